@@ -1,0 +1,30 @@
+# Wraps CMake: every target installs what is missing first.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+SANBUILD ?= build-sanitize
+
+.PHONY: deps configure build test bench sanitize-test clean
+
+deps:
+	./scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
+
+# The library tests again under the address and undefined-behaviour sanitizers.
+sanitize-test: deps
+	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DTARKON_BENCH=OFF
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS) -LE integration
+
+clean:
+	rm -rf $(BUILD) $(SANBUILD)
