@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/BByteBuffer.h"
+
+namespace {
+
+// Appends by the suite's pattern and returns the last block.
+BByteBuffer* Append(BByteBuffer& buffer, const std::vector<int>& bytes)
+{
+    BByteBuffer* last = buffer.GetLastBlock(&buffer);
+    for (int b : bytes) {
+        if (!last->WriteData(static_cast<unsigned char>(b))) {
+            last = last->AllocateNewBlock();
+            last->WriteData(static_cast<unsigned char>(b));
+        }
+    }
+    return last;
+}
+
+// A block type of its own, to check that appending creates blocks of it.
+class CountingBuffer : public BByteBuffer {
+public:
+    using BByteBuffer::BByteBuffer;
+    static int made;
+    BByteBuffer* AllocateNewBlock() override
+    {
+        ++made;
+        return LinkBlock(new CountingBuffer(this));
+    }
+};
+int CountingBuffer::made = 0;
+
+} // namespace
+
+TEST(BByteBuffer, NewBufferIsEmpty)
+{
+    BByteBuffer buffer;
+    EXPECT_EQ(buffer.GetTotalSize(), 0u);
+    EXPECT_EQ(buffer.GetBlockSize(), 32000);
+    EXPECT_EQ(buffer.ReadData(0), 0);
+    EXPECT_EQ(buffer.GetNextBlock(), nullptr);
+}
+
+TEST(BByteBuffer, IndexAccessAcrossSmallBlocks)
+{
+    BByteBuffer buffer(4);
+    Append(buffer, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    ASSERT_NE(buffer.GetBlock(2), nullptr);
+    EXPECT_EQ(buffer.GetBlock(0), &buffer);
+    EXPECT_EQ(buffer.GetBlock(3), nullptr);
+    EXPECT_EQ(buffer.GetBlock(-1), nullptr);
+    EXPECT_EQ(buffer.GetDataSize(), 4);
+    EXPECT_EQ(buffer.GetBlock(1)->GetDataSize(), 4);
+    EXPECT_EQ(buffer.GetBlock(2)->GetDataSize(), 2);
+    EXPECT_EQ(buffer.GetTotalSize(), 10u);
+    EXPECT_EQ(buffer.GetBlock(1)->GetTotalSize(), 6u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(buffer.ReadData(i), i + 1) << i;
+    EXPECT_EQ(buffer.GetBlock(1)->ReadData(1), 6);   // counted from the block called on
+    EXPECT_EQ(buffer.ReadData(10), 0);
+    EXPECT_EQ(buffer.ReadData(12), 0);
+
+    EXPECT_EQ(buffer.WriteData(10, 0x77), 0);
+    EXPECT_EQ(buffer.GetTotalSize(), 10u);
+    EXPECT_EQ(buffer.WriteData(5, 0x55), 1);
+    EXPECT_EQ(buffer.ReadData(5), 0x55);
+}
+
+TEST(BByteBuffer, NegativeIndexIsOutOfRange)
+{
+    BByteBuffer buffer(4);
+    Append(buffer, {1, 2, 3});
+    EXPECT_EQ(buffer.ReadData(-3), 0);
+    EXPECT_EQ(buffer.WriteData(-1, 9), 0);
+    EXPECT_EQ(buffer.ReadData(1), 2);
+}
+
+TEST(BByteBuffer, FullBlockRefusesAByte)
+{
+    BByteBuffer buffer(2);
+    EXPECT_EQ(buffer.WriteData('a'), 1);
+    EXPECT_EQ(buffer.WriteData(static_cast<unsigned char>('b')), 1);
+    EXPECT_EQ(buffer.WriteData('c'), 0);
+    EXPECT_EQ(buffer.GetDataSize(), 2);
+    EXPECT_EQ(buffer.GetTotalSize(), 2u);
+    EXPECT_EQ(buffer.ReadData(1), 'b');
+}
+
+TEST(BByteBuffer, TextAppendAllocatesBlocksAndReturnsTheLast)
+{
+    BByteBuffer buffer(2);
+    BByteBuffer* last = buffer.WriteData("abc");
+    EXPECT_EQ(last, buffer.GetBlock(1));
+    EXPECT_EQ(buffer.ReadData(0), 'a');
+    EXPECT_EQ(buffer.ReadData(1), 'b');
+    EXPECT_EQ(buffer.ReadData(2), 'c');
+    EXPECT_EQ(buffer.WriteData(static_cast<const char*>(nullptr)), &buffer);
+    EXPECT_EQ(buffer.WriteData(""), &buffer);
+    EXPECT_EQ(buffer.GetTotalSize(), 3u);
+}
+
+TEST(BByteBuffer, ClearLeavesOneEmptyBlockAndCanGrowAgain)
+{
+    BByteBuffer buffer(4);
+    Append(buffer, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    buffer.ClearBuffer();
+    EXPECT_EQ(buffer.GetDataSize(), 0);
+    EXPECT_EQ(buffer.GetNextBlock(), nullptr);
+    EXPECT_EQ(buffer.GetTotalSize(), 0u);
+    EXPECT_EQ(buffer.ReadData(0), 0);
+    Append(buffer, {7, 8, 9, 10, 11});
+    EXPECT_EQ(buffer.GetTotalSize(), 5u);
+    EXPECT_EQ(buffer.ReadData(4), 11);
+}
+
+TEST(BByteBuffer, DefaultBlockBoundary)
+{
+    const int n = 32000 * 3 + 17;
+    BByteBuffer buffer;
+    std::vector<int> bytes(n);
+    for (int i = 0; i < n; ++i)
+        bytes[i] = (i * 7 + i / 32000) & 0xFF;
+    BByteBuffer* last = Append(buffer, bytes);
+    EXPECT_EQ(last, buffer.GetBlock(3));
+    EXPECT_EQ(last->GetDataSize(), 17);
+    EXPECT_EQ(buffer.GetTotalSize(), static_cast<unsigned>(n));
+    for (int i : {0, 31999, 32000, 32001, 63999, 64000, 95999, 96000, n - 1})
+        EXPECT_EQ(buffer.ReadData(i), bytes[i]) << i;
+    EXPECT_EQ(buffer.ReadData(n), 0);
+    EXPECT_EQ(buffer.WriteData(32000, 0xAB), 1);
+    EXPECT_EQ(buffer.GetBlock(1)->GetDataBlock()[0], 0xAB);
+    EXPECT_EQ(buffer.ReadData(31999), bytes[31999]);
+    EXPECT_EQ(buffer.GetBlock(2)->GetTotalSize(), static_cast<unsigned>(n - 64000));
+}
+
+TEST(BByteBuffer, CopyBlockAppendsOneBlockAcrossBoundaries)
+{
+    BByteBuffer source(4);
+    Append(source, {1, 2, 3, 4, 5, 6});
+    BByteBuffer target(3);
+    Append(target, {9, 9});
+    target.CopyBlock(&source);   // the first block only: 1 2 3 4
+    EXPECT_EQ(target.GetTotalSize(), 6u);
+    const int expected[] = {9, 9, 1, 2, 3, 4};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(target.ReadData(i), expected[i]) << i;
+    target.CopyBlock(nullptr);
+    EXPECT_EQ(target.GetTotalSize(), 6u);
+    // A block copied onto its own chain.
+    BByteBuffer self(8);
+    Append(self, {1, 2, 3});
+    self.CopyBlock(&self);
+    EXPECT_EQ(self.GetTotalSize(), 6u);
+    EXPECT_EQ(self.ReadData(5), 3);
+}
+
+TEST(BByteBuffer, DerivedAllocateNewBlockMakesEveryAppendedBlock)
+{
+    CountingBuffer::made = 0;
+    CountingBuffer buffer(2);
+    buffer.WriteData("abcde");
+    BByteBuffer source(8);
+    Append(source, {1, 2, 3});
+    buffer.CopyBlock(&source);
+    EXPECT_EQ(CountingBuffer::made, 3);
+    EXPECT_NE(dynamic_cast<CountingBuffer*>(buffer.GetLastBlock(&buffer)), nullptr);
+    EXPECT_EQ(buffer.GetTotalSize(), 8u);
+    EXPECT_EQ(buffer.ReadData(7), 3);
+}
+
+TEST(BByteBuffer, AllocatingInTheMiddleReplacesTheTail)
+{
+    BByteBuffer buffer(2);
+    Append(buffer, {1, 2, 3, 4, 5, 6});
+    BByteBuffer* fresh = buffer.AllocateNewBlock();
+    EXPECT_EQ(buffer.GetNextBlock(), fresh);
+    EXPECT_EQ(fresh->GetNextBlock(), nullptr);
+    EXPECT_EQ(buffer.GetTotalSize(), 2u);
+    EXPECT_EQ(buffer.ReadData(2), 0);
+    fresh->WriteData(7);
+    EXPECT_EQ(buffer.ReadData(2), 7);
+    EXPECT_EQ(buffer.GetTotalSize(), 3u);
+}
+
+TEST(BByteBuffer, ShortBlockInsideTheChainKeepsBlockArithmetic)
+{
+    // The chain grown outside the appending pattern: block 0 holds one byte.
+    BByteBuffer buffer(4);
+    buffer.WriteData(1);
+    BByteBuffer* second = buffer.AllocateNewBlock();
+    second->WriteData(2);
+    second->WriteData(3);
+    EXPECT_EQ(buffer.GetTotalSize(), 3u);
+    EXPECT_EQ(second->GetTotalSize(), 2u);
+    EXPECT_EQ(buffer.ReadData(1), 0);   // offset 1 of block 0 is not written
+    EXPECT_EQ(buffer.ReadData(4), 2);   // block 1, offset 0
+    EXPECT_EQ(buffer.ReadData(5), 3);
+}
+
+TEST(BByteBuffer, DestroyingALaterBlockEndsTheChainBeforeIt)
+{
+    BByteBuffer buffer(2);
+    Append(buffer, {1, 2, 3, 4, 5, 6});
+    delete buffer.GetBlock(1);
+    EXPECT_EQ(buffer.GetNextBlock(), nullptr);
+    EXPECT_EQ(buffer.GetTotalSize(), 2u);
+    EXPECT_EQ(buffer.ReadData(2), 0);
+}
+
+TEST(BCirByteBuffer, RingOverwritesTheOldestByte)
+{
+    BCirByteBuffer ring(3);
+    for (int b : {1, 2, 3, 4})
+        ring.WriteData(static_cast<unsigned char>(b));
+    EXPECT_EQ(ring.ReadData(0), 4);
+    EXPECT_EQ(ring.ReadData(1), 2);
+    EXPECT_EQ(ring.ReadData(2), 3);
+    EXPECT_EQ(ring.ReadData(4), 2);
+    EXPECT_EQ(ring.ReadData(-2), 4);
+    EXPECT_EQ(ring.GetLinearIndex(), 4);
+    EXPECT_EQ(ring.GetCircularIndex(), 1);
+    ring.ClearBuffer();
+    EXPECT_EQ(ring.GetLinearIndex(), 0);
+    EXPECT_EQ(ring.GetCircularIndex(), 0);
+    EXPECT_EQ(ring.ReadData(1), 2);
+}
+
+TEST(BCirByteBuffer, UnallocatedRingIsInert)
+{
+    BCirByteBuffer ring;
+    EXPECT_EQ(ring.GetBlockSize(), 0);
+    ring.WriteData('x');
+    EXPECT_EQ(ring.GetLinearIndex(), 0);
+    EXPECT_EQ(ring.ReadData(0), 0);
+    EXPECT_EQ(ring.Allocate(0), nullptr);
+    EXPECT_NE(ring.Allocate(2), nullptr);
+    EXPECT_EQ(ring.GetBlockSize(), 2);
+}

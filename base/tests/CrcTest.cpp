@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/Crc.h"
+
+namespace {
+
+const char kCheck[] = "123456789";
+
+std::string Reversed(const std::string& s)
+{
+    std::string r = s;
+    for (char& c : r) {
+        auto b = static_cast<std::uint8_t>(c);
+        std::uint8_t f = 0;
+        for (int i = 0; i < 8; ++i)
+            f = static_cast<std::uint8_t>(f | (((b >> i) & 1) << (7 - i)));
+        c = static_cast<char>(f);
+    }
+    return r;
+}
+
+unsigned short Ccitt(const std::string& s, bool reverse)
+{
+    init_crc_ccitt();
+    for (char c : s)
+        get_crc_ccitt(&c, reverse);
+    return return_crc_ccitt();
+}
+
+unsigned long Crc32(const std::string& s, bool reverse)
+{
+    init_crc32();
+    get_crc_32(s.data(), static_cast<int>(s.size()), reverse);
+    return return_crc32();
+}
+
+unsigned long Crc32Bitwise(const std::string& s, int trailingZeros)
+{
+    init_crc32();
+    for (char c : s)
+        for (int i = 7; i >= 0; --i)
+            get_bit_crc_32(static_cast<unsigned char>((static_cast<std::uint8_t>(c) >> i) & 1));
+    for (int i = 0; i < trailingZeros; ++i)
+        get_bit_crc_32(0);
+    return return_crc32();
+}
+
+} // namespace
+
+TEST(Crc, Crc16CheckValuesTableAndBitSerialAgree)
+{
+    struct Case { const char* data; unsigned short start; bool reverse; unsigned short expected; };
+    const Case cases[] = {
+        {kCheck, 0x0000, false, 0xBB3D},   // CRC-16/ARC
+        {kCheck, 0xFFFF, false, 0x4B37},   // CRC-16/MODBUS
+        {kCheck, 0x0000, true, 0x177F},
+        {"abc", 0x0000, false, 0x9738},
+    };
+    for (const Case& c : cases) {
+        int n = static_cast<int>(std::strlen(c.data));
+        EXPECT_EQ(get_crc_16(c.start, c.data, n, c.reverse), c.expected) << c.data;
+        EXPECT_EQ(get_crc_16_slow(c.start, c.data, n, c.reverse), c.expected) << c.data;
+    }
+}
+
+TEST(Crc, Crc16OfNoBytesIsTheStartValue)
+{
+    for (int count : {0, -5}) {
+        EXPECT_EQ(get_crc_16(0x1234, kCheck, count, false), 0x1234);
+        EXPECT_EQ(get_crc_16_slow(0x1234, kCheck, count, false), 0x1234);
+    }
+}
+
+TEST(Crc, CcittCheckValues)
+{
+    EXPECT_EQ(Ccitt(kCheck, false), 0x906E);   // CRC-16/X-25
+    EXPECT_EQ(Ccitt(kCheck, true), 0x726B);
+    EXPECT_EQ(Ccitt("abc", false), 0x9E25);
+    EXPECT_EQ(Ccitt("", false), 0x0000);
+}
+
+TEST(Crc, ByteReversalFlagEqualsFeedingReversedBytes)
+{
+    const std::string text = "The quick brown fox \x80\xff\x01";
+    const std::string flipped = Reversed(text);
+    EXPECT_EQ(Ccitt(text, true), Ccitt(flipped, false));
+    EXPECT_EQ(Crc32(text, true), Crc32(flipped, false));
+    int n = static_cast<int>(text.size());
+    EXPECT_EQ(get_crc_16(0, text.data(), n, true), get_crc_16(0, flipped.data(), n, false));
+}
+
+TEST(Crc, Crc32CheckValues)
+{
+    EXPECT_EQ(Crc32(kCheck, false), 0x89A1897Fu);   // CRC-32/CKSUM before its final inversion
+    EXPECT_EQ(Crc32(kCheck, true), 0x11B4BFB4u);
+    EXPECT_EQ(Crc32("abc", false), 0x2C17398Cu);
+    EXPECT_EQ(Crc32("", false), 0u);
+}
+
+TEST(Crc, Crc32BitwiseIsPlainDivisionAndZerosCatchUp)
+{
+    EXPECT_EQ(Crc32Bitwise(kCheck, 0), 0xCCBD34E2u);
+    EXPECT_EQ(Crc32Bitwise(kCheck, 32), 0x89A1897Fu);
+    // Any message: its bits and 32 zero bits equal the byte-wise register.
+    std::string data;
+    for (int i = 0; i < 300; ++i)
+        data += static_cast<char>((i * 37 + 11) & 0xFF);
+    EXPECT_EQ(Crc32Bitwise(data, 32), Crc32(data, false));
+}
+
+TEST(Crc, Crc32FeedsContinueTheRegisterAndIgnoreEmptyFeeds)
+{
+    init_crc32();
+    get_crc_32(kCheck, 4, false);
+    get_crc_32(kCheck, 0, false);
+    get_crc_32(kCheck, -1, false);
+    get_crc_32(kCheck + 4, 5, false);
+    EXPECT_EQ(return_crc32(), 0x89A1897Fu);
+    EXPECT_EQ(return_crc32(), 0x89A1897Fu);   // reading does not change it
+}
+
+TEST(Crc, BitArgumentUsesOnlyItsLowestBit)
+{
+    init_crc32();
+    get_bit_crc_32(3);
+    unsigned long withThree = return_crc32();
+    init_crc32();
+    get_bit_crc_32(1);
+    EXPECT_EQ(withThree, return_crc32());
+    init_crc32();
+    get_bit_crc_32(2);
+    EXPECT_EQ(return_crc32(), 0u);
+}
+
+TEST(Crc, TableFormsEqualBitSerialFormsForEveryByteAndRegister)
+{
+    for (unsigned reg : {0x0000u, 0xFFFFu, 0x1D0Fu, 0x8001u})
+        for (unsigned b = 0; b < 256; ++b)
+            ASSERT_EQ(bkit::CrcCcittByte(static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(b)),
+                      bkit::CrcCcittByteSlow(static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(b)))
+                << reg << " " << b;
+    std::vector<std::uint8_t> data(4096);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 8));
+    for (std::uint32_t start : {0u, 0xFFFFFFFFu, 0x80000000u})
+        EXPECT_EQ(bkit::Crc32Bytes(start, data.data(), data.size()),
+                  bkit::Crc32BytesSlow(start, data.data(), data.size()));
+    std::string text(reinterpret_cast<const char*>(data.data()), data.size());
+    int n = static_cast<int>(text.size());
+    EXPECT_EQ(get_crc_16(0xFFFF, text.data(), n, false), get_crc_16_slow(0xFFFF, text.data(), n, false));
+}
