@@ -1,0 +1,267 @@
+// Throughput of the utility library's hot paths: CRCs (table against
+// bit-serial forms), byte-buffer index access over growing buffers, and the
+// key lookups of BHash and RBTree.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/BByteBuffer.h"
+#include "base/BHash.h"
+#include "base/BTree.h"
+#include "base/Crc.h"
+
+namespace {
+
+const std::vector<char>& Data()
+{
+    static const std::vector<char> data = [] {
+        std::vector<char> d(1 << 20);
+        std::mt19937 rng(1);
+        for (char& c : d)
+            c = static_cast<char>(rng());
+        return d;
+    }();
+    return data;
+}
+
+void Bytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Data().size()));
+}
+
+void BM_Crc16Table(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(get_crc_16(0, d.data(), static_cast<int>(d.size()), false));
+    Bytes(state);
+}
+
+void BM_Crc16BitSerial(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(get_crc_16_slow(0, d.data(), static_cast<int>(d.size()), false));
+    Bytes(state);
+}
+
+void BM_CrcCcittTable(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state) {
+        init_crc_ccitt();
+        for (const char& c : d)
+            get_crc_ccitt(&c, false);
+        benchmark::DoNotOptimize(return_crc_ccitt());
+    }
+    Bytes(state);
+}
+
+void BM_CrcCcittBitSerial(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state) {
+        std::uint16_t reg = 0xFFFF;
+        for (char c : d)
+            reg = bkit::CrcCcittByteSlow(reg, static_cast<std::uint8_t>(c));
+        benchmark::DoNotOptimize(reg);
+    }
+    Bytes(state);
+}
+
+void BM_Crc32Table(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state) {
+        init_crc32();
+        get_crc_32(d.data(), static_cast<int>(d.size()), false);
+        benchmark::DoNotOptimize(return_crc32());
+    }
+    Bytes(state);
+}
+
+void BM_Crc32BitSerial(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bkit::Crc32BytesSlow(0, reinterpret_cast<const std::uint8_t*>(d.data()), d.size()));
+    Bytes(state);
+}
+
+// One bit per call, as the SVF players feed masked TDO bits.
+void BM_Crc32PerBit(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state) {
+        init_crc32();
+        for (char c : d)
+            for (int i = 7; i >= 0; --i)
+                get_bit_crc_32(static_cast<unsigned char>(c >> i));
+        benchmark::DoNotOptimize(return_crc32());
+    }
+    Bytes(state);
+}
+
+BENCHMARK(BM_Crc16Table);
+BENCHMARK(BM_Crc16BitSerial);
+BENCHMARK(BM_CrcCcittTable);
+BENCHMARK(BM_CrcCcittBitSerial);
+BENCHMARK(BM_Crc32Table);
+BENCHMARK(BM_Crc32BitSerial);
+BENCHMARK(BM_Crc32PerBit);
+
+std::unique_ptr<BByteBuffer> FilledBuffer(int bytes)
+{
+    auto buffer = std::make_unique<BByteBuffer>();
+    BByteBuffer* last = buffer.get();
+    for (int i = 0; i < bytes; ++i) {
+        auto b = static_cast<unsigned char>(i);
+        if (!last->WriteData(b)) {
+            last = last->AllocateNewBlock();
+            last->WriteData(b);
+        }
+    }
+    return buffer;
+}
+
+// A whole pass over the buffer by index, as the cable engine reads scan data:
+// time per byte must stay flat from 1 to 64 MB.
+void BM_ByteBufferSequentialIndex(benchmark::State& state)
+{
+    const int bytes = static_cast<int>(state.range(0)) << 20;
+    auto buffer = FilledBuffer(bytes);
+    for (auto _ : state) {
+        unsigned sum = 0;
+        const int n = static_cast<int>(buffer->GetTotalSize());
+        for (int i = 0; i < n; ++i)
+            sum += buffer->ReadData(i);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void BM_ByteBufferRandomIndex(benchmark::State& state)
+{
+    const int bytes = static_cast<int>(state.range(0)) << 20;
+    auto buffer = FilledBuffer(bytes);
+    std::vector<int> indexes(1 << 16);
+    std::mt19937 rng(3);
+    for (int& i : indexes)
+        i = static_cast<int>(rng() % static_cast<unsigned>(bytes));
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (int i : indexes)
+            sum += buffer->ReadData(i);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(indexes.size()));
+}
+
+void BM_ByteBufferAppend(benchmark::State& state)
+{
+    const int bytes = static_cast<int>(state.range(0)) << 20;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FilledBuffer(bytes)->GetTotalSize());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+BENCHMARK(BM_ByteBufferSequentialIndex)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByteBufferRandomIndex)->Arg(1)->Arg(16)->Arg(64);
+BENCHMARK(BM_ByteBufferAppend)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+constexpr int kKeys = 100000;
+
+std::vector<std::string> Keys()
+{
+    std::vector<std::string> keys(kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "VAR_%08X", static_cast<unsigned>(i) * 2654435761u);
+        keys[static_cast<std::size_t>(i)] = text;
+    }
+    return keys;
+}
+
+void BM_RBTreeInsert(benchmark::State& state)
+{
+    const auto keys = Keys();
+    for (auto _ : state) {
+        RBTree tree;
+        for (const std::string& k : keys) {
+            auto* node = new RBTreeNode;
+            node->SetKey(k.c_str());
+            tree.Insert(&tree, node);
+        }
+        benchmark::DoNotOptimize(tree.m_pRoot);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kKeys);
+}
+
+void BM_RBTreeSearch(benchmark::State& state)
+{
+    const auto keys = Keys();
+    RBTree tree;
+    for (const std::string& k : keys) {
+        auto* node = new RBTreeNode;
+        node->SetKey(k.c_str());
+        tree.Insert(&tree, node);
+    }
+    for (auto _ : state)
+        for (const std::string& k : keys)
+            benchmark::DoNotOptimize(tree.Search(tree.m_pRoot, k.c_str()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kKeys);
+}
+
+// BHash searches linearly (its tables hold a few dozen keys), so building a
+// table is quadratic in its key count; the sizes show what that costs up to
+// 10^5 keys. The large build runs once.
+std::vector<std::string> FirstKeys(std::int64_t n)
+{
+    const auto all = Keys();
+    return std::vector<std::string>(all.begin(), all.begin() + n);
+}
+
+void BM_BHashBuild(benchmark::State& state)
+{
+    const auto keys = FirstKeys(state.range(0));
+    for (auto _ : state) {
+        BHash hash;
+        for (const std::string& k : keys)
+            hash.createKey(k.c_str()).setValue("1");
+        benchmark::DoNotOptimize(hash.getKeyCount());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_BHashLookup(benchmark::State& state)
+{
+    const auto keys = FirstKeys(state.range(0));
+    BHash hash;
+    for (const std::string& k : keys)
+        hash.createKey(k.c_str()).setValue("1");
+    std::mt19937 rng(5);
+    std::vector<const char*> probes(1000);
+    for (const char*& p : probes)
+        p = keys[rng() % keys.size()].c_str();
+    for (auto _ : state)
+        for (const char* p : probes)
+            benchmark::DoNotOptimize(hash.getKey(p));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(probes.size()));
+}
+
+BENCHMARK(BM_RBTreeInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RBTreeSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BHashBuild)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BHashBuild)->Arg(kKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BHashLookup)->Arg(100)->Arg(10000);
+BENCHMARK(BM_BHashLookup)->Arg(kKeys)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
