@@ -1,0 +1,123 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/BObject.h"
+#include "devicedb/DeviceStrElement.h"
+
+// A socket adapter that fits one package of a device.
+class Adapter : public BObject {
+public:
+    Adapter() = default;
+    explicit Adapter(const Adapter* source);
+    Adapter(const Adapter&) = delete;
+    Adapter& operator=(const Adapter&) = delete;
+    ~Adapter() override;
+
+    void SetVendorName(const char* text) { m_vendorName.SetString(text); }
+    void SetAdapterName(const char* text) { m_adapterName.SetString(text); }
+    char* GetVendorName() const { return m_vendorName.GetString(); }
+    char* GetAdapterName() const { return m_adapterName.GetString(); }
+
+private:
+    DeviceStrElement m_vendorName;
+    DeviceStrElement m_adapterName;
+};
+
+// One package of a device type: its part-order numbers, companion files, the
+// desktop programmer's setting and the adapters that fit it.
+class Package : public BObject {
+public:
+    Package() = default;
+    explicit Package(const Package* source);
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+    ~Package() override;
+
+    void SetType(const char* text) { m_type.SetString(text); }
+    char* GetType() const { return m_type.GetString(); }
+    void SetPON(const char* text) { m_pon.SetString(text); }
+    char* GetPON() const { return m_pon.GetString(); }
+    void SetJDF(const char* text) { m_jdf.SetString(text); }
+    char* GetJDF() const { return m_jdf.GetString(); }
+    void SetINI(const char* text) { m_ini.SetString(text); }
+    char* GetINI() const { return m_ini.GetString(); }
+    void SetKestradSetting(const char* text) { m_kestradSetting.SetString(text); }
+    char* GetKestradSetting() const { return m_kestradSetting.GetString(); }
+    void SetBackupPON(const char* text) { m_backupPON.SetString(text); }
+    char* GetBackupPON() const { return m_backupPON.GetString(); }
+    void SetAliasPON(const char* text) { m_aliasPON.SetString(text); }
+    char* GetAliasPON() const { return m_aliasPON.GetString(); }
+
+    // The holders themselves, for lookups that compare without copying.
+    const DeviceStrElement& TypeText() const { return m_type; }
+    const DeviceStrElement& PONText() const { return m_pon; }
+    const DeviceStrElement& BackupPONText() const { return m_backupPON; }
+    const DeviceStrElement& AliasPONText() const { return m_aliasPON; }
+    const DeviceStrElement& JDFText() const { return m_jdf; }
+
+    int GetAdapterCount() const { return static_cast<int>(m_adapters.size()); }
+    // Null when either text is null.
+    Adapter* AddAdapter(const char* vendor, const char* name);
+    // Appends a deep copy; null for null.
+    Adapter* AddAdapter(const Adapter* source);
+    Adapter* GetAdapter(int index) const;
+    // Null texts leave that text unchanged; null for an index out of range.
+    Adapter* SetAdapter(int index, const char* vendor, const char* name);
+    // Removes and destroys the adapter. The result only tells whether one was
+    // removed: it is never a pointer to the destroyed adapter.
+    bool RemoveAdapter(int index);
+    void ClearAdapterList();
+    char* GetAdapterName(int index) const;
+    char* GetAdapterVendor(int index) const;
+
+    // The backup PON with '-', '/', '(' and ')' replaced by '_'.
+    std::string GetEntityName() const;
+
+private:
+    DeviceStrElement m_type;
+    DeviceStrElement m_pon;
+    DeviceStrElement m_jdf;
+    DeviceStrElement m_ini;
+    DeviceStrElement m_kestradSetting;
+    std::vector<std::unique_ptr<Adapter>> m_adapters;
+    DeviceStrElement m_backupPON;
+    DeviceStrElement m_aliasPON;
+};
+
+// The packages of one device, in file order; owns them.
+class PackageList : public BObject {
+public:
+    PackageList() = default;
+    explicit PackageList(const PackageList* source);
+    PackageList(const PackageList&) = delete;
+    PackageList& operator=(const PackageList&) = delete;
+    ~PackageList() override;
+
+    // Appends deep copies of the source's packages; 1 (0 is kept for callers
+    // that test for a failed copy).
+    int CopyPackageList(const PackageList* source);
+    Package* NewPackage();
+    // Null when the index is out of range.
+    Package* GetPackage(int index) const
+    {
+        if (index < 0 || index >= GetPackageCount())
+            return nullptr;
+        return m_packages[static_cast<std::size_t>(index)].get();
+    }
+    // First package whose type equals the text exactly; null when none.
+    Package* GetPackage(const char* type) const;
+    int GetPackageCount() const { return static_cast<int>(m_packages.size()); }
+    Package* GetLastPackage() const;
+
+    char* GetPackageTypeWithJDFFile(const char* jdf) const;
+    char* GetPackagePONWithJDFFile(const char* jdf) const;
+    char* GetKestradSettingWithJDFFile(const char* jdf) const;
+
+private:
+    const Package* FindByJDF(const char* jdf) const;
+
+    std::vector<std::unique_ptr<Package>> m_packages;
+};

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "devicedb/XdfCodec.h"
+#include "devicedb/tests/XdfDump.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDataDir = TARKON_SOURCE_DIR "/data";
+const std::string kFixtures = TARKON_SOURCE_DIR "/devicedb/tests/data";
+
+struct ReadResult {
+    int rc = 0;
+    std::unique_ptr<DeviceList> db; // a copy, as callers keep it
+    std::string errors;
+};
+
+ReadResult ReadXdf(const std::string& path)
+{
+    ReadResult r;
+    XdfCodec codec;
+    r.rc = codec.InitXDFFile(path.c_str(), kDataDir.c_str(), "READ");
+    if (r.rc >= 0)
+        r.rc = codec.Read();
+    if (codec.GetDeviceList())
+        r.db = std::make_unique<DeviceList>(codec.GetDeviceList());
+    ErrorHandler* h = codec.GetErrorHandler();
+    for (int i = 0; i < h->GetNumberOfErrorOccured(); ++i)
+        r.errors += std::string(h->GetErrorOccured(i)) + "\n";
+    codec.CloseFile();
+    return r;
+}
+
+int WriteXdf(const std::string& path, const DeviceList* db)
+{
+    XdfCodec codec;
+    int rc = codec.InitXDFFile(path.c_str(), kDataDir.c_str(), "WRITE");
+    if (rc < 0)
+        return rc;
+    codec.SetXDF(db);
+    return codec.Write();
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class XdfFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("devicedb_xdf_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Put(const std::string& name, const std::string& body)
+    {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << body;
+        return path;
+    }
+
+    // A database file around the given text of one device of family F.
+    std::string DeviceFile(const std::string& inner)
+    {
+        return Put("case.xdf", "<?xml version='1.0' ?>\n<!DOCTYPE qorXDF SYSTEM \"QorXDF.dtd\">\n<qorXDF version=\"1\">\n"
+                               "<Family name=\"F\"><Device name=\"D\">" + inner + "</Device></Family></qorXDF>\n");
+    }
+
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(XdfFileTest, FixtureReadsIntoEveryField)
+{
+    ReadResult r = ReadXdf(kFixtures + "/Fixture.xdf");
+    ASSERT_EQ(r.rc, 0) << r.errors;
+    ASSERT_TRUE(r.db);
+    const DeviceList& db = *r.db;
+    EXPECT_STREQ(db.GetVersion(), "3.1");
+    EXPECT_STREQ(db.GetComment(), "Test database & fixture");
+    ASSERT_EQ(db.GetFamilyCount(), 3);
+    EXPECT_EQ(db.GetDeviceCount(), 5);
+
+    const FamilyList* orbit = db.GetFamily("OrbitCPLD");
+    ASSERT_EQ(orbit, db.GetFamily(0));
+    EXPECT_EQ(orbit->GetOperationCount(), 3);
+    EXPECT_EQ(orbit->GetISCRelease(), 1);
+    EXPECT_STREQ(orbit->GetExtension(), "isc");
+    EXPECT_TRUE(orbit->IsReInitialize());
+    EXPECT_FALSE(orbit->IsDebugMode());
+    EXPECT_TRUE(orbit->Is1532Compliant());
+    EXPECT_FALSE(orbit->IsHidden());
+    EXPECT_STREQ(orbit->GetBitstreamModelTemplate(), "orbit_model");
+    ASSERT_EQ(orbit->GetListBScanControl().size(), 2u);
+    EXPECT_EQ(orbit->GetListBScanControl()[0].DefaultValue, 0);
+    EXPECT_EQ(orbit->GetListBScanControl()[1].DefaultValue, 1);
+    EXPECT_TRUE(db.GetFamily(2)->IsFPGADevice());
+
+    const DeviceInfo* d = orbit->GetDevice(0);
+    EXPECT_STREQ(d->GetFamily(), "Orbit");
+    EXPECT_EQ(d->GetFamilyObject(), orbit);
+    EXPECT_STREQ(d->GetAlgOptions(), "ORB_FAST"); // after Comm it stays
+    EXPECT_EQ(d->GetjtagDeviceIDBackup(), 0x01A5856Bu);
+    EXPECT_EQ(d->GetDeviceIDMaskBackup(), 0x0FFFFFFFu);
+    EXPECT_EQ(d->GetBackupAddressLength(), 62u);
+    EXPECT_EQ(d->GetBSCANLength(), 4464u); // low 16 bits of 70000
+    EXPECT_EQ(d->GetEraseTime(), 200000u);
+    EXPECT_EQ(d->GetTurboAlgIndex(), 0x1A);
+    EXPECT_STREQ(d->GetTurboAlgTemplate(), "orbit_turbo.tpl");
+    EXPECT_STREQ(d->GetjtagUESMask(), "0xFFFFFFFF"); // the expression evaluated
+    EXPECT_STREQ(d->GetqorUESMask(), "0xFFFF");
+    EXPECT_TRUE(d->GetDisableDeviceSTAPLSupport());
+    EXPECT_EQ(d->GetQelIOCount(), 2);
+    EXPECT_EQ(d->GetMultibootAutoAdd(), (std::vector<int>{1, 3, 5}));
+    ASSERT_EQ(d->GetControlVoltage().size(), 2u);
+    EXPECT_EQ(d->GetControlVoltage()[1].GetVCCJ(), "2.5"); // each container fills its own entry
+    EXPECT_EQ(d->GetControlVoltage()[0].GetVCCJ(), "3.3");
+    ASSERT_EQ(d->GetlistControlEBR().size(), 1u);
+    EXPECT_EQ(d->GetlistControlEBR()[0].GetBitList()[4].GetAddress(), 10);
+    const Package* p = d->GetDevicePackage()->GetPackage(0);
+    EXPECT_STREQ(p->GetBackupPON(), "OR5828-5T44C");
+    EXPECT_STREQ(p->GetKestradSetting(), "K44;S1");
+    EXPECT_EQ(p->GetAdapterCount(), 1); // the adapter without a name is not taken
+    EXPECT_STREQ(db.GetFamily(2)->GetDevice(0)->GetlistControlEBR()[0].GetName().c_str(), "Block <0>");
+}
+
+TEST_F(XdfFileTest, WriteThenReadGivesTheSameDatabase)
+{
+    ReadResult first = ReadXdf(kFixtures + "/Fixture.xdf");
+    ASSERT_EQ(first.rc, 0) << first.errors;
+    // Texts with the characters XML reserves survive too.
+    DeviceInfo* d = first.db->GetFamily(1)->GetDevice(1);
+    d->SetBSDLFile("a<b>&\"c\".bsm");
+    d->SetName("Q \"x\" & <y>");
+    d->GetDevicePackage()->NewPackage()->AddAdapter("V&1", "");
+
+    const std::string path = (dir / "Custom.xdf").string();
+    ASSERT_EQ(WriteXdf(path, first.db.get()), 0);
+    ReadResult second = ReadXdf(path);
+    ASSERT_EQ(second.rc, 0) << second.errors;
+    EXPECT_EQ(devicedb_test::DumpDatabase(*second.db), devicedb_test::DumpDatabase(*first.db));
+
+    // A second round trip writes the same bytes; no mask grows a second prefix.
+    const std::string again = (dir / "Again.xdf").string();
+    ASSERT_EQ(WriteXdf(again, second.db.get()), 0);
+    const std::string text = Slurp(path);
+    EXPECT_EQ(Slurp(again), text);
+    EXPECT_EQ(text.find("0x0x"), std::string::npos);
+    EXPECT_NE(text.find("<jtagUSERCODEMask>0xFFFFFFFF</jtagUSERCODEMask>\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(XdfFileTest, MergedFilesAnswerLookupsInLoadOrder)
+{
+    ReadResult main = ReadXdf(kFixtures + "/Fixture.xdf");
+    ReadResult extra = ReadXdf(kFixtures + "/Extra.xdf");
+    ASSERT_EQ(main.rc, 0) << main.errors;
+    ASSERT_EQ(extra.rc, 0) << extra.errors;
+    main.db->AddNewDeviceList(extra.db.get());
+    DeviceList& db = *main.db;
+    EXPECT_EQ(db.GetFamilyCount(), 5);
+    // Family names present twice answer with the first copy.
+    EXPECT_EQ(db.GetFamily("Orbit"), db.GetFamily(0));
+    // A code name in a merged file beats an alias in the main one.
+    EXPECT_STREQ(db.GetDeviceWithCodeName("ORX58")->GetName(), "EX-58");
+    EXPECT_STREQ(db.GetDeviceWithCommAndID("JTAG", 0x71A5856B)->GetName(), "OR-5828");
+    EXPECT_EQ(db.GetDeviceListWithCommAndID("JTAG", 0x71A5856B), 2);
+    std::vector<std::string> names;
+    EXPECT_EQ(db.GetDeviceWithFuseMap(5892, names), 3);
+    EXPECT_EQ(names, (std::vector<std::string>{"OR-5828", "QS-5892<ZEV>", "QS-5892<JTAG>"}));
+    EXPECT_EQ(db.GetDeviceCodeNameWithFuseMap(4988064, names), 2);
+    EXPECT_STREQ(db.GetDeviceWithCommAndID("DUAL", 0x335A)->GetName(), "QS-5892");
+    EXPECT_STREQ(db.GetDeviceWithFuseMapAndFullName(5892, "QS5892-10J44C/1")->GetName(), "QS-5892");
+}
+
+TEST_F(XdfFileTest, ElementsInPlaceAndOutOfPlace)
+{
+    struct Case {
+        const char* what;
+        std::string inner;
+        int rc;
+        uint16_t pins;
+    };
+    const Case cases[] = {
+        {"unknown element with children is skipped", "<Secret><Pins>7</Pins><More/></Secret><Pins>44</Pins>", 0, 44},
+        {"unknown empty element is passed over", "<Secret/><Pins>28</Pins>", 0, 28},
+        {"pins inside a package", "<Package><Pins>44</Pins></Package>", XdfCodec::kErrMisplaced, 0},
+        {"a package element at device level", "<PON>X</PON>", XdfCodec::kErrMisplaced, 0},
+        {"a second root", "<qorXDF/>", XdfCodec::kErrSecondRoot, 0},
+        {"an element inside a leaf reads beside it", "<Pins>12<CodeName>c</CodeName></Pins>", 0, 12},
+    };
+    for (const auto& c : cases) {
+        ReadResult r = ReadXdf(DeviceFile(c.inner));
+        EXPECT_EQ(r.rc, c.rc) << c.what;
+        if (c.rc < 0) {
+            EXPECT_NE(r.errors, "") << c.what;
+        }
+        ASSERT_TRUE(r.db) << c.what;
+        const DeviceInfo* d = r.db->GetFamily(0)->GetDevice(0);
+        EXPECT_EQ(d->GetPin(), c.pins) << c.what;
+    }
+}
+
+TEST_F(XdfFileTest, MalformedDocumentsFailWithAClearError)
+{
+    const std::string head = "<?xml version='1.0' ?>\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool hasDatabase;
+    };
+    const Case cases[] = {
+        {"root is not qorXDF", head + "<Device name=\"D\"><Pins>4</Pins></Device>\n", false},
+        {"truncated file", head + "<qorXDF version=\"1\"><Family name=\"F\"><Device name=\"D\"><Pins>4", false},
+        {"not XML at all", "Tarkon database\n", false},
+        {"empty file", "", false},
+    };
+    for (const auto& c : cases) {
+        ReadResult r = ReadXdf(Put("bad.xdf", c.body));
+        EXPECT_LT(r.rc, 0) << c.what;
+        EXPECT_NE(r.errors, "") << c.what;
+        EXPECT_EQ(static_cast<bool>(r.db), c.hasDatabase) << c.what;
+    }
+    ReadResult wrongRoot = ReadXdf(Put("root.xdf", cases[0].body));
+    EXPECT_EQ(wrongRoot.rc, XdfCodec::kErrWrongRoot);
+    EXPECT_NE(wrongRoot.errors.find("qorXDF"), std::string::npos) << wrongRoot.errors;
+    EXPECT_LT(ReadXdf((dir / "missing.xdf").string()).rc, 0);
+}
+
+TEST_F(XdfFileTest, RootLevelStrangersAreIgnoredAndMasksKeptWhenNotExpressions)
+{
+    ReadResult r = ReadXdf(Put("root.xdf", "<?xml version='1.0' ?>\n<qorXDF><Device name=\"D\"><Pins>4</Pins></Device>"
+                                           "<Family name=\"F\"><Device name=\"E\"><Comm>ZEV</Comm>"
+                                           "<AlgoOption>before</AlgoOption><jtagUSERCODEMask>not ( valid</jtagUSERCODEMask>"
+                                           "</Device></Family></qorXDF>"));
+    ASSERT_EQ(r.rc, 0) << r.errors;
+    ASSERT_EQ(r.db->GetFamilyCount(), 1);
+    EXPECT_EQ(r.db->GetDeviceCount(), 1);
+    const DeviceInfo* d = r.db->GetFamily(0)->GetDevice(0);
+    EXPECT_STREQ(d->GetAlgOptions(), "before");
+    EXPECT_STREQ(d->GetjtagUESMask(), "not ( valid");
+    EXPECT_NE(r.errors, ""); // the mask is reported, the read goes on
+
+    ReadResult before = ReadXdf(DeviceFile("<AlgoOption>x</AlgoOption><Comm>JTAG</Comm>"));
+    EXPECT_STREQ(before.db->GetFamily(0)->GetDevice(0)->GetAlgOptions(), "JTAG");
+}
+
+TEST_F(XdfFileTest, WriterRefusesWithoutDatabaseOrFileAndKeepsTheOldFile)
+{
+    XdfCodec codec;
+    EXPECT_EQ(codec.Write(), XdfCodec::kErrNothingToWrite);
+    EXPECT_EQ(codec.InitXDFFile("", kDataDir.c_str(), "WRITE"), XdfCodec::kErrOutputFile);
+    EXPECT_EQ(WriteXdf((dir / "no" / "such" / "dir.xdf").string(), nullptr), XdfCodec::kErrOutputFile);
+
+    const std::string path = Put("Custom.xdf", "old contents");
+    DeviceList db;
+    db.NewFamily()->SetName("F");
+    {
+        XdfCodec unfinished;
+        ASSERT_EQ(unfinished.InitXDFFile(path.c_str(), kDataDir.c_str(), "write"), 0);
+        // Destroyed without Write: the file the user had stays.
+    }
+    EXPECT_EQ(Slurp(path), "old contents");
+    XdfCodec twice;
+    ASSERT_EQ(twice.InitXDFFile(path.c_str(), kDataDir.c_str(), "WRITE"), 0);
+    twice.SetXDF(&db);
+    EXPECT_EQ(twice.Write(), 0);
+    EXPECT_EQ(twice.Write(), XdfCodec::kErrOutputFile);
+    EXPECT_NE(Slurp(path).find("<Family name=\"F\">"), std::string::npos);
+}
+
+TEST(XdfDataTest, ShippedDatabaseLoadsAndMergesAsTheProgramsLoadIt)
+{
+    const fs::path base = TARKON_SOURCE_DIR "/data/DataBase";
+    const bool all = fs::exists(base / "Tarkon_All.xdf");
+    ReadResult db = ReadXdf((base / (all ? "Tarkon_All.xdf" : "Tarkon.xdf")).string());
+    ASSERT_EQ(db.rc, 0) << db.errors;
+    int merged = 0;
+    for (const auto& entry : fs::directory_iterator(base)) {
+        const std::string name = entry.path().filename().string();
+        if (all || name.rfind("Tarkon_", 0) != 0)
+            continue;
+        ReadResult part = ReadXdf(entry.path().string());
+        ASSERT_EQ(part.rc, 0) << name << part.errors;
+        db.db->AddNewDeviceList(part.db.get());
+        ++merged;
+    }
+    EXPECT_TRUE(all || merged > 0);
+    // Every device is found by its name and its code name, and by its ID
+    // where it has one: names and codes are unique across the files.
+    for (int i = 0; i < db.db->GetFamilyCount(); ++i) {
+        const FamilyList* f = db.db->GetFamily(i);
+        EXPECT_GT(f->GetOperationCount(), 0) << f->GetName();
+        for (int k = 0; k < f->GetDeviceCount(); ++k) {
+            const DeviceInfo* d = f->GetDevice(k);
+            EXPECT_EQ(db.db->GetDeviceWithName(d->GetName()), d) << d->GetName();
+            EXPECT_EQ(db.db->GetDeviceWithCodeName(d->GetCodeName()), d) << d->GetName();
+            if (d->GetjtagDeviceID() != 0) {
+                EXPECT_EQ(db.db->GetDeviceWithCommAndID("JTAG", d->GetjtagDeviceID()), d) << d->GetName();
+            }
+        }
+    }
+}
+
+TEST(XdfDataTest, DatabaseFilesSatisfyTheShippedDTD)
+{
+    for (const std::string& file : {kFixtures + "/Fixture.xdf", std::string(TARKON_SOURCE_DIR "/data/DataBase/Tarkon.xdf")}) {
+        XdfCodec codec;
+        ASSERT_EQ(codec.InitXDFFile(file.c_str(), kDataDir.c_str(), "READ"), 0);
+        ASSERT_EQ(codec.SetDTD((kDataDir + "/QorXDF.dtd").c_str()), 0);
+        EXPECT_EQ(codec.Read(), 0) << file;
+    }
+}

@@ -1,0 +1,157 @@
+#include "platform/xmlwalker/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kStreamBuffer = 1 << 20;
+
+// The process's umask without changing it (umask() can only be read by
+// setting it, which races with other threads).
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 022;
+}
+
+std::string ResolveTarget(const std::string& target)
+{
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            std::string resolved = real;
+            std::free(real);
+            return resolved;
+        }
+    }
+    return target;
+}
+
+std::string ErrnoText(const std::string& what, int err)
+{
+    return what + ": " + std::strerror(err);
+}
+
+} // namespace
+
+AtomicFile::~AtomicFile()
+{
+    Discard();
+}
+
+bool AtomicFile::Open(const std::string& target)
+{
+    Discard();
+    m_error.clear();
+    if (target.empty()) {
+        m_error = "no file name";
+        return false;
+    }
+    m_target = ResolveTarget(target);
+    struct stat existing {};
+    if (::stat(m_target.c_str(), &existing) == 0) {
+        // Replacing by rename would pass over what opening the file would
+        // refuse: a directory, or a file the user may not write.
+        if (S_ISDIR(existing.st_mode)) {
+            m_error = "\"" + target + "\" is a directory";
+            return false;
+        }
+        if (::access(m_target.c_str(), W_OK) != 0) {
+            m_error = ErrnoText("\"" + target + "\" cannot be written", errno);
+            return false;
+        }
+    }
+
+    const std::size_t slash = m_target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    if (base.empty()) {
+        m_error = "\"" + target + "\" names a directory";
+        return false;
+    }
+    std::string pattern = dir + "." + base + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        m_error = ErrnoText("cannot create a file in the directory of \"" + target + "\"", errno);
+        return false;
+    }
+    m_temp = name.data();
+
+    struct stat st {};
+    const mode_t mode = ::stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ::fchmod(fd, mode);
+
+    m_stream = ::fdopen(fd, "wb");
+    if (m_stream == nullptr) {
+        m_error = ErrnoText("cannot write \"" + m_temp + "\"", errno);
+        ::close(fd);
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+        return false;
+    }
+    m_buffer = std::make_unique<char[]>(kStreamBuffer);
+    std::setvbuf(m_stream, m_buffer.get(), _IOFBF, kStreamBuffer);
+    return true;
+}
+
+bool AtomicFile::Commit()
+{
+    if (m_stream == nullptr) {
+        if (m_error.empty())
+            m_error = "no file is open";
+        return false;
+    }
+    bool ok = std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
+    if (!ok)
+        m_error = ErrnoText("cannot write \"" + m_target + "\"", errno);
+    if (ok && ::fsync(::fileno(m_stream)) != 0) {
+        m_error = ErrnoText("cannot write \"" + m_target + "\" to disk", errno);
+        ok = false;
+    }
+    if (std::fclose(m_stream) != 0 && ok) {
+        m_error = ErrnoText("cannot close \"" + m_target + "\"", errno);
+        ok = false;
+    }
+    m_stream = nullptr;
+    m_buffer.reset();
+    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        m_error = ErrnoText("cannot replace \"" + m_target + "\"", errno);
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+    return ok;
+}
+
+void AtomicFile::Discard()
+{
+    if (m_stream != nullptr) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
+    m_buffer.reset();
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Escapes a text for an XML file written by hand, so that the walker reads
+// it back byte for byte: "&", "<", ">", the two quotes and the carriage
+// return (which XML would fold into a line feed) become references. In an
+// attribute value the line feed and the tab are escaped too, since XML turns
+// them into blanks there. All other bytes, 8-bit ones included, stay as
+// they are.
+std::string XmlEscape(std::string_view text, bool attribute = false);
+void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute = false);
+
+} // namespace platform

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/BByteBuffer.h"
+#include "base/BObject.h"
+#include "base/BTree.h"
+#include "base/ErrorHandler.h"
+
+// One element as the walker hands it to a codec: its name, its attributes
+// (entities decoded, 8-bit text as it stands in the file) and the element
+// code the codec gives it.
+class XMLNode {
+public:
+    XMLNode() = default;
+    XMLNode(const XMLNode&) = default;
+    XMLNode& operator=(const XMLNode&) = default;
+    virtual ~XMLNode();
+
+    const char* GetNodeName() const { return m_name.c_str(); }
+    // The attribute's text; null when the element has no such attribute.
+    const char* GetNodeAttributeValue(const char* name) const;
+    // 1 for the value "TRUE" (ASCII case-blind), 0 for "FALSE", any other
+    // value, or no such attribute.
+    int GetNodeAttributeEnumValue(const char* name) const;
+    void SetNodeEnumValue(uint32_t code) { m_code = code; }
+    uint32_t GetNodeEnumValue() const { return m_code; }
+
+    // Filled by the walker.
+    void SetNodeName(std::string name) { m_name = std::move(name); }
+    void AddAttribute(std::string name, std::string value);
+    const std::vector<std::pair<std::string, std::string>>& GetAttributes() const { return m_attributes; }
+    void Clear();
+
+private:
+    std::string m_name;
+    std::vector<std::pair<std::string, std::string>> m_attributes;
+    uint32_t m_code = 0;
+};
+
+// The payload of one node of a document tree built by ScanDOM: an element
+// with its attributes and its direct text.
+class DOMNode : public BObject {
+public:
+    DOMNode() = default;
+    DOMNode(const DOMNode& other);
+    DOMNode& operator=(const DOMNode& other);
+    ~DOMNode() override;
+
+    XMLNode& GetNode() { return m_node; }
+    const XMLNode& GetNode() const { return m_node; }
+    const char* GetNodeName() const { return m_node.GetNodeName(); }
+    const char* GetNodeAttributeValue(const char* name) const { return m_node.GetNodeAttributeValue(name); }
+    // The element's direct text (the text of its own text children, joined).
+    const std::string& GetContent() const { return m_content; }
+    void SetContent(std::string text) { m_content = std::move(text); }
+
+private:
+    XMLNode m_node;
+    std::string m_content;
+};
+
+// A document tree: a BTree node whose payload is a DOMNode. A DOMTree owns
+// its payload and its child nodes (all DOMTree objects or derived from it)
+// and deletes them through their virtual destructors. Copies are deep.
+class DOMTree : public BTree {
+public:
+    DOMTree() = default;
+    DOMTree(const DOMTree& other);
+    DOMTree& operator=(const DOMTree& other);
+    ~DOMTree() override;
+
+    // The payload as a DOMNode; null when none is set.
+    DOMNode* GetDOMNode() const;
+    // Appends a child node that this node owns, carrying a copy of payload.
+    DOMTree* AppendChild(const DOMNode& payload);
+    DOMTree* GetChildTree(int position) const;
+
+private:
+    void CopyFrom(const DOMTree& other);
+    void DeleteAll();
+};
+
+// The reader base of every XML file codec of the suite. A codec derives from
+// it, gives each element name of its format a code in OnSetStartTag and
+// OnSetEndTag (or rejects it with -38), and pulls the document item by item
+// with Scan.
+//
+// The document is parsed as a whole before the first item is handed out, so
+// the direct text of an element is ready in the content buffer when its start
+// tag is scanned. Parsing never touches the network, never loads the
+// document's own DTD or any external entity and expands no entity the
+// document declares itself; the predefined entities and character references
+// are decoded. The bytes of the file are taken as 8-bit text whatever the
+// declaration says, so every byte 0x01-0xFF of a text comes back unchanged.
+class XmlWalker {
+public:
+    // Results of the walker's own failures (the codecs pass them on).
+    enum : int {
+        kErrFileNotFound = -1,     // the file to read cannot be opened
+        kErrNotWellFormed = -40,   // the file is not well-formed XML (also: truncated)
+        kErrDTD = -41,             // the DTD named by SetDTD cannot be read
+        kErrRootElement = -42,     // the root element is not the document's type
+        kErrEndOfDocument = -43,   // a scan past the end of the document
+        kErrSkip = -44,            // Skip with a node that is not the pending element
+        kErrNoDocument = -45,      // a scan before a file was bound or after CloseFile
+        kErrArgument = -46,        // Initialize without a file name
+        kErrRejected = -38,        // what a callback returns for an unknown element
+    };
+
+    XmlWalker();
+    XmlWalker(const XmlWalker&) = delete;
+    XmlWalker& operator=(const XmlWalker&) = delete;
+    virtual ~XmlWalker();
+
+    // Binds the file (read from ScanProlog on), the default directory (where
+    // the message catalogue "ErrorList.txt" and the DTDs lie) and the mode
+    // ("READ" or "WRITE", either case); opens the catalogue and calls
+    // OnInitialize. In read mode a file that cannot be opened gives -1.
+    int Initialize(const char* file, const char* directory, const char* mode);
+    // Names the DTD the document is checked against: the root element must
+    // be one the DTD declares. -41 when it cannot be read.
+    int SetDTD(const char* path);
+    // Reads and parses the file; negative when it cannot be read (-1), is not
+    // well-formed (-40) or has the wrong root element (-42).
+    int ScanProlog();
+    // Reads the next item: 0 a start, end or empty tag (the callback has run)
+    // or a CDATA section; 2 an element the callback rejected while skipping
+    // is enabled, pending as start tag (Skip it) or as empty tag; negative on
+    // failure, -43 past the end of the document. Text, comments and
+    // processing instructions between elements are passed over.
+    int Scan();
+    // Passes over the pending element's content; node is the pending start
+    // tag (or empty tag, which has nothing to skip). 0, or -44.
+    int Skip(XMLNode* node);
+    // Builds the tree of the whole document under the DOM root; 0 or negative.
+    int ScanDOM();
+
+    XMLNode* GetStartTag() const { return m_pStartTag; }
+    XMLNode* GetEndTag() const { return m_pEndTag; }
+    XMLNode* GetEmptyTag() const { return m_pEmptyTag; }
+    // The direct text of the element just started; never null after a start
+    // or empty tag (empty when the element has no text).
+    BByteBuffer* GetContent() const { return m_pContent; }
+    // The CDATA section just scanned; null when the item is none.
+    BByteBuffer* GetCDSect() const { return m_pCDSect; }
+    DOMTree* GetDOMRoot() const { return m_pDOMRoot.get(); }
+
+    void EnableSkipInvalidElement(bool on = true) { m_bSkipInvalid = on; }
+
+    // Records an error in the error handler: the catalogue's text for the
+    // code and group followed by text, or text alone when the catalogue has
+    // none. The definition's continue flag (1 go on, 0 stop), else -1.
+    int ProcessException(int code, unsigned int group, const char* text);
+    ErrorHandler* GetErrorHandler() { return &m_ErrorHandler; }
+
+    // Releases the document; Scan then gives -45 until the next ScanProlog.
+    void CloseFile();
+    const char* GetDefaultDir() const { return m_strDefaultDir.c_str(); }
+    const char* GetXMLFilename() const { return m_strXMLFilename.c_str(); }
+    const char* GetMode() const { return m_strMode.c_str(); }
+    bool IsWriteMode() const;
+    // The directory for the codecs' own temporary files. 0, or -1 (nothing
+    // changes) when dir is not an existing directory; null or empty clears.
+    int SetWorkingDir(const char* dir);
+    const char* GetWorkingDir() const;
+
+    static int IsWhiteSpace(char c);
+    static int IsDigit(char c);
+
+protected:
+    // Called by Initialize: the codec loads its error group and resets itself.
+    virtual int OnInitialize() { return 0; }
+    // Called for each start and empty tag (with the node in m_pStartTag) and
+    // each end tag (m_pEndTag): give the node its code, or return -38.
+    virtual int OnSetStartTag() { return 0; }
+    virtual int OnSetEndTag() { return 0; }
+
+    ErrorHandler m_ErrorHandler;
+    std::string m_strXMLFilename;
+    XMLNode* m_pStartTag = nullptr;
+    XMLNode* m_pEndTag = nullptr;
+    XMLNode* m_pEmptyTag = nullptr;
+    BByteBuffer* m_pContent = nullptr;
+    BByteBuffer* m_pCDSect = nullptr;
+    // Owned by the walker; a codec keeps its own copy of what it needs.
+    std::unique_ptr<DOMTree> m_pDOMRoot;
+
+private:
+    struct Document;
+    void ClearItem();
+    void RecordOwnError(const std::string& text);
+
+    std::string m_strDefaultDir;
+    std::string m_strMode;
+    std::string m_strDTD;
+    std::string m_strWorkingDir;
+    bool m_bHasWorkingDir = false;
+    bool m_bSkipInvalid = false;
+    std::unique_ptr<Document> m_doc;
+    XMLNode m_startNode, m_endNode, m_emptyNode;
+    std::unique_ptr<BByteBuffer> m_content;
+    std::unique_ptr<BByteBuffer> m_cdata;
+};

@@ -1,0 +1,138 @@
+#include "platform/xmlwalker/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AtomicFileTest : ::testing::Test {
+    std::string dir;
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "atomicfile.XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Put(const std::string& name, const std::string& bytes) const
+    {
+        const std::string p = dir + "/" + name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    static std::string Get(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int FileCount() const { return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+};
+
+TEST_F(AtomicFileTest, CommitReplacesTheTargetAndKeepsItsMode)
+{
+    const std::string target = Put("data.txt", "old");
+    ::chmod(target.c_str(), 0640);
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    std::fputs("new contents", file.Stream());
+    EXPECT_EQ(Get(target), "old") << "nothing reaches the target before the commit";
+    ASSERT_TRUE(file.Commit()) << file.GetError();
+    EXPECT_EQ(Get(target), "new contents");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FileCount(), 1);
+}
+
+TEST_F(AtomicFileTest, DiscardOrDestructionLeavesTheTargetAsItWas)
+{
+    const std::string target = Put("data.txt", "old");
+    {
+        platform::AtomicFile file;
+        ASSERT_TRUE(file.Open(target));
+        std::fputs("half", file.Stream());
+    }
+    EXPECT_EQ(Get(target), "old");
+    EXPECT_EQ(FileCount(), 1);
+}
+
+TEST_F(AtomicFileTest, ALinkIsReplacedWhereItPoints)
+{
+    const std::string real = Put("real.txt", "old");
+    const std::string link = dir + "/link.txt";
+    fs::create_symlink(real, link);
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(link));
+    std::fputs("new", file.Stream());
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Get(real), "new");
+}
+
+TEST_F(AtomicFileTest, AWriteThatFailsHalfWayLeavesTheTargetIntact)
+{
+    const std::string target = Put("data.txt", "precious");
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    platform::AtomicFile file;
+    bool opened = file.Open(target);
+    bool committed = true;
+    if (opened) {
+        const std::string block(1000, 'x');
+        for (int i = 0; i < 100; ++i)
+            std::fputs(block.c_str(), file.Stream());
+        committed = file.Commit();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(committed);
+    EXPECT_FALSE(file.GetError().empty());
+    EXPECT_EQ(Get(target), "precious");
+    EXPECT_EQ(FileCount(), 1) << "the temporary file is removed";
+}
+
+TEST_F(AtomicFileTest, OpenFailsWhereOpeningTheTargetForWritingWould)
+{
+    platform::AtomicFile file;
+    EXPECT_FALSE(file.Open(dir + "/none/data.txt"));
+    EXPECT_FALSE(file.GetError().empty());
+    EXPECT_FALSE(file.Open(""));
+    EXPECT_FALSE(file.Open(dir));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(FileCount(), 0);
+}
+
+TEST_F(AtomicFileTest, AReadOnlyTargetIsNotReplaced)
+{
+    platform::AtomicFile file;
+    const std::string readOnly = Put("readonly.txt", "keep");
+    ::chmod(readOnly.c_str(), 0444);
+    if (::access(readOnly.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that write any file";
+    EXPECT_FALSE(file.Open(readOnly));
+    EXPECT_EQ(Get(readOnly), "keep");
+    EXPECT_EQ(FileCount(), 1);
+}
+
+} // namespace

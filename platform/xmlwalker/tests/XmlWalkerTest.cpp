@@ -1,0 +1,419 @@
+#include "platform/xmlwalker/XmlWalker.h"
+#include "platform/xmlwalker/XmlEscape.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch directory with a message catalogue, removed at the end.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "xmlwalker.XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+        Write("ErrorList.txt",
+              "<ErrorMessageDefinition>\n"
+              "Offset <S/> 9 <E/>\n"
+              "-38 <S/> Unknown element. <S/> <E/>\n"
+              "-40 <S/> The file is not well-formed. <S/> STOP <E/>\n");
+    }
+    ~ScratchDir() { fs::remove_all(m_path); }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string p = m_path + "/" + name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A codec that knows a fixed set of element names and records what it sees.
+class RecordingCodec : public XmlWalker {
+public:
+    explicit RecordingCodec(std::map<std::string, uint32_t> known) : m_known(std::move(known)) {}
+
+    // Scans the whole document the way the suite's codecs do: rejected
+    // elements are skipped, the root's end tag ends the read.
+    int ReadAll()
+    {
+        int depth = 0;
+        for (int guard = 0; guard < 10000; ++guard) {
+            const int rc = Scan();
+            if (rc < 0)
+                return rc;
+            if (rc == 2) {
+                if (GetStartTag() != nullptr) {
+                    events.push_back("skip:" + std::string(GetStartTag()->GetNodeName()));
+                    if (const int s = Skip(GetStartTag()); s < 0)
+                        return s;
+                } else if (GetEmptyTag() != nullptr) {
+                    events.push_back("skip-empty:" + std::string(GetEmptyTag()->GetNodeName()));
+                }
+                continue;
+            }
+            if (rc == 1)
+                continue;
+            if (m_pStartTag != nullptr) {
+                events.push_back("start:" + std::string(m_pStartTag->GetNodeName()) + "[" + Content() + "]");
+                ++depth;
+            } else if (m_pEndTag != nullptr) {
+                events.push_back("end:" + std::string(m_pEndTag->GetNodeName()));
+                if (--depth == 0)
+                    return 0;
+            } else if (m_pEmptyTag != nullptr) {
+                events.push_back("empty:" + std::string(m_pEmptyTag->GetNodeName()));
+                if (depth == 0)
+                    return 0;
+            } else if (m_pCDSect != nullptr) {
+                events.push_back("cdata:" + Text(m_pCDSect));
+            }
+        }
+        return -9999;   // the walker never ended: an endless rescan
+    }
+
+    std::string Content() const { return Text(m_pContent); }
+    static std::string Text(const BByteBuffer* b)
+    {
+        std::string s;
+        for (const BByteBuffer* blk = b; blk != nullptr; blk = blk->GetNextBlock())
+            s.append(reinterpret_cast<const char*>(blk->GetDataBlock()), blk->GetDataSize());
+        return s;
+    }
+
+    std::vector<std::string> events;
+    std::vector<uint32_t> codes;
+
+protected:
+    int OnSetStartTag() override { return Number(m_pStartTag); }
+    int OnSetEndTag() override { return Number(m_pEndTag); }
+
+private:
+    int Number(XMLNode* node)
+    {
+        auto it = m_known.find(node->GetNodeName());
+        if (it == m_known.end())
+            return -38;
+        node->SetNodeEnumValue(it->second);
+        codes.push_back(node->GetNodeEnumValue());
+        return 0;
+    }
+    std::map<std::string, uint32_t> m_known;
+};
+
+const std::map<std::string, uint32_t> kKnown = {{"root", 1}, {"a", 2}, {"b", 3}};
+
+struct Fixture : ::testing::Test {
+    ScratchDir dir;
+    RecordingCodec codec{kKnown};
+
+    int Open(const std::string& xml, bool skip = true)
+    {
+        codec.EnableSkipInvalidElement(skip);
+        const std::string path = dir.Write("doc.xml", xml);
+        return codec.Initialize(path.c_str(), dir.Path().c_str(), "READ");
+    }
+};
+
+TEST_F(Fixture, ScansTagsInDocumentOrderPassingOverTextCommentsAndInstructions)
+{
+    ASSERT_EQ(Open("<?xml version='1.0' encoding='utf-8' ?>\n<!-- head -->\n"
+                   "<root>\n <a>one</a><?pi x?><!-- c -->\n <b/>\n <a><b>two</b><![CDATA[x<y]]></a>\n</root>\n"),
+              0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    ASSERT_EQ(codec.ReadAll(), 0);
+    const std::vector<std::string> expected = {
+        "start:root[\n \n \n \n]", "start:a[one]", "end:a", "empty:b", "start:a[]", "start:b[two]",
+        "end:b", "cdata:x<y", "end:a", "end:root"};
+    EXPECT_EQ(codec.events, expected);
+    // Each callback's code stays with the node it numbered.
+    EXPECT_EQ(codec.codes, (std::vector<uint32_t>{1, 2, 2, 3, 2, 3, 3, 2, 1}));
+    EXPECT_EQ(codec.Scan(), XmlWalker::kErrEndOfDocument);
+}
+
+TEST_F(Fixture, UnknownElementsAreSkippedWithTheirContent)
+{
+    ASSERT_EQ(Open("<root><x><a>hidden</a><y><b/></y></x><z/><a>seen</a></root>"), 0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    ASSERT_EQ(codec.ReadAll(), 0);
+    const std::vector<std::string> expected = {"start:root[]", "skip:x", "skip-empty:z", "start:a[seen]", "end:a",
+                                               "end:root"};
+    EXPECT_EQ(codec.events, expected);
+}
+
+TEST_F(Fixture, WithoutSkippingARejectedElementFailsWithTheCallbacksCode)
+{
+    ASSERT_EQ(Open("<root><x/></root>", false), 0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    EXPECT_EQ(codec.Scan(), 0);
+    EXPECT_EQ(codec.Scan(), -38);
+}
+
+TEST_F(Fixture, SkipRefusesANodeThatIsNotPending)
+{
+    ASSERT_EQ(Open("<root><a>t</a></root>"), 0);
+    ASSERT_EQ(codec.Scan(), 0);
+    XMLNode stranger;
+    EXPECT_EQ(codec.Skip(&stranger), XmlWalker::kErrSkip);
+    EXPECT_EQ(codec.Skip(nullptr), XmlWalker::kErrSkip);
+}
+
+TEST_F(Fixture, DirectTextIsReadyAtTheStartTag)
+{
+    ASSERT_EQ(Open("<root><a>0x01,<!-- note -->0x02,<b>inner</b>0x03</a></root>"), 0);
+    ASSERT_EQ(codec.Scan(), 0);
+    ASSERT_EQ(codec.Scan(), 0);
+    ASSERT_NE(codec.GetStartTag(), nullptr);
+    EXPECT_STREQ(codec.GetStartTag()->GetNodeName(), "a");
+    EXPECT_EQ(codec.Content(), "0x01,0x02,0x03");
+    ASSERT_EQ(codec.Scan(), 0);
+    EXPECT_EQ(codec.Content(), "inner");
+    ASSERT_EQ(codec.Scan(), 0);   // end of b: no text for an end tag
+    EXPECT_EQ(codec.Content(), "");
+}
+
+TEST_F(Fixture, EntitiesAndCharacterReferencesAreDecoded)
+{
+    ASSERT_EQ(Open("<root><a v=\"&quot;q&quot; &amp; &lt;&gt; &apos;\">&quot;x&quot; &amp; &lt;y&gt; &#65;&#x42;</a></root>"),
+              0);
+    ASSERT_EQ(codec.Scan(), 0);
+    ASSERT_EQ(codec.Scan(), 0);
+    EXPECT_EQ(codec.Content(), "\"x\" & <y> AB");
+    EXPECT_STREQ(codec.GetStartTag()->GetNodeAttributeValue("v"), "\"q\" & <> '");
+    EXPECT_EQ(codec.GetStartTag()->GetNodeAttributeValue("missing"), nullptr);
+}
+
+TEST(XMLNodeTest, AttributeEnumValueIsNonZeroOnlyForTrue)
+{
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {{"TRUE", 1}, {"true", 1}, {"FALSE", 0}, {"", 0}, {"1", 0}, {"TRUEX", 0}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        XMLNode node;
+        if (c.value != nullptr)
+            node.AddAttribute("value", c.value);
+        EXPECT_EQ(node.GetNodeAttributeEnumValue("value"), c.expected) << (c.value ? c.value : "(absent)");
+    }
+}
+
+TEST_F(Fixture, EveryByteComesBackUnchangedFromAFileThatDeclaresUtf8)
+{
+    std::string all;
+    for (int c = 0x01; c <= 0xFF; ++c)
+        all.push_back(static_cast<char>(c));
+    const std::string tricky = all + " & < > \" ' \r\n\ttab";
+    ASSERT_EQ(Open("<?xml version='1.0' encoding='utf-8' ?>\n<root name=\"" + platform::XmlEscape(tricky, true) +
+                   "\"><a>" + platform::XmlEscape(tricky) + "</a></root>"),
+              0);
+    ASSERT_EQ(codec.Scan(), 0);
+    EXPECT_EQ(std::string(codec.GetStartTag()->GetNodeAttributeValue("name")), tricky);
+    ASSERT_EQ(codec.Scan(), 0);
+    EXPECT_EQ(codec.Content(), tricky);
+}
+
+TEST_F(Fixture, AByteOrderMarkIsNoText)
+{
+    ASSERT_EQ(Open("\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8' ?><root><a>\xC3\xA9</a></root>"), 0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    ASSERT_EQ(codec.Scan(), 0);
+    ASSERT_EQ(codec.Scan(), 0);
+    EXPECT_EQ(codec.Content(), "\xC3\xA9") << "UTF-8 text keeps its bytes";
+}
+
+TEST_F(Fixture, BrokenFilesGiveANegativeCodeAndNeverAnEndlessScan)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        int prolog;
+    };
+    const Case cases[] = {
+        {"truncated inside an element", "<root><a>0x12,0x3", XmlWalker::kErrNotWellFormed},
+        {"truncated inside a tag", "<root><a v=\"1", XmlWalker::kErrNotWellFormed},
+        {"empty file", "", XmlWalker::kErrNotWellFormed},
+        {"prolog only", "<?xml version='1.0'?>\n", XmlWalker::kErrNotWellFormed},
+        {"mismatched tags", "<root><a></b></root>", XmlWalker::kErrNotWellFormed},
+        {"second root", "<root/><root/>", XmlWalker::kErrNotWellFormed},
+        {"doctype names another root", "<!DOCTYPE other SYSTEM \"x.dtd\"><root/>", XmlWalker::kErrRootElement},
+    };
+    for (const Case& c : cases) {
+        RecordingCodec codec(kKnown);
+        codec.EnableSkipInvalidElement();
+        const std::string path = dir.Write("broken.xml", c.xml);
+        ASSERT_EQ(codec.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0) << c.name;
+        EXPECT_EQ(codec.ScanProlog(), c.prolog) << c.name;
+        EXPECT_EQ(codec.ReadAll(), c.prolog) << c.name;
+        ASSERT_GT(codec.GetErrorHandler()->GetNumberOfErrorOccured(), 0) << c.name;
+        const std::string message = codec.GetErrorHandler()->GetErrorOccured(0);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        if (c.prolog == XmlWalker::kErrNotWellFormed) {
+            EXPECT_NE(message.find("line "), std::string::npos) << message;
+        }
+    }
+}
+
+TEST_F(Fixture, ADtdChecksTheRootElementButNotUnknownElementsInside)
+{
+    const std::string dtd = dir.Write("t.dtd", "<!ELEMENT root (a*)>\n<!ELEMENT a (#PCDATA)>\n");
+    ASSERT_EQ(Open("<!DOCTYPE root SYSTEM \"t.dtd\"><root><x>unknown</x><a>k</a></root>"), 0);
+    ASSERT_EQ(codec.SetDTD(dtd.c_str()), 0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    EXPECT_EQ(codec.ReadAll(), 0);
+    EXPECT_EQ(codec.events.back(), "end:root");
+
+    RecordingCodec other(kKnown);
+    const std::string path = dir.Write("wrong.xml", "<a>not a root</a>");
+    ASSERT_EQ(other.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0);
+    ASSERT_EQ(other.SetDTD(dtd.c_str()), 0);
+    EXPECT_EQ(other.ScanProlog(), 0) << "a is declared, so the DTD accepts it as root";
+
+    RecordingCodec third(kKnown);
+    const std::string foreign = dir.Write("foreign.xml", "<html/>");
+    ASSERT_EQ(third.Initialize(foreign.c_str(), dir.Path().c_str(), "READ"), 0);
+    ASSERT_EQ(third.SetDTD(dtd.c_str()), 0);
+    EXPECT_EQ(third.ScanProlog(), XmlWalker::kErrRootElement);
+    EXPECT_EQ(third.Scan(), XmlWalker::kErrRootElement);
+
+    EXPECT_EQ(third.SetDTD((dir.Path() + "/none.dtd").c_str()), XmlWalker::kErrDTD);
+    const std::string bad = dir.Write("bad.dtd", "<!ELEMENT root (a*>\n");
+    EXPECT_EQ(third.SetDTD(bad.c_str()), XmlWalker::kErrDTD);
+}
+
+TEST_F(Fixture, NoExternalEntityOrDocumentDtdIsLoaded)
+{
+    const std::string secret = "TOP-SECRET-CONTENT";
+    const std::string secretFile = dir.Write("secret.txt", secret);
+    dir.Write("own.dtd", "<!ENTITY s SYSTEM \"secret.txt\">\n<!ATTLIST a v CDATA \"" + secret + "\">\n");
+    struct Case {
+        const char* name;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"entity in the internal subset",
+         "<!DOCTYPE root [<!ENTITY s SYSTEM \"file://" + secretFile + "\">]><root><a>x&s;y</a></root>"},
+        {"internal subset beside an external DTD",
+         "<!DOCTYPE root SYSTEM \"own.dtd\" [<!ENTITY s SYSTEM \"secret.txt\">]><root><a>x&s;y</a></root>"},
+        {"entity and default attribute from the document's own DTD",
+         "<!DOCTYPE root SYSTEM \"own.dtd\"><root><a>x&s;y</a></root>"},
+        {"internal entity", "<!DOCTYPE root [<!ENTITY s \"" + secret + "\">]><root><a>x&s;y</a></root>"},
+    };
+    for (const Case& c : cases) {
+        RecordingCodec codec(kKnown);
+        codec.EnableSkipInvalidElement();
+        const std::string path = dir.Write("ent.xml", c.xml);
+        ASSERT_EQ(codec.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0) << c.name;
+        const int rc = codec.ReadAll();
+        for (const std::string& e : codec.events)
+            EXPECT_EQ(e.find(secret), std::string::npos) << c.name << ": " << e;
+        if (rc == 0) {
+            EXPECT_EQ(codec.events[1], "start:a[xy]") << c.name;
+        } else {
+            EXPECT_EQ(rc, XmlWalker::kErrNotWellFormed) << c.name;
+        }
+    }
+}
+
+TEST_F(Fixture, AFileThatCannotBeOpenedGivesMinusOne)
+{
+    const std::string missing = dir.Path() + "/missing.xml";
+    EXPECT_EQ(codec.Initialize(missing.c_str(), dir.Path().c_str(), "READ"), XmlWalker::kErrFileNotFound);
+    EXPECT_EQ(codec.ScanProlog(), XmlWalker::kErrFileNotFound);
+    EXPECT_EQ(codec.Scan(), XmlWalker::kErrFileNotFound);
+    // Writing does not need the file to exist.
+    EXPECT_EQ(codec.Initialize(missing.c_str(), dir.Path().c_str(), "write"), 0);
+    EXPECT_TRUE(codec.IsWriteMode());
+    // Without a catalogue in the directory the walker cannot report errors.
+    EXPECT_LT(codec.Initialize(missing.c_str(), (dir.Path() + "/nowhere").c_str(), "READ"), 0);
+}
+
+TEST_F(Fixture, CloseFileEndsScanning)
+{
+    ASSERT_EQ(Open("<root><a/></root>"), 0);
+    ASSERT_EQ(codec.Scan(), 0);
+    codec.CloseFile();
+    EXPECT_EQ(codec.Scan(), XmlWalker::kErrNoDocument);
+    EXPECT_EQ(codec.ScanProlog(), XmlWalker::kErrNoDocument);
+}
+
+TEST_F(Fixture, ScanDomBuildsTheElementTreeAndCopiesAreDeep)
+{
+    ASSERT_EQ(Open("<root k=\"v\">r<a>one</a><x><b>two</b></x><a/></root>"), 0);
+    ASSERT_EQ(codec.ScanDOM(), 0);
+    DOMTree* root = codec.GetDOMRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetDOMNode(), nullptr);
+    EXPECT_STREQ(root->GetDOMNode()->GetNodeName(), "root");
+    EXPECT_STREQ(root->GetDOMNode()->GetNodeAttributeValue("k"), "v");
+    EXPECT_EQ(root->GetDOMNode()->GetContent(), "r");
+    ASSERT_EQ(root->GetChildNumber(), 3);
+    EXPECT_STREQ(root->GetChildTree(1)->GetDOMNode()->GetNodeName(), "x");
+    EXPECT_EQ(root->GetChildTree(1)->GetChildTree(0)->GetDOMNode()->GetContent(), "two");
+    EXPECT_EQ(root->GetChildTree(2)->GetPosition(), 2);
+
+    DOMTree copy(*root);
+    ASSERT_EQ(copy.GetChildNumber(), 3);
+    EXPECT_NE(copy.GetChildTree(1), root->GetChildTree(1));
+    EXPECT_NE(copy.GetDOMNode(), root->GetDOMNode());
+    EXPECT_EQ(copy.GetChildTree(1)->GetParent(), &copy);
+    EXPECT_EQ(copy.GetChildTree(1)->GetChildTree(0)->GetDOMNode()->GetContent(), "two");
+    DOMTree assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.GetChildTree(2)->GetPosition(), 2);
+}
+
+TEST_F(Fixture, ProcessExceptionUsesTheCatalogueText)
+{
+    ASSERT_EQ(Open("<root/>"), 0);
+    ErrorHandler* errors = codec.GetErrorHandler();
+    ASSERT_EQ(errors->GetErrorList(9), 0);
+    EXPECT_EQ(codec.ProcessException(-38, 9, "doc.xml"), 1);
+    EXPECT_EQ(codec.ProcessException(-40, 9, "doc.xml"), 0);
+    EXPECT_EQ(codec.ProcessException(-77, 9, "doc.xml"), -1);
+    ASSERT_EQ(errors->GetNumberOfErrorOccured(), 3);
+    EXPECT_STREQ(errors->GetErrorOccured(0), "Unknown element. (doc.xml)");
+    EXPECT_NE(std::string(errors->GetErrorOccured(2)).find("doc.xml"), std::string::npos);
+}
+
+TEST(XmlWalkerHelpers, WhiteSpaceDigitsAndWorkingDir)
+{
+    for (const char c : std::string(" \t\r\n"))
+        EXPECT_TRUE(XmlWalker::IsWhiteSpace(c));
+    EXPECT_FALSE(XmlWalker::IsWhiteSpace('x'));
+    EXPECT_FALSE(XmlWalker::IsWhiteSpace('\0'));
+    EXPECT_TRUE(XmlWalker::IsDigit('0'));
+    EXPECT_TRUE(XmlWalker::IsDigit('9'));
+    EXPECT_FALSE(XmlWalker::IsDigit('a'));
+
+    XmlWalker walker;
+    EXPECT_EQ(walker.GetWorkingDir(), nullptr);
+    const std::string tmp = fs::temp_directory_path().string();
+    EXPECT_EQ(walker.SetWorkingDir(tmp.c_str()), 0);
+    EXPECT_STREQ(walker.GetWorkingDir(), tmp.c_str());
+    EXPECT_EQ(walker.SetWorkingDir("/no/such/dir"), -1);
+    EXPECT_STREQ(walker.GetWorkingDir(), tmp.c_str());
+    EXPECT_EQ(walker.SetWorkingDir(nullptr), 0);
+    EXPECT_EQ(walker.GetWorkingDir(), nullptr);
+}
+
+TEST(XmlEscapeTest, EscapesMarkupQuotesAndCarriageReturns)
+{
+    EXPECT_EQ(platform::XmlEscape("a&b<c>d\"e'f\r\n\tg"), "a&amp;b&lt;c&gt;d&quot;e&apos;f&#13;\n\tg");
+    EXPECT_EQ(platform::XmlEscape("\r\n\t", true), "&#13;&#10;&#9;");
+    EXPECT_EQ(platform::XmlEscape("\x80\xff plain"), "\x80\xff plain");
+}
+
+} // namespace
