@@ -44,8 +44,13 @@ std::string BytesToUtf8(const std::string& bytes, std::size_t offset)
 {
     std::string out;
     out.reserve(bytes.size() - offset + (bytes.size() - offset) / 8);
+    std::size_t plain = offset;   // start of the run of bytes copied as they are
     for (std::size_t i = offset; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x20 && b < 0x80)
+            continue;
+        out.append(bytes, plain, i - plain);
+        plain = i + 1;
         if (b >= 0x80) {
             out.push_back(static_cast<char>(0xC0 | (b >> 6)));
             out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
@@ -58,6 +63,7 @@ std::string BytesToUtf8(const std::string& bytes, std::size_t offset)
             out.push_back(static_cast<char>(b));
         }
     }
+    out.append(bytes, plain, bytes.size() - plain);
     return out;
 }
 
