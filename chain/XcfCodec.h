@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/xmlwalker/XmlWalker.h"
+
+class XCFDomTree;
+class XcfChainDev;
+class XcfFPGADevice;
+class XcfFPGALoader;
+class XcfFlashChain;
+class XcfFlashDevice;
+class XcfProject;
+class XMLNode;
+
+// Reader and writer of XCF chain files. Reading builds a project (or, in DOM
+// mode, a document tree) that the codec owns; callers keep deep copies.
+// Writing composes the whole text in memory and replaces the target only
+// when all of it was written.
+class XcfCodec : public XmlWalker {
+public:
+    // Results of the codec's own failures; the walker's pass through as they are.
+    enum : int {
+        kErrSecondRoot = -1,   // a qorXCF element while a project is held
+        kErrNewChain = -2,     // the project cannot add a chain
+        kErrMisplaced = -3,    // an element its context does not allow
+        kErrNewDevice = -4,    // a chain cannot add a device
+        kErrOutput = -5,       // the output cannot be written
+        kErrNoProject = -6,    // Write without a project
+        kErrPinSetting = -7,   // a PinSetting text the project options refuse
+        kErrNotChainFile = -8, // the document's root element is not qorXCF
+        kErrBadValue = -9,     // a count no device can have
+        kErrTooDeep = -10,     // elements nested deeper than any chain file
+        kErrInvalidItem = -29, // an invalid item that is neither start nor empty tag
+        kErrUnknownName = -38, // an element name the codec does not know (skipped)
+    };
+
+    XcfCodec();
+    XcfCodec(const XcfCodec&) = delete;
+    XcfCodec& operator=(const XcfCodec&) = delete;
+    ~XcfCodec() override;
+
+    // Binds the file; in write mode ("write" or "WRITE") also prepares the
+    // output, leaving an existing file untouched until Write succeeds.
+    int InitXCFFile(const char* path, const char* directory, const char* mode);
+    // 0, or a negative code; the texts are in the walker's error handler.
+    int Read();
+    // The project read or set (borrowed); null when none.
+    XcfProject* GetXCF() const { return m_project.get(); }
+    void UseDOM(int on) { m_domMode = on; }
+
+    // Holds a deep copy of the project to write (null: none).
+    void SetXCF(const XcfProject* project);
+    void SetEncrypted(int on) { m_cipherMode = on; }
+    // Writes the held project to the prepared output: 0 or more on success.
+    int Write();
+    // The stored form of a key-file password; applying it twice gives the
+    // text back. Valid until the next call; null gives "".
+    const char* EncodeString(const char* text);
+
+    XCFDomTree* GetXCFDomTree() const { return m_domTree.get(); }
+    void SetXCFDomTree(const XCFDomTree* tree);
+
+    int OnInitialize() override;
+    int OnSetStartTag() override;
+    int OnSetEndTag() override;
+
+private:
+    // The loader parts a read is filling.
+    struct LoaderContext {
+        XcfFPGALoader* loader = nullptr;
+        XcfChainDev* cpld = nullptr;
+        XcfFlashDevice* flash = nullptr;
+        XcfFPGADevice* fpga = nullptr;
+        XcfFlashChain* flashChain = nullptr;
+        void ClearDevices() { cpld = nullptr; flash = nullptr; fpga = nullptr; }
+        void ClearLoader() { loader = nullptr; ClearDevices(); }
+        void ClearAll() { ClearLoader(); flashChain = nullptr; }
+    };
+
+    int AssignTagEnumValue(XMLNode* node);
+    int ReadXCF(uint32_t context);
+    int ProcessStartTag(uint32_t context);
+    int ProcessEndTag(uint32_t context);
+    int ProcessInContext(uint32_t context, uint32_t element, const XMLNode& node,
+                         const std::optional<std::string>& text);
+    int ProcessDeviceElement(uint32_t element, const XMLNode& node, const char* text);
+    int ProcessOptionElement(uint32_t context, uint32_t element, const XMLNode& node, const char* text);
+    // The device that Device, Bypass and Option elements fill; null when none.
+    XcfChainDev* DeviceRecord() const;
+    XcfChainDev* LastChainDevice() const;
+    bool IsFlashRecord(const XcfChainDev* record) const;
+    std::optional<std::string> ElementText() const;
+    int Fail(int code, const char* detail);
+
+    int SetOutputFile(const char* path);
+    int WriteXCF(std::string& text);
+    int WriteDOM() const { return 0; }
+    // The enciphered output: the composed text goes through the file cipher
+    // into the output path. Kept apart from the plain writer, beside the cipher.
+    int WriteEnciphered(const std::string& text);
+
+    std::unique_ptr<XcfProject> m_project;
+    int m_domMode = 0;
+    int m_cipherMode = 0;
+    std::unique_ptr<XCFDomTree> m_domTree;
+    std::unique_ptr<platform::AtomicFile> m_output;
+    std::optional<std::string> m_outputPath;
+    LoaderContext m_ctx;
+    int m_depth = 0; // of the element being read
+    std::string m_encoded;
+};

@@ -1,0 +1,400 @@
+#include "chain/cx0714.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "base/Crc.h"
+#include "chain/Aes128.h"
+#include "chain/Cx0714Settings.h"
+#include "platform/xmlwalker/AtomicFile.h"
+
+namespace chain {
+
+// One of the sixteen shift registers the key builder clocks.
+struct KeyShiftRegister {
+    std::uint32_t top = 0;   // the bit the feedback enters
+    std::uint32_t state = 0;
+    std::uint32_t taps = 0;
+
+    void Prepare(const std::array<std::uint16_t, 5>& row)
+    {
+        top = row[0] >= 1 && row[0] <= 32 ? 1u << (row[0] - 1) : 1u;
+        taps = 0;
+        for (const std::uint16_t position : row) {
+            if (position == 0)
+                break;
+            if (position <= 32)
+                taps |= 1u << (position - 1);
+        }
+        state = 0;
+    }
+    void Seed(std::uint32_t value) { state = value ? value : 1; }
+    unsigned Clock()
+    {
+        if (state & 1u) {
+            state = ((state ^ taps) >> 1) | top;
+            return 1;
+        }
+        state >>= 1;
+        return 0;
+    }
+};
+
+} // namespace chain
+
+namespace {
+
+constexpr char kMarker[8] = {'_', '_', 'c', 'x', '0', '7', '1', '4'};
+constexpr int kRegisters = 16;
+// The key builder waits for its running bit; a tap table from the settings
+// could in principle keep it waiting, so the wait is bounded.
+constexpr int kMaxWarmUpSteps = 1 << 16;
+
+std::uint32_t LoadWord(const unsigned char* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+void StoreWord(std::uint32_t v, unsigned char* p)
+{
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+// The whole file; kErrFile when it cannot be opened or read.
+int ReadFile(const char* path, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    if (!path || !*path)
+        return cx0714::kErrFile;
+    std::FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return cx0714::kErrFile;
+    int rc = 0;
+    try {
+        unsigned char chunk[1 << 16];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        if (std::ferror(in))
+            rc = cx0714::kErrFile;
+    } catch (const std::bad_alloc&) {
+        rc = cx0714::kErrMemory;
+    }
+    std::fclose(in);
+    return rc;
+}
+
+// Replaces the file only when every byte was written. The new file is
+// never more widely readable than source, the file its bytes come from, so
+// that deciphering a file only its owner may read gives one of the same kind.
+int WriteFile(const char* path, const std::vector<unsigned char>& bytes, const char* source)
+{
+    if (!path || !*path)
+        return cx0714::kErrFile;
+    platform::AtomicFile out;
+    if (!out.Open(path))
+        return cx0714::kErrFile;
+    struct stat from {}, to {};
+    const int fd = ::fileno(out.Stream());
+    if (::stat(source, &from) == 0 && ::fstat(fd, &to) == 0 && (to.st_mode & ~from.st_mode & 0777) != 0) {
+        if (::fchmod(fd, to.st_mode & from.st_mode & 07777) != 0)
+            return cx0714::kErrFile;
+    }
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size())
+        return cx0714::kErrFile;
+    return out.Commit() ? 0 : cx0714::kErrFile;
+}
+
+bool SameFile(const char* a, const char* b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+} // namespace
+
+cx0714::cx0714() : m_bank(std::make_unique<chain::KeyShiftRegister[]>(kRegisters))
+{
+    const chain::CipherConstants& constants = chain::CipherConstantsInUse();
+    std::copy(constants.keyRegisters.begin(), constants.keyRegisters.end(), m_key);
+    for (int i = 0; i < kRegisters; ++i)
+        m_bank[i].Prepare(constants.taps[static_cast<std::size_t>(i)]);
+}
+
+cx0714::cx0714(const cx0714& other) : m_crc(other.m_crc), m_bank(std::make_unique<chain::KeyShiftRegister[]>(kRegisters))
+{
+    std::copy(other.m_key, other.m_key + 4, m_key);
+    std::copy(other.m_bank.get(), other.m_bank.get() + kRegisters, m_bank.get());
+}
+
+// The bank is copied, not shared: each object owns its own.
+cx0714& cx0714::operator=(const cx0714& other)
+{
+    if (this != &other) {
+        std::copy(other.m_key, other.m_key + 4, m_key);
+        m_crc = other.m_crc;
+        std::copy(other.m_bank.get(), other.m_bank.get() + kRegisters, m_bank.get());
+    }
+    return *this;
+}
+
+cx0714::~cx0714() = default;
+
+std::uint64_t cx0714::GetKeyRegister(int index) const
+{
+    return index >= 0 && index < 4 ? m_key[index] : 0;
+}
+
+void cx0714::FileKey(std::uint32_t* key) const
+{
+    for (int i = 0; i < 3; ++i)
+        key[i] = static_cast<std::uint32_t>(m_key[i]);
+}
+
+bool cx0714::HasMarker(const unsigned char* data, std::size_t size)
+{
+    return data && size >= sizeof kMarker && std::memcmp(data, kMarker, sizeof kMarker) == 0;
+}
+
+int cx0714::ChipherBytes(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out)
+{
+    out.clear();
+    if (!data)
+        size = 0;
+    // The plain bytes, an end mark 0xFF, zeros up to whole blocks.
+    const std::size_t blocks = size / kBlockSize + 1;
+    std::vector<std::uint32_t> words;
+    try {
+        words.assign(blocks * 3, 0);
+        out.resize(kHeaderSize + blocks * kBlockSize);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return kErrMemory;
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        words[i / 4] |= std::uint32_t{data[i]} << (24 - 8 * (i % 4));
+    words[size / 4] |= 0xFFu << (24 - 8 * (size % 4));
+    m_crc = bkit::Crc32Bytes(0, data, size);
+
+    std::uint32_t key[3];
+    FileKey(key);
+    twy_ctx ctx;
+    twy_key(&ctx, key);
+    for (std::size_t b = 0; b < blocks; ++b)
+        chain::threeway::EncryptBlock(&ctx, &words[3 * b]);
+    twy_destroy(&ctx);
+
+    std::memcpy(out.data(), kMarker, sizeof kMarker);
+    StoreWord(m_crc, &out[8]);
+    for (int i = 0; i < 3; ++i)
+        StoreWord(key[i] ^ m_crc, &out[12 + 4 * static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        StoreWord(words[i], &out[kHeaderSize + 4 * i]);
+    return 0;
+}
+
+int cx0714::DechipherBytes(const unsigned char* data, std::size_t size, std::vector<unsigned char>& plain,
+                           bool checkKey)
+{
+    plain.clear();
+    if (!HasMarker(data, size)) {
+        try {
+            if (data)
+                plain.assign(data, data + size);
+        } catch (const std::bad_alloc&) {
+            return kErrMemory;
+        }
+        return 0;
+    }
+    if (size < kHeaderSize + kBlockSize || (size - kHeaderSize) % kBlockSize != 0)
+        return kErrDamaged;
+
+    const std::size_t blocks = (size - kHeaderSize) / kBlockSize;
+    const std::uint32_t storedCrc = LoadWord(data + 8);
+    std::uint32_t key[3];
+    for (int i = 0; i < 3; ++i)
+        key[i] = LoadWord(data + 12 + 4 * i) ^ storedCrc;
+    if (checkKey) {
+        std::uint32_t own[3];
+        FileKey(own);
+        if (!std::equal(key, key + 3, own))
+            return kErrKey;
+    } else {
+        for (int i = 0; i < 3; ++i)
+            m_key[i] = key[i];
+    }
+
+    std::vector<std::uint32_t> words;
+    try {
+        words.resize(blocks * 3);
+        plain.reserve(blocks * kBlockSize);
+    } catch (const std::bad_alloc&) {
+        return kErrMemory;
+    }
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = LoadWord(data + kHeaderSize + 4 * i);
+    twy_ctx ctx;
+    twy_key(&ctx, key);
+    for (std::size_t b = 0; b < blocks; ++b)
+        chain::threeway::DecryptBlock(&ctx, &words[3 * b]);
+    twy_destroy(&ctx);
+
+    // The end word: the first word of the last block after which that block
+    // holds only zero words; its bytes run up to the end mark.
+    const std::size_t last = 3 * (blocks - 1);
+    std::size_t end = last + 2;
+    if (words[last + 2] == 0)
+        end = words[last + 1] == 0 ? last : last + 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        for (int k = 0; k < 4; ++k)
+            plain.push_back(static_cast<unsigned char>(words[i] >> (24 - 8 * k)));
+    }
+    if (const std::uint32_t w = words[end]; w != 0) {
+        int count = 4;
+        int low = 3;
+        while (((w >> (24 - 8 * low)) & 0xFFu) == 0)
+            --low;
+        if (((w >> (24 - 8 * low)) & 0xFFu) == 0xFFu)
+            count = low;
+        for (int k = 0; k < count; ++k)
+            plain.push_back(static_cast<unsigned char>(w >> (24 - 8 * k)));
+    }
+    m_crc = bkit::Crc32Bytes(0, plain.data(), plain.size());
+    if (m_crc != storedCrc) {
+        plain.clear();
+        return kErrCrc;
+    }
+    return 0;
+}
+
+int cx0714::Chipher(const char* input, const char* output)
+{
+    std::vector<unsigned char> plain;
+    if (const int rc = ReadFile(input, plain); rc < 0)
+        return rc;
+    std::vector<unsigned char> enciphered;
+    if (const int rc = ChipherBytes(plain.data(), plain.size(), enciphered); rc < 0)
+        return rc;
+    return WriteFile(output, enciphered, input);
+}
+
+int cx0714::Dechipher(const char* input, const char* output, bool checkKey)
+{
+    if (!IsEncrypted(input)) {
+        // A file that cannot be opened gives the copy's own failure.
+        return CopyFileA(input, output);
+    }
+    std::vector<unsigned char> data;
+    if (const int rc = ReadFile(input, data); rc < 0)
+        return rc;
+    std::vector<unsigned char> plain;
+    if (const int rc = DechipherBytes(data.data(), data.size(), plain, checkKey); rc < 0)
+        return rc;
+    return WriteFile(output, plain, input);
+}
+
+bool cx0714::IsEncrypted(const char* path) const
+{
+    if (!path || !*path)
+        return false;
+    std::FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return false;
+    unsigned char head[sizeof kMarker];
+    const std::size_t got = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    return HasMarker(head, got);
+}
+
+int cx0714::CopyFileA(const char* input, const char* output)
+{
+    if (!input || !*input || !output || !*output)
+        return kErrFile;
+    if (SameFile(input, output))
+        return 0;
+    std::vector<unsigned char> bytes;
+    if (const int rc = ReadFile(input, bytes); rc < 0)
+        return rc;
+    return WriteFile(output, bytes, input);
+}
+
+void cx0714::SetKey(const char* text)
+{
+    const std::size_t length = text ? std::strlen(text) : 0;
+    for (int j = 0; j < kRegisters; ++j) {
+        const std::size_t at = static_cast<std::size_t>(j);
+        // The character's value as a signed byte, widened.
+        const std::uint32_t seed =
+            at < length ? static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(text[at]))) : 1u;
+        m_bank[j].Seed(seed);
+    }
+    unsigned running = 1;
+    bool producing = false;
+    int steps = 0;
+    for (int bits = 0; bits < 128;) {
+        unsigned out = 0;
+        for (int j = 0; j < kRegisters; ++j)
+            out ^= m_bank[j].Clock();
+        running ^= out;
+        ++steps;
+        if (!producing) {
+            if (running != 1 && steps < kMaxWarmUpSteps)
+                continue;
+            producing = true;
+        }
+        std::uint64_t& reg = m_key[bits / 32];
+        reg = (reg << 1) | running;
+        ++bits;
+    }
+}
+
+void cx0714::encrypt(const unsigned char* key, const unsigned char* input, unsigned char* output)
+{
+    chain::Aes128(key).Encrypt(input, output);
+}
+
+void cx0714::decrypt(const unsigned char* key, const unsigned char* input, unsigned char* output)
+{
+    chain::Aes128(key).Decrypt(input, output);
+}
+
+void cx0714::twy_key(twy_ctx* ctx, const std::uint32_t* key)
+{
+    chain::threeway::PrepareKey(ctx, key);
+}
+
+void cx0714::encrypt(twy_ctx* ctx, std::uint32_t* block)
+{
+    chain::threeway::EncryptBlock(ctx, block);
+}
+
+void cx0714::decrypt(twy_ctx* ctx, std::uint32_t* block)
+{
+    chain::threeway::DecryptBlock(ctx, block);
+}
+
+void cx0714::twy_enc(twy_ctx* ctx, std::uint32_t* words, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+        chain::threeway::EncryptBlock(ctx, words + 3 * b);
+}
+
+void cx0714::twy_dec(twy_ctx* ctx, std::uint32_t* words, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+        chain::threeway::DecryptBlock(ctx, words + 3 * b);
+}
+
+void cx0714::twy_destroy(twy_ctx* ctx)
+{
+    chain::threeway::Destroy(ctx);
+}

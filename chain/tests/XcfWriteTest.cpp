@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+
+#include "XcfTestSupport.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfFPGADevice.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashChain.h"
+#include "chain/XcfFlashDevice.h"
+
+using namespace xcftest;
+
+namespace {
+
+std::string WriteToText(const XcfProject& project)
+{
+    TempDir dir;
+    const auto path = dir / "out.xcf";
+    std::vector<std::string> errors;
+    const int rc = WriteChainFile(&project, path.string(), &errors);
+    EXPECT_EQ(rc, 0) << (errors.empty() ? "" : errors.front());
+    return Slurp(path);
+}
+
+class CanonicalFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CanonicalFixture, ReadingAndWritingGivesItBackByteForByte)
+{
+    const std::string original = Slurp(DataFile(GetParam()));
+    const ReadResult r = ReadChainFile(DataFile(GetParam()));
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+    const std::string written = WriteToText(*r.project);
+
+    // Line by line first, so that a difference names its line.
+    size_t a = 0, b = 0;
+    int line = 1;
+    while (a < original.size() && b < written.size()) {
+        const size_t ea = original.find("\r\n", a), eb = written.find("\r\n", b);
+        ASSERT_NE(eb, std::string::npos) << "line " << line << " has no CR LF";
+        ASSERT_EQ(original.substr(a, ea - a), written.substr(b, eb - b)) << "line " << line;
+        a = ea + 2;
+        b = eb + 2;
+        ++line;
+    }
+    EXPECT_EQ(written, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(XcfWrite, CanonicalFixture, ::testing::Values("full.xcf", "bypass_chain.xcf"));
+
+TEST(XcfWrite, AModelBuiltInCodeSurvivesWriteAndRead)
+{
+    XcfProject project;
+    project.SetVersion("v\"1\"");
+    project.SetComment("x < y && z");
+    XcfChain* chain = project.NewChain();
+    chain->SetComm("JTAG");
+    XcfChainDev* d = chain->NewDevice();
+    d->SetPos(1);
+    d->SetName("A&B");
+    d->SetFile("/tmp/<odd> name.jed");
+    d->SetTimeOutCounter(0);
+    d->SetAdaptProgStatusBit(true);
+    d->GetDeviceOption()->SetTCKFrequency(33.333333f);
+    d->GetDeviceOption()->SetUSERCODE("it's");
+    XcfAction* action = d->NewActionList()->NewAction();
+    action->SetActionName("a \"quoted\" & <odd> action");
+    action->Initialize(1);
+    action->SetProcedureName(0, "p&q");
+    XcfFPGALoader* loader = d->NewFPGALoader();
+    loader->NewFLASHDevice()->SetName("lone flash"); // no flash chain: written once
+    loader->NewFPGADevice()->SetLocalFPGAChain(3, "n\"a\"me", "f<i>le");
+    project.GetOptions()->AddPin("QOREN", LOW);
+    project.GetUSBOptions()->SetPortName("USB&1");
+
+    const std::string first = WriteToText(project);
+    TempDir dir;
+    Spit(dir / "a.xcf", first);
+    const ReadResult r = ReadChainFile((dir / "a.xcf").string());
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_EQ(WriteToText(*r.project), first);
+
+    const XcfProject* p = r.project.get();
+    EXPECT_STREQ(p->GetVersion(), "v\"1\"");
+    EXPECT_STREQ(p->GetComment(), "x < y && z");
+    const XcfChainDev* back = p->GetChain(0)->GetDevice(0);
+    EXPECT_STREQ(back->GetName(), "A&B");
+    EXPECT_STREQ(back->GetFile(), "/tmp/<odd> name.jed");
+    EXPECT_EQ(back->GetTimeOutCounter(), 0);
+    EXPECT_TRUE(back->GetAdaptProgStatusBit());
+    EXPECT_FALSE(back->GetAdaptProgStatusPin());
+    EXPECT_FLOAT_EQ(back->GetDeviceOption()->GetTCKFrequency(), 33.333333f);
+    EXPECT_STREQ(back->GetDeviceOption()->GetUSERCODE(), "it's");
+    EXPECT_STREQ(back->GetActionList()->GetAction(0)->GetActionName(), "a \"quoted\" & <odd> action");
+    EXPECT_STREQ(back->GetActionList()->GetAction(0)->GetProcedureName(0), "p&q");
+    const XcfFPGALoader* l = back->GetFPGALoader();
+    ASSERT_TRUE(l && l->GetFlashChainInfo() && l->GetFlashChainInfo()->GetDeviceCount() == 1);
+    EXPECT_STREQ(l->GetFlashChainInfo()->GetDevice(0)->GetName(), "lone flash");
+    EXPECT_EQ(l->GetFPGADeviceInfo()->Get_LocalFPGAChain()[0].GetName(), "n\"a\"me");
+    EXPECT_EQ(l->GetFPGADeviceInfo()->Get_LocalFPGAChain()[0].GetFile(), "f<i>le");
+    EXPECT_EQ(p->GetOptions()->IsQORENConnect(), 1);
+    EXPECT_STREQ(p->GetUSBOptions()->GetPortName(), "USB&1");
+}
+
+TEST(XcfWrite, SecurityKeysOfAnyLengthSurviveSaveAndReload)
+{
+    const size_t keyLengths[] = {1, 31, 32, 33, 63, 64, 65, 200};
+    const size_t originalLengths[] = {0, 32, 64};
+    for (size_t k : keyLengths) {
+        for (size_t o : originalLengths) {
+            XcfProject project;
+            XcfChainDev* d = project.NewChain()->NewDevice();
+            SecurityOption* s = d->GetDeviceOption()->NewSecurityOption();
+            const std::string key(k, 'K'), original(o, 'o');
+            s->SetSecurityKey(key.c_str());
+            s->SetOriginalSecurityKey(original.c_str());
+            TempDir dir;
+            ASSERT_EQ(WriteChainFile(&project, (dir / "k.xcf").string()), 0);
+            if (k == 32 && o == 32) { // the form older programs read
+                EXPECT_NE(Slurp(dir / "k.xcf").find("<SecurityKey>" + key + original + "</SecurityKey>"), std::string::npos);
+            }
+            const ReadResult r = ReadChainFile((dir / "k.xcf").string());
+            ASSERT_EQ(r.rc, 0);
+            const SecurityOption* back = r.project->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+            EXPECT_EQ(std::string(back->GetSecurityKey()), key) << k << "/" << o;
+            EXPECT_EQ(std::string(back->GetOriginalSecurityKey()), original) << k << "/" << o;
+        }
+    }
+}
+
+TEST(XcfWrite, LayoutOfSmallProjects)
+{
+    XcfProject empty;
+    EXPECT_EQ(WriteToText(empty),
+              "<?xml version='1.0' encoding='utf-8' ?>\r\n"
+              "<!DOCTYPE\t\tqorXCF\tSYSTEM\t\"QorXCF.dtd\" >\r\n"
+              "<qorXCF version=\"\">\r\n"
+              "\t<Comment></Comment>\r\n"
+              "\t<ProjectOptions>\r\n"
+              "\t\t<VerifyUsercode value=\"FALSE\"/>\r\n"
+              "\t</ProjectOptions>\r\n"
+              "</qorXCF>\r\n");
+
+    XcfProject project;
+    XcfChainDev* d = project.NewChain()->NewDevice();
+    d->SetPos(1);
+    d->SetDeviceIDMask(0x0f); // without an ID instruction neither is written
+    d->GetByPass()->SetInstrLen(4);
+    d->GetByPass()->SetBypassLen(0);
+    d->GetDeviceOption()->SetSVFVendor("");
+    d->GetDeviceOption()->SetSVFProcessor("");
+    d->NewActionList();
+    project.GetOptions()->SetProcessType("ALL");
+    project.GetOptions()->SetDeviceSelectPos(3); // only written for a selected device
+    EXPECT_EQ(WriteToText(project),
+              "<?xml version='1.0' encoding='utf-8' ?>\r\n"
+              "<!DOCTYPE\t\tqorXCF\tSYSTEM\t\"QorXCF.dtd\" >\r\n"
+              "<qorXCF version=\"\">\r\n"
+              "\t<Comment></Comment>\r\n"
+              "\t<Chain>\r\n"
+              "\t\t<Device>\r\n"
+              "\t\t\t<Pos>1</Pos>\r\n"
+              "\t\t\t<Name></Name>\r\n"
+              "\t\t\t<Bypass>\r\n"
+              "\t\t\t\t<InstrLen>4</InstrLen>\r\n"
+              "\t\t\t\t<InstrVal></InstrVal>\r\n"
+              "\t\t\t\t<BScanLen>0</BScanLen>\r\n"
+              "\t\t\t\t<BScanVal></BScanVal>\r\n"
+              "\t\t\t</Bypass>\r\n"
+              "\t\t\t<ActionList>\r\n"
+              "\t\t\t</ActionList>\r\n"
+              "\t\t\t<Option>\r\n"
+              "\t\t\t</Option>\r\n"
+              "\t\t</Device>\r\n"
+              "\t</Chain>\r\n"
+              "\t<ProjectOptions>\r\n"
+              "\t\t<Process>ALL</Process>\r\n"
+              "\t\t<VerifyUsercode value=\"FALSE\"/>\r\n"
+              "\t</ProjectOptions>\r\n"
+              "</qorXCF>\r\n");
+}
+
+TEST(XcfWrite, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    TempDir dir;
+    const auto path = dir / "keep.xcf";
+    Spit(path, "old contents");
+
+    XcfCodec codec;
+    ASSERT_EQ(codec.InitXCFFile(path.string().c_str(), ProgramDir(), "WRITE"), 0);
+    EXPECT_EQ(Slurp(path), "old contents"); // preparing the output touches nothing
+    codec.SetXCF(nullptr);
+    EXPECT_EQ(codec.Write(), XcfCodec::kErrNoProject);
+    EXPECT_EQ(Slurp(path), "old contents");
+
+    XcfProject project;
+    XcfCodec second;
+    ASSERT_EQ(second.InitXCFFile(path.string().c_str(), ProgramDir(), "WRITE"), 0);
+    second.SetXCF(&project);
+    ASSERT_EQ(second.Write(), 0);
+    EXPECT_EQ(second.Write(), XcfCodec::kErrOutput); // the output is closed after a write
+    EXPECT_NE(Slurp(path).find("<qorXCF"), std::string::npos);
+
+    // No temporary file is left beside the target.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+
+    XcfCodec nowhere;
+    EXPECT_EQ(nowhere.InitXCFFile((dir.Path() / "missing" / "x.xcf").string().c_str(), ProgramDir(), "WRITE"),
+              XcfCodec::kErrOutput);
+    EXPECT_EQ(nowhere.GetErrorHandler()->GetNumberOfErrorOccured(), 1);
+    XcfCodec unnamed;
+    EXPECT_LT(unnamed.InitXCFFile("", ProgramDir(), "WRITE"), 0);
+}
+
+TEST(XcfWrite, AFileHoldingKeysIsReadableByItsOwnerOnly)
+{
+    struct Case {
+        bool key;
+        bool ownerOnly;
+    };
+    const Case cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        XcfProject project;
+        SecurityOption* s = project.NewChain()->NewDevice()->GetDeviceOption()->NewSecurityOption();
+        if (c.key)
+            s->SetSecurityKey("00112233445566778899AABBCCDDEEFF");
+        TempDir dir;
+        const auto path = dir / "k.xcf";
+        ASSERT_EQ(WriteChainFile(&project, path.string()), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        if (c.ownerOnly)
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        else
+            EXPECT_NE(st.st_mode & 0044, 0u) << "a file without keys keeps the usual mode";
+    }
+}
+
+TEST(XcfWrite, KeyFilePasswordEncodingIsAPairwiseExchange)
+{
+    XcfCodec codec;
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all += static_cast<char>(c);
+    const std::string once = codec.EncodeString(all.c_str());
+    ASSERT_EQ(once.size(), all.size());
+    EXPECT_EQ(std::string(codec.EncodeString(once.c_str())), all);
+    int moved = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto c = static_cast<unsigned char>(all[i]);
+        if (once[i] != all[i]) {
+            ++moved;
+            EXPECT_TRUE(c >= 36 && c <= 122) << int(c);
+        }
+    }
+    EXPECT_EQ(moved, 64); // 32 pairs; the other 23 of '$' to 'z' stay
+    EXPECT_STREQ(codec.EncodeString(nullptr), "");
+    EXPECT_STREQ(codec.EncodeString("s3cret!"), "sSCret!");
+}
+
+} // namespace

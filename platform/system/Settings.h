@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace platform {
+
+// The user's settings: ini files ("[Section]" lines and "Key=Value" lines;
+// ';' and '#' start comment lines) under the user's configuration directory,
+// in place of the registry and the profile. Section and key names compare
+// without regard to ASCII case, as profile names do. A missing or unreadable
+// file is simply empty, so every getter falls back to its default.
+class Settings {
+public:
+    Settings() = default;
+
+    // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config;
+    // empty when neither is known.
+    static std::string ConfigDirectory();
+    // <configuration directory>/tarkon/<name>; empty without a directory.
+    static std::string UserFile(const std::string& name = "Tarkon.ini");
+    // The settings of UserFile(name).
+    static Settings ForUser(const std::string& name = "Tarkon.ini");
+
+    // Replaces the held values with those of the file; false when it cannot
+    // be read (nothing is held then).
+    bool Load(const std::string& path);
+    // The same from text already in memory.
+    void Parse(std::string_view text);
+
+    bool Has(std::string_view section, std::string_view key) const;
+    // The raw text of a value (trimmed); none when absent.
+    std::optional<std::string> GetText(std::string_view section, std::string_view key) const;
+
+    // A typed value: std::string, bool (1/0, true/false, yes/no, on/off),
+    // integers (decimal, or hexadecimal with 0x) or double. A missing value,
+    // or one that does not parse or fit in T, gives fallback.
+    template <class T>
+    T Get(std::string_view section, std::string_view key, T fallback) const
+    {
+        const std::optional<std::string> text = GetText(section, key);
+        if (!text)
+            return fallback;
+        if constexpr (std::is_same_v<T, std::string>) {
+            return *text;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return ParseBool(*text).value_or(fallback);
+        } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+            const std::optional<std::int64_t> v = ParseSigned(*text);
+            if (!v || *v < static_cast<std::int64_t>(std::numeric_limits<T>::min())
+                || *v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                return fallback;
+            return static_cast<T>(*v);
+        } else if constexpr (std::is_integral_v<T>) {
+            const std::optional<std::uint64_t> v = ParseUnsigned(*text);
+            if (!v || *v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                return fallback;
+            return static_cast<T>(*v);
+        } else {
+            static_assert(std::is_floating_point_v<T>, "unsupported settings type");
+            return static_cast<T>(ParseDouble(*text).value_or(static_cast<double>(fallback)));
+        }
+    }
+    std::string Get(std::string_view section, std::string_view key, const char* fallback) const
+    {
+        return Get<std::string>(section, key, fallback ? fallback : "");
+    }
+
+    static std::optional<bool> ParseBool(const std::string& text);
+    static std::optional<std::int64_t> ParseSigned(const std::string& text);
+    static std::optional<std::uint64_t> ParseUnsigned(const std::string& text);
+    static std::optional<double> ParseDouble(const std::string& text);
+
+private:
+    static std::string Key(std::string_view section, std::string_view key);
+
+    std::map<std::string, std::string> m_values; // "section\nkey", lower case
+};
+
+} // namespace platform
