@@ -8,6 +8,7 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfCipherWriter.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashChain.h"
@@ -426,20 +427,6 @@ void WriteUSBOptions(XcfText& w, const XcfUSBOption& usb)
     w.Close(1, "USBOptions");
 }
 
-// True when a device of the project carries a key or a key-file password.
-bool HoldsSecrets(const XcfProject& project)
-{
-    for (int c = 0; c < project.GetChainCount(); ++c) {
-        const XcfChain* chain = project.GetChain(c);
-        for (int i = 0; i < chain->GetDeviceCount(); ++i) {
-            const SecurityOption* s = chain->GetDevice(i)->GetDeviceOption()->GetSecurityOption();
-            if (s && s->HoldsSecret())
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 int XcfCodec::SetOutputFile(const char* path)
@@ -513,7 +500,7 @@ int XcfCodec::Write()
     }
     std::FILE* stream = m_output->Stream();
     // Keys are readable by their owner only.
-    if (HoldsSecrets(*m_project))
+    if (chain::ChainHoldsSecrets(*m_project))
         ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
     const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     const bool committed = written && m_output->Commit();
