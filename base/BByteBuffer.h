@@ -111,6 +111,18 @@ private:
     bool m_bGaps = false;                // a block before the last is not full (first block only)
 };
 
+namespace bkit {
+// Appends every byte written in the chain from block on, in order, to out (a
+// std::string or a std::vector of bytes); null appends nothing.
+template <class Bytes> void AppendChain(const BByteBuffer* block, Bytes& out)
+{
+    for (; block != nullptr; block = block->GetNextBlock()) {
+        const unsigned char* data = block->GetDataBlock();
+        out.insert(out.end(), data, data + block->GetDataSize());
+    }
+}
+} // namespace bkit
+
 // A fixed-size ring of bytes with a running count of bytes written. Not
 // copyable.
 class BCirByteBuffer {

@@ -4,13 +4,9 @@
 #include <cstring>
 #include <ostream>
 
-namespace {
+#include "base/Blanks.h"
 
-bool IsBlank(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x21 || u > 0x7E;
-}
+namespace {
 
 char FoldLower(char c)
 {
@@ -258,7 +254,7 @@ void BCString::MakeReverse()
 void BCString::TrimLeft()
 {
     int n = 0;
-    while (n < m_length && IsBlank(m_buf[n]))
+    while (n < m_length && bkit::IsBlank(m_buf[n]))
         ++n;
     if (n == 0)
         return;
@@ -269,7 +265,7 @@ void BCString::TrimLeft()
 void BCString::TrimRight()
 {
     int n = m_length;
-    while (n > 0 && IsBlank(m_buf[n - 1]))
+    while (n > 0 && bkit::IsBlank(m_buf[n - 1]))
         --n;
     m_buf.resize(static_cast<size_t>(n));
     m_buf.push_back('\0');
@@ -280,7 +276,7 @@ void BCString::RemoveWhiteSpaces()
 {
     std::string kept;
     for (int i = 0; i < m_length; ++i)
-        if (!IsBlank(m_buf[i]))
+        if (!bkit::IsBlank(m_buf[i]))
             kept.push_back(m_buf[i]);
     m_buf = kept;
     m_buf.push_back('\0');

@@ -5,14 +5,9 @@
 #include <cstring>
 
 #include "base/BCString.h"
+#include "base/Blanks.h"
 
 namespace {
-
-bool IsKept(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 33 && u <= 126;
-}
 
 char FoldLower(char c)
 {
@@ -154,7 +149,7 @@ void BString::TrimRight(char* text) const
     if (text == nullptr)
         return;
     size_t n = std::strlen(text);
-    while (n > 0 && !IsKept(text[n - 1]))
+    while (n > 0 && bkit::IsBlank(text[n - 1]))
         --n;
     text[n] = '\0';
 }
@@ -164,7 +159,7 @@ void BString::TrimLeft(char* text) const
     if (text == nullptr)
         return;
     size_t skip = 0;
-    while (text[skip] != '\0' && !IsKept(text[skip]))
+    while (text[skip] != '\0' && bkit::IsBlank(text[skip]))
         ++skip;
     if (skip > 0)
         std::memmove(text, text + skip, std::strlen(text + skip) + 1);

@@ -123,6 +123,38 @@ bool IsRed(const RBTreeNode* n)
     return n && n->m_nColor == RBTreeNode::RED;
 }
 
+// A child link of a node; the balancing cases are written once for a side
+// and its opposite.
+using Side = RBTreeNode* RBTreeNode::*;
+
+Side Opposite(Side side)
+{
+    return side == &RBTreeNode::m_pLeft ? &RBTreeNode::m_pRight : &RBTreeNode::m_pLeft;
+}
+
+// Lifts the child of x on side up into x's place; x becomes that child's
+// child on the opposite side. Rotate(tree, x, &RBTreeNode::m_pRight) is a
+// left rotation. Nothing happens when that child is absent.
+void Rotate(RBTree* tree, RBTreeNode* x, Side up)
+{
+    const Side down = Opposite(up);
+    RBTreeNode* y = x->*up;
+    if (!y)
+        return;
+    x->*up = y->*down;
+    if (y->*down)
+        (y->*down)->m_pParent = x;
+    y->m_pParent = x->m_pParent;
+    if (!x->m_pParent)
+        tree->m_pRoot = y;
+    else if (x == x->m_pParent->m_pLeft)
+        x->m_pParent->m_pLeft = y;
+    else
+        x->m_pParent->m_pRight = y;
+    y->*down = x;
+    x->m_pParent = y;
+}
+
 } // namespace
 
 int RBTree::Insert(RBTree* tree, RBTreeNode* node)
@@ -158,81 +190,27 @@ void RBTree::InsertRB(RBTree* tree, RBTreeNode* z)
     while (z != tree->m_pRoot && IsRed(z->m_pParent)) {
         RBTreeNode* p = z->m_pParent;
         RBTreeNode* g = p->m_pParent;   // a red parent is never the root
-        if (p == g->m_pLeft) {
-            RBTreeNode* u = g->m_pRight;
-            if (IsRed(u)) {
-                p->m_nColor = RBTreeNode::BLACK;
-                u->m_nColor = RBTreeNode::BLACK;
-                g->m_nColor = RBTreeNode::RED;
-                z = g;
-                continue;
-            }
-            if (z == p->m_pRight) {
-                z = p;
-                LeftRotate(tree, z);
-                p = z->m_pParent;
-            }
+        // The cases mirror each other: near is the side of g that holds p.
+        const Side near = p == g->m_pLeft ? &RBTreeNode::m_pLeft : &RBTreeNode::m_pRight;
+        const Side far = Opposite(near);
+        RBTreeNode* u = g->*far;
+        if (IsRed(u)) {
             p->m_nColor = RBTreeNode::BLACK;
+            u->m_nColor = RBTreeNode::BLACK;
             g->m_nColor = RBTreeNode::RED;
-            RightRotate(tree, g);
-        } else {
-            RBTreeNode* u = g->m_pLeft;
-            if (IsRed(u)) {
-                p->m_nColor = RBTreeNode::BLACK;
-                u->m_nColor = RBTreeNode::BLACK;
-                g->m_nColor = RBTreeNode::RED;
-                z = g;
-                continue;
-            }
-            if (z == p->m_pLeft) {
-                z = p;
-                RightRotate(tree, z);
-                p = z->m_pParent;
-            }
-            p->m_nColor = RBTreeNode::BLACK;
-            g->m_nColor = RBTreeNode::RED;
-            LeftRotate(tree, g);
+            z = g;
+            continue;
         }
+        if (z == p->*far) {
+            z = p;
+            Rotate(tree, z, far);
+            p = z->m_pParent;
+        }
+        p->m_nColor = RBTreeNode::BLACK;
+        g->m_nColor = RBTreeNode::RED;
+        Rotate(tree, g, near);
     }
     tree->m_pRoot->m_nColor = RBTreeNode::BLACK;
-}
-
-void RBTree::LeftRotate(RBTree* tree, RBTreeNode* x)
-{
-    RBTreeNode* y = x->m_pRight;
-    if (!y)
-        return;
-    x->m_pRight = y->m_pLeft;
-    if (y->m_pLeft)
-        y->m_pLeft->m_pParent = x;
-    y->m_pParent = x->m_pParent;
-    if (!x->m_pParent)
-        tree->m_pRoot = y;
-    else if (x == x->m_pParent->m_pLeft)
-        x->m_pParent->m_pLeft = y;
-    else
-        x->m_pParent->m_pRight = y;
-    y->m_pLeft = x;
-    x->m_pParent = y;
-}
-
-void RBTree::RightRotate(RBTree* tree, RBTreeNode* x)
-{
-    RBTreeNode* y = x->m_pLeft;
-    if (!y)
-        return;
-    x->m_pLeft = y->m_pRight;
-    if (y->m_pRight)
-        y->m_pRight->m_pParent = x;
-    y->m_pParent = x->m_pParent;
-    if (!x->m_pParent)
-        tree->m_pRoot = y;
-    else if (x == x->m_pParent->m_pRight)
-        x->m_pParent->m_pRight = y;
-    else
-        x->m_pParent->m_pLeft = y;
-    y->m_pRight = x;
-    x->m_pParent = y;
 }
 
 RBTreeNode* RBTree::Minimum(RBTreeNode* node) const
@@ -296,59 +274,34 @@ void RBTree::DeleteFixUp(RBTree* tree, RBTreeNode* x, RBTreeNode* parent)
     while (x != tree->m_pRoot && !IsRed(x)) {
         if (x)
             parent = x->m_pParent;
-        if (x == parent->m_pLeft) {
-            RBTreeNode* w = parent->m_pRight;
-            if (IsRed(w)) {
-                w->m_nColor = RBTreeNode::BLACK;
-                parent->m_nColor = RBTreeNode::RED;
-                LeftRotate(tree, parent);
-                w = parent->m_pRight;
-            }
-            if (!IsRed(w->m_pLeft) && !IsRed(w->m_pRight)) {
-                w->m_nColor = RBTreeNode::RED;
-                x = parent;
-                parent = x->m_pParent;
-                continue;
-            }
-            if (!IsRed(w->m_pRight)) {
-                w->m_pLeft->m_nColor = RBTreeNode::BLACK;
-                w->m_nColor = RBTreeNode::RED;
-                RightRotate(tree, w);
-                w = parent->m_pRight;
-            }
-            w->m_nColor = parent->m_nColor;
-            parent->m_nColor = RBTreeNode::BLACK;
-            if (w->m_pRight)
-                w->m_pRight->m_nColor = RBTreeNode::BLACK;
-            LeftRotate(tree, parent);
-            x = tree->m_pRoot;
-        } else {
-            RBTreeNode* w = parent->m_pLeft;
-            if (IsRed(w)) {
-                w->m_nColor = RBTreeNode::BLACK;
-                parent->m_nColor = RBTreeNode::RED;
-                RightRotate(tree, parent);
-                w = parent->m_pLeft;
-            }
-            if (!IsRed(w->m_pLeft) && !IsRed(w->m_pRight)) {
-                w->m_nColor = RBTreeNode::RED;
-                x = parent;
-                parent = x->m_pParent;
-                continue;
-            }
-            if (!IsRed(w->m_pLeft)) {
-                w->m_pRight->m_nColor = RBTreeNode::BLACK;
-                w->m_nColor = RBTreeNode::RED;
-                LeftRotate(tree, w);
-                w = parent->m_pLeft;
-            }
-            w->m_nColor = parent->m_nColor;
-            parent->m_nColor = RBTreeNode::BLACK;
-            if (w->m_pLeft)
-                w->m_pLeft->m_nColor = RBTreeNode::BLACK;
-            RightRotate(tree, parent);
-            x = tree->m_pRoot;
+        // The cases mirror each other: near is the side of parent that holds x.
+        const Side near = x == parent->m_pLeft ? &RBTreeNode::m_pLeft : &RBTreeNode::m_pRight;
+        const Side far = Opposite(near);
+        RBTreeNode* w = parent->*far;
+        if (IsRed(w)) {
+            w->m_nColor = RBTreeNode::BLACK;
+            parent->m_nColor = RBTreeNode::RED;
+            Rotate(tree, parent, far);
+            w = parent->*far;
         }
+        if (!IsRed(w->m_pLeft) && !IsRed(w->m_pRight)) {
+            w->m_nColor = RBTreeNode::RED;
+            x = parent;
+            parent = x->m_pParent;
+            continue;
+        }
+        if (!IsRed(w->*far)) {
+            (w->*near)->m_nColor = RBTreeNode::BLACK;
+            w->m_nColor = RBTreeNode::RED;
+            Rotate(tree, w, near);
+            w = parent->*far;
+        }
+        w->m_nColor = parent->m_nColor;
+        parent->m_nColor = RBTreeNode::BLACK;
+        if (w->*far)
+            (w->*far)->m_nColor = RBTreeNode::BLACK;
+        Rotate(tree, parent, far);
+        x = tree->m_pRoot;
     }
     if (x)
         x->m_nColor = RBTreeNode::BLACK;

@@ -110,8 +110,6 @@ public:
 private:
     void OuputTree(std::FILE* stream, RBTreeNode* node, int level);
     void InsertRB(RBTree* tree, RBTreeNode* node);
-    void LeftRotate(RBTree* tree, RBTreeNode* node);
-    void RightRotate(RBTree* tree, RBTreeNode* node);
     void DeleteFixUp(RBTree* tree, RBTreeNode* node, RBTreeNode* parent);
     RBTreeNode* Minimum(RBTreeNode* node) const;
     RBTreeNode* Maximum(RBTreeNode* node) const;

@@ -6,24 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <string_view>
+
+#include "base/Blanks.h"
 
 namespace {
 
-bool IsBlank(char c)
+std::string Trim(std::string_view s)
 {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x21 || u > 0x7E;
-}
-
-std::string Trim(const std::string& s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
+    return std::string(bkit::Trim(s));
 }
 
 // An optional sign and digits; reading stops at the first other character and

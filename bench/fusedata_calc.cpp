@@ -19,9 +19,10 @@ std::string Groups(int n, const char* group, const char* op)
     return text;
 }
 
-void IntegerGroups(benchmark::State& state)
+// An integer expression of n groups joined by op.
+void Integer(benchmark::State& state, const char* group, const char* op)
 {
-    const std::string text = Groups(static_cast<int>(state.range(0)), "(1 + 2)", " + ");
+    const std::string text = Groups(static_cast<int>(state.range(0)), group, op);
     SvpCalc calc;
     int value = 0;
     for (auto _ : state) {
@@ -33,35 +34,10 @@ void IntegerGroups(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-void IntegerUnaryChain(benchmark::State& state)
+// A bit-stream expression of n groups concatenated.
+void BitStream(benchmark::State& state, const char* group)
 {
-    const std::string text = Groups(static_cast<int>(state.range(0)), "~1", " + ");
-    SvpCalc calc;
-    int value = 0;
-    for (auto _ : state) {
-        if (calc.GetIntegerOperand(text.c_str(), &value) != 0)
-            state.SkipWithError("evaluation failed");
-        benchmark::DoNotOptimize(value);
-    }
-    state.SetComplexityN(state.range(0));
-}
-
-void BitStreamGroups(benchmark::State& state)
-{
-    const std::string text = Groups(static_cast<int>(state.range(0)), "(0xA5 ^ 2)", " @ ");
-    SvpCalc calc;
-    for (auto _ : state) {
-        RowDataStream stream;
-        if (calc.GetBitStream(text.c_str(), &stream) != 0)
-            state.SkipWithError("evaluation failed");
-        benchmark::DoNotOptimize(stream.GetTotalSize());
-    }
-    state.SetComplexityN(state.range(0));
-}
-
-void BitStreamConcatChain(benchmark::State& state)
-{
-    const std::string text = Groups(static_cast<int>(state.range(0)), "#101", " @ ");
+    const std::string text = Groups(static_cast<int>(state.range(0)), group, " @ ");
     SvpCalc calc;
     for (auto _ : state) {
         RowDataStream stream;
@@ -74,8 +50,8 @@ void BitStreamConcatChain(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(IntegerGroups)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
-BENCHMARK(IntegerUnaryChain)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
-BENCHMARK(BitStreamGroups)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
-BENCHMARK(BitStreamConcatChain)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(Integer, Groups, "(1 + 2)", " + ")->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(Integer, UnaryChain, "~1", " + ")->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BitStream, Groups, "(0xA5 ^ 2)")->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BitStream, ConcatChain, "#101")->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK_MAIN();

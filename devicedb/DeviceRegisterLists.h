@@ -10,6 +10,36 @@
 
 namespace devicedb {
 inline std::string TextOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
+
+// The fuse location (address and column) that several lists give an entry.
+class FuseLocation {
+public:
+    virtual ~FuseLocation() = default;
+
+    int32_t GetAddress() const { return Address; }
+    void SetAddress(int32_t v) { Address = v; }
+    int32_t GetColumn() const { return Column; }
+    void SetColumn(int32_t v) { Column = v; }
+
+    bool operator==(const FuseLocation&) const = default;
+
+private:
+    int32_t Reserved = 0;
+    int32_t Address = 0;
+    int32_t Column = 0;
+};
+
+// A named bit at a fuse location.
+class NamedFuseBit : public FuseLocation {
+public:
+    const std::string& GetBitName() const { return BitName; }
+    void SetBitName(const char* t) { BitName = TextOrEmpty(t); }
+
+    bool operator==(const NamedFuseBit&) const = default;
+
+private:
+    std::string BitName;
+};
 } // namespace devicedb
 
 // One setting of control register 0.
@@ -33,45 +63,15 @@ private:
 };
 
 // One bit of control register 1, with its fuse location.
-class CControlRegOne {
+class CControlRegOne : public devicedb::NamedFuseBit {
 public:
-    virtual ~CControlRegOne() = default;
-
-    const std::string& GetBitName() const { return BitName; }
-    void SetBitName(const char* t) { BitName = devicedb::TextOrEmpty(t); }
-    int32_t GetAddress() const { return Address; }
-    void SetAddress(int32_t v) { Address = v; }
-    int32_t GetColumn() const { return Column; }
-    void SetColumn(int32_t v) { Column = v; }
-
     bool operator==(const CControlRegOne&) const = default;
-
-private:
-    std::string BitName;
-    int32_t Reserved = 0;
-    int32_t Address = 0;
-    int32_t Column = 0;
 };
 
 // One bit of an embedded-block-RAM block, with its fuse location.
-class CControlEBRBit {
+class CControlEBRBit : public devicedb::NamedFuseBit {
 public:
-    virtual ~CControlEBRBit() = default;
-
-    const std::string& GetBitName() const { return BitName; }
-    void SetBitName(const char* t) { BitName = devicedb::TextOrEmpty(t); }
-    int32_t GetAddress() const { return Address; }
-    void SetAddress(int32_t v) { Address = v; }
-    int32_t GetColumn() const { return Column; }
-    void SetColumn(int32_t v) { Column = v; }
-
     bool operator==(const CControlEBRBit&) const = default;
-
-private:
-    std::string BitName;
-    int32_t Reserved = 0;
-    int32_t Address = 0;
-    int32_t Column = 0;
 };
 
 // One status-register bit.
@@ -116,21 +116,9 @@ private:
 };
 
 // One persistent-fuse location.
-class CPersistent_fuse {
+class CPersistent_fuse : public devicedb::FuseLocation {
 public:
-    virtual ~CPersistent_fuse() = default;
-
-    int32_t GetAddress() const { return Address; }
-    void SetAddress(int32_t v) { Address = v; }
-    int32_t GetColumn() const { return Column; }
-    void SetColumn(int32_t v) { Column = v; }
-
     bool operator==(const CPersistent_fuse&) const = default;
-
-private:
-    int32_t Reserved = 0;
-    int32_t Address = 0;
-    int32_t Column = 0;
 };
 
 // One embedded-block-RAM block: its name and the fuse location of every bit.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/BByteBuffer.h"
 #include "devicedb/TextLists.h"
 #include "devicedb/XdfElements.h"
 #include "fusedata/SvpCalc.h"
@@ -29,6 +30,25 @@ bool IsYes(const std::string& text)
 int32_t Decimal(const std::string& text) { return DecimalValue(text.c_str()); }
 uint32_t Decimal16(const std::string& text) { return static_cast<uint32_t>(DecimalValue(text.c_str())) & 0xFFFFu; }
 uint32_t Hex(const std::string& text) { return HexValue(text.c_str()); }
+
+// The containers of a device's register and fuse lists: each is filled
+// element by element by ContainerElement.
+bool IsDeviceListContainer(int code)
+{
+    switch (code) {
+    case x::ControlReg0:
+    case x::ControlReg1:
+    case x::EBR:
+    case x::Persistent_fuse:
+    case x::Status_Control:
+    case x::Voltage_Control:
+    case x::Sync_Ext_Done:
+    case x::Multiboot_fuses:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool IsModeWrite(const char* mode)
 {
@@ -80,29 +100,26 @@ void XdfCodec::SetXDF(const DeviceList* db)
         m_db = std::make_unique<DeviceList>(db);
 }
 
-int XdfCodec::OnSetStartTag()
+namespace {
+
+// Gives a tag the code of its element: 0, or kErrUnknownElement for an
+// element the database files do not have.
+int SetElementCode(XMLNode* node)
 {
-    XMLNode* node = GetStartTag();
     if (!node)
-        return kErrUnknownElement;
+        return XdfCodec::kErrUnknownElement;
     const int code = x::ElementCode(node->GetNodeName());
     if (code == 0)
-        return kErrUnknownElement;
+        return XdfCodec::kErrUnknownElement;
     node->SetNodeEnumValue(static_cast<uint32_t>(code));
     return 0;
 }
 
-int XdfCodec::OnSetEndTag()
-{
-    XMLNode* node = GetEndTag();
-    if (!node)
-        return kErrUnknownElement;
-    const int code = x::ElementCode(node->GetNodeName());
-    if (code == 0)
-        return kErrUnknownElement;
-    node->SetNodeEnumValue(static_cast<uint32_t>(code));
-    return 0;
-}
+} // namespace
+
+int XdfCodec::OnSetStartTag() { return SetElementCode(GetStartTag()); }
+
+int XdfCodec::OnSetEndTag() { return SetElementCode(GetEndTag()); }
 
 int XdfCodec::Report(int code, const XMLNode* node)
 {
@@ -116,8 +133,7 @@ int XdfCodec::Report(int code, const XMLNode* node)
 std::string XdfCodec::ContentText() const
 {
     std::string text;
-    for (const BByteBuffer* block = GetContent(); block; block = block->GetNextBlock())
-        text.append(reinterpret_cast<const char*>(block->GetDataBlock()), static_cast<std::size_t>(block->GetDataSize()));
+    bkit::AppendChain(GetContent(), text);
     return devicedb::Trimmed(text);
 }
 
@@ -205,6 +221,8 @@ int XdfCodec::ProcessStartTag(int context, XMLNode& node)
         return x::Family;
     }
 
+    if (context == x::BScan_Control || context == x::Package || IsDeviceListContainer(context))
+        return ContainerElement(context, code, node, text);
     switch (context) {
     case x::qorXDF:
         return kIgnore;
@@ -212,17 +230,6 @@ int XdfCodec::ProcessStartTag(int context, XMLNode& node)
         return FamilyElement(code, node, text);
     case x::Device:
         return DeviceElement(code, node, text, context);
-    case x::BScan_Control:
-    case x::Package:
-    case x::ControlReg0:
-    case x::ControlReg1:
-    case x::EBR:
-    case x::Persistent_fuse:
-    case x::Status_Control:
-    case x::Voltage_Control:
-    case x::Sync_Ext_Done:
-    case x::Multiboot_fuses:
-        return ContainerElement(context, code, node, text);
     default:
         return Report(kErrMisplaced, &node);
     }
@@ -272,6 +279,8 @@ int XdfCodec::DeviceElement(int code, XMLNode& node, const std::string& text, in
     DeviceInfo* d = m_db->GetLastFamily()->GetLastDevice();
     if (!d) // a Family element opened inside the device
         return Report(kErrMisplaced, &node);
+    if (IsDeviceListContainer(code))
+        return code;
     const char* t = text.c_str();
     switch (code) {
     case x::Comm: d->SetComm(t); break;
@@ -346,15 +355,6 @@ int XdfCodec::DeviceElement(int code, XMLNode& node, const std::string& text, in
     case x::UES_Bytes: d->SetUESBytes(Decimal16(text)); break;
     case x::Trailer_Bytes: d->SetTrailerBytes(Decimal16(text)); break;
     case x::End_Bytes: d->SetEndBytes(Decimal16(text)); break;
-    case x::ControlReg0:
-    case x::ControlReg1:
-    case x::EBR:
-    case x::Persistent_fuse:
-    case x::Status_Control:
-    case x::Voltage_Control:
-    case x::Sync_Ext_Done:
-    case x::Multiboot_fuses:
-        return code;
     case x::Address_range: d->SetlistAddressRange(t); break;
     case x::SoftIP: d->SetSoftIPFile(t); break;
     case x::BitstreamColWidth: d->SetBitstreamColWidth(Decimal(text)); break;

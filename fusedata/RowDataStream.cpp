@@ -45,10 +45,7 @@ std::vector<unsigned char> BufferBytes(const BByteBuffer* buffer)
     if (buffer == nullptr)
         return bytes;
     bytes.reserve(buffer->GetTotalSize());
-    for (const BByteBuffer* block = buffer; block != nullptr; block = block->GetNextBlock()) {
-        const unsigned char* data = block->GetDataBlock();
-        bytes.insert(bytes.end(), data, data + block->GetDataSize());
-    }
+    bkit::AppendChain(buffer, bytes);
     return bytes;
 }
 

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "base/Blanks.h"
+
 const char SvpMaskFieldNames[7][30] = {
     "Usercode_MASK", "FuseArray_MASK", "EFuseArray_MASK", "ID_MASK",
     "FuseArray_MASK_TDO", "FuseArray_MASK_TDI", "FuseArray_DMASK",
@@ -29,19 +31,7 @@ using BitValue = SvpCalc::BitValue;
 constexpr std::size_t npos = std::string_view::npos;
 constexpr const char kOperators[] = "+-*/%&|!<>~,^@$";
 
-bool IsBlank(char c)
-{
-    return !(c >= '!' && c <= '~');
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+using bkit::Trim;
 
 bool IsOperatorChar(char c)
 {
@@ -823,6 +813,29 @@ int SvpCalc::ParseIndexedName(std::string_view operand, std::string_view* name, 
     return 0;
 }
 
+namespace {
+
+// The value of a token as an integer or float operand: a scalar named
+// without an index, or an element of an array named with one.
+template <class T> int NumberToken(const SVPTokens& token, bool hasIndex, int index, T& value)
+{
+    uint16_t type = token.GetTokenType();
+    bool isArray = type >= SVPTokens::kFloatArray && type <= SVPTokens::kConstInt32Array;
+    bool isScalar = type >= SVPTokens::kFloat && type <= SVPTokens::kConstInt32;
+    if ((hasIndex && !isArray) || (!hasIndex && !isScalar))
+        return SvpCalc::kErrTokenType;
+    int at = hasIndex ? index : 0;
+    if (!SVPTokens::IsFloatType(type))
+        value = static_cast<T>(token.GetIntArrayValue(at));
+    else if constexpr (std::is_same_v<T, float>)
+        value = token.GetFloatArrayValue(at);
+    else
+        value = Truncate(token.GetFloatArrayValue(at));
+    return 0;
+}
+
+} // namespace
+
 int SvpCalc::Operand(std::string_view operand, int32_t& value)
 {
     std::string_view name;
@@ -831,17 +844,8 @@ int SvpCalc::Operand(std::string_view operand, int32_t& value)
     int rc = ParseIndexedName(operand, &name, &index, &hasIndex);
     if (rc < 0)
         return rc;
-    if (SVPTokens* token = SearchToken(name)) {
-        uint16_t type = token->GetTokenType();
-        bool isArray = type >= SVPTokens::kFloatArray && type <= SVPTokens::kConstInt32Array;
-        bool isScalar = type >= SVPTokens::kFloat && type <= SVPTokens::kConstInt32;
-        if ((hasIndex && !isArray) || (!hasIndex && !isScalar))
-            return kErrTokenType;
-        int at = hasIndex ? index : 0;
-        value = SVPTokens::IsFloatType(type) ? Truncate(token->GetFloatArrayValue(at))
-                                             : token->GetIntArrayValue(at);
-        return 0;
-    }
+    if (SVPTokens* token = SearchToken(name))
+        return NumberToken(*token, hasIndex, index, value);
     int kind = IsNumber(operand);
     if (kind == 0)
         return kErrOperand;
@@ -857,17 +861,8 @@ int SvpCalc::Operand(std::string_view operand, float& value)
     int rc = ParseIndexedName(operand, &name, &index, &hasIndex);
     if (rc < 0)
         return rc;
-    if (SVPTokens* token = SearchToken(name)) {
-        uint16_t type = token->GetTokenType();
-        bool isArray = type >= SVPTokens::kFloatArray && type <= SVPTokens::kConstInt32Array;
-        bool isScalar = type >= SVPTokens::kFloat && type <= SVPTokens::kConstInt32;
-        if ((hasIndex && !isArray) || (!hasIndex && !isScalar))
-            return kErrTokenType;
-        int at = hasIndex ? index : 0;
-        value = SVPTokens::IsFloatType(type) ? token->GetFloatArrayValue(at)
-                                             : static_cast<float>(token->GetIntArrayValue(at));
-        return 0;
-    }
+    if (SVPTokens* token = SearchToken(name))
+        return NumberToken(*token, hasIndex, index, value);
     int kind = IsNumber(operand);
     if (kind == 0)
         return kErrOperand;
@@ -1140,28 +1135,27 @@ int SvpCalc::Combine(BitValue& left, uint16_t code, const BitValue& right)
 
 // ========================================================= public entries
 
-int SvpCalc::GetIntegerOperand(const char* expression, int* value)
+template <class T> int SvpCalc::SolveEntry(const char* expression, T* value)
 {
     if (expression == nullptr || value == nullptr)
         return Fail(kErrEmptyOperand, expression);
-    int32_t v = 0;
-    int rc = SolveIntegerExpression(std::string(expression), v);
+    const std::string text(expression);
+    T v{};
+    int rc = Solve(std::string_view(text), v);
     if (rc < 0)
         return Fail(rc, expression);
     *value = v;
     return 0;
 }
 
+int SvpCalc::GetIntegerOperand(const char* expression, int* value)
+{
+    return SolveEntry(expression, value);
+}
+
 int SvpCalc::GetFloatOperand(const char* expression, float* value)
 {
-    if (expression == nullptr || value == nullptr)
-        return Fail(kErrEmptyOperand, expression);
-    float v = 0.0f;
-    int rc = SolveFloatExpression(std::string(expression), v);
-    if (rc < 0)
-        return Fail(rc, expression);
-    *value = v;
-    return 0;
+    return SolveEntry(expression, value);
 }
 
 int SvpCalc::GetIntegerValue(const char* operand, int* value)

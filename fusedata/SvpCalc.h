@@ -139,6 +139,8 @@ private:
     template <class T> int SolveChain(std::string_view text, T& value);
     int SolveIntegerExpression(std::string_view text, int32_t& value);
     int SolveFloatExpression(std::string_view text, float& value);
+    // A public entry's evaluation: a failure is recorded with the expression.
+    template <class T> int SolveEntry(const char* expression, T* value);
 
     // Operand index parse: name, index (-1 without), or a negative code.
     int ParseIndexedName(std::string_view operand, std::string_view* name, int* index, bool* hasIndex);

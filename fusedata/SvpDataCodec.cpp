@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/BByteBuffer.h"
 #include "fusedata/SvpCalc.h"
 #include "platform/xmlwalker/XmlEscape.h"
 
@@ -51,8 +52,7 @@ std::string_view BufferText(const BByteBuffer* buffer, std::string& scratch)
     if (buffer->GetNextBlock() == nullptr)
         return {reinterpret_cast<const char*>(buffer->GetDataBlock()), static_cast<std::size_t>(buffer->GetDataSize())};
     scratch.clear();
-    for (const BByteBuffer* b = buffer; b != nullptr; b = b->GetNextBlock())
-        scratch.append(reinterpret_cast<const char*>(b->GetDataBlock()), static_cast<std::size_t>(b->GetDataSize()));
+    bkit::AppendChain(buffer, scratch);
     return scratch;
 }
 

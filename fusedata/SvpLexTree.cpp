@@ -5,21 +5,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/Blanks.h"
+
 namespace {
 
-bool IsBlank(char c)
-{
-    return !(c >= '!' && c <= '~');
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+using bkit::Trim;
 
 // The cut of a working text at position p: the trimmed part before p, and
 // the trimmed rest after p replaces the text. p = npos: empty part, the text

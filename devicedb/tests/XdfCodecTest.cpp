@@ -244,6 +244,52 @@ TEST_F(XdfFileTest, MalformedDocumentsFailWithAClearError)
     EXPECT_LT(ReadXdf((dir / "missing.xdf").string()).rc, 0);
 }
 
+// A file that holds a single device as its root element is refused with a
+// message, not read as a success that leaves the caller without a database.
+TEST_F(XdfFileTest, ASingleDeviceAsTheRootIsRefusedWhateverTheDocumentType)
+{
+    const std::string device = "<Device name=\"D\"><Pins>4</Pins></Device>\n";
+    struct Case {
+        const char* what;
+        std::string head;
+        int rc;
+    };
+    const Case cases[] = {
+        {"no document type", "<?xml version='1.0' ?>\n", XdfCodec::kErrWrongRoot},
+        {"the qorXDF document type", "<?xml version='1.0' ?>\n<!DOCTYPE qorXDF SYSTEM \"QorXDF.dtd\">\n",
+         XmlWalker::kErrRootElement},
+        {"a Device document type", "<?xml version='1.0' ?>\n<!DOCTYPE Device SYSTEM \"QorXDF.dtd\">\n",
+         XdfCodec::kErrWrongRoot},
+    };
+    for (const auto& c : cases) {
+        ReadResult r = ReadXdf(Put("device.xdf", c.head + device));
+        EXPECT_EQ(r.rc, c.rc) << c.what;
+        EXPECT_FALSE(r.db) << c.what;
+        EXPECT_NE(r.errors.find("Device"), std::string::npos) << c.what << ": " << r.errors;
+    }
+}
+
+// Every code a read or a write can give, the walker's own included, has a
+// text in the database group of the shipped catalogue.
+TEST(XdfCatalogueTest, EveryResultCodeHasAText)
+{
+    ErrorHandler h;
+    h.SetDefaultDir(kDataDir.c_str());
+    ASSERT_EQ(h.Initialize("ErrorList.txt", static_cast<int>(XdfCodec::kErrorGroup)), 0) << h.GetCatalogueProblem();
+    const int codes[] = {
+        XdfCodec::kErrSecondRoot, XdfCodec::kErrMisplaced, XdfCodec::kErrOutputFile, XdfCodec::kErrNothingToWrite,
+        XdfCodec::kErrWrongRoot, XdfCodec::kErrBadMask, XdfCodec::kErrWriteFailed, XdfCodec::kErrNoSkipNode,
+        XdfCodec::kErrUnknownElement, XmlWalker::kErrFileNotFound, XmlWalker::kErrNotWellFormed,
+        XmlWalker::kErrRootElement, XmlWalker::kErrEndOfDocument, XmlWalker::kErrSkip, XmlWalker::kErrNoDocument,
+        XmlWalker::kErrArgument,
+    };
+    for (int code : codes) {
+        ErrorElement* e = h.GetErrorElement(static_cast<unsigned short>(code), XdfCodec::kErrorGroup);
+        ASSERT_NE(e, nullptr) << code;
+        EXPECT_NE(std::string(e->GetErrorMessage()).find("database"), std::string::npos) << code;
+    }
+}
+
 TEST_F(XdfFileTest, RootLevelStrangersAreIgnoredAndMasksKeptWhenNotExpressions)
 {
     ReadResult r = ReadXdf(Put("root.xdf", "<?xml version='1.0' ?>\n<qorXDF><Device name=\"D\"><Pins>4</Pins></Device>"

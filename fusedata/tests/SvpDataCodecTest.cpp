@@ -425,3 +425,23 @@ TEST_F(CodecTest, InitialisingAgainDiscardsTheHeldSet)
 }
 
 } // namespace
+
+// Every code a read or a write can give, the walker's own included, has a
+// text in the fuse-data group of the shipped catalogue.
+TEST(SvpDataCodecCatalogueTest, EveryResultCodeHasAText)
+{
+    ErrorHandler h;
+    h.SetDefaultDir(TARKON_SOURCE_DIR "/data");
+    ASSERT_EQ(h.Initialize("ErrorList.txt", static_cast<int>(SvpDataCodec::kErrorGroup)), 0) << h.GetCatalogueProblem();
+    const int codes[] = {
+        SvpDataCodec::kErrBadData, SvpDataCodec::kErrNoField, SvpDataCodec::kErrMisplaced, SvpDataCodec::kErrNoRow,
+        SvpDataCodec::kErrOutput, SvpDataCodec::kErrNoData, SvpDataCodec::kErrNotFuseData, SvpDataCodec::kErrScanState,
+        XmlWalker::kErrRejected, XmlWalker::kErrNotWellFormed, XmlWalker::kErrDTD, XmlWalker::kErrRootElement,
+        XmlWalker::kErrEndOfDocument, XmlWalker::kErrSkip, XmlWalker::kErrNoDocument, XmlWalker::kErrArgument,
+    };
+    for (int code : codes) {
+        ErrorElement* e = h.GetErrorElement(static_cast<unsigned short>(code), SvpDataCodec::kErrorGroup);
+        ASSERT_NE(e, nullptr) << code;
+        EXPECT_GT(std::string(e->GetErrorMessage()).size(), 10u) << code;
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+// What the suite's text readers take for a blank: every byte outside the
+// printable ASCII range '!' to '~' (spaces, control characters, bytes above
+// 0x7E).
+namespace bkit {
+
+inline bool IsBlank(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x21 || u > 0x7E;
+}
+
+// The text without its blanks at both ends.
+inline std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace bkit

@@ -1,0 +1,183 @@
+#pragma once
+
+// CableLink: the JTAG cable engine. One engine state per process, reached
+// through the free functions below: settings, pins, TAP moves, scans, delays.
+// Results: 0 success; -1 compare or file failure; -2 no TAP path; -3 no TDI
+// buffer; -5 no cable; -78 a USB library call failed.
+
+#include "base/BByteBuffer.h"
+#include "cable/eSignal.h"
+
+// TAP states the engine tracks (numbers cross library borders).
+enum eStates {
+    STATE_UNDEFINED = 0,
+    RESET = 1,
+    IDLE = 2,
+    PAUSE_IR = 3,
+    PAUSE_DR = 4,
+    SHIFT_DR = 5,
+    SHIFT_IR = 6,
+    qorIDLE = 7,
+    qorEXECUTE = 8,
+    qorSHIFT = 9,
+    CAPTURE_DR = 10,
+};
+
+enum eInterfaceProtocols {
+    ISP_PROTOCOL = 0, // the older in-system-programming protocol
+    JTAG_1149_1 = 1,
+};
+
+enum ePinName {
+    PIN_NONE = 0,
+    PIN_TDI = 1,
+    PIN_TDO = 2,
+    PIN_TRST = 3,
+    PIN_TMS = 4,
+    PIN_TCK = 5,
+    PIN_QOREN = 6,
+    PIN_CABLE_EN = 7,
+};
+
+// Pin codes of SetPin and SetBit (the BRENVOK data-port bits).
+enum : unsigned char {
+    kPinTdi = 1,
+    kPinTck = 2,
+    kPinTms = 4,
+    kPinQoren = 8, // also PROG
+    kPinTrst = 16,
+    kPinCableEn = 32,
+    kPinTdoDrive = 64,
+};
+
+// Scan flags: bit 0 DR scan (else IR), bit 1 compare with the TDO buffer
+// under the mask (else the captured TDO is written into the TDO buffer).
+enum : unsigned short {
+    kScanDR = 0x01,
+    kScanCompare = 0x02,
+};
+
+// ---- Settings and state ----
+void fnSetCable(const char* name);
+const char* fnGetCable();
+void fnSetOutputPort(unsigned short port);
+unsigned short fnGetOutputPort();
+void fnSetInputPort(unsigned short port);
+unsigned short fnGetInputPort();
+void fnSetOS(bool nt);
+bool boolIsNT_System();
+
+void fnSetHDR(int length, const unsigned char* pattern, bool clear);
+void fnSetHIR(int length, const unsigned char* pattern, bool clear);
+void fnSetTDR(int length, const unsigned char* pattern, bool clear);
+void fnSetTIR(int length, const unsigned char* pattern, bool clear);
+int fnGetHDR();
+int fnGetHIR();
+int fnGetTDR();
+int fnGetTIR();
+
+void fnSetEndIR(eStates state);
+eStates fnGetEndIR();
+void fnSetEndDR(eStates state);
+eStates fnGetEndDR();
+
+void fnSetFrequency(float kHz);
+float fnGetFrequency();
+void fnSetTCKDelay(int delay);
+int fnGetTCKDelay();
+void fnSetProtocol(eInterfaceProtocols protocol);
+eInterfaceProtocols fnGetProtocol();
+
+eStates fnGetCurrentState();
+void fnSetCurrentState(eStates state);
+const char* m_GetCurrentStateStr(eStates state);
+
+void fnSetContinueOnError(int on);
+bool IsContinueOnError();
+void fnSetLogFileName(const char* name);
+const char* fnGetLogFileName();
+void fnSetOutputFileName(const char* name);
+const char* fnGetOutputFileName();
+void fnSetDebugFileName(const char* name);
+const char* fnGetDebugFileName();
+void fnSetDebugMode(bool on);
+bool fnGetDebugMode();
+void fnSetKeyAttach(int on);
+int fnGetErrorcode();
+void fnSetErrorcode();
+void fnSetRowCount(int row);
+int fnGetRowCount();
+void fnSetLoop(int loop);
+void fnPrintNumberLoop(int done, int total);
+void fnSetMixedChain(bool on);
+bool boolIsMixedChain();
+void fnEnableStacking();
+void fnDisableStacking();
+bool fnIsStacking();
+void fnEnableDisableParityCheck(bool on);
+void fnSetSlaveSPISupport(int on);
+bool fnGetSlaveSPISupport();
+void fnEnableCPUSupport();
+void fnDisableCPUSupport();
+void fnSetI2CSupport(int on);
+bool fnGetI2CSupport();
+int fnSetI2CStart();
+int fnSetI2CReStart();
+int fnSetI2CStop();
+void fnSetUsbLink(const char* name);
+const char* fnGetUsbLink();
+void fnSetNTDriver(const char* name);
+const char* fnGetNTDriver();
+void fnSetReadRegInit(bool on);
+bool fnIsReadRegInit();
+void fnSetMaxMutexDelay(unsigned int seconds);
+int fnExportDLLMessage(char* text);
+
+extern int USE_KESTRAD_PROGRAMMER;
+
+// ---- Pin layer ----
+void SetPin(unsigned char pin, unsigned char level);
+void SetBit(unsigned char pin, unsigned char level);
+void fnTClock();
+void fnTClockHigh();
+void fnTClockLow();
+unsigned char GetTDO();
+unsigned char GetTDOBit();
+unsigned char read_buff(int n);
+unsigned char GetDONEBit();
+unsigned char GetINITBit();
+int GetCEOPin();
+void jtagSetTRST(eSignal level);
+void jtagSetTDI(eSignal level);
+void jtagSetTMS(eSignal level);
+void jtagSetTCK(eSignal level);
+void jtagSetTDO(eSignal level);
+void jtagSetCableEN(eSignal level);
+void jtagSetQorEN(eSignal level);
+void jtagSetPROG(eSignal level);
+void SetParallelPort2Write();
+void fnSetBufferAcess();
+unsigned int fnGetUSBBufferIndex();
+void fnUSBShiftCommand(unsigned char pins);
+void fnSetInitialPin();
+void fnReSetQORPin();
+void fnSetPelmorPin(unsigned char image);
+unsigned short fnGetqorPin();
+void fnSetqorPin(bool apply, int qoren, int trst);
+void outport(unsigned short port, unsigned short value);
+unsigned short inport(unsigned short port);
+int fnDisableNTDriver();
+
+// ---- TAP state machine ----
+int fnJumpState(eStates target);
+void fnUSBShiftState(unsigned char pattern, unsigned short count);
+
+// ---- Scans ----
+int jtagShiftData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask);
+int ShiftDataWithParity(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask);
+int fnUSBShiftData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask);
+
+// ---- Delays and TCK runs ----
+void fnTestDelay(float ms);
+void fnDelay(float ms);
+void RunTCK(int n);

@@ -1,0 +1,59 @@
+#include "cable/ports/PpdevPort.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+TEST(PpdevPort, MissingDeviceNodeIsAbsent)
+{
+    int result = 0;
+    std::string error;
+    auto port = platform::PpdevPort::Open("/nonexistent/parport0", result, error);
+    EXPECT_EQ(port, nullptr);
+    EXPECT_EQ(result, platform::kPortAbsent);
+    EXPECT_EQ(error, "The parallel port /nonexistent/parport0 does not exist (no parallel port, "
+                     "or the ppdev kernel module is not loaded).");
+}
+
+TEST(PpdevPort, AFileThatIsNoPortIsRefused)
+{
+    const std::string path = std::filesystem::temp_directory_path() /
+                             ("notaport-" + std::to_string(getpid()));
+    std::ofstream(path) << "x";
+    int result = 0;
+    std::string error;
+    auto port = platform::PpdevPort::Open(path, result, error);
+    EXPECT_EQ(port, nullptr);
+    EXPECT_LT(result, 0);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    std::remove(path.c_str());
+}
+
+TEST(PpdevPort, UnreadableNodeIsDenied)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: file permissions do not apply";
+    const std::string path = std::filesystem::temp_directory_path() /
+                             ("lockedport-" + std::to_string(getpid()));
+    std::ofstream(path) << "x";
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    int result = 0;
+    std::string error;
+    EXPECT_EQ(platform::PpdevPort::Open(path, result, error), nullptr);
+    EXPECT_EQ(result, platform::kPortDenied);
+    EXPECT_NE(error.find("No permission"), std::string::npos) << error;
+    std::remove(path.c_str());
+}
+
+TEST(PpdevPort, NodeNames)
+{
+    EXPECT_EQ(platform::ParportPath(0), "/dev/parport0");
+    EXPECT_EQ(platform::ParportPath(2), "/dev/parport2");
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+#pragma once
+
+// Shared set-up of the cable engine tests: a fresh engine, a fresh simulated
+// board behind the parallel port (or a USB stand-in), virtual time, and
+// helpers for scan rows.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/BByteBuffer.h"
+#include "cable/CableLink.h"
+#include "cable/EngineState.h"
+#include "cable/ports/LptGate.h"
+#include "platform/ftdi/FtcJtag.h"
+#include "platform/system/Clock.h"
+#include "platform/system/HostCallbacks.h"
+#include "platform/usblink/UsbLink.h"
+#include "sim/SimBoard.h"
+#include "sim/SimParallelPort.h"
+#include "sim/SimSession.h"
+
+namespace cabletest {
+
+// Appends bytes to a buffer, chaining blocks as they fill.
+inline void Append(BByteBuffer& b, unsigned char byte)
+{
+    BByteBuffer* last = b.GetLastBlock(&b);
+    if (!last->WriteData(byte))
+        last->AllocateNewBlock()->WriteData(byte);
+}
+
+// A scan row from hexadecimal digits, the leftmost digits in the first byte.
+inline std::unique_ptr<BByteBuffer> Row(const std::string& hex)
+{
+    auto b = std::make_unique<BByteBuffer>();
+    std::string h = hex;
+    if (h.size() % 2)
+        h = "0" + h;
+    for (size_t i = 0; i < h.size(); i += 2)
+        Append(*b, static_cast<unsigned char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    return b;
+}
+
+// A zeroed row of `bytes` bytes.
+inline std::unique_ptr<BByteBuffer> Zeros(size_t bytes)
+{
+    auto b = std::make_unique<BByteBuffer>();
+    for (size_t i = 0; i < bytes; ++i)
+        Append(*b, 0);
+    return b;
+}
+
+inline std::string Hex(BByteBuffer* b)
+{
+    std::string out;
+    char t[3];
+    for (unsigned i = 0; i < b->GetTotalSize(); ++i) {
+        std::snprintf(t, sizeof t, "%02X", b->ReadData(static_cast<int>(i)));
+        out += t;
+    }
+    return out;
+}
+
+// The value of a simulated register as hexadecimal digits, (length + 3) / 4
+// of them, most significant first.
+inline std::string HexOfBits(const sim::Bits& bits, size_t digits)
+{
+    std::string out;
+    for (size_t d = 0; d < digits; ++d) {
+        const size_t top = (digits - 1 - d) * 4;
+        int v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v * 2 + ((top + k < bits.size()) ? bits[top + k] : 0);
+        out += "0123456789ABCDEF"[v];
+    }
+    return out;
+}
+
+inline std::shared_ptr<sim::SimBoard> ParseBoard(const std::string& json)
+{
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(json, "test board", error);
+    EXPECT_TRUE(board) << error;
+    return board;
+}
+
+// A board of one device whose instruction 0x2 (IR of 4 bits) selects the
+// register DATA of `length` bits, captured as `captureHex`.
+inline std::string OneRegisterBoard(int length, const std::string& captureHex)
+{
+    std::ostringstream o;
+    o << R"({"name":"one register","devices":[{"name":"D","irLength":4,"idcode":"0x0000A001",)"
+      << R"("registers":[{"name":"DATA","length":)" << length << R"(,"capture":"0x)" << captureHex << R"("}],)"
+      << R"("instructions":[{"name":"IDCODE","opcode":"0x1","register":"IDCODE"},)"
+      << R"({"name":"DATA","opcode":"0x2","register":"DATA"},{"name":"BYPASS","opcode":"0xF","register":"BYPASS"}]}]})";
+    return o.str();
+}
+
+// A PortIo that records every write and passes it to the simulated port.
+// With `lagging`, the status register reads what it showed before the last
+// data write: a cable whose lines settle slower than one port write.
+class RecordingPort final : public platform::PortIo {
+public:
+    struct Access {
+        platform::PortRegister reg;
+        uint8_t value;
+    };
+
+    RecordingPort(std::shared_ptr<sim::SimBoard> board, std::vector<Access>* log, bool lagging)
+        : m_inner(std::move(board)), m_log(log), m_lagging(lagging)
+    {
+    }
+    std::string Name() const override { return "recording port"; }
+    int Read(platform::PortRegister reg) override
+    {
+        if (m_lagging && reg == platform::PortRegister::Status)
+            return m_lagged;
+        return m_inner.Read(reg);
+    }
+    int Write(platform::PortRegister reg, uint8_t value) override
+    {
+        if (m_log)
+            m_log->push_back({reg, value});
+        m_lagged = static_cast<uint8_t>(m_inner.Read(platform::PortRegister::Status));
+        return m_inner.Write(reg, value);
+    }
+    int SetDataDirection(bool input) override { return m_inner.SetDataDirection(input); }
+
+private:
+    sim::SimParallelPort m_inner;
+    std::vector<Access>* m_log;
+    bool m_lagging;
+    uint8_t m_lagged = 0;
+};
+
+class CableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cablelink::ResetEngine();
+        platform::LptGateReset();
+        platform::ftdi::SimReset();
+        platform::usblink::SimReset();
+        platform::ClearHostCallbacks();
+        m_clock = std::make_unique<platform::ScopedClock>(m_virtual);
+        board = ParseBoard(sim::DefaultBoardText());
+        sim::SetCurrentBoard(board);
+        m_dir = std::filesystem::temp_directory_path() /
+                ("cable_tests_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+
+    void TearDown() override
+    {
+        cablelink::ResetEngine();
+        platform::LptGateReset();
+        platform::ftdi::SimReset();
+        platform::usblink::SimReset();
+        platform::ClearHostCallbacks();
+        sim::SetCurrentBoard(nullptr);
+        m_clock.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    // A parallel cable of the given name on the board's simulated port.
+    void UseParallel(const char* name, bool queued = false)
+    {
+        sim::AttachToLptGate(board, 0);
+        fnSetCable(name);
+        fnSetOS(queued);
+    }
+
+    // The board behind a recording (or lagging) port.
+    void UseRecording(const char* name, bool lagging = false, bool queued = false)
+    {
+        auto b = board;
+        auto* log = &writes;
+        platform::LptGateSetPortFactory(
+            [b, log, lagging](int i, int& result, std::string& error) -> std::unique_ptr<platform::PortIo> {
+                if (i != 0) {
+                    result = platform::kPortAbsent;
+                    error = "absent";
+                    return nullptr;
+                }
+                result = platform::kPortOk;
+                return std::make_unique<RecordingPort>(b, log, lagging);
+            });
+        fnSetCable(name);
+        fnSetOS(queued);
+    }
+
+    // Opens a simulated FTDI or EZ-USB cable as the cable search would.
+    void OpenFtdi()
+    {
+        cablelink::EngineState& s = cablelink::State();
+        ASSERT_EQ(JTAG_OpenEx(&s.ftdiHandle, 0), FTC_SUCCESS);
+        ASSERT_EQ(JTAG_InitDevice(s.ftdiHandle, 0), FTC_SUCCESS);
+        s.ftdiOpen = true;
+    }
+
+    void OpenEzUsb()
+    {
+        cablelink::EngineState& s = cablelink::State();
+        ASSERT_NE(boolOpenDriver(&s.usbHandle, "EzUSB-0"), 0);
+        fnUSBGetVersion(&s.usbHandle);
+        s.ezusbOpen = true;
+    }
+
+    void ReplaceBoard(const std::string& json)
+    {
+        board = ParseBoard(json);
+        sim::SetCurrentBoard(board);
+    }
+
+    std::string LogPath(const char* name = "engine.log") const { return (m_dir / name).string(); }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    sim::SimTapChain& Chain() { return board->Chain(); }
+    platform::VirtualClock& Clock() { return m_virtual; }
+
+    std::shared_ptr<sim::SimBoard> board;
+    std::vector<RecordingPort::Access> writes;
+
+private:
+    platform::VirtualClock m_virtual;
+    std::unique_ptr<platform::ScopedClock> m_clock;
+    std::filesystem::path m_dir;
+};
+
+} // namespace cabletest

@@ -1,0 +1,115 @@
+#include "cable/tests/CableFixture.h"
+
+namespace cabletest {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+using Delays = CableTest;
+
+TEST_F(Delays, ParallelCableRoundsUpToWholeMilliseconds)
+{
+    UseParallel("BRENVOK");
+    struct Case {
+        float ms;
+        long waited;
+    };
+    const Case cases[] = {{0.0f, 0}, {2.0f, 2}, {2.25f, 3}, {1.5f, 2}, {0.0004f, 0}, {0.3f, 1}};
+    for (const Case& c : cases) {
+        const auto before = Clock().BusyWaited();
+        fnDelay(c.ms);
+        EXPECT_EQ(Clock().BusyWaited() - before, milliseconds(c.waited)) << c.ms;
+        const auto before2 = Clock().BusyWaited();
+        fnTestDelay(c.ms);
+        EXPECT_EQ(Clock().BusyWaited() - before2, milliseconds(c.waited)) << c.ms;
+    }
+}
+
+TEST_F(Delays, ParallelDelaySendsTheDriverQueueFirst)
+{
+    UseParallel("BRENVOK", /*queued=*/true);
+    fnSetCurrentState(STATE_UNDEFINED);
+    const uint64_t edges = Chain().RisingEdges();
+    fnJumpState(RESET); // queued, not sent yet
+    EXPECT_EQ(Chain().RisingEdges(), edges);
+    fnDelay(0);
+    EXPECT_EQ(Chain().RisingEdges(), edges + 5);
+    EXPECT_EQ(Clock().BusyWaited(), milliseconds(0));
+}
+
+TEST_F(Delays, TraceLineShowsTheWait)
+{
+    UseParallel("BRENVOK");
+    fnSetLogFileName(LogPath().c_str());
+    fnSetDebugMode(true);
+    fnDelay(2.5f);
+    EXPECT_EQ(ReadFile(LogPath()), "PC Internal Timer Clock Counter 1000000000  : 3ms : 3ms\n");
+}
+
+TEST_F(Delays, EzUsbCableQueuesDelaysOfAtMost255)
+{
+    OpenEzUsb();
+    struct Case {
+        float ms;
+        uint64_t milli;
+        uint64_t micro;
+        microseconds waited;
+    };
+    const Case cases[] = {
+        {600.0f, 3, 0, milliseconds(600)},
+        {0.3f, 0, 2, microseconds(300)},
+        {1.5f, 1, 0, milliseconds(2)}, // rounded up, as on every cable
+    };
+    for (const Case& c : cases) {
+        platform::usblink::SimReset();
+        cablelink::State().usbHandle = nullptr;
+        OpenEzUsb();
+        const auto before = Clock().BusyWaited();
+        fnDelay(c.ms);
+        EXPECT_EQ(platform::usblink::SimStats().milliDelays, c.milli) << c.ms;
+        EXPECT_EQ(platform::usblink::SimStats().microDelays, c.micro) << c.ms;
+        EXPECT_EQ(Clock().BusyWaited() - before, c.waited) << c.ms;
+    }
+}
+
+TEST_F(Delays, FtdiCablePassesWholeMillisecondsAndTheTckDelay)
+{
+    OpenFtdi();
+    cablelink::State().tckDelay = 4;
+    fnDelay(2.5f);
+    EXPECT_EQ(platform::ftdi::SimStats().lastDelayMs, 3u);
+    EXPECT_EQ(platform::ftdi::SimStats().lastDelayTck, 4);
+    EXPECT_EQ(Clock().BusyWaited(), milliseconds(3));
+    const uint64_t flushes = platform::ftdi::SimStats().flushes;
+    fnDelay(0);
+    EXPECT_EQ(platform::ftdi::SimStats().flushes, flushes + 1);
+}
+
+TEST_F(Delays, RunTckClocksInPlace)
+{
+    UseParallel("BRENVOK");
+    fnSetCurrentState(STATE_UNDEFINED);
+    fnJumpState(IDLE);
+    uint64_t edges = Chain().RisingEdges();
+    RunTCK(20);
+    EXPECT_EQ(Chain().RisingEdges(), edges + 20);
+    EXPECT_EQ(Chain().State(), sim::TapState::RunTestIdle);
+
+    cablelink::ResetEngine();
+    OpenEzUsb();
+    edges = Chain().RisingEdges();
+    RunTCK(20);
+    EXPECT_EQ(platform::usblink::SimStats().tckPulses, 20u);
+    EXPECT_EQ(Chain().RisingEdges(), edges + 20);
+
+    cablelink::ResetEngine();
+    OpenFtdi();
+    fnSetI2CSupport(1);
+    edges = Chain().RisingEdges();
+    RunTCK(8);
+    EXPECT_EQ(Chain().RisingEdges(), edges) << "I2C mode clocks nothing";
+}
+
+} // namespace
+} // namespace cabletest

@@ -1,0 +1,183 @@
+#include "cable/tests/CableFixture.h"
+
+namespace cabletest {
+namespace {
+
+using platform::PortRegister;
+
+class PinLayer : public CableTest {
+protected:
+    std::vector<uint8_t> DataWrites() const
+    {
+        std::vector<uint8_t> out;
+        for (const auto& w : writes)
+            if (w.reg == PortRegister::Data)
+                out.push_back(w.value);
+        return out;
+    }
+};
+
+TEST_F(PinLayer, OneTckAtFullSpeedIsOneHighAndOneLowWrite)
+{
+    UseRecording("BRENVOK");
+    SetBit(kPinTms, 1);
+    fnTClock();
+    EXPECT_EQ(DataWrites(), (std::vector<uint8_t>{0x06, 0x04}));
+    EXPECT_EQ(fnGetTCKDelay(), 1);
+    EXPECT_EQ(Chain().RisingEdges(), 1u);
+}
+
+TEST_F(PinLayer, OneTckAt100kHzIsStretchedByPortWrites)
+{
+    UseRecording("BRENVOK");
+    fnSetFrequency(100.0f);
+    fnTClock();
+    std::vector<uint8_t> want(11, 0x00);   // low n = 11 times
+    want.push_back(0x00);                  // low (TCK delay 2) - 1 times
+    want.insert(want.end(), 12, 0x02);     // high n + 1 times
+    want.insert(want.end(), 2, 0x00);      // low once, then (delay - 1) more
+    EXPECT_EQ(DataWrites(), want);
+    EXPECT_EQ(fnGetTCKDelay(), 2);
+    EXPECT_EQ(Chain().RisingEdges(), 1u);
+}
+
+TEST_F(PinLayer, PelmorTckSequenceUsesItsOwnBits)
+{
+    board->Cable().wiring = sim::CableWiring::Pelmor;
+    UseRecording("PELMOR");
+    SetPin(kPinTdi, 1);
+    fnTClock();
+    EXPECT_EQ(DataWrites(), (std::vector<uint8_t>{0x02, 0x03, 0x02}));
+}
+
+TEST_F(PinLayer, SetBitDefersToTheNextWrite)
+{
+    UseRecording("BRENVOK");
+    SetBit(kPinTdi, 1);
+    EXPECT_TRUE(writes.empty());
+    SetPin(kPinTms, 1);
+    EXPECT_EQ(DataWrites(), (std::vector<uint8_t>{0x05}));
+}
+
+TEST_F(PinLayer, PelmorTrstAndProgGoToTheInvertedControlPort)
+{
+    board->Cable().wiring = sim::CableWiring::Pelmor;
+    UseRecording("PELMOR");
+    fnSetPelmorPin(0x09);
+    SetPin(kPinTrst, 1);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].reg, PortRegister::Control);
+    EXPECT_EQ(writes[0].value, 0x08);
+    SetPin(kPinQoren, 1);
+    EXPECT_EQ(writes.back().value, 0x00);
+    writes.clear();
+    SetPin(kPinCableEn, 1);
+    EXPECT_TRUE(writes.empty()) << "the PELMOR cable has no cable-enable line";
+}
+
+TEST_F(PinLayer, SignalSettersDriveOnlyLevels)
+{
+    UseRecording("BRENVOK");
+    jtagSetTDI(DONTCARE);
+    jtagSetTDI(ABSENT);
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(cablelink::State().levelTdi, ABSENT);
+    jtagSetTRST(HIGH);
+    EXPECT_EQ(DataWrites(), (std::vector<uint8_t>{0x10}));
+}
+
+TEST_F(PinLayer, QorenLevelIsTraced)
+{
+    UseRecording("BRENVOK");
+    fnSetLogFileName(LogPath().c_str());
+    fnSetContinueOnError(1);
+    jtagSetQorEN(HIGH);
+    jtagSetQorEN(LOW);
+    jtagSetPROG(HIGH);
+    EXPECT_EQ(ReadFile(LogPath()), "QOREN HIGH\nQOREN LOW\n");
+    EXPECT_EQ(DataWrites(), (std::vector<uint8_t>{0x08, 0x00, 0x08}));
+}
+
+TEST_F(PinLayer, QueuedSamplesComeBackInOrder)
+{
+    UseParallel("BRENVOK", /*queued=*/true);
+    // TDO follows what the board's chain drives; after reset with the chain
+    // moved into Shift-DR, U3's IDCODE comes out bit by bit.
+    fnSetCurrentState(STATE_UNDEFINED);
+    fnJumpState(RESET);
+    fnJumpState(SHIFT_DR);
+    const uint32_t id = 0x3C7E2EFB;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(GetTDO(), 0) << "queued, not read yet";
+        fnTClock();
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(read_buff(i), (id >> i) & 1) << i;
+}
+
+TEST_F(PinLayer, DirectReadsFollowTheCableWiring)
+{
+    for (bool pelmor : {false, true}) {
+        board->Cable().wiring = pelmor ? sim::CableWiring::Pelmor : sim::CableWiring::Brenvok;
+        UseParallel(pelmor ? "PELMOR" : "BRENVOK");
+        fnSetCurrentState(STATE_UNDEFINED);
+        fnJumpState(RESET);
+        fnJumpState(SHIFT_DR);
+        const uint32_t id = 0x3C7E2EFB;
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(GetTDOBit(), (id >> i) & 1) << i;
+            fnTClock();
+        }
+        board->SetDone(true);
+        EXPECT_EQ(GetDONEBit(), pelmor ? GetTDOBit() : 1);
+        board->SetDone(false);
+        EXPECT_EQ(GetINITBit(), 0);
+        fnSetCurrentState(STATE_UNDEFINED);
+        fnJumpState(RESET);
+    }
+}
+
+TEST_F(PinLayer, DataDirectionIsSetOnce)
+{
+    UseRecording("BRENVOK");
+    SetParallelPort2Write();
+    SetParallelPort2Write();
+    size_t controls = 0;
+    for (const auto& w : writes)
+        controls += w.reg == PortRegister::Control;
+    EXPECT_EQ(controls, 1u);
+}
+
+TEST_F(PinLayer, KestradPinLevelsChangeOnlyTheImage)
+{
+    UseRecording("BRENVOK");
+    fnSetqorPin(false, 1, 1);
+    EXPECT_EQ(fnGetqorPin(), 0);
+    fnSetqorPin(true, 1, 0);
+    EXPECT_EQ(fnGetqorPin(), 0x28);
+    EXPECT_TRUE(writes.empty());
+    fnReSetQORPin();
+    EXPECT_EQ(fnGetqorPin(), 0);
+}
+
+TEST_F(PinLayer, UsbPinsGoThroughTheirLibraries)
+{
+    OpenEzUsb();
+    jtagSetCableEN(HIGH);
+    EXPECT_EQ(platform::usblink::SimStats().pinCommands, 0u) << "no cable-enable line on USB";
+    SetPin(kPinTck, 1);
+    SetPin(kPinTck, 0);
+    EXPECT_EQ(platform::usblink::SimStats().pinCommands, 2u);
+    EXPECT_EQ(Chain().RisingEdges(), 1u);
+
+    cablelink::ResetEngine();
+    OpenFtdi();
+    const uint64_t edges = Chain().RisingEdges();
+    SetPin(kPinTms, 1);
+    fnTClock();
+    EXPECT_EQ(fnGetqorPin(), 0x08);
+    EXPECT_EQ(Chain().RisingEdges(), edges + 1);
+}
+
+} // namespace
+} // namespace cabletest

@@ -1,0 +1,155 @@
+#include "cable/tests/CableFixture.h"
+
+namespace cabletest {
+namespace {
+
+using Settings = CableTest;
+
+TEST_F(Settings, DefaultsOfAFreshEngine)
+{
+    EXPECT_EQ(fnGetOutputPort(), 0x378);
+    EXPECT_EQ(fnGetInputPort(), 0x379);
+    EXPECT_FLOAT_EQ(fnGetFrequency(), 1000.0f);
+    EXPECT_EQ(fnGetTCKDelay(), 1);
+    EXPECT_EQ(fnGetProtocol(), JTAG_1149_1);
+    EXPECT_EQ(fnGetCurrentState(), STATE_UNDEFINED);
+    EXPECT_EQ(fnGetRowCount(), -1);
+    EXPECT_STREQ(fnGetUsbLink(), "EzUSB-0");
+    EXPECT_EQ(fnGetNTDriver(), nullptr);
+    EXPECT_FALSE(boolIsNT_System());
+}
+
+TEST_F(Settings, ResetEngineForgetsEverySetting)
+{
+    fnSetCable("PELMOR");
+    fnSetTCKDelay(7);
+    fnSetHDR(3, nullptr, false);
+    fnSetCurrentState(IDLE);
+    cablelink::ResetEngine();
+    EXPECT_STREQ(fnGetCable(), "");
+    EXPECT_EQ(fnGetTCKDelay(), 1);
+    EXPECT_EQ(fnGetHDR(), 0);
+    EXPECT_EQ(fnGetCurrentState(), STATE_UNDEFINED);
+}
+
+TEST_F(Settings, CpuCableIsSelectedByNameIgnoringCase)
+{
+    fnSetCable("cpu parallel");
+    EXPECT_TRUE(cablelink::State().cpuCable);
+    fnSetOS(true);
+    EXPECT_FALSE(boolIsNT_System()) << "the CPU cable never takes the driver path";
+    fnSetCable("BRENVOK");
+    EXPECT_FALSE(cablelink::State().cpuCable);
+    fnSetOS(true);
+    EXPECT_TRUE(boolIsNT_System());
+}
+
+TEST_F(Settings, TextFieldsKeepTheirLimits)
+{
+    const std::string longName(400, 'x');
+    fnSetCable(longName.c_str());
+    EXPECT_EQ(std::string(fnGetCable()).size(), 255u);
+    const std::string longFile(2000, 'f');
+    fnSetLogFileName(longFile.c_str());
+    EXPECT_EQ(std::string(fnGetLogFileName()).size(), 1023u);
+    fnSetOutputFileName("out.txt");
+    fnSetLogFileName("log.txt");
+    EXPECT_STREQ(fnGetOutputFileName(), "") << "a new log name empties the output file name";
+    fnSetDebugFileName(nullptr);
+    EXPECT_STREQ(fnGetDebugFileName(), "");
+    fnSetNTDriver("data");
+    EXPECT_STREQ(fnGetNTDriver(), "data");
+    fnSetNTDriver(nullptr);
+    EXPECT_EQ(fnGetNTDriver(), nullptr);
+}
+
+TEST_F(Settings, StateNames)
+{
+    struct Case {
+        int state;
+        const char* name;
+    };
+    const Case cases[] = {{0, "STATE_UNDEFINED"}, {1, "RESET"},      {2, "IDLE"},      {3, "PAUSE-IR"},
+                          {4, "PAUSE-DR"},        {5, "SHIFT-DR"},   {6, "SHIFT-IR"},  {7, "qorIDLE"},
+                          {8, "qorEXECUTE"},      {9, "qorSHIFT"},   {10, "STATE_UNDEFINED"},
+                          {42, "STATE_UNDEFINED"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(m_GetCurrentStateStr(static_cast<eStates>(c.state)), c.name) << c.state;
+}
+
+TEST_F(Settings, LowFrequencyStretchIsAddedOnceToTheBaseDelay)
+{
+    OpenEzUsb();
+    fnSetTCKDelay(1);
+    fnSetFrequency(100.0f);
+    EXPECT_EQ(fnGetTCKDelay(), 11);
+    EXPECT_EQ(platform::usblink::SimStats().tckDelay, 11);
+    fnSetFrequency(100.0f);
+    EXPECT_EQ(fnGetTCKDelay(), 11) << "a second call does not stretch again";
+    fnSetFrequency(800.0f);
+    EXPECT_EQ(fnGetTCKDelay(), 1);
+}
+
+TEST_F(Settings, FtdiFrequencyAndDelaySetTheClockDivisor)
+{
+    OpenFtdi();
+    fnSetTCKDelay(0);
+    fnSetFrequency(100.0f);
+    EXPECT_EQ(fnGetTCKDelay(), 11);
+    EXPECT_EQ(platform::ftdi::SimStats().divisor, 10u);
+
+    fnSetLogFileName(LogPath().c_str());
+    fnSetTCKDelay(1);
+    EXPECT_EQ(ReadFile(LogPath()), "");
+    fnSetTCKDelay(3);
+    EXPECT_EQ(ReadFile(LogPath()), "\nFrequency setting= 2000000 Hz\n");
+    EXPECT_EQ(Clock().BusyWaited(), std::chrono::milliseconds(20 + 20 + 20 + 20 + 20 + 20));
+
+    fnSetI2CSupport(1);
+    fnSetTCKDelay(5);
+    EXPECT_EQ(fnGetTCKDelay(), 5);
+    EXPECT_EQ(platform::ftdi::SimStats().divisor, 2u) << "I2C mode leaves the cable alone";
+}
+
+TEST_F(Settings, HostCallbackIsUsedOnlyInDebugMode)
+{
+    char text[] = "hello";
+    EXPECT_EQ(fnExportDLLMessage(text), 0);
+    fnSetDebugMode(true);
+    EXPECT_EQ(fnExportDLLMessage(text), -1) << "no DisplayDLLMessage registered";
+    static std::string seen;
+    platform::RegisterHostCallback("DisplayDLLMessage", [](char* t) { seen = t; });
+    EXPECT_EQ(fnExportDLLMessage(text), 42);
+    EXPECT_EQ(seen, "hello");
+    EXPECT_EQ(fnExportDLLMessage(nullptr), 0);
+}
+
+TEST_F(Settings, LoopNumberLine)
+{
+    fnPrintNumberLoop(2, 5);
+    fnSetLogFileName(LogPath().c_str());
+    fnPrintNumberLoop(3, 5);
+    EXPECT_EQ(ReadFile(LogPath()), "\nNumber of Loop = 3/5\n");
+}
+
+} // namespace
+} // namespace cabletest
+
+namespace cabletest {
+namespace {
+
+TEST_F(Settings, SimulatedCableWithoutABoardSaysSo)
+{
+    sim::SetCurrentBoard(nullptr);
+    const std::string missing = LogPath("no-board.json");
+    ::setenv("TARKON_SIM_BOARD", missing.c_str(), 1);
+    fnSetCable("SIM");
+    ::unsetenv("TARKON_SIM_BOARD");
+    EXPECT_NE(cablelink::State().lastLogError.find("The simulated board cannot be used"), std::string::npos);
+    EXPECT_NE(cablelink::State().lastLogError.find("no-board.json"), std::string::npos)
+        << cablelink::State().lastLogError;
+    EXPECT_EQ(fnJumpState(RESET), 0) << "moves still run; nothing answers";
+}
+
+} // namespace
+} // namespace cabletest

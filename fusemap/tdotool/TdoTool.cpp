@@ -1,0 +1,378 @@
+#include "fusemap/tdotool/TdoTool.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "fusemap/tdotool/tdotool.h"
+
+namespace tdo {
+
+using fmap::rt::FileChannel;
+using fmap::rt::Format;
+
+namespace {
+fmap::rt::ScanConfig ToolScanConfig() {
+  fmap::rt::ScanConfig c;
+  c.lineMax = 131;
+  c.nameLimit = 37;
+  c.lowerCase = true;
+  c.semicolonDropsLine = false;
+  c.bangComments = true;
+  c.slashComments = true;
+  return c;
+}
+bool AtEnd(const FileChannel& ch) { return ch.atEof && ch.eofDelivered && ch.kind == fmap::rt::kBlank; }
+}  // namespace
+
+Tool::Tool() : scanner_(*this, ToolScanConfig()) {}
+Tool::~Tool() {
+  if (out_) std::fclose(out_);
+}
+
+void Tool::Report(int level, const std::string& text, FileChannel* ch, bool /*pushBack*/) {
+  std::string full = text;
+  if (ch)
+    full += Format(" (file [%s] line %d, last item read [%s])", ch->name.c_str(), ch->line, ch->token.c_str());
+  if (level == fmap::rt::kError) lastError_ = full;
+  if (sink_ && !(debug_ & 512)) sink_(level, full);
+  if (level == fmap::rt::kError) throw Stop{};
+}
+
+bool Tool::Start(int argc, const char* const* argv) {
+  const char* prog = "snagout";
+  int next = 1;
+  auto fail = [&](const std::string& text) {
+    lastError_ = text;
+    if (sink_) sink_(fmap::rt::kError, text);
+    return false;
+  };
+  while (next < argc && argv[next] && argv[next][0] == '-') {
+    std::string group = argv[next++];
+    for (std::size_t i = 1; i < group.size(); ++i) {
+      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(group[i])));
+      if (next < argc && argv[next] == nullptr) return fail("missing argument");
+      if (letter == 'I') {
+        if (next >= argc) return fail("missing InputFile filename");
+        input_ = std::string(argv[next++]).substr(0, 79);
+        std::FILE* f = std::fopen(input_.c_str(), "rb");
+        if (!f) return fail("missing input filename");
+        std::fclose(f);
+      } else if (letter == 'O') {
+        if (next >= argc) return fail("missing Expecting filename with TDO information filename");
+        output_ = std::string(argv[next++]).substr(0, 79);
+        haveOutput_ = true;
+      } else if (letter == 'Z') {
+        if (next >= argc) return fail(Format("%s: specify debug key", prog));
+        debug_ = std::strtol(argv[next++], nullptr, 10);
+      } else {
+        return fail(Format("%s: [.] ?\n", prog));
+      }
+    }
+  }
+  if (input_.empty()) return fail(Format("SNAGOUT(tm) 1.00\nUsage: %s -i <CMP file> -o <TDO output file>", prog));
+  if (haveOutput_) {
+    struct stat st {};
+    if (!overwrite_ && ::stat(output_.c_str(), &st) == 0) {
+      char answer = 'E';  // the default answer without anybody to ask
+      if (prompter_)
+        answer = static_cast<char>(std::toupper(static_cast<unsigned char>(
+            prompter_(Format("[%s] exists; Overwrite or Exit (o/e)? ", output_.c_str()), "OE"))));
+      if (answer != 'O') return fail(Format("[%s] exists", output_.c_str()));
+    }
+    out_ = std::fopen(output_.c_str(), "wb");
+    if (!out_) return fail(Format("(%s) cannot open <%s>", prog, output_.c_str()));
+  }
+  in_ = std::make_unique<FileChannel>(input_);
+  in_->stream = std::fopen(input_.c_str(), "rb");
+  if (!in_->stream) return fail(Format("(%s) cannot open <%s>", prog, input_.c_str()));
+  // Everything before the first comment is the player's banner.
+  for (;;) {
+    scanner_.ReadToken(*in_, false);
+    if (AtEnd(*in_)) break;
+    if (in_->token == "!") break;
+  }
+  return true;
+}
+
+void Tool::Finish() {
+  if (out_) std::fclose(out_);
+  out_ = nullptr;
+  in_.reset();
+}
+
+void Tool::SkipTo(char c) {
+  for (;;) {
+    int d = scanner_.NextChar(*in_);
+    if (d == c) return;
+    if (in_->atEof && in_->eofDelivered) return;
+  }
+}
+
+// Reads "(" hex ")" of the current scan into bits, bit 0 the least significant.
+bool Tool::ReadHex(std::vector<int>* bits) {
+  scanner_.ExpectChar('(', true, *in_);
+  std::string hex;
+  bool ok = true;
+  for (;;) {
+    int c = scanner_.NextChar(*in_);
+    if (c == ')') break;
+    if (in_->atEof && in_->eofDelivered) {
+      ok = false;
+      break;
+    }
+    if (c == ' ' || c == '\t') continue;
+    if (!std::isxdigit(c)) {
+      ok = false;
+      continue;
+    }
+    hex.push_back(static_cast<char>(c));
+  }
+  if (static_cast<long>(hex.size()) != digits_) ok = false;
+  if (!ok) {
+    good_ = false;
+    return false;
+  }
+  if (bits) {
+    bits->clear();
+    for (long d = static_cast<long>(hex.size()) - 1; d >= 0 && static_cast<long>(bits->size()) < scanLength_; --d) {
+      int v = std::isdigit(static_cast<unsigned char>(hex[static_cast<std::size_t>(d)]))
+                  ? hex[static_cast<std::size_t>(d)] - '0'
+                  : std::tolower(hex[static_cast<std::size_t>(d)]) - 'a' + 10;
+      for (int b = 0; b < 4 && static_cast<long>(bits->size()) < scanLength_; ++b) bits->push_back((v >> b) & 1);
+    }
+  }
+  return true;
+}
+
+void Tool::WriteBits(const std::vector<int>& bits) {
+  std::string s;
+  const std::size_t n = bits.size();
+  for (std::size_t c = 1; c <= n; ++c) {
+    s += bits[n - c] ? '1' : '0';
+    if (c % 60 == 0)
+      s += '\n';
+    else if (c % 4 == 0)
+      s += ' ';
+  }
+  if (n % 60 != 0) s += '\n';
+  fmap::rt::WriteText(out_, s);
+}
+
+// Reads the next token; a scan statement sets the current scan length. Returns false at the end.
+bool Tool::NextStatementToken() {
+  for (;;) {
+    scanner_.ReadToken(*in_, false);
+    if (AtEnd(*in_)) return false;
+    if (in_->kind == fmap::rt::kNumber) {
+      scanner_.ReadToken(*in_, false);
+      if (AtEnd(*in_)) return false;
+      if (in_->token == "sir" || in_->token == "sdr") {
+        scanLength_ = scanner_.ReadInteger(false, *in_);
+        if (scanLength_ > 1L << 20) {
+          good_ = false;
+          scanLength_ = 0;
+        }
+        digits_ = (scanLength_ + 3) / 4;
+        scanner_.SkipLine(*in_);
+        continue;
+      }
+    }
+    return true;
+  }
+}
+
+int Tool::GetTdo(int argc, const char* const* argv, int rowLimit) {
+  try {
+    if (!Start(argc, argv) || !haveOutput_) {
+      Finish();
+      return kToolBadData;
+    }
+    long row = 0, written = 0;
+    int capture = 0;
+    bool seen32 = false;
+    while (NextStatementToken()) {
+      const std::string t = in_->token;
+      if (t == "tdo") {
+        if (scanLength_ == 32 && !seen32) {
+          capture = 1;
+          seen32 = true;
+        } else if (scanLength_ == 32) {
+          capture = 2;
+          row = -1;
+        } else if (scanLength_ == 20 || scanLength_ == 6212) {
+          capture = 2;
+          row = -3;
+        } else {
+          if (written >= rowLimit) row = -2;
+          capture = 2;
+        }
+        SkipTo(')');
+      } else if (t == "rsp") {
+        if (capture < 2) {
+          SkipTo(')');
+          continue;
+        }
+        // The row is numbered before the count moves on (a -3 row must not become a -2 one).
+        const long current = row;
+        if (current != -2) {
+          fmap::rt::WriteText(out_, Format("%5ld\n", current));
+          ++row;
+          ++written;
+        }
+        std::vector<int> bits;
+        bool ok = ReadHex(&bits);
+        if (current == -2) fmap::rt::WriteText(out_, Format("%5d\n", -2));
+        if (ok) WriteBits(bits);
+        capture = 0;
+      } else if (t == "tdi") {
+        ReadHex(nullptr);
+      } else if (t == "mask" || t == "cmp" || t == "rmsk") {
+        SkipTo(')');
+      } else {
+        scanner_.SkipLine(*in_);
+      }
+    }
+    fmap::rt::WriteText(out_, ".\n");
+    std::fputc(0xFF, out_);
+  } catch (const Stop&) {
+    good_ = false;
+  }
+  Finish();
+  return good_ ? kToolOk : kToolBadData;
+}
+
+int Tool::GetId(int argc, const char* const* argv, std::string* idRead, std::string* idExpected) {
+  int result = kToolBadData;
+  try {
+    if (!Start(argc, argv)) {
+      Finish();
+      return kToolBadData;
+    }
+    if (!haveOutput_) good_ = false;
+    std::vector<int> mask, expected;
+    bool haveMask = false, haveExpected = false, capture = false;
+    auto text = [](const std::vector<int>& bits) {
+      std::string s;
+      for (int b : bits) s += b ? '1' : '0';
+      return s;
+    };
+    bool answered = false;
+    while (!answered && NextStatementToken()) {
+      const std::string t = in_->token;
+      if ((t == "mask" || t == "tdo") && scanLength_ == 32) {
+        std::vector<int> bits;
+        if (ReadHex(&bits)) {
+          if (t == "mask") {
+            mask = bits;
+            haveMask = true;
+          } else {
+            expected = bits;
+            haveExpected = true;
+            if (idExpected) *idExpected = text(bits);
+          }
+        }
+        capture = true;
+      } else if (t == "mask" || t == "tdo") {
+        capture = false;
+        SkipTo(')');
+      } else if (t == "rsp" && capture) {
+        std::vector<int> bits;
+        bool ok = ReadHex(&bits);
+        if (idRead) *idRead = ok ? text(bits) : std::string();
+        bool match = ok && haveExpected;
+        for (std::size_t i = 0; match && i < bits.size(); ++i) {
+          int m = haveMask && i < mask.size() ? mask[i] : 1;
+          if ((bits[i] & m) != (i < expected.size() ? expected[i] & m : 0)) match = false;
+        }
+        if (!good_ || !ok)
+          result = kToolBadData;
+        else
+          result = match ? kToolOk : kToolIdMismatch;
+        answered = true;
+      } else if (t == "rsp" || t == "cmp" || t == "rmsk") {
+        SkipTo(')');
+      } else if (t == "tdi") {
+        ReadHex(nullptr);
+      } else {
+        scanner_.SkipLine(*in_);
+      }
+    }
+    Finish();
+    if (answered) {
+      std::remove(output_.c_str());
+    } else {
+      // No ID response in the file: nothing was compared, which is no match.
+      lastError_ = "No 32-bit ID response in the results file";
+      if (sink_) sink_(fmap::rt::kError, lastError_);
+      result = kToolBadData;
+    }
+  } catch (const Stop&) {
+    Finish();
+    result = kToolBadData;
+  }
+  return result;
+}
+
+}  // namespace tdo
+
+namespace {
+void CopyOut(const std::string& s, char* dest) {
+  if (!dest) return;
+  std::size_t n = std::min<std::size_t>(s.size(), 1279);
+  std::memcpy(dest, s.data(), n);
+  dest[n] = '\0';
+}
+}  // namespace
+
+extern "C" int ProcessGetTDO(int argc, char** argv, int rowLimit) {
+  try {
+    tdo::Tool tool;
+    return tool.GetTdo(argc, argv, rowLimit);
+  } catch (...) {
+    return tdo::kToolBadData;
+  }
+}
+
+extern "C" int ProcessGetID(int argc, char** argv, char* idRead, char* idExpected) {
+  try {
+    tdo::Tool tool;
+    std::string read, expected;
+    int r = tool.GetId(argc, argv, &read, &expected);
+    CopyOut(read, idRead);
+    CopyOut(expected, idExpected);
+    return r;
+  } catch (...) {
+    return tdo::kToolBadData;
+  }
+}
+
+extern "C" int TDO_OUT(const char* resultsFile, const char* outputFile, int getId, char* idRead, char* idExpected,
+                       int rowLimit) {
+  if (!resultsFile || !outputFile) return -2;
+  std::FILE* f = std::fopen(resultsFile, "rb");
+  if (!f) return -2;
+  std::fclose(f);
+  const char* args[] = {"snagout", "-i", resultsFile, "-o", outputFile};
+  int r;
+  try {
+    tdo::Tool tool;
+    tool.SetOverwrite(true);  // the caller names the file to write
+    if (getId) {
+      std::string read, expected;
+      r = tool.GetId(5, args, &read, &expected);
+      CopyOut(read, idRead);
+      CopyOut(expected, idExpected);
+    } else {
+      r = tool.GetTdo(5, args, rowLimit);
+    }
+  } catch (...) {
+    r = tdo::kToolBadData;
+  }
+  if (r == 0) return 0;
+  std::remove(outputFile);
+  return r == tdo::kToolIdMismatch ? -2 : -1;
+}

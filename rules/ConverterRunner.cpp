@@ -1,0 +1,98 @@
+#include "rules/ConverterRunner.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace rules {
+
+namespace {
+
+// Owns the spawn file actions for the lifetime of one start.
+class FileActions {
+public:
+    FileActions() { m_ok = posix_spawn_file_actions_init(&m_actions) == 0; }
+    ~FileActions()
+    {
+        if (m_ok)
+            posix_spawn_file_actions_destroy(&m_actions);
+    }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+
+    bool Prepare(const std::string& workDir)
+    {
+        if (!m_ok)
+            return false;
+        // The converters' console output is not wanted here; it goes nowhere,
+        // as from a hidden window.
+        if (posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0) != 0
+            || posix_spawn_file_actions_addopen(&m_actions, 1, "/dev/null", O_WRONLY, 0) != 0
+            || posix_spawn_file_actions_addopen(&m_actions, 2, "/dev/null", O_WRONLY, 0) != 0)
+            return false;
+        if (!workDir.empty() && posix_spawn_file_actions_addchdir_np(&m_actions, workDir.c_str()) != 0)
+            return false;
+        return true;
+    }
+    const posix_spawn_file_actions_t* Get() const { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions{};
+    bool m_ok = false;
+};
+
+} // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir)
+{
+    ProcessResult result;
+    FileActions actions;
+    if (program.empty() || !actions.Prepare(workDir))
+        return result;
+
+    // The child changes folder before it starts the program, so a relative
+    // path is made absolute first: it names the program as seen from here.
+    std::string path = program;
+    if (path.front() != '/') {
+        std::error_code error;
+        const std::filesystem::path here = std::filesystem::current_path(error);
+        if (error)
+            return result;
+        path = (here / program).string();
+    }
+
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), actions.Get(), nullptr, argv.data(), environ) != 0)
+        return result;
+    result.started = true;
+
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid)
+        return result; // not watchable: counts as failed
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+} // namespace rules

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rules {
+
+// How a converter process ended.
+struct ProcessResult {
+    bool started = false; // the process was created
+    bool exited = false;  // it ended by exiting, not by a signal
+    int exitCode = -1;    // its exit status when it exited, else -1
+    int signal = 0;       // the signal that ended it, else 0
+
+    bool Succeeded() const { return started && exited && exitCode == 0; }
+};
+
+// Runs a program and waits for it to end. The program path is used as it
+// stands (no search, no shell; a relative path counts from the caller's
+// folder); args are its arguments after its own name,
+// each handed over unchanged. The child runs in workDir (when not empty),
+// with the caller's environment and its standard streams on /dev/null.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir);
+
+} // namespace rules

@@ -1,0 +1,38 @@
+#pragma once
+
+class DeviceInfo;
+class FamilyList;
+class XcfChainDev;
+
+// Predicates that sort device families, parts and configuration modes.
+// Names are zero-terminated texts and may be null (which gives 0 or false).
+
+// 1 when the family name holds "narv" in any case.
+int IsNarvFamily(const char* family);
+// Short part codes of the devices on the older ZEV interface.
+int IsZEVDevice(const char* code);
+// Part names and short codes of the devices on both the ZEV and the JTAG interface.
+int IsDualDevice(const char* name);
+// True when the placeholder device counts as bypassed for kind 1-6 of
+// processing; any other kind gives false.
+bool IsBypassDevice(const XcfChainDev* device, int kind);
+bool IsBypassDevice(const DeviceInfo* device, int kind);
+// True when the record is not null and marked hidden.
+bool IsHidenFamily(const FamilyList* family);
+// 0, or the group 1-4 of FPGA families whose SPI flash goes through the FPGA.
+int IsDirectSPIDevice(const char* family);
+// 0, or 1-2 for the parallel-flash pseudo families.
+int IsParallelFlashDevice(const char* family);
+int IsMRAMFamily(const char* family);
+int IsDunorFamily(const char* family);
+int IsDunor1Family(const char* family);
+int IsRovip3Family(const char* family);
+int IsJuvo2Family(const char* family);
+int IsZelmoPlusFamily(const char* family);
+int IsVorpelFamily(const char* family);
+// Part names of the Juvo-type device inside the Vostrel devices.
+int IsZelmoPlusJuvoDevice(const char* name);
+// Part names of the second-generation power and platform managers.
+int IsZelmoIIDevice(const char* name);
+// 1 when the configuration-mode name holds "SPIM" in any case.
+int IsSPImMode(const char* mode);

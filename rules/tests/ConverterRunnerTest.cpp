@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "rules/ConverterRunner.h"
+#include "rules/tests/ConverterTestSupport.h"
+
+namespace {
+
+using rulestest::RecordedRuns;
+using rulestest::ScratchDir;
+
+class RunnerTest : public ::testing::Test {
+protected:
+    RunnerTest() : work("rules_runner")
+    {
+        program = (work.Path() / "bin" / "svf2tke10").string();
+        rulestest::InstallFake(program);
+    }
+    ScratchDir work;
+    std::string program;
+};
+
+TEST_F(RunnerTest, ArgumentsReachTheProgramUnchangedWithoutAShell)
+{
+    const std::vector<std::string> args = {"-infile", "my board.svf", "\"quoted\"", "$(touch injected)", "a;b|c", ""};
+    const rules::ProcessResult r = rules::RunProcess(program, args, work.Path().string());
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(r.Succeeded());
+    const auto runs = RecordedRuns(work.Path());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args, args);
+    EXPECT_EQ(runs[0].cwd, work.Path().string());
+    EXPECT_EQ(runs[0].stdoutKind, "devnull");
+    EXPECT_FALSE(rulestest::fs::exists(work.Path() / "injected"));
+}
+
+TEST_F(RunnerTest, ExitCodesAndSignalsAreReported)
+{
+    struct Case {
+        const char* plan;
+        bool exited;
+        int exitCode;
+        bool succeeded;
+    };
+    const Case cases[] = {
+        {"0", true, 0, true},
+        {"1", true, 1, false},
+        {"-1", true, 255, false},
+        // 259 is an exit code like any other (the system keeps its low byte).
+        {"259", true, 259 & 0xFF, false},
+        {"crash", false, -1, false},
+    };
+    for (const Case& c : cases) {
+        rulestest::PlanRuns(work.Path(), c.plan);
+        const rules::ProcessResult r = rules::RunProcess(program, {}, work.Path().string());
+        EXPECT_TRUE(r.started) << c.plan;
+        EXPECT_EQ(r.exited, c.exited) << c.plan;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.plan;
+        EXPECT_EQ(r.Succeeded(), c.succeeded) << c.plan;
+        EXPECT_EQ(r.signal != 0, !c.exited) << c.plan;
+    }
+}
+
+TEST_F(RunnerTest, AProgramThatCannotStartIsReportedSo)
+{
+    rulestest::fs::permissions(program, rulestest::fs::perms::owner_read | rulestest::fs::perms::owner_write);
+    EXPECT_FALSE(rules::RunProcess(program, {}, work.Path().string()).started);
+    EXPECT_FALSE(rules::RunProcess((work.Path() / "missing").string(), {}, work.Path().string()).started);
+    EXPECT_FALSE(rules::RunProcess("", {}, work.Path().string()).started);
+}
+
+TEST_F(RunnerTest, TheProgramIsNotLookedUpOnThePath)
+{
+    // A bare name is a path relative to the caller's folder, never a search.
+    EXPECT_FALSE(rules::RunProcess("true", {}, work.Path().string()).started);
+}
+
+TEST_F(RunnerTest, ARelativeProgramPathCountsFromTheCallersFolder)
+{
+    const rulestest::fs::path before = rulestest::fs::current_path();
+    rulestest::fs::current_path(work.Path());
+    rulestest::fs::create_directories(work.Path() / "run");
+    const rules::ProcessResult r = rules::RunProcess("bin/svf2tke10", {"-h"}, (work.Path() / "run").string());
+    rulestest::fs::current_path(before);
+    EXPECT_TRUE(r.Succeeded());
+    const auto runs = RecordedRuns(work.Path() / "run");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].cwd, (work.Path() / "run").string());
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "sim/RemoteBitbang.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sim {
+
+RemoteBitbangServer::RemoteBitbangServer(SimBoard& board) : m_board(board)
+{
+    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        m_wake[0] = m_wake[1] = -1;
+}
+
+RemoteBitbangServer::~RemoteBitbangServer()
+{
+    if (m_listen >= 0)
+        close(m_listen);
+    for (int fd : m_wake)
+        if (fd >= 0)
+            close(fd);
+}
+
+int RemoteBitbangServer::Listen(uint16_t port, std::string& error)
+{
+    if (m_wake[0] < 0) {
+        error = "cannot create the server's wake-up pipe";
+        return -1;
+    }
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0) {
+        error = std::string("cannot create a socket: ") + std::strerror(errno);
+        return -1;
+    }
+    int one = 1;
+    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never beyond this machine
+    if (bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(m_listen, 1) != 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        close(m_listen);
+        m_listen = -1;
+        return -1;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    return 0;
+}
+
+void RemoteBitbangServer::Stop()
+{
+    if (m_wake[1] >= 0) {
+        const char c = 'x';
+        (void)!write(m_wake[1], &c, 1);
+    }
+}
+
+bool RemoteBitbangServer::Process(const char* data, size_t size, std::string& reply)
+{
+    SimTapChain& chain = m_board.Chain();
+    const bool plugged = m_board.Plugged();
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        ++m_bytes;
+        if (c >= '0' && c <= '7') {
+            const int v = c - '0';
+            const bool tck = v & 4;
+            if (plugged && tck != m_tck) {
+                if (tck)
+                    chain.Rising(v & 2, v & 1);
+                else
+                    chain.Falling();
+            }
+            m_tck = tck;
+        } else if (c == 'R') {
+            reply += (!plugged || chain.Tdo()) ? '1' : '0';
+        } else if (c >= 'r' && c <= 'u') {
+            const bool trst = (c - 'r') & 2;
+            if (plugged && m_board.Cable().trstWired && trst != chain.TrstAsserted())
+                chain.SetTrst(trst);
+        } else if (c == 'Q') {
+            return false;
+        }
+        // 'B', 'b' (the LED) and anything else: nothing to do.
+    }
+    return true;
+}
+
+namespace {
+
+bool SendAll(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int RemoteBitbangServer::Run(bool once)
+{
+    if (m_listen < 0)
+        return -1;
+    std::string reply;
+    char buffer[8192];
+    for (;;) {
+        pollfd waits[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (poll(waits, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (waits[1].revents)
+            return 0;
+        const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return -1;
+        }
+        int one = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        m_tck = false;
+        bool open = true;
+        bool stopped = false;
+        while (open) {
+            pollfd io[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            if (poll(io, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            if (io[1].revents) {
+                stopped = true;
+                break;
+            }
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            reply.clear();
+            open = Process(buffer, static_cast<size_t>(n), reply);
+            if (!reply.empty() && !SendAll(client, reply))
+                break;
+        }
+        close(client);
+        if (stopped || once)
+            return 0;
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sim/SimBoard.h"
+
+namespace sim {
+
+// A server of OpenOCD's remote_bitbang protocol on the board's chain, so
+// that another JTAG host can drive the board. It listens on 127.0.0.1 only
+// and serves one connection at a time.
+//
+// Protocol bytes: '0'-'7' set TCK, TMS, TDI (value = TCK<<2 | TMS<<1 | TDI);
+// 'R' answers '0' or '1' with TDO; 'r'-'u' set TRST and SRST (value - 'r' =
+// TRST<<1 | SRST, 1 = asserted); 'B' and 'b' (the LED) and anything else are
+// ignored; 'Q' ends the connection.
+class RemoteBitbangServer {
+public:
+    explicit RemoteBitbangServer(SimBoard& board);
+    ~RemoteBitbangServer();
+    RemoteBitbangServer(const RemoteBitbangServer&) = delete;
+    RemoteBitbangServer& operator=(const RemoteBitbangServer&) = delete;
+
+    // Binds 127.0.0.1:port (0 picks a free port). 0, or -1 with `error` set.
+    int Listen(uint16_t port, std::string& error);
+    uint16_t Port() const { return m_port; }
+
+    // Serves connections one after another until Stop(); with `once`, returns
+    // when the first connection ends. 0, or -1 when the socket fails.
+    int Run(bool once);
+
+    // Ends Run from a signal handler or another thread.
+    void Stop();
+
+    // Handles protocol bytes; replies are appended. False after 'Q'.
+    bool Process(const char* data, size_t size, std::string& reply);
+
+    uint64_t BytesHandled() const { return m_bytes; }
+
+private:
+    SimBoard& m_board;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    uint16_t m_port = 0;
+    bool m_tck = false;
+    uint64_t m_bytes = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,129 @@
+// sim_remote_bitbang: serves a simulated board to a JTAG host that speaks
+// OpenOCD's remote_bitbang protocol, on 127.0.0.1 only.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "sim/RemoteBitbang.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+sim::RemoteBitbangServer* g_server = nullptr;
+
+void OnSignal(int)
+{
+    if (g_server)
+        g_server->Stop();
+}
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "Usage: sim_remote_bitbang --port N [--board FILE] [--once] [--dump-state FILE]\n"
+                 "  --port N           TCP port on 127.0.0.1 (0 picks a free one)\n"
+                 "  --board FILE       board description (default: the built-in board)\n"
+                 "  --once             end after the first connection\n"
+                 "  --dump-state FILE  write the board's state as JSON when the server ends\n");
+}
+
+bool ParsePort(const char* text, uint16_t& port)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || *end || end == text || v < 0 || v > 65535)
+        return false;
+    port = static_cast<uint16_t>(v);
+    return true;
+}
+
+// The state goes to a temporary file first, so a reader never sees half of it.
+bool WriteState(const std::string& path, const std::string& text)
+{
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << text) || !out.flush())
+            return false;
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string boardPath;
+    std::string dumpPath;
+    bool once = false;
+    bool havePort = false;
+    uint16_t port = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--port" && i + 1 < argc) {
+            if (!ParsePort(argv[++i], port)) {
+                std::fprintf(stderr, "sim_remote_bitbang: \"%s\" is not a port number.\n", argv[i]);
+                return 2;
+            }
+            havePort = true;
+        } else if (a == "--board" && i + 1 < argc) {
+            boardPath = argv[++i];
+        } else if (a == "--dump-state" && i + 1 < argc) {
+            dumpPath = argv[++i];
+        } else if (a == "--once") {
+            once = true;
+        } else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "sim_remote_bitbang: unknown option \"%s\".\n", a.c_str());
+            Usage();
+            return 2;
+        }
+    }
+    if (!havePort) {
+        Usage();
+        return 2;
+    }
+
+    std::string error;
+    std::unique_ptr<sim::SimBoard> board =
+        boardPath.empty() ? sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error)
+                          : sim::SimBoard::Load(boardPath, error);
+    if (!board) {
+        std::fprintf(stderr, "sim_remote_bitbang: %s\n", error.c_str());
+        return 1;
+    }
+
+    sim::RemoteBitbangServer server(*board);
+    if (server.Listen(port, error) != 0) {
+        std::fprintf(stderr, "sim_remote_bitbang: %s\n", error.c_str());
+        return 1;
+    }
+    g_server = &server;
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
+    std::fflush(stdout);
+    const int r = server.Run(once);
+    g_server = nullptr;
+
+    if (!dumpPath.empty() && !WriteState(dumpPath, board->DumpState())) {
+        std::fprintf(stderr, "sim_remote_bitbang: cannot write the state to %s\n", dumpPath.c_str());
+        return 1;
+    }
+    if (r != 0) {
+        std::fprintf(stderr, "sim_remote_bitbang: the server socket failed.\n");
+        return 1;
+    }
+    return 0;
+}

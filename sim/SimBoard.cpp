@@ -1,0 +1,359 @@
+#include "sim/SimBoard.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace sim {
+
+using nlohmann::json;
+
+const char* CableGenerationName(CableGeneration g)
+{
+    switch (g) {
+    case CableGeneration::CB1: return "CB1";
+    case CableGeneration::CB2: return "CB2";
+    case CableGeneration::CB3: return "CB3";
+    case CableGeneration::CB3A: return "CB3A";
+    case CableGeneration::CB3ABC: return "CB3A/B/C";
+    }
+    return "?";
+}
+
+namespace {
+
+// Reading fails by throwing this inside the parser only; Parse catches it.
+struct BoardError {
+    std::string text;
+};
+
+[[noreturn]] void Bad(const std::string& where, const std::string& what)
+{
+    throw BoardError{where + ": " + what};
+}
+
+void CheckKeys(const json& obj, const std::string& where, std::initializer_list<const char*> keys)
+{
+    if (!obj.is_object())
+        Bad(where, "must be an object");
+    std::set<std::string> allowed(keys.begin(), keys.end());
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (!allowed.count(it.key()))
+            Bad(where, "unknown key \"" + it.key() + "\"");
+}
+
+int GetInt(const json& obj, const char* key, const std::string& where, int fallback, int lo, int hi)
+{
+    if (!obj.contains(key))
+        return fallback;
+    const json& v = obj[key];
+    if (!v.is_number_integer())
+        Bad(where, std::string("\"") + key + "\" must be a whole number");
+    const long long n = v.get<long long>();
+    if (n < lo || n > hi)
+        Bad(where, std::string("\"") + key + "\" must be " + std::to_string(lo) + " to " + std::to_string(hi));
+    return static_cast<int>(n);
+}
+
+bool GetBool(const json& obj, const char* key, const std::string& where, bool fallback)
+{
+    if (!obj.contains(key))
+        return fallback;
+    if (!obj[key].is_boolean())
+        Bad(where, std::string("\"") + key + "\" must be true or false");
+    return obj[key].get<bool>();
+}
+
+std::string GetString(const json& obj, const char* key, const std::string& where, const std::string& fallback)
+{
+    if (!obj.contains(key))
+        return fallback;
+    if (!obj[key].is_string())
+        Bad(where, std::string("\"") + key + "\" must be a text");
+    return obj[key].get<std::string>();
+}
+
+// A value of `length` bits: a number, or a text ParseBits reads.
+Bits GetBits(const json& v, int length, const std::string& where, const char* key)
+{
+    Bits bits;
+    if (v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0)) {
+        const uint64_t n = v.get<uint64_t>();
+        if (length < 64 && (n >> length) != 0)
+            Bad(where, std::string("\"") + key + "\" does not fit " + std::to_string(length) + " bits");
+        return BitsFromValue(n, length);
+    }
+    if (!v.is_string() || !ParseBits(v.get<std::string>(), length, bits))
+        Bad(where, std::string("\"") + key + "\" is not a value of " + std::to_string(length) +
+                       " bits (\"0x...\" or binary digits)");
+    return bits;
+}
+
+uint32_t GetCode(const json& obj, const char* key, const std::string& where)
+{
+    return static_cast<uint32_t>(BitsToValue(GetBits(obj[key], 32, where, key)));
+}
+
+Action ParseAction(const std::string& text, const std::string& where)
+{
+    static const std::pair<const char*, Action> actions[] = {
+        {"none", Action::None},       {"enable", Action::Enable},   {"disable", Action::Disable},
+        {"erase", Action::Erase},     {"address", Action::Address}, {"program", Action::Program},
+        {"read", Action::Read},       {"verify", Action::Read},     {"secure", Action::Secure},
+    };
+    for (const auto& [name, a] : actions)
+        if (text == name)
+            return a;
+    Bad(where, "unknown action \"" + text + "\"");
+}
+
+DeviceDescription ParseDevice(const json& d, const std::string& where)
+{
+    CheckKeys(d, where, {"name", "comment", "irLength", "irCapture", "idcode", "usercode", "boundaryLength",
+                         "boundaryCapture", "instructions", "registers", "fuseArray", "status"});
+    DeviceDescription desc;
+    desc.name = GetString(d, "name", where, "");
+    const std::string at = desc.name.empty() ? where : where + " (" + desc.name + ")";
+    desc.irLength = GetInt(d, "irLength", at, 0, 2, 64);
+    if (desc.irLength == 0)
+        Bad(at, "\"irLength\" is missing");
+    if (d.contains("irCapture"))
+        desc.irCapture = GetBits(d["irCapture"], desc.irLength, at, "irCapture");
+    if (d.contains("idcode"))
+        desc.idcode = GetCode(d, "idcode", at);
+    if (d.contains("usercode"))
+        desc.usercode = GetCode(d, "usercode", at);
+    desc.boundaryLength = GetInt(d, "boundaryLength", at, 0, 0, 1 << 20);
+    if (d.contains("boundaryCapture"))
+        desc.boundaryCapture = GetBits(d["boundaryCapture"], desc.boundaryLength, at, "boundaryCapture");
+
+    if (d.contains("registers")) {
+        if (!d["registers"].is_array())
+            Bad(at, "\"registers\" must be a list");
+        for (size_t i = 0; i < d["registers"].size(); ++i) {
+            const json& r = d["registers"][i];
+            const std::string rw = at + ": registers[" + std::to_string(i) + "]";
+            CheckKeys(r, rw, {"name", "comment", "length", "capture"});
+            RegisterDef def;
+            def.name = GetString(r, "name", rw, "");
+            def.length = GetInt(r, "length", rw, 0, 1, 1 << 20);
+            if (r.contains("capture"))
+                def.capture = GetBits(r["capture"], def.length, rw, "capture");
+            desc.registers.push_back(std::move(def));
+        }
+    }
+    if (d.contains("fuseArray")) {
+        const json& f = d["fuseArray"];
+        const std::string fw = at + ": fuseArray";
+        CheckKeys(f, fw, {"rows", "width", "addressLength", "erased", "autoIncrement", "requireEnable"});
+        desc.fuse.rows = GetInt(f, "rows", fw, 0, 1, 1 << 20);
+        desc.fuse.width = GetInt(f, "width", fw, 0, 1, 1 << 16);
+        desc.fuse.addressLength = GetInt(f, "addressLength", fw, 0, 1, 32);
+        desc.fuse.erased = static_cast<uint8_t>(GetInt(f, "erased", fw, 1, 0, 1));
+        desc.fuse.autoIncrement = GetBool(f, "autoIncrement", fw, true);
+        desc.fuse.requireEnable = GetBool(f, "requireEnable", fw, false);
+    }
+    if (d.contains("status")) {
+        const json& s = d["status"];
+        const std::string sw = at + ": status";
+        CheckKeys(s, sw, {"length", "idle", "busy", "clearAfterClocks", "clearAfterUpdates", "busyBlocks"});
+        desc.status.length = GetInt(s, "length", sw, 0, 1, 64);
+        if (s.contains("idle"))
+            desc.status.idle = GetBits(s["idle"], desc.status.length, sw, "idle");
+        if (s.contains("busy"))
+            desc.status.busy = GetBits(s["busy"], desc.status.length, sw, "busy");
+        desc.status.clearAfterClocks = static_cast<uint32_t>(GetInt(s, "clearAfterClocks", sw, 0, 0, 1 << 30));
+        desc.status.clearAfterUpdates = static_cast<uint32_t>(GetInt(s, "clearAfterUpdates", sw, 0, 0, 1 << 30));
+        desc.status.busyBlocks = GetBool(s, "busyBlocks", sw, true);
+    }
+    if (d.contains("instructions")) {
+        if (!d["instructions"].is_array())
+            Bad(at, "\"instructions\" must be a list");
+        for (size_t i = 0; i < d["instructions"].size(); ++i) {
+            const json& in = d["instructions"][i];
+            const std::string iw = at + ": instructions[" + std::to_string(i) + "]";
+            CheckKeys(in, iw, {"name", "comment", "opcode", "register", "action"});
+            InstructionDef def;
+            def.name = GetString(in, "name", iw, "");
+            if (!in.contains("opcode"))
+                Bad(iw, "\"opcode\" is missing");
+            def.opcode = GetBits(in["opcode"], desc.irLength, iw, "opcode");
+            def.reg = GetString(in, "register", iw, "");
+            def.action = ParseAction(GetString(in, "action", iw, "none"), iw);
+            desc.instructions.push_back(std::move(def));
+        }
+    }
+    const std::string problem = CompleteDescription(desc);
+    if (!problem.empty())
+        Bad(where, problem);
+    return desc;
+}
+
+void ParseCable(const json& c, CableConfig& cable)
+{
+    const std::string where = "cable";
+    CheckKeys(c, where, {"wiring", "generation", "trst", "hasEcr", "ecr", "unpluggedStatus"});
+    const std::string wiring = GetString(c, "wiring", where, "BRENVOK");
+    if (wiring == "BRENVOK")
+        cable.wiring = CableWiring::Brenvok;
+    else if (wiring == "PELMOR")
+        cable.wiring = CableWiring::Pelmor;
+    else
+        Bad(where, "\"wiring\" must be \"BRENVOK\" or \"PELMOR\"");
+    const std::string gen = GetString(c, "generation", where, "CB3A/B/C");
+    bool found = false;
+    for (CableGeneration g : {CableGeneration::CB1, CableGeneration::CB2, CableGeneration::CB3,
+                              CableGeneration::CB3A, CableGeneration::CB3ABC}) {
+        if (gen == CableGenerationName(g)) {
+            cable.generation = g;
+            found = true;
+        }
+    }
+    if (!found)
+        Bad(where, "\"generation\" must be CB1, CB2, CB3, CB3A or CB3A/B/C");
+    cable.trstWired = GetBool(c, "trst", where, false);
+    cable.hasEcr = GetBool(c, "hasEcr", where, true);
+    if (c.contains("ecr"))
+        cable.ecr = static_cast<uint8_t>(BitsToValue(GetBits(c["ecr"], 8, where, "ecr")));
+    if (c.contains("unpluggedStatus"))
+        cable.unpluggedStatus =
+            static_cast<uint8_t>(BitsToValue(GetBits(c["unpluggedStatus"], 8, where, "unpluggedStatus")));
+}
+
+void ApplyFaults(const json& f, SimBoard& board)
+{
+    const std::string where = "faults";
+    CheckKeys(f, where, {"stuckTdo", "breakAfter", "wrongIdcode", "readbackFault", "extraDevice",
+                         "power", "unplugged"});
+    SimTapChain& chain = board.Chain();
+    auto deviceNamed = [&](const json& v, const std::string& w) -> SimDevice& {
+        if (!v.is_string() || !chain.Find(v.get<std::string>()))
+            Bad(w, "names no device of the chain");
+        return *chain.Find(v.get<std::string>());
+    };
+    if (f.contains("stuckTdo"))
+        chain.SetStuckTdo(GetInt(f, "stuckTdo", where, 0, 0, 1) != 0);
+    if (f.contains("breakAfter"))
+        chain.SetBreakAfter(static_cast<size_t>(
+            GetInt(f, "breakAfter", where, 0, 0, static_cast<int>(chain.Size()) - 1)));
+    if (f.contains("wrongIdcode")) {
+        const json& w = f["wrongIdcode"];
+        const std::string ww = where + ": wrongIdcode";
+        CheckKeys(w, ww, {"device", "idcode"});
+        SimDevice& d = deviceNamed(w.value("device", json()), ww);
+        if (!w.contains("idcode"))
+            Bad(ww, "\"idcode\" is missing");
+        d.SetIdcode(GetCode(w, "idcode", ww));
+    }
+    if (f.contains("readbackFault")) {
+        SimDevice& d = deviceNamed(f["readbackFault"], where + ": readbackFault");
+        if (!d.HasFuseArray())
+            Bad(where + ": readbackFault", "the device has no fuse array");
+        d.SetReadbackFault(true);
+    }
+    if (f.contains("extraDevice")) {
+        const json& e = f["extraDevice"];
+        const std::string ew = where + ": extraDevice";
+        if (!e.is_object())
+            Bad(ew, "must be an object");
+        json dev = e;
+        const int position = GetInt(e, "position", ew, static_cast<int>(chain.Size()), 0,
+                                    static_cast<int>(chain.Size()));
+        dev.erase("position");
+        chain.Insert(static_cast<size_t>(position), std::make_unique<SimDevice>(ParseDevice(dev, ew)));
+    }
+    if (f.contains("power"))
+        board.SetPowered(GetBool(f, "power", where, true));
+    if (f.contains("unplugged"))
+        board.SetPlugged(!GetBool(f, "unplugged", where, false));
+}
+
+} // namespace
+
+std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::string& origin,
+                                          std::string& error)
+{
+    try {
+        const json doc = json::parse(text, nullptr, true, false);
+        CheckKeys(doc, "board", {"name", "comment", "cable", "power", "done", "devices", "faults"});
+        auto board = std::make_unique<SimBoard>();
+        board->m_name = GetString(doc, "name", "board", "");
+        if (doc.contains("cable"))
+            ParseCable(doc["cable"], board->m_cable);
+        if (!doc.contains("devices") || !doc["devices"].is_array())
+            Bad("board", "\"devices\" must be a list of the chain's devices, TDI first");
+        std::set<std::string> names;
+        for (size_t i = 0; i < doc["devices"].size(); ++i) {
+            const std::string where = "devices[" + std::to_string(i) + "]";
+            DeviceDescription d = ParseDevice(doc["devices"][i], where);
+            if (!names.insert(d.name).second)
+                Bad(where, "the name \"" + d.name + "\" is used twice");
+            board->m_chain.Add(std::make_unique<SimDevice>(std::move(d)));
+        }
+        board->SetPowered(GetBool(doc, "power", "board", true));
+        board->m_done = GetBool(doc, "done", "board", false);
+        if (doc.contains("faults"))
+            ApplyFaults(doc["faults"], *board);
+        error.clear();
+        return board;
+    } catch (const BoardError& e) {
+        error = origin + ": " + e.text;
+    } catch (const json::exception& e) {
+        error = origin + ": not a valid board description: " + e.what();
+    } catch (const std::exception& e) {
+        error = origin + ": " + e.what();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<SimBoard> SimBoard::Load(const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the board description";
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), path, error);
+}
+
+std::string SimBoard::DumpState() const
+{
+    json doc;
+    doc["name"] = m_name;
+    doc["powered"] = Powered();
+    doc["plugged"] = m_plugged;
+    doc["done"] = m_done;
+    doc["risingEdges"] = m_chain.RisingEdges();
+    json devices = json::array();
+    for (size_t i = 0; i < m_chain.Size(); ++i) {
+        const SimDevice& d = m_chain.Device(i);
+        json j;
+        j["name"] = d.Name();
+        j["state"] = TapStateName(d.State());
+        j["instruction"] = d.InstructionName();
+        j["idcode"] = "0x" + BitsToHex(BitsFromValue(d.Idcode(), 32));
+        if (d.HasFuseArray()) {
+            json rows = json::array();
+            for (const Bits& r : d.FuseRows())
+                rows.push_back(BitsToHex(r));
+            j["fuseRows"] = rows;
+            j["address"] = d.FuseAddress();
+            j["secured"] = d.Secured();
+            j["programmingMode"] = d.ProgrammingMode();
+            j["busy"] = d.Busy();
+        }
+        const SimDevice::Counters& c = d.Stats();
+        j["counters"] = {{"irUpdates", c.irUpdates}, {"drUpdates", c.drUpdates},
+                         {"idleClocks", c.idleClocks}, {"erases", c.erases},
+                         {"programs", c.programs},     {"programsLost", c.programsLost},
+                         {"reads", c.reads}};
+        devices.push_back(j);
+    }
+    doc["devices"] = devices;
+    return doc.dump(2) + "\n";
+}
+
+} // namespace sim

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sim/SimTapChain.h"
+
+namespace sim {
+
+// How a parallel download cable ties the port's lines to the board.
+enum class CableWiring : uint8_t {
+    Brenvok, // data D0 TDI, D1 TCK, D2 TMS, D3 PROG, D4 TRST, D5 cable enable,
+             // D6 loop-back; status 0x08 Vcc, 0x10 DONE, 0x40 TDO
+    Pelmor,  // data D0 TCK, D1 TDI, D2 TMS; control bit 0 TRST and bit 3
+             // PROG, both inverted; status 0x80 TDO inverted, 0x08 Vcc
+};
+
+// The BRENVOK cable generations, told apart by how data bit 6 loops back
+// to the status lines.
+enum class CableGeneration : uint8_t { CB1, CB2, CB3, CB3A, CB3ABC };
+
+const char* CableGenerationName(CableGeneration g); // "CB1" ... "CB3A/B/C"
+
+struct CableConfig {
+    CableWiring wiring = CableWiring::Brenvok;
+    CableGeneration generation = CableGeneration::CB3ABC;
+    bool trstWired = false;     // TRST reaches the chain (else it is pulled up)
+    bool hasEcr = true;         // the port has an ECP extended control register
+    uint8_t ecr = 0x15;         // its value at power-up (mode bits 000: SPP)
+    uint8_t unpluggedStatus = 0x7F; // what the status lines read with no cable
+};
+
+// A simulated board: its JTAG chain, its power and DONE, and the cable that
+// connects it to the PC.
+class SimBoard {
+public:
+    SimBoard() = default;
+    SimBoard(const SimBoard&) = delete;
+    SimBoard& operator=(const SimBoard&) = delete;
+
+    // Reads a board description (sim/README.md); null with an error text that
+    // names the file and the fault when it does not read.
+    static std::unique_ptr<SimBoard> Load(const std::string& path, std::string& error);
+    static std::unique_ptr<SimBoard> Parse(const std::string& text, const std::string& origin,
+                                           std::string& error);
+
+    const std::string& Name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+
+    SimTapChain& Chain() { return m_chain; }
+    const SimTapChain& Chain() const { return m_chain; }
+    CableConfig& Cable() { return m_cable; }
+    const CableConfig& Cable() const { return m_cable; }
+
+    bool Powered() const { return m_chain.Powered(); }
+    void SetPowered(bool on) { m_chain.SetPowered(on); }
+    bool Done() const { return m_done; }
+    void SetDone(bool done) { m_done = done; }
+    // An unplugged cable: nothing reaches the board and the status lines float.
+    bool Plugged() const { return m_plugged; }
+    void SetPlugged(bool plugged) { m_plugged = plugged; }
+
+    // The board's state as JSON: each device's TAP state, instruction, fuse
+    // rows (hexadecimal), address, security, busy flag and counters.
+    std::string DumpState() const;
+
+private:
+    std::string m_name;
+    SimTapChain m_chain;
+    CableConfig m_cable;
+    bool m_done = false;
+    bool m_plugged = true;
+};
+
+} // namespace sim

@@ -1,0 +1,118 @@
+#include "sim/SimSession.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "cable/ports/LptGate.h"
+#include "sim/SimParallelPort.h"
+
+namespace sim {
+
+// The text of sim/boards/default.json, put in at build time.
+extern const char* const kDefaultBoardJson;
+
+namespace {
+
+struct Session {
+    std::mutex mutex;
+    std::shared_ptr<SimBoard> board;
+    std::shared_ptr<SimParallelPort> port;
+};
+
+// What LptGate owns and closes: a handle on the one simulated port.
+class PortHandle final : public platform::PortIo {
+public:
+    explicit PortHandle(std::shared_ptr<SimParallelPort> port) : m_port(std::move(port)) {}
+    std::string Name() const override { return m_port->Name(); }
+    int Read(platform::PortRegister reg) override { return m_port->Read(reg); }
+    int Write(platform::PortRegister reg, uint8_t value) override { return m_port->Write(reg, value); }
+    int SetDataDirection(bool input) override { return m_port->SetDataDirection(input); }
+    int WriteBatch(platform::PortRegister target, platform::PortRegister sampled,
+                   const platform::PortWrite* writes, size_t count, std::vector<uint8_t>& samples) override
+    {
+        return m_port->WriteBatch(target, sampled, writes, count, samples);
+    }
+
+private:
+    std::shared_ptr<SimParallelPort> m_port;
+};
+
+Session& S()
+{
+    static Session session;
+    return session;
+}
+
+} // namespace
+
+const std::string& DefaultBoardText()
+{
+    static const std::string text = kDefaultBoardJson;
+    return text;
+}
+
+std::shared_ptr<SimBoard> CurrentBoard(std::string& error)
+{
+    Session& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    error.clear();
+    if (s.board)
+        return s.board;
+    const char* path = std::getenv("TARKON_SIM_BOARD");
+    std::unique_ptr<SimBoard> board =
+        (path && *path) ? SimBoard::Load(path, error)
+                        : SimBoard::Parse(DefaultBoardText(), "default board", error);
+    s.board = std::move(board);
+    return s.board;
+}
+
+std::shared_ptr<SimBoard> CurrentBoard()
+{
+    std::string error;
+    return CurrentBoard(error);
+}
+
+void SetCurrentBoard(std::shared_ptr<SimBoard> board)
+{
+    Session& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.board = std::move(board);
+}
+
+void AttachToLptGate(std::shared_ptr<SimBoard> board, int index)
+{
+    std::shared_ptr<SimParallelPort> port = board ? std::make_shared<SimParallelPort>(board) : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        S().port = port;
+    }
+    platform::LptGateSetPortFactory(
+        [port, index](int i, int& result, std::string& error) -> std::unique_ptr<platform::PortIo> {
+            if (i != index || !port) {
+                result = platform::kPortAbsent;
+                error = "The simulated board has no parallel port " + std::to_string(i) + ".";
+                return nullptr;
+            }
+            result = platform::kPortOk;
+            return std::make_unique<PortHandle>(port);
+        });
+    platform::LptGateSetDefaultPort(index);
+}
+
+void DetachFromLptGate()
+{
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        S().port.reset();
+    }
+    platform::LptGateSetPortFactory(nullptr);
+    platform::LptGateSetDefaultPort(0);
+}
+
+std::shared_ptr<SimParallelPort> AttachedPort()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().port;
+}
+
+} // namespace sim

@@ -1,0 +1,116 @@
+#include "sim/SimTapChain.h"
+
+namespace sim {
+
+void SimTapChain::Add(std::unique_ptr<SimDevice> device)
+{
+    if (device)
+        m_devices.push_back(std::move(device));
+}
+
+void SimTapChain::Insert(size_t index, std::unique_ptr<SimDevice> device)
+{
+    if (!device)
+        return;
+    if (index > m_devices.size())
+        index = m_devices.size();
+    m_devices.insert(m_devices.begin() + static_cast<std::ptrdiff_t>(index), std::move(device));
+}
+
+SimDevice* SimTapChain::Find(const std::string& name)
+{
+    for (auto& d : m_devices)
+        if (d->Name() == name)
+            return d.get();
+    return nullptr;
+}
+
+void SimTapChain::Rising(bool tms, bool tdi)
+{
+    if (m_powered && !m_trst) {
+        // TDO moves only on falling edges, so every device sees its
+        // neighbour's TDO from before this edge, whatever the order here.
+        const size_t n = m_devices.size();
+        for (size_t i = 0; i < n; ++i) {
+            bool in = tdi;
+            if (i > 0)
+                in = (m_breakAfter && *m_breakAfter == i - 1) ? true : m_devices[i - 1]->Tdo();
+            m_devices[i]->Rising(tms, in);
+        }
+        m_wire = tdi;
+        ++m_rising;
+    }
+    if (m_tracing)
+        Record(true, tms, tdi);
+}
+
+void SimTapChain::Falling()
+{
+    if (m_powered && !m_trst)
+        for (auto& d : m_devices)
+            d->Falling();
+    if (m_tracing)
+        Record(false, false, false);
+}
+
+bool SimTapChain::Tdo() const
+{
+    if (m_stuckTdo)
+        return *m_stuckTdo;
+    if (!m_powered)
+        return true;
+    if (m_devices.empty())
+        return m_wire;
+    if (m_breakAfter && *m_breakAfter + 1 >= m_devices.size())
+        return true;
+    return m_devices.back()->Tdo();
+}
+
+bool SimTapChain::Clock(bool tms, bool tdi)
+{
+    const bool tdo = Tdo();
+    Rising(tms, tdi);
+    Falling();
+    return tdo;
+}
+
+void SimTapChain::SetTrst(bool asserted)
+{
+    m_trst = asserted;
+    if (asserted && m_powered)
+        for (auto& d : m_devices)
+            d->AsyncReset();
+}
+
+void SimTapChain::SetPowered(bool on)
+{
+    if (on && !m_powered)
+        for (auto& d : m_devices)
+            d->PowerOnReset();
+    m_powered = on;
+}
+
+TapState SimTapChain::State() const
+{
+    return m_devices.empty() ? TapState::TestLogicReset : m_devices.front()->State();
+}
+
+void SimTapChain::SetTracing(bool on, size_t limit)
+{
+    m_tracing = on;
+    m_traceLimit = limit;
+}
+
+void SimTapChain::Record(bool rising, bool tms, bool tdi)
+{
+    if (m_traceLimit != 0 && m_trace.size() >= m_traceLimit)
+        return;
+    // A falling edge keeps the levels of the rising one before it.
+    if (!rising && !m_trace.empty()) {
+        tms = m_trace.back().tms;
+        tdi = m_trace.back().tdi;
+    }
+    m_trace.push_back({rising, tms, tdi, Tdo(), State()});
+}
+
+} // namespace sim

@@ -1,0 +1,112 @@
+#include "sim/RemoteBitbang.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "sim/SimSession.h"
+#include "SimTestUtil.h"
+
+using namespace simtest;
+
+namespace {
+
+// Remote bitbang text for one clock: TCK low with TMS/TDI, then high.
+std::string Clock(bool tms, bool tdi, bool read)
+{
+    const char low = static_cast<char>('0' + (tms ? 2 : 0) + (tdi ? 1 : 0));
+    std::string s(1, low);
+    if (read)
+        s += 'R';
+    s += static_cast<char>(low + 4);
+    return s;
+}
+
+std::string ReadIdcodeText()
+{
+    std::string s;
+    for (char c : std::string("111110100"))
+        s += Clock(c == '1', false, false);
+    for (int i = 0; i < 32; ++i)
+        s += Clock(i == 31, false, true);
+    return s + "0";
+}
+
+TEST(RemoteBitbang, ProtocolDrivesTheChain)
+{
+    auto board = BoardFrom(sim::DefaultBoardText());
+    sim::RemoteBitbangServer server(*board);
+    std::string reply;
+    EXPECT_TRUE(server.Process(ReadIdcodeText().data(), ReadIdcodeText().size(), reply));
+    ASSERT_EQ(reply.size(), 32u);
+    sim::Bits bits;
+    for (char c : reply)
+        bits.push_back(c == '1');
+    EXPECT_EQ(bits, sim::BitsFromValue(0x3C7E2EFB, 32));
+
+    // LED commands are ignored, 'Q' ends the connection.
+    reply.clear();
+    EXPECT_FALSE(server.Process("BbQ", 3, reply));
+    EXPECT_TRUE(reply.empty());
+}
+
+TEST(RemoteBitbang, TrstOnlyWhereTheBoardWiresIt)
+{
+    auto board = BoardFrom(sim::DefaultBoardText());
+    sim::RemoteBitbangServer server(*board);
+    std::string reply;
+    server.Process("t", 1, reply);
+    EXPECT_FALSE(board->Chain().TrstAsserted());
+    board->Cable().trstWired = true;
+    server.Process("t", 1, reply);
+    EXPECT_TRUE(board->Chain().TrstAsserted());
+    server.Process("r", 1, reply);
+    EXPECT_FALSE(board->Chain().TrstAsserted());
+}
+
+TEST(RemoteBitbang, ServesOverLoopbackTcp)
+{
+    auto board = BoardFrom(sim::DefaultBoardText());
+    sim::RemoteBitbangServer server(*board);
+    std::string error;
+    ASSERT_EQ(server.Listen(0, error), 0) << error;
+    ASSERT_NE(server.Port(), 0);
+    std::thread serving([&] { server.Run(true); });
+
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(server.Port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string text = ReadIdcodeText() + "Q";
+    ASSERT_EQ(send(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    std::string reply;
+    char buf[64];
+    while (reply.size() < 32) {
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        reply.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    serving.join();
+    EXPECT_EQ(reply, "11011111011101000111111000111100");
+}
+
+TEST(RemoteBitbang, StopEndsAnIdleServer)
+{
+    auto board = BoardFrom(sim::DefaultBoardText());
+    sim::RemoteBitbangServer server(*board);
+    std::string error;
+    ASSERT_EQ(server.Listen(0, error), 0) << error;
+    std::thread serving([&] { EXPECT_EQ(server.Run(false), 0); });
+    server.Stop();
+    serving.join();
+}
+
+} // namespace
