@@ -94,6 +94,8 @@ struct EngineState {
 
     EngineState();
     ~EngineState();
+    EngineState(EngineState&&) noexcept;
+    EngineState& operator=(EngineState&&) noexcept;
 };
 
 EngineState& State();

@@ -25,6 +25,19 @@ bool PelmorReader()
 
 namespace {
 
+// The port selections of the driver path need an open driver; the queue
+// itself opens it on first use, a port switch does not.
+void EnsureDriver()
+{
+    EngineState& s = State();
+    if (nGetHandle())
+        return;
+    char service[] = "qorDev";
+    nInstallDriver(service, s.hasNtDriver ? s.ntDriver.data() : nullptr);
+    boolIOCtrlInit(1000);
+    fnSetBufferIndex(0);
+}
+
 void DataWrite(uint8_t value)
 {
     EngineState& s = State();
@@ -48,6 +61,7 @@ void ControlWrite(uint8_t value)
         platform::LptGateDirectWrite(control, value);
         return;
     }
+    EnsureDriver();
     nBufferAccess();
     fnSetBufferIndex(0);
     boolZEVChangeLPTPort(control);
@@ -173,12 +187,25 @@ void SetBit(unsigned char pin, unsigned char level)
     cablelink::ChangeImages(pin, level, data, control);
 }
 
+namespace cablelink {
+namespace {
+
+// The extra port writes of each half of a slow TCK pulse; none at 800 kHz
+// and above, or for a frequency that is no frequency.
+int Stretch()
+{
+    const float f = State().frequency;
+    return (f > 0.0f && f < 800.0f) ? static_cast<int>(1000.0f / f + 1.0f) : 0;
+}
+
+} // namespace
+} // namespace cablelink
+
 void fnTClock()
 {
     cablelink::EngineState& s = State();
-    int n = 0;
-    if (s.frequency < 800.0f) {
-        n = static_cast<int>(1000.0f / s.frequency + 1.0f);
+    const int n = cablelink::Stretch();
+    if (n > 0) {
         for (int i = 0; i < n; ++i)
             SetPin(kPinTck, 0);
         // A slow clock runs with a TCK delay of 2 on the port cables.
@@ -198,7 +225,7 @@ void fnTClock()
 void fnTClockHigh()
 {
     const cablelink::EngineState& s = State();
-    const int n = s.frequency < 800.0f ? static_cast<int>(1000.0f / s.frequency + 1.0f) : 0;
+    const int n = cablelink::Stretch();
     const int d = s.tckDelay;
     for (int i = 0; i < d - 1; ++i)
         SetPin(kPinTck, 0);
@@ -211,7 +238,7 @@ void fnTClockHigh()
 void fnTClockLow()
 {
     const cablelink::EngineState& s = State();
-    const int n = s.frequency < 800.0f ? static_cast<int>(1000.0f / s.frequency + 1.0f) : 0;
+    const int n = cablelink::Stretch();
     const int d = s.tckDelay;
     for (int i = 0; i < n + 1; ++i)
         SetPin(kPinTck, 0);
@@ -344,6 +371,7 @@ void SetParallelPort2Write()
     const uint16_t control = static_cast<uint16_t>(s.outputPort + 2);
     if (s.nt) {
         const uint8_t value = static_cast<uint8_t>((cablelink::PelmorWiring() ? s.pelmorControl : 0) & ~0x20);
+        cablelink::EnsureDriver();
         nBufferAccess();
         fnSetBufferIndex(0);
         boolZEVChangeLPTPort(control);
@@ -441,10 +469,16 @@ void outport(unsigned short port, unsigned short value)
     if (cablelink::UsbOpen())
         return;
     if (s.nt) {
+        // The queue is sent before the switch, and the driver goes back to the
+        // data port afterwards, so that no pin write lands in another register.
+        cablelink::EnsureDriver();
+        nBufferAccess();
+        fnSetBufferIndex(0);
         boolZEVChangeLPTPort(port);
         boolIOCtrl(static_cast<unsigned char>(value));
         nBufferAccess();
         fnSetBufferIndex(0);
+        boolZEVChangeLPTPort(s.outputPort);
         return;
     }
     platform::LptGateDirectWrite(port, static_cast<unsigned char>(value & 0xFF));
@@ -456,9 +490,13 @@ unsigned short inport(unsigned short port)
     if (cablelink::UsbOpen())
         return 0;
     if (s.nt) {
-        boolZEVChangeLPTPort(static_cast<unsigned short>(port - 1));
+        cablelink::EnsureDriver();
+        nBufferAccess();
         fnSetBufferIndex(0);
-        return static_cast<unsigned short>(nReadByte());
+        boolZEVChangeLPTPort(static_cast<unsigned short>(port - 1));
+        const int v = nReadByte();
+        boolZEVChangeLPTPort(s.outputPort);
+        return static_cast<unsigned short>(v);
     }
     const int v = platform::LptGateDirectRead(port);
     return static_cast<unsigned short>(v < 0 ? 0 : v);

@@ -24,9 +24,9 @@ namespace {
 constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxFileNameLength = 1023;
 
-std::unique_ptr<EngineState>& Holder()
+EngineState& Holder()
 {
-    static std::unique_ptr<EngineState> state = std::make_unique<EngineState>();
+    static EngineState state;
     return state;
 }
 
@@ -89,15 +89,18 @@ bool ChainRegister::Bit(int i, bool fallback) const
 
 EngineState::EngineState() = default;
 EngineState::~EngineState() = default;
+EngineState::EngineState(EngineState&&) noexcept = default;
+EngineState& EngineState::operator=(EngineState&&) noexcept = default;
 
 EngineState& State()
 {
-    return *Holder();
+    return Holder();
 }
 
 void ResetEngine()
 {
-    Holder() = std::make_unique<EngineState>();
+    // In place, so that references to the state stay valid.
+    Holder() = EngineState();
     USE_KESTRAD_PROGRAMMER = 0;
 }
 

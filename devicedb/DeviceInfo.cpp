@@ -41,6 +41,17 @@ void FillColumn(std::vector<Entry>& list, const char* text, Fill fill)
         fill(list[k], items[k]);
 }
 
+// The first column of a list: one new entry per item, appended.
+template <typename Entry, typename Fill>
+void AppendColumn(std::vector<Entry>& list, const char* text, Fill fill)
+{
+    for (const auto& item : devicedb::SplitSemicolonList(text)) {
+        Entry entry;
+        fill(entry, item);
+        list.push_back(entry);
+    }
+}
+
 template <typename List>
 void ReplaceUnlessEmpty(List& target, List source)
 {
@@ -173,30 +184,11 @@ void DeviceInfo::SetjtagUESMask(const char* text)
         m_jtagUESMask.SetString(NormalisedMask(text).c_str());
 }
 
-char* DeviceInfo::GetQelIO(int index) const
-{
-    if (index < 0 || index >= GetQelIOCount())
-        return nullptr;
-    return m_qelIO[static_cast<std::size_t>(index)]->GetString();
-}
+char* DeviceInfo::GetQelIO(int index) const { return devicedb::TextAt(m_qelIO, index); }
 
-void DeviceInfo::SetQelIOList(const char* text)
-{
-    if (!text || !*text)
-        return;
-    m_qelIO.clear();
-    for (const auto& item : devicedb::SplitQuotedList(text))
-        AddQelIOList(item.c_str());
-}
+void DeviceInfo::SetQelIOList(const char* text) { devicedb::SetQuotedTexts(m_qelIO, text); }
 
-void DeviceInfo::AddQelIOList(const char* text)
-{
-    if (!text || !*text)
-        return;
-    auto entry = std::make_unique<DeviceStrElement>();
-    entry->SetString(text);
-    m_qelIO.push_back(std::move(entry));
-}
+void DeviceInfo::AddQelIOList(const char* text) { devicedb::AddText(m_qelIO, text); }
 
 void DeviceInfo::SetMultibootAutoAdd(const char* text)
 {
@@ -257,11 +249,7 @@ void DeviceInfo::SetControlVoltage(std::vector<CControlVoltage> list) { ReplaceU
 
 void DeviceInfo::SetListControlReg0Frequency(const char* text)
 {
-    for (const auto& item : devicedb::SplitSemicolonList(text)) {
-        CControlRegZero entry;
-        entry.SetFrequency(item.c_str());
-        m_listControlRegZero.push_back(entry);
-    }
+    AppendColumn(m_listControlRegZero, text, [](CControlRegZero& e, const std::string& v) { e.SetFrequency(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlReg0MasterClock(const char* text)
@@ -276,11 +264,7 @@ void DeviceInfo::SetListControlReg0ClockDivider(const char* text)
 
 void DeviceInfo::SetListControlReg1BitName(const char* text)
 {
-    for (const auto& item : devicedb::SplitSemicolonList(text)) {
-        CControlRegOne entry;
-        entry.SetBitName(item.c_str());
-        m_listControlRegOne.push_back(entry);
-    }
+    AppendColumn(m_listControlRegOne, text, [](CControlRegOne& e, const std::string& v) { e.SetBitName(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlReg1Address(const char* text)
@@ -295,11 +279,7 @@ void DeviceInfo::SetListControlReg1Column(const char* text)
 
 void DeviceInfo::SetListControlStatusBitName(const char* text)
 {
-    for (const auto& item : devicedb::SplitSemicolonList(text)) {
-        CControlStatus entry;
-        entry.SetBitName(item.c_str());
-        m_listControlStatus.push_back(entry);
-    }
+    AppendColumn(m_listControlStatus, text, [](CControlStatus& e, const std::string& v) { e.SetBitName(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlStatusControl(const char* text)
@@ -317,11 +297,7 @@ void DeviceInfo::SetListPersistent_fuseAddress(const char* text)
     if (!text)
         return;
     m_listPersistent_fuse.clear();
-    for (const auto& item : devicedb::SplitSemicolonList(text)) {
-        CPersistent_fuse entry;
-        entry.SetAddress(devicedb::DecimalValue(item.c_str()));
-        m_listPersistent_fuse.push_back(entry);
-    }
+    AppendColumn(m_listPersistent_fuse, text, [](CPersistent_fuse& e, const std::string& v) { e.SetAddress(devicedb::DecimalValue(v.c_str())); });
 }
 
 void DeviceInfo::SetListPersistent_fuseColumn(const char* text)

@@ -73,6 +73,23 @@ bool IsFuseAlias(uint32_t requested, uint32_t device)
            (requested == kLargeFuseRequest && device == kLargeFuseAlias);
 }
 
+// Adds the name under which a device answers a fuse-map request: a device of
+// the exact fuse count once, or once per interface ("<ZEV>", "<JTAG>") when
+// it has two; a device of the count's alias under its plain name.
+void AddFuseMapName(const DeviceInfo& d, uint32_t fuseCount, const std::string& name, std::vector<std::string>& names)
+{
+    if (d.GetFuseNumber() == fuseCount) {
+        if (IsText(d.CommText(), "DUAL")) {
+            names.push_back(name + "<ZEV>");
+            names.push_back(name + "<JTAG>");
+        } else {
+            names.push_back(name);
+        }
+    } else if (IsFuseAlias(fuseCount, d.GetFuseNumber())) {
+        names.push_back(name);
+    }
+}
+
 bool HasPackageType(const DeviceInfo& d, std::string_view type)
 {
     const PackageList* packages = d.GetDevicePackage();
@@ -388,19 +405,8 @@ DeviceInfo* DeviceList::GetDeviceWithPON(const char* pon, bool cut) const
 int DeviceList::GetDeviceWithFuseMap(uint32_t fuseCount, std::vector<std::string>& names) const
 {
     FindDevice([&](const DeviceInfo& d) {
-        if (d.GetPhysicalUESLength() == 0 || !d.NameText().IsSet())
-            return false;
-        const std::string& name = d.NameText().Text();
-        if (d.GetFuseNumber() == fuseCount) {
-            if (IsText(d.CommText(), "DUAL")) {
-                names.push_back(name + "<ZEV>");
-                names.push_back(name + "<JTAG>");
-            } else {
-                names.push_back(name);
-            }
-        } else if (IsFuseAlias(fuseCount, d.GetFuseNumber())) {
-            names.push_back(name);
-        }
+        if (d.GetPhysicalUESLength() != 0 && d.NameText().IsSet())
+            AddFuseMapName(d, fuseCount, d.NameText().Text(), names);
         return false;
     });
     return static_cast<int>(names.size());
@@ -410,19 +416,8 @@ int DeviceList::GetDeviceCodeNameWithFuseMap(uint32_t fuseCount, std::vector<std
 {
     codeNames.clear();
     FindDevice([&](const DeviceInfo& d) {
-        if (!d.CodeNameText().IsSet())
-            return false;
-        const std::string& code = d.CodeNameText().Text();
-        if (d.GetFuseNumber() == fuseCount) {
-            if (IsText(d.CommText(), "DUAL")) {
-                codeNames.push_back(code + "<ZEV>");
-                codeNames.push_back(code + "<JTAG>");
-            } else {
-                codeNames.push_back(code);
-            }
-        } else if (IsFuseAlias(fuseCount, d.GetFuseNumber())) {
-            codeNames.push_back(code);
-        }
+        if (d.CodeNameText().IsSet())
+            AddFuseMapName(d, fuseCount, d.CodeNameText().Text(), codeNames);
         return false;
     });
     return static_cast<int>(codeNames.size());

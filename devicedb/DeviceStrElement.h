@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/BObject.h"
 
@@ -28,3 +30,16 @@ private:
     mutable std::string m_text;
     bool m_set = false;
 };
+
+// A list of owned texts, as a family's operations and a device's I/O names.
+namespace devicedb {
+using TextList = std::vector<std::unique_ptr<DeviceStrElement>>;
+
+// Appends a copy of the text; null or empty adds nothing.
+void AddText(TextList& list, const char* text);
+// The items of a quoted list ("a" "b") take the place of the old texts; a
+// null or empty text changes nothing.
+void SetQuotedTexts(TextList& list, const char* text);
+// The text at index (borrowed); null when out of range.
+char* TextAt(const TextList& list, int index);
+} // namespace devicedb

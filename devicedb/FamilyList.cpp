@@ -238,30 +238,11 @@ DeviceInfo* FamilyList::GetDevice(const char* packageType, const char* codeName)
     return nullptr;
 }
 
-void FamilyList::SetOperationList(const char* text)
-{
-    if (!text || !*text)
-        return;
-    m_operations.clear();
-    for (const auto& item : devicedb::SplitQuotedList(text))
-        AddOperationList(item.c_str());
-}
+void FamilyList::SetOperationList(const char* text) { devicedb::SetQuotedTexts(m_operations, text); }
 
-void FamilyList::AddOperationList(const char* text)
-{
-    if (!text || !*text)
-        return;
-    auto op = std::make_unique<DeviceStrElement>();
-    op->SetString(text);
-    m_operations.push_back(std::move(op));
-}
+void FamilyList::AddOperationList(const char* text) { devicedb::AddText(m_operations, text); }
 
-char* FamilyList::GetOperation(int index) const
-{
-    if (index < 0 || index >= GetOperationCount())
-        return nullptr;
-    return m_operations[static_cast<std::size_t>(index)]->GetString();
-}
+char* FamilyList::GetOperation(int index) const { return devicedb::TextAt(m_operations, index); }
 
 void FamilyList::SetListProgrammingModeControl(const char* text)
 {

@@ -137,6 +137,19 @@ TEST_F(PinLayer, DirectReadsFollowTheCableWiring)
     }
 }
 
+TEST_F(PinLayer, PortAccessOnTheDriverPathLeavesItOnTheDataPort)
+{
+    UseParallel("BRENVOK", /*queued=*/true);
+    outport(0x37A, 0x04);
+    EXPECT_EQ(inport(0x37A), 0x04);
+    EXPECT_EQ(inport(0x379) & 0x08, 0x08) << "Vcc of the powered board";
+    fnSetCurrentState(STATE_UNDEFINED);
+    const uint64_t edges = Chain().RisingEdges();
+    fnJumpState(RESET);
+    fnSetBufferAcess();
+    EXPECT_EQ(Chain().RisingEdges(), edges + 5) << "the pin writes reached the data port";
+}
+
 TEST_F(PinLayer, DataDirectionIsSetOnce)
 {
     UseRecording("BRENVOK");

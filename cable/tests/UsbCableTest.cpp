@@ -82,6 +82,50 @@ TEST_F(UsbScans, LongFtdiScansGoInBlocks)
     EXPECT_EQ(v[0], 0);
 }
 
+TEST_F(UsbScans, ReadOnlyFormNeedsUniformTdi)
+{
+    ReplaceBoard(OneRegisterBoard(32, "12345678"));
+    OpenFtdi();
+    fnSetEndIR(IDLE);
+    fnSetEndDR(IDLE);
+    fnJumpState(RESET);
+    auto ir = Row("2");
+    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    auto tdo = Zeros(4);
+    // Only the inner bytes count: the first and last shifted may hold anything.
+    auto uniform = Row("5AFF0033");
+    EXPECT_EQ(jtagShiftData(kScanDR, 32, uniform.get(), tdo.get(), nullptr), 0);
+    EXPECT_EQ(platform::ftdi::SimStats().lastCall, "JTAG_Read");
+    EXPECT_EQ(Hex(tdo.get()), "12345678");
+    auto mixed = Row("00A50000");
+    EXPECT_EQ(jtagShiftData(kScanDR, 32, mixed.get(), tdo.get(), nullptr), 0);
+    EXPECT_EQ(platform::ftdi::SimStats().lastCall, "JTAG_WriteRead");
+    EXPECT_EQ(HexOfBits(Chain().Device(0).UpdatedValue("DATA"), 8), "00A50000");
+    // Without a TDO buffer nothing comes back.
+    EXPECT_EQ(jtagShiftData(kScanDR, 32, mixed.get(), nullptr, nullptr), 0);
+    EXPECT_EQ(platform::ftdi::SimStats().lastCall, "JTAG_Write");
+}
+
+TEST_F(UsbScans, LongReadOnlyEzUsbScansGoInBlocksOf8000Bytes)
+{
+    const int n = 64001;
+    ReplaceBoard(OneRegisterBoard(n, "3"));
+    OpenEzUsb();
+    fnSetEndIR(IDLE);
+    fnSetEndDR(IDLE);
+    fnJumpState(RESET);
+    auto ir = Row("2");
+    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    auto tdi = Zeros((n + 7) / 8);
+    auto tdo = Zeros((n + 7) / 8);
+    const uint64_t calls = platform::usblink::SimStats().shiftCalls;
+    EXPECT_EQ(jtagShiftData(kScanDR, n, tdi.get(), tdo.get(), nullptr), 0);
+    EXPECT_EQ(platform::usblink::SimStats().shiftCalls - calls, 2u);
+    EXPECT_EQ(platform::usblink::SimStats().lastCall, "boolJTAGReadData8Bits");
+    EXPECT_EQ(tdo->ReadData(static_cast<int>(tdo->GetTotalSize()) - 1), 0x03);
+    EXPECT_EQ(Chain().State(), sim::TapState::RunTestIdle);
+}
+
 TEST_F(UsbScans, FailingCableCallGives78AndALogLine)
 {
     OpenFtdi();

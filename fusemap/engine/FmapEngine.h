@@ -297,7 +297,6 @@ class Engine : public rt::Reporter {
   std::vector<std::unique_ptr<ChainPart>>& Parts() { return parts_; }
 
  private:
-  friend struct EngineAccess;
   struct Options;
 
   // option parsing
