@@ -813,30 +813,9 @@ int SvpCalc::ParseIndexedName(std::string_view operand, std::string_view* name, 
     return 0;
 }
 
-namespace {
-
-// The value of a token as an integer or float operand: a scalar named
-// without an index, or an element of an array named with one.
-template <class T> int NumberToken(const SVPTokens& token, bool hasIndex, int index, T& value)
-{
-    uint16_t type = token.GetTokenType();
-    bool isArray = type >= SVPTokens::kFloatArray && type <= SVPTokens::kConstInt32Array;
-    bool isScalar = type >= SVPTokens::kFloat && type <= SVPTokens::kConstInt32;
-    if ((hasIndex && !isArray) || (!hasIndex && !isScalar))
-        return SvpCalc::kErrTokenType;
-    int at = hasIndex ? index : 0;
-    if (!SVPTokens::IsFloatType(type))
-        value = static_cast<T>(token.GetIntArrayValue(at));
-    else if constexpr (std::is_same_v<T, float>)
-        value = token.GetFloatArrayValue(at);
-    else
-        value = Truncate(token.GetFloatArrayValue(at));
-    return 0;
-}
-
-} // namespace
-
-int SvpCalc::Operand(std::string_view operand, int32_t& value)
+// An integer or float operand: a token (a scalar named without an index, or
+// an element of an array named with one) or a number literal.
+template <class T> int SvpCalc::NumberOperand(std::string_view operand, T& value)
 {
     std::string_view name;
     int index = 0;
@@ -844,31 +823,40 @@ int SvpCalc::Operand(std::string_view operand, int32_t& value)
     int rc = ParseIndexedName(operand, &name, &index, &hasIndex);
     if (rc < 0)
         return rc;
-    if (SVPTokens* token = SearchToken(name))
-        return NumberToken(*token, hasIndex, index, value);
+    if (SVPTokens* token = SearchToken(name)) {
+        uint16_t type = token->GetTokenType();
+        bool isArray = type >= SVPTokens::kFloatArray && type <= SVPTokens::kConstInt32Array;
+        bool isScalar = type >= SVPTokens::kFloat && type <= SVPTokens::kConstInt32;
+        if ((hasIndex && !isArray) || (!hasIndex && !isScalar))
+            return kErrTokenType;
+        int at = hasIndex ? index : 0;
+        if (!SVPTokens::IsFloatType(type))
+            value = static_cast<T>(token->GetIntArrayValue(at));
+        else if constexpr (std::is_same_v<T, float>)
+            value = token->GetFloatArrayValue(at);
+        else
+            value = Truncate(token->GetFloatArrayValue(at));
+        return 0;
+    }
     int kind = IsNumber(operand);
     if (kind == 0)
         return kErrOperand;
-    value = kind == 5 ? Truncate(ReadDouble(operand)) : Wrap(LiteralBits(operand, kind));
+    if constexpr (std::is_same_v<T, float>)
+        value = (kind == 5 || kind == 6) ? static_cast<float>(ReadDouble(operand))
+                                         : static_cast<float>(LiteralBits(operand, kind));
+    else
+        value = kind == 5 ? Truncate(ReadDouble(operand)) : Wrap(LiteralBits(operand, kind));
     return 0;
+}
+
+int SvpCalc::Operand(std::string_view operand, int32_t& value)
+{
+    return NumberOperand(operand, value);
 }
 
 int SvpCalc::Operand(std::string_view operand, float& value)
 {
-    std::string_view name;
-    int index = 0;
-    bool hasIndex = false;
-    int rc = ParseIndexedName(operand, &name, &index, &hasIndex);
-    if (rc < 0)
-        return rc;
-    if (SVPTokens* token = SearchToken(name))
-        return NumberToken(*token, hasIndex, index, value);
-    int kind = IsNumber(operand);
-    if (kind == 0)
-        return kErrOperand;
-    value = (kind == 5 || kind == 6) ? static_cast<float>(ReadDouble(operand))
-                                     : static_cast<float>(LiteralBits(operand, kind));
-    return 0;
+    return NumberOperand(operand, value);
 }
 
 int SvpCalc::Operand(std::string_view operand, BitValue& value)

@@ -144,6 +144,7 @@ private:
 
     // Operand index parse: name, index (-1 without), or a negative code.
     int ParseIndexedName(std::string_view operand, std::string_view* name, int* index, bool* hasIndex);
+    template <class T> int NumberOperand(std::string_view operand, T& value);
     int Operand(std::string_view operand, int32_t& value);
     int Operand(std::string_view operand, float& value);
     int Operand(std::string_view operand, BitValue& value);
