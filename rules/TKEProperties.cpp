@@ -1,5 +1,6 @@
 #include "rules/TKEProperties.h"
 
+#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -81,14 +82,21 @@ std::string Unsuccessful(const std::string& file) { return "Build chain TKE file
 
 // The TCK clock of an SVF device: whole MHz with "M"; below 1 MHz in kHz with
 // "K", since a truncated "0M" would ask for no clock at all. No frequency
-// set: the converter's default.
+// set, or none that is a number: the converter's default.
 void AddClock(CommandLine& cmd, float mhz)
 {
-    if (!(mhz > 0.0f))
+    if (!(mhz > 0.0f) || !std::isfinite(mhz))
         return;
     std::string value;
     if (mhz >= 1.0f) {
-        value = std::to_string(static_cast<long long>(mhz)) + "M";
+        // Printed from the truncated float itself: a frequency read from a
+        // chain file can exceed every integer type (a float has at most 39
+        // integer digits).
+        std::string digits(48, '\0');
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                       std::trunc(static_cast<double>(mhz)), std::chars_format::fixed, 0);
+        digits.resize(static_cast<std::size_t>(end.ptr - digits.data()));
+        value = digits + "M";
     } else {
         long long khz = std::llround(static_cast<double>(mhz) * 1000.0);
         if (khz < 1)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,14 @@ TEST_F(GenerationTest, ChainCommandLinesPerVersion)
          {"-l", "-comment", "-infile", "dev.svf", "-c", "500K", "-bypass", "8", "-outfile", "chain1.tke"}},
         {"TarkonE V8", false, false, true, nullptr, 0.0004f, " \"dev.svf\" -c 1K 8  -o \"chain1.tke\"",
          {"dev.svf", "-c", "1K", "8", "-o", "chain1.tke"}},
+        // Frequencies out of every integer's range, or no number at all.
+        {"TarkonE V8", false, false, true, nullptr, 1e20f,
+         " \"dev.svf\" -c 100000002004087734272M 8  -o \"chain1.tke\"",
+         {"dev.svf", "-c", "100000002004087734272M", "8", "-o", "chain1.tke"}},
+        {"TarkonE V8", false, false, true, nullptr, std::numeric_limits<float>::infinity(),
+         " \"dev.svf\" 8  -o \"chain1.tke\"", {"dev.svf", "8", "-o", "chain1.tke"}},
+        {"TarkonE V8", false, false, true, nullptr, std::numeric_limits<float>::quiet_NaN(),
+         " \"dev.svf\" 8  -o \"chain1.tke\"", {"dev.svf", "8", "-o", "chain1.tke"}},
     };
     for (const Case& c : cases) {
         project.DeleteChain(0);
