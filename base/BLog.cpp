@@ -151,9 +151,9 @@ int BMsgOutput::Output(unsigned short options, const char* format, ...)
 int BMsgOutput::OutputV(const char* format, va_list args)
 {
     const std::string fmt = format != nullptr ? format : "";
+    // Every piece goes to the log, an empty one too: a log that is asked for
+    // but not there is reported even when there is nothing to write.
     auto emit = [this](const std::string& text) {
-        if (text.empty())
-            return true;
         Print(text.c_str());
         return PrintLog(text.c_str()) == 0;
     };

@@ -75,7 +75,7 @@ sim::SimParallelPort* Setup(Cable cable, const std::shared_ptr<sim::SimBoard>& b
         s.ftdiOpen = true;
     } else if (cable == kEzUsb) {
         boolOpenDriver(&s.usbHandle, "EzUSB-0");
-        fnUSBGetVersion(&s.usbHandle);
+        cablelink::SetUsbPinMasks(fnUSBGetVersion(&s.usbHandle));
         s.ezusbOpen = true;
     } else {
         fnSetCable("BRENVOK");

@@ -1,6 +1,7 @@
 #include "cable/BitStream.h"
 
 #include <cstring>
+#include <limits>
 #include <new>
 
 jtagShiftBitStream::jtagShiftBitStream() : m_bitSize(0), m_index(0) {}
@@ -78,7 +79,9 @@ bool jtagShiftBitStream::WriteByte(int index, unsigned char value)
 unsigned char jtagShiftBitStream::SequentialRead()
 {
     const unsigned char value = ReadByte(m_index);
-    --m_index;
+    // The cursor can stand anywhere after ReadByte; it stops at the bottom of int.
+    if (m_index > std::numeric_limits<int>::min())
+        --m_index;
     return value;
 }
 

@@ -26,7 +26,8 @@ public:
     bool SequentialWrite(unsigned char value);
 
 private:
-    int ByteCount() const { return (m_bitSize + 7) / 8; }
+    // In 64 bits: a bit size near the top of int must not overflow.
+    int ByteCount() const { return static_cast<int>((static_cast<long long>(m_bitSize) + 7) / 8); }
 
     std::unique_ptr<unsigned char[]> m_data;
     int m_bitSize;

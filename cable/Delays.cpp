@@ -90,7 +90,7 @@ void fnDelay(float ms)
         const long long elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start).count();
         const long long frequency = 1000000000LL; // counts per second of the clock
-        cablelink::LogWrite(cablelink::Format("PC Internal Timer Clock Counter %lld  : %ldms : %lldms\n", frequency,
+        cablelink::Trace(cablelink::Format("PC Internal Timer Clock Counter %lld  : %ldms : %lldms\n", frequency,
                                               whole, elapsed));
     }
 }

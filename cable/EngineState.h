@@ -124,6 +124,11 @@ inline bool UsbOpen() { return State().ftdiOpen || State().ezusbOpen; }
 bool PelmorWiring();      // writers: the first letter of the cable name
 bool PelmorReader();      // readers: the whole name (or a simulated PELMOR board)
 
+// Sets the EZ-USB pin bits for the firmware that the opened cable reports
+// ("EXUSB-FX2", "USBFX2" or "USBISP"); false, with the bits unchanged, for
+// any other text.
+bool SetUsbPinMasks(const char* version);
+
 // Parallel port access: the driver queue when the NT flag is set, else a
 // direct register access.
 void PortWrite(uint16_t address, uint8_t value);

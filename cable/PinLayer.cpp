@@ -1,6 +1,8 @@
 // The pin layer: pin writes, TCK pulses and TDO/DONE reads on the cable in
 // use, and the images of the output registers.
 
+#include <cstring>
+
 #include "cable/EngineState.h"
 #include "cable/ports/LptGate.h"
 #include "platform/system/CableLock.h"
@@ -21,6 +23,33 @@ bool PelmorReader()
     if (s.simCable)
         return s.simPelmor;
     return s.cable == "PELMOR";
+}
+
+bool SetUsbPinMasks(const char* version)
+{
+    struct Masks {
+        const char* firmware;
+        uint8_t tdi, tck, tms, qoren, trst;
+    };
+    static const Masks kMasks[] = {
+        {"EXUSB-FX2", 0x01, 0x02, 0x04, 0x08, 0x10},
+        {"USBFX2", 0x08, 0x01, 0x04, 0x02, 0x10},
+        {"USBISP", 0x20, 0x10, 0x40, 0x01, 0x08},
+    };
+    if (!version)
+        return false;
+    for (const Masks& m : kMasks) {
+        if (std::strcmp(version, m.firmware) != 0)
+            continue;
+        EngineState& s = State();
+        s.usbTdi = m.tdi;
+        s.usbTck = m.tck;
+        s.usbTms = m.tms;
+        s.usbQoren = m.qoren;
+        s.usbTrst = m.trst;
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -71,6 +100,21 @@ void ControlWrite(uint8_t value)
     boolZEVChangeLPTPort(s.outputPort);
 }
 
+// One pin of the table; other codes (no pin, or several at once) are ignored.
+bool KnownPin(unsigned char pin)
+{
+    switch (pin) {
+    case kPinTdi:
+    case kPinTck:
+    case kPinTms:
+    case kPinQoren:
+    case kPinTrst:
+    case kPinCableEn:
+    case kPinTdoDrive: return true;
+    default: return false;
+    }
+}
+
 // Changes the images for a pin; true when the data port image changed,
 // control when the PELMOR control image did.
 void ChangeImages(unsigned char pin, unsigned char level, bool& data, bool& control)
@@ -96,6 +140,8 @@ void ChangeImages(unsigned char pin, unsigned char level, bool& data, bool& cont
         }
         return;
     }
+    if (!KnownPin(pin))
+        return;
     s.pinImage = level ? (s.pinImage | pin) : (s.pinImage & ~pin);
     data = true;
 }
@@ -159,6 +205,8 @@ void SetPin(unsigned char pin, unsigned char level)
     }
     if (s.cpuCable) {
         // The CPU cable front takes its pins itself; this engine keeps the image.
+        if (!cablelink::KnownPin(pin))
+            return;
         s.pinImage = level ? (s.pinImage | pin) : (s.pinImage & ~pin);
         return;
     }
@@ -358,7 +406,7 @@ void jtagSetQorEN(eSignal level)
 {
     cablelink::Drive(kPinQoren, level, State().levelQoren);
     if ((level == LOW || level == HIGH) && cablelink::Tracing())
-        cablelink::LogWrite(level == HIGH ? "QOREN HIGH\n" : "QOREN LOW\n");
+        cablelink::Trace(level == HIGH ? "QOREN HIGH\n" : "QOREN LOW\n");
 }
 
 void jtagSetPROG(eSignal level) { cablelink::Drive(kPinQoren, level, State().levelQoren); }

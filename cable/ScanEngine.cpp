@@ -204,24 +204,25 @@ int ReportAndResult(const ScanReport& rep)
             if (rep.bitMap && !s.outputFile.empty() && rep.tdo) {
                 std::string map;
                 map.reserve(static_cast<size_t>(rep.n) + static_cast<size_t>(rep.n) / 81 + 1);
-                unsigned char tb = 0, gb = 0, mb = 0xFF;
-                for (int u = 0; u < rep.n; ++u) {
-                    if (u % 8 == 0) {
-                        const long back = u / 8;
-                        tb = ByteAt(rep.tdo, ts - 1 - back);
-                        const long gi = rs - 1 - back;
-                        gb = gi >= 0 ? got[static_cast<size_t>(gi)] : 0;
-                        mb = rep.mask ? ByteAt(rep.mask, ms - 1 - back) : 0xFF;
+                // Byte by byte from the first shifted, each read from its top
+                // bit down; a partial top byte shows only its scan bits.
+                int u = 0;
+                for (int back = 0; back < D; ++back) {
+                    const unsigned char tb = ByteAt(rep.tdo, ts - 1 - back);
+                    const long gi = rs - 1 - back;
+                    const unsigned char gb = gi >= 0 ? got[static_cast<size_t>(gi)] : 0;
+                    const unsigned char mb = rep.mask ? ByteAt(rep.mask, ms - 1 - back) : 0xFF;
+                    const int bits = (back == D - 1 && r != 0) ? r : 8;
+                    for (int bit = bits - 1; bit >= 0; --bit, ++u) {
+                        const int e = (tb >> bit) & 1;
+                        const int g = (gb >> bit) & 1;
+                        if (((mb >> bit) & 1) && e != g)
+                            map += g ? '+' : '-';
+                        else
+                            map += g ? '1' : '0';
+                        if (u % 81 == 80)
+                            map += '\n';
                     }
-                    const int bit = 7 - u % 8;
-                    const int e = (tb >> bit) & 1;
-                    const int g = (gb >> bit) & 1;
-                    if (((mb >> bit) & 1) && e != g)
-                        map += g ? '+' : '-';
-                    else
-                        map += g ? '1' : '0';
-                    if (u % 81 == 80)
-                        map += '\n';
                 }
                 OutputWrite(map);
             }
@@ -404,44 +405,41 @@ int jtagShiftData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* td
     cablelink::EngineState& s = State();
     const bool dr = flags & kScanDR;
     const bool jtag = s.protocol == JTAG_1149_1;
-    int result = 0;
-    if (dr) {
-        if (s.ftdiOpen || s.ezusbOpen) {
-            fnJumpState(s.ftdiOpen ? PAUSE_DR : SHIFT_DR);
-            result = fnUSBShiftData(flags, n, tdi, tdo, mask);
-        } else {
-            fnJumpState(SHIFT_DR);
-            result = cablelink::BitEngine(flags, n, tdi, tdo, mask);
-            if (!jtag)
-                fnTClock();
-        }
-        if (!jtag)
-            s.drTrailerDone = s.irTrailerDone = true;
-    } else {
-        if (s.cpuCable)
-            s.parityCheck = false;
-        if (s.ftdiOpen || s.ezusbOpen) {
-            fnJumpState(s.ftdiOpen ? PAUSE_IR : SHIFT_IR);
-            result = fnUSBShiftData(flags, n, tdi, tdo, mask);
-            if (!jtag) {
-                if (s.tir.length > 0)
-                    cablelink::ShiftTrailer(flags);
-                s.drTrailerDone = s.irTrailerDone = true;
-            }
-        } else if (s.parityCheck && jtag) {
-            fnJumpState(SHIFT_IR);
-            result = cablelink::ParityPath(flags, n, tdi, tdo, mask);
-        } else {
-            fnJumpState(SHIFT_IR);
-            result = cablelink::BitEngine(flags, n, tdi, tdo, mask);
-            if (!jtag) {
-                fnTClock();
-                if (s.tir.length > 0)
-                    cablelink::ShiftTrailer(flags);
-                s.drTrailerDone = s.irTrailerDone = true;
-            }
-        }
+    const bool usb = s.ftdiOpen || s.ezusbOpen;
+    const eStates shift = dr ? SHIFT_DR : SHIFT_IR;
+    if (!dr && s.cpuCable)
+        s.parityCheck = false;
+
+    // Into the shift state; the FTDI library enters it from the pause state
+    // itself, and goes on in it when a scan before stayed there.
+    if (!(s.ftdiOpen && s.currentState == shift)) {
+        const eStates pre = s.ftdiOpen ? (dr ? PAUSE_DR : PAUSE_IR) : shift;
+        const int entered = fnJumpState(pre);
+        // Already in the shift state is no failure (more bits of one register);
+        // from anywhere else the bits would go to the wrong register, or nowhere.
+        if (entered < 0 && jtag && s.currentState != shift)
+            return entered;
     }
+
+    int result = 0;
+    if (usb) {
+        result = fnUSBShiftData(flags, n, tdi, tdo, mask);
+        // A DR scan that ends in Shift-DR has left the TAP there on every form.
+        if (dr && jtag && s.endDR == SHIFT_DR && result != -78)
+            s.currentState = SHIFT_DR;
+    } else if (!dr && s.parityCheck && jtag) {
+        result = cablelink::ParityPath(flags, n, tdi, tdo, mask);
+    } else {
+        result = cablelink::BitEngine(flags, n, tdi, tdo, mask);
+        if (!jtag)
+            fnTClock();
+    }
+    if (!jtag) {
+        if (!dr && s.tir.length > 0)
+            cablelink::ShiftTrailer(flags);
+        s.drTrailerDone = s.irTrailerDone = true;
+    }
+
     const int target = dr ? s.endDR : s.endIR;
     // A scan that ends in its own shift state stays there: that is no failed move.
     const bool stays = (target == SHIFT_DR || target == SHIFT_IR) && s.currentState == target;

@@ -147,8 +147,7 @@ DeviceInfo::DeviceInfo(const DeviceInfo* source)
     m_MultibootChipSelColumn = source->m_MultibootChipSelColumn;
     m_MultibootSourceSelColumn = source->m_MultibootSourceSelColumn;
     m_DevicePackage.CopyPackageList(&source->m_DevicePackage);
-    for (const auto& entry : source->m_qelIO)
-        AddQelIOList(entry->GetString());
+    devicedb::CopyTexts(m_qelIO, source->m_qelIO);
     m_MultibootAutoAdd = source->m_MultibootAutoAdd;
     m_FamilyObject = source->m_FamilyObject;
     SetlistControlRegZero(source->m_listControlRegZero);

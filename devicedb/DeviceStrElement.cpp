@@ -29,8 +29,18 @@ void SetQuotedTexts(TextList& list, const char* text)
     if (!text || !*text)
         return;
     list.clear();
-    for (const auto& item : SplitQuotedList(text))
-        AddText(list, item.c_str());
+    // A quoted item of blanks only is an entry of its own, empty once trimmed.
+    for (const auto& item : SplitQuotedList(text)) {
+        auto entry = std::make_unique<DeviceStrElement>();
+        entry->SetString(item.c_str());
+        list.push_back(std::move(entry));
+    }
+}
+
+void CopyTexts(TextList& list, const TextList& source)
+{
+    for (const auto& entry : source)
+        list.push_back(std::make_unique<DeviceStrElement>(*entry));
 }
 
 char* TextAt(const TextList& list, int index)

@@ -38,8 +38,11 @@ using TextList = std::vector<std::unique_ptr<DeviceStrElement>>;
 // Appends a copy of the text; null or empty adds nothing.
 void AddText(TextList& list, const char* text);
 // The items of a quoted list ("a" "b") take the place of the old texts; a
-// null or empty text changes nothing.
+// null or empty text changes nothing. An item of blanks only ("  ") becomes
+// an empty text.
 void SetQuotedTexts(TextList& list, const char* text);
+// Appends copies of all texts of source, empty ones included.
+void CopyTexts(TextList& list, const TextList& source);
 // The text at index (borrowed); null when out of range.
 char* TextAt(const TextList& list, int index);
 } // namespace devicedb

@@ -40,8 +40,7 @@ FamilyList::FamilyList(const FamilyList* source) : FamilyList()
         copy->SetFamilyObject(*this);
         m_devices.push_back(std::move(copy));
     }
-    for (const auto& op : source->m_operations)
-        AddOperationList(op->GetString());
+    devicedb::CopyTexts(m_operations, source->m_operations);
 }
 
 FamilyList::~FamilyList()

@@ -43,6 +43,15 @@ void CheckKeys(const json& obj, const std::string& where, std::initializer_list<
             Bad(where, "unknown key \"" + it.key() + "\"");
 }
 
+// A section that is there must say what it is: a fuse array without rows
+// or a status register without a length would be dropped without a word.
+void Require(const json& obj, const std::string& where, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+        if (!obj.contains(key))
+            Bad(where, std::string("\"") + key + "\" is missing");
+}
+
 int GetInt(const json& obj, const char* key, const std::string& where, int fallback, int lo, int hi)
 {
     if (!obj.contains(key))
@@ -147,6 +156,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
         const json& f = d["fuseArray"];
         const std::string fw = at + ": fuseArray";
         CheckKeys(f, fw, {"rows", "width", "addressLength", "erased", "autoIncrement", "requireEnable"});
+        Require(f, fw, {"rows", "width", "addressLength"});
         desc.fuse.rows = GetInt(f, "rows", fw, 0, 1, 1 << 20);
         desc.fuse.width = GetInt(f, "width", fw, 0, 1, 1 << 16);
         desc.fuse.addressLength = GetInt(f, "addressLength", fw, 0, 1, 32);
@@ -158,6 +168,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
         const json& s = d["status"];
         const std::string sw = at + ": status";
         CheckKeys(s, sw, {"length", "idle", "busy", "clearAfterClocks", "clearAfterUpdates", "busyBlocks"});
+        Require(s, sw, {"length"});
         desc.status.length = GetInt(s, "length", sw, 0, 1, 64);
         if (s.contains("idle"))
             desc.status.idle = GetBits(s["idle"], desc.status.length, sw, "idle");
@@ -232,8 +243,26 @@ void ApplyFaults(const json& f, SimBoard& board)
             Bad(w, "names no device of the chain");
         return *chain.Find(v.get<std::string>());
     };
+    // The unlisted device goes in first, so that the faults below count and
+    // name the chain as it stands on the board.
+    if (f.contains("extraDevice")) {
+        const json& e = f["extraDevice"];
+        const std::string ew = where + ": extraDevice";
+        if (!e.is_object())
+            Bad(ew, "must be an object");
+        json dev = e;
+        const int position = GetInt(e, "position", ew, static_cast<int>(chain.Size()), 0,
+                                    static_cast<int>(chain.Size()));
+        dev.erase("position");
+        DeviceDescription extra = ParseDevice(dev, ew);
+        if (chain.Find(extra.name))
+            Bad(ew, "the name \"" + extra.name + "\" is used twice");
+        chain.Insert(static_cast<size_t>(position), std::make_unique<SimDevice>(std::move(extra)));
+    }
     if (f.contains("stuckTdo"))
         chain.SetStuckTdo(GetInt(f, "stuckTdo", where, 0, 0, 1) != 0);
+    if (f.contains("breakAfter") && chain.Size() == 0)
+        Bad(where, "\"breakAfter\" needs a chain with devices");
     if (f.contains("breakAfter"))
         chain.SetBreakAfter(static_cast<size_t>(
             GetInt(f, "breakAfter", where, 0, 0, static_cast<int>(chain.Size()) - 1)));
@@ -251,17 +280,6 @@ void ApplyFaults(const json& f, SimBoard& board)
         if (!d.HasFuseArray())
             Bad(where + ": readbackFault", "the device has no fuse array");
         d.SetReadbackFault(true);
-    }
-    if (f.contains("extraDevice")) {
-        const json& e = f["extraDevice"];
-        const std::string ew = where + ": extraDevice";
-        if (!e.is_object())
-            Bad(ew, "must be an object");
-        json dev = e;
-        const int position = GetInt(e, "position", ew, static_cast<int>(chain.Size()), 0,
-                                    static_cast<int>(chain.Size()));
-        dev.erase("position");
-        chain.Insert(static_cast<size_t>(position), std::make_unique<SimDevice>(ParseDevice(dev, ew)));
     }
     if (f.contains("power"))
         board.SetPowered(GetBool(f, "power", where, true));

@@ -46,7 +46,7 @@ std::string CompleteDescription(DeviceDescription& d)
     if (static_cast<int>(d.boundaryCapture.size()) != d.boundaryLength)
         return who + ": the boundary capture value does not fit the register";
     if (d.idcode && (*d.idcode & 1) == 0)
-        return who + ": an IDCODE has bit 0 set";
+        return who + ": an IDCODE must have bit 0 set";
 
     const FuseArrayDef& f = d.fuse;
     if (f.rows < 0 || (f.rows > 0 && (f.width < 1 || f.addressLength < 1 || f.addressLength > 32 ||
@@ -173,16 +173,24 @@ void SimDevice::AsyncReset()
     m_tdo = true;
     m_tdoDriven = false;
     // IDCODE is selected after reset when the device has one, else BYPASS.
+    // A device whose description lists no IDCODE instruction still answers
+    // with its IDCODE after reset, until the next Update-IR.
     m_ir = Bits(m_desc.irLength, 1);
+    bool listed = false;
     if (m_desc.idcode) {
         for (const InstructionDef& in : m_desc.instructions) {
             if (in.reg == kRegIdcode) {
                 m_ir = in.opcode;
+                listed = true;
                 break;
             }
         }
     }
     SelectInstruction();
+    if (m_desc.idcode && !listed) {
+        m_resetIdcode = true;
+        m_drKind = DrKind::Idcode;
+    }
 }
 
 void SimDevice::PowerOnReset()
@@ -196,6 +204,7 @@ void SimDevice::PowerOnReset()
 
 void SimDevice::SelectInstruction()
 {
+    m_resetIdcode = false;
     m_instruction = -1;
     for (size_t i = 0; i < m_desc.instructions.size(); ++i) {
         if (m_desc.instructions[i].opcode == m_ir) {
@@ -229,11 +238,15 @@ void SimDevice::SelectInstruction()
 
 std::string SimDevice::InstructionName() const
 {
+    if (m_resetIdcode)
+        return kRegIdcode;
     return m_instruction < 0 ? std::string(kRegBypass) : m_desc.instructions[m_instruction].name;
 }
 
 std::string SimDevice::SelectedRegister() const
 {
+    if (m_resetIdcode)
+        return kRegIdcode;
     return m_instruction < 0 ? std::string(kRegBypass) : m_desc.instructions[m_instruction].reg;
 }
 
@@ -363,8 +376,10 @@ void SimDevice::UpdateIr()
         m_enabled = false;
         break;
     case Action::Erase:
-        if (!allowed || (Busy() && m_desc.status.busyBlocks))
+        if (!allowed || (Busy() && m_desc.status.busyBlocks)) {
+            ++m_stats.programsLost;
             break;
+        }
         for (Bits& row : m_rows)
             row.assign(row.size(), m_desc.fuse.erased);
         m_secured = false;

@@ -113,7 +113,7 @@ public:
         uint64_t idleClocks = 0;
         uint64_t erases = 0;
         uint64_t programs = 0;
-        uint64_t programsLost = 0; // programmed while busy or out of range
+        uint64_t programsLost = 0; // erased or programmed while busy, not enabled, or out of range
         uint64_t reads = 0;
     };
 
@@ -139,7 +139,8 @@ public:
     void PowerOnReset();
 
     const Bits& Instruction() const { return m_ir; }
-    // The name of the latched instruction; "BYPASS" for opcodes not listed.
+    // The name of the latched instruction; "BYPASS" for opcodes not listed,
+    // "IDCODE" after a reset of a device that lists no IDCODE instruction.
     std::string InstructionName() const;
     // The register the latched instruction selects.
     std::string SelectedRegister() const;
@@ -185,6 +186,7 @@ private:
     ShiftRegister m_shift;
     Bits m_ir;
     int m_instruction = -1; // index into the instructions, -1 for BYPASS
+    bool m_resetIdcode = false; // IDCODE selected by reset, with no instruction listed for it
     DrKind m_drKind = DrKind::Bypass;
     int m_userIndex = -1;
     bool m_tdo = true;

@@ -228,6 +228,11 @@ TEST_F(BLogTest, LogFileFailuresAreReported)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(out.Output(5, "abc"), -2);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "abcLog File not initialized!\n");
+    // The empty text before a conversion already meets the missing log.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(out.Output("%d", 7), -2);
+    EXPECT_EQ(out.Output(""), -2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Log File not initialized!\nLog File not initialized!\n");
 
     EXPECT_EQ(out.InitLogFile((dir / "missing" / "x.log").c_str(), false), ENOENT);
     ::testing::internal::CaptureStdout();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -207,7 +208,9 @@ TEST(RBTree, RandomInsertsAndDeletesKeepTheRules)
 
 TEST(RBTree, OutputListsChildrenBeforeParents)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bkit_rbtree_out";
+    // One folder per process: other builds may run this test at the same time.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bkit_rbtree_out_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string full = (dir / "tree.txt").string();
     const std::string empty = (dir / "empty.txt").string();

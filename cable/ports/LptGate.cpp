@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "cable/ports/PpdevPort.h"
@@ -19,6 +19,7 @@ using platform::PortWrite;
 constexpr int kPortCount = 3;
 constexpr std::array<unsigned short, kPortCount> kBases = {0x378, 0x278, 0x3BC};
 constexpr unsigned long kQueueStep = 1000;
+constexpr size_t kQueueLimit = 0x7FFFFFFF; // the queue index is signed 32-bit
 constexpr uint8_t kLoopBackBit = 0x40; // data bit 6 drives the cable's loop-back
 constexpr uint8_t kCableLoopBit = 0x20;
 constexpr uint8_t kV3Bit = 0x80;
@@ -324,19 +325,30 @@ void CloseDevice()
     ClosePorts();
 }
 
+// Sizes the queue's buffer; false when it cannot be had. The index is a
+// signed 32-bit count, so the queue stays below what it can count.
+bool Allocate(std::vector<PortWrite>& queue, size_t entries)
+{
+    if (entries > kQueueLimit)
+        return false;
+    try {
+        queue.resize(entries);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 int Append(unsigned char byte, bool sample)
 {
     Gate& g = G();
     if (g.queue.empty() && !boolIOCtrlInit(kQueueStep))
         return 0;
     g.queue[g.index++] = {byte, sample};
-    if (static_cast<size_t>(g.index) == g.queue.size()) {
-        try {
-            g.queue.resize(g.queue.size() + kQueueStep);
-        } catch (const std::bad_alloc&) {
-            g.index = 0;
-            return 0;
-        }
+    // A failed growth drops the queued bytes and keeps the old buffer.
+    if (static_cast<size_t>(g.index) == g.queue.size() && !Allocate(g.queue, g.queue.size() + kQueueStep)) {
+        g.index = 0;
+        return 0;
     }
     return 1;
 }
@@ -353,9 +365,7 @@ int boolIOCtrlInit(unsigned long size)
     g.index = 0;
     g.queue.clear();
     g.queue.shrink_to_fit();
-    try {
-        g.queue.resize(size == 0 ? kQueueStep : size);
-    } catch (const std::bad_alloc&) {
+    if (!Allocate(g.queue, size == 0 ? kQueueStep : size)) {
         g.queue.clear();
         return 0;
     }
@@ -551,8 +561,17 @@ unsigned long dwStopDriver(void* /*manager*/, const char* /*name*/) { return 0; 
 unsigned long dwInstallDriver(void* /*manager*/, const char* /*name*/, const char* /*path*/) { return 0; }
 unsigned long dwRemoveDriver(void* /*manager*/, const char* /*name*/) { return 0; }
 
-unsigned long dwOpenDriver(const char* /*name*/)
+unsigned long dwOpenDriver(const char* name)
 {
+    // "\\.\" and the name must fit the device path's 64 bytes; the two
+    // services are the two names of the parallel port's driver.
+    constexpr unsigned long kErrorFileNotFound = 2;
+    constexpr unsigned long kErrorInvalidName = 123;
+    constexpr size_t kLongestName = 59;
+    if (!name || std::strlen(name) > kLongestName)
+        return kErrorInvalidName;
+    if (std::strcmp(name, "qorDev") != 0 && std::strcmp(name, "TKSyst") != 0)
+        return kErrorFileNotFound;
     Gate& g = G();
     if (g.ports[g.defaultIndex])
         return 0;

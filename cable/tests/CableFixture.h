@@ -211,7 +211,7 @@ protected:
     {
         cablelink::EngineState& s = cablelink::State();
         ASSERT_NE(boolOpenDriver(&s.usbHandle, "EzUSB-0"), 0);
-        fnUSBGetVersion(&s.usbHandle);
+        ASSERT_TRUE(cablelink::SetUsbPinMasks(fnUSBGetVersion(&s.usbHandle)));
         s.ezusbOpen = true;
     }
 

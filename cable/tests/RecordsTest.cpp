@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(BitStream, SequentialWritesFillFromTheLastByteDown)
@@ -55,6 +57,25 @@ TEST(BitStream, EmptyStreams)
     EXPECT_NE(zero.InitBuffer(0), nullptr);
     EXPECT_FALSE(zero.SequentialWrite(1));
     EXPECT_EQ(zero.ReadByte(0), 0);
+}
+
+TEST(BitStream, CursorArithmeticHoldsAtTheEdgesOfInt)
+{
+    // The largest stream a bit size can give: its last byte is the cursor.
+    jtagShiftBitStream big;
+    ASSERT_NE(big.InitBuffer(std::numeric_limits<int>::max()), nullptr);
+    EXPECT_EQ(big.GetBufferBitSize(), std::numeric_limits<int>::max());
+    const int last = std::numeric_limits<int>::max() / 8; // (max + 7) / 8 - 1
+    EXPECT_TRUE(big.SequentialWrite(0x3C));
+    EXPECT_EQ(big.ReadByte(last), 0x3C);
+    EXPECT_FALSE(big.WriteByte(last + 1, 0x01));
+    EXPECT_EQ(big.SequentialRead(), 0x3C); // the failed write left the cursor on the last byte
+
+    jtagShiftBitStream s;
+    s.InitBuffer(8);
+    EXPECT_EQ(s.ReadByte(std::numeric_limits<int>::min()), 0);
+    EXPECT_EQ(s.SequentialRead(), 0);
+    EXPECT_EQ(s.SequentialRead(), 0);
 }
 
 TEST(BitStream, CopiesOwnTheirBytes)

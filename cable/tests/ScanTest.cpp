@@ -330,6 +330,72 @@ TEST_F(Scans, EndStateWithoutPathIsReported)
     EXPECT_EQ(Chain().State(), TapState::ShiftDR);
 }
 
+TEST_F(Scans, NoPathIntoTheShiftStateShiftsNothing)
+{
+    ReplaceBoard(OneRegisterBoard(4, "0"));
+    UseParallel("BRENVOK");
+    fnSetEndIR(IDLE);
+    fnSetEndDR(IDLE);
+    auto tdi = Row("05");
+    // No state known yet: the bits would go wherever the TAP happens to be.
+    fnSetCurrentState(STATE_UNDEFINED);
+    uint64_t edges = Chain().RisingEdges();
+    EXPECT_EQ(jtagShiftData(kScanDR, 4, tdi.get(), nullptr, nullptr), -2);
+    EXPECT_EQ(Chain().RisingEdges(), edges);
+    EXPECT_EQ(fnGetCurrentState(), STATE_UNDEFINED);
+
+    // Standing in Shift-IR, a DR scan has no way to Shift-DR.
+    fnJumpState(RESET);
+    fnJumpState(SHIFT_IR);
+    edges = Chain().RisingEdges();
+    EXPECT_EQ(jtagShiftData(kScanDR, 4, tdi.get(), nullptr, nullptr), -2);
+    EXPECT_EQ(Chain().RisingEdges(), edges);
+    EXPECT_EQ(Chain().State(), TapState::ShiftIR);
+}
+
+enum class Kind { Parallel, Ftdi, EzUsb };
+
+class ShiftDrEndState : public CableTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(ShiftDrEndState, ScansEndingInShiftDrFillOneRegister)
+{
+    ReplaceBoard(OneRegisterBoard(32, "0"));
+    switch (GetParam()) {
+    case Kind::Parallel: UseParallel("BRENVOK"); break;
+    case Kind::Ftdi: OpenFtdi(); break;
+    case Kind::EzUsb: OpenEzUsb(); break;
+    }
+    fnSetEndIR(IDLE);
+    fnSetEndDR(IDLE);
+    ASSERT_EQ(fnJumpState(RESET), 0);
+    auto ir = Row("2");
+    ASSERT_EQ(jtagShiftData(0, 4, ir.get(), nullptr, nullptr), 0);
+
+    // The low half first, staying in Shift-DR; the high half then leaves it.
+    fnSetEndDR(SHIFT_DR);
+    auto low = Row("5AC3");
+    auto lowTdo = Zeros(2);
+    EXPECT_EQ(jtagShiftData(kScanDR, 16, low.get(), lowTdo.get(), nullptr), 0);
+    EXPECT_EQ(Chain().State(), TapState::ShiftDR);
+    EXPECT_EQ(fnGetCurrentState(), SHIFT_DR);
+    fnSetEndDR(IDLE);
+    auto high = Row("1E2F");
+    EXPECT_EQ(jtagShiftData(kScanDR, 16, high.get(), nullptr, nullptr), 0);
+    EXPECT_EQ(Chain().State(), TapState::RunTestIdle);
+    EXPECT_EQ(Chain().Device(0).Stats().drUpdates, 1u);
+    EXPECT_EQ(HexOfBits(Chain().Device(0).UpdatedValue("DATA"), 8), "1E2F5AC3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cables, ShiftDrEndState, ::testing::Values(Kind::Parallel, Kind::Ftdi, Kind::EzUsb),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             switch (info.param) {
+                             case Kind::Parallel: return std::string("Parallel");
+                             case Kind::Ftdi: return std::string("Ftdi");
+                             case Kind::EzUsb: return std::string("EzUsb");
+                             }
+                             return std::string();
+                         });
+
 // ---- Reports and results ----
 
 class ScanReports : public CableTest {
@@ -424,6 +490,36 @@ TEST_F(ScanReports, BitMapGoesToTheOutputFile)
     expected = Row("5A");
     jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr);
     EXPECT_EQ(ReadFile(LogPath("map.txt")), "0101101-01011010") << "maps continue on one line";
+}
+
+TEST_F(ScanReports, BitMapOfAPartialByteShowsItsScanBits)
+{
+    // 12 bits: the full byte 0x5B from bit 7 down, then the four scan bits of
+    // the top byte 0xA; then 90 bits wrap after 81 characters.
+    ReplaceBoard(OneRegisterBoard(12, "A5B"));
+    UseParallel("BRENVOK");
+    fnSetEndIR(IDLE);
+    fnSetEndDR(IDLE);
+    fnJumpState(RESET);
+    auto ir = Row("2");
+    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    fnSetLogFileName(LogPath().c_str());
+    fnSetOutputFileName(LogPath("map.txt").c_str());
+    fnSetDebugMode(true);
+    auto tdi = Row("0000");
+    auto expected = Row("0A4B");
+    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 12, tdi.get(), expected.get(), nullptr), -1);
+    EXPECT_EQ(ReadFile(LogPath("map.txt")), "010+10111010");
+
+    ReplaceBoard(OneRegisterBoard(90, "0"));
+    UseParallel("BRENVOK");
+    fnJumpState(RESET);
+    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    fnSetOutputFileName(LogPath("wrap.txt").c_str());
+    auto zeros = Zeros(12);
+    auto same = Zeros(12);
+    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 90, zeros.get(), same.get(), nullptr), 0);
+    EXPECT_EQ(ReadFile(LogPath("wrap.txt")), std::string(81, '0') + "\n" + std::string(9, '0'));
 }
 
 TEST_F(ScanReports, UnwritableLogKeepsTheRealResult)

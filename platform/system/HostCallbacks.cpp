@@ -79,7 +79,9 @@ bool CallHostCallback(const char* name, char* text)
     HostTextCallback f = FindHostTextCallback(name);
     if (!f)
         return false;
-    f(text);
+    // A host ignores a null text; not every host callback checks for one.
+    if (text)
+        f(text);
     return true;
 }
 

@@ -21,6 +21,7 @@ HostTextCallback FindHostTextCallback(const char* name);
 HostValueCallback FindHostValueCallback(const char* name);
 
 // Calls the callback of the name; false when there is none (nothing happens).
+// A null text is not passed on: the call is skipped and counts as made.
 bool CallHostCallback(const char* name, char* text);
 bool CallHostCallback(const char* name, int value);
 

@@ -146,7 +146,71 @@ const char* fnUSBGetVersion(USBHANDLE* h)
     return fw.c_str();
 }
 
-int DownloadHEXFirmware(USBHANDLE* h, const char* path) { return Get(h) && path ? 0 : -1; }
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// True when the file is Intel hex that a cable would take: every record
+// well formed with its checksum, up to the end-of-file record.
+bool ValidFirmware(const char* path)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    std::string text;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        text.append(chunk, got);
+    std::fclose(f);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line[0] != ':' || line.size() < 11 || line.size() % 2 == 0)
+            return false;
+        std::vector<int> bytes;
+        for (size_t i = 1; i + 1 < line.size(); i += 2) {
+            const int hi = HexDigit(line[i]);
+            const int lo = HexDigit(line[i + 1]);
+            if (hi < 0 || lo < 0)
+                return false;
+            bytes.push_back(hi * 16 + lo);
+        }
+        if (bytes.size() != static_cast<size_t>(bytes[0]) + 5)
+            return false;
+        int sum = 0;
+        for (int b : bytes)
+            sum += b;
+        if ((sum & 0xFF) != 0 || bytes[3] > 5)
+            return false;
+        if (bytes[3] == 1)
+            return true;
+    }
+    return false; // no end-of-file record
+}
+
+} // namespace
+
+int DownloadHEXFirmware(USBHANDLE* h, const char* path)
+{
+    return Get(h) && path && ValidFirmware(path) ? 0 : -1;
+}
 
 int nUSBGetVCCBit(USBHANDLE* h, unsigned char)
 {

@@ -37,6 +37,8 @@ int fnUsbLink(USBHANDLE* h);
 int fnUSBGetSpeed(USBHANDLE* h);
 int nUSBSetPacketSize(USBHANDLE* h, int size);
 const char* fnUSBGetVersion(USBHANDLE* h);
+// 0 when the file was taken; -1 when it cannot be read or is not Intel hex
+// (a record malformed or failing its checksum, or no end-of-file record).
 int DownloadHEXFirmware(USBHANDLE* h, const char* path);
 int nUSBGetVCCBit(USBHANDLE* h, unsigned char pins);
 

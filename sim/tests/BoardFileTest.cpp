@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "sim/SimParallelPort.h"
 #include "sim/SimSession.h"
 #include "SimTestUtil.h"
 
@@ -49,6 +52,77 @@ TEST(BoardFile, FaultsSectionIsApplied)
     EXPECT_EQ(board->Cable().generation, sim::CableGeneration::CB2);
 }
 
+// Each kind of fault a board file can name, and what it does to the chain.
+struct FaultCase {
+    const char* faults;
+    std::function<bool(sim::SimBoard&)> shows;
+};
+
+// The IDCODEs that come out of the chain after a reset, nearest TDO first.
+std::vector<uint64_t> IdcodesAfterReset(sim::SimBoard& board, size_t devices)
+{
+    sim::SimTapChain& chain = board.Chain();
+    Tms(chain, "111110");
+    const sim::Bits out = ScanDr(chain, sim::Bits(32 * devices, 0));
+    std::vector<uint64_t> codes;
+    for (size_t i = 0; i < devices; ++i)
+        codes.push_back(sim::BitsToValue(Slice(out, 32 * i, 32)));
+    return codes;
+}
+
+TEST(BoardFile, EveryFaultKindTakesEffect)
+{
+    using Codes = std::vector<uint64_t>;
+    const FaultCase cases[] = {
+        {R"({ "stuckTdo": 0 })", [](sim::SimBoard& b) { return IdcodesAfterReset(b, 3) == Codes{0, 0, 0}; }},
+        {R"({ "stuckTdo": 1 })",
+         [](sim::SimBoard& b) { return IdcodesAfterReset(b, 3) == Codes{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}; }},
+        // The link after U2 is open: U3 shifts in the pull-up behind its own IDCODE.
+        {R"({ "breakAfter": 1 })",
+         [](sim::SimBoard& b) { return IdcodesAfterReset(b, 2) == Codes{0x3C7E2EFB, 0xFFFFFFFF}; }},
+        {R"({ "wrongIdcode": { "device": "U2", "idcode": "0x0BADC0DF" } })",
+         [](sim::SimBoard& b) { return IdcodesAfterReset(b, 3) == Codes{0x3C7E2EFB, 0x0BADC0DF, 0x1A5C0EFB}; }},
+        {R"({ "readbackFault": "U3" })",
+         [](sim::SimBoard& b) {
+             sim::SimTapChain& chain = b.Chain();
+             Tms(chain, "111110");
+             ScanIr(chain, Concat({sim::BitsFromValue(0xE3, 8), sim::Bits(14, 1)})); // VERIFY, row 0 erased
+             return sim::BitsToValue(Slice(ScanDr(chain, sim::Bits(34, 0)), 0, 32)) == 0xFFFFFFFE;
+         }},
+        // An unlisted device that describes no instructions still shows its IDCODE.
+        {R"({ "extraDevice": { "position": 3, "name": "X", "irLength": 4, "idcode": "0x0000A001" } })",
+         [](sim::SimBoard& b) {
+             return b.Chain().Size() == 4 &&
+                    IdcodesAfterReset(b, 4) == Codes{0x0000A001, 0x3C7E2EFB, 0x2B6D1EFB, 0x1A5C0EFB};
+         }},
+        // Faults count and name the chain with the extra device in it.
+        {R"({ "extraDevice": { "position": 0, "name": "X", "irLength": 4, "idcode": "0x0000A001" },
+              "breakAfter": 0, "wrongIdcode": { "device": "X", "idcode": "0x0000B001" } })",
+         [](sim::SimBoard& b) {
+             return b.Chain().Device(0).Idcode() == 0xB001 &&
+                    IdcodesAfterReset(b, 4) == Codes{0x3C7E2EFB, 0x2B6D1EFB, 0x1A5C0EFB, 0xFFFFFFFF};
+         }},
+        {R"({ "power": false })",
+         [](sim::SimBoard& b) {
+             return !b.Powered() && IdcodesAfterReset(b, 1) == Codes{0xFFFFFFFF} && b.Chain().RisingEdges() == 0;
+         }},
+        {R"({ "unplugged": true })",
+         [](sim::SimBoard& b) {
+             sim::SimParallelPort port(std::shared_ptr<sim::SimBoard>(&b, [](sim::SimBoard*) {}));
+             port.Write(platform::PortRegister::Data, 0x02); // TCK high reaches nothing
+             return !b.Plugged() && b.Chain().RisingEdges() == 0 &&
+                    port.Read(platform::PortRegister::Status) == b.Cable().unpluggedStatus;
+         }},
+    };
+    for (const FaultCase& c : cases) {
+        nlohmann::json doc = nlohmann::json::parse(sim::DefaultBoardText());
+        doc["faults"] = nlohmann::json::parse(c.faults);
+        auto board = BoardFrom(doc.dump());
+        ASSERT_TRUE(board) << c.faults;
+        EXPECT_TRUE(c.shows(*board)) << c.faults;
+    }
+}
+
 struct BadBoard {
     const char* text;
     const char* message; // a part of the error
@@ -80,6 +154,16 @@ const BadBoard kBadBoards[] = {
     {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "faults": { "readbackFault": "B" } })",
      "names no device"},
     {R"({ "devices": "A" })", "\"devices\" must be a list"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4 } ],
+        "faults": { "extraDevice": { "name": "A", "irLength": 4 } } })", "extraDevice: the name \"A\" is used twice"},
+    {R"({ "devices": [], "faults": { "breakAfter": 0 } })", "needs a chain with devices"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4,
+        "fuseArray": { "width": 8, "addressLength": 3 } } ] })", "fuseArray: \"rows\" is missing"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4, "status": { "busy": "0x1" } } ] })",
+     "status: \"length\" is missing"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4, "instructions": [
+        { "name": "EXTEST", "opcode": "1111", "register": "BOUNDARY" } ], "boundaryLength": 2 } ] })",
+     "the all-ones opcode must be BYPASS"},
 };
 
 TEST(BoardFile, MalformedDescriptionsAreRefusedWithTheReason)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "cable/ports/PpdevPort.h"
 #include "sim/SimParallelPort.h"
@@ -345,6 +346,7 @@ TEST_F(LptGateTest, DirectAccessPastTheQueue)
 class ScriptedDriver : public platform::LptDriver {
 public:
     uint32_t word = 0;
+    std::map<unsigned long, uint32_t> wordOf; // per code, in place of `word`
     size_t selectReturns = 0;
     bool fail = false;
     bool Control(unsigned long code, const void*, size_t, void* out, size_t outSize, size_t& returned) override
@@ -357,8 +359,10 @@ public:
             returned = selectReturns;
             return true;
         }
+        const auto it = wordOf.find(code);
+        const uint32_t answer = it == wordOf.end() ? word : it->second;
         std::memset(out, 0, outSize);
-        std::memcpy(out, &word, 4);
+        std::memcpy(out, &answer, 4);
         returned = outSize;
         return true;
     }
@@ -411,13 +415,73 @@ TEST(LptGateAnswers, AnswerWordsAreReadAsTheDriverContractSays)
     driver->selectReturns = 4;
     EXPECT_EQ(boolZEVChangeLPTPort(kBase), 0);
 
+    // Both cable queries must answer: one of them alone is no cable.
+    struct CableCase {
+        uint32_t zev;
+        uint32_t jtag;
+        int connected;
+    };
+    for (const CableCase& c : {CableCase{1, 1, 1}, CableCase{1, 0, 0}, CableCase{0, 1, 0}, CableCase{0, 0, 0}}) {
+        driver->wordOf = {{platform::kLptZevCable, c.zev}, {platform::kLptJtagCable, c.jtag}};
+        EXPECT_EQ(nZEVCableConnected(), c.zev ? 0 : 1);
+        EXPECT_EQ(nJTAGCableConnected(), c.jtag ? 0 : 1);
+        EXPECT_EQ(nCheckCableConnected(), c.connected) << c.zev << c.jtag;
+    }
+    driver->wordOf.clear();
+
+    // An open device is not opened again.
+    const size_t requests = driver->codes.size();
+    ScriptedDriver* first = driver;
+    EXPECT_EQ(nInstallDriver(nullptr, nullptr), 0);
+    EXPECT_EQ(driver, first);
+    EXPECT_EQ(driver->codes.size(), requests);
+
+    driver->word = 0x5A;
+    EXPECT_EQ(nWriteByte(), 0x5A);
     driver->fail = true;
+    EXPECT_EQ(nWriteByte(), 1);
     EXPECT_EQ(nV3CableConnected(), -1);
     EXPECT_EQ(nV3CableBit(), -1);
     EXPECT_EQ(nReadByte(), 1);
     EXPECT_EQ(nPowerOn(), 1);
     EXPECT_EQ(nDriverVersion(), 1);
     platform::LptGateReset();
+}
+
+TEST_F(LptGateTest, QueueBeyondWhatItsIndexCountsIsRefused)
+{
+    ASSERT_EQ(boolIOCtrlInit(1000), 1);
+    boolIOCtrl(0x01);
+    // The index is a signed 32-bit count: no queue may outgrow it.
+    EXPECT_EQ(boolIOCtrlInit(0x80000000UL), 0);
+    EXPECT_EQ(platform::LptGateQueueCapacity(), 0u);
+    EXPECT_EQ(platform::LptGateQueueIndex(), 0);
+    EXPECT_EQ(boolIOCtrlInit(~0UL), 0);
+    EXPECT_EQ(platform::LptGateQueueCapacity(), 0u);
+    // The next byte makes a fresh queue of 1000.
+    EXPECT_EQ(boolIOCtrl(0x02), 1);
+    EXPECT_EQ(platform::LptGateQueueCapacity(), 1000u);
+}
+
+TEST_F(LptGateTest, ProbingADriverByName)
+{
+    const std::string longest(59, 'q');
+    const std::string tooLong(60, 'q');
+    struct Case {
+        const char* name;
+        unsigned long result;
+    };
+    const Case cases[] = {
+        {"qorDev", 0},
+        {"TKSyst", 0},
+        {"parport0", 2},      // no such driver
+        {longest.c_str(), 2}, // fits the device path, names nothing
+        {tooLong.c_str(), 123},
+        {nullptr, 123},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dwOpenDriver(c.name), c.result) << (c.name ? c.name : "(null)");
+    EXPECT_EQ(nGetHandle(), nullptr); // a probe opens nothing for good
 }
 
 TEST(LptGateWithoutPort, MissingPortGivesAClearErrorEverywhere)

@@ -45,6 +45,13 @@ TEST_F(HostCallbacks, RegisteredCallbacksAreCalledByName)
     EXPECT_FALSE(platform::CallHostCallback("DisplayvgDLLMessage", text));
 }
 
+TEST_F(HostCallbacks, NullTextIsIgnoredAndTheCallReturns)
+{
+    platform::RegisterHostCallback("DisplayDLLMessage", &TextSink);
+    EXPECT_TRUE(platform::CallHostCallback("DisplayDLLMessage", static_cast<char*>(nullptr)));
+    EXPECT_EQ(g_text, "");
+}
+
 TEST_F(HostCallbacks, KindMustMatchAndNullRemoves)
 {
     platform::RegisterHostCallback("DisplayvgDLLRetCode", &ValueSink);
