@@ -34,10 +34,18 @@ BObject* BTree::Delete()
     if (m_Children.GetCount() > 0)
         return nullptr;
     if (BTree* parent = m_pParent) {
-        // The position invariant says where this node sits.
-        if (parent->GetChildNode(m_nPosition) == this) {
-            parent->m_Children.Delete(m_nPosition);
-            parent->Renumber(m_nPosition);
+        // The position invariant says where this node sits; a derived tree
+        // that moved children itself is searched, so no stale link is left.
+        int at = m_nPosition;
+        if (parent->GetChildNode(at) != this) {
+            at = -1;
+            for (int i = 0; i < parent->GetChildNumber() && at < 0; ++i)
+                if (parent->GetChildNode(i) == this)
+                    at = i;
+        }
+        if (at >= 0) {
+            parent->m_Children.Delete(at);
+            parent->Renumber(at == m_nPosition ? at : 0);
         }
         m_pParent = nullptr;
         m_nPosition = 0;

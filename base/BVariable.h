@@ -7,7 +7,9 @@
 // A named value of one of seven kinds (char, int, float, double, long,
 // unsigned long, string). The numeric kinds share one 8-byte storage; the
 // getters and conversions read it as the asked type without conversion.
-// Comparisons between variables of different kinds are all false.
+// Comparisons between variables of different kinds are all false. Within a
+// kind they compare at the kind's own width (long and unsigned long are 64
+// bits here), so no value is cut before it is compared.
 class BVariable {
 public:
     enum VALTYPE : int32_t {

@@ -8,8 +8,9 @@
 #include "base/BByteBuffer.h"
 #include "cable/eSignal.h"
 
-// TAP states the engine tracks (numbers cross library borders).
-enum eStates {
+// TAP states the engine tracks (numbers cross library borders). Any int is
+// a value of the type: programs pass them as plain integers.
+enum eStates : int {
     STATE_UNDEFINED = 0,
     RESET = 1,
     IDLE = 2,
@@ -23,12 +24,12 @@ enum eStates {
     CAPTURE_DR = 10,
 };
 
-enum eInterfaceProtocols {
+enum eInterfaceProtocols : int {
     ISP_PROTOCOL = 0, // the older in-system-programming protocol
     JTAG_1149_1 = 1,
 };
 
-enum ePinName {
+enum ePinName : int {
     PIN_NONE = 0,
     PIN_TDI = 1,
     PIN_TDO = 2,

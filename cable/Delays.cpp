@@ -81,8 +81,13 @@ void fnDelay(float ms)
     }
     const bool trace = cablelink::Tracing();
     const long whole = WholeMilliseconds(ms);
-    if (s.nt && !s.cpuCable)
-        nBufferAccess(); // the queued pin writes reach the port before the wait
+    if (s.nt && !s.cpuCable) {
+        // The queued pin writes reach the port before the wait. The queue is
+        // emptied: answers of samples left in it would go out as pin writes
+        // with the next batch.
+        nBufferAccess();
+        fnSetBufferIndex(0);
+    }
     platform::Clock& clock = platform::GetClock();
     const auto start = clock.Now();
     BusyWait(whole);

@@ -424,8 +424,9 @@ int jtagShiftData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* td
     int result = 0;
     if (usb) {
         result = fnUSBShiftData(flags, n, tdi, tdo, mask);
-        // A DR scan that ends in Shift-DR has left the TAP there on every form.
-        if (dr && jtag && s.endDR == SHIFT_DR && result != -78)
+        // A DR scan that ends in Shift-DR has left the TAP there on every form
+        // (the I2C and slave-SPI modes track no TAP).
+        if (dr && jtag && s.endDR == SHIFT_DR && result != -78 && !s.i2c && !s.slaveSpi)
             s.currentState = SHIFT_DR;
     } else if (!dr && s.parityCheck && jtag) {
         result = cablelink::ParityPath(flags, n, tdi, tdo, mask);

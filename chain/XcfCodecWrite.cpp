@@ -378,6 +378,20 @@ void WriteChainDevice(XcfText& w, const XcfChainDev& d, Encode encode)
     w.Close(2, "Device");
 }
 
+// True when the pin-setting reader gives the name back: at least one
+// character, each printable, none a blank or the entry end ";".
+bool PinNameReadsBack(const char* name)
+{
+    if (!chain::NonEmpty(name))
+        return false;
+    for (const char* c = name; *c; ++c) {
+        const auto u = static_cast<unsigned char>(*c);
+        if (u < 33 || u > 126 || u == ';')
+            return false;
+    }
+    return true;
+}
+
 void WriteProjectOptions(XcfText& w, const XcfProjectOption& o)
 {
     w.Open(1, "ProjectOptions");
@@ -405,6 +419,10 @@ void WriteProjectOptions(XcfText& w, const XcfProjectOption& o)
     if (o.GetPinCount() > 0) {
         w.Open(2, "PinSetting");
         for (int i = 0; i < o.GetPinCount(); ++i) {
+            // A name the pin-setting text cannot hold would make the whole
+            // file unreadable; such a pin is left out.
+            if (!PinNameReadsBack(o.GetPinName(i)))
+                continue;
             const eSignal s = o.GetPinState(i);
             const char* state = s == HIGH ? "HIGH;" : s == LOW ? "LOW;" : "ABSENT;";
             w.Line(3, platform::XmlEscape(o.GetPinName(i)) + "\t" + state);
@@ -499,9 +517,13 @@ int XcfCodec::Write()
         return rc;
     }
     std::FILE* stream = m_output->Stream();
-    // Keys are readable by their owner only.
-    if (chain::ChainHoldsSecrets(*m_project))
-        ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
+    // Keys are readable by their owner only; rather no file than one that
+    // shows them to others.
+    if (chain::ChainHoldsSecrets(*m_project) && ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR) != 0) {
+        m_output.reset();
+        ProcessException(kErrOutput, kGroup, path);
+        return kErrOutput;
+    }
     const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     const bool committed = written && m_output->Commit();
     std::string error = m_output->GetError();

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 const char XCF_SVF_PROCESSOR[] = "SVF Processor";
@@ -259,7 +261,11 @@ void XcfDevOption::SetTCKFrequency(const char* text)
             value = 0.0;
         if (negative)
             value = -value;
-        m_tckFrequency = static_cast<float>(value * unit.toMHz);
+        value *= unit.toMHz;
+        // "inf", "nan" and values beyond a float are no frequency.
+        if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+            value = 0.0;
+        m_tckFrequency = static_cast<float>(value);
         return;
     }
 }

@@ -6,7 +6,8 @@
 namespace chain {
 
 // The element codes of chain files. The gaps (3, 7, 124, 125) are codes no
-// element carries.
+// element carries. AlgTemplate has a code of its own so that reading a flash
+// device keeps the template name that writing it put in the file.
 enum XcfElement : uint32_t {
     kQorXCF = 1, kComment = 2, kChain = 4, kDevice = 5, kComm = 6, kPos = 8, kRef = 9,
     kVendor = 10, kName = 11, kPON = 12, kFile = 13, kJedecChecksum = 14, kOperation = 15,

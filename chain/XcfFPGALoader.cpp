@@ -100,12 +100,16 @@ XcfFlashDevice* XcfFlashChain::GetLastDevice() const
 
 XcfFlashDevice* XcfFlashChain::SetLastDevice(const XcfFlashDevice* source)
 {
+    if (!source)
+        return nullptr;
     m_devices.push_back(std::make_unique<XcfFlashDevice>(source));
     return m_devices.back().get();
 }
 
 XcfFlashDevice* XcfFlashChain::SetDevice(int index, const XcfFlashDevice* source)
 {
+    if (!source)
+        return nullptr;
     auto copy = std::make_unique<XcfFlashDevice>(source);
     if (m_devices.empty()) {
         m_devices.push_back(std::move(copy));

@@ -22,11 +22,11 @@ public:
     uint16_t GetDeviceCount() const { return static_cast<uint16_t>(m_devices.size()); }
     XcfFlashDevice* GetDevice(int index) const;
     XcfFlashDevice* GetLastDevice() const;
-    // Appends a deep copy and returns it.
+    // Appends a deep copy and returns it; null for no source.
     XcfFlashDevice* SetLastDevice(const XcfFlashDevice* source);
     // A deep copy replaces the entry at the index (appended as entry 0 on an
-    // empty chain); null and no change for an index outside the list. The
-    // replaced device stays alive until the chain is destroyed.
+    // empty chain); null and no change for an index outside the list or no
+    // source. The replaced device stays alive until the chain is destroyed.
     XcfFlashDevice* SetDevice(int index, const XcfFlashDevice* source);
     void DeleteAllChain();
 

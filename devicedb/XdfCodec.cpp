@@ -21,6 +21,9 @@ namespace {
 constexpr int kTop = 0;
 // What ProcessStartTag gives for an element that is passed over with its content.
 constexpr int kIgnore = 1000;
+// Far beyond any database file (they nest six deep), and shallow enough that
+// a hostile file cannot exhaust the stack of the reader's recursion.
+constexpr int kMaxDepth = 256;
 
 bool IsYes(const std::string& text)
 {
@@ -95,9 +98,9 @@ int XdfCodec::InitXDFFile(const char* file, const char* directory, const char* m
 
 void XdfCodec::SetXDF(const DeviceList* db)
 {
-    m_db.reset();
-    if (db)
-        m_db = std::make_unique<DeviceList>(db);
+    // Copied before the held one goes: the caller may hand back GetDeviceList().
+    std::unique_ptr<DeviceList> copy = db ? std::make_unique<DeviceList>(db) : nullptr;
+    m_db = std::move(copy);
 }
 
 namespace {
@@ -142,6 +145,7 @@ int XdfCodec::Read()
     const int rc = ScanProlog();
     if (rc < 0)
         return rc;
+    m_depth = 0;
     return ReadXDF(kTop);
 }
 
@@ -162,6 +166,8 @@ int XdfCodec::ReadXDF(int context)
         return context;
 
     if (XMLNode* start = GetStartTag()) {
+        if (m_depth >= kMaxDepth)
+            return Report(kErrTooDeep, start);
         const int inner = ProcessStartTag(context, *start);
         if (inner < 0)
             return inner;
@@ -171,8 +177,10 @@ int XdfCodec::ReadXDF(int context)
             return context;
         }
         int child;
+        ++m_depth;
         while ((child = ReadXDF(inner)) > 0) {
         }
+        --m_depth;
         return child < 0 ? child : context;
     }
     if (GetEndTag())
@@ -468,10 +476,17 @@ public:
 
     static std::string Esc(std::string_view text) { return platform::XmlEscape(text); }
     static std::string Attr(std::string_view text) { return "\"" + platform::XmlEscape(text, true) + "\""; }
+    // " key=\"text\"", or nothing for an absent text, which then reads back absent.
+    static std::string NameAttr(std::string_view key, const char* text)
+    {
+        return text ? " " + std::string(key) + "=" + Attr(text) : std::string();
+    }
 
+    // A text that is set goes out even when empty, so that it reads back set
+    // (callers tell an absent text from an empty one).
     void Text(int tabs, std::string_view name, const char* value)
     {
-        if (value && *value)
+        if (value)
             Line(tabs, Element(name, Esc(value)));
     }
     void Text(int tabs, std::string_view name, const std::string& value)
@@ -519,10 +534,10 @@ public:
         if (items.empty())
             return;
         Line(tabs, "<" + std::string(name) + ">");
-        for (const auto& item : items) {
-            if (!item.empty())
-                Line(tabs + 1, "&quot;" + Esc(item) + "&quot;");
-        }
+        // An empty pair of quotes would end the list: an empty entry goes
+        // out as a blank, which the reader trims back to an empty entry.
+        for (const auto& item : items)
+            Line(tabs + 1, "&quot;" + (item.empty() ? std::string(" ") : Esc(item)) + "&quot;");
         Line(tabs, "</" + std::string(name) + ">");
     }
 
@@ -634,7 +649,7 @@ void WritePackage(XdfWriter& w, const Package& p)
     w.Text(4, "AliasPON", p.GetAliasPON());
     w.Text(4, "JDFFile", p.GetJDF());
     w.Text(4, "INIFile", p.GetINI());
-    if (p.GetKestradSetting() && *p.GetKestradSetting())
+    if (p.GetKestradSetting())
         w.Line(4, "<MCtrl setting=" + XdfWriter::Attr(p.GetKestradSetting()) + "/>");
     for (int i = 0; i < p.GetAdapterCount(); ++i) {
         const Adapter* a = p.GetAdapter(i);
@@ -648,7 +663,7 @@ void WritePackage(XdfWriter& w, const Package& p)
 
 void WriteDevice(XdfWriter& w, const DeviceInfo& d)
 {
-    w.Line(2, "<Device name=" + XdfWriter::Attr(d.GetName() ? d.GetName() : "") + ">");
+    w.Line(2, "<Device" + XdfWriter::NameAttr("name", d.GetName()) + ">");
     w.Text(3, "Comm", d.GetComm());
     // After Comm, which sets the option text too.
     if (d.GetAlgOptions() && (!d.GetComm() || std::strcmp(d.GetAlgOptions(), d.GetComm()) != 0))
@@ -667,9 +682,9 @@ void WriteDevice(XdfWriter& w, const DeviceInfo& d)
     w.Number(3, "Pins", d.GetPin());
     w.Text(3, "AlgoTemplate", d.GetAlgTemplate());
     w.Text(3, "ZEVAlgoTemplate", d.GetZEVAlgTemplate());
-    if ((d.GetTurboAlgTemplate() && *d.GetTurboAlgTemplate()) || d.GetTurboAlgIndex() != 0)
-        w.Line(3, "<TurboAlgoTemplate name=" + XdfWriter::Attr(d.GetTurboAlgTemplate() ? d.GetTurboAlgTemplate() : "") +
-                      "\tvalue=\"" + devicedb::HexText(d.GetTurboAlgIndex(), 1) + "\"/>");
+    if (d.GetTurboAlgTemplate() || d.GetTurboAlgIndex() != 0)
+        w.Line(3, "<TurboAlgoTemplate" + XdfWriter::NameAttr("name", d.GetTurboAlgTemplate()) + "\tvalue=\"" +
+                      devicedb::HexText(d.GetTurboAlgIndex(), 1) + "\"/>");
     w.Text(3, "InstructionBypassPattern", d.GetInstructionBypassPattern());
     w.HexNumber(3, "InstructionBypass", d.GetInstructionBypass(), 8);
     w.HexNumber(3, "IDInstruction", d.GetIDInstruction(), 8);
@@ -736,7 +751,7 @@ void WriteDevice(XdfWriter& w, const DeviceInfo& d)
 
 void WriteFamily(XdfWriter& w, const FamilyList& f)
 {
-    w.Line(1, "<Family name=" + XdfWriter::Attr(f.GetName() ? f.GetName() : "") + ">");
+    w.Line(1, "<Family" + XdfWriter::NameAttr("name", f.GetName()) + ">");
     for (int i = 0; i < f.GetDeviceCount(); ++i)
         WriteDevice(w, *f.GetDevice(i));
     std::vector<std::string> ops;
@@ -745,9 +760,9 @@ void WriteFamily(XdfWriter& w, const FamilyList& f)
     w.Quoted(2, "Operation", ops);
     w.Text(2, "BypassInst", f.GetBypassInst());
     w.Text(2, "IDInstr", f.GetIDCodeInst());
-    if (f.GetISCRelease() != 0 || (f.GetExtension() && *f.GetExtension())) {
+    if (f.GetISCRelease() != 0 || f.GetExtension()) {
         std::string line = "<ISCRelease value=\"" + devicedb::HexText(static_cast<uint32_t>(f.GetISCRelease()), 2) + "\"";
-        if (f.GetExtension() && *f.GetExtension())
+        if (f.GetExtension())
             line += "\textension=" + XdfWriter::Attr(f.GetExtension());
         w.Line(2, line + "/>");
     }
@@ -773,7 +788,9 @@ void WriteFamily(XdfWriter& w, const FamilyList& f)
     if (!f.GetListProgrammingModeControl().empty())
         w.List(2, "Programming_Mode_Control", f.GetListProgrammingModeControl());
     w.Yes(2, "STAPLSupport", f.IsSTAPLSupport());
-    w.Text(2, "ICFFile", f.GetICFFile());
+    // The family reads an unset ICF file as an empty one: nothing to keep.
+    if (f.GetICFFile() && *f.GetICFFile())
+        w.Text(2, "ICFFile", f.GetICFFile());
     w.Line(1, "</Family>");
 }
 
@@ -789,7 +806,7 @@ int XdfCodec::Write()
     XdfWriter w;
     w.Line(0, "<?xml version='1.0' encoding='utf-8' ?>");
     w.Line(0, "<!DOCTYPE\t\tqorXDF\tSYSTEM\t\"QorXDF.dtd\" >");
-    w.Line(0, "<qorXDF version=" + XdfWriter::Attr(m_db->GetVersion() ? m_db->GetVersion() : "") + ">");
+    w.Line(0, "<qorXDF" + XdfWriter::NameAttr("version", m_db->GetVersion()) + ">");
     if (m_db->GetComment())
         w.Line(1, XdfWriter::Element("Comment", XdfWriter::Esc(m_db->GetComment())));
     for (int i = 0; i < m_db->GetFamilyCount(); ++i)

@@ -25,6 +25,7 @@ public:
         kErrWrongRoot = -9,       // the document's root element is not qorXDF
         kErrBadMask = -11,        // a mask that is not a bit-stream expression (kept as text)
         kErrWriteFailed = -13,    // the file could not be written completely
+        kErrTooDeep = -15,        // elements nested deeper than any database file
         kErrNoSkipNode = -29,     // an element to skip without its tag
         kErrUnknownElement = -38, // a name that is not an element of the format
     };
@@ -64,4 +65,5 @@ private:
     std::unique_ptr<platform::AtomicFile> m_out;
     std::string m_outName;
     std::unique_ptr<DeviceList> m_db;
+    int m_depth = 0; // elements open around the one being read
 };

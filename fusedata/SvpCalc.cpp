@@ -849,17 +849,12 @@ template <class T> int SvpCalc::NumberOperand(std::string_view operand, T& value
     return 0;
 }
 
-int SvpCalc::Operand(std::string_view operand, int32_t& value)
+int SvpCalc::GetFloatValue(std::string_view operand, float& value)
 {
     return NumberOperand(operand, value);
 }
 
-int SvpCalc::Operand(std::string_view operand, float& value)
-{
-    return NumberOperand(operand, value);
-}
-
-int SvpCalc::Operand(std::string_view operand, BitValue& value)
+int SvpCalc::GetBitStreamValue(std::string_view operand, BitValue& value)
 {
     std::string_view name;
     int index = 0;
@@ -930,7 +925,7 @@ int SvpCalc::Operand(std::string_view operand, BitValue& value)
 
 // =============================================================== operators
 
-int SvpCalc::Combine(int32_t& left, uint16_t code, const int32_t& right)
+int SvpCalc::ExecuteIntegerOperator(int32_t& left, uint16_t code, const int32_t& right)
 {
     switch (code) {
     case 0:
@@ -953,7 +948,7 @@ int SvpCalc::Combine(int32_t& left, uint16_t code, const int32_t& right)
     }
 }
 
-int SvpCalc::Combine(float& left, uint16_t code, const float& right)
+int SvpCalc::ExecuteFloatOperator(float& left, uint16_t code, const float& right)
 {
     switch (code) {
     case 0:
@@ -1009,12 +1004,17 @@ int SvpCalc::ApplyUnary(uint16_t code, BitValue& value)
     }
 }
 
-int SvpCalc::Combine(BitValue& left, uint16_t code, const BitValue& right)
+int SvpCalc::ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitValue& right)
 {
     const std::size_t a = left.bytes.size(), b = right.bytes.size();
     switch (code) {
     case 0:
         return 0;
+    case 3:
+    case 4:
+    case 14:
+        // A unary operator met inside a chain acts on the value so far.
+        return ApplyUnary(code, left);
     case 1:
     case 2:
         for (std::size_t i = 1; i <= std::min(a, b); ++i) {
@@ -1123,6 +1123,15 @@ int SvpCalc::Combine(BitValue& left, uint16_t code, const BitValue& right)
 
 // ========================================================= public entries
 
+template <class F> int SvpCalc::Guarded(const char* expression, F body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return Fail(kErrRow, expression);
+    }
+}
+
 template <class T> int SvpCalc::SolveEntry(const char* expression, T* value)
 {
     if (expression == nullptr || value == nullptr)
@@ -1138,25 +1147,27 @@ template <class T> int SvpCalc::SolveEntry(const char* expression, T* value)
 
 int SvpCalc::GetIntegerOperand(const char* expression, int* value)
 {
-    return SolveEntry(expression, value);
+    return Guarded(expression, [&] { return SolveEntry(expression, value); });
 }
 
 int SvpCalc::GetFloatOperand(const char* expression, float* value)
 {
-    return SolveEntry(expression, value);
+    return Guarded(expression, [&] { return SolveEntry(expression, value); });
 }
 
 int SvpCalc::GetIntegerValue(const char* operand, int* value)
 {
     if (operand == nullptr || value == nullptr)
         return Fail(kErrEmptyOperand, operand);
-    std::string text(operand);
-    int32_t v = 0;
-    int rc = Operand(Trim(text), v);
-    if (rc < 0)
-        return Fail(rc, operand);
-    *value = v;
-    return 0;
+    return Guarded(operand, [&] {
+        std::string text(operand);
+        int32_t v = 0;
+        int rc = Operand(Trim(text), v);
+        if (rc < 0)
+            return Fail(rc, operand);
+        *value = v;
+        return 0;
+    });
 }
 
 int SvpCalc::EvaluateBits(const char* expression, BitValue& value)
@@ -1174,16 +1185,23 @@ int SvpCalc::GetBitStream(const char* expression, RowDataStream* stream)
 {
     if (stream == nullptr)
         return Fail(kErrRow, expression);
-    BitValue value;
-    int rc = EvaluateBits(expression, value);
-    if (rc < 0)
-        return rc;
-    stream->AppendBytes(value.bytes.data(), value.bytes.size());
-    stream->m_nBitLength = value.width;
-    return 0;
+    return Guarded(expression, [&] {
+        BitValue value;
+        int rc = EvaluateBits(expression, value);
+        if (rc < 0)
+            return rc;
+        stream->AppendBytes(value.bytes.data(), value.bytes.size());
+        stream->m_nBitLength = value.width;
+        return 0;
+    });
 }
 
 int SvpCalc::GetBitStream(const char* expression, std::string& text)
+{
+    return Guarded(expression, [&] { return BitStreamText(expression, text); });
+}
+
+int SvpCalc::BitStreamText(const char* expression, std::string& text)
 {
     BitValue value;
     int rc = EvaluateBits(expression, value);
@@ -1212,14 +1230,16 @@ int SvpCalc::SolveBitStreamExpression(const char* expression, RowDataStream* str
     stream->m_nBitLength = 0;
     if (expression == nullptr)
         return Fail(kErrEmptyOperand, expression);
-    std::string text(expression);
-    BitValue value;
-    int rc = SolveChain(std::string_view(text), value);
-    if (rc < 0)
-        return Fail(rc, expression);
-    stream->AppendBytes(value.bytes.data(), value.bytes.size());
-    stream->m_nBitLength = value.width;
-    return 0;
+    return Guarded(expression, [&] {
+        std::string text(expression);
+        BitValue value;
+        int rc = SolveChain(std::string_view(text), value);
+        if (rc < 0)
+            return Fail(rc, expression);
+        stream->AppendBytes(value.bytes.data(), value.bytes.size());
+        stream->m_nBitLength = value.width;
+        return 0;
+    });
 }
 
 // ======================================================= row expressions

@@ -141,20 +141,32 @@ private:
     int SolveFloatExpression(std::string_view text, float& value);
     // A public entry's evaluation: a failure is recorded with the expression.
     template <class T> int SolveEntry(const char* expression, T* value);
+    // Runs a public entry; running out of memory gives -518, not an exception.
+    template <class F> int Guarded(const char* expression, F body);
 
     // Operand index parse: name, index (-1 without), or a negative code.
     int ParseIndexedName(std::string_view operand, std::string_view* name, int* index, bool* hasIndex);
     template <class T> int NumberOperand(std::string_view operand, T& value);
-    int Operand(std::string_view operand, int32_t& value);
-    int Operand(std::string_view operand, float& value);
-    int Operand(std::string_view operand, BitValue& value);
-    static int Combine(int32_t& left, uint16_t code, const int32_t& right);
-    static int Combine(float& left, uint16_t code, const float& right);
-    static int Combine(BitValue& left, uint16_t code, const BitValue& right);
+    // One operand of a float or bit-stream expression (integer operands go
+    // through NumberOperand, as GetIntegerValue does).
+    int GetFloatValue(std::string_view operand, float& value);
+    int GetBitStreamValue(std::string_view operand, BitValue& value);
+    // Applies operator code to the value so far (changed) and the operand.
+    static int ExecuteIntegerOperator(int32_t& left, uint16_t code, const int32_t& right);
+    static int ExecuteFloatOperator(float& left, uint16_t code, const float& right);
+    static int ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitValue& right);
+    // The same, chosen by the kind of value, for the shared expression walk.
+    int Operand(std::string_view operand, int32_t& value) { return NumberOperand(operand, value); }
+    int Operand(std::string_view operand, float& value) { return GetFloatValue(operand, value); }
+    int Operand(std::string_view operand, BitValue& value) { return GetBitStreamValue(operand, value); }
+    static int Combine(int32_t& left, uint16_t code, const int32_t& right) { return ExecuteIntegerOperator(left, code, right); }
+    static int Combine(float& left, uint16_t code, const float& right) { return ExecuteFloatOperator(left, code, right); }
+    static int Combine(BitValue& left, uint16_t code, const BitValue& right) { return ExecuteBitStreamOperator(left, code, right); }
     static int ApplyUnary(uint16_t code, int32_t& value);
     static int ApplyUnary(uint16_t code, float& value);
     static int ApplyUnary(uint16_t code, BitValue& value);
     int EvaluateBits(const char* expression, BitValue& value);
+    int BitStreamText(const char* expression, std::string& text);
 
     std::string m_defaultDir;
     bool m_hasDefaultDir = false;

@@ -1,10 +1,12 @@
 #include "fusedata/SvpDataCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/BByteBuffer.h"
 #include "fusedata/SvpCalc.h"
@@ -203,7 +205,11 @@ int SvpDataCodec::Read()
         ProcessException(rc, kErrorGroup, m_strXMLFilename.c_str());
         return rc;
     }
-    rc = ReadSvpData(0);
+    try {
+        rc = ReadSvpData(0);
+    } catch (const std::bad_alloc&) {
+        rc = Report(kErrNoRow, "no memory to hold the data");
+    }
     if (rc < 0)
         return rc;
     if (!m_pSvpData) {
@@ -378,7 +384,7 @@ int SvpDataCodec::ParseRow(std::string_view text, std::string& bytes, std::size_
             why = "the expression " + expression.substr(0, 80) + " cannot be evaluated (" + std::to_string(rc) + ")";
             return -1;
         }
-        bytes.reserve(expected);
+        bytes.reserve(value.size() / 2);
         for (std::size_t k = 2; k < value.size(); ++k)
             addDigit(HexValue(value[k]));
     } else {
@@ -394,7 +400,8 @@ int SvpDataCodec::ParseRow(std::string_view text, std::string& bytes, std::size_
             return -1;
         }
         ++i;
-        bytes.reserve(expected);
+        // The width is the file's word: reserve no more than the text can fill.
+        bytes.reserve(std::min(expected, (text.size() - i) / 2));
         for (; i < text.size(); ++i) {
             const char c = text[i];
             const int h = HexValue(c);
@@ -443,6 +450,17 @@ int SvpDataCodec::Write()
         ProcessException(kErrOutput, kErrorGroup, m_strOutputFile.c_str());
         return kErrOutput;
     }
+    try {
+        return WriteSet();
+    } catch (const std::bad_alloc&) {
+        m_output.reset();   // the target stays as it was
+        ProcessException(kErrOutput, kErrorGroup, (m_strOutputFile + ": no memory").c_str());
+        return kErrOutput;
+    }
+}
+
+int SvpDataCodec::WriteSet()
+{
     std::FILE* out = m_output->Stream();
     std::string text;
     auto flush = [&] {

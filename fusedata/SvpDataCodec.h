@@ -68,6 +68,7 @@ protected:
     int OnSetEndTag() override;
 
 private:
+    int WriteSet();
     int ReadSvpData(int parent);
     int ProcessStartTag(XMLNode* node, int parent);
     int ReadFieldBlock(XMLNode* node);

@@ -149,8 +149,10 @@ int SimParallelPort::WriteBatch(PortRegister target, PortRegister sampled,
         for (size_t i = 0; i < count; ++i) {
             m_data = writes[i].value;
             Drive();
-            if (writes[i].sample)
+            if (writes[i].sample) {
                 samples.push_back(Status());
+                ++m_reads;
+            }
         }
         m_writes += count;
         return platform::kPortOk;

@@ -298,3 +298,30 @@ TEST(BTree, DeleteRefusesANodeWithChildrenAndToleratesARoot)
     EXPECT_EQ(root.Delete(), &p);   // a root without children: nothing to leave
     delete child;
 }
+
+namespace {
+// A derived tree that reorders its children without renumbering them.
+struct SwappingTree : BTree {
+    void SwapFirstTwo()
+    {
+        BObject* first = m_Children.GetAt(0);
+        m_Children.SetAt(0, m_Children.GetAt(1));
+        m_Children.SetAt(1, first);
+    }
+};
+} // namespace
+
+TEST(BTree, DeleteLeavesNoLinkBehindWhenAPositionIsStale)
+{
+    Payload p(1), q(2);
+    SwappingTree root;
+    BTree* a = root.InsertLast(&p);
+    BTree* b = root.InsertLast(&q);
+    root.SwapFirstTwo();   // a still says position 0 but sits at 1
+    EXPECT_EQ(a->Delete(), &p);
+    ASSERT_EQ(root.GetChildNumber(), 1);
+    EXPECT_EQ(root.GetChild(0), &q);
+    EXPECT_EQ(b->GetPosition(), 0);
+    delete a;
+    delete b;
+}

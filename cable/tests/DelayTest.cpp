@@ -36,6 +36,11 @@ TEST_F(Delays, ParallelDelaySendsTheDriverQueueFirst)
     fnDelay(0);
     EXPECT_EQ(Chain().RisingEdges(), edges + 5);
     EXPECT_EQ(Clock().BusyWaited(), milliseconds(0));
+
+    // A sample nobody read back does not go out again as a pin write.
+    GetTDO();
+    fnDelay(0);
+    EXPECT_EQ(platform::LptGateQueueIndex(), 0);
 }
 
 TEST_F(Delays, TraceLineShowsTheWait)

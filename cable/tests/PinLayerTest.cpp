@@ -75,6 +75,50 @@ TEST_F(PinLayer, PelmorTrstAndProgGoToTheInvertedControlPort)
     EXPECT_TRUE(writes.empty()) << "the PELMOR cable has no cable-enable line";
 }
 
+TEST_F(PinLayer, CodesOutsideThePinTableAreIgnored)
+{
+    UseRecording("BRENVOK");
+    for (unsigned char code : {0x00, 0x03, 0x80, 0xFF}) {
+        SetPin(code, 1);
+        SetBit(code, 1);
+    }
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(fnGetqorPin(), 0);
+    SetPin(kPinTdoDrive, 1);
+    EXPECT_EQ(DataWrites(), (std::vector<uint8_t>{0x40}));
+}
+
+TEST_F(PinLayer, EzUsbPinBitsFollowTheCableFirmware)
+{
+    struct Case {
+        const char* firmware;
+        uint8_t tdi, tck, tms;
+    };
+    const Case cases[] = {{"EXUSB-FX2", 0x01, 0x02, 0x04}, {"USBFX2", 0x08, 0x01, 0x04}, {"USBISP", 0x20, 0x10, 0x40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        cablelink::ResetEngine();
+        platform::usblink::SimReset();
+        platform::usblink::SimSetFirmware(c.firmware);
+        OpenEzUsb();
+        Chain().SetTracing(true);
+        Chain().ClearTrace();
+        SetPin(kPinTdi, 1);
+        SetPin(kPinTms, 1);
+        EXPECT_EQ(fnGetqorPin(), c.tdi | c.tms);
+        SetPin(kPinTck, 1);
+        SetPin(kPinTck, 0);
+        ASSERT_FALSE(Chain().Trace().empty());
+        const sim::TraceEdge& edge = Chain().Trace().front();
+        EXPECT_TRUE(edge.rising);
+        EXPECT_TRUE(edge.tms);
+        EXPECT_TRUE(edge.tdi);
+    }
+    EXPECT_FALSE(cablelink::SetUsbPinMasks("EZUSB-9"));
+    EXPECT_FALSE(cablelink::SetUsbPinMasks(nullptr));
+    EXPECT_EQ(cablelink::State().usbTdi, 0x20) << "an unknown firmware keeps the bits";
+}
+
 TEST_F(PinLayer, SignalSettersDriveOnlyLevels)
 {
     UseRecording("BRENVOK");
@@ -96,6 +140,23 @@ TEST_F(PinLayer, QorenLevelIsTraced)
     jtagSetPROG(HIGH);
     EXPECT_EQ(ReadFile(LogPath()), "QOREN HIGH\nQOREN LOW\n");
     EXPECT_EQ(DataWrites(), (std::vector<uint8_t>{0x08, 0x00, 0x08}));
+}
+
+TEST_F(PinLayer, TraceLinesGoToTheHostInDebugMode)
+{
+    UseRecording("BRENVOK");
+    fnSetLogFileName(LogPath().c_str());
+    fnSetDebugMode(true);
+    static std::vector<std::string>* sink = nullptr;
+    std::vector<std::string> mirrored;
+    sink = &mirrored;
+    platform::RegisterHostCallback("DisplayDLLMessage", [](char* text) { sink->push_back(text); });
+    jtagSetQorEN(HIGH);
+    fnDelay(1.0f);
+    ASSERT_EQ(mirrored.size(), 2u);
+    EXPECT_EQ(mirrored[0], "QOREN HIGH\n");
+    EXPECT_EQ(mirrored[1], "PC Internal Timer Clock Counter 1000000000  : 1ms : 1ms\n");
+    EXPECT_EQ(ReadFile(LogPath()), mirrored[0] + mirrored[1]);
 }
 
 TEST_F(PinLayer, QueuedSamplesComeBackInOrder)

@@ -330,6 +330,31 @@ TEST_F(Scans, EndStateWithoutPathIsReported)
     EXPECT_EQ(Chain().State(), TapState::ShiftDR);
 }
 
+TEST_F(Scans, OlderProtocolWrapsInstructionsInBypassGroups)
+{
+    UseParallel("BRENVOK");
+    fnSetProtocol(ISP_PROTOCOL);
+    ASSERT_EQ(fnJumpState(qorSHIFT), 0);
+    fnSetEndIR(qorSHIFT);
+    fnSetHIR(10, nullptr, true); // two devices ahead, one behind
+    fnSetTIR(5, nullptr, true);
+    Chain().SetTracing(true);
+    auto ir = Row("13");
+    EXPECT_EQ(jtagShiftData(0, 5, ir.get(), nullptr, nullptr), 0);
+    std::string tdi;
+    std::string tms;
+    for (const sim::TraceEdge& e : Chain().Trace())
+        if (e.rising) {
+            tdi += e.tdi ? '1' : '0';
+            tms += e.tms ? '1' : '0';
+        }
+    // Each 5-bit group is the bypass instruction 0 1 1 1 0; the data goes
+    // bit 0 first and its last bit is clocked by the scan itself.
+    EXPECT_EQ(tdi, "01110" "01110" "11001" "01110");
+    EXPECT_EQ(tms, std::string(20, '0'));
+    EXPECT_EQ(fnGetCurrentState(), qorSHIFT);
+}
+
 TEST_F(Scans, NoPathIntoTheShiftStateShiftsNothing)
 {
     ReplaceBoard(OneRegisterBoard(4, "0"));
@@ -374,8 +399,7 @@ TEST_P(ShiftDrEndState, ScansEndingInShiftDrFillOneRegister)
     // The low half first, staying in Shift-DR; the high half then leaves it.
     fnSetEndDR(SHIFT_DR);
     auto low = Row("5AC3");
-    auto lowTdo = Zeros(2);
-    EXPECT_EQ(jtagShiftData(kScanDR, 16, low.get(), lowTdo.get(), nullptr), 0);
+    EXPECT_EQ(jtagShiftData(kScanDR, 16, low.get(), nullptr, nullptr), 0);
     EXPECT_EQ(Chain().State(), TapState::ShiftDR);
     EXPECT_EQ(fnGetCurrentState(), SHIFT_DR);
     fnSetEndDR(IDLE);
@@ -512,6 +536,7 @@ TEST_F(ScanReports, BitMapOfAPartialByteShowsItsScanBits)
     EXPECT_EQ(ReadFile(LogPath("map.txt")), "010+10111010");
 
     ReplaceBoard(OneRegisterBoard(90, "0"));
+    platform::LptGateReset();
     UseParallel("BRENVOK");
     fnJumpState(RESET);
     jtagShiftData(0, 4, ir.get(), nullptr, nullptr);

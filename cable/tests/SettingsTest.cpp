@@ -111,6 +111,36 @@ TEST_F(Settings, FtdiFrequencyAndDelaySetTheClockDivisor)
     EXPECT_EQ(platform::ftdi::SimStats().divisor, 2u) << "I2C mode leaves the cable alone";
 }
 
+TEST_F(Settings, I2cConditionsReachTheFtdiCableOnlyInI2cMode)
+{
+    EXPECT_EQ(fnSetI2CStart(), 0) << "no FTDI cable";
+    OpenFtdi();
+    EXPECT_EQ(fnSetI2CStop(), 0);
+    EXPECT_EQ(platform::ftdi::SimStats().lastCall, "") << "I2C mode off: no call";
+
+    fnSetLogFileName(LogPath().c_str());
+    platform::ftdi::SimFailNextCalls(1);
+    fnSetI2CSupport(1);
+    EXPECT_TRUE(fnGetI2CSupport());
+    EXPECT_EQ(ReadFile(LogPath()),
+              "Error communicating with FTUSB cable.\nI2C_InitDevice function: General device IO error.\n\n");
+    fnSetI2CSupport(1);
+
+    struct Case {
+        int (*call)();
+        const char* name;
+    };
+    const Case cases[] = {{fnSetI2CStart, "I2C_SetStartCondition"},
+                          {fnSetI2CReStart, "I2C_SetReStartCondition"},
+                          {fnSetI2CStop, "I2C_SetStopCondition"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), 0) << c.name;
+        EXPECT_EQ(platform::ftdi::SimStats().lastCall, c.name);
+        platform::ftdi::SimFailNextCalls(1);
+        EXPECT_EQ(c.call(), static_cast<int>(FTC_IO_ERROR)) << "the library's status comes back";
+    }
+}
+
 TEST_F(Settings, HostCallbackIsUsedOnlyInDebugMode)
 {
     char text[] = "hello";

@@ -126,6 +126,41 @@ TEST_F(UsbScans, LongReadOnlyEzUsbScansGoInBlocksOf8000Bytes)
     EXPECT_EQ(Chain().State(), sim::TapState::RunTestIdle);
 }
 
+TEST_F(UsbScans, FirmwareDownloadTakesOnlyIntelHex)
+{
+    const std::string dir = TARKON_TESTDATA_DIR "/hex";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "no third-party test data at " << dir;
+    OpenEzUsb();
+    USBHANDLE* h = &cablelink::State().usbHandle;
+    struct Case {
+        const char* file;
+        int result;
+    };
+    const Case cases[] = {{"in.hex", 0},
+                          {"in_blank_lines.hex", 0},
+                          {"empty_main.hex", 0},
+                          {"in_16bits_word_padding.hex", 0},
+                          {"in.s19", -1},
+                          {"bad_crc.s19", -1},
+                          {"no-such-file.hex", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DownloadHEXFirmware(h, (dir + "/" + c.file).c_str()), c.result) << c.file;
+
+    // A record whose checksum is off, and a file cut before its end record.
+    const std::string bad = LogPath("bad.hex");
+    std::ofstream(bad) << ":0300300002337A1E\r\n:00000001FE\r\n";
+    EXPECT_EQ(DownloadHEXFirmware(h, bad.c_str()), -1);
+    const std::string cut = LogPath("cut.hex");
+    std::ofstream(cut) << ":0300300002337A1E\r\n";
+    EXPECT_EQ(DownloadHEXFirmware(h, cut.c_str()), -1);
+    const std::string good = LogPath("good.hex");
+    std::ofstream(good) << ":0300300002337A1E\n:00000001FF\n";
+    EXPECT_EQ(DownloadHEXFirmware(h, good.c_str()), 0);
+    USBHANDLE none = nullptr;
+    EXPECT_EQ(DownloadHEXFirmware(&none, good.c_str()), -1) << "no cable open";
+}
+
 TEST_F(UsbScans, FailingCableCallGives78AndALogLine)
 {
     OpenFtdi();
@@ -138,6 +173,105 @@ TEST_F(UsbScans, FailingCableCallGives78AndALogLine)
     platform::ftdi::SimFailNextCalls(1);
     EXPECT_EQ(fnUSBShiftData(kScanDR, 32, tdi.get(), tdo.get(), nullptr), -78);
     EXPECT_EQ(ReadFile(LogPath()), "Error communicating with FTUSB cable.\nGeneral device IO error.\n\n");
+}
+
+} // namespace
+} // namespace cabletest
+
+namespace cabletest {
+namespace {
+
+using UsbLibraries = CableTest;
+
+TEST_F(UsbLibraries, UsbLinkFindsOpensAndLosesItsCables)
+{
+    platform::usblink::SimSetCableCount(2);
+    EXPECT_EQ(boolGetUSBDevicesNum(&kUsbLinkInterfaceGuid), 2);
+    USB_GUID other = kUsbLinkInterfaceGuid;
+    other.data1 ^= 1;
+    EXPECT_EQ(boolGetUSBDevicesNum(&other), 0) << "another interface lists no cable";
+    char path[512] = {0};
+    EXPECT_NE(boolGetDevicePath(&kUsbLinkInterfaceGuid, path, sizeof path, 1), 0);
+    EXPECT_NE(std::string(path).find("36fc9e60-c465-11cf-8056-444553540000"), std::string::npos) << path;
+    EXPECT_EQ(boolGetDevicePath(&kUsbLinkInterfaceGuid, path, sizeof path, 2), 0);
+
+    struct Case {
+        const char* instance;
+        bool opens;
+    };
+    const Case cases[] = {{"EzUSB-0", true}, {"EzUSB-1", true}, {"EzUSB-2", false}, {"FTUSB-0", false}, {"EzUSB-", false}};
+    for (const Case& c : cases) {
+        USBHANDLE h = nullptr;
+        EXPECT_EQ(boolOpenDriver(&h, c.instance) != 0, c.opens) << c.instance;
+        EXPECT_EQ(h != nullptr, c.opens) << c.instance;
+        if (h) {
+            EXPECT_EQ(SetInterface(&h), 0);
+            EXPECT_EQ(fnUSBGetSpeed(&h), 1);
+            EXPECT_NE(boolCloseDriver(&h), 0);
+            EXPECT_EQ(h, nullptr);
+            EXPECT_EQ(SetInterface(&h), -1) << "a closed cable";
+        }
+    }
+
+    USBHANDLE h = nullptr;
+    ASSERT_NE(boolOpenDriver(&h, "EzUSB-0"), 0);
+    EXPECT_EQ(nUSBGetVCCBit(&h, 0), 1);
+    board->SetPowered(false);
+    EXPECT_EQ(nUSBGetVCCBit(&h, 0), 0) << "target power off";
+    board->SetPlugged(false);
+    EXPECT_EQ(fnUsbLink(&h), -1);
+    EXPECT_EQ(nUSBBufferAccess(&h, 0), 0) << "a cable that went away takes nothing";
+    USBHANDLE again = nullptr;
+    EXPECT_EQ(boolOpenDriver(&again, "EzUSB-0"), 0);
+}
+
+TEST_F(UsbLibraries, FtcJtagListsBusyDevicesAndNamesItsStatuses)
+{
+    platform::ftdi::SimDeviceInfo a;
+    platform::ftdi::SimDeviceInfo b;
+    b.serial = "SIM0002";
+    b.channel = "B";
+    b.busy = true;
+    platform::ftdi::SimSetDevices({a, b});
+    unsigned long count = 0;
+    ASSERT_EQ(JTAG_GetNumDevices(&count), FTC_SUCCESS);
+    EXPECT_EQ(count, 2u);
+    char name[256] = {0};
+    char channel[5] = {0};
+    char serial[16] = {0};
+    unsigned long location = 0;
+    unsigned long type = 0;
+    ASSERT_EQ(JTAG_GetDeviceInfo(1, name, sizeof name, &location, channel, sizeof channel, &type, serial),
+              FTC_SUCCESS);
+    EXPECT_STREQ(channel, "B");
+    EXPECT_STREQ(serial, "SIM0002");
+    EXPECT_EQ(JTAG_GetDeviceInfo(2, name, sizeof name, &location, channel, sizeof channel, &type, serial),
+              FTC_DEVICE_NOT_FOUND);
+
+    int busy = 0;
+    EXPECT_EQ(JTAG_IsDeviceBusy(0, &busy), FTC_SUCCESS);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(JTAG_IsDeviceBusy(1, &busy), FTC_DEVICE_IN_USE);
+    EXPECT_EQ(busy, 1);
+    FTC_HANDLE h = 0;
+    EXPECT_EQ(JTAG_OpenEx(&h, 1), FTC_DEVICE_IN_USE);
+    ASSERT_EQ(JTAG_OpenEx(&h, 0), FTC_SUCCESS);
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(JTAG_InitDevice(h, 0), FTC_SUCCESS);
+    unsigned long hz = 0;
+    EXPECT_EQ(JTAG_SetClock(h, 5, &hz), FTC_SUCCESS);
+    EXPECT_EQ(hz, 1000000u);
+    EXPECT_EQ(JTAG_Close(h), FTC_SUCCESS);
+    EXPECT_EQ(JTAG_Close(h), FTC_INVALID_HANDLE);
+
+    char text[1024] = {0};
+    EXPECT_EQ(JTAG_GetErrorCodeString("EN", FTC_DEVICE_IN_USE, text, sizeof text), FTC_SUCCESS);
+    EXPECT_STREQ(text, "Device is already in use by another application.");
+    EXPECT_EQ(JTAG_GetErrorCodeString("DE", FTC_IO_ERROR, text, sizeof text), FTC_INVALID_LANGUAGE_CODE);
+    EXPECT_EQ(JTAG_GetErrorCodeString("EN", 9999, text, sizeof text), FTC_INVALID_STATUS_CODE);
+
+    board->SetPlugged(false);
+    EXPECT_EQ(JTAG_OpenEx(&h, 0), FTC_DEVICE_NOT_OPENED) << "no cable on the bus";
 }
 
 } // namespace

@@ -244,6 +244,12 @@ TEST(FlashChain, SetLastDeviceAppendsAndSetDeviceReplaces)
     XcfFlashChain empty2;
     EXPECT_EQ(empty2.SetDevice(2, &source), nullptr);
     EXPECT_EQ(empty2.GetDeviceCount(), 1);
+
+    // Without a source nothing is added or replaced.
+    EXPECT_EQ(chain.SetLastDevice(nullptr), nullptr);
+    EXPECT_EQ(chain.SetDevice(0, nullptr), nullptr);
+    EXPECT_EQ(chain.GetDeviceCount(), 3);
+    EXPECT_STREQ(chain.GetDevice(0)->GetName(), "c");
 }
 
 TEST(FPGALoader, CopyHoldsCopiesOfEveryPart)

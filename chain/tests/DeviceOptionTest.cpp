@@ -44,6 +44,8 @@ TEST(DeviceOption, TckFrequencyTextIsARealNumberWithACaseBlindUnit)
         {"500KHz", 0.5f},      {"100kHz", 0.1f},     {"1500 Hz", 0.0015f},
         {" 12 mhz ", 12.0f},   {"MHz", 0.0f},        {"-3 MHz", -3.0f},
         {"+4MHz", 4.0f},       {"0.25khz", 0.00025f},
+        {"1e3 kHz", 1.0f},     {"inf MHz", 0.0f},    {"nan MHz", 0.0f},
+        {"1e300 MHz", 0.0f},
     };
     for (const Case& c : cases) {
         XcfDevOption option;

@@ -184,6 +184,26 @@ TEST(XcfWrite, LayoutOfSmallProjects)
               "</qorXCF>\r\n");
 }
 
+TEST(XcfWrite, PinsWhoseNamesThePinSettingCannotHoldAreLeftOut)
+{
+    XcfProject project;
+    XcfProjectOption* o = project.GetOptions();
+    o->AddPin("TRST", HIGH);
+    for (const char* name : {"A B", "C;D", "E\tF", "", "G\x7fH"})
+        o->AddPin(name, LOW);
+    o->AddPin("PROG", ABSENT);
+    TempDir dir;
+    ASSERT_EQ(WriteChainFile(&project, (dir / "p.xcf").string()), 0);
+    const ReadResult r = ReadChainFile((dir / "p.xcf").string());
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+    const XcfProjectOption* back = r.project->GetOptions();
+    ASSERT_EQ(back->GetPinCount(), 2);
+    EXPECT_STREQ(back->GetPinName(0), "TRST");
+    EXPECT_EQ(back->GetPinState(0), HIGH);
+    EXPECT_STREQ(back->GetPinName(1), "PROG");
+    EXPECT_EQ(back->GetPinState(1), ABSENT);
+}
+
 TEST(XcfWrite, AFailedWriteLeavesTheOldFileAsItWas)
 {
     TempDir dir;

@@ -172,6 +172,9 @@ TEST_F(RecordFixture, QelIOAndMultibootTexts)
     EXPECT_EQ(device->GetQelIO(-1), nullptr);
     device->SetQelIOList("no quotes");
     EXPECT_EQ(device->GetQelIOCount(), 0);
+    device->SetQelIOList("\"1\" \"  \" \"2\""); // blanks only: an empty entry
+    ASSERT_EQ(device->GetQelIOCount(), 3);
+    EXPECT_STREQ(device->GetQelIO(1), "");
 
     device->SetMultibootAutoAdd("1");
     device->SetMultibootAutoAdd("3;5 7");

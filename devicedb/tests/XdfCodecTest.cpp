@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "devicedb/DatabaseLoader.h"
 #include "devicedb/XdfCodec.h"
 #include "devicedb/tests/XdfDump.h"
 
@@ -47,6 +49,14 @@ int WriteXdf(const std::string& path, const DeviceList* db)
         return rc;
     codec.SetXDF(db);
     return codec.Write();
+}
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
 }
 
 std::string Slurp(const std::string& path)
@@ -150,6 +160,15 @@ TEST_F(XdfFileTest, WriteThenReadGivesTheSameDatabase)
     d->SetBSDLFile("a<b>&\"c\".bsm");
     d->SetName("Q \"x\" & <y>");
     d->GetDevicePackage()->NewPackage()->AddAdapter("V&1", "");
+    // Texts set empty read back set, absent ones absent; a blank qelIO entry,
+    // an unnamed family and a mask typed as plain digits survive as well.
+    d->SetVendor("");
+    d->SetTurboAlgTemplate("");
+    d->GetDevicePackage()->GetLastPackage()->SetKestradSetting("");
+    d->SetQelIOList("\"7\" \" \" \"9\"");
+    d->SetjtagUESMask("abc");
+    first.db->GetFamily(2)->SetExtension("");
+    first.db->NewFamily()->NewDevice()->SetComm("ZEV");
 
     const std::string path = (dir / "Custom.xdf").string();
     ASSERT_EQ(WriteXdf(path, first.db.get()), 0);
@@ -165,6 +184,31 @@ TEST_F(XdfFileTest, WriteThenReadGivesTheSameDatabase)
     EXPECT_EQ(text.find("0x0x"), std::string::npos);
     EXPECT_NE(text.find("<jtagUSERCODEMask>0xFFFFFFFF</jtagUSERCODEMask>\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    // The lines of the file as the format has them.
+    const char* lines[] = {
+        "<!DOCTYPE\t\tqorXDF\tSYSTEM\t\"QorXDF.dtd\" >\r\n",
+        "<qorXDF version=\"3.1\">\r\n",
+        "\t<Family name=\"Orbit\">\r\n\t\t<Device name=\"OR-5828\">\r\n\t\t\t<Comm>JTAG</Comm>\r\n",
+        "\t\t\t<BypassLength>1</BypassLength>\r\n\t\t\t<BypassValue>0x0</BypassValue>\r\n",
+        "\t\t\t<TurboAlgoTemplate name=\"orbit_turbo.tpl\"\tvalue=\"0x1A\"/>\r\n",
+        "\t\t\t<Bitmap_Transformation>0x03</Bitmap_Transformation>\r\n",
+        "\t\t\t<JtagID>0x01A5856B</JtagID>\r\n",
+        "\t\t\t<QorID>0x5A</QorID>\r\n",
+        "\t\t\t<TotalFuses>4982712</TotalFuses>\r\n",
+        "\t\t\t<BScan_Length>4464</BScan_Length>\r\n",
+        "\t\t\t<QelIO>\r\n\t\t\t\t&quot;12&quot;\r\n\t\t\t\t&quot;40&quot;\r\n\t\t\t</QelIO>\r\n",
+        "\t\t\t<Address_range>;0-31;32-61;</Address_range>\r\n",
+        "\t\t\t\t<Adapter vendor=\"SocketCo\"\r\n\t\t\t\t\tadapter_name=\"SC-TQ44\"/>\r\n",
+        "\t\t\t\t<MCtrl setting=\"K44;S1\"/>\r\n",
+        "\t\t<ISCRelease value=\"0x01\"\textension=\"isc\"/>\r\n",
+        "\t\t<ReInitialize value=\"TRUE\"/>\r\n",
+        "\t\t<Compliant1532>YES</Compliant1532>\r\n",
+        "\t<Family>\r\n\t\t<Device>\r\n",
+    };
+    for (const char* line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("<DebugMode"), std::string::npos);
 }
 
 TEST_F(XdfFileTest, MergedFilesAnswerLookupsInLoadOrder)
@@ -205,6 +249,7 @@ TEST_F(XdfFileTest, ElementsInPlaceAndOutOfPlace)
         {"a package element at device level", "<PON>X</PON>", XdfCodec::kErrMisplaced, 0},
         {"a second root", "<qorXDF/>", XdfCodec::kErrSecondRoot, 0},
         {"an element inside a leaf reads beside it", "<Pins>12<CodeName>c</CodeName></Pins>", 0, 12},
+        {"leaves nested two hundred deep", Repeat("<Pins>", 200) + "9" + Repeat("</Pins>", 200), 0, 9},
     };
     for (const auto& c : cases) {
         ReadResult r = ReadXdf(DeviceFile(c.inner));
@@ -238,6 +283,12 @@ TEST_F(XdfFileTest, MalformedDocumentsFailWithAClearError)
         EXPECT_NE(r.errors, "") << c.what;
         EXPECT_EQ(static_cast<bool>(r.db), c.hasDatabase) << c.what;
     }
+    // Nesting far beyond any database file is refused with a message, not a crash.
+    ReadResult deep = ReadXdf(Put("deep.xdf", head + "<qorXDF><Family name=\"F\"><Device name=\"D\">" +
+                                                  Repeat("<Pins>", 100000) + "9" + Repeat("</Pins>", 100000) +
+                                                  "</Device></Family></qorXDF>\n"));
+    EXPECT_LT(deep.rc, 0);
+    EXPECT_NE(deep.errors, "");
     ReadResult wrongRoot = ReadXdf(Put("root.xdf", cases[0].body));
     EXPECT_EQ(wrongRoot.rc, XdfCodec::kErrWrongRoot);
     EXPECT_NE(wrongRoot.errors.find("qorXDF"), std::string::npos) << wrongRoot.errors;
@@ -278,8 +329,9 @@ TEST(XdfCatalogueTest, EveryResultCodeHasAText)
     ASSERT_EQ(h.Initialize("ErrorList.txt", static_cast<int>(XdfCodec::kErrorGroup)), 0) << h.GetCatalogueProblem();
     const int codes[] = {
         XdfCodec::kErrSecondRoot, XdfCodec::kErrMisplaced, XdfCodec::kErrOutputFile, XdfCodec::kErrNothingToWrite,
-        XdfCodec::kErrWrongRoot, XdfCodec::kErrBadMask, XdfCodec::kErrWriteFailed, XdfCodec::kErrNoSkipNode,
-        XdfCodec::kErrUnknownElement, XmlWalker::kErrFileNotFound, XmlWalker::kErrNotWellFormed,
+        XdfCodec::kErrWrongRoot, XdfCodec::kErrBadMask, XdfCodec::kErrWriteFailed, XdfCodec::kErrTooDeep,
+        XdfCodec::kErrNoSkipNode,
+        XdfCodec::kErrUnknownElement, XmlWalker::kErrFileNotFound, XmlWalker::kErrNotWellFormed, XmlWalker::kErrDTD,
         XmlWalker::kErrRootElement, XmlWalker::kErrEndOfDocument, XmlWalker::kErrSkip, XmlWalker::kErrNoDocument,
         XmlWalker::kErrArgument,
     };
@@ -327,9 +379,33 @@ TEST_F(XdfFileTest, WriterRefusesWithoutDatabaseOrFileAndKeepsTheOldFile)
     XdfCodec twice;
     ASSERT_EQ(twice.InitXDFFile(path.c_str(), kDataDir.c_str(), "WRITE"), 0);
     twice.SetXDF(&db);
+    twice.SetXDF(twice.GetDeviceList()); // its own database handed back stays whole
+    ASSERT_NE(twice.GetDeviceList(), nullptr);
+    EXPECT_STREQ(twice.GetDeviceList()->GetFamily(0)->GetName(), "F");
     EXPECT_EQ(twice.Write(), 0);
     EXPECT_EQ(twice.Write(), XdfCodec::kErrOutputFile);
     EXPECT_NE(Slurp(path).find("<Family name=\"F\">"), std::string::npos);
+    ReadResult back = ReadXdf(path);
+    ASSERT_EQ(back.rc, 0) << back.errors;
+    EXPECT_EQ(back.db->GetVersion(), nullptr); // no version was set
+}
+
+TEST_F(XdfFileTest, RepeatedNamesStayApartAndFlagsTakeYesOnly)
+{
+    ReadResult r = ReadXdf(Put("dup.xdf", "<?xml version='1.0' ?>\n<qorXDF version=\"1\">"
+                                          "<Family name=\"F\"><Device name=\"D\"/><Device name=\"D\"/>"
+                                          "<Compliant1532>TRUE</Compliant1532><CDRFixed>yes</CDRFixed></Family>"
+                                          "<Family name=\"F\"><Device name=\"D\"/><Hidden>Yes</Hidden></Family></qorXDF>"));
+    ASSERT_EQ(r.rc, 0) << r.errors;
+    ASSERT_EQ(r.db->GetFamilyCount(), 2);
+    const FamilyList* first = r.db->GetFamily(0);
+    EXPECT_EQ(first->GetDeviceCount(), 2);
+    EXPECT_EQ(r.db->GetFamily(1)->GetDeviceCount(), 1);
+    EXPECT_FALSE(first->Is1532Compliant());
+    EXPECT_TRUE(first->IsCDRFixed());
+    EXPECT_TRUE(r.db->GetFamily(1)->IsHidden());
+    EXPECT_EQ(r.db->GetFamily("F"), first);
+    EXPECT_EQ(r.db->GetDeviceWithName("d"), first->GetDevice(0));
 }
 
 TEST(XdfDataTest, ShippedDatabaseLoadsAndMergesAsTheProgramsLoadIt)
@@ -367,10 +443,49 @@ TEST(XdfDataTest, ShippedDatabaseLoadsAndMergesAsTheProgramsLoadIt)
 
 TEST(XdfDataTest, DatabaseFilesSatisfyTheShippedDTD)
 {
-    for (const std::string& file : {kFixtures + "/Fixture.xdf", std::string(TARKON_SOURCE_DIR "/data/DataBase/Tarkon.xdf")}) {
+    std::vector<std::string> files{kFixtures + "/Fixture.xdf", kFixtures + "/Extra.xdf"};
+    for (const auto& entry : fs::directory_iterator(TARKON_SOURCE_DIR "/data/DataBase"))
+        files.push_back(entry.path().string());
+    for (const std::string& file : files) {
         XdfCodec codec;
         ASSERT_EQ(codec.InitXDFFile(file.c_str(), kDataDir.c_str(), "READ"), 0);
         ASSERT_EQ(codec.SetDTD((kDataDir + "/QorXDF.dtd").c_str()), 0);
         EXPECT_EQ(codec.Read(), 0) << file;
     }
+}
+
+TEST(XdfDataTest, LoaderMergesTheShippedFilesThenTheCustomFile)
+{
+    const fs::path dir = fs::temp_directory_path() / ("devicedb_loader_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "DataBase");
+    for (const char* f : {"ErrorList.txt", "DataBase/Tarkon.xdf", "DataBase/Tarkon_Fpga.xdf"})
+        fs::copy_file(kDataDir + "/" + f, dir / f);
+    fs::copy_file(kFixtures + "/Extra.xdf", dir / "DataBase" / "Tarkon_0.xdf");
+    fs::copy_file(kFixtures + "/Extra.xdf", dir / "Custom.xdf");
+
+    std::unique_ptr<DeviceList> db;
+    std::vector<std::string> errors;
+    ASSERT_EQ(devicedb::LoadDeviceDatabase(dir.string(), (dir / "Custom.xdf").string(), db, errors), 0);
+    ASSERT_TRUE(db);
+    // Tarkon.xdf, then Tarkon_0.xdf before Tarkon_Fpga.xdf, then the custom file.
+    std::vector<std::string> families;
+    for (int i = 0; i < db->GetFamilyCount(); ++i)
+        families.push_back(db->GetFamily(i)->GetName());
+    EXPECT_EQ(families, (std::vector<std::string>{"Orbit", "Quasar", "Orbit", "Pulsar", "Nebula", "Beacon", "Orbit", "Pulsar"}));
+    EXPECT_STREQ(db->GetComment(), "Tarkon device database: CPLD families");
+
+    // A damaged part refuses the whole database and names the file.
+    std::ofstream(dir / "DataBase" / "Tarkon_Broken.xdf") << "<qorXDF><Family name=\"F\">";
+    EXPECT_EQ(devicedb::LoadDeviceDatabase(dir.string(), "", db, errors), XmlWalker::kErrNotWellFormed);
+    EXPECT_FALSE(db);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("Tarkon_Broken.xdf"), std::string::npos) << errors.back();
+
+    // Without Tarkon_All.xdf and Tarkon.xdf there is no database.
+    fs::remove(dir / "DataBase" / "Tarkon.xdf");
+    errors.clear();
+    EXPECT_EQ(devicedb::LoadDeviceDatabase(dir.string(), "", db, errors), XmlWalker::kErrFileNotFound);
+    EXPECT_FALSE(errors.empty());
+    fs::remove_all(dir);
 }

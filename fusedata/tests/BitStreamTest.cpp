@@ -291,6 +291,26 @@ TEST(BitStream, SolveChainEmptiesTheStream)
     EXPECT_EQ(stream.m_nBitLength, 16);
 }
 
+// A chain holds no unary operators as the full grammar reads them; one met
+// there acts on the value so far, and the operand after it is still checked.
+TEST(BitStream, UnaryOperatorsInsideAChainActOnTheValueSoFar)
+{
+    SvpCalc calc;
+    struct ChainCase { const char* text; int rc; Bytes bytes; };
+    const ChainCase cases[] = {
+        {"0x0F ~ 0x55", 0, {0xF0}},
+        {"0x00 ! 0x55", 0, {0x01}},
+        {"0x01 $ 0x55", 0, {0x80}},
+        {"0x01 $ 0x55 @ 0x02", 0, {0x80, 0x02}},
+        {"0x01 ~ nothing", -511, {}},
+    };
+    for (const auto& c : cases) {
+        RowDataStream stream;
+        EXPECT_EQ(calc.SolveBitStreamExpression(c.text, &stream), c.rc) << c.text;
+        EXPECT_EQ(stream.GetBytes(), c.bytes) << c.text;
+    }
+}
+
 TEST(RowExpression, RunsOfSevenOrMoreBecomeRepeatGroups)
 {
     struct ExprCase { Bytes row; const char* expression; };

@@ -200,7 +200,7 @@ bool Engine::ParseOptions(int argc, const char* const* argv) {
       switch (letter) {
         case 'I': {
           if (!value(&v)) return missing("InputFile");
-          o.inputFile = std::string(v).substr(0, 399);
+          o.inputFile = v;
           std::FILE* f = std::fopen(o.inputFile.c_str(), "rb");
           if (!f) {
             o.haveInput = false;
@@ -246,7 +246,7 @@ bool Engine::ParseOptions(int argc, const char* const* argv) {
           o.svf = s;
           const char* file = nullptr;
           if (!value(&file)) return missing("SVFname");
-          o.svfFile = std::string(file).substr(0, 399);
+          o.svfFile = file;
           // Prove the name writable; a file that is already there is left alone.
           if (FileExists(o.svfFile)) {
             if (::access(o.svfFile.c_str(), W_OK) != 0) return missing("tester file");
@@ -269,7 +269,7 @@ bool Engine::ParseOptions(int argc, const char* const* argv) {
           break;
         case 'E': {
           if (!value(&v)) return missing("TDO Response filename");
-          o.responseFile = std::string(v).substr(0, 399);
+          o.responseFile = v;
           std::FILE* f = std::fopen(o.responseFile.c_str(), "rb");
           if (!f) return missing("Response File");
           std::fclose(f);
@@ -278,7 +278,7 @@ bool Engine::ParseOptions(int argc, const char* const* argv) {
         }
         case 'P':
           if (!value(&v)) return OptionFail(Format("%s: specify setup path", prog.c_str()));
-          o.dbDir = std::string(v).substr(0, 798);
+          o.dbDir = v;
           o.haveDb = true;
           break;
         case '1': o.matrixOnly = true; break;

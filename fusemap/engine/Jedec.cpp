@@ -172,7 +172,7 @@ void Engine::JedecLetterField(ChainPart& part, JedecCursor& in, FuseField& field
     for (long k = 0; k < len; ++k) w.usercodeExpected[static_cast<std::size_t>(k)] = static_cast<int>(buf[static_cast<std::size_t>(k)]);
     if (m.hasSpecialUsercode) {
       const auto& pos2 = m.specialUsercode.positions;
-      RangeCheck(0, static_cast<long>(pos2.size()) - 1, m.usercodeLength, "SpecUC");
+      if (!pos2.empty()) RangeCheck(0, static_cast<long>(pos2.size()) - 1, m.usercodeLength, "SpecUC");
       for (std::size_t k = 0; k < pos2.size(); ++k) {
         RangeCheck(0, pos2[k], static_cast<long>(w.specialBits.size()), "RSpecUC");
         w.specialBits[static_cast<std::size_t>(pos2[k])] = w.usercodeExpected[k];

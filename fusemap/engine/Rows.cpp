@@ -305,6 +305,8 @@ int Engine::ProgramPart(ChainPart& part, int mode) {
           Reverse(w.rowBits);
         } else if (m.archFirstRow >= 0) {
           Report(rt::kError, "Array+Arch", nullptr, false);
+        } else if (phys) {
+          Fill(w.physBits, 0);  // a row outside the array programs nothing, in either order
         }
       } else {
         if (m.glbColumns > 0 || m.archInArrayRows > 0) {
@@ -328,6 +330,14 @@ int Engine::ProgramPart(ChainPart& part, int mode) {
       for (long c = 0; c < m.columnCount; ++c)
         w.rowBits[static_cast<std::size_t>(c)] =
             (At(w.rowImages, r * w.rowBytes + c / 8, "CndR") >> (c % 8)) & 1;
+      // Row files hold rows in column order; the register takes them in its own order,
+      // as the JEDEC path lays them out.
+      if (phys) {
+        Reverse(w.rowBits);
+        ColumnMap(part, r, 0);
+        Reverse(w.physBits);
+        Reverse(w.rowBits);
+      }
     }
     if (gen) {
       if (phys)
@@ -404,7 +414,8 @@ void Engine::VerifyRowPhysical(ChainPart& part, long row) {
       Reverse(w.rowBits);
     }
     if (!jedec) {
-      Report(rt::kWarning, Format("vPCF row [%ld]", row), nullptr, false);
+      // Row files carry no fuses to look up: the row keeps what the row-file step gives it.
+      for (long i = 0; i < cc; ++i) Report(rt::kWarning, "vPCF", nullptr, false);
     } else {
       for (long i = 0; i < cc; ++i) {
         long fuse = -1;
@@ -656,6 +667,9 @@ int Engine::ProcessRows(ChainPart& part, int mode) {
   }
   auto mapcol = [&](long j) { return m.columnsAscending == 1 ? j : cc - 1 - j; };
   const bool fieldsInArray = m.glbColumns > 0 || m.archInArrayRows > 0;
+  // The timed type has no array verify rows; the pass still gives its architecture rows,
+  // usercode and extra row, so this is told, not fatal.
+  if (m.timedType) Report(rt::kWarning, "VerTyp0", nullptr, false);
   for (long r = 0; r < m.rowCount; ++r) {
     const bool array = m.IsArrayRow(r), arch = m.IsArchRow(r);
     // 1. row vector
@@ -716,21 +730,22 @@ int Engine::ProcessRows(ChainPart& part, int mode) {
           }
           w.rowBits[static_cast<std::size_t>(j)] = ret < 0 ? static_cast<int>(m.unmappedValue) : static_cast<int>(ret);
         }
-        if (m.archMode == 1) {
-          Reverse(w.rowBits);
-          PlaceFuseFields(part, r, 0, false, false);
-          Reverse(w.rowBits);
-        }
-        if (!m.placements.empty()) {
-          Reverse(w.rowBits);
-          ApplyPlacements(part, r);
-          Reverse(w.rowBits);
-        }
-        if (fieldsInArray) {
-          Reverse(w.rowBits);
-          PlaceFuseFields(part, r, 0, false, true);
-          Reverse(w.rowBits);
-        }
+      }
+      // Fields of plain-stride maps and the placements reach architecture rows too.
+      if (m.archMode == 1) {
+        Reverse(w.rowBits);
+        PlaceFuseFields(part, r, 0, false, false);
+        Reverse(w.rowBits);
+      }
+      if (!m.placements.empty()) {
+        Reverse(w.rowBits);
+        ApplyPlacements(part, r);
+        Reverse(w.rowBits);
+      }
+      if (array && fieldsInArray) {
+        Reverse(w.rowBits);
+        PlaceFuseFields(part, r, 0, false, true);
+        Reverse(w.rowBits);
       }
       if (!array) {
         if (!arch) Report(rt::kError, "vPCFarch", nullptr, false);

@@ -46,12 +46,6 @@ bool Exists(const std::string& p) {
 // Removes a file of the run; one that is not there counts as removed.
 bool RemoveRunFile(const std::string& p) { return std::remove(p.c_str()) == 0 || errno == ENOENT; }
 
-std::string BaseName(const char* path, const char* fallback) {
-  if (!path || !*path) return fallback;
-  std::string name = std::filesystem::path(path).filename().string();
-  return name.empty() ? fallback : name;
-}
-
 bool WriteChainLine(const std::string& chain, const PLD_Dev* dev, const char* action, bool haveJedec,
                     const std::string& results) {
   std::FILE* f = std::fopen(chain.c_str(), "wb");
@@ -85,7 +79,7 @@ extern "C" int ProcessJTAGChain(int argc, char** argv) {
   }
 }
 
-extern "C" int KORDEL_IN(PLD_Dev* dev, const char* jedecFile, const char* action, const char* resultsFile,
+extern "C" int KORDEL_IN(PLD_Dev* dev, const char* jedecFile, const char* action, const char* /*resultsFile*/,
                          const char* /*unused*/, const char* workDir, const char* jdfDir) {
   if (!dev || !dev->name || !action || !workDir || !jdfDir) return fmap::kRunRejected;
   try {
@@ -101,7 +95,8 @@ extern "C" int KORDEL_IN(PLD_Dev* dev, const char* jedecFile, const char* action
     if (jedecFile) ctx.jedecName = jedecFile;
     ctx.jedecImage = tmp.File("____jed.dat");
     const std::string chain = tmp.File("fmap");
-    const std::string results = tmp.File(BaseName(resultsFile, "result.txt"));
+    // The run's own results file; a caller's name could collide with the other exchange files.
+    const std::string results = tmp.File("result.txt");
     if (!WriteChainLine(chain, dev, action, jedecFile != nullptr, results)) return 5;
     const std::string base = std::string(workDir) + "/fmapData";
     int r = RunEngine({"Tarkon", "-i", chain, "-z", "524", "-d", "-s", "a", base, "-p",
@@ -116,7 +111,7 @@ extern "C" int KORDEL_IN(PLD_Dev* dev, const char* jedecFile, const char* action
 }
 
 extern "C" int KORDEL_OUT(PLD_Dev* dev, const char* responseFile, const char* jedecFile, uint32_t* checksum,
-                          const char* action, const char* resultsFile, const char* /*unused*/,
+                          const char* action, const char* /*resultsFile*/, const char* /*unused*/,
                           const char* workDir, const char* jdfDir, const char* deviceName, const char* version) {
   if (checksum) *checksum = 0;
   if (!dev || !dev->name || !responseFile || !jedecFile || !action || !workDir || !jdfDir)
@@ -146,7 +141,8 @@ extern "C" int KORDEL_OUT(PLD_Dev* dev, const char* responseFile, const char* je
     if (deviceName) ctx.deviceName = deviceName;
     if (version) ctx.version = version;
     const std::string chain = tmp.File("fmap");
-    const std::string results = tmp.File(BaseName(resultsFile, "result.txt"));
+    // The run's own results file; a caller's name could collide with the other exchange files.
+    const std::string results = tmp.File("result.txt");
     if (!WriteChainLine(chain, dev, action, true, results)) {
       std::remove(temp.c_str());
       return 5;

@@ -57,13 +57,13 @@ bool Tool::Start(int argc, const char* const* argv) {
       if (next < argc && argv[next] == nullptr) return fail("missing argument");
       if (letter == 'I') {
         if (next >= argc) return fail("missing InputFile filename");
-        input_ = std::string(argv[next++]).substr(0, 79);
+        input_ = argv[next++];
         std::FILE* f = std::fopen(input_.c_str(), "rb");
         if (!f) return fail("missing input filename");
         std::fclose(f);
       } else if (letter == 'O') {
         if (next >= argc) return fail("missing Expecting filename with TDO information filename");
-        output_ = std::string(argv[next++]).substr(0, 79);
+        output_ = argv[next++];
         haveOutput_ = true;
       } else if (letter == 'Z') {
         if (next >= argc) return fail(Format("%s: specify debug key", prog));
@@ -84,7 +84,7 @@ bool Tool::Start(int argc, const char* const* argv) {
       if (answer != 'O') return fail(Format("[%s] exists", output_.c_str()));
     }
     out_ = std::fopen(output_.c_str(), "wb");
-    if (!out_) return fail(Format("(%s) cannot open <%s>", prog, output_.c_str()));
+    if (!out_) return fail("missing TDO output file filename");
   }
   in_ = std::make_unique<FileChannel>(input_);
   in_->stream = std::fopen(input_.c_str(), "rb");

@@ -191,6 +191,33 @@ TEST(Chain, ProgramOnlyModeWritesNoVerifyData) {
   EXPECT_TRUE(ParseRecords(fmaptest::ReadFile(d / "data.tdo")).empty());
 }
 
+TEST(Chain, RowsOutsideTheArrayProgramAsZeros) {
+  // Three rows of which only 0 and 1 carry fuses, and no architecture rows.
+  std::string stride = StrideJdf(3, 6);
+  stride.replace(stride.find("0 2\n-1 0"), 8, "0 1\n-1 0");
+  std::string phys = fmaptest::ReadFile(Data("syn_phys.jdf"));
+  phys.replace(phys.find("12 4 2 6"), 8, "12 4 3 6");
+  phys.replace(phys.find("-7 0 1 -1 0 1 -1 -700"), 21, "-7 0 1 -1 0 1 -1 0 1 -1 -700");
+  struct Case {
+    const char* what;
+    std::string jdf;
+    std::size_t width;
+  } cases[] = {{"column order", stride, 6}, {"register order", phys, 8}};
+  for (const Case& c : cases) {
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "w.jdf", c.jdf);
+    fmaptest::WriteFile(d / "w.jed", "\x02*\nF1*\n\x03");
+    fmaptest::WriteFile(d / "chain", "w p 6 " + (d / "w.jed") + " /;\n");
+    EngineRun run;
+    ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", d.Path(), "-s", "p", d / "o", "-a", "128"}), 0)
+        << c.what << ": " << run.engine.LastError();
+    auto tdi = ParseRecords(fmaptest::ReadFile(d / "o.tdi"));
+    ASSERT_EQ(tdi.size(), 3u) << c.what;
+    EXPECT_NE(tdi[1], std::vector<int>(c.width, 0)) << c.what;
+    EXPECT_EQ(tdi[2], std::vector<int>(c.width, 0)) << c.what;
+  }
+}
+
 TEST(RowFiles, ConvertedRowsProgramLikeTheJedecFile) {
   fmaptest::TempDir d;
   fmaptest::WriteFile(d / "s.jed", fmaptest::ReadFile(Data("stride.jed")));
@@ -215,6 +242,26 @@ TEST(RowFiles, ConvertedRowsProgramLikeTheJedecFile) {
   EXPECT_EQ(missing(with({"-u", "-z", "512", "-s", "p", d / "x", "-a", "128"})), fmap::kRunPartFailed);
   EXPECT_NE(missing.engine.LastError().find("Convert JEDEC files with -c before running with -u option"),
             std::string::npos);
+}
+
+TEST(RowFiles, PhysicalOrderRowsProgramLikeTheJedecFile) {
+  fmaptest::TempDir d;
+  const std::string jed = fmaptest::CopyData(d, "phys.jed");
+  fmaptest::WriteFile(d / "chain", "syn_phys p 6 " + jed + " /;\n");
+  const std::vector<std::string> base = {"-i", d / "chain", "-d", "-p", fmaptest::DataDir()};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  EngineRun direct, convert, fromRows;
+  ASSERT_EQ(direct(with({"-s", "p", d / "direct", "-a", "128"})), 0) << direct.engine.LastError();
+  ASSERT_EQ(convert(with({"-c"})), 0) << convert.engine.LastError();
+  ASSERT_EQ(fromRows(with({"-u", "-s", "p", d / "rows", "-a", "128"})), 0) << fromRows.engine.LastError();
+  auto rows = ParseRecords(fmaptest::ReadFile(d / "rows.tdi"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].size(), 8u);  // the register's width, not the column count
+  EXPECT_EQ(rows, ParseRecords(fmaptest::ReadFile(d / "direct.tdi")));
 }
 
 TEST(RowFiles, DigitCountsAndBrokenFiles) {

@@ -122,6 +122,20 @@ TEST(Entries, VerifyDataOfTheStrideDevice) {
   EXPECT_EQ(fmaptest::Bits(tdo[-1]), "10100101");
 }
 
+TEST(Entries, ArchitectureRowCarriesItsFieldAndPlacement) {
+  fmaptest::TempDir w;
+  ASSERT_EQ(In(w, "syn_arch", Data("arch.jed").c_str(), "p"), 0);
+  auto tdi = ParseRecords(fmaptest::ReadFile(w / "fmapData.tdi"));
+  auto tdo = ParseRecords(fmaptest::ReadFile(w / "fmapData.tdo"));
+  auto msk = ParseRecords(fmaptest::ReadFile(w / "fmapData.msk"));
+  ASSERT_EQ(tdi.size(), 3u);
+  EXPECT_EQ(fmaptest::Bits(tdi[0]), "001011");  // fuses 10, 8, 6, 4, 2, 0
+  // Row 2 programs fuses 13 and 12; its verify data adds the placed columns, its mask the field.
+  EXPECT_EQ(fmaptest::Bits(tdi[2]), "000100");
+  EXPECT_EQ(fmaptest::Bits(tdo[2]), "111000");
+  EXPECT_EQ(fmaptest::Bits(msk[2]), "001100");
+}
+
 TEST(Entries, ReadBackFileLayout) {
   fmaptest::TempDir w;
   // Response rows ended by "." (no read flag), one of them across two lines.

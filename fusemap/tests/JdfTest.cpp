@@ -97,6 +97,8 @@ TEST(Jdf, MalformedFilesAreRejected) {
   const std::string stride = fmaptest::ReadFile(Data("syn_stride.jdf"));
   const std::string segment = fmaptest::ReadFile(Data("syn_segment.jdf"));
   const std::string phys = fmaptest::ReadFile(Data("syn_phys.jdf"));
+  const std::string keyed = fmaptest::ReadFile(Data("syn_keyed.jdf"));
+  const std::string matrix = fmaptest::ReadFile(Data("syn_matrix.jdf"));
   struct Case {
     const std::string* base;
     const char* from;
@@ -119,6 +121,10 @@ TEST(Jdf, MalformedFilesAreRejected) {
       {&segment, "4 5 0 -2 0 0", "4 5 5 3 0 0", "Segment base"},
       {&stride, "0            ; power-up records", "", "Unexpected EOF"},
       {&stride, "8            ; fuses per L line", "0", "LineFuses[0]"},
+      {&keyed, "1            ; macrocell selector", "-2 1 2", "mc_arch[2:1]"},
+      {&matrix, ". end_data", "", "Invalid Matrix JDF file"},
+      {&matrix, ". use_type 0", ". use_type 1", "MatrixType not defined [1]"},
+      {&matrix, "0 1 5 -3 7 0 1", "0 1 5 -3 99 0 1", "MXTFUSE"},
   };
   for (const Case& c : cases) {
     std::string text = *c.base;

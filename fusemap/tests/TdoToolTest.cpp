@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fusemap/engine/fmap_dll.h"
@@ -118,6 +119,28 @@ TEST(TdoTool, ProcessEntriesNeedTheirFiles) {
   const char* args[] = {"snagout", "-i", in.c_str(), "-o", out.c_str()};
   EXPECT_EQ(ProcessGetTDO(5, const_cast<char**>(args), 4), 6);
   EXPECT_EQ(fmaptest::ReadFile(out), "keep");
+}
+
+TEST(TdoTool, LongPathsAreUsedWhole) {
+  // A work directory whose names run past every fixed name length of the older tools.
+  fmaptest::TempDir d;
+  std::string deep = d.Path();
+  for (int i = 0; i < 5; ++i) deep += "/" + std::string(100, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  fmaptest::WriteFile(deep + "/run.cmp", kReadBack);
+  ASSERT_EQ(TDO_OUT((deep + "/run.cmp").c_str(), (deep + "/rows.tdo").c_str(), 0, nullptr, nullptr, 4), 0);
+  std::string name = "syn_stride";
+  PLD_Dev dev{name.data(), 6};
+  uint32_t checksum = 0;
+  ASSERT_EQ(KORDEL_OUT(&dev, (deep + "/rows.tdo").c_str(), (deep + "/back.jed").c_str(), &checksum, "r",
+                       (deep + "/result.txt").c_str(), "", deep.c_str(), fmaptest::DataDir().c_str(), nullptr,
+                       nullptr),
+            0);
+  EXPECT_EQ(checksum, 0x022Bu);
+  ASSERT_EQ(KORDEL_IN(&dev, fmaptest::Data("stride.jed").c_str(), "p", (deep + "/result.txt").c_str(), "",
+                      deep.c_str(), fmaptest::DataDir().c_str()),
+            0);
+  EXPECT_TRUE(fmaptest::Exists(deep + "/fmapData.tdi"));
 }
 
 }  // namespace

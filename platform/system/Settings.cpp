@@ -1,6 +1,9 @@
 #include "platform/system/Settings.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -41,6 +44,12 @@ int Base(const std::string& text)
     return text.size() > i + 1 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') ? 16 : 10;
 }
 
+bool LeadingBlank(const std::string& text)
+{
+    const char c = text.front();
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
 } // namespace
 
 std::string Settings::ConfigDirectory()
@@ -72,6 +81,10 @@ Settings Settings::ForUser(const std::string& name)
 bool Settings::Load(const std::string& path)
 {
     m_values.clear();
+    // A directory opens for reading on Linux but holds no settings.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -138,7 +151,7 @@ std::optional<bool> Settings::ParseBool(const std::string& text)
 
 std::optional<std::int64_t> Settings::ParseSigned(const std::string& text)
 {
-    if (text.empty())
+    if (text.empty() || LeadingBlank(text))
         return std::nullopt;
     char* end = nullptr;
     errno = 0;
@@ -150,8 +163,9 @@ std::optional<std::int64_t> Settings::ParseSigned(const std::string& text)
 
 std::optional<std::uint64_t> Settings::ParseUnsigned(const std::string& text)
 {
-    // strtoull accepts a minus sign and wraps; a negative count is no count.
-    if (text.empty() || text.front() == '-')
+    // strtoull skips blanks, accepts a minus sign and wraps; a negative
+    // count is no count.
+    if (text.empty() || LeadingBlank(text) || text.front() == '-')
         return std::nullopt;
     char* end = nullptr;
     errno = 0;
@@ -163,12 +177,20 @@ std::optional<std::uint64_t> Settings::ParseUnsigned(const std::string& text)
 
 std::optional<double> Settings::ParseDouble(const std::string& text)
 {
-    if (text.empty())
+    // A point is the decimal separator whatever the locale; "inf" and "nan"
+    // are no values.
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && *begin == '-')
+            return std::nullopt;
+    }
+    if (begin == end)
         return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end == text.c_str() || *end != '\0')
+    double v = 0.0;
+    const auto res = std::from_chars(begin, end, v);
+    if (res.ec != std::errc() || res.ptr != end || !std::isfinite(v))
         return std::nullopt;
     return v;
 }

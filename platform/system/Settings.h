@@ -38,8 +38,9 @@ public:
     std::optional<std::string> GetText(std::string_view section, std::string_view key) const;
 
     // A typed value: std::string, bool (1/0, true/false, yes/no, on/off),
-    // integers (decimal, or hexadecimal with 0x) or double. A missing value,
-    // or one that does not parse or fit in T, gives fallback.
+    // integers (decimal, or hexadecimal with 0x) or floating point (a point
+    // as separator whatever the locale). A missing value, or one that does
+    // not parse or fit in T, gives fallback.
     template <class T>
     T Get(std::string_view section, std::string_view key, T fallback) const
     {
@@ -63,7 +64,11 @@ public:
             return static_cast<T>(*v);
         } else {
             static_assert(std::is_floating_point_v<T>, "unsupported settings type");
-            return static_cast<T>(ParseDouble(*text).value_or(static_cast<double>(fallback)));
+            const std::optional<double> v = ParseDouble(*text);
+            if (!v || *v < -static_cast<double>(std::numeric_limits<T>::max())
+                || *v > static_cast<double>(std::numeric_limits<T>::max()))
+                return fallback;
+            return static_cast<T>(*v);
         }
     }
     std::string Get(std::string_view section, std::string_view key, const char* fallback) const
@@ -71,6 +76,7 @@ public:
         return Get<std::string>(section, key, fallback ? fallback : "");
     }
 
+    // The whole text is the value: no blanks around it, nothing after it.
     static std::optional<bool> ParseBool(const std::string& text);
     static std::optional<std::int64_t> ParseSigned(const std::string& text);
     static std::optional<std::uint64_t> ParseUnsigned(const std::string& text);

@@ -1,5 +1,6 @@
 #include "platform/xmlwalker/XmlWalker.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
@@ -7,10 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -111,6 +114,29 @@ std::string QualifiedName(const xmlNode* node)
     return name;
 }
 
+// An element written as an empty-element tag ("<x/>") is told from one
+// written with a start and an end tag ("<x></x>"), as codecs treat the two
+// apart. The tree does not keep the difference, so the node is marked while
+// the parser still stands on the tag's end.
+constexpr unsigned short kEmptyElementTag = 0x4000;
+
+void MarkEmptyElementTag(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                         int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                         const xmlChar** attributes)
+{
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+                          attributes);
+    auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+    if (ctxt->node != nullptr && ctxt->input != nullptr && ctxt->input->cur != nullptr &&
+        ctxt->input->cur[0] == '/' && ctxt->input->cur[1] == '>')
+        ctxt->node->extra |= kEmptyElementTag;
+}
+
+bool IsEmptyElementTag(const xmlNode* node)
+{
+    return (node->extra & kEmptyElementTag) != 0;
+}
+
 // Only the text nodes count: a reference to an entity that the document
 // declares is never expanded (the parser refuses such declarations anyway).
 std::string TextOfChildren(const xmlNode* first)
@@ -184,6 +210,38 @@ private:
     xmlStructuredErrorFunc m_oldFunc;
     void* m_oldCtx;
 };
+
+// The deepest nesting of elements under root (root alone is 1), walked
+// without recursion.
+int ElementDepth(const xmlNode* root)
+{
+    int depth = 1, deepest = 1;
+    const xmlNode* n = root;
+    while (true) {
+        const xmlNode* child = n->children;
+        while (child != nullptr && child->type != XML_ELEMENT_NODE)
+            child = child->next;
+        if (child != nullptr) {
+            n = child;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        // Up until a later sibling element is found.
+        while (n != root) {
+            const xmlNode* next = n->next;
+            while (next != nullptr && next->type != XML_ELEMENT_NODE)
+                next = next->next;
+            if (next != nullptr) {
+                n = next;
+                break;
+            }
+            n = n->parent;
+            --depth;
+        }
+        if (n == root)
+            return deepest;
+    }
+}
 
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
@@ -442,6 +500,18 @@ int XmlWalker::ScanProlog()
     if (d.parsed)
         return d.status;
     d.parsed = true;
+    try {
+        return ParseDocument();
+    } catch (const std::bad_alloc&) {
+        d.doc.reset();
+        RecordOwnError("No memory to read \"" + m_strXMLFilename + "\".");
+        return d.status = kErrNotWellFormed;
+    }
+}
+
+int XmlWalker::ParseDocument()
+{
+    Document& d = *m_doc;
 
     std::string bytes;
     if (!ReadWholeFile(m_strXMLFilename, bytes)) {
@@ -475,6 +545,7 @@ int XmlWalker::ScanProlog()
     // named, a node that yields no text).
     ctxt->sax->entityDecl = nullptr;
     ctxt->sax->unparsedEntityDecl = nullptr;
+    ctxt->sax->startElementNs = &MarkEmptyElementTag;
     xmlDoc* doc = nullptr;
     {
         ScopedErrorRoute route(&sink);
@@ -505,6 +576,11 @@ int XmlWalker::ScanProlog()
     xmlNode* root = xmlDocGetRootElement(doc);
     if (root == nullptr) {
         RecordOwnError("The file \"" + m_strXMLFilename + "\" holds no element.");
+        return d.status = kErrNotWellFormed;
+    }
+    if (ElementDepth(root) > kMaxElementDepth) {
+        RecordOwnError("The file \"" + m_strXMLFilename + "\" nests elements more than " +
+                       std::to_string(kMaxElementDepth) + " deep.");
         return d.status = kErrNotWellFormed;
     }
     const std::string rootName = QualifiedName(root);
@@ -540,6 +616,17 @@ void XmlWalker::ClearItem()
 
 int XmlWalker::Scan()
 {
+    try {
+        return NextItem();
+    } catch (const std::bad_alloc&) {
+        ClearItem();
+        RecordOwnError("No memory to read \"" + m_strXMLFilename + "\".");
+        return kErrNotWellFormed;
+    }
+}
+
+int XmlWalker::NextItem()
+{
     ClearItem();
     if (!m_doc)
         return kErrNoDocument;
@@ -574,7 +661,7 @@ int XmlWalker::Scan()
 
         switch (node->type) {
         case XML_ELEMENT_NODE: {
-            const bool empty = node->children == nullptr;
+            const bool empty = IsEmptyElementTag(node);
             m_content = MakeBuffer(TextOfChildren(node->children));
             m_pContent = m_content.get();
             if (empty) {
@@ -589,8 +676,9 @@ int XmlWalker::Scan()
                     return m_bSkipInvalid ? 2 : rc;
                 return 0;
             }
-            d.cursor = node->children;
-            d.leaving = false;
+            // "<x></x>": the end tag comes next.
+            d.cursor = node->children != nullptr ? node->children : node;
+            d.leaving = node->children == nullptr;
             d.lastStart = node;
             FillNode(m_startNode, node);
             m_pStartTag = &m_startNode;
@@ -637,6 +725,16 @@ int XmlWalker::ScanDOM()
     }
     if (m_doc->status < 0)
         return m_doc->status;
+    try {
+        return BuildDOM();
+    } catch (const std::bad_alloc&) {
+        RecordOwnError("No memory to read \"" + m_strXMLFilename + "\".");
+        return kErrNotWellFormed;
+    }
+}
+
+int XmlWalker::BuildDOM()
+{
     xmlNode* root = xmlDocGetRootElement(m_doc->doc.get());
     if (root == nullptr)
         return kErrNotWellFormed;

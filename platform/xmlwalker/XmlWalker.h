@@ -112,6 +112,11 @@ public:
         kErrRejected = -38,        // what a callback returns for an unknown element
     };
 
+    // The deepest element nesting a document may have: the codecs read by
+    // recursion, one level per element, and no file of the suite nests deeper
+    // than a few levels.
+    static constexpr int kMaxElementDepth = 256;
+
     XmlWalker();
     XmlWalker(const XmlWalker&) = delete;
     XmlWalker& operator=(const XmlWalker&) = delete;
@@ -126,13 +131,16 @@ public:
     // be one the DTD declares. -41 when it cannot be read.
     int SetDTD(const char* path);
     // Reads and parses the file; negative when it cannot be read (-1), is not
-    // well-formed (-40) or has the wrong root element (-42).
+    // well-formed or nests elements deeper than kMaxElementDepth (-40), or has
+    // the wrong root element (-42).
     int ScanProlog();
     // Reads the next item: 0 a start, end or empty tag (the callback has run)
     // or a CDATA section; 2 an element the callback rejected while skipping
     // is enabled, pending as start tag (Skip it) or as empty tag; negative on
     // failure, -43 past the end of the document. Text, comments and
-    // processing instructions between elements are passed over.
+    // processing instructions between elements are passed over. An empty
+    // tag is an element written "<x/>"; "<x></x>" gives a start and an end
+    // tag.
     int Scan();
     // Passes over the pending element's content; node is the pending start
     // tag (or empty tag, which has nothing to skip). 0, or -44.
@@ -192,6 +200,9 @@ protected:
 
 private:
     struct Document;
+    int ParseDocument();
+    int NextItem();
+    int BuildDOM();
     void ClearItem();
     void RecordOwnError(const std::string& text);
 

@@ -94,6 +94,7 @@ TEST_F(FuseDevice, ProgrammingNeverUnerasesAndNeedsEnable)
 {
     Ir(kErase); // not in programming mode: nothing happens
     EXPECT_EQ(u3->Stats().erases, 0u);
+    EXPECT_EQ(u3->Stats().programsLost, 1u); // the lost erase is counted
     Ir(kEnable);
     Ir(kProgram);
     Dr(BitsFromValue(0xFFFF00FF, 32));

@@ -143,6 +143,20 @@ TEST(Tap, UnlistedOpcodeActsAsBypass)
     EXPECT_EQ(Slice(out, 3, 3), BitsFromValue(0b101, 3));
 }
 
+TEST(Tap, IdcodeWithoutAnInstructionHoldsUntilUpdateIr)
+{
+    auto board = BoardFrom(R"({ "devices": [ { "name": "N", "irLength": 3, "idcode": "0x00012345" } ] })");
+    sim::SimTapChain& chain = board->Chain();
+    Tms(chain, "111110");
+    EXPECT_EQ(chain.Device(0).InstructionName(), "IDCODE");
+    EXPECT_EQ(ScanDr(chain, Bits(32, 0)), BitsFromValue(0x00012345, 32));
+    ScanIr(chain, Bits(3, 1));
+    EXPECT_EQ(chain.Device(0).InstructionName(), "BYPASS");
+    EXPECT_EQ(ScanDr(chain, BitsFromValue(0b11, 2)), BitsFromValue(0b10, 2)); // the bypass bit, then TDI
+    Tms(chain, "11111");
+    EXPECT_EQ(chain.Device(0).InstructionName(), "IDCODE");
+}
+
 TEST(Tap, TdoChangesOnTheFallingEdgeOnly)
 {
     auto board = BoardFrom(kThreeDevices);

@@ -153,6 +153,19 @@ TEST_F(Fixture, UnknownElementsAreSkippedWithTheirContent)
     EXPECT_EQ(codec.events, expected);
 }
 
+// "<x/>" is an empty tag; "<x></x>" and "<x> </x>" are a start and an end
+// tag, so that a codec skips a rejected one and reads on at the same level.
+TEST_F(Fixture, EmptyElementTagsAreToldFromStartAndEndTags)
+{
+    ASSERT_EQ(Open("<root><a/><a></a><a\n v='1' /><a v=\"/>\"></a><x></x><x/><b> </b></root>"), 0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    ASSERT_EQ(codec.ReadAll(), 0);
+    const std::vector<std::string> expected = {
+        "start:root[]", "empty:a", "start:a[]", "end:a", "empty:a", "start:a[]", "end:a",
+        "skip:x", "skip-empty:x", "start:b[ ]", "end:b", "end:root"};
+    EXPECT_EQ(codec.events, expected);
+}
+
 TEST_F(Fixture, WithoutSkippingARejectedElementFailsWithTheCallbacksCode)
 {
     ASSERT_EQ(Open("<root><x/></root>", false), 0);
@@ -262,6 +275,47 @@ TEST_F(Fixture, BrokenFilesGiveANegativeCodeAndNeverAnEndlessScan)
         EXPECT_NE(message.find(path), std::string::npos) << message;
         if (c.prolog == XmlWalker::kErrNotWellFormed) {
             EXPECT_NE(message.find("line "), std::string::npos) << message;
+        }
+    }
+}
+
+// The codecs read one recursion level per element, so a document that nests
+// deeper than the walker takes is refused before any callback runs.
+TEST_F(Fixture, ElementsNestedBeyondTheLimitAreRefused)
+{
+    // depth elements in all, root included, with siblings on every level.
+    auto nested = [](int depth) {
+        std::string text = "<root>";
+        for (int level = 2; level <= depth; ++level)
+            text += "<b/><a>";
+        text += "1";
+        for (int level = 2; level <= depth; ++level)
+            text += "</a><b>x</b>";
+        return text + "</root>";
+    };
+    struct Case {
+        int depth;
+        int rc;
+    };
+    const Case cases[] = {
+        {XmlWalker::kMaxElementDepth, 0},
+        {XmlWalker::kMaxElementDepth + 1, XmlWalker::kErrNotWellFormed},
+        {100000, XmlWalker::kErrNotWellFormed},
+    };
+    for (const Case& c : cases) {
+        RecordingCodec codec(kKnown);
+        codec.EnableSkipInvalidElement();
+        const std::string path = dir.Write("deep.xml", nested(c.depth));
+        ASSERT_EQ(codec.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0) << c.depth;
+        EXPECT_EQ(codec.ScanProlog(), c.rc) << c.depth;
+        EXPECT_EQ(codec.ReadAll(), c.rc) << c.depth;
+        if (c.rc == 0) {
+            // root's start and end, and per level <b/>, <a>, </a> and <b>x</b>.
+            EXPECT_EQ(codec.events.size(), static_cast<std::size_t>(2 + 5 * (c.depth - 1)));
+        } else {
+            ASSERT_EQ(codec.GetErrorHandler()->GetNumberOfErrorOccured(), 1) << c.depth;
+            EXPECT_NE(std::string(codec.GetErrorHandler()->GetErrorOccured(0)).find("nests elements"), std::string::npos);
+            EXPECT_TRUE(codec.events.empty()) << c.depth;
         }
     }
 }
