@@ -194,6 +194,27 @@ void BM_LookupByPON(benchmark::State& state)
 }
 BENCHMARK(BM_LookupByPON)->Unit(benchmark::kMillisecond);
 
+void BM_LookupByEntityName(benchmark::State& state)
+{
+    std::vector<std::string> entities;
+    for (int i = 0; i < Total(); ++i)
+        entities.push_back("bn" + std::to_string(i) + "x_5t100c");
+    RunLookups(state, [&](const DeviceList& db, int k) { return db.GetDeviceWithEntityName(entities[static_cast<std::size_t>(k)].c_str()) != nullptr; });
+}
+BENCHMARK(BM_LookupByEntityName)->Unit(benchmark::kMillisecond);
+
+// The file writer's identification of a JEDEC file's device.
+void BM_LookupByFuseCountAndFullName(benchmark::State& state)
+{
+    std::vector<std::string> pons;
+    for (int i = 0; i < Total(); ++i)
+        pons.push_back(Pon(i));
+    RunLookups(state, [&](const DeviceList& db, int k) {
+        return db.GetDeviceWithFuseMapAndFullName(Fuses(k), pons[static_cast<std::size_t>(k)].c_str()) != nullptr;
+    });
+}
+BENCHMARK(BM_LookupByFuseCountAndFullName)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

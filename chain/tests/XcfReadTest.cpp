@@ -314,6 +314,35 @@ TEST(XcfRead, MalformedFilesFailWithTheirCode)
     }
 }
 
+TEST(XcfRead, ProtectAndKeyLockWordsAreCaseBlind)
+{
+    struct Case {
+        const char* protect;
+        const char* keyLock;
+        bool protectOption;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"NO", "YES", true, true},   {"No", "Yes", true, true}, {"no", "yes", true, true},
+        {"none", "yes please", false, false}, {"", "", false, false}, {" no", "YES ", false, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto path = dir / "p.xcf";
+        Spit(path, std::string("<?xml version='1.0'?><qorXCF><Chain><Device><Option><SECUREMode><Protect>") + c.protect
+                       + "</Protect><ProtectKey>PK</ProtectKey><KeyLock>" + c.keyLock
+                       + "</KeyLock></SECUREMode></Option></Device></Chain></qorXCF>");
+        const ReadResult r = ReadChainFile(path.string());
+        ASSERT_EQ(r.rc, 0) << c.protect;
+        const SecurityOption* s = r.project->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->GetProtectKeyOption(), c.protectOption) << "[" << c.protect << "]";
+        // The protect key is taken only while the protect-key option is off.
+        EXPECT_STREQ(s->GetProtectKey(), c.protectOption ? "" : "PK") << "[" << c.protect << "]";
+        EXPECT_EQ(s->GetSecurityLock(), c.locked) << "[" << c.keyLock << "]";
+    }
+}
+
 TEST(XcfRead, NestingFarDeeperThanAChainFileIsRefused)
 {
     TempDir dir;

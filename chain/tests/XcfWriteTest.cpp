@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "XcfTestSupport.h"
 #include "chain/XcfChain.h"
@@ -182,6 +183,32 @@ TEST(XcfWrite, LayoutOfSmallProjects)
               "\t\t<VerifyUsercode value=\"FALSE\"/>\r\n"
               "\t</ProjectOptions>\r\n"
               "</qorXCF>\r\n");
+}
+
+TEST(XcfWrite, TheFlashChainDecidesWhichFlashDevicesAreWritten)
+{
+    // Count of "<FlashDevice>" and the names in the order written.
+    const auto flashes = [](const std::string& text) {
+        std::vector<std::string> names;
+        for (size_t at = text.find("<FlashDevice>"); at != std::string::npos; at = text.find("<FlashDevice>", at + 1)) {
+            const size_t name = text.find("<Name>", at) + 6;
+            names.push_back(text.substr(name, text.find("</Name>", name) - name));
+            const size_t close = text.find("</FlashDevice>", at);
+            EXPECT_NE(text.rfind("<ReInitialize value=", close), std::string::npos);
+            EXPECT_GT(text.rfind("<ReInitialize value=", close), text.rfind("<Name>", close));
+        }
+        return names;
+    };
+
+    XcfProject project;
+    XcfFPGALoader* loader = project.NewChain()->NewDevice()->NewFPGALoader();
+    loader->NewFLASHDevice()->SetName("own");
+    XcfFlashChain* chain = loader->NewFlashChain();
+    EXPECT_TRUE(flashes(WriteToText(project)).empty()); // an empty chain: none, not even its own
+
+    for (const char* name : {"f1", "f2", "f3"})
+        chain->NewDevice()->SetName(name);
+    EXPECT_EQ(flashes(WriteToText(project)), (std::vector<std::string>{"f1", "f2", "f3"}));
 }
 
 TEST(XcfWrite, PinsWhoseNamesThePinSettingCannotHoldAreLeftOut)
