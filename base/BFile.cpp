@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -385,3 +387,18 @@ bool BFile::exists(const char* path)
     std::fclose(f);
     return isFile;
 }
+
+namespace bkit {
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+} // namespace bkit

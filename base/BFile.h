@@ -111,3 +111,11 @@ private:
     int m_nError = 0;
     bool m_bOpen = false;
 };
+
+namespace bkit {
+
+// Reads the whole file at path, as binary, into text. False, text untouched,
+// when the file cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string& text);
+
+} // namespace bkit

@@ -23,4 +23,16 @@ inline std::string_view Trim(std::string_view s)
     return s;
 }
 
+// The text without spaces, tabs and line ends at both ends; other bytes, those
+// of a UTF-8 text among them, are kept.
+inline std::string_view TrimSpace(std::string_view s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
 } // namespace bkit

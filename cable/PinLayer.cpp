@@ -246,6 +246,13 @@ int Stretch()
     return (f > 0.0f && f < 800.0f) ? static_cast<int>(1000.0f / f + 1.0f) : 0;
 }
 
+// Writes TCK at level the given number of times (none when not positive).
+void TckWrites(int times, unsigned char level)
+{
+    for (int i = 0; i < times; ++i)
+        SetPin(kPinTck, level);
+}
+
 } // namespace
 } // namespace cablelink
 
@@ -254,20 +261,16 @@ void fnTClock()
     cablelink::EngineState& s = State();
     const int n = cablelink::Stretch();
     if (n > 0) {
-        for (int i = 0; i < n; ++i)
-            SetPin(kPinTck, 0);
+        cablelink::TckWrites(n, 0);
         // A slow clock runs with a TCK delay of 2 on the port cables.
         if (!cablelink::UsbOpen())
             s.tckDelay = 2;
     }
     const int d = s.tckDelay;
-    for (int i = 0; i < d - 1; ++i)
-        SetPin(kPinTck, 0);
-    for (int i = 0; i < n + 1; ++i)
-        SetPin(kPinTck, 1);
+    cablelink::TckWrites(d - 1, 0);
+    cablelink::TckWrites(n + 1, 1);
     SetPin(kPinTck, 0);
-    for (int i = 0; i < d - 1; ++i)
-        SetPin(kPinTck, 0);
+    cablelink::TckWrites(d - 1, 0);
 }
 
 void fnTClockHigh()
@@ -275,12 +278,9 @@ void fnTClockHigh()
     const cablelink::EngineState& s = State();
     const int n = cablelink::Stretch();
     const int d = s.tckDelay;
-    for (int i = 0; i < d - 1; ++i)
-        SetPin(kPinTck, 0);
-    for (int i = 0; i < n + 1; ++i)
-        SetPin(kPinTck, 1);
-    for (int i = 0; i < d - 1; ++i)
-        SetPin(kPinTck, 1);
+    cablelink::TckWrites(d - 1, 0);
+    cablelink::TckWrites(n + 1, 1);
+    cablelink::TckWrites(d - 1, 1);
 }
 
 void fnTClockLow()
@@ -288,10 +288,8 @@ void fnTClockLow()
     const cablelink::EngineState& s = State();
     const int n = cablelink::Stretch();
     const int d = s.tckDelay;
-    for (int i = 0; i < n + 1; ++i)
-        SetPin(kPinTck, 0);
-    for (int i = 0; i < d - 1; ++i)
-        SetPin(kPinTck, 0);
+    cablelink::TckWrites(n + 1, 0);
+    cablelink::TckWrites(d - 1, 0);
 }
 
 unsigned char GetTDO()
@@ -418,15 +416,7 @@ void SetParallelPort2Write()
         return;
     const uint16_t control = static_cast<uint16_t>(s.outputPort + 2);
     if (s.nt) {
-        const uint8_t value = static_cast<uint8_t>((cablelink::PelmorWiring() ? s.pelmorControl : 0) & ~0x20);
-        cablelink::EnsureDriver();
-        nBufferAccess();
-        fnSetBufferIndex(0);
-        boolZEVChangeLPTPort(control);
-        boolIOCtrl(value);
-        nBufferAccess();
-        fnSetBufferIndex(0);
-        boolZEVChangeLPTPort(s.outputPort);
+        cablelink::ControlWrite(static_cast<uint8_t>((cablelink::PelmorWiring() ? s.pelmorControl : 0) & ~0x20));
     } else {
         const int v = platform::LptGateDirectRead(control);
         platform::LptGateDirectWrite(control, static_cast<uint8_t>((v < 0 ? 0 : v) & ~0x20));

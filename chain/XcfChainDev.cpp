@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "chain/ReplaceWithCopy.h"
 #include "chain/XcfFPGALoader.h"
 #include "fusedata/SvpData.h"
 
@@ -133,21 +134,18 @@ XcfFPGALoader* XcfChainDev::NewFPGALoader()
 void XcfChainDev::SetFPGALoader(const XcfFPGALoader* loader)
 {
     // Copy first: the argument may be a part of the loader being replaced.
-    std::unique_ptr<XcfFPGALoader> copy = loader ? std::make_unique<XcfFPGALoader>(loader) : nullptr;
-    m_loader = std::move(copy);
+    chain::ReplaceWithCopy(m_loader, loader);
 }
 
 SvpData* XcfChainDev::SetSvpDataStream(SvpData* data)
 {
-    std::unique_ptr<SvpData> copy = data ? std::make_unique<SvpData>(data) : nullptr;
-    m_data = std::move(copy);
+    chain::ReplaceWithCopy(m_data, data);
     return m_data.get();
 }
 
 SvpData* XcfChainDev::SetIniSvpDataStream(SvpData* data)
 {
-    std::unique_ptr<SvpData> copy = data ? std::make_unique<SvpData>(data) : nullptr;
-    m_iniData = std::move(copy);
+    chain::ReplaceWithCopy(m_iniData, data);
     return m_iniData.get();
 }
 
@@ -161,24 +159,17 @@ unsigned long XcfChainDev::AddPin(const char* name, eSignal state)
 
 void XcfChainDev::SetPin(int index, const char* name, eSignal state)
 {
-    XcfPin* pin = chain::PinAt(m_pins, index);
-    if (!pin)
-        return;
-    pin->SetState(state);
-    if (name)
-        pin->SetName(name);
+    chain::SetPinAt(m_pins, index, name, state);
 }
 
 const char* XcfChainDev::GetPinName(int index) const
 {
-    const XcfPin* pin = chain::PinAt(m_pins, index);
-    return pin ? pin->GetName().c_str() : nullptr;
+    return chain::PinNameAt(m_pins, index);
 }
 
 eSignal XcfChainDev::GetPinState(int index) const
 {
-    const XcfPin* pin = chain::PinAt(m_pins, index);
-    return pin ? pin->GetState() : chain::kNoPin;
+    return chain::PinStateAt(m_pins, index);
 }
 
 void XcfChainDev::SetNameList(const char* name)

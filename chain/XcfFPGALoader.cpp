@@ -1,5 +1,6 @@
 #include "chain/XcfFPGALoader.h"
 
+#include "chain/ReplaceWithCopy.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFlashChain.h"
@@ -157,26 +158,22 @@ XcfFPGALoader::~XcfFPGALoader()
 // Each setter copies before it replaces, so a part may be set from itself.
 void XcfFPGALoader::SetCPLDDeviceInfo(const XcfChainDev* device)
 {
-    std::unique_ptr<XcfChainDev> copy = device ? std::make_unique<XcfChainDev>(device) : nullptr;
-    m_cpld = std::move(copy);
+    chain::ReplaceWithCopy(m_cpld, device);
 }
 
 void XcfFPGALoader::SetFlashDeviceInfo(const XcfFlashDevice* device)
 {
-    std::unique_ptr<XcfFlashDevice> copy = device ? std::make_unique<XcfFlashDevice>(device) : nullptr;
-    m_flash = std::move(copy);
+    chain::ReplaceWithCopy(m_flash, device);
 }
 
 void XcfFPGALoader::SetFPGADeviceInfo(const XcfFPGADevice* device)
 {
-    std::unique_ptr<XcfFPGADevice> copy = device ? std::make_unique<XcfFPGADevice>(device) : nullptr;
-    m_fpga = std::move(copy);
+    chain::ReplaceWithCopy(m_fpga, device);
 }
 
 void XcfFPGALoader::SetFlashChainInfo(const XcfFlashChain* chain)
 {
-    std::unique_ptr<XcfFlashChain> copy = chain ? std::make_unique<XcfFlashChain>(chain) : nullptr;
-    m_flashChain = std::move(copy);
+    chain::ReplaceWithCopy(m_flashChain, chain);
 }
 
 XcfChainDev* XcfFPGALoader::NewCPLDDevice()

@@ -37,4 +37,28 @@ inline XcfPin* PinAt(const PinList& pins, int index)
         return nullptr;
     return pins[static_cast<size_t>(index)].get();
 }
+
+// The pin list accessors of the chain device and the project option: an
+// index out of range is ignored (setter) or gives null / kNoPin.
+inline void SetPinAt(const PinList& pins, int index, const char* name, eSignal state)
+{
+    XcfPin* pin = PinAt(pins, index);
+    if (!pin)
+        return;
+    pin->SetState(state);
+    if (name)
+        pin->SetName(name);
+}
+
+inline const char* PinNameAt(const PinList& pins, int index)
+{
+    const XcfPin* pin = PinAt(pins, index);
+    return pin ? pin->GetName().c_str() : nullptr;
+}
+
+inline eSignal PinStateAt(const PinList& pins, int index)
+{
+    const XcfPin* pin = PinAt(pins, index);
+    return pin ? pin->GetState() : kNoPin;
+}
 } // namespace chain

@@ -105,24 +105,17 @@ unsigned long XcfProjectOption::AddPin(const char* name, eSignal state)
 
 void XcfProjectOption::SetPin(int index, const char* name, eSignal state)
 {
-    XcfPin* pin = chain::PinAt(m_pins, index);
-    if (!pin)
-        return;
-    pin->SetState(state);
-    if (name)
-        pin->SetName(name);
+    chain::SetPinAt(m_pins, index, name, state);
 }
 
 const char* XcfProjectOption::GetPinName(int index) const
 {
-    const XcfPin* pin = chain::PinAt(m_pins, index);
-    return pin ? pin->GetName().c_str() : nullptr;
+    return chain::PinNameAt(m_pins, index);
 }
 
 eSignal XcfProjectOption::GetPinState(int index) const
 {
-    const XcfPin* pin = chain::PinAt(m_pins, index);
-    return pin ? pin->GetState() : chain::kNoPin;
+    return chain::PinStateAt(m_pins, index);
 }
 
 eSignal XcfProjectOption::GetPinState(const char* name) const

@@ -1,36 +1,20 @@
 #include "rules/PartLists.h"
 
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
+#include "base/BFile.h"
+#include "base/Blanks.h"
 #include "devicedb/TextLists.h"
 
 namespace rules {
 
-namespace {
-
-std::string_view Trim(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
-
 bool PartLists::Load(const std::string& path)
 {
     m_lists.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!bkit::ReadWholeFile(path, text))
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Parse(text.str());
+    Parse(text);
     return true;
 }
 
@@ -40,12 +24,12 @@ void PartLists::Parse(std::string_view text)
     std::vector<std::string>* open = nullptr;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
+        const std::string_view line = bkit::TrimSpace(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
-            open = &m_lists[std::string(Trim(line.substr(1, line.size() - 2)))];
+            open = &m_lists[std::string(bkit::TrimSpace(line.substr(1, line.size() - 2)))];
             continue;
         }
         // Entries before the first list heading belong to no list.

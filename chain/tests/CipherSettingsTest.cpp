@@ -1,44 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <string>
 
 #include "chain/Cx0714Settings.h"
 #include "platform/system/Settings.h"
+#include "platform/system/tests/ScopedEnv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the test's duration.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using platform::test::ScopedEnv;
 
 TEST(CipherSettings, OverridesReplaceTheDefaultsAndBadValuesKeepThem)
 {

@@ -4,32 +4,17 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "chain/cx0714.h"
+#include "XcfTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::string;
-
-Bytes Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::uint32_t Word(const Bytes& b, std::size_t at)
 {
@@ -63,10 +48,10 @@ protected:
     }
     Bytes Encipher(const Bytes& plain)
     {
-        Write(Path("plain"), plain);
+        xcftest::Spit(Path("plain"), plain);
         cx0714 cipher;
         EXPECT_EQ(cipher.Chipher(Path("plain").c_str(), Path("enc").c_str()), 0);
-        return Read(Path("enc"));
+        return xcftest::Slurp(Path("enc"));
     }
 
     fs::path m_dir;
@@ -89,9 +74,9 @@ TEST_F(FileCipher, EncipheredSizeIsHeaderPlusWholeBlocksAfterTheEndMark)
 TEST_F(FileCipher, EmptyFileCarriesZeroCrcAndTheKeyUnmasked)
 {
     cx0714 cipher;
-    Write(Path("empty"), "");
+    xcftest::Spit(Path("empty"), "");
     ASSERT_EQ(cipher.Chipher(Path("empty").c_str(), Path("enc").c_str()), 0);
-    const Bytes enc = Read(Path("enc"));
+    const Bytes enc = xcftest::Slurp(Path("enc"));
     ASSERT_EQ(enc.size(), 36u);
     EXPECT_EQ(Word(enc, 8), 0u);
     for (int i = 0; i < 3; ++i)
@@ -106,10 +91,10 @@ TEST_F(FileCipher, EmptyFileCarriesZeroCrcAndTheKeyUnmasked)
 TEST_F(FileCipher, HeaderHoldsCrcAndMaskedKeyAndBlocksAre3WayOfThePackedBytes)
 {
     cx0714 cipher;
-    Write(Path("p"), "123456789");
+    xcftest::Spit(Path("p"), "123456789");
     ASSERT_EQ(cipher.Chipher(Path("p").c_str(), Path("enc").c_str()), 0);
     EXPECT_EQ(cipher.GetCRC(), 0x89A1897Fu);
-    const Bytes enc = Read(Path("enc"));
+    const Bytes enc = xcftest::Slurp(Path("enc"));
     ASSERT_EQ(enc.size(), 36u);
     EXPECT_EQ(Word(enc, 8), 0x89A1897Fu);
     std::uint32_t key[3];
@@ -129,7 +114,7 @@ TEST_F(FileCipher, HeaderHoldsCrcAndMaskedKeyAndBlocksAre3WayOfThePackedBytes)
 TEST_F(FileCipher, CrcOfAbcMatchesTheCheckValue)
 {
     cx0714 cipher;
-    Write(Path("abc"), "abc");
+    xcftest::Spit(Path("abc"), "abc");
     ASSERT_EQ(cipher.Chipher(Path("abc").c_str(), Path("enc").c_str()), 0);
     EXPECT_EQ(cipher.GetCRC(), 0x2C17398Cu);
 }
@@ -146,12 +131,12 @@ TEST_F(FileCipher, EveryLengthAndEndingSurvivesTheRoundTrip)
                 for (std::size_t i = n > 3 ? n - 3 : 0; i < n; ++i)
                     plain[i] = static_cast<char>(ending);
             }
-            Write(Path("plain"), plain);
+            xcftest::Spit(Path("plain"), plain);
             cx0714 writer;
             ASSERT_EQ(writer.Chipher(Path("plain").c_str(), Path("enc").c_str()), 0);
             cx0714 reader;
             ASSERT_EQ(reader.Dechipher(Path("enc").c_str(), Path("back").c_str(), false), 0) << n;
-            EXPECT_EQ(Read(Path("back")), plain) << n << " bytes ending " << ending;
+            EXPECT_EQ(xcftest::Slurp(Path("back")), plain) << n << " bytes ending " << ending;
             EXPECT_EQ(reader.GetCRC(), writer.GetCRC());
         }
     }
@@ -160,8 +145,8 @@ TEST_F(FileCipher, EveryLengthAndEndingSurvivesTheRoundTrip)
 
 TEST_F(FileCipher, IsEncryptedOnlyForFilesThatBeginWithTheMarker)
 {
-    Write(Path("short"), "__cx071");
-    Write(Path("other"), "__cx0715 and then some more bytes");
+    xcftest::Spit(Path("short"), "__cx071");
+    xcftest::Spit(Path("other"), "__cx0715 and then some more bytes");
     const Bytes enc = Encipher("chain");
     cx0714 cipher;
     EXPECT_FALSE(cipher.IsEncrypted(Path("short").c_str()));
@@ -181,10 +166,10 @@ TEST_F(FileCipher, FilesWithoutTheMarkerAreCopiedUnchanged)
             c = static_cast<char>(rng());
         if (n >= 8)
             plain.replace(0, 8, "__cx0715"); // one character off the marker
-        Write(Path("plain"), plain);
+        xcftest::Spit(Path("plain"), plain);
         cx0714 cipher;
         ASSERT_EQ(cipher.Dechipher(Path("plain").c_str(), Path("copy").c_str(), true), 0) << n;
-        EXPECT_EQ(Read(Path("copy")), plain) << n;
+        EXPECT_EQ(xcftest::Slurp(Path("copy")), plain) << n;
     }
 }
 
@@ -212,23 +197,23 @@ TEST_F(FileCipher, DamagedFilesGiveANegativeCodeAndNoOutput)
         {"a block missing", enc.substr(0, 48), cx0714::kErrCrc},
     };
     for (const Case& c : cases) {
-        Write(Path("damaged"), c.file);
+        xcftest::Spit(Path("damaged"), c.file);
         cx0714 cipher;
         EXPECT_EQ(cipher.Dechipher(Path("damaged").c_str(), Path("out").c_str(), false), c.rc) << c.what;
         EXPECT_FALSE(fs::exists(Path("out"))) << c.what;
     }
     // An existing output stays as it was.
-    Write(Path("out"), "keep me");
-    Write(Path("damaged"), flipped);
+    xcftest::Spit(Path("out"), "keep me");
+    xcftest::Spit(Path("damaged"), flipped);
     cx0714 cipher;
     EXPECT_EQ(cipher.Dechipher(Path("damaged").c_str(), Path("out").c_str(), false), cx0714::kErrCrc);
-    EXPECT_EQ(Read(Path("out")), "keep me");
+    EXPECT_EQ(xcftest::Slurp(Path("out")), "keep me");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"damaged", "enc", "out", "plain"}));
 }
 
 TEST_F(FileCipher, CheckKeyRefusesAFileOfAnotherKey)
 {
-    Write(Path("plain"), "project text");
+    xcftest::Spit(Path("plain"), "project text");
     cx0714 writer;
     writer.SetKey("another text");
     ASSERT_EQ(writer.Chipher(Path("plain").c_str(), Path("enc").c_str()), 0);
@@ -238,12 +223,12 @@ TEST_F(FileCipher, CheckKeyRefusesAFileOfAnotherKey)
     EXPECT_FALSE(fs::exists(Path("out")));
 
     EXPECT_EQ(writer.Dechipher(Path("enc").c_str(), Path("out").c_str(), true), 0);
-    EXPECT_EQ(Read(Path("out")), "project text");
+    EXPECT_EQ(xcftest::Slurp(Path("out")), "project text");
 }
 
 TEST_F(FileCipher, DecipheringWithoutCheckAdoptsTheFilesKey)
 {
-    Write(Path("plain"), "text");
+    xcftest::Spit(Path("plain"), "text");
     cx0714 writer;
     writer.SetKey("site key");
     ASSERT_EQ(writer.Chipher(Path("plain").c_str(), Path("enc").c_str()), 0);
@@ -255,28 +240,28 @@ TEST_F(FileCipher, DecipheringWithoutCheckAdoptsTheFilesKey)
         EXPECT_EQ(reader.GetKeyRegister(i), static_cast<std::uint32_t>(writer.GetKeyRegister(i))) << i;
     // A following Chipher enciphers with that key: the same file again.
     ASSERT_EQ(reader.Chipher(Path("plain").c_str(), Path("enc2").c_str()), 0);
-    EXPECT_EQ(Read(Path("enc2")), Read(Path("enc")));
+    EXPECT_EQ(xcftest::Slurp(Path("enc2")), xcftest::Slurp(Path("enc")));
 }
 
 TEST_F(FileCipher, SameInputAndOutputFileWorksInPlace)
 {
     const Bytes plain = "in place\r\n";
-    Write(Path("file"), plain);
+    xcftest::Spit(Path("file"), plain);
     const std::string other = (m_dir / "." / "file").string(); // another spelling of the same file
     cx0714 cipher;
     ASSERT_EQ(cipher.Chipher(Path("file").c_str(), other.c_str()), 0);
     EXPECT_TRUE(cipher.IsEncrypted(Path("file").c_str()));
     ASSERT_EQ(cipher.Dechipher(other.c_str(), Path("file").c_str(), true), 0);
-    EXPECT_EQ(Read(Path("file")), plain);
+    EXPECT_EQ(xcftest::Slurp(Path("file")), plain);
     // A plain file "copied" onto itself is left whole.
     ASSERT_EQ(cipher.Dechipher(Path("file").c_str(), other.c_str(), false), 0);
-    EXPECT_EQ(Read(Path("file")), plain);
+    EXPECT_EQ(xcftest::Slurp(Path("file")), plain);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"file"}));
 }
 
 TEST_F(FileCipher, UnreadableInputOrUnwritableOutputIsMinus3)
 {
-    Write(Path("plain"), "x");
+    xcftest::Spit(Path("plain"), "x");
     const Bytes enc = Encipher("y");
     const std::string noDir = Path("no-such-dir/out");
     cx0714 cipher;
@@ -294,9 +279,9 @@ TEST_F(FileCipher, OutputIsNeverMoreWidelyReadableThanItsInput)
     const auto mode = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::all; };
     const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
     const mode_t old = ::umask(022);
-    Write(Path("keys"), "SecurityKey");
+    xcftest::Spit(Path("keys"), "SecurityKey");
     fs::permissions(Path("keys"), ownerOnly);
-    Write(Path("open"), "no secret");
+    xcftest::Spit(Path("open"), "no secret");
     cx0714 cipher;
     EXPECT_EQ(cipher.Chipher(Path("keys").c_str(), Path("enc").c_str()), 0);
     EXPECT_EQ(cipher.Dechipher(Path("enc").c_str(), Path("dec").c_str(), true), 0);

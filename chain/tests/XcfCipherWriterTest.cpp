@@ -7,7 +7,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,11 @@
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
 #include "chain/cx0714.h"
+#include "XcfTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class EncipheredChainFile : public ::testing::Test {
 protected:
@@ -84,9 +76,9 @@ TEST_F(EncipheredChainFile, DeciphersToExactlyThePlainWritersText)
     cx0714 cipher;
     EXPECT_TRUE(cipher.IsEncrypted((m_dir / "enc.xcf").c_str()));
     ASSERT_EQ(cipher.Dechipher((m_dir / "enc.xcf").c_str(), (m_dir / "dec.xcf").c_str(), true), 0);
-    const std::string plain = Read(m_dir / "plain.xcf");
+    const std::string plain = xcftest::Slurp(m_dir / "plain.xcf");
     ASSERT_FALSE(plain.empty());
-    EXPECT_EQ(Read(m_dir / "dec.xcf"), plain);
+    EXPECT_EQ(xcftest::Slurp(m_dir / "dec.xcf"), plain);
     // No plain copy in the working directory, no temporary file beside the target.
     EXPECT_TRUE(Entries(m_dir / "work").empty());
     EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"dec.xcf", "enc.xcf", "plain.xcf", "work"}));
@@ -122,7 +114,7 @@ TEST_F(EncipheredChainFile, NeedsNoWorkingDirectory)
     ASSERT_EQ(WriteChain(*m_project, m_dir / "enc.xcf", 1, false), 0);
     cx0714 cipher;
     EXPECT_EQ(cipher.Dechipher((m_dir / "enc.xcf").c_str(), (m_dir / "dec.xcf").c_str(), false), 0);
-    EXPECT_NE(Read(m_dir / "dec.xcf").find("<qorXCF version="), std::string::npos);
+    EXPECT_NE(xcftest::Slurp(m_dir / "dec.xcf").find("<qorXCF version="), std::string::npos);
 }
 
 TEST_F(EncipheredChainFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
@@ -151,7 +143,7 @@ TEST_F(EncipheredChainFile, WithoutAProjectNothingIsWritten)
     ASSERT_GE(codec.InitXCFFile((m_dir / "old.xcf").c_str(), TARKON_BIN_DIR, "WRITE"), 0);
     codec.SetEncrypted(1);
     EXPECT_EQ(codec.Write(), XcfCodec::kErrNoProject);
-    EXPECT_EQ(Read(m_dir / "old.xcf"), "old contents");
+    EXPECT_EQ(xcftest::Slurp(m_dir / "old.xcf"), "old contents");
     EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"old.xcf", "work"}));
 }
 

@@ -5,21 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "base/BFile.h"
+#include "base/Blanks.h"
 
 namespace platform {
 namespace {
-
-std::string_view Trim(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::string Lower(std::string_view s)
 {
@@ -85,12 +76,10 @@ bool Settings::Load(const std::string& path)
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!bkit::ReadWholeFile(path, text))
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Parse(text.str());
+    Parse(text);
     return true;
 }
 
@@ -100,30 +89,30 @@ void Settings::Parse(std::string_view text)
     std::string section;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view line = Trim(text.substr(0, end));
+        std::string_view line = bkit::TrimSpace(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
             if (close != std::string_view::npos)
-                section = Lower(Trim(line.substr(1, close - 1)));
+                section = Lower(bkit::TrimSpace(line.substr(1, close - 1)));
             continue;
         }
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        const std::string_view key = Trim(line.substr(0, eq));
+        const std::string_view key = bkit::TrimSpace(line.substr(0, eq));
         if (key.empty())
             continue;
         // The first of two equal keys holds, as the profile reads them.
-        m_values.emplace(section + '\n' + Lower(key), std::string(Trim(line.substr(eq + 1))));
+        m_values.emplace(section + '\n' + Lower(key), std::string(bkit::TrimSpace(line.substr(eq + 1))));
     }
 }
 
 std::string Settings::Key(std::string_view section, std::string_view key)
 {
-    return Lower(Trim(section)) + '\n' + Lower(Trim(key));
+    return Lower(bkit::TrimSpace(section)) + '\n' + Lower(bkit::TrimSpace(key));
 }
 
 bool Settings::Has(std::string_view section, std::string_view key) const
