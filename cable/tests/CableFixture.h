@@ -221,6 +221,19 @@ protected:
         sim::SetCurrentBoard(board);
     }
 
+    // A one-register board on the BRENVOK cable, reset, with the register
+    // DATA selected; IR scans end in IDLE and DR scans in `endDR`.
+    void SelectDataRegister(int length, eStates endDR = IDLE)
+    {
+        ReplaceBoard(OneRegisterBoard(length, "0"));
+        UseParallel("BRENVOK");
+        fnSetEndIR(IDLE);
+        fnSetEndDR(endDR);
+        fnJumpState(RESET);
+        auto ir = Row("2");
+        jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    }
+
     std::string LogPath(const char* name = "engine.log") const { return (m_dir / name).string(); }
 
     static std::string ReadFile(const std::string& path)

@@ -197,13 +197,7 @@ using Scans = CableTest;
 
 TEST_F(Scans, TwelveBitRowShiftsTheLastByteFirst)
 {
-    ReplaceBoard(OneRegisterBoard(12, "0"));
-    UseParallel("BRENVOK");
-    fnSetEndIR(IDLE);
-    fnSetEndDR(IDLE);
-    fnJumpState(RESET);
-    auto ir = Row("2");
-    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    SelectDataRegister(12);
     Chain().SetTracing(true);
     auto tdi = Row("0A5B");
     EXPECT_EQ(jtagShiftData(kScanDR, 12, tdi.get(), nullptr, nullptr), 0);
@@ -213,13 +207,7 @@ TEST_F(Scans, TwelveBitRowShiftsTheLastByteFirst)
 
 TEST_F(Scans, OneBitScanIsClockedByTheMoveToPause)
 {
-    ReplaceBoard(OneRegisterBoard(1, "0"));
-    UseParallel("BRENVOK");
-    fnSetEndIR(IDLE);
-    fnSetEndDR(PAUSE_DR);
-    fnJumpState(RESET);
-    auto ir = Row("2");
-    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    SelectDataRegister(1, PAUSE_DR);
     Chain().SetTracing(true);
     const uint64_t edges = Chain().RisingEdges();
     auto tdi = Row("01");
@@ -231,13 +219,7 @@ TEST_F(Scans, OneBitScanIsClockedByTheMoveToPause)
 
 TEST_F(Scans, TrailerBitsFollowTheDataAndTheLastLeavesWithTheMove)
 {
-    ReplaceBoard(OneRegisterBoard(4, "0"));
-    UseParallel("BRENVOK");
-    fnSetEndIR(IDLE);
-    fnSetEndDR(IDLE);
-    fnJumpState(RESET);
-    auto ir = Row("2");
-    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    SelectDataRegister(4);
     fnSetTDR(3, nullptr, true);
     Chain().SetTracing(true);
     auto tdi = Row("0F");
@@ -255,13 +237,7 @@ TEST_F(Scans, TrailerBitsFollowTheDataAndTheLastLeavesWithTheMove)
 
 TEST_F(Scans, HeaderPatternIsKeptOrDroppedByTheClearFlag)
 {
-    ReplaceBoard(OneRegisterBoard(4, "0"));
-    UseParallel("BRENVOK");
-    fnSetEndIR(IDLE);
-    fnSetEndDR(IDLE);
-    fnJumpState(RESET);
-    auto ir = Row("2");
-    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    SelectDataRegister(4);
     const unsigned char pattern[2] = {0x0A, 0xBC};
     fnSetHDR(12, pattern, false);
     fnSetHDR(12, nullptr, false);
@@ -279,13 +255,7 @@ TEST_F(Scans, HeaderPatternIsKeptOrDroppedByTheClearFlag)
 
 TEST_F(Scans, StackedScansShareOneHeaderAndOneTrailer)
 {
-    ReplaceBoard(OneRegisterBoard(11, "0"));
-    UseParallel("BRENVOK");
-    fnSetEndIR(IDLE);
-    fnSetEndDR(PAUSE_DR);
-    fnJumpState(RESET);
-    auto ir = Row("2");
-    jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    SelectDataRegister(11, PAUSE_DR);
     fnEnableStacking();
     fnSetHDR(1, nullptr, true);
     fnSetTDR(2, nullptr, true);
