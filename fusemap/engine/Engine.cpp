@@ -12,416 +12,487 @@ namespace fmap {
 
 using rt::Format;
 
-Engine::Engine() : opt_(std::make_unique<Options>()), scanner_(*this, rt::ScanConfig{}) {}
+Engine::Engine() : m_opt(std::make_unique<Options>()), m_scanner(*this, rt::ScanConfig{}) {}
 Engine::~Engine() = default;
 
-bool Engine::Silent() const { return (opt_->debug & 512) != 0; }
-bool Engine::Check() const { return (opt_->debug & 2) != 0; }
-
-void PartWork::ReleaseBuffers() {
-  // Keeps the record and its checksum text; drops every buffer.
-  PartWork fresh;
-  fresh.checksumText = checksumText;
-  fresh.securityFuse = securityFuse;
-  *this = std::move(fresh);
+bool Engine::Silent() const
+{
+    return (m_opt->debug & 512) != 0;
+}
+bool Engine::Check() const
+{
+    return (m_opt->debug & 2) != 0;
 }
 
-void Engine::Report(int level, const std::string& text, FileChannel* ch, bool pushBack) {
-  if (level == rt::kError) {
-    ++errorCount_;
-    lastError_ = text;
-    if (ch) ++ch->errors;
-  } else if (level == rt::kWarning) {
-    ++warningCount_;
-    if (ch) ++ch->warnings;
-  }
-  if (!Silent()) {
-    if (logChannel_ && logChannel_->stream) WriteMessage(logChannel_->stream, level, text, ch);
-    if (sink_) {
-      std::string full = text;
-      if (ch && !ch->name.empty())
-        full += Format(" (file [%s] line %d, last item read [%s])", ch->name.c_str(), ch->line,
-                       ch->token.c_str());
-      sink_(level, full);
+void PartWork::ReleaseBuffers()
+{
+    // Keeps the record and its checksum text; drops every buffer.
+    PartWork fresh;
+    fresh.checksumText = checksumText;
+    fresh.securityFuse = securityFuse;
+    *this = std::move(fresh);
+}
+
+void Engine::Report(int level, const std::string& text, FileChannel* ch, bool pushBack)
+{
+    if (level == rt::kError) {
+        ++m_errorCount;
+        m_lastError = text;
+        if (ch)
+            ++ch->errors;
+    } else if (level == rt::kWarning) {
+        ++m_warningCount;
+        if (ch)
+            ++ch->warnings;
     }
-  }
-  if (ch && pushBack) ch->pushBack = true;
-  if (level == rt::kError) {
-    if (Silent()) throw UnitError{text};
-    throw RunStop{kRunStopped};
-  }
-}
-
-void Engine::WriteMessage(std::FILE* f, int level, const std::string& text, FileChannel* ch) {
-  static const char* prefix[] = {"Error  : ", "Warning: ", "Note   : ", ""};
-  std::string s = "\n";
-  if (level >= 3 && level <= 6) s += prefix[level - 3];
-  s += text;
-  if (ch) {
-    s += Format("\nFile [%s]\tLine %d  (last item read [%s]): \n%s\n", ch->name.c_str(), ch->line,
-                ch->token.c_str(), ch->lineBuf.c_str());
-    if (static_cast<long>(ch->lineBuf.size()) < ch->mark) {
-      s += "\nMSG Err";
-    } else {
-      for (long i = 0; i <= ch->mark - 2; ++i)
-        s += ch->lineBuf[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ';
+    if (!Silent()) {
+        if (m_logChannel && m_logChannel->stream)
+            WriteMessage(m_logChannel->stream, level, text, ch);
+        if (m_sink) {
+            std::string full = text;
+            if (ch && !ch->name.empty())
+                full +=
+                    Format(" (file [%s] line %d, last item read [%s])", ch->name.c_str(), ch->line, ch->token.c_str());
+            m_sink(level, full);
+        }
     }
-    s += "^***\n";
-  }
-  Out(f, s);
+    if (ch && pushBack)
+        ch->pushBack = true;
+    if (level == rt::kError) {
+        if (Silent())
+            throw UnitError{text};
+        throw RunStop{kRunStopped};
+    }
 }
 
-bool Engine::RangeOk(long low, long v, long high, const std::string& label, int level) {
-  if (low <= v && v < high) return true;
-  Report(rt::kNote, Format("Range check <%ld:%ld:%ld>", low, v, high - 1), nullptr, false);
-  Report(level, label, nullptr, false);
-  return false;
+void Engine::WriteMessage(std::FILE* f, int level, const std::string& text, FileChannel* ch)
+{
+    static const char* prefix[] = {"Error  : ", "Warning: ", "Note   : ", ""};
+    std::string s = "\n";
+    if (level >= 3 && level <= 6)
+        s += prefix[level - 3];
+    s += text;
+    if (ch) {
+        s += Format("\nFile [%s]\tLine %d  (last item read [%s]): \n%s\n", ch->name.c_str(), ch->line,
+                    ch->token.c_str(), ch->lineBuf.c_str());
+        if (static_cast<long>(ch->lineBuf.size()) < ch->mark) {
+            s += "\nMSG Err";
+        } else {
+            for (long i = 0; i <= ch->mark - 2; ++i)
+                s += ch->lineBuf[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ';
+        }
+        s += "^***\n";
+    }
+    Out(f, s);
 }
 
-void Engine::RangeCheck(long low, long v, long high, const std::string& label, int level) {
-  RangeOk(low, v, high, label, level);
+bool Engine::RangeOk(long low, long v, long high, const std::string& label, int level)
+{
+    if (low <= v && v < high)
+        return true;
+    Report(rt::kNote, Format("Range check <%ld:%ld:%ld>", low, v, high - 1), nullptr, false);
+    Report(level, label, nullptr, false);
+    return false;
 }
 
-long Engine::Count(FileChannel& ch, long limit, const char* what) {
-  long n = U(ch);
-  if (n > limit)
-    Report(rt::kError, Format("%s [%ld] exceeds the limit of %ld", what, n, limit), &ch, false);
-  return n;
+void Engine::RangeCheck(long low, long v, long high, const std::string& label, int level)
+{
+    RangeOk(low, v, high, label, level);
 }
 
-std::string Engine::TimeStamp(const std::string& label) {
-  return Format("[%s: %s]", label.c_str(), rt::CalendarTime().c_str());
+long Engine::Count(FileChannel& ch, long limit, const char* what)
+{
+    long n = U(ch);
+    if (n > limit)
+        Report(rt::kError, Format("%s [%ld] exceeds the limit of %ld", what, n, limit), &ch, false);
+    return n;
 }
 
-void Engine::CannotOpen(const std::string& path, bool isError, FileChannel* ch) {
-  Report(rt::kPlain, Format("(%s) Memory available [%8lu]", ProgramName().c_str(), 1002UL), nullptr,
-         false);
-  Report(isError ? rt::kError : rt::kWarning,
-         Format("(%s) cannot open <%s>", ProgramName().c_str(), path.c_str()), ch, false);
+std::string Engine::TimeStamp(const std::string& label)
+{
+    return Format("[%s: %s]", label.c_str(), rt::CalendarTime().c_str());
 }
 
-static bool FileExists(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0;
+void Engine::CannotOpen(const std::string& path, bool isError, FileChannel* ch)
+{
+    Report(rt::kPlain, Format("(%s) Memory available [%8lu]", ProgramName().c_str(), 1002UL), nullptr, false);
+    Report(isError ? rt::kError : rt::kWarning, Format("(%s) cannot open <%s>", ProgramName().c_str(), path.c_str()),
+           ch, false);
 }
 
-std::FILE* Engine::OpenFile(const std::string& path, char mode) {
-  switch (mode) {
+static bool FileExists(const std::string& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+std::FILE* Engine::OpenFile(const std::string& path, char mode)
+{
+    switch (mode) {
     case '+':
-    case 'm':
-      return std::fopen(path.c_str(), "ab");
+    case 'm': return std::fopen(path.c_str(), "ab");
     case 'a': {
-      std::FILE* f = std::fopen(path.c_str(), "wb");
-      if (!f) CannotOpen(path, true, nullptr);
-      return f;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            CannotOpen(path, true, nullptr);
+        return f;
     }
     case 'c': {
-      if (opt_->prompt && FileExists(path)) {
-        char answer = 'E';  // the default answer without anybody to ask
-        if (prompter_)
-          answer = static_cast<char>(std::toupper(static_cast<unsigned char>(
-              prompter_(Format("[%s] exists;Overwrite or Exit (o/e)? ", path.c_str()), "OE"))));
-        if (answer != 'O') {
-          lastError_ = Format("[%s] exists", path.c_str());
-          if (sink_) sink_(rt::kError, lastError_);
-          throw RunStop{kRunStopped};
+        if (m_opt->prompt && FileExists(path)) {
+            char answer = 'E'; // the default answer without anybody to ask
+            if (m_prompter)
+                answer = static_cast<char>(std::toupper(static_cast<unsigned char>(
+                    m_prompter(Format("[%s] exists;Overwrite or Exit (o/e)? ", path.c_str()), "OE"))));
+            if (answer != 'O') {
+                m_lastError = Format("[%s] exists", path.c_str());
+                if (m_sink)
+                    m_sink(rt::kError, m_lastError);
+                throw RunStop{kRunStopped};
+            }
         }
-      }
-      std::FILE* f = std::fopen(path.c_str(), "wb");
-      if (!f) CannotOpen(path, true, nullptr);
-      return f;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            CannotOpen(path, true, nullptr);
+        return f;
     }
-    default:
-      return std::fopen(path.c_str(), "rb");
-  }
+    default: return std::fopen(path.c_str(), "rb");
+    }
 }
 
-std::FILE* Engine::OpenInDatabase(const std::string& name, std::string* found) {
-  if (name.find('/') == std::string::npos) {
-    std::string p = databaseDir_.empty() ? name : databaseDir_ + "/" + name;
-    if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
-      if (found) *found = p;
-      return f;
+std::FILE* Engine::OpenInDatabase(const std::string& name, std::string* found)
+{
+    if (name.find('/') == std::string::npos) {
+        std::string p = m_databaseDir.empty() ? name : m_databaseDir + "/" + name;
+        if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+            if (found)
+                *found = p;
+            return f;
+        }
     }
-  }
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (f && found) *found = name;
-  return f;
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f && found)
+        *found = name;
+    return f;
 }
 
 // ---------------------------------------------------------------- options
 
-bool Engine::OptionFail(const std::string& text) {
-  lastError_ = text;
-  if (sink_) sink_(rt::kError, text);
-  return false;
+bool Engine::OptionFail(const std::string& text)
+{
+    m_lastError = text;
+    if (m_sink)
+        m_sink(rt::kError, text);
+    return false;
 }
 
-bool Engine::ParseOptions(int argc, const char* const* argv) {
-  Options& o = *opt_;
-  const std::string prog = ProgramName();
-  int next = 1;
-  auto value = [&](const char** out) {
-    if (next >= argc || argv[next] == nullptr) return false;
-    *out = argv[next++];
-    return true;
-  };
-  auto number = [&](long* out) {
-    const char* v;
-    if (!value(&v)) return false;
-    char* end = nullptr;
-    long n = std::strtol(v, &end, 10);
-    if (end == v) return false;
-    *out = n;
-    return true;
-  };
-  auto missing = [&](const char* what) {
-    return OptionFail(Format("missing %s filename", what));
-  };
-  // A file named by an option: created (asking first when prompting is on) and closed again.
-  auto optionFile = [&](const char* v, std::string* dest, const char* what, bool keepOpen,
-                        std::FILE** keep) {
-    *dest = v;
-    std::FILE* f = opt_->prompt ? OpenFile(*dest, 'c') : OpenFile(*dest, keepOpen ? 'a' : '+');
-    if (!f) return missing(what);
-    if (keepOpen && keep)
-      *keep = f;
-    else
-      std::fclose(f);
-    return true;
-  };
-
-  while (next < argc && argv[next] && argv[next][0] == '-') {
-    std::string group = argv[next++];
-    for (std::size_t gi = 1; gi < group.size(); ++gi) {
-      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(group[gi])));
-      const char* v = nullptr;
-      long n = 0;
-      switch (letter) {
-        case 'I': {
-          if (!value(&v)) return missing("InputFile");
-          o.inputFile = v;
-          std::FILE* f = std::fopen(o.inputFile.c_str(), "rb");
-          if (!f) {
-            o.haveInput = false;
-            OptionFail(Format("missing %s filename", "input"));
-            break;
-          }
-          std::fclose(f);
-          o.haveInput = true;
-          break;
-        }
-        case 'O': {
-          if (!value(&v)) return missing("OutputFile");
-          if (!optionFile(v, &o.logFile, "output", false, nullptr)) return false;
-          auto ch = std::make_unique<FileChannel>(o.logFile);
-          ch->stream = std::fopen(o.logFile.c_str(), "wb");
-          if (!ch->stream) return missing("LOGfile");
-          logChannel_ = std::move(ch);
-          break;
-        }
-        case 'Q': {
-          if (!value(&v)) return missing("StatusFile");
-          if (!optionFile(v, &o.statusFile, "status file", false, nullptr)) return false;
-          break;
-        }
-        case 'D': o.prompt = false; break;
-        case 'C': o.convert = true; break;
-        case 'G': {
-          if (!value(&v)) return OptionFail(Format("%s: specify data radix", prog.c_str()));
-          char r = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
-          if (r != 'B' && r != 'H' && r != 'O')
-            return OptionFail(Format("%s: Invalid radix [%s]", prog.c_str(), v));
-          o.convert = true;
-          o.genrad = true;
-          o.radix = r;
-          break;
-        }
-        case 'U': o.rowFileMode = true; break;
-        case 'S': {
-          if (!value(&v)) return OptionFail(Format("%s: specify SVF option", prog.c_str()));
-          char s = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
-          if (s != 'A' && s != 'P')
-            return OptionFail(Format("%s: Invalid SVF option [%s]", prog.c_str(), v));
-          o.svf = s;
-          const char* file = nullptr;
-          if (!value(&file)) return missing("SVFname");
-          o.svfFile = file;
-          // Prove the name writable; a file that is already there is left alone.
-          if (FileExists(o.svfFile)) {
-            if (::access(o.svfFile.c_str(), W_OK) != 0) return missing("tester file");
-          } else {
-            std::FILE* f = std::fopen(o.svfFile.c_str(), "wb");
-            if (!f) return missing("tester file");
-            std::fclose(f);
-            if (std::remove(o.svfFile.c_str()) != 0)
-              return OptionFail(Format("Could not remove (%s)", o.svfFile.c_str()));
-          }
-          break;
-        }
-        case 'A':
-          if (!number(&n)) return OptionFail(Format("%s: specify advanced options", prog.c_str()));
-          o.advanced = n;
-          break;
-        case 'Z':
-          if (!number(&n)) return OptionFail(Format("%s: specify debug key", prog.c_str()));
-          o.debug = n;
-          break;
-        case 'E': {
-          if (!value(&v)) return missing("TDO Response filename");
-          o.responseFile = v;
-          std::FILE* f = std::fopen(o.responseFile.c_str(), "rb");
-          if (!f) return missing("Response File");
-          std::fclose(f);
-          o.haveResponse = true;
-          break;
-        }
-        case 'P':
-          if (!value(&v)) return OptionFail(Format("%s: specify setup path", prog.c_str()));
-          o.dbDir = v;
-          o.haveDb = true;
-          break;
-        case '1': o.matrixOnly = true; break;
-        case '8': o.noVerify = true; break;
-        case '2':
-        case '3':
-        case '5':
-        case '4': {
-          static const char* names[] = {"TesterFile", "TeradyneFile", "GenRadFile", "InnovateFile"};
-          const char* what = names[letter == '2' ? 0 : letter == '3' ? 1 : letter == '4' ? 2 : 3];
-          if (!value(&v)) return missing(what);
-          std::FILE* keep = nullptr;
-          std::string name;
-          if (!optionFile(v, &name, "tester file", true, &keep)) return false;
-          auto ch = std::make_unique<FileChannel>(name);
-          ch->stream = keep;
-          o.testerFiles.push_back(std::move(ch));
-          if (letter != '4') {
-            if (!number(&n))
-              return OptionFail(Format("%s: specify max number of tester vectors", prog.c_str()));
-            if (n <= 0) return OptionFail(Format("Specify a positive maximum [%ld]", n));
-            o.testerMax = letter == '5' ? n - 20 : n;
-          }
-          break;
-        }
-        case '0':
-          if (!number(&o.row)) return OptionFail(Format("%s: specify row, col", prog.c_str()));
-          if (!number(&o.col)) return OptionFail(Format("%s: specify col", prog.c_str()));
-          break;
-        case '9':
-          if (!number(&o.jedecNumber)) return OptionFail(Format("%s: specify JEDEC num", prog.c_str()));
-          break;
-        case 'F': {
-          if (!value(&v)) return OptionFail("[F] option needs a max frequency value");
-          char* end = nullptr;
-          o.maxFrequency = std::strtod(v, &end);
-          if (end == v) return OptionFail("[F] option needs a max frequency value");
-          break;
-        }
-        case 'J':
-          if (!number(&o.strobe)) return OptionFail(Format("%s: specify strobe width", prog.c_str()));
-          break;
-        case 'R':
-          if (!number(&o.readDelay)) return OptionFail(Format("%s: specify read delay", prog.c_str()));
-          break;
-        case '6': case '7': case 'B': case 'M': case 'W':
-          o.flags.push_back(letter);
-          break;
-        default:
-          return OptionFail(Format("%s: option [%c] not supported\n", prog.c_str(), letter));
-      }
-    }
-  }
-
-  if (o.advanced & 128) {
-    if (o.svf == 0) return OptionFail("\n==> Use INTF_Tarkon write flag w/ SVF generation flag\n");
-    auto open = [&](const char* ext) {
-      auto ch = std::make_unique<FileChannel>(rt::ReplaceExtension(o.svfFile, ext));
-      ch->stream = OpenFile(ch->name, 'a');
-      return ch;
+bool Engine::ParseOptions(int argc, const char* const* argv)
+{
+    Options& o = *m_opt;
+    const std::string prog = ProgramName();
+    int next = 1;
+    auto value = [&](const char** out) {
+        if (next >= argc || argv[next] == nullptr)
+            return false;
+        *out = argv[next++];
+        return true;
     };
-    tdi_ = open(".tdi");
-    tdo_ = open(".tdo");
-    msk_ = open(".msk");
-  }
-  if ((o.advanced & 256) && !o.haveResponse)
-    return OptionFail("\n==> Use INTF_Tarkon read flag w/ RSP flag\n");
-  return true;
+    auto number = [&](long* out) {
+        const char* v;
+        if (!value(&v))
+            return false;
+        char* end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (end == v)
+            return false;
+        *out = n;
+        return true;
+    };
+    auto missing = [&](const char* what) { return OptionFail(Format("missing %s filename", what)); };
+    // A file named by an option: created (asking first when prompting is on) and closed again.
+    auto optionFile = [&](const char* v, std::string* dest, const char* what, bool keepOpen, std::FILE** keep) {
+        *dest = v;
+        std::FILE* f = m_opt->prompt ? OpenFile(*dest, 'c') : OpenFile(*dest, keepOpen ? 'a' : '+');
+        if (!f)
+            return missing(what);
+        if (keepOpen && keep)
+            *keep = f;
+        else
+            std::fclose(f);
+        return true;
+    };
+
+    while (next < argc && argv[next] && argv[next][0] == '-') {
+        std::string group = argv[next++];
+        for (std::size_t gi = 1; gi < group.size(); ++gi) {
+            char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(group[gi])));
+            const char* v = nullptr;
+            long n = 0;
+            switch (letter) {
+            case 'I': {
+                if (!value(&v))
+                    return missing("InputFile");
+                o.inputFile = v;
+                std::FILE* f = std::fopen(o.inputFile.c_str(), "rb");
+                if (!f) {
+                    o.haveInput = false;
+                    OptionFail(Format("missing %s filename", "input"));
+                    break;
+                }
+                std::fclose(f);
+                o.haveInput = true;
+                break;
+            }
+            case 'O': {
+                if (!value(&v))
+                    return missing("OutputFile");
+                if (!optionFile(v, &o.logFile, "output", false, nullptr))
+                    return false;
+                auto ch = std::make_unique<FileChannel>(o.logFile);
+                ch->stream = std::fopen(o.logFile.c_str(), "wb");
+                if (!ch->stream)
+                    return missing("LOGfile");
+                m_logChannel = std::move(ch);
+                break;
+            }
+            case 'Q': {
+                if (!value(&v))
+                    return missing("StatusFile");
+                if (!optionFile(v, &o.statusFile, "status file", false, nullptr))
+                    return false;
+                break;
+            }
+            case 'D': o.prompt = false; break;
+            case 'C': o.convert = true; break;
+            case 'G': {
+                if (!value(&v))
+                    return OptionFail(Format("%s: specify data radix", prog.c_str()));
+                char r = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+                if (r != 'B' && r != 'H' && r != 'O')
+                    return OptionFail(Format("%s: Invalid radix [%s]", prog.c_str(), v));
+                o.convert = true;
+                o.genrad = true;
+                o.radix = r;
+                break;
+            }
+            case 'U': o.rowFileMode = true; break;
+            case 'S': {
+                if (!value(&v))
+                    return OptionFail(Format("%s: specify SVF option", prog.c_str()));
+                char s = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+                if (s != 'A' && s != 'P')
+                    return OptionFail(Format("%s: Invalid SVF option [%s]", prog.c_str(), v));
+                o.svf = s;
+                const char* file = nullptr;
+                if (!value(&file))
+                    return missing("SVFname");
+                o.svfFile = file;
+                // Prove the name writable; a file that is already there is left alone.
+                if (FileExists(o.svfFile)) {
+                    if (::access(o.svfFile.c_str(), W_OK) != 0)
+                        return missing("tester file");
+                } else {
+                    std::FILE* f = std::fopen(o.svfFile.c_str(), "wb");
+                    if (!f)
+                        return missing("tester file");
+                    std::fclose(f);
+                    if (std::remove(o.svfFile.c_str()) != 0)
+                        return OptionFail(Format("Could not remove (%s)", o.svfFile.c_str()));
+                }
+                break;
+            }
+            case 'A':
+                if (!number(&n))
+                    return OptionFail(Format("%s: specify advanced options", prog.c_str()));
+                o.advanced = n;
+                break;
+            case 'Z':
+                if (!number(&n))
+                    return OptionFail(Format("%s: specify debug key", prog.c_str()));
+                o.debug = n;
+                break;
+            case 'E': {
+                if (!value(&v))
+                    return missing("TDO Response filename");
+                o.responseFile = v;
+                std::FILE* f = std::fopen(o.responseFile.c_str(), "rb");
+                if (!f)
+                    return missing("Response File");
+                std::fclose(f);
+                o.haveResponse = true;
+                break;
+            }
+            case 'P':
+                if (!value(&v))
+                    return OptionFail(Format("%s: specify setup path", prog.c_str()));
+                o.dbDir = v;
+                o.haveDb = true;
+                break;
+            case '1': o.matrixOnly = true; break;
+            case '8': o.noVerify = true; break;
+            case '2':
+            case '3':
+            case '5':
+            case '4': {
+                static const char* names[] = {"TesterFile", "TeradyneFile", "GenRadFile", "InnovateFile"};
+                const char* what = names[letter == '2' ? 0 : letter == '3' ? 1 : letter == '4' ? 2 : 3];
+                if (!value(&v))
+                    return missing(what);
+                std::FILE* keep = nullptr;
+                std::string name;
+                if (!optionFile(v, &name, "tester file", true, &keep))
+                    return false;
+                auto ch = std::make_unique<FileChannel>(name);
+                ch->stream = keep;
+                o.testerFiles.push_back(std::move(ch));
+                if (letter != '4') {
+                    if (!number(&n))
+                        return OptionFail(Format("%s: specify max number of tester vectors", prog.c_str()));
+                    if (n <= 0)
+                        return OptionFail(Format("Specify a positive maximum [%ld]", n));
+                    o.testerMax = letter == '5' ? n - 20 : n;
+                }
+                break;
+            }
+            case '0':
+                if (!number(&o.row))
+                    return OptionFail(Format("%s: specify row, col", prog.c_str()));
+                if (!number(&o.col))
+                    return OptionFail(Format("%s: specify col", prog.c_str()));
+                break;
+            case '9':
+                if (!number(&o.jedecNumber))
+                    return OptionFail(Format("%s: specify JEDEC num", prog.c_str()));
+                break;
+            case 'F': {
+                if (!value(&v))
+                    return OptionFail("[F] option needs a max frequency value");
+                char* end = nullptr;
+                o.maxFrequency = std::strtod(v, &end);
+                if (end == v)
+                    return OptionFail("[F] option needs a max frequency value");
+                break;
+            }
+            case 'J':
+                if (!number(&o.strobe))
+                    return OptionFail(Format("%s: specify strobe width", prog.c_str()));
+                break;
+            case 'R':
+                if (!number(&o.readDelay))
+                    return OptionFail(Format("%s: specify read delay", prog.c_str()));
+                break;
+            case '6':
+            case '7':
+            case 'B':
+            case 'M':
+            case 'W': o.flags.push_back(letter); break;
+            default: return OptionFail(Format("%s: option [%c] not supported\n", prog.c_str(), letter));
+            }
+        }
+    }
+
+    if (o.advanced & 128) {
+        if (o.svf == 0)
+            return OptionFail("\n==> Use INTF_Tarkon write flag w/ SVF generation flag\n");
+        auto open = [&](const char* ext) {
+            auto ch = std::make_unique<FileChannel>(rt::ReplaceExtension(o.svfFile, ext));
+            ch->stream = OpenFile(ch->name, 'a');
+            return ch;
+        };
+        m_tdi = open(".tdi");
+        m_tdo = open(".tdo");
+        m_msk = open(".msk");
+    }
+    if ((o.advanced & 256) && !o.haveResponse)
+        return OptionFail("\n==> Use INTF_Tarkon read flag w/ RSP flag\n");
+    return true;
 }
 
 // ---------------------------------------------------------------- the run
 
-int Engine::LoadJdf(const std::string& jdfPath) {
-  try {
-    auto map = std::make_unique<JdfMap>();
-    map->jdfName = jdfPath;
-    ReadJdf(*map);
-    auto part = std::make_unique<ChainPart>();
-    part->jdfName = std::filesystem::path(jdfPath).stem().string();
-    part->jdfPath = jdfPath;
-    part->map = map.get();
-    maps_.push_back(std::move(map));
-    parts_.push_back(std::move(part));
-    if (parts_.back()->map->bad) return -1;
-    CreatePartWork(*parts_.back());
-    return 0;
-  } catch (const RunStop&) {
-  } catch (const UnitError&) {
-  }
-  return -1;
-}
-
-int Engine::LoadJedec(const std::string& jedecPath) {
-  ChainPart* part = LastPart();
-  if (!part || !part->map || part->map->bad || !part->work) return -1;
-  const int before = errorCount_;
-  try {
-    part->jedecName = jedecPath;
-    PreparePart(*part, 1);
-  } catch (const RunStop&) {
-    return -1;
-  } catch (const UnitError&) {
-    return -1;
-  }
-  return errorCount_ == before ? 0 : -1;
-}
-
-int Engine::Run(int argc, const char* const* argv) {
-  if (argc < 1 || argv == nullptr) return kRunRejected;
-  // The run's output files are complete when it returns.
-  struct CloseOutputs {
-    Engine& e;
-    ~CloseOutputs() {
-      for (auto* ch : {&e.tdi_, &e.tdo_, &e.msk_, &e.logChannel_})
-        if (*ch) (*ch)->Close();
-      for (auto& ch : e.opt_->testerFiles) ch->Close();
+int Engine::LoadJdf(const std::string& jdfPath)
+{
+    try {
+        auto map = std::make_unique<JdfMap>();
+        map->jdfName = jdfPath;
+        ReadJdf(*map);
+        auto part = std::make_unique<ChainPart>();
+        part->jdfName = std::filesystem::path(jdfPath).stem().string();
+        part->jdfPath = jdfPath;
+        part->map = map.get();
+        m_maps.push_back(std::move(map));
+        m_parts.push_back(std::move(part));
+        if (m_parts.back()->map->bad)
+            return -1;
+        CreatePartWork(*m_parts.back());
+        return 0;
+    } catch (const RunStop&) {
+    } catch (const UnitError&) {
     }
-  } closeOutputs{*this};
-  bool parsing = true;
-  try {
-    opt_->argv0 = argv[0] ? argv[0] : "";
-    if (!ParseOptions(argc, argv)) return kRunRejected;
-    parsing = false;
-    if (opt_->haveDb) {
-      databaseDir_ = opt_->dbDir;
-    } else {
-      std::string dir = std::filesystem::path(opt_->argv0).parent_path().string();
-      databaseDir_ = (dir.empty() ? std::string(".") : dir) + "/database";
-    }
-    while (databaseDir_.size() > 1 && databaseDir_.back() == '/') databaseDir_.pop_back();
-    if (!opt_->haveInput) return kRunRejected;
-    if (!ReadChain(opt_->inputFile)) return chainOpened_ ? kRunPartFailed : kRunRejected;
-    return RunChain() ? kRunOk : kRunPartFailed;
-  } catch (const RunStop& s) {
-    return s.code;
-  } catch (const UnitError&) {
-    return parsing ? kRunRejected : kRunPartFailed;
-  } catch (const std::bad_alloc&) {
-    lastError_ = Format("%s: Out of memory [%8lu]", ProgramName().c_str(), 1002UL);
-    return kRunPartFailed;
-  } catch (...) {
-    return kRunPartFailed;
-  }
+    return -1;
 }
 
-}  // namespace fmap
+int Engine::LoadJedec(const std::string& jedecPath)
+{
+    ChainPart* part = LastPart();
+    if (!part || !part->map || part->map->bad || !part->work)
+        return -1;
+    const int before = m_errorCount;
+    try {
+        part->jedecName = jedecPath;
+        PreparePart(*part, 1);
+    } catch (const RunStop&) {
+        return -1;
+    } catch (const UnitError&) {
+        return -1;
+    }
+    return m_errorCount == before ? 0 : -1;
+}
+
+int Engine::Run(int argc, const char* const* argv)
+{
+    if (argc < 1 || argv == nullptr)
+        return kRunRejected;
+    // The run's output files are complete when it returns.
+    struct CloseOutputs {
+        Engine& e;
+        ~CloseOutputs()
+        {
+            for (auto* ch : {&e.m_tdi, &e.m_tdo, &e.m_msk, &e.m_logChannel})
+                if (*ch)
+                    (*ch)->Close();
+            for (auto& ch : e.m_opt->testerFiles)
+                ch->Close();
+        }
+    } closeOutputs{*this};
+    bool parsing = true;
+    try {
+        m_opt->argv0 = argv[0] ? argv[0] : "";
+        if (!ParseOptions(argc, argv))
+            return kRunRejected;
+        parsing = false;
+        if (m_opt->haveDb) {
+            m_databaseDir = m_opt->dbDir;
+        } else {
+            std::string dir = std::filesystem::path(m_opt->argv0).parent_path().string();
+            m_databaseDir = (dir.empty() ? std::string(".") : dir) + "/database";
+        }
+        while (m_databaseDir.size() > 1 && m_databaseDir.back() == '/')
+            m_databaseDir.pop_back();
+        if (!m_opt->haveInput)
+            return kRunRejected;
+        if (!ReadChain(m_opt->inputFile))
+            return m_chainOpened ? kRunPartFailed : kRunRejected;
+        return RunChain() ? kRunOk : kRunPartFailed;
+    } catch (const RunStop& s) {
+        return s.code;
+    } catch (const UnitError&) {
+        return parsing ? kRunRejected : kRunPartFailed;
+    } catch (const std::bad_alloc&) {
+        m_lastError = Format("%s: Out of memory [%8lu]", ProgramName().c_str(), 1002UL);
+        return kRunPartFailed;
+    } catch (...) {
+        return kRunPartFailed;
+    }
+}
+
+} // namespace fmap

@@ -10,61 +10,61 @@ namespace fmap {
 
 // An Error of a silent run: ends the unit being read or run (a JDF file, the chain, a part).
 struct UnitError {
-  std::string text;
+    std::string text;
 };
 
 // Ends the whole run with a result code.
 struct RunStop {
-  int code;
+    int code;
 };
 
 struct Engine::Options {
-  std::string argv0;
-  std::string inputFile;
-  bool haveInput = false;
-  std::string logFile, statusFile;
-  bool prompt = true;
-  bool convert = false;
-  bool genrad = false;
-  char radix = 'B';
-  bool rowFileMode = false;
-  char svf = 0;
-  std::string svfFile;
-  long advanced = 0;
-  long debug = 0;
-  std::string responseFile;
-  bool haveResponse = false;
-  std::string dbDir;
-  bool haveDb = false;
-  bool matrixOnly = false;
-  bool noVerify = false;
-  std::vector<std::unique_ptr<FileChannel>> testerFiles;
-  long testerMax = 0;
-  long row = -1, col = -1;
-  long jedecNumber = -1;
-  double maxFrequency = 1000000.0;
-  long strobe = 50, readDelay = 100;
-  std::vector<char> flags;
+    std::string argv0;
+    std::string inputFile;
+    bool haveInput = false;
+    std::string logFile, statusFile;
+    bool prompt = true;
+    bool convert = false;
+    bool genrad = false;
+    char radix = 'B';
+    bool rowFileMode = false;
+    char svf = 0;
+    std::string svfFile;
+    long advanced = 0;
+    long debug = 0;
+    std::string responseFile;
+    bool haveResponse = false;
+    std::string dbDir;
+    bool haveDb = false;
+    bool matrixOnly = false;
+    bool noVerify = false;
+    std::vector<std::unique_ptr<FileChannel>> testerFiles;
+    long testerMax = 0;
+    long row = -1, col = -1;
+    long jedecNumber = -1;
+    double maxFrequency = 1000000.0;
+    long strobe = 50, readDelay = 100;
+    std::vector<char> flags;
 
-  bool Generation() const { return svf != 0; }
-  bool Marker() const { return (advanced & 4) != 0; }
-  bool ReadFlag() const { return (advanced & 256) != 0; }
-  bool KeepGoing() const { return (debug & 8) != 0; }
+    bool Generation() const { return svf != 0; }
+    bool Marker() const { return (advanced & 4) != 0; }
+    bool ReadFlag() const { return (advanced & 256) != 0; }
+    bool KeepGoing() const { return (debug & 8) != 0; }
 };
 
-}  // namespace fmap
+} // namespace fmap
 
 namespace fmap {
 
 // A JEDEC file held in memory while it is read.
 struct JedecCursor {
-  std::string data;
-  std::size_t pos = 0;
-  std::size_t stx = std::string::npos;
-  std::size_t etx = std::string::npos;
-  int Get() { return pos < data.size() ? static_cast<unsigned char>(data[pos++]) : -1; }
-  int Peek() const { return pos < data.size() ? static_cast<unsigned char>(data[pos]) : -1; }
-  bool Eof() const { return pos >= data.size(); }
+    std::string data;
+    std::size_t pos = 0;
+    std::size_t stx = std::string::npos;
+    std::size_t etx = std::string::npos;
+    int Get() { return pos < data.size() ? static_cast<unsigned char>(data[pos++]) : -1; }
+    int Peek() const { return pos < data.size() ? static_cast<unsigned char>(data[pos]) : -1; }
+    bool Eof() const { return pos >= data.size(); }
 };
 
-}  // namespace fmap
+} // namespace fmap

@@ -16,153 +16,184 @@ namespace {
 
 // A private directory for the exchange files of one call, removed with everything in it.
 class PrivateDir {
- public:
-  PrivateDir() {
-    std::error_code ec;
-    std::string base = std::filesystem::temp_directory_path(ec).string();
-    if (ec || base.empty()) base = "/tmp";
-    std::string templ = base + "/fmap.XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data())) path_ = buf.data();
-  }
-  ~PrivateDir() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  bool Ok() const { return !path_.empty(); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+public:
+    PrivateDir()
+    {
+        std::error_code ec;
+        std::string base = std::filesystem::temp_directory_path(ec).string();
+        if (ec || base.empty())
+            base = "/tmp";
+        std::string templ = base + "/fmap.XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data()))
+            m_path = buf.data();
+    }
+    ~PrivateDir()
+    {
+        if (m_path.empty())
+            return;
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    bool Ok() const { return !m_path.empty(); }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
 
- private:
-  std::string path_;
+private:
+    std::string m_path;
 };
 
-bool Exists(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0;
+bool Exists(const std::string& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
 }
 
 // Removes a file of the run; one that is not there counts as removed.
-bool RemoveRunFile(const std::string& p) { return std::remove(p.c_str()) == 0 || errno == ENOENT; }
+bool RemoveRunFile(const std::string& p)
+{
+    return std::remove(p.c_str()) == 0 || errno == ENOENT;
+}
 
 bool WriteChainLine(const std::string& chain, const PLD_Dev* dev, const char* action, bool haveJedec,
-                    const std::string& results) {
-  std::FILE* f = std::fopen(chain.c_str(), "wb");
-  if (!f) return false;
-  // The entry hands the engine the JEDEC name itself, so the line carries a placeholder
-  // that any path can stand behind.
-  std::fprintf(f, "%s %s %d %s /-f \"%s\";\r\n", dev->name, action, static_cast<int>(dev->value),
-               haveJedec ? "jedec" : "(null)", results.c_str());
-  return std::fclose(f) == 0;
+                    const std::string& results)
+{
+    std::FILE* f = std::fopen(chain.c_str(), "wb");
+    if (!f)
+        return false;
+    // The entry hands the engine the JEDEC name itself, so the line carries a placeholder
+    // that any path can stand behind.
+    std::fprintf(f, "%s %s %d %s /-f \"%s\";\r\n", dev->name, action, static_cast<int>(dev->value),
+                 haveJedec ? "jedec" : "(null)", results.c_str());
+    return std::fclose(f) == 0;
 }
 
-int RunEngine(std::vector<std::string> args, const fmap::EntryContext& ctx, unsigned* checksum) {
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  fmap::Engine engine;
-  engine.SetEntryContext(ctx);
-  int r = engine.Run(static_cast<int>(args.size()), argv.data());
-  if (checksum) *checksum = engine.LastChecksum();
-  return r;
-}
-
-}  // namespace
-
-extern "C" int ProcessJTAGChain(int argc, char** argv) {
-  try {
+int RunEngine(std::vector<std::string> args, const fmap::EntryContext& ctx, unsigned* checksum)
+{
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     fmap::Engine engine;
-    return engine.Run(argc, argv);
-  } catch (...) {
-    return fmap::kRunPartFailed;
-  }
+    engine.SetEntryContext(ctx);
+    int r = engine.Run(static_cast<int>(args.size()), argv.data());
+    if (checksum)
+        *checksum = engine.LastChecksum();
+    return r;
+}
+
+} // namespace
+
+extern "C" int ProcessJTAGChain(int argc, char** argv)
+{
+    try {
+        fmap::Engine engine;
+        return engine.Run(argc, argv);
+    } catch (...) {
+        return fmap::kRunPartFailed;
+    }
 }
 
 extern "C" int KORDEL_IN(PLD_Dev* dev, const char* jedecFile, const char* action, const char* /*resultsFile*/,
-                         const char* /*unused*/, const char* workDir, const char* jdfDir) {
-  if (!dev || !dev->name || !action || !workDir || !jdfDir) return fmap::kRunRejected;
-  try {
-    const std::string act = action;
-    if (act == "p") {
-      std::FILE* f = jedecFile ? std::fopen(jedecFile, "rb") : nullptr;
-      if (!f) return 2;
-      std::fclose(f);
+                         const char* /*unused*/, const char* workDir, const char* jdfDir)
+{
+    if (!dev || !dev->name || !action || !workDir || !jdfDir)
+        return fmap::kRunRejected;
+    try {
+        const std::string act = action;
+        if (act == "p") {
+            std::FILE* f = jedecFile ? std::fopen(jedecFile, "rb") : nullptr;
+            if (!f)
+                return 2;
+            std::fclose(f);
+        }
+        PrivateDir tmp;
+        if (!tmp.Ok())
+            return 5;
+        fmap::EntryContext ctx;
+        if (jedecFile)
+            ctx.jedecName = jedecFile;
+        ctx.jedecImage = tmp.File("____jed.dat");
+        const std::string chain = tmp.File("fmap");
+        // The run's own results file; a caller's name could collide with the other exchange files.
+        const std::string results = tmp.File("result.txt");
+        if (!WriteChainLine(chain, dev, action, jedecFile != nullptr, results))
+            return 5;
+        const std::string base = std::string(workDir) + "/fmapData";
+        int r = RunEngine(
+            {"Tarkon", "-i", chain, "-z", "524", "-d", "-s", "a", base, "-p", std::string(jdfDir) + "/", "-a", "128"},
+            ctx, nullptr);
+        if (!RemoveRunFile(chain) || !RemoveRunFile(results))
+            return 5;
+        if (act == "p" && !RemoveRunFile(ctx.jedecImage))
+            return 5;
+        return r;
+    } catch (...) {
+        return fmap::kRunPartFailed;
     }
-    PrivateDir tmp;
-    if (!tmp.Ok()) return 5;
-    fmap::EntryContext ctx;
-    if (jedecFile) ctx.jedecName = jedecFile;
-    ctx.jedecImage = tmp.File("____jed.dat");
-    const std::string chain = tmp.File("fmap");
-    // The run's own results file; a caller's name could collide with the other exchange files.
-    const std::string results = tmp.File("result.txt");
-    if (!WriteChainLine(chain, dev, action, jedecFile != nullptr, results)) return 5;
-    const std::string base = std::string(workDir) + "/fmapData";
-    int r = RunEngine({"Tarkon", "-i", chain, "-z", "524", "-d", "-s", "a", base, "-p",
-                       std::string(jdfDir) + "/", "-a", "128"},
-                      ctx, nullptr);
-    if (!RemoveRunFile(chain) || !RemoveRunFile(results)) return 5;
-    if (act == "p" && !RemoveRunFile(ctx.jedecImage)) return 5;
-    return r;
-  } catch (...) {
-    return fmap::kRunPartFailed;
-  }
 }
 
 extern "C" int KORDEL_OUT(PLD_Dev* dev, const char* responseFile, const char* jedecFile, uint32_t* checksum,
-                          const char* action, const char* /*resultsFile*/, const char* /*unused*/,
-                          const char* workDir, const char* jdfDir, const char* deviceName, const char* version) {
-  if (checksum) *checksum = 0;
-  if (!dev || !dev->name || !responseFile || !jedecFile || !action || !workDir || !jdfDir)
-    return fmap::kRunRejected;
-  try {
-    const bool readBack = action[0] == 'r' || action[0] == 'R';
-    const std::string target = jedecFile;
-    // The JEDEC file is written beside its target and moved over it only when the run succeeds,
-    // so a failed read-back leaves the caller's file as it was.
-    if (readBack && Exists(target) && ::access(target.c_str(), W_OK) != 0) return 2;
-    std::string temp = target + ".fmapXXXXXX";
-    std::vector<char> buf(temp.begin(), temp.end());
-    buf.push_back('\0');
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) return 2;
-    ::close(fd);
-    temp = buf.data();
-    PrivateDir tmp;
-    if (!tmp.Ok()) {
-      std::remove(temp.c_str());
-      return 5;
+                          const char* action, const char* /*resultsFile*/, const char* /*unused*/, const char* workDir,
+                          const char* jdfDir, const char* deviceName, const char* version)
+{
+    if (checksum)
+        *checksum = 0;
+    if (!dev || !dev->name || !responseFile || !jedecFile || !action || !workDir || !jdfDir)
+        return fmap::kRunRejected;
+    try {
+        const bool readBack = action[0] == 'r' || action[0] == 'R';
+        const std::string target = jedecFile;
+        // The JEDEC file is written beside its target and moved over it only when the run succeeds,
+        // so a failed read-back leaves the caller's file as it was.
+        if (readBack && Exists(target) && ::access(target.c_str(), W_OK) != 0)
+            return 2;
+        std::string temp = target + ".fmapXXXXXX";
+        std::vector<char> buf(temp.begin(), temp.end());
+        buf.push_back('\0');
+        int fd = ::mkstemp(buf.data());
+        if (fd < 0)
+            return 2;
+        ::close(fd);
+        temp = buf.data();
+        PrivateDir tmp;
+        if (!tmp.Ok()) {
+            std::remove(temp.c_str());
+            return 5;
+        }
+        fmap::EntryContext ctx;
+        ctx.jedecName = temp;
+        ctx.designName = target;
+        ctx.jedecImage = tmp.File("____jed.dat");
+        if (deviceName)
+            ctx.deviceName = deviceName;
+        if (version)
+            ctx.version = version;
+        const std::string chain = tmp.File("fmap");
+        // The run's own results file; a caller's name could collide with the other exchange files.
+        const std::string results = tmp.File("result.txt");
+        if (!WriteChainLine(chain, dev, action, true, results)) {
+            std::remove(temp.c_str());
+            return 5;
+        }
+        unsigned sum = 0;
+        int r = RunEngine({"Tarkon", "-i", chain, "-z", "524", "-d", "-a", "256", "-e", responseFile, "-p",
+                           std::string(jdfDir) + "/"},
+                          ctx, &sum);
+        if (r == 0 && readBack) {
+            if (std::rename(temp.c_str(), target.c_str()) != 0) {
+                std::remove(temp.c_str());
+                return 2;
+            }
+            if (checksum)
+                *checksum = sum;
+        } else {
+            std::remove(temp.c_str());
+        }
+        if (!RemoveRunFile(chain) || !RemoveRunFile(results))
+            return 5;
+        return r;
+    } catch (...) {
+        return fmap::kRunPartFailed;
     }
-    fmap::EntryContext ctx;
-    ctx.jedecName = temp;
-    ctx.designName = target;
-    ctx.jedecImage = tmp.File("____jed.dat");
-    if (deviceName) ctx.deviceName = deviceName;
-    if (version) ctx.version = version;
-    const std::string chain = tmp.File("fmap");
-    // The run's own results file; a caller's name could collide with the other exchange files.
-    const std::string results = tmp.File("result.txt");
-    if (!WriteChainLine(chain, dev, action, true, results)) {
-      std::remove(temp.c_str());
-      return 5;
-    }
-    unsigned sum = 0;
-    int r = RunEngine({"Tarkon", "-i", chain, "-z", "524", "-d", "-a", "256", "-e", responseFile, "-p",
-                       std::string(jdfDir) + "/"},
-                      ctx, &sum);
-    if (r == 0 && readBack) {
-      if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return 2;
-      }
-      if (checksum) *checksum = sum;
-    } else {
-      std::remove(temp.c_str());
-    }
-    if (!RemoveRunFile(chain) || !RemoveRunFile(results)) return 5;
-    return r;
-  } catch (...) {
-    return fmap::kRunPartFailed;
-  }
 }

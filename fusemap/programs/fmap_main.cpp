@@ -4,13 +4,14 @@
 #include "fusemap/engine/FmapEngine.h"
 #include "fusemap/programs/Console.h"
 
-int main(int argc, char** argv) {
-  fmap::Engine engine;
-  engine.SetPrompter(fmap::console::AskChoice);
-  engine.SetMessageSink([](int level, const std::string& text) {
-    static const char* prefix[] = {"Error  : ", "Warning: ", "Note   : ", ""};
-    const char* p = level >= 3 && level <= 6 ? prefix[level - 3] : "";
-    std::fprintf(stderr, "%s%s\n", p, text.c_str());
-  });
-  return engine.Run(argc, argv);
+int main(int argc, char** argv)
+{
+    fmap::Engine engine;
+    engine.SetPrompter(fmap::console::AskChoice);
+    engine.SetMessageSink([](int level, const std::string& text) {
+        static const char* prefix[] = {"Error  : ", "Warning: ", "Note   : ", ""};
+        const char* p = level >= 3 && level <= 6 ? prefix[level - 3] : "";
+        std::fprintf(stderr, "%s%s\n", p, text.c_str());
+    });
+    return engine.Run(argc, argv);
 }

@@ -15,364 +15,422 @@ using fmap::rt::FileChannel;
 using fmap::rt::Format;
 
 namespace {
-fmap::rt::ScanConfig ToolScanConfig() {
-  fmap::rt::ScanConfig c;
-  c.lineMax = 131;
-  c.nameLimit = 37;
-  c.lowerCase = true;
-  c.semicolonDropsLine = false;
-  c.bangComments = true;
-  c.slashComments = true;
-  return c;
+fmap::rt::ScanConfig ToolScanConfig()
+{
+    fmap::rt::ScanConfig c;
+    c.lineMax = 131;
+    c.nameLimit = 37;
+    c.lowerCase = true;
+    c.semicolonDropsLine = false;
+    c.bangComments = true;
+    c.slashComments = true;
+    return c;
 }
-bool AtEnd(const FileChannel& ch) { return ch.atEof && ch.eofDelivered && ch.kind == fmap::rt::kBlank; }
-}  // namespace
-
-Tool::Tool() : scanner_(*this, ToolScanConfig()) {}
-Tool::~Tool() {
-  if (out_) std::fclose(out_);
+bool AtEnd(const FileChannel& ch)
+{
+    return ch.atEof && ch.eofDelivered && ch.kind == fmap::rt::kBlank;
 }
+} // namespace
 
-void Tool::Report(int level, const std::string& text, FileChannel* ch, bool /*pushBack*/) {
-  std::string full = text;
-  if (ch)
-    full += Format(" (file [%s] line %d, last item read [%s])", ch->name.c_str(), ch->line, ch->token.c_str());
-  if (level == fmap::rt::kError) lastError_ = full;
-  if (sink_ && !(debug_ & 512)) sink_(level, full);
-  if (level == fmap::rt::kError) throw Stop{};
+Tool::Tool() : m_scanner(*this, ToolScanConfig()) {}
+Tool::~Tool()
+{
+    if (m_out)
+        std::fclose(m_out);
 }
 
-bool Tool::Start(int argc, const char* const* argv) {
-  const char* prog = "snagout";
-  int next = 1;
-  auto fail = [&](const std::string& text) {
-    lastError_ = text;
-    if (sink_) sink_(fmap::rt::kError, text);
-    return false;
-  };
-  while (next < argc && argv[next] && argv[next][0] == '-') {
-    std::string group = argv[next++];
-    for (std::size_t i = 1; i < group.size(); ++i) {
-      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(group[i])));
-      if (next < argc && argv[next] == nullptr) return fail("missing argument");
-      if (letter == 'I') {
-        if (next >= argc) return fail("missing InputFile filename");
-        input_ = argv[next++];
-        std::FILE* f = std::fopen(input_.c_str(), "rb");
-        if (!f) return fail("missing input filename");
-        std::fclose(f);
-      } else if (letter == 'O') {
-        if (next >= argc) return fail("missing Expecting filename with TDO information filename");
-        output_ = argv[next++];
-        haveOutput_ = true;
-      } else if (letter == 'Z') {
-        if (next >= argc) return fail(Format("%s: specify debug key", prog));
-        debug_ = std::strtol(argv[next++], nullptr, 10);
-      } else {
-        return fail(Format("%s: [.] ?\n", prog));
-      }
+void Tool::Report(int level, const std::string& text, FileChannel* ch, bool /*pushBack*/)
+{
+    std::string full = text;
+    if (ch)
+        full += Format(" (file [%s] line %d, last item read [%s])", ch->name.c_str(), ch->line, ch->token.c_str());
+    if (level == fmap::rt::kError)
+        m_lastError = full;
+    if (m_sink && !(m_debug & 512))
+        m_sink(level, full);
+    if (level == fmap::rt::kError)
+        throw Stop{};
+}
+
+bool Tool::Start(int argc, const char* const* argv)
+{
+    const char* prog = "snagout";
+    int next = 1;
+    auto fail = [&](const std::string& text) {
+        m_lastError = text;
+        if (m_sink)
+            m_sink(fmap::rt::kError, text);
+        return false;
+    };
+    while (next < argc && argv[next] && argv[next][0] == '-') {
+        std::string group = argv[next++];
+        for (std::size_t i = 1; i < group.size(); ++i) {
+            char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(group[i])));
+            if (next < argc && argv[next] == nullptr)
+                return fail("missing argument");
+            if (letter == 'I') {
+                if (next >= argc)
+                    return fail("missing InputFile filename");
+                m_input = argv[next++];
+                std::FILE* f = std::fopen(m_input.c_str(), "rb");
+                if (!f)
+                    return fail("missing input filename");
+                std::fclose(f);
+            } else if (letter == 'O') {
+                if (next >= argc)
+                    return fail("missing Expecting filename with TDO information filename");
+                m_output = argv[next++];
+                m_haveOutput = true;
+            } else if (letter == 'Z') {
+                if (next >= argc)
+                    return fail(Format("%s: specify debug key", prog));
+                m_debug = std::strtol(argv[next++], nullptr, 10);
+            } else {
+                return fail(Format("%s: [.] ?\n", prog));
+            }
+        }
     }
-  }
-  if (input_.empty()) return fail(Format("SNAGOUT(tm) 1.00\nUsage: %s -i <CMP file> -o <TDO output file>", prog));
-  if (haveOutput_) {
-    struct stat st {};
-    if (!overwrite_ && ::stat(output_.c_str(), &st) == 0) {
-      char answer = 'E';  // the default answer without anybody to ask
-      if (prompter_)
-        answer = static_cast<char>(std::toupper(static_cast<unsigned char>(
-            prompter_(Format("[%s] exists; Overwrite or Exit (o/e)? ", output_.c_str()), "OE"))));
-      if (answer != 'O') return fail(Format("[%s] exists", output_.c_str()));
+    if (m_input.empty())
+        return fail(Format("SNAGOUT(tm) 1.00\nUsage: %s -i <CMP file> -o <TDO output file>", prog));
+    if (m_haveOutput) {
+        struct stat st {};
+        if (!m_overwrite && ::stat(m_output.c_str(), &st) == 0) {
+            char answer = 'E'; // the default answer without anybody to ask
+            if (m_prompter)
+                answer = static_cast<char>(std::toupper(static_cast<unsigned char>(
+                    m_prompter(Format("[%s] exists; Overwrite or Exit (o/e)? ", m_output.c_str()), "OE"))));
+            if (answer != 'O')
+                return fail(Format("[%s] exists", m_output.c_str()));
+        }
+        m_out = std::fopen(m_output.c_str(), "wb");
+        if (!m_out)
+            return fail("missing TDO output file filename");
     }
-    out_ = std::fopen(output_.c_str(), "wb");
-    if (!out_) return fail("missing TDO output file filename");
-  }
-  in_ = std::make_unique<FileChannel>(input_);
-  in_->stream = std::fopen(input_.c_str(), "rb");
-  if (!in_->stream) return fail(Format("(%s) cannot open <%s>", prog, input_.c_str()));
-  // Everything before the first comment is the player's banner.
-  for (;;) {
-    scanner_.ReadToken(*in_, false);
-    if (AtEnd(*in_)) break;
-    if (in_->token == "!") break;
-  }
-  return true;
+    m_in = std::make_unique<FileChannel>(m_input);
+    m_in->stream = std::fopen(m_input.c_str(), "rb");
+    if (!m_in->stream)
+        return fail(Format("(%s) cannot open <%s>", prog, m_input.c_str()));
+    // Everything before the first comment is the player's banner.
+    for (;;) {
+        m_scanner.ReadToken(*m_in, false);
+        if (AtEnd(*m_in))
+            break;
+        if (m_in->token == "!")
+            break;
+    }
+    return true;
 }
 
-void Tool::Finish() {
-  if (out_) std::fclose(out_);
-  out_ = nullptr;
-  in_.reset();
+void Tool::Finish()
+{
+    if (m_out)
+        std::fclose(m_out);
+    m_out = nullptr;
+    m_in.reset();
 }
 
-void Tool::SkipTo(char c) {
-  for (;;) {
-    int d = scanner_.NextChar(*in_);
-    if (d == c) return;
-    if (in_->atEof && in_->eofDelivered) return;
-  }
+void Tool::SkipTo(char c)
+{
+    for (;;) {
+        int d = m_scanner.NextChar(*m_in);
+        if (d == c)
+            return;
+        if (m_in->atEof && m_in->eofDelivered)
+            return;
+    }
 }
 
 // Reads "(" hex ")" of the current scan into bits, bit 0 the least significant.
-bool Tool::ReadHex(std::vector<int>* bits) {
-  scanner_.ExpectChar('(', true, *in_);
-  std::string hex;
-  bool ok = true;
-  for (;;) {
-    int c = scanner_.NextChar(*in_);
-    if (c == ')') break;
-    if (in_->atEof && in_->eofDelivered) {
-      ok = false;
-      break;
+bool Tool::ReadHex(std::vector<int>* bits)
+{
+    m_scanner.ExpectChar('(', true, *m_in);
+    std::string hex;
+    bool ok = true;
+    for (;;) {
+        int c = m_scanner.NextChar(*m_in);
+        if (c == ')')
+            break;
+        if (m_in->atEof && m_in->eofDelivered) {
+            ok = false;
+            break;
+        }
+        if (c == ' ' || c == '\t')
+            continue;
+        if (!std::isxdigit(c)) {
+            ok = false;
+            continue;
+        }
+        hex.push_back(static_cast<char>(c));
     }
-    if (c == ' ' || c == '\t') continue;
-    if (!std::isxdigit(c)) {
-      ok = false;
-      continue;
+    if (static_cast<long>(hex.size()) != m_digits)
+        ok = false;
+    if (!ok) {
+        m_good = false;
+        return false;
     }
-    hex.push_back(static_cast<char>(c));
-  }
-  if (static_cast<long>(hex.size()) != digits_) ok = false;
-  if (!ok) {
-    good_ = false;
-    return false;
-  }
-  if (bits) {
-    bits->clear();
-    for (long d = static_cast<long>(hex.size()) - 1; d >= 0 && static_cast<long>(bits->size()) < scanLength_; --d) {
-      int v = std::isdigit(static_cast<unsigned char>(hex[static_cast<std::size_t>(d)]))
-                  ? hex[static_cast<std::size_t>(d)] - '0'
-                  : std::tolower(hex[static_cast<std::size_t>(d)]) - 'a' + 10;
-      for (int b = 0; b < 4 && static_cast<long>(bits->size()) < scanLength_; ++b) bits->push_back((v >> b) & 1);
+    if (bits) {
+        bits->clear();
+        for (long d = static_cast<long>(hex.size()) - 1; d >= 0 && static_cast<long>(bits->size()) < m_scanLength;
+             --d) {
+            int v = std::isdigit(static_cast<unsigned char>(hex[static_cast<std::size_t>(d)]))
+                        ? hex[static_cast<std::size_t>(d)] - '0'
+                        : std::tolower(hex[static_cast<std::size_t>(d)]) - 'a' + 10;
+            for (int b = 0; b < 4 && static_cast<long>(bits->size()) < m_scanLength; ++b)
+                bits->push_back((v >> b) & 1);
+        }
     }
-  }
-  return true;
+    return true;
 }
 
-void Tool::WriteBits(const std::vector<int>& bits) {
-  std::string s;
-  const std::size_t n = bits.size();
-  for (std::size_t c = 1; c <= n; ++c) {
-    s += bits[n - c] ? '1' : '0';
-    if (c % 60 == 0)
-      s += '\n';
-    else if (c % 4 == 0)
-      s += ' ';
-  }
-  if (n % 60 != 0) s += '\n';
-  fmap::rt::WriteText(out_, s);
+void Tool::WriteBits(const std::vector<int>& bits)
+{
+    std::string s;
+    const std::size_t n = bits.size();
+    for (std::size_t c = 1; c <= n; ++c) {
+        s += bits[n - c] ? '1' : '0';
+        if (c % 60 == 0)
+            s += '\n';
+        else if (c % 4 == 0)
+            s += ' ';
+    }
+    if (n % 60 != 0)
+        s += '\n';
+    fmap::rt::WriteText(m_out, s);
 }
 
 // Reads the next token; a scan statement sets the current scan length. Returns false at the end.
-bool Tool::NextStatementToken() {
-  for (;;) {
-    scanner_.ReadToken(*in_, false);
-    if (AtEnd(*in_)) return false;
-    if (in_->kind == fmap::rt::kNumber) {
-      scanner_.ReadToken(*in_, false);
-      if (AtEnd(*in_)) return false;
-      if (in_->token == "sir" || in_->token == "sdr") {
-        scanLength_ = scanner_.ReadInteger(false, *in_);
-        if (scanLength_ > 1L << 20) {
-          good_ = false;
-          scanLength_ = 0;
+bool Tool::NextStatementToken()
+{
+    for (;;) {
+        m_scanner.ReadToken(*m_in, false);
+        if (AtEnd(*m_in))
+            return false;
+        if (m_in->kind == fmap::rt::kNumber) {
+            m_scanner.ReadToken(*m_in, false);
+            if (AtEnd(*m_in))
+                return false;
+            if (m_in->token == "sir" || m_in->token == "sdr") {
+                m_scanLength = m_scanner.ReadInteger(false, *m_in);
+                if (m_scanLength > 1L << 20) {
+                    m_good = false;
+                    m_scanLength = 0;
+                }
+                m_digits = (m_scanLength + 3) / 4;
+                m_scanner.SkipLine(*m_in);
+                continue;
+            }
         }
-        digits_ = (scanLength_ + 3) / 4;
-        scanner_.SkipLine(*in_);
-        continue;
-      }
+        return true;
     }
-    return true;
-  }
 }
 
-int Tool::GetTdo(int argc, const char* const* argv, int rowLimit) {
-  try {
-    if (!Start(argc, argv) || !haveOutput_) {
-      Finish();
-      return kToolBadData;
+int Tool::GetTdo(int argc, const char* const* argv, int rowLimit)
+{
+    try {
+        if (!Start(argc, argv) || !m_haveOutput) {
+            Finish();
+            return kToolBadData;
+        }
+        long row = 0, written = 0;
+        int capture = 0;
+        bool seen32 = false;
+        while (NextStatementToken()) {
+            const std::string t = m_in->token;
+            if (t == "tdo") {
+                if (m_scanLength == 32 && !seen32) {
+                    capture = 1;
+                    seen32 = true;
+                } else if (m_scanLength == 32) {
+                    capture = 2;
+                    row = -1;
+                } else if (m_scanLength == 20 || m_scanLength == 6212) {
+                    capture = 2;
+                    row = -3;
+                } else {
+                    if (written >= rowLimit)
+                        row = -2;
+                    capture = 2;
+                }
+                SkipTo(')');
+            } else if (t == "rsp") {
+                if (capture < 2) {
+                    SkipTo(')');
+                    continue;
+                }
+                // The row is numbered before the count moves on (a -3 row must not become a -2 one).
+                const long current = row;
+                if (current != -2) {
+                    fmap::rt::WriteText(m_out, Format("%5ld\n", current));
+                    ++row;
+                    ++written;
+                }
+                std::vector<int> bits;
+                bool ok = ReadHex(&bits);
+                if (current == -2)
+                    fmap::rt::WriteText(m_out, Format("%5d\n", -2));
+                if (ok)
+                    WriteBits(bits);
+                capture = 0;
+            } else if (t == "tdi") {
+                ReadHex(nullptr);
+            } else if (t == "mask" || t == "cmp" || t == "rmsk") {
+                SkipTo(')');
+            } else {
+                m_scanner.SkipLine(*m_in);
+            }
+        }
+        fmap::rt::WriteText(m_out, ".\n");
+        std::fputc(0xFF, m_out);
+    } catch (const Stop&) {
+        m_good = false;
     }
-    long row = 0, written = 0;
-    int capture = 0;
-    bool seen32 = false;
-    while (NextStatementToken()) {
-      const std::string t = in_->token;
-      if (t == "tdo") {
-        if (scanLength_ == 32 && !seen32) {
-          capture = 1;
-          seen32 = true;
-        } else if (scanLength_ == 32) {
-          capture = 2;
-          row = -1;
-        } else if (scanLength_ == 20 || scanLength_ == 6212) {
-          capture = 2;
-          row = -3;
+    Finish();
+    return m_good ? kToolOk : kToolBadData;
+}
+
+int Tool::GetId(int argc, const char* const* argv, std::string* idRead, std::string* idExpected)
+{
+    int result = kToolBadData;
+    try {
+        if (!Start(argc, argv)) {
+            Finish();
+            return kToolBadData;
+        }
+        if (!m_haveOutput)
+            m_good = false;
+        std::vector<int> mask, expected;
+        bool haveMask = false, haveExpected = false, capture = false;
+        auto text = [](const std::vector<int>& bits) {
+            std::string s;
+            for (int b : bits)
+                s += b ? '1' : '0';
+            return s;
+        };
+        bool answered = false;
+        while (!answered && NextStatementToken()) {
+            const std::string t = m_in->token;
+            if ((t == "mask" || t == "tdo") && m_scanLength == 32) {
+                std::vector<int> bits;
+                if (ReadHex(&bits)) {
+                    if (t == "mask") {
+                        mask = bits;
+                        haveMask = true;
+                    } else {
+                        expected = bits;
+                        haveExpected = true;
+                        if (idExpected)
+                            *idExpected = text(bits);
+                    }
+                }
+                capture = true;
+            } else if (t == "mask" || t == "tdo") {
+                capture = false;
+                SkipTo(')');
+            } else if (t == "rsp" && capture) {
+                std::vector<int> bits;
+                bool ok = ReadHex(&bits);
+                if (idRead)
+                    *idRead = ok ? text(bits) : std::string();
+                bool match = ok && haveExpected;
+                for (std::size_t i = 0; match && i < bits.size(); ++i) {
+                    int m = haveMask && i < mask.size() ? mask[i] : 1;
+                    if ((bits[i] & m) != (i < expected.size() ? expected[i] & m : 0))
+                        match = false;
+                }
+                if (!m_good || !ok)
+                    result = kToolBadData;
+                else
+                    result = match ? kToolOk : kToolIdMismatch;
+                answered = true;
+            } else if (t == "rsp" || t == "cmp" || t == "rmsk") {
+                SkipTo(')');
+            } else if (t == "tdi") {
+                ReadHex(nullptr);
+            } else {
+                m_scanner.SkipLine(*m_in);
+            }
+        }
+        Finish();
+        if (answered) {
+            std::remove(m_output.c_str());
         } else {
-          if (written >= rowLimit) row = -2;
-          capture = 2;
+            // No ID response in the file: nothing was compared, which is no match.
+            m_lastError = "No 32-bit ID response in the results file";
+            if (m_sink)
+                m_sink(fmap::rt::kError, m_lastError);
+            result = kToolBadData;
         }
-        SkipTo(')');
-      } else if (t == "rsp") {
-        if (capture < 2) {
-          SkipTo(')');
-          continue;
-        }
-        // The row is numbered before the count moves on (a -3 row must not become a -2 one).
-        const long current = row;
-        if (current != -2) {
-          fmap::rt::WriteText(out_, Format("%5ld\n", current));
-          ++row;
-          ++written;
-        }
-        std::vector<int> bits;
-        bool ok = ReadHex(&bits);
-        if (current == -2) fmap::rt::WriteText(out_, Format("%5d\n", -2));
-        if (ok) WriteBits(bits);
-        capture = 0;
-      } else if (t == "tdi") {
-        ReadHex(nullptr);
-      } else if (t == "mask" || t == "cmp" || t == "rmsk") {
-        SkipTo(')');
-      } else {
-        scanner_.SkipLine(*in_);
-      }
+    } catch (const Stop&) {
+        Finish();
+        result = kToolBadData;
     }
-    fmap::rt::WriteText(out_, ".\n");
-    std::fputc(0xFF, out_);
-  } catch (const Stop&) {
-    good_ = false;
-  }
-  Finish();
-  return good_ ? kToolOk : kToolBadData;
+    return result;
 }
 
-int Tool::GetId(int argc, const char* const* argv, std::string* idRead, std::string* idExpected) {
-  int result = kToolBadData;
-  try {
-    if (!Start(argc, argv)) {
-      Finish();
-      return kToolBadData;
-    }
-    if (!haveOutput_) good_ = false;
-    std::vector<int> mask, expected;
-    bool haveMask = false, haveExpected = false, capture = false;
-    auto text = [](const std::vector<int>& bits) {
-      std::string s;
-      for (int b : bits) s += b ? '1' : '0';
-      return s;
-    };
-    bool answered = false;
-    while (!answered && NextStatementToken()) {
-      const std::string t = in_->token;
-      if ((t == "mask" || t == "tdo") && scanLength_ == 32) {
-        std::vector<int> bits;
-        if (ReadHex(&bits)) {
-          if (t == "mask") {
-            mask = bits;
-            haveMask = true;
-          } else {
-            expected = bits;
-            haveExpected = true;
-            if (idExpected) *idExpected = text(bits);
-          }
-        }
-        capture = true;
-      } else if (t == "mask" || t == "tdo") {
-        capture = false;
-        SkipTo(')');
-      } else if (t == "rsp" && capture) {
-        std::vector<int> bits;
-        bool ok = ReadHex(&bits);
-        if (idRead) *idRead = ok ? text(bits) : std::string();
-        bool match = ok && haveExpected;
-        for (std::size_t i = 0; match && i < bits.size(); ++i) {
-          int m = haveMask && i < mask.size() ? mask[i] : 1;
-          if ((bits[i] & m) != (i < expected.size() ? expected[i] & m : 0)) match = false;
-        }
-        if (!good_ || !ok)
-          result = kToolBadData;
-        else
-          result = match ? kToolOk : kToolIdMismatch;
-        answered = true;
-      } else if (t == "rsp" || t == "cmp" || t == "rmsk") {
-        SkipTo(')');
-      } else if (t == "tdi") {
-        ReadHex(nullptr);
-      } else {
-        scanner_.SkipLine(*in_);
-      }
-    }
-    Finish();
-    if (answered) {
-      std::remove(output_.c_str());
-    } else {
-      // No ID response in the file: nothing was compared, which is no match.
-      lastError_ = "No 32-bit ID response in the results file";
-      if (sink_) sink_(fmap::rt::kError, lastError_);
-      result = kToolBadData;
-    }
-  } catch (const Stop&) {
-    Finish();
-    result = kToolBadData;
-  }
-  return result;
-}
-
-}  // namespace tdo
+} // namespace tdo
 
 namespace {
-void CopyOut(const std::string& s, char* dest) {
-  if (!dest) return;
-  std::size_t n = std::min<std::size_t>(s.size(), 1279);
-  std::memcpy(dest, s.data(), n);
-  dest[n] = '\0';
+void CopyOut(const std::string& s, char* dest)
+{
+    if (!dest)
+        return;
+    std::size_t n = std::min<std::size_t>(s.size(), 1279);
+    std::memcpy(dest, s.data(), n);
+    dest[n] = '\0';
 }
-}  // namespace
+} // namespace
 
-extern "C" int ProcessGetTDO(int argc, char** argv, int rowLimit) {
-  try {
-    tdo::Tool tool;
-    return tool.GetTdo(argc, argv, rowLimit);
-  } catch (...) {
-    return tdo::kToolBadData;
-  }
+extern "C" int ProcessGetTDO(int argc, char** argv, int rowLimit)
+{
+    try {
+        tdo::Tool tool;
+        return tool.GetTdo(argc, argv, rowLimit);
+    } catch (...) {
+        return tdo::kToolBadData;
+    }
 }
 
-extern "C" int ProcessGetID(int argc, char** argv, char* idRead, char* idExpected) {
-  try {
-    tdo::Tool tool;
-    std::string read, expected;
-    int r = tool.GetId(argc, argv, &read, &expected);
-    CopyOut(read, idRead);
-    CopyOut(expected, idExpected);
-    return r;
-  } catch (...) {
-    return tdo::kToolBadData;
-  }
+extern "C" int ProcessGetID(int argc, char** argv, char* idRead, char* idExpected)
+{
+    try {
+        tdo::Tool tool;
+        std::string read, expected;
+        int r = tool.GetId(argc, argv, &read, &expected);
+        CopyOut(read, idRead);
+        CopyOut(expected, idExpected);
+        return r;
+    } catch (...) {
+        return tdo::kToolBadData;
+    }
 }
 
 extern "C" int TDO_OUT(const char* resultsFile, const char* outputFile, int getId, char* idRead, char* idExpected,
-                       int rowLimit) {
-  if (!resultsFile || !outputFile) return -2;
-  std::FILE* f = std::fopen(resultsFile, "rb");
-  if (!f) return -2;
-  std::fclose(f);
-  const char* args[] = {"snagout", "-i", resultsFile, "-o", outputFile};
-  int r;
-  try {
-    tdo::Tool tool;
-    tool.SetOverwrite(true);  // the caller names the file to write
-    if (getId) {
-      std::string read, expected;
-      r = tool.GetId(5, args, &read, &expected);
-      CopyOut(read, idRead);
-      CopyOut(expected, idExpected);
-    } else {
-      r = tool.GetTdo(5, args, rowLimit);
+                       int rowLimit)
+{
+    if (!resultsFile || !outputFile)
+        return -2;
+    std::FILE* f = std::fopen(resultsFile, "rb");
+    if (!f)
+        return -2;
+    std::fclose(f);
+    const char* args[] = {"snagout", "-i", resultsFile, "-o", outputFile};
+    int r;
+    try {
+        tdo::Tool tool;
+        tool.SetOverwrite(true); // the caller names the file to write
+        if (getId) {
+            std::string read, expected;
+            r = tool.GetId(5, args, &read, &expected);
+            CopyOut(read, idRead);
+            CopyOut(expected, idExpected);
+        } else {
+            r = tool.GetTdo(5, args, rowLimit);
+        }
+    } catch (...) {
+        r = tdo::kToolBadData;
     }
-  } catch (...) {
-    r = tdo::kToolBadData;
-  }
-  if (r == 0) return 0;
-  std::remove(outputFile);
-  return r == tdo::kToolIdMismatch ? -2 : -1;
+    if (r == 0)
+        return 0;
+    std::remove(outputFile);
+    return r == tdo::kToolIdMismatch ? -2 : -1;
 }

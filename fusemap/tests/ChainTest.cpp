@@ -12,323 +12,351 @@ using fmaptest::Data;
 using fmaptest::ParseRecords;
 
 // A stride device of rows x columns (fuse = row + rows x column), without fields.
-std::string StrideJdf(long rows, long cols) {
-  long fuses = rows * cols;
-  return "0\n1 1\n64\n" + std::to_string(fuses) + "\n" + std::to_string(fuses) + " 4 " + std::to_string(rows) + " " +
-         std::to_string(cols) + "\n0\n0\n0\n0\n-2\n0\n0\n0 " + std::to_string(rows - 1) + "\n-1 0\n" +
-         std::to_string(rows) + "\n0 0 0 0\n0\n1\n0\n0\n0\n0\n0\n0\n0\n0\n";
+std::string StrideJdf(long rows, long cols)
+{
+    long fuses = rows * cols;
+    return "0\n1 1\n64\n" + std::to_string(fuses) + "\n" + std::to_string(fuses) + " 4 " + std::to_string(rows) + " " +
+           std::to_string(cols) + "\n0\n0\n0\n0\n-2\n0\n0\n0 " + std::to_string(rows - 1) + "\n-1 0\n" +
+           std::to_string(rows) + "\n0 0 0 0\n0\n1\n0\n0\n0\n0\n0\n0\n0\n0\n";
 }
 
 struct EngineRun {
-  fmap::Engine engine;
-  std::vector<std::string> messages;
-  int result = -1;
-  EngineRun() {
-    engine.SetMessageSink([this](int, const std::string& t) { messages.push_back(t); });
-  }
-  int operator()(std::vector<std::string> args) {
-    args.insert(args.begin(), "Tarkon");
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    result = engine.Run(static_cast<int>(argv.size()), argv.data());
-    return result;
-  }
-  bool Said(const std::string& text) const {
-    for (auto& m : messages)
-      if (m.find(text) != std::string::npos) return true;
-    return false;
-  }
+    fmap::Engine engine;
+    std::vector<std::string> messages;
+    int result = -1;
+    EngineRun()
+    {
+        engine.SetMessageSink([this](int, const std::string& t) { messages.push_back(t); });
+    }
+    int operator()(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "Tarkon");
+        std::vector<const char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.c_str());
+        result = engine.Run(static_cast<int>(argv.size()), argv.data());
+        return result;
+    }
+    bool Said(const std::string& text) const
+    {
+        for (auto& m : messages)
+            if (m.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
 };
 
-TEST(Options, RejectedOptionsAndMissingFiles) {
-  fmaptest::TempDir d;
-  fmaptest::WriteFile(d / "chain", "syn_stride n 6;\n");
-  struct Case {
-    std::vector<std::string> args;
-    int result;
-    const char* message;
-  } cases[] = {
-      {{}, fmap::kRunRejected, ""},
-      {{"-i", d / "nothing"}, fmap::kRunRejected, "missing input filename"},
-      {{"-i"}, fmap::kRunRejected, "missing InputFile filename"},
-      {{"-x"}, fmap::kRunRejected, "Tarkon: option [X] not supported"},
-      {{"-g", "Q"}, fmap::kRunRejected, "Tarkon: Invalid radix [Q]"},
-      {{"-s", "Z", "f"}, fmap::kRunRejected, "Tarkon: Invalid SVF option [Z]"},
-      {{"-i", d / "chain", "-a", "128"}, fmap::kRunRejected, "==> Use INTF_Tarkon write flag w/ SVF generation flag"},
-      {{"-i", d / "chain", "-a", "256"}, fmap::kRunRejected, "==> Use INTF_Tarkon read flag w/ RSP flag"},
-      {{"-i", d / "chain", "-e", d / "nothing"}, fmap::kRunRejected, "missing Response File filename"},
-      {{"-i", d / "chain", "-2", d / "t", "0"}, fmap::kRunRejected, "Specify a positive maximum [0]"},
-      {{"-i", d / "chain", "-z"}, fmap::kRunRejected, "Tarkon: specify debug key"},
-      {{"-i", d / "chain", "-p", fmaptest::DataDir()}, fmap::kRunOk, ""},
-  };
-  for (const Case& c : cases) {
-    EngineRun run;
-    EXPECT_EQ(run(c.args), c.result) << c.message;
-    if (*c.message) {
-      EXPECT_TRUE(run.Said(c.message)) << c.message << " / " << run.engine.LastError();
-    }
-  }
-}
-
-TEST(Options, GroupedLettersTakeTheirValuesInOrder) {
-  fmaptest::TempDir d;
-  fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + Data("stride.jed") + " /-f " + (d / "r.out") + ";\n");
-  fmaptest::WriteFile(d / "r.out", "exists");
-  // Prompting is on by default: with nobody to ask, an existing results file stops the run.
-  EngineRun asked;
-  EXPECT_EQ(asked({"-i", d / "chain", "-p", fmaptest::DataDir(), "-s", "a", d / "data"}), fmap::kRunStopped);
-  EXPECT_TRUE(asked.Said("exists"));
-  // -ZD 524: debug key 524 (silent, keep going, image) and no questions.
-  EngineRun quiet;
-  EXPECT_EQ(quiet({"-ZD", "524", "-i", d / "chain", "-p", fmaptest::DataDir(), "-SA", "a", d / "data", "128"}),
-            fmap::kRunOk);
-  EXPECT_TRUE(quiet.messages.empty());
-  EXPECT_EQ(ParseRecords(fmaptest::ReadFile(d / "data.tdi")).size(), 4u);
-  // A prompter that answers O lets the run overwrite.
-  EngineRun overwrite;
-  overwrite.engine.SetPrompter([](const std::string& q, const std::string&) {
-    return q.find("Overwrite or Exit (o/e)?") != std::string::npos ? 'o' : 'e';
-  });
-  EXPECT_EQ(overwrite({"-i", d / "chain", "-p", fmaptest::DataDir(), "-s", "p", d / "data", "-a", "128"}),
-            fmap::kRunOk);
-}
-
-TEST(Chain, GrammarAndSharedDeviceFiles) {
-  fmaptest::TempDir d;
-  fmaptest::WriteFile(d / "my design.jed", fmaptest::ReadFile(Data("stride.jed")));
-  fmaptest::WriteFile(d / "chain",
-                      "; two parts of one device type, a bypassed part and an output vector\n"
-                      "'first' syn_stride p 6 \"" + (d / "my design.jed") + "\" /-f " + (d / "one.out") + ";\n"
-                      "+ 0 = 4 01XZ*\n"
-                      "syn_block n 6 whatever / -f x;\n"
-                      "syn_stride p 6 " + (d / "my design.jed") + " /;\n"
-                      "syn_stride x 6 " + (d / "my design.jed") + " /;\n");
-  EngineRun run;
-  ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-s", "a", d / "data", "-a", "128"}),
-            fmap::kRunOk)
-      << run.engine.LastError();
-  auto& parts = run.engine.Parts();
-  ASSERT_EQ(parts.size(), 4u);
-  EXPECT_EQ(parts[0]->label, "first");
-  EXPECT_EQ(parts[0]->jedecName, d / "my design.jed");
-  EXPECT_EQ(parts[0]->resultsName, d / "one.out");
-  EXPECT_EQ(parts[0]->map, parts[2]->map);
-  EXPECT_EQ(parts[1]->action, 'n');
-  EXPECT_EQ(parts[2]->resultsName, d / "my design.out");  // the default results file
-  EXPECT_TRUE(fmaptest::Exists(d / "my design.out"));
-  // Two programmed parts, each with its four rows.
-  const std::string tdi = fmaptest::ReadFile(d / "data.tdi");
-  std::size_t first = tdi.find("Row 3\t");
-  ASSERT_NE(first, std::string::npos);
-  EXPECT_NE(tdi.find("Row 3\t", first + 1), std::string::npos);
-}
-
-TEST(Chain, ErrorsGoToTheLogWithTheirPlace) {
-  fmaptest::TempDir d;
-  fmaptest::WriteFile(d / "chain", "; a chain\nsyn_stride q 6 x.jed /;\n");
-  EngineRun run;
-  EXPECT_EQ(run({"-d", "-o", d / "log", "-i", d / "chain", "-p", fmaptest::DataDir()}), fmap::kRunStopped);
-  const std::string log = fmaptest::ReadFile(d / "log");
-  EXPECT_NE(log.find("\r\nError  : Unknown action code [q]\r\nFile [" + (d / "chain") + "]\tLine 2"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("^***"), std::string::npos);
-}
-
-TEST(Chain, BadChainsAndFailedParts) {
-  fmaptest::TempDir d;
-  const std::string jed = fmaptest::CopyData(d, "stride.jed");
-  const std::string blockJed = fmaptest::CopyData(d, "block.jed");
-  struct Case {
-    const char* what;
-    std::string chain;
-    std::vector<std::string> extra;
-    int result;
-    const char* message;
-  } cases[] = {
-      {"unknown action", "syn_stride q 6 " + jed + " /;\n", {}, fmap::kRunPartFailed, "Unknown action code [q]"},
-      {"missing JEDEC name", "syn_stride p 6 /;\n", {}, fmap::kRunPartFailed, "JEDEC filename required"},
-      {"unknown part option", "syn_stride p 6 " + jed + " / -q x;\n", {}, fmap::kRunPartFailed,
-       "Unrecognized option [q]"},
-      {"open quote", "syn_stride p 6 \"" + jed + " /;\n", {}, fmap::kRunPartFailed, "Missing [\"] for filename"},
-      {"output vector of size 0", "+ 1 = 0 *\n", {}, fmap::kRunPartFailed, "Output vector size must be > 0"},
-      {"missing device file", "no_such p 6 " + jed + " /;\n", {}, fmap::kRunPartFailed, "No JTAG Device File (JDF)"},
-      {"accepted letter", "syn_stride t 6 " + jed + " /;\n", {}, fmap::kRunOk, ""},
-      {"a failed part stops the run", "syn_stride p 6 " + blockJed + " /;\nsyn_stride p 6 " + jed + " /;\n",
-       {}, fmap::kRunPartFailed, ""},
-  };
-  for (const Case& c : cases) {
-    fmaptest::WriteFile(d / "chain", c.chain);
-    EngineRun run;
-    std::vector<std::string> args = {"-i", d / "chain", "-d", "-z", "512", "-p", fmaptest::DataDir(), "-s", "a",
-                                      d / "data", "-a", "128"};
-    EXPECT_EQ(run(args), c.result) << c.what;
-    if (*c.message) {
-      EXPECT_NE(run.engine.LastError().find(c.message), std::string::npos)
-          << c.what << ": " << run.engine.LastError();
-    }
-  }
-  // With keep-going the part after a failed one still runs, and the run still fails.
-  fmaptest::WriteFile(d / "chain",
-                      "syn_stride p 6 " + blockJed + " /;\nsyn_stride p 6 " + jed + " /;\n");
-  EngineRun keep;
-  EXPECT_EQ(keep({"-i", d / "chain", "-d", "-z", "520", "-p", fmaptest::DataDir(), "-s", "a", d / "k", "-a", "128"}),
-            fmap::kRunPartFailed);
-  EXPECT_EQ(ParseRecords(fmaptest::ReadFile(d / "k.tdi")).size(), 4u);
-  // A run that is not silent stops at its first Error and says why.
-  EngineRun loud;
-  EXPECT_EQ(loud({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-s", "a", d / "l", "-a", "128"}),
-            fmap::kRunStopped);
-  EXPECT_TRUE(loud.Said("QF20 does not match the 32 fuses of the device")) << loud.engine.LastError();
-}
-
-TEST(Chain, ProgramOnlyModeWritesNoVerifyData) {
-  fmaptest::TempDir d;
-  fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + fmaptest::CopyData(d, "stride.jed") + " /;\n");
-  EngineRun run;
-  ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-s", "p", d / "data", "-a", "128"}), 0);
-  EXPECT_EQ(ParseRecords(fmaptest::ReadFile(d / "data.tdi")).size(), 4u);
-  EXPECT_TRUE(ParseRecords(fmaptest::ReadFile(d / "data.tdo")).empty());
-}
-
-TEST(Chain, RowsOutsideTheArrayProgramAsZeros) {
-  // Three rows of which only 0 and 1 carry fuses, and no architecture rows.
-  std::string stride = StrideJdf(3, 6);
-  stride.replace(stride.find("0 2\n-1 0"), 8, "0 1\n-1 0");
-  std::string phys = fmaptest::ReadFile(Data("syn_phys.jdf"));
-  phys.replace(phys.find("12 4 2 6"), 8, "12 4 3 6");
-  phys.replace(phys.find("-7 0 1 -1 0 1 -1 -700"), 21, "-7 0 1 -1 0 1 -1 0 1 -1 -700");
-  struct Case {
-    const char* what;
-    std::string jdf;
-    std::size_t width;
-  } cases[] = {{"column order", stride, 6}, {"register order", phys, 8}};
-  for (const Case& c : cases) {
+TEST(Options, RejectedOptionsAndMissingFiles)
+{
     fmaptest::TempDir d;
-    fmaptest::WriteFile(d / "w.jdf", c.jdf);
+    fmaptest::WriteFile(d / "chain", "syn_stride n 6;\n");
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        const char* message;
+    } cases[] = {
+        {{}, fmap::kRunRejected, ""},
+        {{"-i", d / "nothing"}, fmap::kRunRejected, "missing input filename"},
+        {{"-i"}, fmap::kRunRejected, "missing InputFile filename"},
+        {{"-x"}, fmap::kRunRejected, "Tarkon: option [X] not supported"},
+        {{"-g", "Q"}, fmap::kRunRejected, "Tarkon: Invalid radix [Q]"},
+        {{"-s", "Z", "f"}, fmap::kRunRejected, "Tarkon: Invalid SVF option [Z]"},
+        {{"-i", d / "chain", "-a", "128"}, fmap::kRunRejected, "==> Use INTF_Tarkon write flag w/ SVF generation flag"},
+        {{"-i", d / "chain", "-a", "256"}, fmap::kRunRejected, "==> Use INTF_Tarkon read flag w/ RSP flag"},
+        {{"-i", d / "chain", "-e", d / "nothing"}, fmap::kRunRejected, "missing Response File filename"},
+        {{"-i", d / "chain", "-2", d / "t", "0"}, fmap::kRunRejected, "Specify a positive maximum [0]"},
+        {{"-i", d / "chain", "-z"}, fmap::kRunRejected, "Tarkon: specify debug key"},
+        {{"-i", d / "chain", "-p", fmaptest::DataDir()}, fmap::kRunOk, ""},
+    };
+    for (const Case& c : cases) {
+        EngineRun run;
+        EXPECT_EQ(run(c.args), c.result) << c.message;
+        if (*c.message) {
+            EXPECT_TRUE(run.Said(c.message)) << c.message << " / " << run.engine.LastError();
+        }
+    }
+}
+
+TEST(Options, GroupedLettersTakeTheirValuesInOrder)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + Data("stride.jed") + " /-f " + (d / "r.out") + ";\n");
+    fmaptest::WriteFile(d / "r.out", "exists");
+    // Prompting is on by default: with nobody to ask, an existing results file stops the run.
+    EngineRun asked;
+    EXPECT_EQ(asked({"-i", d / "chain", "-p", fmaptest::DataDir(), "-s", "a", d / "data"}), fmap::kRunStopped);
+    EXPECT_TRUE(asked.Said("exists"));
+    // -ZD 524: debug key 524 (silent, keep going, image) and no questions.
+    EngineRun quiet;
+    EXPECT_EQ(quiet({"-ZD", "524", "-i", d / "chain", "-p", fmaptest::DataDir(), "-SA", "a", d / "data", "128"}),
+              fmap::kRunOk);
+    EXPECT_TRUE(quiet.messages.empty());
+    EXPECT_EQ(ParseRecords(fmaptest::ReadFile(d / "data.tdi")).size(), 4u);
+    // A prompter that answers O lets the run overwrite.
+    EngineRun overwrite;
+    overwrite.engine.SetPrompter([](const std::string& q, const std::string&) {
+        return q.find("Overwrite or Exit (o/e)?") != std::string::npos ? 'o' : 'e';
+    });
+    EXPECT_EQ(overwrite({"-i", d / "chain", "-p", fmaptest::DataDir(), "-s", "p", d / "data", "-a", "128"}),
+              fmap::kRunOk);
+}
+
+TEST(Chain, GrammarAndSharedDeviceFiles)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "my design.jed", fmaptest::ReadFile(Data("stride.jed")));
+    fmaptest::WriteFile(d / "chain", "; two parts of one device type, a bypassed part and an output vector\n"
+                                     "'first' syn_stride p 6 \"" +
+                                         (d / "my design.jed") + "\" /-f " + (d / "one.out") +
+                                         ";\n"
+                                         "+ 0 = 4 01XZ*\n"
+                                         "syn_block n 6 whatever / -f x;\n"
+                                         "syn_stride p 6 " +
+                                         (d / "my design.jed") +
+                                         " /;\n"
+                                         "syn_stride x 6 " +
+                                         (d / "my design.jed") + " /;\n");
+    EngineRun run;
+    ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-s", "a", d / "data", "-a", "128"}),
+              fmap::kRunOk)
+        << run.engine.LastError();
+    auto& parts = run.engine.Parts();
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0]->label, "first");
+    EXPECT_EQ(parts[0]->jedecName, d / "my design.jed");
+    EXPECT_EQ(parts[0]->resultsName, d / "one.out");
+    EXPECT_EQ(parts[0]->map, parts[2]->map);
+    EXPECT_EQ(parts[1]->action, 'n');
+    EXPECT_EQ(parts[2]->resultsName, d / "my design.out"); // the default results file
+    EXPECT_TRUE(fmaptest::Exists(d / "my design.out"));
+    // Two programmed parts, each with its four rows.
+    const std::string tdi = fmaptest::ReadFile(d / "data.tdi");
+    std::size_t first = tdi.find("Row 3\t");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(tdi.find("Row 3\t", first + 1), std::string::npos);
+}
+
+TEST(Chain, ErrorsGoToTheLogWithTheirPlace)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "chain", "; a chain\nsyn_stride q 6 x.jed /;\n");
+    EngineRun run;
+    EXPECT_EQ(run({"-d", "-o", d / "log", "-i", d / "chain", "-p", fmaptest::DataDir()}), fmap::kRunStopped);
+    const std::string log = fmaptest::ReadFile(d / "log");
+    EXPECT_NE(log.find("\r\nError  : Unknown action code [q]\r\nFile [" + (d / "chain") + "]\tLine 2"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("^***"), std::string::npos);
+}
+
+TEST(Chain, BadChainsAndFailedParts)
+{
+    fmaptest::TempDir d;
+    const std::string jed = fmaptest::CopyData(d, "stride.jed");
+    const std::string blockJed = fmaptest::CopyData(d, "block.jed");
+    struct Case {
+        const char* what;
+        std::string chain;
+        std::vector<std::string> extra;
+        int result;
+        const char* message;
+    } cases[] = {
+        {"unknown action", "syn_stride q 6 " + jed + " /;\n", {}, fmap::kRunPartFailed, "Unknown action code [q]"},
+        {"missing JEDEC name", "syn_stride p 6 /;\n", {}, fmap::kRunPartFailed, "JEDEC filename required"},
+        {"unknown part option",
+         "syn_stride p 6 " + jed + " / -q x;\n",
+         {},
+         fmap::kRunPartFailed,
+         "Unrecognized option [q]"},
+        {"open quote", "syn_stride p 6 \"" + jed + " /;\n", {}, fmap::kRunPartFailed, "Missing [\"] for filename"},
+        {"output vector of size 0", "+ 1 = 0 *\n", {}, fmap::kRunPartFailed, "Output vector size must be > 0"},
+        {"missing device file", "no_such p 6 " + jed + " /;\n", {}, fmap::kRunPartFailed, "No JTAG Device File (JDF)"},
+        {"accepted letter", "syn_stride t 6 " + jed + " /;\n", {}, fmap::kRunOk, ""},
+        {"a failed part stops the run",
+         "syn_stride p 6 " + blockJed + " /;\nsyn_stride p 6 " + jed + " /;\n",
+         {},
+         fmap::kRunPartFailed,
+         ""},
+    };
+    for (const Case& c : cases) {
+        fmaptest::WriteFile(d / "chain", c.chain);
+        EngineRun run;
+        std::vector<std::string> args = {"-i", d / "chain", "-d",       "-z", "512", "-p", fmaptest::DataDir(),
+                                         "-s", "a",         d / "data", "-a", "128"};
+        EXPECT_EQ(run(args), c.result) << c.what;
+        if (*c.message) {
+            EXPECT_NE(run.engine.LastError().find(c.message), std::string::npos)
+                << c.what << ": " << run.engine.LastError();
+        }
+    }
+    // With keep-going the part after a failed one still runs, and the run still fails.
+    fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + blockJed + " /;\nsyn_stride p 6 " + jed + " /;\n");
+    EngineRun keep;
+    EXPECT_EQ(keep({"-i", d / "chain", "-d", "-z", "520", "-p", fmaptest::DataDir(), "-s", "a", d / "k", "-a", "128"}),
+              fmap::kRunPartFailed);
+    EXPECT_EQ(ParseRecords(fmaptest::ReadFile(d / "k.tdi")).size(), 4u);
+    // A run that is not silent stops at its first Error and says why.
+    EngineRun loud;
+    EXPECT_EQ(loud({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-s", "a", d / "l", "-a", "128"}),
+              fmap::kRunStopped);
+    EXPECT_TRUE(loud.Said("QF20 does not match the 32 fuses of the device")) << loud.engine.LastError();
+}
+
+TEST(Chain, ProgramOnlyModeWritesNoVerifyData)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + fmaptest::CopyData(d, "stride.jed") + " /;\n");
+    EngineRun run;
+    ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-s", "p", d / "data", "-a", "128"}), 0);
+    EXPECT_EQ(ParseRecords(fmaptest::ReadFile(d / "data.tdi")).size(), 4u);
+    EXPECT_TRUE(ParseRecords(fmaptest::ReadFile(d / "data.tdo")).empty());
+}
+
+TEST(Chain, RowsOutsideTheArrayProgramAsZeros)
+{
+    // Three rows of which only 0 and 1 carry fuses, and no architecture rows.
+    std::string stride = StrideJdf(3, 6);
+    stride.replace(stride.find("0 2\n-1 0"), 8, "0 1\n-1 0");
+    std::string phys = fmaptest::ReadFile(Data("syn_phys.jdf"));
+    phys.replace(phys.find("12 4 2 6"), 8, "12 4 3 6");
+    phys.replace(phys.find("-7 0 1 -1 0 1 -1 -700"), 21, "-7 0 1 -1 0 1 -1 0 1 -1 -700");
+    struct Case {
+        const char* what;
+        std::string jdf;
+        std::size_t width;
+    } cases[] = {{"column order", stride, 6}, {"register order", phys, 8}};
+    for (const Case& c : cases) {
+        fmaptest::TempDir d;
+        fmaptest::WriteFile(d / "w.jdf", c.jdf);
+        fmaptest::WriteFile(d / "w.jed", "\x02*\nF1*\n\x03");
+        fmaptest::WriteFile(d / "chain", "w p 6 " + (d / "w.jed") + " /;\n");
+        EngineRun run;
+        ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", d.Path(), "-s", "p", d / "o", "-a", "128"}), 0)
+            << c.what << ": " << run.engine.LastError();
+        auto tdi = ParseRecords(fmaptest::ReadFile(d / "o.tdi"));
+        ASSERT_EQ(tdi.size(), 3u) << c.what;
+        EXPECT_NE(tdi[1], std::vector<int>(c.width, 0)) << c.what;
+        EXPECT_EQ(tdi[2], std::vector<int>(c.width, 0)) << c.what;
+    }
+}
+
+TEST(RowFiles, ConvertedRowsProgramLikeTheJedecFile)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "s.jed", fmaptest::ReadFile(Data("stride.jed")));
+    fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + (d / "s.jed") + " /;\n");
+    const std::vector<std::string> base = {"-i", d / "chain", "-d", "-p", fmaptest::DataDir()};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = base;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    EngineRun direct, convert, fromRows;
+    ASSERT_EQ(direct(with({"-s", "p", d / "direct", "-a", "128"})), 0);
+    ASSERT_EQ(convert(with({"-c"})), 0);
+    // Row 0 is fuses 20, 16, ... 0 = 010001: low digit 0010, high digit 10.
+    EXPECT_EQ(fmaptest::ReadFile(d / "s.cjf"), "22\r\ne0\r\n23\r\ne3\r\n");
+    ASSERT_EQ(fromRows(with({"-u", "-s", "p", d / "rows", "-a", "128"})), 0) << fromRows.engine.LastError();
+    EXPECT_EQ(ParseRecords(fmaptest::ReadFile(d / "rows.tdi")), ParseRecords(fmaptest::ReadFile(d / "direct.tdi")));
+
+    // Without a converted file the row-file mode says what to do.
+    std::remove((d / "s.cjf").c_str());
+    EngineRun missing;
+    EXPECT_EQ(missing(with({"-u", "-z", "512", "-s", "p", d / "x", "-a", "128"})), fmap::kRunPartFailed);
+    EXPECT_NE(missing.engine.LastError().find("Convert JEDEC files with -c before running with -u option"),
+              std::string::npos);
+}
+
+TEST(RowFiles, PhysicalOrderRowsProgramLikeTheJedecFile)
+{
+    fmaptest::TempDir d;
+    const std::string jed = fmaptest::CopyData(d, "phys.jed");
+    fmaptest::WriteFile(d / "chain", "syn_phys p 6 " + jed + " /;\n");
+    const std::vector<std::string> base = {"-i", d / "chain", "-d", "-p", fmaptest::DataDir()};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = base;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    EngineRun direct, convert, fromRows;
+    ASSERT_EQ(direct(with({"-s", "p", d / "direct", "-a", "128"})), 0) << direct.engine.LastError();
+    ASSERT_EQ(convert(with({"-c"})), 0) << convert.engine.LastError();
+    ASSERT_EQ(fromRows(with({"-u", "-s", "p", d / "rows", "-a", "128"})), 0) << fromRows.engine.LastError();
+    auto rows = ParseRecords(fmaptest::ReadFile(d / "rows.tdi"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 8u); // the register's width, not the column count
+    EXPECT_EQ(rows, ParseRecords(fmaptest::ReadFile(d / "direct.tdi")));
+}
+
+TEST(RowFiles, DigitCountsAndBrokenFiles)
+{
+    fmaptest::TempDir d;
+    struct Case {
+        long cols;
+        const char* digits;
+    } cases[] = {{36, "ffffffff70"}, {34, "ffffffff1"}, {4, "70"}, {8, "f7"}};
+    for (const Case& c : cases) {
+        fmaptest::WriteFile(d / "w.jdf", StrideJdf(1, c.cols));
+        fmaptest::WriteFile(d / "w.jed", "\x02*\nF1*\nL0 0*\n\x03");
+        fmaptest::WriteFile(d / "chain", "w p 6 " + (d / "w.jed") + " /;\n");
+        EngineRun run;
+        ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", d.Path(), "-c"}), 0) << run.engine.LastError();
+        // Fuse 0 (the last column) is 0; every other column is 1.
+        EXPECT_EQ(fmaptest::ReadFile(d / "w.cjf"), std::string(c.digits) + "\r\n") << c.cols;
+    }
+    // 34 columns: one row too few, and text after the last row.
+    fmaptest::WriteFile(d / "w.jdf", StrideJdf(2, 34));
     fmaptest::WriteFile(d / "w.jed", "\x02*\nF1*\n\x03");
     fmaptest::WriteFile(d / "chain", "w p 6 " + (d / "w.jed") + " /;\n");
+    for (auto [text, message] : {std::pair<const char*, const char*>{"fffffffff\n", "RdCondEOF"},
+                                 {"fffffffff\nfffffffff\nxyz\n", "Invalid ("},
+                                 {"fffffffff\nfffffffff", "prematurely NULL"},
+                                 {"fffffffff\nffffgffff\n", "Invalid (.cjf) file for"}}) {
+        fmaptest::WriteFile(d / "w.cjf", text);
+        EngineRun run;
+        EXPECT_EQ(run({"-i", d / "chain", "-d", "-z", "512", "-p", d.Path(), "-u", "-s", "p", d / "o", "-a", "128"}),
+                  fmap::kRunPartFailed);
+        EXPECT_NE(run.engine.LastError().find(message), std::string::npos) << message << ": " << run.engine.LastError();
+    }
+}
+
+TEST(RowFiles, GenRadFileWithTheSecurityFuse)
+{
+    fmaptest::TempDir d;
+    std::string jed = fmaptest::ReadFile(Data("stride.jed"));
+    jed.replace(jed.find("F0*"), 3, "F0*\nG1*");
+    jed.replace(jed.find('\x03') + 1, 4, "0000");
+    fmaptest::WriteFile(d / "s.jed", jed);
+    fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + (d / "s.jed") + " /;\n");
     EngineRun run;
-    ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", d.Path(), "-s", "p", d / "o", "-a", "128"}), 0)
-        << c.what << ": " << run.engine.LastError();
-    auto tdi = ParseRecords(fmaptest::ReadFile(d / "o.tdi"));
-    ASSERT_EQ(tdi.size(), 3u) << c.what;
-    EXPECT_NE(tdi[1], std::vector<int>(c.width, 0)) << c.what;
-    EXPECT_EQ(tdi[2], std::vector<int>(c.width, 0)) << c.what;
-  }
+    ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-g", "b"}), 0) << run.engine.LastError();
+    const std::string grd = fmaptest::ReadFile(d / "s.grd");
+    EXPECT_EQ(grd.find("-- GenRad programmable device data format"), 0u);
+    EXPECT_NE(grd.find("\r\nDEVICE syn_stride S1;\r\nARRAY array_1; "), std::string::npos);
+    // Binary radix: one digit per column, first column first (row 0 is 010001), then the pad digit.
+    EXPECT_NE(grd.find("\r\nROW 0;\r\nDATA B\r\n0100010;\r\nEND ROW;"), std::string::npos) << grd;
+    EXPECT_NE(grd.find("\r\nEND " + (d / "s.jed") + ";"), std::string::npos);
 }
 
-TEST(RowFiles, ConvertedRowsProgramLikeTheJedecFile) {
-  fmaptest::TempDir d;
-  fmaptest::WriteFile(d / "s.jed", fmaptest::ReadFile(Data("stride.jed")));
-  fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + (d / "s.jed") + " /;\n");
-  const std::vector<std::string> base = {"-i", d / "chain", "-d", "-p", fmaptest::DataDir()};
-  auto with = [&](std::vector<std::string> more) {
-    std::vector<std::string> a = base;
-    a.insert(a.end(), more.begin(), more.end());
-    return a;
-  };
-  EngineRun direct, convert, fromRows;
-  ASSERT_EQ(direct(with({"-s", "p", d / "direct", "-a", "128"})), 0);
-  ASSERT_EQ(convert(with({"-c"})), 0);
-  // Row 0 is fuses 20, 16, ... 0 = 010001: low digit 0010, high digit 10.
-  EXPECT_EQ(fmaptest::ReadFile(d / "s.cjf"), "22\r\ne0\r\n23\r\ne3\r\n");
-  ASSERT_EQ(fromRows(with({"-u", "-s", "p", d / "rows", "-a", "128"})), 0) << fromRows.engine.LastError();
-  EXPECT_EQ(ParseRecords(fmaptest::ReadFile(d / "rows.tdi")), ParseRecords(fmaptest::ReadFile(d / "direct.tdi")));
-
-  // Without a converted file the row-file mode says what to do.
-  std::remove((d / "s.cjf").c_str());
-  EngineRun missing;
-  EXPECT_EQ(missing(with({"-u", "-z", "512", "-s", "p", d / "x", "-a", "128"})), fmap::kRunPartFailed);
-  EXPECT_NE(missing.engine.LastError().find("Convert JEDEC files with -c before running with -u option"),
-            std::string::npos);
+TEST(Chain, MatrixDeviceImageOfTheJedecFile)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "chain", "syn_matrix p 6 " + fmaptest::CopyData(d, "matrix.jed") + " /;\n");
+    fmap::Engine engine;
+    fmap::EntryContext ctx;
+    ctx.jedecImage = d / "image.jed";
+    engine.SetEntryContext(ctx);
+    std::vector<std::string> args = {"Tarkon", "-i", d / "chain", "-d", "-z", "516", "-1", "-p", fmaptest::DataDir(),
+                                     "-s",     "a",  d / "data",  "-a", "128"};
+    std::vector<const char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.c_str());
+    ASSERT_EQ(engine.Run(static_cast<int>(argv.size()), argv.data()), 0) << engine.LastError();
+    const std::string image = fmaptest::ReadFile(d / "image.jed");
+    EXPECT_EQ(fmaptest::Bits(fmaptest::JedecFuses(image, 16)), "1111000011110000");
+    EXPECT_EQ(fmaptest::JedecField(image, 'E'), "0101");
+    EXPECT_EQ(fmaptest::JedecField(image, 'K'), "0011");
+    EXPECT_NE(image.find("QF16*"), std::string::npos);
 }
 
-TEST(RowFiles, PhysicalOrderRowsProgramLikeTheJedecFile) {
-  fmaptest::TempDir d;
-  const std::string jed = fmaptest::CopyData(d, "phys.jed");
-  fmaptest::WriteFile(d / "chain", "syn_phys p 6 " + jed + " /;\n");
-  const std::vector<std::string> base = {"-i", d / "chain", "-d", "-p", fmaptest::DataDir()};
-  auto with = [&](std::vector<std::string> more) {
-    std::vector<std::string> a = base;
-    a.insert(a.end(), more.begin(), more.end());
-    return a;
-  };
-  EngineRun direct, convert, fromRows;
-  ASSERT_EQ(direct(with({"-s", "p", d / "direct", "-a", "128"})), 0) << direct.engine.LastError();
-  ASSERT_EQ(convert(with({"-c"})), 0) << convert.engine.LastError();
-  ASSERT_EQ(fromRows(with({"-u", "-s", "p", d / "rows", "-a", "128"})), 0) << fromRows.engine.LastError();
-  auto rows = ParseRecords(fmaptest::ReadFile(d / "rows.tdi"));
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].size(), 8u);  // the register's width, not the column count
-  EXPECT_EQ(rows, ParseRecords(fmaptest::ReadFile(d / "direct.tdi")));
-}
-
-TEST(RowFiles, DigitCountsAndBrokenFiles) {
-  fmaptest::TempDir d;
-  struct Case {
-    long cols;
-    const char* digits;
-  } cases[] = {{36, "ffffffff70"}, {34, "ffffffff1"}, {4, "70"}, {8, "f7"}};
-  for (const Case& c : cases) {
-    fmaptest::WriteFile(d / "w.jdf", StrideJdf(1, c.cols));
-    fmaptest::WriteFile(d / "w.jed", "\x02*\nF1*\nL0 0*\n\x03");
-    fmaptest::WriteFile(d / "chain", "w p 6 " + (d / "w.jed") + " /;\n");
-    EngineRun run;
-    ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", d.Path(), "-c"}), 0) << run.engine.LastError();
-    // Fuse 0 (the last column) is 0; every other column is 1.
-    EXPECT_EQ(fmaptest::ReadFile(d / "w.cjf"), std::string(c.digits) + "\r\n") << c.cols;
-  }
-  // 34 columns: one row too few, and text after the last row.
-  fmaptest::WriteFile(d / "w.jdf", StrideJdf(2, 34));
-  fmaptest::WriteFile(d / "w.jed", "\x02*\nF1*\n\x03");
-  fmaptest::WriteFile(d / "chain", "w p 6 " + (d / "w.jed") + " /;\n");
-  for (auto [text, message] : {std::pair<const char*, const char*>{"fffffffff\n", "RdCondEOF"},
-                               {"fffffffff\nfffffffff\nxyz\n", "Invalid ("},
-                               {"fffffffff\nfffffffff", "prematurely NULL"},
-                               {"fffffffff\nffffgffff\n", "Invalid (.cjf) file for"}}) {
-    fmaptest::WriteFile(d / "w.cjf", text);
-    EngineRun run;
-    EXPECT_EQ(run({"-i", d / "chain", "-d", "-z", "512", "-p", d.Path(), "-u", "-s", "p", d / "o", "-a", "128"}),
-              fmap::kRunPartFailed);
-    EXPECT_NE(run.engine.LastError().find(message), std::string::npos) << message << ": " << run.engine.LastError();
-  }
-}
-
-TEST(RowFiles, GenRadFileWithTheSecurityFuse) {
-  fmaptest::TempDir d;
-  std::string jed = fmaptest::ReadFile(Data("stride.jed"));
-  jed.replace(jed.find("F0*"), 3, "F0*\nG1*");
-  jed.replace(jed.find('\x03') + 1, 4, "0000");
-  fmaptest::WriteFile(d / "s.jed", jed);
-  fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + (d / "s.jed") + " /;\n");
-  EngineRun run;
-  ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-g", "b"}), 0) << run.engine.LastError();
-  const std::string grd = fmaptest::ReadFile(d / "s.grd");
-  EXPECT_EQ(grd.find("-- GenRad programmable device data format"), 0u);
-  EXPECT_NE(grd.find("\r\nDEVICE syn_stride S1;\r\nARRAY array_1; "), std::string::npos);
-  // Binary radix: one digit per column, first column first (row 0 is 010001), then the pad digit.
-  EXPECT_NE(grd.find("\r\nROW 0;\r\nDATA B\r\n0100010;\r\nEND ROW;"), std::string::npos) << grd;
-  EXPECT_NE(grd.find("\r\nEND " + (d / "s.jed") + ";"), std::string::npos);
-}
-
-TEST(Chain, MatrixDeviceImageOfTheJedecFile) {
-  fmaptest::TempDir d;
-  fmaptest::WriteFile(d / "chain", "syn_matrix p 6 " + fmaptest::CopyData(d, "matrix.jed") + " /;\n");
-  fmap::Engine engine;
-  fmap::EntryContext ctx;
-  ctx.jedecImage = d / "image.jed";
-  engine.SetEntryContext(ctx);
-  std::vector<std::string> args = {"Tarkon", "-i", d / "chain", "-d", "-z", "516", "-1", "-p", fmaptest::DataDir(),
-                                   "-s", "a", d / "data", "-a", "128"};
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
-  ASSERT_EQ(engine.Run(static_cast<int>(argv.size()), argv.data()), 0) << engine.LastError();
-  const std::string image = fmaptest::ReadFile(d / "image.jed");
-  EXPECT_EQ(fmaptest::Bits(fmaptest::JedecFuses(image, 16)), "1111000011110000");
-  EXPECT_EQ(fmaptest::JedecField(image, 'E'), "0101");
-  EXPECT_EQ(fmaptest::JedecField(image, 'K'), "0011");
-  EXPECT_NE(image.find("QF16*"), std::string::npos);
-}
-
-}  // namespace
+} // namespace
