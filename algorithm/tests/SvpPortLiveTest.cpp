@@ -19,6 +19,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/HostCallbacks.h"
 #include "sim/SimBoard.h"
+#include "sim/SimParallelPort.h"
 #include "sim/SimSession.h"
 
 namespace {
@@ -249,6 +250,28 @@ TEST_F(SvpPortLive, FrequenciesReachTheEngineInKilohertz)
     for (const auto& c : cases) {
         EXPECT_EQ(port.SetFrequency(c.hertz), 0);
         EXPECT_FLOAT_EQ(port.GetFrequency(), c.kHz) << c.hertz;
+    }
+}
+
+TEST_F(SvpPortLive, SetPinDrivesThePinAndLetsItSettle)
+{
+    SvpPort port;
+    port.InitInterface(JTAG_1149_1); // the driver queue: SetPin sends it
+    struct Case {
+        ePinName pin;
+        eSignal level;
+        unsigned char bit; // of the BRENVOK data register
+    };
+    const Case cases[] = {
+        {PIN_TDI, HIGH, kPinTdi}, {PIN_TDI, LOW, kPinTdi}, {PIN_TMS, HIGH, kPinTms},
+        {PIN_TCK, HIGH, kPinTck}, {PIN_TCK, LOW, kPinTck}, {PIN_QOREN, HIGH, kPinQoren},
+    };
+    for (const Case& c : cases) {
+        const auto waited = m_virtual.BusyWaited();
+        EXPECT_EQ(port.SetPin(c.pin, c.level), 0);
+        const bool high = (sim::AttachedPort()->DataRegister() & c.bit) != 0;
+        EXPECT_EQ(high, c.level == HIGH) << c.pin << " " << c.level;
+        EXPECT_GE(m_virtual.BusyWaited() - waited, std::chrono::milliseconds(1));
     }
 }
 

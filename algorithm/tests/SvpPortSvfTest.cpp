@@ -243,6 +243,19 @@ TEST_F(SvpPortSvf, PinsStatesAndWaits)
     EXPECT_EQ(text, Golden("pins_states.svf"));
 }
 
+TEST_F(SvpPortSvf, InSlaveSpiModeThereIsNoTapToMove)
+{
+    fnSetSlaveSPISupport(1);
+    const std::string text = Written([](SvpPort& p) {
+        EXPECT_EQ(p.State(RESET), 0);
+        EXPECT_EQ(p.InitState(STATE_UNDEFINED), 0);
+        EXPECT_EQ(p.WrapState(IDLE), 0);
+        p.SetENDDR(IDLE); // not a move: written
+    });
+    fnSetSlaveSPISupport(0);
+    EXPECT_EQ(text, "ENDDR\tIDLE;\r\n");
+}
+
 TEST_F(SvpPortSvf, StatementsWithoutMeaningAreRefused)
 {
     struct Case {
