@@ -90,8 +90,7 @@ Outcome LiveSink::LoopScan(const ScanRequest& scan)
                 over = true;
                 break;
             }
-            if (tries < total)
-                LoopDelayStep();
+            LoopDelayStep();
         }
     }
     fnSetLoop(0);

@@ -395,6 +395,19 @@ TEST_F(SvpPortSvf, AFileThatCannotBeReplacedIsLeftAsItWas)
     EXPECT_EQ(ReadFile(Path()), "keep\r\n");
 }
 
+TEST_F(SvpPortSvf, AWriteThatFailsFailsItsOperationAndTheRest)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full to fail the writes";
+    SvpPort port;
+    port.SetSVFFilename("/dev/full");
+    ASSERT_EQ(port.WriteSVF(2, false), 0);
+    auto row = Filled(125000, 0xA5); // more than a stream buffer: the write reaches the device
+    EXPECT_EQ(port.SDR(1000000, row.get(), nullptr, nullptr), kSvpFailed);
+    EXPECT_EQ(port.State(RESET), kSvpFailed);
+    EXPECT_EQ(port.WriteSVF(0, false), kSvpFailed);
+}
+
 TEST_F(SvpPortSvf, LineFeedsInsideTextsBecomeTheFileLineEnd)
 {
     const std::string text = Written([](SvpPort& p) {
