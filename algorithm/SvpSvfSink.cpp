@@ -1,0 +1,415 @@
+#include "algorithm/SvpSvfSink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "algorithm/SvpEngine.h"
+#include "algorithm/SvpText.h"
+#include "base/NumberText.h"
+
+namespace svpport {
+
+namespace {
+
+std::string Seconds(float ms, bool upper)
+{
+    return base::FormatExponent(static_cast<double>(ms) / 1000.0, 2, upper);
+}
+
+// The clocks and time of a RUNTEST (or LDELAY, BDELAY) statement and its
+// end. A wait needs a count or a time: with neither, it is 0 clocks, the
+// move to the state alone.
+void AppendWait(std::string& out, int tck, float ms)
+{
+    if (tck >= 1)
+        out += "\t" + std::to_string(tck) + " TCK";
+    if (ms > 0)
+        out += "\t" + Seconds(ms, true) + " SEC";
+    if (tck < 1 && !(ms > 0))
+        out += "\t0 TCK";
+    out += ";\n";
+}
+
+// The `bytes` bytes of a row that lie `offset` bytes before its end, as a row
+// of their own; bytes the source lacks are 0.
+std::unique_ptr<BByteBuffer> Slice(const BByteBuffer* source, long offset, int bits)
+{
+    if (!source)
+        return nullptr;
+    auto slice = std::make_unique<BByteBuffer>();
+    BByteBuffer* last = slice.get();
+    const long bytes = (static_cast<long>(bits) + 7) / 8;
+    const long start = static_cast<long>(source->GetTotalSize()) - offset - bytes;
+    for (long k = 0; k < bytes; ++k) {
+        const long i = start + k;
+        const unsigned char b = i >= 0 ? source->ReadData(static_cast<int>(i)) : 0;
+        if (!last->WriteData(b)) {
+            last = last->AllocateNewBlock();
+            last->WriteData(b);
+        }
+    }
+    return slice;
+}
+
+const char* RegisterName(ChainRegister reg)
+{
+    switch (reg) {
+    case ChainRegister::HDR: return "HDR";
+    case ChainRegister::UHDR: return "UHDR";
+    case ChainRegister::HIR: return "HIR";
+    case ChainRegister::TDR: return "TDR";
+    case ChainRegister::TIR: return "TIR";
+    }
+    return "HDR";
+}
+
+const char* ScanName(ScanKind kind)
+{
+    switch (kind) {
+    case ScanKind::SIR:
+    case ScanKind::SIRVerify:
+    case ScanKind::SIRExclusive:
+    case ScanKind::SIRExclusiveVerify: return "SIR";
+    case ScanKind::BSDR:
+    case ScanKind::BSDRVerify: return "BSDR";
+    case ScanKind::SDRwDMASK: return "SDRwDMASK";
+    default: return "SDR";
+    }
+}
+
+// A state that the statement must name, and has no name.
+bool Nameless(eStates state)
+{
+    return *StateName(state) == '\0';
+}
+
+} // namespace
+
+void SvfSink::SetFilename(const char* name)
+{
+    if (!name || !*name)
+        return;
+    m_name = name;
+    m_hasName = true;
+}
+
+int SvfSink::Write(int mode)
+{
+    if (mode == 0) {
+        const bool wasOpen = m_file.IsOpen();
+        const bool closed = m_file.Close();
+        m_enabled = false;
+        return !wasOpen || closed ? kSvpOk : kSvpFailed;
+    }
+    if (m_hasName && !m_file.IsOpen()) {
+        if (mode == 2)
+            m_file.Append(m_name);
+        else
+            m_file.Create(m_name);
+    }
+    m_enabled = true;
+    return m_file.IsOpen() ? kSvpOk : kSvpFailed;
+}
+
+int SvfSink::Emit(const std::string& text)
+{
+    if (!m_file.IsOpen() || !m_file.Good())
+        return kSvpFailed;
+    m_file.Write(text);
+    return m_file.Good() ? kSvpOk : kSvpFailed;
+}
+
+void SvfSink::AppendStatement(std::string& out, const char* name, int bits, const BByteBuffer* tdi,
+                              const BByteBuffer* tdo, const BByteBuffer* mask) const
+{
+    const bool dmask = std::strcmp(name, "SDRwDMASK") == 0;
+    out += dmask ? "SDR" : name;
+    out += '\t';
+    out += std::to_string(bits);
+    out += "\tTDI  (";
+    AppendDataRow(out, bits, tdi);
+    out += ')';
+    if (dmask) {
+        out += "\n\t\tDMASK (";
+        AppendDataRow(out, bits, mask);
+        out += ");\n";
+        return;
+    }
+    if (tdo) {
+        out += "\n\t\tTDO  (";
+        AppendDataRow(out, bits, tdo);
+        out += ')';
+    }
+    if (mask) {
+        // CMASK is a field of DR scans only.
+        const bool cmask = m_port.sdrVerifyWithCMASK && std::strcmp(name, "SIR") != 0;
+        out += cmask ? "\n\t\tCMASK (" : "\n\t\tMASK (";
+        AppendDataRow(out, bits, mask);
+        out += ')';
+    }
+    out += ";\n";
+}
+
+bool SvfSink::SplitIsSafe(const char* name, bool ir, int bits) const
+{
+    if (m_maxSize <= 0 || bits <= m_maxSize || m_maxSize % 8 != 0)
+        return false;
+    // A loop scan is one try of a poll and a byte-mode scan one transfer.
+    if (std::strcmp(name, "LSDR") == 0 || std::strcmp(name, "BSDR") == 0)
+        return false;
+    // Only a scan that ends in its pause state goes on shifting in the next
+    // statement without an update and capture between them, and only
+    // without header and trailer bits between the pieces.
+    if (ir)
+        return fnGetEndIR() == PAUSE_IR && fnGetHIR() == 0 && fnGetTIR() == 0;
+    return fnGetEndDR() == PAUSE_DR && fnGetHDR() == 0 && fnGetTDR() == 0;
+}
+
+int SvfSink::Shift(const char* name, bool ir, int bits, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask)
+{
+    std::string out;
+    if (!SplitIsSafe(name, ir, bits)) {
+        AppendStatement(out, name, bits, tdi, tdo, mask);
+        return Emit(out);
+    }
+    // The first statement carries the lowest bits, the ones shifted first.
+    long offset = 0;
+    for (int remaining = bits; remaining > 0; remaining -= m_maxSize) {
+        const int c = std::min(remaining, m_maxSize);
+        const auto t = Slice(tdi, offset, c);
+        const auto o = Slice(tdo, offset, c);
+        const auto m = Slice(mask, offset, c);
+        out.clear();
+        AppendStatement(out, name, c, t.get(), o.get(), m.get());
+        if (const int r = Emit(out); r != kSvpOk)
+            return r;
+        offset += m_maxSize / 8;
+    }
+    return kSvpOk;
+}
+
+Outcome SvfSink::Scan(const ScanRequest& scan)
+{
+    if (!scan.tdi)
+        return kSvpFailed;
+    if (scan.kind == ScanKind::SDRwDMASK && !scan.mask)
+        return kSvpOk; // nothing to write without the DMASK
+    const char* name = ScanName(scan.kind);
+    return Shift(name, !scan.IsDR(), scan.bits, scan.tdi, scan.tdo, scan.mask);
+}
+
+Outcome SvfSink::LoopScan(const ScanRequest& scan)
+{
+    if (!scan.tdi)
+        return kSvpFailed;
+    const std::string comment = "! Test for the completed status. Match means pass.\n"
+                                "! Loop back to the LDELAY line if not match and loop count less than " +
+                                std::to_string(m_port.loopCountMax) + ".\n";
+    if (const int r = Emit(comment); r != kSvpOk)
+        return r;
+    return Shift("LSDR", false, scan.bits, scan.tdi, scan.tdo, scan.mask);
+}
+
+Outcome SvfSink::I2C(I2CCondition condition)
+{
+    switch (condition) {
+    case I2CCondition::Start: return Emit("I2C_START;\n");
+    case I2CCondition::ReStart: return Emit("I2C_RESTART;\n");
+    case I2CCondition::Stop: return Emit("I2C_STOP;\n");
+    }
+    return kSvpRefused;
+}
+
+Outcome SvfSink::Register(ChainRegister reg, int bits, BByteBuffer* data)
+{
+    std::string out = RegisterName(reg);
+    out += '\t';
+    out += std::to_string(bits);
+    if (data) {
+        out += "\tTDI(";
+        AppendDataRow(out, bits, data);
+        out += ')';
+    }
+    out += ";\n";
+    const int r = Emit(out);
+    if (r != kSvpOk)
+        return r;
+    // The engine keeps the file's values; UHDR leaves them.
+    if (reg != ChainRegister::UHDR)
+        SetEngineRegister(reg, bits, data);
+    return kSvpOk;
+}
+
+Outcome SvfSink::EndState(bool ir, eStates state)
+{
+    if (Nameless(state))
+        return kSvpRefused;
+    const int r = Emit(std::string(ir ? "ENDIR\t" : "ENDDR\t") + StateName(state) + ";\n");
+    if (r != kSvpOk)
+        return r;
+    if (ir)
+        fnSetEndIR(state);
+    else
+        fnSetEndDR(state);
+    return kSvpOk;
+}
+
+Outcome SvfSink::Frequency(float hertz)
+{
+    if (!(hertz > 0.0f) || !std::isfinite(hertz))
+        return kSvpRefused;
+    const std::string line = "FREQUENCY\t" + base::FormatExponent(hertz) + " HZ;\n";
+    return Emit(m_revD ? "! " + line : line);
+}
+
+Outcome SvfSink::LoopCountMax(int count)
+{
+    const std::string n = std::to_string(count);
+    return Emit("! Set the maximum loop count to " + n + ".\nLCOUNT\t" + n + ";\n");
+}
+
+Outcome SvfSink::DelayStatement(const char* keyword, bool withComment, eStates state, int tck, float ms)
+{
+    if (state != STATE_UNDEFINED && Nameless(state))
+        return kSvpRefused;
+    const std::string name = StateName(state);
+    std::string out;
+    if (withComment) {
+        out = "! Step to " + name;
+        if (tck >= 1 && ms > 0)
+            out += " give " + std::to_string(tck) + " clocks and wait for " + Seconds(ms, false) + " SEC.\n";
+        else if (tck >= 1)
+            out += " and give " + std::to_string(tck) + " clocks.\n";
+        else if (ms > 0)
+            out += " and wait for " + Seconds(ms, false) + " SEC.\n";
+        else
+            out += ".\n";
+    }
+    out += keyword;
+    out += '\t';
+    out += name;
+    AppendWait(out, tck, ms);
+    return Emit(out);
+}
+
+Outcome SvfSink::LoopDelay(eStates state, int tck, float ms)
+{
+    return DelayStatement("LDELAY", true, state, tck, ms);
+}
+
+Outcome SvfSink::ByteModeLoopDelay(eStates state, int tck, float ms)
+{
+    return DelayStatement("BDELAY", false, state, tck, ms);
+}
+
+Outcome SvfSink::BeginLoop(int count)
+{
+    return Emit("LOOP " + std::to_string(count) + " ;\n");
+}
+
+Outcome SvfSink::EndLoop()
+{
+    return Emit("ENDLOOP ;\n");
+}
+
+Outcome SvfSink::Pin(ePinName pin, eSignal signal, bool asComment)
+{
+    const std::string word = SignalWord(signal);
+    switch (pin) {
+    case PIN_TDI: return Emit("!TDI\t" + word + ";\n");
+    case PIN_TDO: return Emit("!TDO\t" + word + ";\n");
+    case PIN_TMS: return Emit("!TMS\t" + word + ";\n");
+    case PIN_TCK: return Emit("!TCK\t" + word + ";\n");
+    case PIN_CABLE_EN: return Emit("!CableEN\t" + word + ";\n");
+    case PIN_TRST: return Direct(DirectPin::TRST, signal);
+    case PIN_QOREN: {
+        if (signal != HIGH && signal != LOW)
+            return kSvpOk;
+        const std::string line = std::string("QOREN\t") + (signal == HIGH ? "HIGH" : "LOW") + ";\n";
+        return Emit(asComment ? "!" + line : line);
+    }
+    default: {
+        const int r = Emit("!Error: Unknown Pin;\n");
+        return r == kSvpOk ? kSvpRefused : r;
+    }
+    }
+}
+
+Outcome SvfSink::Direct(DirectPin pin, eSignal signal)
+{
+    if (pin != DirectPin::TRST)
+        return std::nullopt;
+    const char* word = SignalWord(signal);
+    if (!*word)
+        return kSvpRefused; // "TRST;" has no meaning
+    return Emit(std::string("TRST\t") + word + ";\n");
+}
+
+Outcome SvfSink::State(eStates state)
+{
+    if (Nameless(state))
+        return kSvpRefused;
+    return Emit(std::string("STATE\t") + StateName(state) + ";\n");
+}
+
+Outcome SvfSink::InitWrapState(eStates state)
+{
+    if (fnGetSlaveSPISupport())
+        return kSvpOk;
+    return State(state);
+}
+
+Outcome SvfSink::RunTest(eStates state, int tck, float ms)
+{
+    if (Nameless(state))
+        return kSvpRefused;
+    std::string out = std::string("RUNTEST\t") + StateName(state);
+    AppendWait(out, tck, ms);
+    const int r = Emit(out);
+    if (r == kSvpOk)
+        m_port.runTestState = state;
+    return r;
+}
+
+Outcome SvfSink::Comment(CommentKind kind, const char* text)
+{
+    if (!m_port.writeComments)
+        return std::nullopt;
+    const std::vector<std::string> pieces = CommentPieces(text);
+    std::string out;
+    switch (kind) {
+    case CommentKind::LOG:
+        for (const std::string& piece : pieces)
+            out += CommentLines(piece);
+        break;
+    case CommentKind::SVF:
+        out = "\n\n";
+        for (const std::string& piece : pieces)
+            out += CommentLines(piece);
+        out += '\n';
+        break;
+    case CommentKind::SVFWithQuote:
+        out = "\n\n";
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (i + 1 < pieces.size()) {
+                out += CommentLines(pieces[i]);
+                continue;
+            }
+            // The rest after the last cut: every line marked.
+            for (const std::string& line : TrimmedLines(pieces[i]))
+                out += "! " + line + "\n";
+        }
+        out += '\n';
+        break;
+    }
+    return Emit(out);
+}
+
+Outcome SvfSink::Lvds(const char* text)
+{
+    return Emit(std::string(text) + "\n");
+}
+
+} // namespace svpport

@@ -1,0 +1,87 @@
+#pragma once
+
+// Shared set-up of the execution interface tests: scan rows, files, and the
+// cable engine brought to known settings through its exported functions.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "base/BByteBuffer.h"
+#include "cable/CableLink.h"
+
+namespace svptest {
+
+inline void Append(BByteBuffer& b, unsigned char byte)
+{
+    BByteBuffer* last = b.GetLastBlock(&b);
+    if (!last->WriteData(byte))
+        last->AllocateNewBlock()->WriteData(byte);
+}
+
+// A scan row from hexadecimal digits, the leftmost digits in the first byte.
+inline std::unique_ptr<BByteBuffer> Row(const std::string& hex)
+{
+    auto b = std::make_unique<BByteBuffer>();
+    std::string h = hex;
+    if (h.size() % 2)
+        h = "0" + h;
+    for (size_t i = 0; i < h.size(); i += 2)
+        Append(*b, static_cast<unsigned char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    return b;
+}
+
+inline std::unique_ptr<BByteBuffer> Filled(size_t bytes, unsigned char value)
+{
+    auto b = std::make_unique<BByteBuffer>();
+    for (size_t i = 0; i < bytes; ++i)
+        Append(*b, value);
+    return b;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A golden file of these tests.
+inline std::string Golden(const std::string& name)
+{
+    return ReadFile(std::string(TARKON_SOURCE_DIR) + "/algorithm/tests/data/" + name);
+}
+
+// The engine settings a program starts from, whatever an earlier test left.
+inline void ResetEngineSettings()
+{
+    fnSetHDR(0, nullptr, true);
+    fnSetHIR(0, nullptr, true);
+    fnSetTDR(0, nullptr, true);
+    fnSetTIR(0, nullptr, true);
+    fnSetEndIR(IDLE);
+    fnSetEndDR(IDLE);
+    fnSetProtocol(JTAG_1149_1);
+    fnSetFrequency(1000.0f);
+    fnSetLogFileName("");
+    fnSetDebugMode(false);
+    fnSetContinueOnError(0);
+    fnSetLoop(0);
+    fnDisableStacking();
+    fnSetSlaveSPISupport(0);
+    fnSetI2CSupport(0);
+    fnSetErrorcode();
+    fnSetOS(false);
+    fnSetCurrentState(STATE_UNDEFINED);
+}
+
+} // namespace svptest
