@@ -1,6 +1,7 @@
 #include "chain/XcfCodec.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "chain/XCFDomTree.h"
@@ -321,16 +322,20 @@ int XcfCodec::ProcessInContext(uint32_t context, uint32_t element, const XMLNode
                 bypass->SetInstrLen(ParseInt(t));
             return same;
         case kInstrVal:
-            if (bypass)
-                bypass->SetInstr(t);
+            if (bypass && t) {
+                std::string bits(t);
+                bypass->SetInstr(bits.data());
+            }
             return same;
         case kBScanLen:
             if (bypass)
                 bypass->SetBypassLen(ParseInt(t));
             return same;
         case kBScanVal:
-            if (bypass)
-                bypass->SetBypassVal(t);
+            if (bypass && t) {
+                std::string bits(t);
+                bypass->SetBypassVal(bits.data());
+            }
             return same;
         default:
             return kErrMisplaced;
@@ -391,9 +396,8 @@ int XcfCodec::ProcessInContext(uint32_t context, uint32_t element, const XMLNode
         if (!action)
             return kAction;
         action->SetActionName(node.GetNodeAttributeValue("name"));
-        // The action just added is the selected one, whatever names the others carry.
         if (node.GetNodeAttributeEnumValue("selected"))
-            list->SetSelectedAction(list->GetActionCount() - 1);
+            list->SetSelectedAction(list->GetActionIndex(action->GetActionName()));
         if (node.GetNodeAttributeEnumValue("proprietary"))
             action->SetActionProprietary();
         return kAction;
