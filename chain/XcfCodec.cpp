@@ -20,6 +20,7 @@ namespace {
 
 // The catalogue group of chain-file messages.
 constexpr unsigned int kGroup = 2;
+constexpr const char* kDtdName = "QorXCF.dtd";
 // More procedures than any device defines: a count beyond it is a damaged file.
 constexpr uint32_t kMaxProcedures = 65536;
 // Chain files nest a dozen levels; far deeper nesting is a damaged or hostile
@@ -150,6 +151,11 @@ int XcfCodec::Fail(int code, const char* detail)
 
 int XcfCodec::Read()
 {
+    // Checked against the suite's own DTD beside the programs, whatever the
+    // file's DOCTYPE names.
+    const std::string dtd = std::string(GetDefaultDir()) + "/" + kDtdName;
+    if (const int rc = SetDTD(dtd.c_str()); rc < 0)
+        return rc;
     if (m_domMode) {
         ScanProlog();
         const int rc = ScanDOM();

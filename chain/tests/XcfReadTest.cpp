@@ -326,7 +326,7 @@ TEST(XcfRead, MalformedFilesFailWithTheirCode)
         {"pin setting without semicolon", head + "<ProjectOptions><PinSetting>TRST HIGH</PinSetting></ProjectOptions></qorXCF>", -7},
         {"procedure count no device has", head + "<Chain><Device><ActionList><Action name=\"a\"><ProcedureList number_of_procedures=\"2000000000\"> </ProcedureList></Action></ActionList></Device></Chain></qorXCF>", -9},
         {"root is not qorXCF", "<?xml version='1.0'?>\n<Chain><Device><Name>x</Name></Device></Chain>\n", -8},
-        {"unknown root", "<?xml version='1.0'?>\n<Board><Name>x</Name></Board>\n", -8},
+        {"root the DTD does not declare", "<?xml version='1.0'?>\n<Board><Name>x</Name></Board>\n", XmlWalker::kErrRootElement},
         {"empty root of another kind", "<?xml version='1.0'?>\n<Device/>\n", -8},
         {"truncated", head + "<Chain><Device><Name>x</Name>", XmlWalker::kErrNotWellFormed},
         {"not XML at all", std::string("__cx0714\x01\x02\x03\xff", 12), XmlWalker::kErrNotWellFormed},
