@@ -357,7 +357,10 @@ void Relink(Node* n, Node*& first, Node** last)
 // afterwards; the declared ones must follow the DTD.
 class UndeclaredHidden {
 public:
-    UndeclaredHidden(xmlNode* root, xmlDtd* dtd)
+    UndeclaredHidden() = default;
+    // Whatever was taken out is put back by the destructor, also when
+    // running out of memory stops this half-way.
+    void Hide(xmlNode* root, xmlDtd* dtd)
     {
         std::vector<xmlNode*> pending{root};
         while (!pending.empty()) {
@@ -366,8 +369,8 @@ public:
             for (xmlAttr* a = element->properties; a != nullptr; a = a->next) {
                 const xmlChar* prefix = a->ns != nullptr ? a->ns->prefix : nullptr;
                 if (xmlGetDtdQAttrDesc(dtd, element->name, a->name, prefix) == nullptr) {
+                    m_hidden.push_back({element, nullptr, a}); // recorded before it is taken out
                     Unlink(a, element->properties, static_cast<xmlAttr**>(nullptr));
-                    m_hidden.push_back({element, nullptr, a});
                 }
             }
             for (xmlNode* c = element->children; c != nullptr; c = c->next) {
@@ -378,8 +381,8 @@ public:
                     pending.push_back(c);
                     continue;
                 }
-                Unlink(c, element->children, &element->last);
                 m_hidden.push_back({element, c, nullptr});
+                Unlink(c, element->children, &element->last);
             }
         }
     }
@@ -408,19 +411,16 @@ private:
 // makes in its own internal subset take no part.
 bool ValidAgainst(xmlDoc* doc, xmlDtd* dtd, ErrorSink& sink)
 {
-    xmlValidCtxt* vctxt = xmlNewValidCtxt();
-    if (vctxt == nullptr)
+    std::unique_ptr<xmlValidCtxt, decltype(&xmlFreeValidCtxt)> vctxt(xmlNewValidCtxt(), &xmlFreeValidCtxt);
+    if (!vctxt)
         throw std::bad_alloc();
+    ScopedErrorRoute route(&sink);
+    UndeclaredHidden hidden;
+    hidden.Hide(xmlDocGetRootElement(doc), dtd);
     xmlDtd* const ownSubset = doc->intSubset;
-    int valid = 0;
-    {
-        ScopedErrorRoute route(&sink);
-        UndeclaredHidden hidden(xmlDocGetRootElement(doc), dtd);
-        doc->intSubset = nullptr;
-        valid = xmlValidateDtd(vctxt, doc, dtd);
-        doc->intSubset = ownSubset;
-    }
-    xmlFreeValidCtxt(vctxt);
+    doc->intSubset = nullptr;
+    const int valid = xmlValidateDtd(vctxt.get(), doc, dtd);
+    doc->intSubset = ownSubset;
     return valid == 1;
 }
 
