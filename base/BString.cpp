@@ -212,15 +212,17 @@ void util_Bin2HexAnsi(const unsigned char* src, unsigned char* dest, int count)
     dest[count > 0 ? 2 * count : 0] = 0;
 }
 
-unsigned short util_HexStr2Hex16(const char* text)
+unsigned short util_HexStr2Hex16(char* text)
 {
     if (text == nullptr)
         return 0;
-    if (text[0] == '0' && text[1] == 'x')
-        text += 2;
+    // The prefix is expected at the start, but "0x" anywhere in the text
+    // takes the first two characters away, in the caller's buffer.
+    if (std::strstr(text, "0x") != nullptr)
+        std::memmove(text, text + 2, std::strlen(text + 2) + 1);
     unsigned value = 0;
-    for (; *text != '\0'; ++text)
-        value = ((value << 4) | util_HexAnsi2Hex(*text)) & 0xFFFFu;
+    for (const char* p = text; *p != '\0'; ++p)
+        value = ((value << 4) | util_HexAnsi2Hex(*p)) & 0xFFFFu;
     return static_cast<unsigned short>(value);
 }
 

@@ -51,9 +51,10 @@ unsigned char util_HexAnsi2Hex(char c);
 void util_SplitBin2Char(unsigned char byte, unsigned char& high, unsigned char& low);
 // Two upper-case hex digits per byte and a terminating zero (dest: 2n + 1 bytes).
 void util_Bin2HexAnsi(const unsigned char* src, unsigned char* dest, int count);
-// Value of the hex digits after an optional leading "0x"; only the last four
-// digits count; a non-hex character counts as 0. The text is not changed.
-unsigned short util_HexStr2Hex16(const char* text);
+// Value of the hex digits; only the last four digits count and a non-hex
+// character counts as 0. When the text holds "0x" anywhere, its first two
+// characters are removed in the caller's buffer first ("0X" is no prefix).
+unsigned short util_HexStr2Hex16(char* text);
 void util_FlipByte(char& c);
 // The local time in asctime form with its line feed replaced by two blanks:
 // "Sun Dec 20 05:02:54 2026  " (26 characters).

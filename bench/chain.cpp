@@ -45,9 +45,11 @@ std::unique_ptr<XcfProject> MakeProject()
         d->SetFile(("/designs/board/device_" + std::to_string(i) + ".jed").c_str());
         d->SetOperation("Erase,Program,Verify");
         d->GetByPass()->SetInstrLen(8);
-        d->GetByPass()->SetInstr("11111111");
+        char instr[] = "11111111";
+        char bypassVal[] = "0";
+        d->GetByPass()->SetInstr(instr);
         d->GetByPass()->SetBypassLen(1);
-        d->GetByPass()->SetBypassVal("0");
+        d->GetByPass()->SetBypassVal(bypassVal);
         d->GetDeviceOption()->SetTCKFrequency(10.0f);
         d->GetDeviceOption()->SetIOState("HIGHZ");
     }

@@ -148,11 +148,11 @@ const char* IscActionList::GetActionName(int index) const
 int IscActionList::GetActionIndex(const char* name) const
 {
     if (!name)
-        return -1;
+        return 0;
     for (int i = 0; i < GetActionCount(); ++i) {
         const char* own = m_actions[static_cast<size_t>(i)]->GetActionName();
         if (own && std::string_view(own) == name)
             return i;
     }
-    return -1;
+    return 0;
 }

@@ -77,7 +77,8 @@ public:
     XcfAction* GetAction(int index) const;
     XcfAction* GetLastAction() const { return m_actions.empty() ? nullptr : m_actions.back().get(); }
     const char* GetActionName(int index) const;
-    // Index of the first action of that name; -1 when none (or null).
+    // Index of the first action of that name; 0 for a null name or a name no
+    // action has, so 0 also stands for "not found".
     int GetActionIndex(const char* name) const;
     void SetSelectedAction(int index) { m_selected = index; }
     int GetSelectedAction() const { return m_selected; }

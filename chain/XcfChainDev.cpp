@@ -1,6 +1,7 @@
 #include "chain/XcfChainDev.h"
 
 #include <cstdint>
+#include <string>
 
 #include "chain/ReplaceWithCopy.h"
 #include "chain/XcfFPGALoader.h"
@@ -42,8 +43,10 @@ XcfChainDev::XcfChainDev(const XcfChainDev* source)
     SetConditionalErase(source->GetConditionalErase());
     SetByteShiftControl(source->GetByteShiftControl());
     SetAdaptiveProgramming(source->GetAdaptiveProgramming());
-    // Both status flags as they stand: a device that never chose keeps none.
-    SetAdaptProgStatus(source->GetAdaptProgStatusPin(), source->GetAdaptProgStatusBit());
+    // Bit first, then pin: the copy ends with the source's by-pin flag and
+    // by-bit as its negation (a default device comes out "by bit").
+    SetAdaptProgStatusBit(source->GetAdaptProgStatusBit());
+    SetAdaptProgStatusPin(source->GetAdaptProgStatusPin());
     SetTimeOutCounter(source->GetTimeOutCounter());
 
     // A single entry is the device's own name, not a list of alternatives.
@@ -54,8 +57,11 @@ XcfChainDev::XcfChainDev(const XcfChainDev* source)
     const XcfDevBypass* bypass = source->GetByPass();
     m_bypass.SetInstrLen(bypass->GetInstrLen());
     m_bypass.SetBypassLen(bypass->GetBypassLen());
-    m_bypass.SetInstr(bypass->GetInstr());
-    m_bypass.SetBypassVal(bypass->GetBypassVal());
+    // The setters write their argument; the source's texts stay untouched.
+    std::string instr = bypass->GetInstr() ? bypass->GetInstr() : "";
+    std::string bypassVal = bypass->GetBypassVal() ? bypass->GetBypassVal() : "";
+    m_bypass.SetInstr(instr.data());
+    m_bypass.SetBypassVal(bypassVal.data());
 
     const XcfDevOption* from = source->GetDeviceOption();
     XcfDevOption& to = m_options;

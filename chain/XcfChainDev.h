@@ -138,9 +138,6 @@ public:
     const char* GetListName(int index) const;
 
 private:
-    // Status flags exactly as they stand, for copies.
-    void SetAdaptProgStatus(bool byPin, bool byBit) { m_statusByPin = byPin; m_statusByBit = byBit; }
-
     uint16_t m_pos = 0;
     ChainStrElement m_family;
     ChainStrElement m_package;

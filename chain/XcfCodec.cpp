@@ -1,6 +1,7 @@
 #include "chain/XcfCodec.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "chain/XCFDomTree.h"
@@ -19,6 +20,7 @@ namespace {
 
 // The catalogue group of chain-file messages.
 constexpr unsigned int kGroup = 2;
+constexpr const char* kDtdName = "QorXCF.dtd";
 // More procedures than any device defines: a count beyond it is a damaged file.
 constexpr uint32_t kMaxProcedures = 65536;
 // Chain files nest a dozen levels; far deeper nesting is a damaged or hostile
@@ -149,6 +151,11 @@ int XcfCodec::Fail(int code, const char* detail)
 
 int XcfCodec::Read()
 {
+    // Checked against the suite's own DTD beside the programs, whatever the
+    // file's DOCTYPE names.
+    const std::string dtd = std::string(GetDefaultDir()) + "/" + kDtdName;
+    if (const int rc = SetDTD(dtd.c_str()); rc < 0)
+        return rc;
     if (m_domMode) {
         ScanProlog();
         const int rc = ScanDOM();
@@ -321,16 +328,20 @@ int XcfCodec::ProcessInContext(uint32_t context, uint32_t element, const XMLNode
                 bypass->SetInstrLen(ParseInt(t));
             return same;
         case kInstrVal:
-            if (bypass)
-                bypass->SetInstr(t);
+            if (bypass && t) {
+                std::string bits(t);
+                bypass->SetInstr(bits.data());
+            }
             return same;
         case kBScanLen:
             if (bypass)
                 bypass->SetBypassLen(ParseInt(t));
             return same;
         case kBScanVal:
-            if (bypass)
-                bypass->SetBypassVal(t);
+            if (bypass && t) {
+                std::string bits(t);
+                bypass->SetBypassVal(bits.data());
+            }
             return same;
         default:
             return kErrMisplaced;
@@ -391,9 +402,8 @@ int XcfCodec::ProcessInContext(uint32_t context, uint32_t element, const XMLNode
         if (!action)
             return kAction;
         action->SetActionName(node.GetNodeAttributeValue("name"));
-        // The action just added is the selected one, whatever names the others carry.
         if (node.GetNodeAttributeEnumValue("selected"))
-            list->SetSelectedAction(list->GetActionCount() - 1);
+            list->SetSelectedAction(list->GetActionIndex(action->GetActionName()));
         if (node.GetNodeAttributeEnumValue("proprietary"))
             action->SetActionProprietary();
         return kAction;

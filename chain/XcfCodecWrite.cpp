@@ -360,12 +360,12 @@ void WriteChainDevice(XcfText& w, const XcfChainDev& d, Encode encode)
     w.FlagIf(t, "ConditionalErase", d.GetConditionalErase());
     w.FlagIf(t, "ByteShiftCtrl", d.GetByteShiftControl());
     w.FlagIf(t, "AdaptProg", d.GetAdaptiveProgramming());
-    if (d.GetAdaptProgStatusPin() || d.GetAdaptProgStatusBit()) {
+    // Status by bit is what every copied device has unless by pin was
+    // chosen, and what a file without the choice reads as once copied: only
+    // the pin choice needs writing.
+    if (d.GetAdaptProgStatusPin()) {
         w.Open(t, "AdaptProgOption");
-        if (d.GetAdaptProgStatusPin())
-            w.Flag(t + 1, "AdaptProgPin", true);
-        else
-            w.Flag(t + 1, "AdaptProgBit", true);
+        w.Flag(t + 1, "AdaptProgPin", true);
         w.Close(t, "AdaptProgOption");
     }
     if (d.GetTimeOutCounter() != 1)

@@ -1,8 +1,5 @@
 #include "chain/XcfDevBypass.h"
 
-#include <algorithm>
-#include <string>
-
 XcfDevBypass::XcfDevBypass()
 {
     m_instr.SetString("");
@@ -13,24 +10,26 @@ XcfDevBypass::~XcfDevBypass() = default;
 
 namespace {
 // Don't-care bits become a fixed level; only the upper-case form is one.
-std::string ReplaceDontCare(const char* bits, char level)
+void ReplaceDontCare(char* bits, char level)
 {
-    std::string copy(bits);
-    std::replace(copy.begin(), copy.end(), 'X', level);
-    return copy;
+    for (char* p = bits; *p != '\0'; ++p)
+        if (*p == 'X')
+            *p = level;
 }
 } // namespace
 
-void XcfDevBypass::SetInstr(const char* bits)
+void XcfDevBypass::SetInstr(char* bits)
 {
     if (!bits)
         return;
-    m_instr.SetString(ReplaceDontCare(bits, '1').c_str());
+    ReplaceDontCare(bits, '1');
+    m_instr.SetString(bits);
 }
 
-void XcfDevBypass::SetBypassVal(const char* bits)
+void XcfDevBypass::SetBypassVal(char* bits)
 {
     if (!bits)
         return;
-    m_bypassVal.SetString(ReplaceDontCare(bits, '0').c_str());
+    ReplaceDontCare(bits, '0');
+    m_bypassVal.SetString(bits);
 }

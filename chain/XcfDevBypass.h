@@ -16,11 +16,11 @@ public:
     void SetBypassLen(int length) { m_bypassLen = length; }
     int GetBypassLen() const { return m_bypassLen; }
 
-    // Stores a copy with every "X" turned into "1"; the caller's text is left
-    // as it is. Null is ignored.
-    void SetInstr(const char* bits);
-    // Stores a copy with every "X" turned into "0"; null is ignored.
-    void SetBypassVal(const char* bits);
+    // Turns every "X" (upper case only) of the caller's text into "1" in the
+    // caller's own buffer, then stores a copy. Null is ignored.
+    void SetInstr(char* bits);
+    // The same with "0" for the boundary-scan value.
+    void SetBypassVal(char* bits);
     const char* GetInstr() const { return m_instr.GetString(); }
     const char* GetBypassVal() const { return m_bypassVal.GetString(); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/BByteBuffer.h"
@@ -17,6 +18,7 @@ using devicedb::HexValue;
 
 namespace {
 
+constexpr const char* kDtdName = "QorXDF.dtd";
 // Context codes besides the element codes: 0 the top of the document.
 constexpr int kTop = 0;
 // What ProcessStartTag gives for an element that is passed over with its content.
@@ -142,7 +144,13 @@ std::string XdfCodec::ContentText() const
 
 int XdfCodec::Read()
 {
-    const int rc = ScanProlog();
+    // Checked against the suite's own DTD beside the programs, whatever the
+    // file's DOCTYPE names.
+    const std::string dtd = std::string(GetDefaultDir()) + "/" + kDtdName;
+    int rc = SetDTD(dtd.c_str());
+    if (rc < 0)
+        return rc;
+    rc = ScanProlog();
     if (rc < 0)
         return rc;
     m_depth = 0;

@@ -137,7 +137,9 @@ int RemoteBitbangServer::Run(bool once)
         }
         int one = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        m_tck = false;
+        // The TCK line keeps its level across connections, as a cable's pin
+        // does: a client that left it high makes the falling edge (and the
+        // update it completes) with its first write after reconnecting.
         bool open = true;
         bool stopped = false;
         while (open) {

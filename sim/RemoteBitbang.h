@@ -44,7 +44,7 @@ private:
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
-    bool m_tck = false;
+    bool m_tck = false; // the TCK level, kept from one connection to the next
     uint64_t m_bytes = 0;
 };
 

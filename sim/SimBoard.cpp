@@ -1,5 +1,8 @@
 #include "sim/SimBoard.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -63,6 +66,20 @@ int GetInt(const json& obj, const char* key, const std::string& where, int fallb
     if (n < lo || n > hi)
         Bad(where, std::string("\"") + key + "\" must be " + std::to_string(lo) + " to " + std::to_string(hi));
     return static_cast<int>(n);
+}
+
+// A time in seconds (fractions allowed), 0 to one hour; 0 when absent.
+std::chrono::nanoseconds GetSeconds(const json& obj, const char* key, const std::string& where)
+{
+    if (!obj.contains(key))
+        return std::chrono::nanoseconds{0};
+    const json& v = obj[key];
+    if (!v.is_number())
+        Bad(where, std::string("\"") + key + "\" must be a number of seconds");
+    const double seconds = v.get<double>();
+    if (!(seconds >= 0.0 && seconds <= 3600.0))
+        Bad(where, std::string("\"") + key + "\" must be 0 to 3600");
+    return std::chrono::nanoseconds{static_cast<int64_t>(std::ceil(seconds * 1e9))};
 }
 
 bool GetBool(const json& obj, const char* key, const std::string& where, bool fallback)
@@ -167,7 +184,8 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
     if (d.contains("status")) {
         const json& s = d["status"];
         const std::string sw = at + ": status";
-        CheckKeys(s, sw, {"length", "idle", "busy", "clearAfterClocks", "clearAfterUpdates", "busyBlocks"});
+        CheckKeys(s, sw, {"length", "idle", "busy", "clearAfterClocks", "clearAfterUpdates", "clearAfterSeconds",
+                          "busyBlocks"});
         Require(s, sw, {"length"});
         desc.status.length = GetInt(s, "length", sw, 0, 1, 64);
         if (s.contains("idle"))
@@ -176,6 +194,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
             desc.status.busy = GetBits(s["busy"], desc.status.length, sw, "busy");
         desc.status.clearAfterClocks = static_cast<uint32_t>(GetInt(s, "clearAfterClocks", sw, 0, 0, 1 << 30));
         desc.status.clearAfterUpdates = static_cast<uint32_t>(GetInt(s, "clearAfterUpdates", sw, 0, 0, 1 << 30));
+        desc.status.clearAfterTime = GetSeconds(s, "clearAfterSeconds", sw);
         desc.status.busyBlocks = GetBool(s, "busyBlocks", sw, true);
     }
     if (d.contains("instructions")) {
@@ -273,7 +292,10 @@ void ApplyFaults(const json& f, SimBoard& board)
         SimDevice& d = deviceNamed(w.value("device", json()), ww);
         if (!w.contains("idcode"))
             Bad(ww, "\"idcode\" is missing");
-        d.SetIdcode(GetCode(w, "idcode", ww));
+        const uint32_t idcode = GetCode(w, "idcode", ww);
+        if (!IsValidIdcode(idcode))
+            Bad(ww, kBadIdcode);
+        d.SetIdcode(idcode);
     }
     if (f.contains("readbackFault")) {
         SimDevice& d = deviceNamed(f["readbackFault"], where + ": readbackFault");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/system/Clock.h"
+
 namespace sim {
 
 namespace {
@@ -45,8 +47,8 @@ std::string CompleteDescription(DeviceDescription& d)
         d.boundaryCapture = Bits(d.boundaryLength, 0);
     if (static_cast<int>(d.boundaryCapture.size()) != d.boundaryLength)
         return who + ": the boundary capture value does not fit the register";
-    if (d.idcode && (*d.idcode & 1) == 0)
-        return who + ": an IDCODE must have bit 0 set";
+    if (d.idcode && !IsValidIdcode(*d.idcode))
+        return who + ": " + kBadIdcode;
 
     const FuseArrayDef& f = d.fuse;
     if (f.rows < 0 || (f.rows > 0 && (f.width < 1 || f.addressLength < 1 || f.addressLength > 32 ||
@@ -196,8 +198,7 @@ void SimDevice::AsyncReset()
 void SimDevice::PowerOnReset()
 {
     m_enabled = false;
-    m_busyClocks = 0;
-    m_busyUpdates = 0;
+    EndBusy();
     m_address = 0;
     AsyncReset();
 }
@@ -281,7 +282,7 @@ void SimDevice::Rising(bool tms, bool tdi)
     case TapState::RunTestIdle:
         ++m_stats.idleClocks;
         if (m_busyClocks > 0 && --m_busyClocks == 0)
-            m_busyUpdates = 0;
+            EndBusy();
         break;
     default:
         break;
@@ -357,6 +358,25 @@ void SimDevice::StartBusy()
         return;
     m_busyClocks = m_desc.status.clearAfterClocks;
     m_busyUpdates = m_desc.status.clearAfterUpdates;
+    // A real device finishes after its time whether clocked or not (an SVF
+    // RUNTEST with a time and too few clocks waits for it).
+    m_busyTimed = m_desc.status.clearAfterTime.count() > 0;
+    if (m_busyTimed)
+        m_busyUntil = platform::GetClock().Now() + m_desc.status.clearAfterTime;
+}
+
+void SimDevice::EndBusy()
+{
+    m_busyClocks = 0;
+    m_busyUpdates = 0;
+    m_busyTimed = false;
+}
+
+bool SimDevice::Busy() const
+{
+    if (m_busyTimed && platform::GetClock().Now() >= m_busyUntil)
+        return false;
+    return m_busyClocks > 0 || m_busyUpdates > 0 || m_busyTimed;
 }
 
 void SimDevice::UpdateIr()
@@ -406,7 +426,7 @@ void SimDevice::UpdateDr()
     switch (m_drKind) {
     case DrKind::Status:
         if (m_busyUpdates > 0 && --m_busyUpdates == 0)
-            m_busyClocks = 0;
+            EndBusy();
         break;
     case DrKind::FuseAddress:
         m_address = static_cast<uint32_t>(BitsToValue(value));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,10 @@ enum class Action : uint8_t {
 // user data register of the device.
 inline constexpr const char* kRegBypass = "BYPASS";
 inline constexpr const char* kRegIdcode = "IDCODE";
+// Bit 0 of an IDCODE is 1 (IEEE 1149.1), which tells it from BYPASS.
+inline bool IsValidIdcode(uint32_t idcode) { return (idcode & 1) != 0; }
+// The complaint of a board file about an IDCODE that is not one.
+inline constexpr const char* kBadIdcode = "an IDCODE must have bit 0 set";
 inline constexpr const char* kRegUsercode = "USERCODE";
 inline constexpr const char* kRegBoundary = "BOUNDARY";
 inline constexpr const char* kRegStatus = "STATUS";
@@ -64,6 +69,7 @@ struct StatusDef {
     Bits busy;      // captured while busy (bit 0 set when empty)
     uint32_t clearAfterClocks = 0;  // Run-Test/Idle clocks until ready (0: not by clocks)
     uint32_t clearAfterUpdates = 0; // Update-DR of STATUS until ready (0: not by updates)
+    std::chrono::nanoseconds clearAfterTime{0}; // time on the process clock until ready (0: not by time)
     bool busyBlocks = true;         // programming while busy is lost
 };
 
@@ -161,7 +167,8 @@ public:
     uint32_t FuseAddress() const { return m_address; }
     bool Secured() const { return m_secured; }
     bool ProgrammingMode() const { return m_enabled; }
-    bool Busy() const { return m_busyClocks > 0 || m_busyUpdates > 0; }
+    // Busy ends with whichever of its clocks, updates and time runs out first.
+    bool Busy() const;
 
     const Counters& Stats() const { return m_stats; }
 
@@ -179,6 +186,7 @@ private:
     void UpdateDr();
     void UpdateIr();
     void StartBusy();
+    void EndBusy();
     int DrLength() const;
 
     DeviceDescription m_desc;
@@ -203,6 +211,8 @@ private:
     bool m_enabled = false;
     uint32_t m_busyClocks = 0;
     uint32_t m_busyUpdates = 0;
+    bool m_busyTimed = false;
+    std::chrono::nanoseconds m_busyUntil{0};
     bool m_readbackFault = false;
     int m_faultBit = 0;
 

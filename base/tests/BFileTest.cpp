@@ -12,6 +12,7 @@
 
 #include "base/BCString.h"
 #include "base/BFile.h"
+#include "base/tests/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -295,12 +296,15 @@ TEST_F(BFileTest, DirectoryProbeNeverTouchesExistingFiles)
     EXPECT_FALSE(BFile::IsDirectoryWritable(nullptr));
 }
 
+// Run as an ordinary user (dropped to from root), whom permissions stop.
 TEST_F(BFileTest, ReadOnlyDirectoryIsNotWritable)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: permissions do not stop writing";
+    ASSERT_TRUE(testsupport::GiveToCheckUser(dir.string()));
+    const std::string path = dir.string();
+    auto writable = [&path] { return BFile::IsDirectoryWritable(path.c_str()) ? 1 : 0; };
+    ASSERT_EQ(testsupport::RunUnprivileged(writable), 1) << "the owner may write while the mode lets them";
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(BFile::IsDirectoryWritable(dir.string().c_str()));
+    EXPECT_EQ(testsupport::RunUnprivileged(writable), 0);
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(dir));
 }

@@ -144,21 +144,24 @@ TEST(BStringTest, FindSubStringFindsMatchesInsidePartialMatches)
             << (c.text ? c.text : "(null)") << " / " << (c.sub ? c.sub : "(null)") << " from " << c.start;
 }
 
-TEST(BStringTest, HexStr2Hex16LeavesTheCallerBufferAlone)
+TEST(BStringTest, HexStr2Hex16StripsTheFirstTwoCharactersWhenTheTextHoldsTheLowerCasePrefix)
 {
     struct Case {
         const char* text;
         unsigned short want;
+        const char* left; // the caller's buffer afterwards
     };
     const Case cases[] = {
-        {"0x1F", 0x001F}, {"ABCDE", 0xBCDE}, {"12345", 0x2345}, {"0X12", 0x0012},
-        {"ff", 0x00FF},   {"10x5", 0x1005},  {"", 0},           {"0x", 0},
+        {"0x1F", 0x001F, "1F"}, {"ABCDE", 0xBCDE, "ABCDE"}, {"12345", 0x2345, "12345"},
+        {"0X12", 0x0012, "0X12"}, // 'X' is no prefix and counts as the digit 0
+        {"ff", 0x00FF, "ff"},     {"10x5", 0x0005, "x5"},   // the prefix is expected first
+        {"0x", 0, ""},            {"", 0, ""},              {"0x0x7", 0x0007, "0x7"},
     };
     for (const auto& c : cases) {
         char buf[16];
         std::strcpy(buf, c.text);
         EXPECT_EQ(util_HexStr2Hex16(buf), c.want) << c.text;
-        EXPECT_STREQ(buf, c.text);
+        EXPECT_STREQ(buf, c.left) << c.text;
     }
     EXPECT_EQ(util_HexStr2Hex16(nullptr), 0);
 }

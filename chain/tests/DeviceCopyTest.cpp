@@ -40,7 +40,8 @@ TEST(DeviceCopy, CopiesIdentityFilesBypassOptionsPinsAndActions)
     source.SetTimeOutCounter(7);
     source.SetConditionalErase(true);
     source.GetByPass()->SetInstrLen(8);
-    source.GetByPass()->SetInstr("1X1");
+    char instr[] = "1X1";
+    source.GetByPass()->SetInstr(instr);
     source.AddPin("TDI", static_cast<eSignal>(9));
     source.AddPin("PROG", LOW);
     XcfDevOption* opt = source.GetDeviceOption();
@@ -91,13 +92,13 @@ TEST(DeviceCopy, CopiesIdentityFilesBypassOptionsPinsAndActions)
     EXPECT_EQ(copy.GetActionList()->GetAction(0)->GetProcOption(1), 0xFF);
 }
 
-TEST(DeviceCopy, KeepsBothAdaptiveStatusFlagsAsTheyAre)
+TEST(DeviceCopy, AdaptiveStatusKeepsTheByPinFlagAndNegatesItForByBit)
 {
     struct Case {
-        int choose; // 0 none, 1 by pin, 2 by bit
+        int choose; // 0 none (a default device), 1 by pin, 2 by bit
         bool pin, bit;
     };
-    const Case cases[] = {{0, false, false}, {1, true, false}, {2, false, true}};
+    const Case cases[] = {{0, false, true}, {1, true, false}, {2, false, true}};
     for (const Case& c : cases) {
         XcfChainDev source;
         if (c.choose == 1)

@@ -18,7 +18,7 @@ TEST(ChainText, NullKeepsTheHeldText)
     EXPECT_STREQ(e.GetString(), "a");
 }
 
-TEST(Bypass, DontCareBitsAreReplacedInTheStoredCopyOnly)
+TEST(Bypass, DontCareBitsAreReplacedInTheCallersBufferAndStored)
 {
     XcfDevBypass bypass;
     EXPECT_EQ(bypass.GetInstrLen(), -1);
@@ -26,9 +26,12 @@ TEST(Bypass, DontCareBitsAreReplacedInTheStoredCopyOnly)
     char instr[] = "1X0x";
     bypass.SetInstr(instr);
     EXPECT_STREQ(bypass.GetInstr(), "110x");
-    EXPECT_STREQ(instr, "1X0x");
-    bypass.SetBypassVal("XX");
+    EXPECT_STREQ(instr, "110x");
+    EXPECT_NE(bypass.GetInstr(), instr) << "a copy is stored";
+    char value[] = "XX";
+    bypass.SetBypassVal(value);
     EXPECT_STREQ(bypass.GetBypassVal(), "00");
+    EXPECT_STREQ(value, "00");
     bypass.SetBypassVal(nullptr);
     EXPECT_STREQ(bypass.GetBypassVal(), "00");
 }

@@ -135,8 +135,9 @@ TEST(Actions, ListIndexSelectionAndCopy)
 
     EXPECT_EQ(list.GetActionIndex("erase"), 0);
     EXPECT_EQ(list.GetActionIndex("program"), 1);
-    EXPECT_EQ(list.GetActionIndex("verify"), -1);
-    EXPECT_EQ(list.GetActionIndex(nullptr), -1);
+    // 0 is also "not found".
+    EXPECT_EQ(list.GetActionIndex("verify"), 0);
+    EXPECT_EQ(list.GetActionIndex(nullptr), 0);
     list.SetSelectedAction(1);
     EXPECT_STREQ(list.GetSelectedActionName(), "program");
 

@@ -57,10 +57,38 @@ TEST(XcfDtd, TheFixtureAndWrittenFilesAreValid)
     EXPECT_TRUE(ValidAgainstDtd(Slurp(dir / "w.xcf")));
 }
 
-TEST(XcfDtd, AnElementOutOfPlaceIsInvalid)
+// A flag attribute holds TRUE or FALSE; the chain file names the line.
+TEST(XcfDtd, AFileThatBreaksTheDtdFailsWithTheLine)
 {
-    EXPECT_FALSE(ValidAgainstDtd("<?xml version='1.0'?><!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">"
-                                 "<qorXCF><Chain><Program>x</Program></Chain></qorXCF>"));
+    const ReadResult r = ReadChainFile(DataFile("breaks_dtd.xcf"));
+    EXPECT_EQ(r.rc, XmlWalker::kErrInvalid);
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_NE(r.errors.front().find("line 8: "), std::string::npos) << r.errors.front();
+    EXPECT_NE(r.errors.front().find("QorXCF.dtd"), std::string::npos) << r.errors.front();
+}
+
+// The suite's own DTD is the one checked against: a DTD the file names, even
+// one that lies beside it and would accept it, is never read.
+TEST(XcfDtd, TheDtdTheFileNamesIsNeverRead)
+{
+    TempDir dir;
+    Spit(dir / "QorXCF.dtd", "<!ELEMENT qorXCF ANY>\n<!ATTLIST ConditionalErase value CDATA #IMPLIED>\n");
+    const std::string body = "<qorXCF version=\"1\"><Chain><Device><ConditionalErase value=\"yes\"/></Device></Chain></qorXCF>\n";
+    for (const std::string& doctype : {std::string("<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">"),
+                                       "<!DOCTYPE qorXCF SYSTEM \"" + (dir / "QorXCF.dtd").string() + "\">",
+                                       std::string("<!DOCTYPE qorXCF SYSTEM \"http://127.0.0.1:9/QorXCF.dtd\">")}) {
+        Spit(dir / "a.xcf", "<?xml version='1.0'?>\n" + doctype + "\n" + body);
+        EXPECT_EQ(ReadChainFile((dir / "a.xcf").string()).rc, XmlWalker::kErrInvalid) << doctype;
+    }
+}
+
+// Placement is the reader's to judge: a known element in the wrong place
+// reaches it and fails with its own code.
+TEST(XcfDtd, PlacementIsLeftToTheReader)
+{
+    TempDir dir;
+    Spit(dir / "a.xcf", "<?xml version='1.0'?>\n<qorXCF><Chain><Program>x</Program></Chain></qorXCF>\n");
+    EXPECT_EQ(ReadChainFile((dir / "a.xcf").string()).rc, XcfCodec::kErrMisplaced);
 }
 
 } // namespace

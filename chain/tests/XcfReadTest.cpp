@@ -202,7 +202,7 @@ TEST_F(FullFixture, LoaderWithCpldFlashChainAndFpga)
     EXPECT_STREQ(host->GetDeviceOption()->GetAccessMode(), "FPGA Loader Programming");
 }
 
-TEST_F(FullFixture, ActionsSelectTheActionJustRead)
+TEST_F(FullFixture, ActionsWithTheirProceduresAndTheSelectedOne)
 {
     const XcfChain* isc = project->GetChain("ISC");
     ASSERT_TRUE(isc);
@@ -213,8 +213,8 @@ TEST_F(FullFixture, ActionsSelectTheActionJustRead)
     const IscActionList* list = d->GetActionList();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->GetActionCount(), 3);
-    // Both actions are named "program": the second one carries the selection.
     EXPECT_EQ(list->GetSelectedAction(), 1);
+    EXPECT_STREQ(list->GetSelectedActionName(), "verify");
     EXPECT_TRUE(list->GetAction(1)->IsActionProprietary());
     EXPECT_EQ(list->GetAction(0)->GetProcOption(0), 0x83);
     EXPECT_STREQ(list->GetAction(0)->GetProcedureName(1), "prog");
@@ -225,6 +225,34 @@ TEST_F(FullFixture, ActionsSelectTheActionJustRead)
     EXPECT_STREQ(bare->GetName(), "");
     ASSERT_TRUE(bare->GetActionList());
     EXPECT_EQ(bare->GetActionList()->GetActionCount(), 0);
+}
+
+TEST(XcfRead, TheSelectedActionIsTheFirstOfItsNameAndANamelessOneSelectsIndexZero)
+{
+    auto file = [](const std::string& actions) {
+        return "<?xml version='1.0'?>\n<qorXCF version=\"1\"><Chain><Device><ActionList>" + actions +
+               "</ActionList></Device></Chain></qorXCF>\n";
+    };
+    struct Case {
+        const char* what;
+        std::string actions;
+        int selected;
+    };
+    const Case cases[] = {
+        {"unique name", "<Action name=\"erase\"/><Action name=\"program\"/><Action name=\"verify\" selected=\"TRUE\"/>", 2},
+        {"repeated name", "<Action name=\"a\"/><Action name=\"b\"/><Action name=\"b\" selected=\"TRUE\"/>", 1},
+        {"no name", "<Action name=\"a\"/><Action selected=\"TRUE\"/>", 0},
+        {"none selected", "<Action name=\"a\"/><Action name=\"b\"/>", -1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Spit(dir / "a.xcf", file(c.actions));
+        const ReadResult r = ReadChainFile((dir / "a.xcf").string());
+        ASSERT_EQ(r.rc, 0) << c.what << ": " << (r.errors.empty() ? "" : r.errors.front());
+        const IscActionList* list = r.project->GetChain(0)->GetDevice(0)->GetActionList();
+        ASSERT_TRUE(list) << c.what;
+        EXPECT_EQ(list->GetSelectedAction(), c.selected) << c.what;
+    }
 }
 
 TEST(XcfRead, LegacyAndLooseForms)
@@ -298,7 +326,7 @@ TEST(XcfRead, MalformedFilesFailWithTheirCode)
         {"pin setting without semicolon", head + "<ProjectOptions><PinSetting>TRST HIGH</PinSetting></ProjectOptions></qorXCF>", -7},
         {"procedure count no device has", head + "<Chain><Device><ActionList><Action name=\"a\"><ProcedureList number_of_procedures=\"2000000000\"> </ProcedureList></Action></ActionList></Device></Chain></qorXCF>", -9},
         {"root is not qorXCF", "<?xml version='1.0'?>\n<Chain><Device><Name>x</Name></Device></Chain>\n", -8},
-        {"unknown root", "<?xml version='1.0'?>\n<Board><Name>x</Name></Board>\n", -8},
+        {"root the DTD does not declare", "<?xml version='1.0'?>\n<Board><Name>x</Name></Board>\n", XmlWalker::kErrRootElement},
         {"empty root of another kind", "<?xml version='1.0'?>\n<Device/>\n", -8},
         {"truncated", head + "<Chain><Device><Name>x</Name>", XmlWalker::kErrNotWellFormed},
         {"not XML at all", std::string("__cx0714\x01\x02\x03\xff", 12), XmlWalker::kErrNotWellFormed},

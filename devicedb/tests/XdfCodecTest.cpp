@@ -447,11 +447,27 @@ TEST(XdfDataTest, DatabaseFilesSatisfyTheShippedDTD)
     for (const auto& entry : fs::directory_iterator(TARKON_SOURCE_DIR "/data/DataBase"))
         files.push_back(entry.path().string());
     for (const std::string& file : files) {
-        XdfCodec codec;
-        ASSERT_EQ(codec.InitXDFFile(file.c_str(), kDataDir.c_str(), "READ"), 0);
-        ASSERT_EQ(codec.SetDTD((kDataDir + "/QorXDF.dtd").c_str()), 0);
-        EXPECT_EQ(codec.Read(), 0) << file;
+        const ReadResult r = ReadXdf(file);
+        EXPECT_EQ(r.rc, 0) << file << "\n" << r.errors;
     }
+}
+
+TEST(XdfDataTest, AFileThatBreaksTheDtdFailsWithTheLine)
+{
+    const ReadResult r = ReadXdf(kFixtures + "/BreaksDtd.xdf");
+    EXPECT_EQ(r.rc, XmlWalker::kErrInvalid);
+    EXPECT_NE(r.errors.find("line 6: "), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("QorXDF.dtd"), std::string::npos) << r.errors;
+    EXPECT_FALSE(r.db) << "nothing is read from a file that breaks its DTD";
+
+    // Without the suite's DTD in the default directory no database is read.
+    XdfCodec codec;
+    const std::string empty = fs::temp_directory_path() / ("xdf_nodtd_" + std::to_string(getpid()));
+    fs::create_directories(empty);
+    fs::copy_file(kDataDir + "/ErrorList.txt", empty + "/ErrorList.txt", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(codec.InitXDFFile((kFixtures + "/Extra.xdf").c_str(), empty.c_str(), "READ"), 0);
+    EXPECT_EQ(codec.Read(), XmlWalker::kErrDTD);
+    fs::remove_all(empty);
 }
 
 TEST(XdfDataTest, LoaderMergesTheShippedFilesThenTheCustomFile)
@@ -459,7 +475,7 @@ TEST(XdfDataTest, LoaderMergesTheShippedFilesThenTheCustomFile)
     const fs::path dir = fs::temp_directory_path() / ("devicedb_loader_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "DataBase");
-    for (const char* f : {"ErrorList.txt", "DataBase/Tarkon.xdf", "DataBase/Tarkon_Fpga.xdf"})
+    for (const char* f : {"ErrorList.txt", "QorXDF.dtd", "DataBase/Tarkon.xdf", "DataBase/Tarkon_Fpga.xdf"})
         fs::copy_file(kDataDir + "/" + f, dir / f);
     fs::copy_file(kFixtures + "/Extra.xdf", dir / "DataBase" / "Tarkon_0.xdf");
     fs::copy_file(kFixtures + "/Extra.xdf", dir / "Custom.xdf");

@@ -243,7 +243,6 @@ TEST_F(CodecTest, MalformedRowsAndAttributesFailTheRead)
         {"expression too narrow", "<DataField name=\"F\"><FieldBlock row_width=\"32\">(0xFF^3)</FieldBlock></DataField>"},
         {"row_width not a number", "<DataField name=\"F\"><FieldBlock row_width=\"8x\">0x12</FieldBlock></DataField>"},
         {"row_width negative", "<DataField name=\"F\"><FieldBlock row_width=\"-8\">0x12</FieldBlock></DataField>"},
-        {"row_width absent", "<DataField name=\"F\"><FieldBlock>0x12</FieldBlock></DataField>"},
         {"row_width huge", "<DataField name=\"F\"><FieldBlock row_width=\"99999999999\">0x12</FieldBlock></DataField>"},
         {"bad checksum", "<DataField name=\"F\" checksum=\"0xZZ12\"></DataField>"},
         {"checksum without 0x", "<DataField name=\"F\" checksum=\"1a2b\"></DataField>"},
@@ -278,11 +277,16 @@ TEST_F(CodecTest, BrokenDocumentsFailWithTheirCode)
         int code;
     };
     const std::string rows = "\t<DataField name=\"F\"><FieldBlock row_width=\"8\">0x12</FieldBlock></DataField>\n";
+    // The DTD excludes misplaced elements of the format before the reader
+    // sees them.
     const Case cases[] = {
-        {"FieldBlock in the root", Document("\t<FieldBlock row_width=\"8\">0x12</FieldBlock>\n"), SvpDataCodec::kErrMisplaced},
+        {"FieldBlock in the root", Document("\t<FieldBlock row_width=\"8\">0x12</FieldBlock>\n"), XmlWalker::kErrInvalid},
         {"DataField in a DataField",
-         Document("\t<DataField name=\"A\"><DataField name=\"B\"></DataField></DataField>\n"), SvpDataCodec::kErrMisplaced},
-        {"second root inside", Document("\t<DIV_Avid_Iviz version=\"1\"></DIV_Avid_Iviz>\n"), SvpDataCodec::kErrBadData},
+         Document("\t<DataField name=\"A\"><DataField name=\"B\"></DataField></DataField>\n"), XmlWalker::kErrInvalid},
+        {"second root inside", Document("\t<DIV_Avid_Iviz version=\"1\"></DIV_Avid_Iviz>\n"), XmlWalker::kErrInvalid},
+        {"row_width absent", Document("\t<DataField name=\"F\"><FieldBlock>0x12</FieldBlock></DataField>\n"),
+         XmlWalker::kErrInvalid},
+        {"no Comment", "<DIV_Avid_Iviz version=\"1\"><DataField name=\"F\"/></DIV_Avid_Iviz>", XmlWalker::kErrInvalid},
         {"known element as root", "<DataField name=\"F\"><FieldBlock row_width=\"8\">0x12</FieldBlock></DataField>",
          SvpDataCodec::kErrNotFuseData},
         {"foreign root", "<html><body/></html>", XmlWalker::kErrRootElement},
@@ -298,6 +302,17 @@ TEST_F(CodecTest, BrokenDocumentsFailWithTheirCode)
         EXPECT_FALSE(errors.empty()) << c.name;
     }
     EXPECT_EQ(ReadSet(Path("missing.div")), XmlWalker::kErrFileNotFound);
+}
+
+TEST_F(CodecTest, AFileThatBreaksTheDtdFailsWithTheLineInTheCatalogueWords)
+{
+    std::string errors;
+    EXPECT_EQ(ReadSet(std::string(TARKON_SOURCE_DIR) + "/fusedata/tests/data/BreaksDtd.div", nullptr, &errors),
+              XmlWalker::kErrInvalid);
+    EXPECT_NE(errors.find("line 7: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("row_width"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("does not follow the document type definition DIV_Avid_Iviz.dtd"), std::string::npos)
+        << errors;
 }
 
 TEST_F(CodecTest, UnknownElementsAreSkippedWithTheirContent)

@@ -189,7 +189,14 @@ struct ErrorSink {
         std::string message = error->message != nullptr ? error->message : "unknown error";
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
             message.pop_back();
-        sink->first = "line " + std::to_string(error->line) + ": " + message;
+        int line = error->line;
+        // A validity error names the node; its line counts beyond 65535 too.
+        if (error->node != nullptr) {
+            const long nodeLine = xmlGetLineNo(static_cast<const xmlNode*>(error->node));
+            if (nodeLine > 0)
+                line = static_cast<int>(nodeLine);
+        }
+        sink->first = "line " + std::to_string(line) + ": " + message;
     }
 };
 
@@ -271,6 +278,150 @@ bool CanRead(const std::string& path)
         return false;
     std::fclose(f);
     return true;
+}
+
+// Loading the suite's DTD reads nothing else: a DTD that declares an
+// external entity (of any kind) is refused before the entity can be
+// referenced and loaded. Internal entities, the usual shorthand of a DTD,
+// stay.
+struct DtdLoad {
+    std::string refused;   // name of the first external entity met
+};
+thread_local DtdLoad* t_dtdLoad = nullptr;
+
+void RefuseExternal(void* ctx, const xmlChar* name)
+{
+    if (t_dtdLoad != nullptr && t_dtdLoad->refused.empty())
+        t_dtdLoad->refused = name != nullptr ? ToBytes(name) : std::string("?");
+    auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+    if (ctxt != nullptr) {
+        ctxt->wellFormed = 0;
+        xmlStopParser(ctxt);
+    }
+}
+
+void OnDtdEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+                     xmlChar* content)
+{
+    if (type == XML_INTERNAL_GENERAL_ENTITY || type == XML_INTERNAL_PARAMETER_ENTITY) {
+        xmlSAX2EntityDecl(ctx, name, type, publicId, systemId, content);
+        return;
+    }
+    RefuseExternal(ctx, name);
+}
+
+void OnDtdUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    RefuseExternal(ctx, name);
+}
+
+xmlParserInputPtr ResolveNothing(void*, const xmlChar*, const xmlChar*)
+{
+    return nullptr;
+}
+
+// Unlinks a node from its list (element children or attributes) and links
+// it back in its place. The node keeps its own prev and next pointers while
+// it is out, so nodes taken out one after the other are put back correctly
+// when that happens in the reverse order.
+template <typename Node>
+void Unlink(Node* n, Node*& first, Node** last)
+{
+    if (n->prev != nullptr)
+        n->prev->next = n->next;
+    else
+        first = n->next;
+    if (n->next != nullptr)
+        n->next->prev = n->prev;
+    else if (last != nullptr)
+        *last = n->prev;
+}
+
+template <typename Node>
+void Relink(Node* n, Node*& first, Node** last)
+{
+    if (n->prev != nullptr)
+        n->prev->next = n;
+    else
+        first = n;
+    if (n->next != nullptr)
+        n->next->prev = n;
+    else if (last != nullptr)
+        *last = n;
+}
+
+// What a DTD does not declare is no part of its check: the codecs pass over
+// elements they do not know, with their content, and ignore attributes they
+// do not read, so that files of later versions stay readable. Such elements
+// and attributes are taken out of the tree while it is checked and put back
+// afterwards; the declared ones must follow the DTD.
+class UndeclaredHidden {
+public:
+    UndeclaredHidden() = default;
+    // Whatever was taken out is put back by the destructor, also when
+    // running out of memory stops this half-way.
+    void Hide(xmlNode* root, xmlDtd* dtd)
+    {
+        std::vector<xmlNode*> pending{root};
+        while (!pending.empty()) {
+            xmlNode* element = pending.back();
+            pending.pop_back();
+            for (xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+                const xmlChar* prefix = a->ns != nullptr ? a->ns->prefix : nullptr;
+                if (xmlGetDtdQAttrDesc(dtd, element->name, a->name, prefix) == nullptr) {
+                    m_hidden.push_back({element, nullptr, a}); // recorded before it is taken out
+                    Unlink(a, element->properties, static_cast<xmlAttr**>(nullptr));
+                }
+            }
+            for (xmlNode* c = element->children; c != nullptr; c = c->next) {
+                if (c->type != XML_ELEMENT_NODE)
+                    continue;
+                const xmlChar* prefix = c->ns != nullptr ? c->ns->prefix : nullptr;
+                if (xmlGetDtdQElementDesc(dtd, c->name, prefix) != nullptr) {
+                    pending.push_back(c);
+                    continue;
+                }
+                m_hidden.push_back({element, c, nullptr});
+                Unlink(c, element->children, &element->last);
+            }
+        }
+    }
+    ~UndeclaredHidden()
+    {
+        for (auto it = m_hidden.rbegin(); it != m_hidden.rend(); ++it) {
+            if (it->child != nullptr)
+                Relink(it->child, it->parent->children, &it->parent->last);
+            else
+                Relink(it->attr, it->parent->properties, static_cast<xmlAttr**>(nullptr));
+        }
+    }
+    UndeclaredHidden(const UndeclaredHidden&) = delete;
+    UndeclaredHidden& operator=(const UndeclaredHidden&) = delete;
+
+private:
+    struct Hidden {
+        xmlNode* parent;
+        xmlNode* child;
+        xmlAttr* attr;
+    };
+    std::vector<Hidden> m_hidden;
+};
+
+// Checks the document against the DTD alone: declarations the document
+// makes in its own internal subset take no part.
+bool ValidAgainst(xmlDoc* doc, xmlDtd* dtd, ErrorSink& sink)
+{
+    std::unique_ptr<xmlValidCtxt, decltype(&xmlFreeValidCtxt)> vctxt(xmlNewValidCtxt(), &xmlFreeValidCtxt);
+    if (!vctxt)
+        throw std::bad_alloc();
+    ScopedErrorRoute route(&sink);
+    UndeclaredHidden hidden;
+    hidden.Hide(xmlDocGetRootElement(doc), dtd);
+    xmlDtd* const ownSubset = doc->intSubset;
+    doc->intSubset = nullptr;
+    const int valid = xmlValidateDtd(vctxt.get(), doc, dtd);
+    doc->intSubset = ownSubset;
+    return valid == 1;
 }
 
 } // namespace
@@ -476,13 +627,30 @@ int XmlWalker::SetDTD(const char* path)
         return kErrDTD;
     }
     ErrorSink sink;
+    DtdLoad load;
     xmlDtd* dtd = nullptr;
     {
         ScopedErrorRoute route(&sink);
+        xmlSAXHandler sax;
+        xmlSAXVersion(&sax, 2);
+        sax.entityDecl = &OnDtdEntityDecl;
+        sax.unparsedEntityDecl = &OnDtdUnparsedEntityDecl;
+        sax.resolveEntity = &ResolveNothing;
+        t_dtdLoad = &load;
         xmlParserInputBuffer* input =
             xmlParserInputBufferCreateMem(bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_8859_1);
         if (input != nullptr)
-            dtd = xmlIOParseDTD(nullptr, input, XML_CHAR_ENCODING_8859_1); // frees input
+            dtd = xmlIOParseDTD(&sax, input, XML_CHAR_ENCODING_8859_1); // frees input
+        t_dtdLoad = nullptr;
+    }
+    if (dtd != nullptr && !load.refused.empty()) {
+        xmlFreeDtd(dtd);
+        dtd = nullptr;
+    }
+    if (!load.refused.empty()) {
+        RecordOwnError("The document type definition \"" + m_strDTD + "\" declares the external entity \"" +
+                       load.refused + "\"; it is not read.");
+        return kErrDTD;
     }
     if (dtd == nullptr) {
         RecordOwnError("The document type definition \"" + m_strDTD + "\" is not valid: " + sink.first);
@@ -558,7 +726,7 @@ int XmlWalker::ParseDocument()
             ErrorSink::OnError(c != nullptr ? c->_private : nullptr, error);
         };
         // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_DTDVALID.
-        const int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
+        const int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE | XML_PARSE_BIG_LINES;
         doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", options);
         if (doc != nullptr && !ctxt->wellFormed) {
             xmlFreeDoc(doc);
@@ -593,6 +761,14 @@ int XmlWalker::ParseDocument()
         RecordOwnError("The root element \"" + rootName + "\" of \"" + m_strXMLFilename +
                        "\" is not an element of \"" + m_strDTD + "\".");
         return d.status = kErrRootElement;
+    }
+    if (d.dtd) {
+        ErrorSink invalid;
+        if (!ValidAgainst(doc, d.dtd.get(), invalid)) {
+            RecordOwnError("The file \"" + m_strXMLFilename + "\" does not follow the document type definition \"" +
+                           m_strDTD + "\": " + (invalid.first.empty() ? std::string("unknown error") : invalid.first));
+            return d.status = kErrInvalid;
+        }
     }
     d.cursor = root;
     d.leaving = false;

@@ -97,6 +97,8 @@ private:
 // document declares itself; the predefined entities and character references
 // are decoded. The bytes of the file are taken as 8-bit text whatever the
 // declaration says, so every byte 0x01-0xFF of a text comes back unchanged.
+// With a DTD named by SetDTD the document is validated against that DTD
+// alone before the first item is handed out.
 class XmlWalker {
 public:
     // Results of the walker's own failures (the codecs pass them on).
@@ -109,6 +111,7 @@ public:
         kErrSkip = -44,            // Skip with a node that is not the pending element
         kErrNoDocument = -45,      // a scan before a file was bound or after CloseFile
         kErrArgument = -46,        // Initialize without a file name
+        kErrInvalid = -47,         // the document does not follow the DTD named by SetDTD
         kErrRejected = -38,        // what a callback returns for an unknown element
     };
 
@@ -127,12 +130,16 @@ public:
     // ("READ" or "WRITE", either case); opens the catalogue and calls
     // OnInitialize. In read mode a file that cannot be opened gives -1.
     int Initialize(const char* file, const char* directory, const char* mode);
-    // Names the DTD the document is checked against: the root element must
-    // be one the DTD declares. -41 when it cannot be read.
+    // Names the DTD the document is checked against (the codecs take the
+    // suite's own from the default directory; a DTD the document names is
+    // never read). -41 when it cannot be read or declares an external entity.
     int SetDTD(const char* path);
     // Reads and parses the file; negative when it cannot be read (-1), is not
-    // well-formed or nests elements deeper than kMaxElementDepth (-40), or has
-    // the wrong root element (-42).
+    // well-formed or nests elements deeper than kMaxElementDepth (-40), has
+    // the wrong root element (-42) or does not follow the DTD (-47; the
+    // recorded error gives the line). The root must be an element the DTD
+    // declares; elements and attributes the DTD does not declare are left
+    // out of the check, since the codecs pass over them.
     int ScanProlog();
     // Reads the next item: 0 a start, end or empty tag (the callback has run)
     // or a CDATA section; 2 an element the callback rejected while skipping

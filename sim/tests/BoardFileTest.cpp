@@ -164,6 +164,13 @@ const BadBoard kBadBoards[] = {
     {R"({ "devices": [ { "name": "A", "irLength": 4, "instructions": [
         { "name": "EXTEST", "opcode": "1111", "register": "BOUNDARY" } ], "boundaryLength": 2 } ] })",
      "the all-ones opcode must be BYPASS"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4, "idcode": "0x12345678" } ] })", "bit 0 set"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4, "idcode": "0x12345679" } ],
+        "faults": { "wrongIdcode": { "device": "A", "idcode": "0x12345678" } } })", "wrongIdcode: an IDCODE must have bit 0 set"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4, "status": { "length": 1, "clearAfterSeconds": -1 } } ] })",
+     "\"clearAfterSeconds\" must be 0 to 3600"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4, "status": { "length": 1, "clearAfterSeconds": "1s" } } ] })",
+     "\"clearAfterSeconds\" must be a number of seconds"},
 };
 
 TEST(BoardFile, MalformedDescriptionsAreRefusedWithTheReason)

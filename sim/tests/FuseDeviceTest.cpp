@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/system/Clock.h"
 #include "sim/SimSession.h"
 #include "SimTestUtil.h"
 
@@ -156,6 +157,38 @@ TEST(FuseStatus, BusyClearsAfterStatusUpdates)
     EXPECT_EQ(ScanDr(chain, Bits(2, 0)), BitsFromValue(0, 2));
     // Run-Test/Idle clocks do not count here.
     EXPECT_FALSE(chain.Device(0).Busy());
+}
+
+// A device that is busy for a time ends it when the time has passed, clocked
+// or not, as an SVF RUNTEST with a time and too few clocks expects.
+TEST(FuseStatus, BusyEndsAfterItsTimeWhicheverComesFirst)
+{
+    platform::VirtualClock clock;
+    platform::ScopedClock installed(clock);
+    auto board = BoardFrom(R"({ "devices": [ { "name": "F", "irLength": 4,
+        "fuseArray": { "rows": 2, "width": 8, "addressLength": 1 },
+        "status": { "length": 2, "busy": "0b11", "clearAfterClocks": 1000, "clearAfterSeconds": 0.005 },
+        "instructions": [ { "name": "ERASE", "opcode": "0x1", "action": "erase" },
+                          { "name": "STATUS", "opcode": "0x2", "register": "STATUS" } ] } ] })");
+    sim::SimTapChain& chain = board->Chain();
+    sim::SimDevice& f = chain.Device(0);
+    Tms(chain, "111110");
+    ScanIr(chain, BitsFromValue(0x1, 4));
+    ASSERT_EQ(f.Stats().erases, 1u);
+    ScanIr(chain, BitsFromValue(0x2, 4));
+    EXPECT_EQ(ScanDr(chain, Bits(2, 0)), BitsFromValue(3, 2));
+    clock.Advance(std::chrono::microseconds(4999));
+    EXPECT_EQ(ScanDr(chain, Bits(2, 0)), BitsFromValue(3, 2));
+    clock.Advance(std::chrono::microseconds(1));
+    EXPECT_EQ(ScanDr(chain, Bits(2, 0)), BitsFromValue(0, 2)) << "ready after 5 ms with a few clocks only";
+
+    // An erase right away is accepted now, and the clocks can still end it first.
+    ScanIr(chain, BitsFromValue(0x1, 4));
+    EXPECT_EQ(f.Stats().erases, 2u);
+    EXPECT_EQ(f.Stats().programsLost, 0u);
+    EXPECT_TRUE(f.Busy());
+    Tms(chain, std::string(1000, '0'));
+    EXPECT_FALSE(f.Busy());
 }
 
 } // namespace

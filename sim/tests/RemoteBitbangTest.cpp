@@ -98,6 +98,61 @@ TEST(RemoteBitbang, ServesOverLoopbackTcp)
     EXPECT_EQ(reply, "11011111011101000111111000111100");
 }
 
+// Connects, sends the text and returns the first `replies` bytes answered.
+std::string Session(uint16_t port, const std::string& text, size_t replies)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+        char buf[64];
+        while (reply.size() < replies) {
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            reply.append(buf, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return reply;
+}
+
+// A client that ends its connection with TCK high, standing in Update-IR,
+// completes the update with its first TCK-low write on the next connection.
+TEST(RemoteBitbang, TheTckLevelOutlivesTheConnection)
+{
+    auto board = BoardFrom(sim::DefaultBoardText());
+    sim::RemoteBitbangServer server(*board);
+    std::string error;
+    ASSERT_EQ(server.Listen(0, error), 0) << error;
+    std::thread serving([&] { server.Run(false); });
+
+    // Reset, Shift-IR, all ones (BYPASS for the 22 bits of the chain), then
+    // into Update-IR, leaving TCK high.
+    std::string first;
+    for (char c : std::string("1111101100"))
+        first += Clock(c == '1', false, false);
+    for (int i = 0; i < 22; ++i)
+        first += Clock(i == 21, true, false);
+    first += Clock(true, false, false);
+    // The read answers once the server has taken every write before it.
+    EXPECT_EQ(Session(server.Port(), first + "RQ", 1).size(), 1u);
+
+    const sim::SimDevice& u1 = board->Chain().Device(0);
+    // The update has not happened yet: IDCODE from the reset is still latched.
+    const uint64_t before = u1.Stats().irUpdates;
+    EXPECT_EQ(u1.InstructionName(), "IDCODE");
+    EXPECT_EQ(Session(server.Port(), "0RQ", 1).size(), 1u);
+    EXPECT_EQ(u1.Stats().irUpdates, before + 1);
+    EXPECT_EQ(u1.InstructionName(), "BYPASS");
+    server.Stop();
+    serving.join();
+}
+
 TEST(RemoteBitbang, StopEndsAnIdleServer)
 {
     auto board = BoardFrom(sim::DefaultBoardText());

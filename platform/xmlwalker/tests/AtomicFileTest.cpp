@@ -1,4 +1,5 @@
 #include "platform/xmlwalker/AtomicFile.h"
+#include "base/tests/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -123,14 +124,21 @@ TEST_F(AtomicFileTest, OpenFailsWhereOpeningTheTargetForWritingWould)
     EXPECT_EQ(FileCount(), 0);
 }
 
+// Run as an ordinary user (dropped to from root) who owns the directory, so
+// that the rename would go through: only the file's mode refuses it.
 TEST_F(AtomicFileTest, AReadOnlyTargetIsNotReplaced)
 {
-    platform::AtomicFile file;
     const std::string readOnly = Put("readonly.txt", "keep");
-    ::chmod(readOnly.c_str(), 0444);
-    if (::access(readOnly.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that write any file";
-    EXPECT_FALSE(file.Open(readOnly));
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    ASSERT_TRUE(testsupport::GiveToCheckUser(dir));
+    ASSERT_TRUE(testsupport::GiveToCheckUser(readOnly));
+    const int outcome = testsupport::RunUnprivileged([&readOnly] {
+        platform::AtomicFile file;
+        if (file.Open(readOnly))
+            return file.Commit() ? 1 : 2;
+        return file.GetError().find("cannot be written") != std::string::npos ? 0 : 3;
+    });
+    EXPECT_EQ(outcome, 0) << "1: replaced, 2: opened, 3: refused for another reason";
     EXPECT_EQ(Get(readOnly), "keep");
     EXPECT_EQ(FileCount(), 1);
 }

@@ -320,15 +320,54 @@ TEST_F(Fixture, ElementsNestedBeyondTheLimitAreRefused)
     }
 }
 
-TEST_F(Fixture, ADtdChecksTheRootElementButNotUnknownElementsInside)
+constexpr const char* kTestDtd = "<!ELEMENT root (a*)>\n<!ELEMENT a (#PCDATA)>\n<!ATTLIST a v (x | y) #IMPLIED>\n";
+
+// Undeclared elements (with all they hold) and attributes are left out of
+// the check and still reach the codec in their places.
+TEST_F(Fixture, ADtdPassesOverWhatItDoesNotDeclare)
 {
-    const std::string dtd = dir.Write("t.dtd", "<!ELEMENT root (a*)>\n<!ELEMENT a (#PCDATA)>\n");
-    ASSERT_EQ(Open("<!DOCTYPE root SYSTEM \"t.dtd\"><root><x>unknown</x><a>k</a></root>"), 0);
+    const std::string dtd = dir.Write("t.dtd", kTestDtd);
+    ASSERT_EQ(Open("<!DOCTYPE root SYSTEM \"t.dtd\"><root><x>unknown<a><a/></a></x><a q=\"free\">k</a><a v=\"x\"/><y/></root>"), 0);
     ASSERT_EQ(codec.SetDTD(dtd.c_str()), 0);
     ASSERT_EQ(codec.ScanProlog(), 0);
     EXPECT_EQ(codec.ReadAll(), 0);
-    EXPECT_EQ(codec.events.back(), "end:root");
+    EXPECT_EQ(codec.events, (std::vector<std::string>{"start:root[]", "skip:x", "start:a[k]", "end:a", "empty:a",
+                                                      "skip-empty:y", "end:root"}));
+}
 
+TEST_F(Fixture, ADocumentThatBreaksTheDtdGivesMinus47AndTheLine)
+{
+    const std::string dtd = dir.Write("t.dtd", kTestDtd);
+    struct Case {
+        const char* name;
+        std::string xml;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"text where only elements go", "<root>\n\ntext<a/></root>", "line 1:"},
+        {"a declared element out of place", "<root>\n<a>\n<a/></a></root>", "line 2:"},
+        {"an attribute value outside its list", "<root>\n\n\n<a v=\"z\"/></root>", "line 4:"},
+        {"a loosening internal subset is not used", "<!DOCTYPE root [<!ELEMENT a ANY>]>\n<root><a><a/></a></root>", "line 2:"},
+    };
+    for (const Case& c : cases) {
+        RecordingCodec codec(kKnown);
+        codec.EnableSkipInvalidElement();
+        const std::string path = dir.Write("invalid.xml", c.xml);
+        ASSERT_EQ(codec.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0) << c.name;
+        ASSERT_EQ(codec.SetDTD(dtd.c_str()), 0) << c.name;
+        EXPECT_EQ(codec.ScanProlog(), XmlWalker::kErrInvalid) << c.name;
+        EXPECT_EQ(codec.ReadAll(), XmlWalker::kErrInvalid) << c.name;
+        EXPECT_TRUE(codec.events.empty()) << c.name;
+        ASSERT_EQ(codec.GetErrorHandler()->GetNumberOfErrorOccured(), 1) << c.name;
+        const std::string message = codec.GetErrorHandler()->GetErrorOccured(0);
+        EXPECT_NE(message.find(c.line), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+    }
+}
+
+TEST_F(Fixture, TheRootMustBeAnElementTheDtdDeclares)
+{
+    const std::string dtd = dir.Write("t.dtd", kTestDtd);
     RecordingCodec other(kKnown);
     const std::string path = dir.Write("wrong.xml", "<a>not a root</a>");
     ASSERT_EQ(other.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0);
@@ -345,6 +384,40 @@ TEST_F(Fixture, ADtdChecksTheRootElementButNotUnknownElementsInside)
     EXPECT_EQ(third.SetDTD((dir.Path() + "/none.dtd").c_str()), XmlWalker::kErrDTD);
     const std::string bad = dir.Write("bad.dtd", "<!ELEMENT root (a*>\n");
     EXPECT_EQ(third.SetDTD(bad.c_str()), XmlWalker::kErrDTD);
+}
+
+// The DTD file itself pulls in nothing: any external entity it declares
+// refuses the whole DTD; internal parameter entities are its own shorthand.
+TEST_F(Fixture, ADtdThatDeclaresAnExternalEntityIsRefused)
+{
+    const std::string loose = dir.Write("loose.ent", "<!ELEMENT root ANY>\n");
+    struct Case {
+        const char* name;
+        std::string dtd;
+        int rc;
+    };
+    const Case cases[] = {
+        {"external parameter entity", "<!ENTITY % ext SYSTEM \"" + loose + "\">\n%ext;\n<!ELEMENT a (#PCDATA)>\n", XmlWalker::kErrDTD},
+        {"external general entity", "<!ENTITY ext SYSTEM \"" + loose + "\">\n<!ELEMENT root ANY>\n", XmlWalker::kErrDTD},
+        {"unparsed entity", "<!NOTATION n SYSTEM \"n\">\n<!ENTITY ext SYSTEM \"" + loose + "\" NDATA n>\n<!ELEMENT root ANY>\n",
+         XmlWalker::kErrDTD},
+        {"internal parameter entity", "<!ENTITY % kids \"(a*)\">\n<!ELEMENT root %kids;>\n<!ELEMENT a (#PCDATA)>\n", 0},
+    };
+    for (const Case& c : cases) {
+        RecordingCodec codec(kKnown);
+        const std::string path = dir.Write("doc.xml", "<root><a/></root>");
+        ASSERT_EQ(codec.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0);
+        const std::string dtd = dir.Write("e.dtd", c.dtd);
+        EXPECT_EQ(codec.SetDTD(dtd.c_str()), c.rc) << c.name;
+        if (c.rc < 0) {
+            ASSERT_GT(codec.GetErrorHandler()->GetNumberOfErrorOccured(), 0) << c.name;
+            EXPECT_NE(std::string(codec.GetErrorHandler()->GetErrorOccured(0)).find("external entity \"ext\""),
+                      std::string::npos)
+                << c.name << ": " << codec.GetErrorHandler()->GetErrorOccured(0);
+        } else {
+            EXPECT_EQ(codec.ScanProlog(), 0) << c.name;
+        }
+    }
 }
 
 TEST_F(Fixture, NoExternalEntityOrDocumentDtdIsLoaded)
