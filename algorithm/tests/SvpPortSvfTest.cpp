@@ -16,6 +16,7 @@
 #include "algorithm/SvpPort.h"
 #include "algorithm/tests/ProgramSequence.h"
 #include "algorithm/tests/SvpTestUtil.h"
+#include "base/tests/Unprivileged.h"
 #include "cable/ports/LptGate.h"
 #include "sim/SimSession.h"
 
@@ -383,15 +384,23 @@ TEST_F(SvpPortSvf, TheDestructorPutsAnOpenFileInPlace)
 
 TEST_F(SvpPortSvf, AFileThatCannotBeReplacedIsLeftAsItWas)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write read-only files";
     svptest::WriteFile(Path(), "keep\r\n");
-    ::chmod(Path().c_str(), 0444);
-    SvpPort port;
-    port.SetSVFFilename(Path().c_str());
-    EXPECT_EQ(port.WriteSVF(1, false), kSvpFailed);
-    EXPECT_EQ(port.State(RESET), kSvpFailed);
-    port.WriteSVF(0, false);
+    ASSERT_EQ(::chmod(Path().c_str(), 0444), 0);
+    // Root may write read-only files: the port runs as an ordinary user.
+    ASSERT_TRUE(testsupport::GiveToCheckUser(m_dir.string()));
+    ASSERT_TRUE(testsupport::GiveToCheckUser(Path()));
+    const std::string target = Path();
+    const int outcome = testsupport::RunUnprivileged([&target] {
+        SvpPort port;
+        port.SetSVFFilename(target.c_str());
+        if (port.WriteSVF(1, false) != kSvpFailed)
+            return 1;
+        if (port.State(RESET) != kSvpFailed)
+            return 2;
+        port.WriteSVF(0, false);
+        return 0;
+    });
+    EXPECT_EQ(outcome, 0) << "1: the file opened, 2: an operation succeeded";
     EXPECT_EQ(ReadFile(Path()), "keep\r\n");
 }
 
