@@ -1,17 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/BCString.h"
+#include "base/BVariable.h"
+#include "bitstream/scripts/XFPBuffer.h"
+#include "bitstream/scripts/XFPScriptNode.h"
 #include "platform/xmlwalker/XmlWalker.h"
 
 class BLog;
+class DeviceInfo;
+class DeviceList;
+class SvpData;
+class XcfProject;
 
 namespace xfp {
+class EmbeddedModel;
 class HexRecordWriter;
-}
+} // namespace xfp
 
 // The scope of the addressing formats of the PROM hex writers.
 class HexFileParameters {
@@ -32,18 +43,77 @@ public:
     int m_third = 0;
 };
 
-// The configuration-script handler: reads REDO_Dare scripts, runs their
-// operations into a byte image, and writes PROM hex files and embedded
-// bitstreams. Every failure is reported once through WriteError and
-// returned as a negative code.
+// The configuration-script handler: reads REDO_Dare scripts into symbol
+// tables and statement trees, runs their operations into a byte image, and
+// writes PROM hex files and embedded bitstreams. Every failure is reported
+// once through WriteError and returned as a negative code. All run state
+// (condition flag, CRC registers, compression mode) belongs to the object,
+// so codecs do not disturb one another.
 class XfpCodec : public XmlWalker {
 public:
-    // Codes of the hex writers (messages in WriteError).
+    enum t_enumParameterSet : int {
+        eNoParameterType = 0, eBYTE = 1, eWORD = 2, eDWORD = 3, eDWORDLONG = 4, eDATASTREAM = 5, eINT32 = 6,
+        eFLOAT = 7,
+    };
+    enum t_enumInstructionSet : int {
+        eNoInstruction = 0, eCall = 1, eCommand = 2, eRepeat = 3, eIf = 4, eFlip = 5, eElse = 6, eElseIf = 7,
+        eWhile = 8, eAssignment = 9, eCpuSetPin = 10, eCpuSendRegister = 11, eCpuBitstreamData = 12,
+        eCpuCheckPin = 13, eEmbeddedBitstreamFrame = 14, eAddEmbeddedBitstreamFrame = 15, eCpuReadRegister = 16,
+        eSkipEmbeddedBitstreamFrame = 17, eAddEmbeddedBitstreamHighSpeedClk = 18, eCpuSerialBitstreamData = 19,
+        eAddSerialBitstreamFrame = 20,
+    };
+    enum t_enumRegisterSet : int { eNoRegister = 0, eCrc16 = 1 };
+    enum t_enumLogicalFunctionSet : int { eCheckBit = 0, eDataExists = 1, eNoLogicalFunction = 2 };
+
+    // Element codes of the script files.
+    enum : uint32_t {
+        kTagREDO_Dare = 0x2000, kTagHeader = 0x2001, kTagDevice = 0x2003, kTagChain = 0x2004,
+        kTagParameter = 0x2005, kTagData = 0x2006, kTagRow = 0x2007, kTagOperation = 0x2008, kTagScript = 0x2009,
+    };
+
+    // Result codes (messages in WriteError).
     enum : int {
-        kErrFile = -1,                 // an output file that cannot be written
+        kErrFormat = -1,               // invalid script file; an output file that cannot be written
+        kErrFile = -1,
+        kErrReaderInit = -2,
+        kErrDatastream = -8,           // a data buffer that cannot be created
+        kErrDatastreamFormat = -9,
+        kErrParameterDecl = -10,
+        kErrReaderInstruction = -13,
+        kErrStartTag = -14,
+        kErrNoCDSect = -15,
+        kErrUnexpectedCDSect = -16,
+        kErrNullField = -19,
+        kErrSkip = -29,
+        kErrUnknownElement = -38,
+        kErrNumberTooLarge = -960,
+        kErrModelBounds = -961,
+        kErrMissingComponent = -974,
+        kErrMissingFrame = -975,
         kErrMotorolaFormat = -980,     // an S-record addressing format other than 1, 2, 3
         kErrMissingImage = -981,       // an empty image
+        kErrIscFile = -983,
+        kErrUndefinedOperator = -988,
+        kErrDivisionByZero = -989,
+        kErrIntegerExpression = -990,
+        kErrDataAccess = -991,
+        kErrInvalidRegister = -992,
+        kErrConversion = -993,
+        kErrUndeclared = -994,
+        kErrSyntax = -996,
+        kErrInternal = -997,
+        kErrUndefinedFunction = -998,
+        kErrUndefinedInstruction = -999,
+        kErrOperationNotFound = -1000,
     };
+
+    // Limits that keep a script from exhausting the stack or looping forever.
+    static constexpr int kMaxNesting = 256;            // blocks, calls and conditions inside one another
+    static constexpr long kMaxWhilePasses = 1L << 24;  // passes of one while statement
+
+    using DataTable = std::map<std::string, std::unique_ptr<XFPBuffer>>;
+    using FunctionTable = std::map<std::string, std::unique_ptr<XFPScriptNode>>;
+    using DisplayFunction = void (*)(const char*);
 
     XfpCodec();
     XfpCodec(const XfpCodec&) = delete;
@@ -54,7 +124,55 @@ public:
     // when given) and returns the code unchanged.
     int WriteError(int code, const char* text);
 
+    // ------------------------------------------------------------ script files
+    // Opens the message file (appending) and binds the script file; -1 when
+    // the message file cannot be opened, -2 when the script cannot be read.
+    int InitXFPFile(const char* file, const char* directory, const char* logFile);
+    // Reads the whole script; 0 or a negative code.
+    int Read();
+    // Frees every function, parameter, operation, data buffer and directive.
+    void ClearAllMemory();
+
+    XFPParameterTable* GetParameters() { return &m_parameters; }
+    DataTable* GetData() { return &m_data; }
+    DataTable* GetOperation() { return &m_operations; }
+    FunctionTable* GetFunction() { return &m_functions; }
+    const BCString& GetDeviceName() const { return m_deviceName; }
     const std::vector<unsigned char>& GetDataImage() const { return m_dataImage; }
+
+    // ------------------------------------------------------------ device parameters and data
+    // The device-parameter tables hold the caller's variables (borrowed).
+    bool AddDeviceParameter(BVariable* variable);
+    bool AddConstDeviceParameter(const BVariable* variable);
+    BVariable* GetDeviceParameter(const BCString& name);
+    const BVariable* GetConstDeviceParameter(const BCString& name) const;
+    // The eight "__..._" parameters of the device record; a second call
+    // replaces the values of the first.
+    void AddDeviceInfoParameter(const DeviceInfo& device);
+    int SetTDODataVec(const std::vector<unsigned char>& data);
+    int SetISCData(const SvpData& data);
+    int LoadISCFile(const BCString& fileName);
+    // The transmission CRC of the data image, in the register's reflected form.
+    unsigned short GetCRC() const { return m_transmissionCrc; }
+
+    // Bytes of a data literal ('h' hex digits or 'b' binary digits); always 0.
+    static int ConvertData(BCString& out, const char* literal);
+
+    // ------------------------------------------------------------ embedded bitstreams
+    void SetXCF(XcfProject& project) { m_pProject = &project; }
+    void SetDeviceList(DeviceList& database) { m_pDeviceList = &database; }
+    void SetDisplayFunction(DisplayFunction callback) { m_displayFunction = callback; }
+    bool IsEmbeddedBitstreamSupported() const;
+
+    // The generator over a view of the bitstream models (borrowed for the
+    // call). Runs the script operation "Write_Configuration_Embedded_Bitstream"
+    // and writes the stream as "Binary", "C-Code", "Intel Hex" or
+    // "Text (Debug Only)"; 0 or more on success.
+    int GenerateEmbeddedBitstream(xfp::EmbeddedModel& model, const char* fileName, bool comments, const char* format,
+                                  const char* createdBy, bool keepBitOrder, const char* deviceName,
+                                  const std::vector<bool>& pinLevels, bool flash, bool xflash, int operation,
+                                  xfp::EmbeddedModel* verifyModel, xfp::EmbeddedModel* maskModel,
+                                  const char* version, bool compress);
 
     // ------------------------------------------------------------ hex writers
     // Byte-image forms: the header text (with its date line) when given, then
@@ -121,7 +239,114 @@ public:
     static void Write8BitHex(std::string& out, unsigned value);
     static void Write32BitHex(std::string& out, unsigned long value);
 
+protected:
+    int OnInitialize() override;
+    int OnSetStartTag() override;
+    int OnSetEndTag() override;
+
 private:
+    friend struct XfpCodecPeer;   // the tests' view of the private steps
+
+    // ------------------------------------------------------------ reader
+    int AssignTagEnumValue(XMLNode* node);
+    int ReadXFPFile(int parent);
+    int ProcessStartTag(int parent);
+    int ProcessEndTag(int parent) { return parent; }
+    int ProcessCDSect(int parent);
+    int ProcessRows(const char* widthText, const std::string& content);
+    int ProcessParameterDecl(const std::string& text);
+    bool AddNewParameter(XFPParameterTable& table, const std::string& type, const std::string& name,
+                         const std::string& value);
+    int ProcessOperationListDecl(XFPBuffer& buffer, const std::string& text);
+    int ProcessScriptListDecl(XFPScriptNode* node, const std::string& text, std::size_t& pos, int depth);
+    int ProcessLocalDeclaration(XFPScriptNode& node, const std::string& statement);
+
+    // ------------------------------------------------------------ symbol tables
+    static bool InsertParameter(XFPParameterTable& table, std::unique_ptr<BVariable> variable);
+    bool InsertData(const std::string& name, std::unique_ptr<XFPBuffer> buffer);
+    bool InsertOperation(const std::string& name, std::unique_ptr<XFPBuffer> buffer);
+    bool InsertFunction(std::unique_ptr<XFPScriptNode> node);
+    bool InsertLogicalData(const std::string& name, bool value);
+    void ClearLogicalData() { m_logicalData.clear(); }
+    static BVariable* GetParameter(const XFPParameterTable& table, const std::string& name);
+    XFPBuffer* GetDataBuffer(const std::string& name) const;
+    const bool* GetLogicalData(const std::string& name) const;
+    XFPBuffer* GetLastData() const { return m_pLastData; }
+    int GetParameterType(const std::string& keyword) const;
+    int GetInstruction(const std::string& keyword) const;
+    int GetRegister(const std::string& name) const;
+    int GetLogicalFunction(const std::string& name) const;
+    unsigned char GetEmbeddedBitstreamPinOpcode(const std::string& name) const;
+    unsigned char GetEmbeddedBitstreamPinValueOpcode(const std::string& name) const;
+    bool IsParameterDeclaration(const std::string& text) const;
+
+    // ------------------------------------------------------------ interpreter
+    int ExecuteOperation(const BCString& name);
+    int ExecuteStatement(XFPScriptNode* node, const std::string& text, bool* truth);
+    int ExecuteKind(int kind, XFPScriptNode* node, const std::string& keyword, std::string args);
+    int RunBlock(XFPScriptNode& node);
+    int ExecuteCall(const std::string& args);
+    int ExecuteCommand(const std::string& keyword, const std::string& args);
+    int ExecuteRepeat(XFPScriptNode* node, const std::string& keyword, const std::string& args);
+    int ExecuteIf(XFPScriptNode* node, const std::string& keyword, const std::string& args);
+    int ExecuteElseIf(XFPScriptNode* node, const std::string& keyword, const std::string& args);
+    int ExecuteWhile(XFPScriptNode* node, const std::string& keyword, const std::string& args);
+    int EvaluateWhileCondition(const std::string& condition, bool& truth);
+    int ExecuteAssignment(const std::string& name, const std::string& args);
+    int GetOutputData(std::string& out, const std::string& operand);
+    int FlipRow(const std::string& name);
+    int GetTDOData(std::string& out, int n);
+
+    // ------------------------------------------------------------ values
+    int GetIntValue(int& value, const std::string& expr);
+    int GetTerminalInt(int& value, const std::string& text);
+    static int GetImmediateInt(const std::string& text);
+    int GetLogicalResult(bool& result, const std::string& expr);
+    int CompareDeviceParameter(bool& result, const std::string& op, const std::string& left,
+                               const std::string& right);
+    int ComparisonOperand(std::string& out, const std::string& operand);
+    int GetLogicalCall(bool& result, const std::string& text);
+    int CheckBit(bool& result, const std::string& args);
+    int GetDataStream(std::string& out, const std::string& name);
+    int GetDataBufferRow(std::string& out, const std::string& ref);
+    XFPBuffer* GetDataBufferRow(const std::string& ref) const;
+    int GetLocalRegister(std::string& out, const std::string& name) const;
+    BVariable* FindVariable(const std::string& name) const;
+
+    // ------------------------------------------------------------ device data
+    int WriteDataToImage(int count, const std::string& bytes);
+    void CalculateTransmissionCRC(unsigned char byte);
+    void PrintData() const;
+    static void PrintParameters(const XFPParameterTable& table);
+
+    // ------------------------------------------------------------ embedded bitstreams
+    void initializeEmbeddedBitstreamVariables();
+    int ExecuteEmbeddedStatement(int kind, const std::string& keyword, const std::string& args);
+    int CpuSetPin(const std::string& pin, const std::string& level);
+    int CpuCheckPin(const std::vector<std::string>& arguments);
+    int CpuBitstreamData(bool serial);
+    int EmbeddedBitstreamFrame(const std::string& keyword);
+    int SkipEmbeddedBitstreamFrame(const std::string& keyword, const std::string& countText);
+    int AddEmbeddedBitstreamFrame(const std::vector<std::string>& arguments, bool serial);
+    int AddHighSpeedClock(const std::string& name, const std::string& numberText);
+    int CpuReadRegister(const std::string& argument);
+    void WriteFrameComment(const xfp::EmbeddedModel& model, int frame);
+    int SetDirectives(int operation, bool verifyPass, bool flash, bool xflash);
+    int AddReadIncrementFrame(xfp::EmbeddedModel& model);
+    int WriteEmbeddedImage(const char* format, const char* fileName, const char* createdBy, const char* version,
+                           const char* deviceName, bool keepBitOrder, bool compressed);
+    std::string EmbeddedHeaderBox(const char* createdBy, const char* version, const char* deviceName,
+                                  bool legend) const;
+
+    void WriteEmbeddedBitstreamByte(unsigned char byte) { m_dataImage.push_back(byte); }
+    int WriteEmbeddedBitstreamNumber(long value);
+    void WriteEmbeddedBitstreamComment(const std::string& text);
+    int WriteEmbeddedBitstreamFrame(const std::vector<unsigned char>& bytes);
+    int WriteEmbeddedSerialBitstream(const std::vector<unsigned char>& bytes);
+    int WriteDataCommand(unsigned char command, const unsigned char* bytes, std::size_t count);
+    int convertDataStream(long bitCount, const unsigned char* bytes, signed char mode);
+    static void ExtractArguments(std::vector<std::string>& list, const std::string& text);
+
     struct HexImageJob {
         std::string fileName;
         int padCount = 0;
@@ -159,7 +384,46 @@ private:
     // A message of the writers to the attached log, else the message file.
     void LogMessage(const std::string& text);
 
+    // Keyword tables.
+    std::map<std::string, int> m_typeTable;
+    std::map<std::string, int> m_instructionTable;
+    std::map<std::string, int> m_registerTable;
+    std::map<std::string, int> m_logicalFunctionTable;
+    std::map<std::string, unsigned char> m_pinOpcodes;
+    std::map<std::string, unsigned char> m_pinValues;
+
+    // Symbol tables.
+    XFPParameterTable m_parameters;
+    XFPParameterTable m_localParameters;   // copies of the locals of the function entered last
+    DataTable m_data;
+    DataTable m_operations;
+    FunctionTable m_functions;
+    std::map<std::string, bool> m_logicalData;
+    std::map<std::string, BVariable*> m_deviceParameters;              // borrowed
+    std::map<std::string, const BVariable*> m_constDeviceParameters;   // borrowed
+    XFPBuffer* m_pLastData = nullptr;
+    BCString m_deviceName;
+
+    // Run state.
     std::vector<unsigned char> m_dataImage;
+    unsigned short m_transmissionCrc = 0;
+    bool m_conditionFlag = false;
+    int m_nesting = 0;
+    int m_quiet = 0;                        // while above 0, WriteError logs nothing
+    std::vector<unsigned char> m_tdoData;
+    std::size_t m_tdoCursor = 0;
+
+    // Embedded generation.
+    xfp::EmbeddedModel* m_pCurrentModel = nullptr;   // borrowed for one generation
+    xfp::EmbeddedModel* m_pMaskModel = nullptr;
+    int m_currentFrame = 0;
+    int m_maskFrame = 0;
+    bool m_comments = false;
+    signed char m_compressionMode = 1;     // 1 off, 2 on
+    XcfProject* m_pProject = nullptr;       // borrowed
+    DeviceList* m_pDeviceList = nullptr;    // borrowed
+    DisplayFunction m_displayFunction = nullptr;
+
     BLog* m_pLog = nullptr;               // borrowed, attached by a Generate call
     std::FILE* m_pMessageFile = nullptr;  // opened by InitXFPFile
     std::vector<std::string> m_unknownDevices;
