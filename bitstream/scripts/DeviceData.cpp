@@ -132,13 +132,33 @@ int XfpCodec::LoadISCFile(const BCString& fileName)
     const auto isControlLine = [](const std::string& text) {
         return xfp::Contains(text, "repeat") || xfp::Contains(text, "initialize") || xfp::Contains(text, "terminate");
     };
+    // A line inside a data block: row data, or the block's closing ')'.
+    const auto blockLine = [&](std::string text) {
+        if (const std::size_t close = text.find(')'); close != std::string::npos) {
+            // The data in front of the closing ')' belongs to the last row.
+            std::string last = text.substr(0, close);
+            if (const std::size_t open = last.find('('); open != std::string::npos)
+                last = last.substr(open + 1);
+            if (!xfp::Trim(last).empty() && !isControlLine(last))
+                addRowData(xfp::Trim(last));
+            storeRow();
+            block->Reset();
+            block = nullptr;
+            return;
+        }
+        if (const std::size_t open = text.find('('); open != std::string::npos) {
+            text = text.substr(open + 1);
+            if (xfp::Trim(text).empty())
+                return;
+        }
+        if (!isControlLine(text))
+            addRowData(text);
+    };
     std::string line;
     while (std::getline(in, line)) {
         if (const std::size_t comment = line.find("--"); comment != std::string::npos)
             line.erase(comment);
-        line = xfp::TrimLeft(line);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
+        line = xfp::Trim(line);
         if (line.empty())
             continue;
         if (const std::size_t data = line.find("data "); data != std::string::npos) {
@@ -150,30 +170,13 @@ int XfpCodec::LoadISCFile(const BCString& fileName)
             block = owned.get();
             if (!InsertData(name, std::move(owned)))
                 return WriteError(kErrDatastream, name.c_str());
+            // Data on the line that opens the block (a one-line block) is kept.
+            if (open != std::string::npos && !xfp::Trim(tail.substr(open + 1)).empty())
+                blockLine(tail.substr(open + 1));
             continue;
         }
-        if (block == nullptr)
-            continue;
-        if (const std::size_t close = line.find(')'); close != std::string::npos) {
-            // The data in front of the closing ')' belongs to the last row.
-            std::string last = line.substr(0, close);
-            if (const std::size_t open = last.find('('); open != std::string::npos)
-                last = last.substr(open + 1);
-            if (!xfp::Trim(last).empty() && !isControlLine(last))
-                addRowData(xfp::Trim(last));
-            storeRow();
-            block->Reset();
-            block = nullptr;
-            continue;
-        }
-        if (const std::size_t open = line.find('('); open != std::string::npos) {
-            line = line.substr(open + 1);
-            if (xfp::Trim(line).empty())
-                continue;
-        }
-        if (isControlLine(line))
-            continue;
-        addRowData(line);
+        if (block != nullptr)
+            blockLine(line);
     }
     storeRow();
     return 0;

@@ -128,8 +128,10 @@ int XfpCodec::ReadXFPFile(int parent)
         return 0;
     }
     if (GetEmptyTag() != nullptr) {
-        ProcessStartTag(parent);   // an empty element's failure does not stop the reading
-        return parent;
+        // An empty element's failure does not stop the reading, unless it
+        // is the root element.
+        const int rc = ProcessStartTag(parent);
+        return parent == 0 && rc < 0 ? rc : parent;
     }
     if (GetCDSect() != nullptr)
         r = ProcessCDSect(parent);
@@ -347,8 +349,10 @@ int XfpCodec::ProcessOperationListDecl(XFPBuffer& buffer, const std::string& tex
     return 0;
 }
 
-int XfpCodec::ProcessLocalDeclaration(XFPScriptNode& node, const std::string& statement)
+int XfpCodec::ProcessLocalDeclaration(XFPScriptNode& node, const std::string& text)
 {
+    // The ';' that ended the declaration is no part of its value.
+    const std::string statement = xfp::TrimRight(std::string_view(text).substr(0, text.size() - 1));
     const std::size_t gap = statement.find_first_of(" \t");
     const std::string type = gap == std::string::npos ? std::string() : statement.substr(0, gap);
     const std::string rest = xfp::TrimLeft(gap == std::string::npos ? statement : statement.substr(gap + 1));

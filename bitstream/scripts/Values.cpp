@@ -244,7 +244,7 @@ int XfpCodec::CompareDeviceParameter(bool& result, const std::string& op, const 
     if (op == "==")
         result = copy == immediate;
     else if (op == "!=")
-        result = copy != immediate;
+        result = !(copy == immediate);   // variables of different kinds are unequal
     else if (op == ">=")
         result = copy >= immediate;
     else if (op == "<=")
