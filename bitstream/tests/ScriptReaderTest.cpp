@@ -320,3 +320,28 @@ TEST(ScriptModelTest, ClearingAnEmptyCodecDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptFixtureTest, EveryAuthoredScriptIsValidAgainstTheDtd)
+{
+    if (!xfptest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed (scripts/install-deps installs libxml2-utils)";
+    const std::string data = std::string(TARKON_SOURCE_DIR) + "/bitstream/tests/data";
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        if (entry.path().extension() != ".xfp")
+            continue;
+        ++scripts;
+        xfptest::TempDir dir;
+        const std::string log = dir.File("xmllint.log");
+        EXPECT_EQ(xfptest::RunTool({"xmllint", "--valid", "--noout", "--path", std::string(TARKON_SOURCE_DIR) + "/data",
+                                    entry.path().string()},
+                                   log),
+                  0)
+            << entry.path() << ": " << xfptest::ReadFile(log);
+    }
+    EXPECT_GE(scripts, 2);
+}
+
+} // namespace

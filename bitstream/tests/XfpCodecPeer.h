@@ -33,6 +33,7 @@ struct XfpCodecPeer {
     static BVariable* Parameter(XfpCodec& c, const std::string& name) { return XfpCodec::GetParameter(c.m_parameters, name); }
     static bool AddLogical(XfpCodec& c, const std::string& name, bool value) { return c.InsertLogicalData(name, value); }
     static const bool* Logical(XfpCodec& c, const std::string& name) { return c.GetLogicalData(name); }
+    static void SetLogical(XfpCodec& c, const std::string& name, bool value) { c.m_logicalData[name] = value; }
     static int WriteToImage(XfpCodec& c, const std::string& bytes) { return c.WriteDataToImage(static_cast<int>(bytes.size()), bytes); }
     static int Tdo(XfpCodec& c, std::string& out, int n) { return c.GetTDOData(out, n); }
     static void InitPins(XfpCodec& c) { c.initializeEmbeddedBitstreamVariables(); }
