@@ -16,10 +16,17 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
+void AppendHex2(std::string& out, unsigned value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out.push_back(kDigits[(value >> 4) & 0xF]);
+    out.push_back(kDigits[value & 0xF]);
+}
+
 std::string Hex2(unsigned value)
 {
-    char text[3];
-    std::snprintf(text, sizeof text, "%.2X", value & 0xFF);
+    std::string text;
+    AppendHex2(text, value);
     return text;
 }
 
@@ -103,7 +110,7 @@ private:
             unsigned b = 0;
             if (!Byte(b))
                 return false;
-            m_out += Hex2(b);
+            AppendHex2(m_out, b);
             if ((i + 1) % 80 == 0) {
                 Eol();
                 if (markBreaks)
@@ -317,10 +324,13 @@ int XfpCodec::WriteEmbeddedImage(const char* format, const char* fileName, const
         const std::string size = std::to_string(m_dataImage.size());
         text += "const unsigned long g_ulDataSize = " + size + ";" + kEol;
         text += "const unsigned char g_pucDataArray[ " + size + "L ] = {" + kEol;
+        text.reserve(text.size() + m_dataImage.size() * 6 + m_dataImage.size() / 15 * 2 + 8);
         for (std::size_t i = 0; i < m_dataImage.size(); ++i) {
             if (i != 0 && i % 15 == 0)
                 text += kEol;
-            text += "0x" + Hex2(m_dataImage[i]) + (i + 1 == m_dataImage.size() ? " };" : ", ");
+            text += "0x";
+            AppendHex2(text, m_dataImage[i]);
+            text += i + 1 == m_dataImage.size() ? " };" : ", ";
         }
     } else if (is("Text (Debug Only)")) {
         // The listing reads data blocks as plain bytes.
