@@ -23,12 +23,6 @@ void AppendHex2(std::string& out, unsigned value)
     out.push_back(kDigits[value & 0xF]);
 }
 
-std::string Hex2(unsigned value)
-{
-    std::string text;
-    AppendHex2(text, value);
-    return text;
-}
 
 std::string LocalTimeStamp()
 {
@@ -120,62 +114,60 @@ private:
         return true;
     }
 
+    // The command's name on a line of its own, then a line mark.
+    void Head(const char* name)
+    {
+        m_out += name;
+        Eol();
+        Mark();
+    }
+    bool EndLine()
+    {
+        Eol();
+        Mark();
+        return true;
+    }
+    bool HexOfBytes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            unsigned b = 0;
+            if (!Byte(b))
+                return false;
+            AppendHex2(m_out, b);
+        }
+        return true;
+    }
+
     bool Command(unsigned char opcode)
     {
         long n = 0;
-        unsigned a = 0, b = 0;
         switch (opcode) {
         case CPU_COMMAND_COMMENT:
             m_out += "COMMAND_COMMENT: 0x01 ";
             if (!NumberText(n))
                 return false;
             for (long i = 0; i < n; ++i) {
-                if (!Byte(a))
+                unsigned c = 0;
+                if (!Byte(c))
                     return false;
-                m_out.push_back(static_cast<char>(a));
+                m_out.push_back(static_cast<char>(c));
             }
-            Eol();
-            Mark();
-            return true;
+            return EndLine();
         case CPU_COMMAND_BYTE_DATA:
             m_out += "COMMAND_BYTE_DATA: 0x02 ";
-            if (!NumberText(n) || !HexBytes(n, true))
-                return false;
-            Eol();
-            Mark();
-            return true;
+            return NumberText(n) && HexBytes(n, true) && EndLine();
         case CPU_COMMAND_VERSION:
-            m_out += "COMMAND_VERSION: 0x03";
-            Eol();
-            Mark();
-            if (!NumberText(n) || !HexBytes(n, true))
-                return false;
-            Eol();
-            Mark();
-            return true;
+            Head("COMMAND_VERSION: 0x03");
+            return NumberText(n) && HexBytes(n, true) && EndLine();
         case CPU_COMMAND_END_BYTE:
-            m_out += "COMMAND_END_BYTE: 0x04";
-            Eol();
-            Mark();
+            Head("COMMAND_END_BYTE: 0x04");
             return false;
         case CPU_COMMAND_SET_PIN:
-            m_out += "COMMAND_SET_PIN: 0x05";
-            Eol();
-            Mark();
-            if (!Byte(a) || !Byte(b))
-                return false;
-            m_out += Hex2(a) + Hex2(b);
-            Eol();
-            Mark();
-            return true;
+            Head("COMMAND_SET_PIN: 0x05");
+            return HexOfBytes(2) && EndLine();
         case CPU_COMMAND_CHECK_PIN:
-            m_out += "COMMAND_CHECK_PIN: 0x06";
-            Eol();
-            Mark();
-            if (!Byte(a) || !Byte(b))
-                return false;
-            m_out += Hex2(a) + Hex2(b);
-            if (!NumberText(n, " DELAY: %ld "))
+            Head("COMMAND_CHECK_PIN: 0x06");
+            if (!HexOfBytes(2) || !NumberText(n, " DELAY: %ld "))
                 return false;
             if (m_pos < m_image.size() && m_image[m_pos] == 0x01) {
                 ++m_pos;
@@ -183,73 +175,32 @@ private:
             } else {
                 m_out += "microseconds ";
             }
-            if (!NumberText(n, "LOOP: %ld "))
-                return false;
-            Eol();
-            Mark();
-            return true;
+            return NumberText(n, "LOOP: %ld ") && EndLine();
         case CPU_COMMAND_SEND_REGISTER:
-            m_out += "COMMAND_SEND_REGISTER: 0x07";
-            Eol();
-            Mark();
+            Head("COMMAND_SEND_REGISTER: 0x07");
             return true;
         case CPU_COMMAND_CRC:
             if (m_line == 0)
                 Mark();
-            m_out += "COMMAND_CRC: 0x08";
-            Eol();
-            Mark();
-            if (!Byte(a) || !Byte(b))
-                return false;
-            m_out += Hex2(a) + Hex2(b);
-            Eol();
-            Mark();
-            return true;
+            Head("COMMAND_CRC: 0x08");
+            return HexOfBytes(2) && EndLine();
         case CPU_COMMAND_SET_CFG_REGISTER:
-            m_out += "COMMAND_SET_CFG_REGISTER: 0x09";
-            Eol();
-            Mark();
-            if (!NumberText(n) || !Byte(a))
-                return false;
-            m_out += Hex2(a);
-            Eol();
-            Mark();
-            return true;
+            Head("COMMAND_SET_CFG_REGISTER: 0x09");
+            return NumberText(n) && HexOfBytes(1) && EndLine();
         case CPU_COMMAND_READ_REGISTER:
-            m_out += "COMMAND_READ_REGISTER: 0x0A";
-            Eol();
-            Mark();
-            if (!NumberText(n) || !HexBytes(n, true))
-                return false;
-            Eol();
-            Mark();
-            return true;
+            Head("COMMAND_READ_REGISTER: 0x0A");
+            return NumberText(n) && HexBytes(n, true) && EndLine();
         case CPU_COMMAND_HIGH_SPEED_CLK:
-            m_out += "COMMAND_SET_HIGH_SPEED_CLK: 0x0B";
-            Eol();
-            Mark();
-            if (!Byte(a))
-                return false;
-            m_out += Hex2(a);
-            if (!NumberText(n))
-                return false;
-            Eol();
-            Mark();
-            return true;
+            Head("COMMAND_SET_HIGH_SPEED_CLK: 0x0B");
+            return HexOfBytes(1) && NumberText(n) && EndLine();
         case CPU_COMMAND_BIT_DATA:
             m_out += "COMMAND_BIT_DATA: 0x0D ";
             if (!NumberText(n, "%ld"))
                 return false;
             Eol();
-            if (!HexBytes(n, false))
-                return false;
-            Eol();
-            Mark();
-            return true;
+            return HexBytes(n, false) && EndLine();
         case CPU_COMMAND_VERIFY_REGISTER: {
-            m_out += "COMMAND_VERIFY_REGISTER: 0x0E";
-            Eol();
-            Mark();
+            Head("COMMAND_VERIFY_REGISTER: 0x0E");
             if (!NumberText(n) || !HexBytes(n, true))
                 return false;
             Eol();
@@ -257,14 +208,10 @@ private:
             std::snprintf(text, sizeof text, "%.6d  MASK Data", m_line++);
             m_out += text;
             Eol();
-            if (!HexBytes(n, true))
-                return false;
-            Eol();
-            Mark();
-            return true;
+            return HexBytes(n, true) && EndLine();
         }
         default:
-            m_out += Hex2(opcode);
+            AppendHex2(m_out, opcode);
             return true;
         }
     }

@@ -506,12 +506,7 @@ TEST(EmbeddedSerialTest, SerialDataInPieces)
         XfpCodecPeer::Attach(f.codec, &model, nullptr);
         XfpCodecPeer::ClearImage(f.codec);
         ASSERT_EQ(XfpCodecPeer::Execute(f.codec, "cpu_serial_bitstream_data()"), 0);
-        Bytes image = {0x08, 0, 0};
-        image.insert(image.end(), f.codec.GetDataImage().begin(), f.codec.GetDataImage().end());
-        image.push_back(0x04);
-        const unsigned crc = xfptest::StreamDecoder::ReflectedUmts(image.data() + 3, image.size() - 3);
-        image[1] = static_cast<unsigned char>(crc >> 8);
-        image[2] = static_cast<unsigned char>(crc);
+        const Bytes image = xfptest::SealStream(f.codec.GetDataImage());
         std::vector<xfptest::DecodedCommand> commands;
         std::string error;
         xfptest::StreamDecoder decoder(image, {});

@@ -29,13 +29,10 @@ Bytes Repeat(const Bytes& unit, int times)
 // Expands a block written with compression through the test decoder.
 Bytes Expand(const Bytes& block, std::size_t n)
 {
-    Bytes image = {0x08, 0, 0, 0x0C, 0x01, 0x02};
-    xfp::AppendEmbeddedNumber(image, static_cast<long>(n));
-    image.insert(image.end(), block.begin(), block.end());
-    image.push_back(0x04);
-    const unsigned crc = xfptest::StreamDecoder::ReflectedUmts(image.data() + 3, image.size() - 3);
-    image[1] = static_cast<unsigned char>(crc >> 8);
-    image[2] = static_cast<unsigned char>(crc);
+    Bytes stream = {0x0C, 0x01, 0x02};
+    xfp::AppendEmbeddedNumber(stream, static_cast<long>(n));
+    stream.insert(stream.end(), block.begin(), block.end());
+    const Bytes image = xfptest::SealStream(stream);
     std::vector<xfptest::DecodedCommand> commands;
     std::string error;
     xfptest::StreamDecoder decoder(image, {});

@@ -337,4 +337,16 @@ private:
     bool m_compressed = false;
 };
 
+// A stream of the commands between a CRC command and the end command.
+inline std::vector<unsigned char> SealStream(std::vector<unsigned char> commands)
+{
+    commands.insert(commands.begin(), 3, 0x08);
+    commands.push_back(0x04);
+    std::vector<unsigned char> image = std::move(commands);
+    const unsigned crc = StreamDecoder::ReflectedUmts(image.data() + 3, image.size() - 3);
+    image[1] = static_cast<unsigned char>(crc >> 8);
+    image[2] = static_cast<unsigned char>(crc);
+    return image;
+}
+
 } // namespace xfptest

@@ -5,19 +5,9 @@
 namespace {
 
 using xfptest::Hex;
+using xfptest::RowsOf;
 using xfptest::Script;
 using xfptest::ScriptFixture;
-
-std::string RowsOf(XfpCodec& codec, const char* name)
-{
-    const auto it = codec.GetData()->find(name);
-    if (it == codec.GetData()->end())
-        return "<none>";
-    std::string out;
-    for (int i = 0; i < it->second->GetNumberOfRows(); ++i)
-        out += (i ? "|" : "") + Hex(xfp::AsString(*it->second->GetRowAt(i)));
-    return out;
-}
 
 TEST(ScriptReaderTest, ReadsEveryElementOfAScript)
 {

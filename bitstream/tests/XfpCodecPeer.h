@@ -105,4 +105,16 @@ inline std::string Hex(const std::vector<unsigned char>& bytes)
     return Hex(std::string(bytes.begin(), bytes.end()));
 }
 
+// The rows of a data buffer in hex, joined by '|'.
+inline std::string RowsOf(XfpCodec& codec, const char* name)
+{
+    const auto it = codec.GetData()->find(name);
+    if (it == codec.GetData()->end())
+        return "<none>";
+    std::string out;
+    for (int i = 0; i < it->second->GetNumberOfRows(); ++i)
+        out += (i ? "|" : "") + Hex(xfp::AsString(*it->second->GetRowAt(i)));
+    return out;
+}
+
 } // namespace xfptest
