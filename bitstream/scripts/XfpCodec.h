@@ -167,7 +167,9 @@ public:
     // The generator over a view of the bitstream models (borrowed for the
     // call). Runs the script operation "Write_Configuration_Embedded_Bitstream"
     // and writes the stream as "Binary", "C-Code", "Intel Hex" or
-    // "Text (Debug Only)"; 0 or more on success.
+    // "Text (Debug Only)"; 0 or more on success. It changes the models behind
+    // the views (the encrypted preamble, the read-increment frame), so the
+    // entry over the bitstream model hands it copies of the caller's models.
     int GenerateEmbeddedBitstream(xfp::EmbeddedModel& model, const char* fileName, bool comments, const char* format,
                                   const char* createdBy, bool keepBitOrder, const char* deviceName,
                                   const std::vector<bool>& pinLevels, bool flash, bool xflash, int operation,
