@@ -1,0 +1,5 @@
+tarkon_add_bench(bench_bitstream
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bitstream.cpp
+  LIBS XfpCodec TKDeviceInfo PlatformSystem bkit03)
+# The script codec reads its message catalogue and DTD from the program directory.
+target_compile_definitions(bench_bitstream PRIVATE TARKON_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
