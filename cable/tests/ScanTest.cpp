@@ -527,7 +527,7 @@ TEST_F(ScanReports, UnwritableLogKeepsTheRealResult)
     EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr), 0);
     auto wrong = Row("FF");
     EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), wrong.get(), nullptr), -1);
-    EXPECT_FALSE(cablelink::State().lastLogError.empty());
+    EXPECT_FALSE(Engine().Log().LastProblem().empty());
 }
 
 } // namespace
