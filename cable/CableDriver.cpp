@@ -40,36 +40,105 @@ void CableDriver::SetBit(unsigned char code, unsigned char level)
         ChangePin(code, level);
 }
 
-unsigned char CableDriver::GetTdo() { return State().i2c ? 0 : ReadTdo(); }
-unsigned char CableDriver::GetTdoBit() { return State().i2c ? 0 : ReadTdoNow(); }
-unsigned char CableDriver::GetDone() { return State().i2c ? 0 : ReadDone(); }
-unsigned char CableDriver::GetInit() { return State().i2c ? 0 : ReadInit(); }
+unsigned char CableDriver::GetTdo()
+{
+    return State().i2c ? 0 : ReadTdo();
+}
+unsigned char CableDriver::GetTdoBit()
+{
+    return State().i2c ? 0 : ReadTdoNow();
+}
+unsigned char CableDriver::GetDone()
+{
+    return State().i2c ? 0 : ReadDone();
+}
+unsigned char CableDriver::GetInit()
+{
+    return State().i2c ? 0 : ReadInit();
+}
 
-unsigned char CableDriver::ReadBack(int) { return 0; }
-int CableDriver::GetCeo() { return 0; }
-bool CableDriver::Flush() { return true; }
-unsigned CableDriver::QueuedBytes() { return 0; }
+unsigned char CableDriver::ReadBack(int)
+{
+    return 0;
+}
+int CableDriver::GetCeo()
+{
+    return 0;
+}
+bool CableDriver::Flush()
+{
+    return true;
+}
+unsigned CableDriver::QueuedBytes()
+{
+    return 0;
+}
 void CableDriver::SendPinByte(unsigned char) {}
 void CableDriver::ApplyControlLevels(int, int) {}
 void CableDriver::PortOut(unsigned short, unsigned short) {}
-unsigned short CableDriver::PortIn(unsigned short) { return 0; }
-bool CableDriver::SetDataLinesOut() { return false; }
-int CableDriver::CloseKernelDriver() { return kCableOk; }
-std::optional<int> CableDriver::TckDelayForFrequency(float, int) const { return std::nullopt; }
+unsigned short CableDriver::PortIn(unsigned short)
+{
+    return 0;
+}
+bool CableDriver::SetDataLinesOut()
+{
+    return false;
+}
+int CableDriver::CloseKernelDriver()
+{
+    return kCableOk;
+}
+std::optional<int> CableDriver::TckDelayForFrequency(float, int) const
+{
+    return std::nullopt;
+}
 void CableDriver::ApplyTckDelay(int) {}
-bool CableDriver::OwnsTckDelay() const { return false; }
+bool CableDriver::OwnsTckDelay() const
+{
+    return false;
+}
 void CableDriver::RawMove(unsigned char, unsigned short) {}
-bool CableDriver::QueueDelay(float) { return false; }
-bool CableDriver::EntersShiftFromPause() const { return false; }
-bool CableDriver::ExitsToPause() const { return false; }
-bool CableDriver::TakesParityScans() const { return true; }
-bool CableDriver::KeepsParityCheck() const { return true; }
+bool CableDriver::QueueDelay(float)
+{
+    return false;
+}
+bool CableDriver::EntersShiftFromPause() const
+{
+    return false;
+}
+bool CableDriver::ExitsToPause() const
+{
+    return false;
+}
+bool CableDriver::TakesParityScans() const
+{
+    return true;
+}
+bool CableDriver::KeepsParityCheck() const
+{
+    return true;
+}
 void CableDriver::EnterI2c() {}
-int CableDriver::I2cBusCondition(I2cCondition) { return kCableOk; }
-unsigned char CableDriver::ReadTdoNow() { return ReadTdo(); }
-unsigned char CableDriver::ReadDone() { return 0; }
-unsigned char CableDriver::ReadInit() { return 0; }
-bool CableDriver::SamplesQueued() const { return false; }
+int CableDriver::I2cBusCondition(I2cCondition)
+{
+    return kCableOk;
+}
+unsigned char CableDriver::ReadTdoNow()
+{
+    return ReadTdo();
+}
+unsigned char CableDriver::ReadDone()
+{
+    return 0;
+}
+unsigned char CableDriver::ReadInit()
+{
+    return 0;
+}
+bool CableDriver::SamplesQueued() const
+{
+    return false;
+}
 
 void CableDriver::TckWrites(int times, unsigned char level)
 {

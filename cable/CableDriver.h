@@ -26,15 +26,15 @@ enum class LastBit : uint8_t {
 
 // One run of bits through a shift state.
 struct ShiftRequest {
-    bool ir = false;               // the instruction register (else a data register)
-    int bits = 0;                  // at least 1
-    const uint8_t* tdi = nullptr;  // shift order: scan bit 8k + j is bit j of byte k
-    uint8_t* tdo = nullptr;        // receives the TDO bits the same way; null: none wanted
-    bool tdoForCaller = false;     // the caller gave a TDO buffer (not only a report wants it)
+    bool ir = false;              // the instruction register (else a data register)
+    int bits = 0;                 // at least 1
+    const uint8_t* tdi = nullptr; // shift order: scan bit 8k + j is bit j of byte k
+    uint8_t* tdo = nullptr;       // receives the TDO bits the same way; null: none wanted
+    bool tdoForCaller = false;    // the caller gave a TDO buffer (not only a report wants it)
     LastBit last = LastBit::Clock;
-    bool bypass = false;           // header or trailer bits of the devices around the target
-    bool tdiIsFill = false;        // the TDI may go as fill bits (a read), nothing will show it
-    bool trailerFollows = false;   // more bits of this scan follow in the shift state
+    bool bypass = false;         // header or trailer bits of the devices around the target
+    bool tdiIsFill = false;      // the TDI may go as fill bits (a read), nothing will show it
+    bool trailerFollows = false; // more bits of this scan follow in the shift state
 };
 
 // The I2C bus conditions of fnSetI2CStart and its kin.

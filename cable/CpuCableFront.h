@@ -10,11 +10,11 @@ namespace cablelink {
 class CpuCableFront {
 public:
     virtual ~CpuCableFront() = default;
-    virtual void SetOS(bool nt) = 0;                                    // fnCPUCableSetOS
-    virtual void SetPin(unsigned char code, unsigned char level) = 0;   // fnSendroCableSetPin
-    virtual unsigned char ReadTdo() = 0;                                // fnSendroReadTDO
-    virtual int ReadCeo() = 0;                                          // fnSendroReadCEO
-    virtual void BufferAccess() = 0;                                    // nfnSendroBufferAccess
+    virtual void SetOS(bool nt) = 0;                                  // fnCPUCableSetOS
+    virtual void SetPin(unsigned char code, unsigned char level) = 0; // fnSendroCableSetPin
+    virtual unsigned char ReadTdo() = 0;                              // fnSendroReadTDO
+    virtual int ReadCeo() = 0;                                        // fnSendroReadCEO
+    virtual void BufferAccess() = 0;                                  // nfnSendroBufferAccess
 };
 
 } // namespace cablelink

@@ -40,8 +40,8 @@ void Engine::Delay(float ms)
     BusyWait(whole);
     if (trace) {
         const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start).count();
-        m_log.Trace(Format("PC Internal Timer Clock Counter %lld  : %ldms : %lldms\n", kClockCountsPerSecond, whole,
-                           elapsed));
+        m_log.Trace(
+            Format("PC Internal Timer Clock Counter %lld  : %ldms : %lldms\n", kClockCountsPerSecond, whole, elapsed));
     }
 }
 
@@ -53,6 +53,15 @@ void Engine::RunTck(int n)
 
 } // namespace cablelink
 
-void fnTestDelay(float ms) { cablelink::Current().TestDelay(ms); }
-void fnDelay(float ms) { cablelink::Current().Delay(ms); }
-void RunTCK(int n) { cablelink::Current().RunTck(n); }
+void fnTestDelay(float ms)
+{
+    cablelink::Current().TestDelay(ms);
+}
+void fnDelay(float ms)
+{
+    cablelink::Current().Delay(ms);
+}
+void RunTCK(int n)
+{
+    cablelink::Current().RunTck(n);
+}

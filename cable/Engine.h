@@ -106,6 +106,7 @@ private:
     bool TrailerDue(bool dr) const;
     bool MayReadOnly(const ScanArgs& scan, const std::vector<uint8_t>& tdi) const;
     int ParityPath(const ScanArgs& scan);
+    bool InStackAt(eStates state) const;
 
     EngineState m_state;
     EngineLog m_log;

@@ -98,9 +98,18 @@ void EzUsbCable::ChangePin(unsigned char code, unsigned char level)
     ChangeImage(code, level);
 }
 
-unsigned char EzUsbCable::ReadTdo() { return nUSBGetTDOBit(&m_handle) ? 1 : 0; }
-unsigned char EzUsbCable::ReadDone() { return nUSBGetDONEBit(&m_handle) ? 1 : 0; }
-unsigned char EzUsbCable::ReadInit() { return nUSBGetINITBit(&m_handle) ? 1 : 0; }
+unsigned char EzUsbCable::ReadTdo()
+{
+    return nUSBGetTDOBit(&m_handle) ? 1 : 0;
+}
+unsigned char EzUsbCable::ReadDone()
+{
+    return nUSBGetDONEBit(&m_handle) ? 1 : 0;
+}
+unsigned char EzUsbCable::ReadInit()
+{
+    return nUSBGetINITBit(&m_handle) ? 1 : 0;
+}
 
 bool EzUsbCable::Flush()
 {

@@ -175,8 +175,7 @@ int FtdiCable::Shift(const ShiftRequest& r)
     const unsigned long selector = r.ir ? kRegisterIR : kRegisterDR;
     const unsigned long bits = static_cast<unsigned long>(r.bits);
     const unsigned long bytes = (bits + 7) / 8;
-    const unsigned long ownEnd =
-        r.last == LastBit::Clock ? FTC_END_STAY : (r.ir ? FTC_END_PAUSE_IR : FTC_END_PAUSE_DR);
+    const unsigned long ownEnd = r.last == LastBit::Clock ? FTC_END_STAY : (r.ir ? FTC_END_PAUSE_IR : FTC_END_PAUSE_DR);
     const Form form = !r.tdo ? Form::Write : (r.tdiIsFill ? Form::Read : Form::Capture);
     auto call = [&](unsigned long offset, unsigned long blockBits, unsigned long blockBytes, unsigned long end) {
         const unsigned char* in = r.tdi + offset;

@@ -13,7 +13,10 @@ namespace {
 
 constexpr unsigned char kParityPattern = 0x15;
 
-int Bytes(int n) { return n > 0 ? (n + 7) / 8 : 0; }
+int Bytes(int n)
+{
+    return n > 0 ? (n + 7) / 8 : 0;
+}
 
 // The scan's last D bytes of a row in shift order: array byte k is row byte
 // size - 1 - k.
@@ -71,8 +74,7 @@ bool Engine::TrailerDue(bool dr) const
 bool Engine::MayReadOnly(const ScanArgs& a, const std::vector<uint8_t>& tdi) const
 {
     const EngineState& s = m_state;
-    if (!a.tdo || s.continueOnError || s.debug || !s.Jtag() || s.kestradUnit || s.tckDelay > 1 || s.slaveSpi ||
-        s.i2c)
+    if (!a.tdo || s.continueOnError || s.debug || !s.Jtag() || s.kestradUnit || s.tckDelay > 1 || s.slaveSpi || s.i2c)
         return false;
     for (size_t k = 1; k + 1 < tdi.size(); ++k)
         if (tdi[k] != 0x00 && tdi[k] != 0xFF)
@@ -300,6 +302,14 @@ int Engine::ParityPath(const ScanArgs& a)
     return r;
 }
 
+// In a stack, a move from a pause state to itself loops through the update
+// state and so would end the stack's register: a scan whose cable already
+// stands where the scan is to go does not move.
+bool Engine::InStackAt(eStates state) const
+{
+    return m_state.stacking && m_state.currentState == state;
+}
+
 int Engine::ShiftData(const ScanArgs& a)
 {
     if (!a.tdi)
@@ -314,8 +324,8 @@ int Engine::ShiftData(const ScanArgs& a)
     // Into the shift state. A cable that enters it by itself starts from the
     // pause state, and goes on in the shift state when a scan before stayed.
     const bool fromPause = m_active->EntersShiftFromPause();
-    if (!(fromPause && s.currentState == shift)) {
-        const eStates before = fromPause ? (dr ? PAUSE_DR : PAUSE_IR) : shift;
+    const eStates before = fromPause ? (dr ? PAUSE_DR : PAUSE_IR) : shift;
+    if (!(fromPause && s.currentState == shift) && !InStackAt(before)) {
         const int entered = JumpState(before);
         // Already in the shift state is no failure (more bits of one
         // register); from anywhere else the bits would go to the wrong
@@ -324,8 +334,7 @@ int Engine::ShiftData(const ScanArgs& a)
             return entered;
     }
 
-    const int result =
-        (!dr && s.parityCheck && jtag && m_active->TakesParityScans()) ? ParityPath(a) : RunScan(a);
+    const int result = (!dr && s.parityCheck && jtag && m_active->TakesParityScans()) ? ParityPath(a) : RunScan(a);
     if (!jtag) {
         if (!dr && s.tir.length > 0)
             ShiftTrailer(a.flags);
@@ -335,7 +344,7 @@ int Engine::ShiftData(const ScanArgs& a)
     const int target = dr ? s.endDR : s.endIR;
     // A scan that ends in its own shift state stays there: that is no failed move.
     const bool stays = (target == SHIFT_DR || target == SHIFT_IR) && s.currentState == target;
-    const int moved = JumpState(static_cast<eStates>(target));
+    const int moved = InStackAt(static_cast<eStates>(target)) ? kCableOk : JumpState(static_cast<eStates>(target));
     if (jtag && result == kCableFailed && s.loop == 0)
         JumpState(IDLE);
     if (result >= 0 && moved < 0 && !stays)

@@ -9,7 +9,10 @@ namespace {
 constexpr int kMaxBitErrorLines = 10;
 constexpr int kBitMapLineLength = 81;
 
-int Bytes(int n) { return n > 0 ? (n + 7) / 8 : 0; }
+int Bytes(int n)
+{
+    return n > 0 ? (n + 7) / 8 : 0;
+}
 
 unsigned char ByteAt(BByteBuffer* b, long index)
 {

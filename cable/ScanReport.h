@@ -36,8 +36,7 @@ void WriteBitErrors(EngineLog& log, const ScanArgs& scan, const std::vector<uint
 void WriteBitMap(EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>& received);
 
 // Reports when due, sets the error code, and gives the result.
-int FinishScan(EngineState& s, EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>& received,
-               int errors);
+int FinishScan(EngineState& s, EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>& received, int errors);
 // The same for a scan with the parity pattern: the received TDO (when it was
 // taken) and the pattern that came back.
 int FinishParityScan(EngineState& s, EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>* received,

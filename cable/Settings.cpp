@@ -68,37 +68,121 @@ std::vector<uint8_t> ChainRegister::ShiftOrder(bool fallback) const
 using cablelink::Current;
 using cablelink::S;
 
-void fnSetCable(const char* name) { Current().SetCable(cablelink::Bounded(name, cablelink::kMaxNameLength)); }
-const char* fnGetCable() { return S().cable.c_str(); }
-void fnSetOutputPort(unsigned short port) { S().outputPort = port; }
-unsigned short fnGetOutputPort() { return S().outputPort; }
-void fnSetInputPort(unsigned short port) { S().inputPort = port; }
-unsigned short fnGetInputPort() { return S().inputPort; }
-void fnSetOS(bool nt) { Current().SetOS(nt); }
-bool boolIsNT_System() { return S().nt; }
+void fnSetCable(const char* name)
+{
+    Current().SetCable(cablelink::Bounded(name, cablelink::kMaxNameLength));
+}
+const char* fnGetCable()
+{
+    return S().cable.c_str();
+}
+void fnSetOutputPort(unsigned short port)
+{
+    S().outputPort = port;
+}
+unsigned short fnGetOutputPort()
+{
+    return S().outputPort;
+}
+void fnSetInputPort(unsigned short port)
+{
+    S().inputPort = port;
+}
+unsigned short fnGetInputPort()
+{
+    return S().inputPort;
+}
+void fnSetOS(bool nt)
+{
+    Current().SetOS(nt);
+}
+bool boolIsNT_System()
+{
+    return S().nt;
+}
 
-void fnSetHDR(int length, const unsigned char* pattern, bool clear) { S().hdr.Set(length, pattern, clear); }
-void fnSetHIR(int length, const unsigned char* pattern, bool clear) { S().hir.Set(length, pattern, clear); }
-void fnSetTDR(int length, const unsigned char* pattern, bool clear) { S().tdr.Set(length, pattern, clear); }
-void fnSetTIR(int length, const unsigned char* pattern, bool clear) { S().tir.Set(length, pattern, clear); }
-int fnGetHDR() { return S().hdr.length; }
-int fnGetHIR() { return S().hir.length; }
-int fnGetTDR() { return S().tdr.length; }
-int fnGetTIR() { return S().tir.length; }
+void fnSetHDR(int length, const unsigned char* pattern, bool clear)
+{
+    S().hdr.Set(length, pattern, clear);
+}
+void fnSetHIR(int length, const unsigned char* pattern, bool clear)
+{
+    S().hir.Set(length, pattern, clear);
+}
+void fnSetTDR(int length, const unsigned char* pattern, bool clear)
+{
+    S().tdr.Set(length, pattern, clear);
+}
+void fnSetTIR(int length, const unsigned char* pattern, bool clear)
+{
+    S().tir.Set(length, pattern, clear);
+}
+int fnGetHDR()
+{
+    return S().hdr.length;
+}
+int fnGetHIR()
+{
+    return S().hir.length;
+}
+int fnGetTDR()
+{
+    return S().tdr.length;
+}
+int fnGetTIR()
+{
+    return S().tir.length;
+}
 
-void fnSetEndIR(eStates state) { S().endIR = state; }
-eStates fnGetEndIR() { return static_cast<eStates>(S().endIR); }
-void fnSetEndDR(eStates state) { S().endDR = state; }
-eStates fnGetEndDR() { return static_cast<eStates>(S().endDR); }
+void fnSetEndIR(eStates state)
+{
+    S().endIR = state;
+}
+eStates fnGetEndIR()
+{
+    return static_cast<eStates>(S().endIR);
+}
+void fnSetEndDR(eStates state)
+{
+    S().endDR = state;
+}
+eStates fnGetEndDR()
+{
+    return static_cast<eStates>(S().endDR);
+}
 
-void fnSetFrequency(float kHz) { Current().SetFrequency(kHz); }
-float fnGetFrequency() { return S().frequency; }
-void fnSetTCKDelay(int delay) { Current().SetTckDelay(delay); }
-int fnGetTCKDelay() { return S().tckDelay; }
-void fnSetProtocol(eInterfaceProtocols protocol) { S().protocol = protocol; }
-eInterfaceProtocols fnGetProtocol() { return static_cast<eInterfaceProtocols>(S().protocol); }
-eStates fnGetCurrentState() { return static_cast<eStates>(S().currentState); }
-void fnSetCurrentState(eStates state) { S().currentState = state; }
+void fnSetFrequency(float kHz)
+{
+    Current().SetFrequency(kHz);
+}
+float fnGetFrequency()
+{
+    return S().frequency;
+}
+void fnSetTCKDelay(int delay)
+{
+    Current().SetTckDelay(delay);
+}
+int fnGetTCKDelay()
+{
+    return S().tckDelay;
+}
+void fnSetProtocol(eInterfaceProtocols protocol)
+{
+    S().protocol = protocol;
+}
+eInterfaceProtocols fnGetProtocol()
+{
+    return static_cast<eInterfaceProtocols>(S().protocol);
+}
+eStates fnGetCurrentState()
+{
+    return static_cast<eStates>(S().currentState);
+}
+void fnSetCurrentState(eStates state)
+{
+    S().currentState = state;
+}
 
 const char* m_GetCurrentStateStr(eStates state)
 {
@@ -116,8 +200,14 @@ const char* m_GetCurrentStateStr(eStates state)
     }
 }
 
-void fnSetContinueOnError(int on) { S().continueOnError = on; }
-bool IsContinueOnError() { return S().continueOnError != 0; }
+void fnSetContinueOnError(int on)
+{
+    S().continueOnError = on;
+}
+bool IsContinueOnError()
+{
+    return S().continueOnError != 0;
+}
 
 void fnSetLogFileName(const char* name)
 {
@@ -125,42 +215,132 @@ void fnSetLogFileName(const char* name)
     S().outputFile.clear();
 }
 
-const char* fnGetLogFileName() { return S().logFile.c_str(); }
-void fnSetOutputFileName(const char* name) { S().outputFile = cablelink::Bounded(name, cablelink::kMaxFileNameLength); }
-const char* fnGetOutputFileName() { return S().outputFile.c_str(); }
-void fnSetDebugFileName(const char* name) { S().debugFile = name ? name : ""; }
-const char* fnGetDebugFileName() { return S().debugFile.c_str(); }
-void fnSetDebugMode(bool on) { S().debug = on; }
-bool fnGetDebugMode() { return S().debug; }
-void fnSetKeyAttach(int on) { S().keyAttach = on; }
-int fnGetErrorcode() { return S().errorCode; }
-void fnSetErrorcode() { S().errorCode = 0; }
-void fnSetRowCount(int row) { S().rowCount = row; }
-int fnGetRowCount() { return S().rowCount; }
-void fnSetLoop(int loop) { S().loop = loop; }
+const char* fnGetLogFileName()
+{
+    return S().logFile.c_str();
+}
+void fnSetOutputFileName(const char* name)
+{
+    S().outputFile = cablelink::Bounded(name, cablelink::kMaxFileNameLength);
+}
+const char* fnGetOutputFileName()
+{
+    return S().outputFile.c_str();
+}
+void fnSetDebugFileName(const char* name)
+{
+    S().debugFile = name ? name : "";
+}
+const char* fnGetDebugFileName()
+{
+    return S().debugFile.c_str();
+}
+void fnSetDebugMode(bool on)
+{
+    S().debug = on;
+}
+bool fnGetDebugMode()
+{
+    return S().debug;
+}
+void fnSetKeyAttach(int on)
+{
+    S().keyAttach = on;
+}
+int fnGetErrorcode()
+{
+    return S().errorCode;
+}
+void fnSetErrorcode()
+{
+    S().errorCode = 0;
+}
+void fnSetRowCount(int row)
+{
+    S().rowCount = row;
+}
+int fnGetRowCount()
+{
+    return S().rowCount;
+}
+void fnSetLoop(int loop)
+{
+    S().loop = loop;
+}
 
 void fnPrintNumberLoop(int done, int total)
 {
     Current().Log().Write(cablelink::Format("\nNumber of Loop = %d/%d\n", done, total));
 }
 
-void fnSetMixedChain(bool on) { S().mixedChain = on; }
-bool boolIsMixedChain() { return S().mixedChain; }
-void fnEnableStacking() { S().stacking = true; }
-void fnDisableStacking() { S().stacking = false; }
-bool fnIsStacking() { return S().stacking; }
-void fnEnableDisableParityCheck(bool on) { S().parityCheck = on; }
-void fnSetSlaveSPISupport(int on) { S().slaveSpi = on; }
-bool fnGetSlaveSPISupport() { return S().slaveSpi != 0; }
-void fnEnableCPUSupport() { Current().EnableCpuCable(); }
-void fnDisableCPUSupport() { Current().DisableCpuCable(); }
-void fnSetI2CSupport(int on) { Current().SetI2c(on); }
-bool fnGetI2CSupport() { return S().i2c != 0; }
-int fnSetI2CStart() { return Current().Cable().I2cBusCondition(cablelink::I2cCondition::Start); }
-int fnSetI2CReStart() { return Current().Cable().I2cBusCondition(cablelink::I2cCondition::ReStart); }
-int fnSetI2CStop() { return Current().Cable().I2cBusCondition(cablelink::I2cCondition::Stop); }
-void fnSetUsbLink(const char* name) { S().usbLink = cablelink::Bounded(name, cablelink::kMaxNameLength); }
-const char* fnGetUsbLink() { return S().usbLink.c_str(); }
+void fnSetMixedChain(bool on)
+{
+    S().mixedChain = on;
+}
+bool boolIsMixedChain()
+{
+    return S().mixedChain;
+}
+void fnEnableStacking()
+{
+    S().stacking = true;
+}
+void fnDisableStacking()
+{
+    S().stacking = false;
+}
+bool fnIsStacking()
+{
+    return S().stacking;
+}
+void fnEnableDisableParityCheck(bool on)
+{
+    S().parityCheck = on;
+}
+void fnSetSlaveSPISupport(int on)
+{
+    S().slaveSpi = on;
+}
+bool fnGetSlaveSPISupport()
+{
+    return S().slaveSpi != 0;
+}
+void fnEnableCPUSupport()
+{
+    Current().EnableCpuCable();
+}
+void fnDisableCPUSupport()
+{
+    Current().DisableCpuCable();
+}
+void fnSetI2CSupport(int on)
+{
+    Current().SetI2c(on);
+}
+bool fnGetI2CSupport()
+{
+    return S().i2c != 0;
+}
+int fnSetI2CStart()
+{
+    return Current().Cable().I2cBusCondition(cablelink::I2cCondition::Start);
+}
+int fnSetI2CReStart()
+{
+    return Current().Cable().I2cBusCondition(cablelink::I2cCondition::ReStart);
+}
+int fnSetI2CStop()
+{
+    return Current().Cable().I2cBusCondition(cablelink::I2cCondition::Stop);
+}
+void fnSetUsbLink(const char* name)
+{
+    S().usbLink = cablelink::Bounded(name, cablelink::kMaxNameLength);
+}
+const char* fnGetUsbLink()
+{
+    return S().usbLink.c_str();
+}
 
 void fnSetNTDriver(const char* name)
 {
@@ -168,8 +348,23 @@ void fnSetNTDriver(const char* name)
     S().ntDriver = name ? name : "";
 }
 
-const char* fnGetNTDriver() { return S().hasNtDriver ? S().ntDriver.c_str() : nullptr; }
-void fnSetReadRegInit(bool on) { S().readRegInit = on; }
-bool fnIsReadRegInit() { return S().readRegInit; }
-void fnSetMaxMutexDelay(unsigned int seconds) { S().maxMutexDelay = seconds; }
-int fnExportDLLMessage(char* text) { return Current().Log().ExportMessage(text); }
+const char* fnGetNTDriver()
+{
+    return S().hasNtDriver ? S().ntDriver.c_str() : nullptr;
+}
+void fnSetReadRegInit(bool on)
+{
+    S().readRegInit = on;
+}
+bool fnIsReadRegInit()
+{
+    return S().readRegInit;
+}
+void fnSetMaxMutexDelay(unsigned int seconds)
+{
+    S().maxMutexDelay = seconds;
+}
+int fnExportDLLMessage(char* text)
+{
+    return Current().Log().ExportMessage(text);
+}

@@ -81,7 +81,7 @@ TmsPath Then(TmsPath first, TmsPath second)
 
 struct Move {
     TmsPath path;
-    std::string line;
+    const char* line = nullptr; // the trace line's format, null for none
 };
 
 std::optional<Move> FindMove(int target, int from, bool stacking)
@@ -109,7 +109,7 @@ std::optional<Move> FindMove(int target, int from, bool stacking)
             break;
         }
         if (m.path.clocks > 0 || rule.lineWithoutClocks)
-            m.line = Format(rule.line, m_GetCurrentStateStr(static_cast<eStates>(from)));
+            m.line = rule.line;
         return m;
     }
     return std::nullopt;
@@ -230,8 +230,8 @@ int Engine::JumpState(eStates target)
     const std::optional<Move> m = FindMove(target, s.currentState, s.stacking);
     if (!m)
         return kCableNoPath;
-    if (!m->line.empty() && m_log.Tracing())
-        m_log.Trace(m->line);
+    if (m->line && m_log.Tracing())
+        m_log.Trace(Format(m->line, m_GetCurrentStateStr(static_cast<eStates>(s.currentState))));
     m_active->Move(m->path.pattern, m->path.clocks, target);
     s.currentState = target;
     return kCableOk;
@@ -245,5 +245,11 @@ void Engine::RawTmsShift(unsigned char pattern, unsigned short count)
 
 } // namespace cablelink
 
-int fnJumpState(eStates target) { return cablelink::Current().JumpState(target); }
-void fnUSBShiftState(unsigned char pattern, unsigned short count) { cablelink::Current().RawTmsShift(pattern, count); }
+int fnJumpState(eStates target)
+{
+    return cablelink::Current().JumpState(target);
+}
+void fnUSBShiftState(unsigned char pattern, unsigned short count)
+{
+    cablelink::Current().RawTmsShift(pattern, count);
+}

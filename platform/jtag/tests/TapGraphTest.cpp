@@ -10,7 +10,10 @@ using platform::jtag::TapState;
 using platform::jtag::TmsPath;
 using platform::jtag::Walk;
 
-TapState At(int i) { return static_cast<TapState>(i); }
+TapState At(int i)
+{
+    return static_cast<TapState>(i);
+}
 
 TEST(TapGraph, FiveTmsHighPulsesResetFromEveryState)
 {

@@ -32,7 +32,8 @@ TEST(IntelHex, ReadsTheRecordsOfSharedFiles)
 
 TEST(IntelHex, FaultsNameTheLine)
 {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("intelhex_" + std::to_string(::getpid()))).string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("intelhex_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir);
     struct Case {
         const char* text;
