@@ -11,7 +11,7 @@
 
 #include "base/BByteBuffer.h"
 #include "cable/CableLink.h"
-#include "cable/EngineState.h"
+#include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "platform/ftdi/FtcJtag.h"
 #include "platform/usblink/UsbLink.h"
@@ -49,7 +49,9 @@ enum Cable { kDirect, kQueued, kFtdi, kEzUsb };
 // (null for the USB cables) so that its writes can be counted.
 sim::SimParallelPort* Setup(Cable cable, const std::shared_ptr<sim::SimBoard>& board)
 {
-    cablelink::ResetEngine();
+    // Each benchmark drives an engine of its own.
+    static std::unique_ptr<cablelink::ScopedEngine> engine;
+    engine.reset();
     platform::LptGateReset();
     platform::ftdi::SimReset();
     platform::usblink::SimReset();
@@ -68,15 +70,11 @@ sim::SimParallelPort* Setup(Cable cable, const std::shared_ptr<sim::SimBoard>& b
             port = p.get();
             return p;
         });
-    cablelink::EngineState& s = cablelink::State();
+    engine = std::make_unique<cablelink::ScopedEngine>();
     if (cable == kFtdi) {
-        JTAG_OpenEx(&s.ftdiHandle, 0);
-        JTAG_InitDevice(s.ftdiHandle, 0);
-        s.ftdiOpen = true;
+        engine->Get().OpenFtdiCable(0);
     } else if (cable == kEzUsb) {
-        boolOpenDriver(&s.usbHandle, "EzUSB-0");
-        cablelink::SetUsbPinMasks(fnUSBGetVersion(&s.usbHandle));
-        s.ezusbOpen = true;
+        engine->Get().OpenEzUsbCable("EzUSB-0");
     } else {
         fnSetCable("BRENVOK");
         fnSetOS(cable == kQueued);

@@ -2,11 +2,29 @@
 
 // CableLink: the JTAG cable engine. One engine state per process, reached
 // through the free functions below: settings, pins, TAP moves, scans, delays.
-// Results: 0 success; -1 compare or file failure; -2 no TAP path; -3 no TDI
-// buffer; -5 no cable; -78 a USB library call failed.
 
 #include "base/BByteBuffer.h"
 #include "cable/eSignal.h"
+
+// Results of the engine's functions.
+enum CableResult : int {
+    kCableOk = 0,
+    kCableFailed = -1,         // a compare failed, a file could not be written, memory ran out
+    kCableNoPath = -2,         // no TAP path from the current state
+    kCableNoTdi = -3,          // no TDI buffer
+    kCableStreamLength = -4,   // a bit-stream scan's TDO stream differs in length from its TDI stream
+    kCableMissing = -5,        // no cable
+    kCablePowerOff = -6,       // the target has no power
+    kCableDriverFailed = -56,  // the parallel-port driver failed
+    kCableOsUnknown = -57,     // the system version cannot be read
+    kCableDriverAbsent = -58,  // the parallel-port driver file is missing
+    kCableWaitCancelled = -63, // the user cancelled the wait for another process's cable
+    kCableLibraryFailed = -78, // a USB or FTDI library call failed
+    kCablePortMode = -100,     // the port would not take SPP mode, or a CPU-cable verify differed
+};
+
+// fnExportDLLMessage: the host showed the text.
+constexpr int kHostMessageShown = 42;
 
 // TAP states the engine tracks (numbers cross library borders). Any int is
 // a value of the type: programs pass them as plain integers.

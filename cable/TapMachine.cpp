@@ -1,243 +1,208 @@
 // The TAP state machine: fixed TMS sequences between the stable states the
-// engine tracks, and the three states of the older protocol.
+// engine tracks, the closing of a header/trailer stack, and the three
+// states of the older protocol.
 
-#include "cable/EngineState.h"
+#include <optional>
+
+#include "cable/Engine.h"
+#include "platform/jtag/TapGraph.h"
 
 namespace cablelink {
 
 namespace {
 
-struct Move {
-    int result = 0;        // 0, or -2 when no path is defined
-    unsigned pattern = 0;  // TMS bits, bit 0 first
-    int clocks = 0;
-    std::string line;      // the trace line, empty for none
+using platform::jtag::ShortestPath;
+using platform::jtag::TapState;
+using platform::jtag::TmsPath;
+
+constexpr int kAnyState = -1;
+constexpr int kUnknownState = -2; // no state yet, or one the TAP graph does not know
+
+// How a move gets from its state to its target.
+enum class Via : uint8_t {
+    Shortest,     // the shortest TMS path
+    Reset,        // five clocks with TMS high, from wherever the TAP stands
+    ThroughReset, // Test-Logic-Reset first: nothing says where the TAP stands
+    Dwell,        // one clock with TMS low, staying
+    Loop,         // with stacking: through the update state and back; else no clock
 };
 
-bool KnownState(int state)
+struct MoveRule {
+    int target;
+    int from;
+    Via via;
+    const char* line;       // the trace line; "%s" takes the name of the state moved from
+    bool lineWithoutClocks; // the line is written also when no clock follows
+};
+
+// The first rule that matches a pair is the move; a pair without one has no path.
+const MoveRule kMoves[] = {
+    {RESET, kAnyState, Via::Reset, "%s->RESET\n", true},
+    {IDLE, RESET, Via::Shortest, "%s->IDLE\n", true},
+    {IDLE, IDLE, Via::Dwell, "%s->IDLE\n", true},
+    {IDLE, kUnknownState, Via::ThroughReset, "%s->IDLE\n", true},
+    {IDLE, kAnyState, Via::Shortest, "%s->IDLE\n", true},
+    {PAUSE_IR, RESET, Via::Shortest, "RESET->PAUSE-IR\n", true},
+    {PAUSE_IR, IDLE, Via::Shortest, "IDLE->PAUSE-IR\n", true},
+    {PAUSE_IR, PAUSE_IR, Via::Loop, "PAUSE-IR->PAUSE-IR\n", true},
+    {PAUSE_IR, PAUSE_DR, Via::Shortest, "PAUSE-DR->PAUSE-IR\n", true},
+    {PAUSE_IR, SHIFT_DR, Via::Shortest, "SHIFT-DR->PAUSE-IR\n", true},
+    {PAUSE_IR, SHIFT_IR, Via::Shortest, "SHIFT_IR->PAUSE-IR\n", true},
+    {PAUSE_DR, RESET, Via::Shortest, "RESET->PAUSE-DR\n", true},
+    {PAUSE_DR, IDLE, Via::Shortest, "IDLE->PAUSE-DR\n", true},
+    {PAUSE_DR, PAUSE_IR, Via::Shortest, "PAUSE-IR->PAUSE-DR\n", true},
+    {PAUSE_DR, PAUSE_DR, Via::Loop, "PAUSE-DR->PAUSE-DR\n", false},
+    {PAUSE_DR, SHIFT_DR, Via::Shortest, "SHIFT-DR->PAUSE-DR\n", true},
+    {PAUSE_DR, SHIFT_IR, Via::Shortest, "SHIFT-IR->PAUSE-DR\n", true},
+    {SHIFT_DR, PAUSE_DR, Via::Shortest, "PAUSE-DR->SHIFT-DR\n", true},
+    {SHIFT_DR, CAPTURE_DR, Via::Shortest, "CAPTURE-DR->SHIFT-DR\n", true},
+    {SHIFT_IR, PAUSE_IR, Via::Shortest, "PAUSE-IR->SHIFT-IR\n", true},
+    {CAPTURE_DR, PAUSE_DR, Via::Shortest, "PAUSE-DR->CAPTURE-DR\n", true},
+};
+
+std::optional<TapState> TapOf(int state)
 {
-    return (state >= RESET && state <= SHIFT_IR) || state == CAPTURE_DR;
+    switch (state) {
+    case RESET: return TapState::TestLogicReset;
+    case IDLE: return TapState::RunTestIdle;
+    case PAUSE_IR: return TapState::PauseIR;
+    case PAUSE_DR: return TapState::PauseDR;
+    case SHIFT_DR: return TapState::ShiftDR;
+    case SHIFT_IR: return TapState::ShiftIR;
+    case CAPTURE_DR: return TapState::CaptureDR;
+    default: return std::nullopt;
+    }
 }
 
-Move Jtag(int target, int from, bool stacking)
+TmsPath Then(TmsPath first, TmsPath second)
 {
-    Move m;
-    auto set = [&m](unsigned pattern, int clocks, std::string line) {
-        m.pattern = pattern;
-        m.clocks = clocks;
-        m.line = std::move(line);
-    };
-    const std::string name = m_GetCurrentStateStr(static_cast<eStates>(from));
-    switch (target) {
-    case RESET:
-        set(0xFF, 5, name + "->RESET\n");
+    return {first.pattern | (second.pattern << first.clocks), first.clocks + second.clocks};
+}
+
+struct Move {
+    TmsPath path;
+    const char* line = nullptr; // the trace line's format, null for none
+};
+
+std::optional<Move> FindMove(int target, int from, bool stacking)
+{
+    const std::optional<TapState> to = TapOf(target);
+    const std::optional<TapState> at = TapOf(from);
+    for (const MoveRule& rule : kMoves) {
+        if (rule.target != target)
+            continue;
+        if (rule.from != kAnyState && rule.from != (at ? from : kUnknownState))
+            continue;
+        Move m;
+        switch (rule.via) {
+        case Via::Shortest: m.path = ShortestPath(*at, *to); break;
+        case Via::Reset: m.path = platform::jtag::kResetPath; break;
+        case Via::ThroughReset:
+            m.path = Then(platform::jtag::kResetPath, ShortestPath(TapState::TestLogicReset, *to));
+            break;
+        case Via::Dwell: m.path = {0, 1}; break;
+        case Via::Loop:
+            if (stacking) {
+                const TapState update = *to == TapState::PauseIR ? TapState::UpdateIR : TapState::UpdateDR;
+                m.path = Then(ShortestPath(*at, update), ShortestPath(update, *to));
+            }
+            break;
+        }
+        if (m.path.clocks > 0 || rule.lineWithoutClocks)
+            m.line = rule.line;
         return m;
-    case IDLE:
-        if (from == RESET || from == IDLE)
-            set(0x00, 1, name + "->IDLE\n");
-        else if (!KnownState(from))
-            // Nothing says where the TAP stands: only Test-Logic-Reset is
-            // reachable from anywhere, so go through it.
-            set(0x1F, 6, name + "->IDLE\n");
-        else
-            set(0x03, 3, name + "->IDLE\n");
-        return m;
-    case PAUSE_IR:
-        switch (from) {
-        case RESET: set(0x16, 6, "RESET->PAUSE-IR\n"); return m;
-        case IDLE: set(0x0B, 5, "IDLE->PAUSE-IR\n"); return m;
-        case PAUSE_IR:
-            if (stacking)
-                set(0x2F, 7, "PAUSE-IR->PAUSE-IR\n");
-            else
-                set(0, 0, "PAUSE-IR->PAUSE-IR\n");
-            return m;
-        case PAUSE_DR: set(0x2F, 7, "PAUSE-DR->PAUSE-IR\n"); return m;
-        case SHIFT_DR: set(0x2F, 7, "SHIFT-DR->PAUSE-IR\n"); return m;
-        case SHIFT_IR: set(0x01, 2, "SHIFT_IR->PAUSE-IR\n"); return m;
-        default: break;
-        }
-        break;
-    case PAUSE_DR:
-        switch (from) {
-        case RESET: set(0x0A, 5, "RESET->PAUSE-DR\n"); return m;
-        case IDLE: set(0x05, 4, "IDLE->PAUSE-DR\n"); return m;
-        case PAUSE_IR: set(0x17, 6, "PAUSE-IR->PAUSE-DR\n"); return m;
-        case PAUSE_DR:
-            if (stacking)
-                set(0x17, 6, "PAUSE-DR->PAUSE-DR\n");
-            return m;
-        case SHIFT_DR: set(0x01, 2, "SHIFT-DR->PAUSE-DR\n"); return m;
-        case SHIFT_IR: set(0x17, 6, "SHIFT-IR->PAUSE-DR\n"); return m;
-        default: break;
-        }
-        break;
-    case SHIFT_DR:
-        if (from == PAUSE_DR) {
-            set(0x01, 2, "PAUSE-DR->SHIFT-DR\n");
-            return m;
-        }
-        if (from == CAPTURE_DR) {
-            set(0x00, 1, "CAPTURE-DR->SHIFT-DR\n");
-            return m;
-        }
-        break;
-    case SHIFT_IR:
-        if (from == PAUSE_IR) {
-            set(0x01, 2, "PAUSE-IR->SHIFT-IR\n");
-            return m;
-        }
-        break;
-    case CAPTURE_DR:
-        if (from == PAUSE_DR) {
-            set(0x07, 4, "PAUSE-DR->CAPTURE-DR\n");
-            return m;
-        }
-        break;
-    default:
-        break;
     }
-    m.result = -2;
-    return m;
+    return std::nullopt;
 }
 
-void ClockMove(const Move& m, bool jtag)
-{
-    EngineState& s = State();
-    if (jtag && m.clocks > 0 && s.ftdiOpen) {
-        JTAG_MoveToNewState(s.ftdiHandle, m.pattern, static_cast<unsigned long>(m.clocks));
-        return;
-    }
-    if (jtag && m.clocks > 0 && s.ezusbOpen) {
-        const unsigned char pattern = static_cast<unsigned char>(m.pattern & 0xFF);
-        if (s.frequency < 800.0f)
-            boolUSBShiftStatewDelay(&s.usbHandle, pattern, m.clocks);
-        else
-            boolUSBShiftState(&s.usbHandle, pattern, m.clocks);
-        return;
-    }
-    for (int i = 0; i < m.clocks; ++i) {
-        SetPin(kPinTms, (m.pattern >> i) & 1);
-        fnTClock();
-    }
-    SetPin(kPinTdi, 0);
-    SetPin(kPinTms, 0);
-}
+} // namespace
 
-void TellFtdi(int target)
+int Engine::CloseStack(eStates target)
 {
-    EngineState& s = State();
-    if (!s.ftdiOpen)
-        return;
-    unsigned long code = 0;
-    switch (target) {
-    case RESET: code = FTC_STATE_RESET; break;
-    case IDLE: code = FTC_STATE_IDLE; break;
-    case PAUSE_DR: code = FTC_STATE_PAUSE_DR; break;
-    case PAUSE_IR: code = FTC_STATE_PAUSE_IR; break;
-    case SHIFT_DR: code = FTC_STATE_SHIFT_DR; break;
-    case SHIFT_IR: code = FTC_STATE_SHIFT_IR; break;
-    default: return;
-    }
-    JTAG_SetCurrentJTAGState(s.ftdiHandle, code);
-}
-
-// Closes a pending stack before the TAP leaves the shift and pause states.
-int CloseStack(int target)
-{
-    EngineState& s = State();
+    EngineState& s = m_state;
+    // The TAP leaves the shift and pause states of a register: the stack's
+    // trailer goes out first, from the shift state, and the TAP comes back
+    // to the pause state (where a cable that exits already stands).
     if (!s.drTrailerDone && target != SHIFT_DR && target != PAUSE_DR) {
         if (s.tdr.length <= 0) {
             s.drTrailerDone = true;
         } else if (s.currentState == PAUSE_DR) {
-            fnJumpState(SHIFT_DR);
+            JumpState(SHIFT_DR);
             ShiftTrailer(kScanDR);
-            fnJumpState(PAUSE_DR);
+            if (s.currentState != PAUSE_DR)
+                JumpState(PAUSE_DR);
         } else if (s.currentState == SHIFT_DR) {
-            fnTClock();
-            SetPin(kPinTdi, 0);
+            m_active->Clock();
+            m_active->SetPin(kPinTdi, 0);
             ShiftTrailer(kScanDR);
         } else {
-            return -2;
+            return kCableNoPath;
         }
     }
     if (!s.irTrailerDone && target != SHIFT_IR && target != PAUSE_IR) {
         if (s.tir.length <= 0) {
             s.irTrailerDone = true;
         } else if (s.currentState == PAUSE_IR) {
-            fnJumpState(SHIFT_IR);
+            JumpState(SHIFT_IR);
             ShiftTrailer(0);
-            fnJumpState(PAUSE_IR);
+            if (s.currentState != PAUSE_IR)
+                JumpState(PAUSE_IR);
         } else if (s.currentState == SHIFT_IR) {
-            fnTClock();
-            SetPin(kPinTdi, 1);
+            m_active->Clock();
+            m_active->SetPin(kPinTdi, 1);
             ShiftTrailer(0);
         } else {
-            return -2;
+            return kCableNoPath;
         }
     }
-    return 0;
+    return kCableOk;
 }
 
-int JumpIsp(int target)
+int Engine::JumpOlderProtocol(eStates target)
 {
-    EngineState& s = State();
+    EngineState& s = m_state;
     if (target == s.currentState)
-        return 0;
-    Move m;
+        return kCableOk;
+    const char* suffix = nullptr;
     switch (target) {
-    case qorIDLE:
-        m.line = std::string(m_GetCurrentStateStr(static_cast<eStates>(s.currentState))) + "->qorIDLE\n";
-        break;
-    case qorEXECUTE:
-    case qorSHIFT:
-        m.line = std::string(m_GetCurrentStateStr(static_cast<eStates>(s.currentState))) +
-                 (target == qorEXECUTE ? "->qorEXECUTE\n" : "->qorSHIFT\n");
-        break;
-    default:
-        return -2;
+    case qorIDLE: suffix = "->qorIDLE\n"; break;
+    case qorEXECUTE: suffix = "->qorEXECUTE\n"; break;
+    case qorSHIFT: suffix = "->qorSHIFT\n"; break;
+    default: return kCableNoPath;
     }
-    if (Tracing())
-        Trace(m.line);
+    if (m_log.Tracing())
+        m_log.Trace(std::string(m_GetCurrentStateStr(static_cast<eStates>(s.currentState))) + suffix);
+    CableDriver& cable = *m_active;
+    // These moves always go pin by pin: MODE is the TMS pin, SDI the TDI pin.
     if (target == qorIDLE) {
-        SetPin(kPinTdi, 0);
-        m.pattern = 0xFF;
-        m.clocks = 5;
+        cable.SetPin(kPinTdi, 0);
+        cable.PinMove(0x1F, 5);
     } else {
         if (s.mixedChain) {
             for (int i = 0; i < 2; ++i) {
-                SetPin(kPinTms, 1);
-                SetPin(kPinTdi, 1);
-                fnTClock();
-                SetPin(kPinTdi, 0);
-                SetPin(kPinTms, 0);
+                cable.SetPin(kPinTms, 1);
+                cable.SetPin(kPinTdi, 1);
+                cable.Clock();
+                cable.SetPin(kPinTdi, 0);
+                cable.SetPin(kPinTms, 0);
             }
         }
-        SetPin(kPinTdi, 1);
-        m.pattern = 0x01;
-        m.clocks = 1;
+        cable.SetPin(kPinTdi, 1);
+        cable.PinMove(0x01, 1);
     }
-    ClockMove(m, false);
     s.currentState = target;
-    return 0;
+    return kCableOk;
 }
 
-} // namespace
-
-} // namespace cablelink
-
-using cablelink::State;
-
-int fnJumpState(eStates target)
+int Engine::JumpState(eStates target)
 {
-    cablelink::EngineState& s = State();
+    EngineState& s = m_state;
     if (s.slaveSpi || s.i2c)
-        return 0;
-    if (s.protocol != JTAG_1149_1)
-        return cablelink::JumpIsp(target);
+        return kCableOk;
+    if (!s.Jtag())
+        return JumpOlderProtocol(target);
     if (s.stacking) {
-        const int r = cablelink::CloseStack(target);
-        if (r < 0)
+        if (const int r = CloseStack(target); r < 0)
             return r;
     }
     const int from = s.currentState;
@@ -245,46 +210,46 @@ int fnJumpState(eStates target)
     // each step a move of its own.
     if (target == SHIFT_DR && from != PAUSE_DR && from != CAPTURE_DR) {
         if (from == RESET) {
-            if (int r = fnJumpState(IDLE); r < 0)
+            if (const int r = JumpState(IDLE); r < 0)
                 return r;
         }
         if (s.currentState == IDLE || s.currentState == PAUSE_IR) {
-            if (int r = fnJumpState(PAUSE_DR); r < 0)
+            if (const int r = JumpState(PAUSE_DR); r < 0)
                 return r;
         }
     } else if (target == SHIFT_IR && from != PAUSE_IR) {
         if (from == RESET) {
-            if (int r = fnJumpState(IDLE); r < 0)
+            if (const int r = JumpState(IDLE); r < 0)
                 return r;
         }
         if (s.currentState == IDLE || s.currentState == PAUSE_DR) {
-            if (int r = fnJumpState(PAUSE_IR); r < 0)
+            if (const int r = JumpState(PAUSE_IR); r < 0)
                 return r;
         }
     }
-    const cablelink::Move m = cablelink::Jtag(target, s.currentState, s.stacking);
-    if (m.result < 0)
-        return m.result;
-    if (!m.line.empty() && cablelink::Tracing())
-        cablelink::Trace(m.line);
-    cablelink::ClockMove(m, true);
-    if (m.clocks > 0 && s.ftdiOpen)
-        cablelink::TellFtdi(target);
+    const std::optional<Move> m = FindMove(target, s.currentState, s.stacking);
+    if (!m)
+        return kCableNoPath;
+    if (m->line && m_log.Tracing())
+        m_log.Trace(Format(m->line, m_GetCurrentStateStr(static_cast<eStates>(s.currentState))));
+    m_active->Move(m->path.pattern, m->path.clocks, target);
     s.currentState = target;
-    return 0;
+    return kCableOk;
 }
 
+void Engine::RawTmsShift(unsigned char pattern, unsigned short count)
+{
+    if (!m_state.i2c && count > 0)
+        m_active->RawMove(pattern, count);
+}
+
+} // namespace cablelink
+
+int fnJumpState(eStates target)
+{
+    return cablelink::Current().JumpState(target);
+}
 void fnUSBShiftState(unsigned char pattern, unsigned short count)
 {
-    cablelink::EngineState& s = State();
-    if (s.i2c || count == 0)
-        return;
-    if (s.ftdiOpen) {
-        JTAG_MoveToNewState(s.ftdiHandle, pattern, count);
-    } else if (s.ezusbOpen) {
-        if (s.frequency < 800.0f)
-            boolUSBShiftStatewDelay(&s.usbHandle, pattern, count);
-        else
-            boolUSBShiftState(&s.usbHandle, pattern, count);
-    }
+    cablelink::Current().RawTmsShift(pattern, count);
 }

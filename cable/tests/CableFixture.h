@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared set-up of the cable engine tests: a fresh engine, a fresh simulated
-// board behind the parallel port (or a USB stand-in), virtual time, and
-// helpers for scan rows.
+// Shared set-up of the cable engine tests: an engine of the test's own, a
+// fresh simulated board behind the parallel port (or a USB stand-in),
+// virtual time, and helpers for scan rows.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@
 
 #include "base/BByteBuffer.h"
 #include "cable/CableLink.h"
-#include "cable/EngineState.h"
+#include "cable/CableDriver.h"
+#include "cable/CpuCableFront.h"
+#include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "platform/ftdi/FtcJtag.h"
 #include "platform/system/Clock.h"
@@ -144,7 +146,7 @@ class CableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cablelink::ResetEngine();
+        NewEngine();
         platform::LptGateReset();
         platform::ftdi::SimReset();
         platform::usblink::SimReset();
@@ -160,7 +162,7 @@ protected:
 
     void TearDown() override
     {
-        cablelink::ResetEngine();
+        m_engine.reset();
         platform::LptGateReset();
         platform::ftdi::SimReset();
         platform::usblink::SimReset();
@@ -198,22 +200,20 @@ protected:
         fnSetOS(queued);
     }
 
-    // Opens a simulated FTDI or EZ-USB cable as the cable search would.
-    void OpenFtdi()
+    // The engine the exported functions drive in this test.
+    cablelink::Engine& Engine() { return m_engine->Get(); }
+    cablelink::EngineState& State() { return Engine().State(); }
+
+    // A fresh engine in place of the test's engine so far.
+    void NewEngine()
     {
-        cablelink::EngineState& s = cablelink::State();
-        ASSERT_EQ(JTAG_OpenEx(&s.ftdiHandle, 0), FTC_SUCCESS);
-        ASSERT_EQ(JTAG_InitDevice(s.ftdiHandle, 0), FTC_SUCCESS);
-        s.ftdiOpen = true;
+        m_engine.reset();
+        m_engine = std::make_unique<cablelink::ScopedEngine>();
     }
 
-    void OpenEzUsb()
-    {
-        cablelink::EngineState& s = cablelink::State();
-        ASSERT_NE(boolOpenDriver(&s.usbHandle, "EzUSB-0"), 0);
-        ASSERT_TRUE(cablelink::SetUsbPinMasks(fnUSBGetVersion(&s.usbHandle)));
-        s.ezusbOpen = true;
-    }
+    // Opens the simulated FTDI or EZ-USB cable as a program does.
+    void OpenFtdi() { ASSERT_EQ(Engine().OpenFtdiCable(0), kCableOk); }
+    void OpenEzUsb() { ASSERT_EQ(Engine().OpenEzUsbCable("EzUSB-0"), kCableOk); }
 
     void ReplaceBoard(const std::string& json)
     {
@@ -251,6 +251,7 @@ protected:
     std::vector<RecordingPort::Access> writes;
 
 private:
+    std::unique_ptr<cablelink::ScopedEngine> m_engine;
     platform::VirtualClock m_virtual;
     std::unique_ptr<platform::ScopedClock> m_clock;
     std::filesystem::path m_dir;

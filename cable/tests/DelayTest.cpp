@@ -67,8 +67,8 @@ TEST_F(Delays, EzUsbCableQueuesDelaysOfAtMost255)
         {1.5f, 1, 0, milliseconds(2)}, // rounded up, as on every cable
     };
     for (const Case& c : cases) {
+        NewEngine();
         platform::usblink::SimReset();
-        cablelink::State().usbHandle = nullptr;
         OpenEzUsb();
         const auto before = Clock().BusyWaited();
         fnDelay(c.ms);
@@ -81,11 +81,12 @@ TEST_F(Delays, EzUsbCableQueuesDelaysOfAtMost255)
 TEST_F(Delays, FtdiCablePassesWholeMillisecondsAndTheTckDelay)
 {
     OpenFtdi();
-    cablelink::State().tckDelay = 4;
+    fnSetTCKDelay(4);
+    const auto before = Clock().BusyWaited();
     fnDelay(2.5f);
     EXPECT_EQ(platform::ftdi::SimStats().lastDelayMs, 3u);
     EXPECT_EQ(platform::ftdi::SimStats().lastDelayTck, 4);
-    EXPECT_EQ(Clock().BusyWaited(), milliseconds(3));
+    EXPECT_EQ(Clock().BusyWaited() - before, milliseconds(3));
     const uint64_t flushes = platform::ftdi::SimStats().flushes;
     fnDelay(0);
     EXPECT_EQ(platform::ftdi::SimStats().flushes, flushes + 1);
@@ -101,14 +102,14 @@ TEST_F(Delays, RunTckClocksInPlace)
     EXPECT_EQ(Chain().RisingEdges(), edges + 20);
     EXPECT_EQ(Chain().State(), sim::TapState::RunTestIdle);
 
-    cablelink::ResetEngine();
+    NewEngine();
     OpenEzUsb();
     edges = Chain().RisingEdges();
     RunTCK(20);
     EXPECT_EQ(platform::usblink::SimStats().tckPulses, 20u);
     EXPECT_EQ(Chain().RisingEdges(), edges + 20);
 
-    cablelink::ResetEngine();
+    NewEngine();
     OpenFtdi();
     fnSetI2CSupport(1);
     edges = Chain().RisingEdges();

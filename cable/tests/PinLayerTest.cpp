@@ -97,7 +97,7 @@ TEST_F(PinLayer, EzUsbPinBitsFollowTheCableFirmware)
     const Case cases[] = {{"EXUSB-FX2", 0x01, 0x02, 0x04}, {"USBFX2", 0x08, 0x01, 0x04}, {"USBISP", 0x20, 0x10, 0x40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firmware);
-        cablelink::ResetEngine();
+        NewEngine();
         platform::usblink::SimReset();
         platform::usblink::SimSetFirmware(c.firmware);
         OpenEzUsb();
@@ -114,9 +114,12 @@ TEST_F(PinLayer, EzUsbPinBitsFollowTheCableFirmware)
         EXPECT_TRUE(edge.tms);
         EXPECT_TRUE(edge.tdi);
     }
-    EXPECT_FALSE(cablelink::SetUsbPinMasks("EZUSB-9"));
-    EXPECT_FALSE(cablelink::SetUsbPinMasks(nullptr));
-    EXPECT_EQ(cablelink::State().usbTdi, 0x20) << "an unknown firmware keeps the bits";
+    // A firmware of no known kind has no pin bits to drive: the cable is refused.
+    NewEngine();
+    platform::usblink::SimReset();
+    platform::usblink::SimSetFirmware("EZUSB-9");
+    EXPECT_EQ(Engine().OpenEzUsbCable("EzUSB-0"), kCableLibraryFailed);
+    EXPECT_FALSE(Engine().CableOpened());
 }
 
 TEST_F(PinLayer, SignalSettersDriveOnlyLevels)
@@ -125,7 +128,7 @@ TEST_F(PinLayer, SignalSettersDriveOnlyLevels)
     jtagSetTDI(DONTCARE);
     jtagSetTDI(ABSENT);
     EXPECT_TRUE(writes.empty());
-    EXPECT_EQ(cablelink::State().levelTdi, ABSENT);
+    EXPECT_EQ(State().levelTdi, ABSENT);
     jtagSetTRST(HIGH);
     EXPECT_EQ(DataWrites(), (std::vector<uint8_t>{0x10}));
 }
@@ -244,7 +247,7 @@ TEST_F(PinLayer, UsbPinsGoThroughTheirLibraries)
     EXPECT_EQ(platform::usblink::SimStats().pinCommands, 2u);
     EXPECT_EQ(Chain().RisingEdges(), 1u);
 
-    cablelink::ResetEngine();
+    NewEngine();
     OpenFtdi();
     const uint64_t edges = Chain().RisingEdges();
     SetPin(kPinTms, 1);

@@ -253,26 +253,6 @@ TEST_F(Scans, HeaderPatternIsKeptOrDroppedByTheClearFlag)
     EXPECT_EQ(ShiftedTdi(Chain(), TapState::ShiftDR), "000000000000" "1010");
 }
 
-TEST_F(Scans, StackedScansShareOneHeaderAndOneTrailer)
-{
-    SelectDataRegister(11, PAUSE_DR);
-    fnEnableStacking();
-    fnSetHDR(1, nullptr, true);
-    fnSetTDR(2, nullptr, true);
-    Chain().SetTracing(true);
-    auto first = Row("0F");
-    auto second = Row("05");
-    EXPECT_EQ(jtagShiftData(kScanDR, 4, first.get(), nullptr, nullptr), 0);
-    EXPECT_EQ(jtagShiftData(kScanDR, 4, second.get(), nullptr, nullptr), 0);
-    EXPECT_EQ(Chain().Device(0).Stats().drUpdates, 0u) << "the stack is still open";
-    // Leaving the pause state closes the stack: the trailer goes out first.
-    EXPECT_EQ(fnJumpState(IDLE), 0);
-    EXPECT_EQ(ShiftedTdi(Chain(), TapState::ShiftDR), "0" "1111" "1010" "00");
-    EXPECT_EQ(Chain().Device(0).Stats().drUpdates, 1u);
-    EXPECT_EQ(HexOfBits(Chain().Device(0).UpdatedValue("DATA"), 3), "0BE");
-    EXPECT_EQ(Chain().State(), TapState::RunTestIdle);
-}
-
 TEST_F(Scans, MissingTdiBufferMovesNothing)
 {
     UseParallel("BRENVOK");
@@ -350,21 +330,31 @@ TEST_F(Scans, NoPathIntoTheShiftStateShiftsNothing)
 
 enum class Kind { Parallel, Ftdi, EzUsb };
 
-class ShiftDrEndState : public CableTest, public ::testing::WithParamInterface<Kind> {};
+// A one-register board on a cable of each kind, reset, with the register
+// DATA selected; IR scans end in IDLE and DR scans in `endDR`.
+class EveryCableKind : public CableTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    void SelectOn(int length, eStates endDR)
+    {
+        ReplaceBoard(OneRegisterBoard(length, "0"));
+        switch (GetParam()) {
+        case Kind::Parallel: UseParallel("BRENVOK"); break;
+        case Kind::Ftdi: OpenFtdi(); break;
+        case Kind::EzUsb: OpenEzUsb(); break;
+        }
+        fnSetEndIR(IDLE);
+        fnSetEndDR(endDR);
+        ASSERT_EQ(fnJumpState(RESET), 0);
+        auto ir = Row("2");
+        ASSERT_EQ(jtagShiftData(0, 4, ir.get(), nullptr, nullptr), 0);
+    }
+};
+
+using ShiftDrEndState = EveryCableKind;
 
 TEST_P(ShiftDrEndState, ScansEndingInShiftDrFillOneRegister)
 {
-    ReplaceBoard(OneRegisterBoard(32, "0"));
-    switch (GetParam()) {
-    case Kind::Parallel: UseParallel("BRENVOK"); break;
-    case Kind::Ftdi: OpenFtdi(); break;
-    case Kind::EzUsb: OpenEzUsb(); break;
-    }
-    fnSetEndIR(IDLE);
-    fnSetEndDR(IDLE);
-    ASSERT_EQ(fnJumpState(RESET), 0);
-    auto ir = Row("2");
-    ASSERT_EQ(jtagShiftData(0, 4, ir.get(), nullptr, nullptr), 0);
+    SelectOn(32, IDLE);
 
     // The low half first, staying in Shift-DR; the high half then leaves it.
     fnSetEndDR(SHIFT_DR);
@@ -380,15 +370,40 @@ TEST_P(ShiftDrEndState, ScansEndingInShiftDrFillOneRegister)
     EXPECT_EQ(HexOfBits(Chain().Device(0).UpdatedValue("DATA"), 8), "1E2F5AC3");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cables, ShiftDrEndState, ::testing::Values(Kind::Parallel, Kind::Ftdi, Kind::EzUsb),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             switch (info.param) {
-                             case Kind::Parallel: return std::string("Parallel");
-                             case Kind::Ftdi: return std::string("Ftdi");
-                             case Kind::EzUsb: return std::string("EzUsb");
-                             }
-                             return std::string();
-                         });
+using StackedScans = EveryCableKind;
+
+TEST_P(StackedScans, ShareOneHeaderAndOneTrailer)
+{
+    SelectOn(11, PAUSE_DR);
+    fnEnableStacking();
+    fnSetHDR(1, nullptr, true);
+    fnSetTDR(2, nullptr, true);
+    Chain().SetTracing(true);
+    auto first = Row("0F");
+    auto second = Row("05");
+    EXPECT_EQ(jtagShiftData(kScanDR, 4, first.get(), nullptr, nullptr), 0);
+    EXPECT_EQ(jtagShiftData(kScanDR, 4, second.get(), nullptr, nullptr), 0);
+    EXPECT_EQ(Chain().Device(0).Stats().drUpdates, 0u) << "the stack is still open";
+    // Leaving the pause state closes the stack: the trailer goes out first.
+    EXPECT_EQ(fnJumpState(IDLE), 0);
+    EXPECT_EQ(ShiftedTdi(Chain(), TapState::ShiftDR), "0" "1111" "1010" "00");
+    EXPECT_EQ(Chain().Device(0).Stats().drUpdates, 1u);
+    EXPECT_EQ(HexOfBits(Chain().Device(0).UpdatedValue("DATA"), 3), "0BE");
+    EXPECT_EQ(Chain().State(), TapState::RunTestIdle);
+}
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info)
+{
+    switch (info.param) {
+    case Kind::Parallel: return "Parallel";
+    case Kind::Ftdi: return "Ftdi";
+    case Kind::EzUsb: return "EzUsb";
+    }
+    return std::string();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cables, ShiftDrEndState, ::testing::Values(Kind::Parallel, Kind::Ftdi, Kind::EzUsb), KindName);
+INSTANTIATE_TEST_SUITE_P(Cables, StackedScans, ::testing::Values(Kind::Parallel, Kind::Ftdi, Kind::EzUsb), KindName);
 
 // ---- Reports and results ----
 
@@ -527,7 +542,7 @@ TEST_F(ScanReports, UnwritableLogKeepsTheRealResult)
     EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr), 0);
     auto wrong = Row("FF");
     EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), wrong.get(), nullptr), -1);
-    EXPECT_FALSE(cablelink::State().lastLogError.empty());
+    EXPECT_FALSE(Engine().Log().LastProblem().empty());
 }
 
 } // namespace

@@ -19,29 +19,72 @@ TEST_F(Settings, DefaultsOfAFreshEngine)
     EXPECT_FALSE(boolIsNT_System());
 }
 
-TEST_F(Settings, ResetEngineForgetsEverySetting)
+TEST_F(Settings, AnEngineOfItsOwnStartsFromTheDefaults)
 {
     fnSetCable("PELMOR");
     fnSetTCKDelay(7);
     fnSetHDR(3, nullptr, false);
     fnSetCurrentState(IDLE);
-    cablelink::ResetEngine();
+    EXPECT_STREQ(Engine().Cable().Name(), "PELMOR");
+    NewEngine();
     EXPECT_STREQ(fnGetCable(), "");
     EXPECT_EQ(fnGetTCKDelay(), 1);
     EXPECT_EQ(fnGetHDR(), 0);
     EXPECT_EQ(fnGetCurrentState(), STATE_UNDEFINED);
+    EXPECT_STREQ(Engine().Cable().Name(), "BRENVOK");
 }
+
+// The CPU cable front as the engine sees it: what reached it.
+class RecordingFront final : public cablelink::CpuCableFront {
+public:
+    std::vector<bool> os;
+    std::vector<std::pair<int, int>> pins;
+    int flushes = 0;
+    unsigned char tdo = 1;
+
+    void SetOS(bool nt) override { os.push_back(nt); }
+    void SetPin(unsigned char code, unsigned char level) override { pins.emplace_back(code, level); }
+    unsigned char ReadTdo() override { return tdo; }
+    int ReadCeo() override { return 1; }
+    void BufferAccess() override { ++flushes; }
+};
 
 TEST_F(Settings, CpuCableIsSelectedByNameIgnoringCase)
 {
+    RecordingFront front;
+    Engine().SetCpuCableFront(&front);
     fnSetCable("cpu parallel");
-    EXPECT_TRUE(cablelink::State().cpuCable);
+    EXPECT_STREQ(Engine().Cable().Name(), "CPU Parallel");
     fnSetOS(true);
     EXPECT_FALSE(boolIsNT_System()) << "the CPU cable never takes the driver path";
+    EXPECT_EQ(front.os, (std::vector<bool>{true})) << "the front still gets the flag";
     fnSetCable("BRENVOK");
-    EXPECT_FALSE(cablelink::State().cpuCable);
+    EXPECT_STREQ(Engine().Cable().Name(), "BRENVOK");
     fnSetOS(true);
     EXPECT_TRUE(boolIsNT_System());
+    EXPECT_EQ(front.os, (std::vector<bool>{true, true}));
+}
+
+TEST_F(Settings, CpuCablePinsAndReadsGoThroughTheFront)
+{
+    RecordingFront front;
+    Engine().SetCpuCableFront(&front);
+    fnSetCable("BRENVOK");
+    fnEnableCPUSupport();
+    SetPin(kPinTms, 1);
+    SetPin(0x03, 1); // no pin
+    SetBit(kPinTdi, 1);
+    EXPECT_EQ(front.pins, (std::vector<std::pair<int, int>>{{kPinTms, 1}}));
+    EXPECT_EQ(fnGetqorPin(), kPinTms | kPinTdi) << "the image follows the BRENVOK bits";
+    EXPECT_EQ(GetTDO(), 1);
+    EXPECT_EQ(GetCEOPin(), 1);
+    EXPECT_EQ(read_buff(0), 0);
+    fnSetBufferAcess();
+    EXPECT_EQ(front.flushes, 1);
+    fnDisableCPUSupport();
+    EXPECT_STREQ(Engine().Cable().Name(), "BRENVOK");
+    SetPin(kPinTck, 1);
+    EXPECT_EQ(front.pins.size(), 1u) << "no longer the CPU cable";
 }
 
 TEST_F(Settings, TextFieldsKeepTheirLimits)
@@ -77,7 +120,7 @@ TEST_F(Settings, StateNames)
         EXPECT_STREQ(m_GetCurrentStateStr(static_cast<eStates>(c.state)), c.name) << c.state;
 }
 
-TEST_F(Settings, LowFrequencyStretchIsAddedOnceToTheBaseDelay)
+TEST_F(Settings, LowFrequencyStretchAddsToTheDelayInForce)
 {
     OpenEzUsb();
     fnSetTCKDelay(1);
@@ -85,17 +128,21 @@ TEST_F(Settings, LowFrequencyStretchIsAddedOnceToTheBaseDelay)
     EXPECT_EQ(fnGetTCKDelay(), 11);
     EXPECT_EQ(platform::usblink::SimStats().tckDelay, 11);
     fnSetFrequency(100.0f);
-    EXPECT_EQ(fnGetTCKDelay(), 11) << "a second call does not stretch again";
+    EXPECT_EQ(fnGetTCKDelay(), 21) << "the stretch adds to the delay in force";
+    EXPECT_EQ(platform::usblink::SimStats().tckDelay, 21);
     fnSetFrequency(800.0f);
-    EXPECT_EQ(fnGetTCKDelay(), 1);
+    EXPECT_EQ(fnGetTCKDelay(), 21) << "at speed the delay stays";
+    fnSetFrequency(0.0f);
+    EXPECT_EQ(fnGetTCKDelay(), 21) << "no frequency, no stretch";
 }
 
 TEST_F(Settings, FtdiFrequencyAndDelaySetTheClockDivisor)
 {
     OpenFtdi();
+    const auto opened = Clock().BusyWaited();
     fnSetTCKDelay(0);
     fnSetFrequency(100.0f);
-    EXPECT_EQ(fnGetTCKDelay(), 11);
+    EXPECT_EQ(fnGetTCKDelay(), 11) << "10, and 1 more from a delay of 0";
     EXPECT_EQ(platform::ftdi::SimStats().divisor, 10u);
 
     fnSetLogFileName(LogPath().c_str());
@@ -103,12 +150,16 @@ TEST_F(Settings, FtdiFrequencyAndDelaySetTheClockDivisor)
     EXPECT_EQ(ReadFile(LogPath()), "");
     fnSetTCKDelay(3);
     EXPECT_EQ(ReadFile(LogPath()), "\nFrequency setting= 2000000 Hz\n");
-    EXPECT_EQ(Clock().BusyWaited(), std::chrono::milliseconds(20 + 20 + 20 + 20 + 20 + 20));
+    EXPECT_EQ(Clock().BusyWaited() - opened, std::chrono::milliseconds(20 + 20 + 20 + 20 + 20 + 20));
+    fnSetFrequency(100.0f);
+    EXPECT_EQ(fnGetTCKDelay(), 13) << "3 in force, and 10";
 
     fnSetI2CSupport(1);
     fnSetTCKDelay(5);
     EXPECT_EQ(fnGetTCKDelay(), 5);
-    EXPECT_EQ(platform::ftdi::SimStats().divisor, 2u) << "I2C mode leaves the cable alone";
+    EXPECT_EQ(platform::ftdi::SimStats().divisor, 12u) << "I2C mode leaves the cable alone";
+    fnSetFrequency(100.0f);
+    EXPECT_EQ(fnGetTCKDelay(), 5);
 }
 
 TEST_F(Settings, I2cConditionsReachTheFtdiCableOnlyInI2cMode)
@@ -175,9 +226,9 @@ TEST_F(Settings, SimulatedCableWithoutABoardSaysSo)
     ::setenv("TARKON_SIM_BOARD", missing.c_str(), 1);
     fnSetCable("SIM");
     ::unsetenv("TARKON_SIM_BOARD");
-    EXPECT_NE(cablelink::State().lastLogError.find("The simulated board cannot be used"), std::string::npos);
-    EXPECT_NE(cablelink::State().lastLogError.find("no-board.json"), std::string::npos)
-        << cablelink::State().lastLogError;
+    const std::string& problem = Engine().Log().LastProblem();
+    EXPECT_NE(problem.find("The simulated board cannot be used"), std::string::npos);
+    EXPECT_NE(problem.find("no-board.json"), std::string::npos) << problem;
     EXPECT_EQ(fnJumpState(RESET), 0) << "moves still run; nothing answers";
 }
 

@@ -184,9 +184,9 @@ TEST_F(TapMoves, LogThatCannotBeWrittenDoesNotStopTheMove)
 
     EXPECT_EQ(fnJumpState(IDLE), 0);
     EXPECT_EQ(Chain().State(), TapState::RunTestIdle);
-    EXPECT_NE(cablelink::State().lastLogError.find("missing-dir"), std::string::npos);
+    EXPECT_NE(Engine().Log().LastProblem().find("missing-dir"), std::string::npos);
     EXPECT_EQ(fnJumpState(RESET), 0);
-    EXPECT_EQ(cablelink::State().logFailuresReported.size(), 1u) << "reported once";
+    EXPECT_EQ(Engine().Log().FailedFiles().size(), 1u) << "reported once";
 }
 
 TEST_F(TapMoves, UsbCablesMoveThroughTheirLibraries)
@@ -198,7 +198,7 @@ TEST_F(TapMoves, UsbCablesMoveThroughTheirLibraries)
     EXPECT_EQ(fnJumpState(PAUSE_IR), 0);
     EXPECT_EQ(Chain().State(), TapState::PauseIR);
 
-    cablelink::ResetEngine();
+    NewEngine();
     PutChainIn(*board, RESET);
     OpenEzUsb();
     fnSetCurrentState(RESET);

@@ -131,8 +131,9 @@ TEST_F(UsbScans, FirmwareDownloadTakesOnlyIntelHex)
     const std::string dir = TARKON_TESTDATA_DIR "/hex";
     if (!std::filesystem::exists(dir))
         GTEST_SKIP() << "no third-party test data at " << dir;
-    OpenEzUsb();
-    USBHANDLE* h = &cablelink::State().usbHandle;
+    USBHANDLE cable = nullptr;
+    ASSERT_NE(boolOpenDriver(&cable, "EzUSB-0"), 0);
+    USBHANDLE* h = &cable;
     struct Case {
         const char* file;
         int result;
@@ -159,6 +160,7 @@ TEST_F(UsbScans, FirmwareDownloadTakesOnlyIntelHex)
     EXPECT_EQ(DownloadHEXFirmware(h, good.c_str()), 0);
     USBHANDLE none = nullptr;
     EXPECT_EQ(DownloadHEXFirmware(&none, good.c_str()), -1) << "no cable open";
+    boolCloseDriver(h);
 }
 
 TEST_F(UsbScans, FailingCableCallGives78AndALogLine)

@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/jtag/TapGraph.h"
 #include "platform/system/Clock.h"
 #include "sim/SimSession.h"
 #include "sim/SimShiftPort.h"
-#include "sim/TapState.h"
 
 namespace {
 
-using sim::TapState;
+using platform::jtag::TapState;
 
 constexpr unsigned long kBaseClockHz = 6000000; // 12 MHz / 2 at divisor 0
 
@@ -61,36 +61,28 @@ void Move(Session& s, unsigned long pattern, int count)
 {
     s.port->MoveTms(static_cast<uint32_t>(pattern), count);
     for (int i = 0; i < count; ++i)
-        s.state = sim::NextTapState(s.state, (pattern >> i) & 1);
+        s.state = platform::jtag::NextTapState(s.state, (pattern >> i) & 1);
 }
 
-// Moves the TAP from a stable state to Shift-DR (selector 0) or Shift-IR (1).
+// Moves the TAP to Shift-DR (selector 0) or Shift-IR (1) from the states a
+// scan may start in (a scan that starts in that shift state goes on there).
 bool EnterShift(Session& s, unsigned long selector)
 {
     const TapState target = selector == 1 ? TapState::ShiftIR : TapState::ShiftDR;
     if (s.state == target)
         return true;
-    const bool ir = selector == 1;
     switch (s.state) {
     case TapState::TestLogicReset:
-        Move(s, ir ? 0x06 : 0x02, ir ? 5 : 4); // 0 1 1 0 0 / 0 1 0 0
-        return true;
     case TapState::RunTestIdle:
     case TapState::UpdateDR:
     case TapState::UpdateIR:
-        Move(s, ir ? 0x03 : 0x01, ir ? 4 : 3); // 1 1 0 0 / 1 0 0
-        return true;
     case TapState::PauseDR:
-    case TapState::PauseIR:
-        if ((s.state == TapState::PauseIR) == ir) {
-            Move(s, 0x01, 2); // Exit2, Shift
-        } else {
-            Move(s, ir ? 0x0F : 0x07, ir ? 6 : 5); // Exit2 Update Select-DR [Select-IR] Capture Shift
-        }
-        return true;
-    default:
-        return false;
+    case TapState::PauseIR: break;
+    default: return false;
     }
+    const platform::jtag::TmsPath path = platform::jtag::ShortestPath(s.state, target);
+    Move(s, path.pattern, path.clocks);
+    return true;
 }
 
 FTC_STATUS Scan(FTC_HANDLE h, unsigned long selector, unsigned long bits, const unsigned char* tdi,
@@ -108,7 +100,7 @@ FTC_STATUS Scan(FTC_HANDLE h, unsigned long selector, unsigned long bits, const 
     const bool exit = endCode != FTC_END_STAY;
     s->port->Shift(tdi, tdo, static_cast<int>(bits), exit);
     if (exit) {
-        s->state = sim::NextTapState(s->state, true); // Exit1
+        s->state = platform::jtag::NextTapState(s->state, true); // Exit1
         if (endCode == FTC_END_PAUSE_DR || endCode == FTC_END_PAUSE_IR)
             Move(*s, 0x00, 1);
     }
@@ -240,14 +232,13 @@ FTC_STATUS JTAG_SetPins(FTC_HANDLE handle, unsigned short pins)
         return st;
     L().stats.pinCommands++;
     s->pins = pins;
-    // TCK 0x01, TDI 0x02, TMS 0x08.
-    const bool tck = pins & 0x01;
+    const bool tck = pins & FTC_PIN_TCK;
     if (tck != s->tck) {
         s->tck = tck;
         sim::SimTapChain& chain = s->board->Chain();
         if (tck) {
-            chain.Rising(pins & 0x08, pins & 0x02);
-            s->state = sim::NextTapState(s->state, pins & 0x08);
+            chain.Rising(pins & FTC_PIN_TMS, pins & FTC_PIN_TDI);
+            s->state = platform::jtag::NextTapState(s->state, pins & FTC_PIN_TMS);
         } else {
             chain.Falling();
         }

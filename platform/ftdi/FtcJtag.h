@@ -52,6 +52,13 @@ enum : unsigned long {
     FTC_END_STAY = 8,
 };
 
+// The lines of the pin image of JTAG_SetPins.
+enum : unsigned short {
+    FTC_PIN_TCK = 0x01,
+    FTC_PIN_TDI = 0x02,
+    FTC_PIN_TMS = 0x08,
+};
+
 // Levels of the four low (or high) general-purpose input pins.
 struct FTC_INPUT_PINS {
     int bPin1LowState = 0;

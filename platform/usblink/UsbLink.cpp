@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/system/Clock.h"
+#include "platform/usblink/IntelHex.h"
 #include "sim/SimSession.h"
 #include "sim/SimShiftPort.h"
 
@@ -17,8 +18,8 @@ struct Session {
     std::string instance;
     uint8_t pins = 0;
     bool tck = false;
-    // Pin bits of the firmware: TDI, TCK, TMS, QOREN, TRST.
-    uint8_t tdiMask = 0x01, tckMask = 0x02, tmsMask = 0x04, trstMask = 0x10;
+    // The pin bits of the firmware the cable runs.
+    const platform::usblink::FirmwarePins* wires = platform::usblink::PinsOfFirmware("EXUSB-FX2");
 };
 
 struct Library {
@@ -134,82 +135,22 @@ const char* fnUSBGetVersion(USBHANDLE* h)
     Session* s = Get(h);
     if (!s)
         return "";
-    // Fix the pin bits the firmware uses, as the cable's own firmware would.
+    // The cable decodes its pin byte as its firmware does; a firmware of no
+    // known kind keeps the default bits.
     const std::string& fw = L().firmware;
-    if (fw == "USBFX2") {
-        s->tdiMask = 0x08; s->tckMask = 0x01; s->tmsMask = 0x04; s->trstMask = 0x10;
-    } else if (fw == "USBISP") {
-        s->tdiMask = 0x20; s->tckMask = 0x10; s->tmsMask = 0x40; s->trstMask = 0x08;
-    } else {
-        s->tdiMask = 0x01; s->tckMask = 0x02; s->tmsMask = 0x04; s->trstMask = 0x10;
-    }
+    if (const platform::usblink::FirmwarePins* wires = platform::usblink::PinsOfFirmware(fw.c_str()))
+        s->wires = wires;
     return fw.c_str();
 }
 
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// True when the file is Intel hex that a cable would take: every record
-// well formed with its checksum, up to the end-of-file record.
-bool ValidFirmware(const char* path)
-{
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    std::string text;
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        text.append(chunk, got);
-    std::fclose(f);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        if (line[0] != ':' || line.size() < 11 || line.size() % 2 == 0)
-            return false;
-        std::vector<int> bytes;
-        for (size_t i = 1; i + 1 < line.size(); i += 2) {
-            const int hi = HexDigit(line[i]);
-            const int lo = HexDigit(line[i + 1]);
-            if (hi < 0 || lo < 0)
-                return false;
-            bytes.push_back(hi * 16 + lo);
-        }
-        if (bytes.size() != static_cast<size_t>(bytes[0]) + 5)
-            return false;
-        int sum = 0;
-        for (int b : bytes)
-            sum += b;
-        if ((sum & 0xFF) != 0 || bytes[3] > 5)
-            return false;
-        if (bytes[3] == 1)
-            return true;
-    }
-    return false; // no end-of-file record
-}
-
-} // namespace
-
 int DownloadHEXFirmware(USBHANDLE* h, const char* path)
 {
-    return Get(h) && path && ValidFirmware(path) ? 0 : -1;
+    if (!Get(h) || !path)
+        return -1;
+    // The simulated cable takes what a real one would: a whole Intel hex file.
+    std::vector<platform::IntelHexRecord> records;
+    std::string error;
+    return platform::ReadIntelHex(path, records, error) ? 0 : -1;
 }
 
 int nUSBGetVCCBit(USBHANDLE* h, unsigned char)
@@ -255,12 +196,12 @@ int boolUSBShiftCommand(USBHANDLE* h, unsigned char pins)
     s->pins = pins;
     sim::SimTapChain& chain = s->board->Chain();
     if (s->board->Cable().trstWired)
-        chain.SetTrst(!(pins & s->trstMask));
-    const bool tck = pins & s->tckMask;
+        chain.SetTrst(!(pins & s->wires->trst));
+    const bool tck = pins & s->wires->tck;
     if (tck != s->tck) {
         s->tck = tck;
         if (tck)
-            chain.Rising(pins & s->tmsMask, pins & s->tdiMask);
+            chain.Rising(pins & s->wires->tms, pins & s->wires->tdi);
         else
             chain.Falling();
     }
@@ -289,7 +230,7 @@ int boolUSBClock(USBHANDLE* h, int count)
     L().stats.tckPulses += static_cast<uint64_t>(count);
     Queue(2);
     // The pulses keep TMS and TDI as the pins last stood.
-    return s->port->Clocks(count, s->pins & s->tmsMask, s->pins & s->tdiMask) == 0 ? 1 : 0;
+    return s->port->Clocks(count, s->pins & s->wires->tms, s->pins & s->wires->tdi) == 0 ? 1 : 0;
 }
 
 int boolUSBMilliDelay(USBHANDLE* h, unsigned char ms)
@@ -402,6 +343,21 @@ int boolJTAGReadStatusWithLoop(USBHANDLE* h, unsigned char tdi, unsigned char td
 }
 
 namespace platform::usblink {
+
+const FirmwarePins* PinsOfFirmware(const char* version)
+{
+    static const FirmwarePins kFirmwares[] = {
+        {"EXUSB-FX2", 0x01, 0x02, 0x04, 0x08, 0x10},
+        {"USBFX2", 0x08, 0x01, 0x04, 0x02, 0x10},
+        {"USBISP", 0x20, 0x10, 0x40, 0x01, 0x08},
+    };
+    if (!version)
+        return nullptr;
+    for (const FirmwarePins& f : kFirmwares)
+        if (std::strcmp(version, f.firmware) == 0)
+            return &f;
+    return nullptr;
+}
 
 void SimSetCableCount(int count) { L().cableCount = count < 0 ? 0 : count; }
 void SimSetFirmware(const std::string& name) { L().firmware = name; }

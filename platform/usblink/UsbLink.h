@@ -73,6 +73,16 @@ int boolJTAGReadStatusWithLoop(USBHANDLE* h, unsigned char tdi, unsigned char td
 
 namespace platform::usblink {
 
+// Which bit of the cable's pin byte drives which line, as each firmware
+// kind wires it (the name is the one fnUSBGetVersion reports).
+struct FirmwarePins {
+    const char* firmware;
+    uint8_t tdi, tck, tms, qoren, trst;
+};
+
+// The pins of the firmware of that name; null for a name of no known kind.
+const FirmwarePins* PinsOfFirmware(const char* version);
+
 // The simulated cables: how many are attached (default 1) and the firmware
 // name they report ("EXUSB-FX2" by default).
 void SimSetCableCount(int count);

@@ -1,0 +1,203 @@
+// The engine object: which cable it drives, and the engine the exported
+// functions reach.
+
+#include "cable/Engine.h"
+
+#include <strings.h>
+
+#include "cable/CpuCable.h"
+#include "cable/CpuCableFront.h"
+#include "cable/EzUsbCable.h"
+#include "cable/FtdiCable.h"
+#include "cable/ParallelCable.h"
+#include "cable/SimCable.h"
+#include "platform/system/CableLock.h"
+
+namespace cablelink {
+
+namespace {
+
+Engine*& Installed()
+{
+    static Engine* engine = nullptr;
+    return engine;
+}
+
+// Lives until the process ends: its cables must not outlive the libraries
+// they call, whose state goes away at exit.
+Engine& Process()
+{
+    static Engine& engine = *new Engine();
+    return engine;
+}
+
+} // namespace
+
+Engine& Current()
+{
+    Engine* e = Installed();
+    return e ? *e : Process();
+}
+
+ScopedEngine::ScopedEngine() : m_previous(Installed())
+{
+    Installed() = &m_engine;
+}
+
+ScopedEngine::~ScopedEngine()
+{
+    Installed() = m_previous;
+}
+
+Engine::Engine() : m_log(m_state)
+{
+    ChoosePortCable();
+}
+
+Engine::~Engine() = default;
+
+void Engine::Take(std::unique_ptr<CableDriver>& slot, std::unique_ptr<CableDriver> cable)
+{
+    if (cable)
+        cable->Attach(m_state, m_log);
+    slot = std::move(cable);
+    m_active = m_opened ? m_opened.get() : m_port.get();
+}
+
+void Engine::ChoosePortCable()
+{
+    std::unique_ptr<CableDriver> cable;
+    if (m_state.cpuCable) {
+        cable = std::make_unique<CpuCable>(m_cpuFront);
+    } else if (strcasecmp(m_state.cable.c_str(), "SIM") == 0) {
+        std::string error;
+        // No result crosses fnSetCable: say it here; the pins then reach
+        // whatever port there is.
+        if (OpenSimCable(m_state.outputPort, cable, error) != kCableOk)
+            m_log.Problem("The simulated board cannot be used: " + error);
+    }
+    if (!cable)
+        cable = MakeParallelCable(m_state.cable);
+    Take(m_port, std::move(cable));
+}
+
+void Engine::SetCable(const std::string& name)
+{
+    m_state.cable = name;
+    m_state.cpuCable = strcasecmp(m_state.cable.c_str(), "CPU Parallel") == 0;
+    ChoosePortCable();
+}
+
+void Engine::EnableCpuCable()
+{
+    m_state.cpuCable = true;
+    Take(m_opened, nullptr);
+    ChoosePortCable();
+}
+
+void Engine::DisableCpuCable()
+{
+    m_state.cpuCable = false;
+    ChoosePortCable();
+}
+
+void Engine::SetCpuCableFront(CpuCableFront* front)
+{
+    m_cpuFront = front;
+    if (m_state.cpuCable)
+        ChoosePortCable();
+}
+
+int Engine::OpenCable(std::unique_ptr<CableDriver> cable)
+{
+    if (!cable)
+        return kCableMissing;
+    Take(m_opened, std::move(cable));
+    // The cable runs at the TCK delay already set.
+    m_active->ApplyTckDelay(m_state.tckDelay);
+    return kCableOk;
+}
+
+int Engine::OpenFtdiCable(unsigned long index)
+{
+    std::unique_ptr<CableDriver> cable;
+    if (const int r = FtdiCable::Open(index, cable); r != kCableOk)
+        return r;
+    return OpenCable(std::move(cable));
+}
+
+int Engine::OpenEzUsbCable(const char* instance)
+{
+    std::unique_ptr<CableDriver> cable;
+    if (const int r = EzUsbCable::Open(instance, cable); r != kCableOk)
+        return r;
+    m_state.parityCheck = false;
+    m_state.kestradUnit = false;
+    return OpenCable(std::move(cable));
+}
+
+int Engine::CloseCable()
+{
+    if (!m_opened)
+        return kCableOk;
+    const bool sent = m_opened->Flush();
+    Take(m_opened, nullptr);
+    return sent ? kCableOk : kCableLibraryFailed;
+}
+
+void Engine::CloseLostCable()
+{
+    if (m_opened && m_opened->Lost())
+        Take(m_opened, nullptr);
+}
+
+void Engine::Flush()
+{
+    m_active->Flush();
+    CloseLostCable();
+}
+
+void Engine::SetOS(bool nt)
+{
+    m_state.nt = nt;
+    if (m_cpuFront)
+        m_cpuFront->SetOS(nt);
+    // The CPU cable keeps its own port access.
+    if (m_state.cpuCable)
+        m_state.nt = false;
+}
+
+void Engine::SetFrequency(float kHz)
+{
+    m_state.frequency = kHz;
+    if (const std::optional<int> delay = m_active->TckDelayForFrequency(kHz, m_state.tckDelay))
+        SetTckDelay(*delay);
+}
+
+void Engine::SetTckDelay(int delay)
+{
+    m_state.tckDelay = delay;
+    m_active->ApplyTckDelay(delay);
+}
+
+void Engine::SetI2c(int on)
+{
+    m_state.i2c = on;
+    if (on)
+        m_active->EnterI2c();
+}
+
+void Engine::SetPortToWrite()
+{
+    if (!m_state.portDirectionSet && m_active->SetDataLinesOut())
+        m_state.portDirectionSet = true;
+}
+
+int Engine::DisableNtDriver()
+{
+    if (m_parallelLock)
+        m_parallelLock->Unlock();
+    return m_port->CloseKernelDriver();
+}
+
+} // namespace cablelink

@@ -1,0 +1,139 @@
+#pragma once
+
+// The cable engine as an object: its state, its log and the cables it
+// drives. CableLink's exported functions act on the current engine: the one
+// process-wide instance, or a test's own while a ScopedEngine stands.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/BByteBuffer.h"
+#include "cable/CableDriver.h"
+#include "cable/CableLink.h"
+#include "cable/EngineLog.h"
+#include "cable/EngineState.h"
+
+namespace platform {
+class CableLock;
+}
+
+namespace cablelink {
+
+class CpuCableFront;
+
+// One scan as a caller gives it.
+struct ScanArgs {
+    unsigned short flags = 0;
+    int n = 0;
+    BByteBuffer* tdi = nullptr;
+    BByteBuffer* tdo = nullptr;
+    BByteBuffer* mask = nullptr;
+
+    bool Dr() const { return flags & kScanDR; }
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    EngineState& State() { return m_state; }
+    EngineLog& Log() { return m_log; }
+    // The cable every operation goes to: an opened cable, else the port
+    // cable that the cable name (or the CPU cable setting) chose.
+    CableDriver& Cable() { return *m_active; }
+
+    // ---- Choosing the cable ----
+    void SetCable(const std::string& name);
+    void EnableCpuCable();
+    void DisableCpuCable();
+    // Borrowed; null while there is none.
+    void SetCpuCableFront(CpuCableFront* front);
+    // Takes an opened cable in front of the port cable: kCableOk.
+    int OpenCable(std::unique_ptr<CableDriver> cable);
+    // Opens the FTDI cable of the library's device index, or an EZ-USB cable
+    // instance ("EzUSB-n"): kCableOk, or kCableLibraryFailed.
+    int OpenFtdiCable(unsigned long index);
+    int OpenEzUsbCable(const char* instance);
+    // Sends what the opened cable holds and closes it: kCableOk (also with
+    // none open), or kCableLibraryFailed when the cable did not take it.
+    int CloseCable();
+    bool CableOpened() const { return m_opened != nullptr; }
+
+    // ---- Settings that reach the cable ----
+    void SetOS(bool nt);
+    void SetFrequency(float kHz);
+    void SetTckDelay(int delay);
+    void SetI2c(int on);
+    void Flush();
+    void SetPortToWrite();
+    int DisableNtDriver();
+
+    // ---- TAP moves ----
+    int JumpState(eStates target);
+    void RawTmsShift(unsigned char pattern, unsigned short count);
+
+    // ---- Scans ----
+    // jtagShiftData: into the shift state, the scan, out to the end state.
+    int ShiftData(const ScanArgs& scan);
+    // The scan in the shift state: header, data, trailer, compare, report.
+    int RunScan(const ScanArgs& scan);
+    // The same with the parity pattern ahead of it.
+    int RunParityScan(const ScanArgs& scan);
+    // The header and trailer bits of a scan; `capture` takes their TDO.
+    int ShiftHeader(unsigned short flags, uint8_t* capture = nullptr);
+    void ShiftTrailer(unsigned short flags, uint8_t* capture = nullptr);
+
+    // ---- Delays and clock runs ----
+    void Delay(float ms);
+    void TestDelay(float ms);
+    void RunTck(int n);
+
+private:
+    void Take(std::unique_ptr<CableDriver>& slot, std::unique_ptr<CableDriver> cable);
+    void ChoosePortCable();
+    void CloseLostCable();
+
+    int CloseStack(eStates target);
+    int JumpOlderProtocol(eStates target);
+    void ShiftOlderBypass(int length);
+    int ShiftOnCable(const ShiftRequest& request);
+    LastBit DataLastBit(bool dr) const;
+    bool TrailerDue(bool dr) const;
+    bool MayReadOnly(const ScanArgs& scan, const std::vector<uint8_t>& tdi) const;
+    int ParityPath(const ScanArgs& scan);
+    bool InStackAt(eStates state) const;
+
+    EngineState m_state;
+    EngineLog m_log;
+    CpuCableFront* m_cpuFront = nullptr;
+    std::unique_ptr<CableDriver> m_port;   // chosen by name
+    std::unique_ptr<CableDriver> m_opened; // an opened (USB) cable, in front of it
+    CableDriver* m_active = nullptr;
+    std::unique_ptr<platform::CableLock> m_parallelLock;
+};
+
+// The engine that CableLink's exported functions drive.
+Engine& Current();
+
+// A fresh engine that the exported functions drive while it stands; the
+// engine before it comes back afterwards. For tests and benchmarks.
+class ScopedEngine {
+public:
+    ScopedEngine();
+    ~ScopedEngine();
+    ScopedEngine(const ScopedEngine&) = delete;
+    ScopedEngine& operator=(const ScopedEngine&) = delete;
+
+    Engine& Get() { return m_engine; }
+
+private:
+    Engine m_engine;
+    Engine* m_previous;
+};
+
+} // namespace cablelink

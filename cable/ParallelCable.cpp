@@ -1,0 +1,273 @@
+#include "cable/ParallelCable.h"
+
+#include "cable/EngineState.h"
+#include "cable/ports/LptGate.h"
+
+namespace cablelink {
+
+const PortWiring kBrenvokWiring = {
+    "BRENVOK", {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40}, {0, 0, 0, 0, 0, 0, 0}, 0x40, false, 0x10, false,
+};
+
+// PELMOR: TCK and TDI swapped, QOREN and TRST on the control port, no cable
+// enable or TDO drive line.
+const PortWiring kPelmorWiring = {
+    "PELMOR", {0x02, 0x01, 0x04, 0, 0, 0, 0}, {0, 0, 0, 0x08, 0x01, 0, 0}, 0x80, true, 0x80, true,
+};
+
+namespace {
+
+constexpr uint8_t kControlDirection = 0x20; // data lines in (set) or out
+constexpr uint8_t kKestradQoren = 0x08;
+constexpr uint8_t kKestradTrst = 0x10;
+constexpr uint8_t kKestradEnable = 0x20;
+constexpr unsigned long kDriverQueueSize = 1000;
+
+// The wiring index of a pin code; -1 for no pin or several at once.
+int PinIndex(unsigned char code)
+{
+    switch (code) {
+    case kPinTdi: return 0;
+    case kPinTck: return 1;
+    case kPinTms: return 2;
+    case kPinQoren: return 3;
+    case kPinTrst: return 4;
+    case kPinCableEn: return 5;
+    case kPinTdoDrive: return 6;
+    default: return -1;
+    }
+}
+
+uint8_t Apply(uint8_t image, uint8_t bit, bool set)
+{
+    return set ? static_cast<uint8_t>(image | bit) : static_cast<uint8_t>(image & ~bit);
+}
+
+// The port selections of the driver path need an open driver; the queue
+// itself opens it on first use, a port switch does not.
+void EnsureDriver(EngineState& s)
+{
+    if (nGetHandle())
+        return;
+    char service[] = "qorDev";
+    nInstallDriver(service, s.hasNtDriver ? s.ntDriver.data() : nullptr);
+    boolIOCtrlInit(kDriverQueueSize);
+    fnSetBufferIndex(0);
+}
+
+// One byte to another register: the queue is sent before the switch, and the
+// driver goes back to the data port afterwards, so that no pin write lands
+// in another register.
+void QueuedWriteTo(EngineState& s, uint16_t port, uint8_t value)
+{
+    EnsureDriver(s);
+    nBufferAccess();
+    fnSetBufferIndex(0);
+    boolZEVChangeLPTPort(port);
+    boolIOCtrl(value);
+    nBufferAccess();
+    fnSetBufferIndex(0);
+    boolZEVChangeLPTPort(s.outputPort);
+}
+
+} // namespace
+
+ParallelCable::ParallelCable(const PortWiring& writes, const PortWiring& reads) : m_writes(writes), m_reads(reads) {}
+
+void ParallelCable::ChangeImages(unsigned char code, unsigned char level, bool& data, bool& control)
+{
+    data = control = false;
+    const int i = PinIndex(code);
+    if (i < 0)
+        return;
+    EngineState& s = State();
+    if (const uint8_t bit = m_writes.data[i]) {
+        s.pinImage = Apply(s.pinImage, bit, level != 0);
+        data = true;
+    } else if (const uint8_t bit = m_writes.control[i]) {
+        // The port inverts these control bits: a cleared bit drives the line high.
+        s.pelmorControl = Apply(s.pelmorControl, bit, level == 0);
+        if (code == kPinQoren)
+            s.pelmorQoren = level ? 1 : 0;
+        control = true;
+    }
+}
+
+void ParallelCable::DataWrite(uint8_t value)
+{
+    EngineState& s = State();
+    if (s.nt)
+        boolIOCtrl(value);
+    else
+        platform::LptGateDirectWrite(s.outputPort, value);
+}
+
+void ParallelCable::ControlWrite(uint8_t value)
+{
+    EngineState& s = State();
+    const uint16_t control = static_cast<uint16_t>(s.outputPort + 2);
+    if (s.nt)
+        QueuedWriteTo(s, control, value);
+    else
+        platform::LptGateDirectWrite(control, value);
+}
+
+uint8_t ParallelCable::StatusRead()
+{
+    const int v = platform::LptGateDirectRead(State().inputPort);
+    return static_cast<uint8_t>(v < 0 ? 0xFF : v);
+}
+
+uint8_t ParallelCable::TdoOf(uint8_t status) const
+{
+    const bool high = status & m_reads.tdo;
+    return (high != m_reads.tdoLow) ? 1 : 0;
+}
+
+void ParallelCable::DrivePin(unsigned char code, unsigned char level)
+{
+    bool data = false;
+    bool control = false;
+    ChangeImages(code, level, data, control);
+    if (data)
+        DataWrite(State().pinImage);
+    else if (control)
+        ControlWrite(State().pelmorControl);
+}
+
+void ParallelCable::ChangePin(unsigned char code, unsigned char level)
+{
+    bool data = false;
+    bool control = false;
+    ChangeImages(code, level, data, control);
+}
+
+bool ParallelCable::SamplesQueued() const
+{
+    return State().nt;
+}
+
+unsigned char ParallelCable::ReadTdo()
+{
+    if (State().nt) {
+        // The sample travels with the queued write and comes back in order.
+        boolIOCtrlRead(State().pinImage);
+        return 0;
+    }
+    return TdoOf(StatusRead());
+}
+
+unsigned char ParallelCable::ReadTdoNow()
+{
+    if (State().nt) {
+        boolIOCtrlRead(State().pinImage);
+        return ReadBack(0);
+    }
+    return TdoOf(StatusRead());
+}
+
+unsigned char ParallelCable::ReadBack(int n)
+{
+    if (!State().nt || !ReadsQueueAnswers())
+        return 0;
+    if (n == 0) {
+        if (nBufferAccess() != 0)
+            return 0xFF;
+        fnSetBufferIndex(0);
+    }
+    return TdoOf(static_cast<uint8_t>(nReadBuffIndex(n)));
+}
+
+unsigned char ParallelCable::ReadDone()
+{
+    uint8_t status = 0;
+    if (State().nt) {
+        boolIOCtrlRead(State().pinImage);
+        if (!ReadsQueueAnswers() || nBufferAccess() != 0)
+            return 0;
+        fnSetBufferIndex(0);
+        status = static_cast<uint8_t>(nReadBuffIndex(0));
+    } else {
+        status = StatusRead();
+    }
+    const bool high = status & m_reads.done;
+    return (high != m_reads.doneLow) ? 1 : 0;
+}
+
+bool ParallelCable::Flush()
+{
+    if (State().nt) {
+        nBufferAccess();
+        fnSetBufferIndex(0);
+    }
+    return true;
+}
+
+void ParallelCable::ApplyControlLevels(int qoren, int trst)
+{
+    uint8_t& img = State().pinImage;
+    if (qoren == 0)
+        img = static_cast<uint8_t>((img & ~kKestradQoren) | kKestradEnable);
+    if (qoren == 1)
+        img |= kKestradQoren | kKestradEnable;
+    if (trst == 0)
+        img = static_cast<uint8_t>((img & ~kKestradTrst) | kKestradEnable);
+    if (trst == 1)
+        img |= kKestradTrst | kKestradEnable;
+}
+
+void ParallelCable::PortOut(unsigned short port, unsigned short value)
+{
+    if (State().nt)
+        QueuedWriteTo(State(), port, static_cast<uint8_t>(value));
+    else
+        platform::LptGateDirectWrite(port, static_cast<unsigned char>(value & 0xFF));
+}
+
+unsigned short ParallelCable::PortIn(unsigned short port)
+{
+    EngineState& s = State();
+    if (s.nt) {
+        // The driver reads the register one above its port.
+        EnsureDriver(s);
+        nBufferAccess();
+        fnSetBufferIndex(0);
+        boolZEVChangeLPTPort(static_cast<unsigned short>(port - 1));
+        const int v = nReadByte();
+        boolZEVChangeLPTPort(s.outputPort);
+        return static_cast<unsigned short>(v);
+    }
+    const int v = platform::LptGateDirectRead(port);
+    return static_cast<unsigned short>(v < 0 ? 0 : v);
+}
+
+bool ParallelCable::SetDataLinesOut()
+{
+    EngineState& s = State();
+    const uint16_t control = static_cast<uint16_t>(s.outputPort + 2);
+    if (s.nt) {
+        // A cable with lines on the control port keeps them as its image has them.
+        const uint8_t image = m_writes.control[PinIndex(kPinQoren)] ? s.pelmorControl : 0;
+        ControlWrite(static_cast<uint8_t>(image & ~kControlDirection));
+    } else {
+        const int v = platform::LptGateDirectRead(control);
+        platform::LptGateDirectWrite(control, static_cast<uint8_t>((v < 0 ? 0 : v) & ~kControlDirection));
+    }
+    return true;
+}
+
+int ParallelCable::CloseKernelDriver()
+{
+    if (State().nt && nCloseDriver() != 0)
+        return kCableDriverFailed;
+    return kCableOk;
+}
+
+std::unique_ptr<CableDriver> MakeParallelCable(const std::string& name)
+{
+    const PortWiring& writes = (!name.empty() && name[0] == 'P') ? kPelmorWiring : kBrenvokWiring;
+    const PortWiring& reads = name == "PELMOR" ? kPelmorWiring : kBrenvokWiring;
+    return std::make_unique<ParallelCable>(writes, reads);
+}
+
+} // namespace cablelink

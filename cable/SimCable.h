@@ -1,0 +1,19 @@
+#pragma once
+
+// The "SIM" cable: the simulated board behind the parallel port, wired as
+// its board file says (BRENVOK or PELMOR).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace cablelink {
+
+class CableDriver;
+
+// Puts the current simulated board behind the parallel port at
+// `outputPort` and makes its cable: kCableOk, or kCableMissing with `error`
+// saying why there is no board.
+int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error);
+
+} // namespace cablelink
