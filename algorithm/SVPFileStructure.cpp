@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/BString.h"
 #include "base/Blanks.h"
 
 const char* const SVPFileStructure::kKeywords[kOpcodeCount] = {
@@ -35,17 +36,12 @@ bool IsNameByte(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 bool IsHexText(std::string_view s)
 {
     if (s.empty())
         return false;
     for (const char c : s)
-        if (!IsHex(c))
+        if (!BObject::IsHexDigit(c))
             return false;
     return true;
 }
@@ -491,13 +487,7 @@ uint16_t SVPFileStructure::GetOpcode(const char* keyword)
 
 int SVPFileStructure::CharToHex(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    return util_HexAnsi2Hex(c);
 }
 
 const char* SVPFileStructure::GetChildInstruction(int i) const

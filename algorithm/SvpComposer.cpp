@@ -4,15 +4,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
+#include "base/BFile.h"
+#include "base/BString.h"
 #include "base/Blanks.h"
 #include "chain/XcfDevOption.h"
 #include "chain/cx0714.h"
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/TextLists.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
 const char* const SvpComposer::kKeywords[kKeywordCount] = {
@@ -46,30 +46,6 @@ std::string_view TrimLeft(std::string_view s)
     return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-std::size_t FindNoCase(std::string_view text, std::string_view sub)
-{
-    for (std::size_t i = 0; i + sub.size() <= text.size(); ++i)
-        if (EqualsNoCase(text.substr(i, sub.size()), sub))
-            return i;
-    return std::string_view::npos;
-}
-
 std::string Text(const char* s)
 {
     return s != nullptr ? std::string(s) : std::string();
@@ -95,22 +71,6 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
-bool ReadWhole(const std::string& path, std::string& bytes)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad())
-        return false;
-    bytes = std::move(all).str();
-    return true;
-}
-
 // The configuration and user-flash row counts of the families that have them,
 // by the device's address length.
 struct RowCounts {
@@ -127,15 +87,7 @@ constexpr RowCounts kRowCounts[] = {
 
 SvpComposer::SvpComposer() = default;
 
-SvpComposer::~SvpComposer()
-{
-    if (m_output && m_output->IsOpen()) {
-        if (m_written)
-            m_output->Commit();
-        else
-            m_output->Discard();
-    }
-}
+SvpComposer::~SvpComposer() = default;
 
 char SvpComposer::Hex2HexAnsi(unsigned char value)
 {
@@ -212,7 +164,6 @@ bool SvpComposer::SetOutputFile(const char* path)
     if (path == nullptr || *path == '\0')
         return false;
     m_outputName = path;
-    m_written = false;
     m_holdsKey = false;
     if (!m_output)
         m_output = std::make_unique<platform::AtomicFile>();
@@ -224,11 +175,8 @@ bool SvpComposer::SetFileTemplate(const char* path)
     if (path == nullptr || *path == '\0')
         return false;
     m_template = path;
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr)
-        return false;
-    std::fclose(f);
-    return true;
+    struct stat st {};
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && ::access(path, R_OK) == 0;
 }
 
 jtagShiftBitStream* SvpComposer::SetBypassInstruction(jtagShiftBitStream& stream)
@@ -265,7 +213,7 @@ uint16_t SvpComposer::GetKeyWord(std::string_view line) const
 bool SvpComposer::ReadTemplate(std::string& text) const
 {
     std::string bytes;
-    if (m_template.empty() || !ReadWhole(m_template, bytes))
+    if (m_template.empty() || !bkit::ReadWholeFile(m_template, bytes))
         return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (!cx0714::HasMarker(data, bytes.size())) {
@@ -313,10 +261,12 @@ bool SvpComposer::Write()
     if (m_holdsKey && ::fchmod(::fileno(stream), 0600) != 0)
         return false;
     const std::string bytes = WithCrLf(out);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+        m_output->Discard();
         return false;
-    m_written = std::fflush(stream) == 0;
-    return m_written;
+    }
+    // The target is replaced now, so that a failure to do it is reported.
+    return m_output->Commit();
 }
 
 void SvpComposer::ComposeLine(std::string_view line, std::string& out)
@@ -651,7 +601,7 @@ bool SvpComposer::IsRowWidthFamily() const
 {
     const std::string family = Text(m_device->GetFamily());
     for (const char* name : {"Tavrin2", "Tavrin2_ENG", "BrenvokJuvo2_ENG", "BrenvokJuvo2"})
-        if (EqualsNoCase(family, name))
+        if (devicedb::EqualsNoCase(family, name))
             return true;
     return false;
 }
@@ -660,8 +610,8 @@ bool SvpComposer::IsRowWidthFamily() const
 // itself left as it is), trailing blanks removed, with ".bjd".
 std::string SvpComposer::FileSaveName() const
 {
-    const std::size_t p = FindNoCase(m_outputName, ".svp");
-    const std::string_view stem = p != std::string::npos && p > 0 ? std::string_view(m_outputName).substr(0, p)
+    const int p = FindSubString(m_outputName.c_str(), ".svp", 0, true);
+    const std::string_view stem = p > 0 ? std::string_view(m_outputName).substr(0, static_cast<std::size_t>(p))
                                                                    : std::string_view(m_outputName);
     return std::string(TrimRight(stem)) + ".bjd";
 }

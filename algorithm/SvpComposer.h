@@ -22,8 +22,8 @@ class AtomicFile;
 //
 // A template may be enciphered with the suite's file cipher; it is then
 // deciphered in memory. The output is written to a temporary file beside the
-// target, which replaces the target when the composer is destroyed after a
-// successful Write; until then the target is untouched. An output that holds
+// target, which replaces the target only when Write has written all of it; a
+// failed or missing Write leaves the target untouched. An output that holds
 // a security key gets mode 0600.
 class SvpComposer {
 public:
@@ -47,8 +47,7 @@ public:
     SvpComposer();
     SvpComposer(const SvpComposer&) = delete;
     SvpComposer& operator=(const SvpComposer&) = delete;
-    // Replaces the target with the written file when Write succeeded;
-    // otherwise the target stays as it was.
+    // Drops an output that Write did not complete.
     ~SvpComposer();
 
     // Keeps a copy of the device, checks the directory and prepares the
@@ -67,8 +66,9 @@ public:
                          jtagShiftBitStream* bypassData, const char* bscanMask, const char* dynamicText,
                          MDROption* mdr, SecurityOption* security, unsigned char slaveAddress);
 
-    // Writes the output from the template set by the reader. False when the
-    // template cannot be read or deciphered, or there is no output.
+    // Writes the output from the template set by the reader and replaces
+    // the target with it. False when the template cannot be read or
+    // deciphered, or the output cannot be written.
     bool Write();
 
     // For a stream of at least one bit: the held stream becomes a copy;
@@ -127,6 +127,5 @@ private:
     std::unique_ptr<DeviceInfo> m_device;
     std::unique_ptr<jtagShiftBitStream> m_bypassInstruction;
     std::unique_ptr<jtagShiftBitStream> m_bypassData;
-    bool m_written = false;
     bool m_holdsKey = false;
 };

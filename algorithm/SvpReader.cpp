@@ -7,6 +7,7 @@
 #include <new>
 
 #include "algorithm/SvpComposer.h"
+#include "base/BString.h"
 #include "base/Blanks.h"
 
 namespace {
@@ -85,20 +86,6 @@ bool ParseInteger(const char* text, long long min, long long max, long long& val
         return false;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc() && end == s.data() + s.size() && value >= min && value <= max;
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return c - 'A' + 10;
 }
 
 bool IsMode(const char* mode, const char* a, const char* b)
@@ -484,7 +471,7 @@ int SvpReader::ParseRowValue(std::string_view value, int width, BByteBuffer* row
     for (i += 2; i < value.size(); ++i) {
         if (IsWhiteSpace(value[i]))
             continue;
-        if (!IsHexDigit(value[i]))
+        if (!BObject::IsHexDigit(value[i]))
             return Report(kErrMalformedValue, where + ": " + Quote(std::string(1, value[i]).c_str()) +
                                                   " is no hexadecimal digit");
         digits.push_back(value[i]);
@@ -496,11 +483,11 @@ int SvpReader::ParseRowValue(std::string_view value, int width, BByteBuffer* row
                                               " bits takes " + std::to_string(expected));
     std::size_t k = 0;
     if (digits.size() % 2 != 0) {
-        row->WriteData(static_cast<unsigned char>(HexValue(digits[0])));
+        row->WriteData(static_cast<unsigned char>(util_HexAnsi2Hex(digits[0])));
         k = 1;
     }
     for (; k < digits.size(); k += 2)
-        row->WriteData(static_cast<unsigned char>(HexValue(digits[k]) * 16 + HexValue(digits[k + 1])));
+        row->WriteData(static_cast<unsigned char>(util_HexAnsi2Hex(digits[k]) * 16 + util_HexAnsi2Hex(digits[k + 1])));
     return 0;
 }
 

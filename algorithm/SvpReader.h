@@ -25,8 +25,8 @@ class jtagShiftBitStream;
 // template through SvpComposer.
 //
 // Use for reading: InitSVPFile(device, file, directory, "READ"), Read(),
-// the getters. Use for writing: InitSVPFile(..., "WRITE", ...),
-// Write(template), then destroy the reader: the file is complete only then.
+// the getters. Use for writing: InitSVPFile(..., "WRITE", ...), then
+// Write(template), which replaces the file when all of it is written.
 class SvpReader : public XmlWalker {
 public:
     // Results (component group 6 of the message catalogue).

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace algotest {
 
@@ -53,6 +55,22 @@ inline std::string ReadFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The SVF files every SVF reader of the suite must take: the ones this
+// project's tests play, and the third-party ones when they are there.
+inline std::vector<std::string> KnownGoodSvfFiles()
+{
+    std::vector<std::string> files = {TARKON_SOURCE_DIR "/sim/tests/data/program_u3.svf"};
+    const fs::path shared = TARKON_TESTDATA_DIR "/svf";
+    if (!fs::is_directory(shared)) {
+        std::cout << "[ note ] " << shared << " is absent: only this project's SVF files are used\n";
+        return files;
+    }
+    for (const auto& entry : fs::directory_iterator(shared))
+        if (entry.path().extension() == ".svf")
+            files.push_back(entry.path().string());
+    return files;
 }
 
 } // namespace algotest

@@ -221,15 +221,7 @@ TEST(SvfLintTest, TheEntryLogsOneLinePerFailureAndPrintsNothing)
 // Real SVF files from other tools, and the files this project's tests play.
 TEST(SvfLintTest, SvfFilesOfOthersAndOfThisProjectPass)
 {
-    std::vector<std::string> files = {TARKON_SOURCE_DIR "/sim/tests/data/program_u3.svf"};
-    const fs::path shared = TARKON_TESTDATA_DIR "/svf";
-    if (fs::is_directory(shared)) {
-        for (const auto& entry : fs::directory_iterator(shared))
-            if (entry.path().extension() == ".svf")
-                files.push_back(entry.path().string());
-    } else {
-        std::cout << "[ note ] " << shared << " is absent: only this project's SVF files are checked\n";
-    }
+    const std::vector<std::string> files = KnownGoodSvfFiles();
     for (const std::string& file : files) {
         svflint::Finding f;
         EXPECT_EQ(svflint::CheckFile(file, &f), 0) << file << ": " << f.message;

@@ -351,9 +351,11 @@ TEST(SvpComposerTest, TheOutputReplacesTheTargetOnlyWhenComplete)
         SvpReader writer;
         ASSERT_EQ(writer.InitSVPFile(device.d, out.c_str(), kDataDir.c_str(), "WRITE"), 0);
         ASSERT_EQ(writer.Write(dir.File("family.tpl").c_str()), 0);
-        EXPECT_EQ(ReadFile(out), "previous");   // complete only when the writer is gone
+        EXPECT_EQ(ReadFile(out), "LC1");
     }
     EXPECT_EQ(ReadFile(out), "LC1");
+    for (const auto& entry : fs::directory_iterator(dir.Path()))   // no temporary file is left
+        EXPECT_TRUE(entry.path().extension() == ".svp" || entry.path().extension() == ".tpl") << entry.path();
 }
 
 TEST(SvpComposerTest, SetUpFailuresGiveInitError)
