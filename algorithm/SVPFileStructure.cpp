@@ -24,13 +24,6 @@ using bkit::Trim;
 // A SYNC pattern longer than this is refused rather than allocated.
 constexpr long long kMaxBypassBits = 1LL << 24;
 
-std::string_view TrimLeft(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    return s;
-}
-
 bool IsNameByte(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -61,10 +54,7 @@ std::string Upper(std::string_view s)
 std::string_view KeywordOf(std::string_view statement, std::size_t& pos)
 {
     pos = statement.find_first_of(" \t;");
-    std::string_view keyword = pos == std::string_view::npos ? statement : statement.substr(0, pos);
-    while (!keyword.empty() && IsBlank(keyword.back()))
-        keyword.remove_suffix(1);
-    return keyword;
+    return bkit::TrimEnd(pos == std::string_view::npos ? statement : statement.substr(0, pos));
 }
 
 bool IsScanOpcode(uint16_t op)
@@ -431,7 +421,7 @@ SVPFileStructure::SVPInstructionNode* SVPFileStructure::AddNewInstruction(const 
     const std::string keyword(KeywordOf(text, separator));
     record->opcode = GetOpcode(keyword.c_str());
     const std::string_view rest =
-        separator == std::string_view::npos ? std::string_view() : TrimLeft(text.substr(separator + 1));
+        separator == std::string_view::npos ? std::string_view() : bkit::TrimStart(text.substr(separator + 1));
     if (IsScanOpcode(record->opcode)) {
         if (!ApplyScanFields(rest, true, *record))
             return nullptr;
@@ -463,7 +453,7 @@ SVPFileStructure* SVPFileStructure::SetNewInstruction(const char* text)
         record->opcode = GetOpcode(keyword.c_str());
         if (IsConditionScanOpcode(record->opcode)) {
             const std::string_view rest =
-                separator == std::string_view::npos ? std::string_view() : TrimLeft(s.substr(separator + 1));
+                separator == std::string_view::npos ? std::string_view() : bkit::TrimStart(s.substr(separator + 1));
             if (!ApplyScanFields(rest, false, *record))
                 return nullptr;
         }

@@ -793,16 +793,10 @@ private:
     bool Trst()
     {
         Advance();
-        bool absent = false;
-        if (Is(Kw::ON) || Is(Kw::OFF)) {
-        } else if (Is(Kw::ABSENT)) {
-            absent = true;
-        } else if (m_cur.kind == Tok::Word) {
-            if (m_cur.text != "Z" && m_cur.text != "z")
-                return SyntaxError();
-        } else {
+        const bool absent = Is(Kw::ABSENT);
+        const bool z = m_cur.kind == Tok::Word && (m_cur.text == "Z" || m_cur.text == "z");
+        if (!absent && !z && !Is(Kw::ON) && !Is(Kw::OFF))
             return SyntaxError();
-        }
         Advance();
         if (!Expect(Tok::Semicolon))
             return false;

@@ -30,21 +30,6 @@ const char* const SvpComposer::kKeywords[kKeywordCount] = {
 
 namespace {
 
-using bkit::IsBlank;
-
-std::string_view TrimRight(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view TrimLeft(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    return s;
-}
 
 std::string Text(const char* s)
 {
@@ -287,9 +272,9 @@ void SvpComposer::ComposeLine(std::string_view line, std::string& out)
     const std::string_view before = line.substr(0, at);
     const std::string_view after = line.substr(at + name.size());
     const auto inLine = [&](const std::string& value) {
-        out += TrimRight(before);
+        out += bkit::TrimEnd(before);
         out += value;
-        out += TrimLeft(after);
+        out += bkit::TrimStart(after);
     };
     const bool hasBypassInstruction = m_bypassInstruction != nullptr;
     const bool hasBypassData = m_bypassData != nullptr;
@@ -547,22 +532,22 @@ void SvpComposer::RegisterForm(std::string_view line, std::size_t at, uint16_t k
         length = m_tirLength, pattern = &m_tirPattern, patternKeyword = "TIR_PATTERN";
         break;
     }
-    out += TrimRight(line.substr(0, at));
+    out += bkit::TrimEnd(line.substr(0, at));
     if (length == 0) {
         out += "\t0;\n";
         return;
     }
     out += "\t" + std::to_string(length);
-    const std::string_view rest = TrimLeft(line.substr(at + std::string_view(kKeywords[keyword]).size()));
+    const std::string_view rest = bkit::TrimStart(line.substr(at + std::string_view(kKeywords[keyword]).size()));
     const std::size_t p = rest.find(patternKeyword);
     if (p == std::string_view::npos) {
         out += rest;
         return;
     }
     out += "\t";
-    out += TrimRight(rest.substr(0, p));
+    out += bkit::TrimEnd(rest.substr(0, p));
     out += "#" + *pattern;
-    out += TrimLeft(rest.substr(p + std::string_view(patternKeyword).size()));
+    out += bkit::TrimStart(rest.substr(p + std::string_view(patternKeyword).size()));
 }
 
 void SvpComposer::CombinedForm(std::string_view line, std::string& out) const
@@ -572,9 +557,9 @@ void SvpComposer::CombinedForm(std::string_view line, std::string& out) const
         const std::size_t p = rest.find(keyword);
         if (p == std::string_view::npos)
             return;
-        out += TrimRight(rest.substr(0, p));
+        out += bkit::TrimEnd(rest.substr(0, p));
         out += value;
-        rest = TrimLeft(rest.substr(p + keyword.size()));
+        rest = bkit::TrimStart(rest.substr(p + keyword.size()));
     };
     char mask[16];
     std::snprintf(mask, sizeof mask, "0x%X", static_cast<unsigned>(m_device->GetDeviceIDMask()));
@@ -613,5 +598,5 @@ std::string SvpComposer::FileSaveName() const
     const int p = FindSubString(m_outputName.c_str(), ".svp", 0, true);
     const std::string_view stem = p > 0 ? std::string_view(m_outputName).substr(0, static_cast<std::size_t>(p))
                                                                    : std::string_view(m_outputName);
-    return std::string(TrimRight(stem)) + ".bjd";
+    return std::string(bkit::TrimEnd(stem)) + ".bjd";
 }

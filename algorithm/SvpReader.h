@@ -154,8 +154,10 @@ public:
     bool GetHeaderChain() const { return m_headerChain; }
     int16_t GetStackSize() const { return m_stackSize; }
 
+protected:
     // Loads group 6 of the catalogue into the walker's error handler.
     int OnInitialize() override;
+    // Number the walker's current tag; -38 for a name the format does not know.
     int OnSetStartTag() override;
     int OnSetEndTag() override;
 

@@ -229,26 +229,30 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
     EXPECT_EQ(r->GetHeaderDevices(), (std::vector<std::string>{"sf256"}));
 }
 
-TEST(AuthoredFilesTest, EveryAuthoredFileSatisfiesTheShippedDtd)
+// The coverage template composed into a file of its own for each test.
+class CoverageFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::unique_ptr<DeviceList> db = LoadSimDatabase();
+        ASSERT_TRUE(db);
+        ASSERT_EQ(ComposeCoverage(db->GetDeviceWithCodeName("sf256"), m_file), 0);
+    }
+
+    TempDir m_dir{"coverage"};
+    const std::string m_file = m_dir.File("Coverage.svp");
+};
+
+TEST_F(CoverageFileTest, EveryAuthoredFileSatisfiesTheShippedDtd)
 {
-    std::unique_ptr<DeviceList> db = LoadSimDatabase();
-    ASSERT_TRUE(db);
-    TempDir dir("dtd");
-    const std::string coverage = dir.File("Coverage.svp");
-    ASSERT_EQ(ComposeCoverage(db->GetDeviceWithCodeName("sf256"), coverage), 0);
-    for (const std::string& file : {kSimAlgorithm, coverage})
+    for (const std::string& file : {kSimAlgorithm, m_file})
         EXPECT_EQ(DtdProblems(file), "") << file;
 }
 
-TEST(AuthoredFilesTest, TheCoverageFileUsesEveryElementAndInstruction)
+TEST_F(CoverageFileTest, TheAuthoredFilesUseEveryElementAndInstruction)
 {
-    std::unique_ptr<DeviceList> db = LoadSimDatabase();
-    ASSERT_TRUE(db);
-    TempDir dir("coverage");
-    const std::string out = dir.File("Coverage.svp");
-    ASSERT_EQ(ComposeCoverage(db->GetDeviceWithCodeName("sf256"), out), 0);
     int rc = 0;
-    std::unique_ptr<SvpReader> r = Read(out, rc);
+    std::unique_ptr<SvpReader> r = Read(m_file, rc);
     ASSERT_EQ(rc, 0) << r->GetErrorHandler()->GetErrorOccured(r->GetErrorHandler()->GetNumberOfErrorOccured() - 1);
 
     std::set<int> opcodes;
