@@ -13,14 +13,25 @@ inline bool IsBlank(char c)
     return u < 0x21 || u > 0x7E;
 }
 
-// The text without its blanks at both ends.
-inline std::string_view Trim(std::string_view s)
+// The text without its leading / trailing blanks.
+inline std::string_view TrimStart(std::string_view s)
 {
     while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
+    return s;
+}
+
+inline std::string_view TrimEnd(std::string_view s)
+{
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+// The text without its blanks at both ends.
+inline std::string_view Trim(std::string_view s)
+{
+    return TrimEnd(TrimStart(s));
 }
 
 // The text without spaces, tabs and line ends at both ends; other bytes, those

@@ -445,7 +445,8 @@ TEST(XdfDataTest, DatabaseFilesSatisfyTheShippedDTD)
 {
     std::vector<std::string> files{kFixtures + "/Fixture.xdf", kFixtures + "/Extra.xdf"};
     for (const auto& entry : fs::directory_iterator(TARKON_SOURCE_DIR "/data/DataBase"))
-        files.push_back(entry.path().string());
+        if (entry.path().extension() == ".xdf")   // templates live beside the database files
+            files.push_back(entry.path().string());
     for (const std::string& file : files) {
         const ReadResult r = ReadXdf(file);
         EXPECT_EQ(r.rc, 0) << file << "\n" << r.errors;

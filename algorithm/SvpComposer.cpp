@@ -1,0 +1,602 @@
+#include "algorithm/SvpComposer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "base/BFile.h"
+#include "base/BString.h"
+#include "base/Blanks.h"
+#include "chain/XcfDevOption.h"
+#include "chain/cx0714.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/TextLists.h"
+#include "platform/xmlwalker/AtomicFile.h"
+
+const char* const SvpComposer::kKeywords[kKeywordCount] = {
+    "DEVICE_NAME", "INSTRUCTION_REGISTER_LENGTH", "DEVICE_ROW_WIDTH", "ADDRESS_REGISTER_LENGTH",
+    "ADDRESS_LENGTH", "INI_ADDRESS", "DEVICE_ID_LENGTH", "DEVICE_USERCODE_LENGTH", "BSCAN_REGISTER_LENGTH",
+    "BSCAN_LENGTH", "BSCAN_DATA", "PROGRAMING_PULSE_WIDTH", "VERIFY_PULSE_WIDTH", "ERASE_PULSE_WIDTH",
+    "ID_DATA", "HDR_LENGTH", "HIR_LENGTH", "TDR_LENGTH", "TIR_LENGTH", "TOTAL_HID_LENGTH", "TOTAL_TID_LENGTH",
+    "DEVICE_ID_MASK", "FILE_SAVE", "IO_STATE", "ARCHITECH_LENGTH", "BYPASS_INSTRUCTION_LENGTH",
+    "BYPASS_INSTRUCTION_PATTERN", "BYPASS_DATA_LENGTH", "BYPASS_DATA_PATTERN", "TOTAL_FUSE_MAP",
+    "ARCHITECH_ROW", "BSCAN_MASK", "MDR_DELAY", "MDR_QOREN", "MDR_BSCANPROGRAM", "MDR_BSCANPROGRAMMASK",
+    "MDR_BSCANHIGH", "MDR_BSCANLOW", "MDR_LVDS", "SECURITY_DATA", "SECURITY_KEYLOCK", "MDR_TRST",
+    "DEVICE_REAL_ROW_WIDTH", "DEVICE_CFG_ROW_WIDTH", "DEVICE_UFM_ROW_WIDTH", "SLAVE_ADDRESS_WRITE",
+    "SLAVE_ADDRESS_READ",
+};
+
+namespace {
+
+
+std::string Text(const char* s)
+{
+    return s != nullptr ? std::string(s) : std::string();
+}
+
+std::string HexByte(unsigned value)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%.2X", value & 0xFFu);
+    return buffer;
+}
+
+// The written text in the suite's text-file form: every line end is CR LF.
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out.push_back('\r');
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// The configuration and user-flash row counts of the families that have them,
+// by the device's address length.
+struct RowCounts {
+    uint32_t addressLength;
+    int cfgRows;
+    int ufmRows;
+};
+constexpr RowCounts kRowCounts[] = {
+    {186, 575, 0}, {215, 1151, 192}, {333, 2175, 512}, {420, 3198, 640},
+    {623, 5758, 768}, {770, 9212, 2048}, {888, 12540, 3584},
+};
+
+} // namespace
+
+SvpComposer::SvpComposer() = default;
+
+SvpComposer::~SvpComposer() = default;
+
+char SvpComposer::Hex2HexAnsi(unsigned char value)
+{
+    if (value < 10)
+        return static_cast<char>('0' + value);
+    if (value < 16)
+        return static_cast<char>('A' + value - 10);
+    return 0;
+}
+
+bool SvpComposer::InitSvpComposer(DeviceInfo* device, const char* directory, const char* outputFile)
+{
+    if (device == nullptr)
+        return false;
+    m_device = std::make_unique<DeviceInfo>(device);
+    return SetDefaultDir(directory) && SetOutputFile(outputFile);
+}
+
+bool SvpComposer::InitSvpComposer(DeviceInfo* device, const char* directory, const char* outputFile, int hdrLength,
+                                  const char* hdrPattern, int hirLength, const char* hirPattern, int tdrLength,
+                                  const char* tdrPattern, int tirLength, const char* tirPattern,
+                                  const char* protocol, const char* bscanData, const char* ioState,
+                                  jtagShiftBitStream* bypassInstruction, jtagShiftBitStream* bypassData,
+                                  const char* bscanMask, const char* dynamicText, MDROption* mdr,
+                                  SecurityOption* security, unsigned char slaveAddress)
+{
+    if (!InitSvpComposer(device, directory, outputFile))
+        return false;
+    m_hdrLength = hdrLength;
+    m_hirLength = hirLength;
+    m_tdrLength = tdrLength;
+    m_tirLength = tirLength;
+    const auto keep = [](std::string& field, const char* text) {
+        if (text != nullptr)
+            field = text;
+    };
+    keep(m_hdrPattern, hdrPattern);
+    keep(m_hirPattern, hirPattern);
+    keep(m_tdrPattern, tdrPattern);
+    keep(m_tirPattern, tirPattern);
+    keep(m_protocol, protocol);
+    keep(m_bscanData, bscanData);
+    keep(m_ioState, ioState);
+    keep(m_bscanMask, bscanMask);
+    keep(m_dynamicText, dynamicText);
+    if (bypassInstruction != nullptr)
+        SetBypassInstruction(*bypassInstruction);
+    if (bypassData != nullptr)
+        SetBypassData(*bypassData);
+    if (mdr != nullptr)
+        m_mdr = std::make_unique<MDROption>(mdr);
+    if (security != nullptr)
+        m_security = std::make_unique<SecurityOption>(security);
+    m_slaveWrite = slaveAddress;
+    m_slaveRead = static_cast<unsigned char>(slaveAddress | 0x80);
+    return true;
+}
+
+bool SvpComposer::SetDefaultDir(const char* directory)
+{
+    if (directory == nullptr || *directory == '\0') {
+        m_defaultDir.clear();
+        return false;
+    }
+    struct stat st {};
+    if (::stat(directory, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(directory, X_OK) != 0)
+        return false;
+    m_defaultDir = directory;
+    return true;
+}
+
+bool SvpComposer::SetOutputFile(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    m_outputName = path;
+    m_holdsKey = false;
+    if (!m_output)
+        m_output = std::make_unique<platform::AtomicFile>();
+    return m_output->Open(m_outputName);
+}
+
+bool SvpComposer::SetFileTemplate(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    m_template = path;
+    struct stat st {};
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && ::access(path, R_OK) == 0;
+}
+
+jtagShiftBitStream* SvpComposer::SetBypassInstruction(jtagShiftBitStream& stream)
+{
+    if (stream.GetBufferBitSize() < 1)
+        return nullptr;
+    m_bypassInstruction = std::make_unique<jtagShiftBitStream>(stream);
+    return m_bypassInstruction.get();
+}
+
+jtagShiftBitStream* SvpComposer::SetBypassData(jtagShiftBitStream& stream)
+{
+    if (stream.GetBufferBitSize() < 1)
+        return nullptr;
+    m_bypassData = std::make_unique<jtagShiftBitStream>(stream);
+    return m_bypassData.get();
+}
+
+uint16_t SvpComposer::GetKeyWord(std::string_view line) const
+{
+    for (uint16_t k = 0; k < kKeywordCount; ++k) {
+        const std::size_t at = line.find(kKeywords[k]);
+        if (at == std::string_view::npos)
+            continue;
+        if (k == kMDR_BSCANPROGRAM && line.substr(at).starts_with(kKeywords[kMDR_BSCANPROGRAMMASK]))
+            return kMDR_BSCANPROGRAMMASK;
+        return k;
+    }
+    return kNoKeyword;
+}
+
+// The template's plain text: deciphered in memory when it is enciphered, so
+// no plain copy of it ever reaches the disk.
+bool SvpComposer::ReadTemplate(std::string& text) const
+{
+    std::string bytes;
+    if (m_template.empty() || !bkit::ReadWholeFile(m_template, bytes))
+        return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!cx0714::HasMarker(data, bytes.size())) {
+        text = std::move(bytes);
+        return true;
+    }
+    cx0714 cipher;
+    std::vector<unsigned char> plain;
+    if (cipher.DechipherBytes(data, bytes.size(), plain, false) < 0)
+        return false;
+    text.assign(plain.begin(), plain.end());
+    return true;
+}
+
+bool SvpComposer::Write()
+{
+    if (!m_output || !m_output->IsOpen() || !m_device)
+        return false;
+    std::string text;
+    if (!ReadTemplate(text))
+        return false;
+
+    // Lines are taken as a text-mode reader takes them: a CR before the line
+    // feed is no part of the line.
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    m_holdsKey = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (end != std::string::npos)
+            line.push_back('\n');
+        ComposeLine(line, out);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+
+    std::FILE* stream = m_output->Stream();
+    // A file that holds a security key is readable by its owner alone, from
+    // before the key is written.
+    if (m_holdsKey && ::fchmod(::fileno(stream), 0600) != 0)
+        return false;
+    const std::string bytes = WithCrLf(out);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+        m_output->Discard();
+        return false;
+    }
+    // The target is replaced now, so that a failure to do it is reported.
+    return m_output->Commit();
+}
+
+void SvpComposer::ComposeLine(std::string_view line, std::string& out)
+{
+    const uint16_t keyword = GetKeyWord(line);
+    if (keyword == kNoKeyword) {
+        out += line;
+        if (line.find("function DYNAMIC") != std::string_view::npos) {
+            if (!m_dynamicText.empty())
+                out += "\n\t" + m_dynamicText + "\n";
+            else
+                out += "\n";
+        }
+        return;
+    }
+    const std::string_view name = kKeywords[keyword];
+    const std::size_t at = line.find(name);
+    const std::string_view before = line.substr(0, at);
+    const std::string_view after = line.substr(at + name.size());
+    const auto inLine = [&](const std::string& value) {
+        out += bkit::TrimEnd(before);
+        out += value;
+        out += bkit::TrimStart(after);
+    };
+    const bool hasBypassInstruction = m_bypassInstruction != nullptr;
+    const bool hasBypassData = m_bypassData != nullptr;
+
+    switch (keyword) {
+    case kINI_ADDRESS:
+        out += "\t0x" + InitialAddress() + "\n";
+        return;
+    case kBSCAN_DATA:
+        out += BoundaryScanLine(m_bscanData);
+        return;
+    case kBSCAN_MASK:
+        out += BoundaryScanLine(m_bscanMask);
+        return;
+    case kID_DATA:
+        inLine("\t0x" + IdDigits(false));
+        out += "\n";
+        return;
+    case kDEVICE_ID_MASK:
+        inLine("0x" + IdDigits(true));
+        return;
+    case kHDR_LENGTH:
+    case kHIR_LENGTH:
+    case kTDR_LENGTH:
+    case kTIR_LENGTH:
+        RegisterForm(line, at, keyword, out);
+        return;
+    case kTOTAL_HID_LENGTH:
+    case kTOTAL_TID_LENGTH:
+        CombinedForm(line, out);
+        return;
+    case kBYPASS_INSTRUCTION_LENGTH:
+    case kBYPASS_INSTRUCTION_PATTERN:
+        if (!hasBypassInstruction)
+            return;
+        break;
+    case kBYPASS_DATA_LENGTH:
+    case kBYPASS_DATA_PATTERN:
+        if (!hasBypassData)
+            return;
+        break;
+    case kTOTAL_FUSE_MAP: {
+        const bool spaced = line.find("! Shift") != std::string_view::npos;
+        const std::string value = std::to_string(m_device->GetFuseNumber());
+        out += bkit::Trim(before);
+        out += spaced ? " " + value + " " : value;
+        out += bkit::Trim(after);
+        return;
+    }
+    case kMDR_BSCANPROGRAM:
+    case kMDR_BSCANPROGRAMMASK: {
+        const std::string vector = m_mdr ? Text(keyword == kMDR_BSCANPROGRAM ? m_mdr->GetIOProgramVector()
+                                                                              : m_mdr->GetIOProgramMaskVector())
+                                         : std::string();
+        out += vector.empty() ? BoundaryScanLine(std::string()) : "\t" + vector + "\n";
+        return;
+    }
+    case kMDR_BSCANHIGH:
+    case kMDR_BSCANLOW:
+        out += MdrVectorLine(keyword == kMDR_BSCANHIGH);
+        return;
+    case kMDR_LVDS:
+        out += (m_mdr ? Text(m_mdr->GetIOLVDS()) : std::string()) + "\n";
+        return;
+    case kDEVICE_CFG_ROW_WIDTH:
+    case kDEVICE_UFM_ROW_WIDTH:
+    case kSLAVE_ADDRESS_WRITE:
+    case kSLAVE_ADDRESS_READ:
+        if (!IsRowWidthFamily())
+            return;
+        break;
+    default:
+        break;
+    }
+
+    inLine(KeywordValue(keyword));
+    switch (keyword) {
+    case kBYPASS_INSTRUCTION_PATTERN:
+    case kBYPASS_DATA_PATTERN:
+    case kSECURITY_DATA:
+    case kSECURITY_KEYLOCK:
+        out += "\n";
+        break;
+    default:
+        break;
+    }
+    if (keyword == kSECURITY_DATA && m_security && *m_security->GetSecurityKey() != '\0')
+        m_holdsKey = true;
+}
+
+// The value of a keyword written in line.
+std::string SvpComposer::KeywordValue(uint16_t keyword) const
+{
+    const DeviceInfo& d = *m_device;
+    const auto number = [](auto v) { return std::to_string(v); };
+    switch (keyword) {
+    case kDEVICE_NAME:
+        return Text(d.GetCodeName());
+    case kINSTRUCTION_REGISTER_LENGTH:
+        return number(d.GetIRLength());
+    case kDEVICE_ROW_WIDTH:
+        return number(d.GetDataLength());
+    case kADDRESS_REGISTER_LENGTH:
+    case kADDRESS_LENGTH:
+        return number(d.GetAddressLength());
+    case kDEVICE_ID_LENGTH: {
+        const std::string comm = Text(d.GetComm());
+        if (comm == "JTAG" || (comm == "DUAL" && m_protocol != "ZEV"))
+            return number(d.GetIDLength());
+        if (comm == "ZEV" || comm == "DUAL")
+            return "8";
+        return std::string();
+    }
+    case kDEVICE_USERCODE_LENGTH:
+        return number(d.GetPhysicalUESLength());
+    case kBSCAN_REGISTER_LENGTH:
+    case kBSCAN_LENGTH:
+        return number(d.GetBSCANLength());
+    case kPROGRAMING_PULSE_WIDTH:
+        return number(d.GetProgramTime());
+    case kVERIFY_PULSE_WIDTH:
+        return number(d.GetVerifyTime());
+    case kERASE_PULSE_WIDTH:
+        return number(d.GetEraseTime());
+    case kFILE_SAVE:
+        return FileSaveName();
+    case kIO_STATE:
+        return m_ioState;
+    case kARCHITECH_LENGTH:
+        return number(d.GetARCHLength());
+    case kBYPASS_INSTRUCTION_LENGTH:
+        return " " + number(m_bypassInstruction->GetBufferBitSize()) + " ";
+    case kBYPASS_INSTRUCTION_PATTERN: {
+        // The bytes from byte 0 on as one number; without its leading zero
+        // bytes, but with at least two digits.
+        const int bytes = (m_bypassInstruction->GetBufferBitSize() + 7) / 8;
+        std::string digits;
+        for (int i = 0; i < bytes; ++i) {
+            const unsigned char b = m_bypassInstruction->ReadByte(i);
+            if (digits.empty() && b == 0 && i + 1 < bytes)
+                continue;
+            digits += HexByte(b);
+        }
+        if (digits.size() > 2 && digits[0] == '0')
+            digits.erase(0, 1);
+        return " 0x" + digits + " ";
+    }
+    case kBYPASS_DATA_LENGTH:
+        return " " + number(m_bypassData->GetBufferBitSize()) + " ";
+    case kBYPASS_DATA_PATTERN: {
+        std::string value = " 0x";
+        const int bytes = (m_bypassData->GetBufferBitSize() + 7) / 8;
+        for (int i = 0; i < bytes; ++i)
+            value += HexByte(m_bypassData->ReadByte(i));
+        return value + " ";
+    }
+    case kARCHITECH_ROW:
+        return number(d.GetARCHRow());
+    case kMDR_DELAY:
+        return m_mdr ? number(m_mdr->GetMDRDelay()) : "2";
+    case kMDR_QOREN:
+        return m_mdr && Text(m_mdr->GetPROGRAMN()) == "QorEN" ? "1" : "0";
+    case kSECURITY_DATA: {
+        const std::string key = m_security ? Text(m_security->GetSecurityKey()) : std::string();
+        return key.empty() ? "\t0x0000" : "\t0x" + key;
+    }
+    case kSECURITY_KEYLOCK:
+        return m_security && m_security->GetSecurityLock() ? "1" : "0";
+    case kMDR_TRST:
+        return m_mdr && Text(m_mdr->GetMDRTRST()) == "TRUE" ? "1" : "0";
+    case kDEVICE_REAL_ROW_WIDTH:
+        return number(d.GetBackupDataLength());
+    case kDEVICE_CFG_ROW_WIDTH:
+    case kDEVICE_UFM_ROW_WIDTH:
+        for (const RowCounts& r : kRowCounts)
+            if (r.addressLength == d.GetAddressLength())
+                return number(keyword == kDEVICE_CFG_ROW_WIDTH ? r.cfgRows : r.ufmRows);
+        return "0";
+    case kSLAVE_ADDRESS_WRITE:
+        return "0x" + HexByte(m_slaveWrite);
+    case kSLAVE_ADDRESS_READ:
+        return "0x" + HexByte(m_slaveRead);
+    default:
+        return std::string();
+    }
+}
+
+// 2 to the power w - 1 for the address length w: the register's top bit.
+std::string SvpComposer::InitialAddress() const
+{
+    const uint32_t w = m_device->GetAddressLength();
+    const uint32_t bytes = (w + 7) / 8;
+    char top[8];
+    std::snprintf(top, sizeof top, "%x", w % 8 != 0 ? 1u << (w % 8 - 1) : 0x80u);
+    std::string digits = top;
+    for (uint32_t i = 1; i < bytes; ++i)
+        digits += "00";
+    return digits;
+}
+
+// A tab, "0x" and the register's hexadecimal digits, one per four bits of
+// the boundary-scan register: a longer text keeps its rightmost digits, a
+// shorter one gets leading zeros, so the row always reads back.
+std::string SvpComposer::BoundaryScanLine(const std::string& text) const
+{
+    const std::size_t digits = (static_cast<std::size_t>(m_device->GetBSCANLength()) + 3) / 4;
+    std::string value = text;
+    if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'))
+        value.erase(0, 2);
+    if (value.size() > digits)
+        value = value.substr(value.size() - digits);
+    else
+        value.insert(0, digits - value.size(), '0');
+    return "\t0x" + value + "\n";
+}
+
+std::string SvpComposer::IdDigits(bool mask) const
+{
+    const DeviceInfo& d = *m_device;
+    const std::string comm = Text(d.GetComm());
+    const bool zev = comm == "ZEV" || (comm == "DUAL" && m_protocol == "ZEV");
+    if (zev) {
+        if (mask && comm == "DUAL")
+            return "FF";
+        return HexByte(mask ? d.GetDeviceIDMask() : d.GetqorDeviceID());
+    }
+    if (comm != "JTAG" && comm != "DUAL")
+        return std::string();
+    const uint32_t number = mask ? d.GetDeviceIDMask() : d.GetjtagDeviceID();
+    const int bits = d.GetIDLength();
+    std::string digits;
+    for (int i = 0; i < bits / 8; ++i) {
+        const int shift = bits - 8 * (i + 1);
+        digits += HexByte(shift < 32 ? number >> shift : 0);
+    }
+    return digits;
+}
+
+void SvpComposer::RegisterForm(std::string_view line, std::size_t at, uint16_t keyword, std::string& out) const
+{
+    int length = 0;
+    const std::string* pattern = nullptr;
+    const char* patternKeyword = nullptr;
+    switch (keyword) {
+    case kHDR_LENGTH:
+        length = m_hdrLength, pattern = &m_hdrPattern, patternKeyword = "HDR_PATTERN";
+        break;
+    case kHIR_LENGTH:
+        length = m_hirLength, pattern = &m_hirPattern, patternKeyword = "HIR_PATTERN";
+        break;
+    case kTDR_LENGTH:
+        length = m_tdrLength, pattern = &m_tdrPattern, patternKeyword = "TDR_PATTERN";
+        break;
+    default:
+        length = m_tirLength, pattern = &m_tirPattern, patternKeyword = "TIR_PATTERN";
+        break;
+    }
+    out += bkit::TrimEnd(line.substr(0, at));
+    if (length == 0) {
+        out += "\t0;\n";
+        return;
+    }
+    out += "\t" + std::to_string(length);
+    const std::string_view rest = bkit::TrimStart(line.substr(at + std::string_view(kKeywords[keyword]).size()));
+    const std::size_t p = rest.find(patternKeyword);
+    if (p == std::string_view::npos) {
+        out += rest;
+        return;
+    }
+    out += "\t";
+    out += bkit::TrimEnd(rest.substr(0, p));
+    out += "#" + *pattern;
+    out += bkit::TrimStart(rest.substr(p + std::string_view(patternKeyword).size()));
+}
+
+void SvpComposer::CombinedForm(std::string_view line, std::string& out) const
+{
+    std::string_view rest = line;
+    const auto replace = [&](std::string_view keyword, const std::string& value) {
+        const std::size_t p = rest.find(keyword);
+        if (p == std::string_view::npos)
+            return;
+        out += bkit::TrimEnd(rest.substr(0, p));
+        out += value;
+        rest = bkit::TrimStart(rest.substr(p + keyword.size()));
+    };
+    char mask[16];
+    std::snprintf(mask, sizeof mask, "0x%X", static_cast<unsigned>(m_device->GetDeviceIDMask()));
+    replace("TOTAL_TID_LENGTH", std::to_string(8LL * m_tdrLength));
+    replace("DEVICE_ID_MASK", mask);
+    replace("TOTAL_HID_LENGTH", std::to_string(8LL * m_hdrLength));
+    out += rest;
+}
+
+std::string SvpComposer::MdrVectorLine(bool high) const
+{
+    const std::string vector = m_mdr ? Text(high ? m_mdr->GetIOProgramHighVector() : m_mdr->GetIOProgramLowVector())
+                                     : std::string();
+    if (vector.empty())
+        return "\n";
+    const std::string length = std::to_string(m_device->GetBSCANLength());
+    if (Text(m_mdr->GetMDRIOState()) == "Dynamic IO")
+        return "\nSDR " + length + "  TDI (" + vector + ")\n\tDMASK (" + Text(m_mdr->GetIOProgramDMaskVector()) +
+               ");\n";
+    return "\nSDR " + length + "  TDI (" + vector + ");\n";
+}
+
+bool SvpComposer::IsRowWidthFamily() const
+{
+    const std::string family = Text(m_device->GetFamily());
+    for (const char* name : {"Tavrin2", "Tavrin2_ENG", "BrenvokJuvo2_ENG", "BrenvokJuvo2"})
+        if (devicedb::EqualsNoCase(family, name))
+            return true;
+    return false;
+}
+
+// The output name up to its ".svp" (found in any letter case, the name
+// itself left as it is), trailing blanks removed, with ".bjd".
+std::string SvpComposer::FileSaveName() const
+{
+    const int p = FindSubString(m_outputName.c_str(), ".svp", 0, true);
+    const std::string_view stem = p > 0 ? std::string_view(m_outputName).substr(0, static_cast<std::size_t>(p))
+                                                                   : std::string_view(m_outputName);
+    return std::string(bkit::TrimEnd(stem)) + ".bjd";
+}
