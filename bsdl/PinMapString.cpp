@@ -1,0 +1,65 @@
+#include "bsdl/PinMapString.h"
+
+#include <vector>
+
+#include "bsdl/BScanParser.h"
+#include "bsdl/BsdlText.h"
+
+namespace bsdl {
+
+void SplitTopLevel(const std::string& text, std::vector<std::string>& pieces)
+{
+    pieces.clear();
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ',';
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (c == ',' && (depth <= 0 || i == text.size())) {
+            pieces.emplace_back(Trim(std::string_view(text).substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+}
+
+int ForEachPin(const std::string& value,
+               const std::function<void(const std::string& port, int k, const std::string& pin)>& pin)
+{
+    std::vector<std::string> entries;
+    SplitTopLevel(value, entries);
+    std::vector<std::string> pins;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const std::string& entry = entries[e];
+        if (entry.empty()) {
+            if (e + 1 == entries.size())
+                break; // a comma after the last entry
+            return kBadValue;
+        }
+        const std::size_t colon = entry.find(':');
+        if (colon == std::string::npos)
+            return kBadValue;
+        const std::string port(Trim(std::string_view(entry).substr(0, colon)));
+        const std::string_view rhs = Trim(std::string_view(entry).substr(colon + 1));
+        if (port.empty() || HasSpace(port) || rhs.empty())
+            return kBadValue;
+        if (rhs.front() == '(') {
+            if (rhs.back() != ')')
+                return kBadValue;
+            std::string list(rhs.substr(1, rhs.size() - 2));
+            SplitTopLevel(list, pins);
+        } else {
+            pins.assign(1, std::string(rhs));
+        }
+        for (std::size_t k = 0; k < pins.size(); ++k) {
+            if (pins[k].empty() || HasSpace(pins[k]) || pins[k].find_first_of("(),:") != std::string::npos)
+                return kBadValue;
+            pin(port, static_cast<int>(k), pins[k]);
+        }
+    }
+    return 0;
+}
+
+} // namespace bsdl
