@@ -185,11 +185,9 @@ int BPinNode::SetInput(eSignal v)
 {
     if (!HasCells())
         return bsdl::kFailed;
-    if (BBScanCell* observe = ObserveCell()) {
-        observe->SetCurrentValue(Level(v));
-        return bsdl::kOk;
-    }
-    BBScanCell* input = InputCell();
+    // An observe-only cell is the one that sees the pin where there is one.
+    BBScanCell* observe = ObserveCell();
+    BBScanCell* input = observe != nullptr ? observe : InputCell();
     if (input == nullptr)
         return bsdl::kFailed;
     input->SetCurrentValue(Level(v));
@@ -223,7 +221,7 @@ int BPinNode::SetOutput(eSignal v)
     if (control != nullptr)
         control->SetCurrentValue(output->GetDisableValue() == LOW ? HIGH : LOW); // the enabling level
     output->SetCurrentValue(Level(v));
-    if (m_type == ePortInout && InputCell() == nullptr)
+    if (m_type == ePortInout && InputCell() == nullptr && ObserveCell() == nullptr)
         return bsdl::kFailed;
     return bsdl::kOk;
 }

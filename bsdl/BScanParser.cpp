@@ -178,12 +178,12 @@ int BScanParser::ReadStatements()
     Statement statement;
     if (const int r = m_source.NextStatement(statement); r < 0)
         return r;
-    std::string rest;
+    Statement rest;
     if (const int r = ReadEntity(statement, rest); r < 0)
         return r;
-    if (!rest.empty()) {
+    if (!rest.text.empty()) {
         // The generic or port clause that shares the entity's statement.
-        if (const int r = Dispatch(statement, rest); r != 0)
+        if (const int r = Dispatch(rest, rest.text); r != 0)
             return r > 0 ? 0 : r;
     }
     while (true) {
@@ -217,7 +217,7 @@ int BScanParser::Dispatch(const Statement& statement, const std::string& text)
     return bsdl::kNotBsdl;
 }
 
-int BScanParser::ReadEntity(const Statement& statement, std::string& rest)
+int BScanParser::ReadEntity(const Statement& statement, Statement& rest)
 {
     const std::string& text = statement.text;
     std::size_t at = 0;
@@ -230,7 +230,13 @@ int BScanParser::ReadEntity(const Statement& statement, std::string& rest)
     if (name.empty() || !bsdl::EqualsNoCase(bsdl::FirstWord(text.substr(nameEnd), &isEnd), "is"))
         return bsdl::kNotBsdl;
     m_componentName = name;
-    rest.assign(bsdl::Trim(std::string_view(text).substr(nameEnd + isEnd)));
+    std::size_t start = nameEnd + isEnd;
+    while (start < text.size() && bsdl::IsSpace(text[start]))
+        ++start;
+    rest.text = text.substr(start);
+    for (const auto& [at, comment] : statement.comments)
+        if (at >= start)
+            rest.comments.emplace_back(at - start, comment);
     return 0;
 }
 

@@ -83,7 +83,7 @@ protected:
     virtual int Reset();
     int ReadStatements();
     int Dispatch(const bsdl::Statement& statement, const std::string& text);
-    int ReadEntity(const bsdl::Statement& statement, std::string& rest);
+    int ReadEntity(const bsdl::Statement& statement, bsdl::Statement& rest);
     int ReadGeneric(const std::string& text);
     int ReadPort(const std::string& text);
     int CreatePort(const std::string& declaration);

@@ -324,7 +324,8 @@ int BScanPinMap::GetPinIndexwPortName(const char* portName)
     BPinNode* port = GetPortwName(portName);
     if (port == nullptr)
         return bsdl::kFailed;
-    const BBScanCell* input = port->InputCell();
+    // The cell that captures the pin: an input cell, else an observe-only one.
+    const BBScanCell* input = port->InputCell() != nullptr ? port->InputCell() : port->ObserveCell();
     return input != nullptr ? input->GetBoundaryCellPosition() : 0;
 }
 

@@ -76,8 +76,8 @@ public:
     // The pin number of the first port with that pin name; -1 when none.
     int GetPinNumber(const char* pinName);
     int GetPinNumberwPortName(const char* portName);
-    // Position of the port's first INPUT, BIDIR or BIDIR_IN cell; 0 when it
-    // has none; -1 when there is no such port.
+    // Position of the port's first INPUT, BIDIR or BIDIR_IN cell (else its
+    // first OBSERVE_ONLY cell); 0 when it has none; -1 when there is no such port.
     int GetPinIndexwPortName(const char* portName);
 
     // The first port with pin number n (any n of 1 or more).

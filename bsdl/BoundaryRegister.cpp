@@ -59,6 +59,16 @@ bool DisableResult(const std::string& text, eSignal& v)
     return false;
 }
 
+// The pin name of the cell of a grouping element: NAME(i) is NAMEi.
+std::string CellName(const std::string& element)
+{
+    const std::size_t open = element.find('(');
+    if (open == std::string::npos || element.back() != ')')
+        return element;
+    return std::string(bsdl::Trim(std::string_view(element).substr(0, open))) +
+           std::string(bsdl::Trim(std::string_view(element).substr(open + 1, element.size() - open - 2)));
+}
+
 // The comment as an original pin name: its '-' and blanks left out.
 std::string OriginalName(const std::string& comment)
 {
@@ -261,7 +271,7 @@ void BScanParser::CompleteDifferentialPairs()
 {
     for (std::size_t i = 0; i < m_pairs.size();) {
         CDifferentialPair& pair = m_pairs[i];
-        BBScanCell* positive = m_pinMap->GetBScanCell(pair.GetPositiveElement());
+        BBScanCell* positive = m_pinMap->GetBScanCell(CellName(pair.GetPositiveElement()).c_str());
         if (positive == nullptr) {
             ++i;
             continue;
