@@ -143,7 +143,7 @@ private:
     void NextLine(Pos& p) const { ++p.line, p.col = 0; }
     bool SeekLine(const char* key, std::size_t from, std::size_t& line) const;
     bool SeekText(const char* key, Pos& p) const;
-    char ReadName(Pos& p, std::string& name, bool continueLines) const;
+    char ReadName(Pos& p, std::string& name) const;
 
     int CellNumberFlag();
     int ReadPackage();
@@ -258,25 +258,21 @@ bool Run::SeekText(const char* key, Pos& p) const
 }
 
 // Reads a name up to the next ',', ')', '&' or ';' with its blanks and
-// quotation marks dropped, and returns that character ('\0' at the end of the
-// file). Where the line ends or holds an '&', the name goes on on the next
-// line when continueLines is set; otherwise the line end ends it ('\n').
-char Run::ReadName(Pos& p, std::string& name, bool continueLines) const
+// quotation marks dropped, and returns that character, at which p is left
+// ('\0' at the end of the file). Where the line ends or holds an '&', the
+// name goes on on the next line.
+char Run::ReadName(Pos& p, std::string& name) const
 {
     name.clear();
     while (true) {
         const char c = At(p);
-        if (c == '\0')
+        if (c == '\0' || c == ',' || c == ')' || c == ';')
             return c;
         if (c == '\n' || c == '&') {
-            if (!continueLines)
-                return c;
             NextLine(p);
             continue;
         }
         Advance(p);
-        if (c == ',' || c == ')' || c == ';')
-            return c;
         if (!IsBlank(c) && c != '"')
             name += c;
     }
@@ -613,7 +609,7 @@ int Run::ReadPortPins(std::size_t mapLine, PortEntry& port, long& given)
     std::size_t k = 0;
     std::string name;
     while (true) {
-        const char end = ReadName(p, name, true);
+        const char end = ReadName(p, name);
         if (end == '\0' || (end == ';' && name.empty()))
             return kFailed;
         if (!name.empty()) {
@@ -628,6 +624,7 @@ int Run::ReadPortPins(std::size_t mapLine, PortEntry& port, long& given)
             break;
         if (end == ';')
             return kFailed;
+        Advance(p); // past the ',' or ')'
     }
     return k == port.pins.size() ? 0 : kFailed;
 }
@@ -771,11 +768,19 @@ int Run::ReadBoundaryRegister()
         }
         if (At(p) == '\0' || number != expected)
             return kFailed;
+        // Behind the '(' the cell type, behind each ',' the next field.
         if (!SeekText("(", p))
             return kFailed;
-        if (ReadName(p, type, true) != ',' || ReadName(p, port, true) != ',' || ReadName(p, function, true) != ',')
+        ReadName(p, type);
+        if (!SeekText(",", p))
             return kFailed;
-        const char afterSafe = ReadName(p, safe, true);
+        ReadName(p, port);
+        if (!SeekText(",", p))
+            return kFailed;
+        ReadName(p, function);
+        if (!SeekText(",", p))
+            return kFailed;
+        const char afterSafe = ReadName(p, safe);
         if (afterSafe != ',' && afterSafe != ')')
             return kFailed;
         if (!port.empty() && bsdl::IsLetter(port[0])) {
@@ -787,10 +792,15 @@ int Run::ReadBoundaryRegister()
         const bool driver = bsdl::EqualsNoCase(function, "output2") || bsdl::EqualsNoCase(function, "output3") ||
                             bsdl::EqualsNoCase(function, "bidir");
         if (driver && afterSafe == ',') {
-            if (ReadName(p, field, true) != ',')
+            Advance(p);
+            if (ReadName(p, field) != ',')
                 return kFailed;
             control = static_cast<int>(LeadingNumber(field));
-            if (ReadName(p, field, true) != ',' || ReadName(p, field, true) != ')')
+            Advance(p);
+            if (ReadName(p, field) != ',')
+                return kFailed;
+            Advance(p);
+            if (ReadName(p, field) != ')')
                 return kFailed;
         }
         // Every cell but the last ends its line with '&'.
