@@ -18,7 +18,6 @@ namespace bsdl {
 constexpr int kCannotOpen = -1;        // no BSDL file open, or it cannot be opened; a bad PORT_GROUPING
 constexpr int kNoDirectory = -2;       // the default directory does not exist
 constexpr int kNotBsdl = -5;           // no entity first, or a statement the reader does not know
-constexpr int kNoBuffer = -6;
 constexpr int kNoPinMap = -7;          // the pin map cannot be made (too many ports, no memory)
 constexpr int kBadValue = -8;          // a zero or bad length, a bad boundary register, an empty name
 constexpr int kLengthBeforePorts = -9; // BOUNDARY_LENGTH before any port
@@ -105,8 +104,8 @@ private:
     struct CellEntry;
     int ParseBoundaryEntries(const std::string& value,
                              const std::vector<std::pair<std::size_t, std::string>>& comments,
-                             std::vector<CellEntry>& entries) const;
-    int FillCells(const std::vector<CellEntry>& entries);
+                             std::vector<CellEntry>& entries, std::vector<std::string>& names) const;
+    int FillCells(const std::vector<CellEntry>& entries, const std::vector<std::string>& names);
     eSignal StartingLevel(int cell, eSignal safeValue) const;
     void CompleteDifferentialPairs();
     void DropPair(std::size_t index);

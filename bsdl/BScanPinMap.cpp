@@ -61,6 +61,7 @@ void BScanPinMap::RefreshNameIndex()
     if (m_nameIndexAt == m_nameChanges && m_nameIndexCount == m_ports.GetCount())
         return;
     m_byName.clear();
+    m_byName.reserve(static_cast<std::size_t>(m_ports.GetCount()));
     for (int i = 0; i < m_ports.GetCount(); ++i) {
         BPinNode* port = PortAt(i);
         if (port == nullptr)
@@ -72,6 +73,8 @@ void BScanPinMap::RefreshNameIndex()
     }
     m_nameIndexAt = m_nameChanges;
     m_nameIndexCount = m_ports.GetCount();
+    m_lastName.clear();
+    m_lastPorts = nullptr;
 }
 
 void BScanPinMap::RefreshNumberIndex()
@@ -80,6 +83,7 @@ void BScanPinMap::RefreshNumberIndex()
         return;
     RefreshNameIndex(); // binds ports added since to this map's counters
     m_byNumber.clear();
+    m_byNumber.reserve(static_cast<std::size_t>(m_ports.GetCount()));
     for (int i = 0; i < m_ports.GetCount(); ++i) {
         BPinNode* port = PortAt(i);
         if (port != nullptr && port->GetPinNumber() >= 1)
@@ -94,8 +98,14 @@ const std::vector<BPinNode*>* BScanPinMap::PortsNamed(const char* portName)
     if (portName == nullptr || *portName == '\0')
         return nullptr;
     RefreshNameIndex();
+    if (m_lastPorts != nullptr && bsdl::EqualsNoCase(m_lastName, portName))
+        return m_lastPorts;
     auto it = m_byName.find(bsdl::UpperCopy(portName));
-    return it == m_byName.end() ? nullptr : &it->second;
+    if (it == m_byName.end())
+        return nullptr;
+    m_lastName = it->first;
+    m_lastPorts = &it->second;
+    return m_lastPorts;
 }
 
 void BScanPinMap::SerialSetPinName(const char* portName, int k, const char* pinName)

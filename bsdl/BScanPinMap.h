@@ -127,5 +127,8 @@ private:
     unsigned m_nameIndexAt = ~0u;
     unsigned m_numberIndexAt = ~0u;
     int m_nameIndexCount = -1;
+    // The last name looked up: cells of one port come one after the other.
+    std::string m_lastName;
+    const std::vector<BPinNode*>* m_lastPorts = nullptr;
     int m_numberIndexCount = -1;
 };

@@ -10,24 +10,24 @@
 // with the port "*", a port name, or a name and a vector index in parentheses.
 // A comment on the line of an entry becomes that cell's original pin name.
 
+// One entry; its texts point into the register's value.
 struct BScanParser::CellEntry {
     int number = -1;
-    std::string cellType;
-    std::string port;     // empty for "*"
-    bool indexed = false; // the port was written NAME(i)
+    std::string_view cellType;
+    std::string_view port; // empty for "*"
+    bool indexed = false;  // the port was written NAME(i)
     int index = 0;
-    std::string function;
+    std::string_view function;
     eSignal safe = DONTCARE;
     int control = -1;
     eSignal disableValue = LOW;
     eSignal disableResult = HIGH_Z;
-    std::string comment;
-    bool hasComment = false;
+    int comment = -1; // the entry's original pin name in the list of names
 };
 
 namespace {
 
-bool SafeValue(const std::string& text, eSignal& v)
+bool SafeValue(std::string_view text, eSignal& v)
 {
     if (bsdl::EqualsNoCase(text, "X"))
         v = DONTCARE;
@@ -40,7 +40,7 @@ bool SafeValue(const std::string& text, eSignal& v)
     return true;
 }
 
-bool DisableValue(const std::string& text, eSignal& v)
+bool DisableValue(std::string_view text, eSignal& v)
 {
     if (text != "0" && text != "1")
         return false;
@@ -48,7 +48,7 @@ bool DisableValue(const std::string& text, eSignal& v)
     return true;
 }
 
-bool DisableResult(const std::string& text, eSignal& v)
+bool DisableResult(std::string_view text, eSignal& v)
 {
     static constexpr const char* kResults[] = {"Z", "PULL0", "PULL1", "WEAK0", "WEAK1"};
     for (int i = 0; i < 5; ++i)
@@ -85,9 +85,9 @@ std::string OriginalName(const std::string& comment)
 // that is not a list of entries separated by commas.
 int BScanParser::ParseBoundaryEntries(const std::string& value,
                                       const std::vector<std::pair<std::size_t, std::string>>& comments,
-                                      std::vector<CellEntry>& entries) const
+                                      std::vector<CellEntry>& entries, std::vector<std::string>& names) const
 {
-    std::vector<std::string> texts;
+    std::vector<std::string_view> texts;
     std::vector<std::size_t> ends; // where each entry's text ends in the value
     std::size_t i = 0;
     while (i < value.size()) {
@@ -109,7 +109,7 @@ int BScanParser::ParseBoundaryEntries(const std::string& value,
         }
         if (i >= value.size())
             return bsdl::kBadValue; // an entry that never closes
-        texts.emplace_back(value, start, i + 1 - start);
+        texts.push_back(std::string_view(value).substr(start, i + 1 - start));
         ends.push_back(++i);
         while (i < value.size() && bsdl::IsSpace(value[i]))
             ++i;
@@ -120,13 +120,13 @@ int BScanParser::ParseBoundaryEntries(const std::string& value,
         return bsdl::kBadValue;
 
     entries.assign(texts.size(), CellEntry());
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     for (std::size_t e = 0; e < texts.size(); ++e) {
-        const std::string& text = texts[e];
+        const std::string_view text = texts[e];
         CellEntry& entry = entries[e];
         const std::size_t open = text.find('(');
         long number = 0;
-        if (!bsdl::ParseCount(bsdl::Trim(std::string_view(text).substr(0, open)), number))
+        if (!bsdl::ParseCount(bsdl::Trim(text.substr(0, open)), number))
             return bsdl::kBadValue;
         bsdl::SplitTopLevel(text.substr(open + 1, text.size() - open - 2), fields);
         if (fields.size() != 4 && fields.size() != 7)
@@ -137,22 +137,21 @@ int BScanParser::ParseBoundaryEntries(const std::string& value,
         if (entry.cellType.empty() || entry.function.empty() || !SafeValue(fields[3], entry.safe))
             return bsdl::kBadValue;
 
-        const std::string& port = fields[1];
+        const std::string_view port = fields[1];
         const std::size_t paren = port.find('(');
         if (port == "*") {
-            entry.port.clear();
+            entry.port = std::string_view();
         } else if (paren == std::string::npos) {
             entry.port = port;
         } else {
             long index = 0;
-            if (port.back() != ')' ||
-                !bsdl::ParseCount(bsdl::Trim(std::string_view(port).substr(paren + 1, port.size() - paren - 2)), index))
+            if (port.back() != ')' || !bsdl::ParseCount(bsdl::Trim(port.substr(paren + 1, port.size() - paren - 2)), index))
                 return bsdl::kBadValue;
-            entry.port.assign(bsdl::Trim(std::string_view(port).substr(0, paren)));
+            entry.port = bsdl::Trim(port.substr(0, paren));
             entry.indexed = true;
             entry.index = static_cast<int>(index);
         }
-        if (port != "*" && (entry.port.empty() || bsdl::FirstWord(entry.port) != entry.port))
+        if (port != "*" && (entry.port.empty() || !bsdl::IsIdentifier(entry.port)))
             return bsdl::kBadValue;
 
         if (fields.size() == 7) {
@@ -170,8 +169,8 @@ int BScanParser::ParseBoundaryEntries(const std::string& value,
         while (e < ends.size() && ends[e] <= at)
             ++e;
         if (e > 0) {
-            entries[e - 1].comment = OriginalName(comment);
-            entries[e - 1].hasComment = true;
+            entries[e - 1].comment = static_cast<int>(names.size());
+            names.push_back(OriginalName(comment));
         }
     }
     return 0;
@@ -197,9 +196,12 @@ eSignal BScanParser::StartingLevel(int cell, eSignal safeValue) const
 
 // Fills the cell table; a cell listed twice is a merged cell, whose entry
 // that names a port keeps the cell (the other one only makes it a control).
-int BScanParser::FillCells(const std::vector<CellEntry>& entries)
+int BScanParser::FillCells(const std::vector<CellEntry>& entries, const std::vector<std::string>& names)
 {
     const int length = m_pinMap->GetBScanLength();
+    std::string cellType;
+    std::string port;
+    std::string function;
     std::vector<unsigned char> listed(static_cast<std::size_t>(length), 0);
     for (const CellEntry& entry : entries) {
         BBScanCell* cell = m_pinMap->GetBScanCell(entry.number);
@@ -217,15 +219,21 @@ int BScanParser::FillCells(const std::vector<CellEntry>& entries)
                 *cell = BBScanCell();
             }
         }
-        const int place = entry.indexed ? VectorPlace(entry.port, entry.index) : 0;
-        const int r = m_pinMap->AddNewRegister(entry.number, entry.cellType.c_str(), entry.port.c_str(), place,
-                                               entry.function.c_str(), entry.safe, entry.control, entry.disableValue,
-                                               entry.disableResult, StartingLevel(entry.number, entry.safe),
-                                               entry.hasComment ? entry.comment.c_str() : nullptr);
-        if (r < 0)
+        cellType.assign(entry.cellType);
+        port.assign(entry.port);
+        function.assign(entry.function);
+        const int place = entry.indexed ? VectorPlace(port, entry.index) : 0;
+        const int r = m_pinMap->AddNewRegister(entry.number, cellType.c_str(), port.c_str(), place, function.c_str(),
+                                               entry.safe, entry.control, entry.disableValue, entry.disableResult,
+                                               StartingLevel(entry.number, entry.safe),
+                                               entry.comment >= 0 ? names[entry.comment].c_str() : nullptr);
+        if (r < 0) {
+            m_problem = "the boundary register's cell " + std::to_string(entry.number) +
+                        " lies outside BOUNDARY_LENGTH or its function does not suit its port";
             return r;
+        }
         if (entry.indexed)
-            cell->SetPinName((entry.port + std::to_string(entry.index)).c_str());
+            cell->SetPinName((port + std::to_string(entry.index)).c_str());
     }
     // Every cell of the register is described, none more than twice.
     for (std::size_t c = 0; c < listed.size(); ++c) {
@@ -243,13 +251,16 @@ int BScanParser::ReadBSCANBoundaryRegister(const bsdl::Statement& statement, std
     std::vector<std::pair<std::size_t, std::string>> comments;
     const std::string value = bsdl::StringValue(statement, valueAt, &comments);
     std::vector<CellEntry> entries;
-    if (const int r = ParseBoundaryEntries(value, comments, entries); r < 0) {
+    std::vector<std::string> names;
+    if (const int r = ParseBoundaryEntries(value, comments, entries, names); r < 0) {
         m_problem = "the boundary register is not a list of cell entries";
         return r;
     }
-    if (m_pinMap == nullptr || m_pinMap->GetBScanLength() == 0)
-        return bsdl::kCannotOpen; // BOUNDARY_LENGTH must come first
-    const int r = FillCells(entries);
+    if (m_pinMap == nullptr || m_pinMap->GetBScanLength() == 0) {
+        m_problem = "BOUNDARY_REGISTER stands before BOUNDARY_LENGTH";
+        return bsdl::kCannotOpen;
+    }
+    const int r = FillCells(entries, names);
     CompleteDifferentialPairs();
     return r;
 }

@@ -55,6 +55,17 @@ inline bool IsWordChar(char c)
     return IsLetter(c) || IsDigit(c) || c == '_';
 }
 
+// A VHDL identifier: a letter, then letters, digits and '_'.
+inline bool IsIdentifier(std::string_view s)
+{
+    if (s.empty() || !IsLetter(s.front()))
+        return false;
+    for (char c : s)
+        if (!IsWordChar(c))
+            return false;
+    return true;
+}
+
 inline std::string_view Trim(std::string_view s)
 {
     return bkit::Trim(s);

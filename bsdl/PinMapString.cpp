@@ -9,6 +9,13 @@ namespace bsdl {
 
 void SplitTopLevel(const std::string& text, std::vector<std::string>& pieces)
 {
+    std::vector<std::string_view> views;
+    SplitTopLevel(std::string_view(text), views);
+    pieces.assign(views.begin(), views.end());
+}
+
+void SplitTopLevel(std::string_view text, std::vector<std::string_view>& pieces)
+{
     pieces.clear();
     int depth = 0;
     std::size_t start = 0;
@@ -19,7 +26,7 @@ void SplitTopLevel(const std::string& text, std::vector<std::string>& pieces)
         else if (c == ')')
             --depth;
         else if (c == ',' && (depth <= 0 || i == text.size())) {
-            pieces.emplace_back(Trim(std::string_view(text).substr(start, i - start)));
+            pieces.push_back(Trim(text.substr(start, i - start)));
             start = i + 1;
         }
     }

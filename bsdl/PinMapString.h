@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bsdl {
@@ -15,5 +16,6 @@ int ForEachPin(const std::string& value,
 
 // Splits text at the commas that stand outside parentheses; each piece trimmed.
 void SplitTopLevel(const std::string& text, std::vector<std::string>& pieces);
+void SplitTopLevel(std::string_view text, std::vector<std::string_view>& pieces);
 
 } // namespace bsdl
