@@ -124,24 +124,24 @@ void BPinNode::ClearBScanCells()
         m_cells = std::make_unique<BObjList>();
 }
 
-BBScanCell* BPinNode::InputCell() const
+BBScanCell* BPinNode::FirstCell(bool (*role)(CellFunction)) const
 {
     if (m_cells == nullptr)
         return nullptr;
     for (int i = 0; i < m_cells->GetCount(); ++i)
-        if (IsInputFunction(CellAt(*m_cells, i)->GetFunction()))
+        if (role(CellAt(*m_cells, i)->GetFunction()))
             return CellAt(*m_cells, i);
     return nullptr;
 }
 
+BBScanCell* BPinNode::InputCell() const
+{
+    return FirstCell(IsInputFunction);
+}
+
 BBScanCell* BPinNode::OutputCell() const
 {
-    if (m_cells == nullptr)
-        return nullptr;
-    for (int i = 0; i < m_cells->GetCount(); ++i)
-        if (IsOutputFunction(CellAt(*m_cells, i)->GetFunction()))
-            return CellAt(*m_cells, i);
-    return nullptr;
+    return FirstCell(IsOutputFunction);
 }
 
 // The control cell that the last output cell names: where a port has
@@ -158,12 +158,7 @@ BBScanCell* BPinNode::ControlCell() const
 
 BBScanCell* BPinNode::ObserveCell() const
 {
-    if (m_cells == nullptr)
-        return nullptr;
-    for (int i = 0; i < m_cells->GetCount(); ++i)
-        if (CellAt(*m_cells, i)->GetFunction() == eObserveOnly)
-            return CellAt(*m_cells, i);
-    return nullptr;
+    return FirstCell([](CellFunction f) { return f == eObserveOnly; });
 }
 
 int BPinNode::SetBScanCell(PortType type, eSignal v)

@@ -70,6 +70,7 @@ public:
 private:
     friend class BScanPinMap; // keeps its lookup indexes in step with the ports
 
+    BBScanCell* FirstCell(bool (*role)(CellFunction)) const;
     void NoteNameChange() const;
     void NoteNumberChange() const;
 

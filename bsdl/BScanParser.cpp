@@ -44,15 +44,6 @@ std::string FormatPosition(const std::string& message, std::uint64_t line, int c
     return out;
 }
 
-std::string LowerCopy(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The text of the first string literal at or after from; false for none.
 bool FirstLiteral(const std::string& text, std::size_t from, std::string& literal)
 {
@@ -253,7 +244,7 @@ int BScanParser::ReadGeneric(const std::string& text)
     const std::size_t at = bsdl::FindWord(text, "PHYSICAL_PIN_MAP");
     std::string literal;
     if (at != std::string::npos && FirstLiteral(text, at, literal))
-        m_packageType = LowerCopy(bsdl::Trim(literal));
+        m_packageType = bsdl::LowerCopy(bsdl::Trim(literal));
     return 0;
 }
 

@@ -384,24 +384,24 @@ BBScanCell* BScanPinMap::GetBScanCell(int position)
     return &m_cells[static_cast<std::size_t>(position)];
 }
 
-BBScanCell* BScanPinMap::GetBScanCell(const char* name)
+BBScanCell* BScanPinMap::CellNamed(const char* name, const char* (BBScanCell::*text)() const)
 {
     if (name == nullptr)
         return nullptr;
     for (BBScanCell& cell : m_cells)
-        if (bsdl::EqualsNoCase(cell.GetPinName(), name))
+        if (bsdl::EqualsNoCase((cell.*text)(), name))
             return &cell;
     return nullptr;
 }
 
+BBScanCell* BScanPinMap::GetBScanCell(const char* name)
+{
+    return CellNamed(name, &BBScanCell::GetPinName);
+}
+
 BBScanCell* BScanPinMap::GetBScanCellByOriginalName(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (BBScanCell& cell : m_cells)
-        if (bsdl::EqualsNoCase(cell.GetOriginalPinName(), name))
-            return &cell;
-    return nullptr;
+    return CellNamed(name, &BBScanCell::GetOriginalPinName);
 }
 
 bool BScanPinMap::IsPositiveElement(int n)

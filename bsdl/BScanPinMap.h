@@ -112,6 +112,7 @@ private:
     // port was added, renamed or renumbered since it was made).
     const std::vector<BPinNode*>* PortsNamed(const char* portName);
     void RefreshNameIndex();
+    BBScanCell* CellNamed(const char* name, const char* (BBScanCell::*text)() const);
     void RefreshNumberIndex();
 
     BObjList m_ports;

@@ -33,6 +33,15 @@ inline std::string UpperCopy(std::string_view s)
     return out;
 }
 
+inline std::string LowerCopy(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 // Tab, line feed, carriage return and space.
 inline bool IsSpace(char c)
 {

@@ -144,6 +144,8 @@ private:
     bool SeekLine(const char* key, std::size_t from, std::size_t& line) const;
     bool SeekText(const char* key, Pos& p) const;
     char ReadName(Pos& p, std::string& name) const;
+    bool SeekAttribute(const char* key, std::size_t from, Pos& p) const;
+    long ReadNumber(Pos& p) const;
 
     int CellNumberFlag();
     int ReadPackage();
@@ -655,25 +657,38 @@ int Run::ReadPinMap()
     return 0;
 }
 
-int Run::ReadScanLength()
+// Moves p behind the "entity" and the "is" that follow the next line that
+// holds key, from line from on.
+bool Run::SeekAttribute(const char* key, std::size_t from, Pos& p) const
 {
     std::size_t line = 0;
-    if (!SeekLine("BOUNDARY_LENGTH", m_afterPorts, line))
-        return kFailed;
-    Pos p{line, m_lines[line].find("BOUNDARY_LENGTH") + 15};
-    if (!SeekText("entity", p) || !SeekText("is", p))
-        return kFailed;
+    if (!SeekLine(key, from, line))
+        return false;
+    p = Pos{line, m_lines[line].find(key) + std::string_view(key).size()};
+    return SeekText("entity", p) && SeekText("is", p);
+}
+
+// The next decimal number from p on, across lines; -1 at the end of the file.
+long Run::ReadNumber(Pos& p) const
+{
     while (At(p) != '\0' && !bsdl::IsDigit(At(p)))
         Advance(p);
     if (At(p) == '\0')
+        return -1;
+    long number = 0;
+    for (; bsdl::IsDigit(At(p)); Advance(p))
+        if (number < 100000000)
+            number = number * 10 + (At(p) - '0');
+    return number;
+}
+
+int Run::ReadScanLength()
+{
+    Pos p;
+    if (!SeekAttribute("BOUNDARY_LENGTH", m_afterPorts, p))
         return kFailed;
-    m_scanLength = 0;
-    while (bsdl::IsDigit(At(p))) {
-        if (m_scanLength < 100000000)
-            m_scanLength = m_scanLength * 10 + (At(p) - '0');
-        Advance(p);
-    }
-    return 0;
+    m_scanLength = ReadNumber(p);
+    return m_scanLength < 0 ? kFailed : 0;
 }
 
 bool Fits(const std::string& type, const std::string& function)
@@ -743,11 +758,8 @@ int Run::RecordCell(const std::string& type, const std::string& function, const 
 
 int Run::ReadBoundaryRegister()
 {
-    std::size_t line = 0;
-    if (!SeekLine("BOUNDARY_REGISTER", m_mapLine, line))
-        return kFailed;
-    Pos p{line, m_lines[line].find("BOUNDARY_REGISTER") + 17};
-    if (!SeekText("entity", p) || !SeekText("is", p))
+    Pos p;
+    if (!SeekAttribute("BOUNDARY_REGISTER", m_mapLine, p))
         return kFailed;
     std::string portName;
     long bit = 0;
@@ -757,16 +769,9 @@ int Run::ReadBoundaryRegister()
     std::string safe;
     std::string field;
     for (long expected = m_scanLength - 1; expected >= 0; --expected) {
-        while (At(p) != '\0' && !bsdl::IsDigit(At(p)))
-            Advance(p);
+        const long number = ReadNumber(p);
         m_lineNo = p.line + 1;
-        long number = 0;
-        while (bsdl::IsDigit(At(p))) {
-            if (number < 100000000)
-                number = number * 10 + (At(p) - '0');
-            Advance(p);
-        }
-        if (At(p) == '\0' || number != expected)
+        if (number != expected)
             return kFailed;
         // Behind the '(' the cell type, behind each ',' the next field.
         if (!SeekText("(", p))

@@ -48,15 +48,6 @@ bool NumbersBefore(const Ball& a, const Ball& b)
     return a.row < b.row;
 }
 
-std::string LowerName(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 } // namespace
 
 // Numbers the balls of the pin map that the reading will use: the
@@ -141,7 +132,7 @@ void BScanParser::RecordBalls(const std::string& value)
         return;
     std::sort(balls.begin(), balls.end(), NumbersBefore);
     auto package = std::make_unique<BPackagePinList>();
-    package->SetName(LowerName(m_pinMapName).c_str());
+    package->SetName(bsdl::LowerCopy(m_pinMapName).c_str());
     for (const Ball& b : balls) {
         const std::string name = BallName(b);
         if (m_ballPlace.emplace(name, package->GetBallCount() + 1).second)
