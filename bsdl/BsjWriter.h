@@ -7,4 +7,4 @@
 // succeeds; an existing file is replaced then and never otherwise. Each
 // error message is appended to errorLogPath (none when it is empty).
 // 0 when the block was written, -1 on any failure.
-int fnBsjWriter(const char* bsdlPath, const char* outputPath, const char* errorLogPath);
+extern "C" int fnBsjWriter(const char* bsdlPath, const char* outputPath, const char* errorLogPath);

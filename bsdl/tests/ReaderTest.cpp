@@ -413,6 +413,11 @@ TEST_F(Pairs, APairThatCannotBeCompletedIsDropped)
              replace(c.cells, "input, X)\";", "input, X)\"; -- LVDS_N(0)");
          }},
         {"the positive leg has no control cell", [&](Chip& c) { replace(c.cells, "output3, X, 4, 1, Z)", "output2, X)"); }},
+        {"the negative leg names no port",
+         [&](Chip& c) {
+             replace(c.extra, "LVDS_N(0)", "GHOST");
+             replace(c.cells, "-- LVDS_N(0)", "-- GHOST");
+         }},
     };
     for (const Case& c : cases) {
         Chip changed = chip;
