@@ -1,5 +1,6 @@
 #include "bsdl/BScanPinMap.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -60,21 +61,41 @@ void BScanPinMap::RefreshNameIndex()
 {
     if (m_nameIndexAt == m_nameChanges && m_nameIndexCount == m_ports.GetCount())
         return;
+    const auto count = static_cast<std::size_t>(m_ports.GetCount());
     m_byName.clear();
-    m_byName.reserve(static_cast<std::size_t>(m_ports.GetCount()));
-    for (int i = 0; i < m_ports.GetCount(); ++i) {
-        BPinNode* port = PortAt(i);
+    m_byName.reserve(count);
+    m_groups.clear();
+    std::vector<std::size_t> groupOf(count, SIZE_MAX);
+    for (std::size_t i = 0; i < count; ++i) {
+        BPinNode* port = PortAt(static_cast<int>(i));
         if (port == nullptr)
             continue;
         port->m_nameChanges = &m_nameChanges;
         port->m_numberChanges = &m_numberChanges;
-        if (port->GetPortName() != nullptr)
-            m_byName[bsdl::UpperCopy(port->GetPortName())].push_back(port);
+        if (port->GetPortName() == nullptr)
+            continue;
+        const auto [it, added] = m_byName.emplace(bsdl::UpperCopy(port->GetPortName()), m_groups.size());
+        if (added)
+            m_groups.emplace_back();
+        groupOf[i] = it->second;
+        ++m_groups[it->second].count;
     }
+    std::size_t offset = 0;
+    for (Group& group : m_groups) {
+        group.offset = offset;
+        offset += group.count;
+        group.count = 0;
+    }
+    m_named.assign(offset, nullptr);
+    for (std::size_t i = 0; i < count; ++i)
+        if (groupOf[i] != SIZE_MAX) {
+            Group& group = m_groups[groupOf[i]];
+            m_named[group.offset + group.count++] = PortAt(static_cast<int>(i));
+        }
     m_nameIndexAt = m_nameChanges;
     m_nameIndexCount = m_ports.GetCount();
     m_lastName.clear();
-    m_lastPorts = nullptr;
+    m_lastPorts = {};
 }
 
 void BScanPinMap::RefreshNumberIndex()
@@ -93,33 +114,34 @@ void BScanPinMap::RefreshNumberIndex()
     m_numberIndexCount = m_ports.GetCount();
 }
 
-const std::vector<BPinNode*>* BScanPinMap::PortsNamed(const char* portName)
+std::span<BPinNode* const> BScanPinMap::PortsNamed(const char* portName)
 {
     if (portName == nullptr || *portName == '\0')
-        return nullptr;
+        return {};
     RefreshNameIndex();
-    if (m_lastPorts != nullptr && bsdl::EqualsNoCase(m_lastName, portName))
+    if (!m_lastPorts.empty() && bsdl::EqualsNoCase(m_lastName, portName))
         return m_lastPorts;
     auto it = m_byName.find(bsdl::UpperCopy(portName));
     if (it == m_byName.end())
-        return nullptr;
+        return {};
+    const Group& group = m_groups[it->second];
     m_lastName = it->first;
-    m_lastPorts = &it->second;
+    m_lastPorts = std::span<BPinNode* const>(m_named.data() + group.offset, group.count);
     return m_lastPorts;
 }
 
 void BScanPinMap::SerialSetPinName(const char* portName, int k, const char* pinName)
 {
-    const auto* ports = PortsNamed(portName);
-    if (ports != nullptr && k >= 0 && k < static_cast<int>(ports->size()))
-        (*ports)[k]->SetPinName(pinName);
+    const auto ports = PortsNamed(portName);
+    if (k >= 0 && k < static_cast<int>(ports.size()))
+        ports[static_cast<std::size_t>(k)]->SetPinName(pinName);
 }
 
 void BScanPinMap::SerialSetPinNumber(const char* portName, int k, int number)
 {
-    const auto* ports = PortsNamed(portName);
-    if (ports != nullptr && k >= 0 && k < static_cast<int>(ports->size()))
-        (*ports)[k]->SetPinNumber(number);
+    const auto ports = PortsNamed(portName);
+    if (k >= 0 && k < static_cast<int>(ports.size()))
+        ports[static_cast<std::size_t>(k)]->SetPinNumber(number);
 }
 
 void BScanPinMap::SetPinNumber(const char* portName, int vectorIndex, int number)
@@ -350,10 +372,7 @@ BPinNode* BScanPinMap::GetPort(int n)
 
 BPinNode* BScanPinMap::GetPort(const char* portName, int vectorIndex)
 {
-    const auto* ports = PortsNamed(portName);
-    if (ports == nullptr)
-        return nullptr;
-    for (BPinNode* port : *ports)
+    for (BPinNode* port : PortsNamed(portName))
         if (port->GetVectorIndex() == vectorIndex)
             return port;
     return nullptr;
@@ -373,8 +392,8 @@ BPinNode* BScanPinMap::GetPort(const char* pinName)
 
 BPinNode* BScanPinMap::GetPortwName(const char* portName)
 {
-    const auto* ports = PortsNamed(portName);
-    return ports != nullptr && !ports->empty() ? ports->front() : nullptr;
+    const auto ports = PortsNamed(portName);
+    return ports.empty() ? nullptr : ports.front();
 }
 
 BBScanCell* BScanPinMap::GetBScanCell(int position)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -110,7 +111,7 @@ private:
     void AppendPort(const char* name, const char* type, int vectorIndex);
     // The ports of that name in list order (the index is rebuilt whenever a
     // port was added, renamed or renumbered since it was made).
-    const std::vector<BPinNode*>* PortsNamed(const char* portName);
+    std::span<BPinNode* const> PortsNamed(const char* portName);
     void RefreshNameIndex();
     BBScanCell* CellNamed(const char* name, const char* (BBScanCell::*text)() const);
     void RefreshNumberIndex();
@@ -121,7 +122,15 @@ private:
     std::string m_defaultDir;
     std::vector<std::string> m_ioNames;
 
-    std::unordered_map<std::string, std::vector<BPinNode*>> m_byName;
+    // Upper-case name to its group: the ports of one name stand together in
+    // m_named, in list order.
+    struct Group {
+        std::size_t offset = 0;
+        std::size_t count = 0;
+    };
+    std::unordered_map<std::string, std::size_t> m_byName;
+    std::vector<Group> m_groups;
+    std::vector<BPinNode*> m_named;
     std::unordered_map<int, BPinNode*> m_byNumber;
     unsigned m_nameChanges = 0;
     unsigned m_numberChanges = 0;
@@ -130,6 +139,6 @@ private:
     int m_nameIndexCount = -1;
     // The last name looked up: cells of one port come one after the other.
     std::string m_lastName;
-    const std::vector<BPinNode*>* m_lastPorts = nullptr;
+    std::span<BPinNode* const> m_lastPorts;
     int m_numberIndexCount = -1;
 };
