@@ -117,8 +117,12 @@ int BScanParser::Initialize(const char* fileName, const char* defaultDir)
     if (const int r = SetDefaultDir(defaultDir); r < 0)
         return r;
     SetBSDLFilename(fileName);
-    if (const int r = ReadPackageDB(m_fileName.c_str()); r < 0)
-        return r;
+    try {
+        if (const int r = ReadPackageDB(m_fileName.c_str()); r < 0)
+            return r;
+    } catch (const std::exception&) {
+        return bsdl::kNoPinMap; // out of memory
+    }
     if (!m_source.Open(m_fileName))
         return bsdl::kCannotOpen;
     if (const int r = Reset(); r < 0)
@@ -154,8 +158,8 @@ int BScanParser::Read()
     m_problem.clear();
     try {
         r = ReadStatements();
-    } catch (const std::bad_alloc&) {
-        r = bsdl::kNoPinMap;
+    } catch (const std::exception&) {
+        r = bsdl::kNoPinMap; // out of memory
     }
     if (r < 0 && m_errors != nullptr) {
         const std::string where = m_problem.empty() ? m_fileName : m_fileName + ": " + m_problem;
@@ -225,9 +229,9 @@ int BScanParser::ReadEntity(const Statement& statement, Statement& rest)
     while (start < text.size() && bsdl::IsSpace(text[start]))
         ++start;
     rest.text = text.substr(start);
-    for (const auto& [at, comment] : statement.comments)
-        if (at >= start)
-            rest.comments.emplace_back(at - start, comment);
+    for (const auto& [offset, comment] : statement.comments)
+        if (offset >= start)
+            rest.comments.emplace_back(offset - start, comment);
     return 0;
 }
 

@@ -920,7 +920,7 @@ int fnBsjWriter(const char* bsdlPath, const char* outputPath, const char* errorL
         if (std::fwrite(text.data(), 1, text.size(), out.Stream()) != text.size())
             return bsj::kFailed;
         return out.Commit() ? 0 : bsj::kFailed;
-    } catch (const std::bad_alloc&) {
-        return bsj::kFailed;
+    } catch (const std::exception&) {
+        return bsj::kFailed; // out of memory
     }
 }
