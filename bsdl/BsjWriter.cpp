@@ -177,7 +177,7 @@ private:
     long m_totalPins = 0;
     bool m_cellFlag = false;
     int m_direction = 0;
-    std::size_t m_portLine = 0;
+    std::size_t m_packageEnd = 0; // the line where the package name ends
     std::size_t m_afterPorts = 0;
     std::size_t m_mapLine = 0;
 };
@@ -323,6 +323,7 @@ int Run::ReadPackage()
             m_package += c;
         Advance(p);
     }
+    m_packageEnd = p.line;
     std::string letters;
     for (std::size_t i = 0; i < m_package.size() && letters.size() < 10 && bsdl::IsLetter(m_package[i]); ++i)
         letters += bsdl::UpperAscii(m_package[i]);
@@ -519,9 +520,8 @@ int Run::ParsePorts(Pos p)
 int Run::ReadPortStatement()
 {
     std::size_t line = 0;
-    if (!SeekLine("port", 0, line))
+    if (!SeekLine("port", m_packageEnd + 1, line))
         return Fail("process_port_statement(): Reached end of file!\n");
-    m_portLine = line;
     Pos p{line, 0};
     if (!SeekText("(", p))
         return Fail("process_port_statement(): Reached end of file!\n");

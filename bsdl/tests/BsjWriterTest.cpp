@@ -291,14 +291,17 @@ TEST(BsjWriter, BadPathsFailWithoutWritingAnything)
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-TEST(BsjWriter, LongLinesAreReadWhole)
+TEST(BsjWriter, LongLinesAndAnEntityNamedLikeAKeywordAreRead)
 {
     WriterRun run;
     std::string text = ReadFile(Fixture("plcc44.bsd"));
     Replace(text, "-- A PLCC44 device", "-- " + std::string(20000, 'x') + "\n-- A PLCC44 device");
     Replace(text, "\t\"TCK:5, TDI:6, TDO:7, TMS:8,\" &", "\t\"TCK:5," + std::string(300, ' ') + "TDI:6, TDO:7, TMS:8,\" &");
+    Replace(text, "entity PLCC_CHIP is", "entity support_chip is");
     ASSERT_EQ(run(run.dir.Write("chip.bsd", text)), 0) << run.Log();
-    EXPECT_EQ(Rows(ReadFile(run.out))[5].id, "TDI");
+    const std::vector<Row> rows = Rows(ReadFile(run.out));
+    ASSERT_EQ(rows.size(), 44u);
+    EXPECT_EQ(rows[5].id, "TDI");
 }
 
 } // namespace
