@@ -400,7 +400,11 @@ int BScanParser::ReadBSCANPinMap(const std::string& value)
 {
     if (m_pinMap == nullptr)
         return 0;
-    return bsdl::ForEachPin(value, [this](const std::string& port, int k, const std::string& pin) {
+    std::string port;
+    std::string pin;
+    return bsdl::ForEachPin(value, [&](std::string_view portName, int k, std::string_view pinName) {
+        port.assign(portName);
+        pin.assign(pinName);
         const int number = MapPinNametoPinNumber(pin.c_str());
         m_pinMap->SerialSetPinName(port.c_str(), k, pin.c_str());
         m_pinMap->SerialSetPinNumber(port.c_str(), k, number);

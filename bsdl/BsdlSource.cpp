@@ -1,5 +1,7 @@
 #include "bsdl/BsdlSource.h"
 
+#include <fstream>
+
 #include "bsdl/BsdlText.h"
 
 namespace bsdl {
@@ -7,22 +9,33 @@ namespace bsdl {
 bool BsdlSource::Open(const std::string& path)
 {
     Close();
-    m_in.open(path, std::ios::binary);
-    return m_in.is_open();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize)
+        return false;
+    m_data.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(m_data.data(), size))
+        return false;
+    m_open = true;
+    return true;
 }
 
 void BsdlSource::Close()
 {
-    if (m_in.is_open())
-        m_in.close();
-    m_in.clear();
-    m_pending.clear();
+    m_data.clear();
+    m_pos = 0;
+    m_open = false;
+    m_atEnd = false;
+    m_pending = std::string_view();
 }
 
 namespace {
 
 // The offset of the line's comment ("--" outside a string); npos for none.
-std::size_t CommentStart(const std::string& line)
+std::size_t CommentStart(std::string_view line)
 {
     bool inString = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -31,50 +44,84 @@ std::size_t CommentStart(const std::string& line)
         else if (!inString && line[i] == '-' && i + 1 < line.size() && line[i + 1] == '-')
             return i;
     }
-    return std::string::npos;
+    return std::string_view::npos;
+}
+
+bool FirstWordOf(std::string_view text, std::string_view& word)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsWordChar(text[i]))
+        ++i;
+    word = text.substr(0, i);
+    return true;
 }
 
 } // namespace
 
-int BsdlSource::GetLine(std::string& line, std::string* comment)
+int BsdlSource::GetLine(std::string_view& line, std::string* comment)
 {
     while (true) {
-        if (!m_in.is_open() || m_in.eof())
+        if (!m_open || m_atEnd)
             return kAtEndOfFile;
-        if (!std::getline(m_in, m_raw))
+        if (m_pos >= m_data.size()) {
+            m_atEnd = true;
             return kLineReadFailed;
+        }
+        const std::size_t end = m_data.find('\n', m_pos);
+        std::string_view raw(m_data);
+        if (end == std::string::npos) {
+            raw = raw.substr(m_pos);
+            m_pos = m_data.size();
+            m_atEnd = true; // the last line has no line end
+        } else {
+            raw = raw.substr(m_pos, end - m_pos);
+            m_pos = end + 1;
+        }
         ++m_line;
-        if (!m_raw.empty() && m_raw.back() == '\r')
-            m_raw.pop_back();
-        const std::size_t cut = CommentStart(m_raw);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        const std::size_t cut = CommentStart(raw);
         if (comment != nullptr)
-            comment->assign(cut == std::string::npos ? std::string_view() : Trim(std::string_view(m_raw).substr(cut + 2)));
-        const std::string_view text = Trim(std::string_view(m_raw).substr(0, cut));
+            comment->assign(cut == std::string_view::npos ? std::string_view() : Trim(raw.substr(cut + 2)));
+        const std::string_view text = Trim(raw.substr(0, cut));
         if (!text.empty()) {
-            line.assign(text);
+            line = text;
             return 0;
         }
+        if (m_atEnd)
+            return kAtEndOfFile;
     }
 }
 
-int BsdlSource::NextStatement(Statement& statement)
+int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_view firstWord))
 {
-    statement = Statement();
+    statement.text.clear();
+    statement.comments.clear();
+    statement.terminated = false;
     int depth = 0;
-    std::string line;
+    std::string_view line;
     std::string comment;
     bool first = true;
+    bool keeping = true;
     while (true) {
         if (!m_pending.empty()) {
-            line.swap(m_pending);
-            m_pending.clear();
+            line = m_pending;
+            m_pending = std::string_view();
             comment.clear();
         } else {
             const int r = GetLine(line, &comment);
             if (r < 0)
                 return Trim(statement.text).empty() ? r : 0;
         }
-        if (!first)
+        if (first && keep != nullptr) {
+            std::string_view word;
+            FirstWordOf(line, word);
+            if (!keep(word)) {
+                keeping = false;
+                statement.text.assign(word);
+            }
+        }
+        if (!first && keeping)
             statement.text += ' ';
         first = false;
         bool inString = false;
@@ -94,11 +141,13 @@ int BsdlSource::NextStatement(Statement& statement)
                 break;
             }
         }
-        statement.text.append(line, 0, end);
-        if (!comment.empty())
-            statement.comments.emplace_back(statement.text.size(), comment);
+        if (keeping) {
+            statement.text.append(line.substr(0, end));
+            if (!comment.empty())
+                statement.comments.emplace_back(statement.text.size(), comment);
+        }
         if (end < line.size()) {
-            m_pending.assign(Trim(std::string_view(line).substr(end + 1)));
+            m_pending = Trim(line.substr(end + 1));
             statement.terminated = true;
             return 0;
         }

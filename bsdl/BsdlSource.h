@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,24 +27,31 @@ struct Statement {
 
 class BsdlSource {
 public:
+    // Reads the whole file (at most kMaxFileSize bytes); false when it cannot.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return m_in.is_open(); }
+    bool IsOpen() const { return m_open; }
     std::uint64_t LineNumber() const { return m_line; }
     void ResetLineNumber() { m_line = 0; }
 
-    // The next line that holds text: 0, or kLineReadFailed / kAtEndOfFile.
-    // comment, when given, receives the line's comment (empty for none).
-    int GetLine(std::string& line, std::string* comment);
+    // The next line that holds text, valid while the file is open: 0, or
+    // kLineReadFailed / kAtEndOfFile. comment, when given, receives the
+    // line's comment (empty for none).
+    int GetLine(std::string_view& line, std::string* comment);
     // The next statement: 0 once its ';' was read; at the end of the file a
     // statement that holds text is returned unterminated with 0, an empty one
-    // gives GetLine's failure.
-    int NextStatement(Statement& statement);
+    // gives GetLine's failure. A statement whose first word keep refuses is
+    // passed over: its text is that word alone.
+    int NextStatement(Statement& statement, bool (*keep)(std::string_view firstWord) = nullptr);
+
+    static constexpr std::size_t kMaxFileSize = std::size_t(1) << 28;
 
 private:
-    std::ifstream m_in;
-    std::string m_raw;
-    std::string m_pending;
+    std::string m_data;
+    std::size_t m_pos = 0;
+    bool m_open = false;
+    bool m_atEnd = false; // a read has met the end of the file
+    std::string_view m_pending;
     std::uint64_t m_line = 0;
 };
 

@@ -68,7 +68,12 @@ int BScanParser::ReadPackageDB(const char* fileName)
     std::string chosenValue;
     bool chosen = false;
     bsdl::Statement statement;
-    while (!chosen && source.NextStatement(statement) == 0) {
+    // Only the generic clause and the constants matter here.
+    const auto wanted = [](std::string_view word) {
+        return bsdl::EqualsNoCase(word, "entity") || bsdl::EqualsNoCase(word, "generic") ||
+               bsdl::EqualsNoCase(word, "constant");
+    };
+    while (!chosen && source.NextStatement(statement, wanted) == 0) {
         const std::string& text = statement.text;
         const std::string word = bsdl::FirstWord(text);
         if (bsdl::EqualsNoCase(word, "end"))
@@ -117,7 +122,7 @@ void BScanParser::RecordBalls(const std::string& value)
     bool grid = false;
     bool numbered = false;
     Ball ball;
-    bsdl::ForEachPin(value, [&](const std::string&, int, const std::string& pin) {
+    bsdl::ForEachPin(value, [&](std::string_view, int, std::string_view pin) {
         if (numbered)
             return;
         const bool hasLetter = ToBall(pin, ball);
@@ -147,7 +152,7 @@ int BScanParser::MapPinNametoPinNumber(const char* pin)
         return bsdl::kNoPinName;
     if (m_package != nullptr) {
         Ball ball;
-        ToBall(pin, ball);
+        ToBall(std::string_view(pin), ball);
         auto it = m_ballPlace.find(BallName(ball));
         return it == m_ballPlace.end() ? bsdl::kBallNotInPackage : it->second;
     }

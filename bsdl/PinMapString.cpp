@@ -32,36 +32,35 @@ void SplitTopLevel(std::string_view text, std::vector<std::string_view>& pieces)
     }
 }
 
-int ForEachPin(const std::string& value,
-               const std::function<void(const std::string& port, int k, const std::string& pin)>& pin)
+int ForEachPin(std::string_view value,
+               const std::function<void(std::string_view port, int k, std::string_view pin)>& pin)
 {
-    std::vector<std::string> entries;
+    std::vector<std::string_view> entries;
     SplitTopLevel(value, entries);
-    std::vector<std::string> pins;
+    std::vector<std::string_view> pins;
     for (std::size_t e = 0; e < entries.size(); ++e) {
-        const std::string& entry = entries[e];
+        const std::string_view entry = entries[e];
         if (entry.empty()) {
             if (e + 1 == entries.size())
                 break; // a comma after the last entry
             return kBadValue;
         }
         const std::size_t colon = entry.find(':');
-        if (colon == std::string::npos)
+        if (colon == std::string_view::npos)
             return kBadValue;
-        const std::string port(Trim(std::string_view(entry).substr(0, colon)));
-        const std::string_view rhs = Trim(std::string_view(entry).substr(colon + 1));
+        const std::string_view port = Trim(entry.substr(0, colon));
+        const std::string_view rhs = Trim(entry.substr(colon + 1));
         if (port.empty() || HasSpace(port) || rhs.empty())
             return kBadValue;
         if (rhs.front() == '(') {
             if (rhs.back() != ')')
                 return kBadValue;
-            std::string list(rhs.substr(1, rhs.size() - 2));
-            SplitTopLevel(list, pins);
+            SplitTopLevel(rhs.substr(1, rhs.size() - 2), pins);
         } else {
-            pins.assign(1, std::string(rhs));
+            pins.assign(1, rhs);
         }
         for (std::size_t k = 0; k < pins.size(); ++k) {
-            if (pins[k].empty() || HasSpace(pins[k]) || pins[k].find_first_of("(),:") != std::string::npos)
+            if (pins[k].empty() || HasSpace(pins[k]) || pins[k].find_first_of("(),:") != std::string_view::npos)
                 return kBadValue;
             pin(port, static_cast<int>(k), pins[k]);
         }

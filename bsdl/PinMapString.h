@@ -11,8 +11,8 @@ namespace bsdl {
 // with each port name, the pin's place k in the port's list (from 0) and the
 // pin name, in order. 0, or kBadValue (-8) for an entry that is not a port
 // name, a ':' and a pin or a parenthesised list of pins.
-int ForEachPin(const std::string& value,
-               const std::function<void(const std::string& port, int k, const std::string& pin)>& pin);
+int ForEachPin(std::string_view value,
+               const std::function<void(std::string_view port, int k, std::string_view pin)>& pin);
 
 // Splits text at the commas that stand outside parentheses; each piece trimmed.
 void SplitTopLevel(const std::string& text, std::vector<std::string>& pieces);
