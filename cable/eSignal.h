@@ -7,5 +7,11 @@ enum eSignal {
     LOW = 0,  // off
     HIGH = 1, // on
     DONTCARE = 2,
+    // What a disabled boundary-scan output leaves on its pin.
+    HIGH_Z = 3,
+    PULL0 = 4,
+    PULL1 = 5,
+    WEAK0 = 6,
+    WEAK1 = 7,
     ABSENT = 8, // not driven
 };

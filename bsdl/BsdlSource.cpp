@@ -1,0 +1,222 @@
+#include "bsdl/BsdlSource.h"
+
+#include <fstream>
+
+#include "bsdl/BsdlText.h"
+
+namespace bsdl {
+
+bool BsdlSource::Open(const std::string& path)
+{
+    Close();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize)
+        return false;
+    m_data.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(m_data.data(), size))
+        return false;
+    m_open = true;
+    return true;
+}
+
+void BsdlSource::Close()
+{
+    m_data.clear();
+    m_pos = 0;
+    m_open = false;
+    m_atEnd = false;
+    m_pending = std::string_view();
+}
+
+namespace {
+
+// The offset of the line's comment ("--" outside a string); npos for none.
+std::size_t CommentStart(std::string_view line)
+{
+    bool inString = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            inString = !inString;
+        else if (!inString && line[i] == '-' && i + 1 < line.size() && line[i + 1] == '-')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool FirstWordOf(std::string_view text, std::string_view& word)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsWordChar(text[i]))
+        ++i;
+    word = text.substr(0, i);
+    return true;
+}
+
+} // namespace
+
+int BsdlSource::GetLine(std::string_view& line, std::string* comment)
+{
+    while (true) {
+        if (!m_open || m_atEnd)
+            return kAtEndOfFile;
+        if (m_pos >= m_data.size()) {
+            m_atEnd = true;
+            return kLineReadFailed;
+        }
+        const std::size_t end = m_data.find('\n', m_pos);
+        std::string_view raw(m_data);
+        if (end == std::string::npos) {
+            raw = raw.substr(m_pos);
+            m_pos = m_data.size();
+            m_atEnd = true; // the last line has no line end
+        } else {
+            raw = raw.substr(m_pos, end - m_pos);
+            m_pos = end + 1;
+        }
+        ++m_line;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        const std::size_t cut = CommentStart(raw);
+        if (comment != nullptr)
+            comment->assign(cut == std::string_view::npos ? std::string_view() : Trim(raw.substr(cut + 2)));
+        const std::string_view text = Trim(raw.substr(0, cut));
+        if (!text.empty()) {
+            line = text;
+            return 0;
+        }
+        if (m_atEnd)
+            return kAtEndOfFile;
+    }
+}
+
+int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_view firstWord))
+{
+    statement.text.clear();
+    statement.comments.clear();
+    statement.terminated = false;
+    int depth = 0;
+    std::string_view line;
+    std::string comment;
+    bool first = true;
+    bool keeping = true;
+    while (true) {
+        if (!m_pending.empty()) {
+            line = m_pending;
+            m_pending = std::string_view();
+            comment.clear();
+        } else {
+            const int r = GetLine(line, &comment);
+            if (r < 0)
+                return Trim(statement.text).empty() ? r : 0;
+        }
+        if (first && keep != nullptr) {
+            std::string_view word;
+            FirstWordOf(line, word);
+            if (!keep(word)) {
+                keeping = false;
+                statement.text.assign(word);
+            }
+        }
+        if (!first && keeping)
+            statement.text += ' ';
+        first = false;
+        bool inString = false;
+        std::size_t end = line.size();
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                inString = !inString;
+            } else if (inString) {
+                continue;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                --depth;
+            } else if (c == ';' && depth <= 0) {
+                end = i;
+                break;
+            }
+        }
+        if (keeping) {
+            statement.text.append(line.substr(0, end));
+            if (!comment.empty())
+                statement.comments.emplace_back(statement.text.size(), comment);
+        }
+        if (end < line.size()) {
+            m_pending = Trim(line.substr(end + 1));
+            statement.terminated = true;
+            return 0;
+        }
+    }
+}
+
+std::string StringValue(const Statement& statement, std::size_t from,
+                        std::vector<std::pair<std::size_t, std::string>>* comments)
+{
+    const std::string& text = statement.text;
+    std::string value;
+    auto nextComment = statement.comments.begin();
+    while (nextComment != statement.comments.end() && nextComment->first <= from)
+        ++nextComment;
+    const auto placeComments = [&](std::size_t upTo) {
+        for (; nextComment != statement.comments.end() && nextComment->first <= upTo; ++nextComment)
+            if (comments != nullptr)
+                comments->emplace_back(value.size(), nextComment->second);
+    };
+    std::size_t i = from;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            const std::size_t stop = close == std::string::npos ? text.size() : close;
+            value.append(text, i + 1, stop - i - 1);
+            i = stop + 1;
+            placeComments(i);
+        } else if (c == '&' || IsSpace(c)) {
+            ++i;
+            placeComments(i);
+        } else {
+            break;
+        }
+    }
+    placeComments(text.size());
+    return value;
+}
+
+std::string FirstWord(const std::string& text, std::size_t* end)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    const std::size_t start = i;
+    while (i < text.size() && IsWordChar(text[i]))
+        ++i;
+    if (end != nullptr)
+        *end = i;
+    return text.substr(start, i - start);
+}
+
+std::size_t FindWord(const std::string& text, const char* word, std::size_t from)
+{
+    const std::string_view w(word);
+    if (w.empty())
+        return std::string::npos;
+    const char first = UpperAscii(w[0]);
+    for (std::size_t i = from; i + w.size() <= text.size(); ++i) {
+        if (UpperAscii(text[i]) != first)
+            continue;
+        if (i > 0 && IsWordChar(text[i - 1]))
+            continue;
+        if (i + w.size() < text.size() && IsWordChar(text[i + w.size()]))
+            continue;
+        if (EqualsNoCase(std::string_view(text).substr(i, w.size()), w))
+            return i;
+    }
+    return std::string::npos;
+}
+
+} // namespace bsdl

@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bsdl/BScanParser.h"
+#include "bsdl/tests/BsdlTestSupport.h"
+
+namespace {
+
+using bsdltest::ReadBsdl;
+using bsdltest::ReadResult;
+using bsdltest::TempDir;
+
+// A small device: a 4-bit bus D on pins 10 to 13, TAP pins, and a boundary
+// register of 6 cells. Each test replaces the parts it is about.
+struct Chip {
+    std::string generic = "generic (PHYSICAL_PIN_MAP : string := \"DIP16\");\n";
+    std::string ports = "port (TDI, TMS, TCK : in bit;\n"
+                        "      TDO : out bit;\n"
+                        "      D : inout bit_vector (3 downto 0));\n";
+    std::string pinMap = "constant DIP16 : PIN_MAP_STRING := \"TDI:3, TMS:4, TCK:5, TDO:7, \" &\n"
+                         "    \"D:(10, 11, 12, 13)\";\n";
+    std::string instructions = "attribute INSTRUCTION_LENGTH of CHIP : entity is 4;\n"
+                               "attribute INSTRUCTION_OPCODE of CHIP : entity is\n"
+                               "    \"BYPASS (1111, 1110), EXTEST (0000),\" &\n"
+                               "    \"SAMPLE (0001)\";\n"
+                               "attribute INSTRUCTION_CAPTURE of CHIP : entity is \"0001\";\n";
+    std::string length = "attribute BOUNDARY_LENGTH of CHIP : entity is 6;\n";
+    std::string cells = "attribute BOUNDARY_REGISTER of CHIP : entity is\n"
+                        "    \"5 (BC_1, D(3), input, X),\" &                -- pad five\n"
+                        "    \"4 (BC_1, D(3), output3, X, 3, 0, Z),\" &\n"
+                        "    \"3 (BC_1, *, control, 0),\" &\n"
+                        "    \"2 (BC_1, D(0), input, x),\" &\n"
+                        "    \"1 (BC_1, D(0), output3, 1, 0, 0, PULL1),\" &\n"
+                        "    \"0 (BC_1, *, control, 0)\";\n";
+    std::string extra;
+
+    std::string Text() const
+    {
+        return "-- a device of our own\n"
+               "entity CHIP is\n" +
+               generic + ports + "use STD_1149_1_2001.all;\n" +
+               "attribute PIN_MAP of CHIP : entity is PHYSICAL_PIN_MAP;\n" + pinMap + instructions + extra + length +
+               cells + "end CHIP;\n";
+    }
+};
+
+int ReadText(ReadResult& r, const TempDir& dir, const std::string& text)
+{
+    ReadBsdl(r, dir.Write("chip.bsd", text));
+    return r.read;
+}
+
+BPinNode* Port(BScanParser& p, const char* name, int index)
+{
+    return p.GetPinMap()->GetPort(name, index);
+}
+
+TEST(BsdlReader, ReadsTheChipsPortsPinsInstructionsAndCells)
+{
+    TempDir dir;
+    ReadResult r;
+    ASSERT_EQ(ReadText(r, dir, Chip().Text()), 0);
+    BScanParser& p = r.parser;
+    EXPECT_STREQ(p.GetComponentName(), "CHIP");
+    EXPECT_STREQ(p.GetPackageType(), "dip16");
+    BScanPinMap* map = p.GetPinMap();
+    ASSERT_EQ(map->GetNumberOfPins(), 8);
+    EXPECT_EQ(map->GetIOTypeCount(), 1);
+    EXPECT_STREQ(map->GetIOName(0), "D");
+
+    // D (3 downto 0) lists D(3) first; its elements take the pins in list order.
+    const int pins[] = {10, 11, 12, 13};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Port(p, "D", 3 - k)->GetPinNumber(), pins[k]) << "D(" << 3 - k << ")";
+    EXPECT_EQ(map->GetPinNumberwPortName("tdo"), 7);
+
+    const CInstrRegisterDesc* ir = p.GetInstructionRegisterDescription();
+    ASSERT_NE(ir, nullptr);
+    EXPECT_EQ(ir->GetInstructionLength(), 4);
+    EXPECT_STREQ(ir->GetInstructionCapture(), "\"0001\"");
+    ASSERT_EQ(ir->GetInstructionOpcodeCount(), 3);
+    EXPECT_STREQ(ir->GetInstructionOpcode(0)->GetInstruction(), "BYPASS");
+    EXPECT_EQ(ir->GetInstructionOpcode(0)->GetOpcodeCount(), 2);
+    EXPECT_STREQ(ir->GetInstructionOpcode(0)->GetOpcode(1), "1110");
+    EXPECT_STREQ(ir->GetInstructionOpcode(2)->GetInstruction(), "SAMPLE");
+    EXPECT_EQ(p.GetRegisterAccessDescription(), nullptr);
+
+    ASSERT_EQ(map->GetBScanLength(), 6);
+    const BBScanCell* out = map->GetBScanCell(4);
+    EXPECT_EQ(out->GetPinNode(), Port(p, "D", 3));
+    EXPECT_EQ(out->GetFunction(), eOutput3);
+    EXPECT_EQ(out->GetControlCell(), map->GetBScanCell(3));
+    EXPECT_EQ(out->GetDisableValue(), LOW);
+    EXPECT_EQ(out->GetDisableResult(), HIGH_Z);
+    EXPECT_STREQ(out->GetPinName(), "D3");
+    EXPECT_STREQ(map->GetBScanCell(5)->GetOriginalPinName(), "padfive");
+    EXPECT_EQ(map->GetBScanCell(2)->GetSafeValue(), DONTCARE);
+    EXPECT_EQ(map->GetBScanCell(1)->GetDisableResult(), PULL1);
+    EXPECT_EQ(map->GetBScanCell(3)->GetPinNode(), nullptr);
+    // Without starting levels each cell starts at its safe value: only cell 1 is 1.
+    EXPECT_EQ(map->GetBScanBitArray()[0], 0x40);
+    EXPECT_EQ(map->GetPinIndexwPortName("D"), 5);
+}
+
+TEST(BsdlReader, DrivingAndReceivingSetExactlyThePortsCells)
+{
+    TempDir dir;
+    ReadResult r;
+    ASSERT_EQ(ReadText(r, dir, Chip().Text()), 0);
+    BScanPinMap* map = r.parser.GetPinMap();
+    map->ResetAllPort();
+    ASSERT_EQ(map->setPort(10, ePortOut, HIGH), 0); // D(3): output 4 driven, control 3 enabled
+    EXPECT_EQ(map->GetBScanBitArray()[0], 0x18);     // cells 3 and 4; input 5 stays clear
+    EXPECT_EQ(map->GetPortDirection(10), ePortOut);
+    EXPECT_EQ(map->GetPortValue(10), HIGH);
+    ASSERT_EQ(map->setPort(13, ePortIn, HIGH), 0); // D(0): input 2 at 1, control 0 at its disable value
+    EXPECT_EQ(map->GetBScanBitArray()[0], 0x18 | 0x20 | 0x40); // and the pulled-up output 1
+    EXPECT_EQ(map->GetPortDirection(13), ePortIn);
+}
+
+TEST(BsdlReader, StartingLevelsAndTheirMaskSetTheCells)
+{
+    TempDir dir;
+    const std::string path = dir.Write("chip.bsd", Chip().Text());
+    struct Case {
+        std::vector<unsigned char> levels;
+        std::vector<unsigned char> mask; // empty: none given
+        eSignal cell2;
+        eSignal cell5;
+    } const cases[] = {
+        {{0, 0, 1, 0, 0, 1}, {}, HIGH, HIGH},
+        {{0, 0, 1, 0, 0, 1}, {0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF}, DONTCARE, HIGH},
+        {{0, 0, 7}, {}, DONTCARE, DONTCARE}, // beyond the levels: the safe value
+    };
+    for (const Case& c : cases) {
+        BScanParser parser;
+        ASSERT_EQ(parser.Initialize(path.c_str(), ""), 0);
+        parser.SetBSCANBitArray(c.levels.data(), static_cast<int>(c.levels.size()),
+                                c.mask.empty() ? nullptr : c.mask.data());
+        ASSERT_EQ(parser.Read(), 0);
+        EXPECT_EQ(parser.GetPinMap()->GetBScanCell(2)->GetCurrentValue(), c.cell2);
+        EXPECT_EQ(parser.GetPinMap()->GetBScanCell(5)->GetCurrentValue(), c.cell5);
+    }
+}
+
+TEST(BsdlReader, ValidBsdlInAnyLayoutIsRead)
+{
+    Chip upper;
+    upper.generic = "GENERIC (PHYSICAL_PIN_MAP : STRING := \"DIP16\");\n";
+    upper.ports = "PORT (TDI, TMS, TCK : IN BIT; TDO : OUT BIT;\n D : INOUT BIT_VECTOR (3 DOWNTO 0));\n";
+    Chip broken;
+    broken.ports = "port (\n TDI,\n TMS, TCK\n :\n in\n bit; TDO : out bit; D :\n inout bit_vector\n (3 downto 0)\n );\n";
+    Chip noGeneric;
+    noGeneric.generic.clear();
+    Chip oneLine;
+    oneLine.cells = "attribute BOUNDARY_REGISTER of CHIP : entity is \"5 (BC_1, D(3), input, X), "
+                    "4 (BC_1, D(3), output3, X, 3, 0, Z), 3 (BC_1, *, control, 0), 2 (BC_1, D(0), input, X), "
+                    "1 (BC_1, D(0), output3, X, 0, 0, Z), 0 (BC_1, *, control, 0)\"; -- " +
+                    std::string(3000, '-') + "\n";
+    Chip texts;
+    texts.extra = "attribute DESIGN_WARNING of CHIP : entity is \"keep; -- not a comment\" &\n"
+                  "  \"PIN_MAP_STRING; BOUNDARY_LENGTH\"; use X.all; attribute BOUNDARY_LENGTH_X of CHIP : entity is 0;\n"
+                  "attribute REGISTER_ACCESS of CHIP : entity is \"BOUNDARY (EXTEST, SAMPLE), BYPASS[1] (BYPASS)\";\n";
+    Chip trailing;
+    trailing.cells = Chip().cells.substr(0, Chip().cells.size() - 1) + "  -- the last cell\n";
+
+    struct Case {
+        const char* what;
+        std::string text;
+    } const cases[] = {
+        {"upper-case words and modes", upper.Text()},
+        {"a port clause broken at every word", broken.Text()},
+        {"no generic clause", noGeneric.Text()},
+        {"a register on one long line", oneLine.Text()},
+        {"';', '--' and attribute names inside strings", texts.Text()},
+        {"a comment after the last cell", trailing.Text()},
+        {"CR LF line ends", [] {
+             std::string crlf;
+             for (char c : Chip().Text())
+                 crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             return crlf;
+         }()},
+        {"no line end after the end statement", Chip().Text().substr(0, Chip().Text().size() - 1)},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ReadResult r;
+        ASSERT_EQ(ReadText(r, dir, c.text), 0) << c.what;
+        BScanPinMap* map = r.parser.GetPinMap();
+        EXPECT_EQ(map->GetNumberOfPins(), 8) << c.what;
+        EXPECT_EQ(map->GetBScanLength(), 6) << c.what;
+        EXPECT_EQ(map->GetPort(10)->GetBScanCells()->GetCount(), 2) << c.what;
+        EXPECT_EQ(map->GetPortType(10), ePortInout) << c.what;
+    }
+}
+
+TEST(BsdlReader, RegisterAccessListsTheInstructionsOfEachRegister)
+{
+    Chip chip;
+    chip.extra = "attribute REGISTER_ACCESS of CHIP : entity is \"BOUNDARY (EXTEST, SAMPLE), \" & \"ISDATA[34] (SAMPLE)\";\n";
+    TempDir dir;
+    ReadResult r;
+    ASSERT_EQ(ReadText(r, dir, chip.Text()), 0);
+    const CRegisterAccessDesc* access = r.parser.GetRegisterAccessDescription();
+    ASSERT_NE(access, nullptr);
+    ASSERT_EQ(access->GetRegisterCount(), 2);
+    EXPECT_STREQ(access->GetRegister(0)->GetRegisterName(), "BOUNDARY");
+    EXPECT_STREQ(access->GetRegister(0)->GetRegisterAssocName(1), "SAMPLE");
+    EXPECT_STREQ(access->GetRegister(1)->GetRegisterName(), "ISDATA[34]");
+}
+
+TEST(BsdlReader, MalformedFilesAreRefusedWithTheirCodes)
+{
+    const std::string good = Chip().Text();
+    const auto with = [](auto change) {
+        Chip chip;
+        change(chip);
+        return chip.Text();
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;
+    } const cases[] = {
+        {"a use clause before the entity", "use STD_1149_1_2001.all;\n" + good, bsdl::kNotBsdl},
+        {"a statement the reader does not know", with([](Chip& c) { c.extra = "signal X : bit;\n"; }), bsdl::kNotBsdl},
+        {"a port without a mode", with([](Chip& c) { c.ports = "port (TDI);\n"; }), bsdl::kNotBsdl},
+        {"a bit_vector without a range", with([](Chip& c) { c.ports = "port (D : in bit_vector);\n"; }), bsdl::kNotBsdl},
+        {"no end, last line ended", good.substr(0, good.find("end CHIP")), bsdl::kLineReadFailed},
+        {"no end, last line open", good.substr(0, good.find("end CHIP") - 1), bsdl::kAtEndOfFile},
+        {"instruction length 0",
+         with([](Chip& c) { c.instructions = "attribute INSTRUCTION_LENGTH of CHIP : entity is 0;\n"; }), bsdl::kBadValue},
+        {"boundary length 0",
+         with([](Chip& c) { c.length = "attribute BOUNDARY_LENGTH of CHIP : entity is 0;\n"; }), bsdl::kBadValue},
+        {"boundary length too large",
+         with([](Chip& c) { c.length = "attribute BOUNDARY_LENGTH of CHIP : entity is 99999999;\n"; }), bsdl::kBadValue},
+        {"boundary length before the ports",
+         "entity CHIP is\nattribute BOUNDARY_LENGTH of CHIP : entity is 6;\nend CHIP;\n", bsdl::kLengthBeforePorts},
+        {"an opcode holding a blank",
+         with([](Chip& c) { c.instructions = "attribute INSTRUCTION_OPCODE of CHIP : entity is \"BYPASS (11 11)\";\n"; }),
+         bsdl::kBadOpcode},
+        {"an instruction without a name",
+         with([](Chip& c) { c.instructions = "attribute INSTRUCTION_OPCODE of CHIP : entity is \"(1111)\";\n"; }),
+         bsdl::kBadValue},
+        {"a register access entry without parentheses",
+         with([](Chip& c) { c.extra = "attribute REGISTER_ACCESS of CHIP : entity is \"BOUNDARY\";\n"; }),
+         bsdl::kBadRegisterAccess},
+        {"a grouping of another kind",
+         with([](Chip& c) { c.extra = "attribute PORT_GROUPING of CHIP : entity is \"Bus ((TDI, TMS))\";\n"; }),
+         bsdl::kCannotOpen},
+        {"a safe value of 2", with([](Chip& c) { c.cells.replace(c.cells.find("x),"), 1, "2"); }), bsdl::kBadValue},
+        {"a disable result outside the table",
+         with([](Chip& c) { c.cells.replace(c.cells.find("PULL1"), 5, "HIGH"); }), bsdl::kBadValue},
+        {"a cell missing", with([](Chip& c) { c.cells.replace(c.cells.find("\"3 (BC_1"), 29, ""); }), bsdl::kBadValue},
+        {"a cell listed three times",
+         with([](Chip& c) { c.cells.insert(c.cells.find("\"0 (BC_1"), "\"3 (BC_1, *, control, 0),\" & \"3 (BC_1, *, control, 0),\" &\n"); }),
+         bsdl::kBadValue},
+        {"a cell beyond the length",
+         with([](Chip& c) { c.cells.insert(c.cells.find("\"0 (BC_1"), "\"6 (BC_1, *, control, 0),\" &\n"); }),
+         bsdl::kCannotOpen},
+        {"text after an entry", with([](Chip& c) { c.cells.replace(c.cells.find("0),\" &\n    \"2"), 3, "0) X"); }),
+         bsdl::kBadValue},
+        {"a ')' without its '('", with([](Chip& c) { c.cells.replace(c.cells.find("\"0 (BC_1"), 4, "\"0 )"); }),
+         bsdl::kBadValue},
+        {"an output on an input port",
+         with([](Chip& c) { c.cells.replace(c.cells.find("D(3), output3"), 4, "TDI "); }), bsdl::kCannotOpen},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ReadResult r;
+        EXPECT_EQ(ReadText(r, dir, c.text), c.code) << c.what;
+    }
+}
+
+TEST(BsdlReader, AFailureIsRecordedWithItsLineInTheReadersWords)
+{
+    Chip chip;
+    chip.extra = "signal X : bit;\n";
+    TempDir dir;
+    ReadResult r;
+    ASSERT_EQ(ReadText(r, dir, chip.Text()), bsdl::kNotBsdl);
+    ErrorHandler* errors = r.parser.GetErrorHandler();
+    ASSERT_EQ(errors->GetNumberOfErrorOccured(), 1);
+    const std::string message = errors->GetErrorOccured(0);
+    EXPECT_NE(message.find("chip.bsd: no BSDL statement begins with \"signal X : bit\""), std::string::npos) << message;
+    EXPECT_NE(message.find("Line 16: the BSDL file does not begin with its entity"), std::string::npos) << message;
+}
+
+TEST(BsdlReader, InitializeChecksTheDirectoryAndTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.Write("chip.bsd", Chip().Text());
+    BScanParser missingDir;
+    EXPECT_EQ(missingDir.Initialize(path.c_str(), (dir.Path() / "nowhere").c_str()), bsdl::kNoDirectory);
+    BScanParser missingFile;
+    EXPECT_EQ(missingFile.Initialize(dir.File("none.bsd").c_str(), ""), bsdl::kPackageFile);
+    EXPECT_EQ(missingFile.Read(), bsdl::kCannotOpen);
+    BScanParser noCatalogue; // a directory without ErrorList.txt
+    EXPECT_LT(noCatalogue.Initialize(path.c_str(), dir.Path().c_str()), 0);
+    BScanParser catalogue;
+    EXPECT_EQ(catalogue.Initialize(path.c_str(), TARKON_BIN_DIR), 0);
+    EXPECT_EQ(catalogue.Read(), 0);
+}
+
+TEST(BsdlReader, MergedCellKeepsItsPortAndServesAsControl)
+{
+    Chip chip;
+    chip.cells = "attribute BOUNDARY_REGISTER of CHIP : entity is\n"
+                 "  \"5 (BC_1, D(3), output3, X, 4, 1, Z), 4 (BC_1, TDI, input, X), 4 (BC_1, *, control, 1),\" &\n"
+                 "  \"3 (BC_1, *, control, 1), 3 (BC_1, TMS, input, X), 2 (BC_1, *, internal, X),\" &\n"
+                 "  \"1 (BC_1, *, internal, X), 0 (BC_1, *, internal, X)\";\n";
+    TempDir dir;
+    ReadResult r;
+    ASSERT_EQ(ReadText(r, dir, chip.Text()), 0);
+    BScanPinMap* map = r.parser.GetPinMap();
+    EXPECT_EQ(map->GetBScanCell(4)->GetPinNode(), map->GetPortwName("TDI"));
+    EXPECT_EQ(map->GetBScanCell(4)->GetFunction(), eInput);
+    EXPECT_EQ(map->GetBScanCell(5)->GetControlCell(), map->GetBScanCell(4));
+    EXPECT_EQ(map->GetBScanCell(3)->GetPinNode(), map->GetPortwName("TMS"));
+    EXPECT_EQ(map->GetPinIndexwPortName("TMS"), 3);
+}
+
+TEST(BsdlReader, BallsAreNumberedFromTheSelectedPinMap)
+{
+    const auto file = [](const std::string& selected, const std::string& first, const std::string& second) {
+        Chip chip;
+        chip.generic = "generic (PHYSICAL_PIN_MAP : string := \"" + selected + "\");\n";
+        chip.ports = "port (A, B, C, D : in bit);\n";
+        chip.pinMap = "constant ONE : PIN_MAP_STRING := \"" + first + "\";\n" +
+                      "constant TWO : PIN_MAP_STRING := \"" + second + "\";\n";
+        chip.length = "attribute BOUNDARY_LENGTH of CHIP : entity is 1;\n";
+        chip.cells = "attribute BOUNDARY_REGISTER of CHIP : entity is \"0 (BC_1, A, input, X)\";\n";
+        return chip.Text();
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int a, b, c, d;
+    } const cases[] = {
+        {"highest column first, rows in order", file("ONE", "A:A1, B:B2, C:B1, D:A2", "A:1, B:2, C:3, D:4"), 3, 2, 4, 1},
+        {"PHYSICAL_PIN_MAP names the second", file("two", "A:A1, B:B2, C:B1, D:A2", "A:A2, B:B1, C:C9, D:A9"), 3, 4, 2, 1},
+        {"it names none: the first", file("UNDEFINED", "A:4, B:3, C:2, D:1", "A:A1, B:B2, C:B1, D:A2"), 4, 3, 2, 1},
+        {"a shorter row text first", file("ONE", "A:AA1, B:B1, C:A01, D:1C", "A:1, B:2, C:3, D:4"), 4, 2, 1, 3},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ReadResult r;
+        ASSERT_EQ(ReadText(r, dir, c.text), 0) << c.what;
+        BScanPinMap* map = r.parser.GetPinMap();
+        EXPECT_EQ(map->GetPinNumberwPortName("A"), c.a) << c.what;
+        EXPECT_EQ(map->GetPinNumberwPortName("B"), c.b) << c.what;
+        EXPECT_EQ(map->GetPinNumberwPortName("C"), c.c) << c.what;
+        EXPECT_EQ(map->GetPinNumberwPortName("D"), c.d) << c.what;
+    }
+}
+
+// LVDS_P(0) and LVDS_N(0) form a pair; the negative leg is described by a
+// cell whose comment names it.
+struct Pairs : ::testing::Test {
+    Chip chip;
+    void SetUp() override
+    {
+        chip.ports = "port (TDI : in bit; LVDS_P, LVDS_N : out bit_vector(0 to 0));\n";
+        chip.pinMap = "constant DIP16 : PIN_MAP_STRING := \"TDI:1, LVDS_P:(2), LVDS_N:(3)\";\n";
+        chip.extra = "attribute PORT_GROUPING of CHIP : entity is\n"
+                     "  \"Differential_Voltage ((LVDS_P(0), LVDS_N(0)))\";\n";
+        chip.cells = "attribute BOUNDARY_REGISTER of CHIP : entity is\n"
+                     "  \"5 (BC_1, LVDS_P(0), output3, X, 4, 1, Z),\" &\n"
+                     "  \"4 (BC_1, *, control, 1),\" &\n"
+                     "  \"3 (BC_1, *, internal, X),\" &  -- LVDS_N(0)\n"
+                     "  \"2 (BC_1, *, internal, X),\" &\n"
+                     "  \"1 (BC_1, *, internal, X),\" &\n"
+                     "  \"0 (BC_1, TDI, input, X)\";\n";
+    }
+};
+
+TEST_F(Pairs, TheNegativeLegCopiesThePositiveLegsCells)
+{
+    TempDir dir;
+    ReadResult r;
+    ASSERT_EQ(ReadText(r, dir, chip.Text()), 0);
+    ASSERT_EQ(r.parser.GetDifferentialPairCount(), 1);
+    const CDifferentialPair* pair = r.parser.GetDifferentialPair(0);
+    EXPECT_EQ(pair->GetPositiveBScanPosition(), 5);
+    EXPECT_EQ(pair->GetNegativeBScanPosition(), 3);
+    BScanPinMap* map = r.parser.GetPinMap();
+    EXPECT_TRUE(map->IsPositiveElement(2));
+    EXPECT_TRUE(map->IsNegativeElement(3));
+    const BBScanCell* negative = map->GetBScanCell(3);
+    EXPECT_EQ(negative->GetFunction(), eOutput3);
+    EXPECT_EQ(negative->GetPinNode(), map->GetPort(3));
+    EXPECT_EQ(negative->GetControlCell(), map->GetBScanCell(2));
+    EXPECT_EQ(map->GetBScanCell(2)->GetFunction(), eControl);
+    EXPECT_EQ(map->setPort(3, ePortOut, HIGH), 0);
+}
+
+TEST_F(Pairs, APairThatCannotBeCompletedIsDropped)
+{
+    const auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Chip&)> change;
+    } const cases[] = {
+        {"no cell names the negative leg", [&](Chip& c) { replace(c.cells, "-- LVDS_N(0)", ""); }},
+        {"the negative cell is cell 0",
+         [&](Chip& c) {
+             replace(c.cells, "-- LVDS_N(0)", "");
+             replace(c.cells, "input, X)\";", "input, X)\"; -- LVDS_N(0)");
+         }},
+        {"the positive leg has no control cell", [&](Chip& c) { replace(c.cells, "output3, X, 4, 1, Z)", "output2, X)"); }},
+        {"the negative leg names no port",
+         [&](Chip& c) {
+             replace(c.extra, "LVDS_N(0)", "GHOST");
+             replace(c.cells, "-- LVDS_N(0)", "-- GHOST");
+         }},
+    };
+    for (const Case& c : cases) {
+        Chip changed = chip;
+        c.change(changed);
+        TempDir dir;
+        ReadResult r;
+        ASSERT_EQ(ReadText(r, dir, changed.Text()), 0) << c.what;
+        EXPECT_EQ(r.parser.GetDifferentialPairCount(), 0) << c.what;
+        EXPECT_FALSE(r.parser.GetPinMap()->IsPositiveElement(2)) << c.what;
+        EXPECT_FALSE(r.parser.GetPinMap()->IsNegativeElement(3)) << c.what;
+    }
+}
+
+} // namespace
