@@ -1,0 +1,300 @@
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "dataconv/jedec/JedCodec.h"
+#include "dataconv/jedec/JedecFields.h"
+#include "dataconv/jedec/JedecSupport.h"
+#include "fusemap/jesd3/Jesd3.h"
+
+using jesd3::Cursor;
+using jesd3::Status;
+
+namespace {
+
+constexpr int kStopped = -2;
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    return out;
+}
+
+// Moves to the next field of the given letter (and second letter, for the Q
+// fields), just behind its letters; false at ETX or the end of the file.
+bool FindField(Cursor& in, int letter, int second = 0)
+{
+    for (;;) {
+        const int c = jesd3::Upper(in.SkipWhite());
+        if (c == jesd3::kEnd || !jesd3::IsPrintable(c))
+            return false;
+        in.Get();
+        if (c == letter && (!second || jesd3::Upper(in.Peek()) == second)) {
+            if (second)
+                in.Get();
+            return true;
+        }
+        if (jesd3::SkipField(in) != Status::kOk)
+            return false;
+    }
+}
+
+// A number of the field, the rest of the field passed over.
+std::uint64_t FieldNumber(Cursor& in, int base)
+{
+    std::uint64_t v = 0;
+    if (base == 16)
+        jesd3::ReadHex(in, 0xFFFFFFFFu, v);
+    else
+        jesd3::ReadDecimal(in, 0xFFFFFFFFu, v);
+    jesd3::SkipField(in);
+    return v;
+}
+
+class Compare {
+public:
+    Compare(const std::string& readPath, const std::string& expectedPath, std::string& report)
+        : m_readPath(readPath), m_expectedPath(expectedPath), m_out(report)
+    {
+    }
+    // The error count, or kStopped.
+    int Run(const std::string& readText, const std::string& expectedText);
+
+private:
+    int Walk();
+    int Field(int letter);
+    int BitField(int letter);
+    int FinalChecks();
+    int Stop(const std::string& message);
+    void Line(const std::string& text) { m_out += text + "\n"; }
+
+    const std::string& m_readPath;
+    const std::string& m_expectedPath;
+    std::string& m_out;
+    Cursor m_read, m_expected, m_expectedStart;
+    JedecCompareState m_state;
+    bool m_readL = false, m_expectedL = false, m_readE = false, m_readU = false;
+    bool m_readEtx = false;
+};
+
+int Compare::Stop(const std::string& message)
+{
+    m_out += m_state.listing;
+    m_state.listing.clear();
+    if (!message.empty())
+        Line(message);
+    Line(std::string(1, static_cast<char>(jesd3::kStx)) + "0000");
+    if (m_state.differences != 0) {
+        Line("*" + jedcodec::AscTimeNow() + "\n*");
+        Line(Printf("%% Bits Error count:  %lu*", m_state.differences));
+    }
+    return kStopped;
+}
+
+int Compare::Run(const std::string& readText, const std::string& expectedText)
+{
+    m_read = Cursor(readText);
+    m_expected = Cursor(expectedText);
+    m_read.SkipPast(jesd3::kStx);
+    m_expected.SkipPast(jesd3::kStx);
+    jesd3::SkipField(m_read);
+    jesd3::SkipField(m_expected);
+    m_expectedStart = m_expected;
+    const int r = Walk();
+    if (r != kJedOk)
+        return r;
+    return FinalChecks();
+}
+
+int Compare::Walk()
+{
+    for (;;) {
+        m_out += m_state.listing;
+        m_state.listing.clear();
+        const int c = m_read.SkipWhite();
+        if (c == jesd3::kEtx) {
+            m_readEtx = true;
+            return kJedOk;
+        }
+        if (c == jesd3::kEnd || !jesd3::IsPrintable(c))
+            return kJedOk;
+        m_read.Get();
+        const int r = Field(jesd3::Upper(c));
+        if (r != 1)
+            return r;
+    }
+}
+
+// 1 to go on, kJedOk when the walk ends, or the stop result.
+int Compare::Field(int letter)
+{
+    switch (letter) {
+    case 'C': {
+        const std::uint64_t read = FieldNumber(m_read, 16);
+        Cursor e = m_expectedStart;
+        if (!FindField(e, 'C'))
+            return kJedOk;
+        const std::uint64_t expected = FieldNumber(e, 16);
+        if (read != expected)
+            Line(Printf("read C%.4llX from [%s], but [%s] specified C%.4llX*", static_cast<unsigned long long>(read),
+                        m_readPath.c_str(), m_expectedPath.c_str(), static_cast<unsigned long long>(expected)));
+        Line("N Checksum*");
+        Line(Printf("C%.4llX*", static_cast<unsigned long long>(read)));
+        return 1;
+    }
+    case 'F':
+    case 'G':
+        Line(Printf("%c%llu*", letter, static_cast<unsigned long long>(FieldNumber(m_read, 10))));
+        return 1;
+    case 'Q': {
+        const int kind = jesd3::Upper(m_read.Get());
+        if (kind != 'F' && kind != 'P') {
+            jesd3::SkipField(m_read);
+            return 1;
+        }
+        const auto read = static_cast<unsigned long long>(FieldNumber(m_read, 10));
+        if (!FindField(m_expected, 'Q', kind))
+            return kJedOk;
+        const auto expected = static_cast<unsigned long long>(FieldNumber(m_expected, 10));
+        const std::string mismatch = Printf("read Q%c%llu from [%s], but [%s] specified Q%c%llu*", kind, read,
+                                            m_readPath.c_str(), m_expectedPath.c_str(), kind, expected);
+        if (read == expected)
+            Line(Printf("Q%c%llu*", kind, read));
+        else if (kind == 'F')
+            return Stop(mismatch);
+        else
+            Line(mismatch);
+        return 1;
+    }
+    case 'L': {
+        std::uint64_t read = 0, expected = 0;
+        jesd3::ReadDecimal(m_read, UINT64_MAX / 2, read);
+        m_readL = true;
+        if (!FindField(m_expected, 'L'))
+            return kJedOk;
+        jesd3::ReadDecimal(m_expected, UINT64_MAX / 2, expected);
+        m_expectedL = true;
+        if (read != expected)
+            return Stop(Printf("read L%.8llu from [%s], but [%s] specified L%.8llu*",
+                               static_cast<unsigned long long>(read), m_readPath.c_str(), m_expectedPath.c_str(),
+                               static_cast<unsigned long long>(expected)));
+        m_out += "\n" + Printf("L%.8llu ", static_cast<unsigned long long>(read)) + "\n";
+        const int next = CompareJEDECLFields(m_read, m_expected, m_state, read);
+        if (next < 0)
+            return Stop("");
+        return 1;
+    }
+    case 'E':
+    case 'U': return BitField(letter);
+    default: jesd3::SkipField(m_read); return 1;
+    }
+}
+
+int Compare::BitField(int letter)
+{
+    if (!m_readL)
+        return Stop(Printf("File %s cannot find L field. Invalid Jedec*", m_readPath.c_str()));
+    if (!m_expectedL)
+        return Stop(Printf("File %s cannot find L field. Invalid Jedec*", m_expectedPath.c_str()));
+    (letter == 'E' ? m_readE : m_readU) = true;
+    Cursor e = m_expectedStart;
+    if (!FindField(e, letter)) {
+        jesd3::SkipField(m_read);
+        return 1;
+    }
+    m_out += "\n";
+    m_out += static_cast<char>(letter);
+    const int r = letter == 'E' ? CompareJEDECEField(m_read, e, m_state) : CompareJEDECUField(m_read, e, m_state);
+    return r == kJedOk ? 1 : Stop("");
+}
+
+int Compare::FinalChecks()
+{
+    Cursor e = m_expectedStart;
+    bool expectedE = false, expectedU = false;
+    for (;;) {
+        const int c = jesd3::Upper(e.SkipWhite());
+        if (c == jesd3::kEnd || !jesd3::IsPrintable(c))
+            break;
+        e.Get();
+        expectedE = expectedE || c == 'E';
+        expectedU = expectedU || c == 'U';
+        if (jesd3::SkipField(e) != Status::kOk)
+            break;
+    }
+    if (!m_readEtx)
+        return Stop("Cannot read end jedec character. Invalid Jedec file.");
+    const auto missing = [&](const char* what, const std::string& without, const std::string& with) {
+        return Printf("%sCannot read %s field from [%s], but [%s] specified a%s %s field*",
+                      std::string(what) == "U" ? "Warning: " : "", what, without.c_str(), with.c_str(),
+                      std::string(what) == "E" ? "n" : "", what);
+    };
+    if (m_readE && !expectedE)
+        return Stop(missing("E", m_expectedPath, m_readPath));
+    if (!m_readE && expectedE)
+        return Stop(missing("E", m_readPath, m_expectedPath));
+    if (m_readU && !expectedU)
+        Line(missing("U", m_expectedPath, m_readPath));
+    if (!m_readU && expectedU)
+        Line(missing("U", m_readPath, m_expectedPath));
+    if (!m_readL)
+        return Stop(Printf("File %s cannot find L field. Invalid Jedec*", m_readPath.c_str()));
+    if (!m_expectedL)
+        return Stop(Printf("File %s cannot find L field. Invalid Jedec*", m_expectedPath.c_str()));
+    Line(std::string(1, static_cast<char>(jesd3::kStx)) + "0000");
+    Line("*" + jedcodec::AscTimeNow() + "\n*");
+    Line(Printf("%% Error count:  %lu*", m_state.differences));
+    return static_cast<int>(m_state.differences);
+}
+
+std::string ReportHeader(const std::string& report, const std::string& readPath, const std::string& expectedPath)
+{
+    std::string h;
+    h += static_cast<char>(jesd3::kStx);
+    h += "\n";
+    h += "FILE NAME:   " + report + "\n";
+    h += "CREATION DATE: " + jedcodec::AscTimeNow() + "\n\n";
+    h += "*\n";
+    h += "// N => Verify fuse data in " + readPath + " against [" + expectedPath + "]\n";
+    h += "//Key:\n";
+    h += "//\t'-' = read  LOW/0 value from " + readPath + ", but " + expectedPath + " specified a HIGH/1\n";
+    h += "//\t'+' = read HIGH/1 value from " + readPath + ", but " + expectedPath + " specified a  LOW/0\n";
+    return h;
+}
+
+} // namespace
+
+int fnJEDFileCompare(const char* readPath, const char* expectedPath, const char* reportPath)
+{
+    if (!reportPath || !*reportPath)
+        return kJedFileError;
+    const std::string read = readPath ? readPath : "", expected = expectedPath ? expectedPath : "";
+    std::string report = ReportHeader(reportPath, read, expected);
+    std::string readText, expectedText;
+    int result;
+    if (!jedcodec::ReadText(readPath, readText) || !jedcodec::ReadText(expectedPath, expectedText)) {
+        const std::string& missing = jedcodec::ReadText(readPath, readText) ? expected : read;
+        report += Printf("Cannot open file %s to read*\n", missing.c_str());
+        result = kJedFileError;
+    } else if (readText.find(static_cast<char>(jesd3::kStx)) == std::string::npos ||
+               expectedText.find(static_cast<char>(jesd3::kStx)) == std::string::npos) {
+        const bool readOk = readText.find(static_cast<char>(jesd3::kStx)) != std::string::npos;
+        report += Printf("File %s Invalid Jedec file*\n", (readOk ? expected : read).c_str());
+        result = kJedNoStxEtx;
+    } else {
+        result = Compare(read, expected, report).Run(readText, expectedText);
+    }
+    if (jedcodec::ReplaceFile(reportPath, jedcodec::WithCrLf(report)) != 0)
+        return kJedFileError;
+    return result;
+}
