@@ -110,6 +110,9 @@ int Compare::Run(const std::string& readText, const std::string& expectedText)
     jesd3::SkipField(m_read);
     jesd3::SkipField(m_expected);
     m_expectedStart = m_expected;
+    Cursor f = m_expectedStart;
+    if (FindField(f, 'F'))
+        m_state.expectedDefault = FieldNumber(f, 10) == 0 ? 0 : 1;
     const int r = Walk();
     if (r != kJedOk)
         return r;
@@ -140,11 +143,11 @@ int Compare::Field(int letter)
 {
     switch (letter) {
     case 'C': {
+        // A C, QF or QP field the expected file does not give is not compared.
         const std::uint64_t read = FieldNumber(m_read, 16);
         Cursor e = m_expectedStart;
-        if (!FindField(e, 'C'))
-            return kJedOk;
-        const std::uint64_t expected = FieldNumber(e, 16);
+        const bool given = FindField(e, 'C');
+        const std::uint64_t expected = given ? FieldNumber(e, 16) : read;
         if (read != expected)
             Line(Printf("read C%.4llX from [%s], but [%s] specified C%.4llX*", static_cast<unsigned long long>(read),
                         m_readPath.c_str(), m_expectedPath.c_str(), static_cast<unsigned long long>(expected)));
@@ -163,9 +166,11 @@ int Compare::Field(int letter)
             return 1;
         }
         const auto read = static_cast<unsigned long long>(FieldNumber(m_read, 10));
-        if (!FindField(m_expected, 'Q', kind))
-            return kJedOk;
-        const auto expected = static_cast<unsigned long long>(FieldNumber(m_expected, 10));
+        Cursor e = m_expected;
+        const bool given = FindField(e, 'Q', kind);
+        if (given)
+            m_expected = e;
+        const auto expected = given ? static_cast<unsigned long long>(FieldNumber(m_expected, 10)) : read;
         const std::string mismatch = Printf("read Q%c%llu from [%s], but [%s] specified Q%c%llu*", kind, read,
                                             m_readPath.c_str(), m_expectedPath.c_str(), kind, expected);
         if (read == expected)
@@ -184,12 +189,8 @@ int Compare::Field(int letter)
             return kJedOk;
         jesd3::ReadDecimal(m_expected, UINT64_MAX / 2, expected);
         m_expectedL = true;
-        if (read != expected)
-            return Stop(Printf("read L%.8llu from [%s], but [%s] specified L%.8llu*",
-                               static_cast<unsigned long long>(read), m_readPath.c_str(), m_expectedPath.c_str(),
-                               static_cast<unsigned long long>(expected)));
         m_out += "\n" + Printf("L%.8llu ", static_cast<unsigned long long>(read)) + "\n";
-        const int next = CompareJEDECLFields(m_read, m_expected, m_state, read);
+        const int next = CompareJEDECLFields(m_read, m_expected, m_state, read, expected);
         if (next < 0)
             return Stop("");
         return 1;

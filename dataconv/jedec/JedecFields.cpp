@@ -282,12 +282,13 @@ int CompareJEDECEField(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompare
     return CompareBitFields(first, second, state, 79);
 }
 
-int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state, std::uint64_t start)
+int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state,
+                        std::uint64_t firstStart, std::uint64_t secondStart)
 {
     // Fuses are paired by their address, so that files that split their fuse
-    // lists differently (or leave gaps to the F field) still compare fuse by
-    // fuse. A fuse only the first file gives is listed as it is.
-    FuseStream a(first, start), b(second, start);
+    // lists differently, or leave fuses to their F field, still compare fuse
+    // by fuse.
+    FuseStream a(first, firstStart), b(second, secondStart);
     std::uint64_t a1 = 0, a2 = 0;
     int d1 = 0, d2 = 0, bad = 0;
     bool fresh = false, ignored = false;
@@ -304,17 +305,17 @@ int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompar
             state.listing += text;
             marks = 0;
         }
-        char m = static_cast<char>(d1);
         if (r2 == 1 && a2 < a1) {
             r2 = b.Next(a2, d2, bad, ignored);
             fresh = false;
             continue;
         }
+        int expected = state.expectedDefault < 0 ? d1 : '0' + state.expectedDefault;
         if (r2 == 1 && a2 == a1) {
-            if (d1 != d2)
-                m = d1 == '0' ? '-' : '+';
+            expected = d2;
             r2 = b.Next(a2, d2, bad, ignored);
         }
+        const char m = d1 == expected ? static_cast<char>(d1) : d1 == '0' ? '-' : '+';
         state.listing += m;
         if (m == '-' || m == '+')
             ++state.differences;

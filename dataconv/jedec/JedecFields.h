@@ -37,6 +37,7 @@ int VerifyJEDECFuseChecksum(const jedcodec::FuseBits& buffer, std::uint32_t chec
 struct JedecCompareState {
     std::string listing;           // the report text written so far
     unsigned long differences = 0; // "-" and "+" marks
+    int expectedDefault = -1;      // the second file's F field: the fuses its L fields leave out
 };
 
 // Compare the U / E field of two files (both after the letter), writing
@@ -44,8 +45,10 @@ struct JedecCompareState {
 int CompareJEDECUField(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state);
 int CompareJEDECEField(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state);
 // Compare the fuse lists of two files (both after the start address of an
-// L field, the same in both), fuse by fuse address across the L fields that follow: the
-// letter of the first file's next field, 0 at the end of its fields, or
-// kJedBadCharacter. Each further L field of the first file starts a new
-// listing line with its address.
-int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state, std::uint64_t start);
+// L field), fuse by fuse address across the L fields that follow; a fuse
+// the second file's fuse lists leave out is compared with its F default
+// (listed as it is when it has none). The letter of the first file's next
+// field, 0 at the end of its fields, or kJedBadCharacter. Each further L
+// field of the first file starts a new listing line with its address.
+int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state,
+                        std::uint64_t firstStart, std::uint64_t secondStart);

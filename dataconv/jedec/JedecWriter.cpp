@@ -379,7 +379,8 @@ void BuildJEDECFuseFile(const JedecFuseFile& file, std::string& text, std::uint1
     const DeviceInfo& d = *file.device;
     const DeviceGroups g = jedcodec::Classify(d);
     const std::uint64_t n = d.GetFuseNumber();
-    const std::uint64_t a = file.eBits;
+    // A Juvo2 file carries its E bits as the feature row, never inside the fuse list.
+    const std::uint64_t a = g.juvo2 ? 0 : file.eBits;
     const std::uint64_t uesBits = jedcodec::LogicalUesLength(d, file.jtag);
     FuseBits buf = *file.fuses;
     if (g.fendro)

@@ -112,11 +112,11 @@ TEST(JedecConversion, FuseDataFieldsOfThePlainDevice)
     EXPECT_EQ(data.GetSecurity(), 0); // G2
     EXPECT_NE(std::string(data.GetComment()).find("NOTE Test design"), std::string::npos);
 
-    // The qor interface: an 8-bit ID of the qor ID byte, the mask reserving the low half.
+    // The qor interface: an 8-bit ID of the qor ID byte; the mask reserves the top half.
     SvpData qor;
     ASSERT_EQ(JEDEC2SVFPlus(Data("plain.jed").c_str(), d.get(), 0, &qor, "", "", "", ""), 0);
     EXPECT_EQ(jedtest::RowHex(qor, "ID", 1), "5A");
-    EXPECT_EQ(jedtest::RowHex(qor, "Usercode_TDI", 1), "A5C3FFFF");
+    EXPECT_EQ(jedtest::RowHex(qor, "Usercode_TDI", 1), "FFFFA5C3");
 }
 
 TEST(JedecConversion, RowOrderOfTheBitMapTransformation)

@@ -133,8 +133,9 @@ struct Jesd3File {
 // Checks a JEDEC file after JESD3 on its own: STX, the design field, fields
 // of a letter each closed by "*", the fuse list inside QF, every fuse set,
 // the C field equal to the fuse checksum, ETX and the transmission checksum
-// of every byte from STX to ETX.
-inline Jesd3File CheckJesd3(const std::string& text)
+// of every byte from STX to ETX (which the fuse-map engine's read-back files
+// leave out: withTransmission false).
+inline Jesd3File CheckJesd3(const std::string& text, bool withTransmission = true)
 {
     Jesd3File r;
     const std::size_t stx = text.find('\x02');
@@ -147,7 +148,7 @@ inline Jesd3File CheckJesd3(const std::string& text)
     for (std::size_t i = stx; i <= etx; ++i)
         sum += static_cast<unsigned char>(text[i]);
     const std::string stored = text.substr(etx + 1, 4);
-    if (stored.size() != 4 || std::strtoul(stored.c_str(), nullptr, 16) != (sum & 0xFFFF)) {
+    if (withTransmission && (stored.size() != 4 || std::strtoul(stored.c_str(), nullptr, 16) != (sum & 0xFFFF))) {
         r.error = "transmission checksum " + stored;
         return r;
     }
