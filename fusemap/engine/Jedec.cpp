@@ -375,7 +375,7 @@ void Engine::ReadJedec(ChainPart& part, const std::string& path)
             for (;;) {
                 int d = in.Get();
                 if (d < 0)
-                    BadData("Field must end with '*'", in);
+                    Report(rt::kError, "Field must end with '*'", nullptr, false);
                 if (d == '*')
                     break;
                 if (!jesd3::IsWhite(d) && cText.size() < 7)
@@ -442,7 +442,7 @@ void Engine::ReadJedec(ChainPart& part, const std::string& path)
         }
         default:
             if (SkipTo(in, '*') != 1)
-                BadData("Field must end with '*'", in);
+                Report(rt::kError, "Field must end with '*'", nullptr, false);
             break;
         }
     }
@@ -468,7 +468,7 @@ int Engine::ConvertJedec(ChainPart& part, const std::string& outPath)
             for (;;) {
                 int d = in.Get();
                 if (d < 0)
-                    BadData("Field must end with '*'", in);
+                    Report(rt::kError, "Field must end with '*'", nullptr, false);
                 echo(d);
                 if (d == '*')
                     return;
