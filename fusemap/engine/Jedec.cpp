@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -77,13 +78,22 @@ void Engine::JedecLField(ChainPart& part, JedecCursor& in, long base)
         BadData(Format("Exceeded fuse array size [%ld:%ld]", n, fuses), in);
     if (ended)
         return;
+    // The fuse list writes the fuse image as FuseBit does, without a call per fuse.
+    PartWork& w = *part.work;
+    std::vector<std::uint8_t>& img = w.fuseImage;
+    std::vector<std::uint8_t>& touched = w.touchedMap;
+    const std::uint64_t limit = std::min<std::uint64_t>(static_cast<std::uint64_t>(fuses), img.size() * 8);
     std::uint64_t count = 0;
     const jesd3::Status s = jesd3::ReadFuseDigits(
         in, static_cast<std::uint64_t>(n),
         [&](std::uint64_t fuse, int v) {
-            if (fuse >= static_cast<std::uint64_t>(fuses))
+            if (fuse >= limit)
                 return false;
-            FuseBit(10, v, static_cast<long>(fuse), 0, part);
+            const std::size_t byte = static_cast<std::size_t>(fuse / 8);
+            const auto bit = static_cast<std::uint8_t>(1u << (fuse % 8));
+            if (byte < touched.size())
+                touched[byte] |= bit;
+            img[byte] = v ? static_cast<std::uint8_t>(img[byte] | bit) : static_cast<std::uint8_t>(img[byte] & ~bit);
             return true;
         },
         count, nullptr, jesd3::DigitRules{m_opt->Marker()});
