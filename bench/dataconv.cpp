@@ -33,7 +33,9 @@ struct BigFile {
         dir = ::mkdtemp(t.data());
         path = dir + "/big.jed";
         std::mt19937 rng(11);
-        std::string body = "\x02" "Benchmark design*\r\nQF" + std::to_string(n) + "*\r\nF0*\r\n";
+        std::string body = "\x02"
+                           "Benchmark design*\r\nQF" +
+                           std::to_string(n) + "*\r\nF0*\r\n";
         body.reserve(static_cast<std::size_t>(n / 80 * 92 + 256));
         unsigned sum = 0;
         for (long f = 0; f < n; f += 80) {
@@ -51,7 +53,8 @@ struct BigFile {
         char c[16];
         std::snprintf(c, sizeof c, "C%04X*\r\n", sum & 0xFFFF);
         body += c;
-        body += "\x03" "0000\r\n";
+        body += "\x03"
+                "0000\r\n";
         std::ofstream(path, std::ios::binary) << body;
         bytes = body.size();
         device = db.NewFamily()->NewDevice();
@@ -86,8 +89,9 @@ void BM_EngineReader(benchmark::State& state)
     BigFile file(state.range(0));
     const std::string jdf = file.dir + "/count.jdf";
     const long n = state.range(0);
-    std::ofstream(jdf) << "0\n1 1\n64\n" << n << "\n" << n
-                       << " 24 0 0\n0\n0\n0\n0\n-2\n0\n0\n0 0\n-1 0\n1\n0 0 0 0\n0\n1\n0\n0\n0\n0\n0\n0\n0\n0\n";
+    std::ofstream(jdf) << "0\n1 1\n64\n"
+                       << n << "\n"
+                       << n << " 24 0 0\n0\n0\n0\n0\n-2\n0\n0\n0 0\n-1 0\n1\n0 0 0 0\n0\n1\n0\n0\n0\n0\n0\n0\n0\n0\n";
     for (auto _ : state) {
         fmap::Engine engine;
         if (engine.LoadJdf(jdf) != 0 || engine.LoadJedec(file.path) != 0)

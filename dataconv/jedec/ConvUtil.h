@@ -11,8 +11,8 @@ class BByteBuffer;
 
 bool IsDigitChar(int c);
 bool IsHexChar(int c);
-bool IsBlank(int c);    // a tab or a blank
-bool IsTextChar(int c); // printable (32-126) or white space (9-13, 32)
+bool IsBlank(int c);      // a tab or a blank
+bool IsTextChar(int c);   // printable (32-126) or white space (9-13, 32)
 int HexDigitValue(int c); // 0-15, or -1
 
 // Remove, in place, the trailing / leading characters outside 33-126; a

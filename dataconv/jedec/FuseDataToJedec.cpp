@@ -214,8 +214,7 @@ private:
     std::uint64_t m_read = 0;
     bool m_first = true;
     bool m_inRow = false;
-    int m_count = 0;
-    unsigned m_byte = 0;
+    jedcodec::RowPacker m_packer;
 };
 
 bool TdoRows::NewRow(std::uint64_t width)
@@ -223,8 +222,7 @@ bool TdoRows::NewRow(std::uint64_t width)
     m_row = m_field->AddRow(static_cast<int>(width));
     m_rowWidth = width;
     m_read = 0;
-    m_count = width % 8 ? static_cast<int>(8 - width % 8) : 0;
-    m_byte = 0;
+    m_packer.Start(m_row, width);
     m_inRow = width > 0;
     ++m_rows;
     return m_row != nullptr;
@@ -273,13 +271,8 @@ bool TdoRows::Data(const std::string& line)
     for (char c : line) {
         if (c != '0' && c != '1')
             continue;
-        m_byte = (m_byte << 1 | static_cast<unsigned>(c - '0')) & 0xFF;
-        if (++m_count == 8) {
-            if (m_row->WriteData(static_cast<unsigned char>(m_byte)) != 1)
-                return false;
-            m_count = 0;
-            m_byte = 0;
-        }
+        if (!m_packer.Add(c - '0'))
+            return false;
         // A row ends after its bits, as the TDO tool writes them.
         if (++m_read == m_rowWidth) {
             m_inRow = false;
@@ -294,13 +287,7 @@ int TdoRows::Read(const std::string& text)
     m_field = jedcodec::AddField(m_data, "FuseArray_TDI");
     if (!m_field)
         return kJedRowRefused;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t nl = text.find('\n', at);
-        if (nl == std::string::npos)
-            nl = text.size();
-        const std::string line = text.substr(at, nl - at);
-        at = nl + 1;
+    for (const std::string& line : jedcodec::SplitLines(text)) {
         const bool ok = m_inRow ? Data(line) : Header(line);
         if (!ok)
             return kJedRowRefused;

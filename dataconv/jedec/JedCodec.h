@@ -14,11 +14,11 @@ class SvpData;
 // thread with state of its own; results are the codes below.
 enum JedCodecCode : int {
     kJedOk = 0,
-    kJedFileError = -1,        // no path, or a file that cannot be opened or written
-    kJedBadLayout = -2,        // a field the device cannot hold: QF, L, E or U out of place or size
-    kJedNoMemory = -3,         // a buffer cannot be allocated
-    kJedNoStxEtx = -4,         // no STX, no ETX, or fuses set by neither an F nor an L field
-    kJedEngineFirst = -5,      // fuse-map engine results 1 to 7 arrive as -5 to -11
+    kJedFileError = -1,   // no path, or a file that cannot be opened or written
+    kJedBadLayout = -2,   // a field the device cannot hold: QF, L, E or U out of place or size
+    kJedNoMemory = -3,    // a buffer cannot be allocated
+    kJedNoStxEtx = -4,    // no STX, no ETX, or fuses set by neither an F nor an L field
+    kJedEngineFirst = -5, // fuse-map engine results 1 to 7 arrive as -5 to -11
     kJedEngineLast = -11,
     kJedFmapDataMissing = -13, // a result file of the fuse-map engine is missing
     kJedChecksum = -14,        // the C field differs from the fuses

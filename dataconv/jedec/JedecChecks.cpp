@@ -12,8 +12,7 @@ using jesd3::Status;
 
 namespace {
 
-int ReadFor(const char* path, const DeviceInfo& device, std::uint64_t uesBits, JedecImage& img,
-            bool fileOrder = false)
+int ReadFor(const char* path, const DeviceInfo& device, std::uint64_t uesBits, JedecImage& img, bool fileOrder = false)
 {
     JedecReadRequest request;
     request.uesBits = uesBits;

@@ -1,4 +1,3 @@
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -14,20 +13,23 @@ namespace {
 
 constexpr int kStopped = -2;
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...)
+std::string Hex4(std::uint64_t v)
 {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(out.data(), out.size() + 1, format, args);
-    va_end(args);
-    return out;
+    char text[24];
+    std::snprintf(text, sizeof text, "%.4llX", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string Address(std::uint64_t v)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "L%.8llu", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string NoLField(const std::string& path)
+{
+    return "File " + path + " cannot find L field. Invalid Jedec*";
 }
 
 // Moves to the next field of the given letter (and second letter, for the Q
@@ -96,7 +98,7 @@ int Compare::Stop(const std::string& message)
     Line(std::string(1, static_cast<char>(jesd3::kStx)) + "0000");
     if (m_state.differences != 0) {
         Line("*" + jedcodec::AscTimeNow() + "\n*");
-        Line(Printf("%% Bits Error count:  %lu*", m_state.differences));
+        Line("% Bits Error count:  " + std::to_string(m_state.differences) + "*");
     }
     return kStopped;
 }
@@ -149,32 +151,31 @@ int Compare::Field(int letter)
         const bool given = FindField(e, 'C');
         const std::uint64_t expected = given ? FieldNumber(e, 16) : read;
         if (read != expected)
-            Line(Printf("read C%.4llX from [%s], but [%s] specified C%.4llX*", static_cast<unsigned long long>(read),
-                        m_readPath.c_str(), m_expectedPath.c_str(), static_cast<unsigned long long>(expected)));
+            Line("read C" + Hex4(read) + " from [" + m_readPath + "], but [" + m_expectedPath + "] specified C" +
+                 Hex4(expected) + "*");
         Line("N Checksum*");
-        Line(Printf("C%.4llX*", static_cast<unsigned long long>(read)));
+        Line("C" + Hex4(read) + "*");
         return 1;
     }
     case 'F':
-    case 'G':
-        Line(Printf("%c%llu*", letter, static_cast<unsigned long long>(FieldNumber(m_read, 10))));
-        return 1;
+    case 'G': Line(static_cast<char>(letter) + std::to_string(FieldNumber(m_read, 10)) + "*"); return 1;
     case 'Q': {
         const int kind = jesd3::Upper(m_read.Get());
         if (kind != 'F' && kind != 'P') {
             jesd3::SkipField(m_read);
             return 1;
         }
-        const auto read = static_cast<unsigned long long>(FieldNumber(m_read, 10));
+        const std::uint64_t read = FieldNumber(m_read, 10);
         Cursor e = m_expected;
         const bool given = FindField(e, 'Q', kind);
         if (given)
             m_expected = e;
-        const auto expected = given ? static_cast<unsigned long long>(FieldNumber(m_expected, 10)) : read;
-        const std::string mismatch = Printf("read Q%c%llu from [%s], but [%s] specified Q%c%llu*", kind, read,
-                                            m_readPath.c_str(), m_expectedPath.c_str(), kind, expected);
+        const std::uint64_t expected = given ? FieldNumber(m_expected, 10) : read;
+        const std::string q = std::string("Q") + static_cast<char>(kind);
+        const std::string mismatch = "read " + q + std::to_string(read) + " from [" + m_readPath + "], but [" +
+                                     m_expectedPath + "] specified " + q + std::to_string(expected) + "*";
         if (read == expected)
-            Line(Printf("Q%c%llu*", kind, read));
+            Line(q + std::to_string(read) + "*");
         else if (kind == 'F')
             return Stop(mismatch);
         else
@@ -189,7 +190,7 @@ int Compare::Field(int letter)
             return kJedOk;
         jesd3::ReadDecimal(m_expected, UINT64_MAX / 2, expected);
         m_expectedL = true;
-        m_out += "\n" + Printf("L%.8llu ", static_cast<unsigned long long>(read)) + "\n";
+        m_out += "\n" + Address(read) + " \n";
         const int next = CompareJEDECLFields(m_read, m_expected, m_state, read, expected);
         if (next < 0)
             return Stop("");
@@ -204,9 +205,9 @@ int Compare::Field(int letter)
 int Compare::BitField(int letter)
 {
     if (!m_readL)
-        return Stop(Printf("File %s cannot find L field. Invalid Jedec*", m_readPath.c_str()));
+        return Stop(NoLField(m_readPath));
     if (!m_expectedL)
-        return Stop(Printf("File %s cannot find L field. Invalid Jedec*", m_expectedPath.c_str()));
+        return Stop(NoLField(m_expectedPath));
     (letter == 'E' ? m_readE : m_readU) = true;
     Cursor e = m_expectedStart;
     if (!FindField(e, letter)) {
@@ -235,10 +236,9 @@ int Compare::FinalChecks()
     }
     if (!m_readEtx)
         return Stop("Cannot read end jedec character. Invalid Jedec file.");
-    const auto missing = [&](const char* what, const std::string& without, const std::string& with) {
-        return Printf("%sCannot read %s field from [%s], but [%s] specified a%s %s field*",
-                      std::string(what) == "U" ? "Warning: " : "", what, without.c_str(), with.c_str(),
-                      std::string(what) == "E" ? "n" : "", what);
+    const auto missing = [&](const std::string& what, const std::string& without, const std::string& with) {
+        return std::string(what == "U" ? "Warning: " : "") + "Cannot read " + what + " field from [" + without +
+               "], but [" + with + "] specified a" + (what == "E" ? "n " : " ") + what + " field*";
     };
     if (m_readE && !expectedE)
         return Stop(missing("E", m_expectedPath, m_readPath));
@@ -249,12 +249,12 @@ int Compare::FinalChecks()
     if (!m_readU && expectedU)
         Line(missing("U", m_readPath, m_expectedPath));
     if (!m_readL)
-        return Stop(Printf("File %s cannot find L field. Invalid Jedec*", m_readPath.c_str()));
+        return Stop(NoLField(m_readPath));
     if (!m_expectedL)
-        return Stop(Printf("File %s cannot find L field. Invalid Jedec*", m_expectedPath.c_str()));
+        return Stop(NoLField(m_expectedPath));
     Line(std::string(1, static_cast<char>(jesd3::kStx)) + "0000");
     Line("*" + jedcodec::AscTimeNow() + "\n*");
-    Line(Printf("%% Error count:  %lu*", m_state.differences));
+    Line("% Error count:  " + std::to_string(m_state.differences) + "*");
     return static_cast<int>(m_state.differences);
 }
 
@@ -285,12 +285,12 @@ int fnJEDFileCompare(const char* readPath, const char* expectedPath, const char*
     int result;
     if (!jedcodec::ReadText(readPath, readText) || !jedcodec::ReadText(expectedPath, expectedText)) {
         const std::string& missing = jedcodec::ReadText(readPath, readText) ? expected : read;
-        report += Printf("Cannot open file %s to read*\n", missing.c_str());
+        report += "Cannot open file " + missing + " to read*\n";
         result = kJedFileError;
     } else if (readText.find(static_cast<char>(jesd3::kStx)) == std::string::npos ||
                expectedText.find(static_cast<char>(jesd3::kStx)) == std::string::npos) {
         const bool readOk = readText.find(static_cast<char>(jesd3::kStx)) != std::string::npos;
-        report += Printf("File %s Invalid Jedec file*\n", (readOk ? expected : read).c_str());
+        report += "File " + (readOk ? expected : read) + " Invalid Jedec file*\n";
         result = kJedNoStxEtx;
     } else {
         result = Compare(read, expected, report).Run(readText, expectedText);

@@ -282,8 +282,8 @@ int CompareJEDECEField(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompare
     return CompareBitFields(first, second, state, 79);
 }
 
-int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state,
-                        std::uint64_t firstStart, std::uint64_t secondStart)
+int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state, std::uint64_t firstStart,
+                        std::uint64_t secondStart)
 {
     // Fuses are paired by their address, so that files that split their fuse
     // lists differently, or leave fuses to their F field, still compare fuse
@@ -326,8 +326,8 @@ int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompar
     while (r2 == 1)
         r2 = b.Next(a2, d2, bad, ignored);
     if (r1 < 0 || r2 < 0) {
-        state.listing += Message("read [%c] value from file1, but file2 specified a [%c]* ", r1 < 0 ? bad : d1,
-                                 r2 < 0 ? bad : d2);
+        state.listing +=
+            Message("read [%c] value from file1, but file2 specified a [%c]* ", r1 < 0 ? bad : d1, r2 < 0 ? bad : d2);
         return kJedBadCharacter;
     }
     const int next = first.SkipWhite();

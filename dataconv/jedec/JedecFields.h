@@ -50,5 +50,5 @@ int CompareJEDECEField(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompare
 // (listed as it is when it has none). The letter of the first file's next
 // field, 0 at the end of its fields, or kJedBadCharacter. Each further L
 // field of the first file starts a new listing line with its address.
-int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state,
-                        std::uint64_t firstStart, std::uint64_t secondStart);
+int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state, std::uint64_t firstStart,
+                        std::uint64_t secondStart);

@@ -62,14 +62,7 @@ bool Lines(const char* path, std::vector<std::string>& out)
     std::string text;
     if (!path || !jedcodec::ReadText(path, text))
         return false;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t nl = text.find('\n', at);
-        if (nl == std::string::npos)
-            nl = text.size();
-        out.push_back(text.substr(at, nl - at));
-        at = nl + 1;
-    }
+    out = jedcodec::SplitLines(text);
     return true;
 }
 
@@ -158,9 +151,9 @@ std::string TrimmedAfterColon(std::string value)
 
 std::string JedecDeviceName(const char* path)
 {
-    static const char* const kKeys[] = {"DEVICE BRENVOK:", "DEVICE BRENVOK :", "DEVICE_NAME:", "DEVICE NAME:",
-                                        "DEVICE NAME",     "PART NAME:",       "PART NAME",    "PART NUMBER:",
-                                        "PART:",           "DEVICE:"};
+    static const char* const kKeys[] = {
+        "DEVICE BRENVOK:", "DEVICE BRENVOK :", "DEVICE_NAME:", "DEVICE NAME:", "DEVICE NAME",
+        "PART NAME:",      "PART NAME",        "PART NUMBER:", "PART:",        "DEVICE:"};
     std::vector<std::string> lines;
     if (!Lines(path, lines))
         return "";
@@ -261,10 +254,10 @@ int ReplaceEdited(const char* path, std::string text)
 
 // One note editor: the note lines of a kind set, changed or removed.
 struct NoteEdit {
-    const char* enabledKey;  // the line that announces the value note, or null
-    const char* valueKey;    // upper-case key of the value note
-    const char* rawKey;      // the keyword as written
-    unsigned long value;     // 0 removes the notes
+    const char* enabledKey; // the line that announces the value note, or null
+    const char* valueKey;   // upper-case key of the value note
+    const char* rawKey;     // the keyword as written
+    unsigned long value;    // 0 removes the notes
     unsigned long compareMask;
     const char* valueFormat; // " zu_ASSP 0x%.8lX"
     const char* insertEnabled;
@@ -495,8 +488,14 @@ void GetBitstreamComment(BCString& value, const char* key, const char* path)
 
 int WriteJEDEC_zuASSP(const char* path, unsigned long usercode)
 {
-    const NoteEdit edit{"ZU_ASSP ENABLED", "ZU_ASSP", "zu_ASSP", usercode, 0xFFFFFFFFul, " zu_ASSP 0x%.8lX",
-                        "NOTE zu_ASSP Enabled.", "NOTE zu_ASSP 0x%.8lX"};
+    const NoteEdit edit{"ZU_ASSP ENABLED",
+                        "ZU_ASSP",
+                        "zu_ASSP",
+                        usercode,
+                        0xFFFFFFFFul,
+                        " zu_ASSP 0x%.8lX",
+                        "NOTE zu_ASSP Enabled.",
+                        "NOTE zu_ASSP 0x%.8lX"};
     return EditNotes(path, edit);
 }
 

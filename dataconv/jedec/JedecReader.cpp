@@ -35,9 +35,9 @@ std::uint64_t RoundUp8(std::uint64_t n)
 // The device's sizes as the reader uses them.
 struct Geometry {
     explicit Geometry(const DeviceInfo& d)
-        : groups(jedcodec::Classify(d)), fuses(d.GetFuseNumber()), rows(d.GetAddressLength()),
-          width(d.GetDataLength()), arch(d.GetARCHLength()), sed(d.GetSEDLength()), eLength(d.GetELength()),
-          eRows(d.GetERow()), ues(d.GetPhysicalUESLength()), bitmap(d.GetBitMapTransformation())
+        : groups(jedcodec::Classify(d)), fuses(d.GetFuseNumber()), rows(d.GetAddressLength()), width(d.GetDataLength()),
+          arch(d.GetARCHLength()), sed(d.GetSEDLength()), eLength(d.GetELength()), eRows(d.GetERow()),
+          ues(d.GetPhysicalUESLength()), bitmap(d.GetBitMapTransformation())
     {
     }
     bool Is22() const { return groups.v22 || groups.lv22; }
@@ -62,8 +62,7 @@ struct Geometry {
 
 class Reader {
 public:
-    Reader(const Geometry& g, const JedecReadRequest& request, JedecImage& out)
-        : m_g(g), m_request(request), m_out(out)
+    Reader(const Geometry& g, const JedecReadRequest& request, JedecImage& out) : m_g(g), m_request(request), m_out(out)
     {
     }
     int Run(const std::string& text);
@@ -87,7 +86,7 @@ private:
     const JedecReadRequest& m_request;
     JedecImage& m_out;
     jesd3::Cursor m_in;
-    FuseBits m_touched; // the fuses an L field set
+    FuseBits m_touched;    // the fuses an L field set
     std::uint64_t m_p = 0; // end of the fuses so far
     std::uint64_t m_s = 0; // the saved position
     std::uint8_t m_fill = 0xFF;

@@ -19,18 +19,18 @@ struct JedecReadRequest {
 // One JEDEC file read for one device and laid out the way the device is
 // programmed.
 struct JedecImage {
-    jedcodec::WordRows rows;  // the fuse rows in programming order
-    jedcodec::WordRows ues;   // one row of uesBits (pad bits 1)
-    jedcodec::WordRows sed;   // one row of SEDLength
-    jedcodec::WordRows arch;  // one row of the architecture bits
-    jedcodec::WordRows eRows; // ERow rows of ELength
-    jedcodec::FuseBits fuses; // every fuse of the file in file order (laid out for 22V10 and Nesko parts)
+    jedcodec::WordRows rows;      // the fuse rows in programming order
+    jedcodec::WordRows ues;       // one row of uesBits (pad bits 1)
+    jedcodec::WordRows sed;       // one row of SEDLength
+    jedcodec::WordRows arch;      // one row of the architecture bits
+    jedcodec::WordRows eRows;     // ERow rows of ELength
+    jedcodec::FuseBits fuses;     // every fuse of the file in file order (laid out for 22V10 and Nesko parts)
     jedcodec::FuseBits fileFuses; // the fuses in file order, when asked for
-    std::uint32_t cValue = 0; // the C field (0 when none)
+    std::uint32_t cValue = 0;     // the C field (0 when none)
     bool hasC = false;
-    int security = 0;          // the G field
-    std::uint64_t eCount = 0;  // bits of the E field
-    int pinCount = 0;          // the QP field
+    int security = 0;            // the G field
+    std::uint64_t eCount = 0;    // bits of the E field
+    int pinCount = 0;            // the QP field
     std::uint64_t fuseCount = 0; // the QF field, or the device's count when the file gives none
     // After kJedChecksum: the fuses the checksum covered and its value.
     std::uint64_t checkedFuses = 0;

@@ -122,6 +122,19 @@ int RowBit(const BByteBuffer& row, std::uint64_t width, std::uint64_t j)
     return (row.ReadData(index) >> (j % 8)) & 1;
 }
 
+bool RowPacker::Add(int bit)
+{
+    if (!m_row)
+        return true;
+    m_byte = (m_byte << 1 | static_cast<unsigned>(bit & 1)) & 0xFF;
+    if (++m_count < 8)
+        return true;
+    m_count = 0;
+    const unsigned char b = static_cast<unsigned char>(m_byte);
+    m_byte = 0;
+    return m_row->WriteData(b) == 1;
+}
+
 SVFDataField* AddField(SvpData& data, const char* name)
 {
     SVFDataField* f = data.AddDataField();
@@ -258,6 +271,20 @@ int ReplaceFile(const std::string& path, const std::string& bytes)
     if (std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size())
         return -1;
     return file.Commit() ? 0 : -1;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string::npos)
+            nl = text.size();
+        lines.push_back(text.substr(at, nl - at));
+        at = nl + 1;
+    }
+    return lines;
 }
 
 std::string WithCrLf(std::string_view text)

@@ -15,17 +15,17 @@ namespace jedcodec {
 
 // The device groups whose files are laid out in their own ways.
 struct DeviceGroups {
-    bool fendro = false;    // family "Fendro"
-    bool halvek = false;    // family "Halvek"
+    bool fendro = false; // family "Fendro"
+    bool halvek = false; // family "Halvek"
     bool juvo2 = false;
     bool zelmoPlus = false;
-    bool dunor2 = false;    // group 3 of the FPGA families with SPI flash behind them
-    bool di2128 = false;    // code names 2128DI, 2064VS, 2128VIZ, 2064DAR
+    bool dunor2 = false; // group 3 of the FPGA families with SPI flash behind them
+    bool di2128 = false; // code names 2128DI, 2064VS, 2128VIZ, 2064DAR
     bool kestrel1 = false;
-    bool nesko = false;     // code names Nesko14, Nesko18, Nesko22
-    bool v22 = false;       // code name "22V10"
-    bool lv22 = false;      // code name "22LV10"
-    bool pelmor = false;    // vendor "Pelmor": the fuse-map engine's parts
+    bool nesko = false;  // code names Nesko14, Nesko18, Nesko22
+    bool v22 = false;    // code name "22V10"
+    bool lv22 = false;   // code name "22LV10"
+    bool pelmor = false; // vendor "Pelmor": the fuse-map engine's parts
 };
 DeviceGroups Classify(const DeviceInfo& device);
 
@@ -104,6 +104,32 @@ bool AppendFilledRow(SVFDataField& field, std::uint64_t width, std::uint8_t byte
 // Row bit j of a fuse-data row (0 past its bytes).
 int RowBit(const BByteBuffer& row, std::uint64_t width, std::uint64_t j);
 
+// The bits of a fuse-data row written in order, the first given one the
+// top bit of the row: a first partial byte is padded in front with 0 bits.
+class RowPacker {
+public:
+    void Start(BByteBuffer* row, std::uint64_t width)
+    {
+        m_row = row;
+        m_count = width % 8 ? static_cast<int>(8 - width % 8) : 0;
+        m_byte = 0;
+    }
+    // Starts a new byte without padding (the bits before are dropped).
+    void Restart()
+    {
+        m_count = 0;
+        m_byte = 0;
+    }
+    // False when the row refuses a byte.
+    bool Add(int bit);
+    bool HasRow() const { return m_row != nullptr; }
+
+private:
+    BByteBuffer* m_row = nullptr;
+    int m_count = 0;
+    unsigned m_byte = 0;
+};
+
 // A new named field of the set; null when it cannot be made.
 SVFDataField* AddField(SvpData& data, const char* name);
 
@@ -137,6 +163,8 @@ bool ReadText(const char* path, std::string& out);
 // Replaces the file with the bytes, through a temporary file beside it: 0,
 // or -1 when it cannot be created or written (the old file then stays).
 int ReplaceFile(const std::string& path, const std::string& bytes);
+// The lines of a text (line feeds taken off; a last line without one too).
+std::vector<std::string> SplitLines(const std::string& text);
 // Every line feed that no carriage return precedes becomes CR LF.
 std::string WithCrLf(std::string_view text);
 

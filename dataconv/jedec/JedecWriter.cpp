@@ -34,22 +34,26 @@ std::string FormatSigned(const char* format, long long value)
     return text;
 }
 
+// One character of the file and its share of the transmission sum; every
+// line break is written as CR LF.
+void AppendChar(unsigned& sum, char c, std::string& out)
+{
+    if (c == '\r')
+        return;
+    if (c == '\n') {
+        out += "\r\n";
+        sum += '\r' + '\n';
+        return;
+    }
+    out += c;
+    sum += static_cast<unsigned char>(c);
+}
+
 // The characters a JEDEC file writes, with their transmission sum.
 class Emitter {
 public:
     explicit Emitter(std::string& out) : m_out(out) {}
-    void Char(char c)
-    {
-        if (c == '\r')
-            return;
-        if (c == '\n') {
-            m_out += "\r\n";
-            m_sum += '\r' + '\n';
-            return;
-        }
-        m_out += c;
-        m_sum += static_cast<unsigned char>(c);
-    }
+    void Char(char c) { AppendChar(m_sum, c, m_out); }
     void Line(std::string_view text) { WriteJEDECLine(m_sum, text, m_out); }
     unsigned& Sum() { return m_sum; }
 
@@ -206,8 +210,7 @@ void WriteEnd(Emitter& e, std::string& text)
     text += "\r\n";
 }
 
-void Juvo2Notes(FuseList& list, const JedecFuseFile& file, std::uint64_t l, std::uint64_t fuses,
-                std::uint64_t eFuses)
+void Juvo2Notes(FuseList& list, const JedecFuseFile& file, std::uint64_t l, std::uint64_t fuses, std::uint64_t eFuses)
 {
     if (file.ebrLoc != 0 && l + 1 == file.ebrLoc)
         list.Note("NOTE EBR_INIT DATA*", l + 1, 128);
@@ -217,6 +220,25 @@ void Juvo2Notes(FuseList& list, const JedecFuseFile& file, std::uint64_t l, std:
         list.Note("NOTE END CONFIG DATA*", l + 1, 128);
     if (file.tagLoc != 0 && l + 1 == file.tagLoc)
         list.Note("NOTE TAG DATA*", l + 1, 128);
+}
+
+// The notes of the platform-manager user flash and of the Juvo2 sections.
+void SectionNotes(FuseList& list, const JedecFuseFile& file, const DeviceGroups& g, std::uint64_t l, std::uint64_t main,
+                  std::uint64_t eFuses)
+{
+    if (g.zelmoPlus && eFuses != 0 && l + 1 == main)
+        list.Note("NOTE Juvo640C Array Fuses*", l + 1, 80);
+    else if (g.juvo2)
+        Juvo2Notes(list, file, l, file.device->GetFuseNumber(), eFuses);
+}
+
+// Ends the fuse list and writes its C field; the fuse checksum.
+std::uint16_t CloseList(Emitter& e, FuseList& list)
+{
+    list.Close();
+    const auto checksum = static_cast<std::uint16_t>(list.Sum());
+    e.Line(Format("C%04llX*", checksum));
+    return checksum;
 }
 
 bool BreaksRows(const DeviceGroups& g)
@@ -314,19 +336,9 @@ int NeskoPins(const DeviceInfo& d, int pins)
 
 void WriteJEDECLine(unsigned& sum, std::string_view text, std::string& out)
 {
-    for (char c : text) {
-        if (c == '\r')
-            continue;
-        if (c == '\n') {
-            out += "\r\n";
-            sum += '\r' + '\n';
-            continue;
-        }
-        out += c;
-        sum += static_cast<unsigned char>(c);
-    }
-    out += "\r\n";
-    sum += '\r' + '\n';
+    for (char c : text)
+        AppendChar(sum, c, out);
+    AppendChar(sum, '\n', out);
 }
 
 void BuildJEDECFuseFileSED(const JedecFuseFile& file, std::string& text, std::uint16_t& checksum)
@@ -355,15 +367,11 @@ void BuildJEDECFuseFileSED(const JedecFuseFile& file, std::string& text, std::ui
         if (!g.juvo2 && d.GetSEDLength() > 0 && n >= 33 && l == n - 33) {
             WriteSedNote(e, list, buf, l + 1, d.GetSEDLength(), n);
             sedDone = true;
-        } else if (g.zelmoPlus && eFuses != 0 && l + 1 == main) {
-            list.Note("NOTE Juvo640C Array Fuses*", l + 1, 80);
-        } else if (g.juvo2) {
-            Juvo2Notes(list, file, l, n, eFuses);
+        } else {
+            SectionNotes(list, file, g, l, main, eFuses);
         }
     }
-    list.Close();
-    checksum = static_cast<std::uint16_t>(list.Sum());
-    e.Line(Format("C%04llX*", checksum));
+    checksum = CloseList(e, list);
     if (a > 0)
         WriteHexEField(e, buf, RoundUp8(n), a);
     if (g.juvo2)
@@ -428,15 +436,11 @@ void BuildJEDECFuseFile(const JedecFuseFile& file, std::string& text, std::uint1
                     list.Bit(buf.Get(l + 1 + i), i);
                 break;
             }
-        } else if (g.zelmoPlus && eFuses != 0 && l + 1 == main) {
-            list.Note("NOTE Juvo640C Array Fuses*", l + 1, 80);
-        } else if (g.juvo2) {
-            Juvo2Notes(list, file, l, n, eFuses);
+        } else {
+            SectionNotes(list, file, g, l, main, eFuses);
         }
     }
-    list.Close();
-    checksum = static_cast<std::uint16_t>(list.Sum());
-    e.Line(Format("C%04llX*", checksum));
+    checksum = CloseList(e, list);
     if (g.juvo2)
         WriteFeatureRow(e, buf, RoundUp8(n), list);
     if (uesBits > 0 && !g.fendro && !g.halvek)

@@ -12,19 +12,19 @@ class DeviceInfo;
 // What a JEDEC fuse-file writer writes: the packed fuses of the device with
 // what follows them (see the two writers), and the fields around them.
 struct JedecFuseFile {
-    std::string path;                  // the output file; also the header's design name
+    std::string path; // the output file; also the header's design name
     const jedcodec::FuseBits* fuses = nullptr;
     const DeviceInfo* device = nullptr;
-    const char* usercode = nullptr;    // hexadecimal digits written over the signature, or null
-    int jtag = 1;                      // the signature length of the JTAG (1) or qor (0) interface
-    int security = 0;                  // the G value
-    std::uint64_t eBits = 0;           // E-field bits behind the fuses
-    int pinCount = 0;                  // the QP value (0: no QP field)
+    const char* usercode = nullptr; // hexadecimal digits written over the signature, or null
+    int jtag = 1;                   // the signature length of the JTAG (1) or qor (0) interface
+    int security = 0;               // the G value
+    std::uint64_t eBits = 0;        // E-field bits behind the fuses
+    int pinCount = 0;               // the QP value (0: no QP field)
     const char* partName = nullptr;
     const char* creator = nullptr;
     const char* comment = nullptr;
     const char* headerFile = nullptr;
-    bool checksumSignature = false;    // the U field carries the fuse checksum
+    bool checksumSignature = false;                   // the U field carries the fuse checksum
     std::uint64_t ebrLoc = 0, tagLoc = 0, endLoc = 0; // Juvo2 section addresses (0: none)
 };
 
@@ -46,8 +46,7 @@ int WriteJEDECFuseFile(const JedecFuseFile& file);
 void WriteJEDECLine(unsigned& sum, std::string_view text, std::string& out);
 
 // The fuse checksum of the device's fuses (Halvek: with the 64 signature fuses).
-int CalcJEDECFuseChecksum(std::uint16_t& checksum, const jedcodec::FuseBits& fuses, const DeviceInfo& device,
-                          int jtag);
+int CalcJEDECFuseChecksum(std::uint16_t& checksum, const jedcodec::FuseBits& fuses, const DeviceInfo& device, int jtag);
 
 // Device order to JEDEC order and back, in place.
 void FendroCompactFuseData(std::vector<std::uint8_t>& buffer, const DeviceInfo& device);

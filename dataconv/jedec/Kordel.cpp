@@ -132,8 +132,7 @@ private:
     bool m_first = true;
     bool m_usercode = false;
     bool m_freshRow = false;
-    int m_count = 0;
-    unsigned m_byte = 0;
+    jedcodec::RowPacker m_packer;
 };
 
 bool FieldPass::NewRow(long width)
@@ -141,8 +140,6 @@ bool FieldPass::NewRow(long width)
     m_width = width;
     m_row = m_field->AddRow(static_cast<int>(width));
     m_freshRow = true;
-    m_count = 0;
-    m_byte = 0;
     ++m_rows;
     return m_row != nullptr;
 }
@@ -189,22 +186,15 @@ bool FieldPass::Data(const std::string& line)
 {
     if (!m_row)
         return true;
-    if (m_freshRow || m_usercode) {
-        m_count = !m_usercode && m_width % 8 ? static_cast<int>(8 - m_width % 8) : 0;
-        m_byte = 0;
-        m_freshRow = false;
-    }
-    for (char c : line) {
-        if (c != '0' && c != '1')
-            continue;
-        m_byte = (m_byte << 1 | static_cast<unsigned>(c - '0')) & 0xFF;
-        if (++m_count == 8) {
-            if (m_row->WriteData(static_cast<unsigned char>(m_byte)) != 1)
-                return false;
-            m_count = 0;
-            m_byte = 0;
-        }
-    }
+    // A usercode line starts a byte of its own.
+    if (m_freshRow)
+        m_packer.Start(m_row, m_usercode ? 0 : static_cast<std::uint64_t>(m_width));
+    else if (m_usercode)
+        m_packer.Restart();
+    m_freshRow = false;
+    for (char c : line)
+        if ((c == '0' || c == '1') && !m_packer.Add(c - '0'))
+            return false;
     return true;
 }
 
@@ -213,13 +203,7 @@ int FieldPass::Run(const std::string& text)
     m_field = jedcodec::AddField(m_data, m_names[0]);
     if (!m_field)
         return kJedRowRefused;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t nl = text.find('\n', at);
-        if (nl == std::string::npos)
-            nl = text.size();
-        std::string line = text.substr(at, nl - at);
-        at = nl + 1;
+    for (std::string line : jedcodec::SplitLines(text)) {
         TrimLeft(line);
         TrimRight(line);
         if (line.empty())
@@ -244,23 +228,11 @@ int AddIdField(SvpData& data, const DeviceInfo& device)
 // The verify data with a 0 wherever the mask has one.
 std::string MaskedTdo(const std::string& tdo, const std::string& msk)
 {
-    std::vector<std::string> maskLines;
-    for (std::size_t at = 0; at <= msk.size();) {
-        std::size_t nl = msk.find('\n', at);
-        if (nl == std::string::npos)
-            nl = msk.size();
-        maskLines.push_back(msk.substr(at, nl - at));
-        at = nl + 1;
-    }
+    const std::vector<std::string> maskLines = jedcodec::SplitLines(msk);
     std::string out;
     std::size_t m = 0;
     int copyUnmasked = 0;
-    for (std::size_t at = 0; at < tdo.size();) {
-        std::size_t nl = tdo.find('\n', at);
-        if (nl == std::string::npos)
-            nl = tdo.size();
-        std::string line = tdo.substr(at, nl - at);
-        at = nl + 1;
+    for (std::string line : jedcodec::SplitLines(tdo)) {
         if (copyUnmasked > 0) {
             --copyUnmasked;
             out += line + "\n";
@@ -381,8 +353,8 @@ int IniToFuseData(const char* iniPath, const DeviceInfo& device, SvpData& data, 
     if (const int r = call.Prepare(device, packageName, jdfBaseDir); r != kJedOk)
         return r;
     const std::string results = call.dir.File("result.txt");
-    const int r = jedcodec::MapEngineResult(KORDEL_IN(&call.dev, nullptr, "e", results.c_str(), passThrough,
-                                                      call.dir.Path().c_str(), call.jdfDir.c_str()));
+    const int r = jedcodec::MapEngineResult(
+        KORDEL_IN(&call.dev, nullptr, "e", results.c_str(), passThrough, call.dir.Path().c_str(), call.jdfDir.c_str()));
     if (r != 0)
         return r;
     return FmapTDI2SVFPlus(iniPath, passThrough, call.dir.Path().c_str(), &data, const_cast<DeviceInfo*>(&device));
@@ -420,9 +392,8 @@ int TdoToJedec(const char* jedecPath, const char* tdoPath, const DeviceInfo& dev
         return kJedFileError;
     const std::string results = call.dir.File("result.txt");
     uint32_t sum = 0;
-    return jedcodec::MapEngineResult(KORDEL_OUT(&call.dev, tdoPath, jedecPath, &sum, "r", results.c_str(),
-                                                passThrough, call.dir.Path().c_str(), call.jdfDir.c_str(), nullptr,
-                                                nullptr));
+    return jedcodec::MapEngineResult(KORDEL_OUT(&call.dev, tdoPath, jedecPath, &sum, "r", results.c_str(), passThrough,
+                                                call.dir.Path().c_str(), call.jdfDir.c_str(), nullptr, nullptr));
 }
 
 } // namespace kordel

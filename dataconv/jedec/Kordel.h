@@ -29,5 +29,4 @@ int TdoToJedec(const char* jedecPath, const char* tdoPath, const DeviceInfo& dev
 // all three (programming data, verify data masked by the mask, mask);
 // FmapTDI2SVFPlus the programming data only. Both add the "ID" field.
 int FmapData2SVFPlus(const char* unused, const char* workDir, SvpData* data, DeviceInfo* device);
-int FmapTDI2SVFPlus(const char* unused1, const char* unused2, const char* workDir, SvpData* data,
-                    DeviceInfo* device);
+int FmapTDI2SVFPlus(const char* unused1, const char* unused2, const char* workDir, SvpData* data, DeviceInfo* device);

@@ -111,7 +111,8 @@ int MergeMain(SvpData& data, const char* mainPath, const DeviceInfo& main, const
     if (!fuses)
         return kJedRowRefused;
     fuses->checksum = static_cast<std::int32_t>(img.cValue & 0xFFFF);
-    bool ok = jedcodec::AppendWordRows(*fuses, img.rows, img.rows.Width()) && jedcodec::AddSignatureRow(data, main, 1, img.ues, true);
+    bool ok = jedcodec::AppendWordRows(*fuses, img.rows, img.rows.Width()) &&
+              jedcodec::AddSignatureRow(data, main, 1, img.ues, true);
     if (ok && main.GetARCHLength() > 0) {
         SVFDataField* arch = jedcodec::AddField(data, "ArchArray_TDI");
         ok = arch && jedcodec::AppendFirstRow(*arch, img.arch, main.GetARCHLength());

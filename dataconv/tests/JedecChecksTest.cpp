@@ -11,16 +11,6 @@ namespace {
 
 using jedtest::Data;
 
-std::string WithTransmission(std::string t)
-{
-    unsigned sum = 0;
-    for (unsigned char c : t)
-        sum += c;
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "%04X\r\n", sum & 0xFFFF);
-    return t + tail;
-}
-
 // A file of the given fuses, written out whole, with its C field.
 std::string FuseFile(const std::vector<int>& fuses)
 {
@@ -33,7 +23,7 @@ std::string FuseFile(const std::vector<int>& fuses)
     }
     char c[16];
     std::snprintf(c, sizeof c, "*\r\nC%04X*\r\n", sum & 0xFFFF);
-    return WithTransmission(t + c + "\x03");
+    return jedtest::WithTransmission(t + c + "\x03");
 }
 
 TEST(JedecChecks, ChecksumMismatchTellsBothValues)
@@ -72,12 +62,9 @@ TEST(JedecChecks, BlankPatternsAreJudgedByTheFuses)
     std::vector<int> plain(128, 0);
     plain[127] = 1;
     const Case cases[] = {
-        {"PL128", std::vector<int>(128, 0), kJedBlankAllZero},
-        {"PL128", plain, 0},
-        {"J2-768", std::vector<int>(768, 1), kJedBlankAllOne},
-        {"J2-768", juvoArrayOnes, kJedBlankArrayOne},
-        {"ZP416", zelmoArrayZero, kJedBlankArrayZero},
-        {"ZP416", zelmoFlashZero, kJedBlankFlashZero},
+        {"PL128", std::vector<int>(128, 0), kJedBlankAllZero}, {"PL128", plain, 0},
+        {"J2-768", std::vector<int>(768, 1), kJedBlankAllOne}, {"J2-768", juvoArrayOnes, kJedBlankArrayOne},
+        {"ZP416", zelmoArrayZero, kJedBlankArrayZero},         {"ZP416", zelmoFlashZero, kJedBlankFlashZero},
     };
     for (const Case& c : cases) {
         auto d = db.Get(c.device);
@@ -122,7 +109,8 @@ TEST(JedecChecks, TransmissionChecksum)
     text.replace(text.find('\x03') + 1, 4, "0000");
     jedtest::WriteFile(dir / "zero.jed", text);
     EXPECT_EQ(ValidTransmissionChecksum((dir / "zero.jed").c_str(), computed, stored), 1);
-    jedtest::WriteFile(dir / "noetx.jed", "\x02" "abc*");
+    jedtest::WriteFile(dir / "noetx.jed", "\x02"
+                                          "abc*");
     EXPECT_EQ(ValidTransmissionChecksum((dir / "noetx.jed").c_str(), computed, stored), 0);
     EXPECT_EQ(ValidTransmissionChecksum((dir / "none.jed").c_str(), computed, stored), 0);
 }

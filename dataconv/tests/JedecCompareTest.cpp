@@ -124,8 +124,7 @@ TEST(JedecCompare, MissingAndInvalidFiles)
               std::string::npos);
     jedtest::WriteFile(dir / "text.jed", "no JEDEC here");
     EXPECT_EQ(fnJEDFileCompare(Data("plain.jed").c_str(), (dir / "text.jed").c_str(), report.c_str()), -4);
-    EXPECT_NE(jedtest::ReadFile(report).find("File " + (dir / "text.jed") + " Invalid Jedec file*"),
-              std::string::npos);
+    EXPECT_NE(jedtest::ReadFile(report).find("File " + (dir / "text.jed") + " Invalid Jedec file*"), std::string::npos);
     EXPECT_EQ(fnJEDFileCompare(Data("plain.jed").c_str(), Data("plain.jed").c_str(), (dir / "no/dir").c_str()), -1);
     // A read file cut before its ETX.
     std::string cut = jedtest::ReadFile(Data("plain.jed"));

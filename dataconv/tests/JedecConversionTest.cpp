@@ -39,9 +39,9 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-    {"PL128", "plain.jed", -1},       {"HV22LV10", "22lv10.jed", -1}, {"NK14", "nesko14.jed", -1},
-    {"J2-768", "juvo2.jed", -1},      {"D2-288", "dunor2.jed", -1},   {"ZP416", "zelmoplus.jed", -1},
-    {"DI2128", "2128di.jed", -1},     {"K1-303", "kestrel1.jed", -1},
+    {"PL128", "plain.jed", -1},   {"HV22LV10", "22lv10.jed", -1}, {"NK14", "nesko14.jed", -1},
+    {"J2-768", "juvo2.jed", -1},  {"D2-288", "dunor2.jed", -1},   {"ZP416", "zelmoplus.jed", -1},
+    {"DI2128", "2128di.jed", -1}, {"K1-303", "kestrel1.jed", -1},
 };
 
 TEST(JedecConversion, EveryLayoutGoesIntoFuseDataAndBackUnchanged)
@@ -160,7 +160,9 @@ TEST(JedecConversion, SecurityAndArchitectureRules)
         const char* device;
         const char* file;
         int security;
-    } cases[] = {{"PL128", "plain.jed", 0}, {"J2-768", "juvo2.jed", 2}, {"D2-288", "dunor2.jed", 1},
+    } cases[] = {{"PL128", "plain.jed", 0},
+                 {"J2-768", "juvo2.jed", 2},
+                 {"D2-288", "dunor2.jed", 1},
                  {"ZP416", "zelmoplus.jed", 1}};
     for (const Case& c : cases) {
         auto d = db.Get(c.device);
@@ -179,8 +181,7 @@ TEST(JedecConversion, SecurityAndArchitectureRules)
     SvpData data;
     ASSERT_EQ(JEDEC2SVFPlus((dir / "noe.jed").c_str(), d.get(), 1, &data, "", "", "", ""), 0);
     EXPECT_EQ(data.GetDataField("ArchArray_TDI"), nullptr);
-    ASSERT_EQ(SVFPlus2JEDEC((dir / "out.jed").c_str(), d.get(), 1, &data, "", "", "", "", nullptr, nullptr, false),
-              0);
+    ASSERT_EQ(SVFPlus2JEDEC((dir / "out.jed").c_str(), d.get(), 1, &data, "", "", "", "", nullptr, nullptr, false), 0);
     EXPECT_EQ(jedtest::CheckJesd3(jedtest::ReadFile(dir / "out.jed")).bitFields.count('E'), 0u);
     // The SED register of the last 32 fuses, first SED fuse as bit 0.
     SvpData full;
@@ -235,8 +236,8 @@ TEST(JedecConversion, ChecksumAsSignatureAndCreatorHeader)
     // A header file makes the header a list of notes after an empty design field.
     jedtest::WriteFile(dir / "head.txt", "NOTE from the header file*\n");
     data.SetComment("Version 2\nUser flag\nSecurity ON");
-    ASSERT_EQ(SVFPlus2JEDEC(out.c_str(), d.get(), 1, &data, "", "", "TQFP44", "", "Tester",
-                            (dir / "head.txt").c_str(), false),
+    ASSERT_EQ(SVFPlus2JEDEC(out.c_str(), d.get(), 1, &data, "", "", "TQFP44", "", "Tester", (dir / "head.txt").c_str(),
+                            false),
               0);
     const std::string noted = jedtest::ReadFile(out);
     EXPECT_EQ(jedtest::CheckJesd3(noted).error, "");
@@ -270,9 +271,9 @@ TEST(JedecConversion, ArgumentsAndUnreadableFiles)
     EXPECT_EQ(Ini2SVFPlus("x.ini", d.get(), 1, nullptr, "", "", "", ""), kJedNullArgument);
     // A file that cannot be written leaves nothing behind.
     ASSERT_EQ(JEDEC2SVFPlus(Data("plain.jed").c_str(), d.get(), 1, &data, "", "", "", ""), 0);
-    EXPECT_EQ(SVFPlus2JEDEC((dir / "no/such/dir.jed").c_str(), d.get(), 1, &data, "", "", "", "", nullptr, nullptr,
-                            false),
-              kJedFileError);
+    EXPECT_EQ(
+        SVFPlus2JEDEC((dir / "no/such/dir.jed").c_str(), d.get(), 1, &data, "", "", "", "", nullptr, nullptr, false),
+        kJedFileError);
 }
 
 TEST(JedecConversion, TdoRowsIntoJedec)

@@ -18,8 +18,9 @@ TEST(JedecHeader, CommentTextOfAFile)
         const char* plain;
         const char* prefixed;
     } cases[] = {
-        {"pre line\r\n\x02" "design line\n*\nNOTE A*\nQP28*\nQF100*\nL0 1*N after*", "pre line\ndesign line\nNOTE A\n",
-         "-- pre line\n-- design line\n-- NOTE A\n"},
+        {"pre line\r\n\x02"
+         "design line\n*\nNOTE A*\nQP28*\nQF100*\nL0 1*N after*",
+         "pre line\ndesign line\nNOTE A\n", "-- pre line\n-- design line\n-- NOTE A\n"},
         // A note over two lines is one entry; empty lines are dropped, a blank line is kept.
         {"\x02*\nNOTE A\nB*\n\n \nL0 1*", "NOTE A\nB\n \n", "-- NOTE A\nB\n--  \n"},
         {"no STX at all\nsecond\n", "no STX at all\nsecond\n", "-- no STX at all\n-- second\n"},
@@ -35,7 +36,8 @@ TEST(JedecHeader, CommentTextOfAFile)
     std::string none = "x";
     ParseJEDECHeader(none, (dir / "none.jed").c_str(), false);
     EXPECT_EQ(none, "x");
-    jedtest::WriteFile(dir / "s.jed", "\x02" "ab*\nL0 1*");
+    jedtest::WriteFile(dir / "s.jed", "\x02"
+                                      "ab*\nL0 1*");
     EXPECT_EQ(GetJEDECHeaderSize((dir / "s.jed").c_str()), 6);
     EXPECT_EQ(GetJEDECHeaderSize((dir / "none.jed").c_str()), 0);
 }
@@ -51,7 +53,8 @@ TEST(JedecHeader, BuiltHeaders)
     EXPECT_EQ(text.substr(0, 15), "CREATION DATE: ");
     EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
     // The long form carries the design file's comments, without what would end the design field.
-    jedtest::WriteFile(dir / "d.jed", "\x02" "design a*b\n*NOTE kept*\nL0 1*");
+    jedtest::WriteFile(dir / "d.jed", "\x02"
+                                      "design a*b\n*NOTE kept*\nL0 1*");
     BuildJEDHeader(text, "Me", "DEV-1", (dir / "d.jed").c_str(), "extra*\n");
     EXPECT_NE(text.find("DESIGN NAME: " + (dir / "d.jed") + "\nDEVICE NAME: DEV-1\nCREATED BY: Brenvok Me\n"),
               std::string::npos);
@@ -102,7 +105,9 @@ TEST(JedecNotes, Queries)
     BCString value;
     GetBitstreamComment(value, "B its", (dir / "b.rbt").c_str());
     EXPECT_EQ(std::string(value.c_str()), "42");
-    jedtest::WriteFile(dir / "b.bit", std::string("\x00\x09\x0f" "a\0Design: top \0Part: LFX-12 \0", 32));
+    jedtest::WriteFile(dir / "b.bit", std::string("\x00\x09\x0f"
+                                                  "a\0Design: top \0Part: LFX-12 \0",
+                                                  32));
     GetDeviceNameFromFile(name, (dir / "b.bit").c_str());
     EXPECT_EQ(std::string(name.c_str()), "LFX-12");
     GetBitstreamComment(value, "design", (dir / "b.bit").c_str());
@@ -138,11 +143,13 @@ TEST(JedecNotes, EditorsKeepTheTransmissionChecksum)
     EXPECT_EQ(text.substr(text.size() - 5, 1), "\x03");
     EXPECT_TRUE(valid());
     // A short value is cut at its own end.
-    jedtest::WriteFile(jed, "\x02\r\nNOTE zu_ASSP Enabled.*\r\nNOTE zu_ASSP 0x5 tail*\r\n\x03" "0000");
+    jedtest::WriteFile(jed, "\x02\r\nNOTE zu_ASSP Enabled.*\r\nNOTE zu_ASSP 0x5 tail*\r\n\x03"
+                            "0000");
     ASSERT_EQ(WriteJEDEC_zuASSP(jed.c_str(), 0x77), 0);
     EXPECT_NE(jedtest::ReadFile(jed).find("NOTE zu_ASSP 0x00000077tail*"), std::string::npos);
     // The unique identifier.
-    jedtest::WriteFile(jed, "\x02\r\nNOTE Sernok 0x5A*\r\nL0 1*\r\n\x03" "1234\r\n");
+    jedtest::WriteFile(jed, "\x02\r\nNOTE Sernok 0x5A*\r\nL0 1*\r\n\x03"
+                            "1234\r\n");
     ASSERT_EQ(WriteJEDEC_UniqueID(jed.c_str(), 0x7), 0);
     EXPECT_NE(jedtest::ReadFile(jed).find("NOTE Sernok 0x7*\r\n"), std::string::npos);
     EXPECT_TRUE(valid());

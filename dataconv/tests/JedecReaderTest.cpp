@@ -13,13 +13,7 @@ using jedtest::Data;
 // A JEDEC file of the given fields with a correct transmission checksum.
 std::string Jedec(const std::string& fields, const std::string& design = "Test design")
 {
-    std::string t = "\x02" + design + "*\r\n" + fields + "\r\n\x03";
-    unsigned sum = 0;
-    for (unsigned char c : t)
-        sum += c;
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "%04X\r\n", sum & 0xFFFF);
-    return t + tail;
+    return jedtest::WithTransmission("\x02" + design + "*\r\n" + fields + "\r\n\x03");
 }
 
 // The 128 fuses of plain.jed as L fields, with their C field.
@@ -56,9 +50,8 @@ TEST(JedecReader, FilesThatDoNotFitTheDeviceAreRefused)
         {"a fuse list past the device", ok + "\r\nL00120 1111111111*", "x", kJedBadLayout},
         {"a fuse list starting past the device", ok + "\r\nL99999999999999999999 1*", "x", kJedBadLayout},
         {"a fuse list with a bad digit", ok + "\r\nL00000 012*", "x", kJedBadCharacter},
-        {"a C field of 0000 on fuses that are not blank", "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) +
-                                                              "C0000*",
-         "x", kJedChecksum},
+        {"a C field of 0000 on fuses that are not blank",
+         "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) + "C0000*", "x", kJedChecksum},
         {"a wrong C field", "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) + "C1234*", "x", kJedChecksum},
         {"no C field at all", "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')), "x", 0},
         {"fuses no field sets", "QF128*\r\nL00000 0101*\r\n", "x", kJedNoStxEtx},
@@ -87,7 +80,11 @@ TEST(JedecReader, CutAndEmptyFiles)
         int result;
     } cases[] = {
         {"no STX", "QF128*F0*" + fuses + "\x03", kJedNoStxEtx},
-        {"ETX right after the design field", "\x02" "design*\x03" "0000", kJedNoStxEtx},
+        {"ETX right after the design field",
+         "\x02"
+         "design*\x03"
+         "0000",
+         kJedNoStxEtx},
         {"no ETX", "\x02x*QF128*F0*" + fuses, kJedNoStxEtx},
         {"a field cut off by the end of the file", "\x02x*QF128*F0*" + fuses.substr(0, 40), kJedFieldNotEnded},
         {"a design field cut off", "\x02never ends", kJedFieldNotEnded},
@@ -208,8 +205,8 @@ TEST(JedecReader, NeskoRowsCarryTheirConstantAndAddressBits)
         return s;
     };
     // Row 0: five 1s, 11 fuses, 1 1, the row number 0 in 4 bits, 0s.
-    EXPECT_EQ(row(0), "11111" + jedtest::Bits(std::vector<int>(f.fuses.begin(), f.fuses.begin() + 11)) +
-                          "11" + "0000" + "000");
+    EXPECT_EQ(row(0),
+              "11111" + jedtest::Bits(std::vector<int>(f.fuses.begin(), f.fuses.begin() + 11)) + "11" + "0000" + "000");
     // Row 13: 22 fuses, then 13 - 12 = 1 in the address bits.
     EXPECT_EQ(row(13).substr(22), "100");
     // Row 5: its row number 5, least significant bit first.
@@ -219,6 +216,68 @@ TEST(JedecReader, NeskoRowsCarryTheirConstantAndAddressBits)
     for (uint64_t j = 0; j < 32; ++j)
         ues += static_cast<char>('0' + img.ues.Get(0, j));
     EXPECT_EQ(ues, jedtest::Bits(std::vector<int>(f.fuses.begin() + 121, f.fuses.begin() + 153)));
+}
+
+} // namespace
+
+namespace {
+
+// Files no tool would write: every function that reads JEDEC text refuses
+// them, or passes over what it cannot use, without reading past its input.
+TEST(HostileFiles, EveryReaderFailsCleanly)
+{
+    jedtest::Devices db;
+    jedtest::TempDir dir;
+    auto plain = db.Get("PL128");
+    auto juvo = db.Get("J2-768");
+    std::string noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += static_cast<char>((i * 131 + 7) % 256);
+    const std::string files[] = {
+        noise,
+        "\x02",
+        "\x02*",
+        "\x02*QF",
+        "\x02*QF128*L",
+        "\x02*QF128*L0",
+        "\x02*QF128*L0 " + std::string(100000, '1') + "*\x03",
+        "\x02*QF128*F0*L0 1*U" + std::string(100000, '1') + "*\x03",
+        "\x02*QF128*F0*L0 1*UA" + std::string(100000, 'z') + "*\x03",
+        "\x02*QF768*F0*L0 1*E" + std::string(100000, '1') + "*\x03",
+        "\x02*QF128*F0*L18446744073709551615 1*\x03",
+        "\x02*QF128*F0*C99999999999999999999*\x03",
+        "\x02*QF128*F0*L0 1*C\x03",
+        "\x02\x02\x02\x03\x03\x03",
+        std::string("\x02*QF128*F0*L0 1*\x00*\x03", 19),
+    };
+    int n = 0;
+    for (const std::string& content : files) {
+        const std::string path = dir / ("h" + std::to_string(n++) + ".jed");
+        jedtest::WriteFile(path, content);
+        EXPECT_LT(VerifyJEDECfile(path.c_str(), plain.get(), 1), 0) << n;
+        EXPECT_LT(VerifyJEDECfile(path.c_str(), juvo.get(), 1), 0) << n;
+        SvpData data;
+        EXPECT_LT(JEDEC2SVFPlus(path.c_str(), plain.get(), 1, &data, "", "", "", ""), 0);
+        EXPECT_EQ(data.GetDataFieldCount(), 0);
+        std::string text;
+        ParseJEDECHeader(text, path.c_str(), true);
+        GetJEDECHeaderSize(path.c_str());
+        unsigned long c = 0;
+        Jedec_read_Checksum(path.c_str(), c);
+        ues_edit_read_num(path.c_str());
+        GetJEDEC_TAGDATA_NOTE(path.c_str());
+        GetJEDEC_USERCODE(path.c_str());
+        uint16_t a = 0, b = 0;
+        ValidTransmissionChecksum(path.c_str(), a, b);
+        EXPECT_LT(ValidDataPattern(path.c_str(), plain.get()), 0);
+        EXPECT_LT(WriteUESInfo(path.c_str(), (dir / "out.jed").c_str(), plain.get(), 1, "1", nullptr), 0);
+        const int compared = fnJEDFileCompare(path.c_str(), Data("plain.jed").c_str(), (dir / "r.txt").c_str());
+        EXPECT_NE(compared, 0) << n;
+        fnJEDFileCompare(Data("plain.jed").c_str(), path.c_str(), (dir / "r.txt").c_str());
+        // As a TDO file it holds no row header: every row is an erased row.
+        EXPECT_EQ(TDO2JEDEC((dir / "t.jed").c_str(), path.c_str(), plain.get(), 1, "", "", "", ""), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.jed"));
 }
 
 } // namespace

@@ -90,8 +90,8 @@ TEST(Kordel, JedecIntoFuseDataAndBackThroughTheEngine)
             }
         }
         const std::string out = k.dir / "back.jed";
-        ASSERT_EQ(SVFPlus2JEDEC(out.c_str(), d.get(), 1, &readBack, "", k.work.c_str(), "PLCC28", k.base.c_str(),
-                                "1.0", nullptr, false),
+        ASSERT_EQ(SVFPlus2JEDEC(out.c_str(), d.get(), 1, &readBack, "", k.work.c_str(), "PLCC28", k.base.c_str(), "1.0",
+                                nullptr, false),
                   0);
         // The engine writes its read-back files without a transmission checksum, and its C
         // field also counts the usercode's fuses.
@@ -101,8 +101,7 @@ TEST(Kordel, JedecIntoFuseDataAndBackThroughTheEngine)
         EXPECT_EQ(back.bitFields.at('U'), "10100101");
         EXPECT_NE(jedtest::ReadFile(out).find("DEVICE NAME: SYN-STRIDE-28"), std::string::npos);
         unsigned long checksum = 0;
-        ASSERT_EQ(SVFPlus2CheckSum(checksum, d.get(), 1, &readBack, "", k.work.c_str(), "PLCC28", k.base.c_str()),
-                  0);
+        ASSERT_EQ(SVFPlus2CheckSum(checksum, d.get(), 1, &readBack, "", k.work.c_str(), "PLCC28", k.base.c_str()), 0);
         EXPECT_EQ(static_cast<long>(checksum), back.c);
         // The same rows as a TDO file: the caller's file is kept.
         const std::string tdo = k.dir / "rows.tdo";

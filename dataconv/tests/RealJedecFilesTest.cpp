@@ -18,8 +18,10 @@ struct RealFile {
 
 // Files of other tools: LF line ends, lower-case sums, a "0000" sum.
 const RealFile kFiles[] = {
-    {"galette_GAL16V8_reg.jed", 2194, 0x3C7F, 0},   {"galette_GAL20RA10_rst.jed", 3274, 0xAC54, 0},
-    {"galette_security_bit.jed", 2194, 0x403E, 1},  {"prjbureau_ATF1504AS_template.jed", 34192, -1, 0},
+    {"galette_GAL16V8_reg.jed", 2194, 0x3C7F, 0},
+    {"galette_GAL20RA10_rst.jed", 3274, 0xAC54, 0},
+    {"galette_security_bit.jed", 2194, 0x403E, 1},
+    {"prjbureau_ATF1504AS_template.jed", 34192, -1, 0},
 };
 
 bool HaveFiles()

@@ -105,8 +105,7 @@ private:
 };
 
 // A plain device record of a given size, for files of other tools.
-inline std::unique_ptr<DeviceInfo> PlainDevice(const DeviceInfo& like, uint32_t fuses, uint32_t rows,
-                                               uint32_t width)
+inline std::unique_ptr<DeviceInfo> PlainDevice(const DeviceInfo& like, uint32_t fuses, uint32_t rows, uint32_t width)
 {
     auto d = std::make_unique<DeviceInfo>(&like);
     d->SetFuseNumber(fuses);
@@ -120,11 +119,11 @@ inline std::unique_ptr<DeviceInfo> PlainDevice(const DeviceInfo& like, uint32_t 
 
 // What a check of a JEDEC file after the standard found.
 struct Jesd3File {
-    std::string error;           // empty when the file is well formed
+    std::string error; // empty when the file is well formed
     long qf = -1;
     int fDefault = -1;
-    std::vector<int> fuses;      // -1 for a fuse no field sets
-    long c = -1;                 // the C field
+    std::vector<int> fuses; // -1 for a fuse no field sets
+    long c = -1;            // the C field
     int g = -1;
     std::map<char, std::string> bitFields; // E and U fields after their letter, white space left out
     std::vector<std::string> notes;
@@ -232,6 +231,17 @@ inline Jesd3File CheckJesd3(const std::string& text, bool withTransmission = tru
     if (r.c >= 0 && static_cast<unsigned>(r.c) != (fsum & 0xFFFF))
         r.error = "C field differs from the fuses";
     return r;
+}
+
+// The text followed by its transmission checksum: the text must end with ETX.
+inline std::string WithTransmission(const std::string& text)
+{
+    unsigned sum = 0;
+    for (unsigned char c : text)
+        sum += c;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "%04X\r\n", sum & 0xFFFF);
+    return text + tail;
 }
 
 inline std::string Bits(const std::vector<int>& bits)

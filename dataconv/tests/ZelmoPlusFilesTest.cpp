@@ -31,8 +31,8 @@ TEST(ZelmoPlusFiles, SplitThenMergeRestoresTheFuses)
     EXPECT_EQ(VerifyJEDECfile(m.c_str(), main.get(), 1), 0);
     EXPECT_EQ(VerifyJEDECfile(f.c_str(), flash.get(), 1), 0);
 
-    ASSERT_EQ(MergeZelmoPlusJedecFiles(m.c_str(), main.get(), f.c_str(), flash.get(), out.c_str(), combined.get(),
-                                       "Me", "", "", ""),
+    ASSERT_EQ(MergeZelmoPlusJedecFiles(m.c_str(), main.get(), f.c_str(), flash.get(), out.c_str(), combined.get(), "Me",
+                                       "", "", ""),
               0);
     const jedtest::Jesd3File merged = jedtest::CheckJesd3(jedtest::ReadFile(out));
     ASSERT_EQ(merged.error, "");
@@ -94,12 +94,11 @@ TEST(ZelmoPlusFiles, FailuresWriteNothing)
                                        nullptr),
               kJedFileError);
     EXPECT_FALSE(std::filesystem::exists(m));
-    EXPECT_EQ(SplitZelmoPlusJedecFiles(Data("plain.jed").c_str(), m.c_str(), (dir / "f.jed").c_str(), d.get(),
-                                       nullptr),
+    EXPECT_EQ(SplitZelmoPlusJedecFiles(Data("plain.jed").c_str(), m.c_str(), (dir / "f.jed").c_str(), d.get(), nullptr),
               kJedFileError);
-    EXPECT_EQ(SplitZelmoPlusJedecFiles(Data("zelmoplus.jed").c_str(), m.c_str(), (dir / "f.jed").c_str(), nullptr,
-                                       nullptr),
-              kJedNullArgument);
+    EXPECT_EQ(
+        SplitZelmoPlusJedecFiles(Data("zelmoplus.jed").c_str(), m.c_str(), (dir / "f.jed").c_str(), nullptr, nullptr),
+        kJedNullArgument);
     EXPECT_TRUE(dir.Files().empty());
     EXPECT_EQ(MergeZelmoPlusJedecFiles("", d.get(), "", d.get(), m.c_str(), d.get(), nullptr, "", "", ""),
               kJedFileError);

@@ -112,7 +112,10 @@ TEST(JedecReader, BadFilesGiveClearErrors)
         {"syn_stride.jdf", "stride.jed", "QF32", "QF33", "QF33 does not match"},
         {"syn_stride.jdf", "stride.jed", "L0000 1011", "L0000 10x1", "Invalid data"},
         {"syn_stride.jdf", "stride.jed", "L0000 ", "L0030 ", "Invalid data"},
-        {"syn_stride.jdf", "stride.jed", "\x03" "1464", "", "Invalid data"},
+        {"syn_stride.jdf", "stride.jed",
+         "\x03"
+         "1464",
+         "", "Invalid data"},
         {"syn_stride.jdf", "stride.jed", "U10100101*\nC022B", "U1010010*\nC0000", ""}, // a short usercode is fine
         {"syn_stride.jdf", "stride.jed", "F0*", "F0*\nF1*", "Invalid data"},
         {"syn_stride.jdf", "stride.jed", "U10100101", "UA1X", "U field has control characters"},

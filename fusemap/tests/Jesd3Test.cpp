@@ -125,8 +125,8 @@ TEST(Jesd3, FieldsAndTheDesignField)
         const char* text;
         bool hasQf;
         std::uint64_t qf;
-    } cases[] = {{"QF2194*", true, 2194}, {"\r\n QF 12 *", true, 12}, {"QFP design*", false, 0},
-                 {"Design QF12*", false, 0}};
+    } cases[] = {
+        {"QF2194*", true, 2194}, {"\r\n QF 12 *", true, 12}, {"QFP design*", false, 0}, {"Design QF12*", false, 0}};
     for (const Case& c : cases) {
         jesd3::Cursor d(c.text);
         jesd3::DesignField field;
@@ -138,7 +138,8 @@ TEST(Jesd3, FieldsAndTheDesignField)
 
 TEST(Jesd3, Checksums)
 {
-    const std::string body = "\x02\nL0 1*\n\x03" "00ff";
+    const std::string body = "\x02\nL0 1*\n\x03"
+                             "00ff";
     const jesd3::Transmission t = jesd3::FindTransmission(body);
     ASSERT_TRUE(t.hasStx && t.hasEtx && t.hasStored);
     EXPECT_EQ(t.stored, 0x00FF);
@@ -147,7 +148,9 @@ TEST(Jesd3, Checksums)
         raw += static_cast<unsigned char>(body[i]);
     EXPECT_EQ(jesd3::TransmissionSum(body, t.stx, t.etx, false), raw);
     EXPECT_EQ(jesd3::TransmissionSum(body, t.stx, t.etx, true), raw + 2 * 13);
-    EXPECT_FALSE(jesd3::FindTransmission("\x02 x\x03" "12").hasStored);
+    EXPECT_FALSE(jesd3::FindTransmission("\x02 x\x03"
+                                         "12")
+                     .hasStored);
     EXPECT_FALSE(jesd3::FindTransmission("no text").hasStx);
     // Fuses 0..9 = 1111 0000 10: bytes of 8 fuses, fuse 8i the low bit.
     const std::uint8_t msb[] = {0xF0, 0x80};
