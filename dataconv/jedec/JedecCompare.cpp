@@ -264,6 +264,7 @@ std::string ReportHeader(const std::string& report, const std::string& readPath,
     h += static_cast<char>(jesd3::kStx);
     h += "\n";
     h += "FILE NAME:   " + report + "\n";
+    h += "CREATED BY:    Brenvok Tarkon(R) System\n";
     h += "CREATION DATE: " + jedcodec::AscTimeNow() + "\n\n";
     h += "*\n";
     h += "// N => Verify fuse data in " + readPath + " against [" + expectedPath + "]\n";

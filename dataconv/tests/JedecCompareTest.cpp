@@ -53,8 +53,9 @@ TEST(JedecCompare, IdenticalFilesAgree)
     EXPECT_EQ(fnJEDFileCompare(Data("plain.jed").c_str(), Data("plain.jed").c_str(), report.c_str()), 0);
     const std::string text = jedtest::ReadFile(report);
     EXPECT_EQ(text.substr(0, 3), "\x02\r\n");
-    for (const char* line : {"FILE NAME:   ", "QF128*\r\n", "QP44*\r\n", "G2*\r\n", "F0*\r\n", "N Checksum*\r\n",
-                             "% Error count:  0*\r\n", "//Key:\r\n"})
+    for (const char* line :
+         {"FILE NAME:   ", "\r\nCREATED BY:    Brenvok Tarkon(R) System\r\nCREATION DATE: ", "QF128*\r\n", "QP44*\r\n",
+          "G2*\r\n", "F0*\r\n", "N Checksum*\r\n", "% Error count:  0*\r\n", "//Key:\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(Count(Marks(text), '-') + Count(Marks(text), '+'), 0);
     EXPECT_EQ(Marks(text).size(), 128u);

@@ -35,13 +35,12 @@ std::string Dump(SvpData& data)
 struct Layout {
     const char* device;
     const char* file;
-    long cValue; // the file's C field
 };
 
 const Layout kLayouts[] = {
-    {"PL128", "plain.jed", -1},   {"HV22LV10", "22lv10.jed", -1}, {"NK14", "nesko14.jed", -1},
-    {"J2-768", "juvo2.jed", -1},  {"D2-288", "dunor2.jed", -1},   {"ZP416", "zelmoplus.jed", -1},
-    {"DI2128", "2128di.jed", -1}, {"K1-303", "kestrel1.jed", -1},
+    {"PL128", "plain.jed"},     {"HV22V10", "22v10.jed"}, {"HV22LV10", "22lv10.jed"},
+    {"NK14", "nesko14.jed"},    {"J2-768", "juvo2.jed"},  {"D2-288", "dunor2.jed"},
+    {"ZP416", "zelmoplus.jed"}, {"DI2128", "2128di.jed"}, {"K1-303", "kestrel1.jed"},
 };
 
 TEST(JedecConversion, EveryLayoutGoesIntoFuseDataAndBackUnchanged)
@@ -304,6 +303,37 @@ TEST(JedecConversion, TdoRowsIntoJedec)
     EXPECT_EQ(f.bitFields.at('U'), "11001010000011110000111101010011");
     EXPECT_EQ(TDO2JEDEC(out.c_str(), (dir / "none.tdo").c_str(), d.get(), 1, "", "", "", ""), kJedFileError);
     EXPECT_EQ(TDO2JEDEC(out.c_str(), (dir / "rows.tdo").c_str(), nullptr, 1, "", "", "", ""), kJedNullArgument);
+}
+
+} // namespace
+
+namespace {
+
+TEST(JedecConversion, ArchitectureRowInTheEField)
+{
+    jedtest::Devices db;
+    jedtest::TempDir dir;
+    // A Dunor2 part writes its architecture row as the hexadecimal E field.
+    auto d2 = db.Get("D2-288");
+    SvpData data;
+    ASSERT_EQ(JEDEC2SVFPlus(Data("dunor2.jed").c_str(), d2.get(), 1, &data, "", "", "", ""), 0);
+    const std::string out = dir / "e.jed";
+    ASSERT_EQ(SVFPlus2EFIELD(out.c_str(), d2.get(), 1, &data, "", "", "", "", "Tester", 0, 0, 0), 0);
+    const jedtest::Jesd3File original = jedtest::CheckJesd3(jedtest::ReadFile(Data("dunor2.jed")));
+    const jedtest::Jesd3File e = jedtest::CheckJesd3(jedtest::ReadFile(out));
+    ASSERT_EQ(e.error, "");
+    EXPECT_EQ(jedtest::Bits(e.fuses), jedtest::Bits(original.fuses));
+    EXPECT_EQ(e.bitFields, original.bitFields);
+    // A Juvo2 part takes the section addresses it is given.
+    auto j2 = db.Get("J2-768");
+    SvpData juvo;
+    ASSERT_EQ(JEDEC2SVFPlus(Data("juvo2.jed").c_str(), j2.get(), 1, &juvo, "", "", "", ""), 0);
+    ASSERT_EQ(SVFPlus2EFIELD(out.c_str(), j2.get(), 1, &juvo, "", "", "", "", nullptr, 128, 704, 320), 0);
+    EXPECT_EQ(jedtest::CheckJesd3(jedtest::ReadFile(out)).error, "");
+    EXPECT_EQ(GetJEDEC_EBRDATA_NOTE(out.c_str()), 128);
+    EXPECT_EQ(GetJEDEC_TAGDATA_NOTE(out.c_str()), 704);
+    EXPECT_EQ(GetJEDEC_ENDDATA_NOTE(out.c_str()), 320);
+    EXPECT_EQ(SVFPlus2EFIELD(out.c_str(), j2.get(), 1, nullptr, "", "", "", "", nullptr, 0, 0, 0), kJedNullArgument);
 }
 
 } // namespace
