@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fusemap/engine/FmapEngine.h"
+#include "fusemap/jesd3/Jesd3.h"
 
 namespace fmap {
 
@@ -57,14 +58,21 @@ struct Engine::Options {
 namespace fmap {
 
 // A JEDEC file held in memory while it is read.
-struct JedecCursor {
+struct JedecCursor : jesd3::Cursor {
     std::string data;
-    std::size_t pos = 0;
     std::size_t stx = std::string::npos;
     std::size_t etx = std::string::npos;
-    int Get() { return pos < data.size() ? static_cast<unsigned char>(data[pos++]) : -1; }
-    int Peek() const { return pos < data.size() ? static_cast<unsigned char>(data[pos]) : -1; }
-    bool Eof() const { return pos >= data.size(); }
+    // Reads the file and starts at its first byte; false when it cannot be read.
+    bool Load(const std::string& path)
+    {
+        if (path.empty() || !jesd3::ReadFile(path, data))
+            return false;
+        static_cast<jesd3::Cursor&>(*this) = jesd3::Cursor(data);
+        return true;
+    }
+    JedecCursor() = default;
+    JedecCursor(const JedecCursor&) = delete;
+    JedecCursor& operator=(const JedecCursor&) = delete;
 };
 
 } // namespace fmap

@@ -62,7 +62,9 @@ int Engine::FuseBit(int op, int value, long fuse, int image, ChainPart& part)
     long limit = part.map->fuseCount;
     if (static_cast<long>(img.size()) * 8 < limit)
         limit = static_cast<long>(img.size()) * 8;
-    RangeCheck(0, fuse, limit, "Map");
+    // Tested here first: the label text is made only for a fuse outside the map.
+    if (fuse < 0 || fuse >= limit)
+        RangeCheck(0, fuse, limit, "Map");
     if (Check() && op == 10 && value != 0 && value != 1)
         RangeCheck(0, value, 2, "Map");
     const std::size_t byte = static_cast<std::size_t>(fuse / 8);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -15,46 +16,22 @@ bool IsSeparator(int c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '*';
 }
-bool IsWhite(int c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-int HexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 bool ReadWholeFile(const std::string& path, std::string* out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return jesd3::ReadFile(path, *out);
 }
 } // namespace
 
 int Engine::SkipTo(JedecCursor& in, int c)
 {
-    for (;;) {
-        int d = in.Get();
-        if (d < 0)
-            return 2;
-        if (d == c)
-            return 1;
-    }
+    return in.SkipPast(c) ? 1 : 2;
 }
 
 void Engine::BadData(const std::string& message, JedecCursor& in)
 {
     std::string echo;
     if (!in.Eof())
-        echo = in.data.substr(in.pos, 100);
+        echo = std::string(in.Text().substr(in.Pos(), 100));
     Report(rt::kNote, echo.empty() ? message : message + " <" + echo + ">", nullptr, false);
     Report(rt::kError, "Invalid data", nullptr, false);
     throw UnitError{"Invalid data"}; // not reached: an Error always ends the unit
@@ -64,32 +41,28 @@ long Engine::ReadNumber(JedecCursor& in, ChainPart* part, bool starAllowed, bool
 {
     if (ended)
         *ended = false;
-    int c = in.Get();
-    while (c >= 0 && IsSeparator(c))
-        c = in.Get();
+    int c = in.Peek();
+    while (c >= 0 && IsSeparator(c)) {
+        in.Get();
+        c = in.Peek();
+    }
     if (c < 0)
         return -1;
-    long n = 0;
-    bool digits = false;
-    for (;;) {
-        if (c >= '0' && c <= '9') {
-            digits = true;
-            if (n < kMaxFuses * 16L)
-                n = n * 10 + (c - '0');
-        } else if (c < 0) {
-            break;
-        } else if (IsSeparator(c) && digits) {
-            if (c == '*') {
-                if (!starAllowed)
-                    BadData("Number extraction err", in);
-                if (ended)
-                    *ended = true;
-            }
-            break;
-        } else {
-            BadData("Invalid link/vector number", in);
-        }
-        c = in.Get();
+    std::uint64_t value = 0;
+    const std::uint64_t max = kMaxFuses * 16L;
+    const jesd3::Status s = jesd3::ReadDecimal(in, max, value);
+    if (s == jesd3::Status::kNoDigits)
+        BadData("Invalid link/vector number", in);
+    // A number too large for any fuse array is held at the limit: the range checks refuse it.
+    const long n = static_cast<long>(s == jesd3::Status::kTooLarge ? max : value);
+    c = in.Get();
+    if (c == '*') {
+        if (!starAllowed)
+            BadData("Number extraction err", in);
+        if (ended)
+            *ended = true;
+    } else if (c >= 0 && !IsSeparator(c)) {
+        BadData("Invalid link/vector number", in);
     }
     if (part && n >= part->map->fuseCount)
         BadData(Format("Exceeded fuse array size [%ld:%ld]", n, part->map->fuseCount), in);
@@ -105,26 +78,29 @@ void Engine::JedecLField(ChainPart& part, JedecCursor& in, long base)
         BadData(Format("Exceeded fuse array size [%ld:%ld]", n, fuses), in);
     if (ended)
         return;
-    const bool marker = m_opt->Marker();
-    for (;;) {
-        int c = in.Get();
-        if (c < 0)
-            BadData("Looking for '*'", in);
-        if (c == '*')
-            return;
-        if (IsWhite(c))
-            continue;
-        int v;
-        if (c == '0' || c == '1')
-            v = marker ? 0 : c - '0';
-        else if (marker && (c == '+' || c == '-'))
-            v = 1;
-        else
-            BadData("Looking for '*'", in);
-        if (n >= fuses)
-            BadData(Format("Exceeded fuse array size [%ld:%ld]", n, fuses), in);
-        FuseBit(10, v, n++, 0, part);
-    }
+    // The fuse list writes the fuse image as FuseBit does, without a call per fuse.
+    PartWork& w = *part.work;
+    std::vector<std::uint8_t>& img = w.fuseImage;
+    std::vector<std::uint8_t>& touched = w.touchedMap;
+    const std::uint64_t limit = std::min<std::uint64_t>(static_cast<std::uint64_t>(fuses), img.size() * 8);
+    std::uint64_t count = 0;
+    const jesd3::Status s = jesd3::ReadFuseDigits(
+        in, static_cast<std::uint64_t>(n),
+        [&](std::uint64_t fuse, int v) {
+            if (fuse >= limit)
+                return false;
+            const std::size_t byte = static_cast<std::size_t>(fuse / 8);
+            const auto bit = static_cast<std::uint8_t>(1u << (fuse % 8));
+            if (byte < touched.size())
+                touched[byte] |= bit;
+            img[byte] = v ? static_cast<std::uint8_t>(img[byte] | bit) : static_cast<std::uint8_t>(img[byte] & ~bit);
+            return true;
+        },
+        count, nullptr, jesd3::DigitRules{m_opt->Marker()});
+    if (s == jesd3::Status::kOutOfRange)
+        BadData(Format("Exceeded fuse array size [%ld:%ld]", n + static_cast<long>(count), fuses), in);
+    if (s != jesd3::Status::kOk)
+        BadData("Looking for '*'", in);
 }
 
 void Engine::JedecLetterField(ChainPart& part, JedecCursor& in, FuseField& field, char letter)
@@ -134,65 +110,45 @@ void Engine::JedecLetterField(ChainPart& part, JedecCursor& in, FuseField& field
     const long len = field.length;
     std::vector<long>& buf = field.values;
     buf.assign(static_cast<std::size_t>(len), -1);
-    int c = in.Get();
-    while (c >= 0 && IsWhite(c))
-        c = in.Get();
-    if (c < 0)
+    const int q = in.SkipWhite();
+    if (q < 0)
         Report(rt::kError, "Field must end with '*'", nullptr, false);
-    enum { kEmpty, kBin, kHex, kAscii } form;
+    const int qualifier = jesd3::Upper(q);
+    if (qualifier == 'A' && letter != 'U')
+        BadData("Invalid qualifier for E field", in);
     long pos = 0, last = -1;
-    auto put = [&](int bit, bool wrap) {
-        if (pos >= len) {
-            if (!wrap)
-                return;
-            pos = 0;
-        }
-        buf[static_cast<std::size_t>(pos)] = bit;
-        last = pos++;
-    };
-    const bool binWraps = letter == 'U' && !m.timedType;
-    if (c == '*') {
-        form = kEmpty;
-    } else if (c == '0' || c == '1') {
-        form = kBin;
-        put(c - '0', binWraps);
-    } else if (c == 'H') {
-        form = kHex;
-    } else if (c == 'A') {
-        if (letter != 'U')
-            BadData("Invalid qualifier for E field", in);
-        form = kAscii;
-    } else {
+    // Binary values past the field's end start again at its first position for a usercode; the
+    // other forms always wrap.
+    const bool wraps = qualifier != '0' && qualifier != '1' ? true : letter == 'U' && !m.timedType;
+    std::uint64_t count = 0;
+    jesd3::Form form = jesd3::Form::kUnknown;
+    int bad = 0;
+    const jesd3::Status s = jesd3::ReadBitField(
+        in,
+        [&](std::uint64_t, int bit) {
+            if (pos >= len) {
+                if (!wraps)
+                    return true;
+                pos = 0;
+            }
+            buf[static_cast<std::size_t>(pos)] = bit;
+            last = pos++;
+            return true;
+        },
+        count, form, &bad);
+    if (form == jesd3::Form::kUnknown && s == jesd3::Status::kBadChar)
         BadData("Invalid JEDEC field qualifier", in);
-    }
-    if (form != kEmpty) {
-        for (;;) {
-            c = in.Get();
-            if (c < 0)
-                Report(rt::kError, "Field must end with '*'", nullptr, false);
-            if (c == '*')
-                break;
-            if (c < 32 && c != '\n' && c != '\r')
-                Report(rt::kError, Format("%c field has control characters", letter), nullptr, false);
-            if (form == kAscii) {
-                for (int b = 7; b >= 0; --b)
-                    put((c >> b) & 1, true);
-                continue;
-            }
-            if (IsWhite(c))
-                continue;
-            if (form == kBin) {
-                if (c != '0' && c != '1')
-                    Report(rt::kError, Format("%c field must have only binary values", letter), nullptr, false);
-                put(c - '0', binWraps);
-            } else {
-                int v = HexValue(c);
-                if (v < 0)
-                    Report(rt::kError, Format("%c field must have only hex values", letter), nullptr, false);
-                for (int b = 3; b >= 0; --b)
-                    put((v >> b) & 1, true);
-            }
-        }
+    if (s == jesd3::Status::kEndOfFile)
+        Report(rt::kError, "Field must end with '*'", nullptr, false);
+    if (s == jesd3::Status::kBadChar) {
+        SkipTo(in, '*');
+        if (bad < 32 || form == jesd3::Form::kText)
+            Report(rt::kError, Format("%c field has control characters", letter), nullptr, false);
+        Report(rt::kError,
+               Format(form == jesd3::Form::kHex ? "%c field must have only hex values"
+                                                : "%c field must have only binary values",
+                      letter),
+               nullptr, false);
     }
     // Lay the value into the fuse image.
     const long d = field.StartFuse();
@@ -277,7 +233,7 @@ void Engine::JedecTField(ChainPart& part, JedecCursor& in)
     const JdfMap& m = *part.map;
     PartWork& w = *part.work;
     int c = in.Get();
-    while (c >= 0 && IsWhite(c))
+    while (c >= 0 && jesd3::IsWhite(c))
         c = in.Get();
     int which = c == 'E' ? 0 : c == 'P' ? 1 : c == 'V' ? 2 : c == 'F' ? 3 : -1;
     if (which < 0)
@@ -295,7 +251,7 @@ void Engine::JedecTField(ChainPart& part, JedecCursor& in)
             Report(rt::kError, "Field must end with '*'", nullptr, false);
         if (c == '*')
             return;
-        if (IsWhite(c))
+        if (jesd3::IsWhite(c))
             continue;
         if (c < 32)
             Report(rt::kError, "Ctrl char ?", nullptr, false);
@@ -331,15 +287,7 @@ void Engine::DefaultUsercode(ChainPart& part)
 
 unsigned Engine::TransmissionSum(const std::string& bytes, std::size_t stx, std::size_t etx, bool lfAsCrlf)
 {
-    unsigned s = 0;
-    for (std::size_t i = stx; i <= etx && i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (lfAsCrlf && c == '\n' && !(i > 0 && bytes[i - 1] == '\r'))
-            s += 23;
-        else
-            s += c;
-    }
-    return s & 0xFFFF;
+    return jesd3::TransmissionSum(bytes, stx, etx, lfAsCrlf);
 }
 
 void Engine::CheckJedecSums(ChainPart& part, JedecCursor& in, const std::string& cText)
@@ -363,11 +311,9 @@ void Engine::CheckJedecSums(ChainPart& part, JedecCursor& in, const std::string&
         }
     }
     // The transmission checksum behind ETX: a file may have been written with either line end.
-    std::string t = in.data.substr(in.etx + 1, 4);
-    if (t.size() == 4 && std::isxdigit(static_cast<unsigned char>(t[0])) &&
-        std::isxdigit(static_cast<unsigned char>(t[1])) && std::isxdigit(static_cast<unsigned char>(t[2])) &&
-        std::isxdigit(static_cast<unsigned char>(t[3]))) {
-        unsigned given = static_cast<unsigned>(std::strtoul(t.c_str(), nullptr, 16));
+    const jesd3::Transmission t = jesd3::FindTransmission(in.Text());
+    if (t.hasStored && t.etx == in.etx) {
+        const unsigned given = t.stored;
         if (given != 0 && given != TransmissionSum(in.data, in.stx, in.etx, false) &&
             given != TransmissionSum(in.data, in.stx, in.etx, true))
             Report(rt::kError,
@@ -380,15 +326,22 @@ void Engine::CheckJedecSums(ChainPart& part, JedecCursor& in, const std::string&
 void Engine::ReadJedec(ChainPart& part, const std::string& path)
 {
     JedecCursor in;
-    if (path.empty() || !ReadWholeFile(path, &in.data))
+    if (!in.Load(path))
         Report(rt::kError, "JEDEC/Vector file NULL", nullptr, false);
     JdfMap& m = *part.map;
     PartWork& w = *part.work;
     if (SkipTo(in, 2) != 1)
         BadData("No STX", in);
-    in.stx = in.pos - 1;
-    if (SkipTo(in, '*') != 1)
+    in.stx = in.Pos() - 1;
+    // Some fitters put the fuse count into the design field; it is checked like any other.
+    jesd3::DesignField design;
+    const jesd3::Status ds = jesd3::ReadDesignField(in, kMaxFuses * 16L, design);
+    if (ds == jesd3::Status::kEndOfFile)
         BadData("No STX", in);
+    if (ds == jesd3::Status::kBadChar)
+        BadData("Looking for '*'", in);
+    if (design.hasQf)
+        w.qfValue = static_cast<long>(design.qf);
     bool fSeen = false, initApplied = false, uSeen = false;
     std::string cText;
     auto skipStar = [&]() {
@@ -406,7 +359,7 @@ void Engine::ReadJedec(ChainPart& part, const std::string& path)
         if (c < 0)
             BadData("No ETX", in);
         if (c == 3) {
-            in.etx = in.pos - 1;
+            in.etx = in.Pos() - 1;
             if (!uSeen)
                 DefaultUsercode(part);
             CheckJedecSums(part, in, cText);
@@ -432,10 +385,10 @@ void Engine::ReadJedec(ChainPart& part, const std::string& path)
             for (;;) {
                 int d = in.Get();
                 if (d < 0)
-                    BadData("No ETX", in);
+                    Report(rt::kError, "Field must end with '*'", nullptr, false);
                 if (d == '*')
                     break;
-                if (!IsWhite(d) && cText.size() < 7)
+                if (!jesd3::IsWhite(d) && cText.size() < 7)
                     cText.push_back(static_cast<char>(d));
             }
             w.checksumText = cText;
@@ -489,7 +442,7 @@ void Engine::ReadJedec(ChainPart& part, const std::string& path)
         case 'G': {
             // The security fuse.
             int d = in.Get();
-            while (d >= 0 && IsWhite(d))
+            while (d >= 0 && jesd3::IsWhite(d))
                 d = in.Get();
             if (d >= '0' && d <= '9')
                 w.securityFuse = d - '0';
@@ -499,7 +452,7 @@ void Engine::ReadJedec(ChainPart& part, const std::string& path)
         }
         default:
             if (SkipTo(in, '*') != 1)
-                BadData("No ETX", in);
+                Report(rt::kError, "Field must end with '*'", nullptr, false);
             break;
         }
     }
@@ -511,7 +464,7 @@ int Engine::ConvertJedec(ChainPart& part, const std::string& outPath)
     std::string out;
     try {
         JedecCursor in;
-        if (part.jedecName.empty() || !ReadWholeFile(part.jedecName, &in.data))
+        if (!in.Load(part.jedecName))
             Report(rt::kError, "JEDEC/Vector file NULL", nullptr, false);
         const JdfMap& m = *part.map;
         auto echo = [&](int c) {
@@ -525,7 +478,7 @@ int Engine::ConvertJedec(ChainPart& part, const std::string& outPath)
             for (;;) {
                 int d = in.Get();
                 if (d < 0)
-                    BadData("No ETX", in);
+                    Report(rt::kError, "Field must end with '*'", nullptr, false);
                 echo(d);
                 if (d == '*')
                     return;
@@ -620,13 +573,8 @@ std::string Engine::FuseChecksum(ChainPart& part, int image)
 {
     const JdfMap& m = *part.map;
     std::vector<std::uint8_t>& img = Image(part, image, "FuseChecksum");
-    unsigned s = 0;
-    const long fullBytes = m.checksumFuses / 8;
-    for (long i = 0; i < fullBytes && i < static_cast<long>(img.size()); ++i)
-        s += img[static_cast<std::size_t>(i)];
-    for (long i = fullBytes * 8; i < m.checksumFuses; ++i)
-        if (FuseBit(11, 0, i, image, part))
-            s += 1u << (i % 8);
+    unsigned s = jesd3::FuseChecksum(img.data(), img.size(), static_cast<std::uint64_t>(m.checksumFuses),
+                                     jesd3::BitOrder::kLsbFirst);
     long i = m.checksumFuses;
     for (const FuseField& f : m.fuseFields) {
         if (f.letter == ' ' || f.checksum == 0)
@@ -646,13 +594,12 @@ unsigned Engine::AppendTransmissionChecksum(const std::string& path)
     std::string data;
     if (!ReadWholeFile(path, &data))
         Report(rt::kError, "Cannot reopen file to calculate transmission checksum", nullptr, false);
-    std::size_t stx = data.find('\x02');
-    if (stx == std::string::npos)
+    const jesd3::Transmission t = jesd3::FindTransmission(data);
+    if (!t.hasStx)
         Report(rt::kError, "cannot find STX", nullptr, false);
-    std::size_t etx = data.find('\x03', stx);
-    if (etx == std::string::npos)
+    if (!t.hasEtx)
         Report(rt::kError, "cannot find ETX", nullptr, false);
-    unsigned s = TransmissionSum(data, stx, etx, true);
+    unsigned s = TransmissionSum(data, t.stx, t.etx, true);
     std::FILE* f = std::fopen(path.c_str(), "ab");
     if (!f)
         Report(rt::kError, "Cannot reopen file to append ASCII checksum", nullptr, false);

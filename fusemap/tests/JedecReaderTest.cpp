@@ -112,12 +112,19 @@ TEST(JedecReader, BadFilesGiveClearErrors)
         {"syn_stride.jdf", "stride.jed", "QF32", "QF33", "QF33 does not match"},
         {"syn_stride.jdf", "stride.jed", "L0000 1011", "L0000 10x1", "Invalid data"},
         {"syn_stride.jdf", "stride.jed", "L0000 ", "L0030 ", "Invalid data"},
-        {"syn_stride.jdf", "stride.jed", "\x03", "", "Invalid data"},
+        {"syn_stride.jdf", "stride.jed",
+         "\x03"
+         "1464",
+         "", "Invalid data"},
         {"syn_stride.jdf", "stride.jed", "U10100101*\nC022B", "U1010010*\nC0000", ""}, // a short usercode is fine
         {"syn_stride.jdf", "stride.jed", "F0*", "F0*\nF1*", "Invalid data"},
         {"syn_stride.jdf", "stride.jed", "U10100101", "UA1X", "U field has control characters"},
         {"syn_stride.jdf", "stride.jed", "U10100101", "U10120101", "U field must have only binary values"},
         {"syn_extra.jdf", "extra.jed", "E101*", "EA11*", "Invalid data"},
+        // A fuse count in the design field is checked like any other.
+        {"syn_stride.jdf", "stride.jed", "Synthetic stride design*\nQF32*", "QF24*", "QF24 does not match"},
+        // A field cut off by the end of the file is named as such.
+        {"syn_stride.jdf", "stride.jed", "C022B*\n\x03", "C022B", "Field must end with '*'"},
     };
     for (const Case& c : cases) {
         std::string path = Mutated(dir, Data(c.jed), c.from, c.to);
