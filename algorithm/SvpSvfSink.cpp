@@ -32,27 +32,6 @@ void AppendWait(std::string& out, int tck, float ms)
     out += ";\n";
 }
 
-// The `bytes` bytes of a row that lie `offset` bytes before its end, as a row
-// of their own; bytes the source lacks are 0.
-std::unique_ptr<BByteBuffer> Slice(const BByteBuffer* source, long offset, int bits)
-{
-    if (!source)
-        return nullptr;
-    auto slice = std::make_unique<BByteBuffer>();
-    BByteBuffer* last = slice.get();
-    const long bytes = (static_cast<long>(bits) + 7) / 8;
-    const long start = static_cast<long>(source->GetTotalSize()) - offset - bytes;
-    for (long k = 0; k < bytes; ++k) {
-        const long i = start + k;
-        const unsigned char b = i >= 0 ? source->ReadData(static_cast<int>(i)) : 0;
-        if (!last->WriteData(b)) {
-            last = last->AllocateNewBlock();
-            last->WriteData(b);
-        }
-    }
-    return slice;
-}
-
 const char* RegisterName(ChainRegister reg)
 {
     switch (reg) {
@@ -178,9 +157,9 @@ int SvfSink::Shift(const char* name, bool ir, int bits, BByteBuffer* tdi, BByteB
     long offset = 0;
     for (int remaining = bits; remaining > 0; remaining -= m_maxSize) {
         const int c = std::min(remaining, m_maxSize);
-        const auto t = Slice(tdi, offset, c);
-        const auto o = Slice(tdo, offset, c);
-        const auto m = Slice(mask, offset, c);
+        const auto t = SliceRow(tdi, offset, c);
+        const auto o = SliceRow(tdo, offset, c);
+        const auto m = SliceRow(mask, offset, c);
         out.clear();
         AppendStatement(out, name, c, t.get(), o.get(), m.get());
         if (const int r = Emit(out); r != kSvpOk)
