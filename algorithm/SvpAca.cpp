@@ -1,6 +1,7 @@
 #include "algorithm/SvpAca.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -20,16 +21,17 @@ public:
     // Bytes in use (a partly filled byte counts), or -1 past the capacity.
     long Write(unsigned int value, int bits)
     {
-        for (int i = 0; i < bits; ++i) {
+        while (bits > 0) {
             const long byte = m_bits >> 3;
             if (byte >= m_capacity)
                 return -1;
-            const unsigned char bit = static_cast<unsigned char>(1u << (m_bits & 7));
-            if (value & (1u << i))
-                m_buffer[byte] |= bit;
-            else
-                m_buffer[byte] &= static_cast<unsigned char>(~bit);
-            ++m_bits;
+            const int shift = static_cast<int>(m_bits & 7);
+            const int take = std::min(bits, 8 - shift);
+            const unsigned int mask = ((1u << take) - 1) << shift;
+            m_buffer[byte] = static_cast<unsigned char>((m_buffer[byte] & ~mask) | ((value << shift) & mask));
+            value >>= take;
+            bits -= take;
+            m_bits += take;
         }
         return Used();
     }
@@ -56,8 +58,10 @@ class TripleChains {
 public:
     TripleChains(const unsigned char* data, long n) : m_data(data), m_n(n), m_next(static_cast<size_t>(n), -1)
     {
-        int bits = 10;
-        while (bits < 22 && (1L << bits) < n)
+        // Only the last 8192 positions are ever searched: a table that size
+        // keeps the buckets short and in the cache.
+        int bits = 8;
+        while (bits < 15 && (1L << bits) < n)
             ++bits;
         m_mask = (1u << bits) - 1;
         m_oldest.assign(m_mask + 1, -1);
@@ -68,31 +72,29 @@ public:
         auto at = [&](long i) -> unsigned int { return i < m_n ? m_data[i] : 0xFF; };
         return (at(p) << 16) | (at(p + 1) << 8) | at(p + 2);
     }
-    // Registers every position before p.
-    void RegisterUpTo(long p)
+    // Registers every position before p, and lets every position more than
+    // `window` bytes behind p leave its chain: each is its chain's oldest.
+    void Advance(long p, long window)
     {
         for (; m_registered < p && m_registered < m_n; ++m_registered) {
             const unsigned int h = Hash(Triple(m_registered));
             if (m_newest[h] >= 0)
-                m_next[static_cast<size_t>(m_newest[h])] = m_registered;
+                m_next[static_cast<size_t>(m_newest[h])] = static_cast<std::int32_t>(m_registered);
             else
                 m_oldest[h] = m_registered;
             m_newest[h] = m_registered;
         }
+        for (; m_evicted < p - window && m_evicted < m_registered; ++m_evicted) {
+            const unsigned int h = Hash(Triple(m_evicted));
+            if (m_oldest[h] != m_evicted)
+                continue;
+            m_oldest[h] = m_next[static_cast<size_t>(m_evicted)];
+            if (m_oldest[h] < 0)
+                m_newest[h] = -1;
+        }
     }
-    // The oldest position of p's bucket within `window` bytes of p; older
-    // positions leave the chain for good, since p only grows.
-    long First(long p, long window)
-    {
-        const unsigned int h = Hash(Triple(p));
-        long q = m_oldest[h];
-        while (q >= 0 && p - q > window)
-            q = m_next[static_cast<size_t>(q)];
-        m_oldest[h] = q;
-        if (q < 0)
-            m_newest[h] = -1;
-        return q;
-    }
+    // The oldest position in p's bucket.
+    long First(long p) const { return m_oldest[Hash(Triple(p))]; }
     long Next(long q) const { return m_next[static_cast<size_t>(q)]; }
 
 private:
@@ -103,30 +105,43 @@ private:
     unsigned int m_mask = 0;
     std::vector<long> m_oldest;
     std::vector<long> m_newest;
-    std::vector<long> m_next;
+    std::vector<std::int32_t> m_next;
     long m_registered = 0;
+    long m_evicted = 0;
 };
 
 // The longest back reference for position p: its length (0 for none) and
-// its start.
-long FindMatch(TripleChains& chains, long p, long n, long window, long* from)
+// its start. Candidates are visited oldest first and the first longest is
+// kept; a candidate is passed over at once when the triple that a longer
+// match would need differs, or when it lies too close to be longer.
+long FindMatch(const TripleChains& chains, long p, long n, long* from)
 {
     const unsigned int triple = chains.Triple(p);
+    // Steps the end of the data allows: p + 3j must be a position.
+    const long endSteps = (n - 1 - p) / 3;
     long best = 0;
-    for (long q = chains.First(p, window); q >= 0 && q < p && best < kMaxMatch; q = chains.Next(q)) {
+    long bestSteps = 0;
+    for (long q = chains.First(p); q >= 0 && q < p && best < kMaxMatch; q = chains.Next(q)) {
+        const long maxSteps = std::min((p - q) / 3, endSteps);
+        if (maxSteps <= bestSteps) {
+            if ((p - q) / 3 <= bestSteps)
+                break; // the candidates after this one lie closer still
+            continue;
+        }
         if (p - q > kMaxOffset || chains.Triple(q) != triple)
             continue;
+        const long need = bestSteps + 1;
+        if (chains.Triple(q + 3 * need) != chains.Triple(p + 3 * need))
+            continue;
         long steps = 0;
-        for (long j = 1; q + 3 * j <= p && p + 3 * j < n; ++j) {
+        for (long j = 1; j <= maxSteps; ++j) {
             if (chains.Triple(q + 3 * j) != chains.Triple(p + 3 * j))
                 break;
             steps = j;
         }
-        if (steps == 0)
-            continue;
-        const long length = 3 + 3 * steps;
-        if (length > best) {
-            best = length;
+        if (steps > bestSteps) {
+            bestSteps = steps;
+            best = 3 + 3 * steps;
             *from = q;
         }
     }
@@ -147,9 +162,9 @@ long Compress(const unsigned char* data, long n, unsigned char* out, long capaci
             return -1;
     TripleChains chains(data, n);
     for (long p = 0; p < n;) {
-        chains.RegisterUpTo(p);
+        chains.Advance(p, window);
         long from = 0;
-        const long length = FindMatch(chains, p, n, window, &from);
+        const long length = FindMatch(chains, p, n, &from);
         long used = 0;
         if (length > 0) {
             used = writer.Write(1, 1);
@@ -220,7 +235,8 @@ thread_local long t_writerBits = 0;
 
 long jam_compress_aca(const unsigned char* data, long length, unsigned char* out, long outLength, int version)
 {
-    if (length < 0 || outLength < 0 || (length > 0 && !data))
+    // Positions are counted in 32 bits.
+    if (length < 0 || length > INT32_MAX || outLength < 0 || (length > 0 && !data))
         return -1;
     // The stream goes to a work buffer first, so that a stream too long for
     // the output leaves the output as it was.

@@ -92,6 +92,9 @@ int EmbeddedSink::EmitData(const Bytes& bytes)
 
 int EmbeddedSink::Emit(const Bytes& algo, const Bytes& data)
 {
+    // An instruction whose rows cannot be kept writes none of its bytes.
+    if (!data.empty() && m_port.writeData && (!m_files.data.IsOpen() || !m_files.data.Good()))
+        return kSvpFailed;
     const int r = EmitAlgo(algo);
     return r != kSvpOk ? r : EmitData(data);
 }

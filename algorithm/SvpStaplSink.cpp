@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "algorithm/SvpAca.h"
@@ -164,9 +165,11 @@ int StaplSink::Write(int type)
     if (m_hasName && !m_file.IsOpen()) {
         m_crc = 0xFFFF;
         if (type == 2) {
-            // The CRC covers what the file held before.
+            // The CRC covers what the file held before (a device or pipe
+            // holds nothing to read back).
             std::string before;
-            if (bkit::ReadWholeFile(m_name, before))
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(m_name, ec) && bkit::ReadWholeFile(m_name, before))
                 for (const char c : before)
                     if (c != '\r')
                         m_crc = bkit::CrcCcittByte(m_crc, static_cast<std::uint8_t>(c));

@@ -383,15 +383,18 @@ TEST_F(SvpPortSvf, TheDestructorPutsAnOpenFileInPlace)
 
 TEST_F(SvpPortSvf, AFileThatCannotBeReplacedIsLeftAsItWas)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write read-only files";
     svptest::WriteFile(Path(), "keep\r\n");
     ::chmod(Path().c_str(), 0444);
-    SvpPort port;
-    port.SetSVFFilename(Path().c_str());
-    EXPECT_EQ(port.WriteSVF(1, false), kSvpFailed);
-    EXPECT_EQ(port.State(RESET), kSvpFailed);
-    port.WriteSVF(0, false);
+    // Root may write read-only files: the port runs as an ordinary user.
+    ::chmod(m_dir.c_str(), 0777);
+    const std::string path = Path();
+    EXPECT_TRUE(svptest::AsUnprivileged([&] {
+        SvpPort port;
+        port.SetSVFFilename(path.c_str());
+        const bool refused = port.WriteSVF(1, false) == kSvpFailed && port.State(RESET) == kSvpFailed;
+        port.WriteSVF(0, false);
+        return refused;
+    }));
     EXPECT_EQ(ReadFile(Path()), "keep\r\n");
 }
 

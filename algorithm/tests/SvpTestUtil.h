@@ -3,8 +3,12 @@
 // Shared set-up of the execution interface tests: scan rows, files, and the
 // cable engine brought to known settings through its exported functions.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -59,6 +63,25 @@ inline void WriteFile(const std::string& path, const std::string& text)
 inline std::string Golden(const std::string& name)
 {
     return ReadFile(std::string(TARKON_SOURCE_DIR) + "/algorithm/tests/data/" + name);
+}
+
+// Runs the check in a child process as the unprivileged user 65534, where
+// file permissions hold also when the tests run as root; true when the
+// child could drop its rights and the check returned true.
+inline bool AsUnprivileged(const std::function<bool()>& check)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The engine settings a program starts from, whatever an earlier test left.
