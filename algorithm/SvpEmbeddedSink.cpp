@@ -101,10 +101,50 @@ int EmbeddedSink::Emit(const Bytes& algo, const Bytes& data)
 
 int EmbeddedSink::AlgoNumber(int value)
 {
-    Bytes out;
-    if (!AppendNumber(out, value))
+    return EmitCounted({}, value);
+}
+
+int EmbeddedSink::EmitCounted(Bytes head, long long value, const Bytes& tail)
+{
+    if (!AppendNumber(head, value))
         return kSvpRefused;
-    return EmitAlgo(out);
+    head.insert(head.end(), tail.begin(), tail.end());
+    return EmitAlgo(head);
+}
+
+int EmbeddedSink::ShiftWithParts(Bytes algo, const ScanRequest& scan, const RowCodes& codes)
+{
+    if (!scan.tdi)
+        return kSvpFailed;
+    const int mode = m_port.writeDataMode;
+    Bytes data;
+    AppendNumber(algo, scan.bits);
+    if (mode == 3) {
+        // Address rows: the TDI row inline and the TDO row from the data, or
+        // the TDI row from the data when nothing is compared.
+        if (scan.tdo) {
+            algo.push_back(codes.tdiInline);
+            AppendRow(algo, data, scan.bits, scan.tdi, false);
+            algo.push_back(codes.tdoData);
+            AppendRow(algo, data, scan.bits, scan.tdo, true);
+        } else {
+            algo.push_back(codes.tdiData);
+            AppendRow(algo, data, scan.bits, scan.tdi, true);
+        }
+    } else {
+        algo.push_back(mode == 1 ? codes.tdiData : codes.tdiInline);
+        AppendRow(algo, data, scan.bits, scan.tdi, mode == 1);
+        if (scan.tdo) {
+            algo.push_back(mode == 2 ? codes.tdoData : codes.tdoInline);
+            AppendRow(algo, data, scan.bits, scan.tdo, mode == 2);
+        }
+    }
+    if (scan.mask) {
+        algo.push_back(codes.mask);
+        AppendRow(algo, data, scan.bits, scan.mask, false);
+    }
+    algo.push_back(codes.end);
+    return Emit(algo, data);
 }
 
 void EmbeddedSink::AppendRow(Bytes& algo, Bytes& data, int bits, const BByteBuffer* row, bool toData) const
@@ -206,37 +246,8 @@ void SlimSink::AppendMarkers(Bytes& algo, Bytes& data) const
 
 int SlimSink::Shift(const char* name, const ScanRequest& scan)
 {
-    if (!scan.tdi)
-        return kSvpFailed;
-    const int mode = m_port.writeDataMode;
-    Bytes algo;
-    Bytes data;
-    algo.push_back(std::strcmp(name, "SDR") == 0 ? 0x12 : std::strcmp(name, "LSDR") == 0 ? 0x68 : 0x11);
-    AppendNumber(algo, scan.bits);
-    if (mode == 3) {
-        if (scan.tdo) {
-            algo.push_back(0x13);
-            AppendRow(algo, data, scan.bits, scan.tdi, false);
-            algo.push_back(0xA7);
-            AppendRow(algo, data, scan.bits, scan.tdo, true);
-        } else {
-            algo.push_back(0xA6);
-            AppendRow(algo, data, scan.bits, scan.tdi, true);
-        }
-    } else {
-        algo.push_back(mode == 1 ? 0xA6 : 0x13);
-        AppendRow(algo, data, scan.bits, scan.tdi, mode == 1);
-        if (scan.tdo) {
-            algo.push_back(mode == 2 ? 0xA7 : 0x14);
-            AppendRow(algo, data, scan.bits, scan.tdo, mode == 2);
-        }
-    }
-    if (scan.mask) {
-        algo.push_back(0x15);
-        AppendRow(algo, data, scan.bits, scan.mask, false);
-    }
-    algo.push_back(0x70);
-    return Emit(algo, data);
+    const unsigned char opcode = std::strcmp(name, "SDR") == 0 ? 0x12 : std::strcmp(name, "LSDR") == 0 ? 0x68 : 0x11;
+    return ShiftWithParts({opcode}, scan, {0x13, 0xA6, 0x14, 0xA7, 0x15, 0x70});
 }
 
 Outcome SlimSink::Scan(const ScanRequest& scan)
@@ -274,10 +285,7 @@ Outcome SlimSink::EndState(bool ir, eStates state)
 
 Outcome SlimSink::LoopCountMax(int count)
 {
-    Bytes out = {0x66};
-    if (!AppendNumber(out, count))
-        return kSvpRefused;
-    return EmitAlgo(out);
+    return EmitCounted({0x66}, count);
 }
 
 bool SlimSink::AppendWait(Bytes& out, eStates state, int tck, float ms, bool withCapture) const
@@ -315,10 +323,7 @@ Outcome SlimSink::LoopDelay(eStates state, int tck, float ms)
 
 Outcome SlimSink::BeginLoop(int count)
 {
-    Bytes out = {0x58};
-    if (!AppendNumber(out, count))
-        return kSvpRefused;
-    return EmitAlgo(out);
+    return EmitCounted({0x58}, count);
 }
 
 Outcome SlimSink::EndLoop()
@@ -357,11 +362,9 @@ Outcome SlimSink::RunTest(eStates state, int tck, float ms)
 
 Outcome SlimSink::BeginRepeat(int count)
 {
-    Bytes out = {0xA0};
-    if (!AppendNumber(out, count))
+    if (count < 0)
         return kSvpRefused;
-    out.push_back(RepeatMarker(0xA4, 0xA5));
-    return EmitAlgo(out);
+    return EmitCounted({0xA0}, count, {RepeatMarker(0xA4, 0xA5)});
 }
 
 Outcome SlimSink::EndRepeat()
@@ -461,10 +464,7 @@ Outcome SspiSink::LoopDelay(eStates state, int tck, float ms)
 
 Outcome SspiSink::BeginLoop(int count)
 {
-    Bytes out = {0x43};
-    if (!AppendNumber(out, count))
-        return kSvpRefused;
-    return EmitAlgo(out);
+    return EmitCounted({0x43}, count);
 }
 
 Outcome SspiSink::EndLoop()
@@ -501,14 +501,13 @@ Outcome SspiSink::RunTest(eStates, int tck, float ms)
     Bytes out;
     if (tck >= 1)
         out.push_back(0x14);
-    if (ms > 0) {
-        long long v = 0;
-        if (!WholeMs(ms, &v))
-            return kSvpRefused;
-        out.push_back(0x40);
-        AppendNumber(out, v);
-    }
-    return EmitAlgo(out);
+    long long v = 0;
+    if (!(ms > 0))
+        return EmitAlgo(out);
+    if (!WholeMs(ms, &v))
+        return kSvpRefused;
+    out.push_back(0x40);
+    return EmitCounted(out, v);
 }
 
 Outcome SspiSink::Comment(CommentKind kind, const char* text)
@@ -520,10 +519,7 @@ Outcome SspiSink::Comment(CommentKind kind, const char* text)
 
 Outcome SspiSink::BeginRepeat(int count)
 {
-    Bytes out = {0x26, 0x41};
-    if (!AppendNumber(out, count))
-        return kSvpRefused;
-    return EmitAlgo(out);
+    return EmitCounted({0x26, 0x41}, count);
 }
 
 Outcome SspiSink::EndRepeat()
@@ -585,37 +581,8 @@ Outcome I2cSink::Scan(const ScanRequest& scan)
         return kSvpOk; // I2C has no instruction register
     if (!IsDrScan(scan))
         return std::nullopt;
-    if (!scan.tdi)
-        return kSvpFailed;
-    const int mode = m_port.writeDataMode;
-    Bytes algo;
-    Bytes data;
-    algo.push_back(scan.tdo ? 0x14 : 0x13);
-    AppendNumber(algo, scan.bits);
-    if (mode == 3) {
-        if (scan.tdo) {
-            algo.push_back(0x19);
-            AppendRow(algo, data, scan.bits, scan.tdi, false);
-            algo.push_back(0x24);
-            AppendRow(algo, data, scan.bits, scan.tdo, true);
-        } else {
-            algo.push_back(0x23);
-            AppendRow(algo, data, scan.bits, scan.tdi, true);
-        }
-    } else {
-        algo.push_back(mode == 1 ? 0x23 : 0x19);
-        AppendRow(algo, data, scan.bits, scan.tdi, mode == 1);
-        if (scan.tdo) {
-            algo.push_back(mode == 2 ? 0x24 : 0x1B);
-            AppendRow(algo, data, scan.bits, scan.tdo, mode == 2);
-        }
-    }
-    if (scan.mask) {
-        algo.push_back(0x1C);
-        AppendRow(algo, data, scan.bits, scan.mask, false);
-    }
-    algo.push_back(0x1A);
-    return Emit(algo, data);
+    return ShiftWithParts({static_cast<unsigned char>(scan.tdo ? 0x14 : 0x13)}, scan,
+                          {0x19, 0x23, 0x1B, 0x24, 0x1C, 0x1A});
 }
 
 Outcome I2cSink::I2C(I2CCondition condition)
@@ -630,10 +597,7 @@ Outcome I2cSink::I2C(I2CCondition condition)
 
 Outcome I2cSink::BeginLoop(int count)
 {
-    Bytes out = {0x17};
-    if (!AppendNumber(out, count))
-        return kSvpRefused;
-    return EmitAlgo(out);
+    return EmitCounted({0x17}, count);
 }
 
 Outcome I2cSink::EndLoop()
@@ -652,14 +616,12 @@ Outcome I2cSink::Pin(ePinName pin, eSignal, bool)
 
 Outcome I2cSink::RunTest(eStates, int, float ms)
 {
+    long long v = 0;
     if (!(ms > 0))
         return kSvpOk;
-    long long v = 0;
     if (!WholeMs(ms, &v))
         return kSvpRefused;
-    Bytes out = {0x16};
-    AppendNumber(out, v);
-    return EmitAlgo(out);
+    return EmitCounted({0x16}, v);
 }
 
 Outcome I2cSink::Comment(CommentKind kind, const char* text)
@@ -673,11 +635,9 @@ Outcome I2cSink::Comment(CommentKind kind, const char* text)
 
 Outcome I2cSink::BeginRepeat(int count)
 {
-    Bytes out = {0x1D};
-    if (!AppendNumber(out, count))
+    if (count < 0)
         return kSvpRefused;
-    out.push_back(RepeatMarker(0x21, 0x22));
-    return EmitAlgo(out);
+    return EmitCounted({0x1D}, count, {RepeatMarker(0x21, 0x22)});
 }
 
 Outcome I2cSink::EndRepeat()

@@ -42,6 +42,16 @@ protected:
     // The bytes to the data file when data writing is on.
     int EmitData(const Bytes& bytes);
     int Emit(const Bytes& algo, const Bytes& data);
+    // The head, a number and the tail to the algorithm file; kSvpRefused
+    // for a negative number.
+    int EmitCounted(Bytes head, long long value, const Bytes& tail = {});
+    // The opcodes of a shift's parts in a format.
+    struct RowCodes {
+        unsigned char tdiInline, tdiData, tdoInline, tdoData, mask, end;
+    };
+    // A shift: the head, the bit count, the rows (inline, or to the data file
+    // by the data mode) and the end.
+    int ShiftWithParts(Bytes head, const ScanRequest& scan, const RowCodes& codes);
     // A row inline in the algorithm bytes, or to the data bytes (compressed
     // where compression is on) followed by the format's markers.
     void AppendRow(Bytes& algo, Bytes& data, int bits, const BByteBuffer* row, bool toData) const;

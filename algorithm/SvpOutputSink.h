@@ -60,6 +60,10 @@ struct ScanRequest {
     bool ByteMode() const;
 };
 
+// The statement name of a scan in the file outputs: "SIR", "SDR", "BSDR" or
+// "SDRwDMASK".
+const char* ScanName(ScanKind kind);
+
 // The header and trailer registers of the chain.
 enum class ChainRegister { HDR, UHDR, HIR, TDR, TIR };
 

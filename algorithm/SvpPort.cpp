@@ -58,6 +58,20 @@ bool ScanRequest::ByteMode() const
     return kind == ScanKind::BSDR || kind == ScanKind::BSDRVerify;
 }
 
+const char* ScanName(ScanKind kind)
+{
+    switch (kind) {
+    case ScanKind::SIR:
+    case ScanKind::SIRVerify:
+    case ScanKind::SIRExclusive:
+    case ScanKind::SIRExclusiveVerify: return "SIR";
+    case ScanKind::BSDR:
+    case ScanKind::BSDRVerify: return "BSDR";
+    case ScanKind::SDRwDMASK: return "SDRwDMASK";
+    default: return "SDR";
+    }
+}
+
 } // namespace svpport
 
 SvpPort::SvpPort()

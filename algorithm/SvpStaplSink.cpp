@@ -146,63 +146,33 @@ const char* StaplStateName(int state)
     }
 }
 
-void StaplSink::SetFilename(const char* name)
+void StaplSink::Opening(bool append)
 {
-    if (!name || !*name)
-        return;
-    m_name = name;
-    m_hasName = true;
+    m_crc = 0xFFFF;
+    // A device or pipe holds nothing to read back.
+    std::string before;
+    std::error_code ec;
+    if (append && std::filesystem::is_regular_file(Name(), ec) && bkit::ReadWholeFile(Name(), before))
+        Writing(before);
 }
 
-int StaplSink::Write(int type)
+void StaplSink::Writing(const std::string& text)
 {
-    if (type == 0) {
-        const bool wasOpen = m_file.IsOpen();
-        const bool closed = m_file.Close();
-        m_enabled = false;
-        return !wasOpen || closed ? kSvpOk : kSvpFailed;
-    }
-    if (m_hasName && !m_file.IsOpen()) {
-        m_crc = 0xFFFF;
-        if (type == 2) {
-            // The CRC covers what the file held before (a device or pipe
-            // holds nothing to read back).
-            std::string before;
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(m_name, ec) && bkit::ReadWholeFile(m_name, before))
-                for (const char c : before)
-                    if (c != '\r')
-                        m_crc = bkit::CrcCcittByte(m_crc, static_cast<std::uint8_t>(c));
-            m_file.Append(m_name);
-        } else {
-            m_file.Create(m_name);
-        }
-    }
-    m_enabled = true;
-    return m_file.IsOpen() ? kSvpOk : kSvpFailed;
-}
-
-int StaplSink::Emit(const std::string& text)
-{
-    if (!m_file.IsOpen() || !m_file.Good())
-        return kSvpFailed;
     for (const char c : text)
         if (c != '\r')
             m_crc = bkit::CrcCcittByte(m_crc, static_cast<std::uint8_t>(c));
-    m_file.Write(text);
-    return m_file.Good() ? kSvpOk : kSvpFailed;
 }
 
 int StaplSink::WriteData(const char* text)
 {
-    if (!m_enabled || !text)
+    if (!Enabled() || !text)
         return kSvpOk;
     return Emit(text);
 }
 
 int StaplSink::WriteComment(const char* text, bool print)
 {
-    if (!text || !m_file.IsOpen())
+    if (!text || !FileOpen())
         return kSvpOk;
     std::string out = "\n\n";
     for (const std::string& piece : CommentPieces(text)) {
@@ -216,13 +186,13 @@ int StaplSink::WriteComment(const char* text, bool print)
 
 void StaplSink::SetMaskValue(const char* text)
 {
-    if (m_file.IsOpen())
+    if (FileOpen())
         m_flags.maskValue = text ? text : "";
 }
 
 int StaplSink::WriteCRC()
 {
-    if (!m_file.IsOpen() || !m_hasName)
+    if (!FileOpen())
         return kSvpOk;
     char crc[16];
     std::snprintf(crc, sizeof crc, "CRC %.4X;", static_cast<unsigned>(static_cast<unsigned short>(~m_crc)));
@@ -539,10 +509,7 @@ Outcome StaplSink::EndState(bool ir, eStates state)
     const int r = Emit(std::string(ir ? "IRSTOP\t" : "DRSTOP\t") + name + ";\n");
     if (r != kSvpOk)
         return r;
-    if (ir)
-        fnSetEndIR(state);
-    else
-        fnSetEndDR(state);
+    SetEngineEndState(ir, state);
     return kSvpOk;
 }
 

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "algorithm/SvpOutputSink.h"
+#include "algorithm/SvpFileSink.h"
 #include "algorithm/SvpStaplFlags.h"
-#include "algorithm/SvpTextFile.h"
 
 namespace svpport {
 
@@ -14,16 +13,10 @@ namespace svpport {
 // digits ("$") or compressed ("@"). The file ends with its CRC statement.
 // Requests STAPL cannot express (a state without a stable STAPL name, a
 // name that is no STAPL identifier) are refused and write nothing.
-class StaplSink final : public OutputSink {
+class StaplSink final : public TextFileSink {
 public:
     StaplSink(PortState& port, StaplFlags& flags) : m_port(port), m_flags(flags) {}
 
-    void SetFilename(const char* name);
-    const char* GetFilename() const { return m_hasName ? m_name.c_str() : nullptr; }
-    // Type 0 closes; 2 appends to the named file; any other type writes it
-    // anew. Result 0, or kSvpFailed when the file could not be opened or
-    // (on closing) written.
-    int Write(int type);
     // The program writer's text, unchanged.
     int WriteData(const char* text);
     // The text as PRINT statements (print) or as commented-out PRINT lines.
@@ -31,9 +24,6 @@ public:
     void SetMaskValue(const char* text);
     // Appends "CRC xxxx;" over everything the file holds.
     int WriteCRC();
-
-    bool Enabled() const override { return m_enabled; }
-    bool QuietsMessages() const override { return m_enabled; }
 
     Outcome Scan(const ScanRequest& scan) override;
     Outcome LoopScan(const ScanRequest& scan) override;
@@ -51,9 +41,10 @@ public:
     Outcome Comment(CommentKind kind, const char* text) override;
 
 private:
-    // Writes the text: 0, or kSvpFailed when the file is not open or the
-    // write failed. The CRC follows every character but carriage returns.
-    int Emit(const std::string& text);
+    // The CRC follows every character written but carriage returns, and
+    // what an appended file held before.
+    void Opening(bool append) override;
+    void Writing(const std::string& text) override;
     int Shift(const char* name, int bits, const ScanRequest& scan);
     void PlainForm(std::string& out, const char* name, int bits, const ScanRequest& scan);
     void RepeatForm(std::string& out, const char* name, int bits, const ScanRequest& scan);
@@ -72,10 +63,6 @@ private:
 
     PortState& m_port;
     StaplFlags& m_flags;
-    TextFile m_file;
-    std::string m_name;
-    bool m_hasName = false;
-    bool m_enabled = false;
     unsigned short m_crc = 0xFFFF; // running register of what the file holds
 };
 

@@ -44,20 +44,6 @@ const char* RegisterName(ChainRegister reg)
     return "HDR";
 }
 
-const char* ScanName(ScanKind kind)
-{
-    switch (kind) {
-    case ScanKind::SIR:
-    case ScanKind::SIRVerify:
-    case ScanKind::SIRExclusive:
-    case ScanKind::SIRExclusiveVerify: return "SIR";
-    case ScanKind::BSDR:
-    case ScanKind::BSDRVerify: return "BSDR";
-    case ScanKind::SDRwDMASK: return "SDRwDMASK";
-    default: return "SDR";
-    }
-}
-
 // A state that the statement must name, and has no name.
 bool Nameless(eStates state)
 {
@@ -65,40 +51,6 @@ bool Nameless(eStates state)
 }
 
 } // namespace
-
-void SvfSink::SetFilename(const char* name)
-{
-    if (!name || !*name)
-        return;
-    m_name = name;
-    m_hasName = true;
-}
-
-int SvfSink::Write(int mode)
-{
-    if (mode == 0) {
-        const bool wasOpen = m_file.IsOpen();
-        const bool closed = m_file.Close();
-        m_enabled = false;
-        return !wasOpen || closed ? kSvpOk : kSvpFailed;
-    }
-    if (m_hasName && !m_file.IsOpen()) {
-        if (mode == 2)
-            m_file.Append(m_name);
-        else
-            m_file.Create(m_name);
-    }
-    m_enabled = true;
-    return m_file.IsOpen() ? kSvpOk : kSvpFailed;
-}
-
-int SvfSink::Emit(const std::string& text)
-{
-    if (!m_file.IsOpen() || !m_file.Good())
-        return kSvpFailed;
-    m_file.Write(text);
-    return m_file.Good() ? kSvpOk : kSvpFailed;
-}
 
 void SvfSink::AppendStatement(std::string& out, const char* name, int bits, const BByteBuffer* tdi,
                               const BByteBuffer* tdo, const BByteBuffer* mask) const
@@ -228,10 +180,7 @@ Outcome SvfSink::EndState(bool ir, eStates state)
     const int r = Emit(std::string(ir ? "ENDIR\t" : "ENDDR\t") + StateName(state) + ";\n");
     if (r != kSvpOk)
         return r;
-    if (ir)
-        fnSetEndIR(state);
-    else
-        fnSetEndDR(state);
+    SetEngineEndState(ir, state);
     return kSvpOk;
 }
 

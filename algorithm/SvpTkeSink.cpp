@@ -25,20 +25,6 @@ bool Drives(eSignal signal)
     return signal == HIGH || signal == LOW;
 }
 
-const char* ScanName(ScanKind kind)
-{
-    switch (kind) {
-    case ScanKind::SIR:
-    case ScanKind::SIRVerify:
-    case ScanKind::SIRExclusive:
-    case ScanKind::SIRExclusiveVerify: return "SIR";
-    case ScanKind::BSDR:
-    case ScanKind::BSDRVerify: return "BSDR";
-    case ScanKind::SDRwDMASK: return "SDRwDMASK";
-    default: return "SDR";
-    }
-}
-
 } // namespace
 
 TkeSink::~TkeSink()

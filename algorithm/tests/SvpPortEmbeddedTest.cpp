@@ -25,12 +25,6 @@ using svptest::ReadFile;
 using svptest::Row;
 using ::testing::ElementsAre;
 
-Bytes FileBytes(const std::string& path)
-{
-    const std::string text = ReadFile(path);
-    return Bytes(text.begin(), text.end());
-}
-
 struct Pair {
     Bytes algo;
     Bytes data;
@@ -41,18 +35,12 @@ protected:
     void SetUp() override
     {
         svptest::ResetEngineSettings();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("svpport_embedded_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_scratch = std::make_unique<svptest::ScratchDir>(
+            "svpport_embedded", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = m_scratch->Dir();
     }
 
-    std::string Path(const char* name) const { return (m_dir / name).string(); }
+    std::string Path(const char* name) const { return m_scratch->Path(name); }
 
     // The pair written by open(port), the calls and close(port).
     Pair Written(const std::function<void(SvpPort&)>& open, const std::function<void(SvpPort&)>& calls,
@@ -66,7 +54,7 @@ protected:
             calls(port);
             close(port);
         }
-        return {FileBytes(Path("algo.bin")), FileBytes(Path("data.bin"))};
+        return {svptest::ReadBytes(Path("algo.bin")), svptest::ReadBytes(Path("data.bin"))};
     }
 
     Pair Slim(const std::function<void(SvpPort&)>& calls, bool compress = false)
@@ -85,6 +73,7 @@ protected:
                        [](SvpPort& p) { EXPECT_EQ(p.WriteI2CTKE(0, nullptr, false, false, nullptr), 0); });
     }
 
+    std::unique_ptr<svptest::ScratchDir> m_scratch;
     std::filesystem::path m_dir;
 };
 
@@ -250,7 +239,7 @@ TEST_F(SvpPortEmbedded, RequestsAFormatCannotCarry)
         EXPECT_EQ(p.SetPin(static_cast<ePinName>(9), HIGH), kSvpRefused);
         EXPECT_EQ(p.SetPin(PIN_TDI, HIGH), 0); // no slim form: nothing
     });
-    EXPECT_EQ(FileBytes(Path("algo.bin")), HexBytes("7F"));
+    EXPECT_EQ(svptest::ReadBytes(Path("algo.bin")), HexBytes("7F"));
 }
 
 TEST_F(SvpPortEmbedded, UnopenedFilesFailAndTheDestructorClosesThePair)
@@ -274,7 +263,7 @@ TEST_F(SvpPortEmbedded, UnopenedFilesFailAndTheDestructorClosesThePair)
         p.EnableWriteData(1, true);
         EXPECT_EQ(p.SDR(8, Row("01").get(), nullptr, nullptr), kSvpFailed); // no data file named
     }
-    EXPECT_EQ(FileBytes(Path("slim.bin")), HexBytes("48 45 41 44 11 08 13 01 70"));
+    EXPECT_EQ(svptest::ReadBytes(Path("slim.bin")), HexBytes("48 45 41 44 11 08 13 01 70"));
 }
 
 TEST_F(SvpPortEmbedded, CompressedPairsComeBack)

@@ -60,18 +60,12 @@ protected:
     void SetUp() override
     {
         svptest::ResetEngineSettings();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("svpport_stapl_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_scratch = std::make_unique<svptest::ScratchDir>(
+            "svpport_stapl", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = m_scratch->Dir();
     }
 
-    std::string Path(const char* name = "out.stp") const { return (m_dir / name).string(); }
+    std::string Path(const char* name = "out.stp") const { return m_scratch->Path(name); }
 
     // A whole program: the frame, the instructions, the labels and the CRC;
     // the file must pass the conformance check. Returns the statements the
@@ -109,6 +103,7 @@ protected:
         return lf.substr(from + 12, to - from - 12);
     }
 
+    std::unique_ptr<svptest::ScratchDir> m_scratch;
     std::filesystem::path m_dir;
 };
 

@@ -26,12 +26,6 @@ using svptest::ReadFile;
 using svptest::Row;
 using ::testing::ElementsAre;
 
-Bytes FileBytes(const std::string& path)
-{
-    const std::string text = ReadFile(path);
-    return Bytes(text.begin(), text.end());
-}
-
 Bytes StreamBytes(const SvpPort& port)
 {
     Bytes out;
@@ -45,18 +39,12 @@ protected:
     void SetUp() override
     {
         svptest::ResetEngineSettings();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("svpport_tke_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_scratch = std::make_unique<svptest::ScratchDir>(
+            "svpport_tke", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = m_scratch->Dir();
     }
 
-    std::string Path(const char* name = "out.tke") const { return (m_dir / name).string(); }
+    std::string Path(const char* name = "out.tke") const { return m_scratch->Path(name); }
 
     // The bytes of a TKE file written with the calls.
     Bytes Written(const std::function<void(SvpPort&)>& calls, bool compress = false, int size = 100000)
@@ -66,7 +54,7 @@ protected:
         EXPECT_EQ(port.WriteTKE(1, size, nullptr, compress, true, true), 0);
         calls(port);
         EXPECT_EQ(port.WriteTKE(0), 0);
-        return FileBytes(Path());
+        return svptest::ReadBytes(Path());
     }
 
     // The body's bytes: the file between its header (name, kind, maximum
@@ -79,6 +67,7 @@ protected:
         return Bytes(file.begin() + static_cast<long>(at) + 1, file.end() - 1);
     }
 
+    std::unique_ptr<svptest::ScratchDir> m_scratch;
     std::filesystem::path m_dir;
 };
 
@@ -112,7 +101,7 @@ TEST_F(SvpPortTke, AProgramByteForByte)
     p.SDRLoopVerify(8, Row("00").get(), Row("80").get(), Row("C0").get());
     p.WriteSVFComment("! Verify USERCODE");
     ASSERT_EQ(p.WriteTKE(0), 0);
-    EXPECT_EQ(FileBytes(Path()), HexBytes(svptest::Golden("program.tke.hex")));
+    EXPECT_EQ(svptest::ReadBytes(Path()), HexBytes(svptest::Golden("program.tke.hex")));
 }
 
 TEST_F(SvpPortTke, TheReaderListsWhatWasWritten)
@@ -186,7 +175,7 @@ TEST_F(SvpPortTke, TheMaximumSizeIsCappedAndWholeBytes)
         p.SetTKEFilename(Path().c_str());
         p.WriteTKE(1, 1000000);
         p.WriteTKE(0);
-        const Bytes file = FileBytes(Path());
+        const Bytes file = svptest::ReadBytes(Path());
         const Bytes want = HexBytes(c.header);
         EXPECT_EQ(Bytes(file.begin() + 9, file.begin() + 9 + static_cast<long>(want.size())), want) << c.given;
     }
@@ -362,7 +351,7 @@ TEST_F(SvpPortTke, ClosedGatesAndSuspendedFiles)
     ASSERT_EQ(p.WriteTKE(2), 0);
     p.SIR(8, Row("02").get(), nullptr, nullptr);
     ASSERT_EQ(p.WriteTKE(0), 0);
-    EXPECT_EQ(Body(FileBytes(Path())), HexBytes("11 08 13 80 70 11 08 13 40 70"));
+    EXPECT_EQ(Body(svptest::ReadBytes(Path())), HexBytes("11 08 13 80 70 11 08 13 40 70"));
 }
 
 TEST_F(SvpPortTke, UnwritableFilesFailTheirInstructions)
@@ -400,7 +389,7 @@ TEST_F(SvpPortTke, TheDestructorKeepsAnOpenFileWithoutItsEndMark)
         ASSERT_EQ(p.WriteTKE(1), 0);
         p.SIR(8, Row("01").get(), nullptr, nullptr);
     }
-    const Bytes file = FileBytes(Path());
+    const Bytes file = svptest::ReadBytes(Path());
     EXPECT_EQ(Bytes(file.end() - 5, file.end()), HexBytes("11 08 13 80 70"));
 }
 
