@@ -53,11 +53,17 @@ int BitsFor(long v)
 }
 
 // Positions with equal triples of bytes (0xFF past the end), linked from the
-// oldest to the newest, found through a hash of the triple.
+// oldest to the newest, found through a hash of a position's triple and the
+// one after it.
 class TripleChains {
 public:
-    TripleChains(const unsigned char* data, long n) : m_data(data), m_n(n), m_next(static_cast<size_t>(n), -1)
+    TripleChains(const unsigned char* data, long n)
+        : m_data(data), m_n(n), m_next(static_cast<size_t>(n), -1), m_triples(static_cast<size_t>(n) + 1)
     {
+        // Every position's triple once: the searches compare them again and
+        // again.
+        for (long p = 0; p < n; ++p)
+            m_triples[static_cast<size_t>(p)] = Compute(p);
         // Only the last 8192 positions are ever searched: a table that size
         // keeps the buckets short and in the cache.
         int bits = 8;
@@ -67,17 +73,13 @@ public:
         m_oldest.assign(m_mask + 1, -1);
         m_newest.assign(m_mask + 1, -1);
     }
-    unsigned int Triple(long p) const
-    {
-        auto at = [&](long i) -> unsigned int { return i < m_n ? m_data[i] : 0xFF; };
-        return (at(p) << 16) | (at(p + 1) << 8) | at(p + 2);
-    }
+    unsigned int Triple(long p) const { return p < m_n ? m_triples[static_cast<size_t>(p)] : 0xFFFFFF; }
     // Registers every position before p, and lets every position more than
     // `window` bytes behind p leave its chain: each is its chain's oldest.
     void Advance(long p, long window)
     {
         for (; m_registered < p && m_registered < m_n; ++m_registered) {
-            const unsigned int h = Hash(Triple(m_registered));
+            const unsigned int h = Hash(m_registered);
             if (m_newest[h] >= 0)
                 m_next[static_cast<size_t>(m_newest[h])] = static_cast<std::int32_t>(m_registered);
             else
@@ -85,7 +87,7 @@ public:
             m_newest[h] = m_registered;
         }
         for (; m_evicted < p - window && m_evicted < m_registered; ++m_evicted) {
-            const unsigned int h = Hash(Triple(m_evicted));
+            const unsigned int h = Hash(m_evicted);
             if (m_oldest[h] != m_evicted)
                 continue;
             m_oldest[h] = m_next[static_cast<size_t>(m_evicted)];
@@ -94,11 +96,22 @@ public:
         }
     }
     // The oldest position in p's bucket.
-    long First(long p) const { return m_oldest[Hash(Triple(p))]; }
+    long First(long p) const { return m_oldest[Hash(p)]; }
     long Next(long q) const { return m_next[static_cast<size_t>(q)]; }
 
 private:
-    unsigned int Hash(unsigned int triple) const { return (triple * 2654435761u) >> 8 & m_mask; }
+    unsigned int Compute(long p) const
+    {
+        auto at = [&](long i) -> unsigned int { return i < m_n ? m_data[i] : 0xFF; };
+        return (at(p) << 16) | (at(p + 1) << 8) | at(p + 2);
+    }
+    // Chains hold the positions of equal pairs of triples: a back reference
+    // needs its first step, the second triple, to match too.
+    unsigned int Hash(long p) const
+    {
+        const std::uint64_t key = (static_cast<std::uint64_t>(Triple(p)) << 24) | Triple(p + 3);
+        return static_cast<unsigned int>((key * 0x9E3779B97F4A7C15ull) >> 40) & m_mask;
+    }
 
     const unsigned char* m_data;
     long m_n;
@@ -106,6 +119,7 @@ private:
     std::vector<long> m_oldest;
     std::vector<long> m_newest;
     std::vector<std::int32_t> m_next;
+    std::vector<std::uint32_t> m_triples;
     long m_registered = 0;
     long m_evicted = 0;
 };

@@ -81,6 +81,74 @@ TEST(JamAca, SixteenMegabytesGoBackAndForth)
     }
 }
 
+// The encoder as its description reads, searching the whole window for every
+// position: the stream the suite's files must carry.
+Bytes PlainSearch(const Bytes& data, int version)
+{
+    const long n = static_cast<long>(data.size());
+    const long window = version == 2 ? 8191 : 8192;
+    auto triple = [&](long p) {
+        auto at = [&](long i) -> unsigned { return i < n ? data[static_cast<size_t>(i)] : 0xFF; };
+        return (at(p) << 16) | (at(p + 1) << 8) | at(p + 2);
+    };
+    Bytes out;
+    long bit = 0;
+    auto put = [&](unsigned long v, int bits) {
+        for (int i = 0; i < bits; ++i, ++bit) {
+            if (bit % 8 == 0)
+                out.push_back(0);
+            if (v >> i & 1)
+                out.back() |= static_cast<unsigned char>(1 << (bit % 8));
+        }
+    };
+    put(static_cast<unsigned long>(n), 32);
+    for (long p = 0; p < n;) {
+        long best = 0;
+        long from = 0;
+        for (long q = std::max(0L, p - window); q < p && best < 255; ++q) {
+            if (p - q >= 8192 || triple(q) != triple(p))
+                continue;
+            long steps = 0;
+            for (long j = 1; q + 3 * j <= p && p + 3 * j < n && triple(q + 3 * j) == triple(p + 3 * j); ++j)
+                steps = j;
+            if (steps > 0 && 3 + 3 * steps > best) {
+                best = 3 + 3 * steps;
+                from = q;
+            }
+        }
+        if (best > 0) {
+            if (from + best >= p)
+                best = p - from;
+            best = std::min(best, 255L);
+            int w = 1;
+            while (std::min(window, p) >> w)
+                ++w;
+            put(1, 1);
+            put(static_cast<unsigned long>(p - from), w);
+            put(static_cast<unsigned long>(best), 8);
+            p += best;
+        } else {
+            put(0, 1);
+            for (int shift = 16; shift >= 0; shift -= 8)
+                put((triple(p) >> shift) & 0xFF, 8);
+            p += 3;
+        }
+    }
+    return out;
+}
+
+TEST(JamAca, TheStreamIsTheOneAPlainSearchGives)
+{
+    for (const Pattern& p : kPatterns) {
+        for (const size_t n : {1u, 10u, 200u, 5000u, 20000u}) {
+            for (const int version : {1, 2}) {
+                const Bytes data = Make(p, n);
+                EXPECT_EQ(Compressed(data, version), PlainSearch(data, version)) << p.name << " " << n;
+            }
+        }
+    }
+}
+
 TEST(JamAca, StreamLayoutOfZerosAndOfNothing)
 {
     // 64 zero bytes: the length, one literal group of three zeros, back
