@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/tests/Unprivileged.h"
-
 // Shared set-up of the execution interface tests: scan rows, files, and the
 // cable engine brought to known settings through its exported functions.
 
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "base/BByteBuffer.h"
+#include "base/tests/Unprivileged.h"
 #include "cable/CableLink.h"
 
 namespace svptest {
