@@ -26,20 +26,6 @@ std::string Text(const char* s)
     return s ? s : "";
 }
 
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Where each pin's state lies in a line of the vector file.
 struct InputOrder {
     int bscan = 0, tms = 1, tck = 2, tdi = 3, tdo = 4, trst = -1;
@@ -210,7 +196,7 @@ std::vector<std::pair<const XcfChain*, std::string>> ChainFiles(const XcfProject
     return files;
 }
 
-int Run(AteWriter& w, const XcfProject& project, const std::string& jtag, const std::string& legacy)
+int Run(AteWriter& w, const XcfProject& project, const Pins& pins, const std::string& jtag, const std::string& legacy)
 {
     int result = w.OpenFirst();
     if (result != kPass)
@@ -219,7 +205,6 @@ int Run(AteWriter& w, const XcfProject& project, const std::string& jtag, const 
     if (result != kPass)
         return result;
     ProjectNotes(w, project);
-    Pins pins = PinsOf(project);
     bool first = true;
     for (const auto& [chain, path] : ChainFiles(project, jtag, legacy)) {
         std::ifstream in(path, std::ios::binary);
@@ -279,10 +264,11 @@ extern "C" int DoHP(char* jtagVectors, char* legacyVectors, char* dialect, int v
         options.dialectParam = Text(dialectParam);
         options.legacyPinNames = legacyPinNames != 0;
         options.splitAtClock = splitAtClock != 0;
-        AteWriter writer(options, PinsOf(*project).out, std::move(language));
-        const int result = Run(writer, *project, Text(jtagVectors), Text(legacyVectors));
+        const Pins pins = PinsOf(*project);
+        AteWriter writer(options, pins.out, std::move(language));
+        const int result = Run(writer, *project, pins, Text(jtagVectors), Text(legacyVectors));
         if (fileCount)
-            *fileCount = writer.FilesOpened();
+            *fileCount = writer.FilesKept();
         return result;
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;

@@ -36,6 +36,20 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
     return true;
 }
 
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 double WaitMilliseconds(const std::string& line)
 {
     if (line.size() < 9)

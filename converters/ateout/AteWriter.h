@@ -59,6 +59,8 @@ public:
     void Close();
     void RemoveWritten();
     int FilesOpened() const { return m_filesOpened; }
+    // The files this run wrote and left in place.
+    int FilesKept() const { return static_cast<int>(m_written.size()); }
 
     // Counting and splitting.
     void Count(int vectors)
@@ -105,6 +107,8 @@ private:
 // Without leading and trailing characters below 33 and DEL.
 std::string Trimmed(const std::string& text);
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
+std::string Upper(std::string text);
+std::string Lower(std::string text);
 // The wait time of a wait line in milliseconds.
 double WaitMilliseconds(const std::string& line);
 // The numbered file name: the folder and the first four characters of the

@@ -408,7 +408,9 @@ TEST_F(AteOut, MissingVectorFileEndsTheRunAndKeepsTheOpening)
 TEST_F(AteOut, ShortVectorLineFailsTheChainAndRemovesTheProgram)
 {
     Args a = Base("hp3070", "01C0X\n01C\n");
-    EXPECT_EQ(atetest::Run(a).result, -8);
+    const atetest::Outcome o = atetest::Run(a);
+    EXPECT_EQ(o.result, -8);
+    EXPECT_EQ(o.files, 0);
     EXPECT_FALSE(std::filesystem::exists(a.out));
     a.numbered = 1;
     a.vectorsPerFile = 1;

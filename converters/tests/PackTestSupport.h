@@ -10,10 +10,10 @@ namespace qortest {
 // A chain list and its fuse files in a directory of their own.
 class ChainFiles {
 public:
-    std::string Fuses(const std::string& name, const JedecSpec& spec)
+    std::string Fuses(const std::string& name, const JedecFile& file)
     {
         const std::string path = m_dir.File(name);
-        WriteText(path, JedecText(spec));
+        WriteText(path, JedecText(file));
         return path;
     }
     std::string RawFile(const std::string& name, const std::string& text)

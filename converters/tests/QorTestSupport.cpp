@@ -53,26 +53,26 @@ uint16_t JedecChecksum(const Bits& fuses)
     return static_cast<uint16_t>(sum);
 }
 
-std::string JedecText(const JedecSpec& spec)
+std::string JedecText(const JedecFile& file)
 {
     std::ostringstream out;
-    out << "\x02test fuse file\r\n*QF" << spec.fuses.size() << "*\r\nF0*\r\nG" << spec.security << "*\r\n";
-    for (size_t row = 0; row * 64 < spec.fuses.size(); ++row) {
+    out << "\x02test fuse file\r\n*QF" << file.fuses.size() << "*\r\nF0*\r\nG" << file.security << "*\r\n";
+    for (size_t row = 0; row * 64 < file.fuses.size(); ++row) {
         out << "L" << row * 64 << " ";
-        for (size_t i = row * 64; i < (row + 1) * 64 && i < spec.fuses.size(); ++i)
-            out << static_cast<char>('0' + spec.fuses[i]);
+        for (size_t i = row * 64; i < (row + 1) * 64 && i < file.fuses.size(); ++i)
+            out << static_cast<char>('0' + file.fuses[i]);
         out << "*\r\n";
     }
-    Bits all = spec.fuses;
-    if (!spec.ues.empty()) {
-        out << "U" << spec.ues << "*\r\n";
-        for (char c : spec.ues) {
+    Bits all = file.fuses;
+    if (!file.ues.empty()) {
+        out << "U" << file.ues << "*\r\n";
+        for (char c : file.ues) {
             if (c == '0' || c == '1')
                 all.push_back(static_cast<uint8_t>(c - '0'));
         }
     }
     char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%04X", (JedecChecksum(all) + spec.checksumDelta) & 0xFFFF);
+    std::snprintf(checksum, sizeof checksum, "%04X", (JedecChecksum(all) + file.checksumDelta) & 0xFFFF);
     out << "C" << checksum << "*\r\n\x03" << "0000";
     return out.str();
 }

@@ -28,13 +28,13 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
 // A JESD3 fuse file with STX/ETX, QF, F and L fields and the fuse checksum.
-struct JedecSpec {
+struct JedecFile {
     Bits fuses;
     std::string ues;      // "": no U field; otherwise the text of the field after "U"
     int security = 0;     // G field
     int checksumDelta = 0; // added to the correct checksum
 };
-std::string JedecText(const JedecSpec& spec);
+std::string JedecText(const JedecFile& file);
 uint16_t JedecChecksum(const Bits& fuses);
 Bits RandomBits(size_t count, unsigned seed);
 

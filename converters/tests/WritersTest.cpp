@@ -112,6 +112,26 @@ TEST_F(Held, TkeWriterReleasesThePackingTheOthersKeepIt)
     EXPECT_FALSE(std::filesystem::exists(files.Out("d.tke")));
 }
 
+TEST_F(Held, AChangedListCannotChangeTheStreamWritten)
+{
+    ASSERT_EQ(qortest::WriteStream(p, files.Out("before.bin"), 0), 0);
+    qortest::WriteText(files.ListPath(), "6512  PV    other.jed\n1016  V    b.jed\n");
+    ASSERT_EQ(qortest::WriteStripped(p, files.Out("strip.bin"), 0), 0);
+    ASSERT_EQ(qortest::WriteStream(p, files.Out("after.bin"), 0), 0);
+    EXPECT_EQ(qortest::ReadBytes(files.Out("before.bin")), qortest::ReadBytes(files.Out("after.bin")));
+    const Bytes tke = [&] {
+        std::string list = files.ListPath();
+        std::string out = files.Out("a.tke");
+        EXPECT_EQ(qorbinary(list.data(), out.data(), p.lastSegment, p.erasePulse, p.programPulse, p.lastDevice,
+                            p.longestSegment, p.headerSegments, 1),
+                  0);
+        return qortest::ReadBytes(out);
+    }();
+    const qortest::DecodedTke decoded = qortest::DecodeTke(tke);
+    ASSERT_FALSE(decoded.ops.empty());
+    EXPECT_EQ(decoded.ops[0].bits, qortest::Lsb(112, 8)) << "still the packed Nesko part";
+}
+
 TEST_F(Held, FailedPackingLeavesNothingToWrite)
 {
     qortest::ChainFiles other;
