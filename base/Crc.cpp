@@ -43,6 +43,18 @@ constexpr auto kCrc16Nibble = [] {
     return t;
 }();
 
+// Entry i: the value i run eight times through the bit step.
+constexpr auto kCrc16Table = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        auto c = static_cast<std::uint16_t>(i);
+        for (int k = 0; k < 8; ++k)
+            c = Crc16Step(c);
+        t[i] = c;
+    }
+    return t;
+}();
+
 constexpr auto kCcittTable = [] {
     std::array<std::uint16_t, 256> t{};
     for (int i = 0; i < 256; ++i) {
@@ -110,6 +122,25 @@ std::uint32_t Crc32BytesSlow(std::uint32_t reg, const std::uint8_t* data, std::s
         reg ^= static_cast<std::uint32_t>(data[i]) << 24;
         for (int k = 0; k < 8; ++k)
             reg = (reg & 0x80000000u) ? (reg << 1) ^ kCrc32Poly : reg << 1;
+    }
+    return reg;
+}
+
+std::uint16_t Crc16Byte(std::uint16_t reg, std::uint8_t byte, bool reverse)
+{
+    if (reverse)
+        byte = kReverse[byte];
+    return static_cast<std::uint16_t>((reg >> 8) ^ kCrc16Table[(reg ^ byte) & 0xFF]);
+}
+
+std::uint16_t Crc16Bytes(std::uint16_t reg, const std::uint8_t* data, std::size_t count, bool reverse)
+{
+    if (reverse) {
+        for (std::size_t i = 0; i < count; ++i)
+            reg = static_cast<std::uint16_t>((reg >> 8) ^ kCrc16Table[(reg ^ kReverse[data[i]]) & 0xFF]);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            reg = static_cast<std::uint16_t>((reg >> 8) ^ kCrc16Table[(reg ^ data[i]) & 0xFF]);
     }
     return reg;
 }

@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "bitstream/XFPBitstreamModel.h"
+
+TEST(BitstreamModel, Placeholder)
+{
+    XFPBitstreamModel model;
+    EXPECT_EQ(model.GetFrameCount(), 0);
+}
