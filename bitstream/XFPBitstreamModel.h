@@ -58,6 +58,7 @@ public:
     // Frames.
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
     XFPFrameModel* GetFrame(int i) const;
+    XFPFrameModel* GetFrame(int i) { return static_cast<const XFPBitstreamModel&>(*this).GetFrame(i); }
     const FrameList& GetFrameModel() const { return m_frames; }
     // Appends deep copies of the frames, after destroying the own ones with
     // replace.
