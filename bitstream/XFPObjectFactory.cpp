@@ -286,18 +286,25 @@ int XFPObjectFactory::GenerateFromModel(DeviceInfo& device, XFPBitstreamModel& m
 
 namespace {
 
-// The settings that change a "Program" model before it is written. A null
-// frequency keeps the model's own; the CRCs are brought up to date then.
+// The settings that change a "Program" model before it is written; a null
+// frequency keeps the model's own. A model read from a file recalculates
+// its CRCs after each change; one built from fuse data once at the end.
 int AdjustProgramModel(XFPBitstreamModel& model, eCompress compress, eSecure secure, eIgnoreID ignoreID,
-                       const char* frequency, bool recalculate)
+                       const char* frequency, bool fromFile)
 {
-    const int rc = model.Compress(compress, recalculate);
+    const int rc = model.Compress(compress, fromFile);
     if (rc < 0)
         return rc;
-    model.Secure(secure, recalculate);
-    model.VerifyID(ignoreID, recalculate);
-    const int fr = frequency != nullptr ? model.SetBitstreamFrequency(frequency, true) : model.AutoCalculateCRC();
-    return fr < 0 ? fr : 0;
+    model.Secure(secure, fromFile);
+    model.VerifyID(ignoreID, fromFile);
+    if (frequency != nullptr) {
+        const int fr = model.SetBitstreamFrequency(frequency, fromFile);
+        if (fr < 0)
+            return fr;
+    }
+    if (!fromFile && model.AutoCalculateCRC() < 0)
+        return -1;
+    return 0;
 }
 
 } // namespace

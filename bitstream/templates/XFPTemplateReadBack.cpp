@@ -107,6 +107,8 @@ int XFPTemplateReadBackLayout::CreateControlRegister0Frame(XFPBitstreamModel& mo
 {
     XFPFrameModel* frame = model.CreateFrame("Control Register 0 Frame");
     XFPFrameComponentModel* reg = frame->GetComponent("Control Register 0", true);
+    if (!m_mask)
+        reg->SetSVFPlusTag("Control_Register_0_TDO", true);
     if (m_fuseData == nullptr)
         return ReadBytes(*reg, 4) ? 0 : -1;
     if (m_mask) {
@@ -120,7 +122,6 @@ int XFPTemplateReadBackLayout::CreateControlRegister0Frame(XFPBitstreamModel& mo
     } else if (!FillFromCurrentRow(*reg, "Control_Register_0_TDO")) {
         return -1;
     }
-    reg->SetSVFPlusTag("Control_Register_0_TDO", true);
     return 0;
 }
 
@@ -174,16 +175,15 @@ int XFPTemplateReadBackLayout::CreateUSERCODEFrame(XFPBitstreamModel& model)
 {
     XFPFrameModel* frame = model.CreateFrame("Usercode Frame");
     XFPFrameComponentModel* usercode = frame->GetComponent("Usercode", true);
+    if (!m_mask)
+        usercode->SetSVFPlusTag("Usercode_TDO", true);
     if (m_fuseData == nullptr)
         return ReadBytes(*usercode, 4) ? 0 : -1;
     if (m_mask) {
         usercode->SetDataBytes({0xFF, 0xFF, 0xFF, 0xFF});
         return 0;
     }
-    if (!FillFromCurrentRow(*usercode, "Usercode_TDO"))
-        return -1;
-    usercode->SetSVFPlusTag("Usercode_TDO", true);
-    return 0;
+    return FillFromCurrentRow(*usercode, "Usercode_TDO") ? 0 : -1;
 }
 
 int XFPTemplateReadBackLayout::CreateEndFrame(XFPBitstreamModel& model)

@@ -148,3 +148,40 @@ unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes)
 }
 
 } // namespace xfptest
+
+#include "devicedb/DeviceInfo.h"
+
+namespace xfptest {
+
+std::unique_ptr<SvpData> FuseDataFor(const DeviceInfo& device, unsigned seed)
+{
+    auto data = std::make_unique<SvpData>();
+    const int rows = static_cast<int>(device.GetAddressLength());
+    const int width = static_cast<int>(device.GetDataLength());
+    AddField(*data, "FuseArray_TDI", width, RandomRows(rows, width, seed));
+    AddField(*data, "FuseArray_TDO", width, RandomRows(rows, width, seed + 1));
+    AddField(*data, "FuseArray_MASK", width, RandomRows(rows, width, seed + 2));
+    for (const char* name : {"Control_Register_0_TDI", "Control_Register_0_TDO"}) {
+        auto reg = RandomRows(1, 32, seed + 3);
+        reg[0][1] = static_cast<unsigned char>(reg[0][1] & ~0x11);
+        AddField(*data, name, 32, reg);
+    }
+    AddField(*data, "Usercode_TDI", 32, RandomRows(1, 32, seed + 4));
+    AddField(*data, "Usercode_TDO", 32, RandomRows(1, 32, seed + 5));
+    data->SetFilename("design.div");
+    return data;
+}
+
+TestLog::TestLog() : m_name(m_dir.Path("test.log")) {}
+
+std::string TestLog::Text() const
+{
+    return ReadText(m_name);
+}
+
+void TestLog::Clear() const
+{
+    std::remove(m_name.c_str());
+}
+
+} // namespace xfptest

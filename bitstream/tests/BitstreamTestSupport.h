@@ -52,3 +52,28 @@ std::vector<unsigned char> ModelBytes(const XFPBitstreamModel& model);
 unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes);
 
 } // namespace xfptest
+
+namespace xfptest {
+
+// Fuse data for a device of the test database: "FuseArray_TDI", "_TDO" and
+// "_MASK" of address-length rows of the data length, control register 0
+// (32 bits, the compression bits 16 and 20 clear) and usercode (32 bits) in
+// their TDI and TDO forms; pseudo-random from the seed.
+std::unique_ptr<SvpData> FuseDataFor(const DeviceInfo& device, unsigned seed);
+
+// A log file in a temporary directory and its text.
+class TestLog {
+public:
+    TestLog();
+    const char* Name() const { return m_name.c_str(); }
+    std::string Text() const;
+    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+    void Clear() const;
+    const TempDir& Dir() const { return m_dir; }
+
+private:
+    TempDir m_dir;
+    std::string m_name;
+};
+
+} // namespace xfptest
