@@ -46,17 +46,6 @@ struct NibbleToken {
     std::vector<unsigned char> literals;
 };
 
-int LiteralCount(unsigned char command)
-{
-    if ((command & 0xF0) == 0) {
-        int n = 0;
-        for (int bit = 0; bit < 4; ++bit)
-            n += (command >> bit) & 1;
-        return n;
-    }
-    return ((command >> 4) == 0xF ? 1 : 0) + ((command & 0xF) == 0xF ? 1 : 0);
-}
-
 // One nibble of a pair command byte for the byte b, or 0xF with b queued.
 unsigned char PairNibble(unsigned char b, bool useCode, const XFPFrameComponentModel::CodeMap& codeMap,
                          std::vector<unsigned char>& literals)

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace xfptest {
+namespace modeltest {
 
 DeviceList& Database()
 {
@@ -147,11 +147,11 @@ unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes)
     return static_cast<unsigned short>(crc);
 }
 
-} // namespace xfptest
+} // namespace modeltest
 
 #include "devicedb/DeviceInfo.h"
 
-namespace xfptest {
+namespace modeltest {
 
 std::unique_ptr<SvpData> FuseDataFor(const DeviceInfo& device, unsigned seed)
 {
@@ -184,4 +184,4 @@ void TestLog::Clear() const
     std::remove(m_name.c_str());
 }
 
-} // namespace xfptest
+} // namespace modeltest

@@ -10,7 +10,7 @@ class DeviceInfo;
 class SvpData;
 class XFPBitstreamModel;
 
-namespace xfptest {
+namespace modeltest {
 
 // The device records of the test database (bitstream/tests/data/Bitstream.xdf),
 // read once.
@@ -51,9 +51,9 @@ std::vector<unsigned char> ModelBytes(const XFPBitstreamModel& model);
 // significant bit first, no reflection, no final XOR.
 unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes);
 
-} // namespace xfptest
+} // namespace modeltest
 
-namespace xfptest {
+namespace modeltest {
 
 // Fuse data for a device of the test database: "FuseArray_TDI", "_TDO" and
 // "_MASK" of address-length rows of the data length, control register 0
@@ -76,4 +76,4 @@ private:
     std::string m_name;
 };
 
-} // namespace xfptest
+} // namespace modeltest

@@ -13,8 +13,8 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using xfptest::Device;
-using xfptest::TestLog;
+using modeltest::Device;
+using modeltest::TestLog;
 
 Bytes Cat(std::initializer_list<Bytes> parts)
 {
@@ -26,7 +26,7 @@ Bytes Cat(std::initializer_list<Bytes> parts)
 
 Bytes Crc(const Bytes& bytes)
 {
-    const unsigned short v = xfptest::BitSerialCrc16(bytes);
+    const unsigned short v = modeltest::BitSerialCrc16(bytes);
     return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
 }
 
@@ -119,7 +119,7 @@ TEST(CommandTemplate, WriteIncrementRowsWithAndWithoutCrcs)
 XFPBitstreamModel FromFuseData(const char* name, TestLog& log, unsigned seed = 3)
 {
     BLog blog(log.Name(), "a");
-    auto data = xfptest::FuseDataFor(Device(name), seed);
+    auto data = modeltest::FuseDataFor(Device(name), seed);
     XFPBitstreamModel model;
     EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device(name), blog, *data), 0) << log.Text();
     return model;
@@ -146,7 +146,7 @@ TEST(CommandTemplate, SecurityAndVerifyIDSwitchAndKeepTheirCrcs)
     EXPECT_EQ(model.GetComponent("Verify ID Frame", "IDCode", true)->GetData(), kReversedID);
     EXPECT_TRUE(log.Contains("Verify ID frame set from NOOP to verify ID.\n"));
     // The model's bytes parse again against the device.
-    const Parsed again = Parse("RV-8", xfptest::ModelBytes(model));
+    const Parsed again = Parse("RV-8", modeltest::ModelBytes(model));
     EXPECT_EQ(again.rc, 0) << again.log;
     model.VerifyID(eIgnoreIDOn, false);
     EXPECT_TRUE(model.IsIDIgnored());
@@ -212,7 +212,7 @@ TEST(CommandTemplate, LargeRovipDevicesTakeTwoSectionsOfAllTheirRows)
         SCOPED_TRACE(c.device);
         TestLog log;
         DeviceInfo& device = Device(c.device);
-        auto data = xfptest::FuseDataFor(device, 9);
+        auto data = modeltest::FuseDataFor(device, 9);
         BLog blog(log.Name(), "a");
         XFPBitstreamModel model;
         ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, *data), 0) << log.Text();
@@ -226,10 +226,10 @@ TEST(CommandTemplate, LargeRovipDevicesTakeTwoSectionsOfAllTheirRows)
         EXPECT_EQ(sections, c.sections);
         SvpData back;
         ASSERT_TRUE(model.GetSvpData(back));
-        EXPECT_EQ(xfptest::FieldRows(back, "FuseArray_TDI"), xfptest::FieldRows(*data, "FuseArray_TDI"));
+        EXPECT_EQ(modeltest::FieldRows(back, "FuseArray_TDI"), modeltest::FieldRows(*data, "FuseArray_TDI"));
         // A field with one row too few is refused.
         data->DeleteDataField("FuseArray_TDI");
-        xfptest::AddField(*data, "FuseArray_TDI", 8, xfptest::RandomRows(static_cast<int>(device.GetAddressLength()) - 1, 8, 1));
+        modeltest::AddField(*data, "FuseArray_TDI", 8, modeltest::RandomRows(static_cast<int>(device.GetAddressLength()) - 1, 8, 1));
         XFPBitstreamModel refused;
         EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(refused, device, blog, *data), -1);
         EXPECT_TRUE(log.Contains("Rows of data in ISC file does not match the expected value: \n"));
@@ -252,7 +252,7 @@ TEST(CommandTemplate, FerrikFlashCommandsAndRamVariant)
 
     TestLog log;
     BLog blog(log.Name(), "a");
-    auto data = xfptest::FuseDataFor(Device("FK-8"), 1);
+    auto data = modeltest::FuseDataFor(Device("FK-8"), 1);
     data->DeleteDataField("Control_Register_0_TDI");
     XFPBitstreamModel ferrik, ram;
     EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(ferrik, Device("FK-8"), blog, *data), 0);
@@ -269,7 +269,7 @@ TEST(CommandTemplate, EveryPrefixEndsCleanly)
         TestLog log;
         XFPBitstreamModel built = FromFuseData(name, log);
         ASSERT_EQ(built.AutoCalculateCRC(), 0);
-        const Bytes whole = xfptest::ModelBytes(built);
+        const Bytes whole = modeltest::ModelBytes(built);
         BLog blog(log.Name(), "a");
         for (std::size_t n = 0; n <= whole.size(); ++n) {
             XFPBitstreamModel model;

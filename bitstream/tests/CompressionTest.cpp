@@ -17,9 +17,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using Rows = std::vector<Bytes>;
-using xfptest::Device;
-using xfptest::FieldRows;
-using xfptest::TestLog;
+using modeltest::Device;
+using modeltest::FieldRows;
+using modeltest::TestLog;
 
 // Rows with structure: runs of zeros, a few frequent bytes, some noise.
 Rows StructuredRows(int count, int width, unsigned seed)
@@ -46,9 +46,9 @@ Rows StructuredRows(int count, int width, unsigned seed)
 std::unique_ptr<SvpData> StructuredData(const char* device, unsigned seed)
 {
     DeviceInfo& d = Device(device);
-    auto data = xfptest::FuseDataFor(d, seed);
+    auto data = modeltest::FuseDataFor(d, seed);
     data->DeleteDataField("FuseArray_TDI");
-    xfptest::AddField(*data, "FuseArray_TDI", static_cast<int>(d.GetDataLength()),
+    modeltest::AddField(*data, "FuseArray_TDI", static_cast<int>(d.GetDataLength()),
                       StructuredRows(static_cast<int>(d.GetAddressLength()), static_cast<int>(d.GetDataLength()), seed));
     return data;
 }
@@ -90,13 +90,13 @@ TEST(Compression, NoGainIsRefusedAndLeavesTheModel)
         SCOPED_TRACE(name);
         TestLog log;
         BLog blog(log.Name(), "a");
-        auto data = xfptest::FuseDataFor(Device(name), 4); // random rows
+        auto data = modeltest::FuseDataFor(Device(name), 4); // random rows
         XFPBitstreamModel model;
         ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device(name), blog, *data), 0);
-        const Bytes before = xfptest::ModelBytes(model);
+        const Bytes before = modeltest::ModelBytes(model);
         EXPECT_EQ(model.Compress(eCompressOn, true), -11);
         EXPECT_TRUE(log.Contains("Compression Ratio is negative.  File will not be generated.\n"));
-        EXPECT_EQ(xfptest::ModelBytes(model), before);
+        EXPECT_EQ(modeltest::ModelBytes(model), before);
         EXPECT_FALSE(model.IsCompressed());
         EXPECT_EQ(model.Compress(eCompressOff, true), 0);
         EXPECT_TRUE(log.Contains("Bitstream is already uncompressed.\n"));
@@ -144,7 +144,7 @@ TEST(Compression, Rovip3ExpansionWithoutCodesIsRefused)
 
 Bytes Crc(const Bytes& bytes)
 {
-    const unsigned short v = xfptest::BitSerialCrc16(bytes);
+    const unsigned short v = modeltest::BitSerialCrc16(bytes);
     return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
 }
 
@@ -192,7 +192,7 @@ TEST(Compression, Juvo2CompressAndExpandRestoreTheRows)
         ASSERT_TRUE(model.IsCompressed());
         // The compressed stream parses again, its CRCs checked.
         XFPBitstreamModel reparsed;
-        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(reparsed, Device("JV-128"), blog, xfptest::ModelBytes(model)), 0)
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(reparsed, Device("JV-128"), blog, modeltest::ModelBytes(model)), 0)
             << log.Text();
         ASSERT_EQ(reparsed.Compress(eCompressOff, true), 0) << log.Text();
         EXPECT_EQ(reparsed.GetFrame("Store Compress Frame"), nullptr);
@@ -200,7 +200,7 @@ TEST(Compression, Juvo2CompressAndExpandRestoreTheRows)
             EXPECT_EQ(reparsed.GetFuseDataFrame(i)->GetComponent("Data", false)->GetData(), rows[static_cast<std::size_t>(i)]);
         // A changed byte of the compressed data fails its CRC.
         if (!single) {
-            Bytes bad = xfptest::ModelBytes(model);
+            Bytes bad = modeltest::ModelBytes(model);
             const XFPFrameModel* data = model.GetFuseDataFrame(2);
             std::size_t at = 0;
             for (const auto& f : model.GetFrameModel()) {
@@ -280,9 +280,9 @@ TEST(Compression, VondraCompressAndExpandRestoreTheBody)
         ASSERT_TRUE(model.IsCompressed());
         EXPECT_NE(model.GetFrame("Compress Frame"), nullptr);
         XFPBitstreamModel reparsed;
-        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(reparsed, Device("VD-64"), blog, xfptest::ModelBytes(model)), 0);
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(reparsed, Device("VD-64"), blog, modeltest::ModelBytes(model)), 0);
         ASSERT_EQ(reparsed.Compress(eCompressOff, true), 0) << log.Text();
-        EXPECT_EQ(xfptest::ModelBytes(reparsed), stream) << seed;
+        EXPECT_EQ(modeltest::ModelBytes(reparsed), stream) << seed;
     }
 }
 
@@ -306,9 +306,9 @@ TEST(Compression, VondraExpansionOfKnownBits)
     EXPECT_EQ(model.GetComponent("Compress Frame", "Compress Data", true)->GetData(), (Bytes{0x43, 0xD5, 0x00}));
     // The expanded body 00 01 AA and zero bytes is no NARV body: the rebuild
     // fails and the model stays as it was.
-    const Bytes before = xfptest::ModelBytes(model);
+    const Bytes before = modeltest::ModelBytes(model);
     EXPECT_LT(model.Compress(eCompressOff, true), 0);
-    EXPECT_EQ(xfptest::ModelBytes(model), before);
+    EXPECT_EQ(modeltest::ModelBytes(model), before);
     // A code cut off by the end of the coded bits (the last bits 1 0) is
     // invalid.
     stream.back() = 0x02;

@@ -12,8 +12,8 @@
 
 namespace {
 
-using xfptest::TempDir;
-using xfptest::WriteBytes;
+using modeltest::TempDir;
+using modeltest::WriteBytes;
 
 std::vector<unsigned char> Bytes(const std::string& s)
 {
@@ -46,7 +46,7 @@ TEST(BitstreamCrc, CheckValueInBothBitOrders)
     EXPECT_EQ(crc.GetCRC(true), 0x177F); // reversed in place, back again
     EXPECT_TRUE(crc.CompareCRC(0xFEE8, true));
     EXPECT_EQ(crc.GetCRC(false), 0xFEE8);
-    EXPECT_EQ(xfptest::BitSerialCrc16(Bytes("123456789")), 0xFEE8);
+    EXPECT_EQ(modeltest::BitSerialCrc16(Bytes("123456789")), 0xFEE8);
 }
 
 TEST(BitstreamCrc, ByteTableAgreesWithTheNibbleTableAndTheBitSerialForm)
@@ -62,7 +62,7 @@ TEST(BitstreamCrc, ByteTableAgreesWithTheNibbleTableAndTheBitSerialForm)
         bytewise.CalcCRC16(b);
     EXPECT_EQ(whole.GetCRC(false), NibbleCrc(data));
     EXPECT_EQ(bytewise.GetCRC(false), NibbleCrc(data));
-    EXPECT_EQ(whole.GetCRC(true), xfptest::BitSerialCrc16(data));
+    EXPECT_EQ(whole.GetCRC(true), modeltest::BitSerialCrc16(data));
     // The caller-held form continues from a given value and leaves the register alone.
     XFPCRCFactory other;
     const unsigned short half = XFPCRCFactory::get_crc_16(0, 0, 2500, data.data());
@@ -141,7 +141,7 @@ TEST(BitstreamCrc, KeyFileCrcAndItsStoredValue)
     EXPECT_STREQ(calculated.c_str(), "5C27");
 
     TempDir dir;
-    std::vector<unsigned char> key = xfptest::ReadBytes(TARKON_SOURCE_DIR "/bitstream/tests/data/sample.key");
+    std::vector<unsigned char> key = modeltest::ReadBytes(TARKON_SOURCE_DIR "/bitstream/tests/data/sample.key");
     key[25] = 0x01; // a non-zero byte behind the stored CRC: a file without a CRC
     WriteBytes(dir.Path("k.key"), key);
     ASSERT_EQ(crc.CalculateEncryptionFileCRC(dir.Path("k.key").c_str(), stored, calculated), 0);

@@ -20,9 +20,9 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using xfptest::Device;
-using xfptest::FieldRows;
-using xfptest::TestLog;
+using modeltest::Device;
+using modeltest::FieldRows;
+using modeltest::TestLog;
 
 const Bytes kKey = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6, 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
 
@@ -90,13 +90,13 @@ TEST(Encryption, EveryModeLaysOutItsBlocksAroundThePlainFrames)
             SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
             TestLog log;
             BLog blog(log.Name(), "a");
-            auto data = xfptest::FuseDataFor(Device(name), 21);
+            auto data = modeltest::FuseDataFor(Device(name), 21);
             XFPBitstreamModel model;
             ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device(name), blog, *data), 0);
             ASSERT_EQ(model.Encrypt(kKey, static_cast<eConfigMode>(mode)), 0) << log.Text();
             EXPECT_TRUE(model.IsEncrypted());
             const Layout l = LayoutOf(rovip3, mode);
-            const Bytes stream = xfptest::ModelBytes(model);
+            const Bytes stream = modeltest::ModelBytes(model);
             const Bytes head = {0xFF, 0xFF, static_cast<unsigned char>(rovip3 ? 0xBF : 0xBA), 0xB3};
             ASSERT_TRUE(std::equal(head.begin(), head.end(), stream.begin()));
             int fillers = 0;
@@ -124,12 +124,12 @@ TEST(Encryption, RefusalsLeaveTheModel)
 {
     TestLog log;
     BLog blog(log.Name(), "a");
-    auto data = xfptest::FuseDataFor(Device("RV2-8"), 2);
+    auto data = modeltest::FuseDataFor(Device("RV2-8"), 2);
     XFPBitstreamModel model;
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("RV2-8"), blog, *data), 0);
-    const Bytes before = xfptest::ModelBytes(model);
+    const Bytes before = modeltest::ModelBytes(model);
     EXPECT_EQ(model.Encrypt(Bytes(15, 1), eConfigJTAG), -1);
-    EXPECT_EQ(xfptest::ModelBytes(model), before);
+    EXPECT_EQ(modeltest::ModelBytes(model), before);
     XFPFrameModel* usercode = model.GetFrame("Usercode Frame");
     ASSERT_EQ(model.DeleteFrame(usercode, false), 0);
     EXPECT_EQ(model.Encrypt(kKey, eConfigJTAG), -1);
@@ -144,7 +144,7 @@ TEST(Encryption, EncryptedFilesParseAndConvertForJtag)
     TestLog log;
     BLog blog(log.Name(), "a");
     DeviceInfo& device = Device("RV2-8");
-    auto data = xfptest::FuseDataFor(device, 6);
+    auto data = modeltest::FuseDataFor(device, 6);
     XFPBitstreamModel model;
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, *data), 0);
     ASSERT_EQ(model.Encrypt(kKey, eConfigSPI), 0);
@@ -162,13 +162,13 @@ TEST(Encryption, EncryptedFilesParseAndConvertForJtag)
     const std::string out = log.Dir().Path("jtag.bit");
     ASSERT_EQ(XFPObjectFactory::ConvertEncryptedRovip2toJTAG(in.c_str(), out.c_str(), &device, log.Name(), "2.0"), 0)
         << log.Text();
-    const std::string written = xfptest::ReadText(out);
+    const std::string written = modeltest::ReadText(out);
     EXPECT_NE(written.find("Config Mode: JTAG"), std::string::npos);
     EXPECT_NE(written.find("Usercode: 0xAB"), std::string::npos);
     XFPBitstreamModel jtag;
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(jtag, device, blog, out.c_str()), 0) << log.Text();
     EXPECT_TRUE(jtag.IsEncrypted());
-    const std::size_t grown = xfptest::ModelBytes(jtag).size() - xfptest::ModelBytes(model).size();
+    const std::size_t grown = modeltest::ModelBytes(jtag).size() - modeltest::ModelBytes(model).size();
     EXPECT_GT(grown, 0u);
     EXPECT_EQ(grown % 8, 0u);
 
@@ -189,8 +189,8 @@ TEST(Encryption, EncryptedFilesParseAndConvertForJtag)
 std::unique_ptr<SvpData> Dunor2Data(int width, int rows, unsigned seed)
 {
     auto data = std::make_unique<SvpData>();
-    xfptest::AddField(*data, "FuseArray_TDI", width, xfptest::RandomRows(rows, width, seed));
-    xfptest::AddField(*data, "Usercode_TDI", 32, {{0x12, 0x34, 0x0A, 0x0B}});
+    modeltest::AddField(*data, "FuseArray_TDI", width, modeltest::RandomRows(rows, width, seed));
+    modeltest::AddField(*data, "Usercode_TDI", 32, {{0x12, 0x34, 0x0A, 0x0B}});
     data->GetDataField("FuseArray_TDI")->checksum = 0x0A05;
     return data;
 }
@@ -219,12 +219,12 @@ TEST(Encryption, Dunor2RowsRoundTripWithTheirNotes)
         EXPECT_NE(notes.find("NOTE USERCODE: 0x12340A0B\n"), std::string::npos);
         EXPECT_NE(notes.find("NOTE CHAIN DATA CRC: "), std::string::npos);
         const int cipherBytes = (c.width + 127) / 128 * 16 + 8;
-        EXPECT_EQ(xfptest::FieldWidth(*data, "FuseArray_TDI"), cipherBytes * 8);
+        EXPECT_EQ(modeltest::FieldWidth(*data, "FuseArray_TDI"), cipherBytes * 8);
         EXPECT_EQ(static_cast<int>(device.GetDataLength()), cipherBytes * 8);
         EXPECT_EQ(FieldRows(*data, "Usercode_TDI").front().size(), 4u);
 
         ASSERT_EQ(XFPObjectFactory::Dunor2Decrypt(data.get(), kKey, &notes, &device, blog), 0) << log.Text();
-        EXPECT_EQ(xfptest::FieldWidth(*data, "FuseArray_TDI"), c.backWidth);
+        EXPECT_EQ(modeltest::FieldWidth(*data, "FuseArray_TDI"), c.backWidth);
         const auto back = FieldRows(*data, "FuseArray_TDI");
         ASSERT_EQ(back.size(), rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -24,8 +24,8 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using xfptest::Device;
-using xfptest::TestLog;
+using modeltest::Device;
+using modeltest::TestLog;
 
 TEST(Factory, TemplateSelection)
 {
@@ -118,11 +118,11 @@ TEST(Factory, GenerateRefusesWithoutTouchingTheOutput)
 {
     TestLog log;
     DeviceInfo& device = Device("RV-8");
-    auto data = xfptest::FuseDataFor(device, 4);
+    auto data = modeltest::FuseDataFor(device, 4);
     const std::string in = log.Dir().Path("in.bit");
     ASSERT_EQ(Generate(device, *data, log, in, "Bitstream Binary"), 0);
     const std::string out = log.Dir().Path("out.bit");
-    xfptest::WriteBytes(out, {1, 2, 3});
+    modeltest::WriteBytes(out, {1, 2, 3});
 
     auto fromFile = [&](const std::string& input, const std::string& output, const char* type) {
         return XFPObjectFactory::GenerateBitstreamFile(device, input.c_str(), log.Name(), type, output.c_str(), "1",
@@ -141,11 +141,11 @@ TEST(Factory, GenerateRefusesWithoutTouchingTheOutput)
     EXPECT_TRUE(log.Contains("Bitstream Hex is an unsupported output type.\n"));
     // A bitstream whose CRC does not hold fails after the checks: the old
     // output stays.
-    Bytes broken = xfptest::ReadBytes(in);
+    Bytes broken = modeltest::ReadBytes(in);
     broken.back() ^= 0x01;
-    xfptest::WriteBytes(log.Dir().Path("broken.bit"), broken);
+    modeltest::WriteBytes(log.Dir().Path("broken.bit"), broken);
     EXPECT_EQ(fromFile(log.Dir().Path("broken.bit"), out, "Bitstream Binary"), -1);
-    EXPECT_EQ(xfptest::ReadBytes(out), (Bytes{1, 2, 3}));
+    EXPECT_EQ(modeltest::ReadBytes(out), (Bytes{1, 2, 3}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(log.Dir().Path("")), {}), 5); // no temporaries left
     EXPECT_EQ(XFPObjectFactory::GenerateBitstreamFile(device, in.c_str(), log.Dir().Path("no/dir/log").c_str(),
                                                       "Bitstream Binary", out.c_str(), "1", "Program", false,
@@ -157,7 +157,7 @@ TEST(Factory, GenerateFromAFileAppliesSecurityFrequencyAndHeader)
 {
     TestLog log;
     DeviceInfo& device = Device("RV-8");
-    auto data = xfptest::FuseDataFor(device, 4);
+    auto data = modeltest::FuseDataFor(device, 4);
     const std::string in = log.Dir().Path("in.bit");
     ASSERT_EQ(Generate(device, *data, log, in, "Bitstream Binary"), 0);
     const std::string out = log.Dir().Path("out.rbt");
@@ -166,7 +166,7 @@ TEST(Factory, GenerateFromAFileAppliesSecurityFrequencyAndHeader)
                                                       "10 MHz", "PKG-9"),
               0)
         << log.Text();
-    const std::string text = xfptest::ReadText(out);
+    const std::string text = modeltest::ReadText(out);
     EXPECT_EQ(text.rfind("Brenvok ASCII Bitstream\r\nVersion:         3.1\r\nDesign name:     " + in + "\r\n", 0), 0u);
     EXPECT_NE(text.find("Part:            PKG-9\r\n"), std::string::npos);
     EXPECT_NE(text.find("Security:        On\r\n"), std::string::npos);
@@ -185,7 +185,7 @@ TEST(Factory, GenerateFromAFileAppliesSecurityFrequencyAndHeader)
                                                       "3.1", "Program", false, eCompressLeave, eSecureLeave,
                                                       eIgnoreIDLeave, nullptr, nullptr),
               0);
-    EXPECT_NE(xfptest::ReadText(again).find("Security:        On\r\n"), std::string::npos);
+    EXPECT_NE(modeltest::ReadText(again).find("Security:        On\r\n"), std::string::npos);
 }
 
 // --------------------------------------------------------------- headers
@@ -259,7 +259,7 @@ TEST_F(FixedTime, HeaderBinaryFormAndItsMarker)
     props.SetDeviceProperties(Device("RV-8"), nullptr);
     EXPECT_NE(Render(props).find("Part:            RV-8-TQ144\nDate"), std::string::npos);
     EXPECT_NE(Render(props).find("Rows:            8\nCols:            64\nBits:            512\n"), std::string::npos);
-    DeviceInfo bare(*xfptest::Database().GetFamily("Plain"));
+    DeviceInfo bare(*modeltest::Database().GetFamily("Plain"));
     bare.SetName("Bare");
     props.SetDeviceProperties(bare, nullptr);
     EXPECT_NE(Render(props).find("Part:            Bare\n"), std::string::npos);
@@ -291,14 +291,14 @@ TEST_F(FixedTime, BitstreamWriterForms)
     ASSERT_EQ(binary.Generate(prom.c_str(), m, true, blog, nullptr), 0);
     Bytes expected(headerSize, 0xFF);
     expected.insert(expected.end(), {0x80, 0x01, 0xF0});
-    EXPECT_EQ(xfptest::ReadBytes(prom), expected);
+    EXPECT_EQ(modeltest::ReadBytes(prom), expected);
 
     header.SetBitstreamFormat(eBitstreamHexText);
     XFPGenerateBitstream hex(eBitstreamHexText);
     hex.SetHeader(&header);
     const std::string hexFile = log.Dir().Path("h.rbt");
     ASSERT_EQ(hex.Generate(hexFile.c_str(), m, false, blog, nullptr), 0);
-    const std::string hexText = xfptest::ReadText(hexFile);
+    const std::string hexText = modeltest::ReadText(hexFile);
     EXPECT_TRUE(hexText.ends_with("Bitstream\r\n\r\n\r\n0180\r\n0F\r\n")) << hexText;
 
     header.SetBitstreamFormat(eBitstreamASCII);
@@ -306,7 +306,7 @@ TEST_F(FixedTime, BitstreamWriterForms)
     ascii.SetHeader(&header);
     const std::string asciiFile = log.Dir().Path("a.rbt");
     ASSERT_EQ(ascii.Generate(asciiFile.c_str(), m, false, blog, nullptr), 0);
-    const std::string asciiText = xfptest::ReadText(asciiFile);
+    const std::string asciiText = modeltest::ReadText(asciiFile);
     EXPECT_TRUE(asciiText.ends_with("Bitstream\r\n\r\n\r\n0000000110000000\r\n00001111\r\n")) << asciiText;
 
     // A file that cannot be written: -1 and the message; nothing else changes.
@@ -316,14 +316,14 @@ TEST_F(FixedTime, BitstreamWriterForms)
     XFPGenerateBitstream bare(eBitstreamBinary);
     const std::string bareFile = log.Dir().Path("bare.bit");
     ASSERT_EQ(bare.Generate(bareFile.c_str(), m, false, blog, nullptr), 0);
-    EXPECT_EQ(xfptest::ReadBytes(bareFile).back(), 0x0F);
+    EXPECT_EQ(modeltest::ReadBytes(bareFile).back(), 0x0F);
 }
 
 TEST(SectorCommand, SizesAndKinds)
 {
     TestLog log;
-    xfptest::WriteBytes(log.Dir().Path("a.bit"), Bytes(65536, 0x11));
-    xfptest::WriteBytes(log.Dir().Path("b.bit"), Bytes(65537, 0x11));
+    modeltest::WriteBytes(log.Dir().Path("a.bit"), Bytes(65536, 0x11));
+    modeltest::WriteBytes(log.Dir().Path("b.bit"), Bytes(65537, 0x11));
     EXPECT_EQ(CSectorCommand(0, log.Dir().Path("a.bit").c_str()).getSectorCommandSize(), 1);
     EXPECT_EQ(CSectorCommand(0, log.Dir().Path("b.bit").c_str()).getSectorCommandSize(), 2);
     const CSectorCommand missing(0x100, log.Dir().Path("none.bit").c_str());

@@ -15,9 +15,9 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using xfptest::Device;
-using xfptest::FieldRows;
-using xfptest::TestLog;
+using modeltest::Device;
+using modeltest::FieldRows;
+using modeltest::TestLog;
 
 Bytes Cat(std::initializer_list<Bytes> parts)
 {
@@ -192,7 +192,7 @@ TEST(Vondra, ReadbackFramesOfTenBytes)
 
     // A file's comment becomes 0xFF bytes of its length.
     const std::string file = log.Dir().Path("r.rbk");
-    xfptest::WriteBytes(file, Cat({{0x00}, Bytes(10, 0x41), {0xFE}, Bytes(3, 0x22)}));
+    modeltest::WriteBytes(file, Cat({{0x00}, Bytes(10, 0x41), {0xFE}, Bytes(3, 0x22)}));
     XFPBitstreamModel fromFile;
     ASSERT_EQ(XFPObjectFactory::CreateReadBackBitstreamModel(fromFile, Device("VD-64"), blog, file.c_str()), 0);
     EXPECT_EQ(fromFile.GetVerbatimComment(), Bytes(12, 0xFF));
@@ -219,7 +219,7 @@ TEST(Unknown, KeepsTheDataOfAFileInOneFrame)
     TestLog log;
     BLog blog(log.Name(), "a");
     const std::string file = log.Dir().Path("x.bit");
-    xfptest::WriteBytes(file, Cat({{0xAB}, Bytes(11, 0x20), {0xFD}, {1, 2, 3}}));
+    modeltest::WriteBytes(file, Cat({{0xAB}, Bytes(11, 0x20), {0xFD}, {1, 2, 3}}));
     for (const char* op : {"Program", "Anything"}) {
         XFPBitstreamModel model;
         model.SetOperation(op);
@@ -250,7 +250,7 @@ XFPBitstreamModel FromFuseData(const char* device, Op op, SvpData& data, TestLog
 TEST(ReadBack, LayoutsOfReadbackAndMask)
 {
     TestLog log;
-    auto data = xfptest::FuseDataFor(Device("RV-60"), 3);
+    auto data = modeltest::FuseDataFor(Device("RV-60"), 3);
     int rc = 0;
     XFPBitstreamModel read = FromFuseData("RV-60", Op::Read, *data, log, &rc);
     ASSERT_EQ(rc, 0) << log.Text();
@@ -268,7 +268,7 @@ TEST(ReadBack, LayoutsOfReadbackAndMask)
 
     // Read from bytes: a terminator byte 0xFE fails there; a vector that stops
     // inside the last data component keeps the frames before.
-    Bytes bytes = xfptest::ModelBytes(read);
+    Bytes bytes = modeltest::ModelBytes(read);
     const Parsed ok = Parse("RV-60", bytes, Op::Read);
     EXPECT_EQ(ok.rc, 0) << ok.log;
     Bytes bad = bytes;
@@ -287,15 +287,15 @@ TEST(ReadBack, FuseDataRefusals)
 {
     TestLog log;
     int rc = 0;
-    auto short_ = xfptest::FuseDataFor(Device("RV-8"), 3);
+    auto short_ = modeltest::FuseDataFor(Device("RV-8"), 3);
     short_->DeleteDataField("FuseArray_TDO");
-    xfptest::AddField(*short_, "FuseArray_TDO", 64, xfptest::RandomRows(7, 64, 1));
+    modeltest::AddField(*short_, "FuseArray_TDO", 64, modeltest::RandomRows(7, 64, 1));
     XFPBitstreamModel m1 = FromFuseData("RV-8", Op::Read, *short_, log, &rc);
     EXPECT_EQ(rc, -1);
     EXPECT_TRUE(log.Contains("Expected row size: 8\nActual row size:   7\n"));
     EXPECT_EQ(m1.GetFuseDataFrameCount(), 0);
 
-    auto noRow = xfptest::FuseDataFor(Device("RV-8"), 3);
+    auto noRow = modeltest::FuseDataFor(Device("RV-8"), 3);
     noRow->DeleteDataField("Usercode_TDO");
     noRow->AddDataField()->SetFieldName("Usercode_TDO");
     FromFuseData("RV-8", Op::Read, *noRow, log, &rc);
@@ -304,7 +304,7 @@ TEST(ReadBack, FuseDataRefusals)
 
     // Without "Control_Register_0_TDO" the Ferrik readback takes the
     // configuration's control-register command.
-    auto noRegister = xfptest::FuseDataFor(Device("FK-8"), 3);
+    auto noRegister = modeltest::FuseDataFor(Device("FK-8"), 3);
     noRegister->DeleteDataField("Control_Register_0_TDO");
     XFPBitstreamModel ferrik = FromFuseData("FK-8", Op::Read, *noRegister, log, &rc);
     ASSERT_EQ(rc, 0);
@@ -321,7 +321,7 @@ TEST(ReadBack, FuseDataRefusals)
 TEST(ReadBack, Juvo2ReadbackIsAFerrikModel)
 {
     TestLog log;
-    auto data = xfptest::FuseDataFor(Device("JV-128"), 3);
+    auto data = modeltest::FuseDataFor(Device("JV-128"), 3);
     int rc = 0;
     XFPBitstreamModel model = FromFuseData("JV-128", Op::Read, *data, log, &rc);
     ASSERT_EQ(rc, 0) << log.Text();
@@ -337,7 +337,7 @@ TEST(RowFormat, TrailerCrcIsTheCrc16OfStartToStop)
     for (const char* name : {"RB-48", "RB-44", "GL-64", "GL-36"}) {
         SCOPED_TRACE(name);
         TestLog log;
-        auto data = xfptest::FuseDataFor(Device(name), 8);
+        auto data = modeltest::FuseDataFor(Device(name), 8);
         int rc = 0;
         XFPBitstreamModel model = FromFuseData(name, Op::Program, *data, log, &rc);
         ASSERT_EQ(rc, 0) << log.Text();
@@ -350,12 +350,12 @@ TEST(RowFormat, TrailerCrcIsTheCrc16OfStartToStop)
                     covered.insert(covered.end(), c->GetData().begin(), c->GetData().end());
             }
         }
-        const unsigned short crc = xfptest::BitSerialCrc16(covered);
+        const unsigned short crc = modeltest::BitSerialCrc16(covered);
         EXPECT_EQ(model.GetComponent("Trailer Frame", "CRC", true)->GetData(),
                   (Bytes{static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)}));
         // Its bytes build again; a changed data byte fails the trailer CRC,
         // a changed post amble byte its own comparison.
-        Bytes bytes = xfptest::ModelBytes(model);
+        Bytes bytes = modeltest::ModelBytes(model);
         EXPECT_EQ(Parse(name, bytes).rc, 0);
         Bytes data1 = bytes;
         data1[16 + 1 + 2] ^= 0x01; // a byte of the first row
@@ -371,9 +371,9 @@ TEST(RowFormat, TrailerCrcIsTheCrc16OfStartToStop)
 TEST(RowFormat, ByteCases)
 {
     TestLog log;
-    auto data = xfptest::FuseDataFor(Device("RB-48"), 8);
+    auto data = modeltest::FuseDataFor(Device("RB-48"), 8);
     int rc = 0;
-    const Bytes bytes = xfptest::ModelBytes(FromFuseData("RB-48", Op::Program, *data, log, &rc));
+    const Bytes bytes = modeltest::ModelBytes(FromFuseData("RB-48", Op::Program, *data, log, &rc));
     Bytes preamble = bytes;
     preamble[9] = 0xA6;
     EXPECT_NE(Parse("RB-48", preamble).log.find("Bitstream error at: Header Frame, Preamble\nExpected: 0xA7\nActual:   0xA6\n"),
@@ -385,7 +385,7 @@ TEST(RowFormat, ByteCases)
               std::string::npos);
 
     // Fill bytes: none for 32-bit rows, one for 48-bit rows.
-    auto small = xfptest::FuseDataFor(Device("RB-32"), 8);
+    auto small = modeltest::FuseDataFor(Device("RB-32"), 8);
     XFPBitstreamModel rb32 = FromFuseData("RB-32", Op::Program, *small, log, &rc);
     EXPECT_EQ(rb32.GetComponent("End Fuse Data Frame", "Fill Bytes", true), nullptr);
     XFPBitstreamModel rb48 = FromFuseData("RB-48", Op::Program, *data, log, &rc);
@@ -395,7 +395,7 @@ TEST(RowFormat, ByteCases)
 TEST(RowFormat, MasksFromFuseData)
 {
     TestLog log;
-    auto data = xfptest::FuseDataFor(Device("RB-44"), 8);
+    auto data = modeltest::FuseDataFor(Device("RB-44"), 8);
     int rc = 0;
     XFPBitstreamModel mask = FromFuseData("RB-44", Op::Mask, *data, log, &rc);
     ASSERT_EQ(rc, 0);
@@ -405,13 +405,13 @@ TEST(RowFormat, MasksFromFuseData)
     XFPBitstreamModel read = FromFuseData("RB-44", Op::Read, *data, log, &rc);
     EXPECT_EQ(read.GetFuseDataFrame(0)->GetComponent("Data", false)->GetByte(0) & 0xF0, 0);
 
-    Bytes bytes = xfptest::ModelBytes(mask);
+    Bytes bytes = modeltest::ModelBytes(mask);
     bytes[15 + 3 * (1 + 6 + 12) + 1] = 0xFE; // a usercode byte
     const Parsed p = Parse("RB-44", bytes, Op::Mask);
     EXPECT_NE(p.log.find("Bitstream error at: End Fuse Data Frame, Usercode\n"), std::string::npos) << p.log;
 
     for (Op op : {Op::Program, Op::Read, Op::Mask}) {
-        auto none = xfptest::FuseDataFor(Device("GL-64"), 1);
+        auto none = modeltest::FuseDataFor(Device("GL-64"), 1);
         none->DeleteDataField("FuseArray_TDI");
         FromFuseData("GL-64", op, *none, log, &rc);
         EXPECT_EQ(rc, -1);
@@ -434,13 +434,13 @@ TEST(Juvo2, FuseDataCarriesTheCommandStream)
         rows.push_back(xfp::ReversedBytes(Bytes(body.begin() + static_cast<std::ptrdiff_t>(i),
                                                 body.begin() + static_cast<std::ptrdiff_t>(i + 16))));
     SvpData data;
-    xfptest::AddField(data, "FuseArray_TDI", 128, rows);
+    modeltest::AddField(data, "FuseArray_TDI", 128, rows);
     TestLog log;
     int rc = 0;
     XFPBitstreamModel missing = FromFuseData("JV-128", Op::Program, data, log, &rc);
     EXPECT_EQ(rc, -1);
     EXPECT_TRUE(log.Contains("ISC data file is missing the following field: EFuseArray_TDI.\n"));
-    xfptest::AddField(data, "EFuseArray_TDI", 128, {});
+    modeltest::AddField(data, "EFuseArray_TDI", 128, {});
     XFPBitstreamModel model = FromFuseData("JV-128", Op::Program, data, log, &rc);
     ASSERT_EQ(rc, 0) << log.Text();
     EXPECT_EQ(model.GetFuseDataFrame(0)->GetComponent("Data", false)->GetData(), Bytes(16, 0x3C));
@@ -461,7 +461,7 @@ TEST(Juvo2, CountsAndNoops)
     // A write increment of no rows and one CRC: only the write-CRC frame.
     Bytes empty = head;
     empty.insert(empty.end(), {0x82, 0xC0, 0x00, 0x00});
-    const unsigned short crc = xfptest::BitSerialCrc16({0x82, 0xC0, 0x00, 0x00});
+    const unsigned short crc = modeltest::BitSerialCrc16({0x82, 0xC0, 0x00, 0x00});
     empty.insert(empty.end(), {static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)});
     const Parsed p = Parse("JV-128", empty);
     ASSERT_EQ(p.rc, 0) << p.log;

@@ -15,8 +15,8 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using xfptest::Device;
-using xfptest::TestLog;
+using modeltest::Device;
+using modeltest::TestLog;
 
 // The helpers behind the merge operations.
 class MergeProbe : public XFPObjectFactory {
@@ -28,11 +28,11 @@ public:
 // bit 15 clear.
 std::string Bitstream(const char* device, const TestLog& log, const std::string& name, unsigned seed)
 {
-    auto data = xfptest::FuseDataFor(Device(device), seed);
-    Bytes reg = xfptest::FieldRows(*data, "Control_Register_0_TDI").front();
+    auto data = modeltest::FuseDataFor(Device(device), seed);
+    Bytes reg = modeltest::FieldRows(*data, "Control_Register_0_TDI").front();
     reg[2] = static_cast<unsigned char>((reg[2] | 0x40) & ~0x80);
     data->DeleteDataField("Control_Register_0_TDI");
-    xfptest::AddField(*data, "Control_Register_0_TDI", 32, {reg});
+    modeltest::AddField(*data, "Control_Register_0_TDI", 32, {reg});
     const std::string out = log.Dir().Path(name);
     EXPECT_EQ(XFPObjectFactory::GenerateBitstreamFile(Device(device), *data, log.Name(), "Bitstream Binary", out.c_str(),
                                                       "1.0", "Program", false, eCompressLeave, eSecureLeave,
@@ -66,7 +66,7 @@ TEST(Merge, DaisyChainBitsOfRovip2Devices)
         // The recalculated CRCs hold: the bytes parse again.
         BLog blog(log.Name(), "a");
         XFPBitstreamModel again;
-        EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(again, Device("RV2-8"), blog, xfptest::ModelBytes(models[i])), 0);
+        EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(again, Device("RV2-8"), blog, modeltest::ModelBytes(models[i])), 0);
     }
     std::string frequency;
     models[0].GetFrequency(frequency);
@@ -80,7 +80,7 @@ TEST(Merge, RefusalsOfInputsAndKeys)
     TestLog log;
     const std::string plain = Bitstream("RV2-8", log, "p.bit", 3);
     // An encrypted input.
-    auto data = xfptest::FuseDataFor(Device("RV2-8"), 4);
+    auto data = modeltest::FuseDataFor(Device("RV2-8"), 4);
     BLog blog(log.Name(), "a");
     XFPBitstreamModel model;
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("RV2-8"), blog, *data), 0);
@@ -117,7 +117,7 @@ TEST(Merge, RefusalsOfInputsAndKeys)
     model.ConvertModelToVector(bytes, false);
     Bytes file = {0x00, 0xFF};
     file.insert(file.end(), bytes.begin(), bytes.end());
-    xfptest::WriteBytes(encrypted, file);
+    modeltest::WriteBytes(encrypted, file);
     models.clear();
     EXPECT_EQ(MergeProbe::MergeBitstreamHelper(devices, {plain, encrypted}, log.Name(), models, nullptr, false, nullptr, 2,
                                                nullptr),
@@ -155,7 +155,7 @@ std::string NarvFile(const TestLog& log, const std::string& name, int frames, bo
     else
         file.insert(file.end(), {0x3F, 0x00, 0xAA, 0xBB, 0xFF, 0xFF, 0xFF, 0xFF});
     const std::string path = log.Dir().Path(name);
-    xfptest::WriteBytes(path, file);
+    modeltest::WriteBytes(path, file);
     return path;
 }
 
@@ -165,7 +165,7 @@ TEST(Merge, NarvHeadersCarryTheTotalLength)
     // Two bitstreams of 10,000 bytes each: 160,000 bits in all.
     const std::string a = NarvFile(log, "a.bit", 906);
     const std::string b = NarvFile(log, "b.bit", 906);
-    ASSERT_EQ(xfptest::ReadBytes(a).size(), 10000u);
+    ASSERT_EQ(modeltest::ReadBytes(a).size(), 10000u);
     std::vector<DeviceInfo*> devices = {&Device("NV-64"), &Device("NV-64")};
     std::vector<XFPBitstreamModel> models;
     ASSERT_EQ(MergeProbe::MergeBitstreamHelper(devices, {a, b}, log.Name(), models, nullptr, true, nullptr, 1, nullptr), 0)
@@ -183,7 +183,7 @@ TEST(Merge, NarvHeadersCarryTheTotalLength)
     ASSERT_EQ(MergeProbe::MergeBitstreamHelper(devices, {big1, big2}, log.Name(), models, nullptr, false, nullptr, 3, nullptr),
               0)
         << log.Text();
-    const unsigned long long total = 8ull * (xfptest::ReadBytes(big1).size() - 2) * 2 + 8;
+    const unsigned long long total = 8ull * (modeltest::ReadBytes(big1).size() - 2) * 2 + 8;
     const Bytes length = {static_cast<unsigned char>(total >> 24), static_cast<unsigned char>(total >> 16),
                           static_cast<unsigned char>(total >> 8), static_cast<unsigned char>(total)};
     EXPECT_EQ(models[0].GetComponent("Header Frame", "Preamble", true)->GetData(), (Bytes{0xF4}));
@@ -202,7 +202,7 @@ TEST(Merge, FilesWithoutADeviceKeepTheirData)
     TestLog log;
     const std::string rovip = Bitstream("RV-8", log, "r.bit", 2);
     const std::string other = log.Dir().Path("o.bit");
-    xfptest::WriteBytes(other, {0x00, 0x41, 0x42, 0xFF, 0x10, 0x20, 0x30});
+    modeltest::WriteBytes(other, {0x00, 0x41, 0x42, 0xFF, 0x10, 0x20, 0x30});
     std::vector<DeviceInfo*> devices = {nullptr, &Device("RV-8")};
     std::vector<XFPBitstreamModel> models;
     ASSERT_EQ(MergeProbe::MergeBitstreamHelper(devices, {other, rovip}, log.Name(), models, nullptr, false, nullptr, 1,

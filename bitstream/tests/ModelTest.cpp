@@ -12,8 +12,8 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using xfptest::Device;
-using xfptest::FieldRows;
+using modeltest::Device;
+using modeltest::FieldRows;
 
 XFPFrameComponentModel* AddComponent(XFPBitstreamModel& m, const char* frame, const char* component, const Bytes& data,
                                      const char* tag = nullptr)
@@ -59,11 +59,11 @@ TEST(BitstreamModel, MoveDeleteAndSerialise)
     AddComponent(m, "C", "x", {0xC0});
     m.SetVerbatimComment({0xEE, 0xEF});
     ASSERT_EQ(m.MoveFrame(m.GetFrame("C"), m.GetFrame("A"), false), 0);
-    EXPECT_EQ(xfptest::ModelBytes(m), (Bytes{0xC0, 0xA0, 0xB0}));
+    EXPECT_EQ(modeltest::ModelBytes(m), (Bytes{0xC0, 0xA0, 0xB0}));
     XFPFrameModel stranger("Z", nullptr);
     EXPECT_EQ(m.MoveFrame(m.GetFrame("A"), &stranger, false), -1);
     EXPECT_EQ(m.MoveFrame(nullptr, m.GetFrame("A"), false), -1);
-    EXPECT_EQ(xfptest::ModelBytes(m), (Bytes{0xC0, 0xA0, 0xB0}));
+    EXPECT_EQ(modeltest::ModelBytes(m), (Bytes{0xC0, 0xA0, 0xB0}));
 
     std::vector<char> appended = {'k'};
     m.ConvertModelToVector(appended, true);
@@ -170,7 +170,7 @@ TEST(BitstreamModelSvpData, RowsAreCutByTheDataLength)
         SvpData out;
         ASSERT_TRUE(m.GetSvpData(out)) << c.width;
         EXPECT_EQ(FieldRows(out, "FuseArray_TDI"), c.rows) << c.width;
-        EXPECT_EQ(xfptest::FieldWidth(out, "FuseArray_TDI"), static_cast<int>(c.width));
+        EXPECT_EQ(modeltest::FieldWidth(out, "FuseArray_TDI"), static_cast<int>(c.width));
     }
 }
 
@@ -184,7 +184,7 @@ TEST(BitstreamModelSvpData, TagsCollectAcrossFramesAndSecuritySetsTheFlag)
     AddComponent(m, "Program Security Frame", "Command", {0xFF, 0xFF});
     SvpData out;
     ASSERT_TRUE(m.GetSvpData(out));
-    EXPECT_EQ(xfptest::FieldWidth(out, "Usercode_TDI"), 24);
+    EXPECT_EQ(modeltest::FieldWidth(out, "Usercode_TDI"), 24);
     EXPECT_EQ(FieldRows(out, "Usercode_TDI"), (std::vector<Bytes>{{0x80, 0x00, 0x01}}));
     EXPECT_EQ(out.GetSecurity(), 0);
     EXPECT_STREQ(out.GetComment(), "header\n");
@@ -236,7 +236,7 @@ TEST(BitstreamModelSvpData, Juvo2LayoutFillsMainAndExtraArrays)
     ASSERT_TRUE(m.GetSvpData(out));
     const auto main = FieldRows(out, "FuseArray_TDI");
     ASSERT_EQ(main.size(), 8u);
-    EXPECT_EQ(xfptest::FieldWidth(out, "FuseArray_TDI"), 128);
+    EXPECT_EQ(modeltest::FieldWidth(out, "FuseArray_TDI"), 128);
     EXPECT_EQ(FieldRows(out, "Usercode_TDI").front(), (Bytes{0x7D, 0x5D, 0x7F, 0x53}));
     EXPECT_EQ(FieldRows(out, "EFuseArray_TDI").size(), 2u);
     EXPECT_EQ(FieldRows(out, "ArchArray_TDI").front().size(), 10u);

@@ -14,9 +14,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using Rows = std::vector<Bytes>;
-using xfptest::Device;
-using xfptest::FieldRows;
-using xfptest::TestLog;
+using modeltest::Device;
+using modeltest::FieldRows;
+using modeltest::TestLog;
 
 struct Field {
     const char* out; // the field of the model's fuse data
@@ -71,7 +71,7 @@ TEST(FamilyRoundTrip, FuseDataThroughEveryFileFormIsTheIdentity)
             SCOPED_TRACE(std::string(c.device) + " " + c.operation + " " + type);
             TestLog log;
             DeviceInfo& device = Device(c.device);
-            auto input = xfptest::FuseDataFor(device, 11);
+            auto input = modeltest::FuseDataFor(device, 11);
             const std::string out = log.Dir().Path(std::string("out") + XFPObjectFactory::GetExtension(type, c.operation));
             ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(device, *input, log.Name(), type, out.c_str(), "1.0",
                                                               c.operation, false, eCompressLeave, eSecureLeave,
@@ -95,15 +95,15 @@ TEST(FamilyRoundTrip, AChangedDataByteFailsTheTransmissionCrc)
         SCOPED_TRACE(name);
         TestLog log;
         DeviceInfo& device = Device(name);
-        auto input = xfptest::FuseDataFor(device, 5);
+        auto input = modeltest::FuseDataFor(device, 5);
         const std::string out = log.Dir().Path("out.bit");
         ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(device, *input, log.Name(), "Bitstream Binary", out.c_str(),
                                                           "1.0", "Program", false, eCompressLeave, eSecureLeave,
                                                           eIgnoreIDLeave, nullptr, nullptr),
                   0);
-        Bytes bytes = xfptest::ReadBytes(out);
+        Bytes bytes = modeltest::ReadBytes(out);
         bytes[bytes.size() - 20] ^= 0x10;
-        xfptest::WriteBytes(out, bytes);
+        modeltest::WriteBytes(out, bytes);
         BLog blog(log.Name(), "a");
         XFPBitstreamModel model;
         EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, out.c_str()), -1);
