@@ -89,6 +89,12 @@ XFPFrameComponentModel::XFPFrameComponentModel(const char* name)
 {
 }
 
+XFPFrameComponentModel::XFPFrameComponentModel(const XFPFrameComponentModel& other)
+    : m_text(other.m_text ? std::make_unique<std::string>(*other.m_text) : nullptr), m_name(other.m_name),
+      m_data(other.m_data), m_tag(other.m_tag), m_flip(other.m_flip), m_crc(other.m_crc)
+{
+}
+
 XFPFrameComponentModel::~XFPFrameComponentModel() = default;
 
 void XFPFrameComponentModel::AddData(unsigned char b)
@@ -173,22 +179,26 @@ void XFPFrameComponentModel::RightShift(int n, bool fill)
 const char* XFPFrameComponentModel::GetDataAsASCIIHex()
 {
     static const char kHex[] = "0123456789ABCDEF";
-    m_text.clear();
+    if (!m_text)
+        m_text = std::make_unique<std::string>();
+    m_text->clear();
     for (unsigned char b : m_data) {
-        m_text.push_back(kHex[b >> 4]);
-        m_text.push_back(kHex[b & 0xF]);
+        m_text->push_back(kHex[b >> 4]);
+        m_text->push_back(kHex[b & 0xF]);
     }
-    return m_text.c_str();
+    return m_text->c_str();
 }
 
 const char* XFPFrameComponentModel::GetDataAsASCIIBinary()
 {
-    m_text.clear();
+    if (!m_text)
+        m_text = std::make_unique<std::string>();
+    m_text->clear();
     for (unsigned char b : m_data) {
         for (int bit = 7; bit >= 0; --bit)
-            m_text.push_back(((b >> bit) & 1) ? '1' : '0');
+            m_text->push_back(((b >> bit) & 1) ? '1' : '0');
     }
-    return m_text.c_str();
+    return m_text->c_str();
 }
 
 bool XFPFrameComponentModel::SetSVFPlusTag(const char* tag, bool flip)
@@ -197,7 +207,7 @@ bool XFPFrameComponentModel::SetSVFPlusTag(const char* tag, bool flip)
         return false;
     for (const char* known : kSvpTags) {
         if (std::strcmp(known, tag) == 0) {
-            m_tag = tag;
+            m_tag = known;
             m_flip = flip;
             return true;
         }

@@ -17,7 +17,7 @@ public:
     using CodeMap = std::map<unsigned char, unsigned char>;
 
     explicit XFPFrameComponentModel(const char* name);
-    XFPFrameComponentModel(const XFPFrameComponentModel& other) = default;
+    XFPFrameComponentModel(const XFPFrameComponentModel& other);
     XFPFrameComponentModel& operator=(const XFPFrameComponentModel&) = delete;
     virtual ~XFPFrameComponentModel();
 
@@ -64,7 +64,7 @@ public:
     // One of the seventeen fuse-data field names (exact case); false, with
     // nothing changed, for any other text.
     bool SetSVFPlusTag(const char* tag, bool flip);
-    const char* GetSVFPlusTag() const { return m_tag.empty() ? nullptr : m_tag.c_str(); }
+    const char* GetSVFPlusTag() const { return m_tag; }
     bool GetSVFPlusFlip() const { return m_flip; }
     void AddCRCFactory(XFPCRCFactory* crc) { m_crc = crc; }
     XFPCRCFactory* GetCRCFactory() const { return m_crc; }
@@ -82,10 +82,13 @@ public:
     int DecompressJuvo2(CodeMap decodeMap, int bits);
 
 private:
-    std::string m_text;
+    // A model may hold hundreds of thousands of components: the text buffer
+    // exists only once a text was asked for, the tag points at its name in
+    // the table of tags.
+    std::unique_ptr<std::string> m_text;
     std::string m_name;
     std::vector<unsigned char> m_data;
-    std::string m_tag;
+    const char* m_tag = nullptr;
     bool m_flip = false;
     XFPCRCFactory* m_crc = nullptr;
 };

@@ -297,10 +297,19 @@ int XFPTemplateVondraConfig::Shrink(XFPBitstreamModel& model)
         codes->SetDataBytes(chosen);
         FirstFrame(work, "Verify ID Frame")->AutoCalculateChecksum8();
     }
+    // The bits are packed as they come, most significant bit first.
     std::vector<unsigned char> bits;
-    auto put = [&bits](unsigned value, int count) {
-        for (int k = count - 1; k >= 0; --k)
-            bits.push_back(static_cast<unsigned char>((value >> k) & 1u));
+    unsigned acc = 0;
+    int used = 0;
+    auto put = [&](unsigned value, int count) {
+        for (int k = count - 1; k >= 0; --k) {
+            acc = (acc << 1) | ((value >> k) & 1u);
+            if (++used == 8) {
+                bits.push_back(static_cast<unsigned char>(acc));
+                acc = 0;
+                used = 0;
+            }
+        }
     };
     for (const auto& f : work.GetFrameModel()) {
         if (!IsHeadFrame(*f))
@@ -319,9 +328,8 @@ int XFPTemplateVondraConfig::Shrink(XFPBitstreamModel& model)
         else
             put(0x300u | b, 10);
     }
-    while (bits.size() % 8 != 0)
-        bits.push_back(0);
-    XFPBitstreamModel::Octalize(bits);
+    if (used != 0)
+        put(0, 8 - used);
     XFPBitstreamModel rebuilt;
     rebuilt.SetComment(model.GetComment());
     rebuilt.SetVerbatimComment(model.GetVerbatimComment());
