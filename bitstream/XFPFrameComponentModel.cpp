@@ -5,6 +5,7 @@
 #include "bitstream/XFPCRCFactory.h"
 #include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPNames.h"
+#include "bitstream/XFPNames.h"
 
 namespace {
 
@@ -416,31 +417,17 @@ void XFPFrameComponentModel::CompressJuvo2(CodeMap codeMap, CodeMap /*decodeMap*
 {
     std::vector<unsigned char> data = m_data;
     FillFront(data);
-    std::vector<unsigned char> out;
-    unsigned acc = 0;
-    int used = 0;
-    auto put = [&](unsigned value, int count) {
-        for (int k = count - 1; k >= 0; --k) {
-            acc = (acc << 1) | ((value >> k) & 1u);
-            if (++used == 8) {
-                out.push_back(static_cast<unsigned char>(acc));
-                acc = 0;
-                used = 0;
-            }
-        }
-    };
+    xfp::BitPacker out;
     for (unsigned char b : data) {
         auto it = codeMap.find(b);
         if (it != codeMap.end())
-            put(0x20u | (it->second & 0xFu), 6);
+            out.Put(0x20u | (it->second & 0xFu), 6);
         else if (b != 0)
-            put(0x300u | b, 10);
+            out.Put(0x300u | b, 10);
         else
-            put(0, 1);
+            out.Put(0, 1);
     }
-    if (used != 0)
-        put(0, 8 - used);
-    m_data = std::move(out);
+    m_data = out.Finish();
 }
 
 int XFPFrameComponentModel::DecompressJuvo2(CodeMap decodeMap, int bits)

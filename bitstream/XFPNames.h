@@ -30,6 +30,35 @@ std::vector<unsigned char> ReversedBytes(const std::vector<unsigned char>& bytes
 // The 32 bits of value in reverse order.
 unsigned long Reverse32(unsigned long value);
 
+// Packs bits into bytes as they come, most significant bit first.
+class BitPacker {
+public:
+    // The low count bits of value, the highest first.
+    void Put(unsigned value, int count)
+    {
+        for (int k = count - 1; k >= 0; --k) {
+            m_acc = (m_acc << 1) | ((value >> k) & 1u);
+            if (++m_used == 8) {
+                m_bytes.push_back(static_cast<unsigned char>(m_acc));
+                m_acc = 0;
+                m_used = 0;
+            }
+        }
+    }
+    // The bytes, the last one filled with fill bits.
+    std::vector<unsigned char> Finish(bool fill = false)
+    {
+        while (m_used != 0)
+            Put(fill ? 1u : 0u, 1);
+        return std::move(m_bytes);
+    }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    unsigned m_acc = 0;
+    int m_used = 0;
+};
+
 // Overwrites memory that held key material, in a way the compiler keeps.
 void Wipe(void* data, std::size_t size);
 

@@ -116,6 +116,13 @@ protected:
                                     std::vector<CEncryptionKeyMode>* keys, int headerOption, const char* headerText);
 
 private:
+    // The merges into one hex file (split or not): their checks, the merge
+    // and the writing; what names the operation in the messages.
+    static int MergeAndWrite(std::vector<DeviceInfo*>& devices, const std::vector<std::string>& inputFiles,
+                             const char* logFile, const char* outputFile, int splitSize, const char* frequency,
+                             const char* outputType, bool flag, bool blankFollowingHeaders,
+                             std::vector<std::string>* names, std::vector<CEncryptionKeyMode>* keys, int headerOption,
+                             const char* headerText, const char* what);
     // The three builders differ in the operation only.
     static int BuildModel(XFPBitstreamModel& model, DeviceInfo& device, BLog& log, const char* operation,
                           const char* file, const std::vector<unsigned char>* bytes, SvpData* data);

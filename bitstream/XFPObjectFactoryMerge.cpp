@@ -73,6 +73,24 @@ private:
     std::vector<std::string> m_targets;
 };
 
+// The cascade's count of PROM files and their places; 0 or the code after
+// its message.
+int CheckCascadeOutputs(BLog& log, const std::vector<std::string>& outputFiles)
+{
+    const int n = static_cast<int>(outputFiles.size());
+    if (n < 2 || n > 8) {
+        Message(log, xfp::Format("Cascade Error: invalid cascade size of '%d' detected.\n", n));
+        return XFPObjectFactory::kErrCascadeSize;
+    }
+    for (const std::string& out : outputFiles) {
+        if (!xfp::CanWrite(out.c_str())) {
+            Message(log, "Cascade Error: failed to write to location '" + out + "' .\n");
+            return XFPObjectFactory::kErrCascadeOutput;
+        }
+    }
+    return 0;
+}
+
 bool IsRovipFamily(const std::string& type, bool withFerrik)
 {
     return type == "Rovip Template" || type == "Rovip2 Template" || type == "Rovip3 Template"
@@ -247,17 +265,8 @@ int XFPObjectFactory::CascadeBitstream(DeviceInfo& device, const char* inputFile
     BLog log;
     if (!xfp::OpenLog(log, logFile))
         return kErrLog;
-    const int n = static_cast<int>(outputFiles.size());
-    if (n < 2 || n > 8) {
-        Message(log, xfp::Format("Cascade Error: invalid cascade size of '%d' detected.\n", n));
-        return kErrCascadeSize;
-    }
-    for (const std::string& out : outputFiles) {
-        if (!xfp::CanWrite(out.c_str())) {
-            Message(log, "Cascade Error: failed to write to location '" + out + "' .\n");
-            return kErrCascadeOutput;
-        }
-    }
+    if (const int checked = CheckCascadeOutputs(log, outputFiles); checked < 0)
+        return checked;
     XFPBitstreamModel model;
     const int rc = CreateConfigBitstreamModel(model, device, log, inputFile);
     if (rc < 0)
@@ -274,17 +283,9 @@ int XFPObjectFactory::CascadeBitstreamHelper(std::vector<XFPBitstreamModel>& mod
     BLog log;
     if (!xfp::OpenLog(log, logFile))
         return kErrLog;
+    if (const int checked = CheckCascadeOutputs(log, outputFiles); checked < 0)
+        return checked;
     const int n = static_cast<int>(outputFiles.size());
-    if (n < 2 || n > 8) {
-        Message(log, xfp::Format("Cascade Error: invalid cascade size of '%d' detected.\n", n));
-        return kErrCascadeSize;
-    }
-    for (const std::string& out : outputFiles) {
-        if (!xfp::CanWrite(out.c_str())) {
-            Message(log, "Cascade Error: failed to write to location '" + out + "' .\n");
-            return kErrCascadeOutput;
-        }
-    }
     if (models.empty() || !HexWriter(log, outputType, "Cascade Error: "))
         return kErrCascadeWrite;
     const int rc = models.front().SetSPIFlashSize(n, true);
@@ -504,32 +505,42 @@ std::vector<char> MergedBytes(const std::vector<XFPBitstreamModel>& models)
 
 } // namespace
 
-int XFPObjectFactory::MergeBitstream(std::vector<DeviceInfo*>& devices, const std::vector<std::string>& inputFiles,
-                                     const char* logFile, const char* outputFile, const char* frequency,
-                                     const char* outputType, bool flag, bool blankFollowingHeaders,
-                                     std::vector<CEncryptionKeyMode>* keys, const char* headerText)
+int XFPObjectFactory::MergeAndWrite(std::vector<DeviceInfo*>& devices, const std::vector<std::string>& inputFiles,
+                                    const char* logFile, const char* outputFile, int splitSize, const char* frequency,
+                                    const char* outputType, bool flag, bool blankFollowingHeaders,
+                                    std::vector<std::string>* names, std::vector<CEncryptionKeyMode>* keys,
+                                    int headerOption, const char* headerText, const char* what)
 {
     BLog log;
     if (!xfp::OpenLog(log, logFile))
         return kErrLog;
     if (inputFiles.size() < 2) {
-        Message(log, xfp::Format("Merge Error: invalid merge size of '%d' detected.\n", static_cast<int>(inputFiles.size())));
+        Message(log, xfp::Format("%s Error: invalid merge size of '%d' detected.\n", what, static_cast<int>(inputFiles.size())));
         return kErrMergeSize;
     }
     if (!xfp::CanWrite(outputFile)) {
-        Message(log, std::string("Merge Error: failed to write to location '") + (outputFile ? outputFile : "") + "' .\n");
+        Message(log, std::string(what) + " Error: failed to write to location '" + (outputFile ? outputFile : "") + "' .\n");
         return kErrMergeOutput;
     }
-    std::unique_ptr<XFPGenerateFile> writer = HexWriter(log, outputType, "Merge Error: ");
+    std::unique_ptr<XFPGenerateFile> writer = HexWriter(log, outputType, (std::string(what) + " Error: ").c_str());
     if (!writer)
         return kErrSplitFormat;
     std::vector<XFPBitstreamModel> models;
-    const int rc = MergeBitstreamHelper(devices, inputFiles, logFile, models, frequency, blankFollowingHeaders, keys, 1,
-                                        headerText);
+    const int rc = MergeBitstreamHelper(devices, inputFiles, logFile, models, frequency, blankFollowingHeaders, keys,
+                                        headerOption, headerText);
     if (rc < 0)
         return rc;
     std::vector<char> bytes = MergedBytes(models);
-    return writer->Generate(outputFile, bytes, flag, log, 0, nullptr, nullptr);
+    return writer->Generate(outputFile, bytes, flag, log, splitSize, names, nullptr);
+}
+
+int XFPObjectFactory::MergeBitstream(std::vector<DeviceInfo*>& devices, const std::vector<std::string>& inputFiles,
+                                     const char* logFile, const char* outputFile, const char* frequency,
+                                     const char* outputType, bool flag, bool blankFollowingHeaders,
+                                     std::vector<CEncryptionKeyMode>* keys, const char* headerText)
+{
+    return MergeAndWrite(devices, inputFiles, logFile, outputFile, 0, frequency, outputType, flag, blankFollowingHeaders,
+                         nullptr, keys, 1, headerText, "Merge");
 }
 
 int XFPObjectFactory::MergeBitstreamWithHeaderOption(std::vector<DeviceInfo*>& devices,
@@ -538,27 +549,8 @@ int XFPObjectFactory::MergeBitstreamWithHeaderOption(std::vector<DeviceInfo*>& d
                                                      const char* outputType, bool flag, bool blankFollowingHeaders,
                                                      std::vector<CEncryptionKeyMode>* keys, int headerOption)
 {
-    BLog log;
-    if (!xfp::OpenLog(log, logFile))
-        return kErrLog;
-    if (inputFiles.size() < 2) {
-        Message(log, xfp::Format("Merge Error: invalid merge size of '%d' detected.\n", static_cast<int>(inputFiles.size())));
-        return kErrMergeSize;
-    }
-    if (!xfp::CanWrite(outputFile)) {
-        Message(log, std::string("Merge Error: failed to write to location '") + (outputFile ? outputFile : "") + "' .\n");
-        return kErrMergeOutput;
-    }
-    std::unique_ptr<XFPGenerateFile> writer = HexWriter(log, outputType, "Merge Error: ");
-    if (!writer)
-        return kErrSplitFormat;
-    std::vector<XFPBitstreamModel> models;
-    const int rc = MergeBitstreamHelper(devices, inputFiles, logFile, models, frequency, blankFollowingHeaders, keys,
-                                        headerOption, nullptr);
-    if (rc < 0)
-        return rc;
-    std::vector<char> bytes = MergedBytes(models);
-    return writer->Generate(outputFile, bytes, flag, log, 0, nullptr, nullptr);
+    return MergeAndWrite(devices, inputFiles, logFile, outputFile, 0, frequency, outputType, flag, blankFollowingHeaders,
+                         nullptr, keys, headerOption, nullptr, "Merge");
 }
 
 int XFPObjectFactory::MergeCascadeBitstream(std::vector<DeviceInfo*>& devices, const std::vector<std::string>& inputFiles,
@@ -593,27 +585,6 @@ int XFPObjectFactory::MergeSplitBitstream(std::vector<DeviceInfo*>& devices, con
                                           bool blankFollowingHeaders, std::vector<std::string>* names,
                                           std::vector<CEncryptionKeyMode>* keys, const char* headerText)
 {
-    BLog log;
-    if (!xfp::OpenLog(log, logFile))
-        return kErrLog;
-    if (inputFiles.size() < 2) {
-        Message(log, xfp::Format("Merge-Split Error: invalid merge size of '%d' detected.\n",
-                                 static_cast<int>(inputFiles.size())));
-        return kErrMergeSize;
-    }
-    if (!xfp::CanWrite(outputFile)) {
-        Message(log, std::string("Merge-Split Error: failed to write to location '") + (outputFile ? outputFile : "")
-                         + "' .\n");
-        return kErrMergeOutput;
-    }
-    std::unique_ptr<XFPGenerateFile> writer = HexWriter(log, outputType, "Merge-Split Error: ");
-    if (!writer)
-        return kErrSplitFormat;
-    std::vector<XFPBitstreamModel> models;
-    const int rc = MergeBitstreamHelper(devices, inputFiles, logFile, models, frequency, blankFollowingHeaders, keys, 1,
-                                        headerText);
-    if (rc < 0)
-        return rc;
-    std::vector<char> bytes = MergedBytes(models);
-    return writer->Generate(outputFile, bytes, flag, log, splitSize, names, nullptr);
+    return MergeAndWrite(devices, inputFiles, logFile, outputFile, splitSize, frequency, outputType, flag,
+                         blankFollowingHeaders, names, keys, 1, headerText, "Merge-Split");
 }

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/templates/XFPByteReader.h"
 #include "bitstream/XFPTypes.h"
 
 class BLog;
@@ -63,6 +65,12 @@ public:
 
 protected:
     void Log(const std::string& text) const;
+    // The builds of the fixed layouts: frames read from a file (its
+    // transmission CRC checked first when kind is not 0; its header given to
+    // the model, as 0xFF bytes with blankHeader) or from bytes.
+    template <class Frames>
+    int BuildFromFile(XFPBitstreamModel& model, const char* fileName, unsigned char kind, bool blankHeader, Frames frames);
+    template <class Frames> int BuildFromBytes(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes, Frames frames);
     // Logs the sizes and the ratio of a compression (or expansion) and
     // returns the ratio in percent; 0 when there was nothing before.
     float LogSizes(bool compression, float before, float after) const;
@@ -76,6 +84,32 @@ protected:
     bool m_preambleFound = false;
     std::string m_templateType;
 };
+
+template <class Frames>
+int XFPTemplate::BuildFromFile(XFPBitstreamModel& model, const char* fileName, unsigned char kind, bool blankHeader,
+                               Frames frames)
+{
+    if (kind != 0 && VerifyTransmissionCRC(fileName, kind) < 0)
+        return -1;
+    XFPBitstreamFile file;
+    if (!xfp::OpenBuildFile(file, fileName, *m_log, model, m_device, blankHeader))
+        return -1;
+    m_source = &file;
+    const int rc = frames(model);
+    m_source = nullptr;
+    return rc;
+}
+
+template <class Frames>
+int XFPTemplate::BuildFromBytes(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes, Frames frames)
+{
+    XFPBitstreamVector source(bytes);
+    m_source = &source;
+    model.SetDevice(m_device);
+    const int rc = frames(model);
+    m_source = nullptr;
+    return rc;
+}
 
 // Texts of a byte that differs from what a frame allows.
 void FormatByteMismatch(std::string& text, const char* frame, const char* component, unsigned char expected,

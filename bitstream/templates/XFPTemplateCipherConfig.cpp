@@ -78,12 +78,7 @@ bool XFPTemplateCipherConfig::CreateEncryptedPreamble(unsigned char b, XFPBitstr
         return false;
     }
     m_encryptedPreambleSeen = true;
-    XFPFrameModel* header = model.GetFrame("Header Frame");
-    if (header == nullptr)
-        header = model.CreateFrame("Header Frame");
-    XFPFrameComponentModel* preamble = header->CreateComponent("Encrypted Preamble");
-    preamble->AddData(b);
-    return ReadBytes(*preamble, 1);
+    return ReadHeaderPair(model, "Encrypted Preamble", b);
 }
 
 bool XFPTemplateCipherConfig::CreateAlignmentPreamble(unsigned char b, XFPBitstreamModel& model)
@@ -175,17 +170,8 @@ bool XFPTemplateCipherConfig::CreateStoreCRC32UnmaskedFrameFromSVFPlus(XFPBitstr
 int XFPTemplateCipherConfig::BuildModel(XFPBitstreamModel& model, SvpData& data)
 {
     BeginFuseDataBuild(model, data);
-    using T = XFPTemplateFrameBase;
-    const std::vector<BuildStep> steps = {
-        &T::CreateHeaderFrameFromSVFPlus, &T::CreateVerifyIDFrameFromSVFPlus,
-        &T::CreateControlRegister0FrameFromSVFPlus, &T::CreateResetAddressFrameFromSVFPlus,
-        &T::CreateWriteIncrementFrameFromSVFPlus, &T::CreateFuseDataFrameFromSVFPlus,
-        &T::CreateEndFuseDataFrameFromSVFPlus, &T::CreateUsercodeFrameFromSVFPlus,
-        static_cast<BuildStep>(&XFPTemplateCipherConfig::CreateStoreCRC32UnmaskedFrameFromSVFPlus),
-        &T::CreateProgramSecurityFrameFromSVFPlus, &T::CreateProgramDoneFrameFromSVFPlus,
-        &T::CreateEndFrameFromSVFPlus,
-    };
-    if (!RunSteps(model, steps))
+    if (!RunSteps(model, StandardBuildSteps(
+                             static_cast<BuildStep>(&XFPTemplateCipherConfig::CreateStoreCRC32UnmaskedFrameFromSVFPlus))))
         return -1;
     return FinishFuseDataBuild(model, true);
 }
@@ -209,6 +195,22 @@ XFPTemplateCipherConfig::ModeLayout XFPTemplateCipherConfig::GetModeLayout(eConf
 int XFPTemplateCipherConfig::KeyMixSteps(const XFPBitstreamModel&) const
 {
     return xfp::KeyHandlerConstantsInUse().strongSteps;
+}
+
+bool XFPTemplateCipherConfig::EnableProgramDoneCRC(XFPBitstreamModel& model, XFPFrameModel** done)
+{
+    XFPFrameModel* frame = model.GetFrame("Program Done Frame");
+    if (frame == nullptr) {
+        Log("Bitstream is missing Program Done frame.\n");
+        return false;
+    }
+    if (XFPFrameComponentModel* c = frame->GetComponent("Command", false))
+        c->SetBit(0, false);
+    if (XFPFrameComponentModel* info = frame->GetComponent("CommandInfo", false))
+        info->SetBit(0, true);
+    if (done != nullptr)
+        *done = frame;
+    return true;
 }
 
 bool XFPTemplateCipherConfig::RelocateFailed(const char* frame, const char* before) const
@@ -279,15 +281,9 @@ int XFPTemplateCipherConfig::PrepareSlaveParallel(XFPBitstreamModel& model)
             lastNoop->GetComponent("Command", true)->AddData(0xFF);
     }
     if (IsCalculateCRC(model)) {
-        XFPFrameModel* done = model.GetFrame("Program Done Frame");
-        if (done == nullptr) {
-            Log("Bitstream is missing Program Done frame.\n");
+        XFPFrameModel* done = nullptr;
+        if (!EnableProgramDoneCRC(model, &done))
             return -1;
-        }
-        if (XFPFrameComponentModel* c = done->GetComponent("Command", false))
-            c->SetBit(0, false);
-        if (XFPFrameComponentModel* info = done->GetComponent("CommandInfo", false))
-            info->SetBit(0, true);
         XFPFrameComponentModel* crc = done->CreateComponent("CRC");
         while ((model.GetSize() - static_cast<int>(model.GetVerbatimComment().size())) % 16 != 0)
             crc->AddData(0xFF);

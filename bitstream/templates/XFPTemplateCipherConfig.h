@@ -84,6 +84,10 @@ protected:
     // Makes the model ready to serialise for SLAVE_PARALLEL loading.
     int PrepareSlaveParallel(XFPBitstreamModel& model);
     bool RelocateFailed(const char* frame, const char* before) const;
+    // The "Program Done Frame" again with its CRC: bit 0 of its command
+    // cleared, bit 0 of its command information set; false after the message
+    // when the model has none.
+    bool EnableProgramDoneCRC(XFPBitstreamModel& model, XFPFrameModel** done = nullptr);
 
     bool m_encryptedPreambleSeen = false;
     bool m_alignmentPreambleSeen = false;

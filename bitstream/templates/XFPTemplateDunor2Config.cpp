@@ -43,6 +43,16 @@ void AddReversedRow(SVFDataField& field, int width, const std::vector<unsigned c
         xfp::WriteRow(*row, xfp::ReversedBytes(bytes));
 }
 
+// Empties "FuseArray_TDI" of the data for the rows the cipher writes; the
+// rows are read from the copy taken before.
+SVFDataField* NewFuseField(SvpData& data)
+{
+    data.DeleteDataField("FuseArray_TDI");
+    SVFDataField* field = data.AddDataField();
+    field->SetFieldName("FuseArray_TDI");
+    return field;
+}
+
 } // namespace
 
 XFPTemplateDunor2Config::XFPTemplateDunor2Config(BLog& log, DeviceInfo& device) : XFPTemplateFrameBase(log, device)
@@ -53,17 +63,7 @@ XFPTemplateDunor2Config::XFPTemplateDunor2Config(BLog& log, DeviceInfo& device) 
 int XFPTemplateDunor2Config::BuildModel(XFPBitstreamModel& model, SvpData& data)
 {
     BeginFuseDataBuild(model, data);
-    using T = XFPTemplateFrameBase;
-    const std::vector<BuildStep> steps = {
-        &T::CreateHeaderFrameFromSVFPlus, &T::CreateVerifyIDFrameFromSVFPlus,
-        &T::CreateControlRegister0FrameFromSVFPlus, &T::CreateResetAddressFrameFromSVFPlus,
-        &T::CreateWriteIncrementFrameFromSVFPlus, &T::CreateFuseDataFrameFromSVFPlus,
-        &T::CreateEndFuseDataFrameFromSVFPlus, &T::CreateUsercodeFrameFromSVFPlus,
-        static_cast<BuildStep>(&XFPTemplateDunor2Config::CreateSEDFrameFromSVFPlus),
-        &T::CreateProgramSecurityFrameFromSVFPlus, &T::CreateProgramDoneFrameFromSVFPlus,
-        &T::CreateEndFrameFromSVFPlus,
-    };
-    if (!RunSteps(model, steps))
+    if (!RunSteps(model, StandardBuildSteps(static_cast<BuildStep>(&XFPTemplateDunor2Config::CreateSEDFrameFromSVFPlus))))
         return -1;
     RightAlignFuseData(model, false);
     return 0;
@@ -113,9 +113,7 @@ int XFPTemplateDunor2Config::Encrypt(SvpData* data, std::vector<unsigned char> k
     }
     const SvpData copy(data);
     const SVFDataField* source = copy.GetDataField("FuseArray_TDI");
-    data->DeleteDataField("FuseArray_TDI");
-    SVFDataField* field = data->AddDataField();
-    field->SetFieldName("FuseArray_TDI");
+    SVFDataField* field = NewFuseField(*data);
     std::vector<unsigned char> plainAll;
     XFPCRCFactory frameCrc;
     XFPCRCFactory dataCrc;
@@ -152,9 +150,7 @@ int XFPTemplateDunor2Config::Decrypt(SvpData* data, std::vector<unsigned char> k
     }
     const SvpData copy(data);
     const SVFDataField* source = copy.GetDataField("FuseArray_TDI");
-    data->DeleteDataField("FuseArray_TDI");
-    SVFDataField* field = data->AddDataField();
-    field->SetFieldName("FuseArray_TDI");
+    SVFDataField* field = NewFuseField(*data);
     std::vector<unsigned char> cipherAll;
     XFPCRCFactory crc;
     CAES aes;

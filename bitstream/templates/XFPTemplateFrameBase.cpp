@@ -76,30 +76,12 @@ int XFPTemplateFrameBase::ParseBytes(XFPBitstreamModel& model)
 
 int XFPTemplateFrameBase::BuildModel(XFPBitstreamModel& model, const char* fileName)
 {
-    if (VerifyTransmissionCRC(fileName, 0xFF) < 0)
-        return -1;
-    XFPBitstreamFile file;
-    if (file.OpenFile(fileName) < 0) {
-        Log(std::string("Failed to read file ") + (fileName != nullptr ? fileName : "") + "\n");
-        return -1;
-    }
-    xfp::ScopedByteSource attach(*this, file);
-    std::string text;
-    std::vector<unsigned char> bytes;
-    file.GetComment(text, &bytes);
-    model.SetComment(text.c_str());
-    model.SetVerbatimComment(bytes);
-    model.SetDevice(m_device);
-    file.SetToBeginningOfData();
-    return ParseBytes(model);
+    return BuildFromFile(model, fileName, 0xFF, false, [this](XFPBitstreamModel& m) { return ParseBytes(m); });
 }
 
 int XFPTemplateFrameBase::BuildModel(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes)
 {
-    XFPBitstreamVector source(bytes);
-    xfp::ScopedByteSource attach(*this, source);
-    model.SetDevice(m_device);
-    return ParseBytes(model);
+    return BuildFromBytes(model, bytes, [this](XFPBitstreamModel& m) { return ParseBytes(m); });
 }
 
 bool XFPTemplateFrameBase::RunSteps(XFPBitstreamModel& model, const std::vector<BuildStep>& steps)
@@ -125,21 +107,41 @@ void XFPTemplateFrameBase::BeginFuseDataBuild(XFPBitstreamModel& model, SvpData&
     model.SetDevice(m_device);
 }
 
-int XFPTemplateFrameBase::BuildModel(XFPBitstreamModel& model, SvpData& data)
+std::vector<XFPTemplateFrameBase::BuildStep> XFPTemplateFrameBase::StandardBuildSteps(BuildStep sedStep) const
 {
-    BeginFuseDataBuild(model, data);
     using T = XFPTemplateFrameBase;
-    const std::vector<BuildStep> steps = {
+    return {
         &T::CreateHeaderFrameFromSVFPlus,     &T::CreateVerifyIDFrameFromSVFPlus,
         &T::CreateControlRegister0FrameFromSVFPlus, &T::CreateResetAddressFrameFromSVFPlus,
         &T::CreateWriteIncrementFrameFromSVFPlus,   &T::CreateFuseDataFrameFromSVFPlus,
         &T::CreateEndFuseDataFrameFromSVFPlus,      &T::CreateUsercodeFrameFromSVFPlus,
-        &T::CreateSEDCRCFrameFromSVFPlus,           &T::CreateProgramSecurityFrameFromSVFPlus,
+        sedStep,                                    &T::CreateProgramSecurityFrameFromSVFPlus,
         &T::CreateProgramDoneFrameFromSVFPlus,      &T::CreateEndFrameFromSVFPlus,
     };
-    if (!RunSteps(model, steps))
+}
+
+int XFPTemplateFrameBase::BuildModel(XFPBitstreamModel& model, SvpData& data)
+{
+    BeginFuseDataBuild(model, data);
+    if (!RunSteps(model, StandardBuildSteps(&XFPTemplateFrameBase::CreateSEDCRCFrameFromSVFPlus)))
         return -1;
     return FinishFuseDataBuild(model, false);
+}
+
+int XFPTemplateFrameBase::FinishCompression(XFPBitstreamModel& model, xfp::FrameSnapshot& snapshot, bool compress,
+                                            float before, bool recalcCRC)
+{
+    if (recalcCRC && AutoCalculateCRC(model) < 0) {
+        snapshot.Restore();
+        return -1;
+    }
+    const float ratio = LogSizes(compress, before, static_cast<float>(model.GetSize()) * 8.0f);
+    if (compress && !(ratio > 0)) {
+        Log("Compression Ratio is negative.  File will not be generated.\n");
+        snapshot.Restore();
+        return -11;
+    }
+    return 0;
 }
 
 int XFPTemplateFrameBase::AutoCalculateCRC(XFPBitstreamModel& model)
@@ -536,6 +538,19 @@ bool XFPTemplateFrameBase::CreateReadIncrement(unsigned char command, XFPBitstre
     return true;
 }
 
+bool XFPTemplateFrameBase::ReadHeaderPair(XFPBitstreamModel& model, const char* component, unsigned char first,
+                                          XFPFrameModel** header)
+{
+    XFPFrameModel* frame = model.GetFrame("Header Frame");
+    if (frame == nullptr)
+        frame = model.CreateFrame("Header Frame");
+    if (header != nullptr)
+        *header = frame;
+    XFPFrameComponentModel* c = frame->CreateComponent(component);
+    c->AddData(first);
+    return ReadBytes(*c, 1);
+}
+
 bool XFPTemplateFrameBase::CreatePreamble(unsigned char command, XFPBitstreamModel& model)
 {
     if (m_preambleFound) {
@@ -543,14 +558,10 @@ bool XFPTemplateFrameBase::CreatePreamble(unsigned char command, XFPBitstreamMod
         return false;
     }
     m_preambleFound = true;
-    XFPFrameModel* header = model.GetFrame("Header Frame");
-    if (header == nullptr)
-        header = model.CreateFrame("Header Frame");
-    XFPFrameComponentModel* preamble = header->CreateComponent("Preamble");
-    preamble->AddData(command);
-    if (!ReadBytes(*preamble, 1))
+    XFPFrameModel* header = nullptr;
+    if (!ReadHeaderPair(model, "Preamble", command, &header))
         return false;
-    return !IsJuvo2() || ReadFixedBytes(*header, *preamble, 2, 0xFF);
+    return !IsJuvo2() || ReadFixedBytes(*header, *header->GetReverseComponent("Preamble"), 2, 0xFF);
 }
 
 bool XFPTemplateFrameBase::CreateDummy(unsigned char b, XFPBitstreamModel& model)
@@ -571,11 +582,16 @@ bool XFPTemplateFrameBase::CreateNOOP(unsigned char command, XFPBitstreamModel& 
         return CreateVerifyID(command, model);
     if (!m_securitySeen)
         return CreateProgramSecurity(command, model);
+    AddNoopByte(command, model);
+    return true;
+}
+
+void XFPTemplateFrameBase::AddNoopByte(unsigned char command, XFPBitstreamModel& model)
+{
     XFPFrameModel* last = model.GetFrame(model.GetFrameCount() - 1);
     if (last == nullptr || !xfp::EqualsNoCase(last->FrameName(), "NOOP Frame"))
         last = model.CreateFrame("NOOP Frame");
     last->GetComponent("Command", true)->AddData(command);
-    return true;
 }
 
 // ------------------------------------------------------- fuse-data build

@@ -131,6 +131,32 @@ protected:
     static void FillReversed(XFPFrameComponentModel& component, const BByteBuffer& row);
     // The start of every build from fuse data.
     void BeginFuseDataBuild(XFPBitstreamModel& model, SvpData& data);
+    // The twelve steps of the standard fuse-data build, with the step in
+    // the place of the SED CRC frame.
+    std::vector<BuildStep> StandardBuildSteps(BuildStep sedStep) const;
+    // The byte joins the last frame when it is a "NOOP Frame", else a new one.
+    static void AddNoopByte(unsigned char command, XFPBitstreamModel& model);
+    // A new component of the (last) "Header Frame", created when missing,
+    // holding the byte and the next byte of the bitstream.
+    bool ReadHeaderPair(XFPBitstreamModel& model, const char* component, unsigned char first,
+                        XFPFrameModel** header = nullptr);
+    // Runs the codec over the "Data" of every fuse-data frame; false when it
+    // refuses one.
+    template <class Codec> bool ForEachDataRow(XFPBitstreamModel& model, Codec codec)
+    {
+        for (int i = 0; i < model.GetFuseDataFrameCount(); ++i) {
+            XFPFrameModel* frame = model.GetFuseDataFrame(i);
+            XFPFrameComponentModel* data = frame != nullptr ? frame->GetComponent("Data", false) : nullptr;
+            if (data != nullptr && !codec(*data))
+                return false;
+        }
+        return true;
+    }
+    // The end of a compression or expansion: the CRCs when asked, the size
+    // report, and -11 for a compression without gain. A failure puts the
+    // frames of the snapshot back.
+    int FinishCompression(XFPBitstreamModel& model, xfp::FrameSnapshot& snapshot, bool compress, float before,
+                          bool recalcCRC);
     // Runs the steps in order; false at the first that fails.
     bool RunSteps(XFPBitstreamModel& model, const std::vector<BuildStep>& steps);
     // Right alignment and CRC recalculation at the end of a fuse-data build.

@@ -73,10 +73,7 @@ bool XFPTemplateJuvo2Config::CreateNOOP(unsigned char command, XFPBitstreamModel
         return CreateProgramSecurity(command, model);
     if (!m_sedSeen)
         return CreateSEDCRC(command, model);
-    XFPFrameModel* last = model.GetFrame(model.GetFrameCount() - 1);
-    if (last == nullptr || !xfp::EqualsNoCase(last->FrameName(), "NOOP Frame"))
-        last = model.CreateFrame("NOOP Frame");
-    last->GetComponent("Command", true)->AddData(command);
+    AddNoopByte(command, model);
     return true;
 }
 
@@ -485,14 +482,11 @@ int XFPTemplateJuvo2Config::Compress(eCompress request, XFPBitstreamModel& model
     const float before = static_cast<float>(model.GetSize()) * 8.0f;
     if (compress) {
         int histogram[256] = {};
-        for (int i = 0; i < model.GetFuseDataFrameCount(); ++i) {
-            const XFPFrameModel* f = model.GetFuseDataFrame(i);
-            const XFPFrameComponentModel* data = f != nullptr ? f->GetComponent("Data") : nullptr;
-            if (data != nullptr) {
-                for (unsigned char b : data->GetData())
-                    ++histogram[b];
-            }
-        }
+        ForEachDataRow(model, [&histogram](XFPFrameComponentModel& data) {
+            for (unsigned char b : data.GetData())
+                ++histogram[b];
+            return true;
+        });
         BuildCodeMap(histogram);
         if (!CreateStoreCompress(eCompressOn, model, recalcCRC)) {
             Log("Failed to write store Compress frame.\n");
@@ -511,31 +505,18 @@ int XFPTemplateJuvo2Config::Compress(eCompress request, XFPBitstreamModel& model
         delete frame;
     }
     const int bits = m_device->GetBitstreamColWidth();
-    for (int i = 0; i < model.GetFuseDataFrameCount(); ++i) {
-        XFPFrameModel* f = model.GetFuseDataFrame(i);
-        XFPFrameComponentModel* data = f != nullptr ? f->GetComponent("Data", false) : nullptr;
-        if (data == nullptr)
-            continue;
-        if (compress) {
-            data->CompressJuvo2(m_codeMap, m_decodeMap);
-        } else {
-            const int rc = data->DecompressJuvo2(m_decodeMap, bits);
-            if (rc < 0) {
-                Log("Invalid compressed Data.\n");
-                snapshot.Restore();
-                return rc;
-            }
-        }
-    }
-    if (recalcCRC && AutoCalculateCRC(model) < 0) {
+    int rc = 0;
+    ForEachDataRow(model, [&](XFPFrameComponentModel& data) {
+        if (compress)
+            data.CompressJuvo2(m_codeMap, m_decodeMap);
+        else
+            rc = data.DecompressJuvo2(m_decodeMap, bits);
+        return rc == 0;
+    });
+    if (rc < 0) {
+        Log("Invalid compressed Data.\n");
         snapshot.Restore();
-        return -1;
+        return rc;
     }
-    const float ratio = LogSizes(compress, before, static_cast<float>(model.GetSize()) * 8.0f);
-    if (compress && !(ratio > 0)) {
-        Log("Compression Ratio is negative.  File will not be generated.\n");
-        snapshot.Restore();
-        return -11;
-    }
-    return 0;
+    return FinishCompression(model, snapshot, compress, before, recalcCRC);
 }

@@ -68,19 +68,12 @@ int XFPTemplateNARVConfig::BuildFrames(XFPBitstreamModel& model)
 
 int XFPTemplateNARVConfig::BuildModel(XFPBitstreamModel& model, const char* fileName)
 {
-    XFPBitstreamFile file;
-    if (!xfp::OpenBuildFile(file, fileName, LogFile(), model, m_device, true))
-        return -1;
-    xfp::ScopedByteSource attach(*this, file);
-    return BuildFrames(model);
+    return BuildFromFile(model, fileName, 0, true, [this](XFPBitstreamModel& m) { return BuildFrames(m); });
 }
 
 int XFPTemplateNARVConfig::BuildModel(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes)
 {
-    XFPBitstreamVector source(bytes);
-    xfp::ScopedByteSource attach(*this, source);
-    model.SetDevice(m_device);
-    return BuildFrames(model);
+    return BuildFromBytes(model, bytes, [this](XFPBitstreamModel& m) { return BuildFrames(m); });
 }
 
 int XFPTemplateNARVConfig::BuildModel(XFPBitstreamModel& model, SvpData& data)
@@ -285,10 +278,7 @@ int XFPTemplateNARV2Config::BuildModel(XFPBitstreamModel& model, const char* fil
 
 int XFPTemplateNARV2Config::BuildModel(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes)
 {
-    XFPBitstreamVector source(bytes);
-    xfp::ScopedByteSource attach(*this, source);
-    model.SetDevice(m_device);
-    return BuildFrames(model);
+    return BuildFromBytes(model, bytes, [this](XFPBitstreamModel& m) { return BuildFrames(m); });
 }
 
 int XFPTemplateNARV2Config::BuildModel(XFPBitstreamModel& model, SvpData& data)
@@ -382,19 +372,12 @@ int XFPTemplateNARVReadBackMask::Finish(XFPBitstreamModel& model, int rc)
 
 int XFPTemplateNARVReadBackMask::BuildModel(XFPBitstreamModel& model, const char* fileName)
 {
-    XFPBitstreamFile file;
-    if (!xfp::OpenBuildFile(file, fileName, LogFile(), model, m_device, true))
-        return -1;
-    xfp::ScopedByteSource attach(*this, file);
-    return Finish(model, CreateFuseDataFrame(model));
+    return BuildFromFile(model, fileName, 0, true, [this](XFPBitstreamModel& m) { return Finish(m, CreateFuseDataFrame(m)); });
 }
 
 int XFPTemplateNARVReadBackMask::BuildModel(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes)
 {
-    XFPBitstreamVector source(bytes);
-    xfp::ScopedByteSource attach(*this, source);
-    model.SetDevice(m_device);
-    return Finish(model, CreateFuseDataFrame(model));
+    return BuildFromBytes(model, bytes, [this](XFPBitstreamModel& m) { return Finish(m, CreateFuseDataFrame(m)); });
 }
 
 int XFPTemplateNARVReadBackMask::BuildModel(XFPBitstreamModel& model, SvpData& data)

@@ -45,21 +45,13 @@ int XFPTemplateReadBackLayout::BuildFrames(XFPBitstreamModel& model)
 
 int XFPTemplateReadBackLayout::BuildModel(XFPBitstreamModel& model, const char* fileName)
 {
-    if (VerifyTransmissionCRC(fileName, m_mask ? 0xFD : 0xFE) < 0)
-        return -1;
-    XFPBitstreamFile file;
-    if (!xfp::OpenBuildFile(file, fileName, LogFile(), model, m_device, false))
-        return -1;
-    xfp::ScopedByteSource attach(*this, file);
-    return BuildFrames(model);
+    return BuildFromFile(model, fileName, m_mask ? 0xFD : 0xFE, false,
+                         [this](XFPBitstreamModel& m) { return BuildFrames(m); });
 }
 
 int XFPTemplateReadBackLayout::BuildModel(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes)
 {
-    XFPBitstreamVector source(bytes);
-    xfp::ScopedByteSource attach(*this, source);
-    model.SetDevice(m_device);
-    return BuildFrames(model);
+    return BuildFromBytes(model, bytes, [this](XFPBitstreamModel& m) { return BuildFrames(m); });
 }
 
 int XFPTemplateReadBackLayout::BuildModel(XFPBitstreamModel& model, SvpData& data)

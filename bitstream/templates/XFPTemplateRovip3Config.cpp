@@ -44,15 +44,9 @@ int XFPTemplateRovip3Config::PrepareCalculatedCRC(XFPBitstreamModel& model)
         if (XFPFrameComponentModel* c = usercode->GetComponent("Command", false))
             c->SetBit(0, false);
     }
-    XFPFrameModel* done = model.GetFrame("Program Done Frame");
-    if (done == nullptr) {
-        Log("Bitstream is missing Program Done frame.\n");
+    XFPFrameModel* done = nullptr;
+    if (!EnableProgramDoneCRC(model, &done))
         return -1;
-    }
-    if (XFPFrameComponentModel* c = done->GetComponent("Command", false))
-        c->SetBit(0, false);
-    if (XFPFrameComponentModel* info = done->GetComponent("CommandInfo", false))
-        info->SetBit(0, true);
     if (done->GetComponent("CRC", false) == nullptr) {
         XFPFrameComponentModel* crc = done->CreateComponent("CRC");
         crc->AddData(0xFF);
@@ -102,10 +96,7 @@ bool XFPTemplateRovip3Config::CreateNOOP(unsigned char command, XFPBitstreamMode
     } else if (!m_securitySeen) {
         return CreateProgramSecurity(command, model);
     }
-    XFPFrameModel* last = model.GetFrame(model.GetFrameCount() - 1);
-    if (last == nullptr || !xfp::EqualsNoCase(last->FrameName(), "NOOP Frame"))
-        last = model.CreateFrame("NOOP Frame");
-    last->GetComponent("Command", true)->AddData(command);
+    AddNoopByte(command, model);
     return true;
 }
 
@@ -404,44 +395,32 @@ int XFPTemplateRovip3Config::Compress(eCompress request, XFPBitstreamModel& mode
     const float before = static_cast<float>(model.GetSize()) * 8.0f;
     if (compress) {
         int counts[256] = {};
-        for (int i = 0; i < model.GetFuseDataFrameCount(); ++i) {
-            const XFPFrameModel* f = model.GetFuseDataFrame(i);
-            const XFPFrameComponentModel* data = f != nullptr ? f->GetComponent("Data") : nullptr;
-            if (data != nullptr) {
-                for (unsigned char b : data->GetData())
-                    ++counts[b];
-            }
-        }
+        ForEachDataRow(model, [&counts](XFPFrameComponentModel& data) {
+            for (unsigned char b : data.GetData())
+                ++counts[b];
+            return true;
+        });
         BuildCodeMap(counts);
     } else if (BuildDeCodeMap(model) < 0) {
         return -1;
     }
     reg->SetBit(m_compressionBit, compress);
     const int bits = m_device->GetBitstreamColWidth();
-    for (int i = 0; i < model.GetFuseDataFrameCount(); ++i) {
-        XFPFrameModel* f = model.GetFuseDataFrame(i);
-        XFPFrameComponentModel* data = f != nullptr ? f->GetComponent("Data", false) : nullptr;
-        if (data == nullptr)
-            continue;
+    const bool coded = ForEachDataRow(model, [&](XFPFrameComponentModel& data) {
         if (compress) {
-            data->CompressRovip3(m_codeMap, m_decodeMap);
-        } else if (data->DecompressRovip3(m_decodeMap, bits) < 0) {
-            Log("Invalid compressed data.\n");
-            snapshot.Restore();
-            return -1;
+            data.CompressRovip3(m_codeMap, m_decodeMap);
+            return true;
         }
-    }
-    if (recalcCRC && AutoCalculateCRC(model) < 0) {
+        return data.DecompressRovip3(m_decodeMap, bits) == 0;
+    });
+    if (!coded) {
+        Log("Invalid compressed data.\n");
         snapshot.Restore();
         return -1;
     }
-    const float after = static_cast<float>(model.GetSize()) * 8.0f;
-    const float ratio = LogSizes(compress, before, after);
-    if (compress && !(ratio > 0)) {
-        Log("Compression Ratio is negative.  File will not be generated.\n");
-        snapshot.Restore();
-        return -11;
-    }
+    const int rc = FinishCompression(model, snapshot, compress, before, recalcCRC);
+    if (rc < 0)
+        return rc;
     if (!CreateStoreCompress(request, model, recalcCRC)) {
         Log("Failed to write store Compress frame.\n");
         snapshot.Restore();

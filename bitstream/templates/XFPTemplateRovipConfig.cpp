@@ -109,31 +109,19 @@ int XFPTemplateRovipConfig::Compress(eCompress request, XFPBitstreamModel& model
     const float before = static_cast<float>(model.GetSize()) * 8.0f;
     reg->SetBit(m_compressionBit, compress);
     const int bits = m_device->GetBitstreamColWidth();
-    for (int i = 0; i < model.GetFuseDataFrameCount(); ++i) {
-        XFPFrameModel* frame = model.GetFuseDataFrame(i);
-        XFPFrameComponentModel* data = frame != nullptr ? frame->GetComponent("Data", false) : nullptr;
-        if (data == nullptr)
-            continue;
+    const bool coded = ForEachDataRow(model, [&](XFPFrameComponentModel& data) {
         if (compress) {
-            data->Compress();
-        } else if (data->Decompress(bits) < 0) {
-            Log("Invalid compressed data.\n");
-            snapshot.Restore();
-            return -1;
+            data.Compress();
+            return true;
         }
-    }
-    if (recalcCRC && AutoCalculateCRC(model) < 0) {
+        return data.Decompress(bits) == 0;
+    });
+    if (!coded) {
+        Log("Invalid compressed data.\n");
         snapshot.Restore();
         return -1;
     }
-    const float after = static_cast<float>(model.GetSize()) * 8.0f;
-    const float ratio = LogSizes(compress, before, after);
-    if (compress && !(ratio > 0)) {
-        Log("Compression Ratio is negative.  File will not be generated.\n");
-        snapshot.Restore();
-        return -11;
-    }
-    return 0;
+    return FinishCompression(model, snapshot, compress, before, recalcCRC);
 }
 
 int XFPTemplateRovipConfig::SetSPIFlashSize(XFPBitstreamModel& model, int size, bool recalcCRC)

@@ -65,21 +65,12 @@ int XFPTemplateRowFormat::BuildFrames(XFPBitstreamModel& model)
 int XFPTemplateRowFormat::BuildModel(XFPBitstreamModel& model, const char* fileName)
 {
     const unsigned char kind = m_kind == Kind::Program ? 0xFF : (m_kind == Kind::Read ? 0xFE : 0xFD);
-    if (VerifyTransmissionCRC(fileName, kind) < 0)
-        return -1;
-    XFPBitstreamFile file;
-    if (!xfp::OpenBuildFile(file, fileName, LogFile(), model, m_device, false))
-        return -1;
-    xfp::ScopedByteSource attach(*this, file);
-    return BuildFrames(model);
+    return BuildFromFile(model, fileName, kind, false, [this](XFPBitstreamModel& m) { return BuildFrames(m); });
 }
 
 int XFPTemplateRowFormat::BuildModel(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes)
 {
-    XFPBitstreamVector source(bytes);
-    xfp::ScopedByteSource attach(*this, source);
-    model.SetDevice(m_device);
-    return BuildFrames(model);
+    return BuildFromBytes(model, bytes, [this](XFPBitstreamModel& m) { return BuildFrames(m); });
 }
 
 int XFPTemplateRowFormat::BuildModel(XFPBitstreamModel& model, SvpData& data)

@@ -297,39 +297,25 @@ int XFPTemplateVondraConfig::Shrink(XFPBitstreamModel& model)
         codes->SetDataBytes(chosen);
         FirstFrame(work, "Verify ID Frame")->AutoCalculateChecksum8();
     }
-    // The bits are packed as they come, most significant bit first.
-    std::vector<unsigned char> bits;
-    unsigned acc = 0;
-    int used = 0;
-    auto put = [&](unsigned value, int count) {
-        for (int k = count - 1; k >= 0; --k) {
-            acc = (acc << 1) | ((value >> k) & 1u);
-            if (++used == 8) {
-                bits.push_back(static_cast<unsigned char>(acc));
-                acc = 0;
-                used = 0;
-            }
-        }
-    };
+    xfp::BitPacker packed;
     for (const auto& f : work.GetFrameModel()) {
         if (!IsHeadFrame(*f))
             continue;
         for (const auto& c : f->GetComponentModel()) {
             for (unsigned char b : c->GetData())
-                put(b, 8);
+                packed.Put(b, 8);
         }
     }
     for (unsigned char b : body) {
         auto it = m_codeTable.find(b);
         if (it != m_codeTable.end())
-            put(it->second & 0x3Fu, 6);
+            packed.Put(it->second & 0x3Fu, 6);
         else if (b == 0x00)
-            put(0, 1);
+            packed.Put(0, 1);
         else
-            put(0x300u | b, 10);
+            packed.Put(0x300u | b, 10);
     }
-    if (used != 0)
-        put(0, 8 - used);
+    const std::vector<unsigned char> bits = packed.Finish();
     XFPBitstreamModel rebuilt;
     rebuilt.SetComment(model.GetComment());
     rebuilt.SetVerbatimComment(model.GetVerbatimComment());

@@ -20,19 +20,12 @@ int XFPTemplateVondraReadBack::Finish(XFPBitstreamModel& model)
 
 int XFPTemplateVondraReadBack::BuildModel(XFPBitstreamModel& model, const char* fileName)
 {
-    XFPBitstreamFile file;
-    if (!xfp::OpenBuildFile(file, fileName, LogFile(), model, m_device, true))
-        return -1;
-    xfp::ScopedByteSource attach(*this, file);
-    return Finish(model);
+    return BuildFromFile(model, fileName, 0, true, [this](XFPBitstreamModel& m) { return Finish(m); });
 }
 
 int XFPTemplateVondraReadBack::BuildModel(XFPBitstreamModel& model, const std::vector<unsigned char>& bytes)
 {
-    XFPBitstreamVector source(bytes);
-    xfp::ScopedByteSource attach(*this, source);
-    model.SetDevice(m_device);
-    return Finish(model);
+    return BuildFromBytes(model, bytes, [this](XFPBitstreamModel& m) { return Finish(m); });
 }
 
 int XFPTemplateVondraReadBack::BuildModel(XFPBitstreamModel& model, SvpData& data)

@@ -132,6 +132,20 @@ std::vector<unsigned char> ModelBytes(const XFPBitstreamModel& model)
     return bytes;
 }
 
+std::vector<unsigned char> Cat(std::initializer_list<std::vector<unsigned char>> parts)
+{
+    std::vector<unsigned char> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<unsigned char> CrcBytes(const std::vector<unsigned char>& bytes)
+{
+    const unsigned short v = BitSerialCrc16(bytes);
+    return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+}
+
 unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes)
 {
     unsigned crc = 0;

@@ -14,21 +14,10 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using modeltest::Device;
+using modeltest::Cat;
+const auto Crc = modeltest::CrcBytes;
+
 using modeltest::TestLog;
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Crc(const Bytes& bytes)
-{
-    const unsigned short v = modeltest::BitSerialCrc16(bytes);
-    return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-}
 
 struct Parsed {
     int rc;

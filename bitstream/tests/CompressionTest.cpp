@@ -18,6 +18,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using Rows = std::vector<Bytes>;
 using modeltest::Device;
+const auto Crc = modeltest::CrcBytes;
+
 using modeltest::FieldRows;
 using modeltest::TestLog;
 
@@ -141,12 +143,6 @@ TEST(Compression, Rovip3ExpansionWithoutCodesIsRefused)
 }
 
 // ------------------------------------------------------------------ Juvo2
-
-Bytes Crc(const Bytes& bytes)
-{
-    const unsigned short v = modeltest::BitSerialCrc16(bytes);
-    return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-}
 
 // A Juvo2 stream: preamble, control register, reset address, a write
 // increment of rows each with its CRC, program done.

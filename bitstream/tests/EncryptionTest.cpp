@@ -120,6 +120,36 @@ TEST(Encryption, EveryModeLaysOutItsBlocksAroundThePlainFrames)
     }
 }
 
+// With the calculate-CRC option the program-done frame keeps a CRC inside
+// the encrypted blocks.
+TEST(Encryption, CalculatedCrcsInsideTheBlocks)
+{
+    struct Case {
+        const char* device;
+        int mode;
+    };
+    for (const Case& c : {Case{"RV2-8", 4}, Case{"RV3-16", 1}}) {
+        SCOPED_TRACE(c.device);
+        const bool rovip3 = std::string(c.device) == "RV3-16";
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        auto data = modeltest::FuseDataFor(Device(c.device), 22);
+        XFPBitstreamModel model;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device(c.device), blog, *data), 0);
+        model.SetCalculateCRC(true);
+        ASSERT_EQ(model.Encrypt(kKey, static_cast<eConfigMode>(c.mode)), 0) << log.Text();
+        CKHandler handler(kKey);
+        const xfp::KeyHandlerConstants& k = xfp::KeyHandlerConstantsInUse();
+        handler.begin(rovip3 ? k.weakSteps : k.strongSteps);
+        Bytes key(handler.getValue(), handler.getValue() + 16);
+        const Bytes plain = Decrypted(modeltest::ModelBytes(model), LayoutOf(rovip3, c.mode), rovip3, key.data());
+        // The program-done command with bit 7 clear and a CRC announced.
+        EXPECT_TRUE(Contains(plain, {0x7A, 0x80, 0x00, 0x00}));
+        for (const Bytes& row : FieldRows(*data, "FuseArray_TDI"))
+            EXPECT_TRUE(Contains(plain, xfp::ReversedBytes(row)));
+    }
+}
+
 TEST(Encryption, RefusalsLeaveTheModel)
 {
     TestLog log;

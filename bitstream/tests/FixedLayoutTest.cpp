@@ -16,16 +16,10 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using modeltest::Device;
+using modeltest::Cat;
+
 using modeltest::FieldRows;
 using modeltest::TestLog;
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 // A frame body followed by its XOR checksum and the 0xFF separator.
 Bytes Checked(const Bytes& body)
