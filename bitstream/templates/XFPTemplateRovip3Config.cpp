@@ -379,18 +379,11 @@ bool XFPTemplateRovip3Config::CreateStoreCompress(eCompress request, XFPBitstrea
 
 int XFPTemplateRovip3Config::Compress(eCompress request, XFPBitstreamModel& model, bool recalcCRC)
 {
-    if (request == eCompressLeave)
-        return 0;
-    XFPFrameComponentModel* reg = xfp::ControlRegister0(model);
-    if (reg == nullptr) {
-        Log("Failed to locate Control Register 0 frame.\n");
-        return -1;
-    }
+    int result = 0;
+    XFPFrameComponentModel* reg = CompressionRegister(request, model, result);
+    if (reg == nullptr)
+        return result;
     const bool compress = request == eCompressOn;
-    if (reg->IsBitSet(m_compressionBit) == compress) {
-        Log(compress ? "Bitstream is already compressed.\n" : "Bitstream is already uncompressed.\n");
-        return 0;
-    }
     xfp::FrameSnapshot snapshot(model);
     const float before = static_cast<float>(model.GetSize()) * 8.0f;
     if (compress) {

@@ -91,20 +91,33 @@ bool XFPTemplateRovipConfig::CreateWriteIncrementFrameFromSVFPlus(XFPBitstreamMo
     return true;
 }
 
-int XFPTemplateRovipConfig::Compress(eCompress request, XFPBitstreamModel& model, bool recalcCRC)
+XFPFrameComponentModel* XFPTemplateRovipConfig::CompressionRegister(eCompress request, XFPBitstreamModel& model,
+                                                                    int& result)
 {
+    result = 0;
     if (request == eCompressLeave)
-        return 0;
+        return nullptr;
     XFPFrameComponentModel* reg = xfp::ControlRegister0(model);
     if (reg == nullptr) {
         Log("Failed to locate Control Register 0 frame.\n");
-        return -1;
+        result = -1;
+        return nullptr;
     }
     const bool compress = request == eCompressOn;
     if (reg->IsBitSet(m_compressionBit) == compress) {
         Log(compress ? "Bitstream is already compressed.\n" : "Bitstream is already uncompressed.\n");
-        return 0;
+        return nullptr;
     }
+    return reg;
+}
+
+int XFPTemplateRovipConfig::Compress(eCompress request, XFPBitstreamModel& model, bool recalcCRC)
+{
+    int result = 0;
+    XFPFrameComponentModel* reg = CompressionRegister(request, model, result);
+    if (reg == nullptr)
+        return result;
+    const bool compress = request == eCompressOn;
     xfp::FrameSnapshot snapshot(model);
     const float before = static_cast<float>(model.GetSize()) * 8.0f;
     reg->SetBit(m_compressionBit, compress);

@@ -28,6 +28,9 @@ protected:
     // The first bit of the clock-divider code and the largest SPI flash size
     // code of the family.
     virtual int DividerBit() const { return 22; }
+    // The register of a compression request that has work to do; null with
+    // the result to return (0 nothing to do, -1 no register) otherwise.
+    XFPFrameComponentModel* CompressionRegister(eCompress request, XFPBitstreamModel& model, int& result);
     virtual int MaxFlashSizeCode() const { return 8; }
 
     bool m_dataCompressed = false;

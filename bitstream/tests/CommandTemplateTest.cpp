@@ -8,6 +8,7 @@
 #include "bitstream/XFPObjectFactory.h"
 #include "bitstream/tests/BitstreamTestSupport.h"
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceRegisterLists.h"
 #include "fusedata/SvpData.h"
 
 namespace {
@@ -223,6 +224,59 @@ TEST(CommandTemplate, LargeRovipDevicesTakeTwoSectionsOfAllTheirRows)
         EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(refused, device, blog, *data), -1);
         EXPECT_TRUE(log.Contains("Rows of data in ISC file does not match the expected value: \n"));
     }
+}
+
+TEST(CommandTemplate, Rovip3BlockRamStoreCompressAndNoopOrder)
+{
+    // An EBR write of 0x0F + 1 bytes with CRCs: data, CRC, stop bytes, then
+    // directly the CRC of the end frame.
+    const Bytes info = {0x4D, 0x80, 0x00, 0x0F};
+    const Bytes data(16, 0x5C);
+    const Bytes stop(4, 0xFF);
+    const Parsed ebr = Parse("RV3-16", Cat({kHead, Bytes(8, 0xFF), Bytes(17, 0xFF), info, data, Crc(Cat({info, data})),
+                                            stop, Crc(stop)}));
+    ASSERT_EQ(ebr.rc, 0) << ebr.log;
+    EXPECT_EQ(ebr.model.GetComponent("EBR Data Frame", "Data", true)->GetData(), data);
+    EXPECT_STREQ(ebr.model.GetComponent("EBR Data Frame", "Data", true)->GetSVFPlusTag(), "EFuseArray_TDI");
+    EXPECT_EQ(ebr.model.GetComponent("End EBR Data Frame", "Terminator", true)->GetByteSize(), 0);
+
+    // After the verify-ID frame: a NOOP Store Compress frame of 17 bytes,
+    // one NOOP byte, then the NOOP security frame.
+    const Parsed noops = Parse("RV3-16", Cat({kHead, Bytes(8, 0xFF), Bytes(17, 0xFF), {0xFF}, Bytes(4, 0xFF)}));
+    ASSERT_EQ(noops.rc, 0) << noops.log;
+    EXPECT_EQ(noops.model.GetFrame("Store Compress Frame")->GetByteSize(), 17);
+    EXPECT_EQ(noops.model.GetFrame("NOOP Frame")->GetByteSize(), 1);
+    EXPECT_NE(noops.model.GetFrame("Program Security Frame"), nullptr);
+
+    // 0x40 before any preamble is a Store Compress command.
+    const Parsed early = Parse("RV3-16", Cat({{0x40, 0x00, 0x00, 0x00}, Bytes(13, 0x21), kHead}));
+    ASSERT_EQ(early.rc, 0) << early.log;
+    EXPECT_EQ(early.model.GetComponent("Store Compress Frame", "Compression Codes", true)->GetData(), Bytes(13, 0x21));
+}
+
+TEST(CommandTemplate, Juvo2FrequencyInTheLastSixBits)
+{
+    const Bytes stream = Cat({{0xFF, 0xBD, 0xB3, 0xFF, 0xFF, 0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    DeviceInfo device(&Device("JV-128"));
+    std::vector<CControlRegZero> list(2);
+    list[0].SetFrequency("2.1 MHz");
+    list[0].SetMasterClockFrequency("000000");
+    list[1].SetFrequency("8.4 MHz");
+    list[1].SetMasterClockFrequency("100101");
+    device.SetlistControlRegZero(list);
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, stream), 0) << log.Text();
+    std::string text;
+    model.GetFrequency(text);
+    EXPECT_EQ(text, "2.1 MHz");
+    ASSERT_EQ(model.SetBitstreamFrequency("8.4 mhz", true), 0) << log.Text();
+    EXPECT_EQ(model.GetComponent("Control Register 0 Frame", "Control Register 0", false)->GetData(),
+              (Bytes{0x00, 0x00, 0x00, 0x25}));
+    model.GetFrequency(text);
+    EXPECT_EQ(text, "8.4 MHz");
+    EXPECT_EQ(model.SetBitstreamFrequency("1 MHz", false), -1);
 }
 
 TEST(CommandTemplate, FerrikFlashCommandsAndRamVariant)
