@@ -152,6 +152,47 @@ TEST(Prom, TheWriterFlagAndModelHeaders)
     EXPECT_EQ(SrecImage(mcs, "-Motorola", log), prom);
 }
 
+// The merge as the factory does it before the cascade.
+struct Factory : XFPObjectFactory {
+    using XFPObjectFactory::MergeBitstreamHelper;
+};
+
+// The models' frames one after the other, the first as the cascade changes it
+// (the number of PROMs in its flash size code): every PROM starts with what
+// comes up to the first Control Register 0 frame, and the bits after it go to
+// the PROMs in turn.
+void ExpectWoven(std::vector<XFPBitstreamModel>& models, const std::vector<std::string>& outs, const TestLog& log)
+{
+    const std::size_t n = outs.size();
+    ASSERT_EQ(models.front().SetSPIFlashSize(static_cast<int>(n), true), 0);
+    std::size_t shared = 0;
+    for (const auto& f : models.front().GetFrameModel()) {
+        shared += static_cast<std::size_t>(f->GetByteSize());
+        if (std::string(f->GetFrameName()) == "Control Register 0 Frame")
+            break;
+    }
+    Bytes bytes;
+    for (const XFPBitstreamModel& model : models) {
+        const Bytes b = modeltest::ModelBytes(model);
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    std::vector<Bytes> proms;
+    for (const std::string& out : outs)
+        proms.push_back(SrecImage(out, "-Intel", log));
+    const std::size_t spread = (bytes.size() - shared) * 8;
+    for (const Bytes& p : proms) {
+        ASSERT_EQ(p.size(), shared + (spread / n + 7) / 8);
+        ASSERT_TRUE(std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shared), p.begin()));
+    }
+    for (std::size_t j = 0; j < spread; ++j) {
+        const std::size_t bitInModel = shared * 8 + j;
+        const bool expected = (bytes[bitInModel / 8] >> (7 - bitInModel % 8)) & 1;
+        const Bytes& p = proms[j % n];
+        const std::size_t at = shared * 8 + j / n;
+        ASSERT_EQ(((p[at / 8] >> (7 - at % 8)) & 1) != 0, expected) << j;
+    }
+}
+
 TEST(Prom, SplitImagesTakeNumberedNames)
 {
     TestLog log;
@@ -185,34 +226,10 @@ TEST(Prom, CascadesSpreadTheBitsOverTheirProms)
             outs.push_back(log.Dir().Path("p" + std::to_string(i) + ".hex"));
         ASSERT_EQ(XFPObjectFactory::CascadeBitstream(device, bit.c_str(), log.Name(), outs, "Intel Hex", true), 0)
             << log.Text();
-        // The model as the cascade changed it: the number of PROMs in its
-        // flash size code.
         BLog blog(log.Name(), "a");
-        XFPBitstreamModel model;
-        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, bit.c_str()), 0);
-        ASSERT_EQ(model.SetSPIFlashSize(n, true), 0);
-        std::size_t shared = 0;
-        for (const auto& f : model.GetFrameModel()) {
-            shared += static_cast<std::size_t>(f->GetByteSize());
-            if (std::string(f->GetFrameName()) == "Control Register 0 Frame")
-                break;
-        }
-        const Bytes bytes = modeltest::ModelBytes(model);
-        std::vector<Bytes> proms;
-        for (const std::string& out : outs)
-            proms.push_back(SrecImage(out, "-Intel", log));
-        for (const Bytes& p : proms)
-            ASSERT_TRUE(std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shared), p.begin()));
-        const std::size_t spread = (bytes.size() - shared) * 8;
-        for (std::size_t j = 0; j < spread; ++j) {
-            const std::size_t bitInModel = shared * 8 + j;
-            const bool expected = (bytes[bitInModel / 8] >> (7 - bitInModel % 8)) & 1;
-            const Bytes& p = proms[j % static_cast<std::size_t>(n)];
-            const std::size_t at = shared * 8 + j / static_cast<std::size_t>(n);
-            ASSERT_EQ(((p[at / 8] >> (7 - at % 8)) & 1) != 0, expected) << j;
-        }
-        for (const Bytes& p : proms)
-            EXPECT_EQ(p.size(), shared + (spread / static_cast<std::size_t>(n) + 7) / 8);
+        std::vector<XFPBitstreamModel> models(1);
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(models[0], device, blog, bit.c_str()), 0);
+        ExpectWoven(models, outs, log);
     }
 }
 
@@ -244,6 +261,102 @@ TEST(Prom, MergedBitstreamsOneAfterTheOther)
     // The second bitstream's header is 0xFF bytes of its length.
     const Bytes second = modeltest::ReadBytes(files[1]);
     EXPECT_EQ(image.size(), 2 * second.size());
+}
+
+// Two bitstreams of one design for the merges below.
+struct MergeInputs {
+    std::vector<std::string> files;
+    std::vector<DeviceInfo*> devices;
+};
+
+MergeInputs TwoBitstreams(DeviceInfo& device, const TestLog& log)
+{
+    MergeInputs in;
+    for (int i = 0; i < 2; ++i) {
+        auto data = modeltest::FuseDataFor(device, 50 + static_cast<unsigned>(i));
+        in.files.push_back(log.Dir().Path("s" + std::to_string(i) + ".bit"));
+        EXPECT_EQ(XFPObjectFactory::GenerateBitstreamFile(device, *data, log.Name(), "Bitstream Binary",
+                                                          in.files.back().c_str(), "1", "Program", false,
+                                                          eCompressLeave, eSecureLeave, eIgnoreIDLeave, nullptr,
+                                                          nullptr),
+                  0);
+        in.devices.push_back(&device);
+    }
+    return in;
+}
+
+// The bytes after the header text and its date line, which differ by the
+// second the image was made.
+Bytes AfterDate(const Bytes& image)
+{
+    const std::string text(image.begin(), image.end());
+    const std::size_t date = text.find("Date: ");
+    const std::size_t end = date == std::string::npos ? date : text.find('\n', date);
+    EXPECT_NE(end, std::string::npos);
+    return end == std::string::npos ? Bytes() : Bytes(image.begin() + static_cast<std::ptrdiff_t>(end + 1), image.end());
+}
+
+TEST(Prom, MergedImagesSplitIntoPartsAndCascades)
+{
+    if (!HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    TestLog log;
+    DeviceInfo& device = Device("RV-1024");
+    MergeInputs in = TwoBitstreams(device, log);
+    const std::string whole = log.Dir().Path("whole.hex");
+    ASSERT_EQ(XFPObjectFactory::MergeBitstream(in.devices, in.files, log.Name(), whole.c_str(), nullptr, "Intel Hex",
+                                               true, false, nullptr, "Merged"),
+              0)
+        << log.Text();
+    const Bytes merged = SrecImage(whole, "-Intel", log);
+
+    // Split in 1 KB parts: the parts one after the other are the whole image.
+    const std::string split = log.Dir().Path("split.hex");
+    std::vector<std::string> names;
+    ASSERT_EQ(XFPObjectFactory::MergeSplitBitstream(in.devices, in.files, log.Name(), split.c_str(), 1, nullptr,
+                                                    "Intel Hex", true, false, &names, nullptr, "Merged"),
+              0)
+        << log.Text();
+    ASSERT_EQ(names.size(), (merged.size() + 1023) / 1024);
+    Bytes joined;
+    for (const std::string& name : names) {
+        const Bytes part = SrecImage(name, "-Intel", log);
+        EXPECT_LE(part.size(), 1024u) << name;
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(AfterDate(joined), AfterDate(merged));
+
+    // Over two PROMs: both merged bitstreams woven over them.
+    const std::vector<std::string> proms = {log.Dir().Path("c0.hex"), log.Dir().Path("c1.hex")};
+    ASSERT_EQ(XFPObjectFactory::MergeCascadeBitstream(in.devices, in.files, log.Name(), proms, nullptr, "Intel Hex",
+                                                      true, nullptr),
+              0)
+        << log.Text();
+    std::vector<XFPBitstreamModel> models;
+    ASSERT_EQ(Factory::MergeBitstreamHelper(in.devices, in.files, log.Name(), models, nullptr, false, nullptr, 1, nullptr),
+              0);
+    ExpectWoven(models, proms, log);
+}
+
+TEST(Prom, MergesOfFewerThanTwoBitstreamsWriteNothing)
+{
+    TestLog log;
+    DeviceInfo& device = Device("RV-1024");
+    MergeInputs in = TwoBitstreams(device, log);
+    in.files.pop_back();
+    in.devices.pop_back();
+    const std::string out = log.Dir().Path("one.hex");
+    std::vector<std::string> names;
+    EXPECT_EQ(XFPObjectFactory::MergeSplitBitstream(in.devices, in.files, log.Name(), out.c_str(), 1, nullptr,
+                                                    "Intel Hex", true, false, &names, nullptr, nullptr),
+              XFPObjectFactory::kErrMergeSize);
+    EXPECT_TRUE(log.Contains("Merge-Split Error: invalid merge size of '1' detected.\n")) << log.Text();
+    const std::vector<std::string> proms = {log.Dir().Path("c0.hex"), log.Dir().Path("c1.hex")};
+    EXPECT_EQ(XFPObjectFactory::MergeCascadeBitstream(in.devices, in.files, log.Name(), proms, nullptr, "Intel Hex",
+                                                      true, nullptr),
+              XFPObjectFactory::kErrMergeSize);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(proms[0]));
 }
 
 } // namespace
