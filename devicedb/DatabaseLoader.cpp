@@ -1,9 +1,12 @@
 #include "devicedb/DatabaseLoader.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "base/FolderTree.h"
 #include "devicedb/XdfCodec.h"
 
 namespace fs = std::filesystem;
@@ -12,22 +15,32 @@ namespace devicedb {
 
 namespace {
 
-// Reads one file and merges it behind what db holds; the file's messages go
-// to errors when it fails.
-int ReadInto(const std::string& programDir, const fs::path& file, std::unique_ptr<DeviceList>& db,
-             std::vector<std::string>& errors)
+using File = DatabaseLoadFailure::File;
+using Step = DatabaseLoadFailure::Step;
+
+// Reads one file and merges it behind what db holds; failure says why when
+// it fails.
+int ReadInto(const std::string& dtdDir, const std::string& path, File role, std::unique_ptr<DeviceList>& db,
+             DatabaseLoadFailure& failure)
 {
     XdfCodec codec;
-    const std::string path = file.string();
-    int rc = codec.InitXDFFile(path.c_str(), programDir.c_str(), "READ");
-    if (rc >= 0)
+    int rc = codec.InitXDFFile(path.c_str(), dtdDir.c_str(), "READ");
+    Step step = Step::kOpen;
+    if (rc >= 0) {
+        step = Step::kRead;
         rc = codec.Read();
-    if (rc >= 0 && !codec.GetDeviceList())
-        rc = XdfCodec::kErrWrongRoot; // cannot happen after a successful read; never merge nothing
+        if (rc >= 0 && !codec.GetDeviceList())
+            rc = XdfCodec::kErrWrongRoot; // cannot happen after a successful read; never merge nothing
+    }
     if (rc < 0) {
+        failure.file = role;
+        failure.step = step;
+        failure.path = path;
         ErrorHandler* h = codec.GetErrorHandler();
-        for (int i = 0; i < h->GetNumberOfErrorOccured(); ++i)
-            errors.push_back(path + ": " + h->GetErrorOccured(i));
+        for (int i = 0; i < h->GetNumberOfErrorOccured(); ++i) {
+            const char* text = h->GetErrorOccured(i);
+            failure.texts.emplace_back(text ? text : "");
+        }
         codec.CloseFile();
         return rc;
     }
@@ -45,42 +58,82 @@ bool IsFile(const fs::path& path)
     return fs::is_regular_file(path, ec);
 }
 
+struct PartialFile {
+    std::string name;
+    std::string path;
+};
+
+// Every "Tarkon_*.xdf" of the tree in merge order.
+std::vector<std::string> PartialFiles(const std::string& databaseDir)
+{
+    std::vector<std::string> folders = bkit::SubfoldersDeepestFirst(databaseDir);
+    folders.push_back(databaseDir);
+    std::vector<PartialFile> found;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (::fnmatch("Tarkon_*.xdf", name.c_str(), FNM_CASEFOLD) == 0 && IsFile(it->path()))
+                found.push_back({name, it->path().string()});
+        }
+    }
+    // Names in descending order; one name's files keep the folder order.
+    std::stable_sort(found.begin(), found.end(), [](const PartialFile& a, const PartialFile& b) {
+        return bkit::CompareNoCase(a.name, b.name) > 0;
+    });
+    std::vector<std::string> paths;
+    paths.reserve(found.size());
+    for (const PartialFile& f : found)
+        paths.push_back(f.path);
+    return paths;
+}
+
 } // namespace
 
-int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
-                       std::vector<std::string>& errors)
+int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure)
 {
     db.reset();
-    const fs::path base = fs::path(programDir) / "DataBase";
-    std::vector<fs::path> files;
+    failure = DatabaseLoadFailure();
+    const fs::path base(databaseDir);
+    std::vector<std::pair<std::string, File>> files;
     if (IsFile(base / "Tarkon_All.xdf")) {
-        files.push_back(base / "Tarkon_All.xdf");
+        files.emplace_back((base / "Tarkon_All.xdf").string(), File::kMain);
+    } else if (IsFile(base / "Tarkon.xdf")) {
+        files.emplace_back((base / "Tarkon.xdf").string(), File::kMain);
+        for (std::string& path : PartialFiles(databaseDir))
+            files.emplace_back(std::move(path), File::kPartial);
     } else {
-        // Missing, it fails the load with the reader's own message.
-        files.push_back(base / "Tarkon.xdf");
-        std::vector<fs::path> parts;
-        std::error_code ec;
-        for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() >= 11 && name.rfind("Tarkon_", 0) == 0 && name.compare(name.size() - 4, 4, ".xdf") == 0 &&
-                IsFile(it->path()))
-                parts.push_back(it->path());
-        }
-        // Directory order differs between file systems; the merge order decides lookups.
-        std::sort(parts.begin(), parts.end());
-        files.insert(files.end(), parts.begin(), parts.end());
+        failure.file = File::kMain;
+        failure.step = Step::kMissing;
+        failure.path = (base / "Tarkon.xdf").string();
+        return XmlWalker::kErrFileNotFound;
     }
     if (!customFile.empty() && IsFile(customFile))
-        files.emplace_back(customFile);
+        files.emplace_back(customFile, File::kCustom);
 
-    for (const auto& file : files) {
-        const int rc = ReadInto(programDir, file, db, errors);
+    for (const auto& [path, role] : files) {
+        const int rc = ReadInto(dtdDir, path, role, db, failure);
         if (rc < 0) {
             db.reset();
             return rc;
         }
     }
     return 0;
+}
+
+int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
+                       std::vector<std::string>& errors)
+{
+    DatabaseLoadFailure failure;
+    const int rc = LoadDeviceDatabase(programDir, (fs::path(programDir) / "DataBase").string(), customFile, db, failure);
+    if (rc < 0) {
+        if (failure.step == Step::kMissing)
+            errors.push_back(failure.path + ": the file cannot be found");
+        for (const std::string& text : failure.texts)
+            errors.push_back(failure.path + ": " + text);
+    }
+    return rc;
 }
 
 } // namespace devicedb

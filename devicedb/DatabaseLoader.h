@@ -8,14 +8,37 @@
 
 namespace devicedb {
 
-// Loads the device database the way every program of the suite loads it
-// from the folder "DataBase" beside the program: "Tarkon_All.xdf", or when
-// that file is missing "Tarkon.xdf" followed by every "Tarkon_*.xdf" in name
-// order, each read on its own and merged behind the ones before; then the
-// user's custom-device file, when one is named and exists. programDir is
-// where the message catalogue lies. 0 with the merged database in db, or the
-// code of the first file that fails (db then empty), whose messages are
-// appended to errors, each with the file's path in front.
+// What stopped a database load: which file, at which step, with the
+// reader's own texts.
+struct DatabaseLoadFailure {
+    enum class File { kNone, kMain, kPartial, kCustom };
+    enum class Step {
+        kNone,
+        kMissing, // neither "Tarkon_All.xdf" nor "Tarkon.xdf" stands in the database folder
+        kOpen,    // the reader could not be set up for the file
+        kRead,    // the reader met an error in the file
+    };
+    File file = File::kNone;
+    Step step = Step::kNone;
+    std::string path;
+    std::vector<std::string> texts; // the reader's error texts, in order
+};
+
+// Loads the device database the way every program of the suite loads it:
+// "Tarkon_All.xdf" of databaseDir when it exists, else "Tarkon.xdf" of
+// databaseDir followed by every "Tarkon_*.xdf" (matched without regard to
+// case) anywhere in its folder tree, names in descending order without
+// regard to case and, for one name, the deepest folders first and
+// databaseDir itself last; each file is merged once behind the ones
+// before. Then the user's custom-device file, when one is named and exists.
+// dtdDir is where the reader finds the DTD and the message catalogue.
+// 0 with the merged database in db, or the code of the first file that
+// fails (db then empty) with failure telling which.
+int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure);
+
+// The same for the folder "DataBase" beside programDir, the messages of a
+// failure appended to errors, each with the file's path in front.
 int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
                        std::vector<std::string>& errors);
 

@@ -485,11 +485,12 @@ TEST(XdfDataTest, LoaderMergesTheShippedFilesThenTheCustomFile)
     std::vector<std::string> errors;
     ASSERT_EQ(devicedb::LoadDeviceDatabase(dir.string(), (dir / "Custom.xdf").string(), db, errors), 0);
     ASSERT_TRUE(db);
-    // Tarkon.xdf, then Tarkon_0.xdf before Tarkon_Fpga.xdf, then the custom file.
+    // Tarkon.xdf, then the parts in descending name order (Tarkon_Fpga.xdf
+    // before Tarkon_0.xdf), then the custom file.
     std::vector<std::string> families;
     for (int i = 0; i < db->GetFamilyCount(); ++i)
         families.push_back(db->GetFamily(i)->GetName());
-    EXPECT_EQ(families, (std::vector<std::string>{"Orbit", "Quasar", "Orbit", "Pulsar", "Nebula", "Beacon", "Orbit", "Pulsar"}));
+    EXPECT_EQ(families, (std::vector<std::string>{"Orbit", "Quasar", "Nebula", "Beacon", "Orbit", "Pulsar", "Orbit", "Pulsar"}));
     EXPECT_STREQ(db->GetComment(), "Tarkon device database: CPLD families");
 
     // A damaged part refuses the whole database and names the file.

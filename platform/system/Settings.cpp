@@ -6,8 +6,16 @@
 #include <filesystem>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
 #include "base/BFile.h"
 #include "base/Blanks.h"
+#include "platform/xmlwalker/AtomicFile.h"
 
 namespace platform {
 namespace {
@@ -41,7 +49,216 @@ bool LeadingBlank(const std::string& text)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
+bool BadName(std::string_view name)
+{
+    name = bkit::TrimSpace(name);
+    return name.empty() || name.find_first_of("=[]\r\n") != std::string_view::npos;
+}
+
+// Holds an advisory lock for as long as it lives.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path)
+    {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+struct IniLine {
+    std::string_view text; // without its line end
+    std::string_view end;  // "\r\n", "\n" or nothing (the last line)
+};
+
+std::vector<IniLine> SplitLines(std::string_view text)
+{
+    std::vector<IniLine> lines;
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        std::string_view end;
+        if (nl != std::string_view::npos) {
+            const std::size_t endStart = !line.empty() && line.back() == '\r' ? nl - 1 : nl;
+            end = text.substr(endStart, nl + 1 - endStart);
+            line = text.substr(0, endStart);
+            text.remove_prefix(nl + 1);
+        } else {
+            text = {};
+        }
+        lines.push_back({line, end});
+    }
+    return lines;
+}
+
+// The section a line opens, as the reader takes it; none for other lines.
+std::optional<std::string> SectionOf(std::string_view line)
+{
+    line = bkit::TrimSpace(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    const std::size_t close = line.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return Lower(bkit::TrimSpace(line.substr(1, close - 1)));
+}
+
+// Whether a line is a value line of key, as the reader takes it.
+bool IsKeyLine(std::string_view line, const std::string& key)
+{
+    line = bkit::TrimSpace(line);
+    if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[')
+        return false;
+    const std::size_t eq = line.find('=');
+    return eq != std::string_view::npos && Lower(bkit::TrimSpace(line.substr(0, eq))) == key;
+}
+
+bool Fail(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+    return false;
+}
+
+// The text of the file with the value set; see WriteValue.
+std::string WithValue(std::string_view old, std::string_view sectionName, std::string_view keyName,
+                      const std::string& value)
+{
+    const std::string section = Lower(bkit::TrimSpace(sectionName));
+    const std::string key = Lower(bkit::TrimSpace(keyName));
+    const std::string newLine = std::string(bkit::TrimSpace(keyName)) + "=" + value;
+    const std::vector<IniLine> lines = SplitLines(old);
+    const std::string_view eol = old.find("\r\n") != std::string_view::npos || old.find('\n') == std::string_view::npos
+                                     ? std::string_view("\r\n")
+                                     : std::string_view("\n");
+
+    std::string current; // values before any section line belong to ""
+    std::size_t replace = lines.size();
+    std::size_t insertAfter = lines.size(); // last value line of the section's first block
+    bool inFirstBlock = false;
+    bool sectionSeen = section.empty();
+    if (section.empty())
+        inFirstBlock = true;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (std::optional<std::string> s = SectionOf(lines[i].text)) {
+            current = *s;
+            inFirstBlock = !sectionSeen && current == section;
+            if (inFirstBlock) {
+                sectionSeen = true;
+                insertAfter = i;
+            }
+            continue;
+        }
+        if (current != section)
+            continue;
+        if (IsKeyLine(lines[i].text, key)) {
+            replace = i;
+            break;
+        }
+        if (inFirstBlock && !bkit::TrimSpace(lines[i].text).empty())
+            insertAfter = i;
+    }
+
+    std::string out;
+    out.reserve(old.size() + newLine.size() + section.size() + 8);
+    const auto put = [&out, eol](const IniLine& line, bool forceEnd) {
+        out += line.text;
+        out += line.end.empty() && forceEnd ? eol : line.end;
+    };
+    if (replace < lines.size()) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i == replace)
+                put({newLine, lines[i].end}, false);
+            else
+                put(lines[i], false);
+        }
+        return out;
+    }
+    if (sectionSeen && !(section.empty() && insertAfter == lines.size())) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            put(lines[i], i == insertAfter);
+            if (i == insertAfter)
+                put({newLine, eol}, true);
+        }
+        return out;
+    }
+    if (section.empty()) {
+        // Values of no section stand before the first section line.
+        out += newLine;
+        out += eol;
+        out += old;
+        return out;
+    }
+    for (const IniLine& line : lines)
+        put(line, true);
+    if (!lines.empty() && !bkit::TrimSpace(lines.back().text).empty())
+        out += eol;
+    out += "[";
+    out += bkit::TrimSpace(sectionName);
+    out += "]";
+    out += eol;
+    out += newLine;
+    out += eol;
+    return out;
+}
+
 } // namespace
+
+bool Settings::WriteValue(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view value, std::string* error)
+{
+    if (path.empty())
+        return Fail(error, "no settings file");
+    if (BadName(key) || (!bkit::TrimSpace(section).empty() && BadName(section)))
+        return Fail(error, "a section or key name that an ini file cannot hold");
+    std::string flat(value);
+    for (char& c : flat) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+
+    const std::filesystem::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ec);
+    FileLock lock(path + ".lock");
+    if (!lock.Held())
+        return Fail(error, path + ": cannot be locked: " + std::strerror(errno));
+
+    std::string old;
+    if (std::filesystem::exists(target, ec) && !bkit::ReadWholeFile(path, old))
+        return Fail(error, path + ": cannot be read");
+    const std::string text = WithValue(old, section, key, flat);
+
+    AtomicFile out;
+    if (!out.Open(path))
+        return Fail(error, out.GetError());
+    if (std::fwrite(text.data(), 1, text.size(), out.Stream()) != text.size()) {
+        out.Discard();
+        return Fail(error, path + ": cannot be written");
+    }
+    if (!out.Commit())
+        return Fail(error, out.GetError());
+    return true;
+}
 
 std::string Settings::ConfigDirectory()
 {

@@ -27,6 +27,19 @@ public:
     // The settings of UserFile(name).
     static Settings ForUser(const std::string& name = "Tarkon.ini");
 
+    // Writes one value into the ini file at path, as a profile is written:
+    // the first "key=" line of the section (names compared as the reader
+    // compares them) takes the new value, or the key is added at the end of
+    // the section's first block, or the section at the end of the file;
+    // every other line stays as it was. Line breaks in value become blanks.
+    // The folder is created when missing; the file is replaced atomically
+    // under an advisory lock on "<path>.lock", so writers in several
+    // processes never lose each other's values. False, with a reason in
+    // error and the file unchanged, when it cannot be written (or read
+    // first), or when a name is empty or holds '=', '[', ']' or a line break.
+    static bool WriteValue(const std::string& path, std::string_view section, std::string_view key,
+                           std::string_view value, std::string* error = nullptr);
+
     // Replaces the held values with those of the file; false when it cannot
     // be read (nothing is held then).
     bool Load(const std::string& path);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "base/BFile.h"
+#include "base/tests/Unprivileged.h"
 
 #include "platform/system/Settings.h"
 #include "platform/system/tests/ScopedEnv.h"
@@ -124,3 +130,147 @@ TEST(Settings, ADirectoryIsNoSettingsFile)
 }
 
 } // namespace
+
+namespace {
+
+// A fresh folder for one test, removed afterwards.
+class SettingsFolder {
+public:
+    SettingsFolder()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("settings_write_" + std::to_string(::getpid()) + "_" + std::to_string(++s_count)))
+    {
+        std::filesystem::remove_all(m_path);
+    }
+    ~SettingsFolder() { std::filesystem::remove_all(m_path); }
+    std::string File(const char* name) const { return (m_path / name).string(); }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path m_path;
+};
+
+std::string Text(const std::string& path)
+{
+    std::string text;
+    bkit::ReadWholeFile(path, text);
+    return text;
+}
+
+void Put(const std::string& path, const std::string& text)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+} // namespace
+
+TEST(SettingsWrite, CreatesFolderFileAndSection)
+{
+    SettingsFolder dir;
+    const std::string path = dir.File("tarkon/Tarkon.ini");
+    ASSERT_TRUE(platform::Settings::WriteValue(path, "Directory", "Start Directory", "/opt/tarkon"));
+    ASSERT_TRUE(platform::Settings::WriteValue(path, "Directory", "Database File", "/opt/tarkon/DataBase"));
+    ASSERT_TRUE(platform::Settings::WriteValue(path, "History", "Launch Counter", "3"));
+    EXPECT_EQ(Text(path), "[Directory]\r\nStart Directory=/opt/tarkon\r\nDatabase File=/opt/tarkon/DataBase\r\n"
+                          "\r\n[History]\r\nLaunch Counter=3\r\n");
+    platform::Settings s;
+    ASSERT_TRUE(s.Load(path));
+    EXPECT_EQ(s.Get("directory", "database file", ""), "/opt/tarkon/DataBase");
+}
+
+TEST(SettingsWrite, ReplacesTheValueTheReaderSeesAndKeepsEveryOtherLine)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"first of two equal keys, case-free, own line ends kept", "; mine\n[cable]\n PORT = 1\nport=2\n[Other]\nx=1\n",
+         "Cable", "Port", "LPT2", "; mine\n[cable]\nPort=LPT2\nport=2\n[Other]\nx=1\n"},
+        {"new key after the last value of the section's first block", "[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n[a]\r\nc=1\r\n",
+         "a", "new", "v", "[A]\r\na=1\r\nnew=v\r\n\r\n[B]\r\nb=1\r\n[a]\r\nc=1\r\n"},
+        {"key of a later block of the same section", "[A]\na=1\n[B]\n[A]\nk=old\n", "A", "K", "new",
+         "[A]\na=1\n[B]\n[A]\nK=new\n"},
+        {"last line without a line end", "[A]\na=1", "A", "b", "2", "[A]\na=1\nb=2\n"},
+        {"comment that looks like a key stays", "[A]\n;k=commented\n", "A", "k", "v", "[A]\n;k=commented\nk=v\n"},
+        {"values of no section go before the first section", "[A]\na=1\n", "", "top", "1", "top=1\n[A]\na=1\n"},
+        {"a line break in the value cannot add a key", "", "S", "k", "one\r\nevil=1", "[S]\r\nk=one  evil=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SettingsFolder dir;
+        std::filesystem::create_directories(dir.Path());
+        const std::string path = dir.File("p.ini");
+        Put(path, c.before);
+        EXPECT_TRUE(platform::Settings::WriteValue(path, c.section, c.key, c.value)) << c.name;
+        EXPECT_EQ(Text(path), c.after) << c.name;
+    }
+}
+
+TEST(SettingsWrite, RefusesNamesAnIniFileCannotHold)
+{
+    SettingsFolder dir;
+    const std::string path = dir.File("p.ini");
+    std::string error;
+    for (const char* key : {"", "a=b", "[x]", "a\nb"}) {
+        EXPECT_FALSE(platform::Settings::WriteValue(path, "S", key, "v", &error)) << key;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(platform::Settings::WriteValue(path, "S]", "k", "v"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(SettingsWrite, AReadOnlyFolderFailsAndLeavesTheFileAsItWas)
+{
+    SettingsFolder dir;
+    std::filesystem::create_directories(dir.Path());
+    const std::string path = dir.File("p.ini");
+    Put(path, "[S]\nk=old\n");
+    ASSERT_TRUE(testsupport::GiveToCheckUser(dir.Path().string()));
+    ASSERT_TRUE(testsupport::GiveToCheckUser(path));
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const int rc = testsupport::RunUnprivileged([&] {
+        std::string error;
+        return platform::Settings::WriteValue(path, "S", "k", "new", &error) ? 1 : (error.empty() ? 2 : 0);
+    });
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Text(path), "[S]\nk=old\n");
+}
+
+TEST(SettingsWrite, WritersInSeveralProcessesLoseNoValue)
+{
+    SettingsFolder dir;
+    const std::string path = dir.File("p.ini");
+    constexpr int kWriters = 4;
+    constexpr int kValues = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kValues; ++i)
+                ok = platform::Settings::WriteValue(path, "W" + std::to_string(w), "k" + std::to_string(i), "v") && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    platform::Settings s;
+    ASSERT_TRUE(s.Load(path));
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_TRUE(s.Has("W" + std::to_string(w), "k" + std::to_string(i))) << w << " " << i;
+}
