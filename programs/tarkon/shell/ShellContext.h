@@ -1,0 +1,83 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "devicedb/DeviceList.h"
+#include "programs/tarkon/shell/data/Stopwatch.h"
+#include "programs/tarkon/shell/output/LogFile.h"
+#include "programs/tarkon/shell/output/SystemInfo.h"
+#include "programs/tarkon/shell/settings/IniFile.h"
+
+namespace tarkon {
+
+class ShellUi;
+
+// The program version, in the launch history, the log header and the
+// headers of generated files.
+inline constexpr const char* kProgramVersion = "18.0.2";
+
+// The shell's state that the program's parts share: the run mode, the
+// directories, the settings store, the log, the device database, the abort
+// flags and the seam to the windows. One per program run; tests build
+// their own. Directory texts end without a "/".
+struct ShellContext {
+    ShellContext();
+    ShellContext(const ShellContext&) = delete;
+    ShellContext& operator=(const ShellContext&) = delete;
+    ~ShellContext();
+
+    // Run mode.
+    bool g_bCommandLineMode = false;
+    bool g_bConsoleOutput = false;      // message mode (-o)
+    bool g_bCmdChainFileInput = false;  // a command-line run of a chain file
+    bool g_bCmdLegacyChainInput = false;// ... or of a legacy chain file
+
+    // Directories and files.
+    std::string g_strStartDir;    // the program's folder
+    std::string g_strDatabaseDir; // the device database folder
+    std::string g_strWorkingDir;  // settings file, log, custom devices
+    std::string g_strLogFileName; // empty: no log file
+    std::string g_strHistoryLogFileName;
+    bool g_bWriteLogFile = true;
+    bool g_bClearLogAtStart = true;
+
+    // Settings store.
+    std::string profilePath;  // the profile: $XDG_CONFIG_HOME/tarkon/Tarkon.ini
+    std::string registryPath; // the registry key's values: Registry.ini beside it
+    bool g_bProfileWritable = true;
+    CIniFile g_IniFile;          // "Tarkon.ini" of the working directory
+    std::string g_strIniFileName;// set only when the profile is not writable
+
+    // The device database in force, and the database dialog's cached copy
+    // of the custom devices.
+    std::unique_ptr<DeviceList> g_pDeviceList;
+    std::unique_ptr<DeviceList> g_pCustomDeviceList;
+
+    // Progress and abort, written by one side and read by the other.
+    std::atomic<bool> g_bUserAbort{false};
+    std::atomic<bool> g_bStopRequested{false};
+    std::atomic<int> g_nProgressAddress{0};
+    std::atomic<int> g_nProgressRange{0};
+    // The vector script library's stop flag, once it is linked; the shell
+    // only ever sets it.
+    std::atomic<bool>* g_pbVecScriptStop = nullptr;
+
+    // The windows (borrowed; null: none) and the console.
+    ShellUi* ui = nullptr;
+    std::FILE* consoleOut = stdout;
+    int consoleIn = STDIN_FILENO;
+
+    // Where the computer is described from; tests put fixed sources here.
+    std::function<SystemSources()> readSystemSources;
+
+    CLogFile log;
+    CTimerRegistry g_TimerRegistry;
+};
+
+} // namespace tarkon

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarkon {
+
+// The title of every box of the program.
+inline constexpr const char* kProgramTitle = "BVK Tarkon\xAE System";
+
+// Answers of a Yes/No/Cancel question.
+enum YesNoCancel : int { kAnswerNo = 0, kAnswerYes = 1, kAnswerCancel = 2 };
+
+// The program's windows as the shell's engines see them: boxes and
+// questions, the status pane of the active chain window, the chain windows
+// themselves, the wait window of a long load and the generators' requests
+// for a key or a register value. Only window mode reaches it; the Qt frame
+// implements it, the console and the tests have the forms below.
+class ShellUi {
+public:
+    virtual ~ShellUi() = default;
+
+    // An information box with an OK button; returns once it is closed.
+    virtual void ShowMessageBox(const std::string& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool AskYesNo(const std::string& question) = 0;
+    // A question with Yes, No and Cancel; closing the box counts as Cancel.
+    virtual YesNoCancel AskYesNoCancel(const std::string& question) = 0;
+
+    // The length of the text in the active chain window's status pane; none
+    // when there is no live chain window or it has no status pane.
+    virtual std::optional<std::size_t> StatusPaneLength() = 0;
+    // Replaces the pane's characters from `from` up to `to` (past the end:
+    // up to the end) with text, as a selection replaced in an edit control.
+    virtual void ReplaceStatusPaneText(std::size_t from, std::size_t to, const std::string& text) = 0;
+
+    // Closes every chain window.
+    virtual void CloseAllChainWindows() = 0;
+
+    // Shows the wait window with its text until StopWaitWindow; its abort
+    // button sets abort, which the work polls.
+    virtual void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) = 0;
+    virtual void StopWaitWindow() = 0;
+
+    // A generator asks the user for a key (hexadecimal digits) or a register
+    // value; false when the user gives none.
+    virtual bool RequestKey(const std::string& prompt, std::string& key) = 0;
+    virtual bool RequestRegisterValue(const std::string& prompt, std::string& value) = 0;
+};
+
+// The windows drawn as text on a console: boxes and the status pane print,
+// questions read a key from the terminal (Y/N/C; Yes when standard input is
+// no terminal, as the command line answers), requests read a line from the
+// terminal (a key without echo).
+class ConsoleShellUi : public ShellUi {
+public:
+    explicit ConsoleShellUi(std::FILE* out = stdout, int in = 0) : m_out(out), m_in(in) {}
+
+    void ShowMessageBox(const std::string& text) override;
+    bool AskYesNo(const std::string& question) override;
+    YesNoCancel AskYesNoCancel(const std::string& question) override;
+    std::optional<std::size_t> StatusPaneLength() override { return m_pane.size(); }
+    void ReplaceStatusPaneText(std::size_t from, std::size_t to, const std::string& text) override;
+    void CloseAllChainWindows() override { m_pane.clear(); }
+    void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
+    void StopWaitWindow() override {}
+    bool RequestKey(const std::string& prompt, std::string& key) override;
+    bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
+
+private:
+    std::FILE* m_out;
+    int m_in;
+    std::string m_pane;
+};
+
+// A ShellUi that records what it is asked and answers from a script, for
+// the tests of the engines that report through the shell.
+class RecordingShellUi : public ShellUi {
+public:
+    struct Event {
+        std::string kind; // "box", "yesno", "yesnocancel", "close", "wait", "stopwait", "key", "register"
+        std::string text;
+    };
+
+    void ShowMessageBox(const std::string& text) override { m_events.push_back({"box", text}); }
+    bool AskYesNo(const std::string& question) override;
+    YesNoCancel AskYesNoCancel(const std::string& question) override;
+    std::optional<std::size_t> StatusPaneLength() override;
+    void ReplaceStatusPaneText(std::size_t from, std::size_t to, const std::string& text) override;
+    void CloseAllChainWindows() override;
+    void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
+    void StopWaitWindow() override;
+    bool RequestKey(const std::string& prompt, std::string& key) override;
+    bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
+
+    // Script: the answers of the next questions (Yes when none is left), of
+    // the next requests (none when none is left), and whether a chain window
+    // with a status pane is open.
+    std::deque<int> answers;
+    std::deque<std::optional<std::string>> replies;
+    bool hasChainWindow = true;
+    // Pressing the wait window's abort button as soon as it shows.
+    bool abortOnWait = false;
+
+    const std::vector<Event>& Events() const { return m_events; }
+    std::vector<std::string> Texts(const std::string& kind) const;
+    const std::string& Pane() const { return m_pane; }
+    void SetPane(std::string text) { m_pane = std::move(text); }
+    bool WaitWindowShown() const { return m_waiting; }
+    int ChainWindowsClosed() const { return m_closed; }
+
+private:
+    int NextAnswer(int fallback);
+    std::optional<std::string> NextReply();
+
+    std::vector<Event> m_events;
+    std::string m_pane;
+    bool m_waiting = false;
+    int m_closed = 0;
+};
+
+} // namespace tarkon

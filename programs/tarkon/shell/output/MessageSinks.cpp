@@ -1,0 +1,172 @@
+#include "programs/tarkon/shell/output/MessageSinks.h"
+
+#include <atomic>
+
+#include "platform/system/HostCallbacks.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/Console.h"
+
+namespace {
+
+std::atomic<tarkon::ShellContext*> g_callbackContext{nullptr};
+
+bool InWindowMode(const tarkon::ShellContext& c)
+{
+    return !c.g_bCommandLineMode;
+}
+
+// The log opened on first use, and again after every failed try.
+CLogFile* OpenLog(tarkon::ShellContext& c)
+{
+    if (c.g_strLogFileName.empty())
+        return nullptr;
+    if (!c.log.IsOpen()) {
+        c.log.Close();
+        c.log.SetFileName(c.g_strLogFileName);
+        c.log.Open();
+    }
+    return c.log.IsOpen() ? &c.log : nullptr;
+}
+
+} // namespace
+
+namespace tarkon {
+
+std::string ForDisplay(const ShellContext& context, std::string_view text)
+{
+    if (context.g_strLogFileName.empty())
+        return WithoutLogHint(text);
+    return std::string(text);
+}
+
+void AppendToStatusPane(ShellContext& context, std::string_view text)
+{
+    if (!context.ui)
+        return;
+    const std::optional<std::size_t> oldLength = context.ui->StatusPaneLength();
+    if (!oldLength)
+        return;
+    if (text.substr(0, kPanePrefix.size()) == kPanePrefix)
+        text.remove_prefix(kPanePrefix.size());
+    const std::size_t newLength = text.size() + 1;
+    const std::string shown(text);
+    if (*oldLength + newLength < kStatusPaneCap)
+        context.ui->ReplaceStatusPaneText(*oldLength, *oldLength + newLength, shown);
+    else
+        context.ui->ReplaceStatusPaneText(0, kStatusPaneCap, shown);
+}
+
+void RegisterHostCallbacks(ShellContext& context)
+{
+    g_callbackContext = &context;
+    platform::RegisterHostCallback("DisplayDLLMessage", &DisplayDLLMessage);
+    platform::RegisterHostCallback("DisplayvgDLLMessage", &DisplayvgDLLMessage);
+    platform::RegisterHostCallback("DisplayvgDLLRetCode", &DisplayvgDLLRetCode);
+}
+
+void UnregisterHostCallbacks()
+{
+    platform::UnregisterHostCallback("DisplayDLLMessage");
+    platform::UnregisterHostCallback("DisplayvgDLLMessage");
+    platform::UnregisterHostCallback("DisplayvgDLLRetCode");
+    g_callbackContext = nullptr;
+}
+
+void ReleaseHostCallbacks(const ShellContext& context)
+{
+    if (g_callbackContext == &context)
+        UnregisterHostCallbacks();
+}
+
+} // namespace tarkon
+
+void DisplayMessageBox(tarkon::ShellContext& context, const char* text)
+{
+    if (!text || !InWindowMode(context) || !context.ui)
+        return;
+    context.ui->ShowMessageBox(tarkon::ForDisplay(context, text));
+}
+
+bool DisplayYesNoBox(tarkon::ShellContext& context, const char* text)
+{
+    if (!InWindowMode(context) || !context.ui)
+        return true;
+    return context.ui->AskYesNo(text ? text : "");
+}
+
+int DisplayYesNoCancelBox(tarkon::ShellContext& context, const char* text)
+{
+    if (!InWindowMode(context) || !context.ui)
+        return tarkon::kAnswerYes;
+    return context.ui->AskYesNoCancel(text ? text : "");
+}
+
+void DisplayConsoleMessage(tarkon::ShellContext& context, const char* text)
+{
+    if (!text || InWindowMode(context))
+        return;
+    tarkon::WriteConsoleText(context.consoleOut, tarkon::ForDisplay(context, text));
+}
+
+void DisplayMessage(tarkon::ShellContext& context, const char* text)
+{
+    if (!text)
+        return;
+    if (CLogFile* log = OpenLog(context))
+        log->Write(text);
+    if (!InWindowMode(context)) {
+        if (context.g_bConsoleOutput)
+            tarkon::WriteConsoleText(context.consoleOut, tarkon::ForDisplay(context, text));
+        return;
+    }
+    tarkon::AppendToStatusPane(context, text);
+}
+
+void WriteLogMessage(tarkon::ShellContext& context, const char* text)
+{
+    if (!text)
+        return;
+    if (CLogFile* log = OpenLog(context))
+        log->WriteText(text);
+}
+
+extern "C" void DisplayDLLMessage(char* text)
+{
+    tarkon::ShellContext* context = g_callbackContext;
+    if (!text || !context)
+        return;
+    if (!InWindowMode(*context)) {
+        if (context->g_bConsoleOutput)
+            tarkon::WriteConsoleText(context->consoleOut, text);
+        return;
+    }
+    std::string shown;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n')
+            shown += '\r';
+        shown += *p;
+    }
+    tarkon::AppendToStatusPane(*context, shown);
+}
+
+extern "C" void DisplayvgDLLMessage(char* text)
+{
+    tarkon::ShellContext* context = g_callbackContext;
+    if (!context)
+        return;
+    // The library's texts are sized for a line of 256 bytes; a longer text
+    // is cut so that the line still ends.
+    constexpr std::size_t kLineText = 256 - 4;
+    const std::string_view shown = text ? std::string_view(text).substr(0, kLineText) : std::string_view();
+    DisplayMessage(*context, " " + std::string(shown) + "\r\n");
+}
+
+extern "C" void DisplayvgDLLRetCode(int address)
+{
+    tarkon::ShellContext* context = g_callbackContext;
+    if (!context)
+        return;
+    context->g_nProgressAddress = address;
+    if (context->g_bStopRequested && context->g_pbVecScriptStop)
+        *context->g_pbVecScriptStop = true;
+}

@@ -1,0 +1,167 @@
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/system/Settings.h"
+#include "programs/tarkon/shell/ShellContext.h"
+
+namespace tarkon {
+
+namespace {
+
+std::optional<std::string> ProfileText(const ShellContext& context, const std::string& section,
+                                       const std::string& entry)
+{
+    platform::Settings profile;
+    if (context.profilePath.empty() || !profile.Load(context.profilePath))
+        return std::nullopt;
+    return profile.GetText(section, entry);
+}
+
+} // namespace
+
+std::string ReadProfileString(ShellContext& context, const std::string& section, const std::string& entry,
+                              const std::string& fallback)
+{
+    return ProfileText(context, section, entry).value_or(fallback);
+}
+
+int ReadProfileInt(ShellContext& context, const std::string& section, const std::string& entry, int fallback)
+{
+    const std::optional<std::string> text = ProfileText(context, section, entry);
+    return text ? std::atoi(text->c_str()) : fallback;
+}
+
+bool WriteProfileString(ShellContext& context, const std::string& section, const std::string& entry,
+                        const std::string& value)
+{
+    return platform::Settings::WriteValue(context.profilePath, section, entry, value);
+}
+
+bool WriteProfileInt(ShellContext& context, const std::string& section, const std::string& entry, int value)
+{
+    return WriteProfileString(context, section, entry, std::to_string(value));
+}
+
+void UseWorkingDirectoryIniFile(ShellContext& context)
+{
+    // Without a working directory there is no file to fall back on.
+    context.g_strIniFileName = context.g_strWorkingDir.empty() ? std::string() : context.g_strWorkingDir + "/Tarkon.ini";
+    context.g_IniFile.SetPath(context.g_strIniFileName);
+    context.g_IniFile.ReadFile();
+}
+
+std::string ReadSetting(ShellContext& context, const std::string& section, const std::string& entry)
+{
+    std::string value = ReadProfileString(context, section, entry);
+    if (!context.g_bProfileWritable && context.g_IniFile.ReadFile())
+        value = context.g_IniFile.GetValue(section, entry);
+    return value;
+}
+
+void WriteSetting(ShellContext& context, const std::string& section, const std::string& entry,
+                  const std::string& value)
+{
+    if (!WriteProfileString(context, section, entry, value) && context.g_bProfileWritable) {
+        context.g_bProfileWritable = false;
+        UseWorkingDirectoryIniFile(context);
+    }
+    if (!context.g_bProfileWritable) {
+        context.g_IniFile.SetValue(section, entry, value, true);
+        context.g_IniFile.WriteFile();
+    }
+}
+
+int ReadCounterSetting(ShellContext& context, const std::string& section, const std::string& entry)
+{
+    if (context.g_bProfileWritable)
+        return ReadProfileInt(context, section, entry, 0);
+    return context.g_IniFile.ReadFile() ? context.g_IniFile.GetIntValue(section, entry) : 0;
+}
+
+void WriteCounterSetting(ShellContext& context, const std::string& section, const std::string& entry, int value)
+{
+    if (context.g_bProfileWritable && WriteProfileInt(context, section, entry, value))
+        return;
+    if (context.g_bProfileWritable) {
+        context.g_bProfileWritable = false;
+        UseWorkingDirectoryIniFile(context);
+    }
+    context.g_IniFile.SetIntValue(section, entry, value, true);
+    context.g_IniFile.WriteFile();
+}
+
+void OpenSettingsStore(ShellContext& context)
+{
+    context.g_strDatabaseDir = context.g_strStartDir + "/DataBase";
+    WriteProfileString(context, "Directory", "Start Directory", context.g_strStartDir);
+    context.g_bProfileWritable = WriteProfileString(context, "Directory", "Database File", context.g_strDatabaseDir);
+    const std::string working = ReadProfileString(context, "Directory", "Working Directory");
+    context.g_strWorkingDir = working.empty() ? context.g_strStartDir : working;
+    if (context.g_bProfileWritable)
+        return;
+    UseWorkingDirectoryIniFile(context);
+    context.g_IniFile.SetValue("Directory", "Start Directory", context.g_strStartDir, true);
+    context.g_IniFile.SetValue("Directory", "Database File", context.g_strDatabaseDir, true);
+    context.g_IniFile.SetValue("Directory", "Working Directory", context.g_strWorkingDir, true);
+    context.g_IniFile.WriteFile();
+}
+
+bool ReadMutexSwitch(ShellContext& context, std::uint32_t& value)
+{
+    platform::Settings registry;
+    std::error_code ec;
+    if (context.registryPath.empty() || !std::filesystem::is_regular_file(context.registryPath, ec) ||
+        !registry.Load(context.registryPath))
+        return false;
+    value = registry.Get<std::uint32_t>("Setting", "Mutex", 1u);
+    return true;
+}
+
+bool WriteMutexSwitch(ShellContext& context, std::uint32_t value)
+{
+    return platform::Settings::WriteValue(context.registryPath, "Setting", "Mutex", std::to_string(value));
+}
+
+void ReadFontSettings(ShellContext& context, const std::string& section, FontRecord& font)
+{
+    const int height = ReadProfileInt(context, section, "Height", 0);
+    if (height == 0)
+        return;
+    font.height = height;
+    font.width = ReadProfileInt(context, section, "Width", 0);
+    font.weight = ReadProfileInt(context, section, "Weight", 0);
+    font.italic = ReadProfileInt(context, section, "Italic", 0);
+    font.underline = ReadProfileInt(context, section, "Underline", 0);
+    font.pitchAndFamily = ReadProfileInt(context, section, "PitchAndFamily", 0);
+    font.quality = ReadProfileInt(context, section, "Quality", 0);
+    font.charSet = ReadProfileInt(context, section, "CharSet", 1);
+    font.strikeOut = ReadProfileInt(context, section, "StrikeOut", 0);
+    font.outPrecision = ReadProfileInt(context, section, "OutPrecision", 0);
+    font.clipPrecision = ReadProfileInt(context, section, "ClipPrecision", 0);
+    font.faceName = ReadProfileString(context, section, "FaceName", "System").substr(0, 31);
+}
+
+void WriteFontSettings(ShellContext& context, const std::string& section, const FontRecord& font, FontRecord& saved)
+{
+    if (font.height != saved.height)
+        WriteProfileInt(context, section, "Height", font.height);
+    if (font.height != 0) {
+        WriteProfileInt(context, section, "Width", font.width);
+        WriteProfileInt(context, section, "Weight", font.weight);
+        WriteProfileInt(context, section, "Italic", font.italic);
+        WriteProfileInt(context, section, "Underline", font.underline);
+        WriteProfileInt(context, section, "PitchAndFamily", font.pitchAndFamily);
+        WriteProfileInt(context, section, "Quality", font.quality);
+        WriteProfileInt(context, section, "CharSet", font.charSet);
+        WriteProfileInt(context, section, "StrikeOut", font.strikeOut);
+        WriteProfileInt(context, section, "OutPrecision", font.outPrecision);
+        WriteProfileInt(context, section, "ClipPrecision", font.clipPrecision);
+        WriteProfileString(context, section, "FaceName", font.faceName);
+    }
+    saved = font;
+}
+
+} // namespace tarkon

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarkon {
+
+struct ShellContext;
+
+// The settings rule. Values are texts; Boolean settings are "TRUE" and
+// "FALSE" (only exactly "TRUE" is on) and an empty value means the reader's
+// own default. The profile is read and written first; while it cannot be
+// written, "Tarkon.ini" of the working directory holds every setting as
+// well, and its value (empty when it lacks the entry) is the one read.
+std::string ReadSetting(ShellContext& context, const std::string& section, const std::string& entry);
+// A failed profile write switches the run to "Tarkon.ini" (the profile is
+// then no longer writable), so that no setting is lost.
+void WriteSetting(ShellContext& context, const std::string& section, const std::string& entry,
+                  const std::string& value);
+
+// The launch counters: the profile alone while it is writable, else
+// "Tarkon.ini" alone.
+int ReadCounterSetting(ShellContext& context, const std::string& section, const std::string& entry);
+void WriteCounterSetting(ShellContext& context, const std::string& section, const std::string& entry, int value);
+
+// The profile alone (window placements, fonts).
+std::string ReadProfileString(ShellContext& context, const std::string& section, const std::string& entry,
+                              const std::string& fallback = "");
+int ReadProfileInt(ShellContext& context, const std::string& section, const std::string& entry, int fallback);
+bool WriteProfileString(ShellContext& context, const std::string& section, const std::string& entry,
+                        const std::string& value);
+bool WriteProfileInt(ShellContext& context, const std::string& section, const std::string& entry, int value);
+
+// Fixes where the settings live at start-up, g_strStartDir set: writes
+// "Directory"/"Start Directory" and "Database File" (which becomes
+// g_strDatabaseDir) to the profile, whose second write decides
+// g_bProfileWritable; takes g_strWorkingDir from the profile's "Working
+// Directory" (empty: the program directory); and when the profile cannot
+// be written, points g_IniFile at "Tarkon.ini" of the working directory,
+// reads it and stores the three entries there.
+void OpenSettingsStore(ShellContext& context);
+
+// Points g_IniFile at "Tarkon.ini" of the working directory and merges the
+// file into the image held.
+void UseWorkingDirectoryIniFile(ShellContext& context);
+
+// The cable-lock switch ("Mutex" of section "Setting" in Registry.ini
+// beside the profile). Read: false when the file does not exist (the key
+// does not open); a missing value reads as 1. Write: creates the file.
+bool ReadMutexSwitch(ShellContext& context, std::uint32_t& value);
+bool WriteMutexSwitch(ShellContext& context, std::uint32_t value);
+
+// A view font as the profile keeps it (section of the caller's choice).
+struct FontRecord {
+    int height = 0;
+    int width = 0;
+    int weight = 0;
+    int italic = 0;
+    int underline = 0;
+    int pitchAndFamily = 0;
+    int quality = 0;
+    int charSet = 0;
+    int strikeOut = 0;
+    int outPrecision = 0;
+    int clipPrecision = 0;
+    std::string faceName; // at most 31 characters
+};
+// With a height of 0 in the profile the record is left as it was.
+void ReadFontSettings(ShellContext& context, const std::string& section, FontRecord& font);
+// Writes "Height" only when it differs from saved; the rest when the height
+// is not 0; then saved becomes font.
+void WriteFontSettings(ShellContext& context, const std::string& section, const FontRecord& font, FontRecord& saved);
+
+} // namespace tarkon

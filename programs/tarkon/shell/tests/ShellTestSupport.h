@@ -1,0 +1,169 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/system/Clock.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
+
+namespace shelltest {
+
+// A folder of its own for one test, removed afterwards.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& tag = "shell")
+        : m_path(std::filesystem::temp_directory_path() /
+                 (tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++s_count)))
+    {
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string Path() const { return m_path.string(); }
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path m_path;
+};
+
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteText(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fixed description of a computer, for texts that must not change.
+inline tarkon::SystemSources FixedSources()
+{
+    tarkon::SystemSources s;
+    s.versionKnown = true;
+    s.osName = "Debian GNU/Linux 12 (bookworm)";
+    s.servicePack = "Linux 6.1.0-18-amd64";
+    s.major = 6;
+    s.minor = 1;
+    s.build = 0;
+    s.architecture = 0;
+    s.family = 6;
+    s.model = 158;
+    s.processorType = 586;
+    s.processorKeyOpens = true;
+    s.identifier = "Intel64 Family 6 Model 158 Stepping 10";
+    s.processorName = "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz";
+    s.vendorIdentifier = "GenuineIntel";
+    s.megahertz = 3192;
+    s.cpuidVendor = "GenuineIntel";
+    s.makerKeyOpens = true;
+    s.systemVendor = "Dell Inc.";
+    s.systemProduct = "OptiPlex 7060";
+    s.boardVendor = "Dell Inc.";
+    s.boardName = "0C96W1";
+    s.memoryKnown = true;
+    s.totalPhysical = 17179869184ull;
+    s.availablePhysical = 8589934592ull;
+    s.totalVirtual = 140737488355328ull;
+    s.diskKnown = true;
+    s.freeDiskBytes = 107374182400ull;
+    s.diskRoot = "/";
+    return s;
+}
+
+// Local time is UTC for the test's duration.
+class UtcTime {
+public:
+    UtcTime()
+    {
+        if (const char* tz = std::getenv("TZ"))
+            m_old = tz, m_had = true;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ~UtcTime()
+    {
+        if (m_had)
+            ::setenv("TZ", m_old.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+// A shell in a folder of its own: the recording windows, the console into a
+// file, the profile and the registry file under the folder, a fixed computer
+// and, for time stamps, a clock that stands at 2024-03-05 14:07:09 UTC.
+struct TestShell {
+    TestShell()
+    {
+        context.ui = &ui;
+        context.consoleOut = console;
+        context.consoleIn = -1;
+        context.profilePath = folder.File("config/tarkon/Tarkon.ini");
+        context.registryPath = folder.File("config/tarkon/Registry.ini");
+        context.g_strStartDir = folder.Path();
+        context.g_strWorkingDir = folder.Path();
+        context.g_strDatabaseDir = folder.File("DataBase");
+        context.readSystemSources = [] { return FixedSources(); };
+    }
+    ~TestShell()
+    {
+        context.log.Close();
+        if (console)
+            std::fclose(console);
+    }
+    TestShell(const TestShell&) = delete;
+    TestShell& operator=(const TestShell&) = delete;
+
+    std::string Console() const
+    {
+        std::fflush(console);
+        std::string text;
+        std::rewind(console);
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, console)) > 0)
+            text.append(buffer, n);
+        return text;
+    }
+    void UseLog(const std::string& name = "Tarkon.log") { context.g_strLogFileName = folder.File(name); }
+    std::string Log() const { return ReadText(context.g_strLogFileName); }
+
+    TempFolder folder;
+    UtcTime utc;
+    platform::VirtualClock clock{1709647629};
+    platform::ScopedClock useClock{clock};
+    tarkon::RecordingShellUi ui;
+    std::FILE* console = std::tmpfile();
+    tarkon::ShellContext context;
+};
+
+inline constexpr const char* kStamp = "03/05/24 14:07:09  ";
+
+} // namespace shelltest
