@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bitstream/CAES.h"
+#include "bitstream/XFPCRCFactory.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "programs/tarkon/shell/data/KeyFiles.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using shelltest::TestShell;
+
+// A key file as the key editors write it: the header between two 0xFF, four
+// blocks enciphered first under the header's CRC and then under the
+// password, the file CRC and fourteen zero bytes.
+struct KeyFileSpec {
+    std::string password = "secret";
+    Bytes key = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    std::uint8_t format = 0x41;
+    Bytes secondKey = Bytes(16, 0xFF);
+    bool flashProtection = false; // 8 key bytes and the format at byte 24
+    std::size_t recordBytes = 64;
+    bool corruptCrc = false;
+    bool fillerNotZero = false;
+};
+
+unsigned short Crc(const Bytes& bytes)
+{
+    XFPCRCFactory crc;
+    crc.Reset();
+    crc.CalcCRC16(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    return crc.GetCRC(false);
+}
+
+Bytes PasswordKey(const std::string& password)
+{
+    Bytes key(16, 0);
+    const std::size_t n = std::min<std::size_t>(password.size(), 16);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(password[i]);
+        key[16 - n + i] = c < 32 || c == 127 || c == '.' ? 0 : c;
+    }
+    return key;
+}
+
+Bytes KeyFile(const KeyFileSpec& spec)
+{
+    Bytes header = {0xFF, 0x00};
+    for (const char* text : {"Brenvok", "Bitstream.Version: Tarkon(R) System Version 18.0.2", "Design name: ",
+                             "Architecture: ", "Part: TEST", "Date: Tue Mar  5 14:07:09 2024  "}) {
+        header.insert(header.end(), text, text + std::strlen(text));
+        header.push_back(0x00);
+    }
+    header.push_back(0xFF);
+    const unsigned short headerCrc = Crc(header);
+    Bytes check;
+    for (int i = 0; i < 8; ++i) {
+        check.push_back(static_cast<std::uint8_t>(headerCrc >> 8));
+        check.push_back(static_cast<std::uint8_t>(headerCrc & 0xFF));
+    }
+    Bytes plain = check;
+    if (spec.flashProtection) {
+        plain.insert(plain.end(), spec.key.begin(), spec.key.begin() + 8);
+        plain.push_back(spec.format);
+        plain.resize(plain.size() + 7, 0x00);
+        plain.resize(plain.size() + 32, 0xFF);
+    } else {
+        plain.insert(plain.end(), spec.key.begin(), spec.key.end());
+        plain.push_back(spec.format);
+        plain.resize(plain.size() + 15, 0x00);
+        plain.insert(plain.end(), spec.secondKey.begin(), spec.secondKey.end());
+    }
+    Bytes passwordKey = PasswordKey(spec.password);
+    CAES aes;
+    for (std::size_t b = 0; b < plain.size(); b += 16) {
+        aes.encrypt(check.data(), plain.data() + b, plain.data() + b);
+        aes.encrypt(passwordKey.data(), plain.data() + b, plain.data() + b);
+    }
+    plain.resize(spec.recordBytes);
+    Bytes file = header;
+    file.insert(file.end(), plain.begin(), plain.end());
+    unsigned short fileCrc = Crc(file);
+    if (spec.corruptCrc)
+        fileCrc ^= 0x0101;
+    file.push_back(static_cast<std::uint8_t>(fileCrc >> 8));
+    file.push_back(static_cast<std::uint8_t>(fileCrc & 0xFF));
+    file.resize(file.size() + 14, 0x00);
+    if (spec.fillerNotZero)
+        file.back() = 0x01;
+    return file;
+}
+
+class KeyFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shell.context.g_bCommandLineMode = true;
+        shell.context.g_bConsoleOutput = true;
+        shell.UseLog();
+        device = db.NewFamily()->NewDevice();
+        device->SetFamily("BrenvokRovip2");
+    }
+    std::string Write(const KeyFileSpec& spec, const std::string& name = "design.bek")
+    {
+        const std::string path = shell.folder.File(name);
+        const Bytes bytes = KeyFile(spec);
+        shelltest::WriteText(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+    int Load(const std::string& path, const char* password)
+    {
+        return LoadEncryptionKeyFile(shell.context, path.c_str(), password, device, key, keyCopy, &mode);
+    }
+
+    TestShell shell;
+    DeviceList db;
+    DeviceInfo* device = nullptr;
+    std::string key;
+    std::string keyCopy;
+    int mode = -1;
+};
+
+constexpr const char* kKey = "00112233445566778899AABBCCDDEEFF";
+
+TEST_F(KeyFiles, AKeyIsReadWithItsPasswordAndNeverReachesTheLog)
+{
+    const std::string path = Write({});
+    EXPECT_EQ(Load("  " + path + " ", "secret"), 0);
+    EXPECT_EQ(key, kKey);
+    EXPECT_EQ(keyCopy, kKey);
+    EXPECT_EQ(mode, 1);
+    const std::string success = "Encryption key loaded from file " + path + ": Successful.\r\n";
+    EXPECT_EQ(shell.Console(), success);
+    EXPECT_NE(shell.Log().find(success), std::string::npos);
+    EXPECT_EQ(shell.Log().find(kKey), std::string::npos);
+}
+
+TEST_F(KeyFiles, ADunorDeviceTakesTheSecondKey)
+{
+    KeyFileSpec spec;
+    spec.secondKey = Bytes(16, 0x5A);
+    device->SetFamily("BrenvokDunor2");
+    EXPECT_EQ(Load(Write(spec), "secret"), 0);
+    EXPECT_EQ(key, "5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A");
+    EXPECT_EQ(keyCopy, kKey);
+}
+
+TEST_F(KeyFiles, FailuresAreReportedWithTheirTexts)
+{
+    struct Case {
+        const char* name;
+        KeyFileSpec spec;
+        const char* password;
+        std::string message; // after "File <path>"
+    };
+    KeyFileSpec badCrc;
+    badCrc.corruptCrc = true;
+    KeyFileSpec shortBody;
+    shortBody.recordBytes = 32; // with the CRC block a body of 48 bytes
+    const Bytes good = KeyFile({});
+    const Case cases[] = {
+        {"wrong password", {}, "Secret", ": The Password does not match.\r\n"},
+        {"bad file CRC", badCrc, "secret", ""},
+        {"body shorter than a key record", shortBody, "secret", ": is not valid.\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write(c.spec);
+        const std::size_t logSize = shell.Log().size();
+        EXPECT_EQ(Load(path, c.password), -1) << c.name;
+        std::string message = c.message;
+        if (message.empty()) {
+            const unsigned short crc = Crc(Bytes(good.begin(), good.end() - 16));
+            char expected[8];
+            char stored[8];
+            std::snprintf(expected, sizeof expected, "%.4X", crc);
+            std::snprintf(stored, sizeof stored, "%.4X", crc ^ 0x0101);
+            message = std::string(" The CRC does not match. \r\n File CRC \nExpected: 0x") + expected +
+                      "  In File: 0x" + stored + ".\r\n";
+        }
+        EXPECT_EQ(shell.Log().substr(logSize), std::string(shelltest::kStamp) + "File " + path + message + "\r\n")
+            << c.name;
+    }
+}
+
+TEST_F(KeyFiles, ContainerFaults)
+{
+    // No start marker, no end marker (both without a CRC trailer, so that the
+    // container is what fails), a name that is no key file kind.
+    const std::string noStart = shell.folder.File("nostart.bek");
+    KeyFileSpec unchecked;
+    unchecked.fillerNotZero = true;
+    Bytes bytes = KeyFile(unchecked);
+    bytes[0] = 0x00;
+    shelltest::WriteText(noStart, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(Load(noStart, "secret"), -1);
+    EXPECT_NE(shell.Console().find("File " + noStart + ": is not valid.\r\n"), std::string::npos);
+
+    const std::string noEnd = shell.folder.File("noend.bek");
+    shelltest::WriteText(noEnd, std::string(1, '\xFF') + std::string(200, 'h') + std::string(15, '\0') + "\x01");
+    EXPECT_EQ(Load(noEnd, "secret"), -1);
+    EXPECT_NE(shell.Console().find("File " + noEnd + ": is not valid.\r\n"), std::string::npos);
+
+    const std::string text = Write({}, "design.txt");
+    EXPECT_EQ(Load(text, "secret"), -1);
+    EXPECT_NE(shell.Console().find("File " + text + ": The CRC does not match.\r\n The File might be corrupted.\r\n"),
+              std::string::npos);
+
+    EXPECT_EQ(Load(shell.folder.File("missing.bek"), "secret"), -1);
+    EXPECT_EQ(LoadEncryptionKeyFile(shell.context, nullptr, "x", device, key, keyCopy, &mode), -1);
+    EXPECT_EQ(LoadEncryptionKeyFile(shell.context, noStart.c_str(), "x", nullptr, key, keyCopy, &mode), -1);
+}
+
+TEST_F(KeyFiles, AFileWithoutCrcTrailerIsReadUnchecked)
+{
+    KeyFileSpec spec;
+    spec.fillerNotZero = true;
+    EXPECT_EQ(Load(Write(spec), "secret"), 0);
+    EXPECT_EQ(key, kKey);
+}
+
+TEST_F(KeyFiles, FormatElevenIsRefusedAfterTheKeyIsSet)
+{
+    for (std::uint8_t format : {0x41, 0x01, 0x81}) {
+        KeyFileSpec spec;
+        spec.format = format;
+        EXPECT_EQ(Load(Write(spec), "secret"), 0) << int(format);
+    }
+    KeyFileSpec spec;
+    spec.format = 0xC3;
+    const std::string path = Write(spec);
+    EXPECT_EQ(Load(path, "secret"), -1);
+    EXPECT_EQ(key, kKey);
+    EXPECT_EQ(mode, 3);
+    EXPECT_NE(shell.Console().find("File " + path + ": Encryption is not selected (the key format is 11).\r\n"),
+              std::string::npos);
+}
+
+TEST_F(KeyFiles, PasswordRules)
+{
+    // No password: the default, a setting with its built-in value.
+    KeyFileSpec byDefault;
+    byDefault.password = "QUOLDRAXPYN";
+    const std::string path = Write(byDefault);
+    EXPECT_EQ(Load(path, nullptr), 0);
+    EXPECT_EQ(Load(path, ""), 0);
+    EXPECT_EQ(Load(path, "QUOLDRAXPYM"), -1);
+    tarkon::WriteSetting(shell.context, tarkon::kKeyFileSection, tarkon::kDefaultPasswordEntry, "site-wide");
+    EXPECT_EQ(Load(path, nullptr), -1);
+    KeyFileSpec site;
+    site.password = "site-wide";
+    EXPECT_EQ(Load(Write(site, "site.bek"), nullptr), 0);
+
+    // Only the first 16 characters count; "." weighs like a control character.
+    KeyFileSpec longer;
+    longer.password = "0123456789abcdefIGNORED";
+    EXPECT_EQ(Load(Write(longer, "long.bek"), "0123456789abcdef"), 0);
+    KeyFileSpec dotted;
+    dotted.password = "pass.word";
+    EXPECT_EQ(Load(Write(dotted, "dot.bek"), "pass\x01word"), 0);
+}
+
+TEST_F(KeyFiles, FlashProtectionKey)
+{
+    KeyFileSpec spec;
+    spec.flashProtection = true;
+    spec.format = 0x44;
+    const std::string path = Write(spec, "protect.key");
+    std::string flashKey;
+    int flashMode = -1;
+    EXPECT_EQ(LoadFlashProtectionKeyFile(shell.context, path.c_str(), "secret", flashKey, &flashMode), 0);
+    EXPECT_EQ(flashKey, "0011223344556677");
+    EXPECT_EQ(flashMode, 4);
+    EXPECT_NE(shell.Console().find("Flash Protection Key loaded from file " + path + ": Successful.\r\n"),
+              std::string::npos);
+
+    spec.format = 0xC4;
+    const std::string unselected = Write(spec, "unselected.key");
+    EXPECT_EQ(LoadFlashProtectionKeyFile(shell.context, unselected.c_str(), "secret", flashKey, &flashMode), -1);
+    EXPECT_NE(shell.Console().find("File " + unselected + ": Flash Protect is not selected (the key format is 11).\r\n"),
+              std::string::npos);
+}
+
+} // namespace
