@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -53,8 +54,8 @@ sim::SimParallelPort* Setup(Cable cable, const std::shared_ptr<sim::SimBoard>& b
     static std::unique_ptr<cablelink::ScopedEngine> engine;
     engine.reset();
     platform::LptGateReset();
-    platform::ftdi::SimReset();
-    platform::usblink::SimReset();
+    platform::ftdi::CloseAll();
+    platform::usblink::CloseAll();
     sim::SetCurrentBoard(board);
     static sim::SimParallelPort* port = nullptr;
     port = nullptr;
@@ -71,10 +72,14 @@ sim::SimParallelPort* Setup(Cable cable, const std::shared_ptr<sim::SimBoard>& b
             return p;
         });
     engine = std::make_unique<cablelink::ScopedEngine>();
-    if (cable == kFtdi) {
-        engine->Get().OpenFtdiCable(0);
-    } else if (cable == kEzUsb) {
-        engine->Get().OpenEzUsbCable("EzUSB-0");
+    if (cable == kFtdi || cable == kEzUsb) {
+        // USB cables of the simulated board, opened as a program does.
+        fnSetCable("SIM");
+        fnSetMaxMutexDelay(0);
+        char name[256] = "FTUSB-0";
+        if (cable == kEzUsb)
+            std::snprintf(name, sizeof name, "EzUSB-0");
+        fnEnableUSBSupport("", name);
     } else {
         fnSetCable("BRENVOK");
         fnSetOS(cable == kQueued);

@@ -161,8 +161,11 @@ int Engine::StatusLoop(unsigned char tdi, unsigned char tdo, unsigned long loops
         s.currentState = PAUSE_DR;
     } else {
         for (unsigned long i = 0; i < loops && result == kStatusLoopExpired; ++i) {
-            if (i > 0)
+            if (i > 0) {
+                // Through Update-DR and Capture-DR: the poll reads the status afresh.
+                JumpState(IDLE);
                 JumpState(SHIFT_DR);
+            }
             result = StatusPollOnce(tdi, tdo, idle, kMaxDelayUnits, true);
             if (result < 0)
                 break;

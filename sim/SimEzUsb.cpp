@@ -34,8 +34,6 @@ public:
     }
     int Start(std::string& error) override
     {
-        if (int r = Fault())
-            return r;
         if (!m_bus.m_board->Plugged()) {
             error = "The simulated cable is unplugged.";
             return io::kIoFailed;
@@ -45,8 +43,6 @@ public:
     }
     int Pins(uint8_t image) override
     {
-        if (int r = Fault())
-            return r;
         if (!m_bus.m_board->Plugged())
             return io::kIoFailed;
         m_pins = image;
@@ -66,6 +62,10 @@ public:
     int MoveTms(uint8_t pattern, int count) override { return Port(m_port.MoveTms(pattern, count)); }
     int Shift(const uint8_t* tdi, uint8_t* tdo, int bits, bool exitOnLast) override
     {
+        if (m_bus.m_failShifts > 0) {
+            --m_bus.m_failShifts;
+            return io::kIoFailed;
+        }
         return Port(m_port.Shift(tdi, tdo, bits, exitOnLast));
     }
     int Clocks(int count) override
@@ -75,32 +75,18 @@ public:
     }
     int Wait(uint32_t us) override
     {
-        if (int r = Fault())
-            return r;
         platform::GetClock().BusyWait(std::chrono::microseconds(us));
         return io::kIoOk;
     }
-    int SetTckDelay(uint8_t) override { return Fault(); }
-    int Flush() override { return m_bus.m_board->Plugged() ? Fault() : io::kIoFailed; }
+    int SetTckDelay(uint8_t) override { return io::kIoOk; }
+    int Flush() override { return m_bus.m_board->Plugged() ? io::kIoOk : io::kIoFailed; }
     int Tdo() override { return m_port.ReadTdo() == 1 ? 1 : 0; }
     int Done() override { return m_bus.m_board->Done() ? 1 : 0; }
     int Init() override { return 1; } // INIT is pulled high on the simulated board
     int Vcc() override { return m_port.Vcc() == 1 ? 1 : 0; }
 
 private:
-    int Fault()
-    {
-        if (m_bus.m_failCalls <= 0)
-            return io::kIoOk;
-        --m_bus.m_failCalls;
-        return io::kIoFailed;
-    }
-    int Port(int r)
-    {
-        if (int f = Fault())
-            return f;
-        return r == 0 ? io::kIoOk : io::kIoFailed;
-    }
+    static int Port(int r) { return r == 0 ? io::kIoOk : io::kIoFailed; }
 
     SimEzUsbBus& m_bus;
     SimShiftPort m_port;

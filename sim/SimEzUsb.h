@@ -23,8 +23,8 @@ public:
     void SetFirmware(const std::string& name) { m_firmware = name; }
     void SetSpeed(int speed) { m_speed = speed; }
     void SetController(platform::usblink::Controller c) { m_controller = c; }
-    // The next `n` shift-level calls of an open cable fail.
-    void FailCalls(int n) { m_failCalls = n; }
+    // The next `n` shifts of an open cable fail.
+    void FailShifts(int n) { m_failShifts = n; }
 
     // Every firmware image loaded, in order.
     const std::vector<std::vector<platform::usblink::FirmwareBlock>>& Loaded() const { return m_loaded; }
@@ -42,7 +42,7 @@ private:
     std::string m_firmware = "EXUSB-FX2";
     int m_speed = 1;
     platform::usblink::Controller m_controller = platform::usblink::Controller::FX2;
-    int m_failCalls = 0;
+    int m_failShifts = 0;
     std::vector<std::vector<platform::usblink::FirmwareBlock>> m_loaded;
     uint64_t m_starts = 0;
 };

@@ -552,12 +552,23 @@ FTC_STATUS JTAG_OpenEx(FTC_HANDLE* handle, unsigned long index)
     return FTC_SUCCESS;
 }
 
+// An initialisation starts the channel afresh, also after a kept failure.
+static FTC_STATUS Restart(FTC_HANDLE h, Session*& s)
+{
+    auto it = L().sessions.find(h);
+    if (it == L().sessions.end())
+        return FTC_INVALID_HANDLE;
+    s = it->second.get();
+    s->failure = FTC_SUCCESS;
+    s->queue.clear();
+    return FTC_SUCCESS;
+}
+
 FTC_STATUS JTAG_InitDevice(FTC_HANDLE handle, unsigned long divisor)
 {
     Session* s = nullptr;
-    if (FTC_STATUS st = Get(handle, s))
+    if (FTC_STATUS st = Restart(handle, s))
         return st;
-    s->queue.clear();
     if (s->device->Purge() < 0)
         return s->failure = FTC_IO_ERROR;
     // A command the chip does not know comes back as 0xFA and the command:
@@ -794,7 +805,7 @@ unsigned long JTAG_GetNumBytesDataBuffer(FTC_HANDLE handle)
 FTC_STATUS I2C_InitDevice(FTC_HANDLE handle, unsigned long)
 {
     Session* s = nullptr;
-    if (FTC_STATUS st = Get(handle, s))
+    if (FTC_STATUS st = Restart(handle, s))
         return st;
     const bool fast = platform::ftdi::IsHighSpeed(s->chip);
     if (fast)

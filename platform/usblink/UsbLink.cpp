@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint16_t kFx2Cpucs = 0xE600;
 constexpr uint16_t kAn21Cpucs = 0x7F92;
+constexpr size_t kRecentCalls = 16;
 
 // One opened cable.
 struct Session {
@@ -88,6 +89,9 @@ int Shift(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits, 
     st.shiftCalls++;
     st.shiftedBits += static_cast<uint64_t>(bits);
     st.lastCall = name;
+    if (st.recentCalls.size() >= kRecentCalls)
+        st.recentCalls.erase(st.recentCalls.begin());
+    st.recentCalls.push_back(name);
     Queue((bits + 7) / 8 + 3);
     if (s->io->Shift(tdi, tdo, bits, exit) != kIoOk)
         return 0;
@@ -561,10 +565,11 @@ int boolJTAGReadStatusWithLoop(USBHANDLE* h, unsigned char tdi, unsigned char td
             r = io.MoveTms(0x03, 3); // Pause-DR -> Exit2 -> Update -> Run-Test/Idle
         if (r == kIoOk)
             r = io.Wait(wait);
+        // The next poll captures the status afresh on its way to Shift-DR.
         if (r == kIoOk && waitState != 0)
-            r = io.MoveTms(last ? 0x05 : 0x01, last ? 4 : 3); // to Pause-DR, or on to Shift-DR
+            r = io.MoveTms(last ? 0x05 : 0x01, last ? 4 : 3); // to Pause-DR, or through Capture-DR to Shift-DR
         else if (r == kIoOk && !last)
-            r = io.MoveTms(0x01, 2); // Pause-DR -> Exit2 -> Shift-DR
+            r = io.MoveTms(0x07, 5); // Pause-DR -> Exit2 -> Update -> Select -> Capture -> Shift-DR
         if (r != kIoOk)
             return kStatusLoopFailed;
         if (matched)

@@ -224,6 +224,7 @@ struct LibraryStats {
     uint64_t statusPolls = 0;
     int tckDelay = 0;
     std::string lastCall; // name of the last shift or delay call
+    std::vector<std::string> recentCalls; // the names of the last shift calls, oldest first
 };
 const LibraryStats& Stats();
 void ResetStats();
