@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -371,6 +372,11 @@ int DownloadHEXFirmware(USBHANDLE* h, const char* path)
     Session* s = Get(h);
     if (!s || !path)
         return -1;
+    // A firmware directory names no file: the cable runs the firmware it
+    // reported already.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return 0;
     std::vector<platform::IntelHexRecord> records;
     std::vector<platform::usblink::FirmwareBlock> image;
     std::string error;

@@ -46,6 +46,8 @@ const char* fnUSBGetVersion(USBHANDLE* h);
 // or -1 when the file cannot be read or is not Intel hex (a malformed
 // record, a failed checksum, no end-of-file record), when it holds bytes
 // outside the controller's program memory, or when the cable refused it.
+// A directory (what the "EXUSB-FX2" cable is given) loads nothing: that
+// cable runs its own firmware.
 int DownloadHEXFirmware(USBHANDLE* h, const char* path);
 int nUSBGetVCCBit(USBHANDLE* h, unsigned char pins);
 
