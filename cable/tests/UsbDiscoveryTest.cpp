@@ -2,6 +2,7 @@
 
 #include "cable/tests/CableFixture.h"
 #include "platform/system/CableLock.h"
+#include "platform/system/UsbAccess.h"
 
 namespace cabletest {
 namespace {
@@ -249,6 +250,19 @@ TEST_F(UsbDiscovery, OpeningAnOpenCableStartsItAgain)
     EXPECT_EQ(Enable("FTUSB-0"), -78);
     EXPECT_EQ(Log(), "Error communicating with FTUSB cable.\nJTAG_InitDevice function: General device IO error.\n\n");
     EXPECT_FALSE(fnGetUSBSupport());
+}
+
+TEST(UdevRules, TheRulesFileAllowsEverySupportedCable)
+{
+    std::ifstream in(TARKON_SOURCE_DIR "/scripts/60-tarkon-cables.rules");
+    ASSERT_TRUE(in) << "scripts/60-tarkon-cables.rules";
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const platform::ftdi::UsbId& id : platform::ftdi::SupportedIds())
+        EXPECT_NE(text.str().find(platform::UdevRule(id.vendor, id.product)), std::string::npos) << id.chip;
+    for (const platform::usblink::UsbId& id : platform::usblink::SupportedIds())
+        EXPECT_NE(text.str().find(platform::UdevRule(id.vendor, id.product)), std::string::npos)
+            << std::hex << id.vendor << ":" << id.product;
 }
 
 } // namespace

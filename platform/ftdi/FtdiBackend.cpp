@@ -1,7 +1,6 @@
 // The backend the FTDI layer reaches its chips through, and what every
 // backend shares.
 
-#include <cstdio>
 #include <mutex>
 
 #include "platform/ftdi/FtdiDevice.h"
@@ -58,16 +57,6 @@ const std::vector<UsbId>& SupportedIds()
         {0x0403, 0x6014, "FT232H"},
     };
     return ids;
-}
-
-std::string UdevRule(uint16_t vendor, uint16_t product)
-{
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"%04x\", ATTR{idProduct}==\"%04x\", MODE=\"0660\", "
-                  "GROUP=\"plugdev\", TAG+=\"uaccess\"",
-                  vendor, product);
-    return line;
 }
 
 } // namespace platform::ftdi

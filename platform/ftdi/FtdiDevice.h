@@ -102,7 +102,4 @@ struct UsbId {
 };
 const std::vector<UsbId>& SupportedIds();
 
-// The udev rule line that lets users open a device of these IDs.
-std::string UdevRule(uint16_t vendor, uint16_t product);
-
 } // namespace platform::ftdi

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ftdi/FtdiDevice.h"
+#include "platform/system/UsbAccess.h"
 
 namespace platform::ftdi {
 
@@ -63,15 +64,6 @@ std::string Hex4(uint16_t v)
     char t[8];
     std::snprintf(t, sizeof t, "%04X", v);
     return t;
-}
-
-std::string DeniedText(uint16_t vendor, uint16_t product)
-{
-    return "The USB device " + Hex4(vendor) + ":" + Hex4(product) +
-           " cannot be opened by this user. Install scripts/60-tarkon-cables.rules into /etc/udev/rules.d/, or add "
-           "the line\n" +
-           UdevRule(vendor, product) +
-           "\nthen run \"udevadm control --reload\" and plug the cable in again.";
 }
 
 std::string BusyText(uint16_t vendor, uint16_t product, char channel)
@@ -279,7 +271,7 @@ private:
             libusb_free_device_list(list, 1);
         if (r == -8 || access == kDeviceDenied) {
             result = kDeviceDenied;
-            error = DeniedText(d.vendor, d.product);
+            error = platform::UsbAccessDeniedText(d.vendor, d.product);
         } else if (r == -5 || access == kDeviceBusy) {
             result = kDeviceBusy;
             error = BusyText(d.vendor, d.product, d.channel);

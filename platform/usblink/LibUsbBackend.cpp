@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/UsbAccess.h"
 #include "platform/usblink/UsbLink.h"
 
 namespace platform::usblink {
@@ -22,26 +23,6 @@ constexpr uint8_t kVendorOut = 0x40;
 const char* const kNoJtagText =
     "This build cannot drive the JTAG lines of an EZ-USB cable: the cable firmware's commands are not known. "
     "EZ-USB cables work on the simulated board only (cable \"SIM\"); use an FTDI cable on real hardware.";
-
-std::string Hex4(unsigned v)
-{
-    char t[8];
-    std::snprintf(t, sizeof t, "%04X", v & 0xFFFF);
-    return t;
-}
-
-std::string DeniedText(uint16_t vendor, uint16_t product)
-{
-    char rule[160];
-    std::snprintf(rule, sizeof rule,
-                  "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"%04x\", ATTR{idProduct}==\"%04x\", MODE=\"0660\", "
-                  "GROUP=\"plugdev\", TAG+=\"uaccess\"",
-                  vendor, product);
-    return "The USB device " + Hex4(vendor) + ":" + Hex4(product) +
-           " cannot be opened by this user. Install scripts/60-tarkon-cables.rules into /etc/udev/rules.d/, or add "
-           "the line\n" +
-           rule + "\nthen run \"udevadm control --reload\" and plug the cable in again.";
-}
 
 // Owns a libusb context.
 struct Context {
@@ -198,7 +179,7 @@ public:
             libusb_free_device_list(list, 1);
         if (r == LIBUSB_ERROR_ACCESS) {
             result = kIoDenied;
-            error = DeniedText(cable.vendor, cable.product);
+            error = platform::UsbAccessDeniedText(cable.vendor, cable.product);
             return nullptr;
         }
         if (r != 0 || !h) {
@@ -212,7 +193,7 @@ public:
             libusb_close(h);
             result = claimed == LIBUSB_ERROR_ACCESS ? kIoDenied : kIoBusy;
             error = claimed == LIBUSB_ERROR_ACCESS
-                        ? DeniedText(cable.vendor, cable.product)
+                        ? platform::UsbAccessDeniedText(cable.vendor, cable.product)
                         : "The EZ-USB cable is held by another program or driver: close the other program.";
             return nullptr;
         }

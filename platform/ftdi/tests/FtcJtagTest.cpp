@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/ftdi/FtdiDevice.h"
+#include "platform/system/UsbAccess.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST(FtcJtagSystem, NoCableOnTheBusIsNoCrash)
 
 TEST(FtcJtagSystem, UdevRuleNamesTheDevice)
 {
-    EXPECT_EQ(platform::ftdi::UdevRule(0x0403, 0x6010),
+    EXPECT_EQ(platform::UdevRule(0x0403, 0x6010),
               "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"0403\", ATTR{idProduct}==\"6010\", MODE=\"0660\", "
               "GROUP=\"plugdev\", TAG+=\"uaccess\"");
 }
