@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/BByteBuffer.h"
+#include "bench/ScanBench.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
@@ -22,25 +23,8 @@
 
 namespace {
 
-std::unique_ptr<BByteBuffer> Bytes(size_t n, unsigned char value)
-{
-    auto b = std::make_unique<BByteBuffer>();
-    BByteBuffer* last = b.get();
-    for (size_t i = 0; i < n; ++i)
-        if (!last->WriteData(value))
-            (last = last->AllocateNewBlock())->WriteData(value);
-    return b;
-}
-
-std::shared_ptr<sim::SimBoard> Board(int bits)
-{
-    std::ostringstream o;
-    o << R"({"devices":[{"name":"D","irLength":4,"idcode":"0x0000A001",)"
-      << R"("registers":[{"name":"DATA","length":)" << bits << R"(}],)"
-      << R"("instructions":[{"name":"DATA","opcode":"0x2","register":"DATA"}]}]})";
-    std::string error;
-    return sim::SimBoard::Parse(o.str(), "bench", error);
-}
+using scanbench::Board;
+using scanbench::Bytes;
 
 enum Kind { kFtdi, kEzUsb };
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "cable/BitOrder.h"
 #include "cable/DelayUnits.h"
 #include "cable/EngineLog.h"
 #include "cable/EngineState.h"
@@ -21,13 +22,6 @@ constexpr float kFastClockKHz = 800.0f;
 
 enum class Form { Read, Capture, Write };
 
-unsigned char Reverse(unsigned char b)
-{
-    b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = static_cast<unsigned char>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    b = static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-    return b;
-}
 
 } // namespace
 
@@ -353,7 +347,7 @@ int FtdiCable::I2cPump(const PumpRequest& p)
         st = I2C_ReadData(m_handle, read.data(), bits, bits == 32 ? 1 : 0);
         if (st == FTC_SUCCESS && p.tdo)
             for (size_t k = 0; k < bytes; ++k)
-                p.tdo[k] = Reverse(read[k]);
+                p.tdo[k] = ReverseBits(read[k]);
     } else if (bits <= 8) {
         st = I2C_WriteAddress(m_handle, p.tdi[0], 2);
     } else {
@@ -371,14 +365,14 @@ int FtdiCable::I2cTransfer(const ShiftRequest& r)
     const size_t bytes = static_cast<size_t>((r.bits + 7) / 8);
     std::vector<unsigned char> data(bytes);
     for (size_t k = 0; k < bytes; ++k)
-        data[k] = Reverse(r.tdi[k]);
+        data[k] = ReverseBits(r.tdi[k]);
     const unsigned long bits = static_cast<unsigned long>(r.bits);
     FTC_STATUS st = FTC_SUCCESS;
     if (r.tdoForCaller) {
         st = I2C_ReadData(m_handle, data.data(), bits, bits == 32 ? 1 : 0);
         if (st == FTC_SUCCESS && r.tdo)
             for (size_t k = 0; k < bytes; ++k)
-                r.tdo[k] = Reverse(data[k]);
+                r.tdo[k] = ReverseBits(data[k]);
     } else if (bits <= 8) {
         st = I2C_WriteAddress(m_handle, data[0], 2);
     } else {

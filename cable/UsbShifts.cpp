@@ -1,6 +1,7 @@
 // Bulk shifts of whole bit streams through the open USB cable, scans of
 // bit streams on every cable, and the status poll inside an EZ-USB cable.
 
+#include "cable/BitOrder.h"
 #include "cable/DelayUnits.h"
 #include "cable/Guarded.h"
 #include "cable/UsbCableDriver.h"
@@ -12,13 +13,6 @@ namespace {
 
 constexpr long kMaxDelayUnits = 255; // one byte crosses to the cable
 
-unsigned char Reverse(unsigned char b)
-{
-    b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = static_cast<unsigned char>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    b = static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-    return b;
-}
 
 } // namespace
 
@@ -33,7 +27,7 @@ int Engine::PumpData(const unsigned char* tdi, unsigned char* tdo, int bits, int
     std::vector<unsigned char> capture(bytes, 0);
     bool mixed = false;
     for (size_t k = 0; tdi && k < bytes; ++k) {
-        send[k] = reversing ? Reverse(tdi[k]) : tdi[k];
+        send[k] = reversing ? ReverseBits(tdi[k]) : tdi[k];
         if (mode != 0 && send[k] != 0x00 && send[k] != 0xFF)
             mixed = true;
     }
@@ -55,7 +49,7 @@ int Engine::PumpData(const unsigned char* tdi, unsigned char* tdo, int bits, int
         return r;
     if (reversing && tdo && mode != 0)
         for (size_t k = 0; k < bytes; ++k)
-            tdo[k] = mode == 2 ? Reverse(capture[k]) : capture[k];
+            tdo[k] = mode == 2 ? ReverseBits(capture[k]) : capture[k];
     return r;
 }
 
