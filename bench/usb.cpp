@@ -80,13 +80,34 @@ void Scan(benchmark::State& state, Kind kind, unsigned char fill, bool tdoBuffer
     sim::SetCurrentBoard(nullptr);
 }
 
-void BM_FtdiReadOnly(benchmark::State& s) { Scan(s, kFtdi, 0x00, true, 1); }
-void BM_FtdiCapture(benchmark::State& s) { Scan(s, kFtdi, 0xA5, true, 1); }
-void BM_FtdiWriteOnly(benchmark::State& s) { Scan(s, kFtdi, 0xA5, false, 1); }
-void BM_EzUsbReadOnly(benchmark::State& s) { Scan(s, kEzUsb, 0xFF, true, 1); }
-void BM_EzUsbCapture(benchmark::State& s) { Scan(s, kEzUsb, 0xA5, true, 1); }
-void BM_EzUsbDelayed(benchmark::State& s) { Scan(s, kEzUsb, 0xA5, true, 3); }
-void BM_EzUsbWriteOnly(benchmark::State& s) { Scan(s, kEzUsb, 0xA5, false, 1); }
+void BM_FtdiReadOnly(benchmark::State& s)
+{
+    Scan(s, kFtdi, 0x00, true, 1);
+}
+void BM_FtdiCapture(benchmark::State& s)
+{
+    Scan(s, kFtdi, 0xA5, true, 1);
+}
+void BM_FtdiWriteOnly(benchmark::State& s)
+{
+    Scan(s, kFtdi, 0xA5, false, 1);
+}
+void BM_EzUsbReadOnly(benchmark::State& s)
+{
+    Scan(s, kEzUsb, 0xFF, true, 1);
+}
+void BM_EzUsbCapture(benchmark::State& s)
+{
+    Scan(s, kEzUsb, 0xA5, true, 1);
+}
+void BM_EzUsbDelayed(benchmark::State& s)
+{
+    Scan(s, kEzUsb, 0xA5, true, 3);
+}
+void BM_EzUsbWriteOnly(benchmark::State& s)
+{
+    Scan(s, kEzUsb, 0xA5, false, 1);
+}
 
 #define USB_ARGS ->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_FtdiReadOnly) USB_ARGS;
@@ -116,8 +137,14 @@ void Pump(benchmark::State& state, Kind kind)
     sim::SetCurrentBoard(nullptr);
 }
 
-void BM_FtdiPump(benchmark::State& s) { Pump(s, kFtdi); }
-void BM_EzUsbPump(benchmark::State& s) { Pump(s, kEzUsb); }
+void BM_FtdiPump(benchmark::State& s)
+{
+    Pump(s, kFtdi);
+}
+void BM_EzUsbPump(benchmark::State& s)
+{
+    Pump(s, kEzUsb);
+}
 BENCHMARK(BM_FtdiPump)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EzUsbPump)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -138,8 +165,14 @@ void BitStream(benchmark::State& state, Kind kind)
     sim::SetCurrentBoard(nullptr);
 }
 
-void BM_FtdiBitStream(benchmark::State& s) { BitStream(s, kFtdi); }
-void BM_EzUsbBitStream(benchmark::State& s) { BitStream(s, kEzUsb); }
+void BM_FtdiBitStream(benchmark::State& s)
+{
+    BitStream(s, kFtdi);
+}
+void BM_EzUsbBitStream(benchmark::State& s)
+{
+    BitStream(s, kEzUsb);
+}
 BENCHMARK(BM_FtdiBitStream)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EzUsbBitStream)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr long kMaxDelayUnits = 255; // one byte crosses to the cable
 
-
 } // namespace
 
 int Engine::PumpData(const unsigned char* tdi, unsigned char* tdo, int bits, int exit, int mode, bool reversing)
@@ -208,6 +207,5 @@ int iscShiftData(unsigned short flags, jtagShiftBitStream& tdi, jtagShiftBitStre
 
 int fnUSBShiftStatusLoop(unsigned char tdi, unsigned char tdo, unsigned long loops, eStates waitState, float delayMs)
 {
-    return cablelink::Guarded(
-        [&](cablelink::Engine& e) { return e.StatusLoop(tdi, tdo, loops, waitState, delayMs); });
+    return cablelink::Guarded([&](cablelink::Engine& e) { return e.StatusLoop(tdi, tdo, loops, waitState, delayMs); });
 }

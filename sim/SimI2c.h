@@ -40,9 +40,9 @@ private:
     Phase m_phase = Phase::Idle;
     int m_bit = 0;
     uint8_t m_shift = 0;
-    bool m_first = false;      // the next byte is the address byte
+    bool m_first = false; // the next byte is the address byte
     bool m_reading = false;
-    bool m_wordNext = false;   // the next written byte is the word address
+    bool m_wordNext = false; // the next written byte is the word address
     bool m_masterAck = false;
     size_t m_pointer = 0;
     bool m_pullLow = false;

@@ -49,7 +49,7 @@ struct SimFtdiChannel {
     char channel = 'A';
     platform::ftdi::Chip chip = platform::ftdi::Chip::FT2232H;
     int access = platform::ftdi::kDeviceOk; // kDeviceDenied or kDeviceBusy to refuse the open
-    std::shared_ptr<MpsseWiring> wiring;     // null: the board's chain
+    std::shared_ptr<MpsseWiring> wiring;    // null: the board's chain
 };
 
 // The simulated FTDI chips as a backend of the FTDI layer: each channel

@@ -172,8 +172,8 @@ TEST_F(UsbScans, LongReadOnlyScansGoInBlocksOf8000Bytes)
         int bits;
         uint64_t calls;
     };
-    const Case cases[] = {{Kind::EzUsb, 64000, 1}, {Kind::EzUsb, 64001, 2}, {Kind::Ftdi, 64000, 1},
-                          {Kind::Ftdi, 64001, 2}};
+    const Case cases[] = {
+        {Kind::EzUsb, 64000, 1}, {Kind::EzUsb, 64001, 2}, {Kind::Ftdi, 64000, 1}, {Kind::Ftdi, 64001, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
         NewEngine();

@@ -347,7 +347,8 @@ TEST_F(StatusLoops, TraceAndFailures)
     fnSetContinueOnError(1);
     fnSetRowCount(3);
     EXPECT_EQ(fnUSBShiftStatusLoop(0, 1, 4, PAUSE_DR, 1.0f), 0);
-    EXPECT_EQ(ReadFile(LogPath()), "IDLE->PAUSE-DR\nPAUSE-DR->SHIFT-DR\n\n--------------Row3--------------:\nHDR  0\nTDR  0\nLOOP 4\nSDR 1 TDI(0) TDO(1)\n"
+    EXPECT_EQ(ReadFile(LogPath()), "IDLE->PAUSE-DR\nPAUSE-DR->SHIFT-DR\n\n--------------Row3--------------:\nHDR  "
+                                   "0\nTDR  0\nLOOP 4\nSDR 1 TDI(0) TDO(1)\n"
                                    "RUN_TEST DRPAUSE  DELAY 1.000000\nENDLOOP\n");
     EXPECT_EQ(fnGetRowCount(), -1);
     EzUsbBus().FailShifts(1);

@@ -33,7 +33,7 @@ constexpr uint8_t kJtagDirection = op::kPinTck | op::kPinTdi | op::kPinTms;
 constexpr uint8_t kJtagIdle = op::kPinTms; // TCK and TDI low, TMS high
 constexpr uint8_t kI2cDriveSda = op::kPinTck | op::kPinTdi;
 constexpr uint8_t kI2cReleaseSda = op::kPinTck;
-constexpr int kI2cHold = 4;                 // repeated pin writes give the bus its set-up and hold times
+constexpr int kI2cHold = 4;                    // repeated pin writes give the bus its set-up and hold times
 constexpr unsigned long kI2cDivisorHigh = 199; // about 100 kHz with three-phase clocking
 constexpr unsigned long kI2cDivisorFull = 39;
 constexpr unsigned long kFastBaseHz = 30000000;
@@ -239,8 +239,8 @@ void Unpack(const std::vector<Answer>& answers, const uint8_t* data, unsigned ch
     }
 }
 
-FTC_STATUS Scan(FTC_HANDLE h, unsigned long selector, unsigned long bits, const unsigned char* tdi,
-                unsigned char* tdo, unsigned long endCode, Form form, const char* name)
+FTC_STATUS Scan(FTC_HANDLE h, unsigned long selector, unsigned long bits, const unsigned char* tdi, unsigned char* tdo,
+                unsigned long endCode, Form form, const char* name)
 {
     Session* s = nullptr;
     if (FTC_STATUS st = Get(h, s))
@@ -279,8 +279,8 @@ FTC_STATUS Scan(FTC_HANDLE h, unsigned long selector, unsigned long bits, const 
         size_t budget = read ? Capacity(*s) : SIZE_MAX;
         answers.clear();
         while (dataBits - pos >= 8 && budget > 0) {
-            const uint32_t n = static_cast<uint32_t>(
-                std::min<size_t>({(dataBits - pos) / 8, op::kMaxBytesPerCommand, budget}));
+            const uint32_t n =
+                static_cast<uint32_t>(std::min<size_t>({(dataBits - pos) / 8, op::kMaxBytesPerCommand, budget}));
             const uint32_t len = n - 1;
             Put(*s, {bytesOp, static_cast<uint8_t>(len & 0xFF), static_cast<uint8_t>(len >> 8)});
             if (write)
@@ -667,7 +667,7 @@ FTC_STATUS JTAG_SetCurrentJTAGState(FTC_HANDLE handle, unsigned long state)
     if (FTC_STATUS st = Get(handle, s))
         return st;
     static const TapState map[] = {TapState::TestLogicReset, TapState::RunTestIdle, TapState::PauseDR,
-                                   TapState::PauseIR, TapState::ShiftDR, TapState::ShiftIR};
+                                   TapState::PauseIR,        TapState::ShiftDR,     TapState::ShiftIR};
     if (state > FTC_STATE_SHIFT_IR)
         return FTC_INVALID_TAP_STATE;
     s->state = map[state];

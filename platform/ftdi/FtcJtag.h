@@ -135,7 +135,7 @@ struct LibraryStats {
     uint64_t scanCalls = 0;
     uint64_t scannedBits = 0;
     uint64_t delayCalls = 0;
-    uint64_t flushes = 0; // JTAG_BufferAccess calls
+    uint64_t flushes = 0;      // JTAG_BufferAccess calls
     uint64_t bytesWritten = 0; // command bytes sent to the chip
     uint64_t bytesRead = 0;
     unsigned long lastDelayMs = 0;

@@ -229,7 +229,8 @@ private:
         const Chip chip = ChipOf(desc.idProduct, desc.bcdDevice);
         char product[128] = {0};
         char serial[64] = {0};
-        const bool named = ftdi_usb_get_strings(ctx, dev, nullptr, 0, product, sizeof product, serial, sizeof serial) == 0;
+        const bool named =
+            ftdi_usb_get_strings(ctx, dev, nullptr, 0, product, sizeof product, serial, sizeof serial) == 0;
         const unsigned bus = libusb_get_bus_number(dev);
         const unsigned address = libusb_get_device_address(dev);
         const int channels = MpsseChannels(chip);

@@ -21,18 +21,18 @@ enum : uint8_t {
 
 // The forms the layer uses: data out on the falling edge, in on the rising.
 enum : uint8_t {
-    kBytesOutLsb = kWriteTdi | kLsbFirst | kWriteOnFalling,                     // 0x19
-    kBitsOutLsb = kWriteTdi | kLsbFirst | kWriteOnFalling | kBitMode,           // 0x1B
-    kBytesInLsb = kReadTdo | kLsbFirst,                                         // 0x28
-    kBitsInLsb = kReadTdo | kLsbFirst | kBitMode,                               // 0x2A
-    kBytesInOutLsb = kWriteTdi | kReadTdo | kLsbFirst | kWriteOnFalling,        // 0x39
+    kBytesOutLsb = kWriteTdi | kLsbFirst | kWriteOnFalling,                        // 0x19
+    kBitsOutLsb = kWriteTdi | kLsbFirst | kWriteOnFalling | kBitMode,              // 0x1B
+    kBytesInLsb = kReadTdo | kLsbFirst,                                            // 0x28
+    kBitsInLsb = kReadTdo | kLsbFirst | kBitMode,                                  // 0x2A
+    kBytesInOutLsb = kWriteTdi | kReadTdo | kLsbFirst | kWriteOnFalling,           // 0x39
     kBitsInOutLsb = kWriteTdi | kReadTdo | kLsbFirst | kWriteOnFalling | kBitMode, // 0x3B
-    kTmsOut = kWriteTms | kLsbFirst | kWriteOnFalling | kBitMode,               // 0x4B
-    kTmsInOut = kWriteTms | kReadTdo | kLsbFirst | kWriteOnFalling | kBitMode,  // 0x6B
-    kBytesOutMsb = kWriteTdi | kWriteOnFalling,                                 // 0x11
-    kBitsOutMsb = kWriteTdi | kWriteOnFalling | kBitMode,                       // 0x13
-    kBytesInMsb = kReadTdo,                                                     // 0x20
-    kBitsInMsb = kReadTdo | kBitMode,                                           // 0x22
+    kTmsOut = kWriteTms | kLsbFirst | kWriteOnFalling | kBitMode,                  // 0x4B
+    kTmsInOut = kWriteTms | kReadTdo | kLsbFirst | kWriteOnFalling | kBitMode,     // 0x6B
+    kBytesOutMsb = kWriteTdi | kWriteOnFalling,                                    // 0x11
+    kBitsOutMsb = kWriteTdi | kWriteOnFalling | kBitMode,                          // 0x13
+    kBytesInMsb = kReadTdo,                                                        // 0x20
+    kBitsInMsb = kReadTdo | kBitMode,                                              // 0x22
 };
 
 // The other commands.
@@ -49,12 +49,12 @@ enum : uint8_t {
     kDivideBy5On = 0x8B,
     kThreePhaseOn = 0x8C,
     kThreePhaseOff = 0x8D,
-    kClockBits = 0x8E,    // length - 1: 1 to 8 pulses, no data
-    kClockBytes = 0x8F,   // low, high byte: (length + 1) * 8 pulses, no data
+    kClockBits = 0x8E,  // length - 1: 1 to 8 pulses, no data
+    kClockBytes = 0x8F, // low, high byte: (length + 1) * 8 pulses, no data
     kAdaptiveOn = 0x96,
     kAdaptiveOff = 0x97,
-    kDriveZero = 0x9E,    // low, high mask: outputs that drive only 0 (FT232H)
-    kBadCommand = 0xFA,   // the chip's answer to a command it does not know, then the command
+    kDriveZero = 0x9E,  // low, high mask: outputs that drive only 0 (FT232H)
+    kBadCommand = 0xFA, // the chip's answer to a command it does not know, then the command
 };
 
 // The lines of the low byte in both wirings.

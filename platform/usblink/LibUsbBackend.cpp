@@ -184,7 +184,8 @@ public:
         }
         if (r != 0 || !h) {
             result = kIoAbsent;
-            error = "The EZ-USB cable at " + cable.path.substr(0, cable.path.find('#')) + " is no longer on the USB bus.";
+            error =
+                "The EZ-USB cable at " + cable.path.substr(0, cable.path.find('#')) + " is no longer on the USB bus.";
             return nullptr;
         }
         libusb_set_auto_detach_kernel_driver(h, 1);

@@ -164,8 +164,7 @@ bool BuildFirmwareImage(const std::vector<IntelHexRecord>& records, Controller c
     return true;
 }
 
-int LoadFirmware(ControlPipe& pipe, Controller controller, const std::vector<FirmwareBlock>& image,
-                 std::string& error)
+int LoadFirmware(ControlPipe& pipe, Controller controller, const std::vector<FirmwareBlock>& image, std::string& error)
 {
     const uint16_t cpucs = CpucsAddress(controller);
     const uint8_t hold = 1;
@@ -175,7 +174,8 @@ int LoadFirmware(ControlPipe& pipe, Controller controller, const std::vector<Fir
         return r;
     }
     for (const FirmwareBlock& b : image) {
-        if (const int r = pipe.VendorOut(kFirmwareLoadRequest, b.address, 0, b.data.data(), b.data.size()); r != kIoOk) {
+        if (const int r = pipe.VendorOut(kFirmwareLoadRequest, b.address, 0, b.data.data(), b.data.size());
+            r != kIoOk) {
             error = "The cable refused the firmware at address " + Hex4(b.address) + "h.";
             return r;
         }
@@ -547,8 +547,7 @@ int boolZEVShiftFastData8Bits(USBHANDLE* h, const unsigned char* tdi, int bits)
 }
 
 int boolJTAGReadStatusWithLoop(USBHANDLE* h, unsigned char tdi, unsigned char tdo, unsigned long loops,
-                               unsigned char waitState, unsigned char header, unsigned char unit,
-                               unsigned char delay)
+                               unsigned char waitState, unsigned char header, unsigned char unit, unsigned char delay)
 {
     Session* s = Get(h);
     if (!s)

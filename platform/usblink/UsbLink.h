@@ -79,9 +79,9 @@ int boolZEVShiftFastData8Bits(USBHANDLE* h, const unsigned char* tdi, int bits);
 
 // Results of boolJTAGReadStatusWithLoop.
 enum : int {
-    kStatusLoopFailed = -1,  // a cable call failed
-    kStatusLoopExpired = 0,  // the loops ran out without the expected status
-    kStatusLoopMatched = 1,  // the expected status bit came back
+    kStatusLoopFailed = -1, // a cable call failed
+    kStatusLoopExpired = 0, // the loops ran out without the expected status
+    kStatusLoopMatched = 1, // the expected status bit came back
 };
 
 // From Shift-DR: shifts the status bit behind `header` bypass bits and
@@ -89,8 +89,7 @@ enum : int {
 // Run-Test/Idle (1), and polls again until TDO shows the expected bit or
 // `loops` polls are done. Ends in Pause-DR.
 int boolJTAGReadStatusWithLoop(USBHANDLE* h, unsigned char tdi, unsigned char tdo, unsigned long loops,
-                               unsigned char waitState, unsigned char header, unsigned char unit,
-                               unsigned char delay);
+                               unsigned char waitState, unsigned char header, unsigned char unit, unsigned char delay);
 
 namespace platform::usblink {
 
@@ -148,8 +147,7 @@ public:
 // at its address, the 8051 let go (0 to CPUCS). kIoOk, or the failing
 // request's result with `error` set.
 constexpr uint8_t kFirmwareLoadRequest = 0xA0;
-int LoadFirmware(ControlPipe& pipe, Controller controller, const std::vector<FirmwareBlock>& image,
-                 std::string& error);
+int LoadFirmware(ControlPipe& pipe, Controller controller, const std::vector<FirmwareBlock>& image, std::string& error);
 
 // One attached cable as a backend lists it.
 struct CableEntry {
@@ -175,7 +173,7 @@ public:
     virtual int MoveTms(uint8_t pattern, int count) = 0;
     // `bits` bits in shift order; with `exitOnLast` TMS rises on the last.
     virtual int Shift(const uint8_t* tdi, uint8_t* tdo, int bits, bool exitOnLast) = 0;
-    virtual int Clocks(int count) = 0; // TMS and TDI as the pins stand
+    virtual int Clocks(int count) = 0;           // TMS and TDI as the pins stand
     virtual int Wait(uint32_t microseconds) = 0; // in order with the shifts
     virtual int SetTckDelay(uint8_t delay) = 0;
     virtual int Flush() = 0;
@@ -225,7 +223,7 @@ struct LibraryStats {
     uint64_t microDelays = 0;
     uint64_t statusPolls = 0;
     int tckDelay = 0;
-    std::string lastCall; // name of the last shift or delay call
+    std::string lastCall;                 // name of the last shift or delay call
     std::vector<std::string> recentCalls; // the names of the last shift calls, oldest first
 };
 const LibraryStats& Stats();

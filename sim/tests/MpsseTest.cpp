@@ -61,8 +61,8 @@ TEST_F(SimMpsse, LoopbackShowsTheBitOrderOfEachCommand)
     const Case cases[] = {
         {"bytes, LSB first", {op::kBytesInOutLsb, 0x01, 0x00, 0x5A, 0xC3}, {0x5A, 0xC3}},
         {"4 bits, LSB first: in at the top", {op::kBitsInOutLsb, 0x03, 0x0A}, {0xA0}},
-        {"4 bits, MSB first: in at the bottom", {op::kWriteTdi | op::kReadTdo | op::kBitMode | op::kWriteOnFalling,
-                                                 0x03, 0xA0},
+        {"4 bits, MSB first: in at the bottom",
+         {op::kWriteTdi | op::kReadTdo | op::kBitMode | op::kWriteOnFalling, 0x03, 0xA0},
          {0x0A}},
         {"TMS bits read TDI held from bit 7", {op::kTmsInOut, 0x02, 0x80}, {0xE0}},
     };

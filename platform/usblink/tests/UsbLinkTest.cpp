@@ -49,7 +49,7 @@ TEST(Firmware, SharedHexFilesLoadIntoThe8051HeldInReset)
         {"in.hex", Controller::FX2, true, 64},
         {"in.hex", Controller::AN21xx, true, 64},
         {"in_blank_lines.hex", Controller::FX2, true, 64},
-        {"empty_main.hex", Controller::FX2, false, 0},          // linear addresses far past 64 KiB
+        {"empty_main.hex", Controller::FX2, false, 0},             // linear addresses far past 64 KiB
         {"in_16bits_word_padding.hex", Controller::FX2, false, 0}, // likewise
     };
     for (const Case& c : cases) {
