@@ -118,15 +118,6 @@ int Engine::OpenCable(std::unique_ptr<CableDriver> cable)
     return kCableOk;
 }
 
-int Engine::CloseCable()
-{
-    if (!m_opened)
-        return kCableOk;
-    const bool sent = m_opened->Flush();
-    Take(m_opened, nullptr);
-    return sent ? kCableOk : kCableLibraryFailed;
-}
-
 void Engine::CloseLostCable()
 {
     if (!m_opened || !m_opened->Lost())

@@ -58,10 +58,6 @@ public:
     void SetCpuCableFront(CpuCableFront* front);
     // Takes an opened cable in front of the port cable: kCableOk.
     int OpenCable(std::unique_ptr<CableDriver> cable);
-    // Sends what the opened cable holds and closes it: kCableOk (also with
-    // none open), or kCableLibraryFailed when the cable did not take it.
-    int CloseCable();
-    bool CableOpened() const { return m_opened != nullptr; }
 
     // ---- USB cables: discovery, opening and closing (UsbCables.cpp) ----
     // fnSearchUSBCables, fnSearchFTUsbLink, fnSearchUsbLink.
