@@ -106,7 +106,8 @@ int SvpRunner::ProcessComment(const char* text)
                 break;
             default: return 0;
             }
-            const std::size_t at = out.find(name);
+            // The name is replaced where it stands, after the "=".
+            const std::size_t at = out.find(name, eq + 1);
             const std::string_view whole = out;
             out = std::string(TrimEnd(whole.substr(0, at))) + value +
                   std::string(TrimStart(whole.substr(at + name.size())));
