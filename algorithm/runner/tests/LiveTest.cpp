@@ -135,7 +135,7 @@ TEST_F(LiveRunnerTest, WithoutACableTheRunFailsWithTheEnginesCode)
     EXPECT_EQ(r.rc, kSvpNoCable);
 }
 
-TEST_F(LiveRunnerTest, TheSvfOfARunPassesTheCheckerAndDrivesNothing)
+TEST_F(LiveRunnerTest, TheSvfOfARunPassesTheCheckerAndLeavesTheFusesAlone)
 {
     const std::string svf = program->dir.File("program_u3.svf");
     RunResult r = RunAlgorithm(*program, SimFuseAlgorithm(), "Erase,Program,Verify", FuseRowsData(), svf);
@@ -145,7 +145,7 @@ TEST_F(LiveRunnerTest, TheSvfOfARunPassesTheCheckerAndDrivesNothing)
     const std::string text = ReadFile(svf);
     EXPECT_THAT(text, HasSubstr("! Program the fuse rows\r\n"));
     EXPECT_THAT(text, HasSubstr("SDR\t32\tTDI  (DEADBEEF);"));
-    // The board was not touched.
+    // Only the declared pins were set on the cable.
     EXPECT_EQ(U3()["fuseRows"].get<std::vector<std::string>>(), std::vector<std::string>(8, "FFFFFFFF"));
 }
 
