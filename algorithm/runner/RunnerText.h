@@ -25,6 +25,15 @@ inline std::string_view CutAtSemicolon(std::string_view text)
     return text.substr(0, text.find(';'));
 }
 
+// The text without one trailing ";" and the blanks around it.
+inline std::string_view WithoutSemicolon(std::string_view text)
+{
+    text = TrimEnd(text);
+    if (!text.empty() && text.back() == ';')
+        text.remove_suffix(1);
+    return TrimEnd(text);
+}
+
 inline std::size_t FindBlankOrTab(std::string_view text)
 {
     return text.find_first_of(" \t");

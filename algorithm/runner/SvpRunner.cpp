@@ -193,48 +193,40 @@ int SvpRunner::WriteSVF(int mode, bool /*ignoredFlag*/, bool revC, const char* s
     return rc;
 }
 
-int SvpRunner::WriteSSPITKE(int mode, bool /*ignoredFlag*/, const char* algoFile, const char* dataFile,
-                            const char* text, bool a, bool b, const unsigned char* bytes)
+int SvpRunner::SelectEmbeddedFiles(int mode, const char* algoFile, const char* dataFile)
 {
+    // The embedded forms give waits in time, not in TCKs at a frequency.
     m_revCRunTest = false;
     if (m_port == nullptr)
         return kErrNoPort;
-    if (mode != 0) {
-        if (Given(algoFile))
-            m_port->SetAlgoFilename(algoFile);
-        if (Given(dataFile))
-            m_port->SetDataFilename(dataFile);
-    }
+    if (mode != 0 && Given(algoFile))
+        m_port->SetAlgoFilename(algoFile);
+    if (mode != 0 && Given(dataFile))
+        m_port->SetDataFilename(dataFile);
+    return 0;
+}
+
+int SvpRunner::WriteSSPITKE(int mode, bool /*ignoredFlag*/, const char* algoFile, const char* dataFile,
+                            const char* text, bool a, bool b, const unsigned char* bytes)
+{
+    if (const int rc = SelectEmbeddedFiles(mode, algoFile, dataFile); rc < 0)
+        return rc;
     return m_port->WriteSSPITKE(mode, text, a, b, bytes);
 }
 
 int SvpRunner::WriteI2CTKE(int mode, bool /*ignoredFlag*/, const char* algoFile, const char* dataFile,
                            const char* text, bool a, bool b, const char* text2)
 {
-    m_revCRunTest = false;
-    if (m_port == nullptr)
-        return kErrNoPort;
-    if (mode != 0) {
-        if (Given(algoFile))
-            m_port->SetAlgoFilename(algoFile);
-        if (Given(dataFile))
-            m_port->SetDataFilename(dataFile);
-    }
+    if (const int rc = SelectEmbeddedFiles(mode, algoFile, dataFile); rc < 0)
+        return rc;
     return m_port->WriteI2CTKE(mode, text, a, b, text2);
 }
 
 int SvpRunner::WriteSlimTKE(int mode, bool /*ignoredFlag*/, const char* algoFile, const char* dataFile,
                             const char* text, bool a)
 {
-    m_revCRunTest = false;
-    if (m_port == nullptr)
-        return kErrNoPort;
-    if (mode != 0) {
-        if (Given(algoFile))
-            m_port->SetAlgoFilename(algoFile);
-        if (Given(dataFile))
-            m_port->SetDataFilename(dataFile);
-    }
+    if (const int rc = SelectEmbeddedFiles(mode, algoFile, dataFile); rc < 0)
+        return rc;
     return m_port->WriteSlimTKE(mode, text, a);
 }
 

@@ -173,6 +173,7 @@ protected:
 
 private:
     void ReportReaderFailure(int code, const char* file);
+    int SelectEmbeddedFiles(int mode, const char* algoFile, const char* dataFile);
     using FileTokenList = std::vector<std::unique_ptr<FileToken>>;
     struct Statement;
     struct TokenTreeDeleter {
@@ -225,7 +226,6 @@ private:
     SVPTokens* SearchToken(const char* name) const;
     SVFDataField* SearchDataField(std::string& name);
     static bool IsTokenDeclaration(const char* word);
-    static bool IsIgnoreInst(const char* name);
     bool IsToken(const char* word);
 
     // ---- Auxiliary instructions ----
@@ -246,6 +246,10 @@ private:
     int WriteFuseDataFile(FileToken& token, std::string_view args);
     int ProcessOverProgram(const char* text);
     int ProcessUnderProgram(const char* text);
+    int ReadCheckFields(const char* text, const char* keyword, std::size_t count, std::vector<std::string>& bits,
+                        bool& none);
+    int FinishCheck(const std::vector<std::string>& bits, bool (*wrong)(const std::vector<std::string>&, std::size_t),
+                    const char* before, const char* after, const char* lengths);
 
     // ---- Scans ----
     int ProcessShiftInstruction(uint16_t opcode, SVPFileStructure* node);

@@ -473,78 +473,78 @@ int SvpRunner::WriteFuseDataFile(FileToken& token, std::string_view args)
 
 // --------------------------------------------------- programming checks
 
-int SvpRunner::ProcessOverProgram(const char* text)
+// The first rows of the check's fields as bit strings: 0 with them, -43 for
+// a malformed text or a name that is no field; none is set for a check
+// without "(", which does nothing.
+int SvpRunner::ReadCheckFields(const char* text, const char* keyword, std::size_t count,
+                               std::vector<std::string>& bits, bool& none)
 {
     std::string_view t = text != nullptr ? text : "";
-    if (t.find("check_over_program") == npos)
+    if (t.find(keyword) == npos)
         return kErrMalformed;
     t = CutAtSemicolon(t);
-    if (t.find('(') == npos)
+    none = t.find('(') == npos;
+    if (none)
         return 0;
     std::vector<std::string> names;
-    if (!SplitArguments(t, names) || names.size() != 2)
+    if (!SplitArguments(t, names) || names.size() != count)
         return kErrMalformed;
-    SVFDataField* expected = SearchDataField(names[0]);
-    SVFDataField* actual = expected != nullptr ? SearchDataField(names[1]) : nullptr;
-    if (actual == nullptr)
-        return kErrMalformed;
-    const std::string e = svprunner::FirstRowBits(*expected);
-    const std::string a = svprunner::FirstRowBits(*actual);
-    const std::size_t common = e.size() < a.size() ? e.size() : a.size();
-    char message[128];
-    for (std::size_t i = 0; i < common; ++i) {
-        if (e[i] == '0' && a[i] == '1') {
-            std::snprintf(message, sizeof message, "Over-Programming Bit number %zu : expected 0 actual 1", i + 1);
-            m_port->WriteMessageComment(message);
-            return kCableFailed;
-        }
-    }
-    if (e.size() != a.size()) {
-        std::snprintf(message, sizeof message, "Over-Programming check: %zu bits expected, %zu bits read", e.size(),
-                      a.size());
-        m_port->WriteMessageComment(message);
-        return kCableFailed;
-    }
-    return 0;
-}
-
-int SvpRunner::ProcessUnderProgram(const char* text)
-{
-    std::string_view t = text != nullptr ? text : "";
-    if (t.find("check_under_program") == npos)
-        return kErrMalformed;
-    t = CutAtSemicolon(t);
-    if (t.find('(') == npos)
-        return 0;
-    std::vector<std::string> names;
-    if (!SplitArguments(t, names) || names.size() != 4)
-        return kErrMalformed;
-    std::vector<std::string> bits;
     for (std::string& name : names) {
         SVFDataField* field = SearchDataField(name);
         if (field == nullptr)
             return kErrMalformed;
         bits.push_back(svprunner::FirstRowBits(*field));
     }
+    return 0;
+}
+
+// Compares the bit strings over their common length: the first position
+// where wrong holds, or rows of different lengths, fail the check with a
+// message.
+int SvpRunner::FinishCheck(const std::vector<std::string>& bits, bool (*wrong)(const std::vector<std::string>&, std::size_t),
+                           const char* before, const char* after, const char* lengths)
+{
     std::size_t common = bits[0].size();
     bool sameLength = true;
     for (const std::string& b : bits) {
         common = b.size() < common ? b.size() : common;
         sameLength = sameLength && b.size() == bits[0].size();
     }
-    char message[128];
     for (std::size_t i = 0; i < common; ++i) {
-        if (bits[0][i] == '1' && bits[1][i] == '0' && bits[2][i] == '0' && bits[3][i] == '0') {
-            std::snprintf(message, sizeof message, "Under-Programming detected. Bit number %zu : expected 1 actual 0",
-                          i + 1);
-            m_port->WriteMessageComment(message);
+        if (wrong(bits, i)) {
+            const std::string message = before + std::to_string(i + 1) + after;
+            m_port->WriteMessageComment(message.c_str());
             return kCableFailed;
         }
     }
     if (!sameLength) {
-        std::snprintf(message, sizeof message, "Under-Programming check: the four rows differ in length");
-        m_port->WriteMessageComment(message);
+        m_port->WriteMessageComment(lengths);
         return kCableFailed;
     }
     return 0;
+}
+
+int SvpRunner::ProcessOverProgram(const char* text)
+{
+    std::vector<std::string> bits;
+    bool none = false;
+    if (const int rc = ReadCheckFields(text, "check_over_program", 2, bits, none); rc < 0 || none)
+        return rc;
+    return FinishCheck(
+        bits, [](const std::vector<std::string>& b, std::size_t i) { return b[0][i] == '0' && b[1][i] == '1'; },
+        "Over-Programming Bit number ", " : expected 0 actual 1", "Over-Programming check: the expected and the read row differ in length");
+}
+
+int SvpRunner::ProcessUnderProgram(const char* text)
+{
+    std::vector<std::string> bits;
+    bool none = false;
+    if (const int rc = ReadCheckFields(text, "check_under_program", 4, bits, none); rc < 0 || none)
+        return rc;
+    return FinishCheck(
+        bits,
+        [](const std::vector<std::string>& b, std::size_t i) {
+            return b[0][i] == '1' && b[1][i] == '0' && b[2][i] == '0' && b[3][i] == '0';
+        },
+        "Under-Programming detected. Bit number ", " : expected 1 actual 0", "Under-Programming check: the four rows differ in length");
 }

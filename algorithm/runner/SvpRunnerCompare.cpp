@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "algorithm/runner/RunnerText.h"
+#include "base/BString.h"
 #include "algorithm/runner/SvpRunner.h"
 #include "fusedata/RowDataStream.h"
 #include "fusedata/SvpData.h"
@@ -18,6 +19,7 @@ using svprunner::npos;
 using svprunner::Trim;
 using svprunner::TrimEnd;
 using svprunner::TrimStart;
+using svprunner::WithoutSemicolon;
 
 namespace {
 
@@ -28,16 +30,9 @@ bool ReadHexLiteral(std::string_view text, uint32_t& value)
         return false;
     value = 0;
     for (const char c : text.substr(2)) {
-        int d = -1;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        if (d < 0)
+        if (!BObject::IsHexDigit(c))
             return false;
-        value = value * 16 + static_cast<uint32_t>(d);
+        value = value * 16 + util_HexAnsi2Hex(c);
     }
     return true;
 }
@@ -53,14 +48,6 @@ bool HexOperand(std::string_view text, uint32_t& value)
     if (open != npos && close != npos && close > open)
         text = Trim(text.substr(open + 1, close - open - 1));
     return ReadHexLiteral(text, value);
-}
-
-std::string_view WithoutSemicolon(std::string_view text)
-{
-    text = TrimEnd(text);
-    if (!text.empty() && text.back() == ';')
-        text.remove_suffix(1);
-    return TrimEnd(text);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "algorithm/SVPFileStructure.h"
 #include "algorithm/runner/RunnerText.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "base/BString.h"
 #include "base/BTree.h"
 #include "fusedata/RowDataStream.h"
 #include "fusedata/SvpData.h"
@@ -21,30 +22,11 @@ using svprunner::npos;
 using svprunner::Trim;
 using svprunner::TrimEnd;
 using svprunner::TrimStart;
+using svprunner::WithoutSemicolon;
 
 namespace {
 
 constexpr const char* kDeclarationWords[] = {"const", "int32", "float", "datastream", "string", "function", "file"};
-
-// The text without one trailing ";" and the blanks before it.
-std::string_view WithoutSemicolon(std::string_view text)
-{
-    text = TrimEnd(text);
-    if (!text.empty() && text.back() == ';')
-        text.remove_suffix(1);
-    return TrimEnd(text);
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A row of a data-stream declaration from "0x" and hexadecimal digits: the
 // value right-aligned in the row's (width + 7) / 8 bytes. False for another
@@ -55,11 +37,11 @@ bool FillRowFromHex(BByteBuffer& row, int width, std::string_view value)
         return false;
     std::string_view digits = value.substr(2);
     for (const char c : digits)
-        if (HexValue(c) < 0)
+        if (!BObject::IsHexDigit(c))
             return false;
     while (digits.size() > 1 && digits.front() == '0')
         digits.remove_prefix(1);
-    int leading = HexValue(digits.front());
+    int leading = util_HexAnsi2Hex(digits.front());
     long long bits = static_cast<long long>(digits.size() - 1) * 4;
     while (leading > 0) {
         ++bits;
@@ -74,12 +56,24 @@ bool FillRowFromHex(BByteBuffer& row, int width, std::string_view value)
         const std::size_t start = end >= 2 ? end - 2 : 0;
         int b = 0;
         for (std::size_t k = start; k < end; ++k)
-            b = b * 16 + HexValue(digits[k]);
+            b = b * 16 + util_HexAnsi2Hex(digits[k]);
         out[--at] = static_cast<unsigned char>(b);
         end = start;
     }
     for (const unsigned char b : out)
         svprunner::AppendByte(row, b);
+    return true;
+}
+
+// The text inside the next "[...]", trimmed; the text goes on after the "]".
+bool NextBracket(std::string_view& text, std::string& inside)
+{
+    const std::size_t open = text.find('[');
+    const std::size_t close = open == npos ? npos : text.find(']', open);
+    if (close == npos)
+        return false;
+    inside = std::string(Trim(text.substr(open + 1, close - open - 1)));
+    text = text.substr(close + 1);
     return true;
 }
 
@@ -177,16 +171,6 @@ bool SvpRunner::IsTokenDeclaration(const char* word)
         return false;
     for (const char* w : kDeclarationWords)
         if (std::strcmp(word, w) == 0)
-            return true;
-    return false;
-}
-
-bool SvpRunner::IsIgnoreInst(const char* name)
-{
-    if (name == nullptr)
-        return false;
-    for (const auto& mask : SvpMaskFieldNames)
-        if (std::strcmp(name, mask) == 0)
             return true;
     return false;
 }
@@ -300,24 +284,15 @@ SvpData* SvpRunner::DataStreamTarget(SVPFileStructure* node)
 int SvpRunner::ProcessDataStreamDecl(SvpData* target, const char* declaration)
 {
     std::string_view text = declaration != nullptr ? declaration : "";
-    const std::size_t open1 = text.find('[');
-    if (open1 == npos)
+    const std::size_t open = text.find('[');
+    if (open == npos)
         return kErrDataStream;
-    const std::string name(TrimEnd(text.substr(0, open1)));
-    text = TrimStart(text.substr(open1 + 1));
-    const std::size_t close1 = text.find(']');
-    const std::string rowsText(TrimEnd(text.substr(0, close1)));
-    text = close1 == npos ? std::string_view() : text.substr(close1 + 1);
-    const std::size_t open2 = text.find('[');
-    if (close1 == npos || open2 == npos)
-        return kErrDataStream;
-    text = TrimStart(text.substr(open2 + 1));
-    const std::size_t close2 = text.find(']');
-    if (close2 == npos)
-        return kErrDataStream;
-    const std::string widthText(TrimEnd(text.substr(0, close2)));
-    text = text.substr(close2 + 1);
-    if (name.empty() || rowsText.empty() || widthText.empty())
+    const std::string name(TrimEnd(text.substr(0, open)));
+    text = text.substr(open);
+    std::string rowsText;
+    std::string widthText;
+    if (!NextBracket(text, rowsText) || !NextBracket(text, widthText) || name.empty() || rowsText.empty() ||
+        widthText.empty())
         return kErrDataStream;
 
     int rows = 0;

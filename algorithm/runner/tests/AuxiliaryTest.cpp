@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"0xF0", "0xF4", SvpRunner::kErrCable,
                                 "Over-Programming Bit number 6 : expected 0 actual 1"},
                       CheckCase{"0xF0", "0x00F0", SvpRunner::kErrCable,
-                                "Over-Programming check: 8 bits expected, 16 bits read"}));
+                                "Over-Programming check: the expected and the read row differ in length"}));
 
 TEST_F(RunnerTest, UnderProgrammingIsAOneExpectedAndZeroInAllThreeReads)
 {

@@ -18,7 +18,7 @@ struct ProgramDir {
         for (const char* name : {"ErrorList.txt", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd"})
             fs::copy_file(kProgramDir + "/" + name, dir.File(name));
     }
-    TempDir dir;
+    TempDir dir{"runner"};
 };
 
 inline std::string SimFuseAlgorithm()

@@ -17,6 +17,7 @@
 
 #include "algorithm/runner/SvpRunner.h"
 #include "algorithm/runner/tests/RecordingPort.h"
+#include "algorithm/tests/AlgorithmTestUtil.h"
 #include "base/ErrorHandler.h"
 #include "fusedata/SvpData.h"
 
@@ -29,43 +30,9 @@ inline const std::string kProgramDir = TARKON_BIN_DIR;
 inline const std::string kAlgorithmDir = TARKON_SOURCE_DIR "/data/DataBase/Algorithms";
 inline const std::string kFixtures = TARKON_SOURCE_DIR "/algorithm/runner/tests/data";
 
-class TempDir {
-public:
-    TempDir()
-    {
-        static int serial = 0;
-        m_path = fs::temp_directory_path() /
-                 ("svprunner_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using algotest::ReadFile;
+using algotest::TempDir;
+using algotest::WriteFile;
 
 // An algorithm file: the operation list (lines of "name" = { functions };),
 // the script, and optionally parameters, data fields and interface pins.
@@ -159,7 +126,7 @@ protected:
         return all;
     }
 
-    TempDir dir;
+    TempDir dir{"runner"};
     RecordingPort port;
     RecordingSettings settings;
     SvpRunner runner;

@@ -27,7 +27,7 @@ TEST(SvpRunnerSetUp, InitializeRefusesADirectoryThatCannotBeEntered)
     ASSERT_EQ(runner.Initialize(kProgramDir.c_str()), 0);
     EXPECT_EQ(runner.Initialize("/no/such/directory"), SvpRunner::kErrDirectory);
     EXPECT_EQ(std::string(runner.GetDefaultDir()), kProgramDir);
-    TempDir dir;
+    TempDir dir{"runner"};
     WriteFile(dir.File("plain"), "x");
     EXPECT_EQ(runner.SetDefaultDir(dir.File("plain").c_str()), SvpRunner::kErrDirectory);
     EXPECT_EQ(std::string(runner.GetDefaultDir()), kProgramDir);
@@ -70,7 +70,7 @@ TEST_F(RunnerTest, APinThePortRefusesEndsTheLoadingWithItsCode)
 
 TEST(SvpRunnerSetUp, LoadingWithoutAPortFailsButKeepsTheFilesData)
 {
-    TempDir dir;
+    TempDir dir{"runner"};
     AlgorithmText a = PinsAndData();
     a.script = "function fnMain {\n IF (ID_TDO[1] == 0x3C7E2EFB) {\n  STATE RESET;\n }\n}";
     const std::string file = dir.File("pins.svp");
