@@ -159,8 +159,8 @@ void BM_InstructionOverhead(benchmark::State& state)
         if (p.runner.Execute("Run") != 0)
             state.SkipWithError("the run failed");
     // Seconds per instruction.
-    state.counters["per_instruction"] = benchmark::Counter(
-        kPasses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_instruction"] =
+        benchmark::Counter(kPasses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InstructionOverhead)->Unit(benchmark::kMillisecond);
 
@@ -172,16 +172,16 @@ void BM_SdrOverhead(benchmark::State& state)
     TempFiles files;
     Prepared p;
     auto data = FuseRows(kPasses, bits);
-    const std::string body = "FuseArray_TDI.row = 1;\nrepeat 10000 {\n SDR " + std::to_string(bits) +
-                             " TDI (FuseArray_TDI);\n}";
+    const std::string body =
+        "FuseArray_TDI.row = 1;\nrepeat 10000 {\n SDR " + std::to_string(bits) + " TDI (FuseArray_TDI);\n}";
     if (!Prepare(p, WriteAlgorithm(files, body), data.get(), state))
         return;
     for (auto _ : state)
         if (p.runner.Execute("Run") != 0)
             state.SkipWithError("the run failed");
     // Seconds per SDR.
-    state.counters["per_SDR"] = benchmark::Counter(
-        kPasses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_SDR"] =
+        benchmark::Counter(kPasses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["bits"] = bits;
 }
 BENCHMARK(BM_SdrOverhead)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
@@ -217,8 +217,8 @@ void BM_SvfGeneration20Mbit(benchmark::State& state)
         bytes = static_cast<double>(fs::file_size(svf));
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes * static_cast<double>(state.iterations())));
-    state.counters["fuse Mbit/s"] = benchmark::Counter(kRows * static_cast<double>(kBits) * 1e-6,
-                                                       benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fuse Mbit/s"] =
+        benchmark::Counter(kRows * static_cast<double>(kBits) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["SVF MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_SvfGeneration20Mbit)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,7 +14,8 @@ char LowerAscii(char c)
 }
 
 // The bytes of the field's first row that hold its bits.
-template <class Visit> void VisitFirstRow(SVFDataField& field, Visit visit)
+template <class Visit>
+void VisitFirstRow(SVFDataField& field, Visit visit)
 {
     const int pointer = field.GetRowPointer();
     const int width = field.GetRowWidth(1);
@@ -66,19 +67,6 @@ int LeadingDecimal(std::string_view text)
     if (value > INT_MAX)
         return INT_MAX;
     return static_cast<int>(value);
-}
-
-std::string HexText(const BByteBuffer& row)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out = "0x";
-    const int n = ByteCount(row);
-    for (int i = 0; i < n; ++i) {
-        const unsigned char b = row.ReadData(i);
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
 }
 
 unsigned char AlignedByte(const BByteBuffer& buffer, int n, int i)

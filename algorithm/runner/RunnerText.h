@@ -47,19 +47,10 @@ bool ContainsAfterFirst(std::string_view text, std::string_view word);
 // optional sign); 0 when there is none. Values beyond int are clamped.
 int LeadingDecimal(std::string_view text);
 
-// A row's bytes as "0x" and two upper-case hexadecimal digits per byte.
-std::string HexText(const BByteBuffer& row);
-
 // Byte i of the n-byte view of a buffer whose value is right-aligned (bit 0
 // in its last byte): the buffer's byte (size - n + i), 0 where the buffer
 // is shorter.
 unsigned char AlignedByte(const BByteBuffer& buffer, int n, int i);
-
-// Byte i of a buffer across its chain of blocks; 0 beyond its bytes.
-inline unsigned char ByteAt(const BByteBuffer& buffer, int i)
-{
-    return buffer.ReadData(i);
-}
 
 inline int ByteCount(const BByteBuffer& buffer)
 {

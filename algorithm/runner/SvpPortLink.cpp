@@ -34,26 +34,50 @@ const char* HeaderName(Header header)
     return "?";
 }
 
-int SvpPortLink::InitInterface(eInterfaceProtocols protocol) { return m_port.InitInterface(protocol); }
+int SvpPortLink::InitInterface(eInterfaceProtocols protocol)
+{
+    return m_port.InitInterface(protocol);
+}
 
 int SvpPortLink::SetPin(ePinName pin, eSignal signal, bool revCRunTest)
 {
     return m_port.SetPin(pin, signal, revCRunTest);
 }
 
-void SvpPortLink::SetSVFFilename(const char* name) { m_port.SetSVFFilename(name); }
-int SvpPortLink::WriteSVF(int mode, bool comments) { return m_port.WriteSVF(mode, comments); }
+void SvpPortLink::SetSVFFilename(const char* name)
+{
+    m_port.SetSVFFilename(name);
+}
+int SvpPortLink::WriteSVF(int mode, bool comments)
+{
+    return m_port.WriteSVF(mode, comments);
+}
 
 // ---- The TKE forms: not offered by SvpPort yet ----
 
 void SvpPortLink::SetTKEFilename(const char*) {}
-int SvpPortLink::WriteTKE(int mode, int, const char*, bool, bool, bool) { return mode == 0 ? kSvpOk : kSvpRefused; }
-int SvpPortLink::SetTKEBuffer(int size) { return size <= 0 ? kSvpOk : kSvpRefused; }
-BByteBuffer* SvpPortLink::GetTKEBuffer() { return nullptr; }
-int SvpPortLink::GetTKEBufferIndex() { return 0; }
+int SvpPortLink::WriteTKE(int mode, int, const char*, bool, bool, bool)
+{
+    return mode == 0 ? kSvpOk : kSvpRefused;
+}
+int SvpPortLink::SetTKEBuffer(int size)
+{
+    return size <= 0 ? kSvpOk : kSvpRefused;
+}
+BByteBuffer* SvpPortLink::GetTKEBuffer()
+{
+    return nullptr;
+}
+int SvpPortLink::GetTKEBufferIndex()
+{
+    return 0;
+}
 void SvpPortLink::SetAlgoFilename(const char*) {}
 void SvpPortLink::SetDataFilename(const char*) {}
-int SvpPortLink::WriteSlimTKE(int mode, const char*, bool) { return mode == 0 ? kSvpOk : kSvpRefused; }
+int SvpPortLink::WriteSlimTKE(int mode, const char*, bool)
+{
+    return mode == 0 ? kSvpOk : kSvpRefused;
+}
 
 int SvpPortLink::WriteSSPITKE(int mode, const char*, bool, bool, const unsigned char*)
 {
@@ -65,30 +89,75 @@ int SvpPortLink::WriteI2CTKE(int mode, const char*, bool, bool, const char*)
     return mode == 0 ? kSvpOk : kSvpRefused;
 }
 
-bool SvpPortLink::IsWriteSVF() { return m_port.IsWriteSVF(); }
-bool SvpPortLink::IsWriteTKE() { return false; }
-bool SvpPortLink::IsWriteSlimTKE() { return false; }
-bool SvpPortLink::IsWriteSSPITKE() { return false; }
-bool SvpPortLink::IsWriteI2CTKE() { return false; }
-bool SvpPortLink::IsTKEExecuteRepeat() { return false; }
+bool SvpPortLink::IsWriteSVF()
+{
+    return m_port.IsWriteSVF();
+}
+bool SvpPortLink::IsWriteTKE()
+{
+    return false;
+}
+bool SvpPortLink::IsWriteSlimTKE()
+{
+    return false;
+}
+bool SvpPortLink::IsWriteSSPITKE()
+{
+    return false;
+}
+bool SvpPortLink::IsWriteI2CTKE()
+{
+    return false;
+}
+bool SvpPortLink::IsTKEExecuteRepeat()
+{
+    return false;
+}
 void SvpPortLink::EnableWriteData(int, bool) {}
 void SvpPortLink::EnableWriteSlimTKE(bool) {}
 void SvpPortLink::EnableWriteSSPITKE(bool) {}
 void SvpPortLink::EnableWriteI2CTKE(bool) {}
-int SvpPortLink::WriteBeginRepeatToken(int) { return kSvpOk; }
-int SvpPortLink::WriteEndRepeatToken() { return kSvpOk; }
+int SvpPortLink::WriteBeginRepeatToken(int)
+{
+    return kSvpOk;
+}
+int SvpPortLink::WriteEndRepeatToken()
+{
+    return kSvpOk;
+}
 
 // The operation name only steers the embedded writers; it is kept here.
-void SvpPortLink::SetOperationName(const char* name) { m_operationName = name != nullptr ? name : ""; }
-const char* SvpPortLink::GetOperationName() { return m_operationName.c_str(); }
+void SvpPortLink::SetOperationName(const char* name)
+{
+    m_operationName = name != nullptr ? name : "";
+}
+const char* SvpPortLink::GetOperationName()
+{
+    return m_operationName.c_str();
+}
 
 // ---- Comments ----
 
-void SvpPortLink::WriteSVFComment(const char* text) { m_port.WriteSVFComment(text); }
-void SvpPortLink::WriteSVFCommentwithQuote(const char* text) { m_port.WriteSVFCommentwithQuote(text); }
-void SvpPortLink::WriteLOGComment(const char* text) { m_port.WriteLOGComment(text); }
-void SvpPortLink::WriteMessageComment(const char* text) { m_port.WriteMessageComment(text); }
-void SvpPortLink::SetSDRVerifywCMASK(bool on) { m_port.SetSDRVerifywCMASK(on); }
+void SvpPortLink::WriteSVFComment(const char* text)
+{
+    m_port.WriteSVFComment(text);
+}
+void SvpPortLink::WriteSVFCommentwithQuote(const char* text)
+{
+    m_port.WriteSVFCommentwithQuote(text);
+}
+void SvpPortLink::WriteLOGComment(const char* text)
+{
+    m_port.WriteLOGComment(text);
+}
+void SvpPortLink::WriteMessageComment(const char* text)
+{
+    m_port.WriteMessageComment(text);
+}
+void SvpPortLink::SetSDRVerifywCMASK(bool on)
+{
+    m_port.SetSDRVerifywCMASK(on);
+}
 
 // ---- Scans ----
 
@@ -144,35 +213,86 @@ int SvpPortLink::GetHeader(Header header)
     return 0;
 }
 
-int SvpPortLink::SetEndState(bool ir, eStates state) { return ir ? m_port.SetENDIR(state) : m_port.SetENDDR(state); }
-eStates SvpPortLink::GetEndState(bool ir) { return ir ? m_port.GetENDIR() : m_port.GetENDDR(); }
+int SvpPortLink::SetEndState(bool ir, eStates state)
+{
+    return ir ? m_port.SetENDIR(state) : m_port.SetENDDR(state);
+}
+eStates SvpPortLink::GetEndState(bool ir)
+{
+    return ir ? m_port.GetENDIR() : m_port.GetENDDR();
+}
 
 // ---- States, waits, loops ----
 
-int SvpPortLink::State(eStates state) { return m_port.State(state); }
-int SvpPortLink::RunTest(eStates state, int tck, float ms) { return m_port.RunTest(state, tck, ms); }
-int SvpPortLink::SetLoopDelay(eStates state, int tck, float ms) { return m_port.SetLoopDelay(state, tck, ms); }
+int SvpPortLink::State(eStates state)
+{
+    return m_port.State(state);
+}
+int SvpPortLink::RunTest(eStates state, int tck, float ms)
+{
+    return m_port.RunTest(state, tck, ms);
+}
+int SvpPortLink::SetLoopDelay(eStates state, int tck, float ms)
+{
+    return m_port.SetLoopDelay(state, tck, ms);
+}
 
 int SvpPortLink::SetByteModeLoopDelay(eStates state, int tck, float ms)
 {
     return m_port.SetByteModeLoopDelay(state, tck, ms);
 }
 
-int SvpPortLink::SetFrequency(float hertz) { return m_port.SetFrequency(hertz); }
-int SvpPortLink::SetLoopCountMax(int count) { return m_port.SetLoopCountMax(count); }
-int SvpPortLink::SetBeginLoop(int count) { return m_port.SetBeginLoop(count); }
-int SvpPortLink::SetEndLoop() { return m_port.SetEndLoop(); }
-int SvpPortLink::SetI2CStart() { return m_port.SetI2CStart(); }
-int SvpPortLink::SetI2CReStart() { return m_port.SetI2CReStart(); }
-int SvpPortLink::SetI2CStop() { return m_port.SetI2CStop(); }
+int SvpPortLink::SetFrequency(float hertz)
+{
+    return m_port.SetFrequency(hertz);
+}
+int SvpPortLink::SetLoopCountMax(int count)
+{
+    return m_port.SetLoopCountMax(count);
+}
+int SvpPortLink::SetBeginLoop(int count)
+{
+    return m_port.SetBeginLoop(count);
+}
+int SvpPortLink::SetEndLoop()
+{
+    return m_port.SetEndLoop();
+}
+int SvpPortLink::SetI2CStart()
+{
+    return m_port.SetI2CStart();
+}
+int SvpPortLink::SetI2CReStart()
+{
+    return m_port.SetI2CReStart();
+}
+int SvpPortLink::SetI2CStop()
+{
+    return m_port.SetI2CStop();
+}
 
 // ---- The cable engine's settings ----
 
-float CableLinkSettings::GetFrequency() { return fnGetFrequency(); }
-void CableLinkSettings::SetLoop(int on) { fnSetLoop(on); }
-void CableLinkSettings::PrintNumberLoop(int pass, int count) { fnPrintNumberLoop(pass, count); }
-void CableLinkSettings::SetRowCount(int row) { fnSetRowCount(row); }
-bool CableLinkSettings::IsContinueOnError() { return ::IsContinueOnError(); }
+float CableLinkSettings::GetFrequency()
+{
+    return fnGetFrequency();
+}
+void CableLinkSettings::SetLoop(int on)
+{
+    fnSetLoop(on);
+}
+void CableLinkSettings::PrintNumberLoop(int pass, int count)
+{
+    fnPrintNumberLoop(pass, count);
+}
+void CableLinkSettings::SetRowCount(int row)
+{
+    fnSetRowCount(row);
+}
+bool CableLinkSettings::IsContinueOnError()
+{
+    return ::IsContinueOnError();
+}
 
 CableSettings& ProcessCableSettings()
 {

@@ -214,8 +214,8 @@ int SvpRunner::WriteSSPITKE(int mode, bool /*ignoredFlag*/, const char* algoFile
     return m_port->WriteSSPITKE(mode, text, a, b, bytes);
 }
 
-int SvpRunner::WriteI2CTKE(int mode, bool /*ignoredFlag*/, const char* algoFile, const char* dataFile,
-                           const char* text, bool a, bool b, const char* text2)
+int SvpRunner::WriteI2CTKE(int mode, bool /*ignoredFlag*/, const char* algoFile, const char* dataFile, const char* text,
+                           bool a, bool b, const char* text2)
 {
     if (const int rc = SelectEmbeddedFiles(mode, algoFile, dataFile); rc < 0)
         return rc;
@@ -252,10 +252,22 @@ int SvpRunner::WriteTKE(bool open, int size)
 
 // ------------------------------------------------ forwarded settings
 
-int SvpRunner::SetENDDR(eStates state) { return m_port ? m_port->SetEndState(false, state) : kErrNoPort; }
-int SvpRunner::SetENDIR(eStates state) { return m_port ? m_port->SetEndState(true, state) : kErrNoPort; }
-eStates SvpRunner::GetENDDR() { return m_port ? m_port->GetEndState(false) : STATE_UNDEFINED; }
-eStates SvpRunner::GetENDIR() { return m_port ? m_port->GetEndState(true) : STATE_UNDEFINED; }
+int SvpRunner::SetENDDR(eStates state)
+{
+    return m_port ? m_port->SetEndState(false, state) : kErrNoPort;
+}
+int SvpRunner::SetENDIR(eStates state)
+{
+    return m_port ? m_port->SetEndState(true, state) : kErrNoPort;
+}
+eStates SvpRunner::GetENDDR()
+{
+    return m_port ? m_port->GetEndState(false) : STATE_UNDEFINED;
+}
+eStates SvpRunner::GetENDIR()
+{
+    return m_port ? m_port->GetEndState(true) : STATE_UNDEFINED;
+}
 
 int SvpRunner::SetHDR(int bits, BByteBuffer* data)
 {
@@ -277,10 +289,22 @@ int SvpRunner::SetTIR(int bits, BByteBuffer* data)
     return m_port ? m_port->SetHeader(svprunner::Header::TIR, bits, data) : kErrNoPort;
 }
 
-int SvpRunner::GetHDR() { return m_port ? m_port->GetHeader(svprunner::Header::HDR) : 0; }
-int SvpRunner::GetHIR() { return m_port ? m_port->GetHeader(svprunner::Header::HIR) : 0; }
-int SvpRunner::GetTDR() { return m_port ? m_port->GetHeader(svprunner::Header::TDR) : 0; }
-int SvpRunner::GetTIR() { return m_port ? m_port->GetHeader(svprunner::Header::TIR) : 0; }
+int SvpRunner::GetHDR()
+{
+    return m_port ? m_port->GetHeader(svprunner::Header::HDR) : 0;
+}
+int SvpRunner::GetHIR()
+{
+    return m_port ? m_port->GetHeader(svprunner::Header::HIR) : 0;
+}
+int SvpRunner::GetTDR()
+{
+    return m_port ? m_port->GetHeader(svprunner::Header::TDR) : 0;
+}
+int SvpRunner::GetTIR()
+{
+    return m_port ? m_port->GetHeader(svprunner::Header::TIR) : 0;
+}
 
 // ------------------------------------------------------------ reporting
 

@@ -44,45 +44,45 @@ class SvpReader;
 class SvpRunner {
 public:
     enum : int {
-        kNotLoaded = 1,             // Execute before an algorithm file was loaded
-        kErrDirectory = -2,         // the directory cannot be entered
-        kErrTable = -3,             // a token table could not be made
-        kErrDeclaration = -5,       // a token or file-token declaration was rejected
-        kErrDuplicate = -7,         // declared twice, or a data-stream declaration that failed
-        kErrLateDeclaration = -10,  // a declaration after the first statement of its block
-        kErrNoSeparatorDecl = -11,  // a statement without blank, tab or ";" that is not ELSE
-        kErrNoOperation = -12,      // the operation is not in the selected list
-        kErrNoFunction = -13,       // a function of the operation is not declared
-        kErrDataStream = -14,       // a data-stream declaration that does not follow its form
-        kErrNoMemory = -15,         // a data-stream row could not be added
-        kErrNoText = -17,           // an instruction node without text
-        kErrSyntax = -18,           // no separator, no "=", a file instruction without its keyword
-        kErrValueList = -19,        // data-stream values without "{" or that do not fit their rows
-        kErrEndState = -21,         // no such end state, or a malformed fwrite text
-        kErrNoOperand = -33,        // an instruction without its operand or its second word
-        kErrAccess = -37,           // an invalid file access text
-        kErrFormat = -38,           // a file format other than "Text" and "SVF_Plus"
-        kErrFormatChange = -39,     // a file token opened in one format and then the other
-        kErrOpenTwice = -40,        // a text file token opened twice
-        kErrMalformed = -43,        // a malformed operand
-        kErrNoPort = -44,           // LoadSVPFile without an execution interface
-        kErrNoFunctionText = -45,   // a function node without text
-        kErrCable = -46,            // a scan, loop delay or programming check failed on the cable
-        kErrLength = -49,           // a data-stream row count or width below 1
-        kErrNotOpen = -50,          // fwrite to a file token that is not open
-        kErrPin = -51,              // setpin with a name that is no pin
-        kErrAppendRead = -52,       // the fuse-data file to append to cannot be read
-        kErrNoFrequency = -53,      // a delay in TCKs without a TCK frequency, or too many TCKs
-        kErrFileIO = -54,           // a file of the algorithm cannot be opened or written
-        kErrStopped = -98,          // an algorithm print with a failure code stopped the run
-        kErrTokenType = -507,       // assignment to or comparison of a token of the wrong kind
-        kErrName = -511,            // neither a token, a data field nor a file token
-        kErrNoRow = -518,           // a data-field row that does not exist
+        kNotLoaded = 1,            // Execute before an algorithm file was loaded
+        kErrDirectory = -2,        // the directory cannot be entered
+        kErrTable = -3,            // a token table could not be made
+        kErrDeclaration = -5,      // a token or file-token declaration was rejected
+        kErrDuplicate = -7,        // declared twice, or a data-stream declaration that failed
+        kErrLateDeclaration = -10, // a declaration after the first statement of its block
+        kErrNoSeparatorDecl = -11, // a statement without blank, tab or ";" that is not ELSE
+        kErrNoOperation = -12,     // the operation is not in the selected list
+        kErrNoFunction = -13,      // a function of the operation is not declared
+        kErrDataStream = -14,      // a data-stream declaration that does not follow its form
+        kErrNoMemory = -15,        // a data-stream row could not be added
+        kErrNoText = -17,          // an instruction node without text
+        kErrSyntax = -18,          // no separator, no "=", a file instruction without its keyword
+        kErrValueList = -19,       // data-stream values without "{" or that do not fit their rows
+        kErrEndState = -21,        // no such end state, or a malformed fwrite text
+        kErrNoOperand = -33,       // an instruction without its operand or its second word
+        kErrAccess = -37,          // an invalid file access text
+        kErrFormat = -38,          // a file format other than "Text" and "SVF_Plus"
+        kErrFormatChange = -39,    // a file token opened in one format and then the other
+        kErrOpenTwice = -40,       // a text file token opened twice
+        kErrMalformed = -43,       // a malformed operand
+        kErrNoPort = -44,          // LoadSVPFile without an execution interface
+        kErrNoFunctionText = -45,  // a function node without text
+        kErrCable = -46,           // a scan, loop delay or programming check failed on the cable
+        kErrLength = -49,          // a data-stream row count or width below 1
+        kErrNotOpen = -50,         // fwrite to a file token that is not open
+        kErrPin = -51,             // setpin with a name that is no pin
+        kErrAppendRead = -52,      // the fuse-data file to append to cannot be read
+        kErrNoFrequency = -53,     // a delay in TCKs without a TCK frequency, or too many TCKs
+        kErrFileIO = -54,          // a file of the algorithm cannot be opened or written
+        kErrStopped = -98,         // an algorithm print with a failure code stopped the run
+        kErrTokenType = -507,      // assignment to or comparison of a token of the wrong kind
+        kErrName = -511,           // neither a token, a data field nor a file token
+        kErrNoRow = -518,          // a data-field row that does not exist
     };
     // Results inside the interpreter.
     enum : int {
-        kCableFailed = 1000,        // the execution interface's failed cable operation
-        kPrintStop = 200,           // a print with a failure code
+        kCableFailed = 1000, // the execution interface's failed cable operation
+        kPrintStop = 200,    // a print with a failure code
     };
     static constexpr unsigned short kErrorGroup = 7;
 
@@ -123,12 +123,11 @@ public:
     // revC: delays become TCK counts at the cable's frequency.
     int WriteSVF(int mode, bool ignoredFlag, bool revC, const char* svfFile, const char* headerComment,
                  bool dataOption);
-    int WriteSSPITKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text,
-                     bool a, bool b, const unsigned char* bytes);
-    int WriteI2CTKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text,
-                    bool a, bool b, const char* text2);
-    int WriteSlimTKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text,
-                     bool a);
+    int WriteSSPITKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text, bool a,
+                     bool b, const unsigned char* bytes);
+    int WriteI2CTKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text, bool a,
+                    bool b, const char* text2);
+    int WriteSlimTKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text, bool a);
     int WriteTKE(int mode, const char* tkeFile, int size, const char* text, bool a, bool b, bool c);
     // The in-memory TKE stream.
     int WriteTKE(bool open, int size);

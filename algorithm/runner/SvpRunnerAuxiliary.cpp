@@ -225,7 +225,7 @@ int SvpRunner::ProcessLoopDelay(uint16_t opcode, std::string_view operand)
     if (const int rc = ReadDelayOperand(operand, true, state, clocks, delay); rc < 0)
         return rc;
     return opcode == SVPFileStructure::kLDELAY ? m_port->SetLoopDelay(state, clocks, delay)
-                                              : m_port->SetByteModeLoopDelay(state, clocks, delay);
+                                               : m_port->SetByteModeLoopDelay(state, clocks, delay);
 }
 
 // ----------------------------------------------------------------- pins
@@ -437,8 +437,8 @@ int SvpRunner::WriteFuseDataFile(FileToken& token, std::string_view args)
     if (from == nullptr)
         return kErrName;
 
-    auto set = codec->GetSvpData() != nullptr ? std::make_unique<SvpData>(codec->GetSvpData())
-                                              : std::make_unique<SvpData>();
+    auto set =
+        codec->GetSvpData() != nullptr ? std::make_unique<SvpData>(codec->GetSvpData()) : std::make_unique<SvpData>();
     SVFDataField* to = set->GetDataField(destination.c_str());
     if (to == nullptr) {
         to = set->AddDataField();
@@ -476,8 +476,8 @@ int SvpRunner::WriteFuseDataFile(FileToken& token, std::string_view args)
 // The first rows of the check's fields as bit strings: 0 with them, -43 for
 // a malformed text or a name that is no field; none is set for a check
 // without "(", which does nothing.
-int SvpRunner::ReadCheckFields(const char* text, const char* keyword, std::size_t count,
-                               std::vector<std::string>& bits, bool& none)
+int SvpRunner::ReadCheckFields(const char* text, const char* keyword, std::size_t count, std::vector<std::string>& bits,
+                               bool& none)
 {
     std::string_view t = text != nullptr ? text : "";
     if (t.find(keyword) == npos)
@@ -501,8 +501,9 @@ int SvpRunner::ReadCheckFields(const char* text, const char* keyword, std::size_
 // Compares the bit strings over their common length: the first position
 // where wrong holds, or rows of different lengths, fail the check with a
 // message.
-int SvpRunner::FinishCheck(const std::vector<std::string>& bits, bool (*wrong)(const std::vector<std::string>&, std::size_t),
-                           const char* before, const char* after, const char* lengths)
+int SvpRunner::FinishCheck(const std::vector<std::string>& bits,
+                           bool (*wrong)(const std::vector<std::string>&, std::size_t), const char* before,
+                           const char* after, const char* lengths)
 {
     std::size_t common = bits[0].size();
     bool sameLength = true;
@@ -532,7 +533,8 @@ int SvpRunner::ProcessOverProgram(const char* text)
         return rc;
     return FinishCheck(
         bits, [](const std::vector<std::string>& b, std::size_t i) { return b[0][i] == '0' && b[1][i] == '1'; },
-        "Over-Programming Bit number ", " : expected 0 actual 1", "Over-Programming check: the expected and the read row differ in length");
+        "Over-Programming Bit number ", " : expected 0 actual 1",
+        "Over-Programming check: the expected and the read row differ in length");
 }
 
 int SvpRunner::ProcessUnderProgram(const char* text)
@@ -546,5 +548,6 @@ int SvpRunner::ProcessUnderProgram(const char* text)
         [](const std::vector<std::string>& b, std::size_t i) {
             return b[0][i] == '1' && b[1][i] == '0' && b[2][i] == '0' && b[3][i] == '0';
         },
-        "Under-Programming detected. Bit number ", " : expected 1 actual 0", "Under-Programming check: the four rows differ in length");
+        "Under-Programming detected. Bit number ", " : expected 1 actual 0",
+        "Under-Programming check: the four rows differ in length");
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "algorithm/runner/RunnerText.h"
-#include "base/BString.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "base/BString.h"
 #include "fusedata/RowDataStream.h"
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpLexTree.h"
@@ -83,8 +83,8 @@ int SvpRunner::ProcessComparison(const char* text, bool equal)
             index = 1;
         } else if (const std::size_t open = left.find('['); open != npos) {
             const std::size_t close = left.find(']', open);
-            const std::string indexText(close == npos ? std::string_view()
-                                                      : Trim(std::string_view(left).substr(open + 1, close - open - 1)));
+            const std::string indexText(
+                close == npos ? std::string_view() : Trim(std::string_view(left).substr(open + 1, close - open - 1)));
             rc = close == npos ? kErrMalformed : m_calc.GetIntegerOperand(indexText.c_str(), &index);
             left = std::string(TrimEnd(std::string_view(left).substr(0, open)));
         }

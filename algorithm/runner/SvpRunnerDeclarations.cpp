@@ -363,8 +363,9 @@ int SvpRunner::ProcessAssignment(const char* text)
             int index = -1;
             if (const std::size_t open = left.find('['); open != npos) {
                 const std::size_t close = left.find(']', open);
-                const std::string indexText(close == npos ? std::string_view() :
-                                                            Trim(std::string_view(left).substr(open + 1, close - open - 1)));
+                const std::string indexText(close == npos
+                                                ? std::string_view()
+                                                : Trim(std::string_view(left).substr(open + 1, close - open - 1)));
                 if (close == npos)
                     rc = kErrMalformed;
                 else

@@ -32,14 +32,30 @@ struct OperandKeyword {
     eStates state;
 };
 constexpr OperandKeyword kOperandKeywords[] = {
-    {"Undefined", STATE_UNDEFINED}, {"MASK", STATE_UNDEFINED}, {"TDI", STATE_UNDEFINED},
-    {"TDO", STATE_UNDEFINED}, {"TCK", STATE_UNDEFINED}, {"SEC", STATE_UNDEFINED},
-    {"HZ", STATE_UNDEFINED}, {"OFF", STATE_UNDEFINED}, {"ON", STATE_UNDEFINED},
-    {"ABSENT", STATE_UNDEFINED}, {"X", STATE_UNDEFINED}, {"qorIDLE", qorIDLE},
-    {"qorSHIFT", qorSHIFT}, {"qorEXECUTE", qorEXECUTE}, {"IRPAUSE", PAUSE_IR},
-    {"DRPAUSE", PAUSE_DR}, {"IDLE", IDLE}, {"RESET", RESET},
-    {"TAG", STATE_UNDEFINED}, {"BYPASS_INFO", STATE_UNDEFINED}, {"INSTRUCTION", STATE_UNDEFINED},
-    {"DATA", STATE_UNDEFINED}, {"SHIFTIR", SHIFT_IR}, {"SHIFTDR", SHIFT_DR},
+    {"Undefined", STATE_UNDEFINED},
+    {"MASK", STATE_UNDEFINED},
+    {"TDI", STATE_UNDEFINED},
+    {"TDO", STATE_UNDEFINED},
+    {"TCK", STATE_UNDEFINED},
+    {"SEC", STATE_UNDEFINED},
+    {"HZ", STATE_UNDEFINED},
+    {"OFF", STATE_UNDEFINED},
+    {"ON", STATE_UNDEFINED},
+    {"ABSENT", STATE_UNDEFINED},
+    {"X", STATE_UNDEFINED},
+    {"qorIDLE", qorIDLE},
+    {"qorSHIFT", qorSHIFT},
+    {"qorEXECUTE", qorEXECUTE},
+    {"IRPAUSE", PAUSE_IR},
+    {"DRPAUSE", PAUSE_DR},
+    {"IDLE", IDLE},
+    {"RESET", RESET},
+    {"TAG", STATE_UNDEFINED},
+    {"BYPASS_INFO", STATE_UNDEFINED},
+    {"INSTRUCTION", STATE_UNDEFINED},
+    {"DATA", STATE_UNDEFINED},
+    {"SHIFTIR", SHIFT_IR},
+    {"SHIFTDR", SHIFT_DR},
     {"DRCAPTURE", CAPTURE_DR},
 };
 
@@ -151,8 +167,7 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
         if (rc == kPrintStop)
             rc = kErrStopped;
         if (rc < 0) {
-            const std::string line =
-                "Failed in Function " + std::string(name) + " (see log file for more details)\n";
+            const std::string line = "Failed in Function " + std::string(name) + " (see log file for more details)\n";
             ProcessException(0, 0, line.c_str());
             return rc;
         }

@@ -23,24 +23,50 @@ using S = SVPFileStructure;
 // keep the verify data with the algorithm: the plain list, and each of the
 // embedded endings behind "Slave SPI " and "I2C ".
 constexpr const char* kProgramVerify[] = {
-    "Erase,Program,Verify", "XEE Erase,Program,Verify", "SRAM Program,Verify",
-    "XEE Erase,Program,Verify,Secure", "XEE Erase,Program,Verify,Refresh", "Erase,Program,Verify,Secure",
-    "FLASH Erase,Program,Verify", "FLASH Program,Verify,skip Erase", "XFLASH Erase,Program,Verify",
-    "XFLASH Program,Verify,skip Erase", "FLASH Erase,Program,Verify,Secure",
-    "FLASH Erase,Program,Verify,Secure Plus", "FLASH Erase,Program,Verify,Refresh",
-    "XFLASH Erase,Program,Verify,Secure", "XFLASH Erase,Program,Verify,Secure Plus",
+    "Erase,Program,Verify",
+    "XEE Erase,Program,Verify",
+    "SRAM Program,Verify",
+    "XEE Erase,Program,Verify,Secure",
+    "XEE Erase,Program,Verify,Refresh",
+    "Erase,Program,Verify,Secure",
+    "FLASH Erase,Program,Verify",
+    "FLASH Program,Verify,skip Erase",
+    "XFLASH Erase,Program,Verify",
+    "XFLASH Program,Verify,skip Erase",
+    "FLASH Erase,Program,Verify,Secure",
+    "FLASH Erase,Program,Verify,Secure Plus",
+    "FLASH Erase,Program,Verify,Refresh",
+    "XFLASH Erase,Program,Verify,Secure",
+    "XFLASH Erase,Program,Verify,Secure Plus",
     "XFLASH Erase,Program,Verify,Refresh",
 };
 constexpr const char* kEmbeddedEndings[] = {
-    "Erase,Program,Verify", "Background Erase,Program", "Background Erase,Program,Verify",
-    "Background Erase,Program,Secure", "Background Erase,Program,Refresh", "Erase,Program,Verify,Refresh",
-    "Erase,Program,Verify,Secure", "Encryption Erase,Program,Verify", "Encryption Erase,Program,Verify,Secure",
-    "EPV with Encryption", "EPVS with Encryption", "EPVS with Encryption,Refresh",
-    "EPVS with Encryption and Flash Protect", "EPVS with Encryption and Flash Protect,Refresh",
-    "EPV with Flash Protect", "Background EPV with Flash Protect", "EP with Flash Protect",
-    "EPV with Flash Protect,Refresh", "EP with Flash Protect,Refresh", "EPVS with Flash Protect",
-    "Background EPVS with Flash Protect", "EPS with Flash Protect", "EPVS with Flash Protect,Refresh",
-    "EPS with Flash Protect,Refresh", "Background EPV with Encryption", "Background EPVS with Encryption",
+    "Erase,Program,Verify",
+    "Background Erase,Program",
+    "Background Erase,Program,Verify",
+    "Background Erase,Program,Secure",
+    "Background Erase,Program,Refresh",
+    "Erase,Program,Verify,Refresh",
+    "Erase,Program,Verify,Secure",
+    "Encryption Erase,Program,Verify",
+    "Encryption Erase,Program,Verify,Secure",
+    "EPV with Encryption",
+    "EPVS with Encryption",
+    "EPVS with Encryption,Refresh",
+    "EPVS with Encryption and Flash Protect",
+    "EPVS with Encryption and Flash Protect,Refresh",
+    "EPV with Flash Protect",
+    "Background EPV with Flash Protect",
+    "EP with Flash Protect",
+    "EPV with Flash Protect,Refresh",
+    "EP with Flash Protect,Refresh",
+    "EPVS with Flash Protect",
+    "Background EPVS with Flash Protect",
+    "EPS with Flash Protect",
+    "EPVS with Flash Protect,Refresh",
+    "EPS with Flash Protect,Refresh",
+    "Background EPV with Encryption",
+    "Background EPVS with Encryption",
 };
 
 bool EqualNoCase(std::string_view a, std::string_view b)
@@ -135,7 +161,7 @@ void SvpRunner::SteerTdi(const char* tdiText)
              (m_port->IsWriteSSPITKE() || m_port->IsWriteI2CTKE() || m_port->IsWriteSlimTKE()))
         m_port->EnableWriteData(1, true);
     else if (StartsWith(tdi, "Address[") && ((m_port->IsWriteTKE() && m_port->IsTKEExecuteRepeat()) ||
-                                              m_port->IsWriteSlimTKE() || m_port->IsWriteI2CTKE()))
+                                             m_port->IsWriteSlimTKE() || m_port->IsWriteI2CTKE()))
         m_port->EnableWriteData(3, true);
 }
 

@@ -62,9 +62,9 @@ TEST_P(LvdsPairs, DriveTheNegativeCellOppositeToThePositiveOne)
     };
     EXPECT_EQ(Run(), 0) << AllErrors();
     // The pairs serve one masked write; the next one merges plainly.
-    EXPECT_THAT(port.CallsStartingWith("SDRwDMASK 8 TDI=") ,
-                ElementsAre("SDRwDMASK 8 TDI=00 TDO=00 DMASK=01", std::string("SDRwDMASK 8 TDI=") + GetParam().merged +
-                                                                      " TDO=- DMASK=-",
+    EXPECT_THAT(port.CallsStartingWith("SDRwDMASK 8 TDI="),
+                ElementsAre("SDRwDMASK 8 TDI=00 TDO=00 DMASK=01",
+                            std::string("SDRwDMASK 8 TDI=") + GetParam().merged + " TDO=- DMASK=-",
                             "SDRwDMASK 8 TDI=00 TDO=00 DMASK=01", "SDRwDMASK 8 TDI=02 TDO=- DMASK=-"));
 }
 
@@ -151,15 +151,13 @@ TEST_P(Pins, DriveTheLevelTheWordNames)
         EXPECT_THAT(port.calls, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(RunnerTest, Pins,
-                         ::testing::Values(PinCase{"setpin TRST ON;", 0, "SetPin 3 1"},
-                                           PinCase{"setpin TDI HIGH;", 0, "SetPin 1 1"},
-                                           PinCase{"setpin TMS OFF;", 0, "SetPin 4 0"},
-                                           PinCase{"setpin TCK LOW ;", 0, "SetPin 5 0"},
-                                           PinCase{"setpin QOREN ABSENT;", 0, "SetPin 6 8"},
-                                           PinCase{"setpin CABLE_EN Z;", 0, "SetPin 7 2"},
-                                           PinCase{"setpin TRST;", SvpRunner::kErrNoOperand, nullptr},
-                                           PinCase{"setpin PROG HIGH;", SvpRunner::kErrPin, nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    RunnerTest, Pins,
+    ::testing::Values(PinCase{"setpin TRST ON;", 0, "SetPin 3 1"}, PinCase{"setpin TDI HIGH;", 0, "SetPin 1 1"},
+                      PinCase{"setpin TMS OFF;", 0, "SetPin 4 0"}, PinCase{"setpin TCK LOW ;", 0, "SetPin 5 0"},
+                      PinCase{"setpin QOREN ABSENT;", 0, "SetPin 6 8"}, PinCase{"setpin CABLE_EN Z;", 0, "SetPin 7 2"},
+                      PinCase{"setpin TRST;", SvpRunner::kErrNoOperand, nullptr},
+                      PinCase{"setpin PROG HIGH;", SvpRunner::kErrPin, nullptr}));
 
 // ---- Files ----
 
@@ -181,8 +179,7 @@ TEST_F(Files, TextIsWrittenAsItStandsAndWaAppends)
               0);
     EXPECT_EQ(Run(), 0) << AllErrors();
     EXPECT_EQ(ReadFile(dir.File("out.txt")), "kept 100% %s %n");
-    ASSERT_EQ(LoadMain("fopen Out att \"w\" format \"Text\";\nfwrite Out (\"new\");\nfclose Out;", Declarations()),
-              0);
+    ASSERT_EQ(LoadMain("fopen Out att \"w\" format \"Text\";\nfwrite Out (\"new\");\nfclose Out;", Declarations()), 0);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(ReadFile(dir.File("out.txt")), "new");
 }
@@ -202,31 +199,28 @@ TEST_P(FileErrors, AreReportedAndStopTheRun)
 
 INSTANTIATE_TEST_SUITE_P(
     RunnerTest, FileErrors,
-    ::testing::Values(FileErrorCase{"fopen Out att \"x\" format \"Text\";", SvpRunner::kErrAccess},
-                      FileErrorCase{"fopen Out att \"wb\" format \"Text\";", SvpRunner::kErrAccess},
-                      FileErrorCase{"fopen Out att w format \"Text\";", SvpRunner::kErrAccess},
-                      FileErrorCase{"fopen Out \"w\" format \"Text\";", SvpRunner::kErrSyntax},
-                      FileErrorCase{"fopen Out att \"w\";", SvpRunner::kErrNoOperand},
-                      FileErrorCase{"fopen Out att \"w\" as \"Text\";", SvpRunner::kErrSyntax},
-                      FileErrorCase{"fopen Out att \"w\" format \"Binary\";", SvpRunner::kErrFormat},
-                      FileErrorCase{"fopen Other att \"w\" format \"Text\";", SvpRunner::kErrName},
-                      FileErrorCase{"fopen Out;", SvpRunner::kErrSyntax},
-                      FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfopen Out att \"w\" format \"SVF_Plus\";",
-                                    SvpRunner::kErrFormatChange},
-                      FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfopen Out att \"w\" format \"Text\";",
-                                    SvpRunner::kErrOpenTwice},
-                      FileErrorCase{"fopen Nowhere att \"w\" format \"Text\";", SvpRunner::kErrFileIO},
-                      FileErrorCase{"fwrite Out (\"never opened\");", SvpRunner::kErrFormat},
-                      FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfclose Out;\nfwrite Out (\"closed\");",
-                                    SvpRunner::kErrNotOpen},
-                      FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfwrite Out (no quote);",
-                                    SvpRunner::kErrEndState},
-                      FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfwrite Out (\"x\" 1);",
-                                    SvpRunner::kErrEndState},
-                      FileErrorCase{"fwrite (\"x\");", SvpRunner::kErrSyntax},
-                      FileErrorCase{"fclose Other;", SvpRunner::kErrName},
-                      FileErrorCase{"fopen Data att \"w\" format \"SVF_Plus\";\nfwrite Data (Rows,Nowhere);",
-                                    SvpRunner::kErrName}));
+    ::testing::Values(
+        FileErrorCase{"fopen Out att \"x\" format \"Text\";", SvpRunner::kErrAccess},
+        FileErrorCase{"fopen Out att \"wb\" format \"Text\";", SvpRunner::kErrAccess},
+        FileErrorCase{"fopen Out att w format \"Text\";", SvpRunner::kErrAccess},
+        FileErrorCase{"fopen Out \"w\" format \"Text\";", SvpRunner::kErrSyntax},
+        FileErrorCase{"fopen Out att \"w\";", SvpRunner::kErrNoOperand},
+        FileErrorCase{"fopen Out att \"w\" as \"Text\";", SvpRunner::kErrSyntax},
+        FileErrorCase{"fopen Out att \"w\" format \"Binary\";", SvpRunner::kErrFormat},
+        FileErrorCase{"fopen Other att \"w\" format \"Text\";", SvpRunner::kErrName},
+        FileErrorCase{"fopen Out;", SvpRunner::kErrSyntax},
+        FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfopen Out att \"w\" format \"SVF_Plus\";",
+                      SvpRunner::kErrFormatChange},
+        FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfopen Out att \"w\" format \"Text\";",
+                      SvpRunner::kErrOpenTwice},
+        FileErrorCase{"fopen Nowhere att \"w\" format \"Text\";", SvpRunner::kErrFileIO},
+        FileErrorCase{"fwrite Out (\"never opened\");", SvpRunner::kErrFormat},
+        FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfclose Out;\nfwrite Out (\"closed\");",
+                      SvpRunner::kErrNotOpen},
+        FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfwrite Out (no quote);", SvpRunner::kErrEndState},
+        FileErrorCase{"fopen Out att \"w\" format \"Text\";\nfwrite Out (\"x\" 1);", SvpRunner::kErrEndState},
+        FileErrorCase{"fwrite (\"x\");", SvpRunner::kErrSyntax}, FileErrorCase{"fclose Other;", SvpRunner::kErrName},
+        FileErrorCase{"fopen Data att \"w\" format \"SVF_Plus\";\nfwrite Data (Rows,Nowhere);", SvpRunner::kErrName}));
 
 // Reads a fuse-data file back as the suite's codec does.
 std::vector<std::string> FieldRows(const std::string& path, const std::string& field)
@@ -244,8 +238,9 @@ std::vector<std::string> FieldRows(const std::string& path, const std::string& f
 
 TEST_F(Files, FuseDataFilesAreWrittenAndAppendedTo)
 {
-    const std::string body = "datastream Rows[2][16] = {0x1234, 0xABCD};\n"
-                             "fopen Data att \"wa\" format \"SVF_Plus\";\nfwrite Data (FuseArray_TDI,Rows);\nfclose Data;";
+    const std::string body =
+        "datastream Rows[2][16] = {0x1234, 0xABCD};\n"
+        "fopen Data att \"wa\" format \"SVF_Plus\";\nfwrite Data (FuseArray_TDI,Rows);\nfclose Data;";
     ASSERT_EQ(LoadMain(body, Declarations()), 0);
     EXPECT_EQ(Run(), 0) << AllErrors();
     EXPECT_THAT(FieldRows(dir.File("rows.xml"), "FuseArray_TDI"), ElementsAre("1234", "ABCD"));
@@ -270,9 +265,9 @@ class OverProgram : public RunnerTest, public ::testing::WithParamInterface<Chec
 
 TEST_P(OverProgram, FindsTheFirstBitReadAsOneWhereZeroWasWanted)
 {
-    ASSERT_EQ(LoadMain(std::string("datastream E[1][8] = {") + GetParam().expected + "};\n" +
-                       "datastream A[1][" + (std::string(GetParam().actual).size() > 4 ? "16" : "8") + "] = {" +
-                       GetParam().actual + "};\ncheck_over_program (E, A);"),
+    ASSERT_EQ(LoadMain(std::string("datastream E[1][8] = {") + GetParam().expected + "};\n" + "datastream A[1][" +
+                       (std::string(GetParam().actual).size() > 4 ? "16" : "8") + "] = {" + GetParam().actual +
+                       "};\ncheck_over_program (E, A);"),
               0);
     EXPECT_EQ(Run(), GetParam().code);
     if (GetParam().message != nullptr)

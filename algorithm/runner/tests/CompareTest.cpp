@@ -7,12 +7,12 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int kHolds = 1;      // the IF body ran
-constexpr int kFails = 2;      // the ELSE body ran
+constexpr int kHolds = 1; // the IF body ran
+constexpr int kFails = 2; // the ELSE body ran
 
 struct CompareCase {
     const char* condition;
-    int outcome;               // kHolds, kFails or the run's error code
+    int outcome; // kHolds, kFails or the run's error code
 };
 
 class ConditionTest : public RunnerTest {
@@ -21,7 +21,8 @@ protected:
     {
         const std::string body = std::string("datastream R[2][16] = {0x0012, 0x00FF};\n"
                                              "datastream W[1][12] = {0xABC};\n"
-                                             "IF (") + c.condition + ") {\n STATE RESET;\n}\nELSE {\n STATE IDLE;\n}";
+                                             "IF (") +
+                                 c.condition + ") {\n STATE RESET;\n}\nELSE {\n STATE IDLE;\n}";
         ASSERT_EQ(LoadMain(body, "int32 X = 5;\nint32 Big = -1;\nfloat F = 1.0;\nint32 A[3] = {1, 2, 3};\n"
                                  "float G[2] = {0.5, 1.5};\nstring S = \"s\";"),
                   0);
@@ -59,11 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Rows: right-aligned values, bits above the width not compared.
         CompareCase{"R[1] == 0x12", kHolds}, CompareCase{"R[1] == 0x0012", kHolds},
         CompareCase{"R[2] != 0x00FF", kFails}, CompareCase{"R[2] == 0x01FF", kFails},
-        CompareCase{"R.row == 0x12", kHolds}, CompareCase{"R == 0x12", kHolds},
-        CompareCase{"W[1] == 0xFABC", kHolds}, CompareCase{"W[1] != 0x0ABC", kFails},
-        CompareCase{"W[1] == 0xABD", kFails}, CompareCase{"R[3] == 0x0", SvpRunner::kErrNoRow},
-        CompareCase{"R.col == 1", SvpRunner::kErrMalformed}, CompareCase{"Nowhere == 1", SvpRunner::kErrName},
-        CompareCase{"R[1] == Nowhere", SvpCalc::kErrOperand}));
+        CompareCase{"R.row == 0x12", kHolds}, CompareCase{"R == 0x12", kHolds}, CompareCase{"W[1] == 0xFABC", kHolds},
+        CompareCase{"W[1] != 0x0ABC", kFails}, CompareCase{"W[1] == 0xABD", kFails},
+        CompareCase{"R[3] == 0x0", SvpRunner::kErrNoRow}, CompareCase{"R.col == 1", SvpRunner::kErrMalformed},
+        CompareCase{"Nowhere == 1", SvpRunner::kErrName}, CompareCase{"R[1] == Nowhere", SvpCalc::kErrOperand}));
 
 struct FlagCase {
     const char* condition;
@@ -90,24 +90,24 @@ TEST_P(Flags, AreReadFromTheFuseDataAndTheRunner)
     Check(CompareCase{f.condition, f.outcome});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RunnerTest, Flags,
-    ::testing::Values(FlagCase{"ISSECURED == 0", 0, false, false, true, kFails},
-                      FlagCase{"ISSECURED == 0", 3, false, false, true, kFails},
-                      FlagCase{"ISSECURED == 3", 3, false, false, true, kHolds},
-                      FlagCase{"ISSECURED == 2", 3, false, false, true, kFails},
-                      FlagCase{"ISSECURED == Nowhere", 3, false, false, true, SvpCalc::kErrOperand},
-                      // The right operand of the other flags is not read.
-                      FlagCase{"ISZUASSP == 0", 0, true, false, true, kHolds},
-                      FlagCase{"ISZUASSP == 1", 0, false, false, true, kFails},
-                      FlagCase{"ISENCRYPTED == 1", 0, false, false, true, kHolds},
-                      FlagCase{"ISPROTECTED == 1", 0, false, false, true, kFails},
-                      FlagCase{"ISUPDATEDCRC == 1", 0, false, false, true, kFails},
-                      FlagCase{"ISZUASSP == 1", 0, false, false, false, kFails},
-                      FlagCase{"ISSPIFLASH == 1", 0, false, true, false, kHolds},
-                      FlagCase{"ISSPIFLASH == 1", 0, false, false, false, kFails},
-                      // The flags are names of EQUAL only.
-                      FlagCase{"ISSPIFLASH != 1", 0, false, true, false, SvpRunner::kErrName}));
+INSTANTIATE_TEST_SUITE_P(RunnerTest, Flags,
+                         ::testing::Values(FlagCase{"ISSECURED == 0", 0, false, false, true, kFails},
+                                           FlagCase{"ISSECURED == 0", 3, false, false, true, kFails},
+                                           FlagCase{"ISSECURED == 3", 3, false, false, true, kHolds},
+                                           FlagCase{"ISSECURED == 2", 3, false, false, true, kFails},
+                                           FlagCase{"ISSECURED == Nowhere", 3, false, false, true,
+                                                    SvpCalc::kErrOperand},
+                                           // The right operand of the other flags is not read.
+                                           FlagCase{"ISZUASSP == 0", 0, true, false, true, kHolds},
+                                           FlagCase{"ISZUASSP == 1", 0, false, false, true, kFails},
+                                           FlagCase{"ISENCRYPTED == 1", 0, false, false, true, kHolds},
+                                           FlagCase{"ISPROTECTED == 1", 0, false, false, true, kFails},
+                                           FlagCase{"ISUPDATEDCRC == 1", 0, false, false, true, kFails},
+                                           FlagCase{"ISZUASSP == 1", 0, false, false, false, kFails},
+                                           FlagCase{"ISSPIFLASH == 1", 0, false, true, false, kHolds},
+                                           FlagCase{"ISSPIFLASH == 1", 0, false, false, false, kFails},
+                                           // The flags are names of EQUAL only.
+                                           FlagCase{"ISSPIFLASH != 1", 0, false, true, false, SvpRunner::kErrName}));
 
 } // namespace
 } // namespace runnertest

@@ -63,16 +63,16 @@ TEST_P(BadDataStream, IsRefusedAsADeclarationError)
 }
 
 INSTANTIATE_TEST_SUITE_P(RunnerTest, BadDataStream,
-                         ::testing::Values("datastream S[2][8] = 0x01, 0x02;",     // no "{"
-                                           "datastream S[0][8];",                  // no rows
-                                           "datastream S[1 - 2][8];",              // below one row
-                                           "datastream S[2][Nowhere];",            // a width that does not evaluate
-                                           "datastream S[1][8] = {12};",           // no "0x"
-                                           "datastream S[1][8] = {0x1G};",         // no hexadecimal digit
-                                           "datastream S[1][8] = {0x100};",        // wider than the row
-                                           "datastream S[1][12] = {0x1000};",      // wider than 12 bits
-                                           "datastream S[1][8] = {0x01 0x02};",    // two values without ","
-                                           "datastream S[8];",                     // no width
+                         ::testing::Values("datastream S[2][8] = 0x01, 0x02;",  // no "{"
+                                           "datastream S[0][8];",               // no rows
+                                           "datastream S[1 - 2][8];",           // below one row
+                                           "datastream S[2][Nowhere];",         // a width that does not evaluate
+                                           "datastream S[1][8] = {12};",        // no "0x"
+                                           "datastream S[1][8] = {0x1G};",      // no hexadecimal digit
+                                           "datastream S[1][8] = {0x100};",     // wider than the row
+                                           "datastream S[1][12] = {0x1000};",   // wider than 12 bits
+                                           "datastream S[1][8] = {0x01 0x02};", // two values without ","
+                                           "datastream S[8];",                  // no width
                                            "datastream S;"));
 
 TEST_F(RunnerTest, AbsentMasksAreEmptyAndFuseArrayTdoIsTheTdiRows)
@@ -116,26 +116,27 @@ TEST_P(Assignments, ChangeTokensAndRows)
 
 INSTANTIATE_TEST_SUITE_P(
     RunnerTest, Assignments,
-    ::testing::Values(
-        AssignmentCase{"I = I + 4;\nSDR 32 TDI (I);", 0, {"00000005"}},
-        AssignmentCase{"C = 7;\nSDR 32 TDI (C);", 0, {"00000007"}},
-        AssignmentCase{"A[2] = 9;\nSDR 32 TDI (A[2]);\nSDR 32 TDI (A[0]);", 0, {"00000009", "00000001"}},
-        AssignmentCase{"F = 1.25 * 2;\nIF (F == 2.5) {\n I = 8;\n}\nSDR 32 TDI (I);", 0, {"00000008"}},
-        AssignmentCase{"G[1] = 1.5;\nIF (G[1] == 1.5) {\n I = 3;\n}\nSDR 32 TDI (I);", 0, {"00000003"}},
-        AssignmentCase{"A = 1;", SvpRunner::kErrTokenType, {}},
-        AssignmentCase{"I[1] = 1;", SvpRunner::kErrTokenType, {}},
-        AssignmentCase{"T = 1;", SvpRunner::kErrTokenType, {}},
-        AssignmentCase{"I = Nowhere;", SvpCalc::kErrOperand, {}},
-        // Rows: a shorter value is right-aligned with zeros before it, a
-        // longer one keeps its low-order bytes.
-        AssignmentCase{"R[2] = 0x12;\nSDR 16 TDI (R[2]);", 0, {"0012"}},
-        AssignmentCase{"R[1] = 0xABCDEF;\nSDR 16 TDI (R[1]);", 0, {"CDEF"}},
-        AssignmentCase{"R = 0x1111;\nR = 0x2222;\nSDR 16 TDI (R[1]);\nSDR 16 TDI (R[2]);\nSDR 16 TDI (R[3]);", 0,
-                       {"1111", "2222", "0000"}},
-        AssignmentCase{"R[4] = 0x1;", SvpRunner::kErrNoRow, {}},
-        AssignmentCase{"R.row = 3;\nR = 0x3333;\nSDR 16 TDI (R[3]);", 0, {"3333"}},
-        AssignmentCase{"R.rows = 3;", SvpRunner::kErrMalformed, {}},
-        AssignmentCase{"Nowhere.row = 1;", SvpRunner::kErrName, {}}));
+    ::testing::Values(AssignmentCase{"I = I + 4;\nSDR 32 TDI (I);", 0, {"00000005"}},
+                      AssignmentCase{"C = 7;\nSDR 32 TDI (C);", 0, {"00000007"}},
+                      AssignmentCase{"A[2] = 9;\nSDR 32 TDI (A[2]);\nSDR 32 TDI (A[0]);", 0, {"00000009", "00000001"}},
+                      AssignmentCase{"F = 1.25 * 2;\nIF (F == 2.5) {\n I = 8;\n}\nSDR 32 TDI (I);", 0, {"00000008"}},
+                      AssignmentCase{"G[1] = 1.5;\nIF (G[1] == 1.5) {\n I = 3;\n}\nSDR 32 TDI (I);", 0, {"00000003"}},
+                      AssignmentCase{"A = 1;", SvpRunner::kErrTokenType, {}},
+                      AssignmentCase{"I[1] = 1;", SvpRunner::kErrTokenType, {}},
+                      AssignmentCase{"T = 1;", SvpRunner::kErrTokenType, {}},
+                      AssignmentCase{"I = Nowhere;", SvpCalc::kErrOperand, {}},
+                      // Rows: a shorter value is right-aligned with zeros before it, a
+                      // longer one keeps its low-order bytes.
+                      AssignmentCase{"R[2] = 0x12;\nSDR 16 TDI (R[2]);", 0, {"0012"}},
+                      AssignmentCase{"R[1] = 0xABCDEF;\nSDR 16 TDI (R[1]);", 0, {"CDEF"}},
+                      AssignmentCase{
+                          "R = 0x1111;\nR = 0x2222;\nSDR 16 TDI (R[1]);\nSDR 16 TDI (R[2]);\nSDR 16 TDI (R[3]);",
+                          0,
+                          {"1111", "2222", "0000"}},
+                      AssignmentCase{"R[4] = 0x1;", SvpRunner::kErrNoRow, {}},
+                      AssignmentCase{"R.row = 3;\nR = 0x3333;\nSDR 16 TDI (R[3]);", 0, {"3333"}},
+                      AssignmentCase{"R.rows = 3;", SvpRunner::kErrMalformed, {}},
+                      AssignmentCase{"Nowhere.row = 1;", SvpRunner::kErrName, {}}));
 
 TEST_F(RunnerTest, RowsWiderThanOneBufferBlockTravelWhole)
 {

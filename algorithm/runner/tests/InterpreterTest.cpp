@@ -36,7 +36,7 @@ TEST_F(RunnerTest, EveryInstructionMakesItsCallsInOrder)
     int polls = 0;
     port.onScan = [&](PortScan kind, int, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask) {
         if (kind == PortScan::SDR && tdo != nullptr)
-            tdo->WriteData(0, static_cast<unsigned char>(mask != nullptr ? 0x3C : 0xA5));   // what the device sends
+            tdo->WriteData(0, static_cast<unsigned char>(mask != nullptr ? 0x3C : 0xA5)); // what the device sends
         if (kind == PortScan::SDRVerify && Hex(tdo) == "FF")
             return 1000;
         if (kind == PortScan::SDRVerify && Hex(tdi) == "00" && Hex(tdo) == "00" && mask == nullptr)
@@ -76,8 +76,7 @@ TEST_P(Branches, OneBranchOfIfElseIfElseRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(RunnerTest, Branches,
-                         ::testing::Values(BranchCase{1, {"State 1", "State 3"}},
-                                           BranchCase{2, {"State 2", "State 3"}},
+                         ::testing::Values(BranchCase{1, {"State 1", "State 3"}}, BranchCase{2, {"State 2", "State 3"}},
                                            BranchCase{3, {"State 4", "State 3"}}));
 
 TEST_F(RunnerTest, ElseRunsAfterAFalseIfEvenTwiceAndNeverWithoutOne)
@@ -132,17 +131,16 @@ TEST_P(Malformed, StopsTheRunWithItsCode)
     EXPECT_THAT(LastError(), HasSubstr("Failed in Function fnMain"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RunnerTest, Malformed,
-    ::testing::Values(MalformedCase{"IF (X == 1 {\n STATE IDLE;\n}", SvpRunner::kErrMalformed},
-                      MalformedCase{"X=5;", SvpRunner::kErrName},
-                      MalformedCase{"Y = 5;", SvpRunner::kErrName},
-                      MalformedCase{"ENDDR NOWHERE;", SvpRunner::kErrEndState},
-                      MalformedCase{"FREQUENCY HZ 5;", SvpRunner::kErrMalformed},
-                      MalformedCase{"FREQUENCY 5;", SvpRunner::kErrMalformed},
-                      MalformedCase{"X == ;", SvpCalc::kErrEmptyOperand},
-                      MalformedCase{"repeat Nowhere {\n STATE IDLE;\n}", SvpCalc::kErrOperand},
-                      MalformedCase{"X = 1;\nint32 Late;", SvpRunner::kErrLateDeclaration}));
+INSTANTIATE_TEST_SUITE_P(RunnerTest, Malformed,
+                         ::testing::Values(MalformedCase{"IF (X == 1 {\n STATE IDLE;\n}", SvpRunner::kErrMalformed},
+                                           MalformedCase{"X=5;", SvpRunner::kErrName},
+                                           MalformedCase{"Y = 5;", SvpRunner::kErrName},
+                                           MalformedCase{"ENDDR NOWHERE;", SvpRunner::kErrEndState},
+                                           MalformedCase{"FREQUENCY HZ 5;", SvpRunner::kErrMalformed},
+                                           MalformedCase{"FREQUENCY 5;", SvpRunner::kErrMalformed},
+                                           MalformedCase{"X == ;", SvpCalc::kErrEmptyOperand},
+                                           MalformedCase{"repeat Nowhere {\n STATE IDLE;\n}", SvpCalc::kErrOperand},
+                                           MalformedCase{"X = 1;\nint32 Late;", SvpRunner::kErrLateDeclaration}));
 
 TEST_F(RunnerTest, IfWithoutParenthesesAndBlocksOfZeroDoNothing)
 {
@@ -285,11 +283,10 @@ TEST_F(RunnerTest, UnderTkeARepeatWithoutRowDataIsOneRepeatBlock)
     runner.SetExternalSVPData(&data);
     port.tke = true;
     EXPECT_EQ(Run(), 0);
-    EXPECT_THAT(port.calls,
-                ElementsAre("WriteBeginRepeatToken 2", "EnableWriteData 1 1", "SDR 8 TDI=11 TDO=- MASK=-",
-                            "EnableWriteData 0 0", "EnableWriteSlimTKE 0", "EnableWriteData 1 1",
-                            "SDR 8 TDI=22 TDO=- MASK=-", "EnableWriteData 0 0", "EnableWriteSlimTKE 0",
-                            "EnableWriteSlimTKE 1", "WriteEndRepeatToken"));
+    EXPECT_THAT(port.calls, ElementsAre("WriteBeginRepeatToken 2", "EnableWriteData 1 1", "SDR 8 TDI=11 TDO=- MASK=-",
+                                        "EnableWriteData 0 0", "EnableWriteSlimTKE 0", "EnableWriteData 1 1",
+                                        "SDR 8 TDI=22 TDO=- MASK=-", "EnableWriteData 0 0", "EnableWriteSlimTKE 0",
+                                        "EnableWriteSlimTKE 1", "WriteEndRepeatToken"));
 }
 
 TEST_F(RunnerTest, UnderTkeARepeatWithAMaskIsWrittenPassByPass)

@@ -36,7 +36,7 @@ inline std::unique_ptr<SvpData> FuseRowsData()
 
 struct RunResult {
     int rc = 0;
-    std::string error;      // the last message
+    std::string error; // the last message
     std::string allErrors;
 };
 

@@ -60,7 +60,10 @@ int RecordingPort::SetPin(ePinName pin, eSignal signal, bool revCRunTest)
     return pinResult;
 }
 
-void RecordingPort::SetSVFFilename(const char* name) { Record("SetSVFFilename " + Text(name)); }
+void RecordingPort::SetSVFFilename(const char* name)
+{
+    Record("SetSVFFilename " + Text(name));
+}
 
 int RecordingPort::WriteSVF(int mode, bool comments)
 {
@@ -68,7 +71,10 @@ int RecordingPort::WriteSVF(int mode, bool comments)
     return Record("WriteSVF " + std::to_string(mode) + " " + std::to_string(comments));
 }
 
-void RecordingPort::SetTKEFilename(const char* name) { Record("SetTKEFilename " + Text(name)); }
+void RecordingPort::SetTKEFilename(const char* name)
+{
+    Record("SetTKEFilename " + Text(name));
+}
 
 int RecordingPort::WriteTKE(int mode, int size, const char* text, bool a, bool b, bool c)
 {
@@ -77,9 +83,18 @@ int RecordingPort::WriteTKE(int mode, int size, const char* text, bool a, bool b
                   std::to_string(a) + std::to_string(b) + std::to_string(c));
 }
 
-int RecordingPort::SetTKEBuffer(int size) { return Record("SetTKEBuffer " + std::to_string(size)); }
-void RecordingPort::SetAlgoFilename(const char* name) { Record("SetAlgoFilename " + Text(name)); }
-void RecordingPort::SetDataFilename(const char* name) { Record("SetDataFilename " + Text(name)); }
+int RecordingPort::SetTKEBuffer(int size)
+{
+    return Record("SetTKEBuffer " + std::to_string(size));
+}
+void RecordingPort::SetAlgoFilename(const char* name)
+{
+    Record("SetAlgoFilename " + Text(name));
+}
+void RecordingPort::SetDataFilename(const char* name)
+{
+    Record("SetDataFilename " + Text(name));
+}
 
 int RecordingPort::WriteSlimTKE(int mode, const char* text, bool a)
 {
@@ -107,20 +122,44 @@ void RecordingPort::SetOperationName(const char* name)
     Record("SetOperationName " + operationName);
 }
 
-void RecordingPort::WriteSVFComment(const char* text) { Record("WriteSVFComment " + Text(text)); }
-void RecordingPort::WriteSVFCommentwithQuote(const char* text) { Record("WriteSVFCommentwithQuote " + Text(text)); }
-void RecordingPort::WriteLOGComment(const char* text) { Record("WriteLOGComment " + Text(text)); }
-void RecordingPort::WriteMessageComment(const char* text) { Record("WriteMessageComment " + Text(text)); }
+void RecordingPort::WriteSVFComment(const char* text)
+{
+    Record("WriteSVFComment " + Text(text));
+}
+void RecordingPort::WriteSVFCommentwithQuote(const char* text)
+{
+    Record("WriteSVFCommentwithQuote " + Text(text));
+}
+void RecordingPort::WriteLOGComment(const char* text)
+{
+    Record("WriteLOGComment " + Text(text));
+}
+void RecordingPort::WriteMessageComment(const char* text)
+{
+    Record("WriteMessageComment " + Text(text));
+}
 
 void RecordingPort::EnableWriteData(int kind, bool toDataFile)
 {
     Record("EnableWriteData " + std::to_string(kind) + " " + std::to_string(toDataFile));
 }
 
-void RecordingPort::SetSDRVerifywCMASK(bool on) { Record("SetSDRVerifywCMASK " + std::to_string(on)); }
-void RecordingPort::EnableWriteSlimTKE(bool on) { Record("EnableWriteSlimTKE " + std::to_string(on)); }
-void RecordingPort::EnableWriteSSPITKE(bool on) { Record("EnableWriteSSPITKE " + std::to_string(on)); }
-void RecordingPort::EnableWriteI2CTKE(bool on) { Record("EnableWriteI2CTKE " + std::to_string(on)); }
+void RecordingPort::SetSDRVerifywCMASK(bool on)
+{
+    Record("SetSDRVerifywCMASK " + std::to_string(on));
+}
+void RecordingPort::EnableWriteSlimTKE(bool on)
+{
+    Record("EnableWriteSlimTKE " + std::to_string(on));
+}
+void RecordingPort::EnableWriteSSPITKE(bool on)
+{
+    Record("EnableWriteSSPITKE " + std::to_string(on));
+}
+void RecordingPort::EnableWriteI2CTKE(bool on)
+{
+    Record("EnableWriteI2CTKE " + std::to_string(on));
+}
 
 int RecordingPort::Scan(svprunner::PortScan scan, int bits, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask,
                         const char* tdiText, const char* tdoText, int label)
@@ -160,7 +199,10 @@ int RecordingPort::SetEndState(bool ir, eStates state)
     return Record(std::string(ir ? "SetENDIR " : "SetENDDR ") + std::to_string(state));
 }
 
-int RecordingPort::State(eStates state) { return Record("State " + std::to_string(state)); }
+int RecordingPort::State(eStates state)
+{
+    return Record("State " + std::to_string(state));
+}
 
 int RecordingPort::RunTest(eStates state, int tck, float ms)
 {
@@ -177,14 +219,41 @@ int RecordingPort::SetByteModeLoopDelay(eStates state, int tck, float ms)
     return Record("SetByteModeLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
 }
 
-int RecordingPort::SetFrequency(float hertz) { return Record("SetFrequency " + Number(hertz)); }
-int RecordingPort::SetLoopCountMax(int count) { return Record("SetLoopCountMax " + std::to_string(count)); }
-int RecordingPort::SetBeginLoop(int count) { return Record("SetBeginLoop " + std::to_string(count)); }
-int RecordingPort::SetEndLoop() { return Record("SetEndLoop"); }
-int RecordingPort::WriteBeginRepeatToken(int count) { return Record("WriteBeginRepeatToken " + std::to_string(count)); }
-int RecordingPort::WriteEndRepeatToken() { return Record("WriteEndRepeatToken"); }
-int RecordingPort::SetI2CStart() { return Record("SetI2CStart"); }
-int RecordingPort::SetI2CReStart() { return Record("SetI2CReStart"); }
-int RecordingPort::SetI2CStop() { return Record("SetI2CStop"); }
+int RecordingPort::SetFrequency(float hertz)
+{
+    return Record("SetFrequency " + Number(hertz));
+}
+int RecordingPort::SetLoopCountMax(int count)
+{
+    return Record("SetLoopCountMax " + std::to_string(count));
+}
+int RecordingPort::SetBeginLoop(int count)
+{
+    return Record("SetBeginLoop " + std::to_string(count));
+}
+int RecordingPort::SetEndLoop()
+{
+    return Record("SetEndLoop");
+}
+int RecordingPort::WriteBeginRepeatToken(int count)
+{
+    return Record("WriteBeginRepeatToken " + std::to_string(count));
+}
+int RecordingPort::WriteEndRepeatToken()
+{
+    return Record("WriteEndRepeatToken");
+}
+int RecordingPort::SetI2CStart()
+{
+    return Record("SetI2CStart");
+}
+int RecordingPort::SetI2CReStart()
+{
+    return Record("SetI2CReStart");
+}
+int RecordingPort::SetI2CStop()
+{
+    return Record("SetI2CStop");
+}
 
 } // namespace runnertest

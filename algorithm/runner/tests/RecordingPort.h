@@ -19,8 +19,8 @@ std::string Hex(const BByteBuffer* buffer);
 class RecordingPort final : public svprunner::RunnerPort {
 public:
     // What a scan returns; the default answers 0 and leaves tdo alone.
-    using ScanHandler = std::function<int(svprunner::PortScan, int bits, BByteBuffer* tdi, BByteBuffer* tdo,
-                                          BByteBuffer* mask)>;
+    using ScanHandler =
+        std::function<int(svprunner::PortScan, int bits, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask)>;
 
     std::vector<std::string> calls;
     bool svf = false, tke = false, slim = false, sspi = false, i2c = false, tkeRepeat = false;

@@ -127,7 +127,7 @@ struct SteeringCase {
     const char* operation;
     bool tke;
     bool repeat;
-    const char* tdoCall;   // null: no steering call for the TDO
+    const char* tdoCall; // null: no steering call for the TDO
 };
 
 class TdoSteering : public RunnerTest, public ::testing::WithParamInterface<SteeringCase> {};

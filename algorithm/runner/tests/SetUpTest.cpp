@@ -153,10 +153,9 @@ TEST_F(RunnerTest, TheWriterOperationsPassTheirNamesOnlyWhenOpening)
     runner.WriteSlimTKE(1, false, "algo.bin", "data.bin", "slim", true);
     runner.WriteSSPITKE(2, false, "a.bin", nullptr, "sspi", false, true, bytes);
     runner.WriteI2CTKE(0, false, "a.bin", "d.bin", "i2c", true, true, "x");
-    EXPECT_THAT(port.calls,
-                ElementsAre("SetTKEFilename out.tke", "WriteTKE 1 64 head 101", "SetAlgoFilename algo.bin",
-                            "SetDataFilename data.bin", "WriteSlimTKE 1 slim 1", "SetAlgoFilename a.bin",
-                            "WriteSSPITKE 2 sspi 01 bytes", "WriteI2CTKE 0 i2c 11 x"));
+    EXPECT_THAT(port.calls, ElementsAre("SetTKEFilename out.tke", "WriteTKE 1 64 head 101", "SetAlgoFilename algo.bin",
+                                        "SetDataFilename data.bin", "WriteSlimTKE 1 slim 1", "SetAlgoFilename a.bin",
+                                        "WriteSSPITKE 2 sspi 01 bytes", "WriteI2CTKE 0 i2c 11 x"));
     port.calls.clear();
     runner.WriteTKE(true, 4096);
     runner.WriteTKE(false, 0);
@@ -181,8 +180,7 @@ TEST_F(RunnerTest, ACodeTheCatalogueHoldsReplacesTheLastMessageAndOthersAppend)
     ErrorHandler* errors = runner.GetErrorHandler();
     // Both reports have catalogue texts: the second replaced the first.
     ASSERT_EQ(errors->GetNumberOfErrorOccured(), 1);
-    EXPECT_NE(std::string(errors->GetErrorOccured(0)).find("not in the algorithm's operation list"),
-              std::string::npos);
+    EXPECT_NE(std::string(errors->GetErrorOccured(0)).find("not in the algorithm's operation list"), std::string::npos);
     EXPECT_EQ(Run(), 0);
     // A function that fails adds the line naming it.
     ASSERT_EQ(LoadMain("ENDDR NOWHERE;"), 0);
