@@ -91,11 +91,11 @@ int SvpRunner::LoadSVPFile(const char* file)
     int rc = m_reader->InitSVPFile(nullptr, file, DirectoryOrWorking(m_defaultDir), "READ");
     if (rc >= 0) {
         rc = m_reader->Read();
-        // The file's own data rows count also when the rest failed to read.
-        if (SvpData* embedded = m_reader->GetSVPData()) {
-            m_globalData = std::make_unique<SvpData>(embedded);
-            m_calc.SetGlobalSVPData(m_globalData.get());
-        }
+        // The file's own data rows count also when the rest failed to read;
+        // those of a file loaded before are gone.
+        SvpData* embedded = m_reader->GetSVPData();
+        m_globalData = embedded != nullptr ? std::make_unique<SvpData>(embedded) : nullptr;
+        m_calc.SetGlobalSVPData(m_globalData.get());
     }
     if (rc < 0) {
         m_reader->CloseFile();

@@ -85,6 +85,17 @@ TEST(SvpRunnerSetUp, LoadingWithoutAPortFailsButKeepsTheFilesData)
     EXPECT_THAT(port.calls, ElementsAre("SetOperationName Run", "State 1"));
 }
 
+TEST_F(RunnerTest, LoadingAnotherFileDropsTheDataOfTheFirst)
+{
+    AlgorithmText a = PinsAndData();
+    a.script = "function fnMain {\n IF (ID_TDO[1] == 0x3C7E2EFB) {\n  STATE RESET;\n }\n}";
+    ASSERT_EQ(Load(a), 0);
+    EXPECT_EQ(Run(), 0);
+    a.data.clear();
+    ASSERT_EQ(Load(a), 0);
+    EXPECT_EQ(Run(), SvpRunner::kErrName);
+}
+
 TEST_F(RunnerTest, AFileThatDoesNotReadFailsWithTheReadersMessage)
 {
     const std::string file = dir.File("broken.svp");
