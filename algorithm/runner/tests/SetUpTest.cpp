@@ -131,6 +131,20 @@ TEST(SvpRunnerSetUp, InitSvpPortMakesAnOwnedPortOnlyWhenNoneIsSet)
     EXPECT_EQ(other.InitSvpPort(JTAG_1149_1), &mine);
 }
 
+TEST(SvpRunnerSetUp, TheTkeFormsOfTheSuitesPortRefuseToOpenUntilItWritesThem)
+{
+    SvpRunner runner;
+    SvpPort port;
+    runner.SetSvpPort(&port);
+    const unsigned char bytes[3] = {0, 0, 0};
+    EXPECT_EQ(runner.WriteTKE(1, "out.tke", 0, nullptr, false, false, false), kSvpRefused);
+    EXPECT_EQ(runner.WriteTKE(true, 1024), kSvpRefused);
+    EXPECT_EQ(runner.WriteSlimTKE(1, false, "a.bin", "d.bin", nullptr, false), kSvpRefused);
+    EXPECT_EQ(runner.WriteSSPITKE(1, false, "a.bin", "d.bin", nullptr, false, false, bytes), kSvpRefused);
+    EXPECT_EQ(runner.WriteI2CTKE(1, false, "a.bin", "d.bin", nullptr, false, false, nullptr), kSvpRefused);
+    EXPECT_EQ(runner.WriteTKE(0, nullptr, 0, nullptr, false, false, false), 0);
+}
+
 TEST_F(RunnerTest, ExternalDataIsADeepCopyAndNullKeepsIt)
 {
     SvpData data;
