@@ -10,6 +10,7 @@
 
 #include "base/BByteBuffer.h"
 #include "base/BCString.h"
+#include "base/BString.h"
 #include "base/FolderTree.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -185,17 +186,8 @@ std::vector<std::uint8_t> KeyBytes(const char* keyText)
     std::string digits = Text(keyText).substr(0, 32);
     digits.resize(32, '0');
     std::vector<std::uint8_t> bytes(16, 0);
-    const auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return 0;
-    };
     for (std::size_t i = 0; i < 16; ++i)
-        bytes[i] = static_cast<std::uint8_t>(nibble(digits[2 * i]) << 4 | nibble(digits[2 * i + 1]));
+        bytes[i] = static_cast<std::uint8_t>(util_HexAnsi2Hex(digits[2 * i]) << 4 | util_HexAnsi2Hex(digits[2 * i + 1]));
     return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/BByteBuffer.h"
+#include "base/BString.h"
 #include "base/Blanks.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
@@ -153,9 +154,7 @@ bool UsercodeBit(std::string_view text, std::size_t k)
     const std::size_t digit = group * 4 + (k % 16) / 4;
     if (digit >= text.size())
         return false;
-    const char c = text[digit];
-    const int value = std::isxdigit(static_cast<unsigned char>(c)) ? std::stoi(std::string(1, c), nullptr, 16) : 0;
-    return (value >> (3 - k % 4)) & 1;
+    return (util_HexAnsi2Hex(text[digit]) >> (3 - k % 4)) & 1;
 }
 
 std::vector<bool> MaskBits(const char* maskText, std::size_t p)
@@ -171,10 +170,7 @@ std::vector<bool> MaskBits(const char* maskText, std::size_t p)
         digits.remove_prefix(digits.size() - want);
     std::vector<bool> bits;
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const auto nibble = [](char c) {
-            return std::isxdigit(static_cast<unsigned char>(c)) ? std::stoi(std::string(1, c), nullptr, 16) : 0;
-        };
-        const int byte = (nibble(digits[i]) << 4) | (i + 1 < digits.size() ? nibble(digits[i + 1]) : 0xF);
+        const int byte = (util_HexAnsi2Hex(digits[i]) << 4) | (i + 1 < digits.size() ? util_HexAnsi2Hex(digits[i + 1]) : 0xF);
         for (int b = 7; b >= 0; --b)
             bits.push_back((byte >> b) & 1);
     }

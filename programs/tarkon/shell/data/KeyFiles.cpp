@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/BCString.h"
+#include "base/BString.h"
 #include "base/Blanks.h"
 #include "bitstream/CAES.h"
 #include "bitstream/XFPCRCFactory.h"
@@ -47,11 +48,10 @@ private:
 
 std::string Hex(const unsigned char* bytes, std::size_t n)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
     std::string text;
     for (std::size_t i = 0; i < n; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0xF];
+        text += util_Hex2HexAnsi(static_cast<unsigned char>(bytes[i] >> 4));
+        text += util_Hex2HexAnsi(static_cast<unsigned char>(bytes[i] & 0xF));
     }
     return text;
 }

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/output/Console.h"
+
+namespace {
+
+// A terminal pair: what the user types goes into master, the program reads slave.
+class Terminal {
+public:
+    Terminal() { m_ok = ::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0; }
+    ~Terminal()
+    {
+        if (m_ok) {
+            ::close(master);
+            ::close(slave);
+        }
+    }
+    bool Ok() const { return m_ok; }
+    void Type(const std::string& keys) { ASSERT_EQ(::write(master, keys.data(), keys.size()), (ssize_t)keys.size()); }
+    // What the terminal shows (its echo), waiting a little for it.
+    std::string Shown()
+    {
+        std::string text;
+        pollfd p{master, POLLIN, 0};
+        while (::poll(&p, 1, 50) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+    int master = -1;
+    int slave = -1;
+
+private:
+    bool m_ok = false;
+};
+
+std::string Read(std::FILE* f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[512];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    return text;
+}
+
+TEST(Console, KeysComeOnlyFromATerminalAndAreNotEchoed)
+{
+    EXPECT_EQ(tarkon::ReadConsoleKey(-1), -1);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(::write(pipeEnds[1], "y", 1), 1);
+    EXPECT_EQ(tarkon::ReadConsoleKey(pipeEnds[0]), -1) << "a pipe is no terminal: nothing waits";
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+
+    Terminal t;
+    if (!t.Ok())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    t.Type("y");
+    EXPECT_EQ(tarkon::ReadConsoleKey(t.slave), 'y');
+    t.Type("s3cret\n");
+    std::string line;
+    EXPECT_TRUE(tarkon::ReadConsoleLine(t.slave, false, line));
+    EXPECT_EQ(line, "s3cret");
+    EXPECT_EQ(t.Shown().find("s3cret"), std::string::npos);
+}
+
+TEST(Console, TheConsoleFormDrawsWindowsAsText)
+{
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    tarkon::ConsoleShellUi ui(out, -1);
+    ui.ShowMessageBox("Operation Done. No errors.");
+    EXPECT_TRUE(ui.AskYesNo("Continue?")) << "no terminal: the command line's answer";
+    EXPECT_EQ(ui.AskYesNoCancel("Save?"), tarkon::kAnswerYes);
+    ui.ReplaceStatusPaneText(0, 0, "Scanning...\r\n");
+    EXPECT_EQ(ui.StatusPaneLength().value_or(0), 13u);
+    std::string key;
+    EXPECT_FALSE(ui.RequestKey("Key: ", key));
+    EXPECT_EQ(Read(out), "Operation Done. No errors.\r\nContinue? (Y/N) \r\nSave? (Y/N/C) \r\nScanning...\r\nKey: \r\n");
+    std::fclose(out);
+
+    Terminal t;
+    if (!t.Ok())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    std::FILE* shown = std::tmpfile();
+    tarkon::ConsoleShellUi asking(shown, t.slave);
+    t.Type("xn");
+    EXPECT_FALSE(asking.AskYesNo("Overwrite?")) << "keys other than Y and N are passed over";
+    t.Type("c");
+    EXPECT_EQ(asking.AskYesNoCancel("Save?"), tarkon::kAnswerCancel);
+    std::fclose(shown);
+}
+
+} // namespace
