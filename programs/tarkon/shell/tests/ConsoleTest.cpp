@@ -5,8 +5,12 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <termios.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/output/Console.h"
@@ -40,6 +44,18 @@ public:
         }
         return text;
     }
+    // Types keys once the reader has switched its echo off, as a user types
+    // into a prompt that is already waiting.
+    void TypeWhenUnechoed(const std::string& keys)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            termios mode{};
+            if (::tcgetattr(slave, &mode) == 0 && !(mode.c_lflag & ECHO))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Type(keys);
+    }
     int master = -1;
     int slave = -1;
 
@@ -72,11 +88,18 @@ TEST(Console, KeysComeOnlyFromATerminalAndAreNotEchoed)
     Terminal t;
     if (!t.Ok())
         GTEST_SKIP() << "no pseudo-terminal available";
-    t.Type("y");
-    EXPECT_EQ(tarkon::ReadConsoleKey(t.slave), 'y');
-    t.Type("s3cret\n");
+    int key = 0;
+    std::thread reader([&] { key = tarkon::ReadConsoleKey(t.slave); });
+    t.TypeWhenUnechoed("y");
+    reader.join();
+    EXPECT_EQ(key, 'y');
+
     std::string line;
-    EXPECT_TRUE(tarkon::ReadConsoleLine(t.slave, false, line));
+    bool read = false;
+    std::thread lineReader([&] { read = tarkon::ReadConsoleLine(t.slave, false, line); });
+    t.TypeWhenUnechoed("s3cret\n");
+    lineReader.join();
+    EXPECT_TRUE(read);
     EXPECT_EQ(line, "s3cret");
     EXPECT_EQ(t.Shown().find("s3cret"), std::string::npos);
 }
@@ -101,10 +124,16 @@ TEST(Console, TheConsoleFormDrawsWindowsAsText)
         GTEST_SKIP() << "no pseudo-terminal available";
     std::FILE* shown = std::tmpfile();
     tarkon::ConsoleShellUi asking(shown, t.slave);
-    t.Type("xn");
-    EXPECT_FALSE(asking.AskYesNo("Overwrite?")) << "keys other than Y and N are passed over";
-    t.Type("c");
-    EXPECT_EQ(asking.AskYesNoCancel("Save?"), tarkon::kAnswerCancel);
+    bool yes = true;
+    std::thread question([&] { yes = asking.AskYesNo("Overwrite?"); });
+    t.TypeWhenUnechoed("xn");
+    question.join();
+    EXPECT_FALSE(yes) << "keys other than Y and N are passed over";
+    tarkon::YesNoCancel answer = tarkon::kAnswerYes;
+    std::thread second([&] { answer = asking.AskYesNoCancel("Save?"); });
+    t.TypeWhenUnechoed("c");
+    second.join();
+    EXPECT_EQ(answer, tarkon::kAnswerCancel);
     std::fclose(shown);
 }
 
