@@ -292,7 +292,11 @@ int LoadDeviceDataFile(tarkon::ShellContext& context, const std::string& path, D
     DimensionGuard guard(device);
     switch (kind) {
     case Kind::kJedec: return guard.Keep(LoadJedec(context, path, device, chainDevice));
-    default: return guard.Keep(0);
+    default:
+        // Until the bitstream and ISC conversions are part of the suite, no
+        // run may go on as if such a file had been read.
+        Report(context, "File " + path + "\r\nThis kind of data file cannot be read by this version.\r\n");
+        return -1;
     }
 }
 
@@ -334,6 +338,13 @@ bool IsFlashProgrammerDevice(XcfChainDev* device)
 
 unsigned GetDataFileSize(const std::string& path)
 {
+    std::string lower = path;
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    // An ASCII bitstream is sized by its bits, which only the bitstream
+    // check counts; without it the file cannot be sized.
+    if (lower.find(".rbt") != std::string::npos)
+        return 0;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)

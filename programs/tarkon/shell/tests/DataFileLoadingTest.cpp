@@ -198,6 +198,10 @@ TEST_F(DataFileLoading, TheKindIsTheLastExtensionInAnyCase)
     EXPECT_EQ(LoadDeviceDataFile(shell.context, (dir / "board.bit.JED").string(), device, &chainDevice), 0);
     EXPECT_NE(chainDevice.GetSvpDataStream(), nullptr);
     EXPECT_EQ(LoadDeviceDataFile(shell.context, "", device, &chainDevice), 0);
+    // Bitstreams and ISC files are refused by this version rather than taken as read.
+    EXPECT_EQ(LoadDeviceDataFile(shell.context, shell.folder.File("design.Bit"), device, &chainDevice), -1);
+    EXPECT_EQ(LastBox(), "File " + shell.folder.File("design.Bit") +
+                             "\r\nThis kind of data file cannot be read by this version.\r\n");
     EXPECT_EQ(LoadDeviceDataFile(shell.context, kData + "plain.jed", nullptr, &chainDevice), 0);
 }
 

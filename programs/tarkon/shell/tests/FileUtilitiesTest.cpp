@@ -35,7 +35,7 @@ TEST(IRLength, SvfAndStaplStatements)
     TempFolder dir;
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         bool stapl;
         int length;
     };
@@ -46,7 +46,7 @@ TEST(IRLength, SvfAndStaplStatements)
         {"first statement holds", "SIR 6 TDI(3F);\nSIR 9 TDI(1FF);\n", false, 6},
         {"no statement", "SDR 8 TDI (FF);\n", false, -1},
         {"no number", "SIR TDI (FF);\n", false, 0},
-        {"a long line before it", std::string(10000, ' ').append("RUNTEST 1 TCK;\nSIR 10 TDI(3FF);\n").c_str(), false,
+        {"a long line before it", std::string(10000, ' ') + "RUNTEST 1 TCK;\nSIR 10 TDI(3FF);\n", false,
          10},
         {"STAPL", "' comment IRSCAN 3\nIRSCAN 10, $3FF;\n", true, 10},
         {"a statement named in a comment is no statement", "// SIR 4\n! SIR 5\nSIR 7 TDI(7F);\n", false, 7},
