@@ -1,6 +1,7 @@
-// Throughput of the utility library's hot paths: CRCs (table against
-// bit-serial forms), byte-buffer index access over growing buffers, and the
-// key lookups of BHash and RBTree.
+// Throughput of the utility library's hot paths: CRCs (sliced tables against
+// the bit-serial forms and zlib's crc32, a well-made table CRC of another
+// polynomial), byte-buffer access against a std::vector of the same size,
+// and the key lookups of BHash and RBTree.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "base/BByteBuffer.h"
 #include "base/BHash.h"
 #include "base/BTree.h"
 #include "base/Crc.h"
+#include "base/CrcLoops.h"
 
 namespace {
 
@@ -34,12 +38,47 @@ void Bytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Data().size()));
 }
 
-void BM_Crc16Table(benchmark::State& state)
+// The reference: zlib's crc32 over the same data.
+void BM_ZlibCrc32Reference(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            crc32(0, reinterpret_cast<const Bytef*>(d.data()), static_cast<uInt>(d.size())));
+    Bytes(state);
+}
+
+void BM_Crc16(benchmark::State& state)
 {
     const auto& d = Data();
     for (auto _ : state)
         benchmark::DoNotOptimize(get_crc_16(0, d.data(), static_cast<int>(d.size()), false));
     Bytes(state);
+}
+
+// The sliced tables alone, the loop of CPUs without a carry-less multiply.
+void Sliced(benchmark::State& state, bkit::crcloops::Kind kind)
+{
+    const auto& d = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bkit::crcloops::Sliced(kind, 0, reinterpret_cast<const std::uint8_t*>(d.data()), d.size(), false));
+    Bytes(state);
+}
+
+void BM_Crc16SlicedTables(benchmark::State& state)
+{
+    Sliced(state, bkit::crcloops::Kind::kCrc16);
+}
+
+void BM_CrcCcittSlicedTables(benchmark::State& state)
+{
+    Sliced(state, bkit::crcloops::Kind::kCcitt);
+}
+
+void BM_Crc32SlicedTables(benchmark::State& state)
+{
+    Sliced(state, bkit::crcloops::Kind::kCrc32);
 }
 
 void BM_Crc16BitSerial(benchmark::State& state)
@@ -50,7 +89,8 @@ void BM_Crc16BitSerial(benchmark::State& state)
     Bytes(state);
 }
 
-void BM_CrcCcittTable(benchmark::State& state)
+// One byte per call, as the documented interface feeds it.
+void BM_CrcCcittPerByteCall(benchmark::State& state)
 {
     const auto& d = Data();
     for (auto _ : state) {
@@ -59,6 +99,16 @@ void BM_CrcCcittTable(benchmark::State& state)
             get_crc_ccitt(&c, false);
         benchmark::DoNotOptimize(return_crc_ccitt());
     }
+    Bytes(state);
+}
+
+// The sliced block form, for callers that hold a whole block.
+void BM_CrcCcittBlock(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bkit::CrcCcittBytes(0xFFFF, reinterpret_cast<const std::uint8_t*>(d.data()), d.size()));
     Bytes(state);
 }
 
@@ -74,12 +124,23 @@ void BM_CrcCcittBitSerial(benchmark::State& state)
     Bytes(state);
 }
 
-void BM_Crc32Table(benchmark::State& state)
+void BM_Crc32(benchmark::State& state)
 {
     const auto& d = Data();
     for (auto _ : state) {
         init_crc32();
         get_crc_32(d.data(), static_cast<int>(d.size()), false);
+        benchmark::DoNotOptimize(return_crc32());
+    }
+    Bytes(state);
+}
+
+void BM_Crc32Reversed(benchmark::State& state)
+{
+    const auto& d = Data();
+    for (auto _ : state) {
+        init_crc32();
+        get_crc_32(d.data(), static_cast<int>(d.size()), true);
         benchmark::DoNotOptimize(return_crc32());
     }
     Bytes(state);
@@ -108,11 +169,17 @@ void BM_Crc32PerBit(benchmark::State& state)
     Bytes(state);
 }
 
-BENCHMARK(BM_Crc16Table);
+BENCHMARK(BM_ZlibCrc32Reference);
+BENCHMARK(BM_Crc16);
+BENCHMARK(BM_Crc16SlicedTables);
 BENCHMARK(BM_Crc16BitSerial);
-BENCHMARK(BM_CrcCcittTable);
+BENCHMARK(BM_CrcCcittPerByteCall);
+BENCHMARK(BM_CrcCcittBlock);
+BENCHMARK(BM_CrcCcittSlicedTables);
 BENCHMARK(BM_CrcCcittBitSerial);
-BENCHMARK(BM_Crc32Table);
+BENCHMARK(BM_Crc32);
+BENCHMARK(BM_Crc32Reversed);
+BENCHMARK(BM_Crc32SlicedTables);
 BENCHMARK(BM_Crc32BitSerial);
 BENCHMARK(BM_Crc32PerBit);
 
