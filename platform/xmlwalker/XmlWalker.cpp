@@ -7,9 +7,16 @@
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -77,18 +84,33 @@ std::string BytesToUtf8(const std::string& bytes, std::size_t offset)
 }
 
 // Whether the bytes need BytesToUtf8 at all: most files are plain ASCII
-// text and go to the parser as they are.
+// text and go to the parser as they are. Sixteen bytes at a time where the
+// CPU has SSE2 (every x86-64 does).
 bool NeedsUtf8(const std::string& bytes, std::size_t offset)
 {
-    // Branch-free, so that the loop runs many bytes at a time.
-    unsigned odd = 0;
-    for (std::size_t i = offset; i < bytes.size(); ++i) {
-        const unsigned b = static_cast<unsigned char>(bytes[i]);
-        odd |= (b >> 7) | (static_cast<unsigned>(b < 0x20) & static_cast<unsigned>(b != 0) &
-                           static_cast<unsigned>(b != '\t') & static_cast<unsigned>(b != '\n') &
-                           static_cast<unsigned>(b != '\r'));
+    const char* p = bytes.data() + offset;
+    const char* const end = bytes.data() + bytes.size();
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes of 0x80 and above compare as negative, so "below 0x20"
+        // catches them too; the allowed control bytes are then taken out.
+        __m128i odd = _mm_cmplt_epi8(v, space);
+        odd = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, nul))),
+                               odd);
+        if (_mm_movemask_epi8(odd) != 0)
+            return true;
     }
-    return odd != 0;
+#endif
+    for (; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b >= 0x80 || IsCarriedControl(b))
+            return true;
+    }
+    return false;
 }
 
 // libxml2 hands out UTF-8: every code point below 256, and each carried
@@ -196,23 +218,34 @@ private:
 
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
+    // Non-blocking, so that a path naming a pipe cannot hang the open; it
+    // changes nothing for a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    out.clear();
-    // Read straight into place; a file that grows meanwhile is read on in chunks.
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = std::fread(out.data(), 1, out.size(), f);
+    }
+    // Read straight into place; a file that grows meanwhile is read to its end.
+    out.assign(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    bool ok = true;
+    while (true) {
+        if (got == out.size())
+            out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     out.resize(got);
-    char chunk[65536];
-    std::size_t n;
-    while (got == static_cast<std::size_t>(st.st_size) && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        out.append(chunk, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
     return ok;
 }
 
@@ -221,10 +254,11 @@ bool CanRead(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
+    // Non-blocking: a pipe without a writer must not hang the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    std::fclose(f);
+    ::close(fd);
     return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -560,6 +562,16 @@ TEST_F(Fixture, AFileThatCannotBeOpenedGivesMinusOne)
     EXPECT_TRUE(codec.IsWriteMode());
     // Without a catalogue in the directory the walker cannot report errors.
     EXPECT_LT(codec.Initialize(missing.c_str(), (dir.Path() + "/nowhere").c_str(), "READ"), 0);
+}
+
+// A path that names a pipe is no file to read, and must not hang the reader
+// waiting for a writer.
+TEST_F(Fixture, APipeIsRefusedWithoutWaiting)
+{
+    const std::string pipe = dir.Path() + "/pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(codec.Initialize(pipe.c_str(), dir.Path().c_str(), "READ"), 0);
+    EXPECT_EQ(codec.ScanProlog(), XmlWalker::kErrFileNotFound);
 }
 
 TEST_F(Fixture, CloseFileEndsScanning)
