@@ -127,7 +127,8 @@ private:
     {
         return static_cast<std::uint64_t>((static_cast<unsigned __int128>(m_nReciprocal) * at) >> 64);
     }
-    unsigned char ReadChecked(int index) const;
+    // Reads only: the compiler may keep what ReadData loads across calls.
+    [[gnu::pure]] unsigned char ReadChecked(int index) const;
     unsigned int TotalFromHere() const;
     // Appends count bytes from data to this block, a block's room at a time,
     // allocating the next block through AllocateNewBlock whenever a block
