@@ -235,6 +235,7 @@ bool SerialPort::close()
     }
     int dtr = TIOCM_DTR;
     ioctl(m_fd, TIOCMBIC, &dtr); // a port without modem lines has none to clear
+    ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
     m_open = false;
