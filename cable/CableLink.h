@@ -3,6 +3,8 @@
 // CableLink: the JTAG cable engine. One engine state per process, reached
 // through the free functions below: settings, pins, TAP moves, scans, delays.
 
+#include <vector>
+
 #include "base/BByteBuffer.h"
 #include "cable/eSignal.h"
 
@@ -21,6 +23,18 @@ enum CableResult : int {
     kCableWaitCancelled = -63, // the user cancelled the wait for another process's cable
     kCableLibraryFailed = -78, // a USB or FTDI library call failed
     kCablePortMode = -100,     // the port would not take SPP mode, or a CPU-cable verify differed
+};
+
+// ---- Port modes, the cable lock, byte-mode shifts, the CPU cable front ----
+
+// Another process kept the cable past the wait limit (fnSetMaxMutexDelay).
+constexpr int kCableLockTimeout = -64;
+
+// Results of the CPU cable's configuration run beside kCableFailed and
+// kCablePortMode (a verify that found a differing byte).
+enum CpuCableResult : int {
+    kCpuInitStayedLow = -3, // /INIT did not rise after the data
+    kCpuDoneStayedLow = -4, // DONE did not rise after it was released
 };
 
 // fnExportDLLMessage: the host showed the text.
@@ -200,3 +214,44 @@ int fnUSBShiftData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* t
 void fnTestDelay(float ms);
 void fnDelay(float ms);
 void RunTCK(int n);
+
+// ---- Parallel-port modes and cable generations ----
+int fnCheckParallelPort();
+void fnReadParallelPortRegInit();
+// `out` takes the mode name, at most 8 characters and the terminator.
+void fnReadRegInit(char* out);
+int fnSetPort(bool ecp);
+void fnResetRegisters();
+unsigned char Shift_Test_Cable_Detect();
+
+// ---- Cross-process cable lock ----
+int fnLockMutex();
+void fnReleaseMutex();
+
+// ---- Byte-mode shift (the CPU cable's data lines, a byte per clock) ----
+int jtagShiftByteData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask);
+
+// ---- CPU cable front ----
+void fnSendroCableSetPort(short port);
+bool fnSendroCableDetect(short port);
+bool fnSendroVCCDetect(short port);
+bool fnCPUCableGetOS();
+void fnCPUCableSetOS(bool nt);
+void fnSendroSetProcessMode(bool cpu);
+void fnSendroCableSetPin(unsigned char pin, unsigned char level);
+unsigned char fnSendroReadTDO();
+int fnSendroReadCEO();
+void nfnSendroBufferAccess();
+int fnWriteCPUDataArray(std::vector<unsigned char>& bytes);
+int fnCPUWriteByte(unsigned char byte);
+unsigned char fnCPUReadByte();
+void fnCPUClock();
+int fnCPUReadByteArray();
+int fnProcessByteArray(const char* dataFile, const char* operation, std::vector<unsigned char>& bytes);
+int fnProcessByteArray(const char* dataFile, const char* maskFile, const char* operation,
+                       std::vector<unsigned char>& bytes, const char* logFile);
+int fnGenerateProgramVector(const char* vectorFile, const char* dataFile, bool returnToZero);
+int fnGenerateReadVector(const char* vectorFile, const char* dataFile, const char* maskFile, bool returnToZero);
+// The file of fnCPUReadByteArray's dump ("out.tst" in the working directory
+// unless set).
+void fnSetCPUReadBackFile(const char* path);
