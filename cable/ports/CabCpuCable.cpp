@@ -59,12 +59,22 @@ bool Skippable(const cabRegisterImage& r)
 
 // ---- Port part ----
 
+// The driver must be open before its port can be switched, or the first
+// byte would go to the driver's default register.
+bool cabParallelPortCPUCable::OpenDriver()
+{
+    char service[] = "qorDev";
+    return nGetHandle() || nInstallDriver(service, nullptr) == 0;
+}
+
 void cabParallelPortCPUCable::WriteRegister(uint16_t address, uint8_t value)
 {
     if (!m_nt) {
         platform::LptGateDirectWrite(address, value);
         return;
     }
+    if (!OpenDriver())
+        return;
     boolZEVChangeLPTPort(address);
     boolIOCtrl(value);
     nBufferAccess();
@@ -76,7 +86,7 @@ int cabParallelPortCPUCable::ReadRegister(uint16_t address)
     if (!m_nt)
         return platform::LptGateDirectRead(address);
     // The driver reads the register one above its port.
-    if (!nGetHandle() || !boolZEVChangeLPTPort(static_cast<unsigned short>(address - 1)))
+    if (!OpenDriver() || !boolZEVChangeLPTPort(static_cast<unsigned short>(address - 1)))
         return platform::kPortFailed;
     const int value = nReadByte();
     fnSetBufferIndex(0);
@@ -87,8 +97,7 @@ bool cabParallelPortCPUCable::PrepareDriver()
 {
     if (!m_nt)
         return true;
-    char service[] = "qorDev";
-    if (!nGetHandle() && nInstallDriver(service, nullptr) != 0)
+    if (!OpenDriver())
         return false;
     boolZEVChangeLPTPort(port);
     boolIOCtrlInit(kQueueSize);

@@ -49,6 +49,7 @@ protected:
     int ReadRegister(uint16_t address);
     // The driver is open and its queue made (NT flag); false when it cannot be.
     bool PrepareDriver();
+    bool OpenDriver();
 
     uint16_t Data() const { return port; }
     uint16_t Status() const { return static_cast<uint16_t>(port + 1); }
