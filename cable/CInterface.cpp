@@ -96,12 +96,24 @@ void CInterface::SetPorts(int index)
     m_dataPort = data;
 }
 
-// The engine drives the object's ports, data lines out.
-void CInterface::UsePorts()
+// The engine drives the object's ports, data lines out; the driver queue,
+// when it is used, writes to the object's data port from now on.
+bool CInterface::UsePorts()
 {
     fnSetOutputPort(m_dataPort);
     fnSetInputPort(m_statusPort);
+    bool reached = true;
+    if (Nt()) {
+        char service[] = "qorDev";
+        reached = nGetHandle() || nInstallDriver(service, const_cast<char*>(fnGetNTDriver())) == 0;
+        if (reached) {
+            nBufferAccess();
+            fnSetBufferIndex(0);
+            reached = boolZEVChangeLPTPort(m_dataPort) != 0;
+        }
+    }
     SetParallelPort2Write();
+    return reached;
 }
 
 unsigned short CInterface::ReadStatus()
@@ -183,8 +195,8 @@ int CInterface::AutoDetect_Cable_Power()
     bool found = false;
     for (int index = 1; index <= 3 && !found; ++index) {
         SetPorts(index);
-        boolZEVChangeLPTPort(m_dataPort);
-        UsePorts();
+        if (!UsePorts())
+            continue;
         const int r = fnCheckParallelPort();
         if (r == kCableWaitCancelled || r == kCableLockTimeout)
             return r;
@@ -206,8 +218,7 @@ int CInterface::AnyCablesConnected()
     int answered = 0;
     for (int index = 1; index <= 3; ++index) {
         SetPorts(index);
-        UsePorts();
-        if (port_ok())
+        if (UsePorts() && port_ok())
             answered = index;
     }
     // The last port that answered is kept.
@@ -248,9 +259,8 @@ int CInterface::GetPortAddr(unsigned short* statusPort, unsigned short* dataPort
 int CInterface::get_possible_ports(int index)
 {
     SetPorts(index);
-    if (m_dataPort == 0)
+    if (m_dataPort == 0 || !UsePorts())
         return 0;
-    UsePorts();
     if (!cable_port_check())
         return 0;
     return power_ok() ? 1 : 2;

@@ -96,7 +96,8 @@ public:
 
 private:
     void SetPorts(int index);
-    void UsePorts();
+    // False when the driver queue cannot reach the object's data port.
+    bool UsePorts();
     unsigned short ReadStatus();
     bool PortAnswers(int index);
     void Clocks(int n);

@@ -373,8 +373,16 @@ int OpenDefault(const char* service)
         driver = g.driverFactory(result, error);
         if (!driver)
             Fail(result < 0 ? result : platform::kPortFailed, error);
-    } else if (Port(g.defaultIndex)) {
-        driver = std::make_unique<PortIoDriver>(kBases[g.defaultIndex]);
+    } else {
+        // The driver serves every LPT port: it opens on the default one, or
+        // on the first other port there is.
+        for (int k = 0; k < kPortCount && !driver; ++k) {
+            const int index = (g.defaultIndex + k) % kPortCount;
+            if (Port(index))
+                driver = std::make_unique<PortIoDriver>(kBases[index]);
+        }
+        if (!driver)
+            Port(g.defaultIndex); // its failure is the one to report
     }
     if (!driver)
         return 1;
@@ -639,14 +647,18 @@ unsigned long dwOpenDriver(const char* name)
     if (std::strcmp(name, "qorDev") != 0 && std::strcmp(name, "TKSyst") != 0)
         return kErrorFileNotFound;
     Gate& g = G();
-    if (g.ports[g.defaultIndex])
-        return 0;
     int result = platform::kPortFailed;
     std::string error;
-    std::unique_ptr<PortIo> probe = g.portFactory ? g.portFactory(g.defaultIndex, result, error)
-                                                  : platform::OpenPpdevPort(g.defaultIndex, result, error);
-    if (probe)
-        return 0;
+    // Any LPT port will do; the default port's failure is the one reported.
+    for (int k = kPortCount - 1; k >= 0; --k) {
+        const int index = (g.defaultIndex + k) % kPortCount;
+        if (g.ports[index])
+            return 0;
+        std::unique_ptr<PortIo> probe = g.portFactory ? g.portFactory(index, result, error)
+                                                      : platform::OpenPpdevPort(index, result, error);
+        if (probe)
+            return 0;
+    }
     Fail(result, error);
     switch (result) {
     case platform::kPortAbsent: return 2;  // no such file
