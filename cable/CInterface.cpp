@@ -266,28 +266,32 @@ int CInterface::get_possible_ports(int index)
     return power_ok() ? 1 : 2;
 }
 
+// The cable's loop-back: status read with the TDO-drive line low, then
+// high, `waitMs` after each change.
+void CInterface::LoopBack(float waitMs, unsigned short& low, unsigned short& high)
+{
+    qor_setpin(kPinTdoDrive, 0);
+    pulse_width(waitMs);
+    low = ReadStatus();
+    qor_setpin(kPinTdoDrive, 1);
+    pulse_width(waitMs);
+    high = ReadStatus();
+}
+
 int CInterface::cable_port_check()
 {
     outport(static_cast<unsigned short>(m_dataPort + 2), 0);
-    qor_setpin(kPinTdoDrive, 0);
-    pulse_width(10);
-    const unsigned short first = ReadStatus();
-    qor_setpin(kPinTdoDrive, 1);
-    pulse_width(10);
-    const unsigned short second = ReadStatus();
+    unsigned short first = 0;
+    unsigned short second = 0;
+    LoopBack(10, first, second);
     if ((second & kStatusLoops) == kStatusLoop)
         m_misses = 0;
     else
         ++m_misses;
     if ((first & kStatusLoops) == (second & kStatusLoops))
         return 0;
-    qor_setpin(kPinTdoDrive, 0);
-    pulse_width(1);
-    const unsigned short third = ReadStatus();
-    qor_setpin(kPinTdoDrive, 1);
-    pulse_width(1);
-    const unsigned short fourth = ReadStatus();
-    if ((third ^ fourth) & kStatusLoop)
+    LoopBack(1, first, second);
+    if ((first ^ second) & kStatusLoop)
         m_misses = 0;
     else
         ++m_misses;
@@ -305,21 +309,13 @@ int CInterface::cable_V3_check()
             m_version3 = 1;
     } else {
         outport(static_cast<unsigned short>(m_dataPort + 2), 0);
-        qor_setpin(kPinTdoDrive, 0);
-        pulse_width(10);
-        const unsigned short first = ReadStatus();
-        qor_setpin(kPinTdoDrive, 1);
-        pulse_width(10);
-        const unsigned short second = ReadStatus();
+        unsigned short first = 0;
+        unsigned short second = 0;
+        LoopBack(10, first, second);
         if ((first & kStatusLoops) == (second & kStatusLoops))
             return 0;
-        qor_setpin(kPinTdoDrive, 0);
-        pulse_width(1);
-        const unsigned short third = ReadStatus();
-        qor_setpin(kPinTdoDrive, 1);
-        pulse_width(1);
-        const unsigned short fourth = ReadStatus();
-        if ((third ^ fourth) & kStatusV3)
+        LoopBack(1, first, second);
+        if ((first ^ second) & kStatusV3)
             m_version3 = 1;
     }
     if (!m_version3)

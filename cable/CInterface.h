@@ -99,11 +99,13 @@ private:
     // False when the driver queue cannot reach the object's data port.
     bool UsePorts();
     unsigned short ReadStatus();
+    void LoopBack(float waitMs, unsigned short& low, unsigned short& high);
     bool PortAnswers(int index);
     void Clocks(int n);
     void ModeClocks(int n);
     void StoreSample(unsigned char level);
     unsigned char HandshakeStatus();
+    void BeginUnitExchange(int& savedA, int& savedB);
     void HandshakeCommand(unsigned char value);
 
     unsigned short m_statusPort = 0;

@@ -139,6 +139,17 @@ int CInterface::SwitchKestradVcc(int flags)
     return 0;
 }
 
+// The unit listens for commands with both control lines high, from a reset.
+void CInterface::BeginUnitExchange(int& savedA, int& savedB)
+{
+    savedA = m_levelA;
+    savedB = m_levelB;
+    m_levelA = m_levelB = 1;
+    UpdateKestradControls();
+    m_protocolState = -1;
+    move_to_reset_state();
+}
+
 int CInterface::CommandKestrad(const char* command)
 {
     if (!m_detected)
@@ -150,12 +161,9 @@ int CInterface::CommandKestrad(const char* command)
             bits[k] = command[k];
     if (command != m_command)
         std::memcpy(m_command, bits, sizeof bits);
-    const int savedA = m_levelA;
-    const int savedB = m_levelB;
-    m_levelA = m_levelB = 1;
-    UpdateKestradControls();
-    m_protocolState = -1;
-    move_to_reset_state();
+    int savedA = 0;
+    int savedB = 0;
+    BeginUnitExchange(savedA, savedB);
 
     qor_setpin(kPinTdi, 0);
     fnTClock();
@@ -197,12 +205,9 @@ int CInterface::ReadKestrad(char* buffer)
 {
     if (!m_detected || !buffer)
         return 0;
-    const int savedA = m_levelA;
-    const int savedB = m_levelB;
-    m_levelA = m_levelB = 1;
-    UpdateKestradControls();
-    m_protocolState = -1;
-    move_to_reset_state();
+    int savedA = 0;
+    int savedB = 0;
+    BeginUnitExchange(savedA, savedB);
     zero();
     jzero();
     zero();

@@ -82,14 +82,15 @@ bool BS_JTAG::ReadByte(char expected, const char* text)
 }
 
 // 'X' and the rate's selector, each answered with 'A'; the host follows; 'T'
-// proves both ends talk at the new rate.
-bool BS_JTAG::SwitchUp(int rate, const char* prefix)
+// proves both ends talk at the new rate. The selector '0' goes back to the
+// base rate.
+bool BS_JTAG::Switch(int rate, char selector, const char* prefix)
 {
     const std::string p = prefix;
     if (!SendByte('X') || !ReadByte('A', (p + "baud rate switch failed.").c_str()))
         return false;
     const std::string selected = p + "baud rate switch to " + std::to_string(rate) + " failed.";
-    if (!SendByte(Selector(rate)) || !ReadByte('A', selected.c_str()))
+    if (!SendByte(selector) || !ReadByte('A', selected.c_str()))
         return false;
     if (!m_port->set_baud_rate(rate)) {
         Say(m_port->message());
@@ -98,19 +99,14 @@ bool BS_JTAG::SwitchUp(int rate, const char* prefix)
     return SendByte('T') && ReadByte('T', (p + "baud rate test failed.").c_str());
 }
 
-// Back to the base rate; the cable's 'T' answer proves it followed.
+bool BS_JTAG::SwitchUp(int rate, const char* prefix)
+{
+    return Switch(rate, Selector(rate), prefix);
+}
+
 bool BS_JTAG::SwitchDown(const char* prefix)
 {
-    const std::string p = prefix;
-    if (!SendByte('X') || !ReadByte('A', (p + "baud rate switch failed.").c_str()))
-        return false;
-    if (!SendByte('0') || !ReadByte('A', (p + "baud rate switch to 19200 failed.").c_str()))
-        return false;
-    if (!m_port->set_baud_rate(kBaseRate)) {
-        Say(m_port->message());
-        return false;
-    }
-    return SendByte('T') && ReadByte('T', (p + "baud rate test failed.").c_str());
+    return Switch(kBaseRate, '0', prefix);
 }
 
 int BS_JTAG::init_cable(const char* portName, int baudRate)
