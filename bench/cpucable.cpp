@@ -88,10 +88,22 @@ void Shift(benchmark::State& state, bool byteMode, bool queued)
     state.counters["writes/bit"] = static_cast<double>(b.port->Writes() - writes) / total;
 }
 
-void BM_ByteModeDirect(benchmark::State& s) { Shift(s, true, false); }
-void BM_ByteModeQueued(benchmark::State& s) { Shift(s, true, true); }
-void BM_BitByBitOnTheCpuCableDirect(benchmark::State& s) { Shift(s, false, false); }
-void BM_BitByBitOnTheCpuCableQueued(benchmark::State& s) { Shift(s, false, true); }
+void BM_ByteModeDirect(benchmark::State& s)
+{
+    Shift(s, true, false);
+}
+void BM_ByteModeQueued(benchmark::State& s)
+{
+    Shift(s, true, true);
+}
+void BM_BitByBitOnTheCpuCableDirect(benchmark::State& s)
+{
+    Shift(s, false, false);
+}
+void BM_BitByBitOnTheCpuCableQueued(benchmark::State& s)
+{
+    Shift(s, false, true);
+}
 
 BENCHMARK(BM_ByteModeDirect)->Arg(8000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ByteModeQueued)->Arg(8000)->Arg(80000)->Unit(benchmark::kMicrosecond);
@@ -122,13 +134,18 @@ void Configure(benchmark::State& state, bool queued)
         benchmark::DoNotOptimize(r);
     }
     std::remove(file.c_str());
-    state.counters["bytes/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(pins.size()),
-                           benchmark::Counter::kIsRate);
+    state.counters["bytes/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(pins.size()), benchmark::Counter::kIsRate);
 }
 
-void BM_ConfigurationDirect(benchmark::State& s) { Configure(s, false); }
-void BM_ConfigurationQueued(benchmark::State& s) { Configure(s, true); }
+void BM_ConfigurationDirect(benchmark::State& s)
+{
+    Configure(s, false);
+}
+void BM_ConfigurationQueued(benchmark::State& s)
+{
+    Configure(s, true);
+}
 BENCHMARK(BM_ConfigurationDirect)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationQueued)->Arg(65536)->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr unsigned long kQueueSize = 1000;
 constexpr unsigned short kDataPorts[] = {0x378, 0x278, 0x3BC}; // LPT1 to LPT3
-constexpr unsigned long kDriverNotFound = 2;                  // dwOpenDriver: no such port node
+constexpr unsigned long kDriverNotFound = 2;                   // dwOpenDriver: no such port node
 constexpr uint8_t kStatusPower = 0x08;
 constexpr uint8_t kStatusLoop = 0x10;
 constexpr uint8_t kStatusLoops = 0x30;

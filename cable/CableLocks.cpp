@@ -63,8 +63,8 @@ int Engine::TakeCableLock(const std::string& name, LockWait wait)
     r = slot->Lock(limit);
     if (r == platform::CableLock::kAcquired || r == platform::CableLock::kError)
         return kCableOk;
-    m_log.Problem(Format("Another process kept the cable (%s) for more than %u seconds; the run stops.",
-                         name.c_str(), limit));
+    m_log.Problem(
+        Format("Another process kept the cable (%s) for more than %u seconds; the run stops.", name.c_str(), limit));
     return kCableLockTimeout;
 }
 

@@ -339,8 +339,8 @@ int fnProcessByteArray(const char* dataFile, const char* operation, std::vector<
 {
     return Front().Process(dataFile, operation, bytes);
 }
-int fnProcessByteArray(const char* dataFile, const char* maskFile, const char* operation,
-                       std::vector<unsigned char>&, const char* logFile)
+int fnProcessByteArray(const char* dataFile, const char* maskFile, const char* operation, std::vector<unsigned char>&,
+                       const char* logFile)
 {
     return Front().Verify(dataFile, maskFile, operation, logFile);
 }

@@ -141,10 +141,22 @@ void CInterface::execute(bool flag)
 {
     if (flag) {
         switch (m_protocolState) {
-        case -1: ModeClocks(1); m_protocolState = 0; break;
-        case 0: ModeClocks(2); m_protocolState = 1; break;
-        case 1: ModeClocks(2); m_protocolState = 2; break;
-        case 2: ModeClocks(3); m_protocolState = 1; break;
+        case -1:
+            ModeClocks(1);
+            m_protocolState = 0;
+            break;
+        case 0:
+            ModeClocks(2);
+            m_protocolState = 1;
+            break;
+        case 1:
+            ModeClocks(2);
+            m_protocolState = 2;
+            break;
+        case 2:
+            ModeClocks(3);
+            m_protocolState = 1;
+            break;
         default: ModeClocks(0); break;
         }
     } else {

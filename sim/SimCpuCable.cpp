@@ -86,8 +86,7 @@ void SimSlaveParallelFpga::Clock(uint8_t data)
     ++m_clocks;
     switch (m_phase) {
     case Phase::Reset:
-    case Phase::CrcError:
-        return;
+    case Phase::CrcError: return;
     case Phase::Clearing:
         if (++m_count >= m_config.initClocks)
             m_phase = Phase::Loading;
@@ -97,8 +96,7 @@ void SimSlaveParallelFpga::Clock(uint8_t data)
             m_phase = Phase::Configured;
         return;
     case Phase::Loading:
-    case Phase::Configured:
-        break;
+    case Phase::Configured: break;
     }
     if (m_cs)
         return;
@@ -214,14 +212,10 @@ int SimCpuCablePort::Read(PortRegister reg)
             return m_fpga->DataOut();
         return (m_control & kPortIn) ? 0xFF : m_data;
     }
-    case PortRegister::Status:
-        return Status();
-    case PortRegister::Control:
-        return m_control;
-    case PortRegister::ExtendedControl:
-        return m_board->Cable().hasEcr ? int{m_ecr} : int{platform::kPortUnsupported};
-    case PortRegister::EcpData:
-        return platform::kPortUnsupported;
+    case PortRegister::Status: return Status();
+    case PortRegister::Control: return m_control;
+    case PortRegister::ExtendedControl: return m_board->Cable().hasEcr ? int{m_ecr} : int{platform::kPortUnsupported};
+    case PortRegister::EcpData: return platform::kPortUnsupported;
     }
     return platform::kPortUnsupported;
 }
@@ -236,8 +230,7 @@ int SimCpuCablePort::Write(PortRegister reg, uint8_t value)
         m_data = value;
         DriveJtag();
         return platform::kPortOk;
-    case PortRegister::Status:
-        return platform::kPortOk;
+    case PortRegister::Status: return platform::kPortOk;
     case PortRegister::Control: {
         const uint8_t before = m_control;
         m_control = value;
@@ -249,8 +242,7 @@ int SimCpuCablePort::Write(PortRegister reg, uint8_t value)
             return platform::kPortUnsupported;
         m_ecr = value;
         return platform::kPortOk;
-    case PortRegister::EcpData:
-        return platform::kPortUnsupported;
+    case PortRegister::EcpData: return platform::kPortUnsupported;
     }
     return platform::kPortUnsupported;
 }

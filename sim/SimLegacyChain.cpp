@@ -2,7 +2,6 @@
 
 namespace sim {
 
-
 SimLegacyDevice::SimLegacyDevice(std::string name, uint8_t id, int rows, int width, int addressLength)
     : m_name(std::move(name)), m_id(id), m_width(width), m_addressLength(addressLength),
       m_rows(static_cast<size_t>(rows), Bits(static_cast<size_t>(width), 1)), m_idShift(BitsFromValue(id, 8)),
@@ -24,12 +23,9 @@ bool SimLegacyDevice::ShiftIn(Bits& reg, bool in)
 bool SimLegacyDevice::Sdo() const
 {
     switch (m_state) {
-    case State::Idle:
-        return m_idShift.front();
-    case State::Shift:
-        return m_irShift.front();
-    case State::Execute:
-        break;
+    case State::Idle: return m_idShift.front();
+    case State::Shift: return m_irShift.front();
+    case State::Execute: break;
     }
     switch (m_ir) {
     case kAddressShift: return m_addressShift.empty() ? false : m_addressShift.front();
@@ -49,9 +45,7 @@ void SimLegacyDevice::Rising(bool mode, bool sdi)
         }
         switch (m_state) {
         case State::Idle:
-        case State::Execute:
-            m_state = State::Shift;
-            break;
+        case State::Execute: m_state = State::Shift; break;
         case State::Shift:
             m_state = State::Execute;
             m_ir = static_cast<uint8_t>(BitsToValue(m_irShift));
@@ -60,15 +54,9 @@ void SimLegacyDevice::Rising(bool mode, bool sdi)
         return;
     }
     switch (m_state) {
-    case State::Idle:
-        ShiftIn(m_idShift, sdi);
-        return;
-    case State::Shift:
-        ShiftIn(m_irShift, sdi);
-        return;
-    case State::Execute:
-        Execute(sdi);
-        return;
+    case State::Idle: ShiftIn(m_idShift, sdi); return;
+    case State::Shift: ShiftIn(m_irShift, sdi); return;
+    case State::Execute: Execute(sdi); return;
     }
 }
 
@@ -79,14 +67,9 @@ void SimLegacyDevice::Execute(bool sdi)
         ShiftIn(m_addressShift, sdi);
         m_address = static_cast<uint32_t>(BitsToValue(m_addressShift));
         return;
-    case kDataShift:
-        ShiftIn(m_dataShift, sdi);
-        return;
-    case kBypass:
-        m_bypass = sdi;
-        return;
-    default:
-        break;
+    case kDataShift: ShiftIn(m_dataShift, sdi); return;
+    case kBypass: m_bypass = sdi; return;
+    default: break;
     }
     if (m_executed)
         return;
@@ -109,8 +92,7 @@ void SimLegacyDevice::Execute(bool sdi)
         if (m_address < m_rows.size())
             m_dataShift.assign(m_rows[m_address].begin(), m_rows[m_address].end());
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -122,8 +122,7 @@ int SimSerialCable::HostRate() const
 
 void SimSerialCable::Send(char byte)
 {
-    while (write(m_master, &byte, 1) < 0 && errno == EINTR) {
-    }
+    while (write(m_master, &byte, 1) < 0 && errno == EINTR) {}
 }
 
 void SimSerialCable::Run()
@@ -169,11 +168,8 @@ void SimSerialCable::Answer(char byte, int hostRate)
         return;
     case 'J':
     case 'T':
-    case 'S':
-        Send(byte);
-        return;
-    default:
-        return;
+    case 'S': Send(byte); return;
+    default: return;
     }
 }
 

@@ -152,12 +152,30 @@ void cabCPUCableCommonControl::ChangeControl(uint8_t bit, bool set, bool write)
         WriteControl();
 }
 
-void cabCPUCableCommonControl::SetReadCable(bool write) { ChangeControl(kWriteCable, false, write); }
-void cabCPUCableCommonControl::SetWriteCable(bool write) { ChangeControl(kWriteCable, true, write); }
-void cabCPUCableCommonControl::SetCPU(bool write) { ChangeControl(kCpuMode, true, write); }
-void cabCPUCableCommonControl::SetJTAG(bool write) { ChangeControl(kCpuMode, false, write); }
-void cabCPUCableCommonControl::SetPortIn(bool write) { ChangeControl(kPortIn, true, write); }
-void cabCPUCableCommonControl::SetPortOut(bool write) { ChangeControl(kPortIn, false, write); }
+void cabCPUCableCommonControl::SetReadCable(bool write)
+{
+    ChangeControl(kWriteCable, false, write);
+}
+void cabCPUCableCommonControl::SetWriteCable(bool write)
+{
+    ChangeControl(kWriteCable, true, write);
+}
+void cabCPUCableCommonControl::SetCPU(bool write)
+{
+    ChangeControl(kCpuMode, true, write);
+}
+void cabCPUCableCommonControl::SetJTAG(bool write)
+{
+    ChangeControl(kCpuMode, false, write);
+}
+void cabCPUCableCommonControl::SetPortIn(bool write)
+{
+    ChangeControl(kPortIn, true, write);
+}
+void cabCPUCableCommonControl::SetPortOut(bool write)
+{
+    ChangeControl(kPortIn, false, write);
+}
 
 void cabCPUCableCommonControl::SetCPUData(bool write)
 {
@@ -186,14 +204,38 @@ void cabCPUCableCommonControl::ToggleClock(int count)
         PulseClock();
 }
 
-bool cabCPUCableCommonControl::IsReadCable() const { return !(m_control.image & kWriteCable); }
-bool cabCPUCableCommonControl::IsWriteCable() const { return m_control.image & kWriteCable; }
-bool cabCPUCableCommonControl::IsCPU() const { return m_control.image & kCpuMode; }
-bool cabCPUCableCommonControl::IsJTAG() const { return !(m_control.image & kCpuMode); }
-bool cabCPUCableCommonControl::IsCPUData() const { return IsCPU() && (m_control.image & kCpuData); }
-bool cabCPUCableCommonControl::IsCPUControl() const { return IsCPU() && !(m_control.image & kCpuData); }
-bool cabCPUCableCommonControl::IsPortIn() const { return m_control.image & kPortIn; }
-bool cabCPUCableCommonControl::IsPortOut() const { return !(m_control.image & kPortIn); }
+bool cabCPUCableCommonControl::IsReadCable() const
+{
+    return !(m_control.image & kWriteCable);
+}
+bool cabCPUCableCommonControl::IsWriteCable() const
+{
+    return m_control.image & kWriteCable;
+}
+bool cabCPUCableCommonControl::IsCPU() const
+{
+    return m_control.image & kCpuMode;
+}
+bool cabCPUCableCommonControl::IsJTAG() const
+{
+    return !(m_control.image & kCpuMode);
+}
+bool cabCPUCableCommonControl::IsCPUData() const
+{
+    return IsCPU() && (m_control.image & kCpuData);
+}
+bool cabCPUCableCommonControl::IsCPUControl() const
+{
+    return IsCPU() && !(m_control.image & kCpuData);
+}
+bool cabCPUCableCommonControl::IsPortIn() const
+{
+    return m_control.image & kPortIn;
+}
+bool cabCPUCableCommonControl::IsPortOut() const
+{
+    return !(m_control.image & kPortIn);
+}
 
 // ---- Signals ----
 
@@ -218,27 +260,90 @@ void cabCPUCableInterface::SetJtagBit(uint8_t bit, bool set, bool write)
         WriteJTAGControl2Port();
 }
 
-void cabCPUCableInterface::SetD0(bool v, bool w) { SetDataBit(0x01, v, w); }
-void cabCPUCableInterface::SetD1(bool v, bool w) { SetDataBit(0x02, v, w); }
-void cabCPUCableInterface::SetD2(bool v, bool w) { SetDataBit(0x04, v, w); }
-void cabCPUCableInterface::SetD3(bool v, bool w) { SetDataBit(0x08, v, w); }
-void cabCPUCableInterface::SetD4(bool v, bool w) { SetDataBit(0x10, v, w); }
-void cabCPUCableInterface::SetD5(bool v, bool w) { SetDataBit(0x20, v, w); }
-void cabCPUCableInterface::SetD6(bool v, bool w) { SetDataBit(0x40, v, w); }
-void cabCPUCableInterface::SetD7(bool v, bool w) { SetDataBit(0x80, v, w); }
-void cabCPUCableInterface::SetCS0B(bool v, bool w) { SetControlLatchBit(kCs0, v, w); }
-void cabCPUCableInterface::SetCS1B(bool v, bool w) { SetControlLatchBit(kCs1, v, w); }
-void cabCPUCableInterface::SetWRITEB(bool v, bool w) { SetControlLatchBit(kWrite, v, w); }
-void cabCPUCableInterface::SetPROGRAMB(bool v, bool w) { SetControlLatchBit(kProgram, v, w); }
-void cabCPUCableInterface::SetCFG0(bool v, bool w) { SetControlLatchBit(kCfg0, v, w); }
-void cabCPUCableInterface::SetCFG1(bool v, bool w) { SetControlLatchBit(kCfg1, v, w); }
-void cabCPUCableInterface::SetDONE(bool v, bool w) { SetControlLatchBit(kDonePull, !v, w); }
-void cabCPUCableInterface::SetINITB(bool v, bool w) { SetControlLatchBit(kInitPull, !v, w); }
-void cabCPUCableInterface::SetTDI(bool v, bool w) { SetJtagBit(kTdi, v, w); }
-void cabCPUCableInterface::SetTMS(bool v, bool w) { SetJtagBit(kTms, v, w); }
-void cabCPUCableInterface::SetCableEn(bool v, bool w) { SetJtagBit(kEnable, v, w); }
-void cabCPUCableInterface::SetTCK(bool w) { SetJtagBit(kTck, true, w); }
-void cabCPUCableInterface::UnsetTCK(bool w) { SetJtagBit(kTck, false, w); }
+void cabCPUCableInterface::SetD0(bool v, bool w)
+{
+    SetDataBit(0x01, v, w);
+}
+void cabCPUCableInterface::SetD1(bool v, bool w)
+{
+    SetDataBit(0x02, v, w);
+}
+void cabCPUCableInterface::SetD2(bool v, bool w)
+{
+    SetDataBit(0x04, v, w);
+}
+void cabCPUCableInterface::SetD3(bool v, bool w)
+{
+    SetDataBit(0x08, v, w);
+}
+void cabCPUCableInterface::SetD4(bool v, bool w)
+{
+    SetDataBit(0x10, v, w);
+}
+void cabCPUCableInterface::SetD5(bool v, bool w)
+{
+    SetDataBit(0x20, v, w);
+}
+void cabCPUCableInterface::SetD6(bool v, bool w)
+{
+    SetDataBit(0x40, v, w);
+}
+void cabCPUCableInterface::SetD7(bool v, bool w)
+{
+    SetDataBit(0x80, v, w);
+}
+void cabCPUCableInterface::SetCS0B(bool v, bool w)
+{
+    SetControlLatchBit(kCs0, v, w);
+}
+void cabCPUCableInterface::SetCS1B(bool v, bool w)
+{
+    SetControlLatchBit(kCs1, v, w);
+}
+void cabCPUCableInterface::SetWRITEB(bool v, bool w)
+{
+    SetControlLatchBit(kWrite, v, w);
+}
+void cabCPUCableInterface::SetPROGRAMB(bool v, bool w)
+{
+    SetControlLatchBit(kProgram, v, w);
+}
+void cabCPUCableInterface::SetCFG0(bool v, bool w)
+{
+    SetControlLatchBit(kCfg0, v, w);
+}
+void cabCPUCableInterface::SetCFG1(bool v, bool w)
+{
+    SetControlLatchBit(kCfg1, v, w);
+}
+void cabCPUCableInterface::SetDONE(bool v, bool w)
+{
+    SetControlLatchBit(kDonePull, !v, w);
+}
+void cabCPUCableInterface::SetINITB(bool v, bool w)
+{
+    SetControlLatchBit(kInitPull, !v, w);
+}
+void cabCPUCableInterface::SetTDI(bool v, bool w)
+{
+    SetJtagBit(kTdi, v, w);
+}
+void cabCPUCableInterface::SetTMS(bool v, bool w)
+{
+    SetJtagBit(kTms, v, w);
+}
+void cabCPUCableInterface::SetCableEn(bool v, bool w)
+{
+    SetJtagBit(kEnable, v, w);
+}
+void cabCPUCableInterface::SetTCK(bool w)
+{
+    SetJtagBit(kTck, true, w);
+}
+void cabCPUCableInterface::UnsetTCK(bool w)
+{
+    SetJtagBit(kTck, false, w);
+}
 
 void cabCPUCableInterface::SetCCLK(bool write)
 {

@@ -80,10 +80,13 @@ void cabGenerateVector::ReturnToZero(bool flag)
     m_states[kCclk] = kDriveHigh;
 }
 
-void cabGenerateVector::SetControl(Column column, int state, const char* low, const char* high,
-                                   const char* dontCare, bool write)
+void cabGenerateVector::SetControl(Column column, int state, const char* low, const char* high, const char* dontCare,
+                                   bool write)
 {
-    const char* comment = state == kDriveLow ? low : state == kDriveHigh ? high : state == kDontCare ? dontCare : nullptr;
+    const char* comment = state == kDriveLow    ? low
+                          : state == kDriveHigh ? high
+                          : state == kDontCare  ? dontCare
+                                                : nullptr;
     if (comment) {
         Text(comment);
         m_states[column] = state;
@@ -125,14 +128,38 @@ void cabGenerateVector::SetDataColumn(int bit, bool value, bool write)
         WriteVector();
 }
 
-void cabGenerateVector::SetD0(bool v, bool w) { SetDataColumn(0, v, w); }
-void cabGenerateVector::SetD1(bool v, bool w) { SetDataColumn(1, v, w); }
-void cabGenerateVector::SetD2(bool v, bool w) { SetDataColumn(2, v, w); }
-void cabGenerateVector::SetD3(bool v, bool w) { SetDataColumn(3, v, w); }
-void cabGenerateVector::SetD4(bool v, bool w) { SetDataColumn(4, v, w); }
-void cabGenerateVector::SetD5(bool v, bool w) { SetDataColumn(5, v, w); }
-void cabGenerateVector::SetD6(bool v, bool w) { SetDataColumn(6, v, w); }
-void cabGenerateVector::SetD7(bool v, bool w) { SetDataColumn(7, v, w); }
+void cabGenerateVector::SetD0(bool v, bool w)
+{
+    SetDataColumn(0, v, w);
+}
+void cabGenerateVector::SetD1(bool v, bool w)
+{
+    SetDataColumn(1, v, w);
+}
+void cabGenerateVector::SetD2(bool v, bool w)
+{
+    SetDataColumn(2, v, w);
+}
+void cabGenerateVector::SetD3(bool v, bool w)
+{
+    SetDataColumn(3, v, w);
+}
+void cabGenerateVector::SetD4(bool v, bool w)
+{
+    SetDataColumn(4, v, w);
+}
+void cabGenerateVector::SetD5(bool v, bool w)
+{
+    SetDataColumn(5, v, w);
+}
+void cabGenerateVector::SetD6(bool v, bool w)
+{
+    SetDataColumn(6, v, w);
+}
+void cabGenerateVector::SetD7(bool v, bool w)
+{
+    SetDataColumn(7, v, w);
+}
 
 void cabGenerateVector::SetCCLK(bool write)
 {

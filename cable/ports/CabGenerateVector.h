@@ -86,8 +86,7 @@ private:
     static constexpr int kColumns = 15;
 
     void Text(const char* text);
-    void SetControl(Column column, int state, const char* low, const char* high, const char* dontCare,
-                    bool write);
+    void SetControl(Column column, int state, const char* low, const char* high, const char* dontCare, bool write);
     void SetCheck(Column column, int state, const char* high, const char* low, bool write);
     void SetDataColumn(int bit, bool value, bool write);
 

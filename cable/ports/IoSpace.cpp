@@ -56,13 +56,10 @@ private:
             return kPortOk;
         switch (errno) {
         case ENOENT:
-        case ENODEV:
-            return kPortAbsent;
+        case ENODEV: return kPortAbsent;
         case EACCES:
-        case EPERM:
-            return kPortDenied;
-        default:
-            return kPortFailed;
+        case EPERM: return kPortDenied;
+        default: return kPortFailed;
         }
     }
 

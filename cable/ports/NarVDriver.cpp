@@ -109,19 +109,29 @@ bool BS_JTAG::SwitchDown(const char* prefix)
     return Switch(kBaseRate, '0', prefix);
 }
 
-int BS_JTAG::init_cable(const char* portName, int baudRate)
+// A sequence starts with a rate the cable can take (refused before the cable
+// hears anything: it would be left at a rate the host cannot follow) and the
+// port open at the base rate.
+bool BS_JTAG::Begin(const char* portName, int baudRate)
 {
     Say("");
-    // Refused before the cable hears anything: it would be left at a rate
-    // the host cannot follow.
     if (!SupportedRate(baudRate)) {
         Say("Unsupported baud rate " + std::to_string(baudRate) + ".");
-        return -1;
+        return false;
     }
     if (!OpenPort(portName))
+        return false;
+    if (!m_port->set_baud_rate(kBaseRate)) {
+        FailWithPortMessage();
+        return false;
+    }
+    return true;
+}
+
+int BS_JTAG::init_cable(const char* portName, int baudRate)
+{
+    if (!Begin(portName, baudRate))
         return -1;
-    if (!m_port->set_baud_rate(kBaseRate))
-        return FailWithPortMessage();
     m_baudRate = baudRate;
     const int major = SendByte('r') ? m_port->read_byte() : -1;
     const int minor = SendByte('r') ? m_port->read_byte() : -1;
@@ -145,17 +155,10 @@ int BS_JTAG::init_cable(const char* portName, int baudRate)
 
 int BS_JTAG::start_jtag(const char* portName, int baudRate)
 {
-    Say("");
-    if (!SupportedRate(baudRate)) {
-        Say("Unsupported baud rate " + std::to_string(baudRate) + ".");
-        return -1;
-    }
-    if (!OpenPort(portName))
+    if (!Begin(portName, baudRate))
         return -1;
     // The cable listens at the base rate until it is switched.
     m_baudRate = baudRate < kBaseRate ? kBaseRate : baudRate;
-    if (!m_port->set_baud_rate(kBaseRate))
-        return FailWithPortMessage();
     m_port->flush();
     bool answered = false;
     if (SendByte('J')) {

@@ -54,6 +54,7 @@ private:
     int Fail(); // closes the port, -1
     int FailWithPortMessage();
     bool OpenPort(const char* portName);
+    bool Begin(const char* portName, int baudRate);
     bool Switch(int rate, char selector, const char* prefix);
     bool SwitchUp(int rate, const char* prefix);
     bool SwitchDown(const char* prefix);

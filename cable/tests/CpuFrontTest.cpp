@@ -43,8 +43,8 @@ protected:
     std::string WriteFile(const char* name, const std::vector<uint8_t>& bytes)
     {
         const std::string path = LogPath(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -134,9 +134,10 @@ TEST_P(CpuFrontTest, ReadBackAndVerify)
     EXPECT_EQ(fnProcessByteArray(dataFile.c_str(), shortMask.c_str(), "Verify", bytes, log.c_str()), kCableFailed);
     EXPECT_EQ(fnGenerateReadVector(LogPath("read.vec").c_str(), dataFile.c_str(), shortMask.c_str(), false),
               kCableFailed);
-    EXPECT_EQ(fnProcessByteArray(dataFile.c_str(), maskFile.c_str(), "Verify", bytes,
-                                 LogPath("no/such/dir/v.log").c_str()),
-              kCableFailed) << "the difference cannot be logged";
+    EXPECT_EQ(
+        fnProcessByteArray(dataFile.c_str(), maskFile.c_str(), "Verify", bytes, LogPath("no/such/dir/v.log").c_str()),
+        kCableFailed)
+        << "the difference cannot be logged";
 }
 
 TEST_P(CpuFrontTest, ReadBackDumpGoesToTheFileTheSettingNames)

@@ -42,14 +42,14 @@ TEST_P(Generations, EachGenerationIsKnownByItsLoopBack)
     fnSetLogFileName(LogPath().c_str());
     EXPECT_EQ(fnCheckParallelPort(), kCableOk);
     EXPECT_EQ(State().cableDescription, c.name);
-    EXPECT_EQ(ReadFile(LogPath()), std::string("Current LPT Port Mode: SPP\nBrenvok Cable Detected at 0x378: ") +
-                                       c.name + "\nVcc: On\n\n");
+    EXPECT_EQ(ReadFile(LogPath()),
+              std::string("Current LPT Port Mode: SPP\nBrenvok Cable Detected at 0x378: ") + c.name + "\nVcc: On\n\n");
     EXPECT_TRUE(Engine().HoldsCableLock("CableLinkParallel")) << "the cable stays locked while used";
 }
 
 const GenerationCase kGenerations[] = {
-    {sim::CableGeneration::CB1, "CB1"},   {sim::CableGeneration::CB2, "CB2"},
-    {sim::CableGeneration::CB3, "CB3"},   {sim::CableGeneration::CB3A, "CB3A"},
+    {sim::CableGeneration::CB1, "CB1"},         {sim::CableGeneration::CB2, "CB2"},
+    {sim::CableGeneration::CB3, "CB3"},         {sim::CableGeneration::CB3A, "CB3A"},
     {sim::CableGeneration::CB3ABC, "CB3A/B/C"},
 };
 
@@ -131,7 +131,8 @@ TEST_F(PortModes, ModeNamesAndTheShortReport)
     platform::LptGateDirectWrite(0x378 + 0x402, 0x35);
     fnSetLogFileName(LogPath().c_str());
     fnReadParallelPortRegInit();
-    EXPECT_EQ(ReadFile(LogPath()), "Current LPT Port Mode: BiDir\nBrenvok Cable Detected at 0x378: CB3A/B/C\nVcc: On\n\n");
+    EXPECT_EQ(ReadFile(LogPath()),
+              "Current LPT Port Mode: BiDir\nBrenvok Cable Detected at 0x378: CB3A/B/C\nVcc: On\n\n");
     EXPECT_EQ(State().cableDescription, "") << "the short report records nothing";
     EXPECT_FALSE(Engine().HoldsCableLock("CableLinkParallel"));
 

@@ -9,26 +9,26 @@
 
 namespace {
 
-const char* const kHeader =
-    "// Sendra Generated Vector file\t\r\n"
-    "//\t\t\t\t\t\t\t\t\r\n"
-    "// Signal Name and Order\t\t\t\r\n"
-    "// CC////DDDDDDDDD\t\t\t\t\r\n"
-    "// FCCPIWO76543210\t\t\t\t\r\n"
-    "// GLSRNRN\t\t\t\t\t\t\r\n"
-    "// 0K OIIE\t\t\t\t\t\t\r\n"
-    "//    GTT\t\t\t\t\t\t\t\r\n"
-    "//    R E\t\t\t\t\t\t\t\r\n"
-    "//    A\t\t\t\t\t\t\t\r\n"
-    "//    M\t\t\t\t\t\t\t\r\n"
-    "//--------------------------------\r\n";
+const char* const kHeader = "// Sendra Generated Vector file\t\r\n"
+                            "//\t\t\t\t\t\t\t\t\r\n"
+                            "// Signal Name and Order\t\t\t\r\n"
+                            "// CC////DDDDDDDDD\t\t\t\t\r\n"
+                            "// FCCPIWO76543210\t\t\t\t\r\n"
+                            "// GLSRNRN\t\t\t\t\t\t\r\n"
+                            "// 0K OIIE\t\t\t\t\t\t\r\n"
+                            "//    GTT\t\t\t\t\t\t\t\r\n"
+                            "//    R E\t\t\t\t\t\t\t\r\n"
+                            "//    A\t\t\t\t\t\t\t\r\n"
+                            "//    M\t\t\t\t\t\t\t\r\n"
+                            "//--------------------------------\r\n";
 
 class VectorFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() / ("vectors_" + std::to_string(getpid()) + "_" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("vectors_" + std::to_string(getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         path = (dir / "out.vec").string();
     }
@@ -81,8 +81,8 @@ TEST_F(VectorFile, ColumnsAndClocks)
 {
     {
         cabGenerateVector writer(path.c_str(), false);
-        writer.ToggleCCLK(1);           // CCLK still X: 0, then 1
-        writer.SetCS0B(2, false);       // no such state: nothing
+        writer.ToggleCCLK(1);     // CCLK still X: 0, then 1
+        writer.SetCS0B(2, false); // no such state: nothing
         writer.WriteCPUReadArray({0x05, 0x00}, {0x0F});
         writer.WriteCPUReadArray({}, {0x0F});
         ASSERT_TRUE(writer.Close());
