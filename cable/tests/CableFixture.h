@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -160,6 +161,11 @@ protected:
                 ("cable_tests_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
+        // Cable locks of this test only, so that tests running at once never
+        // wait for each other's cable.
+        std::filesystem::create_directories(m_dir / "run", m_ec);
+        std::filesystem::permissions(m_dir / "run", std::filesystem::perms::owner_all, m_ec);
+        ::setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
     }
 
     void TearDown() override
@@ -326,6 +332,7 @@ private:
     platform::VirtualClock m_virtual;
     std::unique_ptr<platform::ScopedClock> m_clock;
     std::filesystem::path m_dir;
+    std::error_code m_ec;
 };
 
 } // namespace cabletest
