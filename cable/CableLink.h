@@ -233,8 +233,9 @@ void fnSetUSBPhysicalPort(const char* name);
 const char* fnGetUSBPhysicalPort();
 // Opens the named cable ("EzUSB-n", "FTUSB-n"); `cableName` is a buffer of
 // 256 bytes that may be rewritten (the cable chosen by physical port, or an
-// FTDI cable's port text): 0, -6, -63 or -78. While the cable kind is "SIM"
-// the cable is one of the simulated board.
+// FTDI cable's port text): 0, -6, -63 (the wait for another process was
+// cancelled), -64 (it ran past the wait limit) or -78. While the cable kind
+// is "SIM" the cable is one of the simulated board.
 int fnEnableUSBSupport(const char* firmwareDir, char* cableName);
 int fnDisableUSBSupport();
 // The address of the open cable's handle variable (USBHANDLE for EZ-USB,

@@ -14,7 +14,6 @@ namespace cablelink {
 
 namespace {
 
-constexpr const char* kParallelLock = "CableLinkParallel";
 constexpr const char* kWaitText = "The other process currently running. Please wait...(or click Cancel to stop)";
 constexpr const char* kWaitTitle = "Warning";
 constexpr float kSettleMs = 10.0f;
@@ -70,21 +69,24 @@ int Engine::TakeCableLock(const std::string& name, LockWait wait)
 
 void Engine::ReleaseCableLock(const std::string& name)
 {
-    if (std::unique_ptr<platform::CableLock>& slot = LockSlot(name))
-        slot.reset();
+    if (name == kParallelLock) {
+        m_parallelLock.reset();
+        return;
+    }
+    m_usbLocks.erase(name);
 }
 
 int Engine::LockMutex()
 {
-    const std::string name = UsbOpen() ? m_state.usbLink : std::string(kParallelLock);
+    const std::string name = UsbOpen() && !m_usbLockName.empty() ? m_usbLockName : std::string(kParallelLock);
     ReleaseCableLock(name);
     return TakeCableLock(name, LockWait::Silent);
 }
 
 void Engine::ReleaseMutex()
 {
-    if (UsbOpen() && HoldsCableLock(m_state.usbLink)) {
-        ReleaseCableLock(m_state.usbLink);
+    if (UsbOpen() && HoldsCableLock(m_usbLockName)) {
+        ReleaseUsbLock();
         return;
     }
     if (!m_parallelLock) {

@@ -157,6 +157,7 @@ private:
     int OpenFtdi(char* name);
     int OpenEzUsb(const char* firmwareDir, char* name);
     int ReopenUsb(const char* firmwareDir, char* name);
+    // The USB cable's lock, taken as an opening takes it (asking at once).
     int TakeUsbLock(const std::string& name);
     void ReleaseUsbLock();
     int CloseUsb();
@@ -184,8 +185,8 @@ private:
     std::vector<CUSBCable> m_usbCables;
     std::string m_usbPhysicalPort;
     UsbCableDriver* m_usb = nullptr; // the opened cable, when it is a USB cable
-    std::unique_ptr<platform::CableLock> m_usbLock;
-    bool m_simulatedUsb = false; // the engine installed the simulated USB backends
+    std::string m_usbLockName;       // the lock the USB opening took, in m_usbLocks
+    bool m_simulatedUsb = false;     // the engine installed the simulated USB backends
 
     // ---- Port modes, cable locks, byte mode, CPU cable front ----
     int RunByteScan(const ScanArgs& scan);
@@ -197,6 +198,10 @@ private:
     std::map<std::string, std::unique_ptr<platform::CableLock>> m_usbLocks;
     std::unique_ptr<CpuFront> m_ownCpuFront;
 };
+
+// The lock that every parallel-port cable of the machine shares; a USB
+// cable's lock carries the cable's instance name.
+constexpr const char* kParallelLock = "CableLinkParallel";
 
 // The size of the cable-name buffer of fnEnableUSBSupport.
 constexpr size_t kUsbNameSize = 256;

@@ -11,7 +11,6 @@ namespace cablelink {
 
 namespace {
 
-constexpr const char* kParallelLock = "CableLinkParallel";
 constexpr unsigned long kQueueSize = 1000;
 constexpr uint8_t kLoopBit = 0x40;
 constexpr uint8_t kVcc = 0x08;
