@@ -10,6 +10,7 @@
 #include "cable/ports/IoSpace.h"
 #include "cable/ports/LptGate.h"
 #include "platform/system/Clock.h"
+#include "platform/usblink/UsbLink.h"
 
 const char* const kKestradIdentification = "10100101110000110101101000111100";
 
@@ -27,6 +28,14 @@ const bool kSecondPattern[] = {true, false, true, false, false, false, false, tr
 bool UsbOpen()
 {
     return cablelink::Current().UsbOpen();
+}
+
+// The open EZ-USB cable's handle; null on an FTDI cable, which has neither a
+// power query nor a tri-state of its own.
+USBHANDLE* EzUsbHandle()
+{
+    cablelink::Engine& e = cablelink::Current();
+    return e.UsbOpen() && !e.FtdiOpen() ? static_cast<USBHANDLE*>(e.UsbHandle()) : nullptr;
 }
 
 // The bit of a command character: its low bit ("0" or "1").
@@ -234,6 +243,8 @@ int CInterface::ReadKestrad(char* buffer)
 unsigned char CInterface::HandshakeStatus()
 {
     if (UsbOpen()) {
+        if (USBHANDLE* h = EzUsbHandle())
+            nUSBGetVCCBit(h, 0);
         unsigned char status = 0;
         for (int i = 0; i < 8; ++i)
             status = static_cast<unsigned char>((status << 1) | (GetINITBit() & 1));
@@ -313,6 +324,8 @@ void CInterface::Setport(unsigned short port, unsigned char value)
         for (eSignal level : value == 3 ? kThree : kOne)
             jtagSetPROG(level);
         fnSetBufferAcess();
+        if (USBHANDLE* h = EzUsbHandle())
+            nUSBTriState(h, 0xFF);
         return;
     }
     outport(port, value);

@@ -149,5 +149,41 @@ TEST_P(Kestrad, WaitPcSendsTheBitsOnQoren)
     EXPECT_EQ(levels, "10100101") << "bit 0 first";
 }
 
+// On a USB cable the handshake status is read from the INIT line after a
+// power query, and Setport's PROG pulses end with the outputs released;
+// both calls belong to the EZ-USB cable alone.
+class KestradOnUsb : public CableTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KestradOnUsb, HandshakeReadingsAndPortWrites)
+{
+    const bool ftdi = GetParam();
+    OpenUsb(ftdi);
+    auto handshake = std::make_shared<sim::SimHandshakePort>();
+    platform::LptGateSetIoSpace(handshake);
+    handshake->SetStatus(0x00);
+    CInterface ci;
+    const platform::usblink::LibraryStats& stats = platform::usblink::Stats();
+    const uint64_t queries = stats.powerQueries;
+    unsigned char out = 0xEE;
+    const unsigned char status = ci.AutoDetectHP(&out);
+    EXPECT_EQ(out, 0);
+    EXPECT_TRUE(handshake->CommandWrites().empty()) << "the handshake port is not used";
+    EXPECT_EQ(stats.powerQueries - queries, ftdi ? 0u : 2u) << "a power query before each of the two readings";
+    if (!ftdi) {
+        EXPECT_EQ(status, 0xFF) << "eight readings of INIT, which the board holds high";
+    }
+
+    const uint64_t released = stats.triStates;
+    ci.Setport(platform::kHandshakeCommandPort, 2);
+    EXPECT_EQ(stats.triStates, released) << "only 1 and 3 pulse PROG";
+    for (unsigned char value : {1, 3})
+        ci.Setport(platform::kHandshakeCommandPort, value);
+    EXPECT_EQ(stats.triStates - released, ftdi ? 0u : 2u);
+    EXPECT_TRUE(handshake->CommandWrites().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cables, KestradOnUsb, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Ftdi" : "EzUsb"; });
+
 } // namespace
 } // namespace cabletest
