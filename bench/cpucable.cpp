@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "base/BByteBuffer.h"
+#include "bench/ScanBench.h"
+#include "cable/BitOrder.h"
 #include "cable/CableLink.h"
-#include "cable/CpuFront.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "sim/SimCpuCable.h"
@@ -23,15 +23,7 @@
 
 namespace {
 
-std::unique_ptr<BByteBuffer> Bytes(size_t n, unsigned char value)
-{
-    auto b = std::make_unique<BByteBuffer>();
-    BByteBuffer* last = b.get();
-    for (size_t i = 0; i < n; ++i)
-        if (!last->WriteData(value))
-            (last = last->AllocateNewBlock())->WriteData(value);
-    return b;
-}
+using scanbench::Bytes;
 
 struct Bench {
     std::shared_ptr<sim::SimBoard> board;
@@ -40,14 +32,8 @@ struct Bench {
     std::unique_ptr<cablelink::ScopedEngine> engine;
 
     // One device whose instruction 0x2 selects a register of `bits` bits.
-    Bench(int bits, size_t configBytes, bool queued)
+    Bench(int bits, size_t configBytes, bool queued) : board(scanbench::Board(bits))
     {
-        std::ostringstream o;
-        o << R"({"devices":[{"name":"D","irLength":4,"idcode":"0x0000A001",)"
-          << R"("registers":[{"name":"DATA","length":)" << bits << R"(}],)"
-          << R"("instructions":[{"name":"DATA","opcode":"0x2","register":"DATA"}]}]})";
-        std::string error;
-        board = sim::SimBoard::Parse(o.str(), "bench", error);
         sim::SlaveParallelConfig config;
         config.bytes = configBytes;
         fpga = std::make_shared<sim::SimSlaveParallelFpga>(config);
@@ -123,7 +109,7 @@ void Configure(benchmark::State& state, bool queued)
     {
         std::ofstream out(file, std::ios::binary);
         for (uint8_t p : pins)
-            out.put(static_cast<char>(cablelink::CpuFront::Reversed(p)));
+            out.put(static_cast<char>(cablelink::ReverseBits(p)));
     }
     fnSendroSetProcessMode(true);
     std::vector<unsigned char> unused;

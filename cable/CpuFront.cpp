@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "cable/BitOrder.h"
 #include "cable/Engine.h"
 #include "cable/ports/CabGenerateVector.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -26,15 +27,6 @@ constexpr int kDumpLine = 40;
 
 } // namespace
 
-uint8_t CpuFront::Reversed(uint8_t byte)
-{
-    uint8_t out = 0;
-    for (int i = 0; i < 8; ++i)
-        if (byte & (1u << i))
-            out = static_cast<uint8_t>(out | (0x80u >> i));
-    return out;
-}
-
 bool CpuFront::ReadDataFile(const char* name, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
@@ -52,7 +44,7 @@ bool CpuFront::ReadDataFile(const char* name, std::vector<uint8_t>& bytes)
     if (in.bad())
         return false;
     for (uint8_t& b : bytes)
-        b = Reversed(b);
+        b = ReverseBits(b);
     return !bytes.empty();
 }
 
@@ -131,7 +123,7 @@ int CpuFront::ReadBackDump(const std::string& file)
     m_cable.InitializeCPU();
     const bool reset = m_cable.ResetReadback(kReadbackCount);
     for (int i = 0; i < kDumpBytes; ++i) {
-        const uint8_t b = Reversed(m_cable.ReadCPUDataByte(true));
+        const uint8_t b = ReverseBits(m_cable.ReadCPUDataByte(true));
         if (writing) {
             std::fprintf(out.Stream(), "%.2X", b);
             if ((i + 1) % kDumpLine == 0)
@@ -183,7 +175,7 @@ int CpuFront::Process(const char* dataFile, const char* operation, std::vector<u
         return kCableOk;
     m_cable.ResetReadback(kReadbackCount);
     for (size_t i = 0; i < data.size(); ++i)
-        bytes.push_back(Reversed(m_cable.ReadCPUDataByte(true)));
+        bytes.push_back(ReverseBits(m_cable.ReadCPUDataByte(true)));
     m_cable.InitializeCPU();
     return kCableOk;
 }
@@ -205,8 +197,8 @@ int CpuFront::Verify(const char* dataFile, const char* maskFile, const char* ope
     }
     m_cable.ResetReadback(kReadbackCount);
     for (size_t i = 0; i < data.size(); ++i) {
-        const uint8_t got = Reversed(m_cable.ReadCPUDataByte(true));
-        const uint8_t expected = Reversed(data[i]);
+        const uint8_t got = ReverseBits(m_cable.ReadCPUDataByte(true));
+        const uint8_t expected = ReverseBits(data[i]);
         if (mask[i] == 0 || got == expected)
             continue;
         m_cable.InitializeCPU();

@@ -53,7 +53,6 @@ public:
     // A data file's bytes, each bit-reversed (bit 7 becomes bit 0): false for
     // no name, a file that does not read, or an empty file.
     static bool ReadDataFile(const char* name, std::vector<uint8_t>& bytes);
-    static uint8_t Reversed(uint8_t byte);
 
 private:
     int Configure(const std::vector<uint8_t>& bytes);

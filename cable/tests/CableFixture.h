@@ -63,6 +63,17 @@ inline std::unique_ptr<BByteBuffer> Zeros(size_t bytes)
     return b;
 }
 
+// A byte with its bits the other way round, worked out bit by bit here so
+// that the tests do not lean on the engine's own helper.
+inline unsigned char Reversed(unsigned char b)
+{
+    unsigned char r = 0;
+    for (int i = 0; i < 8; ++i)
+        if (b & (1u << i))
+            r = static_cast<unsigned char>(r | (0x80u >> i));
+    return r;
+}
+
 inline std::string Hex(BByteBuffer* b)
 {
     std::string out;
@@ -303,6 +314,20 @@ protected:
         fnJumpState(RESET);
         auto ir = Row("2");
         jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
+    }
+
+    // The default board's IDCODEs as one DR scan reads them after a reset:
+    // every device has IDCODE selected, U3, nearest TDO, comes out first.
+    static constexpr const char* kDefaultIdcodes = "1A5C0EFB2B6D1EFB3C7E2EFB";
+    std::string IdcodesAfterReset()
+    {
+        fnSetEndIR(IDLE);
+        fnSetEndDR(IDLE);
+        EXPECT_EQ(fnJumpState(RESET), 0);
+        auto tdi = Zeros(12);
+        auto tdo = Zeros(12);
+        EXPECT_EQ(jtagShiftData(kScanDR, 96, tdi.get(), tdo.get(), nullptr), 0);
+        return Hex(tdo.get());
     }
 
     std::string LogPath(const char* name = "engine.log") const { return (m_dir / name).string(); }

@@ -14,10 +14,10 @@ using cablelink::Format;
 
 const std::vector<uint8_t> kPayload = {0x80, 0x02, 0x5A, 0xC3, 0x00, 0xFF, 0x10, 0x20, 0x33, 0x44};
 
-std::vector<uint8_t> Reversed(std::vector<uint8_t> bytes)
+std::vector<uint8_t> ReversedBytes(std::vector<uint8_t> bytes)
 {
     for (uint8_t& b : bytes)
-        b = cablelink::CpuFront::Reversed(b);
+        b = Reversed(b);
     return bytes;
 }
 
@@ -36,7 +36,7 @@ protected:
         fnEnableCPUSupport();
         fnSetOS(GetParam());
         // The data lines carry each file byte bit-reversed.
-        dataFile = WriteFile("design.bin", Reversed(pins));
+        dataFile = WriteFile("design.bin", ReversedBytes(pins));
         maskFile = WriteFile("design.msk", std::vector<uint8_t>(pins.size(), 0xFF));
     }
 
@@ -67,7 +67,7 @@ TEST_P(CpuFrontTest, ConfiguresTheFpga)
     EXPECT_EQ(fnProcessByteArray(dataFile.c_str(), "Program", bytes), kCableOk);
     EXPECT_TRUE(fpga->Done());
     EXPECT_EQ(fpga->Received(), pins) << "each file byte reaches the data lines reversed";
-    EXPECT_EQ(Reversed(pins)[0], 0x01);
+    EXPECT_EQ(ReversedBytes(pins)[0], 0x01);
     EXPECT_EQ(fpga->Received()[0], 0x80) << "the file's 0x01";
     EXPECT_EQ(fnSendroReadCEO(), 1);
     EXPECT_EQ(port->ControlLatch() & 0x01, 0x01) << "/CS raised at the end";
@@ -80,9 +80,9 @@ TEST_P(CpuFrontTest, AWrongBitstreamLeavesDoneLowAndTheRunFails)
         std::vector<uint8_t> file;
         int result;
     };
-    std::vector<uint8_t> corrupted = Reversed(pins);
+    std::vector<uint8_t> corrupted = ReversedBytes(pins);
     corrupted[3] ^= 0x10;
-    std::vector<uint8_t> shorter = Reversed(pins);
+    std::vector<uint8_t> shorter = ReversedBytes(pins);
     shorter.pop_back();
     const Case cases[] = {
         {"corrupted.bin", corrupted, kCpuInitStayedLow}, // the CRC fails: /INIT low
@@ -114,15 +114,15 @@ TEST_P(CpuFrontTest, ReadBackAndVerify)
     fnSendroSetProcessMode(true);
     ASSERT_EQ(fnProcessByteArray(dataFile.c_str(), "Program", bytes), kCableOk);
     EXPECT_EQ(fnProcessByteArray(dataFile.c_str(), "Read", bytes), kCableOk);
-    EXPECT_EQ(bytes, Reversed(pins)) << "the read-back in the file's bit order";
+    EXPECT_EQ(bytes, ReversedBytes(pins)) << "the read-back in the file's bit order";
 
     const std::string log = LogPath("verify.log");
     EXPECT_EQ(fnProcessByteArray(dataFile.c_str(), maskFile.c_str(), "Verify", bytes, log.c_str()), kCableOk);
 
     fpga->SetReadbackFault(0, 0x01);
     EXPECT_EQ(fnProcessByteArray(dataFile.c_str(), maskFile.c_str(), "Verify", bytes, log.c_str()), kCablePortMode);
-    const uint8_t expected = Reversed(pins)[0];
-    const uint8_t read = cablelink::CpuFront::Reversed(static_cast<uint8_t>(pins[0] ^ 0x01));
+    const uint8_t expected = ReversedBytes(pins)[0];
+    const uint8_t read = Reversed(static_cast<uint8_t>(pins[0] ^ 0x01));
     EXPECT_EQ(ReadFile(log), Format("\nError Byte 1: Expected 0x%.2X Read 0x%.2X\n", expected, read));
 
     std::vector<uint8_t> mask(pins.size(), 0xFF);
@@ -150,7 +150,7 @@ TEST_P(CpuFrontTest, ReadBackDumpGoesToTheFileTheSettingNames)
     const std::string text = ReadFile(dump);
     ASSERT_EQ(text.size(), 1024u * 2 + 25 * 2) << "40 bytes a line";
     std::string first;
-    for (uint8_t b : Reversed(pins))
+    for (uint8_t b : ReversedBytes(pins))
         first += Format("%.2X", b);
     EXPECT_EQ(text.substr(0, first.size()), first);
     EXPECT_EQ(text.substr(80, 2), "\r\n");
@@ -178,13 +178,7 @@ TEST_P(CpuFrontTest, VectorFilesOfTheTwoRuns)
 TEST_P(CpuFrontTest, JtagThroughTheCpuCable)
 {
     fnSendroSetProcessMode(false);
-    fnSetEndIR(IDLE);
-    fnSetEndDR(IDLE);
-    ASSERT_EQ(fnJumpState(RESET), 0);
-    auto tdi = Zeros(12);
-    auto tdo = Zeros(12);
-    EXPECT_EQ(jtagShiftData(kScanDR, 96, tdi.get(), tdo.get(), nullptr), 0);
-    EXPECT_EQ(Hex(tdo.get()), "1A5C0EFB2B6D1EFB3C7E2EFB");
+    EXPECT_EQ(IdcodesAfterReset(), kDefaultIdcodes);
 
     fnSendroSetProcessMode(true);
     const uint64_t writes = port->Writes();
