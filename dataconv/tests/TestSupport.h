@@ -84,11 +84,11 @@ private:
 // The device records of the JEDEC fixtures.
 class Devices {
 public:
-    Devices()
+    explicit Devices(const char* file = "JedecDevices.xdf")
     {
         XdfCodec codec;
         const std::string dtdDir = std::string(TARKON_SOURCE_DIR) + "/data";
-        if (codec.InitXDFFile(Data("JedecDevices.xdf").c_str(), dtdDir.c_str(), "READ") >= 0 && codec.Read() == 0 &&
+        if (codec.InitXDFFile(Data(file).c_str(), dtdDir.c_str(), "READ") >= 0 && codec.Read() == 0 &&
             codec.GetDeviceList())
             m_db = std::make_unique<DeviceList>(codec.GetDeviceList());
         codec.CloseFile();
