@@ -107,6 +107,14 @@ private:
     isc::DataCrc m_crc;
 };
 
+bool HasBits(const SVFDataField& field)
+{
+    for (int r = 1; r <= field.GetRowCount(); ++r)
+        if (field.GetRowWidth(r) > 0)
+            return true;
+    return false;
+}
+
 int WriteIsc(SvpData* data, const char* header, const char* path, const char* entity, int checksumAsUsercode,
              int unprocessed, bool forceSecurity, const char* creator)
 {
@@ -133,6 +141,11 @@ int WriteIsc(SvpData* data, const char* header, const char* path, const char* en
         if (!section)
             continue;
         field->ResetRowPointer();
+        // A field without bits (a device without that register) would give a
+        // section no reader accepts.
+        if (section->kind != isc::WriteSection::Kind::kUsercode || !checksumAsUsercode)
+            if (!HasBits(*field))
+                continue;
         if (written)
             isc.Separator();
         written = true;
