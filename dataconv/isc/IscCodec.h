@@ -99,3 +99,60 @@ int GetCRCData(const char* path, std::string& out);
 // The fuse array as "0"/"1" characters, each row's own bits from its bit 0,
 // a line break after every data-length characters.
 int SVFPlus2XXX(const char* path, DeviceInfo* device, SvpData* data);
+
+// Single fields of a data file for the register, signature and memory
+// editors. The source kind comes from the file name: ".bit" and ".rbt" are
+// bitstreams, ".jed" a JEDEC file (where the function takes JEDEC files),
+// anything else an ISC data file. List-described bits (persistent fuses,
+// control-register-1 bits, EBR bytes) are read into and written from the
+// values of the device record's own list entries. The texts passed on are
+// the program directory, the working directory, the package type and the
+// device-database directory; bitstream models log into the log file.
+int ISCReadUESInfo(const char* file, DeviceInfo* device, int jtag, std::string& result, const char* programDir,
+                   const char* workDir, const char* packageType, const char* databaseDir, const char* logFile);
+int ISCReadSecurityInfo(const char* file, DeviceInfo* device, std::string& result, const char* programDir,
+                        const char* workDir, const char* databaseDir, const char* logFile);
+int ISCReadControlInfo(const char* file, DeviceInfo* device, int registerOne, std::string& result,
+                       const char* unused1, const char* unused2, const char* unused3, const char* logFile);
+int ISCReadControlReg1Info(const char* file, DeviceInfo* device, const char* unused, const char* programDir,
+                           const char* workDir, const char* databaseDir, const char* logFile);
+int ISCReadEBRInfo(const char* file, DeviceInfo* device, const char* programDir, const char* workDir,
+                   const char* databaseDir, int blockCount, const char* logFile);
+int ISCReadFeatureInfo(const char* file, DeviceInfo* device, int* security, std::string& result,
+                       const char* programDir, const char* workDir, const char* databaseDir, const char* unused);
+
+// Writers of hexadecimal fields. A hex text gives exactly width / 4 digits;
+// blanks and tabs between them are passed over, anything else, or a text
+// that ends first, is -13 and nothing is written. Output files are written
+// only in the last step and replaced only when complete; the caller's texts
+// are never changed.
+int ISCWriteUESInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, int jtag, const char* hex,
+                    const char* programDir, const char* workDir, const char* packageType, const char* databaseDir,
+                    const char* unused);
+int ISCWriteUESInfo(const char* file, DeviceInfo* device, int jtag, const char* hex, const char* programDir,
+                    const char* workDir, const char* packageType, const char* databaseDir, const char* version,
+                    const char* logFile);
+int ISCWriteControlInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, int unused,
+                        const char* hex, const char* programDir, const char* workDir, const char* packageType,
+                        const char* databaseDir, const char* logFile, const char* version);
+int ISCWriteControlInfo(SvpData* data, DeviceInfo* device, int kind, const char* hex, const char* unused1,
+                        const char* unused2, const char* unused3);
+int ISCWriteFeatureInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, int security,
+                        const char* hex, const char* programDir, const char* workDir, const char* packageType,
+                        const char* databaseDir, const char* unused, const char* version);
+int fnISCFileDisplay(const char* file, DeviceInfo* device, const char* unused1, const char* unused2);
+
+// Writers of list-described fields: the values of the device record's
+// entries put at their places.
+int ISCWriteSecurityInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, bool security,
+                         const char* programDir, const char* workDir, const char* packageType,
+                         const char* databaseDir, const char* logFile, const char* version);
+int ISCWriteControlReg1Info(const char* inputFile, const char* outputFile, DeviceInfo* device,
+                            const char* programDir, const char* workDir, const char* packageType,
+                            const char* databaseDir, const char* logFile, const char* version);
+int ISCWriteEBRInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, const char* programDir,
+                    const char* workDir, const char* packageType, const char* databaseDir, int blockCount,
+                    const char* logFile, const char* version);
+int ISCWriteEBRInfo(SvpData* data, DeviceInfo* device, int blockCount);
+// The "EFuseArray_MASK" field marking the EBR bits of the first blocks.
+int WriteEBRMask(SvpData* data, DeviceInfo* device, int blockCount);

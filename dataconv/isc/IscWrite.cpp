@@ -6,6 +6,7 @@
 
 #include "base/BByteBuffer.h"
 #include "dataconv/isc/IscCodec.h"
+#include "dataconv/isc/IscFields.h"
 #include "dataconv/isc/IscSupport.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "dataconv/jedec/JedecSupport.h"
@@ -355,39 +356,6 @@ std::string JedecDataCrc(SvpData& data, const DeviceInfo& device)
     return crc;
 }
 
-// The Vorpel architecture row cut into its configuration rows, from its end.
-int SplitVorpelArchitecture(SvpData& data, const DeviceInfo& device)
-{
-    const std::uint64_t rowBits = device.GetARCHRow();
-    SVFDataField* arch = data.GetDataField("ArchArray_TDI");
-    if (!IsVorpelFamily(device.GetFamily()) || rowBits == 0 || !arch)
-        return kIscOk;
-    const BByteBuffer* row = arch->GetRow(1);
-    if (!row)
-        return kIscRowRefused;
-    std::vector<std::uint8_t> copy;
-    bkit::AppendChain(row, copy);
-    data.DeleteDataField("ArchArray_TDI");
-    const std::uint64_t chunks = device.GetARCHLength() / rowBits;
-    const std::uint64_t chunkBytes = (rowBits + 7) / 8;
-    // A row too short for its chunks is refused rather than read before its start.
-    if (chunks * chunkBytes > copy.size())
-        return kIscRowRefused;
-    SVFDataField* tdi = jedcodec::AddField(data, "CFGArray_TDI");
-    SVFDataField* tdo = tdi ? jedcodec::AddField(data, "CFGArray_TDO") : nullptr;
-    if (!tdo)
-        return kIscRowRefused;
-    for (std::uint64_t m = 0; m < chunks; ++m) {
-        const auto end = copy.end() - static_cast<std::ptrdiff_t>(m * chunkBytes);
-        const std::vector<std::uint8_t> chunk(end - static_cast<std::ptrdiff_t>(chunkBytes), end);
-        if (!jedcodec::AppendRowBytes(*tdi, rowBits, chunk))
-            return kIscRowRefused;
-        if (m != 0 && m != 3 && !jedcodec::AppendRowBytes(*tdo, rowBits, chunk))
-            return kIscRowRefused;
-    }
-    return kIscOk;
-}
-
 } // namespace
 
 int JEDEC2ISC(const char* jedecPath, DeviceInfo* device, int jtag, const char* workDir, const char* tmpDir,
@@ -420,7 +388,7 @@ int JEDEC2ISC(const char* jedecPath, DeviceInfo* device, int jtag, const char* w
     } else {
         if (r = JEDEC2SVFPlus(jedecPath, device, jtag, data.get(), workDir, tmpDir, packageName, engineDir); r < 0)
             return r;
-        if (r = SplitVorpelArchitecture(*data, *device); r < 0)
+        if (r = isc::SplitVorpelArchitecture(*data, *device); r < 0)
             return r;
     }
     std::string header;
