@@ -47,6 +47,14 @@ void SetEngineRegister(ChainRegister reg, int bits, const BByteBuffer* data)
     SetterOf(reg)(bits, row.data(), true);
 }
 
+void SetEngineEndState(bool ir, eStates state)
+{
+    if (ir)
+        fnSetEndIR(state);
+    else
+        fnSetEndDR(state);
+}
+
 void SetEngineLength(ChainRegister reg, int bits)
 {
     SetterOf(reg)(bits, nullptr, false);

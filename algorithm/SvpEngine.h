@@ -17,6 +17,9 @@ bool CableChosen();
 // buffer, where bit 0 lies, with zeros in front when the buffer is shorter.
 void SetEngineRegister(ChainRegister reg, int bits, const BByteBuffer* data);
 
+// The engine's end state after IR (ir) or DR scans.
+void SetEngineEndState(bool ir, eStates state);
+
 // Changes a register's length alone; its stored bits stay.
 void SetEngineLength(ChainRegister reg, int bits);
 

@@ -118,10 +118,7 @@ Outcome LiveSink::Register(ChainRegister reg, int bits, BByteBuffer* data)
 
 Outcome LiveSink::EndState(bool ir, eStates state)
 {
-    if (ir)
-        fnSetEndIR(state);
-    else
-        fnSetEndDR(state);
+    SetEngineEndState(ir, state);
     return kSvpOk;
 }
 

@@ -60,6 +60,10 @@ struct ScanRequest {
     bool ByteMode() const;
 };
 
+// The statement name of a scan in the file outputs: "SIR", "SDR", "BSDR" or
+// "SDRwDMASK".
+const char* ScanName(ScanKind kind);
+
 // The header and trailer registers of the chain.
 enum class ChainRegister { HDR, UHDR, HIR, TDR, TIR };
 
@@ -83,6 +87,11 @@ struct PortState {
     eStates loopDelayState = STATE_UNDEFINED;
     int loopDelayTCK = 0;
     float loopDelayTime = 0.0f; // milliseconds
+    // The embedded outputs (TKE, slim, slave-SPI, I2C).
+    bool compressData = false;
+    int writeDataMode = 0; // 0 inline, 1 TDI rows, 2 TDO rows, 3 address rows
+    bool writeData = false; // data rows may reach the data file
+    bool enableSlimTKE = true; // gates the slim bytes and every TKE byte
 };
 
 // The result of an operation in one output; empty when the output has no
@@ -120,6 +129,9 @@ public:
     virtual Outcome Delay(float /*ms*/) { return std::nullopt; }
     virtual Outcome Comment(CommentKind, const char* /*text*/) { return std::nullopt; }
     virtual Outcome Lvds(const char* /*text*/) { return std::nullopt; }
+    // WriteBeginRepeatToken and WriteEndRepeatToken.
+    virtual Outcome BeginRepeat(int /*count*/) { return std::nullopt; }
+    virtual Outcome EndRepeat() { return std::nullopt; }
 };
 
 } // namespace svpport

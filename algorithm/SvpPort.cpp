@@ -1,8 +1,13 @@
 #include "algorithm/SvpPort.h"
 
+#include <cctype>
+
+#include "algorithm/SvpEmbeddedSink.h"
 #include "algorithm/SvpEngine.h"
 #include "algorithm/SvpLiveSink.h"
+#include "algorithm/SvpStaplSink.h"
 #include "algorithm/SvpSvfSink.h"
+#include "algorithm/SvpTkeSink.h"
 #include "cable/ports/LptGate.h"
 
 using svpport::ChainRegister;
@@ -53,12 +58,32 @@ bool ScanRequest::ByteMode() const
     return kind == ScanKind::BSDR || kind == ScanKind::BSDRVerify;
 }
 
+const char* ScanName(ScanKind kind)
+{
+    switch (kind) {
+    case ScanKind::SIR:
+    case ScanKind::SIRVerify:
+    case ScanKind::SIRExclusive:
+    case ScanKind::SIRExclusiveVerify: return "SIR";
+    case ScanKind::BSDR:
+    case ScanKind::BSDRVerify: return "BSDR";
+    case ScanKind::SDRwDMASK: return "SDRwDMASK";
+    default: return "SDR";
+    }
+}
+
 } // namespace svpport
 
 SvpPort::SvpPort()
-    : m_svf(std::make_unique<svpport::SvfSink>(m_state)), m_live(std::make_unique<svpport::LiveSink>(m_state))
+    : m_svf(std::make_unique<svpport::SvfSink>(m_state)),
+      m_stapl(std::make_unique<svpport::StaplSink>(m_state, m_staplFlags)),
+      m_tke(std::make_unique<svpport::TkeSink>(m_state)), m_files(std::make_unique<svpport::EmbeddedFiles>()),
+      m_slim(std::make_unique<svpport::SlimSink>(m_state, *m_files)),
+      m_sspi(std::make_unique<svpport::SspiSink>(m_state, *m_files)),
+      m_i2c(std::make_unique<svpport::I2cSink>(m_state, *m_files)),
+      m_live(std::make_unique<svpport::LiveSink>(m_state))
 {
-    m_outputs = {m_svf.get()};
+    m_outputs = {m_svf.get(), m_stapl.get(), m_tke.get(), m_slim.get(), m_sspi.get(), m_i2c.get()};
 }
 
 SvpPort::~SvpPort()
@@ -71,6 +96,7 @@ SvpPort::~SvpPort()
         fnFreePort();
     }
     m_svf->Write(0);
+    m_stapl->Write(0);
 }
 
 template <typename Op>
@@ -315,6 +341,123 @@ void SvpPort::fnWriteLVDS(const char* text)
     if (text)
         Dispatch([&](OutputSink& o) { return o.Lvds(text); });
 }
+
+// ---- STAPL output ----
+
+void SvpPort::SetSTAPLFilename(const char* name) { m_stapl->SetFilename(name); }
+const char* SvpPort::GetSTAPLFilename() const { return m_stapl->GetFilename(); }
+int SvpPort::WriteSTAPL(int type) { return m_stapl->Write(type); }
+bool SvpPort::IsWriteSTAPL() const { return m_stapl->Enabled(); }
+int SvpPort::WriteSTAPLData(const char* text) { return m_stapl->WriteData(text); }
+int SvpPort::WriteSTAPLComment(const char* text, bool print) { return m_stapl->WriteComment(text, print); }
+void SvpPort::setSTAPLMaskValue(const char* text) { m_stapl->SetMaskValue(text); }
+int SvpPort::WriteSTAPLCRC() { return m_stapl->WriteCRC(); }
+
+unsigned short SvpPort::CalcSTAPLCRC(const char* text, int length)
+{
+    m_staplCRC = text && length > 0 ? svpport::StaplCrc(text, static_cast<size_t>(length)) : 0;
+    return m_staplCRC;
+}
+
+int SvpPort::SetSTAPLFuseOutputType(bool on, const char* name)
+{
+    if (!name || !std::isalpha(static_cast<unsigned char>(*name)))
+        return kSvpRefused;
+    for (const char* c = name; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_')
+            return kSvpRefused;
+    m_staplFlags.fuseOutputType = on;
+    m_staplFlags.fuseOutputName = name;
+    return kSvpOk;
+}
+
+// ---- TKE ----
+
+void SvpPort::SetTKEFilename(const char* name) { m_tke->SetFilename(name); }
+const char* SvpPort::GetTKEFilename() const { return m_tke->GetFilename(); }
+
+int SvpPort::WriteTKE(int type, int size, const char* headerText, bool compress, bool comments, bool markUsercode)
+{
+    return m_tke->Write(type, size, headerText, compress, comments, markUsercode);
+}
+
+bool SvpPort::IsWriteTKE() const { return m_tke->IsWrite(); }
+int SvpPort::SetTKEBuffer(int size) { return m_tke->SetBuffer(size); }
+BByteBuffer* SvpPort::GetTKEBuffer() const { return m_tke->GetBuffer(); }
+int SvpPort::GetTKEBufferIndex() const { return m_tke->GetBufferIndex(); }
+int SvpPort::TKWrite(unsigned char byte) { return m_tke->PutByte(byte); }
+
+int SvpPort::ConvNumber(int value)
+{
+    return m_tke->FileOpen() ? m_tke->PutNumber(value) : m_slim->AlgoNumber(value);
+}
+
+void SvpPort::SetTKEMaxSize(int bits) { m_tke->SetMaxSize(bits); }
+bool SvpPort::IsTKEExecuteRepeat() const { return m_tke->InRepeat() || m_files->executeRepeat; }
+
+int SvpPort::WriteBeginRepeatToken(int count)
+{
+    return Dispatch([&](OutputSink& o) { return o.BeginRepeat(count); });
+}
+
+int SvpPort::WriteEndRepeatToken()
+{
+    return Dispatch([](OutputSink& o) { return o.EndRepeat(); });
+}
+
+void SvpPort::EnableWriteData(int mode, bool writeData)
+{
+    m_state.writeDataMode = mode;
+    m_state.writeData = writeData;
+}
+
+void SvpPort::CompressDataFile(bool on) { m_state.compressData = on; }
+
+// ---- Slim, slave-SPI and I2C TKE ----
+
+void SvpPort::SetAlgoFilename(const char* name)
+{
+    if (name)
+        m_files->algoName = name;
+}
+
+void SvpPort::SetDataFilename(const char* name)
+{
+    if (name)
+        m_files->dataName = name;
+}
+
+const char* SvpPort::GetAlgoFilename() const { return m_files->algoName.c_str(); }
+const char* SvpPort::GetDataFilename() const { return m_files->dataName.c_str(); }
+
+int SvpPort::WriteSlimTKE(int type, const char* header, bool compress)
+{
+    return m_slim->Write(type, header, compress);
+}
+
+int SvpPort::WriteSSPITKE(int type, const char* header, bool comments, bool compress, unsigned char option0,
+                          unsigned char option1, unsigned char option2)
+{
+    return m_sspi->Write(type, header, comments, compress, option0, option1, option2);
+}
+
+int SvpPort::WriteI2CTKE(int type, const char* comment, bool comments, bool compress, const char* headerBytes)
+{
+    return m_i2c->Write(type, comment, comments, compress, headerBytes);
+}
+
+bool SvpPort::IsWriteSlimTKE() const { return m_files->writeSlim; }
+bool SvpPort::IsWriteSSPITKE() const { return m_files->writeSSPI; }
+bool SvpPort::IsWriteI2CTKE() const { return m_files->writeI2C; }
+void SvpPort::EnableWriteSSPITKE(bool on) { m_files->enableSSPI = on; }
+void SvpPort::EnableWriteI2CTKE(bool on) { m_files->enableI2C = on; }
+
+void SvpPort::SetOperationName(const char* name)
+{
+    m_files->operationName = name ? name : "";
+}
+
+const char* SvpPort::GetOperationName() const { return m_files->operationName.c_str(); }
 
 // ---- Comments and log ----
 

@@ -3,7 +3,8 @@
 // SvpPort: the execution interface of the algorithm processor. Every
 // instruction of an algorithm run goes through one SvpPort, which either
 // performs it on the download cable through CableLink or writes it into the
-// one selected output file (SVF).
+// one selected output: an SVF or STAPL file, a TKE 12.1 file or the TKE
+// memory stream, or the file pair of the slim, slave-SPI or I2C TKE forms.
 //
 // Each operation is handed to one output: the first selected output file
 // that has a form for it; with no output selected, the cable. While an
@@ -28,12 +29,19 @@
 #include <vector>
 
 #include "algorithm/SvpOutputSink.h"
+#include "algorithm/SvpStaplFlags.h"
 #include "base/BByteBuffer.h"
 #include "cable/CableLink.h"
 
 namespace svpport {
 class LiveSink;
 class SvfSink;
+class StaplSink;
+class TkeSink;
+struct EmbeddedFiles;
+class SlimSink;
+class SspiSink;
+class I2cSink;
 } // namespace svpport
 
 class SvpPort {
@@ -42,7 +50,8 @@ public:
     SvpPort(const SvpPort&) = delete;
     SvpPort& operator=(const SvpPort&) = delete;
     // Releases the parallel-port driver's byte queue and closes (and puts in
-    // place) an open SVF file.
+    // place) the open output files: SVF and STAPL as they stand, the TKE file
+    // and the slim, slave-SPI and I2C pair without their end marks.
     ~SvpPort();
 
     // Sets the engine's protocol and the run-test state (IDLE for JTAG, the
@@ -133,6 +142,126 @@ public:
     // Writes the line (composed by the algorithm processor) with SVF active.
     void fnWriteLVDS(const char* text);
 
+    // ---- STAPL output ----
+    // A null or empty name keeps the previous one.
+    void SetSTAPLFilename(const char* name);
+    const char* GetSTAPLFilename() const;
+    // Type 0 closes; 2 appends to the named file; any other type writes it
+    // anew. 0, or kSvpFailed when the file cannot be opened or written.
+    int WriteSTAPL(int type);
+    bool IsWriteSTAPL() const;
+    // The program writer's frame text, written unchanged.
+    int WriteSTAPLData(const char* text);
+    // The comment as PRINT statements (print) or as commented-out ones.
+    int WriteSTAPLComment(const char* text, bool print);
+    // "F" gives masks of ones, any other text masks of zeros; kept only
+    // while the STAPL file is open.
+    void setSTAPLMaskValue(const char* text);
+    // Ends the file's text with "CRC xxxx;" over everything it holds.
+    int WriteSTAPLCRC();
+    // The CRC of a text as the CRC statement computes it.
+    unsigned short CalcSTAPLCRC(const char* text, int length);
+    void init_crc() { m_staplCRC = 0xFFFF; }
+
+    void SetSTAPLRepeat(bool on) { m_staplFlags.repeat = on; }
+    bool IsSTAPLRepeat() const { return m_staplFlags.repeat; }
+    void setIsSTAPLTDI(bool on) { m_staplFlags.isTDI = on; }
+    void setIsSTAPLTDO(bool on) { m_staplFlags.isTDO = on; }
+    void SetSTAPLLoop(bool on) { m_staplFlags.loop = on; }
+    bool GetSTAPLLoop() const { return m_staplFlags.loop; }
+    void SetSTAPLLoopMain(bool on) { m_staplFlags.loopMain = on; }
+    bool GetSTAPLLoopMain() const { return m_staplFlags.loopMain; }
+    void SetSTAPLTry(int mode) { m_staplFlags.tryMode = mode; }
+    int GetSTAPLTry() const { return m_staplFlags.tryMode; }
+    void SetLoopFailure(bool on) { m_staplFlags.loopFailure = on; }
+    bool GetLoopFailure() const { return m_staplFlags.loopFailure; }
+    void SetLoopMainFailure(bool on) { m_staplFlags.loopMainFailure = on; }
+    bool GetLoopMainFailure() const { return m_staplFlags.loopMainFailure; }
+    void SetFailVerify(bool on) { m_staplFlags.failVerify = on; }
+    bool GetFailVerify() const { return m_staplFlags.failVerify; }
+    void SetloopFailureItr(int n) { m_staplFlags.loopFailureItr = n; }
+    int GetloopFailureItr() const { return m_staplFlags.loopFailureItr; }
+    void SetloopMainFailureItr(int n) { m_staplFlags.loopMainFailureItr = n; }
+    int GetloopMainFailureItr() const { return m_staplFlags.loopMainFailureItr; }
+    void SetfailVerifyItr(int n) { m_staplFlags.failVerifyItr = n; }
+    int GetfailVerifyItr() const { return m_staplFlags.failVerifyItr; }
+    void SetUserCodeDecl(bool on) { m_staplFlags.userCodeDecl = on; }
+    bool GetUserCodeDecl() const { return m_staplFlags.userCodeDecl; }
+    void SetFuseArrayDecl(bool on) { m_staplFlags.fuseArrayDecl = on; }
+    bool GetFuseArrayDecl() const { return m_staplFlags.fuseArrayDecl; }
+    void SetFullSTAPLFile(bool on) { m_staplFlags.fullFile = on; }
+    bool GetFullSTAPLFile() const { return m_staplFlags.fullFile; }
+    void SetisSTAPLChainDevice(bool on) { m_staplFlags.chainDevice = on; }
+    bool GetisSTAPLChainDevice() const { return m_staplFlags.chainDevice; }
+    void SetSTAPLChainFileItr(int n) { m_staplFlags.chainFileItr = n; }
+    int GetSTAPLChainFileItr() const { return m_staplFlags.chainFileItr; }
+    void SetSTAPLTotNumFile(int n) { m_staplFlags.totNumFile = n; }
+    int GetSTAPLTotNumFile() const { return m_staplFlags.totNumFile; }
+    void SetSTAPLFunctionItr(int n) { m_staplFlags.functionItr = n; }
+    void SetSTAPLOverRideMask(bool on) { m_staplFlags.overRideMask = on; }
+    void setSTAPLWriteACAFormat(bool on) { m_staplFlags.writeACA = on; }
+    // The scans that follow lie in a function loop counted by the named
+    // variable; the name must be a STAPL identifier (kSvpRefused, nothing
+    // changed, otherwise).
+    int SetSTAPLFuseOutputType(bool on, const char* name);
+
+    // ---- TKE 12.1 file and TKE memory stream ----
+    // A null or empty name keeps the previous one.
+    void SetTKEFilename(const char* name);
+    const char* GetTKEFilename() const;
+    // Type 1 creates the file with its header (size caps the header's data
+    // size), 2 appends, 3 suspends (closes without the end mark); with a
+    // memory stream, types 1 to 3 write its header. Type 0 ends and closes.
+    // `compress`, `comments` and `markUsercode` take effect when a file is
+    // opened. 0, or kSvpFailed when the file cannot be opened or written.
+    int WriteTKE(int type, int size = 0, const char* headerText = nullptr, bool compress = false,
+                 bool comments = false, bool markUsercode = false);
+    bool IsWriteTKE() const;
+    // Frees the memory stream; a size above 0 makes a new, empty one.
+    int SetTKEBuffer(int size);
+    // The memory stream (owned by the port) and the bytes written to it.
+    BByteBuffer* GetTKEBuffer() const;
+    int GetTKEBufferIndex() const;
+    // One byte of TKE output: 0, or -1 when it cannot be kept.
+    int TKWrite(unsigned char byte);
+    // A number in the files' variable-length form: into the TKE file while
+    // it is open, else into the algorithm file of the embedded forms.
+    int ConvNumber(int value);
+    // The longest shift piece of the TKE file, in bits; 0 or less is
+    // ignored, larger values are capped at 256000 and made a multiple of 8.
+    void SetTKEMaxSize(int bits);
+    bool IsTKEExecuteRepeat() const;
+    int WriteBeginRepeatToken(int count);
+    int WriteEndRepeatToken();
+    // Where the rows of the next shifts go (0 inline, 1 TDI rows to the data,
+    // 2 TDO rows to the data, 3 address rows) and whether data rows are
+    // written.
+    void EnableWriteData(int mode, bool writeData);
+    void CompressDataFile(bool on);
+
+    // ---- Slim, slave-SPI and I2C TKE ----
+    void SetAlgoFilename(const char* name);
+    void SetDataFilename(const char* name);
+    const char* GetAlgoFilename() const;
+    const char* GetDataFilename() const;
+    // Type 1 creates the pair, 2 appends, 3 closes without the end mark, 0
+    // ends and closes. 0, or kSvpFailed when a named file cannot be opened
+    // or written.
+    int WriteSlimTKE(int type, const char* header = nullptr, bool compress = false);
+    int WriteSSPITKE(int type, const char* header, bool comments, bool compress, unsigned char option0,
+                     unsigned char option1, unsigned char option2);
+    int WriteI2CTKE(int type, const char* comment, bool comments, bool compress, const char* headerBytes);
+    bool IsWriteSlimTKE() const;
+    bool IsWriteSSPITKE() const;
+    bool IsWriteI2CTKE() const;
+    // The gates of the algorithm files; the slim gate also gates the TKE
+    // output.
+    void EnableWriteSlimTKE(bool on) { m_state.enableSlimTKE = on; }
+    void EnableWriteSSPITKE(bool on);
+    void EnableWriteI2CTKE(bool on);
+    void SetOperationName(const char* name);
+    const char* GetOperationName() const;
+
     // ---- Comments and log ----
     void WriteSVFComment(const char* text);
     void WriteSVFCommentwithQuote(const char* text);
@@ -179,7 +308,15 @@ private:
     int Dispatch(Op op, bool toLog = false);
 
     svpport::PortState m_state;
+    svpport::StaplFlags m_staplFlags;
+    unsigned short m_staplCRC = 0;
     std::unique_ptr<svpport::SvfSink> m_svf;
+    std::unique_ptr<svpport::StaplSink> m_stapl;
+    std::unique_ptr<svpport::TkeSink> m_tke;
+    std::unique_ptr<svpport::EmbeddedFiles> m_files;
+    std::unique_ptr<svpport::SlimSink> m_slim;
+    std::unique_ptr<svpport::SspiSink> m_sspi;
+    std::unique_ptr<svpport::I2cSink> m_i2c;
     std::unique_ptr<svpport::LiveSink> m_live;
     // The file outputs in the order of precedence.
     std::vector<svpport::OutputSink*> m_outputs;

@@ -32,27 +32,6 @@ void AppendWait(std::string& out, int tck, float ms)
     out += ";\n";
 }
 
-// The `bytes` bytes of a row that lie `offset` bytes before its end, as a row
-// of their own; bytes the source lacks are 0.
-std::unique_ptr<BByteBuffer> Slice(const BByteBuffer* source, long offset, int bits)
-{
-    if (!source)
-        return nullptr;
-    auto slice = std::make_unique<BByteBuffer>();
-    BByteBuffer* last = slice.get();
-    const long bytes = (static_cast<long>(bits) + 7) / 8;
-    const long start = static_cast<long>(source->GetTotalSize()) - offset - bytes;
-    for (long k = 0; k < bytes; ++k) {
-        const long i = start + k;
-        const unsigned char b = i >= 0 ? source->ReadData(static_cast<int>(i)) : 0;
-        if (!last->WriteData(b)) {
-            last = last->AllocateNewBlock();
-            last->WriteData(b);
-        }
-    }
-    return slice;
-}
-
 const char* RegisterName(ChainRegister reg)
 {
     switch (reg) {
@@ -65,20 +44,6 @@ const char* RegisterName(ChainRegister reg)
     return "HDR";
 }
 
-const char* ScanName(ScanKind kind)
-{
-    switch (kind) {
-    case ScanKind::SIR:
-    case ScanKind::SIRVerify:
-    case ScanKind::SIRExclusive:
-    case ScanKind::SIRExclusiveVerify: return "SIR";
-    case ScanKind::BSDR:
-    case ScanKind::BSDRVerify: return "BSDR";
-    case ScanKind::SDRwDMASK: return "SDRwDMASK";
-    default: return "SDR";
-    }
-}
-
 // A state that the statement must name, and has no name.
 bool Nameless(eStates state)
 {
@@ -86,40 +51,6 @@ bool Nameless(eStates state)
 }
 
 } // namespace
-
-void SvfSink::SetFilename(const char* name)
-{
-    if (!name || !*name)
-        return;
-    m_name = name;
-    m_hasName = true;
-}
-
-int SvfSink::Write(int mode)
-{
-    if (mode == 0) {
-        const bool wasOpen = m_file.IsOpen();
-        const bool closed = m_file.Close();
-        m_enabled = false;
-        return !wasOpen || closed ? kSvpOk : kSvpFailed;
-    }
-    if (m_hasName && !m_file.IsOpen()) {
-        if (mode == 2)
-            m_file.Append(m_name);
-        else
-            m_file.Create(m_name);
-    }
-    m_enabled = true;
-    return m_file.IsOpen() ? kSvpOk : kSvpFailed;
-}
-
-int SvfSink::Emit(const std::string& text)
-{
-    if (!m_file.IsOpen() || !m_file.Good())
-        return kSvpFailed;
-    m_file.Write(text);
-    return m_file.Good() ? kSvpOk : kSvpFailed;
-}
 
 void SvfSink::AppendStatement(std::string& out, const char* name, int bits, const BByteBuffer* tdi,
                               const BByteBuffer* tdo, const BByteBuffer* mask) const
@@ -178,9 +109,9 @@ int SvfSink::Shift(const char* name, bool ir, int bits, BByteBuffer* tdi, BByteB
     long offset = 0;
     for (int remaining = bits; remaining > 0; remaining -= m_maxSize) {
         const int c = std::min(remaining, m_maxSize);
-        const auto t = Slice(tdi, offset, c);
-        const auto o = Slice(tdo, offset, c);
-        const auto m = Slice(mask, offset, c);
+        const auto t = SliceRow(tdi, offset, c);
+        const auto o = SliceRow(tdo, offset, c);
+        const auto m = SliceRow(mask, offset, c);
         out.clear();
         AppendStatement(out, name, c, t.get(), o.get(), m.get());
         if (const int r = Emit(out); r != kSvpOk)
@@ -249,10 +180,7 @@ Outcome SvfSink::EndState(bool ir, eStates state)
     const int r = Emit(std::string(ir ? "ENDIR\t" : "ENDDR\t") + StateName(state) + ";\n");
     if (r != kSvpOk)
         return r;
-    if (ir)
-        fnSetEndIR(state);
-    else
-        fnSetEndDR(state);
+    SetEngineEndState(ir, state);
     return kSvpOk;
 }
 

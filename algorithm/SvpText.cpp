@@ -58,6 +58,38 @@ void AppendDataRow(std::string& out, int bits, const BByteBuffer* data)
     }
 }
 
+std::unique_ptr<BByteBuffer> SliceRow(const BByteBuffer* source, long offset, int bits)
+{
+    if (!source)
+        return nullptr;
+    auto slice = std::make_unique<BByteBuffer>();
+    BByteBuffer* last = slice.get();
+    const long bytes = (static_cast<long>(bits) + 7) / 8;
+    const long start = static_cast<long>(source->GetTotalSize()) - offset - bytes;
+    for (long k = 0; k < bytes; ++k) {
+        const long i = start + k;
+        const unsigned char b = i >= 0 ? source->ReadData(static_cast<int>(i)) : 0;
+        if (!last->WriteData(b)) {
+            last = last->AllocateNewBlock();
+            last->WriteData(b);
+        }
+    }
+    return slice;
+}
+
+std::unique_ptr<BByteBuffer> FilledRow(int bits, unsigned char value)
+{
+    auto row = std::make_unique<BByteBuffer>();
+    BByteBuffer* last = row.get();
+    for (long k = 0; k < (static_cast<long>(bits) + 7) / 8; ++k) {
+        if (!last->WriteData(value)) {
+            last = last->AllocateNewBlock();
+            last->WriteData(value);
+        }
+    }
+    return row;
+}
+
 std::string Trimmed(const std::string& text)
 {
     std::vector<char> buffer(text.begin(), text.end());

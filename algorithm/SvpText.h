@@ -3,6 +3,7 @@
 // Texts shared by the file outputs of the execution interface: state and
 // signal names, hexadecimal data rows and the cutting of comment texts.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ const char* SignalWord(int signal);
 // unless it is the last, the row goes on on a new line ("\n\t\t\t ").
 // Bytes the buffer lacks (or a null buffer) count as 0.
 void AppendDataRow(std::string& out, int bits, const BByteBuffer* data);
+
+// The `bits` bits of a row that lie `offset` bytes before its end, as a row
+// of ceil(bits / 8) bytes of their own; bytes the source lacks are 0. Null
+// for a null source.
+std::unique_ptr<BByteBuffer> SliceRow(const BByteBuffer* source, long offset, int bits);
+
+// A row of ceil(bits / 8) bytes, each `value`.
+std::unique_ptr<BByteBuffer> FilledRow(int bits, unsigned char value);
 
 // Cuts a comment text into its pieces: the text is trimmed, then cut before
 // every "!" that follows a blank or a line break. A "!" right after a

@@ -2,12 +2,12 @@
 
 namespace svpport {
 
-TextFile::~TextFile()
+OutputFile::~OutputFile()
 {
     Close();
 }
 
-bool TextFile::Create(const std::string& path)
+bool OutputFile::Create(const std::string& path)
 {
     Close();
     if (!m_atomic.Open(path))
@@ -19,7 +19,7 @@ bool TextFile::Create(const std::string& path)
     return true;
 }
 
-bool TextFile::Append(const std::string& path)
+bool OutputFile::Append(const std::string& path)
 {
     Close();
     m_stream = std::fopen(path.c_str(), "ab");
@@ -31,32 +31,16 @@ bool TextFile::Append(const std::string& path)
     return true;
 }
 
-void TextFile::Put(const char* data, size_t size)
+void OutputFile::Put(const char* data, size_t size)
 {
-    if (size == 0 || !m_good)
+    if (size == 0 || !m_good || !m_stream)
         return;
     if (std::fwrite(data, 1, size, m_stream) != size)
         m_good = false;
     m_last = data[size - 1];
 }
 
-void TextFile::Write(std::string_view text)
-{
-    if (!m_stream || !m_good)
-        return;
-    size_t start = 0;
-    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-        const bool hasReturn = at > 0 ? text[at - 1] == '\r' : m_last == '\r';
-        if (hasReturn)
-            continue;
-        Put(text.data() + start, at - start);
-        Put("\r\n", 2);
-        start = at + 1;
-    }
-    Put(text.data() + start, text.size() - start);
-}
-
-bool TextFile::Close()
+bool OutputFile::Close()
 {
     if (!m_stream)
         return false;
@@ -71,6 +55,34 @@ bool TextFile::Close()
     m_stream = nullptr;
     m_appending = false;
     return ok;
+}
+
+void OutputFile::Discard()
+{
+    if (!m_stream)
+        return;
+    if (m_appending)
+        std::fclose(m_stream);
+    else
+        m_atomic.Discard();
+    m_stream = nullptr;
+    m_appending = false;
+}
+
+void TextFile::Write(std::string_view text)
+{
+    if (!IsOpen() || !Good())
+        return;
+    size_t start = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+        const bool hasReturn = at > 0 ? text[at - 1] == '\r' : Last() == '\r';
+        if (hasReturn)
+            continue;
+        Put(text.data() + start, at - start);
+        Put("\r\n", 2);
+        start = at + 1;
+    }
+    Put(text.data() + start, text.size() - start);
 }
 
 } // namespace svpport

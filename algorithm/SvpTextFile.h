@@ -9,37 +9,48 @@
 
 namespace svpport {
 
-// A text output file of the execution interface. Every line feed written is
-// stored as "\r\n", the line end the suite's files carry (a "\r\n" already
-// in the text stays as it is). A new file is written beside its target and
-// replaces it only when it is closed after every write went through, so an
-// interrupted run leaves the earlier file as it was; appending writes to the
-// file itself.
-class TextFile {
+// An output file of the execution interface. A new file is written beside
+// its target and replaces it only when it is closed after every write went
+// through, so an interrupted run leaves the earlier file as it was;
+// appending writes to the file itself.
+class OutputFile {
 public:
-    TextFile() = default;
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
-    ~TextFile();
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    virtual ~OutputFile();
 
     bool Create(const std::string& path);
     bool Append(const std::string& path);
     bool IsOpen() const { return m_stream != nullptr; }
     // False once a write has failed; later writes are not attempted.
     bool Good() const { return m_good; }
-    void Write(std::string_view text);
+    // Writes the bytes as they are.
+    void Put(const char* data, size_t size);
+    void Put(const unsigned char* data, size_t size) { Put(reinterpret_cast<const char*>(data), size); }
     // Closes (and, for a new file, puts it in place); false when a write or
     // the close failed, or nothing was open.
     bool Close();
+    // Drops a new file unfinished (the earlier target stays) or closes an
+    // appended one where it stands.
+    void Discard();
+
+protected:
+    char Last() const { return m_last; }
 
 private:
-    void Put(const char* data, size_t size);
-
     platform::AtomicFile m_atomic;
     std::FILE* m_stream = nullptr;
     bool m_appending = false;
     bool m_good = true;
-    char m_last = '\0'; // the last character written, to see "\r\n" split over writes
+    char m_last = '\0';
+};
+
+// A text output file: every line feed written is stored as "\r\n", the line
+// end the suite's files carry (a "\r\n" already in the text stays as it is).
+class TextFile : public OutputFile {
+public:
+    void Write(std::string_view text);
 };
 
 } // namespace svpport

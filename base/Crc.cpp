@@ -43,6 +43,52 @@ constexpr auto kCrc16Nibble = [] {
     return t;
 }();
 
+// Entry i: the value i run eight times through the bit step.
+constexpr auto kCrc16Table = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        auto c = static_cast<std::uint16_t>(i);
+        for (int k = 0; k < 8; ++k)
+            c = Crc16Step(c);
+        t[i] = c;
+    }
+    return t;
+}();
+
+// The same register run most significant bit first: polynomial 0x8005, the
+// non-reflected form of 0xA001. Reflecting a register of the reflected form
+// over bit-reversed bytes gives this form's register over the bytes as they
+// are, so bit-reversed input needs no per-byte reversal.
+constexpr auto kCrc16MsbTable = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        auto c = static_cast<std::uint16_t>(i << 8);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 0x8000) ? static_cast<std::uint16_t>((c << 1) ^ 0x8005) : static_cast<std::uint16_t>(c << 1);
+        t[i] = c;
+    }
+    return t;
+}();
+
+// Slicing tables: entry v of table k is the register after the byte v and k
+// zero bytes, from a zero register, so that eight bytes go through at once.
+constexpr auto kCrc16MsbSlices = [] {
+    std::array<std::array<std::uint16_t, 256>, 8> t{};
+    t[0] = kCrc16MsbTable;
+    for (int k = 1; k < 8; ++k) {
+        for (int v = 0; v < 256; ++v) {
+            const std::uint16_t prev = t[k - 1][v];
+            t[k][v] = static_cast<std::uint16_t>((prev << 8) ^ kCrc16MsbTable[prev >> 8]);
+        }
+    }
+    return t;
+}();
+
+constexpr std::uint16_t Reflect16(std::uint16_t v)
+{
+    return static_cast<std::uint16_t>((kReverse[v & 0xFF] << 8) | kReverse[v >> 8]);
+}
+
 constexpr auto kCcittTable = [] {
     std::array<std::uint16_t, 256> t{};
     for (int i = 0; i < 256; ++i) {
@@ -110,6 +156,34 @@ std::uint32_t Crc32BytesSlow(std::uint32_t reg, const std::uint8_t* data, std::s
         reg ^= static_cast<std::uint32_t>(data[i]) << 24;
         for (int k = 0; k < 8; ++k)
             reg = (reg & 0x80000000u) ? (reg << 1) ^ kCrc32Poly : reg << 1;
+    }
+    return reg;
+}
+
+std::uint16_t Crc16Byte(std::uint16_t reg, std::uint8_t byte, bool reverse)
+{
+    if (reverse)
+        byte = kReverse[byte];
+    return static_cast<std::uint16_t>((reg >> 8) ^ kCrc16Table[(reg ^ byte) & 0xFF]);
+}
+
+std::uint16_t Crc16Bytes(std::uint16_t reg, const std::uint8_t* data, std::size_t count, bool reverse)
+{
+    if (reverse) {
+        std::uint16_t msb = Reflect16(reg);
+        const auto& t = kCrc16MsbSlices;
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const std::uint8_t* d = data + i;
+            msb = static_cast<std::uint16_t>(t[7][d[0] ^ (msb >> 8)] ^ t[6][d[1] ^ (msb & 0xFF)] ^ t[5][d[2]]
+                                             ^ t[4][d[3]] ^ t[3][d[4]] ^ t[2][d[5]] ^ t[1][d[6]] ^ t[0][d[7]]);
+        }
+        for (; i < count; ++i)
+            msb = static_cast<std::uint16_t>((msb << 8) ^ kCrc16MsbTable[(msb >> 8) ^ data[i]]);
+        reg = Reflect16(msb);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            reg = static_cast<std::uint16_t>((reg >> 8) ^ kCrc16Table[(reg ^ data[i]) & 0xFF]);
     }
     return reg;
 }

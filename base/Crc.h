@@ -75,4 +75,9 @@ std::uint32_t Crc32Bytes(std::uint32_t reg, const std::uint8_t* data, std::size_
 std::uint32_t Crc32BytesSlow(std::uint32_t reg, const std::uint8_t* data, std::size_t count);
 // One bit into a CRC-32 register, as get_bit_crc_32.
 std::uint32_t Crc32Bit(std::uint32_t reg, unsigned bit);
+// count bytes into a CRC-16 register (the register of get_crc_16), a byte at
+// a time through a 256-entry table; the same value as get_crc_16.
+std::uint16_t Crc16Bytes(std::uint16_t reg, const std::uint8_t* data, std::size_t count, bool reverse);
+// One byte into a CRC-16 register, as Crc16Bytes.
+std::uint16_t Crc16Byte(std::uint16_t reg, std::uint8_t byte, bool reverse);
 } // namespace bkit

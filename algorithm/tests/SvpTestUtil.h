@@ -3,14 +3,20 @@
 // Shared set-up of the execution interface tests: scan rows, files, and the
 // cable engine brought to known settings through its exported functions.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/BByteBuffer.h"
+#include "base/tests/Unprivileged.h"
 #include "cable/CableLink.h"
 
 namespace svptest {
@@ -50,6 +56,12 @@ inline std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
+inline std::vector<unsigned char> ReadBytes(const std::string& path)
+{
+    const std::string text = ReadFile(path);
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
 inline void WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
@@ -59,6 +71,36 @@ inline void WriteFile(const std::string& path, const std::string& text)
 inline std::string Golden(const std::string& name)
 {
     return ReadFile(std::string(TARKON_SOURCE_DIR) + "/algorithm/tests/data/" + name);
+}
+
+// A directory of one test's own under the temporary directory, named after
+// the process and the test, removed with everything in it afterwards.
+class ScratchDir {
+public:
+    ScratchDir(const std::string& prefix, const std::string& test)
+        : m_dir(std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()) + "_" + test))
+    {
+        std::filesystem::create_directories(m_dir);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    const std::filesystem::path& Dir() const { return m_dir; }
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+// Runs the check as the unprivileged user, where file permissions hold also
+// when the tests run as root; true when the check ran and returned true.
+inline bool AsUnprivileged(const std::function<bool()>& check)
+{
+    return testsupport::RunUnprivileged([&check] { return check() ? 0 : 1; }) == 0;
 }
 
 // The engine settings a program starts from, whatever an earlier test left.

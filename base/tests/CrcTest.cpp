@@ -65,6 +65,12 @@ TEST(Crc, Crc16CheckValuesTableAndBitSerialAgree)
         int n = static_cast<int>(std::strlen(c.data));
         EXPECT_EQ(get_crc_16(c.start, c.data, n, c.reverse), c.expected) << c.data;
         EXPECT_EQ(get_crc_16_slow(c.start, c.data, n, c.reverse), c.expected) << c.data;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.data);
+        EXPECT_EQ(bkit::Crc16Bytes(c.start, bytes, static_cast<std::size_t>(n), c.reverse), c.expected) << c.data;
+        std::uint16_t reg = c.start;
+        for (int i = 0; i < n; ++i)
+            reg = bkit::Crc16Byte(reg, bytes[i], c.reverse);
+        EXPECT_EQ(reg, c.expected) << c.data;
     }
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "algorithm/SvpOutputSink.h"
+#include "algorithm/SvpTextFile.h"
+
+namespace svpport {
+
+// What the text outputs (SVF, STAPL) share: the named file, its opening and
+// closing, and the writing of statements.
+class TextFileSink : public OutputSink {
+public:
+    void SetFilename(const char* name);
+    const char* GetFilename() const { return m_hasName ? m_name.c_str() : nullptr; }
+    // Mode 0 closes; 2 appends to the named file; any other mode writes it
+    // anew. The output is selected by any mode but 0, also when the file
+    // cannot be opened. Result 0, or kSvpFailed when the file could not be
+    // opened or (on closing) written.
+    int Write(int mode);
+
+    bool Enabled() const override { return m_enabled; }
+    bool QuietsMessages() const override { return m_enabled; }
+
+protected:
+    // Writes the text: 0, or kSvpFailed when the file is not open or the
+    // write failed.
+    int Emit(const std::string& text);
+    bool FileOpen() const { return m_file.IsOpen(); }
+    const std::string& Name() const { return m_name; }
+    // Called before the file is opened, and with every text written.
+    virtual void Opening(bool /*append*/) {}
+    virtual void Writing(const std::string& /*text*/) {}
+
+private:
+    TextFile m_file;
+    std::string m_name;
+    bool m_hasName = false;
+    bool m_enabled = false;
+};
+
+} // namespace svpport

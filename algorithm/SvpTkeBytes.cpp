@@ -1,0 +1,285 @@
+#include "algorithm/SvpTkeBytes.h"
+
+#include <algorithm>
+#include <array>
+
+namespace svpport {
+
+namespace {
+
+constexpr std::array<unsigned char, 256> MakeReversed()
+{
+    std::array<unsigned char, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        int r = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (v & (1 << bit))
+                r |= 0x80 >> bit;
+        table[static_cast<size_t>(v)] = static_cast<unsigned char>(r);
+    }
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kReversed = MakeReversed();
+
+// The row's bytes as nibbles: nibble i is the high nibble of byte i / 2 for
+// even i, the low nibble for odd i.
+int Nibble(const Bytes& row, int i)
+{
+    const unsigned char b = row[static_cast<size_t>(i / 2)];
+    return i % 2 == 0 ? b >> 4 : b & 0x0F;
+}
+
+// What the run form would cost, in tokens (bytes and counts), with runs of
+// at most 255.
+int RunTokens(const Bytes& row, int n, unsigned char r)
+{
+    int tokens = 0;
+    bool open = false;
+    int run = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char b = row[static_cast<size_t>(i)];
+        if (open && b == r && run < 255) {
+            ++run;
+            continue;
+        }
+        if (open) {
+            ++tokens; // the count of the run that ends here
+            open = false;
+        }
+        ++tokens;
+        if (b == r) {
+            open = true;
+            run = 1;
+        }
+    }
+    return tokens;
+}
+
+// The nibble period of the row, or 0 when it has none the form can carry.
+int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode)
+{
+    int s = 0;
+    for (int count : nibbles)
+        if (count > 0 && (s == 0 || count < s))
+            s = count;
+    const int m = 2 * n / s;
+    for (int j = 1; j < s; ++j) {
+        for (int k = 0; k < m; ++k) {
+            if (Nibble(row, k) != Nibble(row, j * m + k)) {
+                *mode = 1;
+                return 0;
+            }
+        }
+    }
+    if (s == 1)
+        return 0;
+    // A period of 255 or more would read as the bitmap type.
+    if (m == n || (2 * n) % s != 0 || m >= 255) {
+        *mode = 1;
+        return 0;
+    }
+    return m >= 3 ? m : 0;
+}
+
+void AppendBitmap(const Bytes& row, int n, unsigned char common, Bytes& out)
+{
+    out.push_back(0xFF);
+    out.push_back(common);
+    unsigned int acc = 0;
+    int used = 0;
+    auto put = [&](unsigned int value, int bits) {
+        for (int bit = bits - 1; bit >= 0; --bit) {
+            acc = (acc << 1) | ((value >> bit) & 1);
+            if (++used == 8) {
+                out.push_back(static_cast<unsigned char>(acc));
+                acc = 0;
+                used = 0;
+            }
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        const unsigned char b = row[static_cast<size_t>(i)];
+        if (b == common) {
+            put(0, 1);
+        } else {
+            put(1, 1);
+            put(b, 8);
+        }
+    }
+    if (used > 0)
+        out.push_back(static_cast<unsigned char>(acc << (8 - used)));
+}
+
+} // namespace
+
+bool AppendNumber(Bytes& out, long long value)
+{
+    if (value < 0)
+        return false;
+    while (value > 127) {
+        out.push_back(static_cast<unsigned char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<unsigned char>(value));
+    return true;
+}
+
+bool AppendHiLo(Bytes& out, long long value)
+{
+    if (value < 0 || value > 0xFFFF)
+        return false;
+    out.push_back(static_cast<unsigned char>(value >> 8));
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    return true;
+}
+
+void AppendLong(Bytes& out, unsigned int value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
+}
+
+std::optional<unsigned char> TkeStateCode(int state)
+{
+    static constexpr unsigned char kCodes[] = {0xFF, 0x00, 0x01, 0x02, 0x03, 0x05, 0x04, 0x06, 0x07, 0x08, 0x09};
+    if (state < 0 || state > 10)
+        return std::nullopt;
+    return kCodes[state];
+}
+
+std::optional<unsigned char> SlimStateCode(int state, bool withCapture)
+{
+    if (state >= RESET && state <= SHIFT_IR)
+        return TkeStateCode(state);
+    if (withCapture && state == CAPTURE_DR)
+        return TkeStateCode(state);
+    return std::nullopt;
+}
+
+void AppendTkeRow(Bytes& out, int bits, const BByteBuffer* row, long offset)
+{
+    if (bits <= 0)
+        return;
+    const long bytes = (static_cast<long>(bits) + 7) / 8;
+    const long last = (row ? static_cast<long>(row->GetTotalSize()) : 0) - 1 - offset;
+    out.reserve(out.size() + static_cast<size_t>(bytes));
+    for (long j = 0; j < bytes; ++j) {
+        const long i = last - j;
+        out.push_back(i >= 0 ? kReversed[row->ReadData(static_cast<int>(i))] : 0);
+    }
+}
+
+void CompressDataBuffer(Bytes& row, unsigned char key)
+{
+    Bytes runs;
+    runs.reserve(row.size() + 1);
+    runs.push_back(0x01);
+    for (size_t i = 0; i < row.size();) {
+        const unsigned char b = row[i++];
+        runs.push_back(b);
+        if (b != key)
+            continue;
+        int count = 1;
+        for (; i < row.size() && row[i] == key; ++i) {
+            if (count == 255) {
+                runs.push_back(255);
+                runs.push_back(key);
+                count = 1;
+            } else {
+                ++count;
+            }
+        }
+        runs.push_back(static_cast<unsigned char>(count));
+    }
+    if (runs.size() - 1 < row.size()) {
+        row.swap(runs);
+        return;
+    }
+    row.insert(row.begin(), 0x00);
+}
+
+int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode)
+{
+    if (n < 3 || static_cast<size_t>(n) > row.size()) {
+        *mode = 1;
+        return 0;
+    }
+    int nibbles[16] = {};
+    int counts[256] = {};
+    int zeros = 0;
+    int ones = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char b = row[static_cast<size_t>(i)];
+        ++nibbles[b >> 4];
+        ++nibbles[b & 0x0F];
+        ++counts[b];
+        zeros += b == 0x00;
+        ones += b == 0xFF;
+    }
+    const unsigned char r = zeros > ones ? 0x00 : 0xFF;
+    const int tokens = RunTokens(row, n, r);
+    int common = 0;
+    for (int v = 1; v < 256; ++v)
+        if (counts[v] > counts[common])
+            common = v;
+    const int c = counts[common];
+    const int estimate = ((n - c) * 9 + c) / 8 + 1;
+
+    int result = 0;
+    if (tokens < n)
+        result = r == 0x00 ? 1 : 2;
+    else
+        result = NibblePeriod(row, n, nibbles, mode);
+    if (result >= 3)
+        return result;
+    if (estimate < tokens - 1 && estimate < n) {
+        AppendBitmap(row, n, static_cast<unsigned char>(common), out);
+        *mode = 0;
+        return 0;
+    }
+    if (result == 0)
+        *mode = 1;
+    return result;
+}
+
+int convertToqorSTREAM(int bits, const Bytes& row, Bytes& out, char mode)
+{
+    const int n = static_cast<int>(std::min<long long>((static_cast<long long>(bits) + 7) / 8,
+                                                       static_cast<long long>(row.size())));
+    if (mode == 0 || n <= 0)
+        return 0;
+    if (mode == 1) {
+        out.insert(out.end(), row.begin(), row.begin() + n);
+        return 0;
+    }
+    const int type = compressToqorSTREAM(n, row, out, &mode);
+    if (mode == 0)
+        return 0;
+    if (mode == 1 || type == 0) {
+        out.push_back(0x00);
+        out.insert(out.end(), row.begin(), row.begin() + n);
+        return 0;
+    }
+    out.push_back(static_cast<unsigned char>(type));
+    if (type >= 3) {
+        out.insert(out.end(), row.begin(), row.begin() + (type + 1) / 2);
+        return 0;
+    }
+    const unsigned char r = type == 1 ? 0x00 : 0xFF;
+    for (int i = 0; i < n;) {
+        const unsigned char b = row[static_cast<size_t>(i++)];
+        out.push_back(b);
+        if (b != r)
+            continue;
+        long long further = 0;
+        for (; i < n && row[static_cast<size_t>(i)] == r; ++i)
+            ++further;
+        // A run that reaches the end is counted one long; a player stops at
+        // the row's length.
+        AppendNumber(out, i == n ? further + 1 : further);
+    }
+    return 0;
+}
+
+} // namespace svpport

@@ -1,0 +1,96 @@
+// The STAPL conformance check itself: a program that follows the standard
+// passes, and each kind of fault is found.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "algorithm/SvpStaplSink.h"
+#include "algorithm/tests/StaplCheck.h"
+
+namespace {
+
+// A program with its CRC statement.
+std::string Signed(const std::string& body)
+{
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "CRC %.4X;", svpport::StaplCrc(body.data(), body.size()));
+    return body + crc;
+}
+
+const std::string kHead = "NOTE \"CREATOR\" \"test\";\n"
+                          "ACTION PROGRAM = DO_IT;\n"
+                          "DATA D;\nBOOLEAN R;\nBOOLEAN A[8] = $A5;\nINTEGER I;\nENDDATA;\n"
+                          "PROCEDURE DO_IT USES D;\n";
+const std::string kTail = "EXIT 0;\nFAIL:\nEXIT 11;\nENDPROC;\n";
+
+std::string Program(const std::string& statements)
+{
+    return Signed(kHead + statements + kTail);
+}
+
+TEST(StaplCheck, AConformingProgramPasses)
+{
+    const std::string text = Program("IRSTOP IRPAUSE;\nDRSTOP IDLE;\nIRSCAN 8, $16;\n"
+                                     "DRSCAN 8, A[7..0], COMPARE $5A, $FF, R;\nIF (!R) THEN GOTO FAIL;\n"
+                                     "FOR I = 1 TO 3;\nWAIT IDLE, 10 CYCLES, 100 USEC;\nNEXT I;\n"
+                                     "STATE DRPAUSE DREXIT2 DRUPDATE DRSELECT DRCAPTURE DREXIT1 DRPAUSE;\n"
+                                     "PRINT \"loops \", I;\n' a comment\nDRSCAN 12, #101010101010;\n");
+    EXPECT_EQ(svptest::CheckStapl(text), std::vector<std::string>{});
+}
+
+TEST(StaplCheck, EachFaultIsFound)
+{
+    struct Case {
+        const char* fault;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no CRC", kHead + kTail},
+        {"wrong CRC", kHead + kTail + "CRC 0000;"},
+        {"missing semicolon", Program("IRSCAN 8, $16\n")},
+        {"undeclared name", Program("DRSCAN 8, $00, COMPARE $00, $FF, NOPE;\n")},
+        {"data block not in USES",
+         Signed("ACTION P = X;\nDATA D;\nBOOLEAN R;\nENDDATA;\nPROCEDURE X;\nR = 1;\nENDPROC;\n")},
+        {"too few hex digits", Program("IRSCAN 8, $6;\n")},
+        {"too many hex digits", Program("IRSCAN 4, $16;\n")},
+        {"bad compressed data", Program("DRSCAN 80, @Zz;\n")},
+        {"goto without label", Program("GOTO NOWHERE;\n")},
+        {"for without next", Program("FOR I = 1 TO 2;\n")},
+        {"next of another loop", Program("NEXT I;\n")},
+        {"unstable wait state", Program("WAIT DRSHIFT, 10 CYCLES;\n")},
+        {"wait without time", Program("WAIT IDLE;\n")},
+        {"state path skips a state", Program("STATE IDLE DRCAPTURE;\n")},
+        {"no state name", Program("STATE;\n")},
+        {"drstop not stable", Program("DRSTOP DRSHIFT;\n")},
+        {"exit code outside the standard", Program("EXIT 99;\n")},
+        {"note inside a procedure", Program("NOTE \"A\" \"B\";\n")},
+        {"note after action", Signed("ACTION P = X;\nNOTE \"A\" \"B\";\nPROCEDURE X;\nENDPROC;\n")},
+        {"statement outside a procedure", Signed("ACTION P = X;\nPROCEDURE X;\nENDPROC;\nIRSCAN 8, $16;\n")},
+        {"action names an unknown procedure", Signed("ACTION P = Y;\nPROCEDURE X;\nENDPROC;\n")},
+        {"procedure without end", Signed("ACTION P = X;\nPROCEDURE X;\n")},
+        {"integer in a Boolean condition", Program("IF (I + 1) THEN GOTO FAIL;\n")},
+        {"compare result is an integer", Program("DRSCAN 8, $00, COMPARE $00, $FF, I;\n")},
+        {"capture into a scalar", Program("DRSCAN 8, $00, CAPTURE R;\n")},
+        {"string across a line", Program("PRINT \"a\nb\";\n")},
+        {"keyword as a name", Program("BOOLEAN WAIT;\n")},
+        {"name longer than 32", Program("INTEGER A123456789012345678901234567890123;\n")},
+        {"number too large", Program("I = 4294967296;\n")},
+        {"statement after CRC", Program("") + "\nIRSCAN 8, $16;"},
+        {"vector before vmap", Program("VECTOR A[0], A[1];\n")},
+        {"no action", Signed("PROCEDURE X;\nENDPROC;\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(svptest::CheckStapl(c.text).empty()) << c.fault << "\n" << c.text;
+}
+
+TEST(StaplCheck, CrcSkipsCarriageReturns)
+{
+    const std::string lf = Program("IRSCAN 8, $16;\n");
+    std::string crlf;
+    for (const char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(svptest::CheckStapl(crlf), std::vector<std::string>{});
+}
+
+} // namespace
