@@ -244,6 +244,15 @@ inline std::string WithTransmission(const std::string& text)
     return text + tail;
 }
 
+inline std::vector<std::string> SplitLinesForTest(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 inline std::string Bits(const std::vector<int>& bits)
 {
     std::string s;
