@@ -16,6 +16,7 @@ enum BitstreamCode : int {
     kBitNoFile = -2,      // the file cannot be read, is empty, or is of no accepted type
     kBitNoMemory = -3,    // a row cannot be made; no fuse data (the forms with a CRC)
     kBitNoArgument = -6,  // no device record, fuse data or path
+    kBitBadCrcText = -7,  // a data CRC text that is no hexadecimal number
 };
 
 // Bitstreams into fuse data: "FuseArray_TDI" in shift order, the USERCODE

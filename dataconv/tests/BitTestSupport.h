@@ -57,6 +57,13 @@ inline std::unique_ptr<SvpData> Design(const DeviceInfo& device, unsigned seed, 
     rows("FuseArray_TDI");
     rows("FuseArray_TDO");
     rows("FuseArray_MASK");
+    // The user flash rows of the parts that have them.
+    for (unsigned r = 0; r < device.GetERow(); ++r) {
+        std::string hex;
+        for (unsigned k = 0; k < (device.GetELength() + 7) / 8; ++k)
+            hex += "A5";
+        isctest::AddHexRow(*data, "EFuseArray_TDI", static_cast<int>(device.GetELength()), hex);
+    }
     isctest::AddHexRow(*data, "Control_Register_0_TDI", 32, "01000000");
     isctest::AddHexRow(*data, "Control_Register_0_TDO", 32, "01000000");
     isctest::AddHexRow(*data, "Usercode_TDI", 32, usercode);
