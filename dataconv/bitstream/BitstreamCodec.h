@@ -36,3 +36,33 @@ int RBTCheck(const char* path, unsigned long& bits);
 int RBTCheck(const char* path, DeviceInfo* device, unsigned long& bits);
 int BITCheck(const char* path, unsigned long& bits);
 int BITCheck(const char* path, DeviceInfo* device, unsigned long& bits);
+
+// Listings for the data file editor, replaced whole: a text or binary
+// bitstream frame by frame as its family template parses it, a plain
+// hexadecimal dump of any file, and the user flash (EBR) data of a
+// bitstream picked out by a map bitstream. 0, -1 when the listing (or, for
+// the dump, the input) cannot be written or read, -2 for a file of no
+// accepted type or one the template cannot read; no device: an empty
+// listing and 0.
+int fnRBTFileDisplay(const char* path, DeviceInfo* device, const char* listing, const char* unused);
+int fnBITFileDisplay(const char* path, DeviceInfo* device, const char* listing, const char* unused);
+int fnBITFileDisplay(const char* path, const char* listing);
+int fnEBRFileDisplay(const char* path, DeviceInfo* device, const char* listing, const char* unused,
+                     const char* mapPath);
+
+// Compare reports of two bitstreams, optionally under a readback mask
+// (".mska" / ".msk", an empty text for none): 1 when they differ, 0 when
+// not, -1 or -2 on failure; no device: an empty report and 0.
+int fnRBTFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB,
+                     const char* report, const char* unused, const char* maskPath);
+int fnBITFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB,
+                     const char* report, const char* unused, const char* maskPath);
+
+// Encrypted bitstreams: 0 not encrypted, 1 encrypted for a mode other than
+// SPI, 2 for "SPI" or "SPIM", -1 when the file cannot be read or states no
+// mode.
+int IsBitstreamEncrypted(const char* path, DeviceInfo* device);
+// An encrypted bitstream rewritten for loading over JTAG: the writer's
+// result; 0 without action for a name that ends in neither ".bit" nor
+// ".rbt"; -2 for a file that is not an encrypted bitstream with a mode.
+int ConvertEncryptedFiletoJTAGMode(const char* path, DeviceInfo* device, const char* output, const char* version);
