@@ -96,6 +96,12 @@ void GetDataCRC(const char* name, SVFDataField* field1, SVFDataField* field2, SV
 unsigned short GetCRCTramission(const char* path, const char* crcText);
 // The data CRC a file states, as written (the caller trims it): 0, or -13.
 int GetCRCData(const char* path, std::string& out);
+// Compares two ISC data files as text, the main array under the mask file's
+// "array_mask" block when one is given, into a report: 0 equal, 1 different,
+// -1 when a file cannot be read or the report written, -2 for a file that is
+// no valid ISC data file (the report names it), -13 for a reference data
+// block with a word where a field block belongs.
+int fnISCFileCompare(const char* first, const char* second, const char* mask, const char* report);
 // The fuse array as "0"/"1" characters, each row's own bits from its bit 0,
 // a line break after every data-length characters.
 int SVFPlus2XXX(const char* path, DeviceInfo* device, SvpData* data);

@@ -156,6 +156,27 @@ void TokenReader::Consume(std::size_t n)
     m_pos = std::min(m_line.size(), m_pos + n);
 }
 
+std::string TokenReader::TakeQuoted()
+{
+    const std::string_view rest = RestOfLine();
+    const std::size_t open = rest.find_first_not_of(" \t");
+    if (open == std::string_view::npos)
+        return {};
+    if (rest[open] == '"') {
+        const std::size_t close = rest.find('"', open + 1);
+        const std::size_t end = close == std::string_view::npos ? rest.size() : close;
+        std::string text(rest.substr(open + 1, end - open - 1));
+        Consume(close == std::string_view::npos ? rest.size() : close + 1);
+        return text;
+    }
+    std::size_t end = rest.find_first_of(" \t", open);
+    if (end == std::string_view::npos)
+        end = rest.size();
+    std::string word(rest.substr(open, end - open));
+    Consume(end);
+    return word;
+}
+
 std::string Upper(std::string_view s)
 {
     std::string r(s);

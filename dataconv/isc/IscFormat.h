@@ -44,6 +44,10 @@ public:
     // caller took.
     std::string_view RestOfLine() const;
     void Consume(std::size_t n);
+    // A quoted text on the rest of the current line, taken with its quotes
+    // (empty when the quotes enclose nothing); without a quote, the next
+    // word of the line. Never reaches into the lines that follow.
+    std::string TakeQuoted();
     // The next physical line of the text as it stands; false at the end.
     bool NextPhysicalLine(std::string& line);
 

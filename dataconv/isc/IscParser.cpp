@@ -63,7 +63,7 @@ int Parser::ReadHeaderItems(std::vector<std::string>& entities)
             if (m_r.Next(kBlankTab) != 0)
                 return kIscEnd;
         } else if (item == "CREATOR") {
-            SkipCreator();
+            m_r.TakeQuoted();
         } else if (item == "ENTITY") {
             for (;;) {
                 if (m_r.Next(kBlankTab) != 0)
@@ -76,22 +76,6 @@ int Parser::ReadHeaderItems(std::vector<std::string>& entities)
             }
         }
     }
-}
-
-// The creator is the quoted text on the CREATOR line; it may be empty or hold
-// blanks, and never reaches into the lines that follow.
-void Parser::SkipCreator()
-{
-    const std::string_view rest = m_r.RestOfLine();
-    const std::size_t open = rest.find_first_not_of(" \t");
-    if (open == std::string_view::npos)
-        return;
-    if (rest[open] == '"') {
-        const std::size_t close = rest.find('"', open + 1);
-        m_r.Consume(close == std::string_view::npos ? rest.size() : close + 1);
-        return;
-    }
-    m_r.Next(kBlankTab);
 }
 
 int Parser::ReadHeader(const std::vector<std::string>* checkList)

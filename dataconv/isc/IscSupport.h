@@ -37,7 +37,6 @@ public:
 
 private:
     int ReadHeaderItems(std::vector<std::string>& entities);
-    void SkipCreator();
     int ReadRows(std::uint64_t width, SVFDataField* field);
     int NextRowChar(char& c);
 
