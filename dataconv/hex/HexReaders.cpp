@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bitstream/hexwriters/HexRecords.h"
+#include "dataconv/jedec/ConvUtil.h"
 #include "fusemap/jesd3/Jesd3.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
@@ -22,18 +24,7 @@ constexpr std::uint64_t kPageSize = 1u << 16;
 constexpr std::uint64_t kMaxSpan = 1ull << 30;
 constexpr std::uint64_t kStartAlignment = 0x10000;
 
-constexpr std::array<std::uint8_t, 256> MakeReverseTable()
-{
-    std::array<std::uint8_t, 256> t{};
-    for (unsigned b = 0; b < 256; ++b) {
-        unsigned r = 0;
-        for (int i = 0; i < 8; ++i)
-            r |= ((b >> i) & 1u) << (7 - i);
-        t[b] = static_cast<std::uint8_t>(r);
-    }
-    return t;
-}
-constexpr std::array<std::uint8_t, 256> kReverse = MakeReverseTable();
+
 
 // The image as pages of 64 KiB that exist only where data was stored, so
 // that memory follows the data and not the addresses.
@@ -43,7 +34,7 @@ public:
     {
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t a = address + i;
-            Page(a / kPageSize)[a % kPageSize] = kReverse[bytes[i]];
+            Page(a / kPageSize)[a % kPageSize] = ReversedByte(bytes[i]);
         }
         if (count == 0)
             return;
@@ -217,7 +208,7 @@ public:
         for (std::size_t i = 1; i < line.size(); ++i) {
             if (i == 4 || i == 5)
                 continue;
-            sum += CharValue(line[i]);
+            sum += xfp::TektronixCharValue(line[i]);
         }
         const bool sumOk = (sum & 0xFF) == checksum;
         if (type == 3)
@@ -237,24 +228,6 @@ public:
     }
 
 private:
-    // Characters outside the Tektronix set (objcopy writes "*ABS*") count 0.
-    static unsigned CharValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return static_cast<unsigned>(c - '0');
-        if (c >= 'A' && c <= 'Z')
-            return static_cast<unsigned>(c - 'A' + 10);
-        if (c >= 'a' && c <= 'z')
-            return static_cast<unsigned>(c - 'a' + 40);
-        switch (c) {
-        case '$': return 36;
-        case '%': return 37;
-        case '.': return 38;
-        case '_': return 39;
-        default: return 0;
-        }
-    }
-
     std::vector<std::uint8_t> m_bytes;
 };
 
@@ -354,7 +327,7 @@ std::uint32_t GetBinaryFileChecksum16(const char* path, bool reverse)
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
         for (std::size_t i = 0; i < n; ++i)
-            sum += reverse ? kReverse[buffer[i]] : buffer[i];
+            sum += reverse ? ReversedByte(buffer[i]) : buffer[i];
     std::fclose(f);
     return sum;
 }

@@ -6,6 +6,7 @@
 #include "base/Blanks.h"
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/isc/IscFormat.h"
+#include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedecSupport.h"
 
 namespace {
@@ -39,12 +40,14 @@ bool IsFieldKeyword(const std::string& w)
 
 bool IsHex(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return IsHexChar(static_cast<unsigned char>(c));
 }
 
+// A mask character that is no hexadecimal digit masks every bit.
 int Nibble(char c)
 {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0;
+    const int v = HexDigitValue(static_cast<unsigned char>(c));
+    return v < 0 ? 0 : v;
 }
 
 // A data file as the compare reads it: comment lines in upper case, a line
@@ -591,7 +594,7 @@ void Run::CompareFieldBlock(const std::string& keyword)
         m_refLine += r;
         if (m_masking)
             m_maskLine += m;
-        const int bits = m_masking ? (IsHex(m) ? Nibble(m) : 0) : 0xF;
+        const int bits = m_masking ? Nibble(m) : 0xF;
         if (c == r || ((Nibble(c) ^ Nibble(r)) & bits) == 0) {
             m_cmpLine += '.';
         } else {

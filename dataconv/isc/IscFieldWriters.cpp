@@ -6,6 +6,7 @@
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/isc/IscFields.h"
 #include "dataconv/isc/IscSupport.h"
+#include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "dataconv/jedec/JedecSupport.h"
 #include "devicedb/DeviceInfo.h"
@@ -206,10 +207,7 @@ int ISCWriteFeatureInfo(const char* inputFile, const char* outputFile, DeviceInf
     // The text's bits read backwards: the inverse of the reader's reversed hex.
     const int size = static_cast<int>(row->GetTotalSize());
     for (std::size_t i = 0; i < bytes.size() && static_cast<int>(i) < size; ++i) {
-        unsigned r = 0;
-        for (int b = 0; b < 8; ++b)
-            r |= ((bytes[i] >> b) & 1u) << (7 - b);
-        row->WriteData(size - 1 - static_cast<int>(i), static_cast<unsigned char>(r));
+        row->WriteData(size - 1 - static_cast<int>(i), ReversedByte(bytes[i]));
     }
     data.SetSecurity(security);
     const std::string package = isc::FirstPackageType(*device, packageType);

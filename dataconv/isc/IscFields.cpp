@@ -7,6 +7,7 @@
 #include "base/BObjList.h"
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/isc/IscFormat.h"
+#include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/Package.h"
@@ -167,11 +168,7 @@ bool HexTextBytes(const char* text, std::uint64_t width, std::vector<std::uint8_
     for (const char* p = text; taken < digits; ++p) {
         if (*p == ' ' || *p == '\t')
             continue;
-        const char c = *p;
-        const int v = c >= '0' && c <= '9' ? c - '0'
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                             : -1;
+        const int v = HexDigitValue(static_cast<unsigned char>(*p));
         if (v < 0)
             return false;
         ++taken;
@@ -201,10 +198,7 @@ std::string ReversedHex(const std::vector<std::uint8_t>& bytes)
     std::string out;
     char text[4];
     for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) {
-        unsigned r = 0;
-        for (int i = 0; i < 8; ++i)
-            r |= ((*it >> i) & 1u) << (7 - i);
-        std::snprintf(text, sizeof text, "%.2X", r);
+        std::snprintf(text, sizeof text, "%.2X", ReversedByte(*it));
         out += text;
     }
     return out;

@@ -1,6 +1,7 @@
 #include "dataconv/isc/IscFormat.h"
 
 #include "dataconv/isc/IscSupport.h"
+#include "dataconv/jedec/ConvUtil.h"
 
 #include <array>
 #include <cstdio>
@@ -218,18 +219,7 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable()
 }
 constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
-constexpr std::array<std::uint8_t, 256> MakeReverse()
-{
-    std::array<std::uint8_t, 256> t{};
-    for (unsigned b = 0; b < 256; ++b) {
-        unsigned r = 0;
-        for (int i = 0; i < 8; ++i)
-            r |= ((b >> i) & 1u) << (7 - i);
-        t[b] = static_cast<std::uint8_t>(r);
-    }
-    return t;
-}
-constexpr std::array<std::uint8_t, 256> kReverse = MakeReverse();
+
 
 // The row's bytes, the unwritten ones 0.
 const unsigned char* RowBytes(const BByteBuffer& row, std::uint64_t bytes, std::string& copy)
@@ -258,7 +248,7 @@ void DataCrc::AddRow(const BByteBuffer& row, std::uint64_t width)
     // Whole bytes from the last, each from its bit 0 up: the reversed byte
     // shifted in most significant bit first.
     for (std::uint64_t i = 0; i < full; ++i) {
-        const std::uint8_t b = kReverse[data[bytes - 1 - i]];
+        const std::uint8_t b = ReversedByte(data[bytes - 1 - i]);
         m_reg = (m_reg << 8 | b) ^ kCrcTable[m_reg >> 24];
     }
     const unsigned rest = static_cast<unsigned>(width % 8);

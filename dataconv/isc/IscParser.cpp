@@ -4,6 +4,7 @@
 #include "base/BObjList.h"
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/isc/IscSupport.h"
+#include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedecSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceStrElement.h"
@@ -17,17 +18,6 @@ namespace {
 bool StartsWith(std::string_view s, char c)
 {
     return !s.empty() && s.front() == c;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -190,7 +180,7 @@ int Parser::ReadRows(std::uint64_t width, SVFDataField* field)
                     return kIscOk;
                 break;
             }
-            const int v = HexValue(c);
+            const int v = HexDigitValue(static_cast<unsigned char>(c));
             if (v < 0)
                 return kIscBadData;
             if (!pending) {

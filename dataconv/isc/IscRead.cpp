@@ -228,6 +228,21 @@ int FullRead(const char* path, DeviceInfo* device, int jtag, SvpData* data, cons
 }
 
 constexpr FullReadForm kObjectListForm{true, true, true};
+
+// The name (lower case) of the next data section, every other word passed
+// over; false at the end of the text.
+bool NextDataSection(isc::TokenReader& reader, std::string& name)
+{
+    while (reader.Next(kAnyBlank) == 0) {
+        if (isc::Upper(reader.Word()) != "DATA")
+            continue;
+        if (reader.Next(kBlankTab) != 0)
+            return false;
+        name = isc::Lower(reader.Word());
+        return true;
+    }
+    return false;
+}
 constexpr FullReadForm kOtherForms{false, false, false};
 
 } // namespace
@@ -278,14 +293,12 @@ int USERCODEISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData*
     isc::Parser parser(reader);
     const bool pelmor = isc::IsPelmorDevice(*device);
     int status = kIscOk;
+    std::string name;
     while (status == kIscOk) {
-        if (reader.Next(kAnyBlank) != 0) {
+        if (!NextDataSection(reader, name)) {
             status = kIscEnd;
             break;
         }
-        if (isc::Upper(reader.Word()) != "DATA" || reader.Next(kBlankTab) != 0)
-            continue;
-        const std::string name = isc::Lower(reader.Word());
         const char* fieldName = name == "usercode"        ? (pelmor ? "Usercode_TDO" : "Usercode_TDI")
                                 : name == "usercode_tdo"  ? "Usercode_TDO"
                                 : name == "usercode_mask" ? "Usercode_MASK"
@@ -326,14 +339,13 @@ int CONTROLISC2SVFPlus(const char* path, DeviceInfo* device, int registerOne, Sv
     const char* fieldName = registerOne ? "Control_Register_1_TDI" : "Control_Register_0_TDI";
     bool found = false;
     int status = kIscOk;
+    std::string name;
     while (status == kIscOk) {
-        if (reader.Next(kAnyBlank) != 0) {
+        if (!NextDataSection(reader, name)) {
             status = kIscEnd;
             break;
         }
-        if (isc::Upper(reader.Word()) != "DATA" || reader.Next(kBlankTab) != 0)
-            continue;
-        if (isc::Lower(reader.Word()) != wanted)
+        if (name != wanted)
             continue;
         SVFDataField* field = jedcodec::AddField(*data, fieldName);
         if (reader.Next(kAnyBlank) != 0 || reader.Word() != "(")

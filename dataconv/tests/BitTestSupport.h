@@ -24,17 +24,6 @@ using Bytes = std::vector<unsigned char>;
 inline const Bytes kKey = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6,
                            0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
 
-inline int64_t FixedTime()
-{
-    std::tm tm{};
-    tm.tm_year = 124;
-    tm.tm_mon = 2;
-    tm.tm_mday = 5;
-    tm.tm_hour = 6;
-    tm.tm_min = 7;
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
-}
 
 // Pseudo-random rows of the device's size for the fuse-data fields of a
 // design, the usercode given, control register 0 without its compression bits.
@@ -150,7 +139,7 @@ inline Bytes ModelBytes(DeviceInfo& device, const std::string& path, const char*
 struct Bench {
     jedtest::Devices db{"BitstreamDevices.xdf"};
     jedtest::TempDir dir;
-    platform::VirtualClock clock{FixedTime()};
+    platform::VirtualClock clock{isctest::FixedTime()};
     platform::ScopedClock useClock{clock};
 };
 

@@ -19,15 +19,6 @@ std::string Golden(const std::string& name)
     return jedtest::ReadFile(jedtest::Data("golden/" + name));
 }
 
-// A listing or report as the golden files hold it: CR LF lines as LF.
-std::string Lf(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            out += text[i];
-    return out;
-}
 
 void Replace(std::string& text, const std::string& from, const std::string& to)
 {
@@ -85,14 +76,14 @@ TEST_F(BitstreamReports, ListingsOfFiles)
     const std::string bit = File("tiny.bit", std::string("\xFF\x00" "abc" "\x00" "d" "\x00\xFF\xA5\x0F", 11));
     const std::string listing = bench.dir / "listing.txt";
     ASSERT_EQ(fnRBTFileDisplay(rbt.c_str(), d.get(), listing.c_str(), ""), 0);
-    EXPECT_EQ(Lf(jedtest::ReadFile(listing)), Golden("listing_text.txt"));
+    EXPECT_EQ(jedtest::WithoutCr(jedtest::ReadFile(listing)), Golden("listing_text.txt"));
     EXPECT_NE(jedtest::ReadFile(listing).find("\r\n"), std::string::npos);
     ASSERT_EQ(fnBITFileDisplay(bit.c_str(), d.get(), listing.c_str(), ""), 0);
-    EXPECT_EQ(Lf(jedtest::ReadFile(listing)), Golden("listing_binary.txt"));
+    EXPECT_EQ(jedtest::WithoutCr(jedtest::ReadFile(listing)), Golden("listing_binary.txt"));
     // The dump of any file.
     const std::string raw = File("raw.bin", std::string("0123456789ABCDEF\x00\x7F", 18));
     ASSERT_EQ(fnBITFileDisplay(raw.c_str(), listing.c_str()), 0);
-    EXPECT_EQ(Lf(jedtest::ReadFile(listing)), Golden("hexdump.txt"));
+    EXPECT_EQ(jedtest::WithoutCr(jedtest::ReadFile(listing)), Golden("hexdump.txt"));
     EXPECT_EQ(fnBITFileDisplay((bench.dir / "none.bin").c_str(), listing.c_str()), kBitFailed);
 }
 
@@ -130,7 +121,7 @@ TEST_F(BitstreamReports, AGeneratedDesignIsListedFrameByFrame)
     const std::string rbt = bittest::Write(*d, *design, bench.dir.Path(), "Bitstream ASCII", "Program");
     const std::string listing = bench.dir / "design.txt";
     ASSERT_EQ(fnRBTFileDisplay(rbt.c_str(), d.get(), listing.c_str(), ""), 0);
-    const std::string text = Lf(jedtest::ReadFile(listing));
+    const std::string text = jedtest::WithoutCr(jedtest::ReadFile(listing));
     EXPECT_EQ(text.rfind("-- Brenvok ASCII Bitstream\n-- Version:         1.0\n", 0), 0u);
     std::size_t rows = 0;
     for (std::size_t at = text.find("//Row"); at != std::string::npos; at = text.find("//Row", at + 1))
@@ -182,9 +173,9 @@ TEST_F(BitstreamReports, UserFlashBytesThroughTheMap)
     }
     const std::string listing = bench.dir / "ebr.txt";
     ASSERT_EQ(fnEBRFileDisplay(bit.c_str(), d.get(), listing.c_str(), "", map.c_str()), 0);
-    EXPECT_EQ(Lf(jedtest::ReadFile(listing)), expected);
+    EXPECT_EQ(jedtest::WithoutCr(jedtest::ReadFile(listing)), expected);
     EXPECT_EQ(fnEBRFileDisplay(map.c_str(), d.get(), listing.c_str(), "", ""), 0);
-    EXPECT_EQ(Lf(jedtest::ReadFile(listing)), expected.substr(0, expected.find("//Row")));
+    EXPECT_EQ(jedtest::WithoutCr(jedtest::ReadFile(listing)), expected.substr(0, expected.find("//Row")));
     const std::string rbt = File("design.rbt", "1111\n");
     EXPECT_EQ(fnEBRFileDisplay(rbt.c_str(), d.get(), listing.c_str(), "", map.c_str()), kBitNoFile);
 }
@@ -281,13 +272,13 @@ TEST_F(BitstreamReports, CompareReportsOfFiles)
     Replace(expected, "<report>", report);
     Replace(expected, "<a>", a);
     Replace(expected, "<b>", b);
-    EXPECT_EQ(Lf(jedtest::ReadFile(report)), expected);
+    EXPECT_EQ(jedtest::WithoutCr(jedtest::ReadFile(report)), expected);
     EXPECT_EQ(fnRBTFileCompare(a.c_str(), d.get(), a.c_str(), d.get(), report.c_str(), "", ""), 0);
     // Binary files: their headers between brackets.
     const std::string x = File("x.bit", std::string("\xFF\x00" "ab" "\x00\xFF\x12\x34", 8));
     const std::string y = File("y.bit", std::string("\xFF\x00" "c" "\x00\xFF\x12\x35", 7));
     ASSERT_EQ(fnBITFileCompare(x.c_str(), d.get(), y.c_str(), d.get(), report.c_str(), "", ""), 1);
-    const std::string text = Lf(jedtest::ReadFile(report));
+    const std::string text = jedtest::WithoutCr(jedtest::ReadFile(report));
     EXPECT_NE(text.find("]\n\n\n--\n--ab\n--[\n--c\n--]\n\n-- Dummy Frame\n 1234 \n[..35]\n"), std::string::npos) << text;
     // A generated design against itself and against a changed copy.
     auto rv = bench.db.Get("RV-T8");

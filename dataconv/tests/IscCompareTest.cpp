@@ -9,14 +9,6 @@ namespace {
 
 using isctest::Fixture;
 
-std::string Lf(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            out += text[i];
-    return out;
-}
 
 std::string Golden(const std::string& name, const std::string& report, const std::string& a, const std::string& b)
 {
@@ -36,7 +28,7 @@ protected:
     {
         return fnISCFileCompare(a.c_str(), b.c_str(), mask.c_str(), report.c_str());
     }
-    std::string Report() const { return Lf(jedtest::ReadFile(report)); }
+    std::string Report() const { return jedtest::WithoutCr(jedtest::ReadFile(report)); }
 };
 
 TEST_F(IscCompare, CopiesAreEqualAndADigitDiffers)

@@ -20,21 +20,9 @@ class IscFile : public ::testing::Test {
 protected:
     jedtest::Devices db{"IscDevices.xdf"};
     jedtest::TempDir dir;
-    // A fixed calendar time for the creation dates: 2024-03-05 06:07 local.
-    platform::VirtualClock clock{FixedTime()};
+    // A fixed calendar time for the creation dates.
+    platform::VirtualClock clock{isctest::FixedTime()};
     platform::ScopedClock useClock{clock};
-
-    static int64_t FixedTime()
-    {
-        std::tm tm{};
-        tm.tm_year = 124;
-        tm.tm_mon = 2;
-        tm.tm_mday = 5;
-        tm.tm_hour = 6;
-        tm.tm_min = 7;
-        tm.tm_isdst = -1;
-        return static_cast<int64_t>(std::mktime(&tm));
-    }
 
     int Read(const std::string& path, DeviceInfo& device, SvpData& data, std::string* crc = nullptr,
              std::string* transmission = nullptr)

@@ -152,30 +152,6 @@ struct KordelBase {
     }
 };
 
-// The process's temporary directory pointed at a fresh one, so that a test
-// sees every file the calls leave there.
-class ScopedTmpDir {
-public:
-    explicit ScopedTmpDir(const std::string& dir)
-    {
-        const char* old = std::getenv("TMPDIR");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        ::setenv("TMPDIR", dir.c_str(), 1);
-    }
-    ~ScopedTmpDir()
-    {
-        if (m_had)
-            ::setenv("TMPDIR", m_old.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 TEST(IscJedec, FuseMapEnginePartsGoThroughTheEngineBothWays)
 {
@@ -183,7 +159,7 @@ TEST(IscJedec, FuseMapEnginePartsGoThroughTheEngineBothWays)
     KordelBase k;
     const std::string tmp = k.dir / "tmp";
     fs::create_directories(tmp);
-    ScopedTmpDir scoped(tmp);
+    jedtest::ScopedTmpDir scoped(tmp);
     auto d = db.Get("IS-SEGMENT");
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/fusemap/tests/data/segment.jed";
     SvpData original;

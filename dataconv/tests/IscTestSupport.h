@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cctype>
+#include <ctime>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -308,6 +309,19 @@ private:
 inline IscFile CheckIsc(const std::string& text)
 {
     return IscChecker(text).Run();
+}
+
+// 2024-03-05 06:07 local time: the fixed calendar time of the tests' platform clock.
+inline int64_t FixedTime()
+{
+    std::tm tm{};
+    tm.tm_year = 124;
+    tm.tm_mon = 2;
+    tm.tm_mday = 5;
+    tm.tm_hour = 6;
+    tm.tm_min = 7;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
 }
 
 inline std::string Fixture(const std::string& name)

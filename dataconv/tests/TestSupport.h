@@ -81,6 +81,43 @@ private:
     std::string m_path;
 };
 
+// The process's temporary directory pointed at a fresh one, so that a test
+// sees every file the calls leave there.
+class ScopedTmpDir {
+public:
+    explicit ScopedTmpDir(const std::string& dir)
+    {
+        const char* old = std::getenv("TMPDIR");
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        ::setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~ScopedTmpDir()
+    {
+        if (m_had)
+            ::setenv("TMPDIR", m_old.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    ScopedTmpDir(const ScopedTmpDir&) = delete;
+    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+// A text written with CR LF line ends, as LF lines.
+inline std::string WithoutCr(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
 // The device records of the JEDEC fixtures.
 class Devices {
 public:
