@@ -28,6 +28,9 @@ public:
     }
     bool NewRow()
     {
+        // A device without a row width gives no rows to fill.
+        if (m_bytes == 0)
+            return false;
         m_row = m_field.AddRow(static_cast<int>(m_width));
         if (!m_row)
             return false;
@@ -41,8 +44,6 @@ public:
     {
         if ((!m_row || m_filled == m_bytes) && !NewRow())
             return false;
-        if (m_bytes == 0)
-            return true;
         m_row->WriteData(static_cast<int>(m_bytes - 1 - m_filled), BObject::Flip(b));
         ++m_filled;
         return true;

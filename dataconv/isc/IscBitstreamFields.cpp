@@ -55,6 +55,18 @@ std::uint32_t HexValue(const char* hex)
     return hex ? static_cast<std::uint32_t>(std::strtoul(hex, nullptr, 16) & 0xFFFFFFFFul) : 0;
 }
 
+// The 32-bit value of a field writer's hex text: false, as for the other
+// field texts, unless it gives eight hexadecimal digits.
+bool HexText32(const char* hex, std::uint32_t& value)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!HexTextBytes(hex, 32, bytes) || bytes.size() != 4)
+        return false;
+    value = static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+            static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+    return true;
+}
+
 std::uint32_t Reverse32(std::uint32_t v)
 {
     std::uint32_t r = 0;
@@ -194,10 +206,11 @@ int WriteBitstreamUsercode(const char* file, DeviceInfo& device, const char* hex
     if (model.IsEncrypted())
         return kIscEncrypted;
     XFPFrameComponentModel* usercode = model.GetComponent("Usercode Frame", "Usercode", false);
-    if (!usercode)
+    std::uint32_t value = 0;
+    if (!usercode || !HexText32(hex, value))
         return kIscBadData;
     // The component holds the USERCODE from its least significant bit on.
-    SetValue(*usercode, Reverse32(HexValue(hex)));
+    SetValue(*usercode, Reverse32(value));
     return WriteModel(model, device, file, version, logFile);
 }
 
@@ -208,7 +221,9 @@ int WriteBitstreamControl(const char* input, const char* output, DeviceInfo& dev
     Build(model, device, input, logFile);
     if (model.IsEncrypted())
         return kIscEncrypted;
-    const std::uint32_t value = HexValue(hex);
+    std::uint32_t value = 0;
+    if (!HexText32(hex, value))
+        return kIscBadData;
     if (IsJuvo2Family(device.GetFamily())) {
         for (int i = 0; i < model.GetFrameCount(); ++i) {
             XFPFrameModel* frame = model.GetFrame(i);

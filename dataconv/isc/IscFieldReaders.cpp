@@ -66,8 +66,12 @@ int ISCReadControlInfo(const char* file, DeviceInfo* device, int registerOne, st
 {
     if (!device)
         return kIscBadData;
-    if (isc::KindOf(file, false) == isc::SourceKind::kBitstream)
+    if (isc::KindOf(file, false) == isc::SourceKind::kBitstream) {
+        // A bitstream carries control register 0 only.
+        if (registerOne)
+            return kIscNoControl;
         return isc::ReadBitstreamControl(file, *device, logFile, result);
+    }
     SvpData data;
     const int r = CONTROLISC2SVFPlus(file, device, registerOne, &data, unused1, unused2, unused3);
     if (r < 0)

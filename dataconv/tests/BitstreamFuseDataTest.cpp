@@ -117,6 +117,12 @@ TEST_F(BitstreamFuseData, FailuresAndTheirCodes)
     EXPECT_EQ(BIT2SVFPlus(comments.c_str(), d.get(), 0, nullptr, "", "", ""), kBitNoArgument);
     std::string crc;
     EXPECT_EQ(RBT2SVFPlus(comments.c_str(), d.get(), 0, nullptr, "", "", "", crc), kBitNoMemory);
+    // A device without a row width: refused, not a row a byte.
+    auto flat = Plain(1, 64);
+    flat->SetFuseNumber(0);
+    SvpData flatData;
+    const std::string one = File("one.bit", std::string(64, '\x5A'));
+    EXPECT_EQ(BIT2SVFPlus(one.c_str(), flat.get(), 0, &flatData, "", "", ""), kBitNoMemory);
     unsigned long bits = 0;
     EXPECT_EQ(RBTCheck(comments.c_str(), nullptr, bits), kBitNoArgument);
     EXPECT_EQ(BITCheck(none.c_str(), d.get(), bits), kBitNoFile);

@@ -104,6 +104,7 @@ TEST_F(BitstreamIsc, TheGeneratorTakesEachModelsFields)
     ASSERT_EQ(generator.Initialize(*d, isc.c_str(), log.c_str(), config.c_str(), nullptr, ""), 0);
     ASSERT_GE(generator.Generate("RV_T8_TQ144", "Tester", 0, nullptr), 0);
     auto fresh = bench.db.Get("RV-T8");
+    EXPECT_EQ(isctest::CheckIsc(jedtest::ReadFile(isc)).error, "");
     auto fields = ReadIsc(isc, *fresh);
     auto expected = ModelFields(*d, config, "Program");
     expected["ID"] = {"01234567"};
@@ -210,19 +211,31 @@ TEST_F(BitstreamIsc, SignatureAndControlRegisterOfBitstreams)
     XFPBitstreamModel model;
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, *d, blog, bit.c_str()), 0);
     EXPECT_EQ(model.GetComponent("Usercode Frame", "Usercode", false)->GetData(), (Bytes{0x1E, 0x6A, 0x2C, 0x48}));
-    ASSERT_EQ(ISCWriteUESInfo(bit.c_str(), d.get(), 1, "CAFEF00D", "", "", "", "", "2.0", log.c_str()), 0);
+    ASSERT_EQ(ISCWriteUESInfo(bit.c_str(), d.get(), 1, "CAFE F00D", "", "", "", "", "2.0", log.c_str()), 0);
     ASSERT_EQ(ISCReadUESInfo(bit.c_str(), d.get(), 1, text, "", "", "", "", log.c_str()), 0);
     EXPECT_EQ(text, "CAFEF00D");
+    // A text that is no eight-digit hexadecimal number writes nothing.
+    const auto before = jedtest::ReadFile(bit);
+    for (const char* bad : {"XYZ", "CAFE", ""})
+        EXPECT_EQ(ISCWriteUESInfo(bit.c_str(), d.get(), 1, bad, "", "", "", "", "2.0", log.c_str()), kIscBadData) << bad;
+    EXPECT_EQ(ISCWriteControlInfo(bit.c_str(), (bench.dir / "bad.bit").c_str(), d.get(), 0, "12G45678", "", "", "", "",
+                                  log.c_str(), "2.0"),
+              kIscBadData);
+    EXPECT_EQ(jedtest::ReadFile(bit), before);
+    EXPECT_FALSE(fs::exists(bench.dir / "bad.bit"));
+    // A bitstream has no control register 1.
+    EXPECT_EQ(ISCReadControlInfo(bit.c_str(), d.get(), 1, text, "", "", "", log.c_str()), kIscNoControl);
     // Control register 0: bit-reversed for this family, as it stands for a Juvo2 part (a value
     // that leaves the compression bits 16 and 20 clear either way).
     const std::string out = bench.dir / "cr";
     ASSERT_EQ(ISCWriteControlInfo(bit.c_str(), out.c_str(), d.get(), 0, "12225678", "", "", "", "", log.c_str(), "2.0"),
               0);
     EXPECT_EQ(jedtest::ReadFile(out).rfind("Brenvok ASCII Bitstream\r\n", 0), 0u); // no extension: the text form
-    ASSERT_EQ(ISCReadControlInfo(out.c_str(), d.get(), 1, text, "", "", "", log.c_str()), kIscNoControl);
+    // Without its extension the file reads as an ISC file, which it is not.
+    EXPECT_LT(ISCReadControlInfo(out.c_str(), d.get(), 0, text, "", "", "", log.c_str()), 0);
     const std::string rbt = bench.dir / "cr.rbt";
     fs::copy_file(out, rbt);
-    ASSERT_EQ(ISCReadControlInfo(rbt.c_str(), d.get(), 1, text, "", "", "", log.c_str()), 0);
+    ASSERT_EQ(ISCReadControlInfo(rbt.c_str(), d.get(), 0, text, "", "", "", log.c_str()), 0);
     EXPECT_EQ(text, "12225678");
     XFPBitstreamModel written;
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(written, *d, blog, rbt.c_str()), 0);

@@ -231,6 +231,7 @@ TEST_F(IscFields, TheSignatureWritersKeepTheFieldsTheSourceHad)
     const std::string src = WriteIsc({"0ABC", "0123", "0F0F"});
     const std::string out = dir / "ues.isc";
     ASSERT_EQ(ISCWriteUESInfo(src.c_str(), out.c_str(), d.get(), 1, "1234 5678", "", "", "", "", ""), 0);
+    EXPECT_EQ(isctest::CheckIsc(jedtest::ReadFile(out)).error, "");
     auto fields = ReadBack(out);
     EXPECT_EQ(fields.at("Usercode_TDI"), (std::vector<std::string>{"12345678"}));
     EXPECT_EQ(fields.count("Usercode_TDO"), 0u);
@@ -263,6 +264,7 @@ TEST_F(IscFields, ControlRegisterAndSecurityWriters)
     const std::string src = WriteIsc({"0ABC", "0123", "0F0F"});
     const std::string out = dir / "cr.isc";
     ASSERT_EQ(ISCWriteControlInfo(src.c_str(), out.c_str(), d.get(), 0, "01020304", "", "", "", "", "", "2.0"), 0);
+    EXPECT_EQ(isctest::CheckIsc(jedtest::ReadFile(out)).error, "");
     auto fields = ReadBack(out);
     EXPECT_EQ(fields.at("Control_Register_0_TDI"), (std::vector<std::string>{"01020304"}));
     EXPECT_EQ(fields.at("SEDArray_TDI"), (std::vector<std::string>{"0102"}));
