@@ -136,8 +136,9 @@ private:
     void CompareFieldBlock(const std::string& keyword);
     bool NextComparedChar(char& c);
     void WritePending();
-    void TailA(char separator, char& c);
-    void TailB(char separator);
+    char TailA(char separator, char& c);
+    char TailB(char separator);
+    void EndRow();
     void ListFieldBlock(TokenReader& r, bool reference, const std::string& keyword, char kind);
     void ListDataBlock(TokenReader& r, bool reference, char kind);
     void ListMissing();
@@ -477,15 +478,20 @@ void Run::WritePending()
     m_cmpLine.clear();
 }
 
-// The compared row or block goes on where the reference's has ended.
-void Run::TailA(char separator, char& c)
+// The compared row or block goes on where the reference's has ended: its
+// surplus up to the separator (a row's "," also ends at the block's ")"),
+// which the call returns; 0 at the end of the compared file.
+char Run::TailA(char separator, char& c)
 {
     m_out += " ";
     std::string surplus;
+    char end = 0;
     for (;;) {
         surplus += c;
-        if (c == separator)
+        if (c == separator || c == ')') {
+            end = c;
             break;
+        }
         m_out += "x";
         ++m_differences;
         if (!NextComparedChar(c))
@@ -502,10 +508,13 @@ void Run::TailA(char separator, char& c)
     if (!segment.empty())
         m_out += " \n\t\t\t[" + segment + "]\n\t\t\t ";
     m_out += " ";
+    return end;
 }
 
-// The reference row or block goes on where the compared one has ended.
-void Run::TailB(char separator)
+// The reference row or block goes on where the compared one has ended: its
+// surplus up to the separator (a row's "," also ends at the block's ")"),
+// which the call returns, left unread.
+char Run::TailB(char separator)
 {
     m_out += " ";
     std::size_t written = 0;
@@ -513,11 +522,18 @@ void Run::TailB(char separator)
         m_out += std::string(atComma ? "\n " : " ") + "\n\t\t\t[" + std::string(written, 'x') + "]\n\t\t\t ";
         written = 0;
     };
-    while (m_pos < m_block.size() && m_block[m_pos] != separator) {
-        if (m_block[m_pos] == ',' && written > 0)
-            close(true);
-        if (m_block[m_pos] != ',') {
-            m_out += m_block[m_pos];
+    char end = ')';
+    while (m_pos < m_block.size()) {
+        const char r = m_block[m_pos];
+        if (r == ')' || (r == ',' && separator == ',')) {
+            end = r;
+            break;
+        }
+        if (r == ',') {
+            if (written > 0)
+                close(true);
+        } else {
+            m_out += r;
             ++written;
             ++m_differences;
             if (written == kLineLength)
@@ -528,10 +544,16 @@ void Run::TailB(char separator)
             ++m_maskPos;
     }
     if (written > 0) {
-        close(separator == ',');
-        if (separator == ')')
+        close(end == ',');
+        if (end == ')')
             m_out += " ";
     }
+    return end;
+}
+
+void Run::EndRow()
+{
+    m_out += ",\n\t\t\t\n#Row" + std::to_string(++m_row) + "\n";
 }
 
 void Run::CompareFieldBlock(const std::string& keyword)
@@ -565,27 +587,37 @@ void Run::CompareFieldBlock(const std::string& keyword)
         if (r == ')' || r == ',') {
             WritePending();
             m_out += "\n\t\t\t";
+            char end = c;
             if (haveCompared && c != r)
-                TailA(r, c);
+                end = TailA(r, c);
             ++m_pos;
             if (r == ')') {
                 m_out += "\n\t\t)";
                 return;
             }
-            m_out += ",\n\t\t\t\n#Row" + std::to_string(++m_row) + "\n";
+            if (end == ')') {
+                // The compared block has ended within this row: the reference's other rows are surplus.
+                TailB(')');
+                ++m_pos;
+                m_out += "\n\t\t)";
+                return;
+            }
+            EndRow();
             continue;
         }
         if (!haveCompared || c == ')' || c == ',') {
             WritePending();
             m_out += "\n\t\t\t";
-            const char separator = !haveCompared || c == ')' ? ')' : ',';
-            TailB(separator);
+            const char end = TailB(!haveCompared || c == ')' ? ')' : ',');
             ++m_pos;
-            if (separator == ')') {
+            if (end == ')') {
+                // The reference block has ended while the compared one goes on: its surplus too.
+                if (haveCompared && c == ',' && NextComparedChar(c))
+                    TailA(')', c);
                 m_out += "\n\t\t)";
                 return;
             }
-            m_out += ",\n\t\t\t\n#Row" + std::to_string(++m_row) + "\n";
+            EndRow();
             continue;
         }
         if (!IsHex(c))

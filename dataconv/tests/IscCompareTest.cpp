@@ -87,6 +87,38 @@ TEST_F(IscCompare, SectionsOnOneSideAreListed)
     EXPECT_NE(Report().find("\t\t\t 89ABCDEF \n\t\t\t[xxxxxxxx]"), std::string::npos);
 }
 
+TEST_F(IscCompare, RowsOfOtherLengthsAndCounts)
+{
+    const std::string a = Fixture("cmp_a.isc");
+    const std::string text = jedtest::ReadFile(a);
+    struct Case {
+        const char* what;
+        std::string from, to;
+        const char* shown; // what the surplus shows, the longer file being the reference
+    };
+    const Case cases[] = {
+        {"a longer row", "     123\n", "     1234\n", "\t\t\t 4 \n\t\t\t[x]"},
+        {"one more row", "     123\n", "     123,\n     456\n", "456"},
+        {"one row less", "     ABC,\n     123\n", "     ABC\n", "123"},
+    };
+    for (const Case& c : cases) {
+        std::string changed = text;
+        changed.replace(changed.find(c.from), c.from.size(), c.to);
+        const std::string path = bench.dir / "rows.isc";
+        jedtest::WriteFile(path, changed);
+        for (const bool forward : {true, false}) {
+            EXPECT_EQ(forward ? Compare(a, path) : Compare(path, a), 1) << c.what;
+            const std::string report = Report();
+            EXPECT_EQ(report.find("invalid"), std::string::npos) << c.what << "\n" << report;
+            EXPECT_NE(report.find(c.shown), std::string::npos) << c.what << "\n" << report;
+            EXPECT_NE(report.find("x"), std::string::npos) << c.what;
+            // The usercode section after the array is compared as before.
+            EXPECT_NE(report.find("\t\t\t 89ABCDEF \n\t\t\t[........]"), std::string::npos) << c.what << "\n" << report;
+            EXPECT_EQ(report.substr(report.size() - 8), "\n)\n1234\n") << c.what;
+        }
+    }
+}
+
 TEST_F(IscCompare, InvalidFilesAreNegative)
 {
     const std::string a = Fixture("cmp_a.isc");
