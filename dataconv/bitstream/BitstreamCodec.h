@@ -12,11 +12,11 @@ class SvpData;
 // conversion takes for itself. Every call runs on the caller's thread.
 enum BitstreamCode : int {
     kBitOk = 0,
-    kBitFailed = -1,      // a listing or report cannot be written
-    kBitNoFile = -2,      // the file cannot be read, is empty, or is of no accepted type
-    kBitNoMemory = -3,    // a row cannot be made; no fuse data (the forms with a CRC)
-    kBitNoArgument = -6,  // no device record, fuse data or path
-    kBitBadCrcText = -7,  // a data CRC text that is no hexadecimal number
+    kBitFailed = -1,     // a listing or report cannot be written
+    kBitNoFile = -2,     // the file cannot be read, is empty, or is of no accepted type
+    kBitNoMemory = -3,   // a row cannot be made; no fuse data (the forms with a CRC)
+    kBitNoArgument = -6, // no device record, fuse data or path
+    kBitBadCrcText = -7, // a data CRC text that is no hexadecimal number
 };
 
 // Bitstreams into fuse data: "FuseArray_TDI" in shift order, the USERCODE
@@ -53,10 +53,10 @@ int fnEBRFileDisplay(const char* path, DeviceInfo* device, const char* listing, 
 // Compare reports of two bitstreams, optionally under a readback mask
 // (".mska" / ".msk", an empty text for none): 1 when they differ, 0 when
 // not, -1 or -2 on failure; no device: an empty report and 0.
-int fnRBTFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB,
-                     const char* report, const char* unused, const char* maskPath);
-int fnBITFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB,
-                     const char* report, const char* unused, const char* maskPath);
+int fnRBTFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB, const char* report,
+                     const char* unused, const char* maskPath);
+int fnBITFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB, const char* report,
+                     const char* unused, const char* maskPath);
 
 // Encrypted bitstreams: 0 not encrypted, 1 encrypted for a mode other than
 // SPI, 2 for "SPI" or "SPIM", -1 when the file cannot be read or states no

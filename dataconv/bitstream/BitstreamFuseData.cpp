@@ -144,10 +144,10 @@ bool StartsWith(const char* text, const char* prefix)
 
 bool IsRovip2Name(const char* family)
 {
-    static const char* const kNames[] = {
-        "BrenvokRovip2",     "BrenvokRovik2",   "BrenvokRovip2M",      "BrenvokRovip2_ENG",
-        "BrenvokRovip2M_ENG", "BrenvokRovik2M", "BrenvokRovip2S",      "BrenvokRovip2MS",
-        "BrenvokRovik2S",    "BrenvokRovik2MS", "BrenvokRovip2S_ENG",  "BrenvokRovip2MS_ENG"};
+    static const char* const kNames[] = {"BrenvokRovip2",     "BrenvokRovik2",      "BrenvokRovip2M",
+                                         "BrenvokRovip2_ENG", "BrenvokRovip2M_ENG", "BrenvokRovik2M",
+                                         "BrenvokRovip2S",    "BrenvokRovip2MS",    "BrenvokRovik2S",
+                                         "BrenvokRovik2MS",   "BrenvokRovip2S_ENG", "BrenvokRovip2MS_ENG"};
     for (const char* n : kNames)
         if (family && std::string_view(family) == n)
             return true;

@@ -23,10 +23,14 @@ Builder BuilderFor(const char* path, Form form)
 {
     const std::string e = bitconv::Extension(path);
     if (form == Form::kText)
-        return e == "rbt" ? Builder::kConfig : e == "rbka" ? Builder::kReadBack : e == "mska" ? Builder::kMask
-                                                                                            : Builder::kNone;
-    return e == "bit" ? Builder::kConfig : e == "rbk" ? Builder::kReadBack : e == "msk" ? Builder::kMask
-                                                                                       : Builder::kNone;
+        return e == "rbt"    ? Builder::kConfig
+               : e == "rbka" ? Builder::kReadBack
+               : e == "mska" ? Builder::kMask
+                             : Builder::kNone;
+    return e == "bit"   ? Builder::kConfig
+           : e == "rbk" ? Builder::kReadBack
+           : e == "msk" ? Builder::kMask
+                        : Builder::kNone;
 }
 
 int Build(XFPBitstreamModel& model, DeviceInfo& device, BLog& log, const char* path, Builder builder)
@@ -76,8 +80,7 @@ private:
 
 // Builds the model of a file for a listing or report: -2 (after its
 // message) when the type is not accepted or the model cannot be built.
-int BuildFor(const ReportFile& report, XFPBitstreamModel& model, DeviceInfo& device, const char* path,
-             Builder builder)
+int BuildFor(const ReportFile& report, XFPBitstreamModel& model, DeviceInfo& device, const char* path, Builder builder)
 {
     if (builder == Builder::kNone)
         return report.Fail(std::string("File ") + (path ? path : "") + " is invalid Type.");
@@ -278,14 +281,14 @@ int Compare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInf
 
 } // namespace
 
-int fnRBTFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB,
-                     const char* report, const char* /*unused*/, const char* maskPath)
+int fnRBTFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB, const char* report,
+                     const char* /*unused*/, const char* maskPath)
 {
     return Compare(pathA, deviceA, pathB, deviceB, report, maskPath, Form::kText);
 }
 
-int fnBITFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB,
-                     const char* report, const char* /*unused*/, const char* maskPath)
+int fnBITFileCompare(const char* pathA, DeviceInfo* deviceA, const char* pathB, DeviceInfo* deviceB, const char* report,
+                     const char* /*unused*/, const char* maskPath)
 {
     return Compare(pathA, deviceA, pathB, deviceB, report, maskPath, Form::kBinary);
 }

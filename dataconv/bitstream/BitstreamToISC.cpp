@@ -71,8 +71,8 @@ int CBitstreamToISC::Load(DeviceInfo& device, SvpData* data, const char* logPath
         }
         if (!data)
             continue;
-        const bool ok = IsJuvo2Family(device.GetFamily()) ? s.model.GetJuvo2_SRAM_SvpData(*data)
-                                                          : s.model.GetSvpData(*data);
+        const bool ok =
+            IsJuvo2Family(device.GetFamily()) ? s.model.GetJuvo2_SRAM_SvpData(*data) : s.model.GetSvpData(*data);
         if (!ok)
             return kBitFailed;
     }
@@ -97,8 +97,7 @@ int CBitstreamToISC::Initialize(DeviceInfo& device, SvpData* data, const char* l
     return Load(device, data, logPath, configPath, readbackPath, maskPath);
 }
 
-int CBitstreamToISC::Generate(const char* entity, const char* creator, int checksumAsUsercode,
-                              const char* headerSource)
+int CBitstreamToISC::Generate(const char* entity, const char* creator, int checksumAsUsercode, const char* headerSource)
 {
     // Only a file-form initialisation names the file to write.
     if (m_iscPath.empty() || !m_device)
@@ -173,14 +172,14 @@ int RBT2ISC(const char* path, DeviceInfo* device, int unused, const char* unused
             const char* /*unused3*/, const char* unused4, const char* entity, const char* iscPath, int usercodeFromCrc,
             const char* creator)
 {
-    return BitstreamToIsc(static_cast<Reader>(RBT2SVFPlus), path, device, unused, unused1, unused2, unused4, entity, iscPath,
-                          usercodeFromCrc, creator);
+    return BitstreamToIsc(static_cast<Reader>(RBT2SVFPlus), path, device, unused, unused1, unused2, unused4, entity,
+                          iscPath, usercodeFromCrc, creator);
 }
 
 int BIT2ISC(const char* path, DeviceInfo* device, int unused, const char* unused1, const char* unused2,
             const char* /*unused3*/, const char* unused4, const char* entity, const char* iscPath, int usercodeFromCrc,
             const char* creator)
 {
-    return BitstreamToIsc(static_cast<Reader>(BIT2SVFPlus), path, device, unused, unused1, unused2, unused4, entity, iscPath,
-                          usercodeFromCrc, creator);
+    return BitstreamToIsc(static_cast<Reader>(BIT2SVFPlus), path, device, unused, unused1, unused2, unused4, entity,
+                          iscPath, usercodeFromCrc, creator);
 }

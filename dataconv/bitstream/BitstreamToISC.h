@@ -41,8 +41,8 @@ public:
     const std::string& GetISCPath() const { return m_iscPath; }
 
 private:
-    int Load(DeviceInfo& device, SvpData* data, const char* logPath, const char* configPath,
-             const char* readbackPath, const char* maskPath);
+    int Load(DeviceInfo& device, SvpData* data, const char* logPath, const char* configPath, const char* readbackPath,
+             const char* maskPath);
 
     const char* m_configPath = nullptr;
     const char* m_readbackPath = nullptr;

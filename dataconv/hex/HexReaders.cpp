@@ -24,8 +24,6 @@ constexpr std::uint64_t kPageSize = 1u << 16;
 constexpr std::uint64_t kMaxSpan = 1ull << 30;
 constexpr std::uint64_t kStartAlignment = 0x10000;
 
-
-
 // The image as pages of 64 KiB that exist only where data was stored, so
 // that memory follows the data and not the addresses.
 class SparseImage {

@@ -191,8 +191,8 @@ int BitstreamFuseData(const char* file, DeviceInfo& device, const char* logFile,
     if (requests) {
         requests->security = SecurityCommandOn(model) ? eSecureOn : eSecureOff;
         requests->compression = !SameText(model.GetTemplateType(), "Rovip Template") ? eCompressLeave
-                                : CompressedRovip(model)                            ? eCompressOn
-                                                                                    : eCompressOff;
+                                : CompressedRovip(model)                             ? eCompressOn
+                                                                                     : eCompressOff;
     }
     CBitstreamToISC builder;
     return builder.Initialize(device, &data, logFile ? logFile : "", file, nullptr, nullptr);
@@ -292,8 +292,8 @@ int WriteBitstreamSecurity(const char* input, const char* output, DeviceInfo& de
     return r < 0 ? r : kIscOk;
 }
 
-int GenerateBitstream(SvpData& data, DeviceInfo& device, const char* logFile, const char* output,
-                      const char* version, const BitstreamRequests& requests)
+int GenerateBitstream(SvpData& data, DeviceInfo& device, const char* logFile, const char* output, const char* version,
+                      const BitstreamRequests& requests)
 {
     const char* type = HasExtension(output, ".bit") ? "Bitstream Binary" : "Bitstream ASCII";
     const int r = XFPObjectFactory::GenerateBitstreamFile(

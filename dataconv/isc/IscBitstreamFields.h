@@ -34,7 +34,7 @@ int WriteBitstreamControl(const char* input, const char* output, DeviceInfo& dev
 int WriteBitstreamSecurity(const char* input, const char* output, DeviceInfo& device, bool security,
                            const char* packageType, const char* version, const char* logFile);
 // Fuse data written as a bitstream file, binary for ".bit", ASCII otherwise.
-int GenerateBitstream(SvpData& data, DeviceInfo& device, const char* logFile, const char* output,
-                      const char* version, const BitstreamRequests& requests);
+int GenerateBitstream(SvpData& data, DeviceInfo& device, const char* logFile, const char* output, const char* version,
+                      const BitstreamRequests& requests);
 
 } // namespace isc

@@ -19,16 +19,16 @@ class SvpData;
 // devices of the vendor "Pelmor" use them, and none of them is changed.
 enum IscCode : int {
     kIscOk = 0,
-    kIscEnd = 1,          // the data block was closed, or the text ended
+    kIscEnd = 1, // the data block was closed, or the text ended
     kIscFailed = -1,
-    kIscSyntax = -2,      // unreadable file, missing "(", a word that opens nothing, unknown section
-    kIscNoData = -3,      // no field, no fuse data, or a row that cannot be added
-    kIscBadData = -13,    // an error inside a section or block; no device or fuse data; an unwritable file
-    kIscEntity = -15,     // no entity name in common with the caller's list
-    kIscWidth = -16,      // the device gives no width for a section, or a width the file cannot fill
-    kIscVersion = -17,    // STD_VERSION is not STD_1532_2001
-    kIscNoControl = -18,  // no such control register or feature row in the source
-    kIscEncrypted = -19,  // the bitstream is encrypted
+    kIscSyntax = -2,     // unreadable file, missing "(", a word that opens nothing, unknown section
+    kIscNoData = -3,     // no field, no fuse data, or a row that cannot be added
+    kIscBadData = -13,   // an error inside a section or block; no device or fuse data; an unwritable file
+    kIscEntity = -15,    // no entity name in common with the caller's list
+    kIscWidth = -16,     // the device gives no width for a section, or a width the file cannot fill
+    kIscVersion = -17,   // STD_VERSION is not STD_1532_2001
+    kIscNoControl = -18, // no such control register or feature row in the source
+    kIscEncrypted = -19, // the bitstream is encrypted
     kIscRowRefused = -1010,
 };
 
@@ -37,19 +37,18 @@ enum IscCode : int {
 // CRC out receives the CRC of the array read ("%.8X"), the transmission CRC
 // out the word that follows the data block, in upper case. Success is 0 when
 // a transmission CRC was asked for and found, else 1.
-int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                const char* tmpDir, const char* packageName, const char* engineDir, BObjList* checkList,
+int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+                const char* packageName, const char* engineDir, BObjList* checkList, std::string* dataCrc,
+                std::string* transmissionCrc);
+int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+                const char* packageName, const char* engineDir, BObjList* checkList, std::string* dataCrc,
+                std::string* transmissionCrc, int* rowCount);
+int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+                const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
                 std::string* dataCrc, std::string* transmissionCrc);
-int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                const char* tmpDir, const char* packageName, const char* engineDir, BObjList* checkList,
+int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+                const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
                 std::string* dataCrc, std::string* transmissionCrc, int* rowCount);
-int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                const char* tmpDir, const char* packageName, const char* engineDir,
-                const std::vector<std::string>& checkList, std::string* dataCrc, std::string* transmissionCrc);
-int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                const char* tmpDir, const char* packageName, const char* engineDir,
-                const std::vector<std::string>& checkList, std::string* dataCrc, std::string* transmissionCrc,
-                int* rowCount);
 // The USERCODE sections only.
 int USERCODEISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
                         const char* tmpDir, const char* packageName, const char* engineDir, BObjList* unusedList,
@@ -118,14 +117,14 @@ int ISCReadUESInfo(const char* file, DeviceInfo* device, int jtag, std::string& 
                    const char* workDir, const char* packageType, const char* databaseDir, const char* logFile);
 int ISCReadSecurityInfo(const char* file, DeviceInfo* device, std::string& result, const char* programDir,
                         const char* workDir, const char* databaseDir, const char* logFile);
-int ISCReadControlInfo(const char* file, DeviceInfo* device, int registerOne, std::string& result,
-                       const char* unused1, const char* unused2, const char* unused3, const char* logFile);
+int ISCReadControlInfo(const char* file, DeviceInfo* device, int registerOne, std::string& result, const char* unused1,
+                       const char* unused2, const char* unused3, const char* logFile);
 int ISCReadControlReg1Info(const char* file, DeviceInfo* device, const char* unused, const char* programDir,
                            const char* workDir, const char* databaseDir, const char* logFile);
 int ISCReadEBRInfo(const char* file, DeviceInfo* device, const char* programDir, const char* workDir,
                    const char* databaseDir, int blockCount, const char* logFile);
-int ISCReadFeatureInfo(const char* file, DeviceInfo* device, int* security, std::string& result,
-                       const char* programDir, const char* workDir, const char* databaseDir, const char* unused);
+int ISCReadFeatureInfo(const char* file, DeviceInfo* device, int* security, std::string& result, const char* programDir,
+                       const char* workDir, const char* databaseDir, const char* unused);
 
 // Writers of hexadecimal fields. A hex text gives exactly width / 4 digits;
 // blanks and tabs between them are passed over, anything else, or a text
@@ -138,9 +137,9 @@ int ISCWriteUESInfo(const char* inputFile, const char* outputFile, DeviceInfo* d
 int ISCWriteUESInfo(const char* file, DeviceInfo* device, int jtag, const char* hex, const char* programDir,
                     const char* workDir, const char* packageType, const char* databaseDir, const char* version,
                     const char* logFile);
-int ISCWriteControlInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, int unused,
-                        const char* hex, const char* programDir, const char* workDir, const char* packageType,
-                        const char* databaseDir, const char* logFile, const char* version);
+int ISCWriteControlInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, int unused, const char* hex,
+                        const char* programDir, const char* workDir, const char* packageType, const char* databaseDir,
+                        const char* logFile, const char* version);
 int ISCWriteControlInfo(SvpData* data, DeviceInfo* device, int kind, const char* hex, const char* unused1,
                         const char* unused2, const char* unused3);
 int ISCWriteFeatureInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, int security,
@@ -151,11 +150,11 @@ int fnISCFileDisplay(const char* file, DeviceInfo* device, const char* unused1, 
 // Writers of list-described fields: the values of the device record's
 // entries put at their places.
 int ISCWriteSecurityInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, bool security,
-                         const char* programDir, const char* workDir, const char* packageType,
-                         const char* databaseDir, const char* logFile, const char* version);
-int ISCWriteControlReg1Info(const char* inputFile, const char* outputFile, DeviceInfo* device,
-                            const char* programDir, const char* workDir, const char* packageType,
-                            const char* databaseDir, const char* logFile, const char* version);
+                         const char* programDir, const char* workDir, const char* packageType, const char* databaseDir,
+                         const char* logFile, const char* version);
+int ISCWriteControlReg1Info(const char* inputFile, const char* outputFile, DeviceInfo* device, const char* programDir,
+                            const char* workDir, const char* packageType, const char* databaseDir, const char* logFile,
+                            const char* version);
 int ISCWriteEBRInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, const char* programDir,
                     const char* workDir, const char* packageType, const char* databaseDir, int blockCount,
                     const char* logFile, const char* version);

@@ -18,12 +18,24 @@ constexpr std::string_view kBlankTab = " \t";
 constexpr std::size_t kLineLength = 79;
 
 // The data sections the compare knows; "qelio" and "cfg_pgm" share a flag.
-constexpr std::array<const char*, 18> kBlocks = {
-    "array",          "array_tdo",          "array_mask",         "usercode",
-    "usercode_tdo",   "usercode_mask",      "qelio",              "cfg_pgm",
-    "cfg_vfy",        "e_fuse",             "e_fuse_tdo",         "e_fuse_mask",
-    "control_register_0", "control_register_1", "sed_crc_tdi",    "control_register_0_tdo",
-    "control_register_1_tdo", "sed_crc_tdo"};
+constexpr std::array<const char*, 18> kBlocks = {"array",
+                                                 "array_tdo",
+                                                 "array_mask",
+                                                 "usercode",
+                                                 "usercode_tdo",
+                                                 "usercode_mask",
+                                                 "qelio",
+                                                 "cfg_pgm",
+                                                 "cfg_vfy",
+                                                 "e_fuse",
+                                                 "e_fuse_tdo",
+                                                 "e_fuse_mask",
+                                                 "control_register_0",
+                                                 "control_register_1",
+                                                 "sed_crc_tdi",
+                                                 "control_register_0_tdo",
+                                                 "control_register_1_tdo",
+                                                 "sed_crc_tdo"};
 
 int BlockFlag(const std::string& name)
 {
@@ -216,8 +228,7 @@ bool Run::FindMask(TokenReader& r, const std::string& path)
     return false;
 }
 
-void Run::ReadHeader(std::string& version, std::string& date, std::string& creator,
-                     std::vector<std::string>& entities)
+void Run::ReadHeader(std::string& version, std::string& date, std::string& creator, std::vector<std::string>& entities)
 {
     std::string w;
     while (Word(m_ref, kBlankTab, w, false)) {
@@ -336,8 +347,7 @@ void Run::Override()
     const std::string ref = text(m_ref);
     m_cmp.Rewind();
     std::string w;
-    while (Word(m_cmp, kAll, w, true) && w != "OVERRIDE") {
-    }
+    while (Word(m_cmp, kAll, w, true) && w != "OVERRIDE") {}
     if (w != "OVERRIDE") {
         Message(Cmp("[File %s is missing \"OVERRIDE\" field.]"));
         m_overrideMissing = true;

@@ -24,8 +24,8 @@ int ISCReadUESInfo(const char* file, DeviceInfo* device, int jtag, std::string& 
     if (isc::KindOf(file, false) == isc::SourceKind::kBitstream)
         return isc::ReadBitstreamUsercode(file, *device, logFile, result);
     SvpData data;
-    const int r = USERCODEISC2SVFPlus(file, device, jtag, &data, programDir, workDir, packageType, databaseDir,
-                                      nullptr, nullptr, nullptr);
+    const int r = USERCODEISC2SVFPlus(file, device, jtag, &data, programDir, workDir, packageType, databaseDir, nullptr,
+                                      nullptr, nullptr);
     if (r < 0)
         return r;
     const std::uint64_t ues = device->GetPhysicalUESLength();
@@ -61,8 +61,8 @@ int ISCReadSecurityInfo(const char* file, DeviceInfo* device, std::string& resul
     return kIscOk;
 }
 
-int ISCReadControlInfo(const char* file, DeviceInfo* device, int registerOne, std::string& result,
-                       const char* unused1, const char* unused2, const char* unused3, const char* logFile)
+int ISCReadControlInfo(const char* file, DeviceInfo* device, int registerOne, std::string& result, const char* unused1,
+                       const char* unused2, const char* unused3, const char* logFile)
 {
     if (!device)
         return kIscBadData;
@@ -119,8 +119,8 @@ int ISCReadEBRInfo(const char* file, DeviceInfo* device, const char* programDir,
     return kIscOk;
 }
 
-int ISCReadFeatureInfo(const char* file, DeviceInfo* device, int* security, std::string& result,
-                       const char* programDir, const char* workDir, const char* databaseDir, const char* /*unused*/)
+int ISCReadFeatureInfo(const char* file, DeviceInfo* device, int* security, std::string& result, const char* programDir,
+                       const char* workDir, const char* databaseDir, const char* /*unused*/)
 {
     if (!device)
         return kIscBadData;

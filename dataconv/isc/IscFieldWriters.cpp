@@ -69,8 +69,7 @@ int ReplaceUsercode(SvpData& data, const DeviceInfo& device, const char* hex)
 }
 
 int ReadIscWithCandidates(const char* file, DeviceInfo& device, int jtag, SvpData& data, bool backup,
-                          const char* programDir, const char* workDir, const char* packageType,
-                          const char* databaseDir)
+                          const char* programDir, const char* workDir, const char* packageType, const char* databaseDir)
 {
     return ISC2SVFPlus(file, &device, jtag, &data, programDir, workDir, packageType, databaseDir,
                        isc::EntityCandidates(device, backup), nullptr, nullptr);
@@ -78,9 +77,8 @@ int ReadIscWithCandidates(const char* file, DeviceInfo& device, int jtag, SvpDat
 
 // A JEDEC output of the fuse data: the input's comment lines carried over,
 // the package of the device's first package.
-int WriteJedecOutput(SvpData& data, const char* input, const char* output, DeviceInfo& device,
-                     const char* programDir, const char* workDir, const char* packageType, const char* databaseDir,
-                     const char* version)
+int WriteJedecOutput(SvpData& data, const char* input, const char* output, DeviceInfo& device, const char* programDir,
+                     const char* workDir, const char* packageType, const char* databaseDir, const char* version)
 {
     const std::string package = isc::FirstPackageType(device, packageType);
     std::string comment;
@@ -227,8 +225,8 @@ int fnISCFileDisplay(const char*, DeviceInfo*, const char*, const char*)
 }
 
 int ISCWriteSecurityInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, bool security,
-                         const char* programDir, const char* workDir, const char* packageType,
-                         const char* databaseDir, const char* logFile, const char* version)
+                         const char* programDir, const char* workDir, const char* packageType, const char* databaseDir,
+                         const char* logFile, const char* version)
 {
     if (!device)
         return kIscBadData;
@@ -261,9 +259,9 @@ int ISCWriteSecurityInfo(const char* inputFile, const char* outputFile, DeviceIn
     return r < 0 ? r : kIscOk;
 }
 
-int ISCWriteControlReg1Info(const char* inputFile, const char* outputFile, DeviceInfo* device,
-                            const char* programDir, const char* workDir, const char* packageType,
-                            const char* databaseDir, const char* logFile, const char* version)
+int ISCWriteControlReg1Info(const char* inputFile, const char* outputFile, DeviceInfo* device, const char* programDir,
+                            const char* workDir, const char* packageType, const char* databaseDir, const char* logFile,
+                            const char* version)
 {
     if (!inputFile || !outputFile)
         return kIscNoData;
@@ -273,15 +271,15 @@ int ISCWriteControlReg1Info(const char* inputFile, const char* outputFile, Devic
     isc::BitstreamRequests requests;
     const bool bitstreamInput = isc::KindOf(inputFile, false) == isc::SourceKind::kBitstream;
     int r = bitstreamInput ? isc::BitstreamFuseData(inputFile, *device, logFile, data, &requests)
-                           : ReadIscWithCandidates(inputFile, *device, 1, data, true, programDir, workDir,
-                                                   packageType, databaseDir);
+                           : ReadIscWithCandidates(inputFile, *device, 1, data, true, programDir, workDir, packageType,
+                                                   databaseDir);
     if (r < 0)
         return r;
     isc::WriteControlRegOneBits(data, *device);
     if (isc::KindOf(outputFile, false) == isc::SourceKind::kBitstream)
         return isc::GenerateBitstream(data, *device, logFile, outputFile, version, requests);
-    return isc::RewriteIsc(data, bitstreamInput ? nullptr : inputFile, isc::EntityCandidates(*device, true),
-                           outputFile, version, isc::DefaultComment(version, *device));
+    return isc::RewriteIsc(data, bitstreamInput ? nullptr : inputFile, isc::EntityCandidates(*device, true), outputFile,
+                           version, isc::DefaultComment(version, *device));
 }
 
 int ISCWriteEBRInfo(const char* inputFile, const char* outputFile, DeviceInfo* device, const char* programDir,

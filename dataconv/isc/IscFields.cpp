@@ -9,9 +9,9 @@
 #include "dataconv/isc/IscFormat.h"
 #include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
+#include "dataconv/jedec/JedecSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/Package.h"
-#include "dataconv/jedec/JedecSupport.h"
 #include "fusedata/SvpData.h"
 #include "rules/FamilyRules.h"
 
@@ -265,8 +265,8 @@ std::string FirstPackageType(const DeviceInfo& device, const char* fallback)
     return fallback ? fallback : "";
 }
 
-int ReadFuseData(const char* file, SourceKind kind, DeviceInfo& device, int jtag, SvpData& data,
-                 const char* programDir, const char* workDir, const char* packageType, const char* databaseDir)
+int ReadFuseData(const char* file, SourceKind kind, DeviceInfo& device, int jtag, SvpData& data, const char* programDir,
+                 const char* workDir, const char* packageType, const char* databaseDir)
 {
     if (kind == SourceKind::kJedec)
         return JEDEC2SVFPlus(file, &device, jtag, &data, programDir, workDir, packageType, databaseDir);

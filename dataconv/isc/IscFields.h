@@ -74,8 +74,8 @@ std::string FirstPackageType(const DeviceInfo& device, const char* fallback);
 // Reads a file into fuse data as its kind asks (an ISC file through the
 // object-list reader with no entity check, a JEDEC file through the JEDEC
 // reader), with the four passed-on texts.
-int ReadFuseData(const char* file, SourceKind kind, DeviceInfo& device, int jtag, SvpData& data,
-                 const char* programDir, const char* workDir, const char* packageType, const char* databaseDir);
+int ReadFuseData(const char* file, SourceKind kind, DeviceInfo& device, int jtag, SvpData& data, const char* programDir,
+                 const char* workDir, const char* packageType, const char* databaseDir);
 
 // A Vorpel device's architecture row ("ArchArray_TDI") cut into its
 // configuration rows from its end: "CFGArray_TDI" with every chunk,

@@ -219,8 +219,6 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable()
 }
 constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
-
-
 // The row's bytes, the unwritten ones 0.
 const unsigned char* RowBytes(const BByteBuffer& row, std::uint64_t bytes, std::string& copy)
 {

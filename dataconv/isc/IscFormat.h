@@ -64,7 +64,7 @@ private:
     std::string m_text;
     std::size_t m_next = 0; // start of the next physical line
     std::string m_line;
-    std::size_t m_pos = 0;  // read position in m_line
+    std::size_t m_pos = 0; // read position in m_line
     std::size_t m_tokenEnd = 0;
     bool m_haveLine = false;
     std::string m_token;

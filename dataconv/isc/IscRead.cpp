@@ -17,8 +17,8 @@ using isc::kBlankTab;
 
 // How the overloads of the full reader differ.
 struct FullReadForm {
-    bool handComment;  // the comment lines before the data block go to the fuse data
-    bool acceptTdo;    // the control-register and SED read-back sections are read
+    bool handComment; // the comment lines before the data block go to the fuse data
+    bool acceptTdo;   // the control-register and SED read-back sections are read
     bool vorpelRebuild;
 };
 
@@ -151,8 +151,8 @@ void ReadDataCrc(SvpData& data, const DeviceInfo& device, std::string& out)
     GetDataCRC("array", first, pelmor ? data.GetDataField("EFuseArray_TDO") : nullptr, nullptr, true, out);
 }
 
-int FullRead(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-             const char* tmpDir, const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
+int FullRead(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+             const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
              std::string* dataCrc, std::string* transmissionCrc, int* rowCount, const FullReadForm& form)
 {
     if (!data || !device)
@@ -247,43 +247,41 @@ constexpr FullReadForm kOtherForms{false, false, false};
 
 } // namespace
 
-int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                const char* tmpDir, const char* packageName, const char* engineDir, BObjList* checkList,
-                std::string* dataCrc, std::string* transmissionCrc)
+int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+                const char* packageName, const char* engineDir, BObjList* checkList, std::string* dataCrc,
+                std::string* transmissionCrc)
 {
-    return FullRead(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, isc::CheckListTexts(checkList), dataCrc,
-                    transmissionCrc, nullptr, kObjectListForm);
+    return FullRead(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, isc::CheckListTexts(checkList),
+                    dataCrc, transmissionCrc, nullptr, kObjectListForm);
 }
 
-int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                const char* tmpDir, const char* packageName, const char* engineDir, BObjList* checkList,
+int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+                const char* packageName, const char* engineDir, BObjList* checkList, std::string* dataCrc,
+                std::string* transmissionCrc, int* rowCount)
+{
+    return FullRead(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, isc::CheckListTexts(checkList),
+                    dataCrc, transmissionCrc, rowCount, kOtherForms);
+}
+
+int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+                const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
+                std::string* dataCrc, std::string* transmissionCrc)
+{
+    return FullRead(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, checkList, dataCrc,
+                    transmissionCrc, nullptr, kOtherForms);
+}
+
+int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+                const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
                 std::string* dataCrc, std::string* transmissionCrc, int* rowCount)
 {
-    return FullRead(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, isc::CheckListTexts(checkList), dataCrc,
+    return FullRead(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, checkList, dataCrc,
                     transmissionCrc, rowCount, kOtherForms);
 }
 
-int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                const char* tmpDir, const char* packageName, const char* engineDir,
-                const std::vector<std::string>& checkList, std::string* dataCrc, std::string* transmissionCrc)
-{
-    return FullRead(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, checkList, dataCrc, transmissionCrc,
-                    nullptr, kOtherForms);
-}
-
-int ISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                const char* tmpDir, const char* packageName, const char* engineDir,
-                const std::vector<std::string>& checkList, std::string* dataCrc, std::string* transmissionCrc,
-                int* rowCount)
-{
-    return FullRead(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, checkList, dataCrc, transmissionCrc,
-                    rowCount, kOtherForms);
-}
-
 int USERCODEISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir,
-                        const char* tmpDir, const char* packageName, const char* engineDir,
-                        BObjList* /*unusedList*/, std::string* /*unusedDataCrc*/,
-                        std::string* /*unusedTransmissionCrc*/)
+                        const char* tmpDir, const char* packageName, const char* engineDir, BObjList* /*unusedList*/,
+                        std::string* /*unusedDataCrc*/, std::string* /*unusedTransmissionCrc*/)
 {
     if (!data || !device)
         return kIscBadData;
@@ -326,8 +324,8 @@ int USERCODEISC2SVFPlus(const char* path, DeviceInfo* device, int jtag, SvpData*
     return status;
 }
 
-int CONTROLISC2SVFPlus(const char* path, DeviceInfo* device, int registerOne, SvpData* data, const char*,
-                       const char*, const char*)
+int CONTROLISC2SVFPlus(const char* path, DeviceInfo* device, int registerOne, SvpData* data, const char*, const char*,
+                       const char*)
 {
     if (!data || !device)
         return kIscBadData;

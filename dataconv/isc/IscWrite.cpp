@@ -80,7 +80,10 @@ public:
     std::string& Out() { return m_out; }
 
 private:
-    void Open(const char* name) { m_out += std::string(m_unprocessed ? " unprocessed data " : " data ") + name + " (\n"; }
+    void Open(const char* name)
+    {
+        m_out += std::string(m_unprocessed ? " unprocessed data " : " data ") + name + " (\n";
+    }
 
     void Block(const char* keyword, SVFDataField& field)
     {
@@ -196,8 +199,8 @@ int SVFPlus2ISC(SvpData* data, const char* header, const char* path, const char*
 
 namespace {
 
-void AppendCommonHeaderLines(std::string& buffer, const char* creator, unsigned long totalFuses,
-                             const char* deviceName, const char* dataCrc)
+void AppendCommonHeaderLines(std::string& buffer, const char* creator, unsigned long totalFuses, const char* deviceName,
+                             const char* dataCrc)
 {
     if (creator)
         buffer += Format("-- CREATED BY: Brenvok %s\n", creator);
@@ -280,7 +283,8 @@ unsigned short GetCRCTramission(const char* path, const char* crcText)
         return static_cast<unsigned short>(kIscBadData & 0xFFFF);
     const std::string key = isc::Upper(std::string_view(crcText).substr(0, 4));
     const std::size_t at = isc::Upper(text).rfind(key);
-    return isc::TransmissionCrc(at == std::string::npos ? std::string_view(text) : std::string_view(text).substr(0, at));
+    return isc::TransmissionCrc(at == std::string::npos ? std::string_view(text)
+                                                        : std::string_view(text).substr(0, at));
 }
 
 int GetCRCData(const char* path, std::string& out)

@@ -24,7 +24,6 @@ using Bytes = std::vector<unsigned char>;
 inline const Bytes kKey = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6,
                            0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
 
-
 // Pseudo-random rows of the device's size for the fuse-data fields of a
 // design, the usercode given, control register 0 without its compression bits.
 inline std::unique_ptr<SvpData> Design(const DeviceInfo& device, unsigned seed, const char* usercode = "12345678")
@@ -128,7 +127,7 @@ inline Bytes ModelBytes(DeviceInfo& device, const std::string& path, const char*
     const std::string op = operation;
     const int r = op == "Program" ? XFPObjectFactory::CreateConfigBitstreamModel(model, device, log, path.c_str())
                   : op == "Read"  ? XFPObjectFactory::CreateReadBackBitstreamModel(model, device, log, path.c_str())
-                                  : XFPObjectFactory::CreateReadBackMaskBitstreamModel(model, device, log, path.c_str());
+                                 : XFPObjectFactory::CreateReadBackMaskBitstreamModel(model, device, log, path.c_str());
     Bytes bytes;
     if (r >= 0)
         model.ConvertModelToVector(bytes, false);

@@ -43,11 +43,14 @@ TEST_F(BitstreamFuseData, TextBitstreamsByTheirCharacters)
     struct Case {
         const char* what;
         std::string text;
-        Bytes bytes;    // in shift order
+        Bytes bytes;        // in shift order
         unsigned long bits; // RBTCheck
     };
     const Case cases[] = {
-        {"four header characters, sixteen bits", "Ab c\tD\n0000111100110011\n", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x33}, 48},
+        {"four header characters, sixteen bits",
+         "Ab c\tD\n0000111100110011\n",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x33},
+         48},
         {"other characters are zeros, blanks are passed over", "1X1X 1X1X\n11110000\n", {0xAA, 0xF0}, 16},
         {"bits past the last byte are dropped", "11110000\n1010\n", {0xF0}, 8},
         // The first bit line is taken whole; after it "//" ends a line.
@@ -72,7 +75,10 @@ TEST_F(BitstreamFuseData, TextBitstreamsByTheirCharacters)
 TEST_F(BitstreamFuseData, BinaryHeadersAreBlanked)
 {
     auto d = Plain(1, 128);
-    const std::string path = File("t.bit", std::string("\xFF\x00" "abcd" "\x00\xFF\xFF\xBD\xB3\x12", 12));
+    const std::string path = File("t.bit", std::string("\xFF\x00"
+                                                       "abcd"
+                                                       "\x00\xFF\xFF\xBD\xB3\x12",
+                                                       12));
     SvpData data;
     ASSERT_EQ(BIT2SVFPlus(path.c_str(), d.get(), 0, &data, "", "", ""), 0);
     Bytes expected(7, 0xFF);
@@ -200,8 +206,8 @@ TEST_F(BitstreamFuseData, UsercodeRules)
     auto r2 = bench.db.Get("R2-T8");
     auto design = bittest::Design(*r2, 9);
     for (bool binary : {false, true}) {
-        const std::string with = bittest::WriteEncrypted(*r2, *design, bench.dir / (binary ? "w.bit" : "w.rbt"),
-                                                         eConfigSPI, "1A", binary);
+        const std::string with =
+            bittest::WriteEncrypted(*r2, *design, bench.dir / (binary ? "w.bit" : "w.rbt"), eConfigSPI, "1A", binary);
         const std::string without = bittest::WriteEncrypted(*r2, *design, bench.dir / (binary ? "o.bit" : "o.rbt"),
                                                             eConfigSPI, nullptr, binary);
         ASSERT_FALSE(with.empty());

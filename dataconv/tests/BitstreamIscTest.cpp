@@ -22,8 +22,8 @@ protected:
     std::map<std::string, std::vector<std::string>> ReadIsc(const std::string& path, DeviceInfo& device)
     {
         SvpData data;
-        EXPECT_GE(ISC2SVFPlus(path.c_str(), &device, 1, &data, "", "", "", "", static_cast<BObjList*>(nullptr),
-                              nullptr, nullptr),
+        EXPECT_GE(ISC2SVFPlus(path.c_str(), &device, 1, &data, "", "", "", "", static_cast<BObjList*>(nullptr), nullptr,
+                              nullptr),
                   0);
         return isctest::Fields(data);
     }
@@ -56,10 +56,11 @@ TEST_F(BitstreamIsc, BitstreamsBecomeIscFilesInOneCall)
         const std::string path = bittest::Write(*d, *design, bench.dir.Path(), type, "Program");
         const bool text = std::string(type) == "Bitstream ASCII";
         auto convert = text ? RBT2ISC : BIT2ISC;
-        auto read = text ? static_cast<int (*)(const char*, DeviceInfo*, int, SvpData*, const char*, const char*,
-                                               const char*)>(RBT2SVFPlus)
-                         : static_cast<int (*)(const char*, DeviceInfo*, int, SvpData*, const char*, const char*,
-                                               const char*)>(BIT2SVFPlus);
+        auto read =
+            text ? static_cast<int (*)(const char*, DeviceInfo*, int, SvpData*, const char*, const char*, const char*)>(
+                       RBT2SVFPlus)
+                 : static_cast<int (*)(const char*, DeviceInfo*, int, SvpData*, const char*, const char*, const char*)>(
+                       BIT2SVFPlus);
         SvpData direct;
         ASSERT_EQ(read(path.c_str(), d.get(), 0, &direct, "", "", ""), 0);
         const std::string isc = bench.dir / "design.isc";
@@ -84,8 +85,8 @@ TEST_F(BitstreamIsc, BitstreamsBecomeIscFilesInOneCall)
         ASSERT_GE(convert(path.c_str(), noUes.get(), 0, "", "", "", "", "RV_T8_TQ144", isc.c_str(), 1, "Tester"), 0);
         EXPECT_EQ(ReadIsc(isc, *fresh).at("Usercode_TDI"), (std::vector<std::string>{"12345678"}));
     }
-    EXPECT_EQ(RBT2ISC((bench.dir / "none.rbt").c_str(), d.get(), 0, "", "", "", "", "E",
-                      (bench.dir / "x.isc").c_str(), 0, "t"),
+    EXPECT_EQ(RBT2ISC((bench.dir / "none.rbt").c_str(), d.get(), 0, "", "", "", "", "E", (bench.dir / "x.isc").c_str(),
+                      0, "t"),
               kBitNoFile);
     EXPECT_FALSE(fs::exists(bench.dir / "x.isc"));
 }
@@ -109,8 +110,8 @@ TEST_F(BitstreamIsc, TheGeneratorTakesEachModelsFields)
     auto expected = ModelFields(*d, config, "Program");
     expected["ID"] = {"01234567"};
     EXPECT_EQ(fields, expected);
-    EXPECT_NE(jedtest::ReadFile(isc).find("-- DEVICE NAME: RVT8\r\n-- TOTAL_FUSES = 512\r\n-- DATA_FILENAME = " +
-                                          config + "\r\n\r\n"),
+    EXPECT_NE(jedtest::ReadFile(isc).find(
+                  "-- DEVICE NAME: RVT8\r\n-- TOTAL_FUSES = 512\r\n-- DATA_FILENAME = " + config + "\r\n\r\n"),
               std::string::npos);
     EXPECT_EQ(jedtest::ReadFile(isc).find("override"), std::string::npos);
     // All three, with a header taken from a text file.
@@ -128,10 +129,10 @@ TEST_F(BitstreamIsc, TheGeneratorTakesEachModelsFields)
     char crc[16];
     std::snprintf(crc, sizeof crc, "%.8X",
                   static_cast<unsigned>(configData.GetDataField("FuseArray_TDI")->CalculateDataCRC()));
-    EXPECT_EQ(jedtest::ReadFile(isc).rfind("-- Design of the tests\r\n-- TOTAL_FUSES = 512\r\n-- DATA_CRC = " +
-                                               std::string(crc) + "\r\n\r\n",
-                                           0),
-              0u);
+    EXPECT_EQ(
+        jedtest::ReadFile(isc).rfind(
+            "-- Design of the tests\r\n-- TOTAL_FUSES = 512\r\n-- DATA_CRC = " + std::string(crc) + "\r\n\r\n", 0),
+        0u);
 }
 
 TEST_F(BitstreamIsc, SecurityFailuresAndTheFuseDataForm)
@@ -156,9 +157,9 @@ TEST_F(BitstreamIsc, SecurityFailuresAndTheFuseDataForm)
     EXPECT_NE(jedtest::ReadFile(log).find("File: " + badMask + "\nFailed to Create ReadBack Mask Model:\n"),
               std::string::npos);
     EXPECT_EQ(generator.GetConfigModel().GetFrameCount(), 0);
-    EXPECT_EQ(generator.Initialize(*d, static_cast<const char*>(nullptr), log.c_str(), secured.c_str(), nullptr,
-                                   nullptr),
-              kBitFailed);
+    EXPECT_EQ(
+        generator.Initialize(*d, static_cast<const char*>(nullptr), log.c_str(), secured.c_str(), nullptr, nullptr),
+        kBitFailed);
     // The fuse-data form fills the caller's set and names no file to write.
     SvpData data;
     ASSERT_EQ(generator.Initialize(*d, &data, log.c_str(), secured.c_str(), nullptr, nullptr), 0);
@@ -166,8 +167,7 @@ TEST_F(BitstreamIsc, SecurityFailuresAndTheFuseDataForm)
     const auto before = fs::last_write_time(isc);
     EXPECT_EQ(generator.Generate("RV_T8_TQ144", "Tester", 0, nullptr), kBitFailed);
     EXPECT_EQ(fs::last_write_time(isc), before);
-    EXPECT_EQ(generator.Initialize(*d, static_cast<SvpData*>(nullptr), log.c_str(), secured.c_str(), nullptr,
-                                   nullptr),
+    EXPECT_EQ(generator.Initialize(*d, static_cast<SvpData*>(nullptr), log.c_str(), secured.c_str(), nullptr, nullptr),
               kBitFailed);
 }
 
@@ -217,7 +217,8 @@ TEST_F(BitstreamIsc, SignatureAndControlRegisterOfBitstreams)
     // A text that is no eight-digit hexadecimal number writes nothing.
     const auto before = jedtest::ReadFile(bit);
     for (const char* bad : {"XYZ", "CAFE", ""})
-        EXPECT_EQ(ISCWriteUESInfo(bit.c_str(), d.get(), 1, bad, "", "", "", "", "2.0", log.c_str()), kIscBadData) << bad;
+        EXPECT_EQ(ISCWriteUESInfo(bit.c_str(), d.get(), 1, bad, "", "", "", "", "2.0", log.c_str()), kIscBadData)
+            << bad;
     EXPECT_EQ(ISCWriteControlInfo(bit.c_str(), (bench.dir / "bad.bit").c_str(), d.get(), 0, "12G45678", "", "", "", "",
                                   log.c_str(), "2.0"),
               kIscBadData);
@@ -245,9 +246,9 @@ TEST_F(BitstreamIsc, SignatureAndControlRegisterOfBitstreams)
     auto juvoDesign = bittest::Design(*juvo, 17);
     const std::string jbit = bittest::Write(*juvo, *juvoDesign, bench.dir.Path(), "Bitstream Binary", "Program", "j");
     const std::string jout = bench.dir / "j2.bit";
-    ASSERT_EQ(ISCWriteControlInfo(jbit.c_str(), jout.c_str(), juvo.get(), 0, "12225678", "", "", "", "", log.c_str(),
-                                  "2.0"),
-              0);
+    ASSERT_EQ(
+        ISCWriteControlInfo(jbit.c_str(), jout.c_str(), juvo.get(), 0, "12225678", "", "", "", "", log.c_str(), "2.0"),
+        0);
     ASSERT_EQ(ISCReadControlInfo(jout.c_str(), juvo.get(), 0, text, "", "", "", log.c_str()), 0);
     EXPECT_EQ(text, "12225678");
     XFPBitstreamModel j2;
@@ -271,9 +272,9 @@ TEST_F(BitstreamIsc, EncryptedBitstreamsAreRefusedOrTellTheirHeaderUsercode)
     EXPECT_EQ(text, "");
     EXPECT_EQ(ISCWriteUESInfo(bit.c_str(), d.get(), 1, "12345678", "", "", "", "", "2.0", log.c_str()), kIscEncrypted);
     EXPECT_EQ(ISCReadControlReg1Info(bit.c_str(), d.get(), "", "", "", "", log.c_str()), kIscEncrypted);
-    EXPECT_EQ(ISCWriteEBRInfo(bit.c_str(), (bench.dir / "x.bit").c_str(), d.get(), "", "", "", "", 1, log.c_str(),
-                              "2.0"),
-              kIscEncrypted);
+    EXPECT_EQ(
+        ISCWriteEBRInfo(bit.c_str(), (bench.dir / "x.bit").c_str(), d.get(), "", "", "", "", 1, log.c_str(), "2.0"),
+        kIscEncrypted);
     EXPECT_FALSE(fs::exists(bench.dir / "x.bit"));
 }
 

@@ -19,7 +19,6 @@ std::string Golden(const std::string& name)
     return jedtest::ReadFile(jedtest::Data("golden/" + name));
 }
 
-
 void Replace(std::string& text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -73,7 +72,12 @@ TEST_F(BitstreamReports, ListingsOfFiles)
 {
     auto d = bench.db.Get("UK-T1");
     const std::string rbt = File("tiny.rbt", "Header line one\n\n  Second header  \n1010010100001111\n");
-    const std::string bit = File("tiny.bit", std::string("\xFF\x00" "abc" "\x00" "d" "\x00\xFF\xA5\x0F", 11));
+    const std::string bit = File("tiny.bit", std::string("\xFF\x00"
+                                                         "abc"
+                                                         "\x00"
+                                                         "d"
+                                                         "\x00\xFF\xA5\x0F",
+                                                         11));
     const std::string listing = bench.dir / "listing.txt";
     ASSERT_EQ(fnRBTFileDisplay(rbt.c_str(), d.get(), listing.c_str(), ""), 0);
     EXPECT_EQ(jedtest::WithoutCr(jedtest::ReadFile(listing)), Golden("listing_text.txt"));
@@ -190,7 +194,8 @@ TEST_F(BitstreamReports, ComparedFramesShowTheSecondFilesValues)
                                        {"Other Frame", {{"X", {0x55}}}},
                                        {"Data Frame", {{"Data", {0x77}}}},
                                        {"Data Frame", {{"Data", {0x88, 0x99}}}}});
-    const XFPBitstreamModel mask = Model({{"M", {{"Data", {0xFF}}}}, {"M", {{"Data", {0xFE}}}}, {"M", {{"Data", {0xFF}}}}});
+    const XFPBitstreamModel mask =
+        Model({{"M", {{"Data", {0xFF}}}}, {"M", {{"Data", {0xFE}}}}, {"M", {{"Data", {0xFF}}}}});
     std::string out;
     // One differing bit, and the extra frames of B as one difference.
     EXPECT_EQ(bitconv::CompareFrames(out, a, b, nullptr, bitconv::Form::kText), 2);
@@ -224,8 +229,13 @@ TEST_F(BitstreamReports, ComponentsOfOtherLengthsAndMasks)
         {"text, masked bit", {0xF0}, {0xF1}, &fe, F::kText, "[........]", 0},
         {"text, B longer", {0xF0}, {0xF0, 0x0F}, nullptr, F::kText, "[........00001111]", 8},
         {"text, A longer", {0xF0, 0x0F}, {0xF0}, nullptr, F::kText, "[........xxxxxxxx]", 8},
-        {"text, a compared and a masked difference", {0xF0, 0xF0}, {0xF1, 0xF1}, &mMixed, F::kText,
-         "[.......1........]", 1},
+        {"text, a compared and a masked difference",
+         {0xF0, 0xF0},
+         {0xF1, 0xF1},
+         &mMixed,
+         F::kText,
+         "[.......1........]",
+         1},
         {"binary, one byte", {0x12, 0x34}, {0x12, 0x35}, nullptr, F::kBinary, "[..35]", 1},
         {"binary, masked byte", {0x12, 0x34}, {0x12, 0x35}, &m00, F::kBinary, "[....]", 0},
         {"binary, compared byte", {0x12, 0x34}, {0x12, 0x35}, &mFull, F::kBinary, "[..35]", 1},
@@ -275,11 +285,18 @@ TEST_F(BitstreamReports, CompareReportsOfFiles)
     EXPECT_EQ(jedtest::WithoutCr(jedtest::ReadFile(report)), expected);
     EXPECT_EQ(fnRBTFileCompare(a.c_str(), d.get(), a.c_str(), d.get(), report.c_str(), "", ""), 0);
     // Binary files: their headers between brackets.
-    const std::string x = File("x.bit", std::string("\xFF\x00" "ab" "\x00\xFF\x12\x34", 8));
-    const std::string y = File("y.bit", std::string("\xFF\x00" "c" "\x00\xFF\x12\x35", 7));
+    const std::string x = File("x.bit", std::string("\xFF\x00"
+                                                    "ab"
+                                                    "\x00\xFF\x12\x34",
+                                                    8));
+    const std::string y = File("y.bit", std::string("\xFF\x00"
+                                                    "c"
+                                                    "\x00\xFF\x12\x35",
+                                                    7));
     ASSERT_EQ(fnBITFileCompare(x.c_str(), d.get(), y.c_str(), d.get(), report.c_str(), "", ""), 1);
     const std::string text = jedtest::WithoutCr(jedtest::ReadFile(report));
-    EXPECT_NE(text.find("]\n\n\n--\n--ab\n--[\n--c\n--]\n\n-- Dummy Frame\n 1234 \n[..35]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("]\n\n\n--\n--ab\n--[\n--c\n--]\n\n-- Dummy Frame\n 1234 \n[..35]\n"), std::string::npos)
+        << text;
     // A generated design against itself and against a changed copy.
     auto rv = bench.db.Get("RV-T8");
     auto design = bittest::Design(*rv, 24);
@@ -304,8 +321,7 @@ TEST_F(BitstreamReports, CompareFailures)
     EXPECT_NE(jedtest::ReadFile(report).find("File " + msk + " is invalid Type."), std::string::npos);
     EXPECT_EQ(fnRBTFileCompare(a.c_str(), d.get(), (bench.dir / "b.txt").c_str(), d.get(), report.c_str(), "", ""),
               kBitNoFile);
-    EXPECT_EQ(fnRBTFileCompare(a.c_str(), d.get(), (bench.dir / "none.rbt").c_str(), d.get(), report.c_str(), "",
-                               ""),
+    EXPECT_EQ(fnRBTFileCompare(a.c_str(), d.get(), (bench.dir / "none.rbt").c_str(), d.get(), report.c_str(), "", ""),
               kBitNoFile);
     EXPECT_NE(jedtest::ReadFile(report).find("Error Reading file " + (bench.dir / "none.rbt") + "."),
               std::string::npos);
@@ -337,8 +353,8 @@ TEST_F(BitstreamReports, EncryptedFilesAndTheirModes)
     EXPECT_EQ(IsBitstreamEncrypted(rbt.c_str(), d.get()), 1);
     // Not encrypted, and not readable.
     auto rv = bench.db.Get("RV-T8");
-    const std::string plain = bittest::Write(*rv, *bittest::Design(*rv, 26), bench.dir.Path(), "Bitstream Binary",
-                                             "Program");
+    const std::string plain =
+        bittest::Write(*rv, *bittest::Design(*rv, 26), bench.dir.Path(), "Bitstream Binary", "Program");
     EXPECT_EQ(IsBitstreamEncrypted(plain.c_str(), rv.get()), 0);
     EXPECT_EQ(IsBitstreamEncrypted((bench.dir / "none.bit").c_str(), rv.get()), kBitFailed);
 }
@@ -404,13 +420,13 @@ TEST_F(BitstreamReports, EncryptedFilesConvertedForJtag)
         EXPECT_EQ(blocks, sequence);
     }
     // Other names are left alone; plain bitstreams and missing arguments are refused.
-    EXPECT_EQ(ConvertEncryptedFiletoJTAGMode((bench.dir / "in.txt").c_str(), d.get(), (bench.dir / "o.bit").c_str(),
-                                             "3.0"),
-              0);
+    EXPECT_EQ(
+        ConvertEncryptedFiletoJTAGMode((bench.dir / "in.txt").c_str(), d.get(), (bench.dir / "o.bit").c_str(), "3.0"),
+        0);
     EXPECT_FALSE(fs::exists(bench.dir / "o.bit"));
     auto rv = bench.db.Get("RV-T8");
-    const std::string plain = bittest::Write(*rv, *bittest::Design(*rv, 28), bench.dir.Path(), "Bitstream Binary",
-                                             "Program");
+    const std::string plain =
+        bittest::Write(*rv, *bittest::Design(*rv, 28), bench.dir.Path(), "Bitstream Binary", "Program");
     EXPECT_EQ(ConvertEncryptedFiletoJTAGMode(plain.c_str(), rv.get(), (bench.dir / "o.bit").c_str(), "3.0"),
               kBitNoFile);
     EXPECT_EQ(ConvertEncryptedFiletoJTAGMode(plain.c_str(), nullptr, (bench.dir / "o.bit").c_str(), "3.0"),

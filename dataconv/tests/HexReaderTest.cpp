@@ -226,7 +226,7 @@ TEST(HexReaders, FileKindsByName)
         const char* name;
         int kind;
     };
-    const Case cases[] = {{"prom.MCS", 0}, {"prom.hex", 0}, {"prom.Exo", 1},  {"prom.xtek", 2},
+    const Case cases[] = {{"prom.MCS", 0},  {"prom.hex", 0},  {"prom.Exo", 1}, {"prom.xtek", 2},
                           {"prom.bit", -1}, {"prom.txt", -1}, {"hex", -1},     {"", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(IsITELAndMOTFile(c.name), c.kind) << c.name;
@@ -267,19 +267,20 @@ TEST(HexReaders, FilesOfSrecCatAndObjcopy)
 {
     if (!xfptest::HaveTool("srec_cat") || !xfptest::HaveTool("objcopy"))
         GTEST_SKIP() << "srec_cat or objcopy is not installed (scripts/install-deps installs them)";
-    const std::vector<std::string> intel32 = {"srec_cat", "IN", "-binary", "-offset", "ADDR", "-o", "OUT", "-Intel",
-                                              "-address-length=4"};
-    const std::vector<std::string> intel20 = {"srec_cat", "IN", "-binary", "-offset", "ADDR", "-o", "OUT", "-Intel",
-                                              "-address-length=3"};
+    const std::vector<std::string> intel32 = {"srec_cat", "IN",  "-binary", "-offset",          "ADDR",
+                                              "-o",       "OUT", "-Intel",  "-address-length=4"};
+    const std::vector<std::string> intel20 = {"srec_cat", "IN",  "-binary", "-offset",          "ADDR",
+                                              "-o",       "OUT", "-Intel",  "-address-length=3"};
     auto srec = [](const char* len) {
-        return std::vector<std::string>{"srec_cat", "IN",  "-binary", "-offset",       "ADDR",
-                                        "-o",       "OUT", "-Motorola", std::string("-address-length=") + len};
+        return std::vector<std::string>{"srec_cat", "IN",        "-binary",
+                                        "-offset",  "ADDR",      "-o",
+                                        "OUT",      "-Motorola", std::string("-address-length=") + len};
     };
-    const std::vector<std::string> tek = {"srec_cat", "IN", "-binary", "-offset", "ADDR", "-o", "OUT",
-                                          "-Tektronix_Extended"};
+    const std::vector<std::string> tek = {"srec_cat", "IN", "-binary", "-offset",
+                                          "ADDR",     "-o", "OUT",     "-Tektronix_Extended"};
     auto objcopy = [](const char* format) {
-        return std::vector<std::string>{"objcopy", "-I", "binary", "-O", format, "--change-addresses", "ADDR",
-                                        "IN",      "OUT"};
+        return std::vector<std::string>{"objcopy", "-I", "binary", "-O", format, "--change-addresses",
+                                        "ADDR",    "IN", "OUT"};
     };
     // objcopy pads tekhex records to 32-byte boundaries: those cases stay aligned.
     const PeerCase cases[] = {
@@ -352,9 +353,29 @@ TEST(HexReaders, SharedFilesAsSrecCatReadsThem)
         const std::string format = intel ? "-Intel" : "-Motorola";
         xfptest::TempDir tmp;
         const std::string expected = tmp.File("expected.bin");
-        ASSERT_EQ(xfptest::RunTool({"srec_cat", "-IGnore_Checksums", "-multiple", "(", path, format, "-fill", "0xFF", "-over", "(",
-                                    path, format, ")", ")", "-Bit_Reverse", "-offset", "-", "-minimum-addr", path,
-                                    format, "-o", expected, "-Binary"}),
+        ASSERT_EQ(xfptest::RunTool({"srec_cat",
+                                    "-IGnore_Checksums",
+                                    "-multiple",
+                                    "(",
+                                    path,
+                                    format,
+                                    "-fill",
+                                    "0xFF",
+                                    "-over",
+                                    "(",
+                                    path,
+                                    format,
+                                    ")",
+                                    ")",
+                                    "-Bit_Reverse",
+                                    "-offset",
+                                    "-",
+                                    "-minimum-addr",
+                                    path,
+                                    format,
+                                    "-o",
+                                    expected,
+                                    "-Binary"}),
                   0)
             << c.file;
         const Converter convert = intel ? HEX2BIN : MOT2BIN;

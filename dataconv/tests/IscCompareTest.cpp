@@ -9,7 +9,6 @@ namespace {
 
 using isctest::Fixture;
 
-
 std::string Golden(const std::string& name, const std::string& report, const std::string& a, const std::string& b)
 {
     std::string text = jedtest::ReadFile(jedtest::Data("golden/" + name));
@@ -62,8 +61,8 @@ TEST_F(IscCompare, EverySectionNameIsCompared)
     const std::string full = Fixture("full.isc");
     EXPECT_EQ(Compare(full, full), 0);
     const std::string text = Report();
-    for (const char* name : {"sed_crc_tdi", "sed_crc_tdo", "control_register_0_tdo", "control_register_1_tdo",
-                             "e_fuse_mask", "qelio"})
+    for (const char* name :
+         {"sed_crc_tdi", "sed_crc_tdo", "control_register_0_tdo", "control_register_1_tdo", "e_fuse_mask", "qelio"})
         EXPECT_NE(text.find(std::string("\tdata ") + name), std::string::npos) << name;
     EXPECT_EQ(text.find("is invalid"), std::string::npos);
     EXPECT_EQ(text.find("missing"), std::string::npos);
@@ -135,7 +134,8 @@ TEST_F(IscCompare, InvalidFilesAreNegative)
          "File <p> is invalid. Missing \"STD_1532_2001\" field."},
         {"an unknown section", "data usercode", "data nonsense", true, kIscSyntax,
          "File <p> \"data\" field nonsense is invalid."},
-        {"a word in field-block place", "  initialize", "  expand", true, kIscBadData, "File <p> FIELDBLOCK is invalid"},
+        {"a word in field-block place", "  initialize", "  expand", true, kIscBadData,
+         "File <p> FIELDBLOCK is invalid"},
         {"a compared file without header", "Header", "Head", false, kIscSyntax,
          "[File <p> is invalid. Missing \"HEADER\" field.]"},
     };

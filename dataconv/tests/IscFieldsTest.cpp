@@ -78,10 +78,10 @@ TEST_F(IscFields, SourceKindsByName)
         isc::SourceKind kind;
     };
     using K = isc::SourceKind;
-    const Case cases[] = {{"design.ISC", true, K::kIsc},       {"design.isc", true, K::kIsc},
-                          {"design", true, K::kIsc},           {"dir.v2/design", true, K::kIsc},
-                          {"design.JED", true, K::kJedec},     {"design.jed", false, K::kIsc},
-                          {"design.BIT", false, K::kBitstream}, {"design.rbt", true, K::kBitstream}};
+    const Case cases[] = {
+        {"design.ISC", true, K::kIsc},        {"design.isc", true, K::kIsc},      {"design", true, K::kIsc},
+        {"dir.v2/design", true, K::kIsc},     {"design.JED", true, K::kJedec},    {"design.jed", false, K::kIsc},
+        {"design.BIT", false, K::kBitstream}, {"design.rbt", true, K::kBitstream}};
     for (const Case& c : cases)
         EXPECT_EQ(isc::KindOf(c.name, c.jedec), c.kind) << c.name;
 }
@@ -94,14 +94,10 @@ TEST_F(IscFields, HexTextsGiveExactlyTheirDigits)
         const char* row;
     };
     const Case cases[] = {
-        {"12345678", 0, "12345678"},
-        {"1234 5678", 0, "12345678"},   // blanks and tabs are passed over, not counted
-        {"12 34\t56 78", 0, "12345678"},
-        {"1234567890", 0, "12345678"},  // what follows the digits is not read
-        {"abcdef01", 0, "ABCDEF01"},
-        {"123456", kIscBadData, ""},     // fewer digits than the width holds
-        {"1234G678", kIscBadData, ""},
-        {"12-45678", kIscBadData, ""},
+        {"12345678", 0, "12345678"},     {"1234 5678", 0, "12345678"},  // blanks and tabs are passed over, not counted
+        {"12 34\t56 78", 0, "12345678"}, {"1234567890", 0, "12345678"}, // what follows the digits is not read
+        {"abcdef01", 0, "ABCDEF01"},     {"123456", kIscBadData, ""},   // fewer digits than the width holds
+        {"1234G678", kIscBadData, ""},   {"12-45678", kIscBadData, ""},
     };
     auto d = db.Get("IS-R12");
     for (const Case& c : cases) {
@@ -148,8 +144,8 @@ TEST_F(IscFields, ListEntriesAreReadAtTheirPlaces)
     ASSERT_EQ(ISCReadEBRInfo(path.c_str(), d.get(), "", "", "", 0, ""), 0);
     EXPECT_EQ(EbrValues(*d), (std::vector<int>{9, 9, 9}));
     // The override switches the security report.
-    ASSERT_EQ(ISCReadSecurityInfo(WriteIsc({"0000", "0000", "0000"}, "sec.isc", "", 1).c_str(), d.get(), text, "",
-                                  "", "", ""),
+    ASSERT_EQ(ISCReadSecurityInfo(WriteIsc({"0000", "0000", "0000"}, "sec.isc", "", 1).c_str(), d.get(), text, "", "",
+                                  "", ""),
               0);
     EXPECT_EQ(text, std::string(32, '0'));
 }
@@ -204,7 +200,8 @@ TEST_F(IscFields, UnchangedValuesWriteBackEveryBitAsItWas)
                   0);
         ASSERT_GE(isc::ReadFuseData(ebr.c_str(), isc::KindOf(ebr.c_str(), true), *d, 1, afterEbr, "", "", "", ""), 0);
         for (int r = 1; r <= 3; ++r) {
-            EXPECT_EQ(jedtest::RowHex(afterSecurity, "FuseArray_TDI", r), jedtest::RowHex(original, "FuseArray_TDI", r));
+            EXPECT_EQ(jedtest::RowHex(afterSecurity, "FuseArray_TDI", r),
+                      jedtest::RowHex(original, "FuseArray_TDI", r));
             EXPECT_EQ(jedtest::RowHex(afterEbr, "FuseArray_TDI", r), jedtest::RowHex(original, "FuseArray_TDI", r));
         }
         // One EBR byte changed: only its eight places differ.

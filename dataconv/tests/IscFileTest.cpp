@@ -134,7 +134,8 @@ TEST_F(IscFile, TheAuthoredFileReadsIntoEveryField)
                                               "-- TOTAL_FUSES = 36\n"
                                               "--comment without blank\n");
     EXPECT_EQ(crc, "D887A9D6");
-    EXPECT_EQ(transmission, jedtest::ReadFile(Fixture("full.isc")).substr(jedtest::ReadFile(Fixture("full.isc")).size() - 4));
+    EXPECT_EQ(transmission,
+              jedtest::ReadFile(Fixture("full.isc")).substr(jedtest::ReadFile(Fixture("full.isc")).size() - 4));
     EXPECT_EQ(isctest::CheckIsc(jedtest::ReadFile(Fixture("full.isc"))).error, "");
 }
 
@@ -161,22 +162,14 @@ TEST_F(IscFile, BrokenFilesGiveTheirCodes)
         int code;
     };
     const Case cases[] = {
-        {"missing.isc", kIscSyntax},
-        {"bad_no_paren.isc", kIscSyntax},
-        {"bad_section_name.isc", kIscSyntax},
-        {"bad_top_word.isc", kIscSyntax},
-        {"bad_no_section.isc", kIscSyntax},
-        {"bad_row_digit.isc", kIscBadData},
-        {"bad_row_short.isc", kIscBadData},
-        {"bad_row_long.isc", kIscBadData},
-        {"bad_empty_block.isc", kIscBadData},
-        {"bad_block_keyword.isc", kIscBadData},
-        {"bad_section_end.isc", kIscBadData},
-        {"bad_version.isc", kIscVersion},
-        {"bad_row_width.isc", kIscWidth},
-        {"bad_column_width.isc", kIscWidth},
-        {"bad_truncated.isc", kIscBadData},
-        {"bad_cfg_device.isc", kIscWidth},
+        {"missing.isc", kIscSyntax},          {"bad_no_paren.isc", kIscSyntax},
+        {"bad_section_name.isc", kIscSyntax}, {"bad_top_word.isc", kIscSyntax},
+        {"bad_no_section.isc", kIscSyntax},   {"bad_row_digit.isc", kIscBadData},
+        {"bad_row_short.isc", kIscBadData},   {"bad_row_long.isc", kIscBadData},
+        {"bad_empty_block.isc", kIscBadData}, {"bad_block_keyword.isc", kIscBadData},
+        {"bad_section_end.isc", kIscBadData}, {"bad_version.isc", kIscVersion},
+        {"bad_row_width.isc", kIscWidth},     {"bad_column_width.isc", kIscWidth},
+        {"bad_truncated.isc", kIscBadData},   {"bad_cfg_device.isc", kIscWidth},
     };
     for (const Case& c : cases) {
         auto d = db.Get("IS-R12");
@@ -249,7 +242,8 @@ TEST_F(IscFile, TheWidthScanSizesTheDevice)
     ASSERT_EQ(Read(Fixture("wide35.isc"), *d, data), 1);
     EXPECT_EQ(d->GetAddressLength(), 1u);
     EXPECT_EQ(d->GetFuseNumber(), 280u);
-    EXPECT_EQ(jedtest::RowHex(data, "FuseArray_TDI", 1), std::string("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF012345"));
+    EXPECT_EQ(jedtest::RowHex(data, "FuseArray_TDI", 1),
+              std::string("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF012345"));
     // A count of rows other than 1 keeps the fuse count and reads rows of the data length.
     std::string text = jedtest::ReadFile(Fixture("full.isc"));
     auto r12 = db.Get("IS-R12");
@@ -481,19 +475,18 @@ TEST_F(IscFile, PartialReadersTakeTheirSections)
 {
     auto d = db.Get("IS-R12");
     SvpData ues;
-    EXPECT_EQ(USERCODEISC2SVFPlus(Fixture("full.isc").c_str(), d.get(), 1, &ues, "", "", "", "", nullptr, nullptr,
-                                  nullptr),
-              1);
-    EXPECT_EQ(isctest::Fields(ues),
-              (std::map<std::string, std::vector<std::string>>{{"Usercode_TDI", {"89ABCDEF"}},
-                                                                {"Usercode_TDO", {"12345678"}},
-                                                                {"Usercode_MASK", {"FFFF0000"}},
-                                                                {"ID", {"12345678"}}}));
+    EXPECT_EQ(
+        USERCODEISC2SVFPlus(Fixture("full.isc").c_str(), d.get(), 1, &ues, "", "", "", "", nullptr, nullptr, nullptr),
+        1);
+    EXPECT_EQ(isctest::Fields(ues), (std::map<std::string, std::vector<std::string>>{{"Usercode_TDI", {"89ABCDEF"}},
+                                                                                     {"Usercode_TDO", {"12345678"}},
+                                                                                     {"Usercode_MASK", {"FFFF0000"}},
+                                                                                     {"ID", {"12345678"}}}));
     d->SetPhysicalUESLength(0);
     SvpData none;
-    EXPECT_EQ(USERCODEISC2SVFPlus(Fixture("full.isc").c_str(), d.get(), 1, &none, "", "", "", "", nullptr, nullptr,
-                                  nullptr),
-              kIscWidth);
+    EXPECT_EQ(
+        USERCODEISC2SVFPlus(Fixture("full.isc").c_str(), d.get(), 1, &none, "", "", "", "", nullptr, nullptr, nullptr),
+        kIscWidth);
     SvpData control;
     EXPECT_EQ(CONTROLISC2SVFPlus(Fixture("full.isc").c_str(), d.get(), 1, &control, "", "", ""), 1);
     EXPECT_EQ(jedtest::RowHex(control, "Control_Register_1_TDI", 1), "DEADBEEF");

@@ -152,7 +152,6 @@ struct KordelBase {
     }
 };
 
-
 TEST(IscJedec, FuseMapEnginePartsGoThroughTheEngineBothWays)
 {
     jedtest::Devices db("IscDevices.xdf");
@@ -165,9 +164,9 @@ TEST(IscJedec, FuseMapEnginePartsGoThroughTheEngineBothWays)
     SvpData original;
     ASSERT_EQ(JEDEC2SVFPlus(jed.c_str(), d.get(), 1, &original, "", "", "PLCC28", k.base.c_str()), 0);
     const std::string isc = k.dir / "segment.isc";
-    ASSERT_GE(JEDEC2ISC(jed.c_str(), d.get(), 1, "", "", "PLCC28", k.base.c_str(), "IS_SEGMENT_28", isc.c_str(), 0,
-                        "Tester"),
-              0);
+    ASSERT_GE(
+        JEDEC2ISC(jed.c_str(), d.get(), 1, "", "", "PLCC28", k.base.c_str(), "IS_SEGMENT_28", isc.c_str(), 0, "Tester"),
+        0);
     const isctest::IscFile checked = isctest::CheckIsc(jedtest::ReadFile(isc));
     ASSERT_EQ(checked.error, "");
     EXPECT_EQ(checked.sections, (std::vector<std::string>{"array", "array_tdo", "array_mask"}));

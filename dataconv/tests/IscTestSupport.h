@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cctype>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +26,7 @@ struct IscFile {
     std::string error; // empty when the file passes
     std::vector<std::string> entities;
     std::string creator;
-    std::vector<std::string> sections;               // names in order
+    std::vector<std::string> sections;                    // names in order
     std::map<std::string, std::vector<std::string>> rows; // section name -> every row of its blocks
     bool override = false;
 };
