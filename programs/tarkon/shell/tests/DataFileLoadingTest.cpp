@@ -443,6 +443,8 @@ TEST_F(DataFileLoading, OtherBitstreamsSizeTheDeviceByTheirBits)
         device->RestoreDeviceBackupValue();
     }
     EXPECT_EQ(LoadDeviceDataFile(shell.context, shell.folder.File("missing.bit"), device, &chainDevice), -1);
+    EXPECT_EQ(GetDataFileSize(shell.folder.File("short.bit")), 10u) << "bytes of any other file";
+    EXPECT_EQ(GetDataFileSize(shell.folder.File("missing.bit")), 0u);
 }
 
 TEST_F(DataFileLoading, AFileOfMoreThanTwiceTheSizeAsksFirst)
