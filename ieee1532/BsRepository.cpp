@@ -100,6 +100,26 @@ void BsRepository::Refresh(Cache<Model>& cache, const std::string& fileName, Loa
     }
 }
 
+void BsRepository::AcquireBsdl(const std::string& fileName)
+{
+    Entry(m_bsdl, fileName).uses++;
+}
+
+void BsRepository::AcquireData(const std::string& fileName)
+{
+    Entry(m_data, fileName).uses++;
+}
+
+void BsRepository::ReleaseBsdl(const std::string& fileName)
+{
+    Release(m_bsdl, fileName);
+}
+
+void BsRepository::ReleaseData(const std::string& fileName)
+{
+    Release(m_data, fileName);
+}
+
 void BsRepository::RefreshBsdl(const std::string& fileName)
 {
     Refresh(m_bsdl, fileName, [](const std::string& name) -> std::shared_ptr<const BsDevice> {

@@ -46,10 +46,12 @@ public:
     void RefreshData(const std::string& fileName);
     std::shared_ptr<const BsDevice> GetBsdl(const std::string& fileName) const;
     std::shared_ptr<const BsIscData> GetData(const std::string& fileName) const;
-    void AcquireBsdl(const std::string& fileName) { Entry(m_bsdl, fileName).uses++; }
-    void AcquireData(const std::string& fileName) { Entry(m_data, fileName).uses++; }
-    void ReleaseBsdl(const std::string& fileName) { Release(m_bsdl, fileName); }
-    void ReleaseData(const std::string& fileName) { Release(m_data, fileName); }
+    // BsErrorNotFound for a name without entry.
+    void AcquireBsdl(const std::string& fileName);
+    void AcquireData(const std::string& fileName);
+    // An empty name is ignored; the count stays at 0.
+    void ReleaseBsdl(const std::string& fileName);
+    void ReleaseData(const std::string& fileName);
     void Purge();
 
     // How often a file was loaded (for the tests of reuse).
