@@ -117,3 +117,65 @@ inline std::vector<std::string> LogLines()
 }
 
 } // namespace bstest
+
+#include "ieee1532/BsDevice.h"
+#include "ieee1532/BsExporter.h"
+#include "ieee1532/BsdlCompile.h"
+
+namespace bstest {
+
+// The CPLD's BSDL file with flows, procedures and actions of a test's own
+// (the mandatory procedures are added).
+inline std::string IscBsdl(const std::string& flows, const std::string& procedures, const std::string& actions)
+{
+    const std::string text = ReadFile(Board("cpld1532.bsd"));
+    const size_t from = text.find("attribute ISC_FLOW");
+    const size_t to = text.find("attribute ISC_ILLEGAL_EXIT");
+    return text.substr(0, from) + "attribute ISC_FLOW of SIM_CPLD32 : entity is \"" + flows +
+           ", FLOW_DONE Initialize (ISC_NOOP 1:1 wait TCK 1)\";\n" +
+           "attribute ISC_PROCEDURE of SIM_CPLD32 : entity is \"" + procedures +
+           ", proc_program_done = (FLOW_DONE), proc_error_exit = (FLOW_DONE)\";\n" +
+           "attribute ISC_ACTION of SIM_CPLD32 : entity is \"" + actions + "\";\n" + text.substr(to);
+}
+
+// Compiles a BSDL text; the test fails (and null comes back) when it does not compile.
+inline std::unique_ptr<BsDevice> Compile(const std::string& path)
+{
+    try {
+        return BsCompileBsdl(path);
+    } catch (const BsErrorList& list) {
+        std::string text;
+        for (const BsMessage& m : list.Messages().messages)
+            text += m.Format() + "\n";
+        ADD_FAILURE() << text;
+    }
+    return nullptr;
+}
+
+// An exporter that writes down what it is asked to do, one line per state.
+class RecordingExporter : public BsExporter {
+public:
+    explicit RecordingExporter(std::vector<std::string>& out) : m_out(out) {}
+    void Open() override { m_out.push_back("open"); }
+    void Close() override { m_out.push_back("close"); }
+    void Initialize(const BsState& s) override { m_out.push_back("init" + Comment(s)); }
+    void ShiftInstruction(const BsBitString& b, const BsState& s) override
+    {
+        m_out.push_back("ir " + b.Text() + Comment(s));
+    }
+    void ShiftData(const BsBitString& b, const BsState& s) override { m_out.push_back("dr " + b.Text() + Comment(s)); }
+    void ShiftDataCompare(const BsBitString& e, const BsBitString& m, const BsState& s) override
+    {
+        m_out.push_back("capture " + e.Text() + "/" + m.Text() + Comment(s));
+    }
+    void Wait(const BsWaitTime& w, const BsState&) override
+    {
+        m_out.push_back("wait " + std::to_string(w.tck) + " " + std::to_string(w.seconds));
+    }
+
+private:
+    static std::string Comment(const BsState& s) { return s.GetComment().empty() ? "" : " " + s.GetComment(); }
+    std::vector<std::string>& m_out;
+};
+
+} // namespace bstest
