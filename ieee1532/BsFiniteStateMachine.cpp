@@ -339,6 +339,7 @@ void BsFiniteStateMachine::TrackEnable()
         return;
     // The device's own instruction is in its instruction register now.
     m_bypassInstruction = 0;
+    m_lastInstruction.clear();
     const BsActionStep& s = CurrentStep();
     const std::string& instr = s.activity->instruction;
     if (BsSameName(s.procedure->name, "PROC_ENABLE") && BsSameName(s.flow->name, "FLOW_ENABLE") &&
