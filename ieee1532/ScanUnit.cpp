@@ -234,7 +234,7 @@ int ProgramChain(int context, const IscChain* chain, const char* logFile, bool e
                 handle = BsHandleTable::Instance().Register(context, std::move(owned));
             } catch (const BsErrorNotFound&) {
                 AddInEmptyContext(bscode::kGeneral, "illegal handle");
-                throw kScanUnitSemantic;
+                throw static_cast<int>(kScanUnitSemantic);
             }
             if (context == 0)
                 issued = handle;

@@ -124,6 +124,8 @@ public:
     explicit IscChain(const IscChain* source);
     IscChain(const IscChain&) = delete;
     IscChain& operator=(const IscChain&) = delete;
+    IscChain(IscChain&&) = default;
+    IscChain& operator=(IscChain&&) = default;
 
     int GetDeviceCount() const { return static_cast<int>(m_devices.size()); }
     IscDeviceInfo* GetDevice(int index) const;
