@@ -80,9 +80,11 @@ TEST_P(LiveChains, EraseProgramAndVerifyLeaveTheDataInEveryDevice)
     // Erase, then verify fails at the first row.
     IscChain erase = Chain(c.cplds, kErase, c.nop);
     EXPECT_GT(Program(erase, handle), 0);
-    for (size_t i = 0; i < State()["devices"].size(); ++i)
+    const size_t devices = State()["devices"].size();
+    for (size_t i = 0; i < devices; ++i) {
         if (!(c.nop && i == 1))
             EXPECT_EQ(Rows(static_cast<int>(i)), kErased);
+    }
     IscChain verify = Chain(c.cplds, kVerify, c.nop);
     EXPECT_EQ(Program(verify, handle), kScanUnitRunErrors);
     EXPECT_TRUE(HasLine(Log(), "Error: jtag exporter: unmatched capture"));
