@@ -82,8 +82,9 @@ TEST_P(LiveChains, EraseProgramAndVerifyLeaveTheDataInEveryDevice)
     EXPECT_GT(Program(erase, handle), 0);
     const size_t devices = State()["devices"].size();
     for (size_t i = 0; i < devices; ++i) {
-        if (!(c.nop && i == 1))
+        if (!(c.nop && i == 1)) {
             EXPECT_EQ(Rows(static_cast<int>(i)), kErased);
+        }
     }
     IscChain verify = Chain(c.cplds, kVerify, c.nop);
     EXPECT_EQ(Program(verify, handle), kScanUnitRunErrors);
