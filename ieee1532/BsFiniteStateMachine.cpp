@@ -403,6 +403,14 @@ BsIscData* BsFiniteStateMachine::GetOutputData()
 {
     if (!m_output)
         return nullptr;
+    // An item made ready for output that received no row (a run written to
+    // SVF captures nothing) is no output.
+    bool rows = false;
+    for (const auto& item : m_output->Blocks())
+        for (int slot = 0; slot < 3; ++slot)
+            rows = rows || (item->PeekGroup(slot) && item->PeekGroup(slot)->GetCount() > 0);
+    if (!rows)
+        return nullptr;
     m_output->StampCreationDate();
     return m_output.get();
 }
