@@ -682,6 +682,18 @@ int SvpReader::ProcessScriptListDecl(std::string_view script)
             break;
         }
         case '{': {
+            // A "{" right after "=" opens the value list of a declaration
+            // ("int32 A[2] = {1, 2};"), which runs to its "}".
+            if (const std::string_view before = Trim(pending); !before.empty() && before.back() == '=') {
+                std::size_t close = script.find('}', i);
+                if (close == std::string_view::npos)
+                    close = script.size() - 1;
+                for (; i <= close; ++i)
+                    if (!append(script[i] == '\n' || script[i] == '\r' ? ' ' : script[i]))
+                        return tooLong();
+                --i;
+                break;
+            }
             const std::string header(Trim(pending));
             pending.clear();
             if (static_cast<int>(clauses.size()) > kMaxClauseDepth)

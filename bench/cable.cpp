@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "base/BByteBuffer.h"
+#include "bench/ScanBench.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
@@ -21,27 +23,8 @@
 
 namespace {
 
-std::unique_ptr<BByteBuffer> Bytes(size_t n, unsigned char value)
-{
-    auto b = std::make_unique<BByteBuffer>();
-    BByteBuffer* last = b.get();
-    for (size_t i = 0; i < n; ++i)
-        if (!last->WriteData(value))
-            (last = last->AllocateNewBlock())->WriteData(value);
-    return b;
-}
-
-// One device whose instruction 0x2 selects a register of `bits` bits.
-std::shared_ptr<sim::SimBoard> Board(int bits)
-{
-    std::ostringstream o;
-    o << R"({"devices":[{"name":"D","irLength":4,"idcode":"0x0000A001",)"
-      << R"("registers":[{"name":"DATA","length":)" << bits << R"(}],)"
-      << R"("instructions":[{"name":"DATA","opcode":"0x2","register":"DATA"}]}]})";
-    std::string error;
-    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(o.str(), "bench", error);
-    return board;
-}
+using scanbench::Board;
+using scanbench::Bytes;
 
 enum Cable { kDirect, kQueued, kFtdi, kEzUsb };
 
@@ -53,8 +36,8 @@ sim::SimParallelPort* Setup(Cable cable, const std::shared_ptr<sim::SimBoard>& b
     static std::unique_ptr<cablelink::ScopedEngine> engine;
     engine.reset();
     platform::LptGateReset();
-    platform::ftdi::SimReset();
-    platform::usblink::SimReset();
+    platform::ftdi::CloseAll();
+    platform::usblink::CloseAll();
     sim::SetCurrentBoard(board);
     static sim::SimParallelPort* port = nullptr;
     port = nullptr;
@@ -71,10 +54,14 @@ sim::SimParallelPort* Setup(Cable cable, const std::shared_ptr<sim::SimBoard>& b
             return p;
         });
     engine = std::make_unique<cablelink::ScopedEngine>();
-    if (cable == kFtdi) {
-        engine->Get().OpenFtdiCable(0);
-    } else if (cable == kEzUsb) {
-        engine->Get().OpenEzUsbCable("EzUSB-0");
+    if (cable == kFtdi || cable == kEzUsb) {
+        // USB cables of the simulated board, opened as a program does.
+        fnSetCable("SIM");
+        fnSetMaxMutexDelay(0);
+        char name[256] = "FTUSB-0";
+        if (cable == kEzUsb)
+            std::snprintf(name, sizeof name, "EzUSB-0");
+        fnEnableUSBSupport("", name);
     } else {
         fnSetCable("BRENVOK");
         fnSetOS(cable == kQueued);

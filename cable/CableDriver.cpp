@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cable/EngineState.h"
+#include "cable/UsbCableDriver.h"
 
 namespace cablelink {
 
@@ -21,6 +22,11 @@ int Stretch(float kHz)
 } // namespace
 
 CableDriver::~CableDriver() = default;
+
+int UsbCableDriver::PollStatus(const StatusPoll&)
+{
+    return kCableLibraryFailed;
+}
 
 void CableDriver::Attach(EngineState& state, EngineLog& log)
 {

@@ -24,6 +24,10 @@ enum class LastBit : uint8_t {
     Exit,  // the last bit leaves the shift state (see CableDriver::ExitsToPause)
 };
 
+// Whose rules choose the cable call and the blocks of a long shift: a
+// scan of jtagShiftData, or a bit-stream scan of iscShiftData.
+enum class ShiftUse : uint8_t { Scan, BitStream };
+
 // One run of bits through a shift state.
 struct ShiftRequest {
     bool ir = false;              // the instruction register (else a data register)
@@ -33,8 +37,11 @@ struct ShiftRequest {
     bool tdoForCaller = false;    // the caller gave a TDO buffer (not only a report wants it)
     LastBit last = LastBit::Clock;
     bool bypass = false;         // header or trailer bits of the devices around the target
-    bool tdiIsFill = false;      // the TDI may go as fill bits (a read), nothing will show it
+    // The settings allow a read-only call: nothing but the caller looks at
+    // the TDI, so a cable whose read form carries this TDI exactly may use it.
+    bool mayRead = false;
     bool trailerFollows = false; // more bits of this scan follow in the shift state
+    ShiftUse use = ShiftUse::Scan;
 };
 
 // The I2C bus conditions of fnSetI2CStart and its kin.

@@ -3,7 +3,11 @@
 // CableLink: the JTAG cable engine. One engine state per process, reached
 // through the free functions below: settings, pins, TAP moves, scans, delays.
 
+#include <vector>
+
 #include "base/BByteBuffer.h"
+#include "cable/BitStream.h"
+#include "cable/UsbCable.h"
 #include "cable/eSignal.h"
 
 // Results of the engine's functions.
@@ -200,3 +204,43 @@ int fnUSBShiftData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* t
 void fnTestDelay(float ms);
 void fnDelay(float ms);
 void RunTCK(int n);
+
+// ---- USB cables: discovery, opening and closing ----
+// The cable list of the last search, read only; SetListUSBCables replaces
+// it (an empty list leaves it).
+const std::vector<CUSBCable>& fnGetListUSBCables();
+void SetListUSBCables(std::vector<CUSBCable> cables);
+// Lists the attached EZ-USB cables ("EzUSB-n"): 0.
+int fnSearchUSBCables();
+// Closes any open USB cable and lists the FTDI cables ("FTUSB-n", channel B
+// left out): their number. The argument is not used.
+int fnSearchFTUsbLink(const char* name);
+// Closes any open USB cable and proves that the EZ-USB instance opens: 0 or -78.
+int fnSearchUsbLink(const char* instance);
+void fnSetUSBPhysicalPort(const char* name);
+const char* fnGetUSBPhysicalPort();
+// Opens the named cable ("EzUSB-n", "FTUSB-n"); `cableName` is a buffer of
+// 256 bytes that may be rewritten (the cable chosen by physical port, or an
+// FTDI cable's port text): 0, -6, -63 or -78. While the cable kind is "SIM"
+// the cable is one of the simulated board.
+int fnEnableUSBSupport(const char* firmwareDir, char* cableName);
+int fnDisableUSBSupport();
+// The address of the open cable's handle variable (USBHANDLE for EZ-USB,
+// FTC_HANDLE for FTDI), or null.
+void* fnGetHandleUSB();
+bool fnGetUSBSupport();
+bool fnGetFTUSBSupport();
+
+// ---- USB bulk shifts, bit-stream scans, the status poll ----
+// Modes: 0 shift only, 1 capture, 2 capture (fnUSBPumpData: each captured
+// byte bit-reversed; fnUSBNoReversePumpData: a pure read). A null TDI
+// shifts ones. 0 or positive, -1 (memory, cable), -78 (an I2C transfer).
+int fnUSBPumpData(const unsigned char* tdi, unsigned char* tdo, int bits, int exit, int mode);
+int fnUSBNoReversePumpData(const unsigned char* tdi, unsigned char* tdo, int bits, int exit, int mode);
+// One IR (flags bit 0 clear) or DR scan of a bit stream, with its header and
+// trailer, TDO into `tdo` when given: 0, -1, -4 (TDO stream of another
+// length), or the header shift's result.
+int iscShiftData(unsigned short flags, jtagShiftBitStream& tdi, jtagShiftBitStream* tdo);
+// The EZ-USB cable polls a one-bit status scan by itself: 0 when the
+// expected TDO came back, -1 when the loops ran out, -78 when the cable failed.
+int fnUSBShiftStatusLoop(unsigned char tdi, unsigned char tdo, unsigned long loops, eStates waitState, float delayMs);

@@ -7,10 +7,9 @@
 
 #include "cable/CpuCable.h"
 #include "cable/CpuCableFront.h"
-#include "cable/EzUsbCable.h"
-#include "cable/FtdiCable.h"
 #include "cable/ParallelCable.h"
 #include "cable/SimCable.h"
+#include "cable/UsbCableDriver.h"
 #include "platform/system/CableLock.h"
 
 namespace cablelink {
@@ -62,6 +61,7 @@ void Engine::Take(std::unique_ptr<CableDriver>& slot, std::unique_ptr<CableDrive
         cable->Attach(m_state, m_log);
     slot = std::move(cable);
     m_active = m_opened ? m_opened.get() : m_port.get();
+    m_usb = dynamic_cast<UsbCableDriver*>(m_opened.get());
 }
 
 void Engine::ChoosePortCable()
@@ -118,37 +118,12 @@ int Engine::OpenCable(std::unique_ptr<CableDriver> cable)
     return kCableOk;
 }
 
-int Engine::OpenFtdiCable(unsigned long index)
-{
-    std::unique_ptr<CableDriver> cable;
-    if (const int r = FtdiCable::Open(index, cable); r != kCableOk)
-        return r;
-    return OpenCable(std::move(cable));
-}
-
-int Engine::OpenEzUsbCable(const char* instance)
-{
-    std::unique_ptr<CableDriver> cable;
-    if (const int r = EzUsbCable::Open(instance, cable); r != kCableOk)
-        return r;
-    m_state.parityCheck = false;
-    m_state.kestradUnit = false;
-    return OpenCable(std::move(cable));
-}
-
-int Engine::CloseCable()
-{
-    if (!m_opened)
-        return kCableOk;
-    const bool sent = m_opened->Flush();
-    Take(m_opened, nullptr);
-    return sent ? kCableOk : kCableLibraryFailed;
-}
-
 void Engine::CloseLostCable()
 {
-    if (m_opened && m_opened->Lost())
-        Take(m_opened, nullptr);
+    if (!m_opened || !m_opened->Lost())
+        return;
+    Take(m_opened, nullptr);
+    ReleaseUsbLock();
 }
 
 void Engine::Flush()

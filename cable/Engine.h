@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "base/BByteBuffer.h"
+#include "cable/BitStream.h"
 #include "cable/CableDriver.h"
 #include "cable/CableLink.h"
+#include "cable/UsbCable.h"
 #include "cable/EngineLog.h"
 #include "cable/EngineState.h"
 
@@ -22,6 +24,7 @@ class CableLock;
 namespace cablelink {
 
 class CpuCableFront;
+class UsbCableDriver;
 
 // One scan as a caller gives it.
 struct ScanArgs {
@@ -55,14 +58,27 @@ public:
     void SetCpuCableFront(CpuCableFront* front);
     // Takes an opened cable in front of the port cable: kCableOk.
     int OpenCable(std::unique_ptr<CableDriver> cable);
-    // Opens the FTDI cable of the library's device index, or an EZ-USB cable
-    // instance ("EzUSB-n"): kCableOk, or kCableLibraryFailed.
-    int OpenFtdiCable(unsigned long index);
-    int OpenEzUsbCable(const char* instance);
-    // Sends what the opened cable holds and closes it: kCableOk (also with
-    // none open), or kCableLibraryFailed when the cable did not take it.
-    int CloseCable();
-    bool CableOpened() const { return m_opened != nullptr; }
+
+    // ---- USB cables: discovery, opening and closing (UsbCables.cpp) ----
+    // fnSearchUSBCables, fnSearchFTUsbLink, fnSearchUsbLink.
+    int SearchEzUsbCables();
+    int SearchFtdiCables();
+    int ProbeEzUsbInstance(const char* instance);
+    const std::vector<CUSBCable>& UsbCables() const { return m_usbCables; }
+    void SetUsbCables(const std::vector<CUSBCable>& cables);
+    void SetUsbPhysicalPort(const char* name);
+    const std::string& UsbPhysicalPort() const { return m_usbPhysicalPort; }
+    // fnEnableUSBSupport: `name` is the caller's buffer of kUsbNameSize bytes.
+    int EnableUsb(const char* firmwareDir, char* name);
+    int DisableUsb();
+    void* UsbHandle();
+    bool UsbOpen() const { return m_usb != nullptr; }
+    bool FtdiOpen() const;
+
+    // ---- USB bulk shifts, bit-stream scans, the status poll (UsbShifts.cpp) ----
+    int PumpData(const unsigned char* tdi, unsigned char* tdo, int bits, int exit, int mode, bool reversing);
+    int ShiftBitStream(unsigned short flags, jtagShiftBitStream& tdi, jtagShiftBitStream* tdo);
+    int StatusLoop(unsigned char tdi, unsigned char tdo, unsigned long loops, eStates waitState, float delayMs);
 
     // ---- Settings that reach the cable ----
     void SetOS(bool nt);
@@ -98,13 +114,24 @@ private:
     void ChoosePortCable();
     void CloseLostCable();
 
+    // ---- USB cables ----
+    void ChooseUsbBackends();
+    int OpenFtdi(char* name);
+    int OpenEzUsb(const char* firmwareDir, char* name);
+    int OpenEzUsbInstance(const std::string& instance, const char* firmwareDir);
+    int ReopenUsb(const char* firmwareDir, char* name);
+    int TakeUsbLock(const std::string& name);
+    void ReleaseUsbLock();
+    int CloseUsb();
+    int StatusPollOnce(unsigned char tdi, unsigned char tdo, bool idle, long units, bool ms);
+
     int CloseStack(eStates target);
     int JumpOlderProtocol(eStates target);
     void ShiftOlderBypass(int length);
     int ShiftOnCable(const ShiftRequest& request);
     LastBit DataLastBit(bool dr) const;
     bool TrailerDue(bool dr) const;
-    bool MayReadOnly(const ScanArgs& scan, const std::vector<uint8_t>& tdi) const;
+    bool MayReadOnly(const ScanArgs& scan) const;
     int ParityPath(const ScanArgs& scan);
     bool InStackAt(eStates state) const;
 
@@ -115,7 +142,17 @@ private:
     std::unique_ptr<CableDriver> m_opened; // an opened (USB) cable, in front of it
     CableDriver* m_active = nullptr;
     std::unique_ptr<platform::CableLock> m_parallelLock;
+
+    // ---- USB cables ----
+    std::vector<CUSBCable> m_usbCables;
+    std::string m_usbPhysicalPort;
+    UsbCableDriver* m_usb = nullptr; // the opened cable, when it is a USB cable
+    std::unique_ptr<platform::CableLock> m_usbLock;
+    bool m_simulatedUsb = false; // the engine installed the simulated USB backends
 };
+
+// The size of the cable-name buffer of fnEnableUSBSupport.
+constexpr size_t kUsbNameSize = 256;
 
 // The engine that CableLink's exported functions drive.
 Engine& Current();

@@ -41,24 +41,64 @@ int Call(USBHANDLE* h, Form form, bool stays, bool delayed, const unsigned char*
 
 } // namespace
 
-int EzUsbCable::Open(const char* instance, std::unique_ptr<CableDriver>& cable)
+namespace {
+
+// The cable library's own word for a failure, when it had one.
+void LogProblem(EngineLog& log)
 {
-    USBHANDLE h = nullptr;
-    if (!instance || !boolOpenDriver(&h, instance) || !h)
-        return kCableLibraryFailed;
-    auto fail = [&h]() {
+    const std::string problem = platform::usblink::TakeProblem();
+    if (!problem.empty())
+        log.Write(problem + "\n\n");
+}
+
+// The firmware file of a firmware kind in the firmware directory.
+std::string FirmwareFile(const std::string& dir, const std::string& version)
+{
+    if (version == "USBISP")
+        return dir + "/bvktarkonusbisp.hex";
+    if (version == "USBFX2")
+        return dir + "/bvktarkonusbfx2.hex";
+    return dir;
+}
+
+bool Uniform(const unsigned char* tdi, int bits)
+{
+    for (int k = 0; k < (bits + 7) / 8; ++k)
+        if (tdi[k] != 0x00 && tdi[k] != 0xFF)
+            return false;
+    return true;
+}
+
+} // namespace
+
+int EzUsbCable::Open(USBHANDLE h, const std::string& firmwareDir, EngineLog& log, std::unique_ptr<UsbCableDriver>& cable)
+{
+    auto fail = [&](const char* text, int code) {
         boolCloseDriver(&h);
-        return kCableLibraryFailed;
+        if (text)
+            log.Write(text);
+        LogProblem(log);
+        return code;
     };
-    if (SetInterface(&h) != 0)
-        return fail();
+    if (SetInterface(&h) == -1)
+        return fail("USB Error: Set Interface.\n\n", kCableLibraryFailed);
     const int speed = fnUSBGetSpeed(&h);
     if (speed != kHighSpeed && speed != kFullSpeed)
-        return fail();
+        return fail("USB Error: Get Speed.\n\n", kCableLibraryFailed);
     nUSBSetPacketSize(&h, speed == kHighSpeed ? kHighSpeedPacket : kFullSpeedPacket);
-    const platform::usblink::FirmwarePins* pins = platform::usblink::PinsOfFirmware(fnUSBGetVersion(&h));
-    if (!pins || fnUsbLink(&h) != 0)
-        return fail();
+    log.Write(speed == kHighSpeed ? "USB V2.0 detected.\n\n" : "USB V1.1 detected.\n\n");
+    const std::string version = fnUSBGetVersion(&h);
+    const platform::usblink::FirmwarePins* pins = platform::usblink::PinsOfFirmware(version.c_str());
+    if (!pins)
+        return fail("USB Error Get Version.\n", kCableLibraryFailed);
+    // Also a cable that another process used before gets its firmware, its
+    // start and the power check: nothing says that process left it working.
+    if (!firmwareDir.empty() && DownloadHEXFirmware(&h, FirmwareFile(firmwareDir, version).c_str()) == -1)
+        return fail("USB Error Download HEX Firmware.\n", kCableLibraryFailed);
+    if (fnUsbLink(&h) != 0)
+        return fail("Error communicating with qorDOWNLOAD USB cable.\n\n", kCableLibraryFailed);
+    if (nUSBGetVCCBit(&h, 0) != 1)
+        return fail(nullptr, kCablePowerOff);
     boolUSBIOCtrlInit(kQueueSize);
     fnSetUSBBufferIndex(0);
     cable.reset(new EzUsbCable(h, *pins));
@@ -69,6 +109,37 @@ EzUsbCable::~EzUsbCable()
 {
     if (m_handle)
         boolCloseDriver(&m_handle);
+}
+
+int EzUsbCable::Reinitialise()
+{
+    if (fnUsbLink(&m_handle) != 0) {
+        boolCloseDriver(&m_handle);
+        Log().Write("Error communicating with qorDOWNLOAD USB cable.\n\n");
+        LogProblem(Log());
+        return kCableLibraryFailed;
+    }
+    if (nUSBGetVCCBit(&m_handle, State().pinImage) != 1) {
+        boolCloseDriver(&m_handle);
+        return kCablePowerOff;
+    }
+    boolUSBIOCtrlInit(kQueueSize);
+    fnSetUSBBufferIndex(0);
+    return kCableOk;
+}
+
+int EzUsbCable::Close()
+{
+    if (nUSBBufferAccess(&m_handle, 0) == 0) {
+        Log().Write("USB Error Close Driver.\n");
+        return kCableLibraryFailed;
+    }
+    fnSetUSBBufferIndex(0);
+    if (!boolCloseDriver(&m_handle)) {
+        Log().Write("USB Error Close Driver.\n");
+        return kCableLibraryFailed;
+    }
+    return kCableOk;
 }
 
 bool EzUsbCable::ChangeImage(unsigned char code, unsigned char level)
@@ -181,6 +252,8 @@ void EzUsbCable::RawMove(unsigned char pattern, unsigned short count)
 
 int EzUsbCable::Shift(const ShiftRequest& r)
 {
+    if (r.use == ShiftUse::BitStream)
+        return ShiftBitStream(r);
     const bool stays = r.last == LastBit::Clock;
     const bool delayed = State().tckDelay > 1;
     // There is no slow write-only form: slow data goes as a capture whose
@@ -189,7 +262,8 @@ int EzUsbCable::Shift(const ShiftRequest& r)
     unsigned char* tdo = r.tdo;
     Form form = Form::Write;
     if (r.tdo) {
-        form = r.tdiIsFill ? Form::Read : Form::Capture;
+        // The read forms carry TDI bytes of 0x00 and 0xFF only.
+        form = r.mayRead && Uniform(r.tdi, r.bits) ? Form::Read : Form::Capture;
     } else if (delayed && !r.bypass) {
         scratch.resize(static_cast<size_t>((r.bits + 7) / 8));
         tdo = scratch.data();
@@ -218,6 +292,49 @@ int EzUsbCable::Shift(const ShiftRequest& r)
         return kCableOk;
     Log().Write("Error communicating with qorDOWNLOAD USB cable.\n\n");
     return kCableLibraryFailed;
+}
+
+// A bit-stream scan: in one call, after the queue has gone out; with TDO
+// the read forms when every byte is 0x00 or 0xFF, the fast forms without.
+int EzUsbCable::ShiftBitStream(const ShiftRequest& r)
+{
+    Flush();
+    const bool stays = r.last == LastBit::Clock;
+    const bool delayed = State().tckDelay > 1;
+    Form form = Form::Write;
+    if (r.tdo)
+        form = r.mayRead && !delayed && Uniform(r.tdi, r.bits) ? Form::Read : Form::Capture;
+    const int ok = Call(&m_handle, form, stays, form == Form::Capture && delayed, r.tdi, r.tdo, r.bits);
+    return ok ? kCableOk : kCableFailed;
+}
+
+int EzUsbCable::Pump(const PumpRequest& p)
+{
+    const bool delayed = State().tckDelay >= 2;
+    const bool stays = !p.exit;
+    std::vector<unsigned char> scratch;
+    unsigned char* tdo = p.tdo;
+    Form form = Form::Capture;
+    if (p.mode == 2 && (!p.reversing || (!p.mixed && !delayed)))
+        form = Form::Read;
+    if (p.mode == 0) {
+        form = delayed ? Form::Capture : Form::Write;
+        if (delayed) {
+            scratch.resize(static_cast<size_t>((p.bits + 7) / 8));
+            tdo = scratch.data();
+        }
+    }
+    const int ok = Call(&m_handle, form, stays, delayed && form == Form::Capture, p.tdi, tdo, p.bits);
+    if (ok)
+        return ok;
+    Log().Write("Error communicating with qorDOWNLOAD USB cable.\n\n");
+    return kCableFailed;
+}
+
+int EzUsbCable::PollStatus(const StatusPoll& p)
+{
+    return boolJTAGReadStatusWithLoop(&m_handle, p.tdi, p.tdo, p.loops, p.waitInIdle ? 1 : 0, p.header,
+                                      p.milliseconds ? 1 : 0, p.delay);
 }
 
 void EzUsbCable::RunClocks(int n)

@@ -6,20 +6,32 @@
 
 #include <memory>
 
-#include "cable/CableDriver.h"
+#include <string>
+
+#include "cable/UsbCableDriver.h"
 #include "platform/usblink/UsbLink.h"
 
 namespace cablelink {
 
-class EzUsbCable final : public CableDriver {
+class EzUsbCable final : public UsbCableDriver {
 public:
-    // Opens the cable instance ("EzUSB-n"), sets its interface and packet
-    // size, takes the pin bits of its firmware and readies its command
-    // queue: kCableOk, or kCableLibraryFailed (the cable is closed again).
-    static int Open(const char* instance, std::unique_ptr<CableDriver>& cable);
+    // Takes an opened cable handle: sets its interface and packet size,
+    // takes the pin bits of its firmware, loads the firmware from
+    // `firmwareDir` (none when empty), starts it, checks the target's power
+    // and readies the command queue, logging what failed: kCableOk,
+    // kCablePowerOff or kCableLibraryFailed (the handle is closed then).
+    static int Open(USBHANDLE handle, const std::string& firmwareDir, EngineLog& log,
+                    std::unique_ptr<UsbCableDriver>& cable);
     ~EzUsbCable() override;
 
     const char* Name() const override { return "EzUSB"; }
+
+    bool Ftdi() const override { return false; }
+    void* HandleAddress() override { return &m_handle; }
+    int Reinitialise() override;
+    int Close() override;
+    int Pump(const PumpRequest& request) override;
+    int PollStatus(const StatusPoll& poll) override;
 
     bool Flush() override;
     unsigned QueuedBytes() override;
@@ -47,6 +59,7 @@ private:
     EzUsbCable(USBHANDLE handle, const platform::usblink::FirmwarePins& pins) : m_handle(handle), m_pins(pins) {}
     bool ChangeImage(unsigned char code, unsigned char level);
     void TmsShift(unsigned char pattern, int count);
+    int ShiftBitStream(const ShiftRequest& request);
 
     USBHANDLE m_handle;
     const platform::usblink::FirmwarePins& m_pins;

@@ -1,5 +1,8 @@
 #include "cable/FtdiCable.h"
 
+#include <functional>
+
+#include "cable/BitOrder.h"
 #include "cable/DelayUnits.h"
 #include "cable/EngineLog.h"
 #include "cable/EngineState.h"
@@ -13,31 +16,33 @@ constexpr unsigned long kMaxSingleBits = 524280; // 65,535 bytes in one call
 constexpr unsigned long kBlockBytes = 60000;
 constexpr unsigned long kMaxReadBits = 64000;
 constexpr unsigned long kReadBlockBytes = 8000;
-constexpr unsigned long kRegisterDR = 0;
-constexpr unsigned long kRegisterIR = 1;
 constexpr int kClockSettleMs = 20;
 constexpr size_t kStatusTextSize = 1024;
 constexpr float kFastClockKHz = 800.0f;
 
 enum class Form { Read, Capture, Write };
 
-unsigned char Reverse(unsigned char b)
-{
-    b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = static_cast<unsigned char>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    b = static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-    return b;
-}
 
 } // namespace
 
-int FtdiCable::Open(unsigned long index, std::unique_ptr<CableDriver>& cable)
+int FtdiCable::Open(unsigned long index, EngineLog& log, std::unique_ptr<UsbCableDriver>& cable)
 {
     FTC_HANDLE handle = 0;
-    if (JTAG_OpenEx(&handle, index) != FTC_SUCCESS || handle == 0)
+    const FTC_STATUS opened = JTAG_OpenEx(&handle, index);
+    if (opened != FTC_SUCCESS || handle == 0) {
+        if (opened == FTC_DEVICE_IN_USE) {
+            log.Write("The FTDI Port is busy.\n");
+            log.Write(StatusText(opened) + "\n\n");
+            return kCableWaitCancelled;
+        }
+        log.Write("Error communicating with FTUSB cable.\n");
+        log.Write("JTAG_OpenEx function: " + StatusText(opened) + "\n\n");
         return kCableLibraryFailed;
-    if (JTAG_InitDevice(handle, 0) != FTC_SUCCESS) {
+    }
+    if (const FTC_STATUS st = JTAG_InitDevice(handle, 0); st != FTC_SUCCESS) {
         JTAG_Close(handle);
+        log.Write("Error communicating with FTUSB cable.\n");
+        log.Write("JTAG_InitDevice function: " + StatusText(st) + "\n\n");
         return kCableLibraryFailed;
     }
     cable.reset(new FtdiCable(handle));
@@ -50,12 +55,61 @@ FtdiCable::~FtdiCable()
         JTAG_Close(m_handle);
 }
 
-std::string FtdiCable::StatusText(FTC_STATUS status) const
+std::string FtdiCable::StatusText(FTC_STATUS status)
 {
     std::string text(kStatusTextSize, '\0');
     JTAG_GetErrorCodeString("EN", status, text.data(), static_cast<unsigned long>(text.size()));
     text.resize(std::char_traits<char>::length(text.c_str()));
     return text;
+}
+
+bool FtdiCable::PortText(unsigned long index, std::string& text, char& channel)
+{
+    char name[256] = {0};
+    char letter[5] = {0};
+    char serial[64] = {0};
+    unsigned long location = 0;
+    unsigned long type = 0;
+    if (JTAG_GetDeviceInfo(index, name, sizeof name, &location, letter, sizeof letter, &type, serial, sizeof serial) !=
+        FTC_SUCCESS)
+        return false;
+    text = Format("%s Location %.4lX Serial %s", name, location, serial);
+    channel = letter[0];
+    return true;
+}
+
+void FtdiCable::SendPinByte(unsigned char pins)
+{
+    JTAG_SetPins(m_handle, pins);
+}
+
+int FtdiCable::Reinitialise()
+{
+    if (const FTC_STATUS st = JTAG_InitDevice(m_handle, 0); st != FTC_SUCCESS) {
+        JTAG_Close(m_handle);
+        m_handle = 0;
+        Log().Write("Error communicating with FTUSB cable.\n");
+        Log().Write("JTAG_InitDevice function: " + StatusText(st) + "\n\n");
+        return kCableLibraryFailed;
+    }
+    JTAG_SetPins(m_handle, State().pinImage);
+    return kCableOk;
+}
+
+int FtdiCable::Close()
+{
+    if (State().i2c)
+        I2C_SetStopCondition(m_handle);
+    else
+        JTAG_BufferAccess(m_handle);
+    const FTC_STATUS st = JTAG_Close(m_handle);
+    if (st != FTC_SUCCESS) {
+        Log().Write("FTUSB Error Close Driver.\n");
+        Log().Write(StatusText(st) + "\n\n");
+        return kCableLibraryFailed;
+    }
+    m_handle = 0;
+    return kCableOk;
 }
 
 // A call that failed: the log gets the line, and after a JTAG call (not an
@@ -168,16 +222,54 @@ void FtdiCable::RawMove(unsigned char pattern, unsigned short count)
     JTAG_MoveToNewState(m_handle, pattern, count);
 }
 
+namespace {
+
+// The scan bits are all zero: the read form, which holds TDI low, carries them.
+bool AllZero(const unsigned char* tdi, unsigned long bits)
+{
+    for (unsigned long k = 0; k < bits / 8; ++k)
+        if (tdi[k])
+            return false;
+    return bits % 8 == 0 || (tdi[bits / 8] & ((1u << (bits % 8)) - 1)) == 0;
+}
+
+// One library call of a form over a block.
+using BlockCall = std::function<FTC_STATUS(unsigned long offset, unsigned long bits, unsigned long bytes,
+                                           unsigned long end)>;
+
+// Blocks of `block` bytes: every block but the last stays in the shift
+// state and carries 8 bits a byte, the last ends with `end`; `flush`, when
+// given, sends the queued commands before each block.
+FTC_STATUS InBlocks(unsigned long bits, unsigned long block, const std::function<bool()>& flush, unsigned long end,
+                    const BlockCall& call)
+{
+    const unsigned long bytes = (bits + 7) / 8;
+    for (unsigned long sent = 0; sent < bytes;) {
+        const bool last = bytes - sent <= block;
+        const unsigned long n = last ? bytes - sent : block;
+        if (flush && !flush())
+            return FTC_IO_ERROR;
+        const FTC_STATUS st = call(sent, last ? bits - 8 * sent : 8 * n, n, last ? end : FTC_END_STAY);
+        if (st != FTC_SUCCESS)
+            return st;
+        sent += n;
+    }
+    return FTC_SUCCESS;
+}
+
+} // namespace
+
 int FtdiCable::Shift(const ShiftRequest& r)
 {
     if (State().i2c)
         return I2cTransfer(r);
-    const unsigned long selector = r.ir ? kRegisterIR : kRegisterDR;
+    const unsigned long selector = r.ir ? FTC_REGISTER_IR : FTC_REGISTER_DR;
     const unsigned long bits = static_cast<unsigned long>(r.bits);
     const unsigned long bytes = (bits + 7) / 8;
     const unsigned long ownEnd = r.last == LastBit::Clock ? FTC_END_STAY : (r.ir ? FTC_END_PAUSE_IR : FTC_END_PAUSE_DR);
-    const Form form = !r.tdo ? Form::Write : (r.tdiIsFill ? Form::Read : Form::Capture);
-    auto call = [&](unsigned long offset, unsigned long blockBits, unsigned long blockBytes, unsigned long end) {
+    const Form form = !r.tdo ? Form::Write : (r.mayRead && AllZero(r.tdi, bits) ? Form::Read : Form::Capture);
+    const BlockCall call = [&](unsigned long offset, unsigned long blockBits, unsigned long blockBytes,
+                               unsigned long end) {
         const unsigned char* in = r.tdi + offset;
         unsigned char* out = r.tdo ? r.tdo + offset : nullptr;
         unsigned long count = 0;
@@ -189,27 +281,82 @@ int FtdiCable::Shift(const ShiftRequest& r)
         return JTAG_Write(m_handle, selector, blockBits, in, blockBytes, end);
     };
 
-    // Long scans go in blocks: reads without a trailer in blocks that need
-    // no flush, everything else past the library's limit in large blocks,
-    // each after a flush.
+    const std::function<bool()> flush = [this] { return Flush(); };
+    FTC_STATUS st = FTC_SUCCESS;
+    if (r.use == ShiftUse::BitStream) {
+        // Bit streams: one call below 64,000 bits, else blocks after flushes.
+        st = bits < kMaxReadBits ? call(0, bits, bytes, ownEnd) : InBlocks(bits, kBlockBytes, flush, ownEnd, call);
+        return st == FTC_SUCCESS ? kCableOk : kCableFailed;
+    }
+    // Scans: reads without a trailer in blocks that need no flush,
+    // everything else past the library's limit in large blocks after flushes.
     const bool readBlocks = form == Form::Read && !r.trailerFollows && bits > kMaxReadBits;
     const bool bigBlocks = !readBlocks && bits > kMaxSingleBits;
-    if (!readBlocks && !bigBlocks) {
-        const FTC_STATUS st = call(0, bits, bytes, ownEnd);
-        return st == FTC_SUCCESS ? kCableOk : Failure(st, true);
+    if (readBlocks)
+        st = InBlocks(bits, kReadBlockBytes, nullptr, ownEnd, call);
+    else if (bigBlocks)
+        st = InBlocks(bits, kBlockBytes, flush, ownEnd, call);
+    else
+        st = call(0, bits, bytes, ownEnd);
+    return st == FTC_SUCCESS ? kCableOk : Failure(st, true);
+}
+
+int FtdiCable::Pump(const PumpRequest& p)
+{
+    if (State().i2c && p.reversing && (p.mode != 2 || p.exit))
+        return I2cPump(p);
+    const unsigned long bits = static_cast<unsigned long>(p.bits);
+    const unsigned long bytes = (bits + 7) / 8;
+    // A shift without capture of the unreversed pump reads into a buffer of its own.
+    std::vector<unsigned char> scratch;
+    unsigned char* tdo = p.tdo;
+    if (p.mode == 0 && !p.reversing) {
+        scratch.resize(bytes);
+        tdo = scratch.data();
     }
-    const unsigned long block = readBlocks ? kReadBlockBytes : kBlockBytes;
-    for (unsigned long sent = 0; sent < bytes;) {
-        const bool last = bytes - sent <= block;
-        const unsigned long n = last ? bytes - sent : block;
-        if (bigBlocks)
-            Flush();
-        const FTC_STATUS st = call(sent, last ? bits - 8 * sent : 8 * n, n, last ? ownEnd : FTC_END_STAY);
-        if (st != FTC_SUCCESS)
-            return Failure(st, true);
-        sent += n;
+    const bool capture = p.mode != 0 || !p.reversing;
+    const bool readOnly = p.mode == 2 && !p.reversing;
+    const unsigned long end = p.exit ? FTC_END_EXIT : FTC_END_STAY;
+    const BlockCall call = [&](unsigned long offset, unsigned long blockBits, unsigned long blockBytes,
+                               unsigned long blockEnd) {
+        unsigned long count = 0;
+        if (readOnly)
+            return JTAG_Read(m_handle, FTC_REGISTER_IN_PLACE, blockBits, tdo + offset, &count, blockEnd);
+        if (capture)
+            return JTAG_WriteRead(m_handle, FTC_REGISTER_IN_PLACE, blockBits, p.tdi + offset, blockBytes,
+                                  tdo + offset, &count, blockEnd);
+        return JTAG_Write(m_handle, FTC_REGISTER_IN_PLACE, blockBits, p.tdi + offset, blockBytes, blockEnd);
+    };
+    const std::function<bool()> flush = [this] { return Flush(); };
+    const FTC_STATUS st =
+        bits < kMaxReadBits ? call(0, bits, bytes, end) : InBlocks(bits, kBlockBytes, flush, end, call);
+    if (st != FTC_SUCCESS) {
+        Failure(st, true);
+        return kCableFailed;
     }
-    return kCableOk;
+    return p.mode == 2 && p.reversing ? 1 : 0;
+}
+
+int FtdiCable::I2cPump(const PumpRequest& p)
+{
+    const unsigned long bits = static_cast<unsigned long>(p.bits);
+    const size_t bytes = (bits + 7) / 8;
+    FTC_STATUS st = FTC_SUCCESS;
+    if (p.mode != 0) {
+        std::vector<unsigned char> read(bytes);
+        st = I2C_ReadData(m_handle, read.data(), bits, bits == 32 ? 1 : 0);
+        if (st == FTC_SUCCESS && p.tdo)
+            for (size_t k = 0; k < bytes; ++k)
+                p.tdo[k] = ReverseBits(read[k]);
+    } else if (bits <= 8) {
+        st = I2C_WriteAddress(m_handle, p.tdi[0], 2);
+    } else {
+        st = I2C_WriteData(m_handle, p.tdi, bits, 1);
+    }
+    if (st == FTC_SUCCESS)
+        return 0;
+    Log().Write("Error communicating with FTUSB cable.\n");
+    return kCableLibraryFailed;
 }
 
 int FtdiCable::I2cTransfer(const ShiftRequest& r)
@@ -218,14 +365,14 @@ int FtdiCable::I2cTransfer(const ShiftRequest& r)
     const size_t bytes = static_cast<size_t>((r.bits + 7) / 8);
     std::vector<unsigned char> data(bytes);
     for (size_t k = 0; k < bytes; ++k)
-        data[k] = Reverse(r.tdi[k]);
+        data[k] = ReverseBits(r.tdi[k]);
     const unsigned long bits = static_cast<unsigned long>(r.bits);
     FTC_STATUS st = FTC_SUCCESS;
     if (r.tdoForCaller) {
         st = I2C_ReadData(m_handle, data.data(), bits, bits == 32 ? 1 : 0);
         if (st == FTC_SUCCESS && r.tdo)
             for (size_t k = 0; k < bytes; ++k)
-                r.tdo[k] = Reverse(data[k]);
+                r.tdo[k] = ReverseBits(data[k]);
     } else if (bits <= 8) {
         st = I2C_WriteAddress(m_handle, data[0], 2);
     } else {

@@ -7,21 +7,35 @@
 #include <memory>
 #include <vector>
 
-#include "cable/CableDriver.h"
+#include "cable/UsbCableDriver.h"
 #include "platform/ftdi/FtcJtag.h"
 
 namespace cablelink {
 
-class FtdiCable final : public CableDriver {
+class FtdiCable final : public UsbCableDriver {
 public:
-    // Opens and initialises the library's device `index`: kCableOk, or
-    // kCableLibraryFailed.
-    static int Open(unsigned long index, std::unique_ptr<CableDriver>& cable);
+    // Opens and initialises the library's device `index`, logging what
+    // failed: kCableOk, kCableWaitCancelled (the device is busy elsewhere),
+    // or kCableLibraryFailed.
+    static int Open(unsigned long index, EngineLog& log, std::unique_ptr<UsbCableDriver>& cable);
+    // The library's English text for a status.
+    static std::string StatusText(FTC_STATUS status);
+    // The port text of the library's device `index` ("<name> Location <id>
+    // Serial <serial>") and its channel letter: false when the library has
+    // no such device.
+    static bool PortText(unsigned long index, std::string& text, char& channel);
     ~FtdiCable() override;
 
     const char* Name() const override { return "FTUSB"; }
 
+    bool Ftdi() const override { return true; }
+    void* HandleAddress() override { return &m_handle; }
+    int Reinitialise() override;
+    int Close() override;
+    int Pump(const PumpRequest& request) override;
+
     bool Flush() override;
+    void SendPinByte(unsigned char pins) override;
     unsigned QueuedBytes() override;
     std::optional<int> TckDelayForFrequency(float kHz, int current) const override;
     void ApplyTckDelay(int delay) override;
@@ -46,8 +60,8 @@ private:
     explicit FtdiCable(FTC_HANDLE handle) : m_handle(handle) {}
     bool ChangeImage(unsigned char code, unsigned char level);
     int I2cTransfer(const ShiftRequest& request);
+    int I2cPump(const PumpRequest& request);
     int Failure(FTC_STATUS status, bool withText);
-    std::string StatusText(FTC_STATUS status) const;
 
     FTC_HANDLE m_handle;
 };

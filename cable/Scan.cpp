@@ -3,8 +3,7 @@
 // compare, the report and the result follow (ScanReport). The parity scan
 // is the same scan with a known pattern ahead of it.
 
-#include <new>
-
+#include "cable/Guarded.h"
 #include "cable/ScanReport.h"
 
 namespace cablelink {
@@ -68,18 +67,14 @@ bool Engine::TrailerDue(bool dr) const
     return (dr ? s.tdr.length : s.tir.length) > 0;
 }
 
-// A scan whose TDO goes back to the caller may go as a read, when nothing
-// else looks at the TDI and its inner bytes are fill (the first and the last
-// byte may hold anything).
-bool Engine::MayReadOnly(const ScanArgs& a, const std::vector<uint8_t>& tdi) const
+// A scan whose TDO goes back to the caller may go as a read when nothing
+// else looks at the TDI; the cable then takes its read form only for TDI
+// that the form carries exactly.
+bool Engine::MayReadOnly(const ScanArgs& a) const
 {
     const EngineState& s = m_state;
-    if (!a.tdo || s.continueOnError || s.debug || !s.Jtag() || s.kestradUnit || s.tckDelay > 1 || s.slaveSpi || s.i2c)
-        return false;
-    for (size_t k = 1; k + 1 < tdi.size(); ++k)
-        if (tdi[k] != 0x00 && tdi[k] != 0xFF)
-            return false;
-    return true;
+    return a.tdo && !s.continueOnError && !s.debug && s.Jtag() && !s.kestradUnit && s.tckDelay <= 1 && !s.slaveSpi &&
+           !s.i2c;
 }
 
 int Engine::ShiftOnCable(const ShiftRequest& r)
@@ -191,7 +186,7 @@ int Engine::RunScan(const ScanArgs& a)
     data.tdo = capture ? tdo.data() : nullptr;
     data.tdoForCaller = a.tdo != nullptr;
     data.last = DataLastBit(dr);
-    data.tdiIsFill = MayReadOnly(a, tdi);
+    data.mayRead = MayReadOnly(a);
     data.trailerFollows = TrailerDue(dr);
     if (const int r = ShiftOnCable(data); r < 0)
         return r;
@@ -354,20 +349,7 @@ int Engine::ShiftData(const ScanArgs& a)
 
 } // namespace cablelink
 
-namespace {
-
-// No exception leaves the library: memory that runs out fails the scan.
-template <typename Call>
-int Guarded(Call call)
-{
-    try {
-        return call(cablelink::Current());
-    } catch (const std::bad_alloc&) {
-        return kCableFailed;
-    }
-}
-
-} // namespace
+using cablelink::Guarded;
 
 int jtagShiftData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask)
 {

@@ -2,6 +2,10 @@
 
 #include "cable/ParallelCable.h"
 #include "cable/ports/LptGate.h"
+#include "platform/ftdi/FtdiDevice.h"
+#include "platform/usblink/UsbLink.h"
+#include "sim/SimEzUsb.h"
+#include "sim/SimMpsse.h"
 #include "sim/SimSession.h"
 
 namespace cablelink {
@@ -38,6 +42,30 @@ int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::
     const bool pelmor = board->Cable().wiring == sim::CableWiring::Pelmor;
     cable = std::make_unique<SimCable>(pelmor ? kPelmorWiring : kBrenvokWiring);
     return kCableOk;
+}
+
+void ChooseUsbBackends(bool simulated, bool& installed)
+{
+    if (!simulated) {
+        if (installed) {
+            platform::ftdi::SetBackend(nullptr);
+            platform::usblink::SetBackend(nullptr);
+            installed = false;
+        }
+        return;
+    }
+    const std::shared_ptr<sim::SimBoard> board = sim::CurrentBoard();
+    // A simulated backend of the current board stays, with what a test set in it.
+    auto* ftdi = dynamic_cast<sim::SimFtdiBus*>(platform::ftdi::CurrentBackend().get());
+    if (!ftdi || ftdi->Board() != board) {
+        platform::ftdi::SetBackend(std::make_shared<sim::SimFtdiBus>(board));
+        installed = true;
+    }
+    auto* ezusb = dynamic_cast<sim::SimEzUsbBus*>(platform::usblink::CurrentBackend().get());
+    if (!ezusb || ezusb->Board() != board) {
+        platform::usblink::SetBackend(std::make_shared<sim::SimEzUsbBus>(board));
+        installed = true;
+    }
 }
 
 } // namespace cablelink

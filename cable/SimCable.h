@@ -16,4 +16,10 @@ class CableDriver;
 // saying why there is no board.
 int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error);
 
+// The USB cable layers reach the simulated board while the cable kind is
+// "SIM": `simulated` installs its FTDI chip and EZ-USB cable (unless a
+// simulated backend stands already); otherwise the system backends come
+// back, if `installed` says that this engine put the simulated ones in.
+void ChooseUsbBackends(bool simulated, bool& installed);
+
 } // namespace cablelink

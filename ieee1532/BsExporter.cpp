@@ -2,7 +2,6 @@
 
 #include "cable/BitStream.h"
 #include "cable/CableLink.h"
-#include "ieee1532/BsCableShift.h"
 #include "ieee1532/BsErrors.h"
 #include "ieee1532/BsFlow.h"
 #include "ieee1532/BsMessageLog.h"
@@ -155,7 +154,7 @@ void BsJtagExporter::Initialize(const BsState&)
 void BsJtagExporter::Shift(unsigned short selector, const BsBitString& bits, int code, const char* text)
 {
     const std::unique_ptr<jtagShiftBitStream> stream = BsStreamFromBitString(bits);
-    if (scanunit::ShiftStreams(selector, stream.get(), nullptr) != kCableOk) {
+    if (iscShiftData(selector, *stream, nullptr) != kCableOk) {
         BsMessageLog::Instance().Add(code, text);
         BsMessageLog::Instance().Check();
     }
@@ -192,7 +191,7 @@ void BsJtagExporter::ShiftDataCompare(const BsBitString&, const BsBitString& mas
     const std::unique_ptr<jtagShiftBitStream> data = BsStreamFromBitString(BsBitString(mask.Length(), m_fill));
     jtagShiftBitStream capture;
     capture.InitBuffer(mask.Length());
-    if (scanunit::ShiftStreams(1, data.get(), &capture) != kCableOk) {
+    if (iscShiftData(1, *data, &capture) != kCableOk) {
         log.Add(bscode::kShiftCapture, "shift capture");
         log.Check();
         return;

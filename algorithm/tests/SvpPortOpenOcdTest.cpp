@@ -75,23 +75,11 @@ TEST_F(SvpPortOpenOcd, TheSvfOfARunLeavesTheBoardAsTheLiveRunDoes)
     }
 
     // Played by OpenOCD on a fresh board.
-    simtest::RemoteBitbangRun run;
-    const int tcp = run.StartServer(DefaultBoard(), (m_dir / "state.json").string());
-    ASSERT_NE(tcp, 0) << run.ServerOutput();
-    std::string out;
-    EXPECT_EQ(simtest::RemoteBitbangRun::RunOpenOcd(m_openocd, tcp, {"svf -quiet " + svf}, out), 0) << out;
-    EXPECT_NE(out.find("svf file programmed successfully"), std::string::npos) << out;
-    const nlohmann::json played = run.StopServer();
+    const nlohmann::json played =
+        simtest::PlaySvf(m_openocd, DefaultBoard(), svf, (m_dir / "state.json").string());
     ASSERT_TRUE(played.is_object());
 
-    ASSERT_EQ(played["devices"].size(), live["devices"].size());
-    for (size_t i = 0; i < live["devices"].size(); ++i) {
-        const nlohmann::json& a = live["devices"][i];
-        const nlohmann::json& b = played["devices"][i];
-        const std::string name = a["name"];
-        for (const char* key : {"state", "instruction", "fuseRows", "secured", "programmingMode", "address", "busy"})
-            EXPECT_EQ(a.value(key, nlohmann::json()), b.value(key, nlohmann::json())) << name << " " << key;
-    }
+    simtest::ExpectSameDevices(live, played);
     const nlohmann::json& u3 = played["devices"][2];
     EXPECT_EQ(u3["fuseRows"].get<std::vector<std::string>>(), svptest::FuseRows());
     EXPECT_EQ(u3["secured"], true);

@@ -222,6 +222,15 @@ TEST(SvpReaderTest, ScriptsBecomeInstructionsAndClauses)
     EXPECT_EQ(fn->GetSubFileStructure(2)->GetChildNumber(), 0);
 }
 
+TEST(SvpReaderTest, ValueListsOfDeclarationsStayInTheirStatement)
+{
+    ReadResult r = ReadText(Doc(Script("int32 A[2] = {1,\n 2};\nfunction f { datastream S[2][8] = { 0x01, 0x02 }; }")));
+    ASSERT_EQ(r.rc, 0) << r.LastError();
+    EXPECT_EQ(r.Statements(), (std::vector<std::string>{"int32 A[2] = {1,  2};", "function f"}));
+    EXPECT_STREQ(r.reader->GetSVPFileStructure()->GetSubFileStructure(1)->GetChildInstruction(0),
+                 "datastream S[2][8] = { 0x01, 0x02 };");
+}
+
 TEST(SvpReaderTest, MalformedScriptsAreErrors)
 {
     struct Case {

@@ -24,7 +24,10 @@
 #include "platform/system/Clock.h"
 #include "platform/system/HostCallbacks.h"
 #include "platform/usblink/UsbLink.h"
+#include "platform/ftdi/FtdiDevice.h"
 #include "sim/SimBoard.h"
+#include "sim/SimEzUsb.h"
+#include "sim/SimMpsse.h"
 #include "sim/SimParallelPort.h"
 #include "sim/SimSession.h"
 
@@ -148,8 +151,7 @@ protected:
     {
         NewEngine();
         platform::LptGateReset();
-        platform::ftdi::SimReset();
-        platform::usblink::SimReset();
+        ResetUsbLibraries();
         platform::ClearHostCallbacks();
         m_clock = std::make_unique<platform::ScopedClock>(m_virtual);
         board = ParseBoard(sim::DefaultBoardText());
@@ -164,8 +166,7 @@ protected:
     {
         m_engine.reset();
         platform::LptGateReset();
-        platform::ftdi::SimReset();
-        platform::usblink::SimReset();
+        ResetUsbLibraries();
         platform::ClearHostCallbacks();
         sim::SetCurrentBoard(nullptr);
         m_clock.reset();
@@ -211,9 +212,73 @@ protected:
         m_engine = std::make_unique<cablelink::ScopedEngine>();
     }
 
-    // Opens the simulated FTDI or EZ-USB cable as a program does.
-    void OpenFtdi() { ASSERT_EQ(Engine().OpenFtdiCable(0), kCableOk); }
-    void OpenEzUsb() { ASSERT_EQ(Engine().OpenEzUsbCable("EzUSB-0"), kCableOk); }
+    // Both USB libraries as freshly loaded, on their system backends.
+    static void ResetUsbLibraries()
+    {
+        platform::ftdi::CloseAll();
+        platform::ftdi::ResetStats();
+        platform::ftdi::SetBackend(nullptr);
+        platform::usblink::CloseAll();
+        platform::usblink::ResetStats();
+        platform::usblink::SetBackend(nullptr);
+    }
+
+    // The simulated FTDI chips and EZ-USB cables of the current board,
+    // installed when not yet there; the engine keeps them while the cable
+    // kind is "SIM", so a test can set them up before it opens a cable.
+    sim::SimFtdiBus& FtdiBus()
+    {
+        auto* bus = dynamic_cast<sim::SimFtdiBus*>(platform::ftdi::CurrentBackend().get());
+        if (!bus || bus->Board() != board) {
+            platform::ftdi::SetBackend(std::make_shared<sim::SimFtdiBus>(board));
+            bus = dynamic_cast<sim::SimFtdiBus*>(platform::ftdi::CurrentBackend().get());
+        }
+        return *bus;
+    }
+    sim::SimEzUsbBus& EzUsbBus()
+    {
+        auto* bus = dynamic_cast<sim::SimEzUsbBus*>(platform::usblink::CurrentBackend().get());
+        if (!bus || bus->Board() != board) {
+            platform::usblink::SetBackend(std::make_shared<sim::SimEzUsbBus>(board));
+            bus = dynamic_cast<sim::SimEzUsbBus*>(platform::usblink::CurrentBackend().get());
+        }
+        return *bus;
+    }
+
+    // Opens a USB cable of the simulated board as a program does: the cable
+    // kind "SIM", then fnEnableUSBSupport. The cross-process lock is off
+    // (tests run in parallel processes); the lock test turns it on.
+    int EnableUsb(const char* name, const char* firmwareDir = "")
+    {
+        FtdiBus();
+        EzUsbBus();
+        fnSetCable("SIM");
+        fnSetMaxMutexDelay(0);
+        std::snprintf(usbName, sizeof usbName, "%s", name);
+        return fnEnableUSBSupport(firmwareDir, usbName);
+    }
+    void OpenFtdi() { ASSERT_EQ(EnableUsb("FTUSB-0"), kCableOk); }
+    void OpenEzUsb() { ASSERT_EQ(EnableUsb("EzUSB-0"), kCableOk); }
+    void OpenUsb(bool ftdi)
+    {
+        if (ftdi)
+            OpenFtdi();
+        else
+            OpenEzUsb();
+    }
+
+    // A one-register board on a USB cable, reset, with the register DATA
+    // selected; IR scans end in IDLE and DR scans in `endDR`.
+    void SelectOnUsb(bool ftdi, int length, const std::string& capture, eStates endDR = IDLE)
+    {
+        ReplaceBoard(OneRegisterBoard(length, capture));
+        OpenUsb(ftdi);
+        fnSetEndIR(IDLE);
+        fnSetEndDR(endDR);
+        fnJumpState(RESET);
+        auto ir = Row("2");
+        ASSERT_EQ(jtagShiftData(0, 4, ir.get(), nullptr, nullptr), 0);
+    }
 
     void ReplaceBoard(const std::string& json)
     {
@@ -244,11 +309,17 @@ protected:
         return ss.str();
     }
 
-    sim::SimTapChain& Chain() { return board->Chain(); }
+    // The board's chain, once the cable has sent what it holds queued.
+    sim::SimTapChain& Chain()
+    {
+        fnSetBufferAcess();
+        return board->Chain();
+    }
     platform::VirtualClock& Clock() { return m_virtual; }
 
     std::shared_ptr<sim::SimBoard> board;
     std::vector<RecordingPort::Access> writes;
+    char usbName[256] = {0};
 
 private:
     std::unique_ptr<cablelink::ScopedEngine> m_engine;

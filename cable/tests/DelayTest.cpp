@@ -30,11 +30,11 @@ TEST_F(Delays, ParallelDelaySendsTheDriverQueueFirst)
 {
     UseParallel("BRENVOK", /*queued=*/true);
     fnSetCurrentState(STATE_UNDEFINED);
-    const uint64_t edges = Chain().RisingEdges();
+    const uint64_t edges = board->Chain().RisingEdges();
     fnJumpState(RESET); // queued, not sent yet
-    EXPECT_EQ(Chain().RisingEdges(), edges);
+    EXPECT_EQ(board->Chain().RisingEdges(), edges);
     fnDelay(0);
-    EXPECT_EQ(Chain().RisingEdges(), edges + 5);
+    EXPECT_EQ(board->Chain().RisingEdges(), edges + 5);
     EXPECT_EQ(Clock().BusyWaited(), milliseconds(0));
 
     // A sample nobody read back does not go out again as a pin write.
@@ -68,12 +68,12 @@ TEST_F(Delays, EzUsbCableQueuesDelaysOfAtMost255)
     };
     for (const Case& c : cases) {
         NewEngine();
-        platform::usblink::SimReset();
+        ResetUsbLibraries();
         OpenEzUsb();
         const auto before = Clock().BusyWaited();
         fnDelay(c.ms);
-        EXPECT_EQ(platform::usblink::SimStats().milliDelays, c.milli) << c.ms;
-        EXPECT_EQ(platform::usblink::SimStats().microDelays, c.micro) << c.ms;
+        EXPECT_EQ(platform::usblink::Stats().milliDelays, c.milli) << c.ms;
+        EXPECT_EQ(platform::usblink::Stats().microDelays, c.micro) << c.ms;
         EXPECT_EQ(Clock().BusyWaited() - before, c.waited) << c.ms;
     }
 }
@@ -84,12 +84,12 @@ TEST_F(Delays, FtdiCablePassesWholeMillisecondsAndTheTckDelay)
     fnSetTCKDelay(4);
     const auto before = Clock().BusyWaited();
     fnDelay(2.5f);
-    EXPECT_EQ(platform::ftdi::SimStats().lastDelayMs, 3u);
-    EXPECT_EQ(platform::ftdi::SimStats().lastDelayTck, 4);
+    EXPECT_EQ(platform::ftdi::Stats().lastDelayMs, 3u);
+    EXPECT_EQ(platform::ftdi::Stats().lastDelayTck, 4);
     EXPECT_EQ(Clock().BusyWaited() - before, milliseconds(3));
-    const uint64_t flushes = platform::ftdi::SimStats().flushes;
+    const uint64_t flushes = platform::ftdi::Stats().flushes;
     fnDelay(0);
-    EXPECT_EQ(platform::ftdi::SimStats().flushes, flushes + 1);
+    EXPECT_EQ(platform::ftdi::Stats().flushes, flushes + 1);
 }
 
 TEST_F(Delays, RunTckClocksInPlace)
@@ -106,7 +106,7 @@ TEST_F(Delays, RunTckClocksInPlace)
     OpenEzUsb();
     edges = Chain().RisingEdges();
     RunTCK(20);
-    EXPECT_EQ(platform::usblink::SimStats().tckPulses, 20u);
+    EXPECT_EQ(platform::usblink::Stats().tckPulses, 20u);
     EXPECT_EQ(Chain().RisingEdges(), edges + 20);
 
     NewEngine();

@@ -98,8 +98,8 @@ TEST_F(PinLayer, EzUsbPinBitsFollowTheCableFirmware)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firmware);
         NewEngine();
-        platform::usblink::SimReset();
-        platform::usblink::SimSetFirmware(c.firmware);
+        ResetUsbLibraries();
+        EzUsbBus().SetFirmware(c.firmware);
         OpenEzUsb();
         Chain().SetTracing(true);
         Chain().ClearTrace();
@@ -116,10 +116,12 @@ TEST_F(PinLayer, EzUsbPinBitsFollowTheCableFirmware)
     }
     // A firmware of no known kind has no pin bits to drive: the cable is refused.
     NewEngine();
-    platform::usblink::SimReset();
-    platform::usblink::SimSetFirmware("EZUSB-9");
-    EXPECT_EQ(Engine().OpenEzUsbCable("EzUSB-0"), kCableLibraryFailed);
-    EXPECT_FALSE(Engine().CableOpened());
+    ResetUsbLibraries();
+    EzUsbBus().SetFirmware("EZUSB-9");
+    fnSetLogFileName(LogPath().c_str());
+    EXPECT_EQ(EnableUsb("EzUSB-0"), kCableLibraryFailed);
+    EXPECT_FALSE(fnGetUSBSupport());
+    EXPECT_EQ(ReadFile(LogPath()), "USB V2.0 detected.\n\nUSB Error Get Version.\n");
 }
 
 TEST_F(PinLayer, SignalSettersDriveOnlyLevels)
@@ -241,10 +243,10 @@ TEST_F(PinLayer, UsbPinsGoThroughTheirLibraries)
 {
     OpenEzUsb();
     jtagSetCableEN(HIGH);
-    EXPECT_EQ(platform::usblink::SimStats().pinCommands, 0u) << "no cable-enable line on USB";
+    EXPECT_EQ(platform::usblink::Stats().pinCommands, 0u) << "no cable-enable line on USB";
     SetPin(kPinTck, 1);
     SetPin(kPinTck, 0);
-    EXPECT_EQ(platform::usblink::SimStats().pinCommands, 2u);
+    EXPECT_EQ(platform::usblink::Stats().pinCommands, 2u);
     EXPECT_EQ(Chain().RisingEdges(), 1u);
 
     NewEngine();

@@ -126,10 +126,10 @@ TEST_F(Settings, LowFrequencyStretchAddsToTheDelayInForce)
     fnSetTCKDelay(1);
     fnSetFrequency(100.0f);
     EXPECT_EQ(fnGetTCKDelay(), 11);
-    EXPECT_EQ(platform::usblink::SimStats().tckDelay, 11);
+    EXPECT_EQ(platform::usblink::Stats().tckDelay, 11);
     fnSetFrequency(100.0f);
     EXPECT_EQ(fnGetTCKDelay(), 21) << "the stretch adds to the delay in force";
-    EXPECT_EQ(platform::usblink::SimStats().tckDelay, 21);
+    EXPECT_EQ(platform::usblink::Stats().tckDelay, 21);
     fnSetFrequency(800.0f);
     EXPECT_EQ(fnGetTCKDelay(), 21) << "at speed the delay stays";
     fnSetFrequency(0.0f);
@@ -143,13 +143,13 @@ TEST_F(Settings, FtdiFrequencyAndDelaySetTheClockDivisor)
     fnSetTCKDelay(0);
     fnSetFrequency(100.0f);
     EXPECT_EQ(fnGetTCKDelay(), 11) << "10, and 1 more from a delay of 0";
-    EXPECT_EQ(platform::ftdi::SimStats().divisor, 10u);
+    EXPECT_EQ(platform::ftdi::Stats().divisor, 10u);
 
     fnSetLogFileName(LogPath().c_str());
     fnSetTCKDelay(1);
     EXPECT_EQ(ReadFile(LogPath()), "");
     fnSetTCKDelay(3);
-    EXPECT_EQ(ReadFile(LogPath()), "\nFrequency setting= 2000000 Hz\n");
+    EXPECT_EQ(ReadFile(LogPath()), "\nFrequency setting= 10000000 Hz\n") << "30 MHz / 3 on the high-speed chip";
     EXPECT_EQ(Clock().BusyWaited() - opened, std::chrono::milliseconds(20 + 20 + 20 + 20 + 20 + 20));
     fnSetFrequency(100.0f);
     EXPECT_EQ(fnGetTCKDelay(), 13) << "3 in force, and 10";
@@ -157,7 +157,7 @@ TEST_F(Settings, FtdiFrequencyAndDelaySetTheClockDivisor)
     fnSetI2CSupport(1);
     fnSetTCKDelay(5);
     EXPECT_EQ(fnGetTCKDelay(), 5);
-    EXPECT_EQ(platform::ftdi::SimStats().divisor, 12u) << "I2C mode leaves the cable alone";
+    EXPECT_EQ(platform::ftdi::Stats().divisor, 12u) << "I2C mode leaves the cable alone";
     fnSetFrequency(100.0f);
     EXPECT_EQ(fnGetTCKDelay(), 5);
 }
@@ -167,10 +167,10 @@ TEST_F(Settings, I2cConditionsReachTheFtdiCableOnlyInI2cMode)
     EXPECT_EQ(fnSetI2CStart(), 0) << "no FTDI cable";
     OpenFtdi();
     EXPECT_EQ(fnSetI2CStop(), 0);
-    EXPECT_EQ(platform::ftdi::SimStats().lastCall, "") << "I2C mode off: no call";
+    EXPECT_EQ(platform::ftdi::Stats().lastCall, "") << "I2C mode off: no call";
 
     fnSetLogFileName(LogPath().c_str());
-    platform::ftdi::SimFailNextCalls(1);
+    FtdiBus().FailWrites(1);
     fnSetI2CSupport(1);
     EXPECT_TRUE(fnGetI2CSupport());
     EXPECT_EQ(ReadFile(LogPath()),
@@ -186,10 +186,11 @@ TEST_F(Settings, I2cConditionsReachTheFtdiCableOnlyInI2cMode)
                           {fnSetI2CStop, "I2C_SetStopCondition"}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), 0) << c.name;
-        EXPECT_EQ(platform::ftdi::SimStats().lastCall, c.name);
-        platform::ftdi::SimFailNextCalls(1);
-        EXPECT_EQ(c.call(), static_cast<int>(FTC_IO_ERROR)) << "the library's status comes back";
+        EXPECT_EQ(platform::ftdi::Stats().lastCall, c.name);
     }
+    FtdiBus().FailWrites(1);
+    EXPECT_EQ(fnSetI2CStart(), static_cast<int>(FTC_IO_ERROR)) << "the library's status comes back";
+    EXPECT_EQ(fnSetI2CStop(), static_cast<int>(FTC_IO_ERROR)) << "kept until the library's buffer is flushed";
 }
 
 TEST_F(Settings, HostCallbackIsUsedOnlyInDebugMode)

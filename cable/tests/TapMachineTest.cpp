@@ -204,7 +204,7 @@ TEST_F(TapMoves, UsbCablesMoveThroughTheirLibraries)
     fnSetCurrentState(RESET);
     EXPECT_EQ(fnJumpState(PAUSE_DR), 0);
     EXPECT_EQ(Chain().State(), TapState::PauseDR);
-    EXPECT_EQ(platform::usblink::SimStats().pinCommands, 0u) << "the move is one state shift, no pin writes";
+    EXPECT_EQ(platform::usblink::Stats().pinCommands, 0u) << "the move is one state shift, no pin writes";
 }
 
 } // namespace

@@ -1,34 +1,40 @@
+// UsbLink's operations over the installed backend: a handle is one opened
+// cable; shifts, moves and waits go to the cable at shift level.
+
 #include "platform/usblink/UsbLink.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <vector>
 
-#include "platform/system/Clock.h"
-#include "platform/usblink/IntelHex.h"
-#include "sim/SimSession.h"
-#include "sim/SimShiftPort.h"
+namespace platform::usblink {
 
 namespace {
 
-// One open simulated cable.
+constexpr uint16_t kFx2Cpucs = 0xE600;
+constexpr uint16_t kAn21Cpucs = 0x7F92;
+constexpr size_t kRecentCalls = 16;
+
+// One opened cable.
 struct Session {
-    std::shared_ptr<sim::SimBoard> board;
-    std::unique_ptr<sim::SimShiftPort> port;
-    std::string instance;
-    uint8_t pins = 0;
-    bool tck = false;
-    // The pin bits of the firmware the cable runs.
-    const platform::usblink::FirmwarePins* wires = platform::usblink::PinsOfFirmware("EXUSB-FX2");
+    std::shared_ptr<EzUsbBackend> backend; // the handle keeps the backend it was opened on
+    std::unique_ptr<EzUsbCableIo> io;
+    CableEntry entry;
+    std::string firmware;
+    int packetSize = 64;
 };
 
 struct Library {
-    int cableCount = 1;
-    std::string firmware = "EXUSB-FX2";
+    std::mutex backendMutex;
+    std::shared_ptr<EzUsbBackend> backend;
     std::vector<std::unique_ptr<Session>> sessions;
+    std::vector<CableEntry> cables; // from the last listing
     int bufferIndex = 0;
     unsigned long bufferSize = 0;
-    platform::usblink::SimCounters stats;
+    std::string problem;
+    LibraryStats stats;
 };
 
 Library& L()
@@ -47,9 +53,32 @@ Session* Get(USBHANDLE* h)
     return nullptr;
 }
 
+// The command bytes a real cable would queue, counted for the queue index.
 void Queue(int bytes)
 {
     L().bufferIndex += bytes;
+}
+
+void Problem(const std::string& text)
+{
+    if (!text.empty())
+        L().problem = text;
+}
+
+bool SameGuid(const USB_GUID* guid)
+{
+    return guid && std::memcmp(guid, &kUsbLinkInterfaceGuid, sizeof(USB_GUID)) == 0;
+}
+
+int List()
+{
+    std::string error;
+    L().cables.clear();
+    if (CurrentBackend()->List(L().cables, error) < 0) {
+        Problem(error);
+        return 0;
+    }
+    return static_cast<int>(L().cables.size());
 }
 
 int Shift(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits, bool exit, const char* name)
@@ -57,33 +86,197 @@ int Shift(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits, 
     Session* s = Get(h);
     if (!s || bits < 0)
         return 0;
-    L().stats.shiftCalls++;
-    L().stats.shiftedBits += static_cast<uint64_t>(bits);
-    L().stats.lastCall = name;
+    LibraryStats& st = L().stats;
+    st.shiftCalls++;
+    st.shiftedBits += static_cast<uint64_t>(bits);
+    st.lastCall = name;
+    if (st.recentCalls.size() >= kRecentCalls)
+        st.recentCalls.erase(st.recentCalls.begin());
+    st.recentCalls.push_back(name);
     Queue((bits + 7) / 8 + 3);
-    if (s->port->Shift(tdi, tdo, bits, exit) != 0)
+    if (s->io->Shift(tdi, tdo, bits, exit) != kIoOk)
         return 0;
     // The exiting forms stop in Pause-DR or Pause-IR.
-    if (exit)
-        s->port->MoveTms(0x0, 1);
+    if (exit && s->io->MoveTms(0x0, 1) != kIoOk)
+        return 0;
     return 1;
+}
+
+bool InMemory(Controller controller, uint32_t address)
+{
+    if (controller == Controller::FX2)
+        return address < 0x4000 || (address >= 0xE000 && address < 0xE200);
+    return address < 0x2000;
+}
+
+char Hex(int v)
+{
+    return "0123456789ABCDEF"[v & 0xF];
+}
+
+std::string Hex4(uint32_t v)
+{
+    return std::string{Hex(static_cast<int>(v >> 12)), Hex(static_cast<int>(v >> 8)), Hex(static_cast<int>(v >> 4)),
+                       Hex(static_cast<int>(v))};
 }
 
 } // namespace
 
+uint16_t CpucsAddress(Controller controller)
+{
+    return controller == Controller::FX2 ? kFx2Cpucs : kAn21Cpucs;
+}
+
+bool BuildFirmwareImage(const std::vector<IntelHexRecord>& records, Controller controller,
+                        std::vector<FirmwareBlock>& image, std::string& error)
+{
+    image.clear();
+    uint32_t base = 0; // from the extended address records
+    const uint16_t cpucs = CpucsAddress(controller);
+    for (const IntelHexRecord& r : records) {
+        if (r.type == 2 || r.type == 4) {
+            const uint32_t v = r.data.size() == 2 ? static_cast<uint32_t>(r.data[0] << 8 | r.data[1]) : 0;
+            base = r.type == 2 ? v << 4 : v << 16;
+            continue;
+        }
+        if (r.type != 0 || r.data.empty())
+            continue; // end of file and start addresses load nothing
+        const uint32_t first = base + r.address;
+        const uint32_t last = first + static_cast<uint32_t>(r.data.size()) - 1;
+        if (!InMemory(controller, first) || !InMemory(controller, last) || last > 0xFFFF) {
+            error = "The firmware holds bytes at address " + (first > 0xFFFF ? std::to_string(first) : Hex4(first)) +
+                    "h, outside the program memory of the cable's controller.";
+            image.clear();
+            return false;
+        }
+        if (first <= cpucs && cpucs <= last) {
+            error = "The firmware writes the controller's reset register at " + Hex4(cpucs) + "h.";
+            image.clear();
+            return false;
+        }
+        FirmwareBlock* back = image.empty() ? nullptr : &image.back();
+        if (back && back->address + back->data.size() == first && back->data.size() + r.data.size() <= kMaxLoadChunk) {
+            back->data.insert(back->data.end(), r.data.begin(), r.data.end());
+        } else {
+            image.push_back({static_cast<uint16_t>(first), r.data});
+        }
+    }
+    return true;
+}
+
+int LoadFirmware(ControlPipe& pipe, Controller controller, const std::vector<FirmwareBlock>& image, std::string& error)
+{
+    const uint16_t cpucs = CpucsAddress(controller);
+    const uint8_t hold = 1;
+    const uint8_t run = 0;
+    if (const int r = pipe.VendorOut(kFirmwareLoadRequest, cpucs, 0, &hold, 1); r != kIoOk) {
+        error = "The cable's controller would not stop for the firmware load.";
+        return r;
+    }
+    for (const FirmwareBlock& b : image) {
+        if (const int r = pipe.VendorOut(kFirmwareLoadRequest, b.address, 0, b.data.data(), b.data.size());
+            r != kIoOk) {
+            error = "The cable refused the firmware at address " + Hex4(b.address) + "h.";
+            return r;
+        }
+    }
+    if (const int r = pipe.VendorOut(kFirmwareLoadRequest, cpucs, 0, &run, 1); r != kIoOk) {
+        error = "The cable's controller would not start its firmware.";
+        return r;
+    }
+    return kIoOk;
+}
+
+std::shared_ptr<EzUsbBackend> CurrentBackend()
+{
+    Library& l = L();
+    std::lock_guard<std::mutex> lock(l.backendMutex);
+    if (!l.backend)
+        l.backend = MakeLibUsbBackend();
+    return l.backend;
+}
+
+void SetBackend(std::shared_ptr<EzUsbBackend> backend)
+{
+    Library& l = L();
+    std::lock_guard<std::mutex> lock(l.backendMutex);
+    l.backend = backend ? std::move(backend) : MakeLibUsbBackend();
+}
+
+const std::vector<UsbId>& SupportedIds()
+{
+    static const std::vector<UsbId> ids = {
+        {0x04B4, 0x8613, Controller::FX2},    // FX2 and FX2LP boot loader
+        {0x04B4, 0x2131, Controller::AN21xx}, // EZ-USB boot loader
+        {0x0547, 0x2131, Controller::AN21xx}, // EZ-USB boot loader, earlier vendor ID
+    };
+    return ids;
+}
+
+std::string TakeProblem()
+{
+    std::string p;
+    p.swap(L().problem);
+    return p;
+}
+
+const FirmwarePins* PinsOfFirmware(const char* version)
+{
+    static const FirmwarePins kFirmwares[] = {
+        {"EXUSB-FX2", 0x01, 0x02, 0x04, 0x08, 0x10},
+        {"USBFX2", 0x08, 0x01, 0x04, 0x02, 0x10},
+        {"USBISP", 0x20, 0x10, 0x40, 0x01, 0x08},
+    };
+    if (!version)
+        return nullptr;
+    for (const FirmwarePins& f : kFirmwares)
+        if (std::strcmp(version, f.firmware) == 0)
+            return &f;
+    return nullptr;
+}
+
+const LibraryStats& Stats()
+{
+    return L().stats;
+}
+
+void ResetStats()
+{
+    L().stats = LibraryStats{};
+}
+
+void CloseAll()
+{
+    Library& l = L();
+    l.sessions.clear();
+    l.cables.clear();
+    l.bufferIndex = 0;
+    l.bufferSize = 0;
+    l.problem.clear();
+}
+
+} // namespace platform::usblink
+
+using platform::usblink::Get;
+using platform::usblink::kIoOk;
+using platform::usblink::L;
+using platform::usblink::Queue;
+using platform::usblink::Session;
+
 int boolGetUSBDevicesNum(const USB_GUID* guid)
 {
-    if (!guid || std::memcmp(guid, &kUsbLinkInterfaceGuid, sizeof(USB_GUID)) != 0)
-        return 0;
-    return L().cableCount;
+    return platform::usblink::SameGuid(guid) ? platform::usblink::List() : 0;
 }
 
 int boolGetDevicePath(const USB_GUID* guid, char* path, int size, int index)
 {
-    if (!guid || !path || size <= 0 || index < 0 || index >= boolGetUSBDevicesNum(guid))
+    if (!platform::usblink::SameGuid(guid) || !path || size <= 0 || index < 0)
         return 0;
-    std::snprintf(path, static_cast<size_t>(size),
-                  "\\\\?\\sim#vid_0000&pid_0000#%d#{36fc9e60-c465-11cf-8056-444553540000}", index);
+    if (L().cables.empty())
+        platform::usblink::List();
+    if (index >= static_cast<int>(L().cables.size()))
+        return 0;
+    std::snprintf(path, static_cast<size_t>(size), "%s", L().cables[static_cast<size_t>(index)].path.c_str());
     return 1;
 }
 
@@ -91,20 +284,27 @@ int boolOpenDriver(USBHANDLE* h, const char* instance)
 {
     if (!h || !instance)
         return 0;
-    const char* dash = std::strrchr(instance, '-');
+    // Instance n is the n-th cable on the bus.
     int number = -1;
-    if (std::strncmp(instance, "EzUSB-", 6) == 0 && dash && std::sscanf(dash + 1, "%d", &number) != 1)
-        number = -1;
-    if (number < 0 || number >= L().cableCount)
+    char tail = 0;
+    if (std::strncmp(instance, "EzUSB-", 6) != 0 || std::sscanf(instance + 6, "%d%c", &number, &tail) != 1 ||
+        number < 0)
         return 0;
+    if (number >= platform::usblink::List())
+        return 0;
+    auto backend = platform::usblink::CurrentBackend();
+    const platform::usblink::CableEntry entry = L().cables[static_cast<size_t>(number)];
+    int result = 0;
     std::string error;
-    auto board = sim::CurrentBoard(error);
-    if (!board || !board->Plugged())
+    std::unique_ptr<platform::usblink::EzUsbCableIo> io = backend->Open(entry, result, error);
+    if (!io) {
+        platform::usblink::Problem(error);
         return 0;
+    }
     auto s = std::make_unique<Session>();
-    s->board = board;
-    s->port = std::make_unique<sim::SimShiftPort>(board);
-    s->instance = instance;
+    s->backend = std::move(backend);
+    s->io = std::move(io);
+    s->entry = entry;
     *h = s.get();
     L().sessions.push_back(std::move(s));
     return 1;
@@ -125,38 +325,77 @@ int boolCloseDriver(USBHANDLE* h)
     return 1;
 }
 
-int SetInterface(USBHANDLE* h) { return Get(h) ? 0 : -1; }
-int fnUsbLink(USBHANDLE* h) { return Get(h) && Get(h)->board->Plugged() ? 0 : -1; }
-int fnUSBGetSpeed(USBHANDLE* h) { return Get(h) ? 1 : -1; }
-int nUSBSetPacketSize(USBHANDLE* h, int) { return Get(h) ? 0 : -1; }
+int SetInterface(USBHANDLE* h)
+{
+    return Get(h) ? 0 : -1;
+}
+
+int fnUsbLink(USBHANDLE* h)
+{
+    Session* s = Get(h);
+    if (!s)
+        return -1;
+    std::string error;
+    if (s->io->Start(error) != kIoOk) {
+        platform::usblink::Problem(error);
+        return -1;
+    }
+    return 0;
+}
+
+int fnUSBGetSpeed(USBHANDLE* h)
+{
+    Session* s = Get(h);
+    return s ? s->io->Speed() : -1;
+}
+
+int nUSBSetPacketSize(USBHANDLE* h, int size)
+{
+    Session* s = Get(h);
+    if (!s)
+        return -1;
+    s->packetSize = size;
+    return 0;
+}
 
 const char* fnUSBGetVersion(USBHANDLE* h)
 {
     Session* s = Get(h);
     if (!s)
         return "";
-    // The cable decodes its pin byte as its firmware does; a firmware of no
-    // known kind keeps the default bits.
-    const std::string& fw = L().firmware;
-    if (const platform::usblink::FirmwarePins* wires = platform::usblink::PinsOfFirmware(fw.c_str()))
-        s->wires = wires;
-    return fw.c_str();
+    s->firmware = s->io->Firmware();
+    return s->firmware.c_str();
 }
 
 int DownloadHEXFirmware(USBHANDLE* h, const char* path)
 {
-    if (!Get(h) || !path)
+    Session* s = Get(h);
+    if (!s || !path)
         return -1;
-    // The simulated cable takes what a real one would: a whole Intel hex file.
+    // A firmware directory names no file: the cable runs the firmware it
+    // reported already.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return 0;
     std::vector<platform::IntelHexRecord> records;
+    std::vector<platform::usblink::FirmwareBlock> image;
     std::string error;
-    return platform::ReadIntelHex(path, records, error) ? 0 : -1;
+    if (!platform::ReadIntelHex(path, records, error) ||
+        !platform::usblink::BuildFirmwareImage(records, s->entry.controller, image, error) ||
+        s->io->LoadFirmware(image, error) != kIoOk) {
+        platform::usblink::Problem(error);
+        return -1;
+    }
+    return 0;
 }
 
-int nUSBGetVCCBit(USBHANDLE* h, unsigned char)
+int nUSBGetVCCBit(USBHANDLE* h, unsigned char pins)
 {
     Session* s = Get(h);
-    return s ? s->port->Vcc() : 0;
+    if (!s)
+        return 0;
+    s->io->Pins(pins);
+    return s->io->Vcc();
 }
 
 int boolUSBIOCtrlInit(unsigned long size)
@@ -166,46 +405,40 @@ int boolUSBIOCtrlInit(unsigned long size)
     return 1;
 }
 
-void fnSetUSBBufferIndex(int index) { L().bufferIndex = index; }
-int nGetBufferIndex() { return L().bufferIndex; }
+void fnSetUSBBufferIndex(int index)
+{
+    L().bufferIndex = index;
+}
+
+int nGetBufferIndex()
+{
+    return L().bufferIndex;
+}
 
 int nUSBBufferAccess(USBHANDLE* h, int)
 {
     Session* s = Get(h);
-    if (!s || !s->board->Plugged())
-        return 0;
-    return 1;
+    return s && s->io->Flush() == kIoOk ? 1 : 0;
 }
 
 int nUSBSetTCKDelay(USBHANDLE* h, unsigned char delay)
 {
-    if (!Get(h))
+    Session* s = Get(h);
+    if (!s)
         return 0;
     L().stats.tckDelay = delay;
     Queue(2);
-    return 1;
+    return s->io->SetTckDelay(delay) == kIoOk ? 1 : 0;
 }
 
 int boolUSBShiftCommand(USBHANDLE* h, unsigned char pins)
 {
     Session* s = Get(h);
-    if (!s || !s->board->Plugged())
+    if (!s)
         return 0;
     L().stats.pinCommands++;
     Queue(2);
-    s->pins = pins;
-    sim::SimTapChain& chain = s->board->Chain();
-    if (s->board->Cable().trstWired)
-        chain.SetTrst(!(pins & s->wires->trst));
-    const bool tck = pins & s->wires->tck;
-    if (tck != s->tck) {
-        s->tck = tck;
-        if (tck)
-            chain.Rising(pins & s->wires->tms, pins & s->wires->tdi);
-        else
-            chain.Falling();
-    }
-    return 1;
+    return s->io->Pins(pins) == kIoOk ? 1 : 0;
 }
 
 int boolUSBShiftState(USBHANDLE* h, unsigned char pattern, int count)
@@ -214,7 +447,7 @@ int boolUSBShiftState(USBHANDLE* h, unsigned char pattern, int count)
     if (!s)
         return 0;
     Queue(3);
-    return s->port->MoveTms(pattern, count) == 0 ? 1 : 0;
+    return s->io->MoveTms(pattern, count) == kIoOk ? 1 : 0;
 }
 
 int boolUSBShiftStatewDelay(USBHANDLE* h, unsigned char pattern, int count)
@@ -229,149 +462,123 @@ int boolUSBClock(USBHANDLE* h, int count)
         return 0;
     L().stats.tckPulses += static_cast<uint64_t>(count);
     Queue(2);
-    // The pulses keep TMS and TDI as the pins last stood.
-    return s->port->Clocks(count, s->pins & s->wires->tms, s->pins & s->wires->tdi) == 0 ? 1 : 0;
+    return s->io->Clocks(count) == kIoOk ? 1 : 0;
 }
+
+namespace {
+
+int Wait(USBHANDLE* h, uint32_t us, const char* name, uint64_t& counter)
+{
+    Session* s = Get(h);
+    if (!s)
+        return 0;
+    counter++;
+    L().stats.lastCall = name;
+    Queue(2);
+    return s->io->Wait(us) == kIoOk ? 1 : 0;
+}
+
+} // namespace
 
 int boolUSBMilliDelay(USBHANDLE* h, unsigned char ms)
 {
-    if (!Get(h))
-        return 0;
-    L().stats.milliDelays++;
-    L().stats.lastCall = "boolUSBMilliDelay";
-    Queue(2);
-    platform::GetClock().BusyWait(std::chrono::milliseconds(ms));
-    return 1;
+    return Wait(h, 1000u * ms, "boolUSBMilliDelay", L().stats.milliDelays);
 }
 
 int boolUSBMicroDelay(USBHANDLE* h, unsigned char us)
 {
-    if (!Get(h))
-        return 0;
-    L().stats.microDelays++;
-    L().stats.lastCall = "boolUSBMicroDelay";
-    Queue(2);
-    platform::GetClock().BusyWait(std::chrono::microseconds(us));
-    return 1;
+    return Wait(h, us, "boolUSBMicroDelay", L().stats.microDelays);
 }
 
 int nUSBGetTDOBit(USBHANDLE* h)
 {
     Session* s = Get(h);
-    return s && s->port->ReadTdo() == 1 ? 1 : 0;
+    return s && s->io->Tdo() == 1 ? 1 : 0;
 }
 
 int nUSBGetDONEBit(USBHANDLE* h)
 {
     Session* s = Get(h);
-    return s && s->board->Done() ? 1 : 0;
+    return s && s->io->Done() == 1 ? 1 : 0;
 }
 
 int nUSBGetINITBit(USBHANDLE* h)
 {
-    // INIT is pulled high on the simulated board.
+    Session* s = Get(h);
+    return s && s->io->Init() == 1 ? 1 : 0;
+}
+
+int nUSBTriState(USBHANDLE* h, unsigned char)
+{
     return Get(h) ? 1 : 0;
 }
 
-int nUSBTriState(USBHANDLE* h, unsigned char) { return Get(h) ? 1 : 0; }
-
 int boolJTAGShiftData8Bits(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits)
 {
-    return Shift(h, tdi, tdo, bits, true, "boolJTAGShiftData8Bits");
+    return platform::usblink::Shift(h, tdi, tdo, bits, true, "boolJTAGShiftData8Bits");
 }
 int boolZEVShiftData8Bits(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits)
 {
-    return Shift(h, tdi, tdo, bits, false, "boolZEVShiftData8Bits");
+    return platform::usblink::Shift(h, tdi, tdo, bits, false, "boolZEVShiftData8Bits");
 }
 int boolJTAGShiftData8BitsWithDelay(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits)
 {
-    return Shift(h, tdi, tdo, bits, true, "boolJTAGShiftData8BitsWithDelay");
+    return platform::usblink::Shift(h, tdi, tdo, bits, true, "boolJTAGShiftData8BitsWithDelay");
 }
 int boolZEVShiftData8BitsWithDelay(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits)
 {
-    return Shift(h, tdi, tdo, bits, false, "boolZEVShiftData8BitsWithDelay");
+    return platform::usblink::Shift(h, tdi, tdo, bits, false, "boolZEVShiftData8BitsWithDelay");
 }
 int boolJTAGReadData8Bits(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits)
 {
-    return Shift(h, tdi, tdo, bits, true, "boolJTAGReadData8Bits");
+    return platform::usblink::Shift(h, tdi, tdo, bits, true, "boolJTAGReadData8Bits");
 }
 int boolZEVReadData8Bits(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits)
 {
-    return Shift(h, tdi, tdo, bits, false, "boolZEVReadData8Bits");
+    return platform::usblink::Shift(h, tdi, tdo, bits, false, "boolZEVReadData8Bits");
 }
 int boolJTAGShiftFastData8Bits(USBHANDLE* h, const unsigned char* tdi, int bits)
 {
-    return Shift(h, tdi, nullptr, bits, true, "boolJTAGShiftFastData8Bits");
+    return platform::usblink::Shift(h, tdi, nullptr, bits, true, "boolJTAGShiftFastData8Bits");
 }
 int boolZEVShiftFastData8Bits(USBHANDLE* h, const unsigned char* tdi, int bits)
 {
-    return Shift(h, tdi, nullptr, bits, false, "boolZEVShiftFastData8Bits");
+    return platform::usblink::Shift(h, tdi, nullptr, bits, false, "boolZEVShiftFastData8Bits");
 }
 
 int boolJTAGReadStatusWithLoop(USBHANDLE* h, unsigned char tdi, unsigned char tdo, unsigned long loops,
-                               unsigned char waitState, unsigned char header, unsigned char unit,
-                               unsigned char delay)
+                               unsigned char waitState, unsigned char header, unsigned char unit, unsigned char delay)
 {
     Session* s = Get(h);
     if (!s)
-        return 0;
-    // From Shift-DR: shift the status bit behind the header and pause; wait
-    // in Pause-DR or Run-Test/Idle; poll again until the expected bit is
-    // seen or the loops run out. The cable ends in Pause-DR.
+        return kStatusLoopFailed;
+    platform::usblink::EzUsbCableIo& io = *s->io;
+    L().stats.statusPolls++;
+    L().stats.lastCall = "boolJTAGReadStatusWithLoop";
     std::vector<uint8_t> in((header + 8) / 8, 0);
     in[header / 8] = static_cast<uint8_t>((tdi & 1) << (header % 8));
     std::vector<uint8_t> got(in.size(), 0);
+    const uint32_t wait = unit == 1 ? 1000u * delay : delay;
     for (unsigned long i = 0; i < loops; ++i) {
-        s->port->Shift(in.data(), got.data(), header + 1, true);
-        s->port->MoveTms(0x0, 1); // Exit1-DR -> Pause-DR
-        const bool ok = ((got[header / 8] >> (header % 8)) & 1) == (tdo & 1);
-        const bool last = ok || i + 1 == loops;
+        // Shift-DR -> Exit1-DR -> Pause-DR with the status bit captured.
+        if (io.Shift(in.data(), got.data(), header + 1, true) != kIoOk || io.MoveTms(0x0, 1) != kIoOk)
+            return kStatusLoopFailed;
+        const bool matched = ((got[header / 8] >> (header % 8)) & 1) == (tdo & 1);
+        const bool last = matched || i + 1 == loops;
+        int r = kIoOk;
         if (waitState != 0)
-            s->port->MoveTms(0x03, 3); // Pause-DR -> Exit2 -> Update -> Run-Test/Idle
-        if (unit == 1)
-            platform::GetClock().BusyWait(std::chrono::milliseconds(delay));
-        else
-            platform::GetClock().BusyWait(std::chrono::microseconds(delay));
-        if (waitState != 0)
-            s->port->MoveTms(last ? 0x05 : 0x01, last ? 4 : 3); // to Pause-DR, or to Shift-DR
-        else if (!last)
-            s->port->MoveTms(0x01, 2); // Pause-DR -> Exit2 -> Shift-DR
-        if (last)
-            break;
+            r = io.MoveTms(0x03, 3); // Pause-DR -> Exit2 -> Update -> Run-Test/Idle
+        if (r == kIoOk)
+            r = io.Wait(wait);
+        // The next poll captures the status afresh on its way to Shift-DR.
+        if (r == kIoOk && waitState != 0)
+            r = io.MoveTms(last ? 0x05 : 0x01, last ? 4 : 3); // to Pause-DR, or through Capture-DR to Shift-DR
+        else if (r == kIoOk && !last)
+            r = io.MoveTms(0x07, 5); // Pause-DR -> Exit2 -> Update -> Select -> Capture -> Shift-DR
+        if (r != kIoOk)
+            return kStatusLoopFailed;
+        if (matched)
+            return kStatusLoopMatched;
     }
-    return 1;
+    return kStatusLoopExpired;
 }
-
-namespace platform::usblink {
-
-const FirmwarePins* PinsOfFirmware(const char* version)
-{
-    static const FirmwarePins kFirmwares[] = {
-        {"EXUSB-FX2", 0x01, 0x02, 0x04, 0x08, 0x10},
-        {"USBFX2", 0x08, 0x01, 0x04, 0x02, 0x10},
-        {"USBISP", 0x20, 0x10, 0x40, 0x01, 0x08},
-    };
-    if (!version)
-        return nullptr;
-    for (const FirmwarePins& f : kFirmwares)
-        if (std::strcmp(version, f.firmware) == 0)
-            return &f;
-    return nullptr;
-}
-
-void SimSetCableCount(int count) { L().cableCount = count < 0 ? 0 : count; }
-void SimSetFirmware(const std::string& name) { L().firmware = name; }
-const SimCounters& SimStats() { return L().stats; }
-
-void SimReset()
-{
-    Library& l = L();
-    l.sessions.clear();
-    l.cableCount = 1;
-    l.firmware = "EXUSB-FX2";
-    l.bufferIndex = 0;
-    l.bufferSize = 0;
-    l.stats = SimCounters{};
-}
-
-} // namespace platform::usblink

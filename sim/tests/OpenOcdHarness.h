@@ -211,4 +211,36 @@ private:
     Child m_server;
 };
 
+// Plays the SVF file with OpenOCD on a fresh board of the file given and
+// returns the board's state afterwards (not an object when the server did
+// not run); the play must succeed.
+inline nlohmann::json PlaySvf(const std::string& openocd, const std::string& board, const std::string& svf,
+                              const std::string& dumpPath)
+{
+    RemoteBitbangRun run;
+    const int tcp = run.StartServer(board, dumpPath);
+    EXPECT_NE(tcp, 0) << run.ServerOutput();
+    if (tcp == 0)
+        return nlohmann::json();
+    std::string out;
+    EXPECT_EQ(RemoteBitbangRun::RunOpenOcd(openocd, tcp, {"svf -quiet " + svf}, out), 0) << out;
+    EXPECT_NE(out.find("svf file programmed successfully"), std::string::npos) << out;
+    return run.StopServer();
+}
+
+// The devices of two board states (DumpState) agree in what a JTAG host
+// can change: TAP state, instruction, fuse rows, security, programming
+// mode, address and busy flag.
+inline void ExpectSameDevices(const nlohmann::json& expected, const nlohmann::json& actual)
+{
+    ASSERT_EQ(actual["devices"].size(), expected["devices"].size());
+    for (size_t i = 0; i < expected["devices"].size(); ++i) {
+        const nlohmann::json& a = expected["devices"][i];
+        const nlohmann::json& b = actual["devices"][i];
+        const std::string name = a["name"];
+        for (const char* key : {"state", "instruction", "fuseRows", "secured", "programmingMode", "address", "busy"})
+            EXPECT_EQ(a.value(key, nlohmann::json()), b.value(key, nlohmann::json())) << name << " " << key;
+    }
+}
+
 } // namespace simtest

@@ -1,0 +1,304 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "algorithm/runner/CLVDS.h"
+#include "algorithm/runner/FileToken.h"
+#include "algorithm/runner/RunnerPort.h"
+#include "cable/CableLink.h"
+#include "fusedata/SvpCalc.h"
+
+class BByteBuffer;
+class ErrorHandler;
+class RBTreeNode;
+class RowDataStream;
+class SVFDataField;
+class SVPFileStructure;
+class SVPTokens;
+class SvpData;
+class SvpDataCodec;
+class SvpLexTree;
+class SvpPort;
+class SvpReader;
+
+// The algorithm processor: loads one SVF_Plus algorithm file, declares its
+// tokens and data streams, and executes its named operations instruction by
+// instruction over a device's fuse data. Every scan, state move, pin change,
+// delay and comment goes to the execution interface, which drives the cable
+// or writes SVF or TKE.
+//
+// Use: SetSvpPort, Initialize (the program directory), LoadSVPFile,
+// SetExternalSVPData, optionally a writer operation (WriteSVF ...; none for
+// a live run), SetOperationGroupIndex, Execute per operation, the writer
+// with mode 0, then GetReturnCode and the last text of GetErrorHandler.
+// An Execute result of kErrStopped (-98) means the algorithm printed why
+// it stopped.
+//
+// Results: 0 or more success, negative failure (message group 7 of
+// "ErrorList.txt"). Codes of the reader, the evaluator and the execution
+// interface pass through unchanged.
+class SvpRunner {
+public:
+    enum : int {
+        kNotLoaded = 1,            // Execute before an algorithm file was loaded
+        kErrDirectory = -2,        // the directory cannot be entered
+        kErrTable = -3,            // a token table could not be made
+        kErrDeclaration = -5,      // a token or file-token declaration was rejected
+        kErrDuplicate = -7,        // declared twice, or a data-stream declaration that failed
+        kErrLateDeclaration = -10, // a declaration after the first statement of its block
+        kErrNoSeparatorDecl = -11, // a statement without blank, tab or ";" that is not ELSE
+        kErrNoOperation = -12,     // the operation is not in the selected list
+        kErrNoFunction = -13,      // a function of the operation is not declared
+        kErrDataStream = -14,      // a data-stream declaration that does not follow its form
+        kErrNoMemory = -15,        // a data-stream row could not be added
+        kErrNoText = -17,          // an instruction node without text
+        kErrSyntax = -18,          // no separator, no "=", a file instruction without its keyword
+        kErrValueList = -19,       // data-stream values without "{" or that do not fit their rows
+        kErrEndState = -21,        // no such end state, or a malformed fwrite text
+        kErrNoOperand = -33,       // an instruction without its operand or its second word
+        kErrAccess = -37,          // an invalid file access text
+        kErrFormat = -38,          // a file format other than "Text" and "SVF_Plus"
+        kErrFormatChange = -39,    // a file token opened in one format and then the other
+        kErrOpenTwice = -40,       // a text file token opened twice
+        kErrMalformed = -43,       // a malformed operand
+        kErrNoPort = -44,          // LoadSVPFile without an execution interface
+        kErrNoFunctionText = -45,  // a function node without text
+        kErrCable = -46,           // a scan, loop delay or programming check failed on the cable
+        kErrLength = -49,          // a data-stream row count or width below 1
+        kErrNotOpen = -50,         // fwrite to a file token that is not open
+        kErrPin = -51,             // setpin with a name that is no pin
+        kErrAppendRead = -52,      // the fuse-data file to append to cannot be read
+        kErrNoFrequency = -53,     // a delay in TCKs without a TCK frequency, or too many TCKs
+        kErrFileIO = -54,          // a file of the algorithm cannot be opened or written
+        kErrStopped = -98,         // an algorithm print with a failure code stopped the run
+        kErrTokenType = -507,      // assignment to or comparison of a token of the wrong kind
+        kErrName = -511,           // neither a token, a data field nor a file token
+        kErrNoRow = -518,          // a data-field row that does not exist
+    };
+    // Results inside the interpreter.
+    enum : int {
+        kCableFailed = 1000, // the execution interface's failed cable operation
+        kPrintStop = 200,    // a print with a failure code
+    };
+    static constexpr unsigned short kErrorGroup = 7;
+
+    SvpRunner();
+    SvpRunner(const SvpRunner&) = delete;
+    SvpRunner& operator=(const SvpRunner&) = delete;
+    ~SvpRunner();
+
+    // ---- Set-up ----
+    // Default directory, the evaluator and the group-7 messages: the first
+    // negative code, else the catalogue load's result.
+    int Initialize(const char* dir);
+    // Null or empty: the working directory. -2 when the directory cannot be
+    // entered (the stored one stays).
+    int SetDefaultDir(const char* dir);
+    const char* GetDefaultDir() const { return m_defaultDir.c_str(); }
+    // Reads the algorithm file and drives its declared pins: 0 (or the last
+    // pin result), -44 without a port, or the reader's or port's code.
+    int LoadSVPFile(const char* file);
+    // The first port given stays; the runner borrows it.
+    void SetSvpPort(SvpPort* port);
+    // The same for any execution interface (the first one given stays).
+    void SetRunnerPort(svprunner::RunnerPort* port);
+    SvpPort* GetSvpPort() const { return m_svpPort; }
+    svprunner::RunnerPort* GetRunnerPort() const { return m_port; }
+    // Creates and owns an SvpPort when none is set, then initialises the
+    // port for the protocol. Null when the port is no SvpPort.
+    SvpPort* InitSvpPort(eInterfaceProtocols protocol);
+    // Borrowed; null restores the process's cable engine.
+    void SetCableSettings(svprunner::CableSettings* settings);
+    // A deep copy of the data; null is ignored.
+    void SetExternalSVPData(SvpData* data);
+    SvpData* GetExternalSVPData() const { return m_externalData.get(); }
+    void SetOperationGroupIndex(int index) { m_operationGroupIndex = index; }
+    void SetSPISupport(bool on) { m_spiSupport = on; }
+
+    // ---- Output selection: mode 0 closes, a non-zero mode opens ----
+    // revC: delays become TCK counts at the cable's frequency.
+    int WriteSVF(int mode, bool ignoredFlag, bool revC, const char* svfFile, const char* headerComment,
+                 bool dataOption);
+    int WriteSSPITKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text, bool a,
+                     bool b, const unsigned char* bytes);
+    int WriteI2CTKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text, bool a,
+                    bool b, const char* text2);
+    int WriteSlimTKE(int mode, bool ignoredFlag, const char* algoFile, const char* dataFile, const char* text, bool a);
+    int WriteTKE(int mode, const char* tkeFile, int size, const char* text, bool a, bool b, bool c);
+    // The in-memory TKE stream.
+    int WriteTKE(bool open, int size);
+
+    // ---- Forwarded to the execution interface ----
+    int SetENDDR(eStates state);
+    int SetENDIR(eStates state);
+    eStates GetENDDR();
+    eStates GetENDIR();
+    int SetHDR(int bits, BByteBuffer* data);
+    int SetHIR(int bits, BByteBuffer* data);
+    int SetTDR(int bits, BByteBuffer* data);
+    int SetTIR(int bits, BByteBuffer* data);
+    int GetHDR();
+    int GetHIR();
+    int GetTDR();
+    int GetTIR();
+
+    // ---- Results ----
+    // The errors that occurred; null before Initialize.
+    ErrorHandler* GetErrorHandler() const { return m_errorHandler.get(); }
+    int GetReturnCode() const { return m_returnCode; }
+    // set_return_code (number): 0, or -43 for a malformed text.
+    int SetReturnCode(const char* text);
+
+    // Executes the operation of the selected list: the result of its last
+    // function, 1 when nothing is loaded, or a negative code. Without an
+    // operation name only the root declarations are processed. The other
+    // arguments are ignored.
+    int Execute(unsigned char* ignored1, int ignored2, unsigned char* ignored3, int ignored4, const char* operation,
+                const char* ignored5);
+    int Execute(const char* operation) { return Execute(nullptr, 0, nullptr, 0, operation, nullptr); }
+
+protected:
+    // A catalogue entry of the code replaces the last message (with the
+    // text after it); without one the text is appended.
+    void ProcessException(int code, unsigned short group, const char* text);
+    // Copies the messages that the evaluator or codec recorded.
+    void ProcessException(SvpCalc* calc, int code);
+    void ProcessException(SvpDataCodec* codec, int code);
+    void SetErrorInstruction(const char* text);
+
+private:
+    void ReportReaderFailure(int code, const char* file);
+    int SelectEmbeddedFiles(int mode, const char* algoFile, const char* dataFile);
+    using FileTokenList = std::vector<std::unique_ptr<FileToken>>;
+    struct Statement;
+    struct TokenTreeDeleter {
+        void operator()(SvpLexTree* tree) const;
+    };
+    using TokenTree = std::unique_ptr<SvpLexTree, TokenTreeDeleter>;
+
+    // ---- The interpreter ----
+    int ExecuteFunction(SVPFileStructure* node);
+    int ExecuteInstructions(SVPFileStructure* node);
+    int ExecuteSingleInstructions(SVPFileStructure* node);
+    int ExecuteDoTry(SVPFileStructure* body, int count);
+    int ExecuteRepeat(SVPFileStructure* body, int count);
+    int ExecuteLoop(SVPFileStructure* body, int count);
+    int ExecuteLiveLoop(SVPFileStructure* body, int count);
+    static uint16_t GetInstructionOpcode(const char* keyword);
+    static uint16_t GetKeywordOpcode(const char* word);
+    static eStates GetStateOperand(std::string_view word);
+    static bool IsInstruction(const char* word);
+    int ParseStatement(const char* text, uint16_t recordedOpcode, bool single, Statement& out);
+    int Dispatch(const Statement& s, SVPFileStructure* node, bool& branchTaken, bool single);
+    int DispatchPort(const Statement& s, SVPFileStructure* node);
+    int ExecuteHeader(uint16_t opcode, std::string_view operand, bool single);
+    int ExecuteFrequency(std::string_view operand);
+    int ExecuteConditionBlock(const Statement& s, SVPFileStructure* node, bool& branchTaken);
+    int EvaluateCondition(std::string_view operand, bool& holds);
+    int ExecuteTry(std::string_view operand, SVPFileStructure* node, bool& branchTaken);
+    int EvaluateCount(std::string_view operand, int& count);
+    int CableResult(int rc) const;
+    bool BodyUsesRowData(SVPFileStructure* body) const;
+    void EnableEmbeddedWriter(bool on);
+    int WriteEndRepeat();
+    bool AnyTkeOutput() const;
+
+    // ---- Declarations, data streams, assignments ----
+    int ProcessTokenDeclaration(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files);
+    int ProcessDataStreamDecl(SvpData* target, const char* text);
+    int ProcessAssignment(const char* text);
+    int AssignToken(SVPTokens* token, bool indexed, int index, std::string_view right);
+    int AssignRow(SVFDataField* field, bool indexed, int index, std::string_view right);
+    int AssignRowPointer(std::string_view left, std::string_view right);
+    int DeclareToken(const std::string& text, int position, SvpLexTree* table);
+    int DeclareFileToken(const std::string& text, FileTokenList* files);
+    SvpData* DataStreamTarget(SVPFileStructure* node);
+    static void AddToTokenTree(SvpLexTree* table, SVPTokens* token);
+    static void RemoveTokenTree(SvpLexTree* table, RBTreeNode* start);
+    static SVPTokens* GetTokenFromTree(SvpLexTree* table, const char* name);
+    static FileToken* GetFileToken(FileTokenList* files, const char* name);
+    FileToken* FindFileToken(const char* name);
+    SVPTokens* SearchToken(const char* name) const;
+    SVFDataField* SearchDataField(std::string& name);
+    static bool IsTokenDeclaration(const char* word);
+    bool IsToken(const char* word);
+
+    // ---- Auxiliary instructions ----
+    int ProcessPrint(const char* text);
+    int ProcessComment(const char* text);
+    int ProcessLVDS(const char* text);
+    int ProcessRunTest(std::string_view operand);
+    int ProcessLoopDelay(uint16_t opcode, std::string_view operand);
+    int ReadDelayOperand(std::string_view operand, bool wholeWord, eStates& state, int& clocks, float& delay);
+    int ProcessSetPin(std::string_view operand);
+    int OpenFile(std::string_view operand);
+    int ParseOpen(std::string_view operand, FileToken*& token, std::string& format);
+    int OpenTextFile(FileToken& token);
+    int OpenFuseDataFile(FileToken& token);
+    int CloseFile(std::string_view operand);
+    int WriteFile(std::string_view operand);
+    int WriteTextFile(FileToken& token, std::string_view args);
+    int WriteFuseDataFile(FileToken& token, std::string_view args);
+    int ProcessOverProgram(const char* text);
+    int ProcessUnderProgram(const char* text);
+    int ReadCheckFields(const char* text, const char* keyword, std::size_t count, std::vector<std::string>& bits,
+                        bool& none);
+    int FinishCheck(const std::vector<std::string>& bits, bool (*wrong)(const std::vector<std::string>&, std::size_t),
+                    const char* before, const char* after, const char* lengths);
+
+    // ---- Scans ----
+    int ProcessShiftInstruction(uint16_t opcode, SVPFileStructure* node);
+    int ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len);
+    void SteerTdi(const char* tdiText);
+    void SteerTdo(const char* tdoText);
+    int CaptureIntoRow(const char* tdoText, const RowDataStream& captured);
+    int SecondDmaskScan(int len, const RowDataStream& tdi, const RowDataStream& dmask, const RowDataStream& captured,
+                        RowDataStream* mask);
+    bool IsAllOneMASKField(const RowDataStream* mask);
+
+    // ---- Comparisons ----
+    int ProcessEqualComparison(const char* text);
+    int ProcessNotEqualComparison(const char* text);
+    int ProcessComparison(const char* text, bool equal);
+    int CompareFlag(const std::string& name, std::string_view right, bool& decided);
+    int CompareToken(SVPTokens* token, int index, std::string_view right, bool equal);
+    int CompareField(std::string& name, int index, std::string_view right, bool equal);
+
+    std::vector<CLVDS> m_lvdsPairs;
+    int m_returnCode = 0;
+    bool m_spiSupport = false;
+    std::unique_ptr<SvpReader> m_reader;
+    std::string m_defaultDir;
+    std::unique_ptr<ErrorHandler> m_errorHandler;
+    TokenTree m_globalTokens;
+    TokenTree m_localTokens;
+    std::unique_ptr<SvpData> m_globalData;
+    std::unique_ptr<SvpData> m_localData;
+    std::unique_ptr<SvpData> m_externalData;
+    std::string m_errorInstruction;
+    // The execution interface: borrowed, or the link over a borrowed or
+    // owned SvpPort.
+    svprunner::RunnerPort* m_port = nullptr;
+    SvpPort* m_svpPort = nullptr;
+    std::unique_ptr<SvpPort> m_ownedPort;
+    std::unique_ptr<svprunner::RunnerPort> m_portLink;
+    svprunner::CableSettings* m_cable;
+    SvpCalc m_calc;
+    int m_calcErrorsCopied = 0;
+    FileTokenList m_localFileTokens;
+    FileTokenList m_globalFileTokens;
+    bool m_revCRunTest = false;
+    int m_operationGroupIndex = 0;
+    // The IF condition being evaluated: a failed cable operation there is
+    // the condition's answer, not an error.
+    bool m_inCondition = false;
+    // The label number every scan carries (STAPL output numbers its labels).
+    int m_labelCounter = 0;
+    // 0 after construction and Initialize: the first MASK of every length
+    // is passed on.
+    int m_lastMaskLength = 0;
+};

@@ -1,0 +1,153 @@
+// The authored algorithm of the simulated board's fuse-array device, run
+// live on the "SIM" cable and written as SVF: the board shows the result.
+
+#include <nlohmann/json.hpp>
+
+#include "algorithm/SvfLint.h"
+#include "algorithm/SvpPort.h"
+#include "algorithm/runner/tests/LiveRun.h"
+#include "algorithm/tests/SvpTestUtil.h"
+#include "cable/ports/LptGate.h"
+#include "fusedata/SvpDataCodec.h"
+#include "platform/system/Clock.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+
+namespace runnertest {
+namespace {
+
+using ::testing::HasSubstr;
+
+class LiveRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        svptest::ResetEngineSettings();
+        m_clock = std::make_unique<platform::ScopedClock>(m_virtual);
+        program = std::make_unique<ProgramDir>();
+        UseBoard(sim::DefaultBoardText());
+        fnSetLogFileName(LogPath().c_str());
+    }
+    void TearDown() override
+    {
+        fnSetLogFileName("");
+        fnSetCable("");
+        sim::SetCurrentBoard(nullptr);
+        platform::LptGateReset();
+        m_clock.reset();
+    }
+
+    void UseBoard(const std::string& json)
+    {
+        std::string error;
+        board = sim::SimBoard::Parse(json, "test board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        fnSetCable("SIM");
+    }
+
+    std::string LogPath() const { return program->dir.File("run.log"); }
+    nlohmann::json U3() const { return nlohmann::json::parse(board->DumpState())["devices"][2]; }
+
+    std::shared_ptr<sim::SimBoard> board;
+    std::unique_ptr<ProgramDir> program;
+
+private:
+    platform::VirtualClock m_virtual;
+    std::unique_ptr<platform::ScopedClock> m_clock;
+};
+
+TEST_F(LiveRunnerTest, EraseProgramVerifyProgramsTheFuseArray)
+{
+    RunResult r = RunAlgorithm(*program, SimFuseAlgorithm(), "Erase,Program,Verify", FuseRowsData());
+    ASSERT_EQ(r.rc, 0) << r.error;
+    const nlohmann::json u3 = U3();
+    EXPECT_EQ(u3["fuseRows"].get<std::vector<std::string>>(), svptest::FuseRows());
+    EXPECT_EQ(u3["programmingMode"], false);
+    EXPECT_EQ(u3["counters"]["programsLost"], 0);
+    EXPECT_EQ(RunAlgorithm(*program, SimFuseAlgorithm(), "Verify Only", FuseRowsData()).rc, 0);
+}
+
+TEST_F(LiveRunnerTest, AVerifyAgainstFusesThatDifferFails)
+{
+    ASSERT_EQ(RunAlgorithm(*program, SimFuseAlgorithm(), "Erase,Program,Verify", FuseRowsData()).rc, 0);
+    board->Chain().Device(2).SetReadbackFault(true);
+    RunResult r = RunAlgorithm(*program, SimFuseAlgorithm(), "Verify Only", FuseRowsData());
+    EXPECT_EQ(r.rc, SvpRunner::kErrCable);
+    EXPECT_THAT(r.error, HasSubstr("Failed in Function fnVerify"));
+    EXPECT_THAT(r.allErrors, HasSubstr("A scan, loop delay or programming check failed on the cable."));
+}
+
+TEST_F(LiveRunnerTest, ReadBackSavesTheRowsTheDeviceHolds)
+{
+    ASSERT_EQ(RunAlgorithm(*program, SimFuseAlgorithm(), "Erase,Program,Verify", FuseRowsData()).rc, 0);
+    ASSERT_EQ(RunAlgorithm(*program, SimFuseAlgorithm(), "Read and Save JEDEC", FuseRowsData()).rc, 0);
+    SvpDataCodec codec;
+    ASSERT_EQ(codec.InitSvpDataFile("SimFuse_U3.bjd", program->dir.Path().c_str(), "READ"), 0);
+    ASSERT_EQ(codec.Read(), 0);
+    SVFDataField* rows = codec.GetSvpData()->GetDataField("FuseArray_TDI");
+    ASSERT_NE(rows, nullptr);
+    std::vector<std::string> read;
+    for (int r = 1; r <= rows->GetRowCount(); ++r)
+        read.push_back(Hex(rows->GetRow(r)));
+    EXPECT_EQ(read, svptest::FuseRows());
+}
+
+TEST_F(LiveRunnerTest, DisplayIdPrintsTheIdCode)
+{
+    ASSERT_EQ(RunAlgorithm(*program, SimFuseAlgorithm(), "Display ID", FuseRowsData()).rc, 0);
+    EXPECT_THAT(ReadFile(LogPath()), HasSubstr("0x3C7E2EFB"));
+}
+
+TEST_F(LiveRunnerTest, TheAlgorithmsLoopPollsTheBusyRegisterUntilReady)
+{
+    RunResult r = RunAlgorithm(*program, kFixtures + "/PollBusy.svp", "Loop Erase", nullptr);
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(U3()["busy"], false);
+    // About ten passes of ten clocks each failed before the device was ready.
+    const std::string log = ReadFile(LogPath());
+    const std::size_t at = log.find("Number of Loop = ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const int failures = std::atoi(log.c_str() + at + 17);
+    EXPECT_GE(failures, 5);
+    EXPECT_LE(failures, 10);
+    EXPECT_THAT(log, HasSubstr("/30"));
+}
+
+TEST_F(LiveRunnerTest, ALoopThatEndsBeforeTheDeviceIsReadyFails)
+{
+    RunResult r = RunAlgorithm(*program, kFixtures + "/PollBusy.svp", "Short Loop Erase", nullptr);
+    EXPECT_EQ(r.rc, SvpRunner::kErrCable);
+    EXPECT_EQ(U3()["busy"], true);
+}
+
+TEST_F(LiveRunnerTest, ThePortsPollingScanWaitsForTheBusyRegisterToo)
+{
+    RunResult r = RunAlgorithm(*program, kFixtures + "/PollBusy.svp", "Polling Erase", nullptr);
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(U3()["busy"], false);
+}
+
+TEST_F(LiveRunnerTest, WithoutACableTheRunFailsWithTheEnginesCode)
+{
+    fnSetCable("");
+    RunResult r = RunAlgorithm(*program, SimFuseAlgorithm(), "Display ID", FuseRowsData());
+    EXPECT_EQ(r.rc, kSvpNoCable);
+}
+
+TEST_F(LiveRunnerTest, TheSvfOfARunPassesTheCheckerAndLeavesTheFusesAlone)
+{
+    const std::string svf = program->dir.File("program_u3.svf");
+    RunResult r = RunAlgorithm(*program, SimFuseAlgorithm(), "Erase,Program,Verify", FuseRowsData(), svf);
+    ASSERT_EQ(r.rc, 0) << r.error;
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
+    const std::string text = ReadFile(svf);
+    EXPECT_THAT(text, HasSubstr("! Program the fuse rows\r\n"));
+    EXPECT_THAT(text, HasSubstr("SDR\t32\tTDI  (DEADBEEF);"));
+    // Only the declared pins were set on the cable.
+    EXPECT_EQ(U3()["fuseRows"].get<std::vector<std::string>>(), std::vector<std::string>(8, "FFFFFFFF"));
+}
+
+} // namespace
+} // namespace runnertest

@@ -1,0 +1,5 @@
+if(TARGET SvpRunner)
+  tarkon_add_bench(bench_svprunner SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/svprunner.cpp LIBS SvpRunner)
+  target_compile_definitions(bench_svprunner PRIVATE TARKON_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(bench_svprunner tarkon_data)
+endif()

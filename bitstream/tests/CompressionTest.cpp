@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/BLog.h"
+#include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "bitstream/tests/BitstreamTestSupport.h"
+#include "bitstream/templates/XFPTemplateJuvo2Config.h"
+#include "bitstream/templates/XFPTemplateRovip3Config.h"
+#include "devicedb/DeviceInfo.h"
+#include "fusedata/SvpData.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using Rows = std::vector<Bytes>;
+using modeltest::Device;
+const auto Crc = modeltest::CrcBytes;
+
+using modeltest::FieldRows;
+using modeltest::StructuredData;
+using modeltest::StructuredRows;
+using modeltest::TestLog;
+
+// Fuse data -> compressed .bit -> model from the file -> fuse data.
+TEST(Compression, CompressedFilesExpandToTheirRows)
+{
+    for (const char* name : {"RV-1024", "RV-1020", "RV2-1024", "RV2-1020", "RV3-1024", "RV3-1020"}) {
+        for (unsigned seed : {1u, 2u}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(seed));
+            TestLog log;
+            DeviceInfo& device = Device(name);
+            auto input = StructuredData(name, seed);
+            const std::string out = log.Dir().Path("c.bit");
+            ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(device, *input, log.Name(), "Bitstream Binary", out.c_str(),
+                                                              "1.0", "Program", false, eCompressOn, eSecureLeave,
+                                                              eIgnoreIDLeave, nullptr, nullptr),
+                      0)
+                << log.Text();
+            EXPECT_TRUE(log.Contains("Bitstream compression ratio: "));
+            BLog blog(log.Name(), "a");
+            XFPBitstreamModel model;
+            ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, out.c_str()), 0) << log.Text();
+            ASSERT_TRUE(model.IsCompressed());
+            XFPBitstreamModel expanded(model);
+            ASSERT_EQ(expanded.Compress(eCompressOff, true), 0) << log.Text();
+            EXPECT_FALSE(expanded.IsCompressed());
+            SvpData back;
+            ASSERT_TRUE(model.GetSvpData(back)) << log.Text();
+            EXPECT_EQ(FieldRows(back, "FuseArray_TDI"), FieldRows(*input, "FuseArray_TDI"));
+            EXPECT_EQ(FieldRows(back, "Usercode_TDI"), FieldRows(*input, "Usercode_TDI"));
+        }
+    }
+}
+
+TEST(Compression, NoGainIsRefusedAndLeavesTheModel)
+{
+    for (const char* name : {"RV-8", "RV3-16"}) {
+        SCOPED_TRACE(name);
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        auto data = modeltest::FuseDataFor(Device(name), 4); // random rows
+        XFPBitstreamModel model;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device(name), blog, *data), 0);
+        const Bytes before = modeltest::ModelBytes(model);
+        EXPECT_EQ(model.Compress(eCompressOn, true), -11);
+        EXPECT_TRUE(log.Contains("Compression Ratio is negative.  File will not be generated.\n"));
+        EXPECT_EQ(modeltest::ModelBytes(model), before);
+        EXPECT_FALSE(model.IsCompressed());
+        EXPECT_EQ(model.Compress(eCompressOff, true), 0);
+        EXPECT_TRUE(log.Contains("Bitstream is already uncompressed.\n"));
+    }
+}
+
+TEST(Compression, Rovip3CodeTableByFallingCount)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    XFPTemplateRovip3Config t(blog, Device("RV3-16"));
+    int counts[256] = {};
+    counts[0x00] = 100;
+    counts[0x55] = 10;
+    counts[0xAA] = 10;
+    counts[0x12] = 1;
+    t.BuildCodeMap(counts);
+    EXPECT_EQ(t.GetCodeMap().at(0x00), 1);
+    EXPECT_EQ(t.GetCodeMap().at(0x55), 2);
+    EXPECT_EQ(t.GetCodeMap().at(0xAA), 3);
+    EXPECT_EQ(t.GetCodeMap().at(0x12), 4);
+    EXPECT_EQ(t.GetDecodeMap().at(5), 0x00);
+    EXPECT_EQ(t.GetDecodeMap().at(14), 0x00);
+    const Bytes codes = {0x55, 0xAA, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(t.GetCompressionCodes(), codes);
+}
+
+TEST(Compression, Rovip3ExpansionWithoutCodesIsRefused)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    auto data = StructuredData("RV3-1024", 3);
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("RV3-1024"), blog, *data), 0);
+    ASSERT_EQ(model.Compress(eCompressOn, true), 0);
+    XFPFrameModel* store = model.GetFrame("Store Compress Frame");
+    ASSERT_EQ(model.DeleteFrame(store, false), 0);
+    delete store;
+    EXPECT_EQ(model.Compress(eCompressOff, true), -1);
+    EXPECT_TRUE(log.Contains("Bitstream missing eStoreCompressFrame.\n"));
+    EXPECT_TRUE(model.IsCompressed());
+}
+
+// ------------------------------------------------------------------ Juvo2
+
+// A Juvo2 stream: preamble, control register, reset address, a write
+// increment of rows each with its CRC, program done.
+Bytes Juvo2Stream(const Rows& rows, bool singleCrc)
+{
+    Bytes s = {0xFF, 0xFF, 0xBD, 0xB3, 0xFF, 0xFF};
+    Bytes crcBytes;
+    auto feed = [&](const Bytes& b) {
+        s.insert(s.end(), b.begin(), b.end());
+        crcBytes.insert(crcBytes.end(), b.begin(), b.end());
+    };
+    feed({0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05});
+    feed({0x46, 0x00, 0x00, 0x00});
+    feed({0x82, static_cast<unsigned char>(singleCrc ? 0xC0 : 0x80), 0x00, static_cast<unsigned char>(rows.size())});
+    for (const Bytes& row : rows) {
+        feed(row);
+        if (!singleCrc) {
+            const Bytes c = Crc(crcBytes);
+            s.insert(s.end(), c.begin(), c.end());
+            crcBytes.clear();
+        }
+    }
+    if (singleCrc) {
+        const Bytes c = Crc(crcBytes);
+        s.insert(s.end(), c.begin(), c.end());
+        crcBytes.clear();
+    }
+    feed({0x5E, 0x00, 0x00, 0x00});
+    return s;
+}
+
+TEST(Compression, Juvo2CompressAndExpandRestoreTheRows)
+{
+    for (bool single : {false, true}) {
+        SCOPED_TRACE(single ? "one CRC" : "a CRC per row");
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        const Rows rows = StructuredRows(6, 128, single ? 8 : 9);
+        XFPBitstreamModel model;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("JV-128"), blog, Juvo2Stream(rows, single)), 0)
+            << log.Text();
+        ASSERT_EQ(model.Compress(eCompressOn, true), 0) << log.Text();
+        ASSERT_TRUE(model.IsCompressed());
+        // The compressed stream parses again, its CRCs checked.
+        XFPBitstreamModel reparsed;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(reparsed, Device("JV-128"), blog, modeltest::ModelBytes(model)), 0)
+            << log.Text();
+        ASSERT_EQ(reparsed.Compress(eCompressOff, true), 0) << log.Text();
+        EXPECT_EQ(reparsed.GetFrame("Store Compress Frame"), nullptr);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(reparsed.GetFuseDataFrame(i)->GetComponent("Data", false)->GetData(), rows[static_cast<std::size_t>(i)]);
+        // A changed byte of the compressed data fails its CRC.
+        if (!single) {
+            Bytes bad = modeltest::ModelBytes(model);
+            const XFPFrameModel* data = model.GetFuseDataFrame(2);
+            std::size_t at = 0;
+            for (const auto& f : model.GetFrameModel()) {
+                if (f.get() == data)
+                    break;
+                at += static_cast<std::size_t>(f->GetByteSize());
+            }
+            bad[at] ^= 0x01;
+            XFPBitstreamModel failed;
+            EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(failed, Device("JV-128"), blog, bad), -1);
+        }
+    }
+}
+
+TEST(Compression, Juvo2CodeTable)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    XFPTemplateJuvo2Config t(blog, Device("JV-128"));
+    int histogram[256] = {};
+    histogram[0x33] = 5;
+    histogram[0x22] = 5;
+    histogram[0x80] = 50; // single-bit bytes keep their fixed codes
+    histogram[0x77] = 9;
+    t.BuildCodeMap(histogram);
+    EXPECT_EQ(t.GetCodeMap().at(0x80), 7);
+    EXPECT_EQ(t.GetCodeMap().at(0x77), 8);
+    EXPECT_EQ(t.GetCodeMap().at(0x22), 9);
+    EXPECT_EQ(t.GetCodeMap().at(0x33), 10);
+    EXPECT_EQ(t.GetDecodeMap().at(11), 0x01);
+    EXPECT_EQ(t.GetCodeMap().at(0x01), 0);
+}
+
+// ----------------------------------------------------------------- Vondra
+
+// A Vondra bitstream: header, verify-ID frame (no compression), an FPGA
+// section of data frames, the closing post amble and the dummy frame.
+Bytes VondraStream(const Rows& rows, const Bytes& codes = Bytes(5, 0x00))
+{
+    Bytes s = {0xFF, 0xF2, 0x00, 0x10, 0x00, 0xFF};
+    Bytes id = {0x5F, 0xFF};
+    id.insert(id.end(), codes.begin(), codes.end());
+    // The reversed ID of VD-64 (0x0D0C0B0A) is 0x50D030B0: its low 20 bits.
+    id.insert(id.end(), {0x00, 0x30, 0xB0});
+    unsigned char sum = 0;
+    for (unsigned char b : id)
+        sum ^= b;
+    s.insert(s.end(), id.begin(), id.end());
+    s.insert(s.end(), {sum, 0xFF, 0xF2, 0xFF});
+    auto frame = [&s](Bytes body) {
+        unsigned char x = 0;
+        for (unsigned char b : body)
+            x ^= b;
+        s.insert(s.end(), body.begin(), body.end());
+        s.insert(s.end(), {x, 0xFF});
+    };
+    frame({0x01, 0x00});
+    for (const Bytes& row : rows) {
+        Bytes body = {0x40};
+        body.insert(body.end(), row.begin(), row.end());
+        frame(body);
+    }
+    s.insert(s.end(), {0x3F, 0x00, 0x11, 0x22});
+    s.insert(s.end(), 4, 0xFF);
+    return s;
+}
+
+TEST(Compression, VondraCompressAndExpandRestoreTheBody)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        const Bytes stream = VondraStream(StructuredRows(12, 64, seed));
+        XFPBitstreamModel model;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("VD-64"), blog, stream), 0) << log.Text();
+        ASSERT_EQ(model.Compress(eCompressOn, true), 0) << log.Text();
+        ASSERT_TRUE(model.IsCompressed());
+        EXPECT_NE(model.GetFrame("Compress Frame"), nullptr);
+        XFPBitstreamModel reparsed;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(reparsed, Device("VD-64"), blog, modeltest::ModelBytes(model)), 0);
+        ASSERT_EQ(reparsed.Compress(eCompressOff, true), 0) << log.Text();
+        EXPECT_EQ(modeltest::ModelBytes(reparsed), stream) << seed;
+    }
+}
+
+TEST(Compression, VondraExpansionOfKnownBits)
+{
+    // Header, verify-ID frame with the compression flag, then the bits
+    // 0 100001 11 10101010 and zero fill: 0x00, the byte of code 0x21
+    // (0x02), the literal 0xAA and zeros.
+    Bytes id = {0x5F, 0xFF, 0x31, 0x32, 0x33, 0x34, 0x35, 0x80, 0x30, 0xB0};
+    unsigned char sum = 0;
+    for (unsigned char b : id)
+        sum ^= b;
+    Bytes stream = {0xFF, 0xF2, 0x00, 0x10, 0x00, 0xFF};
+    stream.insert(stream.end(), id.begin(), id.end());
+    stream.insert(stream.end(), {sum, 0xFF, 0x43, 0xD5, 0x00});
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("VD-64"), blog, stream), 0) << log.Text();
+    ASSERT_TRUE(model.IsCompressed());
+    EXPECT_EQ(model.GetComponent("Compress Frame", "Compress Data", true)->GetData(), (Bytes{0x43, 0xD5, 0x00}));
+    // The expanded body 00 01 AA and zero bytes is no NARV body: the rebuild
+    // fails and the model stays as it was.
+    const Bytes before = modeltest::ModelBytes(model);
+    EXPECT_LT(model.Compress(eCompressOff, true), 0);
+    EXPECT_EQ(modeltest::ModelBytes(model), before);
+    // A code cut off by the end of the coded bits (the last bits 1 0) is
+    // invalid.
+    stream.back() = 0x02;
+    XFPBitstreamModel cut;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(cut, Device("VD-64"), blog, stream), 0);
+    log.Clear();
+    EXPECT_EQ(cut.Compress(eCompressOff, true), -1);
+    EXPECT_TRUE(log.Contains("Invalid compressed data.\n")) << log.Text();
+}
+
+} // namespace
