@@ -433,14 +433,24 @@ void BsdlChecks::CellNumber(int number)
 void BsdlChecks::BoundaryCells()
 {
     const int length = dev.GetBoundaryRegister().length;
-    const std::set<int> numbers(cellNumbers.begin(), cellNumbers.end());
-    if (static_cast<int>(numbers.size()) != length) {
+    std::set<int> outside; // numbers beyond the length (C23 reported them)
+    std::vector<bool> seen(static_cast<size_t>(length > 0 && length <= kBsdlMaxBits ? length : 0), false);
+    size_t distinct = 0;
+    for (int n : cellNumbers) {
+        if (n >= 0 && static_cast<size_t>(n) < seen.size()) {
+            distinct += seen[static_cast<size_t>(n)] ? 0 : 1;
+            seen[static_cast<size_t>(n)] = true;
+        } else {
+            distinct += outside.insert(n).second ? 1 : 0;
+        }
+    }
+    if (static_cast<int>(distinct) != length) {
         Report(4148, Fmt("boundary length is %d, but %d cells are defined", length,
                          static_cast<int>(cellNumbers.size())));
         return;
     }
     for (int n = length - 1; n >= 0; --n)
-        if (!numbers.count(n))
+        if (!seen[static_cast<size_t>(n)])
             Report(4149, Fmt("cell number %d is not defined", n));
 }
 

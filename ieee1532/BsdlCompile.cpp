@@ -40,12 +40,14 @@ std::unique_ptr<BsDevice>& BsdlCurrentDescription()
 bool BsdlLoadInput(const std::string& fileName)
 {
     BsdlParseState& s = BsUnit::Get().Parse();
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    s.input = text.str();
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    s.input.assign(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0 && !in.read(s.input.data(), size))
+        s.input.resize(static_cast<size_t>(in.gcount()));
     s.position = 0;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <unordered_map>
 
 #include "ieee1532/BsErrors.h"
 #include "ieee1532/BsMessageLog.h"
@@ -45,15 +46,33 @@ namespace {
 
 struct SyntaxFailure {};
 
-int K(const char* name)
+// A keyword or attribute name as a template argument.
+template <size_t N>
+struct Name {
+    char text[N];
+    constexpr Name(const char (&s)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            text[i] = s[i];
+    }
+};
+
+// The token of a keyword or attribute the grammar names, looked up once per place.
+template <Name n>
+int Kw()
 {
-    return BsdlKeyword(name);
+    static const int token = BsdlKeyword(n.text);
+    return token;
 }
 
-int A(const char* name)
+template <Name n>
+int At()
 {
-    return BsdlAttribute(name);
+    static const int token = BsdlAttribute(n.text);
+    return token;
 }
+
+
 
 class Parser {
 public:
@@ -75,17 +94,20 @@ private:
     {
         if (!m_have) {
             m_token = BsdlNextToken(s);
-            m_value = s.tokenValue;
+            m_value = std::move(s.tokenValue);
+            m_isWord = s.tokenIsWord;
             m_hasX = s.patternHasX;
             m_have = true;
         }
         return m_token;
     }
-    std::string Take()
+    // The token's text, valid until the next Take.
+    const std::string& Take()
     {
         Peek();
         m_have = false;
-        return m_value;
+        m_last = std::move(m_value);
+        return m_last;
     }
     bool Accept(int token)
     {
@@ -96,10 +118,12 @@ private:
     }
     [[noreturn]] void Fail()
     {
+        s.tokenText = m_isWord ? m_value : std::string();
+        s.previousText = m_token != kEnd && !m_isWord ? m_value : m_last;
         BsdlSyntaxError(s, dev, "syntax error");
         throw SyntaxFailure();
     }
-    std::string Expect(int token)
+    const std::string& Expect(int token)
     {
         if (Peek() != token)
             Fail();
@@ -116,21 +140,21 @@ private:
         }
         return static_cast<int>(v);
     }
-    std::string Identifier() { return Expect(kIdentifier); }
+    const std::string& Identifier() { return Expect(kIdentifier); }
     bool IsInstructionName(int t) const
     {
-        static const int names[] = {K("BYPASS"),  K("clamp"),   K("extest"), K("highz"),  K("IDCODE"),
-                                    K("intest"),  K("runbist"), K("sample"), K("USERCODE"), K("PRELOAD")};
+        static const int names[] = {Kw<"BYPASS">(),  Kw<"clamp">(),   Kw<"extest">(), Kw<"highz">(),  Kw<"IDCODE">(),
+                                    Kw<"intest">(),  Kw<"runbist">(), Kw<"sample">(), Kw<"USERCODE">(), Kw<"PRELOAD">()};
         return t == kIdentifier || std::find(std::begin(names), std::end(names), t) != std::end(names);
     }
-    std::string InstructionName()
+    const std::string& InstructionName()
     {
         if (!IsInstructionName(Peek()))
             Fail();
         return Take();
     }
     bool IsPattern(int t) const { return t == kBitPattern || t == kBitPattern32; }
-    std::string Pattern()
+    const std::string& Pattern()
     {
         if (!IsPattern(Peek()))
             Fail();
@@ -158,7 +182,7 @@ private:
             return std::string();
         Take();
         const int t = Peek();
-        if (t != K("USERCODE") && t != K("IDCODE") && t != K("PRELOAD") && t != kIdentifier)
+        if (t != Kw<"USERCODE">() && t != Kw<"IDCODE">() && t != Kw<"PRELOAD">() && t != kIdentifier)
             Fail();
         std::string name = Take();
         Expect(')');
@@ -167,11 +191,11 @@ private:
     void AttributeHead(int attribute)
     {
         Expect(attribute);
-        Expect(K("of"));
+        Expect(Kw<"of">());
         EntityRef();
         Expect(':');
-        Expect(K("entity"));
-        Expect(K("is"));
+        Expect(Kw<"entity">());
+        Expect(Kw<"is">());
     }
     void EntityRef() { check.EntityRef(Identifier()); }
     int Line() const { return s.line; }
@@ -183,33 +207,33 @@ private:
             BsdlSyntaxError(s, dev, "Bsdl file is empty.\n");
             return;
         }
-        Expect(K("entity"));
+        Expect(Kw<"entity">());
         dev.SetEntityName(Identifier());
-        Expect(K("is"));
+        Expect(Kw<"is">());
         Generic();
         Ports();
         Use(true);
-        while (Peek() == K("use"))
+        while (Peek() == Kw<"use">())
             Use(false);
-        if (Peek() == A("COMPONENT_CONFORMANCE"))
+        if (Peek() == At<"COMPONENT_CONFORMANCE">())
             Conformance();
         PinMap();
-        if (Peek() == A("PORT_GROUPING"))
+        if (Peek() == At<"PORT_GROUPING">())
             PortGrouping();
         TapSignals();
-        if (Peek() == A("COMPLIANCE_PATTERNS"))
+        if (Peek() == At<"COMPLIANCE_PATTERNS">())
             Compliance();
         InstructionRegister();
         IdentificationCodes();
-        if (Peek() == A("REGISTER_ACCESS"))
+        if (Peek() == At<"REGISTER_ACCESS">())
             RegisterAccess();
         Boundary();
-        if (Peek() == A("RUNBIST_EXECUTION"))
-            Execution(A("RUNBIST_EXECUTION"), 0);
-        if (Peek() == A("INTEST_EXECUTION"))
-            Execution(A("INTEST_EXECUTION"), 1);
+        if (Peek() == At<"RUNBIST_EXECUTION">())
+            Execution(At<"RUNBIST_EXECUTION">(), 0);
+        if (Peek() == At<"INTEST_EXECUTION">())
+            Execution(At<"INTEST_EXECUTION">(), 1);
         ClosingPart();
-        Expect(K("end"));
+        Expect(Kw<"end">());
         EntityRef();
         Expect(';');
         if (Peek() != kEnd)
@@ -219,11 +243,11 @@ private:
 
     void Generic()
     {
-        Expect(K("generic"));
+        Expect(Kw<"generic">());
         Expect('(');
-        Expect(K("PHYSICAL_PIN_MAP"));
+        Expect(Kw<"PHYSICAL_PIN_MAP">());
         Expect(':');
-        Expect(K("string"));
+        Expect(Kw<"string">());
         if (Accept(':')) {
             Expect('=');
             Expect(kQuote);
@@ -236,7 +260,7 @@ private:
 
     void Ports()
     {
-        Expect(K("port"));
+        Expect(Kw<"port">());
         Expect('(');
         PortDeclaration();
         while (Accept(';'))
@@ -260,24 +284,24 @@ private:
         while (Accept(','))
             PortName();
         Expect(':');
-        static const char* const directions[] = {"in", "out", "buffer", "inout", "linkage"};
+        static const int directions[] = {Kw<"in">(), Kw<"out">(), Kw<"buffer">(), Kw<"inout">(), Kw<"linkage">()};
         int mode = 0;
         for (int i = 0; i < 5; ++i)
-            if (Peek() == K(directions[i]))
+            if (Peek() == directions[i])
                 mode = i + 1;
         if (mode == 0)
             Fail();
         Take();
         int kind = 0, low = -1, high = -1;
-        if (Accept(K("bit"))) {
+        if (Accept(Kw<"bit">())) {
             kind = 1;
         } else {
-            Expect(K("bit_vector"));
+            Expect(Kw<"bit_vector">());
             kind = 2;
             Expect('(');
             const int first = Integer();
-            const bool up = Peek() == K("to");
-            if (!up && Peek() != K("downto"))
+            const bool up = Peek() == Kw<"to">();
+            if (!up && Peek() != Kw<"downto">())
                 Fail();
             Take();
             const int second = Integer();
@@ -297,25 +321,25 @@ private:
 
     void Use(bool first)
     {
-        Expect(K("use"));
+        Expect(Kw<"use">());
         const int t = Peek();
-        const bool ok = t == kIdentifier || t == K("STD_1149_1_1990") || t == K("STD_1149_1_1994") ||
-                        t == K("STD_1532_2001") || (first ? t == K("STD_1149_1_2001") : t == K("STD_1149_1_1993"));
+        const bool ok = t == kIdentifier || t == Kw<"STD_1149_1_1990">() || t == Kw<"STD_1149_1_1994">() ||
+                        t == Kw<"STD_1532_2001">() || (first ? t == Kw<"STD_1149_1_2001">() : t == Kw<"STD_1149_1_1993">());
         if (!ok)
             Fail();
         dev.GetUseClauses().push_back(Take());
         Expect('.');
-        Expect(K("all"));
+        Expect(Kw<"all">());
         Expect(';');
     }
 
     void Conformance()
     {
-        AttributeHead(A("COMPONENT_CONFORMANCE"));
+        AttributeHead(At<"COMPONENT_CONFORMANCE">());
         Expect(kQuote);
         const int t = Peek();
-        if (t != K("STD_1149_1_1990") && t != K("STD_1149_1_1993") && t != K("STD_1149_1_1994") &&
-            t != K("STD_1149_1_2001"))
+        if (t != Kw<"STD_1149_1_1990">() && t != Kw<"STD_1149_1_1993">() && t != Kw<"STD_1149_1_1994">() &&
+            t != Kw<"STD_1149_1_2001">())
             Fail();
         dev.SetConformance(Take());
         Expect(kQuote);
@@ -324,12 +348,12 @@ private:
 
     void PinMap()
     {
-        AttributeHead(A("PIN_MAP"));
-        Expect(K("PHYSICAL_PIN_MAP"));
+        AttributeHead(At<"PIN_MAP">());
+        Expect(Kw<"PHYSICAL_PIN_MAP">());
         Expect(';');
         do
             PinMapConstant();
-        while (Peek() == K("constant"));
+        while (Peek() == Kw<"constant">());
         check.PinMapsComplete();
     }
 
@@ -342,14 +366,14 @@ private:
 
     void PinMapConstant()
     {
-        Expect(K("constant"));
+        Expect(Kw<"constant">());
         const std::string name = Identifier();
         check.PackageName(name);
         BsPackage package;
         package.name = name;
         dev.GetPackages().push_back(package);
         Expect(':');
-        Expect(K("PIN_MAP_STRING"));
+        Expect(Kw<"PIN_MAP_STRING">());
         Expect(':');
         Expect('=');
         Expect(kQuote);
@@ -373,12 +397,12 @@ private:
 
     void PortGrouping()
     {
-        AttributeHead(A("PORT_GROUPING"));
+        AttributeHead(At<"PORT_GROUPING">());
         Expect(kQuote);
         do {
-            if (Peek() == K("DIFFERENTIAL_VOLTAGE"))
+            if (Peek() == Kw<"DIFFERENTIAL_VOLTAGE">())
                 s.groupKind = 1;
-            else if (Peek() == K("DIFFERENTIAL_CURRENT"))
+            else if (Peek() == Kw<"DIFFERENTIAL_CURRENT">())
                 s.groupKind = 2;
             else
                 Fail();
@@ -408,24 +432,24 @@ private:
         BsTapScanPorts& tap = dev.GetTapScanPorts();
         while (true) {
             const int t = Peek();
-            if (t == A("TAP_SCAN_CLOCK")) {
+            if (t == At<"TAP_SCAN_CLOCK">()) {
                 if (clock++)
                     Fail();
                 Take();
-                Expect(K("of"));
+                Expect(Kw<"of">());
                 const BsPortId port = PortId();
                 check.TapPort(port, false);
                 Expect(':');
-                Expect(K("signal"));
-                Expect(K("is"));
+                Expect(Kw<"signal">());
+                Expect(Kw<"is">());
                 tap.clock = port;
                 s.realMode = true;
                 Expect('(');
                 tap.frequency = Number();
                 Expect(',');
-                if (Peek() == K("LOW"))
+                if (Peek() == Kw<"LOW">())
                     tap.stop = 1;
-                else if (Peek() == K("BOTH"))
+                else if (Peek() == Kw<"BOTH">())
                     tap.stop = 2;
                 else
                     Fail();
@@ -437,24 +461,24 @@ private:
             }
             BsPortId* slot = nullptr;
             bool isOut = false;
-            if (t == A("TAP_SCAN_MODE") && !mode++)
+            if (t == At<"TAP_SCAN_MODE">() && !mode++)
                 slot = &tap.mode;
-            else if (t == A("TAP_SCAN_IN") && !in++)
+            else if (t == At<"TAP_SCAN_IN">() && !in++)
                 slot = &tap.in;
-            else if (t == A("TAP_SCAN_OUT") && !out++)
+            else if (t == At<"TAP_SCAN_OUT">() && !out++)
                 slot = &tap.out, isOut = true;
-            else if (t == A("TAP_SCAN_RESET") && !reset++)
+            else if (t == At<"TAP_SCAN_RESET">() && !reset++)
                 slot = &tap.reset;
             else
                 break;
             Take();
-            Expect(K("of"));
+            Expect(Kw<"of">());
             const BsPortId port = PortId();
             check.TapPort(port, isOut);
             Expect(':');
-            Expect(K("signal"));
-            Expect(K("is"));
-            Expect(K("true"));
+            Expect(Kw<"signal">());
+            Expect(Kw<"is">());
+            Expect(Kw<"true">());
             Expect(';');
             *slot = port;
         }
@@ -464,7 +488,7 @@ private:
 
     void Compliance()
     {
-        AttributeHead(A("COMPLIANCE_PATTERNS"));
+        AttributeHead(At<"COMPLIANCE_PATTERNS">());
         Expect(kQuote);
         Expect('(');
         do {
@@ -489,12 +513,12 @@ private:
     void InstructionRegister()
     {
         BsInstructionRegister& ir = dev.GetInstructionRegister();
-        AttributeHead(A("INSTRUCTION_LENGTH"));
+        AttributeHead(At<"INSTRUCTION_LENGTH">());
         ir.length = Integer();
         check.InstructionLength(ir.length);
         Expect(';');
 
-        AttributeHead(A("INSTRUCTION_OPCODE"));
+        AttributeHead(At<"INSTRUCTION_OPCODE">());
         Expect(kQuote);
         do {
             BsInstruction instruction;
@@ -514,7 +538,7 @@ private:
         Expect(';');
         check.SampleDefined();
 
-        AttributeHead(A("INSTRUCTION_CAPTURE"));
+        AttributeHead(At<"INSTRUCTION_CAPTURE">());
         Expect(kQuote);
         s.bitPatternMode = true;
         do {
@@ -526,8 +550,8 @@ private:
         s.bitPatternMode = false;
         Expect(';');
 
-        if (Peek() == A("INSTRUCTION_PRIVATE")) {
-            AttributeHead(A("INSTRUCTION_PRIVATE"));
+        if (Peek() == At<"INSTRUCTION_PRIVATE">()) {
+            AttributeHead(At<"INSTRUCTION_PRIVATE">());
             Expect(kQuote);
             do {
                 const std::string name = InstructionName();
@@ -560,26 +584,26 @@ private:
 
     void IdentificationCodes()
     {
-        if (Peek() == A("IDCODE_REGISTER")) {
-            CodeList(A("IDCODE_REGISTER"), true);
-            if (Peek() == A("USERCODE_REGISTER"))
-                CodeList(A("USERCODE_REGISTER"), false);
-        } else if (Peek() == A("USERCODE_REGISTER")) {
-            CodeList(A("USERCODE_REGISTER"), false);
-            if (Peek() != A("IDCODE_REGISTER"))
+        if (Peek() == At<"IDCODE_REGISTER">()) {
+            CodeList(At<"IDCODE_REGISTER">(), true);
+            if (Peek() == At<"USERCODE_REGISTER">())
+                CodeList(At<"USERCODE_REGISTER">(), false);
+        } else if (Peek() == At<"USERCODE_REGISTER">()) {
+            CodeList(At<"USERCODE_REGISTER">(), false);
+            if (Peek() != At<"IDCODE_REGISTER">())
                 Fail();
-            CodeList(A("IDCODE_REGISTER"), true);
+            CodeList(At<"IDCODE_REGISTER">(), true);
         }
         check.IdentificationCodes();
     }
 
     void RegisterAccess()
     {
-        AttributeHead(A("REGISTER_ACCESS"));
+        AttributeHead(At<"REGISTER_ACCESS">());
         Expect(kQuote);
         do {
             const int t = Peek();
-            if (t == K("BOUNDARY") || t == K("BYPASS") || t == K("DEVICE_ID") || t == K("IDCODE")) {
+            if (t == Kw<"BOUNDARY">() || t == Kw<"BYPASS">() || t == Kw<"DEVICE_ID">() || t == Kw<"IDCODE">()) {
                 check.FindOrCreateRegister(Take(), -1);
             } else {
                 const std::string name = Identifier();
@@ -596,7 +620,7 @@ private:
                 BsRegisterUse use;
                 use.instruction = InstructionName();
                 check.RegisterUse(use.instruction);
-                if (Accept(K("CAPTURES"))) {
+                if (Accept(Kw<"CAPTURES">())) {
                     s.bitPatternMode = true;
                     use.capture = Pattern();
                     s.bitPatternMode = false;
@@ -614,13 +638,13 @@ private:
     void Boundary()
     {
         BsBoundaryRegister& b = dev.GetBoundaryRegister();
-        AttributeHead(A("BOUNDARY_LENGTH"));
+        AttributeHead(At<"BOUNDARY_LENGTH">());
         b.length = Integer();
         check.FindOrCreateRegister("BOUNDARY", b.length);
         check.BoundaryLength(b.length);
         Expect(';');
 
-        AttributeHead(A("BOUNDARY_REGISTER"));
+        AttributeHead(At<"BOUNDARY_REGISTER">());
         Expect(kQuote);
         check.cellNumbers.clear();
         do
@@ -652,11 +676,12 @@ private:
         if (!Accept('*'))
             c.port = PortId();
         Expect(',');
-        static const char* const functions[] = {"input",    "output2", "output3", "control",     "controlr",
-                                                "internal", "clock",   "bidir",   "observe_only"};
+        static const int functions[] = {Kw<"input">(),    Kw<"output2">(), Kw<"output3">(),
+                                        Kw<"control">(),  Kw<"controlr">(), Kw<"internal">(),
+                                        Kw<"clock">(),    Kw<"bidir">(),   Kw<"observe_only">()};
         int function = 0;
         for (int i = 0; i < 9; ++i)
-            if (Peek() == K(functions[i]))
+            if (Peek() == functions[i])
                 function = i + 1;
         if (function == 0)
             Fail();
@@ -684,13 +709,13 @@ private:
             int result = 0;
             if (r == 'Z' || r == 'z')
                 result = 1;
-            else if (r == K("weak0"))
+            else if (r == Kw<"weak0">())
                 result = 2;
-            else if (r == K("weak1"))
+            else if (r == Kw<"weak1">())
                 result = 3;
-            else if (r == K("pull0"))
+            else if (r == Kw<"pull0">())
                 result = 4;
-            else if (r == K("pull1"))
+            else if (r == Kw<"pull1">())
                 result = 5;
             else
                 Fail();
@@ -717,7 +742,7 @@ private:
         BsTestExecution& e = kind == 0 ? dev.GetRunBist() : dev.GetInTest();
         AttributeHead(attribute);
         Expect(kQuote);
-        Expect(K("wait_duration"));
+        Expect(Kw<"wait_duration">());
         s.realMode = true;
         Expect('(');
         if (Peek() == kIdentifier) {
@@ -737,18 +762,18 @@ private:
         s.realMode = false;
         Expect(')');
         Expect(',');
-        Expect(K("observing"));
-        if (Peek() == K("highz"))
+        Expect(Kw<"observing">());
+        if (Peek() == Kw<"highz">())
             e.observing = 1;
-        else if (Peek() == K("BOUNDARY"))
+        else if (Peek() == Kw<"BOUNDARY">())
             e.observing = 2;
         else
             Fail();
         Take();
-        Expect(K("at_pins"));
+        Expect(Kw<"at_pins">());
         if (kind == 0) {
             Expect(',');
-            Expect(K("expect_data"));
+            Expect(Kw<"expect_data">());
             s.bitPatternMode = true;
             if (!IsPattern(Peek()) || m_hasX)
                 Fail();
@@ -774,18 +799,18 @@ private:
         Expect(';');
     }
 
-    bool IscStarts(int t) const { return t == A("ISC_PIN_BEHAVIOR") || t == A("ISC_STATUS"); }
+    bool IscStarts(int t) const { return t == At<"ISC_PIN_BEHAVIOR">() || t == At<"ISC_STATUS">(); }
 
     void ClosingPart()
     {
-        if (Peek() == A("DESIGN_WARNING")) {
-            QuotedText(A("DESIGN_WARNING"), false);
+        if (Peek() == At<"DESIGN_WARNING">()) {
+            QuotedText(At<"DESIGN_WARNING">(), false);
             if (IscStarts(Peek()))
                 IscExtension();
         } else if (IscStarts(Peek())) {
             IscExtension();
-            if (Peek() == A("DESIGN_WARNING"))
-                QuotedText(A("DESIGN_WARNING"), false);
+            if (Peek() == At<"DESIGN_WARNING">())
+                QuotedText(At<"DESIGN_WARNING">(), false);
         }
     }
 
@@ -793,31 +818,31 @@ private:
     void IscExtension()
     {
         dev.SetIscExtension(std::make_unique<BsIscExtension>());
-        if (Peek() == A("ISC_PIN_BEHAVIOR")) {
+        if (Peek() == At<"ISC_PIN_BEHAVIOR">()) {
             PinBehavior();
-            if (Peek() == A("ISC_FIXED_SYSTEM_PINS"))
+            if (Peek() == At<"ISC_FIXED_SYSTEM_PINS">())
                 FixedPins();
             Status();
         } else {
             Status();
             PinBehavior();
-            if (Peek() == A("ISC_FIXED_SYSTEM_PINS"))
+            if (Peek() == At<"ISC_FIXED_SYSTEM_PINS">())
                 FixedPins();
         }
-        AttributeHead(A("ISC_BLANK_USERCODE"));
+        AttributeHead(At<"ISC_BLANK_USERCODE">());
         Expect(kQuote);
         s.bitPatternMode = true;
         dev.GetIscExtension()->SetBlankUsercode(Expect(kBitPattern32));
         Expect(kQuote);
         s.bitPatternMode = false;
         Expect(';');
-        if (Peek() == A("ISC_SECURITY"))
+        if (Peek() == At<"ISC_SECURITY">())
             Security();
         Flows();
         Procedures();
         Actions();
-        if (Peek() == A("ISC_ILLEGAL_EXIT")) {
-            AttributeHead(A("ISC_ILLEGAL_EXIT"));
+        if (Peek() == At<"ISC_ILLEGAL_EXIT">()) {
+            AttributeHead(At<"ISC_ILLEGAL_EXIT">());
             Expect(kQuote);
             do {
                 const std::string name = InstructionName();
@@ -827,17 +852,17 @@ private:
             Expect(kQuote);
             Expect(';');
         }
-        if (Peek() == A("ISC_DESIGN_WARNING"))
-            QuotedText(A("ISC_DESIGN_WARNING"), true);
+        if (Peek() == At<"ISC_DESIGN_WARNING">())
+            QuotedText(At<"ISC_DESIGN_WARNING">(), true);
     }
 
     void PinBehavior()
     {
-        AttributeHead(A("ISC_PIN_BEHAVIOR"));
+        AttributeHead(At<"ISC_PIN_BEHAVIOR">());
         Expect(kQuote);
-        if (Peek() == K("highz"))
+        if (Peek() == Kw<"highz">())
             dev.GetIscExtension()->SetPinBehavior(1);
-        else if (Peek() == K("clamp"))
+        else if (Peek() == Kw<"clamp">())
             dev.GetIscExtension()->SetPinBehavior(3);
         else
             Fail();
@@ -848,7 +873,7 @@ private:
 
     void FixedPins()
     {
-        AttributeHead(A("ISC_FIXED_SYSTEM_PINS"));
+        AttributeHead(At<"ISC_FIXED_SYSTEM_PINS">());
         Expect(kQuote);
         do {
             const BsPortId port = PortId();
@@ -861,10 +886,10 @@ private:
 
     void Status()
     {
-        AttributeHead(A("ISC_STATUS"));
+        AttributeHead(At<"ISC_STATUS">());
         Expect(kQuote);
-        const bool negated = Accept(K("not"));
-        Expect(K("implemented"));
+        const bool negated = Accept(Kw<"not">());
+        Expect(Kw<"implemented">());
         dev.GetIscExtension()->SetStatus(negated ? 0 : 1);
         Expect(kQuote);
         Expect(';');
@@ -881,18 +906,18 @@ private:
 
     void Security()
     {
-        AttributeHead(A("ISC_SECURITY"));
+        AttributeHead(At<"ISC_SECURITY">());
         Expect(kQuote);
-        Expect(K("ISC_DISABLE_READ"));
+        Expect(Kw<"ISC_DISABLE_READ">());
         const int read = SecurityBit();
         Expect(',');
-        Expect(K("ISC_DISABLE_PROGRAM"));
+        Expect(Kw<"ISC_DISABLE_PROGRAM">());
         const int program = SecurityBit();
         Expect(',');
-        Expect(K("ISC_DISABLE_ERASE"));
+        Expect(Kw<"ISC_DISABLE_ERASE">());
         const int erase = SecurityBit();
         Expect(',');
-        Expect(K("ISC_DISABLE_KEY"));
+        Expect(Kw<"ISC_DISABLE_KEY">());
         int first = -1, second = -1;
         if (!Accept('*')) {
             first = Integer();
@@ -912,7 +937,7 @@ private:
 
     void Flows()
     {
-        AttributeHead(A("ISC_FLOW"));
+        AttributeHead(At<"ISC_FLOW">());
         Expect(kQuote);
         do
             Flow();
@@ -926,14 +951,14 @@ private:
         const std::string name = Identifier();
         const std::string data = DataName();
         check.FlowDescriptor(name, data);
-        const int unprocessed = Accept(K("unprocessed")) ? 1 : 0;
-        const int exitOnError = Accept(K("exit_on_error")) ? 1 : 0;
+        const int unprocessed = Accept(Kw<"unprocessed">()) ? 1 : 0;
+        const int exitOnError = Accept(Kw<"exit_on_error">()) ? 1 : 0;
         auto& flows = dev.GetIscExtension()->GetFlows();
         flows.push_back(std::make_unique<BsFlow>(name, data, unprocessed, exitOnError));
         BsFlow& flow = *flows.back();
-        static const char* const kBlocks[3] = {"Initialize", "Repeat", "Terminate"};
+        static const int kBlocks[3] = {Kw<"Initialize">(), Kw<"Repeat">(), Kw<"Terminate">()};
         for (int k = 0; k < 3; ++k) {
-            if (!Accept(K(kBlocks[k])))
+            if (!Accept(kBlocks[k]))
                 continue;
             s.block = k;
             int count = 1;
@@ -962,7 +987,7 @@ private:
             a.opcode = *opcode;
         check.ActivityInstruction(a.instruction);
         s.realMode = true; // before "wait"
-        if (Peek() != K("wait")) {
+        if (Peek() != Kw<"wait">()) {
             a.lines[4] = Line();
             s.realMode = false;
             Update(flow, a);
@@ -976,14 +1001,14 @@ private:
             a.lines[5] = Line();
             check.UpdateWidth(a);
         }
-        Expect(K("wait"));
+        Expect(Kw<"wait">());
         a.lines[6] = Line();
         s.waitSlot = 0;
         Duration(a.wait);
-        if (Accept(K("min")) && Accept(',')) {
+        if (Accept(Kw<"min">()) && Accept(',')) {
             s.waitSlot = 1;
             Duration(a.wait2);
-            Expect(K("max"));
+            Expect(Kw<"max">());
         }
         a.lines[7] = Line();
         s.realMode = false; // after the wait clause
@@ -1133,7 +1158,7 @@ private:
             a.captures.back().mask = TakePending(flow, width);
         }
         if (Accept(':')) {
-            Expect(K("CRC"));
+            Expect(Kw<"CRC">());
             a.captures.back().crcLink = &flow.dataCrc;
         }
         s.hexMode = false;
@@ -1141,7 +1166,7 @@ private:
 
     void Procedures()
     {
-        AttributeHead(A("ISC_PROCEDURE"));
+        AttributeHead(At<"ISC_PROCEDURE">());
         Expect(kQuote);
         auto& procedures = dev.GetIscExtension()->GetProcedures();
         do {
@@ -1158,8 +1183,8 @@ private:
                 ref.flow = Identifier();
                 ref.dataName = DataName();
                 check.FlowRef(ref.flow, ref.dataName);
-                ref.unprocessed = Accept(K("unprocessed")) ? 1 : 0;
-                ref.exitOnError = Accept(K("exit_on_error")) ? 1 : 0;
+                ref.unprocessed = Accept(Kw<"unprocessed">()) ? 1 : 0;
+                ref.exitOnError = Accept(Kw<"exit_on_error">()) ? 1 : 0;
                 procedures.back()->flows.push_back(ref);
             } while (Accept(','));
             Expect(')');
@@ -1171,13 +1196,13 @@ private:
 
     void Actions()
     {
-        AttributeHead(A("ISC_ACTION"));
+        AttributeHead(At<"ISC_ACTION">());
         Expect(kQuote);
         auto& actions = dev.GetIscExtension()->GetActions();
         do {
             const std::string name = Identifier();
             const std::string data = DataName();
-            const bool proprietary = Accept(K("proprietary"));
+            const bool proprietary = Accept(Kw<"proprietary">());
             Expect('=');
             actions.push_back(std::make_unique<BsAction>());
             BsAction& action = *actions.back();
@@ -1192,10 +1217,10 @@ private:
                 ref.dataName = DataName();
                 if (!ref.dataName.empty())
                     check.ProcedureRefData(ref.name, ref.dataName);
-                ref.proprietary = Accept(K("proprietary")) ? 1 : 0;
-                if (Accept(K("optional")))
+                ref.proprietary = Accept(Kw<"proprietary">()) ? 1 : 0;
+                if (Accept(Kw<"optional">()))
                     ref.declaredOption = 2;
-                else if (Accept(K("recommended")))
+                else if (Accept(Kw<"recommended">()))
                     ref.declaredOption = 1;
                 ref.chosenOption = ref.declaredOption;
                 action.procedures.push_back(ref);
@@ -1212,6 +1237,8 @@ private:
     bool m_have = false;
     int m_token = kEnd;
     std::string m_value;
+    std::string m_last; // the text of the token taken last
+    bool m_isWord = false;
     bool m_hasX = false;
 };
 

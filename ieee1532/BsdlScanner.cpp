@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 const char* const kKeywords[] = {
@@ -28,13 +31,37 @@ const char* const kAttributes[] = {
 
 constexpr int kEof = -1;
 
+// Names compare without regard to case: the tables are looked up by the
+// lower-case name.
 template <size_t N>
 int IndexOf(const char* const (&table)[N], const std::string& word)
 {
-    for (size_t i = 0; i < N; ++i)
-        if (strcasecmp(table[i], word.c_str()) == 0)
-            return static_cast<int>(i);
-    return -1;
+    struct Index {
+        std::vector<std::string> keys;
+        std::unordered_map<std::string_view, int> map;
+    };
+    static const Index index = [&table] {
+        Index x;
+        x.keys.reserve(N);
+        for (size_t i = 0; i < N; ++i) {
+            std::string key(table[i]);
+            for (char& c : key)
+                c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            x.keys.push_back(key);
+        }
+        for (size_t i = 0; i < N; ++i)
+            x.map.emplace(x.keys[i], static_cast<int>(i));
+        return x;
+    }();
+    if (word.size() > 32)
+        return -1;
+    char key[32];
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        key[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    const auto it = index.map.find(std::string_view(key, word.size()));
+    return it == index.map.end() ? -1 : it->second;
 }
 
 bool IsLetter(int c)
@@ -101,7 +128,8 @@ void SkipComment(BsdlParseState& s)
 // everything looked at goes back.
 bool StringEnd(BsdlParseState& s)
 {
-    std::vector<int> seen;
+    std::vector<int>& seen = s.lookahead;
+    seen.clear();
     const auto giveBack = [&] {
         for (auto it = seen.rbegin(); it != seen.rend(); ++it)
             Unget(s, *it);
@@ -156,8 +184,7 @@ int AttributeToken(BsdlParseState& s, bool& ended)
         Unget(s, c);
         const int index = IndexOf(kAttributes, name);
         if (index >= 0) {
-            s.tokenValue = name;
-            s.previousText = name;
+            s.tokenValue = std::move(name);
             return index;
         }
     } else {
@@ -207,8 +234,9 @@ int Classify(BsdlParseState& s, std::string& word)
         return kKeyword + keyword;
     if (word[0] == '$')
         return kVariable;
-    const bool hasLetter = word.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") !=
-                           std::string::npos;
+    bool hasLetter = false;
+    for (char ch : word)
+        hasLetter = hasLetter || IsLetter(static_cast<unsigned char>(ch));
     if (s.realMode && !hasLetter) {
         int c = Get(s);
         if (c == '.') {
@@ -312,11 +340,13 @@ void BsdlSkipToEntity(BsdlParseState& s)
 int BsdlNextToken(BsdlParseState& s)
 {
     using namespace bsdltok;
-    s.tokenText.clear();
+    s.tokenIsWord = false;
     while (true) {
         int c = Get(s);
-        if (c == kEof)
+        if (c == kEof) {
+            s.tokenValue.clear();
             return kEnd;
+        }
         if (IsBlank(c))
             continue;
         if (c == '-') {
@@ -326,14 +356,13 @@ int BsdlNextToken(BsdlParseState& s)
                 continue;
             }
             Unget(s, d);
-            s.previousText = "-";
             s.tokenValue = "-";
             return '-';
         }
         if (c == '"') {
             if (!s.insideString) {
                 s.insideString = true;
-                s.previousText = "\"";
+                s.tokenValue = "\"";
                 return kQuote;
             }
             if (StringEnd(s)) {
@@ -346,7 +375,7 @@ int BsdlNextToken(BsdlParseState& s)
                 }
             }
             s.insideString = false;
-            s.previousText = "\"";
+            s.tokenValue = "\"";
             return kQuote;
         }
         if (s.quotedTextMode) {
@@ -363,32 +392,31 @@ int BsdlNextToken(BsdlParseState& s)
                 text += static_cast<char>(c);
                 c = Get(s);
             }
-            s.tokenText = text;
-            s.tokenValue = text;
-            s.previousText = text;
+            s.tokenValue = std::move(text);
+            s.tokenIsWord = true;
             return kQuotedText;
         }
         if (IsWordChar(c) || c == '$') {
             std::string word(1, static_cast<char>(c));
             ReadWord(s, word);
-            if (strcasecmp(word.c_str(), "attribute") == 0) {
+            if (word.size() == 9 && strcasecmp(word.c_str(), "attribute") == 0) {
                 bool ended = false;
                 const int index = AttributeToken(s, ended);
-                if (ended)
+                if (ended) {
+                    s.tokenValue.clear();
                     return kEnd;
+                }
                 if (index < 0)
                     continue; // an unknown attribute, skipped
-                s.tokenText = s.tokenValue;
+                s.tokenIsWord = true;
                 return kAttribute + index;
             }
             const int token = Classify(s, word);
-            s.tokenText = word;
-            s.tokenValue = word;
-            s.previousText = word;
+            s.tokenValue = std::move(word);
+            s.tokenIsWord = true;
             return token;
         }
-        s.previousText.assign(1, static_cast<char>(c));
-        s.tokenValue = s.previousText;
+        s.tokenValue.assign(1, static_cast<char>(c));
         return c;
     }
 }

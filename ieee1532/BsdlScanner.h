@@ -51,15 +51,20 @@ struct BsdlParseState {
         int operand = 0;
     } pending;
 
+    // The texts a syntax error names: the word being scanned, and the last
+    // word or single character returned (the parser fills both at an error).
     std::string tokenText;
     std::string previousText;
+    // The text of the token just returned, and whether it was a word.
     std::string tokenValue;
+    bool tokenIsWord = false;
     bool patternHasX = false; // of the last bit pattern
 
     // The input: the file's bytes, the read position and the characters put back.
     std::string input;
     size_t position = 0;
     std::vector<int> pushback;
+    std::vector<int> lookahead; // the characters a string join looked at
 
     // Counts, line 1, modes off, texts empty; the input stays.
     void ResetParse();
