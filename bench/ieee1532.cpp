@@ -52,7 +52,8 @@ std::string GenerateBsdl(int cells)
     const std::string cpld = Read(kBoards + "cpld1532.bsd");
     const int io = cells - 1;
     std::string text = cpld.substr(0, cpld.find("IO    : inout"));
-    text += "IO : inout bit_vector (0 to " + std::to_string(io - 1) + ");\n    VPP : linkage bit;\n"
+    text += "IO : inout bit_vector (0 to " + std::to_string(io - 1) +
+            ");\n    VPP : linkage bit;\n"
             "    VCC : linkage bit;\n    GND : linkage bit\n);\n";
     const std::string afterPorts = cpld.substr(cpld.find("use STD_1149_1_2001"));
     std::string mid = afterPorts.substr(0, afterPorts.find("constant QFN16"));
@@ -127,8 +128,9 @@ BENCHMARK(BM_ParseVendorBsdlSet)->Unit(benchmark::kMillisecond);
 // An ISC data file of `rows` rows of 256 bits.
 std::string GenerateIscData(int rows)
 {
-    std::string text = "IEEE_1532_Data\n(\n  header ( std_version STD_1532_2001 entity SIM_CPLD32 )\n  data array\n  (\n"
-                       "    repeat\n    (\n";
+    std::string text =
+        "IEEE_1532_Data\n(\n  header ( std_version STD_1532_2001 entity SIM_CPLD32 )\n  data array\n  (\n"
+        "    repeat\n    (\n";
     char row[80];
     for (int i = 0; i < rows; ++i) {
         std::snprintf(row, sizeof row, "      %08X%08X%08X%08X%08X%08X%08X%08X%s\n", i, ~i, i * 7, i ^ 0x5A5A, i, i, i,

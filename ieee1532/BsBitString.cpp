@@ -151,33 +151,31 @@ BsBitString& BsBitString::Subtract(int32_t value)
 
 BsBitString& BsBitString::ShiftRight(int count)
 {
-    if (count < 0)
-        return ShiftLeft(-count);
-    const int n = Length();
-    if (count == 0)
-        return *this;
-    if (count >= n) {
-        m_bits.assign(static_cast<size_t>(n), '0');
-        return *this;
-    }
-    m_bits.erase(static_cast<size_t>(n - count));
-    m_bits.insert(0, static_cast<size_t>(count), '0');
-    return *this;
+    return Shift(count);
 }
 
 BsBitString& BsBitString::ShiftLeft(int count)
 {
-    if (count < 0)
-        return ShiftRight(-count);
+    return Shift(-count);
+}
+
+BsBitString& BsBitString::Shift(int towardBitZero)
+{
     const int n = Length();
+    const int count = towardBitZero < 0 ? -towardBitZero : towardBitZero;
     if (count == 0)
         return *this;
     if (count >= n) {
         m_bits.assign(static_cast<size_t>(n), '0');
         return *this;
     }
-    m_bits.erase(0, static_cast<size_t>(count));
-    m_bits.append(static_cast<size_t>(count), '0');
+    if (towardBitZero > 0) {
+        m_bits.erase(static_cast<size_t>(n - count));
+        m_bits.insert(0, static_cast<size_t>(count), '0');
+    } else {
+        m_bits.erase(0, static_cast<size_t>(count));
+        m_bits.append(static_cast<size_t>(count), '0');
+    }
     return *this;
 }
 

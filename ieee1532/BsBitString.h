@@ -62,6 +62,9 @@ public:
     bool operator!=(const BsBitString& other) const { return m_bits != other.m_bits; }
 
 private:
+    // Toward bit 0 for a positive count, toward the first character for a negative one.
+    BsBitString& Shift(int towardBitZero);
+
     std::string m_bits;
 };
 

@@ -43,8 +43,8 @@ bool CheckBlock(const BsIscData* data, const BsAction& action, const BsFlow& flo
     if (!data)
         return Fail(4187, action.dataName.empty()
                               ? Format("action '%s' need data file, but no data file is specified", action.name)
-                              : Format("action '%s(%s)' need data file, but no data file is specified",
-                                       action.name, action.dataName));
+                              : Format("action '%s(%s)' need data file, but no data file is specified", action.name,
+                                       action.dataName));
     const BsIscDataBlock* item = nullptr;
     try {
         item = &data->FindItem(flow.dataName);
@@ -54,11 +54,11 @@ bool CheckBlock(const BsIscData* data, const BsAction& action, const BsFlow& flo
     const BsIscRowGroup* rows = item->PeekGroup(block.kind);
     const int count = rows ? rows->GetCount() : 0;
     if (count == 0)
-        return Fail(4188, Format("data name '%s' doesn't have a matching '%s' data block in data file",
-                                 flow.dataName, block.GetName()));
+        return Fail(4188, Format("data name '%s' doesn't have a matching '%s' data block in data file", flow.dataName,
+                                 block.GetName()));
     if (count % n != 0)
-        return Fail(4189, Format("data number mismatch in data block '%s' for data name '%s'", block.GetName(),
-                                 flow.dataName));
+        return Fail(
+            4189, Format("data number mismatch in data block '%s' for data name '%s'", block.GetName(), flow.dataName));
     int row = 0;
     for (int m = 0; m < block.declaredCount; ++m)
         for (const auto& a : block.activities) {

@@ -19,16 +19,10 @@ bool BsInstructionRegister::IsPublic(const std::string& name) const
 }
 
 BsIscExtension::BsIscExtension(const BsIscExtension& other)
-    : BObject(other),
-      m_pinBehavior(other.m_pinBehavior),
-      m_status(other.m_status),
-      m_blankUsercode(other.m_blankUsercode),
-      m_flows(BsCopyList(other.m_flows)),
-      m_procedures(BsCopyList(other.m_procedures)),
-      m_actions(BsCopyList(other.m_actions)),
-      m_illegalExits(other.m_illegalExits),
-      m_fixedPins(other.m_fixedPins),
-      m_designWarning(other.m_designWarning),
+    : BObject(other), m_pinBehavior(other.m_pinBehavior), m_status(other.m_status),
+      m_blankUsercode(other.m_blankUsercode), m_flows(BsCopyList(other.m_flows)),
+      m_procedures(BsCopyList(other.m_procedures)), m_actions(BsCopyList(other.m_actions)),
+      m_illegalExits(other.m_illegalExits), m_fixedPins(other.m_fixedPins), m_designWarning(other.m_designWarning),
       m_hasDesignWarning(other.m_hasDesignWarning)
 {
     if (other.m_security)
@@ -114,26 +108,13 @@ bool BsIscExtension::BuildActionSteps(int actionIndex)
 }
 
 BsDevice::BsDevice(const BsDevice& other)
-    : BObject(other),
-      m_entity(other.m_entity),
-      m_package(other.m_package),
-      m_ports(other.m_ports),
-      m_uses(other.m_uses),
-      m_conformance(other.m_conformance),
-      m_packages(other.m_packages),
-      m_groupings{other.m_groupings[0], other.m_groupings[1]},
-      m_tap(other.m_tap),
-      m_compliancePorts(other.m_compliancePorts),
-      m_compliancePatterns(other.m_compliancePatterns),
-      m_ir(other.m_ir),
-      m_idcodes(other.m_idcodes),
-      m_usercodes(other.m_usercodes),
-      m_registers(other.m_registers),
-      m_boundary(other.m_boundary),
-      m_runbist(other.m_runbist),
-      m_intest(other.m_intest),
-      m_designWarning(other.m_designWarning),
-      m_assumed(other.m_assumed)
+    : BObject(other), m_entity(other.m_entity), m_package(other.m_package), m_ports(other.m_ports),
+      m_uses(other.m_uses), m_conformance(other.m_conformance),
+      m_packages(other.m_packages), m_groupings{other.m_groupings[0], other.m_groupings[1]}, m_tap(other.m_tap),
+      m_compliancePorts(other.m_compliancePorts), m_compliancePatterns(other.m_compliancePatterns), m_ir(other.m_ir),
+      m_idcodes(other.m_idcodes), m_usercodes(other.m_usercodes), m_registers(other.m_registers),
+      m_boundary(other.m_boundary), m_runbist(other.m_runbist), m_intest(other.m_intest),
+      m_designWarning(other.m_designWarning), m_assumed(other.m_assumed)
 {
     if (other.m_isc)
         m_isc = std::make_unique<BsIscExtension>(*other.m_isc);
@@ -167,8 +148,7 @@ int32_t BsDevice::GetAssumedRegisterLength(const std::string& instruction) const
     return it == m_assumed.end() ? 0 : it->second;
 }
 
-std::unique_ptr<BsDevice> BsBuildPassThroughDevice(int instructionLength, const std::string& opcode,
-                                                   int registerLength)
+std::unique_ptr<BsDevice> BsBuildPassThroughDevice(int instructionLength, const std::string& opcode, int registerLength)
 {
     auto d = std::make_unique<BsDevice>();
     d->SetEntityName("JTAG-NOP");

@@ -166,7 +166,11 @@ public:
     const std::vector<std::unique_ptr<BsAction>>& GetActions() const { return m_actions; }
     std::vector<std::string>& GetIllegalExits() { return m_illegalExits; }
     std::vector<BsPortId>& GetFixedSystemPins() { return m_fixedPins; }
-    void SetDesignWarning(std::string text) { m_designWarning = std::move(text); m_hasDesignWarning = true; }
+    void SetDesignWarning(std::string text)
+    {
+        m_designWarning = std::move(text);
+        m_hasDesignWarning = true;
+    }
     const char* GetDesignWarning() const { return m_hasDesignWarning ? m_designWarning.c_str() : nullptr; }
 
     // Flattens an action into its steps with their priorities.
@@ -232,7 +236,10 @@ public:
     BsRegister* FindRegister(const std::string& name);
     const BsRegister* FindRegister(const std::string& name) const;
     // An existing entry stays.
-    void SetAssumedRegisterLength(const std::string& instruction, int32_t length) { m_assumed.emplace(instruction, length); }
+    void SetAssumedRegisterLength(const std::string& instruction, int32_t length)
+    {
+        m_assumed.emplace(instruction, length);
+    }
     int32_t GetAssumedRegisterLength(const std::string& instruction) const;
 
     // Ties the action's flows to the ISC data file (reports; false on an error).

@@ -54,9 +54,9 @@ public:
 // anything else information.
 namespace bscode {
 constexpr int kInfo = 0;
-constexpr int kGeneral = 0x1002;       // 4098
-constexpr int kFileAccess = 0x1003;    // 4099
-constexpr int kSyntax = 0x1004;        // 4100
+constexpr int kGeneral = 0x1002;    // 4098
+constexpr int kFileAccess = 0x1003; // 4099
+constexpr int kSyntax = 0x1004;     // 4100
 constexpr int kBadDate = 4103;
 constexpr int kBadHex = 4104;
 constexpr int kTransmissionCrc = 4105;
@@ -67,13 +67,19 @@ constexpr int kShiftInstruction = 0x3002;
 constexpr int kShiftData = 0x3003;
 constexpr int kShiftCapture = 0x3004;
 constexpr int kUnmatchedCapture = 0x3005;
-constexpr int kNotEnoughData = 16390;  // 0x4006
+constexpr int kNotEnoughData = 16390;   // 0x4006
 constexpr int kDataCrcMismatch = 16392; // 0x4008
-constexpr int kNoIscExtension = 16393; // 0x4009
-constexpr int kBypassOnly = 16394;     // 0x400A
+constexpr int kNoIscExtension = 16393;  // 0x4009
+constexpr int kBypassOnly = 16394;      // 0x400A
 
-inline bool IsError(int code) { return code >= 1 && code <= 0x3FFF; }
-inline bool IsWarning(int code) { return code > 0x4000; }
+inline bool IsError(int code)
+{
+    return code >= 1 && code <= 0x3FFF;
+}
+inline bool IsWarning(int code)
+{
+    return code > 0x4000;
+}
 } // namespace bscode
 
 // One logged message: its code, the composed text (context name, line part,
@@ -98,7 +104,9 @@ struct BsMessageCollection {
 class BsErrorList : public std::runtime_error {
 public:
     explicit BsErrorList(BsMessageCollection messages)
-        : std::runtime_error("COMPILING ERROR"), m_messages(std::move(messages)) {}
+        : std::runtime_error("COMPILING ERROR"), m_messages(std::move(messages))
+    {
+    }
 
     const BsMessageCollection& Messages() const { return m_messages; }
     int Count() const { return static_cast<int>(m_messages.messages.size()); }

@@ -145,9 +145,7 @@ void BsFiniteStateMachine::Next()
             m_phase = a.updates.empty() ? 2 : 1;
             m_lastInstruction.clear();
             break;
-        case 1:
-            m_phase = 2;
-            break;
+        case 1: m_phase = 2; break;
         case 2:
             if (!a.captures.empty()) {
                 m_phase = 3;
@@ -233,8 +231,7 @@ void BsFiniteStateMachine::Step()
         if (m_sampleInstruction && !m_expected.IsEmpty() && !m_preload.IsEmpty())
             m_expected = m_preload;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

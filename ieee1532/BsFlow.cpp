@@ -41,8 +41,7 @@ BsBitString VariableValue(const BsVariable& v)
 
 } // namespace
 
-BsBitString BsFieldValue::Evaluate(const BsActionStep& step, int width, uint8_t& selectPending,
-                                   BsFsmDataSequence* data)
+BsBitString BsFieldValue::Evaluate(const BsActionStep& step, int width, uint8_t& selectPending, BsFsmDataSequence* data)
 {
     const int cls = GetClass();
     // Every reading class selects or advances, so that the rows go as the
@@ -63,9 +62,7 @@ BsBitString BsFieldValue::Evaluate(const BsActionStep& step, int width, uint8_t&
     }
     BsBitString value;
     switch (cls) {
-    case 1:
-        value = BsBitString::FromHex(literal);
-        break;
+    case 1: value = BsBitString::FromHex(literal); break;
     case 2:
     case 3:
     case 6:
@@ -80,9 +77,7 @@ BsBitString BsFieldValue::Evaluate(const BsActionStep& step, int width, uint8_t&
             variable->value = value.Hex();
         break;
     }
-    case 4:
-        value = VariableValue(*variable);
-        break;
+    case 4: value = VariableValue(*variable); break;
     case 5:
         variable->value = literal;
         value = VariableValue(*variable);
@@ -99,8 +94,7 @@ BsBitString BsFieldValue::Evaluate(const BsActionStep& step, int width, uint8_t&
         }
         variable->value = value.Hex();
         break;
-    default:
-        break;
+    default: break;
     }
     return value.Resize(width);
 }
@@ -143,9 +137,7 @@ bool BsActivity::HasCrcCapture() const
 }
 
 BsFlowBlock::BsFlowBlock(const BsFlowBlock& other)
-    : kind(other.kind),
-      effectiveCount(other.effectiveCount),
-      declaredCount(other.declaredCount),
+    : kind(other.kind), effectiveCount(other.effectiveCount), declaredCount(other.declaredCount),
       activities(BsCopyList(other.activities))
 {
 }
@@ -182,15 +174,11 @@ BsFlow::BsFlow(std::string name, std::string dataName, int32_t unprocessed, int3
 }
 
 BsFlow::BsFlow(const BsFlow& other)
-    : BObject(other),
-      name(other.name),
-      dataName(other.dataName),
-      unprocessed(other.unprocessed),
+    : BObject(other), name(other.name), dataName(other.dataName), unprocessed(other.unprocessed),
       exitOnError(other.exitOnError),
-      variables(BsCopyList(other.variables)),
-      blocks{BsFlowBlock(other.blocks[0]), BsFlowBlock(other.blocks[1]), BsFlowBlock(other.blocks[2])},
-      crcFlag(other.crcFlag),
-      dataCrc(other.dataCrc)
+      variables(BsCopyList(other.variables)), blocks{BsFlowBlock(other.blocks[0]), BsFlowBlock(other.blocks[1]),
+                                                     BsFlowBlock(other.blocks[2])},
+      crcFlag(other.crcFlag), dataCrc(other.dataCrc)
 {
     // The copied fields point at the source's variables and CRC word; move
     // them to this flow's own.

@@ -29,23 +29,23 @@ public:
 // Operators of a field value.
 enum BsFieldOperator : int32_t {
     kOpNone = 0,
-    kOpInput = 1,       // "?": the next row of the ISC data file
+    kOpInput = 1, // "?": the next row of the ISC data file
     kOpOutput = 2,
     kOpInputOutput = 3, // "?!"
     kOpAdd = 4,
     kOpSubtract = 5,
     kOpComplement = 6,
-    kOpShiftRight = 7,  // ">>", toward bit 0
-    kOpShiftLeft = 8,   // "<<"
+    kOpShiftRight = 7, // ">>", toward bit 0
+    kOpShiftLeft = 8,  // "<<"
 };
 
 // The operand of an update or capture field.
 struct BsFieldValue {
-    std::string literal;       // hexadecimal constant; empty: none
+    std::string literal; // hexadecimal constant; empty: none
     int32_t op = kOpNone;
     int32_t operand = 0;
     BsVariable* variable = nullptr; // of the same flow, not owned
-    BsBitString bitsRead;      // the bits last read from the data file
+    BsBitString bitsRead;           // the bits last read from the data file
 
     bool IsEmpty() const { return literal.empty() && variable == nullptr && op == kOpNone && operand == 0; }
     // 1 literal, 2 input, 3 input and output, 4 use of a variable, 5 literal
@@ -77,7 +77,7 @@ struct BsCaptureField {
     int32_t width = 0;
     int32_t expectedMode = 0; // 2: the captured bits go to the output data
     BsFieldValue expected;
-    int32_t maskMode = 0;     // 2: the masked captured bits go to the output data
+    int32_t maskMode = 0; // 2: the masked captured bits go to the output data
     BsFieldValue mask;
     BsCrc32Register* crcLink = nullptr; // the flow's data CRC, when this field feeds it
 };
@@ -108,7 +108,7 @@ public:
     BsFlowBlock(const BsFlowBlock& other);
     BsFlowBlock& operator=(const BsFlowBlock&) = delete;
 
-    int32_t kind;              // 0 INITIALIZE, 1 REPEAT, 2 TERMINATE
+    int32_t kind; // 0 INITIALIZE, 1 REPEAT, 2 TERMINATE
     int32_t effectiveCount = -1;
     int32_t declaredCount = -1; // -1: the flow has no such block
     std::vector<std::unique_ptr<BsActivity>> activities;
@@ -166,7 +166,6 @@ public:
     bool IsOptional() const { return declaredOption == 2; }
     bool IsProprietary() const { return proprietary != 0; }
 };
-
 
 // One activity of an action in execution order, with its scheduling priority.
 class BsActionStep : public BObject {

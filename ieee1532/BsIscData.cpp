@@ -20,12 +20,28 @@ struct Keyword {
 };
 
 const Keyword kKeywords[] = {
-    {257, "IEEE_1532_Data"}, {258, "STD_1532_2001"}, {259, "header"},     {260, "std_version"},
-    {261, "creation_date"},  {262, "creator"},       {263, "entity"},     {264, "data"},
-    {265, "override"},       {266, "on"},            {267, "off"},        {268, "initialize"},
-    {269, "repeat"},         {270, "terminate"},     {271, "data_CRC"},   {272, "unprocessed"},
-    {273, "optional"},       {274, "recommended"},   {275, "array"},      {276, "usercode"},
-    {277, "security"},       {278, "idcode"},
+    {257, "IEEE_1532_Data"},
+    {258, "STD_1532_2001"},
+    {259, "header"},
+    {260, "std_version"},
+    {261, "creation_date"},
+    {262, "creator"},
+    {263, "entity"},
+    {264, "data"},
+    {265, "override"},
+    {266, "on"},
+    {267, "off"},
+    {268, "initialize"},
+    {269, "repeat"},
+    {270, "terminate"},
+    {271, "data_CRC"},
+    {272, "unprocessed"},
+    {273, "optional"},
+    {274, "recommended"},
+    {275, "array"},
+    {276, "usercode"},
+    {277, "security"},
+    {278, "idcode"},
 };
 
 } // namespace
@@ -167,7 +183,9 @@ uint32_t BsIscData::GetTransmissionCRC() const
 {
     uint32_t value = 0;
     for (char c : GetTransmissionCRCText()) {
-        const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : 0;
+        const int d = c >= '0' && c <= '9'                     ? c - '0'
+                      : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                               : 0;
         value = (value << 4) | static_cast<uint32_t>(d);
     }
     return value;

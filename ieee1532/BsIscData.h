@@ -77,7 +77,9 @@ using BsIscRowGroup = BsElementList<BsIscDataRow>;
 class BsIscOverride : public BsItem {
 public:
     BsIscOverride(std::string first, std::string kind, std::string second, int16_t setting)
-        : m_first(std::move(first)), m_kind(std::move(kind)), m_second(std::move(second)), m_setting(setting) {}
+        : m_first(std::move(first)), m_kind(std::move(kind)), m_second(std::move(second)), m_setting(setting)
+    {
+    }
     const std::string& First() const { return m_first; }
     const std::string& Kind() const { return m_kind; }
     const std::string& Second() const { return m_second; }

@@ -46,7 +46,10 @@ private:
 };
 
 // Adds a message without a line to the log (0.17's BsReport).
-inline void BsReport(int code, const std::string& text) { BsMessageLog::Instance().Add(code, text); }
+inline void BsReport(int code, const std::string& text)
+{
+    BsMessageLog::Instance().Add(code, text);
+}
 
 // Opens a log context for a scope and ends it on every way out, unless the
 // context was already ended inside (Done).

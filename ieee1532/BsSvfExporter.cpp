@@ -101,8 +101,7 @@ void BsLineFormatter::Flush()
             if (c == '[')
                 LineBreak();
             break;
-        default:
-            break;
+        default: break;
         }
         Put(c);
     }
@@ -185,41 +184,29 @@ void BsSvfExporter::ShiftDataCompare(const BsBitString& expected, const BsBitStr
     const auto crc = state.GetCrcPair();
     const bool readWanted = Wanted(read.first);
     const bool crcWanted = Wanted(crc.first);
-    if (m_extended) {
-        if (!expected.IsEmpty()) {
-            Field(out, "TDO", expected);
-            if (maskWanted)
-                Field(out, "MASK", mask);
-        }
-        if (crcWanted) {
-            Field(out, "CRC", crc.first);
-            Field(out, "CMASK", crc.second);
-        }
-        if (readWanted) {
-            Field(out, "READ", read.first);
-            Field(out, "RMASK", read.second);
-        }
-        out << ";";
-    } else {
-        if (!expected.IsEmpty()) {
-            Field(out, "TDO", expected);
-            if (maskWanted)
-                Field(out, "MASK", mask);
-            out << ";";
-        } else {
-            out << ";";
-            if (maskWanted)
-                Field(out, "!MASK", mask);
-        }
-        if (crcWanted) {
-            Field(out, "!CRC", crc.first);
-            Field(out, "!CMASK", crc.second);
-        }
-        if (readWanted) {
-            Field(out, "!READ", read.first);
-            Field(out, "!RMASK", read.second);
-        }
+    // The standard dialect ends the statement after the compared data and
+    // writes the rest as comment lines.
+    const std::string note = m_extended ? "" : "!";
+    if (!expected.IsEmpty()) {
+        Field(out, "TDO", expected);
+        if (maskWanted)
+            Field(out, "MASK", mask);
     }
+    if (!m_extended) {
+        out << ";";
+        if (expected.IsEmpty() && maskWanted)
+            Field(out, "!MASK", mask);
+    }
+    if (crcWanted) {
+        Field(out, (note + "CRC").c_str(), crc.first);
+        Field(out, (note + "CMASK").c_str(), crc.second);
+    }
+    if (readWanted) {
+        Field(out, (note + "READ").c_str(), read.first);
+        Field(out, (note + "RMASK").c_str(), read.second);
+    }
+    if (m_extended)
+        out << ";";
     out << "\n";
 }
 

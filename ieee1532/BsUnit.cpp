@@ -17,10 +17,8 @@ std::unique_ptr<BsUnit>& Slot()
 } // namespace
 
 BsUnit::BsUnit()
-    : m_log(std::make_unique<BsMessageLog>()),
-      m_parse(std::make_unique<BsdlParseState>()),
-      m_repository(std::make_unique<BsRepository>()),
-      m_handles(std::make_unique<BsHandleTable>())
+    : m_log(std::make_unique<BsMessageLog>()), m_parse(std::make_unique<BsdlParseState>()),
+      m_repository(std::make_unique<BsRepository>()), m_handles(std::make_unique<BsHandleTable>())
 {
 }
 

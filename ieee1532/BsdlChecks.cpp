@@ -162,8 +162,8 @@ void BsdlChecks::PairPort(const BsPortId& ref)
     if (!port)
         return;
     if (DimensionMismatch(*port, ref, joined))
-        Report(4117, Fmt("port '%s' does not match the port dimension in logical port description",
-                         PortText(ref).c_str()));
+        Report(4117,
+               Fmt("port '%s' does not match the port dimension in logical port description", PortText(ref).c_str()));
     // A differential pair of linkage ports carries no boundary-scan cell.
     if (port->mode == 5)
         Report(4120, Fmt("port '%s' is declared as linkage in logical port description", ref.name.c_str()));
@@ -180,8 +180,8 @@ void BsdlChecks::PairDirections(const BsDiffPair& pair)
             b = &p;
     }
     if (!a || !b || a->mode != b->mode)
-        Report(4121, Fmt("port '%s' and '%s' have different pin type", pair.first.name.c_str(),
-                         pair.second.name.c_str()));
+        Report(4121,
+               Fmt("port '%s' and '%s' have different pin type", pair.first.name.c_str(), pair.second.name.c_str()));
 }
 
 void BsdlChecks::TapPort(const BsPortId& ref, bool out)
@@ -189,8 +189,8 @@ void BsdlChecks::TapPort(const BsPortId& ref, bool out)
     bool joined = false;
     if (const BsPort* port = Resolve(ref, joined)) {
         if (DimensionMismatch(*port, ref, joined))
-            Report(4117, Fmt("port '%s' does not match the port dimension in logical port description",
-                             ref.name.c_str()));
+            Report(4117,
+                   Fmt("port '%s' does not match the port dimension in logical port description", ref.name.c_str()));
         if (port->mode != (out ? 2 : 1))
             Report(4122, Fmt("port '%s' is not declared as %s in logical port description", ref.name.c_str(),
                              out ? "OUT" : "IN"));
@@ -445,8 +445,8 @@ void BsdlChecks::BoundaryCells()
         }
     }
     if (static_cast<int>(distinct) != length) {
-        Report(4148, Fmt("boundary length is %d, but %d cells are defined", length,
-                         static_cast<int>(cellNumbers.size())));
+        Report(4148,
+               Fmt("boundary length is %d, but %d cells are defined", length, static_cast<int>(cellNumbers.size())));
         return;
     }
     for (int n = length - 1; n >= 0; --n)
@@ -571,8 +571,8 @@ void BsdlChecks::VariableAssigned(const std::string& variable)
                 if (assigns(c.expected) || assigns(c.mask))
                     return;
         }
-    Report(4178, Fmt("variable '%s' must be assigned value before using in flow '%s'", variable.c_str(),
-                     flow.name.c_str()));
+    Report(4178,
+           Fmt("variable '%s' must be assigned value before using in flow '%s'", variable.c_str(), flow.name.c_str()));
 }
 
 void BsdlChecks::FieldData(int width)
@@ -590,8 +590,8 @@ void BsdlChecks::FieldData(int width)
                 break;
             }
     if ((p.op == 7 || p.op == 8) && (p.operand < 1 || p.operand > width - 1))
-        Report(4173, Fmt("the operand value '%d' is not in the range from 1 to %d(field width - 1)", p.operand,
-                         width - 1));
+        Report(4173,
+               Fmt("the operand value '%d' is not in the range from 1 to %d(field width - 1)", p.operand, width - 1));
     if ((p.op == 4 || p.op == 5) && width < 31 && p.operand >= (1 << width))
         Report(4173, Fmt("the operand value '%d' does not have bit position in the range from 0 to %d(field width - 1)",
                          p.operand, width - 1));
@@ -609,8 +609,9 @@ void BsdlChecks::UpdateWidth(const BsActivity& a)
         return;
     }
     if (r->length != a.updateWidth)
-        Report(4170, Fmt("the update field width is not equal to the length of the register targeted by instruction '%s'",
-                         a.instruction.c_str()));
+        Report(4170,
+               Fmt("the update field width is not equal to the length of the register targeted by instruction '%s'",
+                   a.instruction.c_str()));
 }
 
 void BsdlChecks::WaitClock(const BsPortId& port)
@@ -621,7 +622,8 @@ void BsdlChecks::WaitClock(const BsPortId& port)
         return;
     }
     if (!Same(clock, port))
-        Report(4176, Fmt("port '%s' is different from the port defined in TAP_SCAN_CLOCK attribute", port.name.c_str()));
+        Report(4176,
+               Fmt("port '%s' is different from the port defined in TAP_SCAN_CLOCK attribute", port.name.c_str()));
 }
 
 void BsdlChecks::CaptureWidth(const BsActivity& a)
@@ -633,8 +635,9 @@ void BsdlChecks::CaptureWidth(const BsActivity& a)
         return;
     }
     if (r->length != a.captureWidth)
-        Report(4170, Fmt("the capture field width is not equal to the length of the register targeted by instruction '%s'",
-                         a.instruction.c_str()));
+        Report(4170,
+               Fmt("the capture field width is not equal to the length of the register targeted by instruction '%s'",
+                   a.instruction.c_str()));
 }
 
 void BsdlChecks::FlowHasActivity(const BsFlow& flow)

@@ -37,8 +37,7 @@ void BsdlSyntaxError(BsdlParseState& state, const BsDevice& description, const s
         const std::string& symbol = !state.tokenText.empty() ? state.tokenText : state.previousText;
         text = symbol.empty() ? message + ": unknown symbol\n" : message + ": '" + symbol + "': unknown symbol\n";
     }
-    const bool bypassOnly =
-        !description.GetIscExtension() && description.GetInstructionRegister().IsDefined("BYPASS");
+    const bool bypassOnly = !description.GetIscExtension() && description.GetInstructionRegister().IsDefined("BYPASS");
     BsdlReport(state, bypassOnly ? bscode::kBypassOnly : bscode::kSyntax, text);
 }
 
@@ -71,8 +70,6 @@ int At()
     static const int token = BsdlAttribute(n.text);
     return token;
 }
-
-
 
 class Parser {
 public:
@@ -143,8 +140,8 @@ private:
     const std::string& Identifier() { return Expect(kIdentifier); }
     bool IsInstructionName(int t) const
     {
-        static const int names[] = {Kw<"BYPASS">(),  Kw<"clamp">(),   Kw<"extest">(), Kw<"highz">(),  Kw<"IDCODE">(),
-                                    Kw<"intest">(),  Kw<"runbist">(), Kw<"sample">(), Kw<"USERCODE">(), Kw<"PRELOAD">()};
+        static const int names[] = {Kw<"BYPASS">(), Kw<"clamp">(),   Kw<"extest">(), Kw<"highz">(),    Kw<"IDCODE">(),
+                                    Kw<"intest">(), Kw<"runbist">(), Kw<"sample">(), Kw<"USERCODE">(), Kw<"PRELOAD">()};
         return t == kIdentifier || std::find(std::begin(names), std::end(names), t) != std::end(names);
     }
     const std::string& InstructionName()
@@ -324,7 +321,8 @@ private:
         Expect(Kw<"use">());
         const int t = Peek();
         const bool ok = t == kIdentifier || t == Kw<"STD_1149_1_1990">() || t == Kw<"STD_1149_1_1994">() ||
-                        t == Kw<"STD_1532_2001">() || (first ? t == Kw<"STD_1149_1_2001">() : t == Kw<"STD_1149_1_1993">());
+                        t == Kw<"STD_1532_2001">() ||
+                        (first ? t == Kw<"STD_1149_1_2001">() : t == Kw<"STD_1149_1_1993">());
         if (!ok)
             Fail();
         dev.GetUseClauses().push_back(Take());
@@ -654,9 +652,10 @@ private:
         check.BoundaryCells();
         std::stable_sort(b.cells.begin(), b.cells.end(),
                          [](const BsBoundaryCell& x, const BsBoundaryCell& y) { return x.number < y.number; });
-        b.cells.erase(std::unique(b.cells.begin(), b.cells.end(),
-                                  [](const BsBoundaryCell& x, const BsBoundaryCell& y) { return x.number == y.number; }),
-                      b.cells.end());
+        b.cells.erase(
+            std::unique(b.cells.begin(), b.cells.end(),
+                        [](const BsBoundaryCell& x, const BsBoundaryCell& y) { return x.number == y.number; }),
+            b.cells.end());
         Expect(';');
     }
 
@@ -676,9 +675,9 @@ private:
         if (!Accept('*'))
             c.port = PortId();
         Expect(',');
-        static const int functions[] = {Kw<"input">(),    Kw<"output2">(), Kw<"output3">(),
-                                        Kw<"control">(),  Kw<"controlr">(), Kw<"internal">(),
-                                        Kw<"clock">(),    Kw<"bidir">(),   Kw<"observe_only">()};
+        static const int functions[] = {Kw<"input">(),   Kw<"output2">(),  Kw<"output3">(),
+                                        Kw<"control">(), Kw<"controlr">(), Kw<"internal">(),
+                                        Kw<"clock">(),   Kw<"bidir">(),    Kw<"observe_only">()};
         int function = 0;
         for (int i = 0; i < 9; ++i)
             if (Peek() == functions[i])

@@ -313,10 +313,8 @@ private:
         case kArray:
         case kUsercode:
         case kSecurity:
-        case kIdcode:
-            return BsIscKeywordName(BsIscKeywordCode(Take()));
-        default:
-            return Name();
+        case kIdcode: return BsIscKeywordName(BsIscKeywordCode(Take()));
+        default: return Name();
         }
     }
 
@@ -344,8 +342,7 @@ private:
         if (setting != kOn && setting != kOff && setting != kOptional && setting != kRecommended)
             Fail(bscode::kSyntax, "syntax error");
         Take();
-        m_model.Overrides().Append(
-            std::make_unique<BsIscOverride>(first, kind, second, static_cast<int16_t>(setting)));
+        m_model.Overrides().Append(std::make_unique<BsIscOverride>(first, kind, second, static_cast<int16_t>(setting)));
     }
 
     void Blocks()

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "ieee1532/BsDevice.h"
 #include "ieee1532/BsErrors.h"
@@ -63,6 +64,28 @@ void AddInEmptyContext(int code, const std::string& text)
     log.End();
 }
 
+// Runs an export's work: the messages of an error list go to the log file
+// (the result stays, or becomes `listResult` when that is given); any other
+// failure is logged and gives -1 or -2.
+template <typename Work>
+void Guarded(const char* logFile, int& result, Work work, std::optional<int> listResult = std::nullopt)
+{
+    try {
+        work();
+    } catch (BsErrorList& list) {
+        BsMessageLog::Instance().EndIfOpen();
+        FlushLog(logFile, list);
+        if (listResult)
+            result = *listResult;
+    } catch (const std::runtime_error& e) {
+        result = kScanUnitRuntimeError;
+        AddInEmptyContext(bscode::kGeneral, std::string("runtime exception: ") + e.what());
+    } catch (...) {
+        result = kScanUnitUnexpected;
+        AddInEmptyContext(bscode::kGeneral, "unexpected exception");
+    }
+}
+
 uint32_t HexWord(const std::string& text)
 {
     return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
@@ -74,7 +97,7 @@ int ParseBsdl(const char* bsdlFile, IscUserInterface* target, const char* logFil
 {
     int result = kScanUnitOk;
     BsMessageLog& log = BsMessageLog::Instance();
-    try {
+    Guarded(logFile, result, [&] {
         const std::string name = bsdlFile ? bsdlFile : "";
         log.Begin(name);
         log.Add(bscode::kInfo, "parsed as a BSDL file");
@@ -104,16 +127,7 @@ int ParseBsdl(const char* bsdlFile, IscUserInterface* target, const char* logFil
         log.End();
         log.Check();
         result = state.warnings > 0 ? kScanUnitWarnings : kScanUnitOk;
-    } catch (BsErrorList& list) {
-        log.EndIfOpen();
-        FlushLog(logFile, list);
-    } catch (const std::runtime_error& e) {
-        result = kScanUnitRuntimeError;
-        AddInEmptyContext(bscode::kGeneral, std::string("runtime exception: ") + e.what());
-    } catch (...) {
-        result = kScanUnitUnexpected;
-        AddInEmptyContext(bscode::kGeneral, "unexpected exception");
-    }
+    });
     FlushLog(logFile);
     return result;
 }
@@ -121,7 +135,7 @@ int ParseBsdl(const char* bsdlFile, IscUserInterface* target, const char* logFil
 int ParseData(const char* iscDataFile, IscUserInterface* target, const char* logFile)
 {
     int result = kScanUnitCannotRead;
-    try {
+    Guarded(logFile, result, [&] {
         std::unique_ptr<BsIscData> model = ParseIscDataFile(iscDataFile ? iscDataFile : "", true);
         if (!model)
             throw BsErrorInternal("not throwing error list exception");
@@ -152,16 +166,7 @@ int ParseData(const char* iscDataFile, IscUserInterface* target, const char* log
             } catch (const BsErrorNotFound&) {
             }
         }
-    } catch (BsErrorList& list) {
-        BsMessageLog::Instance().EndIfOpen();
-        FlushLog(logFile, list);
-    } catch (const std::runtime_error& e) {
-        result = kScanUnitRuntimeError;
-        AddInEmptyContext(bscode::kGeneral, std::string("runtime exception: ") + e.what());
-    } catch (...) {
-        result = kScanUnitUnexpected;
-        AddInEmptyContext(bscode::kGeneral, "unexpected exception");
-    }
+    });
     FlushLog(logFile);
     return result;
 }
@@ -206,105 +211,117 @@ void Timing(const std::string& a, double seconds)
     BsMessageLog::Instance().Add(bscode::kInfo, a + BsSeconds(seconds) + " seconds");
 }
 
+// The SVF exporter when the chain names a file, else the live one.
+std::unique_ptr<BsExporter> MakeExporter(const IscChain& chain, bool extendedSvf)
+{
+    if (const char* svf = chain.GetSVFFile())
+        return std::make_unique<BsSvfExporter>(svf, extendedSvf, 80, '0');
+    auto jtag = std::make_unique<BsJtagExporter>('0', 1000.0);
+    jtag->SetStopOnError(!chain.IsIgnoreError());
+    return jtag;
+}
+
+// Runs the scheduler to its end, resuming after every pause: 0, or -12 when
+// a closed exporter was asked to write.
+int RunToEnd(BsScheduler& scheduler)
+{
+    while (true) {
+        try {
+            scheduler.Run();
+            return kScanUnitOk;
+        } catch (const BsFiniteStateMachine::Trap&) {
+            continue; // the scheduler resumes where it paused
+        } catch (const BsErrorNotAnyMore&) {
+            return kScanUnitOk;
+        } catch (const BsErrorNoContext&) {
+            BsMessageLog::Instance().EndIfOpen();
+            return kScanUnitSyntax;
+        }
+    }
+}
+
+// After the run: the errors it logged (a capture that did not match with the
+// stop flag clear, a data CRC that differs from the file's) fail the call
+// without stopping it; the data CRCs go back to the devices and the output
+// files are written.
+int Finish(const IscChain& chain, BsScheduler& scheduler, const char* logFile, int result)
+{
+    bool runErrors = false;
+    try {
+        BsMessageLog::Instance().Check();
+    } catch (BsErrorList& list) {
+        FlushLog(logFile, list);
+        runErrors = true;
+    }
+    std::vector<uint32_t> crcs;
+    scheduler.CollectDataCrcs(crcs);
+    for (size_t k = 0; k < crcs.size() && static_cast<int>(k) < chain.GetDeviceCount(); ++k)
+        chain.GetDevice(static_cast<int>(k))->SetReturnDataCRC(crcs[k]);
+    if (result == kScanUnitOk && (runErrors || scheduler.DataCrcMismatched()))
+        result = kScanUnitRunErrors;
+    try {
+        scheduler.ExportIscData("\t");
+    } catch (BsErrorList& list) {
+        FlushLog(logFile, list);
+        if (result == kScanUnitOk)
+            result = kScanUnitExportErrors;
+    }
+    return result;
+}
+
+// One programming run in the context of the handle; `issued` gets a handle
+// this call made new.
+int ProgramOnHandle(int context, const IscChain& chain, const char* logFile, bool extendedSvf, int& issued)
+{
+    BsMessageLog& log = BsMessageLog::Instance();
+    auto owned =
+        std::make_unique<BsScheduler>(chain.IsConcurrentProcessing() ? 0 : 1, MakeExporter(chain, extendedSvf));
+    owned->SetPurgeRepository(false);
+    BsScheduler& scheduler = *owned;
+    int handle = 0;
+    try {
+        handle = BsHandleTable::Instance().Register(context, std::move(owned));
+    } catch (const BsErrorNotFound&) {
+        AddInEmptyContext(bscode::kGeneral, "illegal handle");
+        return kScanUnitSemantic;
+    }
+    if (context == 0)
+        issued = handle;
+    const double start = BsClockSeconds();
+    AddDevices(chain, scheduler);
+    BsRepository::Instance().Purge();
+    const double prepared = BsClockSeconds();
+    log.Begin("");
+    Timing("Compilation and preprocessing takes ", prepared - start);
+    log.End();
+    const int run = RunToEnd(scheduler);
+    const double done = BsClockSeconds();
+    log.Begin("");
+    Timing("Processing takes ", done - prepared);
+    Timing("Overall ", done - start);
+    log.End();
+    const int result = Finish(chain, scheduler, logFile, run);
+    return result == kScanUnitOk ? handle : result;
+}
+
 } // namespace
 
 int ProgramChain(int context, const IscChain* chain, const char* logFile, bool extendedSvf)
 {
     int result = kScanUnitOk;
     int issued = 0;
-    BsMessageLog& log = BsMessageLog::Instance();
-    try {
-        if (!chain || chain->GetDeviceCount() < 1) {
-            AddInEmptyContext(bscode::kGeneral, "No device in chain");
-            result = kScanUnitCannotRead;
-        } else {
-            std::unique_ptr<BsExporter> exporter;
-            if (const char* svf = chain->GetSVFFile()) {
-                exporter = std::make_unique<BsSvfExporter>(svf, extendedSvf, 80, '0');
-            } else {
-                auto jtag = std::make_unique<BsJtagExporter>('0', 1000.0);
-                jtag->SetStopOnError(!chain->IsIgnoreError());
-                exporter = std::move(jtag);
+    Guarded(
+        logFile, result,
+        [&] {
+            if (!chain || chain->GetDeviceCount() < 1) {
+                AddInEmptyContext(bscode::kGeneral, "No device in chain");
+                result = kScanUnitCannotRead;
+                return;
             }
-            auto owned = std::make_unique<BsScheduler>(chain->IsConcurrentProcessing() ? 0 : 1, std::move(exporter));
-            owned->SetPurgeRepository(false);
-            BsScheduler* scheduler = owned.get();
-            int handle = 0;
-            try {
-                handle = BsHandleTable::Instance().Register(context, std::move(owned));
-            } catch (const BsErrorNotFound&) {
-                AddInEmptyContext(bscode::kGeneral, "illegal handle");
-                throw static_cast<int>(kScanUnitSemantic);
-            }
-            if (context == 0)
-                issued = handle;
-            const double start = BsClockSeconds();
-            AddDevices(*chain, *scheduler);
-            BsRepository::Instance().Purge();
-            const double prepared = BsClockSeconds();
-            log.Begin("");
-            Timing("Compilation and preprocessing takes ", prepared - start);
-            log.End();
-
-            while (true) {
-                try {
-                    scheduler->Run();
-                    break;
-                } catch (const BsFiniteStateMachine::Trap&) {
-                    continue; // the scheduler resumes where it paused
-                } catch (const BsErrorNotAnyMore&) {
-                    break;
-                } catch (const BsErrorNoContext&) {
-                    result = kScanUnitSyntax;
-                    log.EndIfOpen();
-                    break;
-                }
-            }
-            const double done = BsClockSeconds();
-            log.Begin("");
-            Timing("Processing takes ", done - prepared);
-            Timing("Overall ", done - start);
-            log.End();
-
-            // Errors the run logged (a capture that did not match, with the
-            // stop flag clear) fail the call; they do not stop it.
-            bool runErrors = false;
-            try {
-                log.Check();
-            } catch (BsErrorList& list) {
-                FlushLog(logFile, list);
-                runErrors = true;
-            }
-            std::vector<uint32_t> crcs;
-            scheduler->CollectDataCrcs(crcs);
-            for (size_t k = 0; k < crcs.size() && static_cast<int>(k) < chain->GetDeviceCount(); ++k)
-                chain->GetDevice(static_cast<int>(k))->SetReturnDataCRC(crcs[k]);
-            if (result == kScanUnitOk && (runErrors || scheduler->DataCrcMismatched()))
-                result = kScanUnitRunErrors;
-            try {
-                scheduler->ExportIscData("\t");
-            } catch (BsErrorList& list) {
-                FlushLog(logFile, list);
-                if (result == kScanUnitOk)
-                    result = kScanUnitExportErrors;
-            }
-            if (result == kScanUnitOk)
-                result = handle;
-        }
-    } catch (int code) {
-        result = code;
-    } catch (BsErrorList& list) {
-        log.EndIfOpen();
-        FlushLog(logFile, list);
-        result = kScanUnitRunErrors;
-    } catch (const std::runtime_error& e) {
-        result = kScanUnitRuntimeError;
-        AddInEmptyContext(bscode::kGeneral, std::string("runtime exception: ") + e.what());
-    } catch (...) {
-        result = kScanUnitUnexpected;
-        AddInEmptyContext(bscode::kGeneral, "unexpected exception");
-    }
-    log.EndIfOpen();
+            result = ProgramOnHandle(context, *chain, logFile, extendedSvf, issued);
+        },
+        kScanUnitRunErrors);
+    BsMessageLog::Instance().EndIfOpen();
     FlushLog(logFile);
     if (result < 0 && issued != 0)
         BsHandleTable::Instance().Release(issued);

@@ -10,7 +10,7 @@ class IscUserInterface;
 // Result codes.
 enum ScanUnitResult : int {
     kScanUnitOk = 0,
-    kScanUnitWarnings = 1,       // ParseBsdl: parsed with warnings, no errors
+    kScanUnitWarnings = 1, // ParseBsdl: parsed with warnings, no errors
     kScanUnitRuntimeError = -1,
     kScanUnitUnexpected = -2,
     kScanUnitCannotRead = -11,   // file cannot be opened / data file errors / no device in chain

@@ -127,9 +127,7 @@ std::string ApplyBsdlFacts(const BsdlFacts& facts, const std::vector<bool>& chos
                 return "\"" + in.name + "\": the BSDL register is " + std::to_string(f->regLength) +
                        " bits, the fuse rows " + std::to_string(d.fuse.width);
             break;
-        default:
-            in.reg = SimRegister(*f, d, problem);
-            break;
+        default: in.reg = SimRegister(*f, d, problem); break;
         }
         if (!problem.empty())
             return problem;

@@ -16,7 +16,7 @@ struct BsdlFacts {
     struct Instruction {
         std::string name;
         Bits opcode;
-        std::string reg; // as REGISTER_ACCESS names it, without "[n]"; empty when none
+        std::string reg;   // as REGISTER_ACCESS names it, without "[n]"; empty when none
         int regLength = 0; // 0 when not given
     };
     int irLength = 0;

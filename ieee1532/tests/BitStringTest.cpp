@@ -29,8 +29,8 @@ TEST(BitString, BitsRenderAsHexadecimalFromBitZeroUp)
         const char* hex;
     };
     const Case cases[] = {
-        {"0101", false, "5"}, {"11010", false, "1A"}, {"11010", true, "1a"}, {"101", false, "5"},
-        {"10000", false, "10"}, {"", false, ""},  {"1011001110", false, "2CE"}, {"00000001", false, "01"},
+        {"0101", false, "5"},   {"11010", false, "1A"}, {"11010", true, "1a"},        {"101", false, "5"},
+        {"10000", false, "10"}, {"", false, ""},        {"1011001110", false, "2CE"}, {"00000001", false, "01"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BsBitString(c.bits, 2).Hex(c.lower), c.hex) << c.bits;

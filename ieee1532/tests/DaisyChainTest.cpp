@@ -11,14 +11,13 @@ using namespace bstest;
 
 enum Action { kPlain, kEnable, kWait3, kWait10, kSecret, kCap3, kCap32, kPause };
 
-const char* const kFlows =
-    "FLOW_ENABLE Initialize (ISC_ENABLE wait TCK 1), "
-    "FLOW_PLAIN Initialize (ISC_NOOP 1:1 wait TCK 1), "
-    "FLOW_WAIT3 Initialize (ISC_NOOP 1:0 wait TCK 100, 3.0e-3), "
-    "FLOW_WAIT10 Initialize (ISC_NOOP 1:0 wait TCK 20, 1.0e-2), "
-    "FLOW_CAP3 Initialize (ISC_ADDRESS_SHIFT wait TCK 1 3:5), "
-    "FLOW_CAP32 Initialize (ISC_READ wait TCK 1 32:!), "
-    "FLOW_PAUSE unprocessed Initialize (ISC_NOOP 1:0 wait TCK 1)";
+const char* const kFlows = "FLOW_ENABLE Initialize (ISC_ENABLE wait TCK 1), "
+                           "FLOW_PLAIN Initialize (ISC_NOOP 1:1 wait TCK 1), "
+                           "FLOW_WAIT3 Initialize (ISC_NOOP 1:0 wait TCK 100, 3.0e-3), "
+                           "FLOW_WAIT10 Initialize (ISC_NOOP 1:0 wait TCK 20, 1.0e-2), "
+                           "FLOW_CAP3 Initialize (ISC_ADDRESS_SHIFT wait TCK 1 3:5), "
+                           "FLOW_CAP32 Initialize (ISC_READ wait TCK 1 32:!), "
+                           "FLOW_PAUSE unprocessed Initialize (ISC_NOOP 1:0 wait TCK 1)";
 const char* const kProcedures =
     "PROC_ENABLE = (FLOW_ENABLE), proc_plain = (FLOW_PLAIN), proc_wait3 = (FLOW_WAIT3), "
     "proc_wait10 = (FLOW_WAIT10), proc_cap3 = (FLOW_CAP3), proc_cap32 = (FLOW_CAP32), proc_pause = (FLOW_PAUSE)";

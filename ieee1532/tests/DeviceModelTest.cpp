@@ -13,10 +13,7 @@ using namespace bstest;
 class DeviceModel : public UnitTest {
 protected:
     std::unique_ptr<BsDevice> Cpld() { return Compile(Board("cpld1532.bsd")); }
-    std::unique_ptr<BsIscData> Data(const std::string& text)
-    {
-        return ParseIscDataFile(Write("data.isc", text), true);
-    }
+    std::unique_ptr<BsIscData> Data(const std::string& text) { return ParseIscDataFile(Write("data.isc", text), true); }
     static int ActionIndex(const BsDevice& d, const std::string& name)
     {
         const auto& actions = d.GetIscExtension()->GetActions();
@@ -78,12 +75,12 @@ TEST_F(DeviceModel, StepsCarryPrioritiesThatAlignTheChain)
                         (s->firstOfBlock ? " B" : ""));
     const std::vector<std::string> expected = {
         "ISC_ENABLE 200000 P F B",
-        "ISC_ERASE 10480 P F B",           // erase without capture, timed
-        "ISC_ADDRESS_SHIFT 10450 P F B",   // a program flow's step, untimed
+        "ISC_ERASE 10480 P F B",         // erase without capture, timed
+        "ISC_ADDRESS_SHIFT 10450 P F B", // a program flow's step, untimed
         "ISC_PROGRAM 10480 B",
         "ISC_ADDRESS_SHIFT 10450",
-        "ISC_ADDRESS_SHIFT 450 P F B",     // verify: ordinary
-        "ISC_READ 550 B",                  // capture without update
+        "ISC_ADDRESS_SHIFT 450 P F B", // verify: ordinary
+        "ISC_READ 550 B",              // capture without update
         "ISC_ADDRESS_SHIFT 450",
         "ISC_NOOP 450 P F B",
         "ISC_DISABLE 100000 P F B",
@@ -124,13 +121,13 @@ TEST_F(DeviceModel, OptionsDecideWhichProceduresBecomeSteps)
 
 TEST_F(DeviceModel, ASecondEnableGetsTheEnablePriorityOnlyAfterADisable)
 {
-    const std::string path =
-        Write("prio.bsd", IscBsdl("FLOW_ENABLE Initialize (ISC_ENABLE wait TCK 1), "
-                                  "FLOW_DISABLE Initialize (ISC_DISABLE wait TCK 1), "
-                                  "FLOW_ERASE Initialize (ISC_ERASE wait 1.0e-3)",
-                                  "PROC_ENABLE = (FLOW_ENABLE), PROC_DISABLE = (FLOW_DISABLE), proc_erase = (FLOW_ERASE)",
-                                  "A = (PROC_ENABLE, PROC_ENABLE, proc_erase, PROC_DISABLE, proc_erase, PROC_DISABLE, "
-                                  "PROC_ENABLE)"));
+    const std::string path = Write(
+        "prio.bsd", IscBsdl("FLOW_ENABLE Initialize (ISC_ENABLE wait TCK 1), "
+                            "FLOW_DISABLE Initialize (ISC_DISABLE wait TCK 1), "
+                            "FLOW_ERASE Initialize (ISC_ERASE wait 1.0e-3)",
+                            "PROC_ENABLE = (FLOW_ENABLE), PROC_DISABLE = (FLOW_DISABLE), proc_erase = (FLOW_ERASE)",
+                            "A = (PROC_ENABLE, PROC_ENABLE, proc_erase, PROC_DISABLE, proc_erase, PROC_DISABLE, "
+                            "PROC_ENABLE)"));
     auto d = Compile(path);
     ASSERT_TRUE(d);
     d->GetIscExtension()->BuildActionSteps(0);
@@ -143,13 +140,13 @@ TEST_F(DeviceModel, ASecondEnableGetsTheEnablePriorityOnlyAfterADisable)
 
 TEST_F(DeviceModel, TheConsistencyCheckTiesTheFlowsToTheDataFile)
 {
-    const std::string bsdl =
-        Write("cons.bsd", IscBsdl("FLOW_TWO(array) Repeat 100 (ISC_PROGRAM 32:? wait TCK 1) (ISC_READ wait TCK 1 32:?), "
-                                  "FLOW_ONE(bits) Initialize (ISC_NOOP 1:? wait TCK 1), "
-                                  "FLOW_PLAIN Initialize (ISC_NOOP 1:1 wait TCK 1)",
-                                  "proc_two(array) = (FLOW_TWO(array)), proc_one(bits) = (FLOW_ONE(bits)), "
-                                  "proc_plain = (FLOW_PLAIN)",
-                                  "TWO(array) = (proc_two(array)), ONE = (proc_one(bits)), PLAIN = (proc_plain)"));
+    const std::string bsdl = Write(
+        "cons.bsd", IscBsdl("FLOW_TWO(array) Repeat 100 (ISC_PROGRAM 32:? wait TCK 1) (ISC_READ wait TCK 1 32:?), "
+                            "FLOW_ONE(bits) Initialize (ISC_NOOP 1:? wait TCK 1), "
+                            "FLOW_PLAIN Initialize (ISC_NOOP 1:1 wait TCK 1)",
+                            "proc_two(array) = (FLOW_TWO(array)), proc_one(bits) = (FLOW_ONE(bits)), "
+                            "proc_plain = (FLOW_PLAIN)",
+                            "TWO(array) = (proc_two(array)), ONE = (proc_one(bits)), PLAIN = (proc_plain)"));
     const auto rows = [](int n, const std::string& row) {
         std::string text;
         for (int i = 0; i < n; ++i)
@@ -168,7 +165,8 @@ TEST_F(DeviceModel, TheConsistencyCheckTiesTheFlowsToTheDataFile)
     };
     const Case cases[] = {
         {"plain flow, no file", 2, "", true, nullptr},
-        {"input, no file", 0, "", false, "Error: X : checking consistency: action 'TWO(array)' need data file, but no data file is specified"},
+        {"input, no file", 0, "", false,
+         "Error: X : checking consistency: action 'TWO(array)' need data file, but no data file is specified"},
         {"other entity", 2, file("OTHER", "data array ( repeat ( 1 ) )"), false,
          "Error: X : checking consistency: BSDL and data file entity name mismatch"},
         {"no item", 0, file("SIM_CPLD32", "data other ( repeat ( 1 ) )"), false,
@@ -189,13 +187,15 @@ TEST_F(DeviceModel, TheConsistencyCheckTiesTheFlowsToTheDataFile)
         std::unique_ptr<BsIscData> data = c.data.empty() ? nullptr : Data(c.data);
         BsMessageLog::Instance().Clear();
         EXPECT_EQ(d->CheckDataConsistency(data.get(), c.action, "X"), c.passes) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(HasLineContaining(LogLines(), c.message)) << c.name;
-        else
+        } else {
             EXPECT_EQ(BsMessageLog::Instance().Count(), 0) << c.name;
+        }
         EXPECT_EQ(BsMessageLog::Instance().Depth(), 0u) << c.name;
-        if (std::string(c.name) == "short")
+        if (std::string(c.name) == "short") {
             EXPECT_EQ(d->GetIscExtension()->GetFlows()[0]->blocks[1].effectiveCount, 60);
+        }
     }
     BsUnit::Reset();
     auto d = Compile(bsdl);

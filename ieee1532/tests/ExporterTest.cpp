@@ -57,9 +57,16 @@ TEST_F(Exporter, EveryStatementOfTheStandardDialect)
     BsState sir(Bits("1011001110"), true);
     sir.SetComment("[0: ISC_ENABLE] ");
     const std::vector<BsState> states = {
-        BsState(), sir, BsState(Bits("00000001"), false), BsState(BsBitString(), false),
-        Capture("1010", "1111"), Capture("1010", "0011", "1100", "0110"), Capture("", "0011", "0000"),
-        BsState(0, 0.0), BsState(1000, 0.0), BsState(0, 0.001),
+        BsState(),
+        sir,
+        BsState(Bits("00000001"), false),
+        BsState(BsBitString(), false),
+        Capture("1010", "1111"),
+        Capture("1010", "0011", "1100", "0110"),
+        Capture("", "0011", "0000"),
+        BsState(0, 0.0),
+        BsState(1000, 0.0),
+        BsState(0, 0.001),
     };
     const std::string expected =
         "! ScanUnit Release 1.01\n\n"
@@ -68,9 +75,9 @@ TEST_F(Exporter, EveryStatementOfTheStandardDialect)
         "\n! [0: ISC_ENABLE] \nSIR\t10\n\tTDI\t(2CE);\n"
         "SDR\t8\n\tTDI\t(01);\n"
         "SDR\t0\n\tTDI\t();\n"
-        "SDR\t4\n\tTDI\t(0)\n\tTDO\t(A);\n"                                   // all-ones mask: no MASK
+        "SDR\t4\n\tTDI\t(0)\n\tTDO\t(A);\n" // all-ones mask: no MASK
         "SDR\t4\n\tTDI\t(0)\n\tTDO\t(A)\n\tMASK\t(3);\n\t!CRC\t(6)\n\t!CMASK\t(F)\n\t!READ\t(C)\n\t!RMASK\t(F)\n"
-        "SDR\t4\n\tTDI\t(0);\n\t!MASK\t(3)\n"                                 // no TDO; all-zero READ: none
+        "SDR\t4\n\tTDI\t(0);\n\t!MASK\t(3)\n" // no TDO; all-zero READ: none
         "RUNTEST\tIDLE;\n"
         "RUNTEST\tIDLE\t1000 TCK;\n"
         "RUNTEST\tIDLE\t1.000000E-003 SEC;\n"
@@ -106,7 +113,8 @@ TEST_F(Exporter, TheFormatterExpandsTabsAndWrapsUnderTheFirstCharacter)
     EXPECT_EQ(lines.back(), "! This is the end of SVF file ");
     // Widths up to 40 format at 40.
     const std::string narrow = Svf({BsState(BsBitString(100, '1'), false)}, false, 10);
-    EXPECT_NE(narrow.find(Crlf("        TDI     (" + std::string(23, 'F') + "\n" + std::string(16, ' '))), std::string::npos);
+    EXPECT_NE(narrow.find(Crlf("        TDI     (" + std::string(23, 'F') + "\n" + std::string(16, ' '))),
+              std::string::npos);
 }
 
 TEST_F(Exporter, AnIllegalStateIsWrittenAndFailsTheRun)

@@ -69,11 +69,10 @@ TEST_F(IscData, TheCpldsDataFileReadsIntoBlocksOfRows)
 TEST_F(IscData, TheTransmissionCrcAgreesWithAnIndependentCrc16)
 {
     const char* python = "/usr/bin/python3";
-    const std::string script =
-        "import sys, re, crcmod.predefined\n"
-        "text = open(sys.argv[1], 'rb').read().replace(b'\\r', b'')\n"
-        "body = re.sub(rb'[0-9A-Fa-f]+\\s*$', b'', text)\n"
-        "print('%04x' % crcmod.predefined.mkCrcFun('x-25')(body))\n";
+    const std::string script = "import sys, re, crcmod.predefined\n"
+                               "text = open(sys.argv[1], 'rb').read().replace(b'\\r', b'')\n"
+                               "body = re.sub(rb'[0-9A-Fa-f]+\\s*$', b'', text)\n"
+                               "print('%04x' % crcmod.predefined.mkCrcFun('x-25')(body))\n";
     const std::string out = Path("crc.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -204,7 +203,7 @@ TEST_F(IscData, ParseDataHandsTheArrayCrcAndTheUsercodeToTheHost)
     IscUserInterface none;
     none.usercodeValue = 7;
     const std::string plain = Write("plain.isc", "IEEE_1532_Data ( header ( std_version STD_1532_2001 ) "
-                                                  "data other ( initialize ( 1 ) data_CRC ( 5 ) ) )");
+                                                 "data other ( initialize ( 1 ) data_CRC ( 5 ) ) )");
     EXPECT_EQ(ParseData(plain.c_str(), &none, nullptr), kScanUnitOk);
     EXPECT_EQ(none.dataCrc, 0u);
     EXPECT_EQ(none.usercodeValue, 7u); // no USERCODE block: unchanged

@@ -160,8 +160,8 @@ TEST_F(LiveProgram, AReadBackFaultIsAnUnmatchedCaptureAndFailsTheCall)
 TEST_F(LiveProgram, ADataCrcThatDiffersFromTheFileFailsTheCall)
 {
     UseBoard("cpld1532.json");
-    const std::string data = Write("crc.isc", ReplaceFirst(ReplaceFirst(ReadFile(kData), "6548C751", "0048C751"),
-                                                          "A22F\n", "0000\n"));
+    const std::string data =
+        Write("crc.isc", ReplaceFirst(ReplaceFirst(ReadFile(kData), "6548C751", "0048C751"), "A22F\n", "0000\n"));
     IscChain chain = Chain(1, kProgram, false, data);
     EXPECT_EQ(Program(chain), kScanUnitRunErrors);
     const std::vector<std::string> log = Log();
@@ -174,8 +174,9 @@ TEST_F(LiveProgram, ADataCrcThatDiffersFromTheFileFailsTheCall)
 TEST_F(LiveProgram, UnprocessedDataPausesTheRunWhichThenGoesOn)
 {
     UseBoard("cpld1532.json");
-    const std::string data = Write("unprocessed.isc", ReplaceFirst(ReplaceFirst(ReadFile(kData), "data array", "unprocessed data array"),
-                                                                  "A22F\n", "0000\n"));
+    const std::string data =
+        Write("unprocessed.isc",
+              ReplaceFirst(ReplaceFirst(ReadFile(kData), "data array", "unprocessed data array"), "A22F\n", "0000\n"));
     IscChain chain = Chain(1, kProgram, false, data);
     EXPECT_GT(Program(chain), 0) << ReadFile(Path("run.log"));
     EXPECT_EQ(Rows(0), kRows);
@@ -187,10 +188,10 @@ TEST_F(LiveProgram, OptionalProceduresRunWhenChosen)
     IscChain chain = Chain(1, kProgram);
     IscDeviceInfo* d = chain.GetDevice(0);
     d->SetISCOutputDataFilename(Path("usercode.isc").c_str());
-    d->GetAction(kProgram)->SetExecute(4, true); // proc_program_usercode
+    d->GetAction(kProgram)->SetExecute(4, true);  // proc_program_usercode
     d->GetAction(kProgram)->SetExecute(1, false); // no erase
-    const std::string data = Write("on.isc", ReplaceFirst(ReplaceFirst(ReadFile(kData), "PROGRAM optional", "PROGRAM on"),
-                                                          "A22F\n", "0000\n"));
+    const std::string data = Write(
+        "on.isc", ReplaceFirst(ReplaceFirst(ReadFile(kData), "PROGRAM optional", "PROGRAM on"), "A22F\n", "0000\n"));
     d->SetISCDataFilename(data.c_str());
     EXPECT_GT(Program(chain), 0) << ReadFile(Path("run.log"));
     EXPECT_EQ(State()["devices"][0]["usercode"], "0xCAFE0042");

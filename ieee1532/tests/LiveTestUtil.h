@@ -45,7 +45,8 @@ inline void PrepareCable()
 }
 
 // A CPLD of the chain with its files and action.
-inline IscDeviceInfo Cpld(int action, const std::string& data = std::string(), const std::string& output = std::string())
+inline IscDeviceInfo Cpld(int action, const std::string& data = std::string(),
+                          const std::string& output = std::string())
 {
     IscDeviceInfo d;
     d.SetDeviceName("SIM_CPLD32");

@@ -19,9 +19,7 @@ std::string Text(const BsState& s)
     case INIT: return "init";
     case INSTRUCTION: return "ir " + s.GetInstructionBits().Hex() + " " + s.GetComment();
     case UPDATE: return "dr " + s.GetUpdateBits().Hex();
-    case WAIT:
-        std::snprintf(wait, sizeof wait, "wait %d %g", s.GetWait().tck, s.GetWait().seconds);
-        return wait;
+    case WAIT: std::snprintf(wait, sizeof wait, "wait %d %g", s.GetWait().tck, s.GetWait().seconds); return wait;
     case CAPTURE: return "cap " + s.GetExpected().Hex() + "/" + s.GetMask().Hex();
     }
     return "?";
@@ -40,7 +38,8 @@ protected:
     std::unique_ptr<BsIscData> Data(const std::string& blocks)
     {
         auto data = ParseIscDataFile(Write("m.isc", "IEEE_1532_Data ( header ( std_version STD_1532_2001 "
-                                                    "entity SIM_CPLD32 ) " + blocks + " )"),
+                                                    "entity SIM_CPLD32 ) " +
+                                                        blocks + " )"),
                                      true);
         BsMessageLog::Instance().Clear();
         return data;
@@ -74,10 +73,27 @@ TEST_F(Machine, ARepeatBlockRunsItsActivitiesInTurnWithTheVariableCarriedOn)
     m.SelectAction(0);
     const std::vector<std::string> expected = {
         "init",
-        "ir E1 ISC_ADDRESS_SHIFT", "dr 1", "wait 2 0",
-        "ir E1 ISC_ADDRESS_SHIFT", "dr 2", "wait 1 0", "ir E3 ISC_READ", "wait 0 0.001", "cap 11111111/FFFFFFFF",
-        "ir E1 ISC_ADDRESS_SHIFT", "dr 3", "wait 1 0", "ir E3 ISC_READ", "wait 0 0.001", "cap 22222222/FFFFFFFF",
-        "ir E1 ISC_ADDRESS_SHIFT", "dr 4", "wait 1 0", "ir E3 ISC_READ", "wait 0 0.001", "cap 33333333/FFFFFFFF",
+        "ir E1 ISC_ADDRESS_SHIFT",
+        "dr 1",
+        "wait 2 0",
+        "ir E1 ISC_ADDRESS_SHIFT",
+        "dr 2",
+        "wait 1 0",
+        "ir E3 ISC_READ",
+        "wait 0 0.001",
+        "cap 11111111/FFFFFFFF",
+        "ir E1 ISC_ADDRESS_SHIFT",
+        "dr 3",
+        "wait 1 0",
+        "ir E3 ISC_READ",
+        "wait 0 0.001",
+        "cap 22222222/FFFFFFFF",
+        "ir E1 ISC_ADDRESS_SHIFT",
+        "dr 4",
+        "wait 1 0",
+        "ir E3 ISC_READ",
+        "wait 0 0.001",
+        "cap 33333333/FFFFFFFF",
     };
     EXPECT_EQ(Walk(m), expected);
     EXPECT_THROW(m.Next(), BsErrorNotAnyMore); // and again
@@ -185,7 +201,7 @@ TEST_F(Machine, BypassBitsFollowWhatTheDeviceHolds)
     m.Next();
     m.TrackEnable(); // the enable instruction went into a chain state
     EXPECT_TRUE(m.IscMode());
-    EXPECT_EQ(m.BypassUpdateBits().Text(), "0"); // its own instruction's register (ISC_Default)
+    EXPECT_EQ(m.BypassUpdateBits().Text(), "0");      // its own instruction's register (ISC_Default)
     EXPECT_EQ(m.BypassInstructionBits().Hex(), "E0"); // ISC_NOOP
     EXPECT_EQ(m.BypassUpdateBits().Text(), "0");
     m.Next(); // wait
@@ -208,8 +224,8 @@ TEST_F(Machine, BypassBitsFollowWhatTheDeviceHolds)
 
 TEST_F(Machine, CapturesCompareUnderTheMaskWriteOutputAndFeedTheCrc)
 {
-    auto d = Device("FLOW_K Initialize (ISC_READ wait TCK 1 16:FFFF*00FF, 16:!:CRC)", "proc_k = (FLOW_K)",
-                    "K = (proc_k)");
+    auto d =
+        Device("FLOW_K Initialize (ISC_READ wait TCK 1 16:FFFF*00FF, 16:!:CRC)", "proc_k = (FLOW_K)", "K = (proc_k)");
     ASSERT_TRUE(d);
     BsFiniteStateMachine m(*d, nullptr);
     m.SelectAction(0);

@@ -41,8 +41,8 @@ TEST_F(MessageLog, TextsCarryTheContextNameAndTheLine)
     log.SetName("");
     log.Add(0, "plain");
     log.End();
-    EXPECT_EQ(bstest::LogLines(), (std::vector<std::string>{"Error: file.bsd: at or near line 12: syntax error",
-                                                            "Info: plain"}));
+    EXPECT_EQ(bstest::LogLines(),
+              (std::vector<std::string>{"Error: file.bsd: at or near line 12: syntax error", "Info: plain"}));
 }
 
 TEST_F(MessageLog, ContextsDoNotNestAndAreNeeded)

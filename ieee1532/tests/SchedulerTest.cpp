@@ -67,7 +67,7 @@ TEST_F(Scheduler, HandlesStartAtOneAndAreNeverReused)
     EXPECT_FALSE(table.Holds(7));
     table.Release(99); // ignored
     EXPECT_THROW(table.Lookup(1), BsErrorNotFound);
-    table.Clear(); // while the counter lives
+    table.Clear();      // while the counter lives
     EXPECT_EQ(gone, 5); // with the one refused under handle 7
 }
 
@@ -162,8 +162,15 @@ TEST_F(Scheduler, APausedRunResumesAfterTheLastExportedState)
         }
     }
     EXPECT_EQ(calls, std::vector<std::string>{"trap"});
-    const std::vector<std::string> expected = {"open", "init", "ir 11100000 [0: ISC_NOOP] ", "dr 1", "wait 1 0.000000",
-                                               "ir 11100000 [0: ISC_NOOP] ", "dr 0", "wait 2 0.000000", "close"};
+    const std::vector<std::string> expected = {"open",
+                                               "init",
+                                               "ir 11100000 [0: ISC_NOOP] ",
+                                               "dr 1",
+                                               "wait 1 0.000000",
+                                               "ir 11100000 [0: ISC_NOOP] ",
+                                               "dr 0",
+                                               "wait 2 0.000000",
+                                               "close"};
     EXPECT_EQ(reference, expected); // nothing exported twice, nothing lost
 }
 

@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Chains, SvfOpenOcd,
                                            Case{"cpld1532_chain2.json", 2, true, false},
                                            Case{"cpld1532_chain8.json", 8, false, true}),
                          [](const auto& info) {
-                             return std::to_string(info.param.cplds) + (info.param.concurrent ? "Concurrent" : "Sequential");
+                             return std::to_string(info.param.cplds) +
+                                    (info.param.concurrent ? "Concurrent" : "Sequential");
                          });
 
 } // namespace

@@ -69,16 +69,9 @@ void IscAction::SetExecute(int index, bool execute)
 }
 
 IscDeviceInfo::IscDeviceInfo(const IscDeviceInfo& other)
-    : m_name(other.m_name),
-      m_bsdl(other.m_bsdl),
-      m_data(other.m_data),
-      m_output(other.m_output),
-      m_pos(other.m_pos),
-      m_selected(other.m_selected),
-      m_usercode(other.m_usercode),
-      m_bypassInstruction(other.m_bypassInstruction),
-      m_bypassData(other.m_bypassData),
-      m_returnCrc(other.m_returnCrc)
+    : m_name(other.m_name), m_bsdl(other.m_bsdl), m_data(other.m_data), m_output(other.m_output), m_pos(other.m_pos),
+      m_selected(other.m_selected), m_usercode(other.m_usercode), m_bypassInstruction(other.m_bypassInstruction),
+      m_bypassData(other.m_bypassData), m_returnCrc(other.m_returnCrc)
 {
     for (const auto& a : other.m_actions)
         m_actions.push_back(std::make_unique<IscAction>(*a));

@@ -226,8 +226,8 @@ private:
         std::vector<uint32_t> opcodes;
         int used = 0;
     };
-    std::optional<std::string> m_entity, m_package, m_pinBehavior, m_designWarning, m_readDisable,
-        m_programDisable, m_eraseDisable, m_securityKey;
+    std::optional<std::string> m_entity, m_package, m_pinBehavior, m_designWarning, m_readDisable, m_programDisable,
+        m_eraseDisable, m_securityKey;
     std::vector<Instruction> m_instructions;
     std::vector<std::unique_ptr<IscAction>> m_actions;
     mutable jtagShiftBitStream m_preload;
