@@ -29,6 +29,16 @@ void BsExporter::Export(const BsState& state)
     }
 }
 
+void BsExporter::CloseFailed(int code, const char* text)
+{
+    BsMessageLog& log = BsMessageLog::Instance();
+    log.Add(code, text);
+    log.End();
+    m_opened = false;
+    log.Check();
+    throw BsErrorInternal("not throwing error list exception");
+}
+
 void BsExporter::EnsureClosed()
 {
     if (!m_opened)
@@ -91,12 +101,7 @@ void BsFileExporter::Close()
         std::unique_ptr<BsOutputFile> file = std::move(m_file);
         file->Close();
     } catch (const BsErrorFileAccess&) {
-        // The file did not reach the disk whole: an error, the context ended.
-        log.Add(bscode::kFileAccess, "cannot write");
-        log.End();
-        MarkClosed();
-        log.Check();
-        return;
+        CloseFailed(bscode::kFileAccess, "cannot write"); // the file did not reach the disk whole
     }
     log.Add(bscode::kInfo, "close");
     log.End();
@@ -134,16 +139,10 @@ void BsJtagExporter::JumpToIdle()
 
 void BsJtagExporter::Close()
 {
-    BsMessageLog& log = BsMessageLog::Instance();
-    if (fnJumpState(IDLE) != kCableOk) {
-        log.Add(bscode::kJumpIdle, "jump to RUN_TEST_IDLE");
-        log.End();
-        MarkClosed();
-        log.Check();
-        return;
-    }
-    log.Add(bscode::kInfo, "close");
-    log.End();
+    if (fnJumpState(IDLE) != kCableOk)
+        CloseFailed(bscode::kJumpIdle, "jump to RUN_TEST_IDLE");
+    BsMessageLog::Instance().Add(bscode::kInfo, "close");
+    BsMessageLog::Instance().End();
 }
 
 void BsJtagExporter::Initialize(const BsState&)

@@ -29,9 +29,10 @@ public:
     bool IsOpen() const { return m_opened; }
 
 protected:
-    // For a Close that failed after it ended its log context: the exporter
-    // counts as closed, so that no later close adds to a closed context.
-    void MarkClosed() { m_opened = false; }
+    // A Close that failed: the error, the log context ended and the exporter
+    // counted as closed (so that no later close adds to a closed context),
+    // then the log's error list thrown.
+    [[noreturn]] void CloseFailed(int code, const char* text);
 
 private:
     bool m_opened = false;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "algorithm/tests/SvpTestUtil.h"
 #include "cable/CableLink.h"
 #include "cable/ports/LptGate.h"
 #include "ieee1532/tests/ScanUnitTestUtil.h"
@@ -21,27 +22,14 @@ namespace bstest {
 // Action numbers in the host's list of the CPLD (entry 0 is BYPASS).
 enum CpldAction : int { kBypass = 0, kProgram = 1, kVerify = 2, kErase = 3, kRead = 4 };
 
+// The cable engine as the hosts set it up for a live run: no header or
+// trailer bits, scans ending in the pause states.
 inline void PrepareCable()
 {
-    fnSetHDR(0, nullptr, true);
-    fnSetHIR(0, nullptr, true);
-    fnSetTDR(0, nullptr, true);
-    fnSetTIR(0, nullptr, true);
+    svptest::ResetEngineSettings();
     fnSetEndIR(PAUSE_IR);
     fnSetEndDR(PAUSE_DR);
-    fnSetProtocol(JTAG_1149_1);
-    fnSetFrequency(1000.0f);
-    fnSetLogFileName("");
-    fnSetDebugMode(false);
-    fnSetContinueOnError(0);
-    fnSetLoop(0);
-    fnDisableStacking();
-    fnSetSlaveSPISupport(0);
-    fnSetI2CSupport(0);
-    fnSetErrorcode();
-    fnSetOS(false);
     fnSetTCKDelay(1);
-    fnSetCurrentState(STATE_UNDEFINED);
 }
 
 // A CPLD of the chain with its files and action.
