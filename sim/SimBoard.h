@@ -61,8 +61,9 @@ public:
     bool Plugged() const { return m_plugged; }
     void SetPlugged(bool plugged) { m_plugged = plugged; }
 
-    // The board's state as JSON: each device's TAP state, instruction, fuse
-    // rows (hexadecimal), address, security, busy flag and counters.
+    // The board's state as JSON: each device's TAP state, instruction,
+    // IDCODE, USERCODE, fuse rows (hexadecimal), address, security, busy flag
+    // and counters.
     std::string DumpState() const;
 
 private:
