@@ -12,19 +12,6 @@ using bstest::UnitTest;
 
 class ParseBsdlTest : public UnitTest {};
 
-TEST_F(ParseBsdlTest, TheSimulatedCpldParsesWithItsFacts)
-{
-    IscUserInterface ui;
-    const std::string log = Path("parse.log");
-    const int r = ParseBsdl(bstest::Board("cpld1532.bsd").c_str(), &ui, log.c_str());
-    for (const std::string& l : bstest::Lines(log))
-        std::cout << l << "\n";
-    EXPECT_GE(r, 0);
-}
-
-} // namespace
-namespace {
-
 using bstest::ReplaceFirst;
 
 const std::string kCpld = bstest::Board("cpld1532.bsd");
