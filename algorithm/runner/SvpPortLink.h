@@ -3,20 +3,14 @@
 // The algorithm processor's interfaces over the suite's own execution
 // interface (SvpPort) and cable engine (CableLink).
 
-#include <string>
-
 #include "algorithm/runner/RunnerPort.h"
 
 class SvpPort;
 
 namespace svprunner {
 
-// RunnerPort over an SvpPort, which it borrows.
-//
-// SvpPort offers the live cable and SVF. The TKE forms (the TKE file and
-// memory stream, slim, slave-SPI and I2C TKE) and their steering are not
-// part of it yet: here those outputs are never on, their writers refuse to
-// open (kSvpRefused) and the steering calls change nothing.
+// RunnerPort over an SvpPort, which it borrows: the live cable and every
+// output form the port writes.
 class SvpPortLink final : public RunnerPort {
 public:
     explicit SvpPortLink(SvpPort& port) : m_port(port) {}
@@ -84,7 +78,6 @@ public:
 
 private:
     SvpPort& m_port;
-    std::string m_operationName;
 };
 
 // CableSettings over the process's cable engine.

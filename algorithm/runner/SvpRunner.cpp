@@ -250,6 +250,17 @@ int SvpRunner::WriteTKE(bool open, int size)
     return m_port->WriteTKE(open ? 1 : 0, size, nullptr, false, false, false);
 }
 
+void SvpRunner::RemoveList(std::unique_ptr<BufferList> list)
+{
+    if (!list)
+        return;
+    for (std::unique_ptr<BByteBuffer>& buffer : *list) {
+        if (buffer)
+            buffer->ClearBuffer();
+        buffer.reset();
+    }
+}
+
 // ------------------------------------------------ forwarded settings
 
 int SvpRunner::SetENDDR(eStates state)

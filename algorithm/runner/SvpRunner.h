@@ -9,10 +9,10 @@
 #include "algorithm/runner/CLVDS.h"
 #include "algorithm/runner/FileToken.h"
 #include "algorithm/runner/RunnerPort.h"
+#include "base/BByteBuffer.h"
 #include "cable/CableLink.h"
 #include "fusedata/SvpCalc.h"
 
-class BByteBuffer;
 class ErrorHandler;
 class RBTreeNode;
 class RowDataStream;
@@ -146,6 +146,12 @@ public:
     int GetTDR();
     int GetTIR();
 
+    // Byte buffers owned by a list, as a turbo run keeps its scan rows.
+    using BufferList = std::vector<std::unique_ptr<BByteBuffer>>;
+    // Empties and frees every buffer of the list, then the list; null is
+    // ignored.
+    static void RemoveList(std::unique_ptr<BufferList> list);
+
     // ---- Results ----
     // The errors that occurred; null before Initialize.
     ErrorHandler* GetErrorHandler() const { return m_errorHandler.get(); }
@@ -206,6 +212,7 @@ private:
     void EnableEmbeddedWriter(bool on);
     int WriteEndRepeat();
     bool AnyTkeOutput() const;
+    bool TkeMemoryStream() const;
 
     // ---- Declarations, data streams, assignments ----
     int ProcessTokenDeclaration(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files);

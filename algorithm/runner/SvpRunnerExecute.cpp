@@ -496,6 +496,11 @@ bool SvpRunner::AnyTkeOutput() const
     return m_port->IsWriteTKE() || m_port->IsWriteSlimTKE() || m_port->IsWriteSSPITKE() || m_port->IsWriteI2CTKE();
 }
 
+bool SvpRunner::TkeMemoryStream() const
+{
+    return m_port->IsWriteTKE() && m_port->GetTKEBuffer() != nullptr;
+}
+
 bool SvpRunner::BodyUsesRowData(SVPFileStructure* body) const
 {
     static const char* const kTkeWords[] = {"MASK", "EFuseArray_TDI", "Address_CFG", "FuseMapAddr"};
@@ -533,8 +538,9 @@ int SvpRunner::ExecuteRepeat(SVPFileStructure* body, int count)
     if (count <= 0)
         return 0;
     // An embedded writer writes a body without row data once, as a repeat
-    // block; a body with row data is written pass by pass.
-    const bool block = AnyTkeOutput() && !BodyUsesRowData(body);
+    // block; a body with row data is written pass by pass. The memory
+    // stream has no repeat blocks: it takes every pass.
+    const bool block = AnyTkeOutput() && !TkeMemoryStream() && !BodyUsesRowData(body);
     if (block) {
         if (const int rc = m_port->WriteBeginRepeatToken(count); rc != 0)
             return CableResult(rc);
