@@ -80,6 +80,19 @@ public:
     int SetI2CStart() override { return 0; }
     int SetI2CReStart() override { return 0; }
     int SetI2CStop() override { return 0; }
+    void SetSTAPLFilename(const char*) override {}
+    int WriteSTAPL(int) override { return 0; }
+    int WriteSTAPLData(const char*) override { return 0; }
+    int WriteSTAPLComment(const char*, bool) override { return 0; }
+    int WriteSTAPLCRC() override { return 0; }
+    void setSTAPLMaskValue(const char*) override {}
+    int SetSTAPLFuseOutputType(bool, const char*) override { return 0; }
+    svpport::StaplFlags& StaplFlags() override { return m_flags; }
+    bool IsWriteSTAPL() override { return false; }
+    void fnWriteLVDS(const char*) override {}
+
+private:
+    svpport::StaplFlags m_flags;
 };
 
 class TempFiles {

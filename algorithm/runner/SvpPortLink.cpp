@@ -101,9 +101,48 @@ int SvpPortLink::WriteI2CTKE(int mode, const char* text, bool a, bool b, const c
     return m_port.WriteI2CTKE(mode, text, a, b, text2);
 }
 
+// ---- STAPL ----
+
+void SvpPortLink::SetSTAPLFilename(const char* name)
+{
+    m_port.SetSTAPLFilename(name);
+}
+int SvpPortLink::WriteSTAPL(int mode)
+{
+    return m_port.WriteSTAPL(mode);
+}
+int SvpPortLink::WriteSTAPLData(const char* text)
+{
+    return m_port.WriteSTAPLData(text);
+}
+int SvpPortLink::WriteSTAPLComment(const char* text, bool print)
+{
+    return m_port.WriteSTAPLComment(text, print);
+}
+int SvpPortLink::WriteSTAPLCRC()
+{
+    return m_port.WriteSTAPLCRC();
+}
+void SvpPortLink::setSTAPLMaskValue(const char* text)
+{
+    m_port.setSTAPLMaskValue(text);
+}
+int SvpPortLink::SetSTAPLFuseOutputType(bool on, const char* name)
+{
+    return m_port.SetSTAPLFuseOutputType(on, name);
+}
+svpport::StaplFlags& SvpPortLink::StaplFlags()
+{
+    return m_port.GetStaplFlags();
+}
+
 bool SvpPortLink::IsWriteSVF()
 {
     return m_port.IsWriteSVF();
+}
+bool SvpPortLink::IsWriteSTAPL()
+{
+    return m_port.IsWriteSTAPL();
 }
 bool SvpPortLink::IsWriteTKE()
 {
@@ -175,6 +214,10 @@ void SvpPortLink::WriteLOGComment(const char* text)
 void SvpPortLink::WriteMessageComment(const char* text)
 {
     m_port.WriteMessageComment(text);
+}
+void SvpPortLink::fnWriteLVDS(const char* text)
+{
+    m_port.fnWriteLVDS(text);
 }
 void SvpPortLink::SetSDRVerifywCMASK(bool on)
 {

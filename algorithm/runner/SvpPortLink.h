@@ -33,7 +33,17 @@ public:
     int WriteSSPITKE(int mode, const char* text, bool a, bool b, const unsigned char* bytes) override;
     int WriteI2CTKE(int mode, const char* text, bool a, bool b, const char* text2) override;
 
+    void SetSTAPLFilename(const char* name) override;
+    int WriteSTAPL(int mode) override;
+    int WriteSTAPLData(const char* text) override;
+    int WriteSTAPLComment(const char* text, bool print) override;
+    int WriteSTAPLCRC() override;
+    void setSTAPLMaskValue(const char* text) override;
+    int SetSTAPLFuseOutputType(bool on, const char* name) override;
+    svpport::StaplFlags& StaplFlags() override;
+
     bool IsWriteSVF() override;
+    bool IsWriteSTAPL() override;
     bool IsWriteTKE() override;
     bool IsWriteSlimTKE() override;
     bool IsWriteSSPITKE() override;
@@ -46,6 +56,7 @@ public:
     void WriteSVFCommentwithQuote(const char* text) override;
     void WriteLOGComment(const char* text) override;
     void WriteMessageComment(const char* text) override;
+    void fnWriteLVDS(const char* text) override;
 
     void EnableWriteData(int kind, bool toDataFile) override;
     void SetSDRVerifywCMASK(bool on) override;

@@ -42,7 +42,7 @@ SvpRunner::~SvpRunner()
 {
     // File tokens close their files before the data they were written from goes.
     m_localFileTokens.clear();
-    m_globalFileTokens.clear();
+    m_globalFileTokens.reset();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -87,7 +87,7 @@ int SvpRunner::Initialize(const char* dir)
 int SvpRunner::LoadSVPFile(const char* file)
 {
     if (!m_reader)
-        m_reader = std::make_unique<SvpReader>();
+        m_reader = std::make_shared<SvpReader>();
     int rc = m_reader->InitSVPFile(nullptr, file, DirectoryOrWorking(m_defaultDir), "READ");
     if (rc >= 0) {
         rc = m_reader->Read();

@@ -1,0 +1,70 @@
+#pragma once
+
+// Token tables, file-token lists and the declaration pass of a block of an
+// algorithm: shared by the algorithm processor and by the devices of a
+// turbo project, which declare their own algorithms beside each other.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "algorithm/runner/FileToken.h"
+
+class RBTreeNode;
+class SVPFileStructure;
+class SVPTokens;
+class SvpCalc;
+class SvpData;
+class SvpLexTree;
+
+namespace svprunner {
+
+// File tokens, owned by their list.
+using FileTokenList = std::vector<std::unique_ptr<FileToken>>;
+
+// Frees the nodes of the table from start down, each with its token.
+void RemoveTokens(SvpLexTree* table, RBTreeNode* start);
+
+struct TokenTreeDeleter {
+    void operator()(SvpLexTree* tree) const;
+};
+// A token table that owns its tokens.
+using TokenTree = std::unique_ptr<SvpLexTree, TokenTreeDeleter>;
+// The same, shared by the copies of a turbo device.
+using SharedTokenTree = std::shared_ptr<SvpLexTree>;
+TokenTree MakeTokenTree(const char* name);
+SharedTokenTree MakeSharedTokenTree(const char* name);
+
+// Adds the token (the table owns it); a token whose name the table holds
+// already is freed.
+void AddToken(SvpLexTree* table, SVPTokens* token);
+SVPTokens* FindToken(SvpLexTree* table, const char* name);
+FileToken* FindFileToken(const FileTokenList* files, const char* name);
+// "const", "int32", "float", "datastream", "string", "function", "file".
+bool IsDeclarationWord(const char* word);
+
+// How the declarations of one block are read.
+struct DeclarationPass {
+    explicit DeclarationPass(SvpCalc& evaluator) : calc(evaluator) {}
+
+    // Evaluates the sizes of data streams.
+    SvpCalc& calc;
+    // The data set a data-stream declaration goes into (made on first need).
+    std::function<SvpData*()> dataTarget;
+    // Whether a lone "ELSE" counts as a statement; else it fails with -11.
+    bool elseIsStatement = true;
+    // The text of the declaration that failed, when the failure names one.
+    bool failedText = false;
+    std::string errorInstruction;
+};
+
+// The declarations at the start of the block into the table and the file
+// list: 0, or the processor's declaration codes (-5, -7, -10, -11).
+int DeclareBlock(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files, DeclarationPass& pass);
+
+// One data-stream declaration (the text after "datastream"): its field in
+// the target set, declared anew, with its rows. 0 or a negative code.
+int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration);
+
+} // namespace svprunner
