@@ -2,8 +2,11 @@
 
 #include "algorithm/runner/Declarations.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "algorithm/SVPFileStructure.h"
@@ -11,8 +14,10 @@
 #include "algorithm/runner/SvpRunner.h"
 #include "base/BString.h"
 #include "base/BTree.h"
+#include "base/ErrorHandler.h"
 #include "fusedata/SvpCalc.h"
 #include "fusedata/SvpData.h"
+#include "fusedata/SvpDataCodec.h"
 #include "fusedata/SvpLexTree.h"
 
 namespace svprunner {
@@ -301,6 +306,56 @@ int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration)
             listOpen = false;
     }
     return 0;
+}
+
+// ------------------------------------------------------------ reports
+
+void ReportCode(ErrorHandler& errors, int code, unsigned short group, const char* text)
+{
+    const std::string detail = text != nullptr ? text : "";
+    const auto number = static_cast<unsigned short>(static_cast<unsigned>(code) & 0xFFFFu);
+    if (ErrorElement* entry = errors.GetErrorElement(number, group)) {
+        const char* message = entry->GetErrorMessage();
+        const std::string line = "\n" + std::string(message != nullptr ? message : "") + "\n" + detail + "\n";
+        errors.SetLastErrorOccured(line.c_str(), number, group);
+        return;
+    }
+    const std::string line = "\n" + (detail.empty() ? std::string("SVP Template Process Error.\n") : detail);
+    errors.SetErrorOccured(line.c_str(), number, group);
+}
+
+void ReportEvaluator(ErrorHandler& errors, SvpCalc* calc, int& copied)
+{
+    ErrorHandler* recorded = calc != nullptr ? calc->GetErrorHandler() : nullptr;
+    if (recorded == nullptr) {
+        errors.SetErrorOccured("SVP Template Processor Error.");
+        return;
+    }
+    const int count = recorded->GetNumberOfErrorOccured();
+    if (copied > count)
+        copied = 0;
+    for (int i = copied; i < count; ++i)
+        errors.SetErrorOccured(recorded->GetErrorOccured(i));
+    copied = count;
+}
+
+void ReportCodec(ErrorHandler& errors, SvpDataCodec* codec)
+{
+    ErrorHandler* recorded = codec != nullptr ? codec->GetErrorHandler() : nullptr;
+    if (recorded == nullptr || recorded->GetNumberOfErrorOccured() == 0) {
+        const char* name = codec != nullptr ? codec->GetSvpDataFilename() : nullptr;
+        const std::string line = "\n" + std::string(name != nullptr ? name : "") + ": SVP Template Processor Error.";
+        errors.SetErrorOccured(line.c_str());
+        return;
+    }
+    for (int i = 0; i < recorded->GetNumberOfErrorOccured(); ++i)
+        errors.SetErrorOccured(recorded->GetErrorOccured(i));
+}
+
+bool DirectoryEnterable(const char* dir)
+{
+    std::error_code ec;
+    return dir != nullptr && std::filesystem::is_directory(dir, ec) && ::access(dir, X_OK) == 0;
 }
 
 } // namespace svprunner

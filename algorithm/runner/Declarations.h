@@ -11,11 +11,13 @@
 
 #include "algorithm/runner/FileToken.h"
 
+class ErrorHandler;
 class RBTreeNode;
 class SVPFileStructure;
 class SVPTokens;
 class SvpCalc;
 class SvpData;
+class SvpDataCodec;
 class SvpLexTree;
 
 namespace svprunner {
@@ -66,5 +68,18 @@ int DeclareBlock(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files
 // One data-stream declaration (the text after "datastream"): its field in
 // the target set, declared anew, with its rows. 0 or a negative code.
 int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration);
+
+// The reports of the processor and of the devices of a turbo project.
+// A catalogue entry of the code replaces the last message (with the text
+// after it); without one the text is appended.
+void ReportCode(ErrorHandler& errors, int code, unsigned short group, const char* text);
+// Copies what the evaluator recorded since `copied` of its messages.
+void ReportEvaluator(ErrorHandler& errors, SvpCalc* calc, int& copied);
+// Copies what the fuse-data codec recorded.
+void ReportCodec(ErrorHandler& errors, SvpDataCodec* codec);
+
+// The directory exists and may be entered (searched); the process's working
+// directory is never changed to find out.
+bool DirectoryEnterable(const char* dir);
 
 } // namespace svprunner

@@ -82,6 +82,7 @@ public:
         kErrFileIO = -54,              // a file of the algorithm cannot be opened or written
         kErrOutOfStep = -55,           // the devices of a turbo chain want actions that cannot be joined
         kErrNoSelectedOperation = -56, // a device of a turbo chain has no operation to run
+        kErrTurboInstruction = -57,    // an instruction that cannot run in step with other devices
         kErrStopped = -98,             // an algorithm print with a failure code stopped the run
         kErrTokenType = -507,          // assignment to or comparison of a token of the wrong kind
         kErrName = -511,               // neither a token, a data field nor a file token
@@ -339,20 +340,25 @@ private:
     void WriteStaplExits(const std::string& firstOperation);
 
     // ---- Turbo ----
-    struct TurboStep;
-    struct TurboChainRun;
+    struct TurboRun;
     int TurboChain(SVPTurboChain* chain);
-    int TurboPrepare(SVPTurboChain* chain, TurboChainRun& run);
-    int TurboTurn(SVPTurboDevice* device, int position, TurboChainRun& run, TurboStep& step);
-    int TurboInstruction(SVPTurboDevice* device, int position, TurboChainRun& run, TurboStep& step, bool& turnEnds);
-    int TurboStartFunction(SVPTurboDevice* device);
-    void TurboContext(SVPTurboDevice* device);
-    int TurboJointAction(TurboChainRun& run, TurboStep& step);
-    int TurboScan(TurboChainRun& run, TurboStep& step, bool dr);
-    int TurboAdvance(SVPTurboDevice* device, int position, TurboChainRun& run, TurboStep& step);
-    int TurboNextFunctions(TurboChainRun& run);
-    int TurboFail(int code, const std::string& text);
-    void TurboClearContext();
+    int TurboPrepare(TurboRun& run);
+    int TurboTurn(TurboRun& run, int device);
+    int TurboInstruction(TurboRun& run, int device, bool& turnEnds);
+    int TurboScanWant(TurboRun& run, int device, uint16_t opcode, SVPFileStructure* node);
+    int TurboEnterBody(TurboRun& run, int device, SVPFileStructure* body, int iteration);
+    int TurboLeaveBody(TurboRun& run, int device);
+    int TurboStartFunction(TurboRun& run, int device);
+    int TurboNextFunctions(TurboRun& run);
+    int TurboJointAction(TurboRun& run);
+    int TurboMergedAction(TurboRun& run, int kind);
+    int TurboScan(TurboRun& run, int kind);
+    int TurboDmaskScan(RowDataStream& tdi, RowDataStream& dmask, long long behind);
+    void TurboAdvance(TurboRun& run, int device);
+    int TurboFail(TurboRun& run, int device, int code, const std::string& text);
+    int TurboOutOfStep(TurboRun& run, const std::string& why);
+    void TurboSwap(SVPTurboDevice* device);
+    void PointEvaluatorAtOwnTables();
 
     // ---- Declarations, data streams, assignments ----
     int ProcessTokenDeclaration(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files);
@@ -378,6 +384,8 @@ private:
     int ProcessPrint(const char* text);
     int ProcessComment(const char* text);
     int ProcessLVDS(const char* text);
+    // The pairs of an LVDS instruction into lvdsPairs: 0 or -43.
+    int ParseLvdsPairs(const char* text);
     int ProcessRunTest(std::string_view operand);
     int ProcessLoopDelay(uint16_t opcode, std::string_view operand);
     int ReadDelayOperand(std::string_view operand, bool wholeWord, eStates& state, int& clocks, float& delay);

@@ -151,6 +151,11 @@ int SvpRunner::ProcessLVDS(const char* text)
         m_port->WriteSTAPLComment(text, m_staplPrintDebug);
         return 0;
     }
+    return ParseLvdsPairs(text);
+}
+
+int SvpRunner::ParseLvdsPairs(const char* text)
+{
     m_lvdsPairs.clear();
     std::string_view t = text != nullptr ? text : "";
     if (t.find("LVDS") == npos)
