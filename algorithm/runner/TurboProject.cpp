@@ -32,19 +32,6 @@ void AppendBytes(BByteBuffer& buffer, const BByteBuffer* source, int count)
     }
 }
 
-template <typename T>
-T* ListAt(const BObjList& list, int index)
-{
-    return index >= 0 && index < list.GetCount() ? static_cast<T*>(list.GetAt(index)) : nullptr;
-}
-
-template <typename T>
-void RemoveAll(BObjList& list)
-{
-    while (!list.IsEmpty())
-        delete static_cast<T*>(list.RemoveTail());
-}
-
 } // namespace
 
 // ------------------------------------------------ execution tree nodes
@@ -451,55 +438,44 @@ const char* SVPTurboChain::SetChainName(const char* name)
 
 SVPTurboDevice* SVPTurboChain::AddNewDevice()
 {
-    auto* device = new SVPTurboDevice;
-    device->InitExecutionTreeRoot();
-    m_devices.AddTail(device);
-    return device;
+    return InsertNewDevice(GetNumberDevice());
 }
 
 SVPTurboDevice* SVPTurboChain::AddNewDevice(const SVPTurboDevice* source)
 {
-    auto* device = new SVPTurboDevice(source);
-    m_devices.AddTail(device);
-    return device;
+    return m_devices.Add(std::make_unique<SVPTurboDevice>(source));
 }
 
 SVPTurboDevice* SVPTurboChain::InsertNewDevice(int index)
 {
-    if (IsOutOfDeviceRange(index))
-        return nullptr;
-    auto* device = new SVPTurboDevice;
+    auto device = std::make_unique<SVPTurboDevice>();
     device->InitExecutionTreeRoot();
-    m_devices.Insert(index, device);
-    return device;
+    return m_devices.Insert(index, std::move(device));
 }
 
 SVPTurboDevice* SVPTurboChain::GetDevice(int index) const
 {
-    return ListAt<SVPTurboDevice>(m_devices, index);
+    return m_devices.Get(index);
 }
 
 SVPTurboDevice* SVPTurboChain::GetLastDevice() const
 {
-    return GetDevice(m_devices.GetCount() - 1);
+    return m_devices.Last();
 }
 
 bool SVPTurboChain::RemoveDevice(int index)
 {
-    if (index < 0 || index >= m_devices.GetCount())
-        return false;
-    delete static_cast<SVPTurboDevice*>(m_devices.Delete(index));
-    return true;
+    return m_devices.Remove(index);
 }
 
 void SVPTurboChain::RemoveLastDevice()
 {
-    delete static_cast<SVPTurboDevice*>(m_devices.RemoveTail());
+    m_devices.RemoveLast();
 }
 
 void SVPTurboChain::RemoveAllDevices()
 {
-    RemoveAll<SVPTurboDevice>(m_devices);
+    m_devices.RemoveAll();
 }
 
 // ------------------------------------------------------------ project
@@ -552,51 +528,40 @@ BByteBuffer* SVPTurboProject::SetTKEByteStream(BByteBuffer* source, int count)
 
 SVPTurboChain* SVPTurboProject::AddNewChain()
 {
-    auto* chain = new SVPTurboChain;
-    m_chains.AddTail(chain);
-    return chain;
+    return InsertNewChain(GetNumberOfChains());
 }
 
 SVPTurboChain* SVPTurboProject::AddNewChain(const SVPTurboChain* source)
 {
-    auto* chain = new SVPTurboChain(source);
-    m_chains.AddTail(chain);
-    return chain;
+    return m_chains.Add(std::make_unique<SVPTurboChain>(source));
 }
 
 SVPTurboChain* SVPTurboProject::InsertNewChain(int index)
 {
-    if (IsOutOfChainRange(index))
-        return nullptr;
-    auto* chain = new SVPTurboChain;
-    m_chains.Insert(index, chain);
-    return chain;
+    return m_chains.Insert(index, std::make_unique<SVPTurboChain>());
 }
 
 SVPTurboChain* SVPTurboProject::GetChain(int index) const
 {
-    return ListAt<SVPTurboChain>(m_chains, index);
+    return m_chains.Get(index);
 }
 
 SVPTurboChain* SVPTurboProject::GetLastChain() const
 {
-    return GetChain(m_chains.GetCount() - 1);
+    return m_chains.Last();
 }
 
 bool SVPTurboProject::RemoveChain(int index)
 {
-    if (index < 0 || index >= m_chains.GetCount())
-        return false;
-    delete static_cast<SVPTurboChain*>(m_chains.Delete(index));
-    return true;
+    return m_chains.Remove(index);
 }
 
 void SVPTurboProject::RemoveLastChain()
 {
-    delete static_cast<SVPTurboChain*>(m_chains.RemoveTail());
+    m_chains.RemoveLast();
 }
 
 void SVPTurboProject::RemoveAllChains()
 {
-    RemoveAll<SVPTurboChain>(m_chains);
+    m_chains.RemoveAll();
 }

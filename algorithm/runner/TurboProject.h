@@ -8,10 +8,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "algorithm/runner/Declarations.h"
 #include "base/BByteBuffer.h"
-#include "base/BObjList.h"
 #include "base/BTree.h"
 #include "cable/BitStream.h"
 #include "fusedata/SvpCalc.h"
@@ -23,6 +23,48 @@ class SvpData;
 class SvpLexTree;
 class SvpReader;
 class SvpRunner;
+
+namespace svprunner {
+
+// The elements of a turbo project's list, owned by it: get and remove take
+// the indexes 0 to count - 1, insert 0 to count (the count appends); out of
+// range they give null or false and change nothing.
+template <typename T>
+class OwnedList {
+public:
+    int Count() const { return static_cast<int>(m_items.size()); }
+    T* Insert(int index, std::unique_ptr<T> item)
+    {
+        if (index < 0 || index > Count() || !item)
+            return nullptr;
+        return m_items.insert(m_items.begin() + index, std::move(item))->get();
+    }
+    T* Add(std::unique_ptr<T> item) { return Insert(Count(), std::move(item)); }
+    T* Get(int index) const
+    {
+        return index >= 0 && index < Count() ? m_items[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    T* Last() const { return Get(Count() - 1); }
+    bool Remove(int index)
+    {
+        if (index < 0 || index >= Count())
+            return false;
+        m_items.erase(m_items.begin() + index);
+        return true;
+    }
+    void RemoveLast() { Remove(Count() - 1); }
+    // From the last to the first.
+    void RemoveAll()
+    {
+        while (!m_items.empty())
+            m_items.pop_back();
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> m_items;
+};
+
+} // namespace svprunner
 
 // A node of a device's execution tree: the body of a function (the root,
 // which owns the function's local tokens, data streams and files), or a
@@ -214,7 +256,7 @@ public:
 
     const char* SetChainName(const char* name);
     const char* GetChainName() const { return m_hasName ? m_chainName.c_str() : nullptr; }
-    int GetNumberDevice() const { return m_devices.GetCount(); }
+    int GetNumberDevice() const { return m_devices.Count(); }
     SVPTurboDevice* AddNewDevice();
     SVPTurboDevice* AddNewDevice(const SVPTurboDevice* source);
     // Before the index, 0 to the count (the count appends); else null.
@@ -226,11 +268,9 @@ public:
     void RemoveAllDevices();
 
 private:
-    bool IsOutOfDeviceRange(int index) const { return index < 0 || index > m_devices.GetCount(); }
-
     std::string m_chainName;
     bool m_hasName = false;
-    BObjList m_devices;
+    svprunner::OwnedList<SVPTurboDevice> m_devices;
 };
 
 // The project: its chains and the TKE byte stream of the last run that
@@ -243,7 +283,7 @@ public:
     SVPTurboProject& operator=(const SVPTurboProject&) = delete;
     ~SVPTurboProject() override;
 
-    int GetNumberOfChains() const { return m_chains.GetCount(); }
+    int GetNumberOfChains() const { return m_chains.Count(); }
     const char* SetProjectName(const char* name);
     const char* GetProjectName() const { return m_hasName ? m_projectName.c_str() : nullptr; }
     // A stream of (bits + 7) / 8 zero bytes; 0 or fewer bits leave none.
@@ -264,10 +304,8 @@ public:
     void RemoveAllChains();
 
 private:
-    bool IsOutOfChainRange(int index) const { return index < 0 || index > m_chains.GetCount(); }
-
     std::string m_projectName;
     bool m_hasName = false;
-    BObjList m_chains;
+    svprunner::OwnedList<SVPTurboChain> m_chains;
     std::unique_ptr<BByteBuffer> m_tkeByteStream;
 };
