@@ -763,6 +763,8 @@ int SvpRunner::TurboJointAction(TurboRun& run)
     for (const TurboWant& w : run.wants)
         if (!Waiting(w.kind) && w.kind != kNeedsTurn)
             kind = std::min(kind, w.kind);
+    if (kind > kDrScan)
+        return TurboOutOfStep(run, "no device wants an action of the chain");
     if (kind < kEsdr)
         return TurboMergedAction(run, kind);
     for (const TurboWant& w : run.wants)

@@ -156,18 +156,28 @@ function fnNext {
 }
 )";
 
-class AuthoredOperation : public StaplProgramTest, public ::testing::WithParamInterface<const char*> {};
+// The forms a STAPL file generation writes: compact, complete, compressed.
+enum class Form { Compact, Complete, Compressed };
+
+class AuthoredOperation : public StaplProgramTest,
+                          public ::testing::WithParamInterface<std::tuple<const char*, Form>> {};
 
 TEST_P(AuthoredOperation, IsAConformingProgram)
 {
-    const StaplProgram p = Write(SimFuseAlgorithm(), {GetParam()}, FuseRowsData());
+    const auto [operation, form] = GetParam();
+    const StaplProgram p = Write(SimFuseAlgorithm(), {operation}, FuseRowsData(), [form = form](SvpRunner& r) {
+        r.setIsFullSTAPLFile(form == Form::Complete);
+        r.setSTAPLWriteACAFormat(form == Form::Compressed);
+    });
     EXPECT_EQ(p.rc, 0) << p.errors;
     ExpectConforming(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(SimFuse, AuthoredOperation,
-                         ::testing::Values("Erase,Program,Verify", "Erase Only", "Verify Only", "Read and Save JEDEC",
-                                           "Display ID", "Read USERCODE", "Bypass"));
+                         ::testing::Combine(::testing::Values("Erase,Program,Verify", "Erase Only", "Verify Only",
+                                                              "Read and Save JEDEC", "Display ID", "Read USERCODE",
+                                                              "Bypass"),
+                                            ::testing::Values(Form::Compact, Form::Complete, Form::Compressed)));
 
 TEST_F(StaplProgramTest, TheLoopsOfThePollingAlgorithmAreConformingPrograms)
 {
