@@ -346,6 +346,30 @@ TEST_F(StaplProgramTest, AFailingFunctionIsTheResultAndTheFileStaysAWholeProgram
     EXPECT_THAT(p.text, HasSubstr("IRSCAN 8, $03;"));
 }
 
+TEST_F(StaplProgramTest, TheAddressesOfARowPointerAreOneArrayWrittenOnce)
+{
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "int32 Address_Length = 4;\ndatastream Address[1][Address_Length];\n"
+                                       "datastream Address_CFG[3][24] = {0x123456, 0xABCDEF, 0x000001};\n"
+                                       "function fnMain {\n\tAddress = 0x8;\n\tAddress.row = 1;\n"
+                                       "\trepeat 4 {\n\t\tSDR 4 TDI (Address[1]);\n\t}\n\tAddress.row = 1;\n"
+                                       "\tAddress_CFG.row = 1;\n\tSDR 24 TDI (Address_CFG[1]);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, nullptr);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    ExpectConforming(p);
+    // Row 1 and its three shifts, one address a row of the array.
+    const std::string addresses = "INTEGER FUSEARRAY_ADDRESS_INDEX_0_0 = 0;\nINTEGER FUSEARRAY_ADDRESS_PAD_0_0 = 0;\n"
+                                  "INTEGER FUSEARRAY_ADDRESS_LENGTH_0_0 = 16;\n"
+                                  "BOOLEAN FUSEARRAY_ADDRESS_0_0[16] = $ 8\n\t\t\t4\n\t\t\t2\n\t\t\t1\n\t\t\t; \n";
+    EXPECT_THAT(p.text, HasSubstr(addresses));
+    EXPECT_EQ(p.text.find("BOOLEAN FUSEARRAY_ADDRESS"), p.text.rfind("BOOLEAN FUSEARRAY_ADDRESS"));
+    EXPECT_THAT(p.text, HasSubstr("DRSCAN 4, FUSEARRAY_ADDRESS_0_0[(FUSEARRAY_ADDRESS_INDEX_0_0 - 1).."
+                                  "(FUSEARRAY_ADDRESS_INDEX_0_0 - 4)];\n"));
+    // Rows narrower than 32 bits are widened to 32 with leading zeros.
+    EXPECT_THAT(p.text, HasSubstr("INTEGER Address_CFG_LENGTH_0_0 = 96;\nBOOLEAN Address_CFG_0_0[96] = $"
+                                  "0012345600ABCDEF00000001; \n"));
+}
+
 // ---- control flow ----
 
 class StaplFlowTest : public StaplProgramTest {
@@ -418,6 +442,16 @@ TEST_F(StaplFlowTest, VariablesKeepTheirNamesAcrossTheFunctionsOfTheProgram)
     EXPECT_THAT(flow.text, HasSubstr("Tries_0_0 = 7;\n"));
     EXPECT_THAT(flow.text, Not(HasSubstr("INTEGER Tries_0_1")));
     EXPECT_THAT(flow.text, HasSubstr("IF( Buf_0_0[ Buf_ITR_0_0 ] != Buf_COMPARE_0_0[ Buf_ITR_0_0 ]) THEN GOTO "));
+}
+
+TEST_F(StaplProgramTest, InTheCompleteFormEachProcedureDeclaresItsVariablesAnew)
+{
+    const StaplProgram p = Write(Algorithm(*program, "\"Run\" = { fnMain ! main, fnNext ! next };", kFlow), {"Run"},
+                                 nullptr, [](SvpRunner& r) { r.setIsFullSTAPLFile(true); });
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    ExpectConforming(p);
+    EXPECT_THAT(Between(p.text, "PROCEDURE fnMain", "ENDPROC;"), HasSubstr("INTEGER Tries_0_0 = 3;\n"));
+    EXPECT_THAT(Between(p.text, "PROCEDURE fnNext", "ENDPROC;"), HasSubstr("INTEGER Tries_0_1 = 7;\n"));
 }
 
 TEST_F(StaplFlowTest, TheOverProgrammingCheckIsALoopOfThePrograms)
