@@ -444,6 +444,21 @@ TEST_F(StaplFlowTest, VariablesKeepTheirNamesAcrossTheFunctionsOfTheProgram)
     EXPECT_THAT(flow.text, HasSubstr("IF( Buf_0_0[ Buf_ITR_0_0 ] != Buf_COMPARE_0_0[ Buf_ITR_0_0 ]) THEN GOTO "));
 }
 
+TEST_F(StaplProgramTest, AFieldOfTheDataBlockIsTestedUnderTheNameItWasDeclaredWith)
+{
+    auto data = std::make_unique<SvpData>();
+    AddField(*data, "ID", 8, {"5A"});
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "function fnMain {\n\tIF (ID != 0x5A) {\n\t\tSIR 8 TDI (0x01);\n\t}\n"
+                                       "\tSIR 8 TDI (0x02);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, data);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    ExpectConforming(p);
+    EXPECT_THAT(p.text, HasSubstr("INTEGER ID_LENGTH_0 = 8;\nBOOLEAN ID_0[8] = $5A; \n"));
+    EXPECT_THAT(p.text, HasSubstr("FOR ID_ITR_0 = 0 TO ID_LENGTH_0 -1;\n"
+                                  "IF( ID_0[ ID_ITR_0 ] != ID_COMPARE_0_0[ ID_ITR_0 ]) THEN GOTO LABEL_JUMP_0_1;\n"));
+}
+
 TEST_F(StaplProgramTest, InTheCompleteFormEachProcedureDeclaresItsVariablesAnew)
 {
     const StaplProgram p = Write(Algorithm(*program, "\"Run\" = { fnMain ! main, fnNext ! next };", kFlow), {"Run"},
