@@ -459,6 +459,31 @@ TEST_F(StaplProgramTest, AFieldOfTheDataBlockIsTestedUnderTheNameItWasDeclaredWi
                                   "IF( ID_0[ ID_ITR_0 ] != ID_COMPARE_0_0[ ID_ITR_0 ]) THEN GOTO LABEL_JUMP_0_1;\n"));
 }
 
+TEST_F(StaplProgramTest, ConditionsTheProgramCannotTestAreDecidedWhileWritingAndLeaveNoTest)
+{
+    auto data = std::make_unique<SvpData>();
+    AddField(*data, "ID_TDO", 8, {"5A"});
+    AddField(*data, "Other", 8, {"5A"});
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "int32 A[2] = {1, 2};\nfunction fnMain {\n\tdatastream L[1][8];\n"
+                                       "\tIF (A[1] == 1) {\n\t\tSIR 8 TDI (0x01);\n\t}\n"
+                                       "\tIF (A[1] == 2) {\n\t\tSIR 8 TDI (0x09);\n\t}\n"
+                                       "\tIF (ID_TDO == 0x5A) {\n\t\tSIR 8 TDI (0x02);\n\t}\n"
+                                       "\tIF (ID_TDO != 0x5A) {\n\t\tSIR 8 TDI (0x08);\n\t}\n"
+                                       "\tIF (L == Other) {\n\t\tSIR 8 TDI (0x03);\n\t}\n"
+                                       "\tIF (Nothing == 1) {\n\t\tSIR 8 TDI (0x04);\n\t}\n"
+                                       "\tSIR 8 TDI (0x05);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, data);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    ExpectConforming(p);
+    const std::string procedure = Between(p.text, "PROCEDURE DO_PROGRAM_0", "SUCCESS_0");
+    // An array element, a field the program does not hold, a missing name.
+    EXPECT_THAT(procedure, Not(HasSubstr("THEN GOTO")));
+    EXPECT_THAT(procedure, HasSubstr("IRSCAN 8, $09;\nIRSCAN 8, $02;\n' Nothing does not exist. \nIRSCAN 8, $05;\n"));
+    for (const char* dropped : {"$01", "$08", "$03", "$04"})
+        EXPECT_THAT(procedure, Not(HasSubstr(dropped))) << dropped;
+}
+
 TEST_F(StaplProgramTest, InTheCompleteFormEachProcedureDeclaresItsVariablesAnew)
 {
     const StaplProgram p = Write(Algorithm(*program, "\"Run\" = { fnMain ! main, fnNext ! next };", kFlow), {"Run"},
