@@ -5,6 +5,8 @@
 #include <fstream>
 #include <regex>
 
+#include "algorithm/SVPFileStructure.h"
+#include "algorithm/SvpReader.h"
 #include "algorithm/runner/TurboProject.h"
 #include "algorithm/runner/tests/SimBoardTest.h"
 #include "algorithm/runner/tests/TkePlayer.h"
@@ -163,6 +165,25 @@ TEST_F(TurboTest, SettingUpADeviceChecksItsOperationAndFunctions)
     EXPECT_EQ(device->InitSvpReader("/no/such/directory", file.c_str()), SvpRunner::kErrDirectory);
     const std::string lone = Algorithm("ELSE {\n}\nfunction fnMain {\n\tSTATE RESET;\n}\n");
     EXPECT_EQ(device->InitSvpReader(kProgramDir.c_str(), lone.c_str()), SvpRunner::kErrNoSeparatorDecl);
+}
+
+TEST_F(TurboTest, AFunctionRootDeclaresItsBodyAndItsBlocksShareThatContext)
+{
+    SVPTurboDevice* device = Device("\tint32 Local = 4;\n\tSIR 8 TDI (0x01);");
+    SVPFileStructure* root = device->GetSvpReader()->GetSVPFileStructure();
+    SVPFileStructure* body = nullptr;
+    for (int i = 0; i < root->GetChildNumber() && body == nullptr; ++i)
+        if (std::string(root->GetSubFileStructure(i)->GetInstruction()).find("fnMain") != std::string::npos)
+            body = root->GetSubFileStructure(i);
+    ASSERT_NE(body, nullptr);
+    SVPExecutionTreeNode* node = device->InitExecutionTreeRoot();
+    ASSERT_EQ(node->SetSVPFileNode(body, true), 0);
+    ASSERT_NE(node->GetLocalTokenTree(), nullptr);
+    EXPECT_STREQ(node->GetLocalTokenTree()->GetTreeName(), "fnMain");
+    SVPExecutionTreeNode* block = node->InsertLast();
+    ASSERT_EQ(block->SetSVPFileNode(body, false), 0);
+    EXPECT_EQ(block->GetLocalTokenTree(), node->GetLocalTokenTree());
+    EXPECT_EQ(node->InsertChild(2), nullptr);
 }
 
 TEST_F(TurboTest, ALocalDataStreamIsSizedInTheDevicesContext)
