@@ -34,6 +34,7 @@
 using svprunner::CutAtSemicolon;
 using svprunner::FindBlankOrTab;
 using svprunner::npos;
+using svprunner::Num;
 using svprunner::Trim;
 using svprunner::TrimEnd;
 using svprunner::TrimStart;
@@ -99,11 +100,6 @@ using svprunner::TurboWant;
 bool Waiting(int kind)
 {
     return kind == kWaitSync || kind == kWaitEnd || kind == kDone;
-}
-
-std::string Num(long long v)
-{
-    return std::to_string(v);
 }
 
 Bits FromBuffer(const BByteBuffer* buffer, int bits)
