@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/SimTapChain.h"
 
 namespace sim {
+
+class SimSpiFlash;
 
 // How a parallel download cable ties the port's lines to the board.
 enum class CableWiring : uint8_t {
@@ -65,12 +68,17 @@ public:
     // rows (hexadecimal), address, security, busy flag and counters.
     std::string DumpState() const;
 
+    // SPI flashes behind the board's FPGAs (sim/SimFpgaFlash.h).
+    std::vector<std::shared_ptr<SimSpiFlash>>& Flashes() { return m_flashes; }
+    const std::vector<std::shared_ptr<SimSpiFlash>>& Flashes() const { return m_flashes; }
+
 private:
     std::string m_name;
     SimTapChain m_chain;
     CableConfig m_cable;
     bool m_done = false;
     bool m_plugged = true;
+    std::vector<std::shared_ptr<SimSpiFlash>> m_flashes;
 };
 
 } // namespace sim
