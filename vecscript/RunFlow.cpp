@@ -142,6 +142,10 @@ void ScriptEngine::TakeSingle(const SingleRun& a)
     m_run.headText = a.head;
     for (int i = 0; i < 3; ++i)
         m_run.pinMaps[static_cast<size_t>(i)] = a.parsers[i] ? a.parsers[i]->GetPinMap() : nullptr;
+    // The expected values and the mask begin with no cell to compare.
+    for (int i = 1; i < 3; ++i)
+        if (BScanPinMap* map = m_run.Map(i))
+            map->ResetAllPort();
     m_run.busyConnected = a.busyConnected ? "true" : "false";
     TakeHeaderLengths(a.tir, a.tdr, a.hir, a.hdr);
 }

@@ -1,0 +1,164 @@
+// Programming the simulated board's SPI flash live through the FPGA's SPI
+// bridge: the flash holds the image afterwards, the read-back file holds
+// the flash, and the board's faults fail the run with their messages.
+
+#include <gmock/gmock.h>
+
+#include "sim/tests/OpenOcdHarness.h"
+#include "vecscript/tests/VecScriptTestUtil.h"
+
+namespace vstest {
+namespace {
+
+using ::testing::HasSubstr;
+
+class FlashBridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fnVgSetVendorID(0xEF);
+        image = Image(64 * 1024);
+        WriteBytes(dir.Path("image.bin"), image);
+        call.script = Data("bridge.svp");
+        call.data = dir.Path("image.bin");
+        call.dataSize = image.size();
+        call.log = dir.Path("tdo.log");
+    }
+    std::vector<uint8_t> FlashBytes(size_t n)
+    {
+        const std::vector<uint8_t>& m = flash.Flash().Memory();
+        return std::vector<uint8_t>(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+
+    FlashBoard flash;
+    ScopedHost host;
+    svptest::ScratchDir dir{"vecscript", ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    std::vector<uint8_t> image;
+    Call call;
+};
+
+TEST_F(FlashBridge, EraseProgramVerifyLeavesTheImageInTheFlash)
+{
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(FlashBytes(image.size()), image);
+    EXPECT_EQ(Error(), "");
+}
+
+} // namespace
+} // namespace vstest
+
+namespace vstest {
+namespace {
+
+TEST_F(FlashBridge, EachPageIsProgrammedOnceAfterOneBlockErase)
+{
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(flash.Flash().Stats().pagePrograms, 256u);
+    EXPECT_EQ(flash.Flash().Stats().erases, 1u);
+    EXPECT_EQ(flash.Flash().Stats().ignored, 0u);
+    EXPECT_FALSE(flash.Flash().Busy());
+}
+
+} // namespace
+} // namespace vstest
+
+namespace vstest {
+namespace {
+
+TEST_F(FlashBridge, ReadAndSaveWritesIntelHexThatSrecordReadsBack)
+{
+    const std::string srec = simtest::FindProgram("srec_cat");
+    if (srec.empty())
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    flash.Flash().Fill(0, image);
+    call.operation = "Read and Save";
+    call.output = dir.Path("readback.hex");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    simtest::Child child;
+    ASSERT_TRUE(child.Start({srec, call.output, "-intel", "-o", dir.Path("readback.bin"), "-binary"}));
+    ASSERT_EQ(child.Wait(std::chrono::seconds(30)), 0) << child.Output();
+    // The read-back data carry each byte with the first bit read in bit 0.
+    std::vector<uint8_t> expected;
+    for (uint8_t b : image)
+        expected.push_back(Reverse(b));
+    EXPECT_EQ(svptest::ReadBytes(dir.Path("readback.bin")), expected);
+}
+
+TEST_F(FlashBridge, ReadAndSaveIntoABitFileGivesTheFlashBytes)
+{
+    flash.Flash().Fill(0, image);
+    call.operation = "Read and Save";
+    call.output = dir.Path("readback.bit");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(svptest::ReadBytes(call.output), image);
+}
+
+TEST_F(FlashBridge, AStuckBitFailsTheVerifyAtItsAddress)
+{
+    const uint32_t at = 0x1234;
+    flash.Flash().Config().stuckBit = sim::SpiFlashConfig::StuckBit{at, 3, (image[at] >> 3 & 1) ? 0 : 1};
+    EXPECT_EQ(RunScript(call), -1);
+    const std::string error = Error();
+    EXPECT_THAT(error, HasSubstr("Function:VERIFY"));
+    EXPECT_THAT(error, HasSubstr("Failed at Address h00001234"));
+}
+
+TEST_F(FlashBridge, StoppingInTheProgressCallbackAbortsTheRun)
+{
+    host.record.onProgress = [](int value) {
+        if (value >= 1000)
+            g_bstop = true;
+    };
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Process aborted by user.");
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(sim::SpiFlashConfig&)> fault;
+    const char* message;
+};
+
+class FlashFaults : public FlashBridge, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FlashFaults, FailTheRunWithTheirMessage)
+{
+    GetParam().fault(flash.Flash().Config());
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, FlashFaults,
+    ::testing::Values(
+        FaultCase{"WrongId", [](sim::SpiFlashConfig& c) { c.wrongId = 0xC22014; },
+                  "Verification Error...when Processing function: 'CHECK_ID'"},
+        FaultCase{"StuckBusy", [](sim::SpiFlashConfig& c) { c.stuckBusy = true; },
+                  "Status Register Bit Expected: h00  Actual: h01"},
+        FaultCase{"ProtectedSector", [](sim::SpiFlashConfig& c) { c.protectedSector = 0x2000; },
+                  "Failed at Address h00002000"}),
+    [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+TEST_F(FlashBridge, AFailedVerifyWithReinitializeErasesTheFlashAgain)
+{
+    flash.Flash().Config().stuckBit = sim::SpiFlashConfig::StuckBit{0x100, 0, (image[0x100] & 1) ? 0 : 1};
+    call.reinitialize = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(host.record.messages, ::testing::Contains("Re-initialize: Erasing..."));
+    EXPECT_EQ(host.record.progress.back(), static_cast<int>(image.size()));
+    // The flash is blank again, and the host still reads why the run failed.
+    EXPECT_EQ(FlashBytes(image.size()), std::vector<uint8_t>(image.size(), 0xFF));
+    EXPECT_THAT(Error(), HasSubstr("Failed at Address h00000100"));
+}
+
+TEST_F(FlashBridge, ABlankCheckOfAnErasedFlashPasses)
+{
+    call.operation = "Blank Check";
+    EXPECT_EQ(RunScript(call), 0) << Error();
+    flash.Flash().Fill(0x20, {0x12});
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Failed at Address h00000020"));
+}
+
+} // namespace
+} // namespace vstest
