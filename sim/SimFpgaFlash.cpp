@@ -12,6 +12,8 @@ namespace sim {
 bool AttachSpiFlash(SimDevice& fpga, std::shared_ptr<SimSpiFlash> flash, const FlashWiring& w, std::string& error)
 {
     const DeviceDescription& d = fpga.Description();
+    SimDevice* device = &fpga;
+    flash->SetIdleClockSource([device] { return device->Stats().idleClocks; });
     if (!w.bridgeRegister.empty()) {
         bool known = false;
         for (const RegisterDef& r : d.registers)
@@ -34,7 +36,6 @@ bool AttachSpiFlash(SimDevice& fpga, std::shared_ptr<SimSpiFlash> flash, const F
             return false;
         }
     }
-    SimDevice* device = &fpga;
     auto last = std::make_shared<Bits>(d.boundaryCapture);
     fpga.SetUpdateHook(kRegBoundary, [device, flash, w, last](const Bits& v) {
         *last = v;
@@ -108,7 +109,7 @@ void ParseFlashes(const json& list, SimBoard& board)
         const std::string where = "flashes[" + std::to_string(i) + "]";
         CheckKeys(f, where,
                   {"name", "comment", "fpga", "size", "id", "bridge", "boundary", "pageProgramSeconds",
-                   "sectorEraseSeconds", "blockEraseSeconds", "bulkEraseSeconds", "faults"});
+                   "sectorEraseSeconds", "blockEraseSeconds", "bulkEraseSeconds", "idleTckHz", "faults"});
         SpiFlashConfig c;
         c.name = f.value("name", "F" + std::to_string(i + 1));
         if (f.contains("size")) {
@@ -130,6 +131,11 @@ void ParseFlashes(const json& list, SimBoard& board)
             c.blockErase = Seconds(f["blockEraseSeconds"], where);
         if (f.contains("bulkEraseSeconds"))
             c.bulkErase = Seconds(f["bulkEraseSeconds"], where);
+        if (f.contains("idleTckHz")) {
+            if (!f["idleTckHz"].is_number() || f["idleTckHz"].get<double>() < 0)
+                Bad(where, "idleTckHz is a rate of clocks per second");
+            c.idleTckHz = f["idleTckHz"].get<double>();
+        }
         if (f.contains("faults")) {
             const json& x = f["faults"];
             CheckKeys(x, where + ": faults", {"wrongId", "stuckBusy", "protectedSector", "stuckBit"});

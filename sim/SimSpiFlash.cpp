@@ -30,7 +30,11 @@ void SimSpiFlash::Fill(uint32_t address, const std::vector<uint8_t>& bytes)
 
 bool SimSpiFlash::Busy() const
 {
-    return m_busyForEver || platform::GetClock().Now() < m_busyUntil;
+    if (m_busyForEver)
+        return true;
+    if (platform::GetClock().Now() >= m_busyUntil)
+        return false;
+    return !(m_idleClocks && m_busyClocks > 0 && m_idleClocks() - m_busyFrom >= m_busyClocks);
 }
 
 uint8_t SimSpiFlash::Status() const
@@ -41,6 +45,8 @@ uint8_t SimSpiFlash::Status() const
 void SimSpiFlash::StartBusy(std::chrono::nanoseconds time)
 {
     m_busyUntil = platform::GetClock().Now() + time;
+    m_busyFrom = m_idleClocks ? m_idleClocks() : 0;
+    m_busyClocks = static_cast<uint64_t>(std::chrono::duration<double>(time).count() * m_config.idleTckHz + 0.999);
     if (m_config.stuckBusy)
         m_busyForEver = true;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +14,18 @@ namespace sim {
 struct SpiFlashConfig {
     std::string name;
     uint32_t size = 1u << 20; // bytes
-    uint8_t manufacturer = 0xEF;
+    uint8_t manufacturer = 0x5A;
     uint8_t memoryType = 0x40;
     uint8_t capacity = 0x14;
     std::chrono::nanoseconds pageProgram{std::chrono::microseconds(700)};
     std::chrono::nanoseconds sectorErase{std::chrono::milliseconds(2)};  // 4 KiB, SE 20
     std::chrono::nanoseconds blockErase{std::chrono::milliseconds(10)};  // 64 KiB, D8
     std::chrono::nanoseconds bulkErase{std::chrono::milliseconds(40)};   // the whole flash, C7
+    // Busy also ends after time x this rate TCK clocks of the FPGA in
+    // Run-Test/Idle (0: by time only), so that an SVF wait of enough clocks
+    // serves also where a host's clocks and the wall clock part (a host that
+    // queues its bits and sleeps before sending them).
+    double idleTckHz = 0;
     // Faults.
     std::optional<uint32_t> wrongId;         // answered in place of the three ID bytes
     bool stuckBusy = false;                  // busy for ever after the first erase or program
@@ -66,6 +72,8 @@ public:
     void SetPins(bool cs, bool sck, bool mosi);
 
     bool Busy() const;
+    // The count of the FPGA's Run-Test/Idle clocks (see idleTckHz).
+    void SetIdleClockSource(std::function<uint64_t()> source) { m_idleClocks = std::move(source); }
     uint8_t Status() const;
     const std::vector<uint8_t>& Memory() const { return m_memory; }
     void Fill(uint32_t address, const std::vector<uint8_t>& bytes);
@@ -95,6 +103,9 @@ private:
     bool m_writeEnabled = false;
     bool m_busyForEver = false;
     std::chrono::nanoseconds m_busyUntil{0};
+    std::function<uint64_t()> m_idleClocks;
+    uint64_t m_busyFrom = 0;   // idle clocks when busy began
+    uint64_t m_busyClocks = 0; // idle clocks that end it
     Counters m_stats;
 };
 

@@ -16,7 +16,7 @@ class FlashBridge : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fnVgSetVendorID(0xEF);
+        fnVgSetVendorID(0x5A);
         image = Image(64 * 1024);
         WriteBytes(dir.Path("image.bin"), image);
         call.script = Data("bridge.svp");
