@@ -699,6 +699,7 @@ void ScriptEngine::fnPrepareRunState()
     m_endOfData = false;
     m_pendingLoopCommand.clear();
     m_skippingBusy = false;
+    m_operationSeen = false;
     m_repeatCount = 0;
     m_loopCount = 0;
     m_ifFlag = false;
