@@ -1,14 +1,19 @@
 // Configuration scripts and embedded bitstreams: a long while loop, a bit
 // loop over a 64 KB stream, the data-block compressor in MB/s, and the
 // generation of an embedded bitstream from a 10 MB model in each form,
-// compression on and off. The hex writers in MB of image per second.
+// compression on and off (over the generator's view and over a bitstream
+// model of a family template, which the generator copies). The hex writers
+// in MB of image per second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "bench/bitstream_support.h"
+#include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/embedded/EmbeddedStream.h"
 #include "bitstream/scripts/XfpCodec.h"
 #include "bitstream/tests/EmbeddedTestSupport.h"
@@ -99,8 +104,10 @@ void BM_CompressDataBlock(benchmark::State& state)
 }
 BENCHMARK(BM_CompressDataBlock);
 
-// A 10 MB model: 2560 frames of 4 KB.
-void BM_Generate10MB(benchmark::State& state)
+// One generation per iteration in the form and compression of the
+// benchmark's arguments; copy gives the model a generation runs on.
+template <class Model, class Copy>
+void GenerateEachForm(benchmark::State& state, Model& model, Copy copy, int64_t bytes)
 {
     static const char* kForms[] = {"Binary", "C-Code", "Intel Hex", "Text (Debug Only)"};
     const char* form = kForms[state.range(0)];
@@ -108,23 +115,51 @@ void BM_Generate10MB(benchmark::State& state)
     const std::string xml = "<?xml version=\"1.0\"?><REDO_Dare>"
                             "<Operation name=\"Write_Configuration_Embedded_Bitstream\">cpu_bitstream_data();"
                             "</Operation></REDO_Dare>";
-    const xfptest::TestModel model = xfptest::TestModel::Rovip(2560, 4096, 11);
     int result = 0;
     for (auto _ : state) {
         state.PauseTiming();
         XfpCodec codec;
-        xfptest::TestModel copy = model;
+        auto run = copy(model);
         if (!LoadScript(codec, xml))
             state.SkipWithError("the script failed");
         state.ResumeTiming();
-        result = codec.GenerateEmbeddedBitstream(copy, Scratch("embedded.out").c_str(), false, form, "bench", true, "D",
-                                                 {}, false, false, 0, nullptr, nullptr, "2.0.0", compress);
+        result = codec.GenerateEmbeddedBitstream(*run, Scratch("embedded.out").c_str(), false, form, "bench", true,
+                                                 "D", {}, false, false, 0, nullptr, nullptr, "2.0.0", compress);
     }
     state.SetLabel(std::string(form) + (compress ? ", compressed" : "") +
                    (result < 0 ? " (refused: " + std::to_string(result) + ")" : ""));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2560 * 4096);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+// A 10 MB model behind the generator's view: 2560 frames of 4 KB.
+void BM_Generate10MB(benchmark::State& state)
+{
+    xfptest::TestModel model = xfptest::TestModel::Rovip(2560, 4096, 11);
+    // The view's model is changed by a generation: each runs on a copy.
+    GenerateEachForm(state, model, [](const xfptest::TestModel& m) { return std::make_unique<xfptest::TestModel>(m); },
+                     2560 * 4096);
 }
 BENCHMARK(BM_Generate10MB)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// A Rovip model of about 10 MB built from fuse data (some 75,000 frames);
+// the generator copies it itself.
+void BM_GenerateFromModel10MB(benchmark::State& state)
+{
+    static bitbench::Device device("Rovip Template", bitbench::RowsFor(10), 1024);
+    static XFPBitstreamModel model = [] {
+        XFPBitstreamModel m;
+        BLog log(bitbench::Path("bench.log").c_str(), "a");
+        auto data = bitbench::FuseData(static_cast<int>(device.device->GetAddressLength()), 1024, 60);
+        if (XFPObjectFactory::CreateConfigBitstreamModel(m, *device.device, log, *data) != 0)
+            std::abort();
+        return m;
+    }();
+    GenerateEachForm(state, model, [](XFPBitstreamModel& m) { return &m; }, model.GetSize());
+}
+BENCHMARK(BM_GenerateFromModel10MB)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -1,6 +1,7 @@
 // PROM output of the bitstream library through the hex codecs: 32 MB
-// images in each record format (with srec_cat reading them as the peer)
-// and a 10 MB bitstream cascaded over 8 PROMs.
+// images in each record format (with srec_cat reading them as the peer),
+// a 10 MB bitstream placed by sector commands behind a JUMP block, and a
+// 10 MB bitstream cascaded over 8 PROMs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -89,6 +90,29 @@ void BM_SrecCatReads(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Image32MB().size()));
 }
 BENCHMARK(BM_SrecCatReads)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_SectorImage10MB(benchmark::State& state)
+{
+    const Format& f = kFormats[state.range(0)];
+    state.SetLabel(f.type);
+    bitbench::Device d("Rovip Template", bitbench::RowsFor(10), 1024);
+    auto data = bitbench::FuseData(static_cast<int>(d.device->GetAddressLength()), 1024, 0);
+    const std::string in = bitbench::Path("sector.bit");
+    const std::string logName = bitbench::Path("bench.log");
+    XFPObjectFactory::GenerateBitstreamFile(*d.device, *data, logName.c_str(), "Bitstream Binary", in.c_str(), "1",
+                                            "Program", false, eCompressLeave, eSecureLeave, eIgnoreIDLeave, nullptr,
+                                            nullptr);
+    const std::vector<CSectorCommand> commands = {CSectorCommand(0, 0x10000u), CSectorCommand(0x10000, in.c_str())};
+    BLog log(logName.c_str(), "a");
+    for (auto _ : state) {
+        std::unique_ptr<XFPGenerateFile> writer(XFPObjectFactory::CreateGenerateFileObject(f.type));
+        if (writer->Generate(bitbench::Path("sector.hex").c_str(), commands, true, log, "bench") != 0)
+            state.SkipWithError("the PROM image failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations())
+                            * static_cast<int64_t>(std::filesystem::file_size(in)));
+}
+BENCHMARK(BM_SectorImage10MB)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CascadeTo8Proms(benchmark::State& state)
 {

@@ -119,8 +119,7 @@ public:
 namespace xfp {
 
 // The PROM header text in front of an image: the text and its date line,
-// padded with 0xFF to the image's former length (the hex codecs' own form);
-// false when the library is built without them.
-bool AddPROMHeader(const char* header, std::vector<unsigned char>& image);
+// padded with 0xFF to the image's former length (the hex codecs' own form).
+void AddPROMHeader(const char* header, std::vector<unsigned char>& image);
 
 } // namespace xfp

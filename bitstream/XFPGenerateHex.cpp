@@ -39,7 +39,6 @@ int XFPGenerateHexFile::WriteSplit(const char* fileName, const std::vector<char>
 int XFPGenerateHexFile::WriteSectors(const char* fileName, const std::vector<CSectorCommand>& commands, bool flag,
                                      BLog& log, const char* header)
 {
-#ifdef XFP_CODEC_SECTOR_COMMANDS
     XfpCodec codec;
     codec.SetUnknownDeviceVector(m_keptHeaders);
     switch (m_records) {
@@ -50,22 +49,13 @@ int XFPGenerateHexFile::WriteSectors(const char* fileName, const std::vector<CSe
         return codec.GenerateMotorolaHex(fileName, 16, HexFileParameters::eMotorolaS3, commands, &log, flag, header);
     default: return codec.GenerateExtendedTektronixHex(fileName, 16, commands, &log, flag, header);
     }
-#else
-    (void)fileName;
-    (void)commands;
-    (void)flag;
-    (void)header;
-    log.WriteMessage("PROM images from sector commands are not part of this build.\n");
-    return -1;
-#endif
 }
 
 namespace xfp {
 
-bool AddPROMHeader(const char* header, std::vector<unsigned char>& image)
+void AddPROMHeader(const char* header, std::vector<unsigned char>& image)
 {
     XfpCodec::AddPRWHeader(header, &image);
-    return true;
 }
 
 } // namespace xfp

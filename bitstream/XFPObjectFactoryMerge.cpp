@@ -13,6 +13,7 @@
 #include "bitstream/XFPNames.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "bitstream/templates/XFPTemplateCipherConfig.h"
+#include "bitstream/templates/XFPTemplateRovip3Config.h"
 #include "devicedb/DeviceInfo.h"
 
 namespace {
@@ -111,37 +112,21 @@ bool IsCompressedVondra(XFPBitstreamModel& model)
 }
 
 // Applies a header option to a file header (text and bytes).
-bool ApplyHeaderOption(int option, bool first, const char* headerText, std::string& text,
+void ApplyHeaderOption(int option, bool first, const char* headerText, std::string& text,
                        std::vector<unsigned char>& bytes)
 {
     if (option == 2)
-        return true;
+        return;
     if (option == 3) {
         text.clear();
         bytes.clear();
-        return true;
+        return;
     }
-    if (first && headerText != nullptr) {
-        if (!xfp::AddPROMHeader(headerText, bytes))
-            return false;
-    } else {
+    if (first && headerText != nullptr)
+        xfp::AddPROMHeader(headerText, bytes);
+    else
         XFPGenerateFile::FillCommentFF(bytes);
-    }
     text.assign(bytes.begin(), bytes.end());
-    return true;
-}
-
-// The decode and code maps of a Rovip3 model's "Store Compress Frame".
-void Rovip3Maps(XFPBitstreamModel& model, XFPFrameComponentModel::CodeMap& decode, XFPFrameComponentModel::CodeMap& code)
-{
-    decode = {{1, 0x00}};
-    code = {{0x00, 1}};
-    if (const XFPFrameComponentModel* codes = model.GetComponent("Store Compress Frame", "Compression Codes", true)) {
-        for (int i = 0; i < 13; ++i) {
-            decode.emplace(static_cast<unsigned char>(i + 2), codes->GetByte(i));
-            code.emplace(codes->GetByte(i), static_cast<unsigned char>(i + 2));
-        }
-    }
 }
 
 // The start-up settings of one device of a daisy chain: every device but
@@ -167,7 +152,7 @@ int SetDaisyChainBits(BLog& log, XFPBitstreamModel& model, bool last)
     if (compressed) {
         int rc = 0;
         if (type == "Rovip3 Template") {
-            Rovip3Maps(model, decode, code);
+            xfp::Rovip3CodeMaps(model, decode, code);
             rc = data->DecompressRovip3(decode, length);
         } else {
             rc = data->Decompress(length);
@@ -177,7 +162,7 @@ int SetDaisyChainBits(BLog& log, XFPBitstreamModel& model, bool last)
             return -1;
         }
     }
-    const int done = device.GetSyncExtDoneColumn() + (length % 8 != 0 ? 8 - length % 8 : 0);
+    const int done = device.GetSyncExtDoneColumn() + xfp::RowFillBits(device.GetDataLength());
     if (!last) {
         if (reg->IsBitSet(14)) {
             reg->SetBit(14, false);
@@ -392,10 +377,7 @@ int XFPObjectFactory::MergeBitstreamHelper(std::vector<DeviceInfo*>& devices, co
             }
             std::string text = model.GetComment();
             std::vector<unsigned char> bytes = model.GetVerbatimComment();
-            if (!ApplyHeaderOption(headerOption, i == 0, headerText, text, bytes)) {
-                Message(log, "Merge Error: PROM header texts are not part of this build.\n");
-                return -1;
-            }
+            ApplyHeaderOption(headerOption, i == 0, headerText, text, bytes);
             model.SetComment(text.c_str());
             model.SetVerbatimComment(bytes);
             if (model.IsEncrypted()) {
@@ -411,10 +393,7 @@ int XFPObjectFactory::MergeBitstreamHelper(std::vector<DeviceInfo*>& devices, co
             std::string text;
             std::vector<unsigned char> bytes;
             file.GetComment(text, &bytes);
-            if (!ApplyHeaderOption(headerOption, i == 0, headerText, text, bytes)) {
-                Message(log, "Merge Error: PROM header texts are not part of this build.\n");
-                return -1;
-            }
+            ApplyHeaderOption(headerOption, i == 0, headerText, text, bytes);
             model.SetComment(text.c_str());
             model.SetVerbatimComment(bytes);
             file.SetToBeginningOfData();

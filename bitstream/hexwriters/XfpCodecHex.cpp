@@ -90,6 +90,17 @@ void XfpCodec::Write32BitHex(std::string& out, unsigned long value)
     xfp::AppendHex(out, value & 0xFFFFFFFFul, 8);
 }
 
+bool XfpCodec::WriteHexText(const std::string& fileName, const std::string& text)
+{
+    platform::AtomicFile file;
+    if (!file.Open(fileName) || std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size() ||
+        !file.Commit()) {
+        LogMessage("Cannot write file " + fileName + ": " + file.GetError() + ".\n");
+        return false;
+    }
+    return true;
+}
+
 int XfpCodec::WriteHexImage(xfp::HexRecordWriter& writer, const HexImageJob& job)
 {
     if (m_dataImage.empty())
@@ -124,12 +135,8 @@ int XfpCodec::WriteHexImage(xfp::HexRecordWriter& writer, const HexImageJob& job
         if (!last || job.endRecord)
             writer.AppendEnd(text, start + count);
 
-        platform::AtomicFile file;
-        if (!file.Open(name) || std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size() ||
-            !file.Commit()) {
-            LogMessage("Cannot write file " + name + ": " + file.GetError() + ".\n");
+        if (!WriteHexText(name, text))
             return kErrFile;
-        }
         if (job.names != nullptr)
             job.names->push_back(name);
         LogMessage("File " + name + " is " + std::to_string(static_cast<uint64_t>(count) * 8) + " bits.\n");

@@ -14,10 +14,12 @@
 #include "platform/xmlwalker/XmlWalker.h"
 
 class BLog;
+class CSectorCommand;
 class DeviceInfo;
 class DeviceList;
 class SvpData;
 class XcfProject;
+class XFPBitstreamModel;
 
 namespace xfp {
 class EmbeddedModel;
@@ -175,6 +177,13 @@ public:
                                   const std::vector<bool>& pinLevels, bool flash, bool xflash, int operation,
                                   xfp::EmbeddedModel* verifyModel, xfp::EmbeddedModel* maskModel,
                                   const char* version, bool compress);
+    // The generator over bitstream models (borrowed): it works on copies of
+    // them, so the caller's models stay as they were.
+    int GenerateEmbeddedBitstream(XFPBitstreamModel& model, const char* fileName, bool comments, const char* format,
+                                  const char* createdBy, bool keepBitOrder, const char* deviceName,
+                                  const std::vector<bool>& pinLevels, bool flash, bool xflash, int operation,
+                                  XFPBitstreamModel* verifyModel, XFPBitstreamModel* maskModel, const char* version,
+                                  bool compress);
 
     // ------------------------------------------------------------ hex writers
     // Byte-image forms: the header text (with its date line) when given, then
@@ -225,6 +234,25 @@ public:
                          int padCount, const char* header);
     int GenerateMotorolaHex(const BCString& fileName, int recordLength,
                             HexFileParameters::t_MotorolaAddressingFormat format, int padCount, const char* header);
+
+    // Sector-command forms: one image per command, in list order, at the
+    // command's address (the last one OR-ed with the low 16 bits of its
+    // JUMP page address when it is a JUMP): a JUMP block, a multiboot image
+    // (header text or 256 bytes of 0xFF in front), or a bitstream file whose
+    // header comment becomes the header text on the leading bitstream (the
+    // first command, or the second after a leading JUMP) and 0xFF bytes
+    // elsewhere. keepBitOrder false reverses the bits of every byte, header
+    // text included. The file is written whole or not at all; 0 or -1.
+    int GenerateIntelHex(const char* fileName, int recordLength, HexFileParameters::t_IntelAddressingFormat format,
+                         const std::vector<CSectorCommand>& commands, BLog* log, bool keepBitOrder,
+                         const char* header);
+    int GenerateMotorolaHex(const char* fileName, int recordLength,
+                            HexFileParameters::t_MotorolaAddressingFormat format,
+                            const std::vector<CSectorCommand>& commands, BLog* log, bool keepBitOrder,
+                            const char* header);
+    int GenerateExtendedTektronixHex(const char* fileName, int recordLength,
+                                     const std::vector<CSectorCommand>& commands, BLog* log, bool keepBitOrder,
+                                     const char* header);
 
     // Bitstream files whose own header comment goes into a PROM image
     // unchanged (devices the database does not describe).
@@ -383,6 +411,18 @@ private:
     int GenerateTektronixFromBytes(const char* fileName, int recordLength, const unsigned char* bytes,
                                    std::size_t count, int splitSize, BLog* log, const char* header,
                                    std::vector<std::string>* names);
+    // The records of a hex file written to it through a temporary file;
+    // false after a message.
+    bool WriteHexText(const std::string& fileName, const std::string& text);
+    int GenerateFromSectors(xfp::HexRecordWriter& writer, const char* fileName,
+                            const std::vector<CSectorCommand>& commands, BLog* log, bool keepBitOrder,
+                            const char* header);
+    // The image of one sector command into the data image; 0 or -1.
+    int SectorCommandToVector(const CSectorCommand& command, const char* header);
+    // The command's bitstream adjusted to start its multiboot image (the
+    // model's bytes, its header comment first); 0 or -1 after a message.
+    int SectorCommandToVectorWithMultiboot(const CSectorCommand& command, std::vector<unsigned char>& image);
+    bool IsUnknownDevice(const std::string& fileName) const;
     // A message of the writers to the attached log, else the message file.
     void LogMessage(const std::string& text);
 

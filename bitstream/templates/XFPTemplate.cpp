@@ -84,14 +84,18 @@ int XFPTemplate::VerifyTransmissionCRC(const char* file, unsigned char kind)
     return 0;
 }
 
+int xfp::RowFillBits(unsigned long dataLength)
+{
+    return dataLength % 8 == 0 ? 0 : static_cast<int>(8 - dataLength % 8);
+}
+
 void XFPTemplate::RightAlignFuseData(XFPBitstreamModel& model, bool fill)
 {
     if (m_device == nullptr)
         return;
-    const unsigned long length = m_device->GetDataLength();
-    if (length % 8 == 0)
+    const int shift = xfp::RowFillBits(m_device->GetDataLength());
+    if (shift == 0)
         return;
-    const int shift = static_cast<int>(8 - length % 8);
     for (int i = 0; i < model.GetFuseDataFrameCount(); ++i) {
         XFPFrameModel* f = model.GetFuseDataFrame(i);
         XFPFrameComponentModel* data = f != nullptr ? f->GetComponent("Data", false) : nullptr;

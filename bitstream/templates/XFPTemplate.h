@@ -122,6 +122,10 @@ void FormatBytesMismatch(std::string& text, const char* frame, const char* compo
 
 namespace xfp {
 
+// The filler bits in front of a fuse-data row of dataLength bits (the row
+// is right-aligned in its bytes), so that column c is bit fill + c.
+int RowFillBits(unsigned long dataLength);
+
 // Attaches a byte source to a template for the length of one build.
 class ScopedByteSource {
 public:

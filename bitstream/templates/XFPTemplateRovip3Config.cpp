@@ -421,3 +421,18 @@ int XFPTemplateRovip3Config::Compress(eCompress request, XFPBitstreamModel& mode
     }
     return 0;
 }
+
+bool xfp::Rovip3CodeMaps(const XFPBitstreamModel& model, XFPTemplateRovip3Config::CodeMap& decode,
+                         XFPTemplateRovip3Config::CodeMap& code)
+{
+    decode = {{1, 0x00}};
+    code = {{0x00, 1}};
+    const XFPFrameComponentModel* codes = model.GetComponent("Store Compress Frame", "Compression Codes", true);
+    if (codes == nullptr)
+        return false;
+    for (int i = 0; i < 13; ++i) {
+        decode.emplace(static_cast<unsigned char>(i + 2), codes->GetByte(i));
+        code.emplace(codes->GetByte(i), static_cast<unsigned char>(i + 2));
+    }
+    return true;
+}

@@ -59,3 +59,14 @@ private:
     CodeMap m_decodeMap;
     std::vector<unsigned char> m_compressionCodes;
 };
+
+namespace xfp {
+
+// The decode map (code 1 to 0x00, codes 2 to 14 to the 13 compression
+// codes) and the code map (the reverse, first code of a byte) of a
+// compressed model's "Store Compress Frame"; false, with code 1 alone,
+// when the model has none.
+bool Rovip3CodeMaps(const XFPBitstreamModel& model, XFPTemplateRovip3Config::CodeMap& decode,
+                    XFPTemplateRovip3Config::CodeMap& code);
+
+} // namespace xfp

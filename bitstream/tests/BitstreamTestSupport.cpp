@@ -186,6 +186,37 @@ std::unique_ptr<SvpData> FuseDataFor(const DeviceInfo& device, unsigned seed)
     return data;
 }
 
+std::vector<std::vector<unsigned char>> StructuredRows(int count, int width, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    const unsigned char frequent[] = {0x55, 0xAA, 0x0F, 0x80, 0x33};
+    std::vector<std::vector<unsigned char>> rows;
+    for (int r = 0; r < count; ++r) {
+        std::vector<unsigned char> row(static_cast<std::size_t>((width + 7) / 8), 0x00);
+        for (auto& b : row) {
+            const unsigned roll = gen() % 10;
+            if (roll < 2)
+                b = frequent[gen() % 5];
+            else if (roll == 2)
+                b = static_cast<unsigned char>(gen());
+        }
+        if (width % 8 != 0)
+            row[0] = static_cast<unsigned char>(row[0] & ((1u << (width % 8)) - 1));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::unique_ptr<SvpData> StructuredData(const char* device, unsigned seed)
+{
+    DeviceInfo& d = Device(device);
+    auto data = FuseDataFor(d, seed);
+    data->DeleteDataField("FuseArray_TDI");
+    AddField(*data, "FuseArray_TDI", static_cast<int>(d.GetDataLength()),
+             StructuredRows(static_cast<int>(d.GetAddressLength()), static_cast<int>(d.GetDataLength()), seed));
+    return data;
+}
+
 TestLog::TestLog() : m_name(m_dir.Path("test.log")) {}
 
 std::string TestLog::Text() const

@@ -65,6 +65,11 @@ namespace modeltest {
 // (32 bits, the compression bits 16 and 20 clear) and usercode (32 bits) in
 // their TDI and TDO forms; pseudo-random from the seed.
 std::unique_ptr<SvpData> FuseDataFor(const DeviceInfo& device, unsigned seed);
+// Rows with structure (runs of zeros, a few frequent bytes, some noise), as
+// compression needs them.
+std::vector<std::vector<unsigned char>> StructuredRows(int count, int width, unsigned seed);
+// FuseDataFor the test device, its "FuseArray_TDI" of structured rows.
+std::unique_ptr<SvpData> StructuredData(const char* device, unsigned seed);
 
 // A log file in a temporary directory and its text.
 class TestLog {

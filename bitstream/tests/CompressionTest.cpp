@@ -21,39 +21,9 @@ using modeltest::Device;
 const auto Crc = modeltest::CrcBytes;
 
 using modeltest::FieldRows;
+using modeltest::StructuredData;
+using modeltest::StructuredRows;
 using modeltest::TestLog;
-
-// Rows with structure: runs of zeros, a few frequent bytes, some noise.
-Rows StructuredRows(int count, int width, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    const unsigned char frequent[] = {0x55, 0xAA, 0x0F, 0x80, 0x33};
-    Rows rows;
-    for (int r = 0; r < count; ++r) {
-        Bytes row(static_cast<std::size_t>((width + 7) / 8), 0x00);
-        for (auto& b : row) {
-            const unsigned roll = gen() % 10;
-            if (roll < 2)
-                b = frequent[gen() % 5];
-            else if (roll == 2)
-                b = static_cast<unsigned char>(gen());
-        }
-        if (width % 8 != 0)
-            row[0] = static_cast<unsigned char>(row[0] & ((1u << (width % 8)) - 1));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::unique_ptr<SvpData> StructuredData(const char* device, unsigned seed)
-{
-    DeviceInfo& d = Device(device);
-    auto data = modeltest::FuseDataFor(d, seed);
-    data->DeleteDataField("FuseArray_TDI");
-    modeltest::AddField(*data, "FuseArray_TDI", static_cast<int>(d.GetDataLength()),
-                      StructuredRows(static_cast<int>(d.GetAddressLength()), static_cast<int>(d.GetDataLength()), seed));
-    return data;
-}
 
 // Fuse data -> compressed .bit -> model from the file -> fuse data.
 TEST(Compression, CompressedFilesExpandToTheirRows)

@@ -16,6 +16,7 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using xfptest::FixedClock;
 using xfptest::Hex;
 using xfptest::ReadBytes;
 using xfptest::ReadFile;
@@ -54,19 +55,6 @@ int Generate(ScriptFixture& f, xfp::EmbeddedModel& model, const std::string& fil
                                              g.keepBitOrder, "ROVIP_S100", g.levels, g.flash, g.xflash, g.operation,
                                              g.verify, g.mask, "2.0.0", g.compress);
 }
-
-class FixedClock {
-public:
-    FixedClock() : m_clock(1700000000), m_scoped(m_clock)
-    {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-
-private:
-    platform::VirtualClock m_clock;
-    platform::ScopedClock m_scoped;
-};
 
 TEST(EmbeddedGeneratorTest, FourteenByteStreamAsBinary)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers of the bitstream tests: a scratch directory, whole-file reads and
-// writes, and running an outside tool with an argument vector.
+// writes, running an outside tool with an argument vector, a fixed clock.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/system/Clock.h"
 
 extern char** environ;
 
@@ -101,5 +103,20 @@ inline bool HaveTool(const std::string& name)
     }
     return false;
 }
+
+// The platform clock at Tue Nov 14 22:13:20 2023 UTC for the life of the
+// object, so that dates in written files are known.
+class FixedClock {
+public:
+    FixedClock() : m_clock(1700000000), m_scoped(m_clock)
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+private:
+    platform::VirtualClock m_clock;
+    platform::ScopedClock m_scoped;
+};
 
 } // namespace xfptest
