@@ -433,7 +433,7 @@ int SvfPlayer::RunTestCommand(const std::vector<std::string>& words, bool loopDe
     }
     if (loopDelay)
         m_pollState = state;
-    else
+    else if (state != m_state)
         SvfMoveToState(state);
     long long clocks = 0;
     double seconds = 0;
@@ -505,8 +505,7 @@ int SvfPlayer::SvfMoveToState(int target)
         return kPlayOk;
     if (m_links.run->sspiMode != 0)
         return kPlayOk;
-    if (target == m_state)
-        return kPlayOk;
+    // DRPAUSE to DRPAUSE walks the loop through Update-DR and Capture-DR.
     const std::optional<std::vector<int>> path = PathBetween(m_state, target);
     if (!path)
         return kPlayNoPath;

@@ -233,7 +233,8 @@ int SvfPlayer::ShiftData(Scan& s)
     const Register& trailer = s.ir ? m_tir : m_tdr;
     const int pause = s.ir ? kPsPauseIR : kPsPauseDR;
     if (!sspi) {
-        SvfMoveToState(pause);
+        if (m_state != pause)
+            SvfMoveToState(pause);
         Walk({1, 0});
         m_state = s.ir ? kPsShiftIR : kPsShiftDR;
     }
@@ -259,7 +260,9 @@ int SvfPlayer::ShiftData(Scan& s)
     }
     if (!sspi || s.ir || trailer.length > 0) {
         m_state = pause;
-        SvfMoveToState(s.ir ? m_endIR : m_endDR);
+        const int end = s.ir ? m_endIR : m_endDR;
+        if (end != pause)
+            SvfMoveToState(end);
     }
     if (s.decided)
         return s.decidedResult;
