@@ -128,6 +128,12 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
     svptest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
+inline std::string Hex2(unsigned v)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string{digits[(v >> 4) & 0xF], digits[v & 0xF]};
+}
+
 inline uint8_t Reverse(uint8_t b)
 {
     uint8_t r = 0;
