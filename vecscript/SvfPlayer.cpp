@@ -10,6 +10,7 @@
 #include <map>
 
 #include "cable/CableLink.h"
+#include "platform/jtag/TapGraph.h"
 #include "vecscript/ScriptText.h"
 
 namespace vecscript {
@@ -120,6 +121,41 @@ std::optional<std::vector<int>> PathBetween(int from, int to)
     default:
         break;
     }
+    return std::nullopt;
+}
+
+// The player's numbering and the TAP graph's, index by index.
+using platform::jtag::TapState;
+constexpr TapState kGraphState[] = {
+    TapState::TestLogicReset, // unknown: not used
+    TapState::TestLogicReset, TapState::RunTestIdle, TapState::CaptureDR, TapState::CaptureIR,
+    TapState::Exit1DR,        TapState::Exit1IR,     TapState::Exit2DR,   TapState::Exit2IR,
+    TapState::PauseDR,        TapState::PauseIR,     TapState::SelectDRScan, TapState::SelectIRScan,
+    TapState::UpdateDR,       TapState::UpdateIR,    TapState::ShiftDR,   TapState::ShiftIR,
+};
+
+// The SVF names of the states that a STATE path passes through.
+std::optional<int> PathStateOfName(const std::string& upper)
+{
+    static const std::map<std::string, int> names = {
+        {"DRSELECT", kPsSelectDR}, {"DRCAPTURE", kPsCaptureDR}, {"DRSHIFT", kPsShiftDR},
+        {"DREXIT1", kPsExit1DR},   {"DREXIT2", kPsExit2DR},     {"DRUPDATE", kPsUpdateDR},
+        {"IRSELECT", kPsSelectIR}, {"IRCAPTURE", kPsCaptureIR}, {"IRSHIFT", kPsShiftIR},
+        {"IREXIT1", kPsExit1IR},   {"IREXIT2", kPsExit2IR},     {"IRUPDATE", kPsUpdateIR},
+    };
+    const auto it = names.find(upper);
+    return it == names.end() ? std::nullopt : std::optional<int>(it->second);
+}
+
+// The TMS bit of one TCK from `from` to `to`, or nullopt when they are not
+// neighbours.
+std::optional<int> StepBetween(int from, int to)
+{
+    if (from <= kPsUnknown || from > kPsShiftIR || to <= kPsUnknown || to > kPsShiftIR)
+        return std::nullopt;
+    for (int tms = 0; tms < 2; ++tms)
+        if (platform::jtag::NextTapState(kGraphState[from], tms != 0) == kGraphState[to])
+            return tms;
     return std::nullopt;
 }
 
@@ -307,14 +343,24 @@ int SvfPlayer::Dispatch(const std::vector<std::string>& words)
 int SvfPlayer::StateCommand(const std::vector<std::string>& words, bool endState, bool ir)
 {
     for (size_t i = 1; i < words.size(); ++i) {
-        if (words[i] == ";")
-            return kPlayOk;
+        if (words[i] == ";") {
+            // A path ends in a stable state.
+            const bool stable = m_state == kPsReset || m_state == kPsIdle || m_state == kPsPauseDR ||
+                                m_state == kPsPauseIR || m_links.run->sspiMode != 0;
+            return endState || stable ? kPlayOk : kPlayFailed;
+        }
         const std::optional<int> s = StateOfName(words[i]);
+        if (!endState) {
+            if (StatePathStep(words[i]))
+                continue;
+            if (!s)
+                return kPlayFailed;
+            SvfMoveToState(*s);
+            continue;
+        }
         if (!s)
             return kPlayFailed;
-        if (!endState)
-            SvfMoveToState(*s);
-        else if (ir)
+        if (ir)
             m_endIR = *s;
         else
             m_endDR = *s;
@@ -497,6 +543,28 @@ void SvfPlayer::Wait(double ms)
     if (m_dry || ms <= 0)
         return;
     fnDelay(static_cast<float>(ms));
+}
+
+bool SvfPlayer::StatePathStep(const std::string& name)
+{
+    // A state of an SVF path that is one TCK away is walked as that TCK;
+    // a stable state further away takes the player's own move.
+    std::string upper = name;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::optional<int> target = PathStateOfName(upper);
+    if (!target)
+        target = StateOfName(upper);
+    if (!target || *target == m_state)
+        return false;
+    const std::optional<int> tms = StepBetween(m_state, *target);
+    if (!tms)
+        return false;
+    if (m_links.run->sspiMode == 0) {
+        Walk({*tms});
+        m_state = *target;
+    }
+    return true;
 }
 
 int SvfPlayer::SvfMoveToState(int target)

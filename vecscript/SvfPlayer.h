@@ -135,6 +135,7 @@ private:
     void ResetDefaults();
     int Dispatch(const std::vector<std::string>& words);
     int StateCommand(const std::vector<std::string>& words, bool endState, bool ir);
+    bool StatePathStep(const std::string& name);
     int HeaderCommand(const std::vector<std::string>& words, Register& reg);
     int ScanCommand(const std::vector<std::string>& words, bool ir, bool looped);
     int RunTestCommand(const std::vector<std::string>& words, bool loopDelay);

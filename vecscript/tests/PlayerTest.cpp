@@ -100,6 +100,28 @@ TEST_F(Player, AMoveToThePauseStateItStandsInGivesOnlyTheLoopOfDrPause)
     EXPECT_EQ(flash.board->Chain().RisingEdges() - atPause, 6u);
 }
 
+TEST_F(Player, AStatePathWalksEveryStateItNames)
+{
+    using S = sim::TapState;
+    ASSERT_EQ(Play("ENDIR IRPAUSE ;"), 0);
+    ASSERT_EQ(Play("SIR 8 TDI (ff) ;"), 0);
+    fnSetBufferAcess();
+    flash.board->Chain().SetTracing(true);
+    ASSERT_EQ(Play("STATE  IREXIT2 IRUPDATE DRSELECT DRCAPTURE DREXIT1 DRPAUSE;"), 0);
+    ASSERT_EQ(Play("STATE  IREXIT2 IRUPDATE DRSELECT DRCAPTURE DREXIT1 DRUPDATE IDLE;"), kPlayFailed)
+        << "IREXIT2 is no neighbour of DRPAUSE";
+    ASSERT_EQ(Play("STATE DREXIT2 DRUPDATE IDLE ;"), 0);
+    ASSERT_EQ(Play("STATE DRSELECT ;"), kPlayFailed) << "a path ends in a stable state";
+    fnSetBufferAcess();
+    std::vector<S> walked;
+    for (const sim::TraceEdge& e : flash.board->Chain().Trace())
+        if (e.rising)
+            walked.push_back(e.state);
+    const std::vector<S> expected = {S::Exit2IR,  S::UpdateIR, S::SelectDRScan, S::CaptureDR,   S::Exit1DR,
+                                     S::PauseDR,  S::Exit2DR,  S::UpdateDR,     S::RunTestIdle, S::SelectDRScan};
+    EXPECT_EQ(walked, expected);
+}
+
 TEST_F(Player, TextsItCannotTakeEndWithAnAnswer)
 {
     EXPECT_EQ(Play("   "), 0);
