@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "vecscript/BitstreamChecks.h"
+#include "dataconv/bitstream/BitstreamCodec.h"
 #include "vecscript/ScriptEngine.h"
 #include "vecscript/ScriptText.h"
 
@@ -100,7 +100,7 @@ bool Geometry(unsigned long bits, int& rows, int& width, std::string& error)
 bool ScriptEngine::fnLoadBitFile(const std::string& file, ScriptDataBuffer& buffer, int rows, int width)
 {
     unsigned long bits = 0;
-    if (CheckBitFile(file.c_str(), bits) < 0) {
+    if (::BITCheck(file.c_str(), bits) < 0) {
         m_error += "Failed to Read File : " + file;
         return false;
     }
@@ -131,7 +131,7 @@ bool ScriptEngine::fnLoadBitFile(const std::string& file, ScriptDataBuffer& buff
 bool ScriptEngine::fnLoadRbtFile(const std::string& file, ScriptDataBuffer& buffer, int rows, int width)
 {
     unsigned long bits = 0;
-    if (CheckRbtFile(file.c_str(), bits) < 0) {
+    if (::RBTCheck(file.c_str(), bits) < 0) {
         m_error += "Failed to Read File : " + file;
         return false;
     }
@@ -148,6 +148,7 @@ bool ScriptEngine::fnLoadRbtFile(const std::string& file, ScriptDataBuffer& buff
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // Comment lines are no part of the image, as the size check has it.
         if (line.empty() || line.rfind("//", 0) == 0)
             continue;
         const bool data = line[0] == '0' || line[0] == '1';

@@ -138,6 +138,15 @@ TEST_F(Declarations, AnAsciiBitstreamTakesHeaderCharactersAsDummyBytes)
     EXPECT_THAT(Row("R"), ElementsAreArray({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x01}));
 }
 
+TEST_F(Declarations, TheSizeCheckCountsWhatTheAsciiLoaderStores)
+{
+    // A header line gives one dummy byte per printable character, a "//"
+    // comment line none: 3 + 2 bytes, so a row of 40 bits fits exactly.
+    const std::string text = "// c\nXY Z\n1111000000001111\n";
+    ASSERT_TRUE(e.fnDeclareData("R(1, 40, FILE(RBT, " + File("c.rbt", text) + "))")) << e.ErrorText();
+    EXPECT_THAT(Row("R"), ElementsAreArray({0xFF, 0xFF, 0xFF, 0xF0, 0x0F}));
+}
+
 TEST_F(Declarations, AsciiLinesOfAnyLengthPackOneAfterAnother)
 {
     ASSERT_TRUE(e.fnDeclareData("R(--, --, FILE(RBT, " + vstest::Data("long_lines.rbt") + "))"));
