@@ -293,5 +293,22 @@ TEST_F(Scripts, CommandStatementsWriteTheirWordsAndDataToABus)
     EXPECT_EQ(vectors, expected);
 }
 
+TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
+{
+    // GND stands on pin 12, the last of the FPGA's twelve.
+    const std::string decl = "SIGNAL_DECL;\nBSDL \"" + FpgaBsdl() + "\";\nSIGNAL_DECL_END;\nBUS_DECL;\n";
+    FileRun r = Run(decl + "L = VCC, GND;\nC = TCK, TMS;\nBUS_DECL_END;\n" + Op("DELAY 1;"));
+    EXPECT_EQ(r.rc, 0) << r.error;
+    r = Run(decl + "X = TCK, NOPIN;\nBUS_DECL_END;\n" + Op("DELAY 1;"));
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Bus Declaration Error: 'X = TCK, NOPIN'"));
+    r = Run("SIGNAL_DECL;\nBSDL " + FpgaBsdl() + ";\nSIGNAL_DECL_END;\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Signal Declaration Error: 'BSDL " + FpgaBsdl() + "'"));
+    r = Run("SIGNAL_DECL;\nBSDL \"" + dir.Path("none.bsd") + "\";\nSIGNAL_DECL_END;\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Signal Declaration Error: 'BSDL \"" + dir.Path("none.bsd")));
+}
+
 } // namespace
 } // namespace vstest
