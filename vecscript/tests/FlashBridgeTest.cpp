@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include "chain/XcfFlashChain.h"
+#include "chain/XcfFlashDevice.h"
 #include "sim/tests/OpenOcdHarness.h"
+#include "vecscript/ScriptEngine.h"
 #include "vecscript/tests/VecScriptTestUtil.h"
 
 namespace vstest {
@@ -158,6 +161,56 @@ TEST_F(FlashBridge, ABlankCheckOfAnErasedFlashPasses)
     flash.Flash().Fill(0x20, {0x12});
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_THAT(Error(), HasSubstr("Failed at Address h00000020"));
+}
+
+// Both flashes of the board, live through the chain form.
+class LiveChain : public FlashBridge {
+protected:
+    int RunChain(bool endReset)
+    {
+        const std::vector<uint8_t>* images[] = {&first, &second};
+        const uint32_t sizes[] = {8, 2}; // Mbit: DEVICE_SIZE picks the bridge
+        for (int i = 0; i < 2; ++i) {
+            const std::string file = dir.Path("flash" + std::to_string(i) + ".bin");
+            WriteBytes(file, *images[i]);
+            XcfFlashDevice* f = chain.NewDevice();
+            f->SetAlgTemplate(Data("bridge_svf.svp").c_str());
+            f->SetFile(file.c_str());
+            f->SetOperation("Erase,Program,Verify");
+            f->SetDeviceID(0x40);
+            f->SetDeviceSize(sizes[i]);
+            f->SetDataSize(static_cast<uint32_t>(images[i]->size()));
+        }
+        char empty[] = "";
+        return fnVecScript(&chain, "", "", TARKON_BIN_DIR, "", true, 0, empty, 0, empty, 0, empty, 0, empty, 1,
+                           endReset ? 1 : 0, 0, false, false);
+    }
+    std::vector<uint8_t> Head(size_t flashIndex, size_t n)
+    {
+        const std::vector<uint8_t>& m = flash.Flash(flashIndex).Memory();
+        return std::vector<uint8_t>(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+
+    std::vector<uint8_t> first = Image(1024, 21), second = Image(512, 22);
+    XcfFlashChain chain;
+};
+
+TEST_F(LiveChain, ProgramsEveryFlashOfTheChain)
+{
+    ASSERT_EQ(RunChain(false), 0) << Error();
+    EXPECT_EQ(Head(0, first.size()), first);
+    EXPECT_EQ(Head(1, second.size()), second);
+    EXPECT_EQ(flash.board->Chain().Device(0).State(), sim::TapState::RunTestIdle);
+}
+
+TEST_F(LiveChain, AFailingFlashStopsTheChainWhichIsStillLeftInItsFinalState)
+{
+    flash.Flash(0).Config().stuckBit = sim::SpiFlashConfig::StuckBit{0x10, 1, (first[0x10] >> 1 & 1) ? 0 : 1};
+    EXPECT_EQ(RunChain(true), -1);
+    EXPECT_THAT(Error(), HasSubstr("Verification Error...when Processing function: 'VERIFY'"));
+    EXPECT_EQ(Head(1, second.size()), std::vector<uint8_t>(second.size(), 0xFF)) << "the second flash is not reached";
+    EXPECT_EQ(flash.board->Chain().Device(0).State(), sim::TapState::TestLogicReset);
+    EXPECT_FALSE(vecscript::Engine().Player().Initialised()) << "the player is closed";
 }
 
 } // namespace

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StateCapture", "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" + Op("STATE DRCAPTURE;"),
                     "Invalid State Encountered : DRCAPTURE"},
         FailureCase{"DisconnectedStates",
-                    "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" + Op("STATE IRPAUSE;\nJTAG_STEP IDLE;"),
+                    "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" + Op("STATE RESET;\nSTATE IRPAUSE;\nJTAG_STEP IDLE;"),
                     "IRPAUSE State and IDLE State are Disconnected States."},
         FailureCase{"DivisionByZero", "SIGNAL;\nINT32 N = 4;\nEND_SIGNAL;\n" + Op("N = N/0;"), "Division by 0"},
         FailureCase{"IfWithAnEmptyPart", Op("IF (N Equal 0);\nELSE;\nDELAY 1;\nEND_IF;"), "Fatal Error."},
