@@ -774,7 +774,8 @@ int nUSBVariableBufferAccess(const unsigned char* buffer, uint32_t length)
     constexpr uint32_t kHead = 13;
     int ok = 1;
     L().replaying = true;
-    for (uint32_t at = 0; at + kHead <= length && ok;) {
+    uint32_t at = 0;
+    while (at + kHead <= length && ok) {
         const auto c = static_cast<Command>(buffer[at]);
         const uint32_t a = Get32(buffer + at + 1);
         const uint32_t b = Get32(buffer + at + 5);
@@ -805,6 +806,9 @@ int nUSBVariableBufferAccess(const unsigned char* buffer, uint32_t length)
         ok = r == kIoOk ? 1 : 0;
         at += kHead + n;
     }
+    // Bytes left over are a cut record: the replay did not send everything.
+    if (ok && at != length)
+        ok = 0;
     L().replaying = false;
     return ok;
 }

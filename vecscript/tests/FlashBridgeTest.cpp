@@ -215,3 +215,64 @@ TEST_F(LiveChain, AFailingFlashStopsTheChainWhichIsStillLeftInItsFinalState)
 
 } // namespace
 } // namespace vstest
+
+#include "sim/SimEzUsb.h"
+
+namespace vstest {
+namespace {
+
+// The same runs over the board's simulated EZ-USB cable: shifts at shift
+// level, verification and status polls inside the cable.
+class EzUsbBridge : public FlashBridge {
+protected:
+    void SetUp() override
+    {
+        FlashBridge::SetUp();
+        bus = std::make_shared<sim::SimEzUsbBus>(flash.board);
+        platform::usblink::SetBackend(bus);
+        fnSetCable("USB");
+        fnSetUsbLink("EzUSB-0");
+        fnSetMaxMutexDelay(0);
+    }
+    void TearDown() override
+    {
+        fnDisableUSBSupport();
+        platform::usblink::CloseAll();
+        platform::usblink::SetBackend(nullptr);
+        fnSetCable("SIM");
+    }
+    std::shared_ptr<sim::SimEzUsbBus> bus;
+};
+
+TEST_F(EzUsbBridge, EraseProgramVerifyLeavesTheImageInTheFlash)
+{
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(FlashBytes(image.size()), image);
+}
+
+TEST_F(EzUsbBridge, AStuckBitFailsTheVerifyAtItsAddress)
+{
+    const uint32_t at = 0x321;
+    flash.Flash().Config().stuckBit = sim::SpiFlashConfig::StuckBit{at, 5, (image[at] >> 5 & 1) ? 0 : 1};
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Failed at Address h00000321"));
+}
+
+TEST_F(EzUsbBridge, ReadAndSaveGivesTheFlashBytes)
+{
+    flash.Flash().Fill(0, image);
+    call.operation = "Read and Save";
+    call.output = dir.Path("readback.bit");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(svptest::ReadBytes(call.output), image);
+}
+
+TEST_F(EzUsbBridge, AStuckBusyFlashFailsThePoll)
+{
+    flash.Flash().Config().stuckBusy = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Status Register Bit Expected: h00  Actual: h01"));
+}
+
+} // namespace
+} // namespace vstest
