@@ -496,10 +496,12 @@ bool ScriptEngine::fnRunScriptFunction(const std::string& name)
     ScriptFunction* f = fnFindFunction(name);
     if (!f)
         return false;
-    if (Trim(f->body).empty())
-        return true;
+    // A built function's body keeps only its boundary-scan lines, often
+    // none: its recorded cable queue is replayed before the body is looked at.
     if (m_run.live && fnGetUSBSupport() && f->hasCableBuffer)
         return nUSBVariableBufferAccess(f->cableBuffer.data(), static_cast<uint32_t>(f->cableBuffer.size())) != 0;
+    if (Trim(f->body).empty())
+        return true;
     const std::string outer = m_currentFunction;
     m_currentFunction = name;
     m_callStack.push_back(name);

@@ -274,5 +274,49 @@ TEST_F(EzUsbBridge, AStuckBusyFlashFailsThePoll)
     EXPECT_THAT(Error(), HasSubstr("Status Register Bit Expected: h00  Actual: h01"));
 }
 
+// Fewer than 100 reads: the whole poll goes to the cable.
+class EzUsbShortPoll : public EzUsbBridge {
+protected:
+    void SetUp() override
+    {
+        EzUsbBridge::SetUp();
+        std::string script = svptest::ReadFile(Data("bridge.svp"));
+        const size_t at = script.find("LOOP 400;");
+        ASSERT_NE(at, std::string::npos);
+        script.replace(at, 9, "LOOP 50;");
+        svptest::WriteFile(dir.Path("short_poll.svp"), script);
+        call.script = dir.Path("short_poll.svp");
+        platform::usblink::ResetStats();
+    }
+};
+
+TEST_F(EzUsbShortPoll, ProgramsTheFlash)
+{
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(FlashBytes(image.size()), image);
+    EXPECT_GT(platform::usblink::Stats().statusPolls, 0u);
+}
+
+TEST_F(EzUsbShortPoll, AFlashThatStaysBusyFailsThePoll)
+{
+    flash.Flash().Config().stuckBusy = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Status Register Bit Expected: h00  Actual: h01"));
+    EXPECT_GT(platform::usblink::Stats().statusPolls, 0u);
+}
+
+TEST_F(EzUsbBridge, ABuiltFunctionIsReplayedFromTheCableQueue)
+{
+    // After Build the body holds only boundary-scan lines (none here), so
+    // the second call works only through the replayed queue.
+    svptest::WriteFile(dir.Path("build.svp"), "FUNCTION ENABLE;\nSIR 8 TDI(SPI_PROGRAM);\nEND_FUNCTION;\n"
+                                              "OPERATION Go;\nBuild ENABLE;\nSIR 8 TDI(FF);\nBuild ENABLE;\n"
+                                              "END_OPERATION;\n");
+    call.script = dir.Path("build.svp");
+    call.operation = "Go";
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(flash.board->Chain().Device(0).InstructionName(), "SPI_PROGRAM");
+}
+
 } // namespace
 } // namespace vstest
