@@ -179,5 +179,21 @@ TEST_F(VectorFiles, AnOutputFileThatDoesNotOpenFailsTheRun)
     EXPECT_EQ(Error(), "Error Opening Vector File : " + call.output);
 }
 
+TEST_F(VectorFiles, ATkeRunThatFailsMidwayStillClosesItsFile)
+{
+    svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nSDR 8 TDI(FF);\nFROB 3;\nEND_OPERATION;\n");
+    Call call;
+    call.script = dir.Path("s.svp");
+    call.operation = "Go";
+    call.live = false;
+    call.output = dir.Path("early.tke");
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Undeclared Signal or Invalid Keyword."));
+    const std::string tke = svptest::ReadFile(call.output);
+    ASSERT_GE(tke.size(), 12u);
+    EXPECT_EQ(tke.substr(0, 8), "__TKE2.0");
+    EXPECT_EQ(tke.substr(tke.size() - 4), std::string("\x10\x01\x7F\xFF", 4)) << "the tail is written";
+}
+
 } // namespace
 } // namespace vstest
