@@ -159,5 +159,18 @@ TEST_F(LiveRunFlow, ReinitializeWithOnlyEraseAllRunsItsFourFunctions)
     EXPECT_THAT(Error(), HasSubstr("Data Expected: h01  Actual: hFF"));
 }
 
+TEST_F(LiveRunFlow, GetpinInALoopPollsTheDonePinWithTheLoopDelay)
+{
+    Call call = FileCall("SIGNAL;\nLDELAY IDLE 0 TCK 1.0E-2 SEC;\nEND_SIGNAL;\n"
+                         "OPERATION Go;\nLOOP 5;\nGETPIN jtagDONE_PIN 1;\nEND_LOOP;\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    const auto before = flash.clock.BusyWaited();
+    EXPECT_EQ(RunScript(call), -1) << "DONE stays low";
+    EXPECT_GE(flash.clock.BusyWaited() - before, std::chrono::milliseconds(50)) << "five reads, each 10 ms apart";
+    flash.board->SetDone(true);
+    EXPECT_EQ(RunScript(call), 0) << Error();
+}
+
 } // namespace
 } // namespace vstest

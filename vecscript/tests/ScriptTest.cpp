@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DisconnectedStates",
                     "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" + Op("STATE RESET;\nSTATE IRPAUSE;\nJTAG_STEP IDLE;"),
                     "IRPAUSE State and IDLE State are Disconnected States."},
+        FailureCase{"CycleOfTwoClocks", "SIGNAL_DECL;\nin A;\nin B;\nSIGNAL_DECL_END;\n" + Op("CYCLE (A, B, 3);"),
+                    "Error: Only one clock signal can be toggled at a time."},
         FailureCase{"DivisionByZero", "SIGNAL;\nINT32 N = 4;\nEND_SIGNAL;\n" + Op("N = N/0;"), "Division by 0"},
         FailureCase{"IfWithAnEmptyPart", Op("IF (N Equal 0);\nELSE;\nDELAY 1;\nEND_IF;"), "Fatal Error."},
         FailureCase{"LoopInALoop", Op("LOOP 2;\nLOOP 3;\nDELAY 1;\nEND_LOOP;"),
