@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
 #include "sim/tests/OpenOcdHarness.h"
@@ -265,6 +267,37 @@ TEST_F(EzUsbBridge, ReadAndSaveGivesTheFlashBytes)
     call.output = dir.Path("readback.bit");
     ASSERT_EQ(RunScript(call), 0) << Error();
     EXPECT_EQ(svptest::ReadBytes(call.output), image);
+}
+
+TEST_F(EzUsbBridge, AReadBackBeyond64KiBTakesAnExtendedLinearAddress)
+{
+    const std::vector<uint8_t> big = Image(70000, 5);
+    WriteBytes(call.data, big);
+    call.dataSize = big.size();
+    flash.Flash().Fill(0, big);
+    call.operation = "Read and Save";
+    call.output = dir.Path("readback.hex");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    std::vector<std::string> lines;
+    std::istringstream in(svptest::ReadFile(call.output));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\r')));
+    // 4096 records of 16 bytes from 0000, the upper address 0001, the rest, the end.
+    ASSERT_EQ(lines.size(), 4375u + 2u);
+    EXPECT_EQ(lines[0].substr(0, 9), ":10000000");
+    EXPECT_EQ(lines[4096], ":020000040001F9");
+    EXPECT_EQ(lines[4097].substr(0, 9), ":10000000");
+    EXPECT_EQ(lines.back(), ":00000001FF");
+    const std::string srec = simtest::FindProgram("srec_cat");
+    if (srec.empty())
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    simtest::Child child;
+    ASSERT_TRUE(child.Start({srec, call.output, "-intel", "-o", dir.Path("readback.bin"), "-binary"}));
+    ASSERT_EQ(child.Wait(std::chrono::seconds(30)), 0) << child.Output();
+    std::vector<uint8_t> expected;
+    for (uint8_t b : big)
+        expected.push_back(Reverse(b));
+    EXPECT_EQ(svptest::ReadBytes(dir.Path("readback.bin")), expected);
 }
 
 TEST_F(EzUsbBridge, AStuckBusyFlashFailsThePoll)
