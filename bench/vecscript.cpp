@@ -66,14 +66,14 @@ std::string WriteImage(size_t n)
 }
 
 // The single-device form with the values a host passes for the board.
-int Run(const std::string& script, const std::string& data, unsigned long size, const std::string& output,
-        bool live, BScanParser* const* parsers = nullptr)
+int Run(const std::string& script, const std::string& data, unsigned long size, const std::string& output, bool live,
+        BScanParser* const* parsers = nullptr)
 {
     BScanParser* none[3] = {nullptr, nullptr, nullptr};
     BScanParser* const* p = parsers ? parsers : none;
     return fnVecScript(script.c_str(), data.c_str(), output.c_str(), "", "", size, "Erase,Program,Verify",
-                       TARKON_BIN_DIR, "", true, live, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, p[0], p[1],
-                       p[2], 1, 0, 0, true, 0x40, false, 0, 0, 8, false);
+                       TARKON_BIN_DIR, "", true, live, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, p[0], p[1], p[2],
+                       1, 0, 0, true, 0x40, false, 0, 0, 8, false);
 }
 
 // A fresh board on the "SIM" cable for every run, time on a virtual clock.
@@ -132,9 +132,8 @@ void BM_ProgramLive(benchmark::State& state)
             return;
         }
     }
-    state.counters["bits/s"] =
-        benchmark::Counter(8.0 * static_cast<double>(n) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["bits/s"] = benchmark::Counter(
+        8.0 * static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProgramLive)
     ->Args({0, 64 * 1024})
@@ -160,9 +159,8 @@ void BM_VectorFile(benchmark::State& state)
     state.counters["file MB"] = fileMb;
     state.counters["file MB/s"] =
         benchmark::Counter(fileMb * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["image MB/s"] = benchmark::Counter(static_cast<double>(n) / (1 << 20) *
-                                                          static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["image MB/s"] = benchmark::Counter(
+        static_cast<double>(n) / (1 << 20) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     fs::remove(out, ec);
     fs::remove(image, ec);
 }
@@ -185,9 +183,9 @@ void BM_Statements(benchmark::State& state)
             state.SkipWithError(fnVgGetErrorMessage());
             return;
         }
-    state.counters["statements/s"] = benchmark::Counter(
-        static_cast<double>(kRounds) * kPerRound * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["statements/s"] =
+        benchmark::Counter(static_cast<double>(kRounds) * kPerRound * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Statements)->Unit(benchmark::kMillisecond);
 

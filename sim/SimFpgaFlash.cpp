@@ -197,7 +197,9 @@ void DumpFlashes(const SimBoard& board, json& doc)
                         {"status", f->Status()},
                         {"memory", hex},
                         {"counters",
-                         {{"commands", c.commands}, {"pagePrograms", c.pagePrograms}, {"erases", c.erases},
+                         {{"commands", c.commands},
+                          {"pagePrograms", c.pagePrograms},
+                          {"erases", c.erases},
                           {"ignored", c.ignored}}}});
     }
     doc["flashes"] = list;

@@ -23,7 +23,6 @@ struct FlashWiring {
 
 // Hooks the flash to the FPGA; false (with `error`) when a cell lies
 // outside the boundary register or the bridge names no register.
-bool AttachSpiFlash(SimDevice& fpga, std::shared_ptr<SimSpiFlash> flash, const FlashWiring& wiring,
-                    std::string& error);
+bool AttachSpiFlash(SimDevice& fpga, std::shared_ptr<SimSpiFlash> flash, const FlashWiring& wiring, std::string& error);
 
 } // namespace sim

@@ -11,8 +11,16 @@ constexpr uint32_t kSector = 4096;
 constexpr uint32_t kBlock = 65536;
 
 enum : uint8_t {
-    kRdid = 0x9F, kRead = 0x03, kWren = 0x06, kWrdi = 0x04, kRdsr = 0x05,
-    kPp = 0x02, kSe = 0x20, kBe64 = 0xD8, kChipErase = 0xC7, kChipErase2 = 0x60,
+    kRdid = 0x9F,
+    kRead = 0x03,
+    kWren = 0x06,
+    kWrdi = 0x04,
+    kRdsr = 0x05,
+    kPp = 0x02,
+    kSe = 0x20,
+    kBe64 = 0xD8,
+    kChipErase = 0xC7,
+    kChipErase2 = 0x60,
 };
 
 } // namespace
@@ -107,9 +115,9 @@ void SimSpiFlash::Rising(bool mosi)
     }
     // What the flash answers, from the falling edge after this byte.
     if (m_command == kRdid && byte <= 2) {
-        const uint32_t id = m_config.wrongId.value_or(static_cast<uint32_t>(m_config.manufacturer) << 16 |
-                                                      static_cast<uint32_t>(m_config.memoryType) << 8 |
-                                                      m_config.capacity);
+        const uint32_t id =
+            m_config.wrongId.value_or(static_cast<uint32_t>(m_config.manufacturer) << 16 |
+                                      static_cast<uint32_t>(m_config.memoryType) << 8 | m_config.capacity);
         m_out = static_cast<uint8_t>(id >> (16 - 8 * byte));
         m_outBit = 7;
     } else if (m_command == kRdid) {

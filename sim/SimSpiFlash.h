@@ -18,9 +18,9 @@ struct SpiFlashConfig {
     uint8_t memoryType = 0x40;
     uint8_t capacity = 0x14;
     std::chrono::nanoseconds pageProgram{std::chrono::microseconds(700)};
-    std::chrono::nanoseconds sectorErase{std::chrono::milliseconds(2)};  // 4 KiB, SE 20
-    std::chrono::nanoseconds blockErase{std::chrono::milliseconds(10)};  // 64 KiB, D8
-    std::chrono::nanoseconds bulkErase{std::chrono::milliseconds(40)};   // the whole flash, C7
+    std::chrono::nanoseconds sectorErase{std::chrono::milliseconds(2)}; // 4 KiB, SE 20
+    std::chrono::nanoseconds blockErase{std::chrono::milliseconds(10)}; // 64 KiB, D8
+    std::chrono::nanoseconds bulkErase{std::chrono::milliseconds(40)};  // the whole flash, C7
     // Busy also ends after time x this rate TCK clocks of the FPGA in
     // Run-Test/Idle (0: by time only), so that an SVF wait of enough clocks
     // serves also where a host's clocks and the wall clock part (a host that
@@ -93,8 +93,8 @@ private:
     bool m_selected = false;
     bool m_miso = true;
     bool m_sck = false;
-    int m_bits = 0;          // bits received in this command
-    uint8_t m_in = 0;        // the byte being received
+    int m_bits = 0;   // bits received in this command
+    uint8_t m_in = 0; // the byte being received
     uint8_t m_command = 0;
     uint32_t m_address = 0;
     std::vector<uint8_t> m_page; // data of a page program

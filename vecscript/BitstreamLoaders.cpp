@@ -84,14 +84,18 @@ bool Geometry(unsigned long bits, int& rows, int& width, std::string& error)
         error += "Bit Count mismatch.";
         return false;
     }
-    if (rows >= 1 && static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(std::max(width, 0)) != bits) {
+    if (rows >= 1 &&
+        static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(std::max(width, 0)) != bits) {
         error += "Bit Count mismatch.";
         return false;
     }
     if (width < 1)
         width = static_cast<int>(bits);
     if (rows < 1)
-        rows = width > 0 ? static_cast<int>((bits + static_cast<unsigned long>(width) - 1) / static_cast<unsigned long>(width)) : 0;
+        rows =
+            width > 0
+                ? static_cast<int>((bits + static_cast<unsigned long>(width) - 1) / static_cast<unsigned long>(width))
+                : 0;
     return true;
 }
 
@@ -172,7 +176,7 @@ bool ScriptEngine::fnLoadRbtFile(const std::string& file, ScriptDataBuffer& buff
 
 void ScriptEngine::fnReorderLine(std::string& line)
 {
-    static const int kRanges[][2] = {{0, 9}, {5300, 5300}, {5301, 5301}, {5305, 5305},
+    static const int kRanges[][2] = {{0, 9},       {5300, 5300}, {5301, 5301}, {5305, 5305},
                                      {5304, 5304}, {5302, 5302}, {5303, 5303}, {5300, 10}};
     std::string out;
     out.reserve(line.size());
@@ -223,8 +227,8 @@ bool ScriptEngine::fnLoadMrbtFile(const std::string& file, ScriptDataBuffer& buf
                 return;
             const size_t byte = static_cast<size_t>(at / 8);
             const uint8_t mask = static_cast<uint8_t>(0x80u >> (at % 8));
-            row->bytes[byte] = bit ? static_cast<uint8_t>(row->bytes[byte] | mask)
-                                   : static_cast<uint8_t>(row->bytes[byte] & ~mask);
+            row->bytes[byte] =
+                bit ? static_cast<uint8_t>(row->bytes[byte] | mask) : static_cast<uint8_t>(row->bytes[byte] & ~mask);
             ++at;
         };
         if (width % 8 != 0)

@@ -157,8 +157,7 @@ bool ScriptEngine::fnBurst(std::string argument)
                 ReportAtTens(m_progress + 1);
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -259,8 +258,8 @@ bool ScriptEngine::fnVerifyBurst(std::string argument)
         for (uint8_t x = static_cast<uint8_t>(actual ^ want); x; x = static_cast<uint8_t>(x & (x - 1)))
             ++mismatches;
         FunctionLine();
-        m_error += "Failed at Address " + Format("h%.8X\n", m_progress - 1) + "Data Expected: " +
-                   Format("h%.2X", want) + "  Actual: " + Format("h%.2X\n", actual);
+        m_error += "Failed at Address " + Format("h%.8X\n", m_progress - 1) +
+                   "Data Expected: " + Format("h%.2X", want) + "  Actual: " + Format("h%.2X\n", actual);
         return false;
     };
     int mismatches = 0;

@@ -287,9 +287,8 @@ bool ScriptEngine::ShiftByte(std::string argument, bool receive)
     bool matched = false;
     if (usbPoll) {
         auto* h = static_cast<USBHANDLE*>(fnGetHandleUSB());
-        matched = boolJTAGReadDataWithLoop(h, 0xFF, query ? 0 : expected[0], mask[0],
-                                           static_cast<uint16_t>(attempts), 0,
-                                           static_cast<uint8_t>(std::clamp(m_player.PollDelay(), 0, 255))) == 1;
+        matched = boolJTAGReadDataWithLoop(h, 0xFF, query ? 0 : expected[0], mask[0], static_cast<uint16_t>(attempts),
+                                           0, static_cast<uint8_t>(std::clamp(m_player.PollDelay(), 0, 255))) == 1;
         if (!matched)
             ReadPass(count, actual);
     } else {
@@ -318,8 +317,9 @@ bool ScriptEngine::ShiftByte(std::string argument, bool receive)
     matches(actual, bad);
     m_error.clear();
     FunctionLine();
-    m_error += "Failed at Address " + Format("h%.8X\n", m_progress) + "Status Register Bit Expected: " +
-               Format("h%.2X", expected[bad]) + "  Actual: " + Format("h%.2X\n", actual[bad]);
+    m_error += "Failed at Address " + Format("h%.8X\n", m_progress) +
+               "Status Register Bit Expected: " + Format("h%.2X", expected[bad]) +
+               "  Actual: " + Format("h%.2X\n", actual[bad]);
     return m_run.continueOnError;
 }
 

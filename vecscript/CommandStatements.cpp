@@ -86,8 +86,8 @@ bool ScriptEngine::fnRunCommand(const std::string& text, int direction)
         std::vector<uint8_t> b(4, 0);
         if (!fnParseDataLiteral(b, 4, commandField, false))
             return false;
-        word = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 |
-               b[3];
+        word = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+               static_cast<uint32_t>(b[2]) << 8 | b[3];
         word |= 0x80000000u;
         bytes = 4;
     } else {
@@ -224,8 +224,8 @@ bool ScriptEngine::fnDeclareSuspendHandlers(const std::string& argument)
     return false;
 }
 
-bool ScriptEngine::WriteBytesPlain(const std::string& target, const std::vector<uint8_t>& bytes, size_t from,
-                                   size_t to, bool buffer)
+bool ScriptEngine::WriteBytesPlain(const std::string& target, const std::vector<uint8_t>& bytes, size_t from, size_t to,
+                                   bool buffer)
 {
     if (from >= to)
         return true;
@@ -237,7 +237,8 @@ bool ScriptEngine::WriteBytesPlain(const std::string& target, const std::vector<
         return true;
     }
     ScriptDataRow row;
-    row.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    row.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(to));
     row.bits = static_cast<int>(8 * row.bytes.size());
     return fnWriteRowToTarget(target, static_cast<int>(row.bytes.size()), row, nullptr, 0);
 }

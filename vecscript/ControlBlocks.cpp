@@ -13,7 +13,16 @@ namespace {
 
 enum Executor { kIfWalk, kRepeatWalk, kLoopWalk };
 
-enum Keyword : int { kRepeat = 6, kEndRepeat = 7, kLoop = 40, kEndLoop = 41, kIf = 47, kEndIf = 48, kDotry = 57, kEndtry = 58 };
+enum Keyword : int {
+    kRepeat = 6,
+    kEndRepeat = 7,
+    kLoop = 40,
+    kEndLoop = 41,
+    kIf = 47,
+    kEndIf = 48,
+    kDotry = 57,
+    kEndtry = 58
+};
 
 bool TakeItem(std::string& text, const char* ends, std::string& item)
 {

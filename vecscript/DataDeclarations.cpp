@@ -12,8 +12,8 @@ namespace vecscript {
 namespace {
 
 const char* const kNoDataOperations[] = {
-    "Read and Save", "Blank Check", "Erase Only", "Erase All", "Erase Sector(s) Only", "Toggle_ProgramN",
-    "Unlock Device", "Verify ID", "Set POWER2 Mode",
+    "Read and Save",   "Blank Check",   "Erase Only", "Erase All",       "Erase Sector(s) Only",
+    "Toggle_ProgramN", "Unlock Device", "Verify ID",  "Set POWER2 Mode",
 };
 
 // No DATA statement comes near these; they keep a wrong count from exhausting memory.

@@ -24,8 +24,8 @@ vecscript::RunSettings& Run()
 
 int fnVecScript(XcfFlashChain* chain, const char* outputOrReadBack, const char* logFile, const char* programDir,
                 const char* headText, bool live, int tirLength, char* tirData, int tdrLength, char* tdrData,
-                int hirLength, char* hirData, int hdrLength, char* hdrData, int startReset, int endReset,
-                int tckDelay, bool continueOnError, bool reinitialize)
+                int hirLength, char* hirData, int hdrLength, char* hdrData, int startReset, int endReset, int tckDelay,
+                bool continueOnError, bool reinitialize)
 {
     vecscript::ChainRun a;
     a.chain = chain;
@@ -52,11 +52,11 @@ int fnVecScript(XcfFlashChain* chain, const char* outputOrReadBack, const char* 
 
 int fnVecScript(const char* scriptFile, const char* dataFile, const char* outputOrReadBack, const char*,
                 const char* logFile, unsigned long dataSize, const char* operation, const char* programDir,
-                const char* headText, bool quiet, bool live, int tirLength, char* tirData, int tdrLength,
-                char* tdrData, int hirLength, char* hirData, int hdrLength, char* hdrData, BScanParser* parser1,
-                BScanParser* parser2, BScanParser* parser3, int startReset, int endReset, int tckDelay,
-                bool busyConnected, unsigned short deviceId, bool continueOnError, unsigned long startAddress,
-                unsigned long endAddress, unsigned long deviceSize, bool reinitialize)
+                const char* headText, bool quiet, bool live, int tirLength, char* tirData, int tdrLength, char* tdrData,
+                int hirLength, char* hirData, int hdrLength, char* hdrData, BScanParser* parser1, BScanParser* parser2,
+                BScanParser* parser3, int startReset, int endReset, int tckDelay, bool busyConnected,
+                unsigned short deviceId, bool continueOnError, unsigned long startAddress, unsigned long endAddress,
+                unsigned long deviceSize, bool reinitialize)
 {
     vecscript::SingleRun a;
     a.script = Text(scriptFile);

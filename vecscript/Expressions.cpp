@@ -22,17 +22,23 @@ struct CommandRow {
 };
 
 const CommandRow kCommands[] = {
-    {"RESET_ADDRESS", 0x62, 0x0100}, {"ADDRESS_INC", 0x72, 0x0340},    {"WRITE_ADDRESS", 0x42, 0x0620},
-    {"READ_ADDRESS", 0x02, 0x0342},  {"CLEAR_ALL", 0x70, 0x0100},      {"CLEAR", 0x60, 0x0100},
-    {"WRITE", 0x40, 0x3038},         {"READ", 0x00, 0x015A},           {"WRITE_INC", 0x41, 0x323D},
-    {"READ_INC", 0x01, 0x035F},      {"WRITE_QELIO", 0x4A, 0x0018},    {"READ_QELIO", 0x0A, 0x011A},
-    {"WRITE_USERCODE", 0x43, 0x0000}, {"READ_USERCODE", 0x03, 0x0142}, {"WRITE_CTRL_0", 0x44, 0x0000},
-    {"WRITE_CTRL_1", 0x45, 0x0000},  {"READ_CTRL_0", 0x04, 0x0102},    {"READ_CTRL_1", 0x05, 0x0102},
-    {"RESET_CRC", 0xE6, 0x0180},     {"WRITE_CRC", 0x46, 0x0920},      {"READ_CRC", 0x06, 0x0102},
-    {"PROGRAM_SECURITY", 0x73, 0x0000}, {"PROGRAM_DONE", 0x7A, 0x0020}, {"ERASE_DONE", 0x6A, 0x0100},
-    {"READ_IDCODE", 0x07, 0x0102},   {"VERIFY_IDCODE", 0x47, 0x0000},  {"BYPASS", 0x7C, 0x0100},
-    {"READ_STATUS", 0x09, 0x0102},   {"WRITE_ERR_MASK", 0x48, 0x0000}, {"READ_ERR_MASK", 0x08, 0x0102},
-    {"RESET_ON_ERROR", 0x49, 0x0100}, {"FLOW_THROUGH", 0x7D, 0x0100},  {"NOOP", 0xFF, 0x0100},
+    {"RESET_ADDRESS", 0x62, 0x0100},  {"ADDRESS_INC", 0x72, 0x0340},
+    {"WRITE_ADDRESS", 0x42, 0x0620},  {"READ_ADDRESS", 0x02, 0x0342},
+    {"CLEAR_ALL", 0x70, 0x0100},      {"CLEAR", 0x60, 0x0100},
+    {"WRITE", 0x40, 0x3038},          {"READ", 0x00, 0x015A},
+    {"WRITE_INC", 0x41, 0x323D},      {"READ_INC", 0x01, 0x035F},
+    {"WRITE_QELIO", 0x4A, 0x0018},    {"READ_QELIO", 0x0A, 0x011A},
+    {"WRITE_USERCODE", 0x43, 0x0000}, {"READ_USERCODE", 0x03, 0x0142},
+    {"WRITE_CTRL_0", 0x44, 0x0000},   {"WRITE_CTRL_1", 0x45, 0x0000},
+    {"READ_CTRL_0", 0x04, 0x0102},    {"READ_CTRL_1", 0x05, 0x0102},
+    {"RESET_CRC", 0xE6, 0x0180},      {"WRITE_CRC", 0x46, 0x0920},
+    {"READ_CRC", 0x06, 0x0102},       {"PROGRAM_SECURITY", 0x73, 0x0000},
+    {"PROGRAM_DONE", 0x7A, 0x0020},   {"ERASE_DONE", 0x6A, 0x0100},
+    {"READ_IDCODE", 0x07, 0x0102},    {"VERIFY_IDCODE", 0x47, 0x0000},
+    {"BYPASS", 0x7C, 0x0100},         {"READ_STATUS", 0x09, 0x0102},
+    {"WRITE_ERR_MASK", 0x48, 0x0000}, {"READ_ERR_MASK", 0x08, 0x0102},
+    {"RESET_ON_ERROR", 0x49, 0x0100}, {"FLOW_THROUGH", 0x7D, 0x0100},
+    {"NOOP", 0xFF, 0x0100},
 };
 
 } // namespace
@@ -355,8 +361,8 @@ bool ScriptEngine::fnAssignStatement(const std::string& statement)
     if (op == std::string::npos)
         return fnAssignDataValue(row->bytes, size, expression);
     const std::string value = TrimRight(std::string_view(expression).substr(0, op));
-    const int count = ToInt(TrimLeft(op + 2 <= expression.size() ? std::string_view(expression).substr(op + 2)
-                                                                  : std::string_view()));
+    const int count =
+        ToInt(TrimLeft(op + 2 <= expression.size() ? std::string_view(expression).substr(op + 2) : std::string_view()));
     if (!fnAssignDataValue(row->bytes, size, value))
         return false;
     if (expression[op] == '>')

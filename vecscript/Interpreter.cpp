@@ -11,13 +11,65 @@ namespace vecscript {
 namespace {
 
 enum Keyword : int {
-    kDelay = 0, kCycle, kSetCrc, kSetRow, kCall, kReadDataPadding, kRepeat, kEndRepeat, kSdr, kSir, kState,
-    kRuntest, kOutputCrc, kJtagStep, kStreamOut, kStreamIn, kEndir, kEnddr, kCurrentState, kTry, kBurst,
-    kResetBurst, kDataClk, kSet2CpuData, kSet2CpuCtrl, kCpuByteShift, kSendByte, kReceiveByte, kClockHigh,
-    kClockLow, kSetMask, kUnsetMask, kSetPortRead, kSetPortWrite, kUseCompressData, kClkPerByte, kComSuspend,
-    kOutputBuffer, kStayInJtagShift, kFlipSdr, kLoop, kEndLoop, kLdelay, kSetpin, kBuild, kVerifyBurst,
-    kGetpin, kIf, kEndIf, kVerifyBscanBurst, kBscanBurst, kBscanSendByte, kBscanReceiveByte, kHdr, kTdr, kHir,
-    kTir, kDotry, kEndtry,
+    kDelay = 0,
+    kCycle,
+    kSetCrc,
+    kSetRow,
+    kCall,
+    kReadDataPadding,
+    kRepeat,
+    kEndRepeat,
+    kSdr,
+    kSir,
+    kState,
+    kRuntest,
+    kOutputCrc,
+    kJtagStep,
+    kStreamOut,
+    kStreamIn,
+    kEndir,
+    kEnddr,
+    kCurrentState,
+    kTry,
+    kBurst,
+    kResetBurst,
+    kDataClk,
+    kSet2CpuData,
+    kSet2CpuCtrl,
+    kCpuByteShift,
+    kSendByte,
+    kReceiveByte,
+    kClockHigh,
+    kClockLow,
+    kSetMask,
+    kUnsetMask,
+    kSetPortRead,
+    kSetPortWrite,
+    kUseCompressData,
+    kClkPerByte,
+    kComSuspend,
+    kOutputBuffer,
+    kStayInJtagShift,
+    kFlipSdr,
+    kLoop,
+    kEndLoop,
+    kLdelay,
+    kSetpin,
+    kBuild,
+    kVerifyBurst,
+    kGetpin,
+    kIf,
+    kEndIf,
+    kVerifyBscanBurst,
+    kBscanBurst,
+    kBscanSendByte,
+    kBscanReceiveByte,
+    kHdr,
+    kTdr,
+    kHir,
+    kTir,
+    kDotry,
+    kEndtry,
 };
 
 } // namespace
@@ -64,7 +116,7 @@ bool ScriptEngine::fnEvaluateStatement(const std::string& statement)
                 static const struct {
                     const char* word;
                     int value;
-                } kValues[] = {{"HIGH", kValHigh}, {"LOW", kValLow},         {"X", kValX},
+                } kValues[] = {{"HIGH", kValHigh}, {"LOW", kValLow},          {"X", kValX},
                                {"Z", kValZ},       {"vHIGH", kValExpectHigh}, {"vLOW", kValExpectLow}};
                 for (const auto& v : kValues) {
                     if (argument == v.word) {
@@ -290,8 +342,7 @@ bool ScriptEngine::fnDispatchStatement(int keyword, const std::string& argument)
     case kTdr: return HeaderText(false, argument);
     case kHir: return PassText("HIR", argument);
     case kTir: return PassText("TIR", argument);
-    default:
-        return true; // SET_CRC, READ_DATA_PADDING, OUTPUT_CRC, STREAM_*, SET2CPU_*, CPU_BYTE_SHIFT, SET_PORT_*
+    default: return true; // SET_CRC, READ_DATA_PADDING, OUTPUT_CRC, STREAM_*, SET2CPU_*, CPU_BYTE_SHIFT, SET_PORT_*
     }
 }
 

@@ -46,7 +46,8 @@ bool ScriptEngine::fnOpenVectorFile(const std::string& name)
         m_vectorFailed = true;
         return false;
     }
-    if (had && !existing.empty() && std::fwrite(existing.data(), 1, existing.size(), m_vector.Stream()) != existing.size())
+    if (had && !existing.empty() &&
+        std::fwrite(existing.data(), 1, existing.size(), m_vector.Stream()) != existing.size())
         m_outputWriteFailed = true;
     return true;
 }

@@ -43,11 +43,8 @@ bool ScriptEngine::PassText(const std::string& keyword, const std::string& argum
             return true;
         m_error += "Processing Error...\n";
         return false;
-    case Output::File:
-        WriteVector(text);
-        return true;
-    default:
-        return true;
+    case Output::File: WriteVector(text); return true;
+    default: return true;
     }
 }
 
@@ -55,9 +52,7 @@ bool ScriptEngine::Delay(const std::string& argument)
 {
     const std::string text = "RUNTEST " + argument + " ;\n";
     switch (Mode()) {
-    case Output::Live:
-        fnDelay(static_cast<float>(Trim(argument).empty() ? 1.0 : ToDouble(argument)));
-        return true;
+    case Output::Live: fnDelay(static_cast<float>(Trim(argument).empty() ? 1.0 : ToDouble(argument))); return true;
     case Output::Tke:
         m_player.OpenDry();
         if (Play(text) != 0) {
@@ -70,11 +65,8 @@ bool ScriptEngine::Delay(const std::string& argument)
         }
         fnWriteTkeByte(0x70);
         return true;
-    case Output::File:
-        WriteVector(text);
-        return true;
-    default:
-        return true;
+    case Output::File: WriteVector(text); return true;
+    default: return true;
     }
 }
 
@@ -82,8 +74,7 @@ bool ScriptEngine::HeaderText(bool data, const std::string& argument)
 {
     const std::string keyword = data ? "HDR" : "TDR";
     switch (Mode()) {
-    case Output::Live:
-        return PassText(keyword, argument);
+    case Output::Live: return PassText(keyword, argument);
     case Output::File: {
         const int bits = data ? m_run.hdrLength : m_run.tdrLength;
         if (bits < 1 || (data && m_run.extraHeaderBit && bits == 1))
@@ -91,8 +82,7 @@ bool ScriptEngine::HeaderText(bool data, const std::string& argument)
         WriteVector((m_run.turbo ? keyword : "F" + keyword) + " " + argument + " ;\n");
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 

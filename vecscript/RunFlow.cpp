@@ -262,8 +262,8 @@ void ScriptEngine::Diagnose(bool eraseRows)
         m_error += "Failed to set the page size of the main memory array to \"power of 2\" binary page size "
                    "(1024 bytes).\nPlease power-cycle the device and try again.\n";
     else if (eraseRows && m_failedFunction == "ERASE")
-        m_error += Format("\nFailed to Erase the sector address h%.6X. ", m_sectorAddress) +
-                   "The sector could be secured.\n";
+        m_error +=
+            Format("\nFailed to Erase the sector address h%.6X. ", m_sectorAddress) + "The sector could be secured.\n";
     else if (eraseRows && m_failedFunction == "ERASE_ALL")
         m_error += "\nFailed to Erase the device.The device could be secured.\n";
 }
@@ -554,8 +554,8 @@ bool ScriptEngine::fnRunScriptFunction(const std::string& name)
             m_failedFunction = m_callStack.back();
             if (m_error.empty())
                 m_error += "Processing Error: \n" + statement + "\n";
-            if (m_currentFunction == "VERIFY" || m_currentFunction == "PROGRAM" ||
-                m_currentFunction == "CHECK_IP_ID" || m_currentFunction == "CHECKPOWER2")
+            if (m_currentFunction == "VERIFY" || m_currentFunction == "PROGRAM" || m_currentFunction == "CHECK_IP_ID" ||
+                m_currentFunction == "CHECKPOWER2")
                 m_failedFunction = m_currentFunction;
             m_currentFunction.clear();
             return false;

@@ -33,7 +33,7 @@ struct RunSettings {
     int tirLength = 0, tdrLength = 0, hirLength = 0, hdrLength = 0;
     std::string tirData, tdrData, hirData, hdrData;
     bool extraHeaderBit = false;
-    std::string busyConnected; // "true", "false", or empty (connected)
+    std::string busyConnected;             // "true", "false", or empty (connected)
     std::array<BScanPinMap*, 3> pinMaps{}; // borrowed
     bool startReset = false;
     bool endReset = false;

@@ -23,7 +23,7 @@ struct PatternLimit {
 };
 
 const PatternLimit kTdiPatterns[] = {
-    {"PATTERN[-1]", -1}, {"PATTERN[128]", 1024}, {"PATTERN[256]", 2048},
+    {"PATTERN[-1]", -1},    {"PATTERN[128]", 1024},  {"PATTERN[256]", 2048},
     {"PATTERN[512]", 4096}, {"PATTERN[1024]", 8192}, {"PATTERN[0]", 8},
 };
 
@@ -132,7 +132,8 @@ bool ScriptEngine::ScanItems(const std::string& tdi, int length, ScanBuild& b, s
     size_t at = 0;
     while (true) {
         const size_t plus = tdi.find('+', at);
-        items.push_back(Trim(std::string_view(tdi).substr(at, plus == std::string::npos ? std::string::npos : plus - at)));
+        items.push_back(
+            Trim(std::string_view(tdi).substr(at, plus == std::string::npos ? std::string::npos : plus - at)));
         if (plus == std::string::npos)
             break;
         at = plus + 1;
@@ -626,8 +627,8 @@ bool ScriptEngine::ScanExpected(ScanBuild& b, bool dataRegister, const std::stri
                 size_t at = 0;
                 while (true) {
                     const size_t plus = mt.find('+', at);
-                    const std::string item =
-                        Trim(std::string_view(mt).substr(at, plus == std::string::npos ? std::string::npos : plus - at));
+                    const std::string item = Trim(
+                        std::string_view(mt).substr(at, plus == std::string::npos ? std::string::npos : plus - at));
                     if (item == "h83") {
                         const int h = std::max(0, m_run.hdrLength);
                         std::vector<int> bits(static_cast<size_t>(h), 0);
@@ -649,7 +650,7 @@ bool ScriptEngine::ScanExpected(ScanBuild& b, bool dataRegister, const std::stri
             const bool useBuffer = b.hasMaskBuffer && Contains(mt, "HDR");
             const auto maskAt = [&](int64_t i) -> uint8_t {
                 return i >= 0 && static_cast<size_t>(i) < b.maskBuffer.size() ? b.maskBuffer[static_cast<size_t>(i)]
-                                                                                 : 0x00;
+                                                                              : 0x00;
             };
             // The cable's mask array.
             int k = b.maskKind == 1 ? -1 : b.maskKind == 2 ? -2 : b.maskKind == 3 ? -3 : b.marker;
@@ -724,8 +725,9 @@ bool ScriptEngine::ScanExpected(ScanBuild& b, bool dataRegister, const std::stri
     }
     const ShiftBits noMask;
     const auto compare = [&]() {
-        return dataRegister ? m_player.SvfShiftDR(n, tdiArray, expArray, maskGiven ? maskArray : noMask, true, maskGiven)
-                            : m_player.SvfShiftIR(n, tdiArray, expArray, maskGiven ? maskArray : noMask, true, maskGiven);
+        return dataRegister
+                   ? m_player.SvfShiftDR(n, tdiArray, expArray, maskGiven ? maskArray : noMask, true, maskGiven)
+                   : m_player.SvfShiftIR(n, tdiArray, expArray, maskGiven ? maskArray : noMask, true, maskGiven);
     };
     int r = 0;
     if (!maskGiven || m_loopCount < 1) {
@@ -765,9 +767,8 @@ bool ScriptEngine::ScanExpected(ScanBuild& b, bool dataRegister, const std::stri
         return true;
     if (!m_callStack.empty())
         m_failedFunction = m_callStack.back();
-    m_error = m_failedFunction.empty()
-                  ? "Verification Error...\n"
-                  : "Verification Error...when Processing function: '" + m_failedFunction + "'\n";
+    m_error = m_failedFunction.empty() ? "Verification Error...\n"
+                                       : "Verification Error...when Processing function: '" + m_failedFunction + "'\n";
     return false;
 }
 

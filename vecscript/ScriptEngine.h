@@ -181,8 +181,8 @@ public:
     void fnEmitVectors(int count);
     int fnDriveLiveVectors(int count);
     bool fnWriteWordToTarget(const std::string& target, int bytes, uint32_t value);
-    bool fnWriteRowToTarget(const std::string& target, int count, const ScriptDataRow& data,
-                            const ScriptDataRow* mask, int offset);
+    bool fnWriteRowToTarget(const std::string& target, int count, const ScriptDataRow& data, const ScriptDataRow* mask,
+                            int offset);
 
     // ---- Statements ----
     bool fnScanRegister(bool dataRegister, const std::string& argument);

@@ -16,24 +16,91 @@ namespace vecscript {
 namespace {
 
 const char* const kDeclarationKeywords[] = {
-    "DATA_END", "DATA", "PROTOCOL", "CLOCK", "END_SIGNAL", "SIGNAL_DECL_END", "SIGNAL_DECL", "SIGNAL", "BUS_DECL_END",
-    "BUS_DECL", "DEVICE_PADDING", "END_FUNCTION", "FUNCTION", "END_BITSTREAM", "BITSTREAM", "END_OPERATION",
-    "OPERATION",
+    "DATA_END",    "DATA",          "PROTOCOL",     "CLOCK",         "END_SIGNAL",     "SIGNAL_DECL_END",
+    "SIGNAL_DECL", "SIGNAL",        "BUS_DECL_END", "BUS_DECL",      "DEVICE_PADDING", "END_FUNCTION",
+    "FUNCTION",    "END_BITSTREAM", "BITSTREAM",    "END_OPERATION", "OPERATION",
 };
 
 const char* const kStatementKeywords[] = {
-    "DELAY", "CYCLE", "SET_CRC", "SET_ROW", "Call", "READ_DATA_PADDING", "REPEAT", "END_REPEAT", "SDR", "SIR",
-    "STATE", "RUNTEST", "OUTPUT_CRC", "JTAG_STEP", "STREAM_OUT", "STREAM_IN", "ENDIR", "ENDDR", "CURRENT_STATE",
-    "try", "BURST", "RESET_BURST", "DATA_CLK", "SET2CPU_DATA", "SET2CPU_CTRL", "CPU_BYTE_SHIFT", "SEND_BYTE",
-    "RECEIVE_BYTE", "CLOCK_HIGH", "CLOCK_LOW", "SET_MASK", "UNSET_MASK", "SET_PORT_READ", "SET_PORT_WRITE",
-    "USE_COMPRESS_DATA", "CLK_PER_BYTE", "COM_SUSPEND", "OUTPUT_BUFFER", "STAY_IN_JTAG_SHIFT", "FLIP_SDR", "LOOP",
-    "END_LOOP", "LDELAY", "SETPIN", "Build", "VERIFY_BURST", "GETPIN", "IF", "END_IF", "VERIFY_BSCAN_BURST",
-    "BSCAN_BURST", "BSCAN_SEND_BYTE", "BSCAN_RECEIVE_BYTE", "HDR", "TDR", "HIR", "TIR", "DOTRY", "ENDTRY",
+    "DELAY",
+    "CYCLE",
+    "SET_CRC",
+    "SET_ROW",
+    "Call",
+    "READ_DATA_PADDING",
+    "REPEAT",
+    "END_REPEAT",
+    "SDR",
+    "SIR",
+    "STATE",
+    "RUNTEST",
+    "OUTPUT_CRC",
+    "JTAG_STEP",
+    "STREAM_OUT",
+    "STREAM_IN",
+    "ENDIR",
+    "ENDDR",
+    "CURRENT_STATE",
+    "try",
+    "BURST",
+    "RESET_BURST",
+    "DATA_CLK",
+    "SET2CPU_DATA",
+    "SET2CPU_CTRL",
+    "CPU_BYTE_SHIFT",
+    "SEND_BYTE",
+    "RECEIVE_BYTE",
+    "CLOCK_HIGH",
+    "CLOCK_LOW",
+    "SET_MASK",
+    "UNSET_MASK",
+    "SET_PORT_READ",
+    "SET_PORT_WRITE",
+    "USE_COMPRESS_DATA",
+    "CLK_PER_BYTE",
+    "COM_SUSPEND",
+    "OUTPUT_BUFFER",
+    "STAY_IN_JTAG_SHIFT",
+    "FLIP_SDR",
+    "LOOP",
+    "END_LOOP",
+    "LDELAY",
+    "SETPIN",
+    "Build",
+    "VERIFY_BURST",
+    "GETPIN",
+    "IF",
+    "END_IF",
+    "VERIFY_BSCAN_BURST",
+    "BSCAN_BURST",
+    "BSCAN_SEND_BYTE",
+    "BSCAN_RECEIVE_BYTE",
+    "HDR",
+    "TDR",
+    "HIR",
+    "TIR",
+    "DOTRY",
+    "ENDTRY",
 };
 
 enum : int {
-    kwDataEnd = 0, kwData, kwProtocol, kwClock, kwEndSignal, kwSignalDeclEnd, kwSignalDecl, kwSignal, kwBusDeclEnd,
-    kwBusDecl, kwDevicePadding, kwEndFunction, kwFunction, kwEndBitstream, kwBitstream, kwEndOperation, kwOperation,
+    kwDataEnd = 0,
+    kwData,
+    kwProtocol,
+    kwClock,
+    kwEndSignal,
+    kwSignalDeclEnd,
+    kwSignalDecl,
+    kwSignal,
+    kwBusDeclEnd,
+    kwBusDecl,
+    kwDevicePadding,
+    kwEndFunction,
+    kwFunction,
+    kwEndBitstream,
+    kwBitstream,
+    kwEndOperation,
+    kwOperation,
 };
 
 // No row of a script comes near this; it keeps a wrong size from exhausting memory.
@@ -219,9 +286,7 @@ int ScriptEngine::fnProcessStatement(const std::string& statement)
     case kwSignalDecl:
     case kwSignal:
     case kwBusDecl:
-    case kwDevicePadding:
-        m_block = fnLookupDeclarationKeyword(keyword);
-        return 0;
+    case kwDevicePadding: m_block = fnLookupDeclarationKeyword(keyword); return 0;
     case kwFunction:
         if (!blank || rest.empty())
             return -1;
@@ -289,14 +354,11 @@ int ScriptEngine::fnProcessStatement(const std::string& statement)
         m_bitstreamBus = nullptr;
         m_bitstreamBuffer = nullptr;
         return 0;
-    default:
-        break;
+    default: break;
     }
 
     switch (m_block) {
-    case kBlockData:
-        ok = fnDeclareData(statement);
-        break;
+    case kBlockData: ok = fnDeclareData(statement); break;
     case kBlockProtocol:
         ok = fnSetScriptProtocol(statement);
         if (ok)
@@ -312,22 +374,15 @@ int ScriptEngine::fnProcessStatement(const std::string& statement)
         if (!ok)
             m_error = "Signal Declaration Error: '" + statement + "'\n";
         break;
-    case kBlockSignal:
-        ok = fnEvaluateStatement(statement);
-        break;
-    case kBlockBitstream:
-        ok = fnEvaluateBitstreamStatement(statement);
-        break;
+    case kBlockSignal: ok = fnEvaluateStatement(statement); break;
+    case kBlockBitstream: ok = fnEvaluateBitstreamStatement(statement); break;
     case kBlockBusDecl:
         ok = fnDeclareBus(statement);
         if (!ok)
             m_error += "Bus Declaration Error: '" + statement + "'\n";
         break;
-    case kBlockDevicePadding:
-        break;
-    case kBlockFunction:
-        ok = fnAppendToFunction(m_currentFunction, statement);
-        break;
+    case kBlockDevicePadding: break;
+    case kBlockFunction: ok = fnAppendToFunction(m_currentFunction, statement); break;
     case kBlockOperation:
         if (m_currentOperation == m_run.operation) {
             if (m_run.live)
@@ -460,7 +515,8 @@ bool ScriptEngine::fnLoadBsdlSignals(const std::string& file, const std::string&
         case ePortInout: direction = kDirInout; break;
         default: break;
         }
-        m_signals.push_back(ScriptSignal{name ? name : "", direction, kValZ, static_cast<int>(m_signals.size()), false});
+        m_signals.push_back(
+            ScriptSignal{name ? name : "", direction, kValZ, static_cast<int>(m_signals.size()), false});
     }
     m_parsers.push_back(std::move(parser));
     return true;
@@ -552,8 +608,8 @@ bool ScriptEngine::fnCollectBitstream(bool finish)
         for (const ScriptSignal* s : m_bitstreamBus->members)
             byte = static_cast<uint8_t>(byte << 1 | (s->value == kValHigh ? 1 : 0));
         if (m_chunkIndex == 0) {
-            buffer->rows.push_back(ScriptDataRow{std::vector<uint8_t>(kChunkBytes, buffer->fill), 8 * kChunkBytes,
-                                                 kChunkBytes, 0});
+            buffer->rows.push_back(
+                ScriptDataRow{std::vector<uint8_t>(kChunkBytes, buffer->fill), 8 * kChunkBytes, kChunkBytes, 0});
             buffer->width = 8 * kChunkBytes;
             m_chunkRow = &buffer->rows.back();
         }

@@ -18,17 +18,50 @@ namespace vecscript {
 namespace {
 
 enum Keyword : int {
-    kwEnd = 0, kwSir, kwSdr, kwTdi, kwTdo, kwMask, kwState, kwTck, kwWait, kwXsdr, kwXtdi, kwXtdo, kwEnddr,
-    kwEndir, kwHir, kwTir, kwHdr, kwTdr, kwMem, kwRuntest, kwEndstate, kwTrst, kwFrequency, kwSec, kwSmask,
-    kwMaximum, kwOn, kwOff, kwQoren, kwLcount, kwLdelay, kwLsdr, kwDmask, kwPiomap, kwPio, kwFunction,
+    kwEnd = 0,
+    kwSir,
+    kwSdr,
+    kwTdi,
+    kwTdo,
+    kwMask,
+    kwState,
+    kwTck,
+    kwWait,
+    kwXsdr,
+    kwXtdi,
+    kwXtdo,
+    kwEnddr,
+    kwEndir,
+    kwHir,
+    kwTir,
+    kwHdr,
+    kwTdr,
+    kwMem,
+    kwRuntest,
+    kwEndstate,
+    kwTrst,
+    kwFrequency,
+    kwSec,
+    kwSmask,
+    kwMaximum,
+    kwOn,
+    kwOff,
+    kwQoren,
+    kwLcount,
+    kwLdelay,
+    kwLsdr,
+    kwDmask,
+    kwPiomap,
+    kwPio,
+    kwFunction,
     kwEndFunction,
 };
 
 const char* const kKeywords[] = {
-    ";", "SIR", "SDR", "TDI", "TDO", "MASK", "STATE", "TCK", "WAIT", "XSDR", "XTDI", "XTDO", "ENDDR",
-    "ENDIR", "HIR", "TIR", "HDR", "TDR", "MEM", "RUNTEST", "ENDSTATE", "TRST", "FREQUENCY", "SEC", "SMASK",
-    "MAXIMUM", "ON", "OFF", "QOREN", "LCOUNT", "LDELAY", "LSDR", "DMASK", "PIOMAP", "PIO", "FUNCTION",
-    "END_FUNCTION",
+    ";",        "SIR",  "SDR",       "TDI",    "TDO",   "MASK",     "STATE",        "TCK", "WAIT",  "XSDR",
+    "XTDI",     "XTDO", "ENDDR",     "ENDIR",  "HIR",   "TIR",      "HDR",          "TDR", "MEM",   "RUNTEST",
+    "ENDSTATE", "TRST", "FREQUENCY", "SEC",    "SMASK", "MAXIMUM",  "ON",           "OFF", "QOREN", "LCOUNT",
+    "LDELAY",   "LSDR", "DMASK",     "PIOMAP", "PIO",   "FUNCTION", "END_FUNCTION",
 };
 
 int LookupKeyword(const std::string& word)
@@ -91,35 +124,50 @@ std::optional<std::vector<int>> PathBetween(int from, int to)
         return from == kPsReset ? V{} : V{1, 1, 1, 1, 1};
     switch (from) {
     case kPsReset:
-        if (to == kPsIdle) return V{0};
-        if (to == kPsPauseDR) return V{0, 1, 0, 1, 0};
-        if (to == kPsPauseIR) return V{0, 1, 1, 0, 1, 0};
+        if (to == kPsIdle)
+            return V{0};
+        if (to == kPsPauseDR)
+            return V{0, 1, 0, 1, 0};
+        if (to == kPsPauseIR)
+            return V{0, 1, 1, 0, 1, 0};
         break;
     case kPsIdle:
-        if (to == kPsIdle) return V{};
-        if (to == kPsPauseDR) return V{1, 0, 1, 0};
-        if (to == kPsPauseIR) return V{1, 1, 0, 1, 0};
+        if (to == kPsIdle)
+            return V{};
+        if (to == kPsPauseDR)
+            return V{1, 0, 1, 0};
+        if (to == kPsPauseIR)
+            return V{1, 1, 0, 1, 0};
         break;
     case kPsPauseDR:
-        if (to == kPsIdle) return V{1, 1, 0};
-        if (to == kPsPauseDR) return V{1, 1, 1, 0, 1, 0};
-        if (to == kPsPauseIR) return V{1, 1, 1, 1, 0, 1, 0};
-        if (to == kPsShiftDR) return V{1, 0};
+        if (to == kPsIdle)
+            return V{1, 1, 0};
+        if (to == kPsPauseDR)
+            return V{1, 1, 1, 0, 1, 0};
+        if (to == kPsPauseIR)
+            return V{1, 1, 1, 1, 0, 1, 0};
+        if (to == kPsShiftDR)
+            return V{1, 0};
         break;
     case kPsPauseIR:
-        if (to == kPsIdle) return V{1, 1, 0};
-        if (to == kPsPauseDR) return V{1, 1, 1, 0, 1, 0};
-        if (to == kPsPauseIR) return V{};
-        if (to == kPsShiftIR) return V{1, 0};
+        if (to == kPsIdle)
+            return V{1, 1, 0};
+        if (to == kPsPauseDR)
+            return V{1, 1, 1, 0, 1, 0};
+        if (to == kPsPauseIR)
+            return V{};
+        if (to == kPsShiftIR)
+            return V{1, 0};
         break;
     case kPsExit1DR:
-        if (to == kPsPauseDR) return V{0};
+        if (to == kPsPauseDR)
+            return V{0};
         break;
     case kPsShiftDR:
-        if (to == kPsPauseDR) return V{1, 0};
+        if (to == kPsPauseDR)
+            return V{1, 0};
         break;
-    default:
-        break;
+    default: break;
     }
     return std::nullopt;
 }
@@ -128,20 +176,19 @@ std::optional<std::vector<int>> PathBetween(int from, int to)
 using platform::jtag::TapState;
 constexpr TapState kGraphState[] = {
     TapState::TestLogicReset, // unknown: not used
-    TapState::TestLogicReset, TapState::RunTestIdle, TapState::CaptureDR, TapState::CaptureIR,
-    TapState::Exit1DR,        TapState::Exit1IR,     TapState::Exit2DR,   TapState::Exit2IR,
+    TapState::TestLogicReset, TapState::RunTestIdle, TapState::CaptureDR,    TapState::CaptureIR,
+    TapState::Exit1DR,        TapState::Exit1IR,     TapState::Exit2DR,      TapState::Exit2IR,
     TapState::PauseDR,        TapState::PauseIR,     TapState::SelectDRScan, TapState::SelectIRScan,
-    TapState::UpdateDR,       TapState::UpdateIR,    TapState::ShiftDR,   TapState::ShiftIR,
+    TapState::UpdateDR,       TapState::UpdateIR,    TapState::ShiftDR,      TapState::ShiftIR,
 };
 
 // The SVF names of the states that a STATE path passes through.
 std::optional<int> PathStateOfName(const std::string& upper)
 {
     static const std::map<std::string, int> names = {
-        {"DRSELECT", kPsSelectDR}, {"DRCAPTURE", kPsCaptureDR}, {"DRSHIFT", kPsShiftDR},
-        {"DREXIT1", kPsExit1DR},   {"DREXIT2", kPsExit2DR},     {"DRUPDATE", kPsUpdateDR},
-        {"IRSELECT", kPsSelectIR}, {"IRCAPTURE", kPsCaptureIR}, {"IRSHIFT", kPsShiftIR},
-        {"IREXIT1", kPsExit1IR},   {"IREXIT2", kPsExit2IR},     {"IRUPDATE", kPsUpdateIR},
+        {"DRSELECT", kPsSelectDR}, {"DRCAPTURE", kPsCaptureDR}, {"DRSHIFT", kPsShiftDR},   {"DREXIT1", kPsExit1DR},
+        {"DREXIT2", kPsExit2DR},   {"DRUPDATE", kPsUpdateDR},   {"IRSELECT", kPsSelectIR}, {"IRCAPTURE", kPsCaptureIR},
+        {"IRSHIFT", kPsShiftIR},   {"IREXIT1", kPsExit1IR},     {"IREXIT2", kPsExit2IR},   {"IRUPDATE", kPsUpdateIR},
     };
     const auto it = names.find(upper);
     return it == names.end() ? std::nullopt : std::optional<int>(it->second);
@@ -332,11 +379,8 @@ int SvfPlayer::Dispatch(const std::vector<std::string>& words)
     case kwLdelay: return RunTestCommand(words, true);
     case kwFrequency: return FrequencyCommand(words);
     case kwQoren: return QorenCommand(words);
-    case kwLcount:
-        m_loopCount = words.size() > 1 ? static_cast<int>(ToDouble(words[1])) : 0;
-        return kPlayOk;
-    default:
-        return kPlayOk; // TRST and every other word do nothing
+    case kwLcount: m_loopCount = words.size() > 1 ? static_cast<int>(ToDouble(words[1])) : 0; return kPlayOk;
+    default: return kPlayOk; // TRST and every other word do nothing
     }
 }
 

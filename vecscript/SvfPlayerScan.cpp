@@ -171,8 +171,8 @@ int SvfPlayer::ShiftIR(int length, const ShiftBits& tdi, const ShiftBits& tdo, c
     return ShiftData(s);
 }
 
-int SvfPlayer::SvfShiftDR(int length, const ShiftBits& tdi, const ShiftBits& tdo, const ShiftBits& mask,
-                          bool tdoGiven, bool maskGiven)
+int SvfPlayer::SvfShiftDR(int length, const ShiftBits& tdi, const ShiftBits& tdo, const ShiftBits& mask, bool tdoGiven,
+                          bool maskGiven)
 {
     if (length <= 0)
         return kPlayZeroLength;
@@ -349,8 +349,8 @@ int SvfPlayer::VerifyInCable(Scan& s, uint32_t address, bool verifyPins)
     USBHANDLE* h = static_cast<USBHANDLE*>(fnGetHandleUSB());
     std::vector<uint8_t> tdi = LsbFirst(s.tdi, s.length);
     std::vector<uint8_t> tdo = LsbFirst(s.tdo, s.length);
-    std::vector<uint8_t> mask = s.maskGiven ? LsbFirst(s.mask, s.length)
-                                            : std::vector<uint8_t>(static_cast<size_t>((s.length + 7) / 8), 0xFF);
+    std::vector<uint8_t> mask =
+        s.maskGiven ? LsbFirst(s.mask, s.length) : std::vector<uint8_t>(static_cast<size_t>((s.length + 7) / 8), 0xFF);
     if (m_tdr.length > 0)
         boolQORVerifyData8Bits(h, tdi.data(), tdo.data(), mask.data(), nullptr, s.length, address);
     else

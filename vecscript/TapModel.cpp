@@ -17,14 +17,22 @@ struct TapRow {
 };
 
 const TapRow kTap[] = {
-    {"UNDEFINED", kTapUndefined, kTapUndefined}, {"RESET", kTapIdle, kTapReset},
-    {"IDLE", kTapIdle, kTapDrSelect},           {"DRSELECT", kTapDrCapture, kTapIrSelect},
-    {"DRCAPTURE", kTapDrShift, kTapDrExit1},    {"DRSHIFT", kTapDrShift, kTapDrExit1},
-    {"DREXIT1", kTapDrPause, kTapDrUpdate},     {"DRPAUSE", kTapDrPause, kTapDrExit2},
-    {"DREXIT2", kTapDrShift, kTapDrUpdate},     {"DRUPDATE", kTapIdle, kTapDrSelect},
-    {"IRSELECT", kTapIrCapture, kTapReset},     {"IRCAPTURE", kTapIrShift, kTapIrExit1},
-    {"IRSHIFT", kTapIrShift, kTapIrExit1},      {"IREXIT1", kTapIrPause, kTapIrUpdate},
-    {"IRPAUSE", kTapIrPause, kTapIrExit2},      {"IREXIT2", kTapIrShift, kTapIrUpdate},
+    {"UNDEFINED", kTapUndefined, kTapUndefined},
+    {"RESET", kTapIdle, kTapReset},
+    {"IDLE", kTapIdle, kTapDrSelect},
+    {"DRSELECT", kTapDrCapture, kTapIrSelect},
+    {"DRCAPTURE", kTapDrShift, kTapDrExit1},
+    {"DRSHIFT", kTapDrShift, kTapDrExit1},
+    {"DREXIT1", kTapDrPause, kTapDrUpdate},
+    {"DRPAUSE", kTapDrPause, kTapDrExit2},
+    {"DREXIT2", kTapDrShift, kTapDrUpdate},
+    {"DRUPDATE", kTapIdle, kTapDrSelect},
+    {"IRSELECT", kTapIrCapture, kTapReset},
+    {"IRCAPTURE", kTapIrShift, kTapIrExit1},
+    {"IRSHIFT", kTapIrShift, kTapIrExit1},
+    {"IREXIT1", kTapIrPause, kTapIrUpdate},
+    {"IRPAUSE", kTapIrPause, kTapIrExit2},
+    {"IREXIT2", kTapIrShift, kTapIrUpdate},
     {"IRUPDATE", kTapIdle, kTapDrSelect},
 };
 
@@ -90,16 +98,24 @@ bool ScriptEngine::fnMoveToState(int target)
     case kTapReset: p = Pattern{0xFF, 5}; break;
     case kTapIdle: p = from == kTapReset ? Pattern{0, 1} : Pattern{3, 3}; break;
     case kTapDrPause:
-        if (from == kTapReset) p = Pattern{0x0A, 5};
-        else if (from == kTapIdle) p = Pattern{0x05, 4};
-        else if (from == kTapDrShift) p = Pattern{0x01, 2};
-        else if (from == kTapIrShift || from == kTapIrPause) p = Pattern{0x17, 6};
+        if (from == kTapReset)
+            p = Pattern{0x0A, 5};
+        else if (from == kTapIdle)
+            p = Pattern{0x05, 4};
+        else if (from == kTapDrShift)
+            p = Pattern{0x01, 2};
+        else if (from == kTapIrShift || from == kTapIrPause)
+            p = Pattern{0x17, 6};
         break;
     case kTapIrPause:
-        if (from == kTapReset) p = Pattern{0x16, 6};
-        else if (from == kTapIdle) p = Pattern{0x0B, 5};
-        else if (from == kTapDrShift || from == kTapDrPause) p = Pattern{0x2F, 7};
-        else if (from == kTapIrShift) p = Pattern{0x01, 2};
+        if (from == kTapReset)
+            p = Pattern{0x16, 6};
+        else if (from == kTapIdle)
+            p = Pattern{0x0B, 5};
+        else if (from == kTapDrShift || from == kTapDrPause)
+            p = Pattern{0x2F, 7};
+        else if (from == kTapIrShift)
+            p = Pattern{0x01, 2};
         break;
     case kTapDrShift:
     case kTapIrShift: {
@@ -116,8 +132,7 @@ bool ScriptEngine::fnMoveToState(int target)
         p = Pattern{0x01, 2};
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (!p) {
         m_error += "Invalid State Encountered : ";

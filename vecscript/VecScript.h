@@ -24,19 +24,19 @@ enum : int {
 // The chain form: one script per flash device of the chain, in order.
 int fnVecScript(XcfFlashChain* chain, const char* outputOrReadBack, const char* logFile, const char* programDir,
                 const char* headText, bool live, int tirLength, char* tirData, int tdrLength, char* tdrData,
-                int hirLength, char* hirData, int hdrLength, char* hdrData, int startReset, int endReset,
-                int tckDelay, bool continueOnError, bool reinitialize);
+                int hirLength, char* hirData, int hdrLength, char* hdrData, int startReset, int endReset, int tckDelay,
+                bool continueOnError, bool reinitialize);
 
 // The single-device form. A file run writes a TKE 2.0 file when the output
 // path contains ".tke", else the SVF-like vector file; a live run writes
 // the read-back file at the path when it is not empty.
 int fnVecScript(const char* scriptFile, const char* dataFile, const char* outputOrReadBack, const char* unused,
                 const char* logFile, unsigned long dataSize, const char* operation, const char* programDir,
-                const char* headText, bool quiet, bool live, int tirLength, char* tirData, int tdrLength,
-                char* tdrData, int hirLength, char* hirData, int hdrLength, char* hdrData, BScanParser* parser1,
-                BScanParser* parser2, BScanParser* parser3, int startReset, int endReset, int tckDelay,
-                bool busyConnected, unsigned short deviceId, bool continueOnError, unsigned long startAddress,
-                unsigned long endAddress, unsigned long deviceSize, bool reinitialize);
+                const char* headText, bool quiet, bool live, int tirLength, char* tirData, int tdrLength, char* tdrData,
+                int hirLength, char* hirData, int hdrLength, char* hdrData, BScanParser* parser1, BScanParser* parser2,
+                BScanParser* parser3, int startReset, int endReset, int tckDelay, bool busyConnected,
+                unsigned short deviceId, bool continueOnError, unsigned long startAddress, unsigned long endAddress,
+                unsigned long deviceSize, bool reinitialize);
 
 // The error text of the last run, trimmed; valid until the next call.
 char* fnVgGetErrorMessage();

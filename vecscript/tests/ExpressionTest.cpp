@@ -34,13 +34,10 @@ TEST_P(Literals, FillTheRowAsWritten)
 INSTANTIATE_TEST_SUITE_P(
     Rows, Literals,
     ::testing::Values(LiteralCase{"hFF", 2, false, {0x11, 0x22}, {0xFF, 0x22}},
-                      LiteralCase{"hFF", 2, true, {0x11, 0x22}, {0x11, 0xFF}},
-                      LiteralCase{"h12", 1, true, {0}, {0x48}},
+                      LiteralCase{"hFF", 2, true, {0x11, 0x22}, {0x11, 0xFF}}, LiteralCase{"h12", 1, true, {0}, {0x48}},
                       LiteralCase{"hABC", 4, false, {0, 0, 0, 0}, {0xAB, 0x0C, 0, 0}},
-                      LiteralCase{"b101", 1, false, {0}, {0x05}},
-                      LiteralCase{"b101", 1, true, {0}, {0xA0}},
-                      LiteralCase{"b1111 0000", 1, false, {0}, {0xF0}},
-                      LiteralCase{"hFG", 1, false, {0}, {0x0F}},
+                      LiteralCase{"b101", 1, false, {0}, {0x05}}, LiteralCase{"b101", 1, true, {0}, {0xA0}},
+                      LiteralCase{"b1111 0000", 1, false, {0}, {0xF0}}, LiteralCase{"hFG", 1, false, {0}, {0x0F}},
                       LiteralCase{"h1234", 1, false, {0}, {0x12}},
                       LiteralCase{"h\\A5@2\\", 2, false, {0, 0}, {0xA5, 0xA5}}));
 
@@ -116,12 +113,12 @@ TEST_P(Evaluator, GivesTheValue)
     EXPECT_EQ(e.fnEvaluateInt(GetParam().text), GetParam().value) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, Evaluator,
-    ::testing::Values(EvalCase{"R_START_ADDRESS", 8388608}, EvalCase{"DEVICE_SIZE", 1024},
-                      EvalCase{"DEVICE_SIZE-1", 1023}, EvalCase{"DATA_SIZE-1", -1}, EvalCase{"1-DATA_SIZE", -99},
-                      EvalCase{"10-2-3", 11}, EvalCase{"2*3+4", 14}, EvalCase{"Reverse(Addr)", 0xC00000},
-                      EvalCase{"Addr*7", 21}, EvalCase{"_SECURE_", 0}, EvalCase{"17/5", 3}));
+INSTANTIATE_TEST_SUITE_P(Values, Evaluator,
+                         ::testing::Values(EvalCase{"R_START_ADDRESS", 8388608}, EvalCase{"DEVICE_SIZE", 1024},
+                                           EvalCase{"DEVICE_SIZE-1", 1023}, EvalCase{"DATA_SIZE-1", -1},
+                                           EvalCase{"1-DATA_SIZE", -99}, EvalCase{"10-2-3", 11}, EvalCase{"2*3+4", 14},
+                                           EvalCase{"Reverse(Addr)", 0xC00000}, EvalCase{"Addr*7", 21},
+                                           EvalCase{"_SECURE_", 0}, EvalCase{"17/5", 3}));
 
 TEST(Evaluator, DeviceSizeCodes)
 {

@@ -133,16 +133,15 @@ TEST_P(FlashFaults, FailTheRunWithTheirMessage)
     EXPECT_THAT(Error(), HasSubstr(GetParam().message));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Board, FlashFaults,
-    ::testing::Values(
-        FaultCase{"WrongId", [](sim::SpiFlashConfig& c) { c.wrongId = 0xC22014; },
-                  "Verification Error...when Processing function: 'CHECK_ID'"},
-        FaultCase{"StuckBusy", [](sim::SpiFlashConfig& c) { c.stuckBusy = true; },
-                  "Status Register Bit Expected: h00  Actual: h01"},
-        FaultCase{"ProtectedSector", [](sim::SpiFlashConfig& c) { c.protectedSector = 0x2000; },
-                  "Failed at Address h00002000"}),
-    [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Board, FlashFaults,
+                         ::testing::Values(FaultCase{"WrongId", [](sim::SpiFlashConfig& c) { c.wrongId = 0xC22014; },
+                                                     "Verification Error...when Processing function: 'CHECK_ID'"},
+                                           FaultCase{"StuckBusy", [](sim::SpiFlashConfig& c) { c.stuckBusy = true; },
+                                                     "Status Register Bit Expected: h00  Actual: h01"},
+                                           FaultCase{"ProtectedSector",
+                                                     [](sim::SpiFlashConfig& c) { c.protectedSector = 0x2000; },
+                                                     "Failed at Address h00002000"}),
+                         [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
 
 TEST_F(FlashBridge, AFailedVerifyWithReinitializeErasesTheFlashAgain)
 {

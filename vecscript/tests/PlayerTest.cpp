@@ -117,8 +117,8 @@ TEST_F(Player, AStatePathWalksEveryStateItNames)
     for (const sim::TraceEdge& e : flash.board->Chain().Trace())
         if (e.rising)
             walked.push_back(e.state);
-    const std::vector<S> expected = {S::Exit2IR,  S::UpdateIR, S::SelectDRScan, S::CaptureDR,   S::Exit1DR,
-                                     S::PauseDR,  S::Exit2DR,  S::UpdateDR,     S::RunTestIdle, S::SelectDRScan};
+    const std::vector<S> expected = {S::Exit2IR, S::UpdateIR, S::SelectDRScan, S::CaptureDR,   S::Exit1DR,
+                                     S::PauseDR, S::Exit2DR,  S::UpdateDR,     S::RunTestIdle, S::SelectDRScan};
     EXPECT_EQ(walked, expected);
 }
 

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StateCapture", "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" + Op("STATE DRCAPTURE;"),
                     "Invalid State Encountered : DRCAPTURE"},
         FailureCase{"DisconnectedStates",
-                    "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" + Op("STATE RESET;\nSTATE IRPAUSE;\nJTAG_STEP IDLE;"),
+                    "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" +
+                        Op("STATE RESET;\nSTATE IRPAUSE;\nJTAG_STEP IDLE;"),
                     "IRPAUSE State and IDLE State are Disconnected States."},
         FailureCase{"CycleOfTwoClocks", "SIGNAL_DECL;\nin A;\nin B;\nSIGNAL_DECL_END;\n" + Op("CYCLE (A, B, 3);"),
                     "Error: Only one clock signal can be toggled at a time."},
@@ -232,7 +233,10 @@ TEST_F(Scripts, TheTapModelClocksItsMovesThroughTheSignals)
         if (line.size() == 2 && (line[0] == '0' || line[0] == '1'))
             tms += line[0];
     }
-    EXPECT_EQ(tms, "11111" "0" "1010" "10");
+    EXPECT_EQ(tms, "11111"
+                   "0"
+                   "1010"
+                   "10");
     EXPECT_THAT(r.body, HasSubstr("// Current State = DRSHIFT\n"));
 }
 
@@ -268,8 +272,8 @@ TEST_F(Scripts, ABurstWritesItsBytesInTheOrderTheCableShiftsThem)
 
 TEST_F(Scripts, AFunctionCalledInALoopRunsInsteadOfBeingCollected)
 {
-    const FileRun r = Run("FUNCTION POLL;\nRECEIVE_BYTE (1,h00,h01,--);\nEND_FUNCTION;\n" +
-                          Op("LOOP 7;\nCall POLL;\nEND_LOOP;"));
+    const FileRun r =
+        Run("FUNCTION POLL;\nRECEIVE_BYTE (1,h00,h01,--);\nEND_FUNCTION;\n" + Op("LOOP 7;\nCall POLL;\nEND_LOOP;"));
     ASSERT_EQ(r.rc, 0) << r.error;
     EXPECT_THAT(r.body, HasSubstr("LOOP 7 ;\n// Process Statement\tCall POLL\nSDR\t8\tTDI (FF)"));
 }
@@ -290,8 +294,7 @@ TEST_F(Scripts, CommandStatementsWriteTheirWordsAndDataToABus)
             vectors.push_back(line);
     }
     // Each vector line lists the signals in declaration order, D0 first.
-    const std::vector<std::string> expected = {"10000010", "00000000", "00000000", "10000000", "00111100",
-                                               "11111111"};
+    const std::vector<std::string> expected = {"10000010", "00000000", "00000000", "10000000", "00111100", "11111111"};
     EXPECT_EQ(vectors, expected);
 }
 

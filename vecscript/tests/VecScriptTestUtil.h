@@ -62,13 +62,13 @@ public:
     {
         CurrentHost() = &record;
         platform::RegisterHostCallback("DisplayvgDLLMessage", static_cast<platform::HostTextCallback>([](char* t) {
-            CurrentHost()->messages.push_back(t ? t : "");
-        }));
+                                           CurrentHost()->messages.push_back(t ? t : "");
+                                       }));
         platform::RegisterHostCallback("DisplayvgDLLRetCode", static_cast<platform::HostValueCallback>([](int v) {
-            CurrentHost()->progress.push_back(v);
-            if (CurrentHost()->onProgress)
-                CurrentHost()->onProgress(v);
-        }));
+                                           CurrentHost()->progress.push_back(v);
+                                           if (CurrentHost()->onProgress)
+                                               CurrentHost()->onProgress(v);
+                                       }));
     }
     ~ScopedHost()
     {
@@ -174,9 +174,8 @@ inline int RunScript(Call c)
     return fnVecScript(c.script.c_str(), c.data.c_str(), c.output.c_str(), "", c.log.c_str(), c.dataSize,
                        c.operation.c_str(), c.programDir.c_str(), c.head.c_str(), c.quiet, c.live, c.tir,
                        c.tirData.data(), c.tdr, c.tdrData.data(), c.hir, c.hirData.data(), c.hdr, c.hdrData.data(),
-                       c.parsers[0], c.parsers[1], c.parsers[2], c.startReset ? 1 : 0, c.endReset ? 1 : 0,
-                       c.tckDelay, c.busyConnected, c.deviceId, c.continueOnError, c.start, c.end, c.deviceSize,
-                       c.reinitialize);
+                       c.parsers[0], c.parsers[1], c.parsers[2], c.startReset ? 1 : 0, c.endReset ? 1 : 0, c.tckDelay,
+                       c.busyConnected, c.deviceId, c.continueOnError, c.start, c.end, c.deviceSize, c.reinitialize);
 }
 
 inline std::string Error()

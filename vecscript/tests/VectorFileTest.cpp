@@ -141,13 +141,12 @@ TEST_P(HeaderLines, CarryTheChainsLengthsAndFill)
     EXPECT_THAT(svptest::ReadFile(call.output), HasSubstr(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, HeaderLines,
-    ::testing::Values(HeaderCase{"ZeroHdr", 0, 0, 0, 0, "", "HDR\t0 ;\n"},
-                      HeaderCase{"FiveHdrBitsOfZeros", 0, 0, 0, 5, "", "HDR\t5  TDI(00) ;\n"},
-                      HeaderCase{"EightTirBitsOfOnes", 8, 0, 0, 0, "", "TIR\t8  TDI(FF) ;\n"},
-                      HeaderCase{"HirWithItsData", 0, 0, 6, 0, "2A", "HIR\t6  TDI(2A) ;\n"}),
-    [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, HeaderLines,
+                         ::testing::Values(HeaderCase{"ZeroHdr", 0, 0, 0, 0, "", "HDR\t0 ;\n"},
+                                           HeaderCase{"FiveHdrBitsOfZeros", 0, 0, 0, 5, "", "HDR\t5  TDI(00) ;\n"},
+                                           HeaderCase{"EightTirBitsOfOnes", 8, 0, 0, 0, "", "TIR\t8  TDI(FF) ;\n"},
+                                           HeaderCase{"HirWithItsData", 0, 0, 6, 0, "2A", "HIR\t6  TDI(2A) ;\n"}),
+                         [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
 
 TEST_F(VectorFiles, AWemboScriptCountsOneHeaderBitMoreThanItWrites)
 {
