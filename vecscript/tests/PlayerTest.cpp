@@ -43,6 +43,10 @@ TEST_F(Player, AnSdrShiftsTheValuesLowBitFirst)
     ASSERT_EQ(Play("SDR 8 TDI(A5) ;"), 0);
     fnSetBufferAcess();
     EXPECT_EQ(ShiftedBits(), "10100101");
+    // A scan of the same length without TDI shifts the last TDI again.
+    ASSERT_EQ(Play("SDR 8 TDO(00) MASK(00) ;"), 0);
+    fnSetBufferAcess();
+    EXPECT_EQ(ShiftedBits(), "1010010110100101");
 }
 
 TEST_F(Player, AnSdrComparesWithTheIdcodeUnderItsMask)
