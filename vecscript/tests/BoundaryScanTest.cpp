@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "sim/tests/OpenOcdHarness.h"
 #include "vecscript/tests/VecScriptTestUtil.h"
 
 namespace vstest {
@@ -50,6 +51,39 @@ TEST_F(BoundaryScan, ReadAndSaveCollectsTheFlashBytes)
     call.output = dir.Path("readback.bit");
     ASSERT_EQ(RunScript(call), 0) << Error();
     EXPECT_EQ(svptest::ReadBytes(call.output), image);
+}
+
+TEST_F(BoundaryScan, ReadAndSaveWritesIntelHexThatSrecordReadsBack)
+{
+    const std::string srec = simtest::FindProgram("srec_cat");
+    if (srec.empty())
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    flash.Flash().Fill(0, image);
+    call.operation = "Read and Save";
+    call.output = dir.Path("readback.hex");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    simtest::Child child;
+    ASSERT_TRUE(child.Start({srec, call.output, "-intel", "-o", dir.Path("readback.bin"), "-binary"}));
+    ASSERT_EQ(child.Wait(std::chrono::seconds(30)), 0) << child.Output();
+    std::vector<uint8_t> expected;
+    for (uint8_t b : image)
+        expected.push_back(Reverse(b));
+    EXPECT_EQ(svptest::ReadBytes(dir.Path("readback.bin")), expected);
+}
+
+TEST_F(BoundaryScan, StoppingInTheProgressCallbackAbortsTheRun)
+{
+    ScopedHost host;
+    host.record.onProgress = [](int value) {
+        if (value >= 256)
+            g_bstop = true;
+    };
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Process aborted by user.");
+    // The flag still stands; the next run clears it at its start.
+    host.record.onProgress = nullptr;
+    EXPECT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(FlashBytes(image.size()), image);
 }
 
 TEST_F(BoundaryScan, AStuckBitFailsTheVerifyAtTheAddressOfTheCompare)
