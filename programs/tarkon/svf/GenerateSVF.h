@@ -8,6 +8,7 @@
 #include <vector>
 
 class DeviceInfo;
+class FamilyList;
 class IscChain;
 class SVPTurboProject;
 class SvpPort;
@@ -60,6 +61,7 @@ public:
         kRefused = -1,
         kCannotOpen = -8,
         kTurboNotBuilt = -17,
+        kStaplNotBuilt = -21,
         kOutOfMemory = -20,
         kLoaderNotExpressible = -26,
     };
@@ -160,13 +162,38 @@ protected:
                                    const std::string& svfFile);
     int EbrSourceStatements(const std::string& operation, const std::string& partNumber,
                             const std::string& promFile, std::string& header);
+    int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
     int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
     int OpenTke(SvpRunner& runner, SvpPort& port, DeviceInfo* record, const std::string& operation,
                 const std::string& file, bool single);
     // The database-device preparation that the single-device and the
     // sequential builders share; sequential selects the sequential form.
+public:
     struct DevicePrep;
+
+protected:
     int PrepareDatabaseDevice(DevicePrep& prep);
+    int BuildSingleDevice(const char* path, int chainIndex, int deviceNumber, unsigned char showResult);
+    int WriteSingleDatabaseDevice(const char* path, DevicePrep& prep);
+    int WriteSingleIscDevice(const char* path, int deviceNumber, XcfChainDev* device, const std::string& operation,
+                             unsigned char showResult);
+    int BuildSequentialChain(const char* path, int chainIndex, unsigned char showResult);
+    int SequentialDevice(const char* path, int chainIndex, int index, SequentialSvfEntry& entry,
+                         unsigned char showResult);
+    int RefuseLoaderDevice(XcfChainDev* programmer);
+    int RefuseStaplDevice(XcfChainDev* device);
+    void RefuseOperation(XcfChainDev* device, const std::string& operation);
+    static void RestoreRecord(DeviceInfo* record);
+    int FindDeviceTemplate(DevicePrep& prep);
+    int WriteAlgorithmFile(DevicePrep& prep);
+    int PrepareReadBack(DevicePrep& prep);
+    int PrepareFuseData(DevicePrep& prep);
+    int ApplyUsercode(DevicePrep& prep);
+    int PrepareIniPattern(DevicePrep& prep);
+    int RewriteOperation(DevicePrep& prep);
+    int PrepareEncryptionKey(DevicePrep& prep);
+    int PrepareProtectionKey(DevicePrep& prep);
+    bool EncryptedFileRefused(const DevicePrep& prep, bool logToo);
 
     tarkon::ShellContext& m_context;
     std::string m_strTempDir;

@@ -53,3 +53,15 @@ bool ReadLine(std::FILE* file, std::string& line);
 namespace svfgen {
 std::string PairStatement(const char* keyword, int length, const std::string& pattern, char fill);
 }
+
+#include <ctime>
+#include <functional>
+
+namespace svfgen {
+extern const char* const kExtendedNotice;
+extern const char* const kStandardLine;
+// The local time as asctime writes it (with its line break).
+std::string CreationDate(const std::function<std::time_t()>& clock);
+std::string WithoutHexPrefix(std::string text);
+bool IsIscChainDevice(const XcfChainDev* device);
+} // namespace svfgen
