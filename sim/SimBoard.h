@@ -67,8 +67,9 @@ public:
     void SetResponder(std::shared_ptr<PinResponder> responder) { m_responder = std::move(responder); }
     PinResponder* Responder() const { return m_responder.get(); }
 
-    // The board's state as JSON: each device's TAP state, instruction, fuse
-    // rows (hexadecimal), address, security, busy flag and counters.
+    // The board's state as JSON: each device's TAP state, instruction,
+    // IDCODE, USERCODE, fuse rows (hexadecimal), address, security, busy flag
+    // and counters.
     std::string DumpState() const;
 
 private:

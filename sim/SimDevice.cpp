@@ -21,6 +21,7 @@ const char* DefaultRegister(Action a)
     case Action::Address: return kRegFuseAddress;
     case Action::Program:
     case Action::Read: return kRegFuseData;
+    case Action::Usercode: return kRegUsercode;
     default: return kRegBypass;
     }
 }
@@ -430,6 +431,14 @@ void SimDevice::UpdateDr()
         break;
     case DrKind::FuseAddress:
         m_address = static_cast<uint32_t>(BitsToValue(value));
+        break;
+    case DrKind::Usercode:
+        if (action == Action::Usercode) {
+            if (m_enabled || !m_desc.fuse.requireEnable)
+                m_desc.usercode = static_cast<uint32_t>(BitsToValue(value));
+            else
+                ++m_stats.programsLost;
+        }
         break;
     case DrKind::FuseData:
         if (action == Action::Program) {

@@ -23,6 +23,7 @@ enum class Action : uint8_t {
     Program, // at Update-DR: FUSE_DATA programmed into the addressed row; busy
     Read,    // at Capture-DR: the addressed row loaded into FUSE_DATA
     Secure,  // at Update-IR: the security bit set (read-back gives zeros)
+    Usercode, // at Update-DR of USERCODE: the USERCODE programmed
 };
 
 // Names of the registers an instruction can select. Any other name is a
