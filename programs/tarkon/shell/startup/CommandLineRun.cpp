@@ -13,10 +13,8 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfCodec.h"
-#include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
 #include "programs/tarkon/shell/ShellContext.h"
-#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
@@ -97,34 +95,6 @@ int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCo
     return 0;
 }
 
-// Drops what the generators cached in the project: the fuse data and the
-// algorithm files of every device and of every flash loader's CPLD.
-void CleanCachedAlgorithmFiles(XcfProject& project)
-{
-    auto clean = [](XcfChainDev* device) {
-        if (!device)
-            return;
-        device->SetSvpDataStream(nullptr);
-        device->SetIniSvpDataStream(nullptr);
-        for (int turbo = 0; turbo < 2; ++turbo) {
-            const std::string file = Text(turbo ? device->GetTurboSVPFile() : device->GetSVPFile());
-            if (file.empty())
-                continue;
-            unlink(file.c_str());
-            turbo ? device->SetTurboSVPFile("") : device->SetSVPFile("");
-        }
-    };
-    for (int i = 0; i < project.GetChainCount(); ++i) {
-        XcfChain* chain = project.GetChain(i);
-        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d) {
-            XcfChainDev* device = chain->GetDevice(d);
-            clean(device);
-            if (device && IsFlashProgrammerDevice(device) && device->GetFPGALoader())
-                clean(device->GetFPGALoader()->GetCPLDDeviceInfo());
-        }
-    }
-}
-
 int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
 {
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitSvfBuild);
@@ -135,24 +105,20 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitSvfBuild, kExitSvfBuild)) < 0)
         return rc;
-    if (s.g_nCmdProcessType == 1)
-        return Refuse(c, "Turbo SVF generation", kExitSvfBuild);
 
-    PrivateFolder temp;
     PendingOutput out(s.g_strCmdOutputFile);
-    if (!temp.Ok() || !out.Ok()) {
+    if (!out.Ok()) {
         DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
         return kExitSvfBuild;
     }
     ChainSvfRequest request;
     request.chainFile = s.g_strChainFile;
     request.svfFile = out.Path();
-    request.tempDir = temp.Path();
     request.svfKind = s.g_nCmdSvfKind;
     request.maxRowBits = s.g_nCmdSvfMaxRowBits;
-    request.showResult = 1;
+    request.turbo = s.g_nCmdProcessType == 1;
+    request.showResult = request.turbo ? 0 : 1;
     rc = BuildChainSvf(c, *chain.project, request);
-    CleanCachedAlgorithmFiles(*chain.project);
     if (rc < 0)
         return rc;
     if (!out.Commit()) {
@@ -279,9 +245,6 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         DisplayMessage(c, "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n");
         return kExitTkeBuild;
     }
-    if (!sequential)
-        return Refuse(c, "Turbo SVF generation", kExitTkeBuild);
-
     PrivateFolder temp;
     if (!temp.Ok()) {
         DisplayMessage(c, "File " + output + ": Cannot Open the file to write.\r\n\r\n");
@@ -291,10 +254,8 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     ChainSvfRequest request;
     request.chainFile = s.g_strChainFile;
     request.svfFile = svf;
-    request.tempDir = temp.Path();
-    request.svfKind = 1;
+    request.turbo = !sequential;
     rc = BuildChainSvf(c, project, request);
-    CleanCachedAlgorithmFiles(project);
     if (rc < 0)
         return kExitTkeBuild;
     DisplayMessage(c, "\nFile: " + svf + " built\n");
