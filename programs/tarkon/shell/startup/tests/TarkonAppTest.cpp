@@ -192,4 +192,83 @@ TEST(TarkonApp, AnOverwriteAnsweredNoKeepsTheOldFile)
     close(slave);
 }
 
+// The TKE outputs through an intermediate SVF file and a converter: a
+// stand-in converter writes its arguments into the output file and ends with
+// the code kept beside it.
+struct TkeApp : App {
+    TkeApp()
+    {
+        UseProgramFolderWithout("");
+        previous = fs::current_path();
+        fs::current_path(TARKON_SOURCE_DIR); // the examples name their files from there
+    }
+    ~TkeApp() { fs::current_path(previous); }
+    void AddConverter(int version, int exitCode)
+    {
+        const std::string dir = folder.File("prog/TarkonEmbedded/Version" + std::to_string(version));
+        fs::create_directories(dir);
+        const std::string path = dir + "/svf2tke" + std::to_string(version);
+        shelltest::WriteText(path, "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\nprintf '%s\\n' \"$@\" > \"$last\"\n"
+                                   "exit " + std::to_string(exitCode) + "\n");
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    fs::path previous;
+};
+
+TEST(TarkonApp, APassThroughChainGivesTwoTkeFilesFromTwoConverterRuns)
+{
+    TkeApp app;
+    app.AddConverter(10, 0);
+    const std::string out = app.folder.File("board.tke");
+    ASSERT_EQ(app.Run({"-if", "examples/jtag_svf.xcf", "-oft", "-tke10", "-of", out, "-o"}), 0) << app.Console();
+    EXPECT_NE(app.Console().find("Build Chain TKE File: Successful.\r\n2 file(s) created.\r\n" +
+                                 app.folder.File("board1.tke") + "\r\n" + app.folder.File("board2.tke")),
+              std::string::npos)
+        << app.Console();
+    const std::string first = shelltest::ReadText(app.folder.File("board1.tke"));
+    EXPECT_EQ(first.rfind("-infile\n", 0), 0u) << first;
+    EXPECT_NE(first.find(".svf\n-outfile\n"), std::string::npos) << first;
+    const std::string second = shelltest::ReadText(app.folder.File("board2.tke"));
+    EXPECT_EQ(second.substr(0, second.find("-outfile")),
+              "-bypass\n6\n-infile\nexamples/u2_usercode.svf\n-c\n1M\n-bypass\n8\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(TarkonApp, TkeFailuresEndWithMinus18AndLeaveNoOutput)
+{
+    struct Case {
+        const char* option;
+        int version;
+        int converterExit; // -1: no converter
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"-tke10", 10, 3, "Build Chain TKE File: Unsuccessful."},
+        {"-tke11", 11, -1, "Error running \r\n"},
+        {"-tke8", 8, 0, "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n"},
+    };
+    for (const Case& c : cases) {
+        TkeApp app;
+        if (c.converterExit >= 0)
+            app.AddConverter(c.version, c.converterExit);
+        EXPECT_EQ(app.Run({"-if", "examples/chain.xcf", "-oft", c.option, "-of", app.folder.File("board.tke"), "-o"}),
+                  -18)
+            << c.option;
+        EXPECT_NE(app.Console().find(c.shown), std::string::npos) << app.Console();
+        for (const auto& entry : fs::directory_iterator(app.folder.Path()))
+            EXPECT_EQ(entry.path().filename().string().find("board"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(TarkonApp, Tke12HandsTheHeaderToItsConverter)
+{
+    TkeApp app;
+    app.AddConverter(12, 0);
+    const std::string out = app.folder.File("board.tke");
+    ASSERT_EQ(app.Run({"-if", "examples/chain.xcf", "-oft", "-tke12", "-of", out}), 0) << app.Log();
+    const std::string args = shelltest::ReadText(out);
+    EXPECT_NE(args.find("-header\nCREATED BY: Tarkon(R) System Version 18.0.2\nCREATION DATE: "), std::string::npos)
+        << args;
+}
+
 } // namespace
