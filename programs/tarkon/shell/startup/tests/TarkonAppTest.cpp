@@ -162,7 +162,8 @@ TEST(TarkonApp, AnOverwriteAnsweredNoKeepsTheOldFile)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(write(master, key, 1), 1);
-        for (int i = 0; i < 5000; ++i) {
+        // Until the key was taken (the echo comes back, perhaps too briefly to see).
+        for (int i = 0; i < 200; ++i) {
             termios mode{};
             if (tcgetattr(slave, &mode) == 0 && (mode.c_lflag & ECHO))
                 break;
