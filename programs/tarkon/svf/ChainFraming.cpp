@@ -284,6 +284,17 @@ int CGenerateSVFDlg::FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceI
     return 0;
 }
 
+// The joined scans of a segment span the whole chain: the header and
+// trailer that the device runs before it left in force are cleared.
+int CGenerateSVFDlg::ClearFrame(const char* svfFile)
+{
+    std::FILE* out = std::fopen(svfgen::Str(svfFile), "ab");
+    if (out == nullptr)
+        return kCannotOpen;
+    const bool written = svfgen::WriteCrlf(out, "HDR 0;\nHIR 0;\nTDR 0;\nTIR 0;\n");
+    return std::fclose(out) == 0 && written ? 0 : kCannotOpen;
+}
+
 int CGenerateSVFDlg::RunFrame(const char* svfFile, const char* header, bool enable)
 {
     SvpRunner runner;
@@ -304,8 +315,10 @@ int CGenerateSVFDlg::RunFrame(const char* svfFile, const char* header, bool enab
         runner.WriteSVF(0, false, revC, nullptr, nullptr, comments);
         if (rc >= 0) {
             BuildKordelUsercodeSVF(svfFile, new XcfProject(m_pProject.get()));
-            rc = runner.WriteSVF(2, false, revC, svfFile, nullptr, comments);
+            rc = ClearFrame(svfFile);
         }
+        if (rc >= 0)
+            rc = runner.WriteSVF(2, false, revC, svfFile, nullptr, comments);
         if (rc >= 0) {
             runner.SetTurboProject(m_pTurboProject.get());
             rc = runner.TurboExecute();
@@ -314,7 +327,9 @@ int CGenerateSVFDlg::RunFrame(const char* svfFile, const char* header, bool enab
         if (rc >= 0 && closed < 0)
             rc = closed;
     } else {
-        rc = runner.WriteSVF(2, false, revC, svfFile, nullptr, comments);
+        rc = ClearFrame(svfFile);
+        if (rc >= 0)
+            rc = runner.WriteSVF(2, false, revC, svfFile, nullptr, comments);
         if (rc >= 0) {
             runner.SetTurboProject(m_pTurboProject.get());
             rc = runner.TurboExecute();

@@ -185,6 +185,7 @@ protected:
     int AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int index, bool dynamic, bool enable);
     int FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceInfo* record);
     int RunFrame(const char* svfFile, const char* header, bool enable);
+    int ClearFrame(const char* svfFile);
     int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index,
                              XcfChainDev* device, DeviceInfo* record);
     int WriteKordelAlgorithm(DevicePrep& prep);

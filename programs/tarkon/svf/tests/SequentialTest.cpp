@@ -54,3 +54,23 @@ TEST_F(Sequential, TheDefaultBoardChainIsWrittenWithTheBypassFrame)
 
 } // namespace
 } // namespace svftest
+
+namespace svftest {
+namespace {
+
+TEST_F(Sequential, UnframedDevicesEnterAndLeaveProgrammingTogether)
+{
+    auto project = DefaultBoardProject();
+    project->GetOptions()->SetSequentialEnableDisable(0);
+    XcfChain* chain = project->GetChain(0);
+    chain->GetDevice(0)->SetName("sf256");
+    chain->GetDevice(0)->SetFamily("SimFuse");
+    chain->GetDevice(0)->SetOperation("Verify Only");
+    chain->GetDevice(0)->SetFile((kData + "u3.jed").c_str());
+    SetBypass(chain->GetDevice(0), 8, "11111111");
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    std::cout << text;
+}
+
+} // namespace
+} // namespace svftest
