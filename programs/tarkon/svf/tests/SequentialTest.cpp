@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "algorithm/SvfLint.h"
-#include "fusedata/SvpData.h"
+#include "chain/XcfProjectOption.h"
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
 
 namespace svftest {
@@ -20,14 +20,6 @@ protected:
         engine.BuildIscChain();
         const int rc = engine.BuildSequentialChainSVF(out.c_str(), showResult);
         text = shelltest::ReadText(out);
-        if (rc < 0 && engine.m_pProject)
-            for (int d = 0; d < engine.m_pProject->GetChain(0)->GetDeviceCount(); ++d)
-                if (const char* f = engine.m_pProject->GetChain(0)->GetDevice(d)->GetSVPFile(); f && *f)
-                    std::cout << shelltest::ReadText(f).substr(0, 10);
-        if (rc < 0 && engine.m_pSvpData)
-            for (int i = 0; i < engine.m_pSvpData->GetDataFieldCount(); ++i)
-                std::cout << "FIELD " << engine.m_pSvpData->GetDataField(i)->GetFieldName() << " rows "
-                          << engine.m_pSvpData->GetDataField(i)->GetRowCount() << "\n";
         return rc;
     }
 
@@ -49,7 +41,14 @@ TEST_F(Sequential, TheDefaultBoardChainIsWrittenWithTheBypassFrame)
     EXPECT_NE(text.find("! SVF Revision D Format\r\n"), std::string::npos);
     svflint::Finding finding;
     EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message << " line " << finding.line;
-    std::cout << text;
+
+    // The parts and algorithm files lie in the engine's own folder, which
+    // the clean-up removes.
+    const std::string part = engine.TempPath("sf2562.svf");
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_TRUE(fs::exists(engine.TempPath("sf2562.svp")));
+    engine.DeleteTempFiles();
+    EXPECT_FALSE(fs::exists(fs::path(part).parent_path()));
 }
 
 } // namespace
@@ -69,7 +68,46 @@ TEST_F(Sequential, UnframedDevicesEnterAndLeaveProgrammingTogether)
     chain->GetDevice(0)->SetFile((kData + "u3.jed").c_str());
     SetBypass(chain->GetDevice(0), 8, "11111111");
     ASSERT_GE(Build(*project), 0) << s.shell.Log();
-    std::cout << text;
+    // Both devices enter programming mode in one scan at the start and leave
+    // it in one at the end, each time with the frame of the parts cleared.
+    const std::string clear = "HDR 0;\r\nHIR 0;\r\nTDR 0;\r\nTIR 0;\r\n";
+    const std::size_t enable = text.find(clear + "SIR\t24\tTDI  (E8FFE8);");
+    const std::size_t disable = text.find(clear + "SIR\t24\tTDI  (EFFFEF);");
+    ASSERT_NE(enable, std::string::npos) << text;
+    ASSERT_NE(disable, std::string::npos) << text;
+    EXPECT_LT(enable, text.find("! Verify the fuse rows"));
+    EXPECT_GT(disable, text.rfind("! Verify the fuse rows"));
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message << " line " << finding.line;
+}
+
+TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
+{
+    auto project = std::make_unique<XcfProject>();
+    project->GetOptions()->SetSequentialEnableDisable(0);
+    XcfChain* chain = project->NewChain();
+    chain->SetComm("JTAG");
+    AddFuseDevice(chain, 1, "Erase,Program,Verify", kData + "u3.jed");
+    XcfChainDev* k4 = AddFuseDevice(chain, 2, "Read and Save JEDEC");
+    k4->SetName("k4dev");
+    k4->SetFamily("Kordel");
+    k4->SetVendor("Pelmor");
+    k4->SetPackage("PK44");
+    k4->SetPON("K4-32-PK44");
+    SetBypass(k4, 6, "101010");
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    const std::size_t pass = text.find("! Read the USERCODE\r\n");
+    ASSERT_NE(pass, std::string::npos) << text;
+    // Inside the standard bypass of the device before it, and before the
+    // chain enters programming mode.
+    EXPECT_NE(text.find("HIR 0;\r\nTDR 1 TDI(0);\r\nTIR 8 TDI(FF);", pass), std::string::npos) << text;
+    EXPECT_LT(pass, text.find("SIR\t14"));
+    EXPECT_FALSE(fs::exists(engine.TempPath("k4pk441$.svp")));
+
+    // The same part from another vendor gets no USERCODE pass.
+    k4->SetVendor("Tarkon");
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    EXPECT_EQ(text.find("! Read the USERCODE"), std::string::npos);
 }
 
 } // namespace
