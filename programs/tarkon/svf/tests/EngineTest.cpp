@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "chain/XcfFPGALoader.h"
@@ -103,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                     c->GetDevice(0)->SetName("JTAG-SVF");
                     c->GetDevice(0)->SetFamily("");
                 },
-                CGenerateSVFDlg::kRefused, "Failed to read the Instruction Length!"}));
+                CGenerateSVFDlg::kRefused, "Failed to read the Instruction Length!"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p != '\0'; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 
 TEST_F(Engine, TurboChainSvfIsRefused)
 {

@@ -112,3 +112,45 @@ TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
 
 } // namespace
 } // namespace svftest
+
+#include "chain/IscActionList.h"
+
+namespace svftest {
+namespace {
+
+TEST_F(Sequential, AnIeee1532DeviceIsWrittenByTheProgrammingUnitWithoutAFrame)
+{
+    auto project = DefaultBoardProject();
+    XcfChainDev* isc = project->GetChain(0)->GetDevice(1);
+    isc->SetName("JTAG-ISC");
+    isc->SetFamily("IEEE 1532");
+    isc->SetOperation("PROGRAM");
+    isc->SetPON("JTAG-ISC");
+    const std::string boards = std::string(TARKON_SOURCE_DIR) + "/sim/boards/";
+    isc->SetBSDLFilename((boards + "cpld1532.bsd").c_str());
+    isc->SetISCDataFilename((boards + "cpld1532_program.isc").c_str());
+    IscActionList* actions = isc->NewActionList();
+    const char* const names[] = {"BYPASS", "PROGRAM", "VERIFY", "ERASE", "READ"};
+    const int procedures[] = {0, 8, 4, 3, 3};
+    for (int a = 0; a < 5; ++a) {
+        XcfAction* action = actions->NewAction();
+        action->SetActionName(names[a]);
+        action->Initialize(procedures[a]);
+    }
+    actions->SetSelectedAction(1);
+    engine.m_bRevD = 1;
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    EXPECT_NE(s.shell.Log().find("IEEE 1532 SVF Writer: Start"), std::string::npos);
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message << " line " << finding.line;
+    // The fuse-array device's part follows in its frame.
+    EXPECT_NE(text.find("TIR 14 TDI(3FFF);"), std::string::npos) << text;
+    // The unit's scans span the whole chain: its frame statements stay empty.
+    const std::size_t unit = text.find("! ScanUnit");
+    ASSERT_NE(unit, std::string::npos) << text;
+    EXPECT_EQ(text.compare(text.find("HDR", unit), 33, "HDR 0;\r\nHIR 0;\r\nTDR 0;\r\nTIR 0;\r\n"), 0);
+    EXPECT_NE(text.find("SIR     22", unit), std::string::npos);
+}
+
+} // namespace
+} // namespace svftest
