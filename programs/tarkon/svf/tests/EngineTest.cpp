@@ -178,19 +178,24 @@ TEST_F(Engine, TheIeee1532ChainIsBuiltFromACopyWithStandardBypass)
     XcfChain* chain = project.NewChain();
     chain->SetComm("JTAG");
     AddPseudoDevice(chain, 1, "JTAG-NOP", 6, "Bypass");
+    XcfChainDev* fuse = AddFuseDevice(chain, 2, "Erase,Program,Verify");
+    SetBypass(fuse, 8, "10101010", "1");
+    // Without an IEEE 1532 device there is no IEEE 1532 work.
     engine.SetProject(&project);
     engine.BuildIscChain();
     EXPECT_EQ(engine.m_pIscChain, nullptr);
 
-    XcfChainDev* fuse = AddFuseDevice(chain, 2, "Erase,Program,Verify");
-    SetBypass(fuse, 8, "10101010", "1");
+    AddPseudoDevice(chain, 3, "JTAG-ISC", 8, "PROGRAM")->SetFamily("IEEE 1532");
     engine.SetProject(&project);
     engine.BuildIscChain();
     ASSERT_NE(engine.m_pIscChain, nullptr);
-    ASSERT_EQ(engine.m_pIscChain->GetDeviceCount(), 2);
-    // The family's bypass instruction in the chain, the project untouched.
-    jtagShiftBitStream* bypass = engine.m_pIscChain->GetDevice(1)->GetBypassInstruction();
-    EXPECT_EQ(bypass->GetBufferBitSize(), 8);
+    ASSERT_EQ(engine.m_pIscChain->GetDeviceCount(), 3);
+    // The fuse-array part bypasses with its family's instruction; the
+    // project keeps its own bypass texts.
+    IscDeviceInfo* entry = engine.m_pIscChain->GetDevice(1);
+    EXPECT_STREQ(entry->GetDeviceName(), "JTAG-NOP");
+    EXPECT_EQ(entry->GetBypassInstruction()->GetBufferBitSize(), 8);
+    EXPECT_EQ(entry->GetBypassInstruction()->ReadByte(0), 0xFF);
     EXPECT_STREQ(engine.m_pProject->GetChain(0)->GetDevice(1)->GetByPass()->GetInstr(), "10101010");
 }
 

@@ -148,7 +148,8 @@ TEST_F(Sequential, AnIeee1532DeviceIsWrittenByTheProgrammingUnitWithoutAFrame)
     // The unit's scans span the whole chain: its frame statements stay empty.
     const std::size_t unit = text.find("! ScanUnit");
     ASSERT_NE(unit, std::string::npos) << text;
-    EXPECT_EQ(text.compare(text.find("HDR", unit), 33, "HDR 0;\r\nHIR 0;\r\nTDR 0;\r\nTIR 0;\r\n"), 0);
+    const std::string empty = "HDR 0;\r\nHIR 0;\r\nTDR 0;\r\nTIR 0;\r\n";
+    EXPECT_EQ(text.compare(text.find("HDR", unit), empty.size(), empty), 0) << text.substr(unit, 200);
     EXPECT_NE(text.find("SIR     22", unit), std::string::npos);
 }
 
