@@ -340,6 +340,15 @@ int CGenerateSVFDlg::PrepareEncryptionKey(DevicePrep& p)
             fresh.SetProtectKey(security->GetProtectKey());
         options->SetSecurityOption(&fresh);
         security = options->GetSecurityOption();
+        // A reused algorithm file skipped the frame and the template.
+        if (p.templatePath.empty()) {
+            if (GetHeaderTrailerInfo(p.chainIndex, p.deviceIndex, p.frame) == 0) {
+                svfgen::ReportBuildFailed(m_context);
+                return kRefused;
+            }
+            if (const int rc = FindDeviceTemplate(p); rc < 0)
+                return rc;
+        }
         if (const int rc = WriteAlgorithmFile(p); rc < 0)
             return rc;
     }

@@ -210,3 +210,34 @@ TEST_F(Engine, TkeOutputWritesTheDevicesStraightIntoTheFile)
 
 } // namespace
 } // namespace svftest
+
+#include "programs/tarkon/svf/SvfSupport.h"
+
+namespace svftest {
+namespace {
+
+TEST(KeyTransform, StoresTheBytesFromLastToFirstWithTheirBitsReversed)
+{
+    // One digit is the high nibble of the first byte, the rest counts as 0.
+    EXPECT_EQ(svfgen::TransformKey("A", 8, false), "0000000000000005");
+    EXPECT_EQ(svfgen::TransformKey("0102030405060708", 8, false), "10E060A020C04080");
+    EXPECT_EQ(svfgen::TransformKey("80", 16, false), std::string(30, '0') + "01");
+    // The Dunor key of version 0 is stored as its last AES-128 round key:
+    // for the FIPS-197 key 2B7E1516... that is D014F9A8C9EE2589E13F0CC8B6630CA6.
+    EXPECT_EQ(svfgen::TransformKey("2B7E151628AED2A6ABF7158809CF4F3C", 16, true),
+              "6530C66D1330FC8791A47793159F280B");
+}
+
+TEST_F(Engine, AFlashProgrammerWithoutALoaderSetupIsRefusedInASingleDeviceFile)
+{
+    XcfProject project;
+    XcfChain* chain = project.NewChain();
+    chain->SetComm("JTAG");
+    AddPseudoDevice(chain, 1, "Flash Programmer", 8, "FLASH Erase,Program,Verify")->SetFamily("");
+    engine.SetProject(&project);
+    EXPECT_EQ(engine.BuildSingleSVF(out.c_str(), 1, 0), CGenerateSVFDlg::kLoaderNotExpressible);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+} // namespace
+} // namespace svftest
