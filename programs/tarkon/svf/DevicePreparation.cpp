@@ -420,6 +420,9 @@ int CGenerateSVFDlg::PrepareProtectionKey(DevicePrep& p)
 // takes the header and trailer from the caller.
 int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
 {
+    // Each device starts without fuse data: what the device before left
+    // would otherwise reach this device's file.
+    m_pSvpData.reset();
     p.keyword = svfgen::BoundaryScanKeyword(p.device, false, false);
     const bool reuse = !Empty(p.device->GetSVPFile()) && svfgen::FileExists(p.device->GetSVPFile());
     int rc = 0;

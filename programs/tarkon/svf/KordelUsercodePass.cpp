@@ -118,6 +118,7 @@ int CGenerateSVFDlg::KordelUsercodeDevice(const char* svfFile, XcfProject& proje
         return 0;
     if (WriteKordelAlgorithm(prep) < 0)
         return 0;
+    m_pSvpData.reset();
     if (verify) {
         int rc = 0;
         if (device->GetSvpDataStream() != nullptr) {

@@ -104,6 +104,16 @@ TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
     EXPECT_LT(pass, text.find("SIR\t14"));
     EXPECT_FALSE(fs::exists(engine.TempPath("k4pk441$.svp")));
 
+    // The whole file, with the folders named as they are here.
+    std::string golden = text;
+    for (const std::string& folder : {s.shell.folder.Path(), kData.substr(0, kData.size() - 1)}) {
+        for (std::size_t at = golden.find(folder); at != std::string::npos; at = golden.find(folder))
+            golden.replace(at, folder.size(), "<dir>");
+    }
+    if (std::getenv("TARKON_WRITE_GOLDENS")) // regenerating after a deliberate change
+        shelltest::WriteText(kData + "kordel4_chain.svf", golden);
+    EXPECT_EQ(golden, shelltest::ReadText(kData + "kordel4_chain.svf"));
+
     // The same part from another vendor gets no USERCODE pass.
     k4->SetVendor("Tarkon");
     ASSERT_GE(Build(*project), 0) << s.shell.Log();
