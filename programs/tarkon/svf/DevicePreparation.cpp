@@ -340,6 +340,15 @@ int CGenerateSVFDlg::PrepareEncryptionKey(DevicePrep& p)
             fresh.SetProtectKey(security->GetProtectKey());
         options->SetSecurityOption(&fresh);
         security = options->GetSecurityOption();
+        // A reused algorithm file skipped the frame and the template.
+        if (p.templatePath.empty()) {
+            if (GetHeaderTrailerInfo(p.chainIndex, p.deviceIndex, p.frame) == 0) {
+                svfgen::ReportBuildFailed(m_context);
+                return kRefused;
+            }
+            if (const int rc = FindDeviceTemplate(p); rc < 0)
+                return rc;
+        }
         if (const int rc = WriteAlgorithmFile(p); rc < 0)
             return rc;
     }
@@ -411,6 +420,9 @@ int CGenerateSVFDlg::PrepareProtectionKey(DevicePrep& p)
 // takes the header and trailer from the caller.
 int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
 {
+    // Each device starts without fuse data: what the device before left
+    // would otherwise reach this device's file.
+    m_pSvpData.reset();
     p.keyword = svfgen::BoundaryScanKeyword(p.device, false, false);
     const bool reuse = !Empty(p.device->GetSVPFile()) && svfgen::FileExists(p.device->GetSVPFile());
     int rc = 0;

@@ -263,8 +263,13 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
     if (rc >= 0) {
         runner.SetSvpPort(&port);
         rc = runner.Initialize(m_context.g_strStartDir.c_str());
-        if (rc >= 0)
+        if (rc >= 0) {
+            // Loading sets the algorithm's declared pin levels, meant for a
+            // cable; a file generation drives none, so they go nowhere.
+            runner.WriteSVF(1, false, false, "/dev/null", nullptr, false);
             rc = runner.LoadSVPFile(algorithmFile.c_str());
+            runner.WriteSVF(0, false, false, nullptr, nullptr, false);
+        }
     }
     if (rc >= 0) {
         runner.SetExternalSVPData(m_pSvpData.get());

@@ -10,6 +10,7 @@
 class DeviceInfo;
 class FamilyList;
 class IscChain;
+class SVPTurboChain;
 class SVPTurboProject;
 class SvpPort;
 class SvpRunner;
@@ -180,6 +181,14 @@ protected:
     int BuildSequentialChain(const char* path, int chainIndex, unsigned char showResult);
     int SequentialDevice(const char* path, int chainIndex, int index, SequentialSvfEntry& entry,
                          unsigned char showResult);
+    int BuildChainFrame(const char* svfFile, XcfChain* chain, const char* header, bool enable);
+    int AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int index, bool dynamic, bool enable);
+    int FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceInfo* record);
+    int RunFrame(const char* svfFile, const char* header, bool enable);
+    int ClearFrame(const char* svfFile);
+    int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index,
+                             XcfChainDev* device, DeviceInfo* record);
+    int WriteKordelAlgorithm(DevicePrep& prep);
     int RefuseLoaderDevice(XcfChainDev* programmer);
     int RefuseStaplDevice(XcfChainDev* device);
     void RefuseOperation(XcfChainDev* device, const std::string& operation);

@@ -59,6 +59,13 @@ void CGenerateSVFDlg::BuildIscChain()
         }
     }
     m_pIscChain = std::make_unique<IscChain>(&copy);
+    // The devices without IEEE 1532 work only bypass in this chain.
+    XcfChain* first = copy.GetChainCount() > 0 ? copy.GetChain(0) : nullptr;
+    for (int i = 0; first != nullptr && i < m_pIscChain->GetDeviceCount() && i < first->GetDeviceCount(); ++i) {
+        IscDeviceInfo* info = m_pIscChain->GetDevice(i);
+        if (info != nullptr && !svfgen::IsIscChainDevice(first->GetDevice(i)))
+            info->SetDeviceName("JTAG-NOP");
+    }
     int bypassed = 0;
     for (int i = 0; i < m_pIscChain->GetDeviceCount(); ++i) {
         IscDeviceInfo* info = m_pIscChain->GetDevice(i);

@@ -37,12 +37,13 @@ int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
 {
     XcfFPGALoader* loader = programmer->GetFPGALoader();
     const std::string position = std::to_string(programmer->GetPos());
-    XcfFlashDevice* flash = loader->GetFlashDeviceInfo();
+    XcfFlashDevice* flash = loader != nullptr ? loader->GetFlashDeviceInfo() : nullptr;
     std::string text;
     if (flash != nullptr && IsScanInst(flash->GetOperation()))
         text = "\r\nDevice" + position + ": " + Str(flash->GetOperation()) +
                "\r\nOperation is not supported in SVF mode.\r\n\r\n";
-    else if (loader->GetCPLDDeviceInfo() == nullptr || Equal(loader->GetCPLDDeviceInfo()->GetName(), "N/A"))
+    else if (loader == nullptr || loader->GetCPLDDeviceInfo() == nullptr ||
+             Equal(loader->GetCPLDDeviceInfo()->GetName(), "N/A"))
         text = "\r\nDevice" + position + ": FPGA Loader is not supported in this version.\r\n\r\n";
     else
         // The flash memories behind FPGA loaders are not written as SVF by

@@ -136,7 +136,7 @@ bool ReadLine(std::FILE* file, std::string& line)
     line.clear();
     int c = 0;
     bool any = false;
-    while ((c = std::getc(file)) != EOF) {
+    while ((c = getc_unlocked(file)) != EOF) {
         any = true;
         if (c == '\n')
             break;

@@ -65,3 +65,8 @@ std::string CreationDate(const std::function<std::time_t()>& clock);
 std::string WithoutHexPrefix(std::string text);
 bool IsIscChainDevice(const XcfChainDev* device);
 } // namespace svfgen
+
+namespace svfgen {
+// The key text as the security options store it (see the preparation).
+std::string TransformKey(const std::string& text, std::size_t count, bool aes);
+}

@@ -122,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"HIR", 6, "11", '1', "HIR 6 TDI(3F);\n"},
                       PairCase{"HDR", 2, "0001", '0', "HDR 2 TDI(1);\n"},
                       PairCase{"HDR", 320, std::string(320, '1'), '0',
-                               "HDR 320 TDI(" + std::string(78, 'F') + "\n\t\t\t FF);\n"}));
+                               "HDR 320 TDI(" + std::string(78, 'F') + "\n\t\t\t FF);\n"}),
+    [](const ::testing::TestParamInfo<PairCase>& info) {
+        return std::string(info.param.keyword) + std::to_string(info.param.length) + "_" + std::to_string(info.index);
+    });
 
 } // namespace
 } // namespace svftest

@@ -52,7 +52,7 @@ inline XcfChainDev* AddFuseDevice(XcfChain* chain, int pos, const char* operatio
 {
     XcfChainDev* d = chain->NewDevice();
     d->SetPos(static_cast<uint16_t>(pos));
-    d->SetName("SF-256");
+    d->SetName("sf256");
     d->SetFamily("SimFuse");
     d->SetVendor("Tarkon");
     d->SetPackage("SIM8");

@@ -2,7 +2,8 @@
 <!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
 <!-- The SimFuse algorithm with one operation list for each group the
      SVF builders select (0 live, 1 single or framed, 3 unframed part,
-     4 and 5 standard). -->
+     4 and 5 standard); the fuse rows are verified without a mask, since
+     a JEDEC file brings none. -->
 <!-- The algorithm of the SimFuse family, the fuse-array devices of the
      simulated board: erase, program, verify, read back, ID code and
      USERCODE. Instructions: 0x01 IDCODE, 0x03 USERCODE, 0xE1 ADDRESS,
@@ -177,7 +178,7 @@ function fnVerify {
 	SIR 8 TDI (0xE3);
 	FuseArray_TDI.row = 1;
 	repeat RowCount {
-		SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI) MASK (FuseArray_MASK);
+		SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
 	}
 }
 
