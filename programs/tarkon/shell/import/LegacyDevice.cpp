@@ -1,0 +1,91 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "base/Blanks.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "programs/tarkon/shell/import/LegacyImport.h"
+#include "rules/FamilyRules.h"
+
+namespace tarkon {
+
+namespace {
+
+bool Is(const char* text, const char* expected)
+{
+    return text && std::string(text) == expected;
+}
+
+// Local time of a file's last change, or empty text.
+std::string FileTimeText(const std::string& file)
+{
+    struct stat info {};
+    if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const std::time_t t = info.st_mtime;
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return {};
+    char text[64];
+    const std::size_t n = std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
+    return std::string(bkit::Trim(std::string_view(text, n)));
+}
+
+} // namespace
+
+void ApplyLegacyBypass(const DeviceList& db, XcfChainDev& device, const DeviceInfo& info, bool familyInstruction)
+{
+    const int length = info.GetIRLength();
+    std::string instruction(length > 0 ? static_cast<std::size_t>(length) : 0, '1');
+    const char* family = info.GetFamily();
+    if (!Is(family, "Custom")) {
+        const char* fromFamily = db.GetBypassInstwfamilyName(family);
+        if (familyInstruction && fromFamily && *fromFamily)
+            instruction = fromFamily;
+    } else if (const char* own = info.GetInstructionBypassPattern(); own && *own) {
+        instruction = own;
+    }
+    XcfDevBypass* bypass = device.GetByPass();
+    bypass->SetInstrLen(length);
+    bypass->SetInstr(instruction.data());
+    const bool wide = IsZelmoPlusFamily(family) != 0;
+    std::string value = wide ? "00" : "0";
+    bypass->SetBypassLen(wide ? 2 : 1);
+    bypass->SetBypassVal(value.data());
+}
+
+void ApplyDataFileStamp(XcfChainDev& device, const std::string& file)
+{
+    device.SetFileTime(FileTimeText(file).c_str());
+    unsigned long checksum = 0;
+    if (file.empty() || Jedec_read_Checksum(file.c_str(), checksum) < 0) {
+        device.SetJedecChecksum("");
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%04lX", checksum);
+    device.SetJedecChecksum(text);
+}
+
+void ApplyLegacyOptionDefaults(const DeviceList* db, XcfChainDev& device, bool setReinitialize)
+{
+    XcfDevOption* options = device.GetDeviceOption();
+    options->SetIOState(0, "HighZ");
+    options->SetAutoIncrement(0);
+    options->SetTCKFrequency(1.0f);
+    options->SetSVFProcessor("Tarkon");
+    options->SetSVFVendor("JTAG STANDARD");
+    options->SetUSERCODE("");
+    if (setReinitialize && db && device.GetFamily())
+        options->SetReinitialize(db->GetReInitializewfamilyName(device.GetFamily()) ? 1 : 0);
+    options->SetOverrideUES(1);
+}
+
+} // namespace tarkon
