@@ -53,7 +53,7 @@ TEST_F(ChainGrid, TwoChainProjectGivesRowsChainMarkAndTree)
     // The older part name 3256Z opens under its current name.
     EXPECT_EQ(Column(rows, "Device List"),
               (std::vector<std::string>{"1016", "Tevlo1016E", "CHAIN-MARK", "k64", "JTAG-NOP", "3256"}));
-    EXPECT_EQ(Column(rows, "FileName/IR-Length"), (std::vector<std::string>{"zev.jed", "", "", "k64.jed", "8", "big.jed"}));
+    EXPECT_EQ(Column(rows, "FileName/IR-Length"), (std::vector<std::string>{"zev.jed", "dual.jed", "", "k64.jed", "8", "big.jed"}));
     EXPECT_EQ(Column(rows, "Status"), (std::vector<std::string>{"N/A", "N/A", "", "N/A", "N/A", "N/A"}));
     EXPECT_EQ(Column(rows, "Device Vendor"), (std::vector<std::string>{"Brenvok", "Brenvok", "", "Brenvok", "", "Brenvok"}));
     EXPECT_EQ(Column(rows, "Checksum/CRC"), (std::vector<std::string>{"0x1234", "", "", "0xBEEF", "", ""}));
@@ -67,7 +67,7 @@ TEST_F(ChainGrid, TwoChainProjectGivesRowsChainMarkAndTree)
     const auto& tree = c.view->Tree().roots;
     ASSERT_EQ(tree.size(), 2u);
     EXPECT_EQ(TreeTexts(tree[0]), (std::vector<std::string>{"ZEV Chain", "  1:= 1016", "    zev.jed",
-                                                            "    Operation:  Erase,Program,Verify", "  2:= Tevlo1016E",
+                                                            "    Operation:  Erase,Program,Verify", "  2:= Tevlo1016E", "    dual.jed",
                                                             "    Operation:  Verify Only"}));
     EXPECT_EQ(TreeTexts(tree[1]),
               (std::vector<std::string>{"JTAG Chain", "  4:= k64", "    k64.jed", "    Operation:  Erase,Program,Verify",
