@@ -33,9 +33,9 @@ void DropDeviceCaches(XcfChainDev* device)
     if (!device)
         return;
     if (device->GetSvpDataStream())
-        delete device->SetSvpDataStream(nullptr);
+        device->SetSvpDataStream(nullptr);
     if (device->GetIniSvpDataStream())
-        delete device->SetIniSvpDataStream(nullptr);
+        device->SetIniSvpDataStream(nullptr);
     if (device->GetSVPFile() && *device->GetSVPFile()) {
         RemoveFile(device->GetSVPFile());
         device->SetSVPFile("");

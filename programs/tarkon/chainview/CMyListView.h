@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/ChainRows.h"
 
 class DeviceInfo;
@@ -123,6 +124,13 @@ public:
     void ImportPendingChainFile();
     int ImportChainFile(std::string path);
 
+    // Chain mixing rules of Add Device. The program-mode rules come before
+    // the device dialog; CheckChainMixing tests a new entry against the
+    // receiving chain (list index) and sets that chain's interface, all
+    // before anything is inserted. False after a refusal.
+    bool CheckProgramModeRules();
+    bool CheckChainMixing(Placement placement, const NewDeviceEntry& entry, int receivingChain);
+
     // Repetitions, the cable lock wait and the abort key.
     bool SetRepetitions(int repeatCount, int stopOnErrorCount);
     unsigned long ReadCableLockDelay();
@@ -228,6 +236,9 @@ private:
     void WriteDld(const std::string& path);
     XcfProject* NewProjectWithDefaults() const;
     const FamilyList* Family(const char* name) const;
+    bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
+    bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
+    bool CheckMixedProject(XcfChain* receiving, const std::string& comm);
 };
 
 } // namespace chainview
