@@ -65,11 +65,15 @@ public:
     virtual ~ChainViewRequests() = default;
     // The file name chosen in the "Save As .XCF File" dialog; none: Cancel.
     virtual std::optional<std::string> RequestSaveAsName() = 0;
+    // The file chosen in the "Save as Data File" dialog of a bitstream
+    // conversion; none: anything but OK.
+    virtual std::optional<std::string> RequestDataFileName() = 0;
 };
 
 class ConsoleChainViewRequests : public ChainViewRequests {
 public:
     std::optional<std::string> RequestSaveAsName() override { return std::nullopt; }
+    std::optional<std::string> RequestDataFileName() override { return std::nullopt; }
 };
 
 // The chain window without its window: the chain project and its file, the
@@ -130,6 +134,25 @@ public:
     // before anything is inserted. False after a refusal.
     bool CheckProgramModeRules();
     bool CheckChainMixing(Placement placement, const NewDeviceEntry& entry, int receivingChain);
+
+    // Data files of the operation engine: the check before a run, the
+    // reading into fuse data, the saving of read-back data and its displays.
+    // Results are negative on failure; the fuse data is left in
+    // m_pReadBackData.
+    int CheckDataFile(XcfChainDev* device);
+    int ReadDataFile(std::string path, DeviceInfo* device, int protocol, const char* package, XcfChainDev* chainDevice);
+    int ReadIniData(std::string path, DeviceInfo* device, int protocol, const char* package);
+    int SaveReadData(const char* readBackFile, std::string output, DeviceInfo* device, int protocol,
+                     const char* package);
+    int DisplayID(const char* file, std::string& out);
+    int DisplayDoneBit(const char* file, std::string& out, int bit);
+    int DisplayStatusBit(const char* file, std::string& out, int bit);
+    int DisplayConfigBits(const char* file, std::string& out, int bit);
+    int DisplayControlRegister(const char* file, std::string& out, int registerNumber);
+    int DisplayUsercode(const char* file, DeviceInfo* device, int protocol, std::string& out);
+    int DisplayBoundaryScanRegister(const char* file, XcfChainDev* device);
+    int DisplayChecksum(const char* kindFile, const char* file, DeviceInfo* device, int protocol, const char* package,
+                        unsigned long* result);
 
     // Repetitions, the cable lock wait and the abort key.
     bool SetRepetitions(int repeatCount, int stopOnErrorCount);
@@ -239,6 +262,24 @@ private:
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
     bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
     bool CheckMixedProject(XcfChain* receiving, const std::string& comm);
+    // Data files.
+    int CheckSvfOrStapl(XcfChainDev* device, const std::string& path, bool svf);
+    int CheckJedecFile(XcfChainDev* device, const std::string& path);
+    int CheckJedecSecurity(XcfChainDev* device, DeviceInfo* info, const std::string& path);
+    int CheckIscFile(XcfChainDev* device, const std::string& path);
+    int CheckBitstreamFile(XcfChainDev* device, std::string path, bool binary);
+    int ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::string& path);
+    int ReadDataFileInto(const std::string& path, DeviceInfo* device, int protocol, const char* package,
+                         XcfChainDev* chainDevice);
+    int ReadJedecInto(const std::string& path, DeviceInfo* device, int protocol, const char* package,
+                      XcfChainDev* chainDevice);
+    void SecureOperationLookup(XcfChainDev* device, DeviceInfo* info, int (*test)(const char*),
+                               const std::string& message, bool boxToo);
+    void ApplyCdrPartNumber(XcfChainDev* device, DeviceInfo* info, const std::string& path);
+    int AddMask(DeviceInfo* device, SvpData* data, XcfChainDev* chainDevice, const char* failure);
+    int DataFileRefusal(const std::string& text, int code);
+    SvpData* FreshReadBackData();
+    int LoadReadBackFile(const char* file);
 };
 
 } // namespace chainview

@@ -20,7 +20,9 @@ inline const std::string kData = std::string(TARKON_SOURCE_DIR) + "/programs/tar
 class ScriptedRequests : public chainview::ChainViewRequests {
 public:
     std::optional<std::string> RequestSaveAsName() override { return saveAs; }
+    std::optional<std::string> RequestDataFileName() override { return dataFile; }
     std::optional<std::string> saveAs;
+    std::optional<std::string> dataFile;
 };
 
 // A shell with the chain view's device database, and one chain view.

@@ -23,8 +23,9 @@ bool Is(const char* text, const char* expected)
     return text && std::string(text) == expected;
 }
 
-// Local time of a file's last change, or empty text.
-std::string FileTimeText(const std::string& file)
+} // namespace
+
+std::string DataFileTimeText(const std::string& file)
 {
     struct stat info {};
     if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -37,8 +38,6 @@ std::string FileTimeText(const std::string& file)
     const std::size_t n = std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
     return std::string(bkit::Trim(std::string_view(text, n)));
 }
-
-} // namespace
 
 void ApplyLegacyBypass(const DeviceList& db, XcfChainDev& device, const DeviceInfo& info, bool familyInstruction)
 {
@@ -63,7 +62,7 @@ void ApplyLegacyBypass(const DeviceList& db, XcfChainDev& device, const DeviceIn
 
 void ApplyDataFileStamp(XcfChainDev& device, const std::string& file)
 {
-    device.SetFileTime(FileTimeText(file).c_str());
+    device.SetFileTime(DataFileTimeText(file).c_str());
     unsigned long checksum = 0;
     if (file.empty() || Jedec_read_Checksum(file.c_str(), checksum) < 0) {
         device.SetJedecChecksum("");

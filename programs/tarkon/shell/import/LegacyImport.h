@@ -43,6 +43,9 @@ void ApplyLegacyBypass(const DeviceList& db, XcfChainDev& device, const DeviceIn
 // The data file's time ("%m/%d/%y %H:%M:%S", local time) and JEDEC checksum
 // ("0x%04X"); empty texts when the file or its checksum cannot be read.
 void ApplyDataFileStamp(XcfChainDev& device, const std::string& file);
+// A data file's last change in local time ("%m/%d/%y %H:%M:%S"); empty
+// when it cannot be read.
+std::string DataFileTimeText(const std::string& file);
 // The option defaults of an imported device.
 void ApplyLegacyOptionDefaults(const DeviceList* db, XcfChainDev& device, bool setReinitialize);
 
