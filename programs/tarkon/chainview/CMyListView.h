@@ -54,6 +54,9 @@ struct ProgramState {
     bool usbPortFromCommandLine = false;
 };
 
+// A USERCODE text ("0x" and hexadecimal digits) in a display form.
+std::string UsercodeForm(const std::string& stored, int form);
+
 // Reads the column list from the settings section "Column" ("Number Column",
 // "Column%d"; the old checksum and USERCODE titles read as the new ones).
 void LoadColumnList(tarkon::ShellContext& context, ProgramState& state);
@@ -280,6 +283,7 @@ private:
     int DataFileRefusal(const std::string& text, int code);
     SvpData* FreshReadBackData();
     int LoadReadBackFile(const char* file);
+    int AskAboutSecuredReadBack(DeviceInfo* device, SvpData* data);
 };
 
 } // namespace chainview

@@ -90,7 +90,9 @@ int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::s
     }
     // Converted beside the target, so that the replacement is one rename.
     const std::string temporary = SiblingTempName(target);
-    if (temporary.empty() || ConvertEncryptedFiletoJTAGMode(path.c_str(), info, temporary.c_str(), kJtagVersion) < 0) {
+    std::error_code sizeError;
+    if (temporary.empty() || ConvertEncryptedFiletoJTAGMode(path.c_str(), info, temporary.c_str(), kJtagVersion) < 0 ||
+        fs::file_size(temporary, sizeError) == 0) {
         std::error_code ec;
         if (!temporary.empty())
             fs::remove(temporary, ec);

@@ -138,7 +138,9 @@ void SetShortBypass(XcfDevBypass* bypass, const char* family)
 
 void SetInstruction(XcfDevBypass* bypass, std::string bits) { bypass->SetInstr(bits.data()); }
 
-std::string UsercodeText(const std::string& stored, int mode)
+} // namespace
+
+std::string UsercodeForm(const std::string& stored, int mode)
 {
     if (mode == kUsercodeAscii) {
         std::string out;
@@ -160,6 +162,8 @@ std::string UsercodeText(const std::string& stored, int mode)
     }
     return stored;
 }
+
+namespace {
 
 } // namespace
 
@@ -556,7 +560,7 @@ std::string CMyListView::CellText(XcfChainDev* device, const std::string& title,
         return Text(device->GetJedecChecksum());
     }
     if (title == "UES/USERCODE")
-        return UsercodeText(Text(device->GetDeviceOption()->GetUSERCODE()), m_state.usercodeDisplay);
+        return UsercodeForm(Text(device->GetDeviceOption()->GetUSERCODE()), m_state.usercodeDisplay);
     return {};
 }
 
