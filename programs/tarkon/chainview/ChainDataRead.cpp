@@ -141,7 +141,7 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
         return 0;
     }
     const char* access = device->GetDeviceOption()->GetAccessMode();
-    if (burst && access) {
+    if (burst && access && *access) {
         const int encrypted = IsBitstreamEncrypted(path.c_str(), info);
         if (encrypted < 0)
             return DataFileRefusal(Format("File %s: %s\r\n", path, "Invalid Bitstream."), -1);
