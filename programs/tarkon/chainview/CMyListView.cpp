@@ -313,6 +313,24 @@ bool CMyListView::SetRepetitions(int repeatCount, int stopOnErrorCount)
     return true;
 }
 
+void CMyListView::OnFileLocations(const std::string& logFileName)
+{
+    CLogFile& log = m_context.log;
+    if (logFileName.empty()) {
+        log.Close();
+        m_context.g_strLogFileName.clear();
+        return;
+    }
+    if (logFileName == m_context.g_strLogFileName)
+        return;
+    log.Close();
+    m_context.g_strLogFileName = logFileName;
+    log.SetFileName(logFileName);
+    log.Open();
+    log.Clear();
+    log.WriteHeader(tarkon::kProgramVersion);
+}
+
 unsigned long CMyListView::ReadCableLockDelay()
 {
     const std::string text = tarkon::ReadSetting(m_context, "Mutex Setting", "Max Delay Time");

@@ -159,6 +159,10 @@ public:
 
     // Repetitions, the cable lock wait and the abort key.
     bool SetRepetitions(int repeatCount, int stopOnErrorCount);
+    // The log file name confirmed in the Files Locations dialog: an empty
+    // name stops the log, a new one starts it empty with a fresh header. The
+    // file left behind is kept.
+    void OnFileLocations(const std::string& logFileName);
     unsigned long ReadCableLockDelay();
     void OnCableLockDelay(unsigned long delay);
     bool IsEscapePressed();

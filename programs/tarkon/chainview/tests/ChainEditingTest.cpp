@@ -277,6 +277,27 @@ TEST_F(ChainEditing, RepetitionsAndCableLockDelay)
     EXPECT_EQ(c.view->ReadCableLockDelay(), 2500UL);
 }
 
+TEST_F(ChainEditing, FileLocationsSwitchTheLog)
+{
+    const std::string first = c.shell.folder.File("first.log");
+    const std::string second = c.shell.folder.File("second.log");
+    shelltest::WriteText(second, "old run\r\n");
+    c.view->OnFileLocations(first);
+    EXPECT_EQ(c.shell.context.g_strLogFileName, first);
+    const std::string header = shelltest::ReadText(first);
+    EXPECT_NE(header.find("18.0.2"), std::string::npos);
+    c.view->OnFileLocations(first);
+    EXPECT_EQ(shelltest::ReadText(first), header);
+    c.view->OnFileLocations(second);
+    EXPECT_EQ(shelltest::ReadText(second).find("old run"), std::string::npos);
+    c.view->OnFileLocations("");
+    EXPECT_TRUE(c.shell.context.g_strLogFileName.empty());
+    EXPECT_FALSE(c.shell.context.log.IsOpen());
+    // The logs stay where they are.
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+}
+
 TEST_F(ChainEditing, EscapeIsSeenOnce)
 {
     EXPECT_FALSE(c.view->IsEscapePressed());
