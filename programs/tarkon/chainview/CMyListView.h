@@ -276,6 +276,7 @@ private:
     int CheckIscFile(XcfChainDev* device, const std::string& path);
     int CheckBitstreamFile(XcfChainDev* device, std::string path, bool binary);
     int ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::string& path);
+    int ConvertFpgaBitstream(DeviceInfo* info, XcfChainDev* device, const std::string& path);
     int ReadDataFileInto(const std::string& path, DeviceInfo* device, int protocol, const char* package,
                          XcfChainDev* chainDevice);
     int ReadJedecInto(const std::string& path, DeviceInfo* device, int protocol, const char* package,

@@ -19,6 +19,7 @@
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
@@ -38,15 +39,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
 
-std::string Text(const char* t) { return t ? t : ""; }
-bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-std::string Format(const char* format, const std::string& a, const std::string& b = "")
-{
-    std::vector<char> text(format ? std::char_traits<char>::length(format) + a.size() + b.size() + 64 : 1);
-    std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str());
-    return text.data();
-}
 
 enum class FileState { Present, Missing, Directory };
 

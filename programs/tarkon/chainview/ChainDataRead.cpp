@@ -15,6 +15,7 @@
 #include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
@@ -32,14 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kJtagVersion = "Tarkon(R) System v18.0.2";
 
-std::string Text(const char* t) { return t ? t : ""; }
 
-std::string Format(const char* format, const std::string& a, const std::string& b = "")
-{
-    char text[4096];
-    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-    return text;
-}
 
 bool HasSecuritySupport(const FamilyList* family)
 {
@@ -107,6 +101,25 @@ int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::s
     return 0;
 }
 
+int CMyListView::ConvertFpgaBitstream(DeviceInfo* info, XcfChainDev* device, const std::string& path)
+{
+    SvpData* data = m_pReadBackData;
+    CBitstreamToISC generator;
+    const std::string readBack = Text(device->GetReadBackFile());
+    const std::string mask = Text(device->GetMaskFile());
+    const int rc = generator.Initialize(*info, data, m_context.g_strLogFileName.c_str(), path.c_str(), readBack.c_str(),
+                                        mask.c_str());
+    if (rc < 0)
+        return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading Bitstream File."), rc);
+    SVFDataField* fuses = data->GetDataField("FuseArray_TDI");
+    if (!fuses)
+        return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading Bitstream File."), -1);
+    device->SetAddressLength(static_cast<uint32_t>(fuses->GetRowCount()));
+    device->SetJedecChecksum("");
+    device->SetSvpDataStream(data);
+    return 0;
+}
+
 int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool binary)
 {
     std::error_code ec;
@@ -124,21 +137,8 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
         info->RestoreDeviceBackupValue();
         if (!Family(info->GetFamily()))
             return 0;
-        SvpData* data = FreshReadBackData();
-        CBitstreamToISC generator;
-        const std::string readBack = Text(device->GetReadBackFile());
-        const std::string mask = Text(device->GetMaskFile());
-        const int rc = generator.Initialize(*info, data, m_context.g_strLogFileName.c_str(), path.c_str(),
-                                            readBack.c_str(), mask.c_str());
-        if (rc < 0)
-            return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading Bitstream File."), rc);
-        SVFDataField* fuses = data->GetDataField("FuseArray_TDI");
-        if (!fuses)
-            return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading Bitstream File."), -1);
-        device->SetAddressLength(static_cast<uint32_t>(fuses->GetRowCount()));
-        device->SetJedecChecksum("");
-        device->SetSvpDataStream(data);
-        return 0;
+        FreshReadBackData();
+        return ConvertFpgaBitstream(info, device, path);
     }
     const char* access = device->GetDeviceOption()->GetAccessMode();
     if (burst && access && *access) {
@@ -243,21 +243,11 @@ int CMyListView::ReadDataFileInto(const std::string& path, DeviceInfo* device, i
     } else if (kind == DataFileKind::BinaryBitstream || kind == DataFileKind::AsciiBitstream) {
         if (!IsBurstInst(op.c_str()) && fpga) {
             device->RestoreDeviceBackupValue();
-            if (Family(family)) {
-                CBitstreamToISC generator;
-                const std::string readBack = Text(chainDevice->GetReadBackFile());
-                const std::string mask = Text(chainDevice->GetMaskFile());
-                rc = generator.Initialize(*device, data, m_context.g_strLogFileName.c_str(), path.c_str(),
-                                          readBack.c_str(), mask.c_str());
-                if (rc < 0)
-                    return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading Bitstream File."), rc);
-            }
-            SVFDataField* fuses = data->GetDataField("FuseArray_TDI");
-            if (!fuses)
+            // Without its family record no model reads the file.
+            if (!Family(family))
                 return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading Bitstream File."), -1);
-            chainDevice->SetAddressLength(static_cast<uint32_t>(fuses->GetRowCount()));
-            chainDevice->SetJedecChecksum("");
-            chainDevice->SetSvpDataStream(data);
+            if (int c = ConvertFpgaBitstream(device, chainDevice, path); c < 0)
+                return c;
         } else {
             SetLogFileName(m_context.g_strLogFileName.c_str());
             rc = kind == DataFileKind::BinaryBitstream

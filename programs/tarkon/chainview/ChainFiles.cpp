@@ -19,6 +19,7 @@
 #include "devicedb/DeviceList.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr const char* kVersion = "18.0.2";
 
-std::string Text(const char* t) { return t ? t : ""; }
 
 std::string Upper(std::string text)
 {
@@ -43,13 +43,6 @@ std::string Upper(std::string text)
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
-std::string NotFoundText(const char* format, const std::string& file)
-{
-    char text[2048];
-    std::snprintf(text, sizeof text, format, file.c_str());
-    return text;
-}
 
 constexpr const char* kXcfNotFound =
     "XCF file: %s cannot be found or contains an invalid device.\r\nIf the device in the xcf file belongs to the "
@@ -150,7 +143,7 @@ void CMyListView::OpenPendingChainFile()
     m_state.g_strPendingFile.clear();
     m_state.g_nOpenRequest = kRequestDone;
     if (rc != 0) {
-        Refuse(NotFoundText(kXcfNotFound, m_strXcfFile));
+        Refuse(Format(kXcfNotFound, m_strXcfFile));
         m_state.g_nOpenRequest = kRequestInvalidFile;
     }
 }
@@ -168,7 +161,7 @@ int CMyListView::LoadChainFile(std::string path)
     const int read = codec.Read();
     codec.CloseFile();
     if (read < 0 || !codec.GetXCF()) {
-        Refuse(NotFoundText("\r\nXCF file: %s is invalid.\r\n", path) + ErrorTexts(codec));
+        Refuse(Format("\r\nXCF file: %s is invalid.\r\n", path) + ErrorTexts(codec));
         return 1;
     }
     delete m_pProject;
@@ -258,7 +251,7 @@ int CMyListView::WriteXcf(const std::string& file, const char* failureFormat)
         rc = codec.Write();
     }
     if (rc < 0)
-        Refuse(NotFoundText(failureFormat, file) + ErrorTexts(codec));
+        Refuse(Format(failureFormat, file) + ErrorTexts(codec));
     return rc;
 }
 
@@ -302,7 +295,7 @@ void CMyListView::OnFileSaveAs()
             AlignUsbRecord();
         m_strSaveFile = std::string(bkit::TrimSpace(path));
         if (!m_pProject) {
-            Refuse(NotFoundText("\r\nXCF file: %s is invalid.\r\n", m_strSaveFile));
+            Refuse(Format("\r\nXCF file: %s is invalid.\r\n", m_strSaveFile));
             return;
         }
         if (WriteXcf(m_strSaveFile, "\r\nXCF file: %s is invalid.\r\n") < 0)
@@ -324,7 +317,7 @@ void CMyListView::WriteDld(const std::string& path)
 {
     platform::AtomicFile out;
     if (!out.Open(path)) {
-        Refuse(NotFoundText("Cannot open file %s to write.\r\n", path));
+        Refuse(Format("Cannot open file %s to write.\r\n", path));
         return;
     }
     std::FILE* f = out.Stream();
@@ -354,7 +347,7 @@ void CMyListView::WriteDld(const std::string& path)
         }
     }
     if (!out.Commit())
-        Refuse(NotFoundText("Cannot open file %s to write.\r\n", path));
+        Refuse(Format("Cannot open file %s to write.\r\n", path));
 }
 
 // Legacy chain import.
@@ -385,7 +378,7 @@ void CMyListView::ImportPendingChainFile()
     const int rc = ImportChainFile(m_state.g_strPendingFile);
     m_state.g_nOpenRequest = kRequestDone;
     if (rc < 0) {
-        const std::string text = NotFoundText(kImportNotFound, m_state.g_strPendingFile);
+        const std::string text = Format(kImportNotFound, m_state.g_strPendingFile);
         DisplayMessageBox(m_context, text);
         // Logged too, so that a command-line run says why it stopped.
         DisplayMessage(m_context, text);

@@ -14,6 +14,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
@@ -24,16 +25,8 @@ namespace {
 
 constexpr std::size_t kFieldLimit = 399;
 
-std::string Text(const char* t) { return t ? t : ""; }
 // A field text as the chain model takes it: at most 399 characters.
 std::string Field(const std::string& t) { return t.substr(0, kFieldLimit); }
-
-std::string Format2(const char* format, const std::string& a, const std::string& b = "")
-{
-    char text[600];
-    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-    return text;
-}
 
 bool IsFlashAccessMode(const std::string& mode)
 {
@@ -114,7 +107,7 @@ bool CMyListView::ScanInterfaces(XcfChain* chain, const std::string& comm, bool&
             return false;
         }
         if (theirs != comm && theirs != "DUAL" && comm != "DUAL") {
-            Refuse(Format2("Cannot mix %s devices into %s chain.\r\n", comm, theirs));
+            Refuse(Format("Cannot mix %s devices into %s chain.\r\n", comm, theirs));
             return false;
         }
     }
@@ -125,12 +118,12 @@ bool CMyListView::CheckMixedProject(XcfChain* receiving, const std::string& comm
 {
     const std::string first = Text(m_pProject->GetChain(0)->GetComm());
     if (first == Text(m_pProject->GetChain(1)->GetComm())) {
-        Refuse(Format2("Allow only one %s chain in mixed chain.\r\n", first));
+        Refuse(Format("Allow only one %s chain in mixed chain.\r\n", first));
         return false;
     }
     const std::string chainComm = Text(receiving->GetComm());
     if ((chainComm == "ZEV" && comm == "JTAG") || (chainComm == "JTAG" && comm == "ZEV")) {
-        Refuse(Format2("Cannot mix %s devices into %s chain.\r\n", comm, chainComm));
+        Refuse(Format("Cannot mix %s devices into %s chain.\r\n", comm, chainComm));
         return false;
     }
     return true;
@@ -154,7 +147,7 @@ bool CMyListView::CheckChainMixing(Placement placement, const NewDeviceEntry& en
         if (placement == Placement::AfterSelected && mixed) {
             const std::string first = Text(m_pProject->GetChain(0)->GetComm());
             if (first == Text(m_pProject->GetChain(1)->GetComm())) {
-                Refuse(Format2("Allow only one %s chain in mixed chain.\r\n", first));
+                Refuse(Format("Allow only one %s chain in mixed chain.\r\n", first));
                 return false;
             }
             return true;
@@ -166,7 +159,7 @@ bool CMyListView::CheckChainMixing(Placement placement, const NewDeviceEntry& en
 
     if (placement == Placement::BelowMarkEmptyChain) {
         if (chainComm != entry.comm && entry.comm != "DUAL") {
-            Refuse(Format2("Cannot mix %s Device into %s chain.\r\n", entry.comm, chainComm));
+            Refuse(Format("Cannot mix %s Device into %s chain.\r\n", entry.comm, chainComm));
             return false;
         }
         return true;

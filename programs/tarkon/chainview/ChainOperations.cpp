@@ -11,6 +11,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "rules/FamilyRules.h"
@@ -24,15 +25,6 @@ constexpr int kCmdProgram = 52, kCmdProgramSecure = 279, kCmdVerify = 283, kCmdE
               kCmdChecksum = 293, kCmdVerifyId = 509, kCmdDisplayId = 339, kCmdVerifyUsercode = 508,
               kCmdDisplayUsercode = 299, kCmdReadSave = 303;
 
-std::string Text(const char* t) { return t ? t : ""; }
-bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-bool HasAny(std::string_view text, std::initializer_list<std::string_view> parts)
-{
-    for (std::string_view p : parts)
-        if (Has(text, p))
-            return true;
-    return false;
-}
 
 // The Set Chain Operations filter of an operation name by access mode.
 bool Passes(const std::string& mode, const std::string& op, int command)

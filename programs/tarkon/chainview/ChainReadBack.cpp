@@ -16,6 +16,7 @@
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpDataCodec.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -33,14 +34,7 @@ constexpr const char* kVersion = "18.0.2";
 constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
 constexpr const char* kBanner = "Tarkon(R) System Version 18.0.2";
 
-std::string Text(const char* t) { return t ? t : ""; }
 
-std::string Format(const char* format, const std::string& a, const std::string& b = "")
-{
-    char text[4096];
-    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-    return text;
-}
 
 bool EndsWithNoCase(const std::string& text, const std::string& end)
 {

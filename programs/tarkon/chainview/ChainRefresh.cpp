@@ -18,6 +18,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -33,15 +34,6 @@ namespace {
 
 constexpr const char* kCableSection = "Port and Cable Setting";
 
-std::string Text(const char* t) { return t ? t : ""; }
-bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-bool HasAny(std::string_view text, std::initializer_list<std::string_view> parts)
-{
-    for (std::string_view p : parts)
-        if (Has(text, p))
-            return true;
-    return false;
-}
 
 const char* LevelText(int state) { return state == 0 ? "LOW" : state == 1 ? "HIGH" : nullptr; }
 

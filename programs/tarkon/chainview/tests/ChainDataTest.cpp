@@ -64,6 +64,19 @@ protected:
         shelltest::WriteText(path, text);
         return path;
     }
+    // A fuse-data file as a read operation leaves it.
+    std::string WriteFuseData(const std::string& name, SvpData* data)
+    {
+        const std::string dtd = c.shell.folder.File("DIV_Avid_Iviz.dtd");
+        if (!fs::exists(dtd))
+            fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/data/DIV_Avid_Iviz.dtd", dtd);
+        const std::string path = c.shell.folder.File(name);
+        SvpDataCodec writer;
+        EXPECT_EQ(writer.InitSvpDataFile(path.c_str(), c.shell.folder.Path().c_str(), "WRITE"), 0);
+        writer.SetSvpData(data);
+        EXPECT_EQ(writer.Write(), 0);
+        return path;
+    }
     DeviceInfo* Record(const char* name = "ks128") { return c.shell.context.g_pDeviceList->GetDeviceWithCodeName(name); }
     std::string LastBox() const
     {
@@ -246,18 +259,13 @@ TEST_F(ChainData, JedecReadThenSavedAsIscPassesTheIscCheck)
 {
     const std::string jed = Write("src.jed", Jedec("G0*\n"));
     ASSERT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
-    SvpDataCodec writer;
-    const std::string readBack = c.shell.folder.File("read.bjd");
-    fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/data/DIV_Avid_Iviz.dtd", c.shell.folder.File("DIV_Avid_Iviz.dtd"));
-    ASSERT_EQ(writer.InitSvpDataFile(readBack.c_str(), c.shell.folder.Path().c_str(), "WRITE"), 0);
-    writer.SetSvpData(c.view->m_pReadBackData);
-    ASSERT_EQ(writer.Write(), 0);
+    const std::string readBack = WriteFuseData("read.bjd", c.view->m_pReadBackData);
 
     const std::string isc = c.shell.folder.File("saved.isc");
     EXPECT_GE(c.view->SaveReadData(readBack.c_str(), isc, Record(), 1, "TQFP44"), 0) << LastBox();
     ASSERT_TRUE(fs::exists(isc));
     device.SetFile(isc.c_str());
-    EXPECT_EQ(c.view->CheckDataFile(&device), 0) << LastBox();
+    ASSERT_EQ(c.view->CheckDataFile(&device), 0) << LastBox();
     EXPECT_EQ(RowBytes(device.GetSvpDataStream(), "FuseArray_TDI"), RowBytes(c.view->m_pReadBackData, "FuseArray_TDI"));
     EXPECT_FALSE(std::string(device.GetJedecChecksum()).empty());
 }
@@ -269,12 +277,7 @@ TEST_F(ChainData, SavedJedecReadsBackToTheSameFuses)
     std::vector<std::vector<int>> before;
     for (int r = 1; r <= 8; ++r)
         before.push_back(RowBytes(c.view->m_pReadBackData, "FuseArray_TDI", r));
-    SvpDataCodec writer;
-    fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/data/DIV_Avid_Iviz.dtd", c.shell.folder.File("DIV_Avid_Iviz.dtd"));
-    const std::string readBack = c.shell.folder.File("read.bjd");
-    ASSERT_EQ(writer.InitSvpDataFile(readBack.c_str(), c.shell.folder.Path().c_str(), "WRITE"), 0);
-    writer.SetSvpData(c.view->m_pReadBackData);
-    ASSERT_EQ(writer.Write(), 0);
+    const std::string readBack = WriteFuseData("read.bjd", c.view->m_pReadBackData);
 
     const std::string out = c.shell.folder.File("out.JED");
     ASSERT_GE(c.view->SaveReadData(readBack.c_str(), out, Record(), 1, "TQFP44"), 0) << LastBox();
@@ -298,12 +301,7 @@ TEST_F(ChainData, ReadBackRefusalsLeaveNothingBehind)
     // A secured Dunor2 device: answering No writes nothing.
     SvpData data;
     chainview::AddByteField(data, "STATUS_BIT", {0x80});
-    fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/data/DIV_Avid_Iviz.dtd", c.shell.folder.File("DIV_Avid_Iviz.dtd"));
-    SvpDataCodec writer;
-    const std::string readBack = c.shell.folder.File("status.bjd");
-    ASSERT_EQ(writer.InitSvpDataFile(readBack.c_str(), c.shell.folder.Path().c_str(), "WRITE"), 0);
-    writer.SetSvpData(&data);
-    ASSERT_EQ(writer.Write(), 0);
+    const std::string readBack = WriteFuseData("status.bjd", &data);
     c.shell.ui.answers = {0};
     const std::string out = c.shell.folder.File("secured.jed");
     EXPECT_EQ(c.view->SaveReadData(readBack.c_str(), out, Record("d2-4"), 1, "TQFP44"), -1);
@@ -322,12 +320,7 @@ TEST_F(ChainData, ReadBackDisplays)
     chainview::AddByteField(data, "CONFIG_BIT", {0x12, 0x35});
     chainview::AddByteField(data, "ID", {0x01, 0x23, 0x45, 0x6B});
     chainview::AddByteField(data, "BSCAN_TDO", {0xA5, 0x0F});
-    fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/data/DIV_Avid_Iviz.dtd", c.shell.folder.File("DIV_Avid_Iviz.dtd"));
-    SvpDataCodec writer;
-    const std::string file = c.shell.folder.File("read.bjd");
-    ASSERT_EQ(writer.InitSvpDataFile(file.c_str(), c.shell.folder.Path().c_str(), "WRITE"), 0);
-    writer.SetSvpData(&data);
-    ASSERT_EQ(writer.Write(), 0);
+    const std::string file = WriteFuseData("read.bjd", &data);
     const char* f = file.c_str();
 
     std::string out;
