@@ -133,15 +133,25 @@ void CMyListView::OnInitialUpdate()
         return;
     case kRequestOpenAndRun:
     case kRequestImportAndRun:
-        // The run itself belongs to the operation engine, which calls back here.
         if (m_state.g_nOpenRequest == kRequestOpenAndRun)
             OpenPendingChainFile();
         else
             ImportPendingChainFile();
+        if (m_state.g_nOpenRequest < 0)
+            return;
+        if (m_state.download)
+            m_state.download(*this);
+        ReleaseRunTimeData();
+        if (fnGetUSBSupport())
+            fnDisableUSBSupport();
         return;
-    case kRequestDone:
     case kRequestScan:
     case kRequestScanMixed:
+        // Scanning a board needs the chain scanner, which this build lacks.
+        Refuse("Scan Chain is not available in this version.\r\n");
+        m_state.g_nOpenRequest = kRequestFailed;
+        return;
+    case kRequestDone:
         return;
     default:
         break;

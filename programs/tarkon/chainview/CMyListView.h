@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ struct ProgramState {
     std::vector<std::string> recentFiles;
     XcfChainDev* g_pClipboardDevice = nullptr;
     bool usbPortFromCommandLine = false;
+    // Download (command 35) of the operation engine, which the command-line
+    // requests 6 and 7 run once the chain is open; none: nothing runs.
+    std::function<void(class CMyListView&)> download;
 };
 
 // A USERCODE text ("0x" and hexadecimal digits) in a display form.

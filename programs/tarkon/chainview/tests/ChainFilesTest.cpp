@@ -8,6 +8,11 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfFPGADevice.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashChain.h"
+#include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -233,6 +238,72 @@ TEST_F(ChainFiles, ImportTakesTheViewsDefaultOptions)
     EXPECT_STREQ(c.view->m_pProject->GetVersion(), "18.0.2");
     EXPECT_EQ(c.view->m_pProject->GetOptions()->IsContinueOnError(), 1);
     EXPECT_STREQ(c.view->m_pProject->GetChain(0)->GetDevice(0)->GetFile(), "a.jed");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChainFiles, CommandLineRequestsRunTheDownloadOnce)
+{
+    int runs = 0;
+    c.state.download = [&](chainview::CMyListView& view) {
+        ++runs;
+        EXPECT_NE(view.m_pProject, nullptr);
+    };
+    c.state.g_nOpenRequest = chainview::kRequestOpenAndRun;
+    c.state.g_strPendingFile = c.Copy("TwoChains.xcf");
+    c.view->OnInitialUpdate();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(c.state.g_nOpenRequest, chainview::kRequestDone);
+
+    ChainViewShell failing;
+    failing.state.download = [&](chainview::CMyListView&) { ++runs; };
+    failing.state.g_nOpenRequest = chainview::kRequestImportAndRun;
+    failing.state.g_strPendingFile = failing.shell.folder.File("absent.dld");
+    failing.view->OnInitialUpdate();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(failing.state.g_nOpenRequest, chainview::kRequestFailed);
+}
+
+TEST_F(ChainFiles, FlashProgrammerLinesAndTreeComeFromItsLoader)
+{
+    XcfProject* p = c.Project({{"JTAG", {"Flash Programmer"}}});
+    XcfChainDev* programmer = p->GetChain(0)->GetDevice(0);
+    programmer->SetFamily("Generic JTAG Device");
+    programmer->SetOperation("SPI XFlash Erase,Program,Verify");
+    programmer->GetDeviceOption()->SetAccessMode("SPI Flash Programming");
+    XcfFPGALoader* loader = programmer->NewFPGALoader();
+    XcfChainDev* cpld = loader->NewCPLDDevice();
+    cpld->SetName("r3-17");
+    cpld->SetFamily("BrenvokRovip3");
+    cpld->SetOperation("Verify ID");
+    XcfFlashChain* flashes = loader->NewFlashChain();
+    flashes->NewDevice()->SetName("SPI-A");
+    flashes->NewDevice()->SetName("SPI-B");
+    loader->NewFPGADevice()->SetLocalFPGAChain(-99, "r3-17", "top.bit");
+    loader->SetTurboMode(true);
+    c.requests.saveAs = c.shell.folder.File("flash.xcf");
+    c.view->OnFileSaveAs();
+
+    c.view->Tree().exists = true;
+    ASSERT_EQ(c.view->LoadChainFile(c.shell.folder.File("flash.xcf")), 0) << c.shell.ui.Texts("box").back();
+    XcfChainDev* loaded = c.view->m_pProject->GetChain(0)->GetDevice(0);
+    std::vector<std::string> lines;
+    for (int i = 0; i < loaded->GetNameListCount(); ++i)
+        lines.push_back(loaded->GetListName(i));
+    EXPECT_EQ(lines, (std::vector<std::string>{"CPLD/FPGA Device: r3-17", "Flash Device 1: SPI-A",
+                                               "Flash Device 2: SPI-B", "Target FPGA Device: r3-17"}));
+    EXPECT_STREQ(loaded->GetOperation(), "SPI Flash Background Erase,Program,Verify");
+    EXPECT_EQ(c.view->Rows().GetRowImage(0), chainview::kImageFlashProgrammer);
+    const auto& item = c.view->Tree().roots.at(0).children.at(0);
+    EXPECT_EQ(item.text, "1:= Flash Programmer");
+    EXPECT_EQ(item.image, 2);
+    std::vector<std::string> children;
+    for (const auto& child : item.children)
+        children.push_back(child.text);
+    EXPECT_EQ(children, (std::vector<std::string>{"r3-17", "SPI-A", "SPI-B", "Options"}));
+    EXPECT_EQ(item.children.back().children.at(0).text, "Turbo Concurrent Programming Mode");
 }
 
 } // namespace
