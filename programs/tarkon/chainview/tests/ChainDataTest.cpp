@@ -351,6 +351,33 @@ TEST_F(ChainData, ReadBackDisplays)
     EXPECT_EQ(LastBox(), "File not Found:" + c.shell.folder.File("none.bjd") + "\r\n");
 }
 
+TEST_F(ChainData, UsercodeAndChecksumDisplays)
+{
+    SvpData data;
+    chainview::AddByteField(data, "Usercode_TDI", {0x41, 0x42, 0x2E, 0x7F});
+    const std::string file = WriteFuseData("uc.bjd", &data);
+    tarkon::WriteSetting(c.shell.context, "DisplayUES Options", "HexaDecimal", "FALSE");
+    tarkon::WriteSetting(c.shell.context, "DisplayUES Options", "ASCII", "TRUE");
+    tarkon::WriteSetting(c.shell.context, "DisplayUES Options", "Decimal", "FALSE");
+    std::string out;
+    ASSERT_EQ(c.view->DisplayUsercode(file.c_str(), Record(), 1, out), 0) << LastBox();
+    EXPECT_EQ(out, "AB..");
+    // A missing key reads as the hexadecimal form.
+    tarkon::WriteSetting(c.shell.context, "DisplayUES Options", "Decimal", "");
+    ASSERT_EQ(c.view->DisplayUsercode(file.c_str(), Record(), 1, out), 0);
+    EXPECT_EQ(out, "0x41422E7F");
+
+    const std::string jed = Write("sum.jed", Jedec("G0*\nC065A*\n"));
+    ASSERT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
+    const std::string fuses = WriteFuseData("sum.bjd", c.view->m_pReadBackData);
+    unsigned long sum = 0;
+    EXPECT_GE(c.view->DisplayChecksum(nullptr, fuses.c_str(), Record(), 1, "TQFP44", &sum), 0) << LastBox();
+    EXPECT_EQ(sum, 0x065Aul);
+    sum = 7;
+    EXPECT_EQ(c.view->DisplayChecksum("top.rbt", fuses.c_str(), Record(), 1, "TQFP44", &sum), 0);
+    EXPECT_EQ(sum, 7ul);
+}
+
 TEST_F(ChainData, ReadDataFileAddsTheSendraWordAndRefusesBadKeys)
 {
     const std::string jed = Write("s.jed", Jedec("G0*\n"));
