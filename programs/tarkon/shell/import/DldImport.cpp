@@ -206,7 +206,8 @@ bool ParseGenericBypass(const std::string& text, int& length, std::string& instr
             ++i;
         tokens.push_back(text.substr(start, i - start));
     }
-    if (tokens[0].empty() || !std::all_of(tokens[0].begin(), tokens[0].end(), ::isdigit))
+    // An instruction register is a few hundred bits at the most.
+    if (tokens[0].empty() || tokens[0].size() > 5 || !std::all_of(tokens[0].begin(), tokens[0].end(), ::isdigit))
         return false;
     length = std::stoi(tokens[0]);
     instruction = tokens.size() > 2 && !tokens[2].empty() ? tokens[2] : std::string(static_cast<std::size_t>(length), '1');

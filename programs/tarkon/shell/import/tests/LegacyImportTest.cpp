@@ -58,6 +58,8 @@ TEST_F(LegacyImport, DldResultCodes)
         {"CHAIN-M\nk64  JPV\n", kImportOk},
         {"CHAIN-M\nk64  XX    a.jed\n", kImportBadOperation},
         {"JTAG  JNOP    8\n1016  PV    b.jed\n", kImportUnknownDevice},
+        {"JTAG  JNOP    99999999999999999999\n", kImportNoDataFile},
+        {"JTAG  JNOP\n", kImportNoDataFile},
     };
     for (const Case& k : cases) {
         XcfProject fresh;
