@@ -131,11 +131,14 @@ bool CMyListView::CheckMixedProject(XcfChain* receiving, const std::string& comm
 
 bool CMyListView::CheckChainMixing(Placement placement, const NewDeviceEntry& entry, int receivingChain)
 {
-    if (placement == Placement::NewProject)
-        return true;
     XcfChain* receiving = m_pProject ? m_pProject->GetChain(receivingChain) : nullptr;
     if (!receiving)
         return false;
+    // The first chain of a new project takes the new device's interface.
+    if (placement == Placement::NewProject) {
+        receiving->SetComm(entry.regular && entry.comm == "ZEV" ? "ZEV" : "JTAG");
+        return true;
+    }
     const bool mixed = m_pProject->GetChainCount() == 2;
     const std::string chainComm = Text(receiving->GetComm());
 

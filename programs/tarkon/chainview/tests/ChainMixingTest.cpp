@@ -65,6 +65,8 @@ TEST_F(ChainMixing, RulesAndTheirTexts)
          {true, "DUAL", ""}, nullptr, "JTAG"},
         {"WorkingZevChainKeepsZev", {{"ZEV", {"1016"}}}, "", Placement::WorkingChain, 0, {true, "ZEV", ""}, nullptr,
          "ZEV"},
+        {"NewProjectTakesZev", {{"JTAG", {}}}, "", Placement::NewProject, 0, {true, "ZEV", ""}, nullptr, "ZEV"},
+        {"NewProjectLoaderIsJtag", {{"ZEV", {}}}, "", Placement::NewProject, 0, {false, "ZEV", ""}, nullptr, "JTAG"},
         {"WorkingChainRefusalKeepsInterface", {{"ZEV", {"1016"}}}, "", Placement::WorkingChain, 0, {true, "JTAG", ""},
          "Cannot mix JTAG devices into ZEV chain.\r\n", "ZEV"},
     };
