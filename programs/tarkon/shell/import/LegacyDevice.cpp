@@ -1,7 +1,8 @@
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "base/Blanks.h"
@@ -27,10 +28,14 @@ bool Is(const char* text, const char* expected)
 
 std::string DataFileTimeText(const std::string& file)
 {
-    struct stat info {};
-    if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return {};
-    const std::time_t t = info.st_mtime;
+    const auto stamp = std::filesystem::last_write_time(file, ec);
+    if (ec)
+        return {};
+    const std::time_t t =
+        std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp));
     std::tm local{};
     if (!localtime_r(&t, &local))
         return {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -98,6 +99,18 @@ TEST_F(LegacyImport, DldDevicesAreCompletedFromTheDatabase)
     EXPECT_STREQ(generic->GetVendor(), "");
     EXPECT_EQ(Device(0, 2)->GetPos(), 3);
     EXPECT_STREQ(Device(0, 2)->GetName(), "JTAG-SVF");
+}
+
+TEST_F(LegacyImport, DataFileTimeIsLocalTimeWithATwoDigitYear)
+{
+    const std::string path = shell.folder.File("t.jed");
+    shelltest::WriteText(path, "x");
+    using namespace std::chrono;
+    const sys_seconds when = sys_days{year{2008} / 3 / 3} + hours{14} + minutes{5} + seconds{9};
+    fs::last_write_time(path, file_clock::from_sys(when));
+    EXPECT_EQ(tarkon::DataFileTimeText(path), "03/03/08 14:05:09");
+    EXPECT_EQ(tarkon::DataFileTimeText(shell.folder.File("absent.jed")), "");
+    EXPECT_EQ(tarkon::DataFileTimeText(shell.folder.Path()), "");
 }
 
 TEST_F(LegacyImport, DldInterfaceAndMixedChains)
