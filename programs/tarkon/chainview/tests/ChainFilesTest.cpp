@@ -244,6 +244,24 @@ TEST_F(ChainFiles, ImportTakesTheViewsDefaultOptions)
 
 namespace {
 
+TEST_F(ChainFiles, SavedChainsCarryTheChosenUsbCable)
+{
+    XcfProject* p = c.Project({{"JTAG", {"k64"}}});
+    p->GetUSBOptions()->SetPortName("EzUSB-1");
+    c.requests.saveAs = c.shell.folder.File("brenvok.xcf");
+    c.view->OnFileSaveAs();
+    EXPECT_STREQ(p->GetUSBOptions()->GetPortName(), "");
+
+    // A known location: no cable search runs.
+    p->GetUSBOptions()->SetPhysicalPortName("1-2");
+    tarkon::WriteSetting(c.shell.context, "Port and Cable Setting", "Cable", "USB");
+    tarkon::WriteSetting(c.shell.context, "Port and Cable Setting", "Port", "EzUSB-0");
+    c.requests.saveAs = c.shell.folder.File("usb.xcf");
+    c.view->OnFileSaveAs();
+    EXPECT_STREQ(p->GetUSBOptions()->GetPortName(), "EzUSB-0");
+    EXPECT_NE(shelltest::ReadText(c.shell.folder.File("usb.xcf")).find("EzUSB-0"), std::string::npos);
+}
+
 TEST_F(ChainFiles, CommandLineRequestsRunTheDownloadOnce)
 {
     int runs = 0;

@@ -178,6 +178,21 @@ TEST_F(ChainGrid, RefusesThreeChainsAndNoProject)
     EXPECT_EQ(c.view->Rows().GetItemCount(), 0);
 }
 
+TEST_F(ChainGrid, TheObserverHearsEveryRebuild)
+{
+    struct Counter : chainview::ChainRowsObserver {
+        void OnRowsChanged(int row) override { row < 0 ? ++all : ++cells; }
+        int all = 0;
+        int cells = 0;
+    } counter;
+    c.view->Rows().SetObserver(&counter);
+    XcfProject* p = c.Project({{"JTAG", {"k64", "3256"}}});
+    c.view->RefreshView("", p);
+    EXPECT_GE(counter.all, 3);   // cleared, then two rows inserted
+    EXPECT_GE(counter.cells, 16); // eight cells each
+    c.view->Rows().SetObserver(nullptr);
+}
+
 TEST_F(ChainGrid, ColumnWidthsFallBackToDefaults)
 {
     tarkon::WriteProfileInt(c.shell.context, "Column", "Column0size", 1001);
