@@ -433,7 +433,6 @@ bool CMyListView::ApplyProjectRules(XcfProject* project)
                     SetInstruction(bypass, "000011");
                     const int length = static_cast<int>(info->GetAddressLength());
                     bypass->SetBypassLen(length);
-                    SetInstruction(bypass, "000011");
                     std::string zeros(static_cast<std::size_t>(length), '0');
                     bypass->SetBypassVal(zeros.data());
                 }

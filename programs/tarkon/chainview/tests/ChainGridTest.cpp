@@ -5,6 +5,7 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
@@ -166,6 +167,30 @@ TEST_F(ChainGrid, AccessModeFitsOperations)
     c.view->RefreshView("", p);
     EXPECT_STREQ(chain->GetDevice(0)->GetOperation(), "FLASH Bypass");
     EXPECT_EQ(c.view->m_strProgramMode, "SERIAL");
+}
+
+TEST_F(ChainGrid, ContentionBypassForTheWholeChain)
+{
+    XcfProject* p = c.Project({{"JTAG", {"k64", "3256", "1016"}}});
+    XcfChain* chain = p->GetChain(0);
+    p->GetOptions()->SetDeglitch(1);
+    p->GetOptions()->SetSequentialEnableDisable(0);
+    p->GetOptions()->SetProcessType("ENTIRED CHAIN");
+    chain->GetDevice(0)->SetFamily("Kestro CPLD");
+    chain->GetDevice(0)->SetOperation("Bypass");
+    chain->GetDevice(0)->GetByPass()->SetInstrLen(4);
+    chain->GetDevice(1)->SetFamily("Kestro CPLD");
+    chain->GetDevice(1)->SetOperation("Display ID");
+    chain->GetDevice(2)->SetFamily("Zev CPLD");
+    chain->GetDevice(2)->SetVendor("Pelmor");
+    chain->GetDevice(2)->SetOperation("Erase,Program,Verify");
+    c.view->RefreshView("", p);
+    EXPECT_STREQ(chain->GetDevice(0)->GetByPass()->GetInstr(), "1111");
+    EXPECT_STREQ(chain->GetDevice(0)->GetByPass()->GetBypassVal(), "0");
+    EXPECT_STREQ(chain->GetDevice(1)->GetByPass()->GetInstr(), "11111111");
+    EXPECT_STREQ(chain->GetDevice(2)->GetByPass()->GetInstr(), "000011");
+    // A Pelmor device in a chain of three keeps the stored USERCODE setting.
+    EXPECT_EQ(p->GetOptions()->GetVerifyUsercode(), 0);
 }
 
 TEST_F(ChainGrid, RefusesThreeChainsAndNoProject)
