@@ -135,6 +135,9 @@ TEST_F(ChainData, JedecRefusalsAreBoxedAndLogged)
         {"otp.jed", Jedec("G2*\n"), "ks128", "Erase,Program,Verify",
          "File %s\r\nThe OTP (one time programmable) option is enabled.\r\nSet the Device Access Options to Advanced "
          "Security Production Programming, then select the designed operation.\r\n"},
+        {"zuassp.jed", Jedec("NOTE ZU_ASSP ENABLED*\nG0*\n"), "ks128", "Erase,Program,Verify",
+         "File %s\r\nzu_ASSP is enabled.\r\nSet the Device Access Options to Advanced Security Production "
+         "Programming, then select the designed operation.\r\n"},
         {"nootp.jed", Jedec("G0*\n"), "ks128", "Security EPV with OTP Option",
          "File %s\r\nThe OTP (one time programmable) option is not enabled. The operation is not supported."},
     };
@@ -170,6 +173,14 @@ TEST_F(ChainData, SecurityFieldOneSwitchesToTheSecureOperation)
     EXPECT_EQ(c.view->CheckDataFile(&device), 0) << LastBox();
     EXPECT_STREQ(device.GetOperation(), "Erase,Program,Verify,Secure");
     EXPECT_EQ(LastBox(), "File " + path + "\r\nG field is '1' the device will be secured.\r\n");
+}
+
+TEST_F(ChainData, SecurityFieldNineTakesTheSecurePlusOperation)
+{
+    device.SetFile(Write("plus.jed", Jedec("G9*\n")).c_str());
+    EXPECT_EQ(c.view->CheckDataFile(&device), 0) << LastBox();
+    EXPECT_STREQ(device.GetOperation(), "FLASH Erase,Program,Verify,Secure Plus");
+    EXPECT_EQ(LastBox(), "File " + std::string(device.GetFile()) + "\r\nG field is '9' the device will be secured.\r\n");
 }
 
 TEST_F(ChainData, ThirdPartyJedecFiles)
