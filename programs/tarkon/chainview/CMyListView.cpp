@@ -341,6 +341,15 @@ void CMyListView::OnFileLocations(const std::string& logFileName)
     log.WriteHeader(tarkon::kProgramVersion);
 }
 
+void CMyListView::OnFontChanged()
+{
+    if (!m_pProject)
+        return;
+    m_rows.DeleteAllItems();
+    InitColumns();
+    RefreshView(m_strXcfFile, m_pProject);
+}
+
 unsigned long CMyListView::ReadCableLockDelay()
 {
     const std::string text = tarkon::ReadSetting(m_context, "Mutex Setting", "Max Delay Time");

@@ -167,6 +167,9 @@ public:
     // name stops the log, a new one starts it empty with a fresh header. The
     // file left behind is kept.
     void OnFileLocations(const std::string& logFileName);
+    // A new grid font: the columns are set up again and, with a project, the
+    // rows rebuilt, so that the window measures them anew.
+    void OnFontChanged();
     unsigned long ReadCableLockDelay();
     void OnCableLockDelay(unsigned long delay);
     bool IsEscapePressed();

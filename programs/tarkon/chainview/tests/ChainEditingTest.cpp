@@ -298,6 +298,19 @@ TEST_F(ChainEditing, FileLocationsSwitchTheLog)
     EXPECT_TRUE(std::filesystem::exists(second));
 }
 
+TEST_F(ChainEditing, NewFontRebuildsColumnsAndRows)
+{
+    c.view->OnFontChanged();
+    EXPECT_EQ(c.view->Rows().GetItemCount(), 0);
+    XcfProject* p = c.Project({{"JTAG", {"k64", "3256"}}});
+    Show(p);
+    c.state.columns = {"Device List", "Device Family"};
+    c.view->OnFontChanged();
+    EXPECT_EQ(c.view->GridColumns(), (std::vector<std::string>{"Index", "Device List", "Device Family"}));
+    EXPECT_EQ(c.view->Rows().GetItemCount(), 2);
+    EXPECT_EQ(c.view->Rows().GetItemText(1, "Device Family"), "Kestro CPLD");
+}
+
 TEST_F(ChainEditing, EscapeIsSeenOnce)
 {
     EXPECT_FALSE(c.view->IsEscapePressed());
