@@ -163,6 +163,9 @@ public:
     unsigned short CalcSTAPLCRC(const char* text, int length);
     void init_crc() { m_staplCRC = 0xFFFF; }
 
+    // The state the STAPL program writer keeps with the STAPL output, all of
+    // it at once (the accessors below reach one field each).
+    svpport::StaplFlags& GetStaplFlags() { return m_staplFlags; }
     void SetSTAPLRepeat(bool on) { m_staplFlags.repeat = on; }
     bool IsSTAPLRepeat() const { return m_staplFlags.repeat; }
     void setIsSTAPLTDI(bool on) { m_staplFlags.isTDI = on; }

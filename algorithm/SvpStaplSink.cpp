@@ -222,6 +222,9 @@ void StaplSink::Tail(std::string& out, int label)
                k + "_" + Num(label) + ";\n";
     if (m_flags.tryVerify && m_flags.tryMode == 2) {
         out += "IF (!TRY_RESULT_" + k + ") THEN GOTO LABEL_JUMP_" + k + "_" + Num(label) + ";\n";
+    } else if (m_flags.tryVerify && m_flags.tryMode == 1) {
+        // The retry test above is the verify's only one: RESULT_k holds
+        // another compare's result.
     } else if (m_flags.loop) {
         out += "IF (LOOP_RESULT_" + k + ") THEN LOOP_INDEX_" + k + " = LOOP_MAX_" + k + ";\n";
         out += "NEXT LOOP_INDEX_" + k + ";\n";

@@ -1,7 +1,8 @@
 // The algorithm processor: the interpreter's own cost per instruction and
 // per SDR of 1 to 4 kbit (over an execution interface that does nothing),
 // which must stay far below the shift time of a 1 kbit row at 6 MHz
-// (about 170 us); and SVF generation for a device of 20 Mbit.
+// (about 170 us); SVF and STAPL generation for a device of 20 Mbit; turbo
+// steps and joined bits per second for chains of 2, 4 and 8 devices.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/RunnerPort.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "algorithm/runner/TurboProject.h"
 #include "fusedata/SvpData.h"
 
 namespace {
@@ -80,6 +82,19 @@ public:
     int SetI2CStart() override { return 0; }
     int SetI2CReStart() override { return 0; }
     int SetI2CStop() override { return 0; }
+    void SetSTAPLFilename(const char*) override {}
+    int WriteSTAPL(int) override { return 0; }
+    int WriteSTAPLData(const char*) override { return 0; }
+    int WriteSTAPLComment(const char*, bool) override { return 0; }
+    int WriteSTAPLCRC() override { return 0; }
+    void setSTAPLMaskValue(const char*) override {}
+    int SetSTAPLFuseOutputType(bool, const char*) override { return 0; }
+    svpport::StaplFlags& StaplFlags() override { return m_flags; }
+    bool IsWriteSTAPL() override { return false; }
+    void fnWriteLVDS(const char*) override {}
+
+private:
+    svpport::StaplFlags m_flags;
 };
 
 class TempFiles {
@@ -186,6 +201,12 @@ void BM_SdrOverhead(benchmark::State& state)
 }
 BENCHMARK(BM_SdrOverhead)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 
+// Program and verify of a device of 5,000 rows of 4,096 bits.
+constexpr const char* kProgramAndVerify20Mbit =
+    "FuseArray_TDI.row = 1;\nrepeat 5000 {\n SDR 4096 TDI (FuseArray_TDI);\n RUN_TEST IDLE TCK 100;\n}\n"
+    "FuseArray_TDI.row = 1;\nrepeat 5000 {\n SDR_VERIFY 4096 TDI (#0 ^ 4096) TDO (FuseArray_TDI) "
+    "MASK (FuseArray_MASK);\n}";
+
 // One iteration: program and verify a device of 5,000 rows of 4,096 bits
 // (20.48 Mbit) into an SVF file through SvpPort.
 void BM_SvfGeneration20Mbit(benchmark::State& state)
@@ -194,10 +215,7 @@ void BM_SvfGeneration20Mbit(benchmark::State& state)
     constexpr int kBits = 4096;
     TempFiles files;
     auto data = FuseRows(kRows, kBits);
-    const std::string algorithm = WriteAlgorithm(
-        files, "FuseArray_TDI.row = 1;\nrepeat 5000 {\n SDR 4096 TDI (FuseArray_TDI);\n RUN_TEST IDLE TCK 100;\n}\n"
-               "FuseArray_TDI.row = 1;\nrepeat 5000 {\n SDR_VERIFY 4096 TDI (#0 ^ 4096) TDO (FuseArray_TDI) "
-               "MASK (FuseArray_MASK);\n}");
+    const std::string algorithm = WriteAlgorithm(files, kProgramAndVerify20Mbit);
     const std::string svf = files.File("out.svf");
     double bytes = 0;
     for (auto _ : state) {
@@ -222,6 +240,80 @@ void BM_SvfGeneration20Mbit(benchmark::State& state)
     state.counters["SVF MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_SvfGeneration20Mbit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One iteration: the 20 Mbit device's program and verify as a STAPL program
+// (the fuse array in its data block, the rows picked by the program's loop).
+void BM_StaplGeneration20Mbit(benchmark::State& state)
+{
+    constexpr int kRows = 5000;
+    constexpr int kBits = 4096;
+    TempFiles files;
+    auto data = FuseRows(kRows, kBits);
+    const std::string algorithm = WriteAlgorithm(files, kProgramAndVerify20Mbit);
+    const std::string stapl = files.File("out.stp");
+    const std::vector<std::string> operations = {"Run"};
+    double bytes = 0;
+    for (auto _ : state) {
+        SvpPort port;
+        SvpRunner runner;
+        runner.SetSvpPort(&port);
+        if (runner.Initialize(TARKON_BIN_DIR) < 0 || runner.LoadSVPFile(algorithm.c_str()) < 0) {
+            state.SkipWithError("the algorithm does not load");
+            return;
+        }
+        runner.SetExternalSVPData(data.get());
+        runner.WriteSTAPL(1, false, stapl.c_str(), "NOTE \"CREATOR\" \"bench\";\n");
+        runner.WriteSTAPLVariableDeclarations(operations);
+        if (runner.ExecuteSTAPL(operations) != 0 || runner.WriteSTAPLCRC() != 0 ||
+            runner.WriteSTAPL(0, false, nullptr, nullptr) != 0) {
+            state.SkipWithError("the STAPL file was not written");
+            return;
+        }
+        bytes = static_cast<double>(fs::file_size(stapl));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes * static_cast<double>(state.iterations())));
+    state.counters["STAPL MB"] = bytes / 1e6;
+}
+BENCHMARK(BM_StaplGeneration20Mbit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One iteration: a turbo run of range(0) devices in step, each programming
+// 1,000 rows of 1,024 bits; one joined SDR per step.
+void BM_TurboSteps(benchmark::State& state)
+{
+    constexpr int kRows = 1000;
+    constexpr int kBits = 1024;
+    const int devices = static_cast<int>(state.range(0));
+    TempFiles files;
+    auto data = FuseRows(kRows, kBits);
+    const std::string algorithm =
+        WriteAlgorithm(files, "FuseArray_TDI.row = 1;\nrepeat 1000 {\n SDR 1024 TDI (FuseArray_TDI);\n}");
+    SVPTurboProject project;
+    SVPTurboChain* chain = project.AddNewChain();
+    for (int i = 0; i < devices; ++i) {
+        SVPTurboDevice* device = chain->AddNewDevice();
+        device->SetSelectedOperation("Run");
+        if (device->InitSvpReader(TARKON_BIN_DIR, algorithm.c_str()) < 0) {
+            state.SkipWithError("the algorithm does not load");
+            return;
+        }
+        device->LoadExternalDataStream(data.get());
+    }
+    NullPort port;
+    SvpRunner runner;
+    runner.SetRunnerPort(&port);
+    if (runner.Initialize(TARKON_BIN_DIR) < 0) {
+        state.SkipWithError("the processor does not start");
+        return;
+    }
+    runner.SetTurboProject(&project);
+    for (auto _ : state)
+        if (runner.TurboExecute() != 0)
+            state.SkipWithError("the run failed");
+    state.counters["steps/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["joined Mbit/s"] = benchmark::Counter(static_cast<double>(devices) * kRows * kBits * 1e-6,
+                                                         benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TurboSteps)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -393,6 +393,13 @@ int BScanParser::ReadAttribute(const Statement& statement)
     }
     if (is("PORT_GROUPING"))
         return ReadPortGroupingAttribute(bsdl::StringValue(statement, valueAt));
+    if (is("IDCODE_REGISTER")) {
+        m_idcodeRegister.clear();
+        for (char c : bsdl::StringValue(statement, valueAt))
+            if (!bsdl::IsSpace(c))
+                m_idcodeRegister += c;
+        return 0;
+    }
     return 0;
 }
 

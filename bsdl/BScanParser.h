@@ -71,6 +71,9 @@ public:
     const char* GetPackageType() const { return m_packageType.c_str(); }
     const CInstrRegisterDesc* GetInstructionRegisterDescription() const { return m_instructions.get(); }
     const CRegisterAccessDesc* GetRegisterAccessDescription() const { return m_registers.get(); }
+    // The IDCODE_REGISTER patterns as written (comma separated, blanks
+    // removed); empty when the file has none.
+    const char* GetIdcodeRegister() const { return m_idcodeRegister.c_str(); }
     const std::vector<CDifferentialPair>& GetDifferentialPairList() const { return m_pairs; }
     int GetDifferentialPairCount() const { return static_cast<int>(m_pairs.size()); }
     const CDifferentialPair* GetDifferentialPair(int index) const;
@@ -131,4 +134,5 @@ private:
     std::unique_ptr<CRegisterAccessDesc> m_registers;
     std::unordered_map<std::string, int> m_lowBounds; // bit_vector ports: the range's lower bound
     std::string m_problem; // what the failing statement got wrong, for the message
+    std::string m_idcodeRegister;
 };

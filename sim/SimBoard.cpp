@@ -1,12 +1,18 @@
 #include "sim/SimBoard.h"
 
+#include "sim/BoardBsdl.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+
+#include "sim/FlashBoardJson.h"
+#include "sim/SimSpiFlash.h"
 
 namespace sim {
 
@@ -127,6 +133,7 @@ Action ParseAction(const std::string& text, const std::string& where)
         {"none", Action::None},       {"enable", Action::Enable},   {"disable", Action::Disable},
         {"erase", Action::Erase},     {"address", Action::Address}, {"program", Action::Program},
         {"read", Action::Read},       {"verify", Action::Read},     {"secure", Action::Secure},
+        {"usercode", Action::Usercode},
     };
     for (const auto& [name, a] : actions)
         if (text == name)
@@ -134,14 +141,28 @@ Action ParseAction(const std::string& text, const std::string& where)
     Bad(where, "unknown action \"" + text + "\"");
 }
 
+// The directory the board file's relative BSDL paths start from.
+std::string g_boardDir;
+
 DeviceDescription ParseDevice(const json& d, const std::string& where)
 {
     CheckKeys(d, where, {"name", "comment", "irLength", "irCapture", "idcode", "usercode", "boundaryLength",
-                         "boundaryCapture", "instructions", "registers", "fuseArray", "status"});
+                         "boundaryCapture", "instructions", "registers", "fuseArray", "status", "bsdl"});
     DeviceDescription desc;
     desc.name = GetString(d, "name", where, "");
     const std::string at = desc.name.empty() ? where : where + " (" + desc.name + ")";
-    desc.irLength = GetInt(d, "irLength", at, 0, 2, 64);
+    std::unique_ptr<BsdlFacts> facts;
+    if (d.contains("bsdl")) {
+        std::filesystem::path path(GetString(d, "bsdl", at, ""));
+        if (path.is_relative() && !g_boardDir.empty())
+            path = std::filesystem::path(g_boardDir) / path;
+        facts = std::make_unique<BsdlFacts>();
+        if (const std::string problem = ReadBsdlFacts(path.string(), *facts); !problem.empty())
+            Bad(at, problem);
+        if (d.contains("irLength") && GetInt(d, "irLength", at, 0, 2, 64) != facts->irLength)
+            Bad(at, "\"irLength\" differs from the BSDL file's");
+    }
+    desc.irLength = facts ? facts->irLength : GetInt(d, "irLength", at, 0, 2, 64);
     if (desc.irLength == 0)
         Bad(at, "\"irLength\" is missing");
     if (d.contains("irCapture"))
@@ -197,6 +218,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
         desc.status.clearAfterTime = GetSeconds(s, "clearAfterSeconds", sw);
         desc.status.busyBlocks = GetBool(s, "busyBlocks", sw, true);
     }
+    std::vector<bool> chosen;
     if (d.contains("instructions")) {
         if (!d["instructions"].is_array())
             Bad(at, "\"instructions\" must be a list");
@@ -206,14 +228,22 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
             CheckKeys(in, iw, {"name", "comment", "opcode", "register", "action"});
             InstructionDef def;
             def.name = GetString(in, "name", iw, "");
-            if (!in.contains("opcode"))
-                Bad(iw, "\"opcode\" is missing");
-            def.opcode = GetBits(in["opcode"], desc.irLength, iw, "opcode");
+            const BsdlFacts::Instruction* fromBsdl = facts ? facts->Find(def.name) : nullptr;
+            if (in.contains("opcode"))
+                def.opcode = GetBits(in["opcode"], desc.irLength, iw, "opcode");
+            else if (fromBsdl)
+                def.opcode = fromBsdl->opcode;
+            else
+                Bad(iw, facts ? "the BSDL file has no such instruction" : "\"opcode\" is missing");
             def.reg = GetString(in, "register", iw, "");
             def.action = ParseAction(GetString(in, "action", iw, "none"), iw);
+            chosen.push_back(in.contains("register"));
             desc.instructions.push_back(std::move(def));
         }
     }
+    if (facts)
+        if (const std::string problem = ApplyBsdlFacts(*facts, chosen, desc); !problem.empty())
+            Bad(at, problem);
     const std::string problem = CompleteDescription(desc);
     if (!problem.empty())
         Bad(where, problem);
@@ -316,7 +346,8 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
 {
     try {
         const json doc = json::parse(text, nullptr, true, false);
-        CheckKeys(doc, "board", {"name", "comment", "cable", "power", "done", "devices", "faults"});
+        CheckKeys(doc, "board", {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes"});
+        g_boardDir = std::filesystem::path(origin).parent_path().string();
         auto board = std::make_unique<SimBoard>();
         board->m_name = GetString(doc, "name", "board", "");
         if (doc.contains("cable"))
@@ -333,6 +364,8 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
         }
         board->SetPowered(GetBool(doc, "power", "board", true));
         board->m_done = GetBool(doc, "done", "board", false);
+        if (doc.contains("flashes"))
+            ParseFlashes(doc["flashes"], *board);
         if (doc.contains("faults"))
             ApplyFaults(doc["faults"], *board);
         error.clear();
@@ -375,6 +408,8 @@ std::string SimBoard::DumpState() const
         j["state"] = TapStateName(d.State());
         j["instruction"] = d.InstructionName();
         j["idcode"] = "0x" + BitsToHex(BitsFromValue(d.Idcode(), 32));
+        if (d.Description().usercode)
+            j["usercode"] = "0x" + BitsToHex(BitsFromValue(*d.Description().usercode, 32));
         if (d.HasFuseArray()) {
             json rows = json::array();
             for (const Bits& r : d.FuseRows())
@@ -393,6 +428,7 @@ std::string SimBoard::DumpState() const
         devices.push_back(j);
     }
     doc["devices"] = devices;
+    DumpFlashes(*this, doc);
     return doc.dump(2) + "\n";
 }
 

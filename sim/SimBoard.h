@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/PinResponder.h"
 #include "sim/SimTapChain.h"
 
 namespace sim {
+
+class SimSpiFlash;
 
 // How a parallel download cable ties the port's lines to the board.
 enum class CableWiring : uint8_t {
@@ -67,9 +70,14 @@ public:
     void SetResponder(std::shared_ptr<PinResponder> responder) { m_responder = std::move(responder); }
     PinResponder* Responder() const { return m_responder.get(); }
 
-    // The board's state as JSON: each device's TAP state, instruction, fuse
-    // rows (hexadecimal), address, security, busy flag and counters.
+    // The board's state as JSON: each device's TAP state, instruction,
+    // IDCODE, USERCODE, fuse rows (hexadecimal), address, security, busy flag
+    // and counters.
     std::string DumpState() const;
+
+    // SPI flashes behind the board's FPGAs (sim/SimFpgaFlash.h).
+    std::vector<std::shared_ptr<SimSpiFlash>>& Flashes() { return m_flashes; }
+    const std::vector<std::shared_ptr<SimSpiFlash>>& Flashes() const { return m_flashes; }
 
 private:
     std::string m_name;
@@ -78,6 +86,7 @@ private:
     bool m_done = false;
     bool m_plugged = true;
     std::shared_ptr<PinResponder> m_responder;
+    std::vector<std::shared_ptr<SimSpiFlash>> m_flashes;
 };
 
 } // namespace sim

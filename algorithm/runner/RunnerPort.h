@@ -9,6 +9,7 @@
 // Every step operation returns 0, a negative code, or kSvpFailed (1000)
 // when the cable operation failed.
 
+#include "algorithm/SvpStaplFlags.h"
 #include "base/BByteBuffer.h"
 #include "cable/CableLink.h"
 #include "cable/eSignal.h"
@@ -61,8 +62,24 @@ public:
     virtual int WriteSSPITKE(int mode, const char* text, bool a, bool b, const unsigned char* bytes) = 0;
     virtual int WriteI2CTKE(int mode, const char* text, bool a, bool b, const char* text2) = 0;
 
+    // The STAPL program: mode 0 closes, 1 writes a new file, 2 appends.
+    virtual void SetSTAPLFilename(const char* name) = 0;
+    virtual int WriteSTAPL(int mode) = 0;
+    // The program writer's own text, written unchanged.
+    virtual int WriteSTAPLData(const char* text) = 0;
+    // The text as PRINT statements (print) or as commented-out ones.
+    virtual int WriteSTAPLComment(const char* text, bool print) = 0;
+    virtual int WriteSTAPLCRC() = 0;
+    virtual void setSTAPLMaskValue(const char* text) = 0;
+    // The scans that follow lie in a function loop counted by the named
+    // variable.
+    virtual int SetSTAPLFuseOutputType(bool on, const char* name) = 0;
+    // The program writer's state kept with the STAPL output.
+    virtual svpport::StaplFlags& StaplFlags() = 0;
+
     // ---- Which output is on (none: live on the cable) ----
     virtual bool IsWriteSVF() = 0;
+    virtual bool IsWriteSTAPL() = 0;
     virtual bool IsWriteTKE() = 0;
     virtual bool IsWriteSlimTKE() = 0;
     virtual bool IsWriteSSPITKE() = 0;
@@ -77,6 +94,8 @@ public:
     virtual void WriteSVFCommentwithQuote(const char* text) = 0;
     virtual void WriteLOGComment(const char* text) = 0;
     virtual void WriteMessageComment(const char* text) = 0;
+    // A line of the active text output (the LVDS pairs of a chain scan).
+    virtual void fnWriteLVDS(const char* text) = 0;
 
     // ---- Steering of the embedded writers ----
     // Which operand of the coming scans carries fuse-array data (0 none,

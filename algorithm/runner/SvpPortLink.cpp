@@ -53,87 +53,148 @@ int SvpPortLink::WriteSVF(int mode, bool comments)
     return m_port.WriteSVF(mode, comments);
 }
 
-// ---- The TKE forms: not offered by SvpPort yet ----
+// ---- The TKE forms ----
 
-void SvpPortLink::SetTKEFilename(const char*) {}
-int SvpPortLink::WriteTKE(int mode, int, const char*, bool, bool, bool)
+void SvpPortLink::SetTKEFilename(const char* name)
 {
-    return mode == 0 ? kSvpOk : kSvpRefused;
+    m_port.SetTKEFilename(name);
+}
+int SvpPortLink::WriteTKE(int mode, int size, const char* text, bool a, bool b, bool c)
+{
+    return m_port.WriteTKE(mode, size, text, a, b, c);
 }
 int SvpPortLink::SetTKEBuffer(int size)
 {
-    return size <= 0 ? kSvpOk : kSvpRefused;
+    return m_port.SetTKEBuffer(size);
 }
 BByteBuffer* SvpPortLink::GetTKEBuffer()
 {
-    return nullptr;
+    return m_port.GetTKEBuffer();
 }
 int SvpPortLink::GetTKEBufferIndex()
 {
-    return 0;
+    return m_port.GetTKEBufferIndex();
 }
-void SvpPortLink::SetAlgoFilename(const char*) {}
-void SvpPortLink::SetDataFilename(const char*) {}
-int SvpPortLink::WriteSlimTKE(int mode, const char*, bool)
+void SvpPortLink::SetAlgoFilename(const char* name)
 {
-    return mode == 0 ? kSvpOk : kSvpRefused;
+    m_port.SetAlgoFilename(name);
+}
+void SvpPortLink::SetDataFilename(const char* name)
+{
+    m_port.SetDataFilename(name);
+}
+int SvpPortLink::WriteSlimTKE(int mode, const char* text, bool a)
+{
+    return m_port.WriteSlimTKE(mode, text, a);
 }
 
-int SvpPortLink::WriteSSPITKE(int mode, const char*, bool, bool, const unsigned char*)
+int SvpPortLink::WriteSSPITKE(int mode, const char* text, bool a, bool b, const unsigned char* bytes)
 {
-    return mode == 0 ? kSvpOk : kSvpRefused;
+    // The three option bytes of the slave-SPI header; none given: zeros.
+    const unsigned char none[3] = {0, 0, 0};
+    const unsigned char* options = bytes != nullptr ? bytes : none;
+    return m_port.WriteSSPITKE(mode, text, a, b, options[0], options[1], options[2]);
 }
 
-int SvpPortLink::WriteI2CTKE(int mode, const char*, bool, bool, const char*)
+int SvpPortLink::WriteI2CTKE(int mode, const char* text, bool a, bool b, const char* text2)
 {
-    return mode == 0 ? kSvpOk : kSvpRefused;
+    return m_port.WriteI2CTKE(mode, text, a, b, text2);
+}
+
+// ---- STAPL ----
+
+void SvpPortLink::SetSTAPLFilename(const char* name)
+{
+    m_port.SetSTAPLFilename(name);
+}
+int SvpPortLink::WriteSTAPL(int mode)
+{
+    return m_port.WriteSTAPL(mode);
+}
+int SvpPortLink::WriteSTAPLData(const char* text)
+{
+    return m_port.WriteSTAPLData(text);
+}
+int SvpPortLink::WriteSTAPLComment(const char* text, bool print)
+{
+    return m_port.WriteSTAPLComment(text, print);
+}
+int SvpPortLink::WriteSTAPLCRC()
+{
+    return m_port.WriteSTAPLCRC();
+}
+void SvpPortLink::setSTAPLMaskValue(const char* text)
+{
+    m_port.setSTAPLMaskValue(text);
+}
+int SvpPortLink::SetSTAPLFuseOutputType(bool on, const char* name)
+{
+    return m_port.SetSTAPLFuseOutputType(on, name);
+}
+svpport::StaplFlags& SvpPortLink::StaplFlags()
+{
+    return m_port.GetStaplFlags();
 }
 
 bool SvpPortLink::IsWriteSVF()
 {
     return m_port.IsWriteSVF();
 }
+bool SvpPortLink::IsWriteSTAPL()
+{
+    return m_port.IsWriteSTAPL();
+}
 bool SvpPortLink::IsWriteTKE()
 {
-    return false;
+    return m_port.IsWriteTKE();
 }
 bool SvpPortLink::IsWriteSlimTKE()
 {
-    return false;
+    return m_port.IsWriteSlimTKE();
 }
 bool SvpPortLink::IsWriteSSPITKE()
 {
-    return false;
+    return m_port.IsWriteSSPITKE();
 }
 bool SvpPortLink::IsWriteI2CTKE()
 {
-    return false;
+    return m_port.IsWriteI2CTKE();
 }
 bool SvpPortLink::IsTKEExecuteRepeat()
 {
-    return false;
+    return m_port.IsTKEExecuteRepeat();
 }
-void SvpPortLink::EnableWriteData(int, bool) {}
-void SvpPortLink::EnableWriteSlimTKE(bool) {}
-void SvpPortLink::EnableWriteSSPITKE(bool) {}
-void SvpPortLink::EnableWriteI2CTKE(bool) {}
-int SvpPortLink::WriteBeginRepeatToken(int)
+void SvpPortLink::EnableWriteData(int kind, bool toDataFile)
 {
-    return kSvpOk;
+    m_port.EnableWriteData(kind, toDataFile);
+}
+void SvpPortLink::EnableWriteSlimTKE(bool on)
+{
+    m_port.EnableWriteSlimTKE(on);
+}
+void SvpPortLink::EnableWriteSSPITKE(bool on)
+{
+    m_port.EnableWriteSSPITKE(on);
+}
+void SvpPortLink::EnableWriteI2CTKE(bool on)
+{
+    m_port.EnableWriteI2CTKE(on);
+}
+int SvpPortLink::WriteBeginRepeatToken(int count)
+{
+    return m_port.WriteBeginRepeatToken(count);
 }
 int SvpPortLink::WriteEndRepeatToken()
 {
-    return kSvpOk;
+    return m_port.WriteEndRepeatToken();
 }
-
-// The operation name only steers the embedded writers; it is kept here.
 void SvpPortLink::SetOperationName(const char* name)
 {
-    m_operationName = name != nullptr ? name : "";
+    m_port.SetOperationName(name);
 }
 const char* SvpPortLink::GetOperationName()
 {
-    return m_operationName.c_str();
+    return m_port.GetOperationName();
 }
 
 // ---- Comments ----
@@ -153,6 +214,10 @@ void SvpPortLink::WriteLOGComment(const char* text)
 void SvpPortLink::WriteMessageComment(const char* text)
 {
     m_port.WriteMessageComment(text);
+}
+void SvpPortLink::fnWriteLVDS(const char* text)
+{
+    m_port.fnWriteLVDS(text);
 }
 void SvpPortLink::SetSDRVerifywCMASK(bool on)
 {

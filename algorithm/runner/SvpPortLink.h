@@ -3,20 +3,14 @@
 // The algorithm processor's interfaces over the suite's own execution
 // interface (SvpPort) and cable engine (CableLink).
 
-#include <string>
-
 #include "algorithm/runner/RunnerPort.h"
 
 class SvpPort;
 
 namespace svprunner {
 
-// RunnerPort over an SvpPort, which it borrows.
-//
-// SvpPort offers the live cable and SVF. The TKE forms (the TKE file and
-// memory stream, slim, slave-SPI and I2C TKE) and their steering are not
-// part of it yet: here those outputs are never on, their writers refuse to
-// open (kSvpRefused) and the steering calls change nothing.
+// RunnerPort over an SvpPort, which it borrows: the live cable and every
+// output form the port writes.
 class SvpPortLink final : public RunnerPort {
 public:
     explicit SvpPortLink(SvpPort& port) : m_port(port) {}
@@ -39,7 +33,17 @@ public:
     int WriteSSPITKE(int mode, const char* text, bool a, bool b, const unsigned char* bytes) override;
     int WriteI2CTKE(int mode, const char* text, bool a, bool b, const char* text2) override;
 
+    void SetSTAPLFilename(const char* name) override;
+    int WriteSTAPL(int mode) override;
+    int WriteSTAPLData(const char* text) override;
+    int WriteSTAPLComment(const char* text, bool print) override;
+    int WriteSTAPLCRC() override;
+    void setSTAPLMaskValue(const char* text) override;
+    int SetSTAPLFuseOutputType(bool on, const char* name) override;
+    svpport::StaplFlags& StaplFlags() override;
+
     bool IsWriteSVF() override;
+    bool IsWriteSTAPL() override;
     bool IsWriteTKE() override;
     bool IsWriteSlimTKE() override;
     bool IsWriteSSPITKE() override;
@@ -52,6 +56,7 @@ public:
     void WriteSVFCommentwithQuote(const char* text) override;
     void WriteLOGComment(const char* text) override;
     void WriteMessageComment(const char* text) override;
+    void fnWriteLVDS(const char* text) override;
 
     void EnableWriteData(int kind, bool toDataFile) override;
     void SetSDRVerifywCMASK(bool on) override;
@@ -84,7 +89,6 @@ public:
 
 private:
     SvpPort& m_port;
-    std::string m_operationName;
 };
 
 // CableSettings over the process's cable engine.

@@ -3,14 +3,11 @@
 
 #include "algorithm/runner/SvpRunner.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "algorithm/SvpPort.h"
 #include "algorithm/SvpReader.h"
 #include "algorithm/runner/RunnerText.h"
 #include "algorithm/runner/SvpPortLink.h"
+#include "algorithm/runner/TurboProject.h"
 #include "base/ErrorHandler.h"
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpDataCodec.h"
@@ -42,7 +39,7 @@ SvpRunner::~SvpRunner()
 {
     // File tokens close their files before the data they were written from goes.
     m_localFileTokens.clear();
-    m_globalFileTokens.clear();
+    m_globalFileTokens.reset();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -53,10 +50,7 @@ int SvpRunner::SetDefaultDir(const char* dir)
         m_defaultDir.clear();
         return 0;
     }
-    // Proven by its type and search permission; the process's working
-    // directory is never changed.
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec) || ::access(dir, X_OK) != 0)
+    if (!svprunner::DirectoryEnterable(dir))
         return kErrDirectory;
     m_defaultDir = dir;
     return 0;
@@ -87,7 +81,7 @@ int SvpRunner::Initialize(const char* dir)
 int SvpRunner::LoadSVPFile(const char* file)
 {
     if (!m_reader)
-        m_reader = std::make_unique<SvpReader>();
+        m_reader = std::make_shared<SvpReader>();
     int rc = m_reader->InitSVPFile(nullptr, file, DirectoryOrWorking(m_defaultDir), "READ");
     if (rc >= 0) {
         rc = m_reader->Read();
@@ -247,7 +241,22 @@ int SvpRunner::WriteTKE(bool open, int size)
         if (const int rc = m_port->SetTKEBuffer(size); rc != 0)
             return rc;
     }
-    return m_port->WriteTKE(open ? 1 : 0, size, nullptr, false, false, false);
+    const int rc = m_port->WriteTKE(open ? 1 : 0, size, nullptr, false, false, false);
+    // A turbo run's stream goes to its project.
+    if (!open && m_turboProject != nullptr && m_port->GetTKEBuffer() != nullptr)
+        m_turboProject->SetTKEByteStream(m_port->GetTKEBuffer(), m_port->GetTKEBufferIndex());
+    return rc;
+}
+
+void SvpRunner::RemoveList(std::unique_ptr<BufferList> list)
+{
+    if (!list)
+        return;
+    for (std::unique_ptr<BByteBuffer>& buffer : *list) {
+        if (buffer)
+            buffer->ClearBuffer();
+        buffer.reset();
+    }
 }
 
 // ------------------------------------------------ forwarded settings
@@ -312,49 +321,21 @@ void SvpRunner::ProcessException(int code, unsigned short group, const char* tex
 {
     if (!m_errorHandler)
         m_errorHandler = std::make_unique<ErrorHandler>();
-    const std::string detail = text != nullptr ? text : "";
-    const auto number = static_cast<unsigned short>(static_cast<unsigned>(code) & 0xFFFFu);
-    if (ErrorElement* entry = m_errorHandler->GetErrorElement(number, group)) {
-        const char* message = entry->GetErrorMessage();
-        const std::string line = "\n" + std::string(message != nullptr ? message : "") + "\n" + detail + "\n";
-        m_errorHandler->SetLastErrorOccured(line.c_str(), number, group);
-        return;
-    }
-    const std::string line = "\n" + (detail.empty() ? std::string("SVP Template Process Error.\n") : detail);
-    m_errorHandler->SetErrorOccured(line.c_str(), number, group);
+    svprunner::ReportCode(*m_errorHandler, code, group, text);
 }
 
 void SvpRunner::ProcessException(SvpCalc* calc, int /*code*/)
 {
     if (!m_errorHandler)
         m_errorHandler = std::make_unique<ErrorHandler>();
-    ErrorHandler* errors = calc != nullptr ? calc->GetErrorHandler() : nullptr;
-    if (errors == nullptr) {
-        m_errorHandler->SetErrorOccured("SVP Template Processor Error.");
-        return;
-    }
-    // Only what the evaluator recorded since the last copy.
-    const int count = errors->GetNumberOfErrorOccured();
-    if (m_calcErrorsCopied > count)
-        m_calcErrorsCopied = 0;
-    for (int i = m_calcErrorsCopied; i < count; ++i)
-        m_errorHandler->SetErrorOccured(errors->GetErrorOccured(i));
-    m_calcErrorsCopied = count;
+    svprunner::ReportEvaluator(*m_errorHandler, calc, m_calcErrorsCopied);
 }
 
 void SvpRunner::ProcessException(SvpDataCodec* codec, int /*code*/)
 {
     if (!m_errorHandler)
         m_errorHandler = std::make_unique<ErrorHandler>();
-    ErrorHandler* errors = codec != nullptr ? codec->GetErrorHandler() : nullptr;
-    if (errors == nullptr || errors->GetNumberOfErrorOccured() == 0) {
-        const char* name = codec != nullptr ? codec->GetSvpDataFilename() : nullptr;
-        const std::string line = "\n" + std::string(Given(name) ? name : "") + ": SVP Template Processor Error.";
-        m_errorHandler->SetErrorOccured(line.c_str());
-        return;
-    }
-    for (int i = 0; i < errors->GetNumberOfErrorOccured(); ++i)
-        m_errorHandler->SetErrorOccured(errors->GetErrorOccured(i));
+    svprunner::ReportCodec(*m_errorHandler, codec);
 }
 
 void SvpRunner::SetErrorInstruction(const char* text)

@@ -49,6 +49,20 @@ bool SplitArguments(std::string_view text, std::vector<std::string>& names)
     return true;
 }
 
+// A STAPL string of the print item: the item as written when it is one,
+// else the item in quotes (a quote inside becomes an apostrophe).
+std::string StaplString(std::string_view item)
+{
+    item = Trim(item);
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"' &&
+        item.substr(1, item.size() - 2).find('"') == npos)
+        return std::string(item);
+    std::string out = "\"";
+    for (const char c : item)
+        out += c == '"' ? '\'' : c;
+    return out + "\"";
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- print
@@ -72,9 +86,16 @@ int SvpRunner::ProcessPrint(const char* text)
 
     std::string message = item;
     std::string name = item;
-    if (SVFDataField* field = SearchDataField(name))
+    SVFDataField* field = SearchDataField(name);
+    if (field != nullptr)
         message = svprunner::FirstRowHex(*field);
     m_port->WriteMessageComment(message.c_str());
+    if (field == nullptr && Stapl()) {
+        // The program prints the text and its code decides at the end of
+        // the block.
+        WriteStapl("PRINT " + StaplString(item) + ";\n");
+        return code;
+    }
     if (code != 0 && !m_cable->IsContinueOnError()) {
         ProcessException(0, 0, message.c_str());
         return kPrintStop;
@@ -126,6 +147,15 @@ int SvpRunner::ProcessLVDS(const char* text)
         m_port->WriteSVFComment(text);
         return 0;
     }
+    if (Stapl()) {
+        m_port->WriteSTAPLComment(text, m_staplPrintDebug);
+        return 0;
+    }
+    return ParseLvdsPairs(text);
+}
+
+int SvpRunner::ParseLvdsPairs(const char* text)
+{
     m_lvdsPairs.clear();
     std::string_view t = text != nullptr ? text : "";
     if (t.find("LVDS") == npos)
@@ -527,6 +557,11 @@ int SvpRunner::FinishCheck(const std::vector<std::string>& bits,
 
 int SvpRunner::ProcessOverProgram(const char* text)
 {
+    // A STAPL program checks the arrays it holds itself.
+    std::vector<std::string> names;
+    if (Stapl() && text != nullptr && std::string_view(text).find("check_over_program") != npos &&
+        SplitArguments(CutAtSemicolon(text), names) && names.size() == 2 && StaplOverProgram(names[0], names[1]))
+        return 0;
     std::vector<std::string> bits;
     bool none = false;
     if (const int rc = ReadCheckFields(text, "check_over_program", 2, bits, none); rc < 0 || none)

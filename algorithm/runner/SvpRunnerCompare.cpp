@@ -110,24 +110,32 @@ int SvpRunner::CompareFlag(const std::string& name, std::string_view right, bool
 {
     const SvpData* data = m_externalData.get();
     decided = true;
+    // While STAPL is written a flag decides the program written: its
+    // condition holds (300) or the block is left out (-511).
+    const bool stapl = Stapl();
+    const auto answer = [stapl](bool holds) {
+        if (stapl)
+            return holds ? static_cast<int>(kStaplTrue) : static_cast<int>(kErrName);
+        return holds ? 1 : 0;
+    };
     if (name == "ISSECURED") {
         const std::string expression(TrimEnd(CutAtSemicolon(right)));
         int value = 0;
         if (const int rc = m_calc.GetIntegerOperand(expression.c_str(), &value); rc < 0)
             return rc;
         const int security = data != nullptr ? data->GetSecurity() : 0;
-        return security != 0 && security == value ? 1 : 0;
+        return answer(security != 0 && (stapl || security == value));
     }
     if (name == "ISZUASSP")
-        return data != nullptr && data->GetZuASSP() ? 1 : 0;
+        return answer(data != nullptr && data->GetZuASSP());
     if (name == "ISENCRYPTED")
-        return data != nullptr && data->GetEncrypted() ? 1 : 0;
+        return answer(data != nullptr && data->GetEncrypted());
     if (name == "ISPROTECTED")
-        return data != nullptr && data->GetProtected() ? 1 : 0;
+        return answer(data != nullptr && data->GetProtected());
     if (name == "ISUPDATEDCRC")
-        return data != nullptr && data->GetUpdatedCRC() ? 1 : 0;
+        return answer(data != nullptr && data->GetUpdatedCRC());
     if (name == "ISSPIFLASH")
-        return m_spiSupport ? 1 : 0;
+        return answer(m_spiSupport);
     decided = false;
     return 0;
 }
@@ -154,13 +162,16 @@ int SvpRunner::CompareToken(SVPTokens* token, int index, std::string_view right,
 
     const std::string expression(TrimEnd(CutAtSemicolon(right)));
     bool same = false;
+    long long rightValue = 0;
     uint32_t hex = 0;
     if (HexOperand(expression, hex)) {
+        rightValue = static_cast<int32_t>(hex);
         if (isFloat) {
             // The number is the float's bit pattern.
             float pattern = 0.0f;
             std::memcpy(&pattern, &hex, sizeof pattern);
             same = !(leftFloat < pattern || pattern < leftFloat);
+            rightValue = static_cast<long long>(pattern);
         } else {
             same = left == static_cast<int32_t>(hex);
         }
@@ -169,20 +180,29 @@ int SvpRunner::CompareToken(SVPTokens* token, int index, std::string_view right,
         if (const int rc = m_calc.GetFloatOperand(expression.c_str(), &value); rc < 0)
             return rc;
         same = !(leftFloat < value || value < leftFloat);
+        rightValue = static_cast<long long>(value);
     } else {
         int value = 0;
         if (const int rc = m_calc.GetIntegerOperand(expression.c_str(), &value); rc < 0)
             return rc;
         same = left == value;
+        rightValue = value;
     }
-    return same == equal ? 1 : 0;
+    const bool holds = same == equal;
+    if (index < 0 && m_inCondition && Stapl())
+        return StaplTokenTest(token->GetTokenName(), token, holds, equal, static_cast<int>(rightValue), right);
+    return holds ? 1 : 0;
 }
 
 int SvpRunner::CompareField(std::string& name, int index, std::string_view right, bool equal)
 {
+    const bool staplCondition = m_inCondition && Stapl();
     SVFDataField* field = SearchDataField(name);
-    if (field == nullptr)
+    if (field == nullptr) {
+        if (staplCondition && equal)
+            WriteStapl("' " + name + " does not exist. \n");
         return kErrName;
+    }
     const BByteBuffer* row = nullptr;
     int width = 0;
     if (index < 0) {
@@ -198,6 +218,10 @@ int SvpRunner::CompareField(std::string& name, int index, std::string_view right
     RowDataStream value;
     if (const int rc = m_calc.GetBitStream(expression.c_str(), &value); rc < 0)
         return rc;
+    if (staplCondition) {
+        if (const int rc = StaplFieldTest(name, width, right, value, equal); rc == kStaplLoop)
+            return rc;
+    }
 
     // The row's bits against the value's, both right-aligned; bits above the
     // row's width do not count.

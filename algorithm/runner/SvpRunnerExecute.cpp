@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "algorithm/SVPFileStructure.h"
 #include "algorithm/SvpReader.h"
@@ -66,15 +67,6 @@ bool IsScan(uint16_t op)
 
 } // namespace
 
-// One instruction as the interpreter reads it.
-struct SvpRunner::Statement {
-    std::string text;
-    std::string keyword;
-    std::string operand;
-    uint16_t opcode = kNotInstruction;
-    bool declaration = false;
-};
-
 uint16_t SvpRunner::GetInstructionOpcode(const char* keyword)
 {
     const uint16_t op = S::GetOpcode(keyword);
@@ -116,17 +108,10 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
         ProcessException(kNotLoaded, kErrorGroup, m_errorInstruction.c_str());
         return kNotLoaded;
     }
-    m_globalFileTokens.clear();
-    m_globalTokens.reset(new SvpLexTree);
-    m_globalTokens->SetTreeName("Global Tokens");
-    m_calc.SetGlobalTokenTree(m_globalTokens.get());
-
-    SVPFileStructure* root = m_reader->GetSVPFileStructure();
-    int rc = root != nullptr ? ProcessTokenDeclaration(root, m_globalTokens.get(), &m_globalFileTokens) : 0;
-    if (rc < 0) {
-        ProcessException(rc, kErrorGroup, m_errorInstruction.c_str());
+    int rc = RebuildGlobalTokens();
+    if (rc < 0)
         return rc;
-    }
+    SVPFileStructure* root = m_reader->GetSVPFileStructure();
     if (operation == nullptr || *operation == '\0')
         return rc;
     if (m_port == nullptr) {
@@ -159,9 +144,14 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
             return kErrNoFunction;
         }
         const char* comment = m_reader->GetOperationComment(list, operation, f);
-        if (comment != nullptr && *comment != '\0' &&
-            (m_port->IsWriteSVF() || m_port->IsWriteTKE() || m_port->IsWriteI2CTKE()))
-            m_port->WriteSVFComment(comment);
+        if (comment != nullptr && *comment != '\0') {
+            if (m_port->IsWriteSVF())
+                m_port->WriteSVFComment(comment);
+            else if (m_port->IsWriteSTAPL())
+                m_port->WriteSTAPLComment(comment, m_staplPrintDebug);
+            else if (m_port->IsWriteTKE() || m_port->IsWriteI2CTKE())
+                m_port->WriteSVFComment(comment);
+        }
         rc = ExecuteFunction(body);
         // A print that stopped the function is a failure like any other.
         if (rc == kPrintStop)
@@ -175,6 +165,18 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
     return rc;
 }
 
+int SvpRunner::RebuildGlobalTokens()
+{
+    m_globalFileTokens = std::make_shared<FileTokenList>();
+    m_globalTokens = svprunner::MakeSharedTokenTree("Global Tokens");
+    m_calc.SetGlobalTokenTree(m_globalTokens.get());
+    SVPFileStructure* root = m_reader->GetSVPFileStructure();
+    const int rc = root != nullptr ? ProcessTokenDeclaration(root, m_globalTokens.get(), m_globalFileTokens.get()) : 0;
+    if (rc < 0)
+        ProcessException(rc, kErrorGroup, m_errorInstruction.c_str());
+    return rc;
+}
+
 int SvpRunner::ExecuteFunction(SVPFileStructure* node)
 {
     const char* text = node != nullptr ? node->GetInstruction() : nullptr;
@@ -185,7 +187,7 @@ int SvpRunner::ExecuteFunction(SVPFileStructure* node)
     std::string name(gap == npos ? std::string_view() : Trim(declaration.substr(gap + 1)));
 
     m_localFileTokens.clear();
-    m_localTokens.reset(new SvpLexTree);
+    m_localTokens = svprunner::MakeTokenTree("");
 
     if (m_port->IsWriteTKE() && name == "SVFINIT") {
         name = "INIT";
@@ -258,7 +260,8 @@ int SvpRunner::ParseStatement(const char* text, uint16_t recordedOpcode, bool si
 
 int SvpRunner::ExecuteInstructions(SVPFileStructure* node)
 {
-    bool branchTaken = true;
+    ListState list;
+    const bool stapl = Stapl();
     int rc = 0;
     const int count = node != nullptr ? node->GetChildNumber() : 0;
     for (int i = 0; i < count; ++i) {
@@ -266,8 +269,14 @@ int SvpRunner::ExecuteInstructions(SVPFileStructure* node)
         Statement s;
         rc = ParseStatement(child != nullptr ? child->GetInstruction() : nullptr,
                             child != nullptr ? child->GetInstructionOpcode() : 0, false, s);
-        if (rc == 0 && !s.declaration) {
-            rc = Dispatch(s, child, branchTaken, false);
+        // A chain of IF, ELSEIF, ELSE (or TRY, ELSE) ends before the next
+        // instruction of another kind.
+        if (rc == 0 && stapl && list.staplEnd != 0 && s.opcode != S::kELSE && s.opcode != S::kELSEIF)
+            CloseStaplChain(list);
+        if (rc == 0 && s.declaration) {
+            rc = stapl ? StaplDeclaration(s) : 0;
+        } else if (rc == 0) {
+            rc = Dispatch(s, child, list, false);
             if (rc == kPrintStop && s.opcode == S::kPrint)
                 return kPrintStop;
         }
@@ -276,6 +285,8 @@ int SvpRunner::ExecuteInstructions(SVPFileStructure* node)
         if (rc < 0 || rc == kPrintStop)
             break;
     }
+    if (stapl && list.staplEnd != 0)
+        CloseStaplChain(list);
     if (rc < 0) {
         ProcessException(rc, kErrorGroup, m_errorInstruction.c_str());
         return rc;
@@ -291,8 +302,8 @@ int SvpRunner::ExecuteSingleInstructions(SVPFileStructure* node)
     if (rc == 0) {
         if (s.opcode == S::kELSE || s.opcode == S::kELSEIF)
             return 0;
-        bool branchTaken = true;
-        rc = Dispatch(s, node, branchTaken, true);
+        ListState list;
+        rc = Dispatch(s, node, list, true);
     }
     if (rc < 0)
         SetErrorInstruction(node != nullptr ? node->GetInstruction() : nullptr);
@@ -308,7 +319,7 @@ int SvpRunner::EvaluateCount(std::string_view operand, int& count)
     return m_calc.GetIntegerOperand(expression.c_str(), &count);
 }
 
-int SvpRunner::Dispatch(const Statement& s, SVPFileStructure* node, bool& branchTaken, bool single)
+int SvpRunner::Dispatch(const Statement& s, SVPFileStructure* node, ListState& list, bool single)
 {
     int count = 0;
     switch (s.opcode) {
@@ -330,7 +341,7 @@ int SvpRunner::Dispatch(const Statement& s, SVPFileStructure* node, bool& branch
     case S::kBDELAY: return CableResult(ProcessLoopDelay(s.opcode, s.operand));
     case S::kIF:
     case S::kELSE:
-    case S::kELSEIF: return ExecuteConditionBlock(s, node, branchTaken);
+    case S::kELSEIF: return ExecuteConditionBlock(s, node, list);
     case S::kEQUAL: {
         const int r = ProcessEqualComparison(s.text.c_str());
         return r == 1 ? 0 : r == 0 ? 1 : r;
@@ -345,7 +356,7 @@ int SvpRunner::Dispatch(const Statement& s, SVPFileStructure* node, bool& branch
     case S::kCheckOverProgram: return CableResult(ProcessOverProgram(s.text.c_str()));
     case S::kCheckUnderProgram: return CableResult(ProcessUnderProgram(s.text.c_str()));
     case S::kSetReturnCode: return SetReturnCode(s.text.c_str());
-    case S::kTRY: return ExecuteTry(s.operand, node, branchTaken);
+    case S::kTRY: return ExecuteTry(s.operand, node, list);
     case S::kRepeat:
     case S::kLoop: {
         if (const int rc = EvaluateCount(s.operand, count); rc < 0)
@@ -451,32 +462,36 @@ int SvpRunner::EvaluateCondition(std::string_view operand, bool& holds)
     return 0;
 }
 
-int SvpRunner::ExecuteConditionBlock(const Statement& s, SVPFileStructure* node, bool& branchTaken)
+int SvpRunner::ExecuteConditionBlock(const Statement& s, SVPFileStructure* node, ListState& list)
 {
+    if (Stapl())
+        return StaplConditionBlock(s, node, list);
     if (s.opcode == S::kELSE)
-        return branchTaken ? 0 : CableResult(ExecuteInstructions(node));
-    if (s.opcode == S::kELSEIF && branchTaken)
+        return list.branchTaken ? 0 : CableResult(ExecuteInstructions(node));
+    if (s.opcode == S::kELSEIF && list.branchTaken)
         return 0;
     if (s.operand.find('(') == npos)
         return 0;
     bool holds = false;
     if (const int rc = EvaluateCondition(s.operand, holds); rc < 0)
         return rc;
-    branchTaken = holds;
+    list.branchTaken = holds;
     return holds ? CableResult(ExecuteInstructions(node)) : 0;
 }
 
-int SvpRunner::ExecuteTry(std::string_view operand, SVPFileStructure* node, bool& branchTaken)
+int SvpRunner::ExecuteTry(std::string_view operand, SVPFileStructure* node, ListState& list)
 {
     int count = 0;
     if (const int rc = EvaluateCount(operand, count); rc < 0)
         return rc;
+    if (Stapl())
+        return StaplTry(count, node, list);
     const int rc = ExecuteDoTry(node, count);
     // A try catches what the device does (a failed scan or check); an error
     // of the algorithm itself still stops the run.
     if (rc < 0 && rc != kErrCable)
         return rc;
-    branchTaken = rc == 0;
+    list.branchTaken = rc == 0;
     return 0;
 }
 
@@ -496,24 +511,25 @@ bool SvpRunner::AnyTkeOutput() const
     return m_port->IsWriteTKE() || m_port->IsWriteSlimTKE() || m_port->IsWriteSSPITKE() || m_port->IsWriteI2CTKE();
 }
 
+bool SvpRunner::TkeMemoryStream() const
+{
+    return m_port->IsWriteTKE() && m_port->GetTKEBuffer() != nullptr;
+}
+
 bool SvpRunner::BodyUsesRowData(SVPFileStructure* body) const
 {
-    static const char* const kTkeWords[] = {"MASK", "EFuseArray_TDI", "Address_CFG", "FuseMapAddr"};
-    static const char* const kI2CWords[] = {"MASK", "Address_CFG", "FuseMapAddr"};
+    static const std::vector<const char*> kTkeWords = {"MASK", "EFuseArray_TDI", "Address_CFG", "FuseMapAddr"};
+    static const std::vector<const char*> kI2CWords = {"MASK", "Address_CFG", "FuseMapAddr"};
+    static const std::vector<const char*> kStaplWords = {"EFuseArray_TDI", "Address_CFG", "FuseMapAddr"};
     const bool tke = m_port->IsWriteTKE() || m_port->IsWriteSlimTKE() || m_port->IsWriteSSPITKE();
+    const std::vector<const char*>& words = m_port->IsWriteSTAPL() ? kStaplWords : tke ? kTkeWords : kI2CWords;
     for (int i = 0; i < body->GetChildNumber(); ++i) {
         const char* text = body->GetChildInstruction(i);
         if (text == nullptr)
             continue;
-        if (tke) {
-            for (const char* word : kTkeWords)
-                if (ContainsAfterFirst(text, word))
-                    return true;
-        } else {
-            for (const char* word : kI2CWords)
-                if (ContainsAfterFirst(text, word))
-                    return true;
-        }
+        for (const char* word : words)
+            if (ContainsAfterFirst(text, word))
+                return true;
     }
     return false;
 }
@@ -532,9 +548,12 @@ int SvpRunner::ExecuteRepeat(SVPFileStructure* body, int count)
 {
     if (count <= 0)
         return 0;
+    if (Stapl())
+        return StaplRepeat(body, count);
     // An embedded writer writes a body without row data once, as a repeat
-    // block; a body with row data is written pass by pass.
-    const bool block = AnyTkeOutput() && !BodyUsesRowData(body);
+    // block; a body with row data is written pass by pass. The memory
+    // stream has no repeat blocks: it takes every pass.
+    const bool block = AnyTkeOutput() && !TkeMemoryStream() && !BodyUsesRowData(body);
     if (block) {
         if (const int rc = m_port->WriteBeginRepeatToken(count); rc != 0)
             return CableResult(rc);
@@ -559,6 +578,8 @@ int SvpRunner::ExecuteLoop(SVPFileStructure* body, int count)
 {
     if (count <= 0)
         return 0;
+    if (Stapl())
+        return StaplLoop(body, count);
     if (!AnyTkeOutput() && !m_port->IsWriteSVF())
         return ExecuteLiveLoop(body, count);
     // The output writes the loop; its body is written once.

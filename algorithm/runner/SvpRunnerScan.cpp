@@ -85,11 +85,18 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool IsEmbeddedProgramVerify(std::string_view operation)
+bool IsProgramVerify(std::string_view operation)
 {
     for (const char* name : kProgramVerify)
         if (EqualNoCase(operation, name))
             return true;
+    return false;
+}
+
+bool IsEmbeddedProgramVerify(std::string_view operation)
+{
+    if (IsProgramVerify(operation))
+        return true;
     for (const std::string_view prefix : {std::string_view("Slave SPI "), std::string_view("I2C ")}) {
         if (operation.size() <= prefix.size() || !EqualNoCase(operation.substr(0, prefix.size()), prefix))
             continue;
@@ -103,6 +110,21 @@ bool IsEmbeddedProgramVerify(std::string_view operation)
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
+}
+
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != npos;
+}
+
+// The name in a text's first brackets, trimmed; empty without brackets.
+std::string BracketName(std::string_view text)
+{
+    const std::size_t open = text.find('[');
+    if (open == npos)
+        return "";
+    std::string_view inside = text.substr(open + 1);
+    return std::string(Trim(inside.substr(0, inside.find(']'))));
 }
 
 void ZeroStream(RowDataStream& stream, int bits)
@@ -185,11 +207,72 @@ void SvpRunner::SteerTdo(const char* tdoText)
     }
 }
 
+bool SvpRunner::SteerStaplTdi(const char* tdiText, int len)
+{
+    const std::string_view tdi = tdiText != nullptr ? tdiText : "";
+    svpport::StaplFlags& flags = m_port->StaplFlags();
+    const std::string name = BracketName(tdi);
+    const bool local = !name.empty() && searchSTAPLLocalVariableList(name);
+    if ((Contains(tdi, "FuseArray_TDI") && !Contains(tdi, "EFuseArray_TDI")) || Contains(tdi, "TDIArray")) {
+        m_port->EnableWriteData(1, true);
+        if (local) {
+            m_port->SetSTAPLFuseOutputType(true, name.c_str());
+            flags.isTDI = true;
+        }
+        if (flags.repeat)
+            flags.isTDI = true;
+    } else if (Contains(tdi, "Address[")) {
+        // The program picks the address of its row itself, from the array
+        // the row-pointer setting declared.
+        if (searchSTAPLLocalVariableList("Address")) {
+            WriteStaplAddressBlock(len);
+            return true;
+        }
+        flags.isTDI = false;
+    } else if (Contains(tdi, "Address_CFG[")) {
+        if (local) {
+            m_port->SetSTAPLFuseOutputType(true, name.c_str());
+            flags.isTDI = true;
+        }
+    } else {
+        flags.isTDI = StartsWith(tdi, "Saved");
+    }
+    return false;
+}
+
+bool SvpRunner::SteerStaplTdo(uint16_t opcode, const char* tdoText, int len)
+{
+    const std::string_view tdo = tdoText;
+    svpport::StaplFlags& flags = m_port->StaplFlags();
+    if (!StartsWith(tdo, "FuseArray_TDI")) {
+        if (Contains(tdo, "Address[") && searchSTAPLLocalVariableList("Address")) {
+            WriteStaplAddressBlock(len);
+            return true;
+        }
+        flags.isTDO = opcode == S::kSDR && StartsWith(tdo, "Saved");
+        return false;
+    }
+    const char* operation = m_port->GetOperationName();
+    m_port->EnableWriteData(2, !IsProgramVerify(operation != nullptr ? operation : ""));
+    const std::string name = BracketName(tdo);
+    if (!name.empty() && searchSTAPLLocalVariableList(name)) {
+        m_port->SetSTAPLFuseOutputType(true, name.c_str());
+        flags.isTDO = true;
+    }
+    if (flags.repeat)
+        flags.isTDO = true;
+    return false;
+}
+
 int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
 {
     const char* tdiText = node->GetTDI();
     const char* tdoText = node->GetTDO();
-    SteerTdi(tdiText);
+    const bool stapl = Stapl();
+    if (stapl && SteerStaplTdi(tdiText, len))
+        return 0;
+    if (!stapl)
+        SteerTdi(tdiText);
     RowDataStream tdi;
     if (const int rc = m_calc.GetBitStream(tdiText, &tdi); rc < 0)
         return rc;
@@ -198,7 +281,10 @@ int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
     std::unique_ptr<RowDataStream> mask;
     std::unique_ptr<RowDataStream> cmask;
     if (tdoText != nullptr) {
-        SteerTdo(tdoText);
+        if (stapl && SteerStaplTdo(opcode, tdoText, len))
+            return 0;
+        if (!stapl)
+            SteerTdo(tdoText);
         tdo = std::make_unique<RowDataStream>();
         if (ReadsExpected(opcode)) {
             if (const int rc = m_calc.GetBitStream(tdoText, tdo.get()); rc < 0)
@@ -230,8 +316,12 @@ int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
     }
 
     int rc = 0;
+    // A verify inside a TRY being written jumps to the TRY's failure label.
+    if (stapl && opcode == S::kSDR_VERIFY && !m_staplTryLabels.empty())
+        ++m_staplTryVerifies;
+    const int label = StaplScanLabel();
     const auto scan = [&](PortScan kind, RowDataStream* m) {
-        return m_port->Scan(kind, len, &tdi, tdo.get(), m, tdiText, tdoText, m_labelCounter);
+        return m_port->Scan(kind, len, &tdi, tdo.get(), m, tdiText, tdoText, label);
     };
     switch (opcode) {
     case S::kSIR: rc = scan(PortScan::SIR, mask.get()); break;

@@ -270,6 +270,7 @@ TEST_F(SvpPortStapl, TryModesJumpToTheirLabel)
     });
     EXPECT_THAT(one, HasSubstr("TRY_RESULT_0;\nNEXT TRY_INDEX_0;\n' Next TRY iteration\n"
                                "IF (!TRY_RESULT_0) THEN GOTO LABEL_JUMP_0_5;\n"));
+    EXPECT_THAT(one, Not(HasSubstr("RESULT_0) THEN GOTO FAIL_VERIFY_0")));
 }
 
 TEST_F(SvpPortStapl, FuseArraysUsercodeAndCapture)

@@ -75,6 +75,8 @@ bool AtomicFile::Open(const std::string& target)
             m_error = ErrnoText("\"" + target + "\" cannot be written", errno);
             return false;
         }
+        if (!S_ISREG(existing.st_mode))
+            return OpenInPlace(target);
     }
 
     const std::size_t slash = m_target.rfind('/');
@@ -121,6 +123,16 @@ bool AtomicFile::Commit()
     bool ok = std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
     if (!ok)
         m_error = ErrnoText("cannot write \"" + m_target + "\"", errno);
+    if (m_direct) {
+        if (std::fclose(m_stream) != 0 && ok) {
+            m_error = ErrnoText("cannot close \"" + m_target + "\"", errno);
+            ok = false;
+        }
+        m_stream = nullptr;
+        m_buffer.reset();
+        m_direct = false;
+        return ok;
+    }
     if (ok && ::fsync(::fileno(m_stream)) != 0) {
         m_error = ErrnoText("cannot write \"" + m_target + "\" to disk", errno);
         ok = false;
@@ -141,12 +153,32 @@ bool AtomicFile::Commit()
     return ok;
 }
 
+bool AtomicFile::OpenInPlace(const std::string& target)
+{
+    const int fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = ErrnoText("cannot write \"" + target + "\"", errno);
+        return false;
+    }
+    m_stream = ::fdopen(fd, "wb");
+    if (m_stream == nullptr) {
+        m_error = ErrnoText("cannot write \"" + target + "\"", errno);
+        ::close(fd);
+        return false;
+    }
+    m_direct = true;
+    m_buffer = std::make_unique<char[]>(kStreamBuffer);
+    std::setvbuf(m_stream, m_buffer.get(), _IOFBF, kStreamBuffer);
+    return true;
+}
+
 void AtomicFile::Discard()
 {
     if (m_stream != nullptr) {
         std::fclose(m_stream);
         m_stream = nullptr;
     }
+    m_direct = false;
     m_buffer.reset();
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());

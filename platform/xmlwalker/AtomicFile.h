@@ -12,6 +12,9 @@ namespace platform {
 // that is a symbolic link is replaced where the link points. The new file
 // keeps the mode of the file it replaces (a new one gets 0666 less the
 // umask). Destroying an uncommitted writer removes the temporary file.
+// A target that exists and is not a regular file (a device such as
+// /dev/null, a FIFO) is written in place: renaming over it would destroy
+// the device node.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -38,11 +41,14 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
+    bool OpenInPlace(const std::string& target);
+
     std::FILE* m_stream = nullptr;
     std::unique_ptr<char[]> m_buffer;
     std::string m_target;   // the file that is replaced (links resolved)
     std::string m_temp;
     std::string m_error;
+    bool m_direct = false;  // writing straight into a device or FIFO
 };
 
 } // namespace platform

@@ -157,15 +157,28 @@ public:
     static int RunOpenOcd(const std::string& openocd, int port, const std::vector<std::string>& commands,
                           std::string& output)
     {
+        return RunOpenOcd(openocd, port,
+                          {"jtag newtap u3 tap -irlen 8 -expected-id 0x3c7e2efb",
+                           "jtag newtap u2 tap -irlen 8 -expected-id 0x2b6d1efb",
+                           "jtag newtap u1 tap -irlen 6 -expected-id 0x1a5c0efb"},
+                          commands, output);
+    }
+
+    // Runs OpenOCD with the given tap declarations (from TDO back to TDI).
+    static int RunOpenOcd(const std::string& openocd, int port, const std::vector<std::string>& taps,
+                          const std::vector<std::string>& commands, std::string& output)
+    {
         std::vector<std::string> args = {openocd,
                                          "-c", "adapter driver remote_bitbang",
                                          "-c", "remote_bitbang host 127.0.0.1",
                                          "-c", "remote_bitbang port " + std::to_string(port),
-                                         "-c", "transport select jtag",
-                                         "-c", "jtag newtap u3 tap -irlen 8 -expected-id 0x3c7e2efb",
-                                         "-c", "jtag newtap u2 tap -irlen 8 -expected-id 0x2b6d1efb",
-                                         "-c", "jtag newtap u1 tap -irlen 6 -expected-id 0x1a5c0efb",
-                                         "-c", "init"};
+                                         "-c", "transport select jtag"};
+        for (const std::string& t : taps) {
+            args.push_back("-c");
+            args.push_back(t);
+        }
+        args.push_back("-c");
+        args.push_back("init");
         for (const std::string& c : commands) {
             args.push_back("-c");
             args.push_back(c);

@@ -4,6 +4,8 @@
 // and an SvpPort, a program directory, the device's fuse data, the
 // operation, live or into an SVF file.
 
+#include <functional>
+
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/tests/RunnerTestUtil.h"
 #include "algorithm/tests/ProgramSequence.h"
@@ -40,11 +42,19 @@ struct RunResult {
     std::string allErrors;
 };
 
-inline RunResult RunAlgorithm(const ProgramDir& program, const std::string& algorithm, const char* operation,
-                              const std::unique_ptr<SvpData>& data, const std::string& svf = std::string())
+// The output of a run: opened after the fuse data is given, closed after
+// the operation; each returns the writer's result.
+struct Output {
+    std::function<int(SvpRunner&)> open;
+    std::function<int(SvpRunner&)> close;
+};
+
+// A run over the port: live on its cable, or into the output.
+inline RunResult RunAlgorithmWith(SvpPort& port, const ProgramDir& program, const std::string& algorithm,
+                                  const char* operation, const std::unique_ptr<SvpData>& data,
+                                  const Output& output = {})
 {
     RunResult result;
-    SvpPort port;
     SvpRunner runner;
     runner.SetSvpPort(&port);
     const std::string dir = program.dir.Path().string();
@@ -53,8 +63,8 @@ inline RunResult RunAlgorithm(const ProgramDir& program, const std::string& algo
         result.rc = runner.LoadSVPFile(algorithm.c_str());
     if (result.rc >= 0) {
         runner.SetExternalSVPData(data.get());
-        if (!svf.empty())
-            result.rc = runner.WriteSVF(1, false, false, svf.c_str(), "! Written by the algorithm processor", true);
+        if (output.open)
+            result.rc = output.open(runner);
     }
     if (result.rc >= 0) {
         port.InitState(STATE_UNDEFINED);
@@ -62,7 +72,7 @@ inline RunResult RunAlgorithm(const ProgramDir& program, const std::string& algo
         result.rc = runner.Execute(operation);
         port.WrapState(STATE_UNDEFINED);
     }
-    if (!svf.empty() && runner.WriteSVF(0, false, false, nullptr, nullptr, true) != 0 && result.rc >= 0)
+    if (output.close && output.close(runner) != 0 && result.rc >= 0)
         result.rc = kSvpFailed;
     ErrorHandler* errors = runner.GetErrorHandler();
     for (int i = 0; errors != nullptr && i < errors->GetNumberOfErrorOccured(); ++i) {
@@ -70,6 +80,20 @@ inline RunResult RunAlgorithm(const ProgramDir& program, const std::string& algo
         result.allErrors += result.error;
     }
     return result;
+}
+
+inline RunResult RunAlgorithm(const ProgramDir& program, const std::string& algorithm, const char* operation,
+                              const std::unique_ptr<SvpData>& data, const std::string& svf = std::string())
+{
+    SvpPort port;
+    Output output;
+    if (!svf.empty()) {
+        output.open = [&](SvpRunner& r) {
+            return r.WriteSVF(1, false, false, svf.c_str(), "! Written by the algorithm processor", true);
+        };
+        output.close = [](SvpRunner& r) { return r.WriteSVF(0, false, false, nullptr, nullptr, true); };
+    }
+    return RunAlgorithmWith(port, program, algorithm, operation, data, output);
 }
 
 } // namespace runnertest

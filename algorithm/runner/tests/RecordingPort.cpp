@@ -139,6 +139,47 @@ void RecordingPort::WriteMessageComment(const char* text)
     Record("WriteMessageComment " + Text(text));
 }
 
+void RecordingPort::fnWriteLVDS(const char* text)
+{
+    Record("fnWriteLVDS " + Text(text));
+}
+
+void RecordingPort::SetSTAPLFilename(const char* name)
+{
+    Record("SetSTAPLFilename " + Text(name));
+}
+
+int RecordingPort::WriteSTAPL(int mode)
+{
+    stapl = mode != 0;
+    return Record("WriteSTAPL " + std::to_string(mode));
+}
+
+int RecordingPort::WriteSTAPLData(const char* text)
+{
+    return Record("WriteSTAPLData " + Text(text));
+}
+
+int RecordingPort::WriteSTAPLComment(const char* text, bool print)
+{
+    return Record("WriteSTAPLComment " + Text(text) + " " + std::to_string(print));
+}
+
+int RecordingPort::WriteSTAPLCRC()
+{
+    return Record("WriteSTAPLCRC");
+}
+
+void RecordingPort::setSTAPLMaskValue(const char* text)
+{
+    Record("setSTAPLMaskValue " + Text(text));
+}
+
+int RecordingPort::SetSTAPLFuseOutputType(bool on, const char* name)
+{
+    return Record("SetSTAPLFuseOutputType " + std::to_string(on) + " " + Text(name));
+}
+
 void RecordingPort::EnableWriteData(int kind, bool toDataFile)
 {
     Record("EnableWriteData " + std::to_string(kind) + " " + std::to_string(toDataFile));
@@ -206,17 +247,20 @@ int RecordingPort::State(eStates state)
 
 int RecordingPort::RunTest(eStates state, int tck, float ms)
 {
-    return Record("RunTest " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    Record("RunTest " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    return delayResult;
 }
 
 int RecordingPort::SetLoopDelay(eStates state, int tck, float ms)
 {
-    return Record("SetLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    Record("SetLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    return delayResult;
 }
 
 int RecordingPort::SetByteModeLoopDelay(eStates state, int tck, float ms)
 {
-    return Record("SetByteModeLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    Record("SetByteModeLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    return delayResult;
 }
 
 int RecordingPort::SetFrequency(float hertz)

@@ -23,11 +23,14 @@ public:
         std::function<int(svprunner::PortScan, int bits, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask)>;
 
     std::vector<std::string> calls;
-    bool svf = false, tke = false, slim = false, sspi = false, i2c = false, tkeRepeat = false;
+    bool svf = false, stapl = false, tke = false, slim = false, sspi = false, i2c = false, tkeRepeat = false;
     ScanHandler onScan;
+    svpport::StaplFlags staplFlags;
     // Results of the next scans, in order, before onScan is asked.
     std::deque<int> scanResults;
     int pinResult = 0;
+    // What RunTest, SetLoopDelay and SetByteModeLoopDelay return.
+    int delayResult = 0;
     std::string operationName;
 
     // The calls whose line starts with the prefix.
@@ -47,7 +50,16 @@ public:
     int WriteSlimTKE(int mode, const char* text, bool a) override;
     int WriteSSPITKE(int mode, const char* text, bool a, bool b, const unsigned char* bytes) override;
     int WriteI2CTKE(int mode, const char* text, bool a, bool b, const char* text2) override;
+    void SetSTAPLFilename(const char* name) override;
+    int WriteSTAPL(int mode) override;
+    int WriteSTAPLData(const char* text) override;
+    int WriteSTAPLComment(const char* text, bool print) override;
+    int WriteSTAPLCRC() override;
+    void setSTAPLMaskValue(const char* text) override;
+    int SetSTAPLFuseOutputType(bool on, const char* name) override;
+    svpport::StaplFlags& StaplFlags() override { return staplFlags; }
     bool IsWriteSVF() override { return svf; }
+    bool IsWriteSTAPL() override { return stapl; }
     bool IsWriteTKE() override { return tke; }
     bool IsWriteSlimTKE() override { return slim; }
     bool IsWriteSSPITKE() override { return sspi; }
@@ -59,6 +71,7 @@ public:
     void WriteSVFCommentwithQuote(const char* text) override;
     void WriteLOGComment(const char* text) override;
     void WriteMessageComment(const char* text) override;
+    void fnWriteLVDS(const char* text) override;
     void EnableWriteData(int kind, bool toDataFile) override;
     void SetSDRVerifywCMASK(bool on) override;
     void EnableWriteSlimTKE(bool on) override;

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/tests/RunnerTestUtil.h"
+#include "algorithm/tests/SvpTestUtil.h"
+#include "algorithm/tests/TkeDecode.h"
 
 namespace runnertest {
 namespace {
@@ -131,18 +135,70 @@ TEST(SvpRunnerSetUp, InitSvpPortMakesAnOwnedPortOnlyWhenNoneIsSet)
     EXPECT_EQ(other.InitSvpPort(JTAG_1149_1), &mine);
 }
 
-TEST(SvpRunnerSetUp, TheTkeFormsOfTheSuitesPortRefuseToOpenUntilItWritesThem)
+TEST(SvpRunnerSetUp, EachTkeWriterOpensItsOutputOnTheSuitesPortAndModeZeroClosesIt)
 {
-    SvpRunner runner;
-    SvpPort port;
-    runner.SetSvpPort(&port);
-    const unsigned char bytes[3] = {0, 0, 0};
-    EXPECT_EQ(runner.WriteTKE(1, "out.tke", 0, nullptr, false, false, false), kSvpRefused);
-    EXPECT_EQ(runner.WriteTKE(true, 1024), kSvpRefused);
-    EXPECT_EQ(runner.WriteSlimTKE(1, false, "a.bin", "d.bin", nullptr, false), kSvpRefused);
-    EXPECT_EQ(runner.WriteSSPITKE(1, false, "a.bin", "d.bin", nullptr, false, false, bytes), kSvpRefused);
-    EXPECT_EQ(runner.WriteI2CTKE(1, false, "a.bin", "d.bin", nullptr, false, false, nullptr), kSvpRefused);
-    EXPECT_EQ(runner.WriteTKE(0, nullptr, 0, nullptr, false, false, false), 0);
+    struct Case {
+        const char* name;
+        std::function<int(SvpRunner&, int mode, const std::string& dir)> write;
+        bool (SvpPort::*on)() const;
+    };
+    const Case cases[] = {
+        {"TKE file",
+         [](SvpRunner& r, int mode, const std::string& dir) {
+             return r.WriteTKE(mode, (dir + "/out.tke").c_str(), 1000, nullptr, false, false, false);
+         },
+         &SvpPort::IsWriteTKE},
+        {"TKE memory stream", [](SvpRunner& r, int mode, const std::string&) { return r.WriteTKE(mode != 0, 1000); },
+         &SvpPort::IsWriteTKE},
+        {"slim TKE",
+         [](SvpRunner& r, int mode, const std::string& dir) {
+             return r.WriteSlimTKE(mode, false, (dir + "/a.bin").c_str(), (dir + "/d.bin").c_str(), nullptr, false);
+         },
+         &SvpPort::IsWriteSlimTKE},
+        {"slave-SPI TKE",
+         [](SvpRunner& r, int mode, const std::string& dir) {
+             return r.WriteSSPITKE(mode, false, (dir + "/a.bin").c_str(), (dir + "/d.bin").c_str(), nullptr, false,
+                                   false, nullptr);
+         },
+         &SvpPort::IsWriteSSPITKE},
+        {"I2C TKE",
+         [](SvpRunner& r, int mode, const std::string& dir) {
+             return r.WriteI2CTKE(mode, false, (dir + "/a.bin").c_str(), (dir + "/d.bin").c_str(), nullptr, false,
+                                  false, nullptr);
+         },
+         &SvpPort::IsWriteI2CTKE},
+    };
+    for (const Case& c : cases) {
+        TempDir dir{"runner"};
+        SvpRunner runner;
+        SvpPort port;
+        runner.SetSvpPort(&port);
+        const std::string d = dir.Path().string();
+        EXPECT_EQ(c.write(runner, 1, d), 0) << c.name;
+        EXPECT_TRUE((port.*c.on)()) << c.name;
+        EXPECT_EQ(c.write(runner, 0, d), 0) << c.name;
+        EXPECT_FALSE((port.*c.on)()) << c.name;
+    }
+}
+
+TEST(SvpRunnerSetUp, TheSlaveSpiOptionBytesReachTheHeader)
+{
+    TempDir dir{"runner"};
+    const std::string algo = dir.File("a.bin");
+    for (const bool given : {true, false}) {
+        SvpRunner runner;
+        SvpPort port;
+        runner.SetSvpPort(&port);
+        const unsigned char options[3] = {1, 2, 3};
+        ASSERT_EQ(runner.WriteSSPITKE(1, false, algo.c_str(), dir.File("d.bin").c_str(), nullptr, false, false,
+                                      given ? options : nullptr),
+                  0);
+        ASSERT_EQ(runner.WriteSSPITKE(0, false, nullptr, nullptr, nullptr, false, false, nullptr), 0);
+        const auto listing = svptest::DecodeEmbedded(svptest::Embedded::SlaveSpi, svptest::ReadBytes(algo),
+                                                     svptest::ReadBytes(dir.File("d.bin")));
+        ASSERT_FALSE(listing.empty());
+        EXPECT_THAT(listing.front(), ::testing::StartsWith(given ? "HEADER options 1,2,3" : "HEADER options 0,0,0"));
+    }
 }
 
 TEST_F(RunnerTest, ExternalDataIsADeepCopyAndNullKeepsIt)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,3 +145,25 @@ TEST_F(AtomicFileTest, AReadOnlyTargetIsNotReplaced)
 }
 
 } // namespace
+
+// A device or FIFO given as the output (an SVF sent to /dev/null, a pipe to
+// another program) is written into; renaming over it would destroy the node.
+TEST_F(AtomicFileTest, AFifoIsWrittenInPlaceNotReplaced)
+{
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(fifo)) << file.GetError();
+    std::fputs("through the pipe", file.Stream());
+    ASSERT_TRUE(file.Commit()) << file.GetError();
+    char got[64] = {};
+    const ssize_t n = ::read(reader, got, sizeof got);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe");
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(FileCount(), 1);
+}

@@ -1,0 +1,124 @@
+// The SVF that ProgramChain writes for a chain, played by OpenOCD (an
+// independent SVF player) over remote_bitbang on a fresh simulated board,
+// leaves the board as the same chain programmed live does.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ieee1532/BsUnit.h"
+#include "ieee1532/ScanUnit.h"
+#include "ieee1532/tests/LiveTestUtil.h"
+#include "sim/tests/OpenOcdHarness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace bstest;
+
+struct Case {
+    const char* board;
+    int cplds;
+    bool nop;
+    bool concurrent;
+};
+
+class SvfOpenOcd : public LiveTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        LiveTest::SetUp();
+        m_openocd = simtest::FindProgram("openocd");
+        if (m_openocd.empty())
+            GTEST_SKIP() << "openocd is not installed";
+    }
+
+    IscChain Chain(const Case& c) const
+    {
+        IscChain chain;
+        for (int i = 0; i < c.cplds; ++i) {
+            IscDeviceInfo d = Cpld(kProgram, Board("cpld1532_program.isc"));
+            chain.PasteDevice(chain.GetDeviceCount(), &d);
+            if (i == 0 && c.nop) {
+                IscDeviceInfo n = Bypass(4);
+                chain.PasteDevice(chain.GetDeviceCount(), &n);
+            }
+        }
+        if (c.concurrent)
+            chain.SetConcurrentProcessing();
+        return chain;
+    }
+
+    // What the SVF has to leave: each device's array, USERCODE, security and mode.
+    static nlohmann::json EndState(const nlohmann::json& dump)
+    {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& d : dump["devices"]) {
+            nlohmann::json j;
+            j["name"] = d["name"];
+            for (const char* key : {"fuseRows", "usercode", "secured", "programmingMode", "busy"})
+                if (d.contains(key))
+                    j[key] = d[key];
+            out.push_back(j);
+        }
+        return out;
+    }
+
+    std::string m_openocd;
+};
+
+TEST_P(SvfOpenOcd, TheChainsSvfLeavesTheBoardAsTheLiveRunDoes)
+{
+    const Case& c = GetParam();
+    UseBoard(c.board);
+    IscChain live = Chain(c);
+    ASSERT_GT(ProgramChain(0, &live, Path("live.log").c_str(), false), 0) << ReadFile(Path("live.log"));
+    const nlohmann::json liveState = EndState(State());
+    ASSERT_EQ(liveState[0]["fuseRows"][4], "DEADBEEF");
+
+    BsUnit::Reset();
+    const std::string svf = Path("chain.svf");
+    IscChain written = Chain(c);
+    written.SetSVFFile(svf.c_str());
+    ASSERT_GT(ProgramChain(0, &written, Path("svf.log").c_str(), false), 0) << ReadFile(Path("svf.log"));
+
+    // OpenOCD declares the taps from TDO back to TDI.
+    std::string error;
+    auto fresh = sim::SimBoard::Load(Board(c.board), error);
+    ASSERT_TRUE(fresh) << error;
+    std::vector<std::string> taps;
+    for (size_t i = fresh->Chain().Size(); i-- > 0;) {
+        const sim::SimDevice& d = fresh->Chain().Device(i);
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%08x", d.Idcode());
+        taps.push_back("jtag newtap t" + std::to_string(i) + " tap -irlen " + std::to_string(d.IrLength()) +
+                       " -expected-id " + id);
+    }
+    simtest::RemoteBitbangRun run;
+    const int port = run.StartServer(Board(c.board), Path("state.json"));
+    ASSERT_NE(port, 0) << run.ServerOutput();
+    std::string output;
+    const int rc = simtest::RemoteBitbangRun::RunOpenOcd(m_openocd, port, taps, {"svf -quiet " + svf}, output);
+    const nlohmann::json played = run.StopServer();
+    ASSERT_EQ(rc, 0) << output;
+    EXPECT_NE(output.find("svf file programmed successfully"), std::string::npos) << output;
+    ASSERT_TRUE(played.is_object());
+    EXPECT_EQ(EndState(played), liveState);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, SvfOpenOcd,
+                         ::testing::Values(Case{"cpld1532_chain2.json", 2, true, true},
+                                           Case{"cpld1532_chain2.json", 2, true, false},
+                                           Case{"cpld1532_chain8.json", 8, false, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.cplds) +
+                                    (info.param.concurrent ? "Concurrent" : "Sequential");
+                         });
+
+} // namespace
