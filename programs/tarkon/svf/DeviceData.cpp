@@ -70,19 +70,6 @@ std::vector<unsigned char> Be32(unsigned long value)
             static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
 }
 
-std::vector<unsigned char> KeyBytes(const char* text, std::size_t count)
-{
-    std::vector<unsigned char> bytes(count, 0);
-    const std::string key = Str(text);
-    for (std::size_t i = 0; i < count * 2 && i < key.size(); ++i) {
-        const int digit = std::isxdigit(static_cast<unsigned char>(key[i]))
-                              ? (std::isdigit(static_cast<unsigned char>(key[i])) ? key[i] - '0'
-                                                                                  : std::toupper(key[i]) - 'A' + 10)
-                              : 0;
-        bytes[i / 2] = static_cast<unsigned char>(bytes[i / 2] | (i % 2 == 0 ? digit << 4 : digit));
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -150,7 +137,7 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
                 return fail(dataFile, "Error Reading Data File.", kRefused);
             SecurityOption* options = chainDevice->GetDeviceOption()->GetSecurityOption();
             if (options != nullptr && !Empty(options->GetSecurityKey()) &&
-                !AddByteField(data, "SecurityKey", 128, KeyBytes(options->GetSecurityKey(), 16)))
+                !svfgen::AddKeyField(data, "SecurityKey", 128, options->GetSecurityKey()))
                 return failLogged("Error Reading JEDEC File.");
         } else if (IsJuvo2Family(device->GetFamily()) != 0 && zuassp) {
             if (!AddByteField(data, "zuASSP_Usercode_TDI", 32, Be32(GetJEDEC_USERCODE(path))))

@@ -32,11 +32,7 @@ using svfgen::Str;
 
 namespace svfgen {
 
-// The key text as the security options store it: count bytes from the
-// first digits (missing digits 0), for a Dunor encryption key of version 0
-// replaced by the last AES-128 round key, then written from the last byte
-// to the first, each with its bits reversed.
-std::string TransformKey(const std::string& text, std::size_t count, bool aes)
+std::vector<unsigned char> HexBytes(const std::string& text, std::size_t count)
 {
     std::vector<unsigned char> bytes(count, 0);
     for (std::size_t i = 0; i < count * 2 && i < text.size(); ++i) {
@@ -44,6 +40,16 @@ std::string TransformKey(const std::string& text, std::size_t count, bool aes)
         const int digit = std::isdigit(c) ? c - '0' : std::isxdigit(c) ? std::toupper(c) - 'A' + 10 : 0;
         bytes[i / 2] = static_cast<unsigned char>(bytes[i / 2] | (i % 2 == 0 ? digit << 4 : digit));
     }
+    return bytes;
+}
+
+// The key text as the security options store it: count bytes from the
+// first digits (missing digits 0), for a Dunor encryption key of version 0
+// replaced by the last AES-128 round key, then written from the last byte
+// to the first, each with its bits reversed.
+std::string TransformKey(const std::string& text, std::size_t count, bool aes)
+{
+    std::vector<unsigned char> bytes = HexBytes(text, count);
     if (aes && count == 16) {
         unsigned char out[16] = {};
         CAES cipher;
@@ -74,13 +80,8 @@ bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& t
     BByteBuffer* row = field->AddRow(bits);
     if (row == nullptr)
         return false;
-    for (int i = 0; i < bits / 8; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i) * 2;
-        auto digit = [&](std::size_t k) {
-            const unsigned char c = k < text.size() ? static_cast<unsigned char>(text[k]) : '0';
-            return std::isdigit(c) ? c - '0' : std::isxdigit(c) ? std::toupper(c) - 'A' + 10 : 0;
-        };
-        if (row->WriteData(static_cast<unsigned char>((digit(at) << 4) | digit(at + 1))) == 0)
+    for (unsigned char b : HexBytes(text, static_cast<std::size_t>(bits / 8))) {
+        if (row->WriteData(b) == 0)
             return false;
     }
     return true;
@@ -145,7 +146,7 @@ bool CGenerateSVFDlg::EncryptedFileRefused(const DevicePrep& p, bool logToo)
     return true;
 }
 
-int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p)
+int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
 {
     m_pSvpReader = std::make_unique<SvpReader>();
     const HeaderTrailerInfo& f = p.frame;
@@ -156,17 +157,20 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p)
         f.tirPattern.c_str(), Str(p.chain->GetComm()), options->GetIOVector(), p.keyword.c_str(), nullptr, nullptr,
         options->GetIOVectorMask(), options->GetIOLVDS(), options->GetMDROption(), options->GetSecurityOption());
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        if (!quiet)
+            svfgen::ReportBuildFailed(m_context);
         return rc;
     }
     rc = m_pSvpReader->Write(p.templatePath.c_str());
     m_pSvpReader.reset();
     if (rc < 0) {
         svfgen::RemoveFile(p.algorithmFile);
-        svfgen::ReportBuildFailed(m_context);
+        if (!quiet)
+            svfgen::ReportBuildFailed(m_context);
         return rc;
     }
-    p.device->SetSVPFile(p.algorithmFile.c_str());
+    if (!quiet)
+        p.device->SetSVPFile(p.algorithmFile.c_str());
     return rc;
 }
 

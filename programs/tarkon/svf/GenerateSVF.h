@@ -188,13 +188,13 @@ protected:
     int ClearFrame(const char* svfFile);
     int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index,
                              XcfChainDev* device, DeviceInfo* record);
-    int WriteKordelAlgorithm(DevicePrep& prep);
     int RefuseLoaderDevice(XcfChainDev* programmer);
     int RefuseStaplDevice(XcfChainDev* device);
     void RefuseOperation(XcfChainDev* device, const std::string& operation);
     static void RestoreRecord(DeviceInfo* record);
     int FindDeviceTemplate(DevicePrep& prep);
-    int WriteAlgorithmFile(DevicePrep& prep);
+    // Quiet: no report, and the chain device does not record the file.
+    int WriteAlgorithmFile(DevicePrep& prep, bool quiet = false);
     int PrepareReadBack(DevicePrep& prep);
     int PrepareFuseData(DevicePrep& prep);
     int ApplyUsercode(DevicePrep& prep);

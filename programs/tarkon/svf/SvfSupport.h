@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DeviceInfo;
 class ErrorHandler;
+class SvpData;
 class XcfChainDev;
 
 namespace tarkon {
@@ -69,4 +71,9 @@ bool IsIscChainDevice(const XcfChainDev* device);
 namespace svfgen {
 // The key text as the security options store it (see the preparation).
 std::string TransformKey(const std::string& text, std::size_t count, bool aes);
+// count bytes from hexadecimal text, two digits a byte, missing digits 0.
+std::vector<unsigned char> HexBytes(const std::string& text, std::size_t count);
+// A one-row field of bits from hexadecimal text (any field of that name
+// replaced); false when a byte cannot be written.
+bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& text);
 }
