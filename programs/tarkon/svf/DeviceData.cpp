@@ -70,7 +70,6 @@ std::vector<unsigned char> Be32(unsigned long value)
             static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
 }
 
-
 } // namespace
 
 int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* device, int flag, const char* package,
@@ -184,8 +183,8 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
             return mask;
     }
     if (Equal(device->GetFamily(), "Sendra")) {
-        const std::vector<unsigned char> config = {0xFF, 0xFF, 0xFF,
-                                                   static_cast<unsigned char>(chainDevice->GetByteShiftControl() ? 0xFC : 0xFD)};
+        const std::vector<unsigned char> config = {
+            0xFF, 0xFF, 0xFF, static_cast<unsigned char>(chainDevice->GetByteShiftControl() ? 0xFC : 0xFD)};
         if (!AddByteField(data, "CONFIG_TDI", 32, config))
             return fail(dataFile, "Error Reading Data File.", kRefused);
     }

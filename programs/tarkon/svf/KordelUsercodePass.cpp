@@ -25,7 +25,10 @@ using svfgen::Str;
 
 namespace {
 
-bool Skipped(const XcfChain* chain) { return chain == nullptr || Equal(chain->GetComm(), "ZEV"); }
+bool Skipped(const XcfChain* chain)
+{
+    return chain == nullptr || Equal(chain->GetComm(), "ZEV");
+}
 
 // Every device but the pseudo devices gets the standard bypass: all ones
 // for its instruction, one "0" data bit.
