@@ -268,10 +268,13 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         rc = runner.Initialize(m_context.g_strStartDir.c_str());
         if (rc >= 0) {
             // Loading sets the algorithm's declared pin levels, meant for a
-            // cable; a file generation drives none, so they go nowhere.
-            runner.WriteSVF(1, false, false, "/dev/null", nullptr, false);
+            // cable; a file generation drives none, so they go to a scratch
+            // file of the engine's folder.
+            const std::string scratch = TempPath("pins.svf");
+            runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
             rc = runner.LoadSVPFile(algorithmFile.c_str());
             runner.WriteSVF(0, false, false, nullptr, nullptr, false);
+            svfgen::RemoveFile(scratch);
         }
     }
     if (rc >= 0) {
