@@ -36,7 +36,14 @@ void WriteLog(const char* logFile, const BsMessageCollection& messages)
         return;
     }
     for (const BsMessage& m : messages.messages) {
-        const std::string line = m.Format() + "\r\n";
+        // The log is a text file of CR LF lines, also where a message
+        // carries line feeds of its own (a syntax error ends in one).
+        std::string line;
+        for (char c : m.Format() + "\n") {
+            if (c == '\n')
+                line += '\r';
+            line += c;
+        }
         std::fwrite(line.data(), 1, line.size(), f);
         std::fflush(f);
     }

@@ -71,4 +71,10 @@ void StoreAligned(BByteBuffer& row, const BByteBuffer& value);
 std::string FirstRowBits(SVFDataField& field);
 std::string FirstRowHex(SVFDataField& field);
 
+// A number as the written outputs give it: decimal, no leading zeros.
+inline std::string Num(long long v)
+{
+    return std::to_string(v);
+}
+
 } // namespace svprunner

@@ -16,12 +16,9 @@
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpLexTree.h"
 
-namespace {
+using svprunner::Num;
 
-std::string Num(long long v)
-{
-    return std::to_string(v);
-}
+namespace {
 
 bool Given(const char* text)
 {

@@ -26,6 +26,7 @@
 using svprunner::CutAtSemicolon;
 using svprunner::FindBlankOrTab;
 using svprunner::npos;
+using svprunner::Num;
 using svprunner::Trim;
 using svprunner::TrimEnd;
 using svprunner::TrimStart;
@@ -33,11 +34,6 @@ using svprunner::TrimStart;
 namespace {
 
 using S = SVPFileStructure;
-
-std::string Num(long long v)
-{
-    return std::to_string(v);
-}
 
 bool AllDigits(std::string_view text)
 {

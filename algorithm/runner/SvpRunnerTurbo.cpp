@@ -34,6 +34,7 @@
 using svprunner::CutAtSemicolon;
 using svprunner::FindBlankOrTab;
 using svprunner::npos;
+using svprunner::Num;
 using svprunner::Trim;
 using svprunner::TrimEnd;
 using svprunner::TrimStart;
@@ -99,11 +100,6 @@ using svprunner::TurboWant;
 bool Waiting(int kind)
 {
     return kind == kWaitSync || kind == kWaitEnd || kind == kDone;
-}
-
-std::string Num(long long v)
-{
-    return std::to_string(v);
 }
 
 Bits FromBuffer(const BByteBuffer* buffer, int bits)
@@ -763,6 +759,8 @@ int SvpRunner::TurboJointAction(TurboRun& run)
     for (const TurboWant& w : run.wants)
         if (!Waiting(w.kind) && w.kind != kNeedsTurn)
             kind = std::min(kind, w.kind);
+    if (kind > kDrScan)
+        return TurboOutOfStep(run, "no device wants an action of the chain");
     if (kind < kEsdr)
         return TurboMergedAction(run, kind);
     for (const TurboWant& w : run.wants)

@@ -243,6 +243,21 @@ TEST_F(LiveProgram, EntryResultsOfProgramChain)
     EXPECT_EQ(Program(bad), kScanUnitRunErrors);
     EXPECT_TRUE(HasLine(Log(), "Error: " + Path("absent.isc") + ": not accessible"));
     EXPECT_EQ(Program(chain, handle + 1), kScanUnitSemantic);
+    // A failing call on a handle keeps the handle with its new scheduler.
+    EXPECT_EQ(Program(bad, handle), kScanUnitRunErrors);
+    EXPECT_EQ(Program(chain, handle), handle);
+
+    // A BSDL file that the grammar stops with only the BYPASS-only warning
+    // cannot be compiled for programming.
+    const std::string text = ReadFile(Board("cpld1532.bsd"));
+    std::string bypassOnly = text.substr(0, text.find("attribute ISC_PIN_BEHAVIOR")) + "end SIM_CPLD32;\n";
+    bypassOnly = ReplaceFirst(bypassOnly, "attribute BOUNDARY_LENGTH", "attribute BOUNDARY_LENGTH BOUNDARY");
+    IscDeviceInfo stopped = Cpld(kErase);
+    stopped.SetBSDLFilename(Write("bypass_only.bsd", bypassOnly).c_str());
+    IscChain stoppedChain;
+    stoppedChain.PasteDevice(0, &stopped);
+    EXPECT_EQ(Program(stoppedChain), kScanUnitRuntimeError);
+    EXPECT_TRUE(HasLine(Log(), "Error: runtime exception: wrong compiling error message"));
     Release(handle);
     EXPECT_EQ(Program(chain, handle), kScanUnitSemantic);
 }

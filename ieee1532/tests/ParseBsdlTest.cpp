@@ -12,19 +12,6 @@ using bstest::UnitTest;
 
 class ParseBsdlTest : public UnitTest {};
 
-TEST_F(ParseBsdlTest, TheSimulatedCpldParsesWithItsFacts)
-{
-    IscUserInterface ui;
-    const std::string log = Path("parse.log");
-    const int r = ParseBsdl(bstest::Board("cpld1532.bsd").c_str(), &ui, log.c_str());
-    for (const std::string& l : bstest::Lines(log))
-        std::cout << l << "\n";
-    EXPECT_GE(r, 0);
-}
-
-} // namespace
-namespace {
-
 using bstest::ReplaceFirst;
 
 const std::string kCpld = bstest::Board("cpld1532.bsd");
@@ -195,6 +182,10 @@ TEST_F(ParseBsdlTest, LinesBeforeTheEntityCountAndAMissingFileIsReported)
     const std::string log = Path("lines.log");
     EXPECT_EQ(ParseBsdl(file.c_str(), nullptr, log.c_str()), kScanUnitSyntax);
     EXPECT_TRUE(bstest::HasLineContaining(bstest::Lines(log), "at or near line 11: syntax error: 'entity_like'"));
+    // The message's own line feed ends a CR LF line too.
+    const std::string written = bstest::ReadFile(log);
+    EXPECT_NE(written.find("unknown symbol\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), std::count(written.begin(), written.end(), '\r'));
 
     const std::string missing = Path("absent.bsd");
     EXPECT_EQ(ParseBsdl(missing.c_str(), nullptr, log.c_str()), kScanUnitCannotRead);

@@ -247,17 +247,20 @@ int RecordingPort::State(eStates state)
 
 int RecordingPort::RunTest(eStates state, int tck, float ms)
 {
-    return Record("RunTest " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    Record("RunTest " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    return delayResult;
 }
 
 int RecordingPort::SetLoopDelay(eStates state, int tck, float ms)
 {
-    return Record("SetLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    Record("SetLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    return delayResult;
 }
 
 int RecordingPort::SetByteModeLoopDelay(eStates state, int tck, float ms)
 {
-    return Record("SetByteModeLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    Record("SetByteModeLoopDelay " + std::to_string(state) + " " + std::to_string(tck) + " " + Number(ms));
+    return delayResult;
 }
 
 int RecordingPort::SetFrequency(float hertz)

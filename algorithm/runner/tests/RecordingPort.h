@@ -29,6 +29,8 @@ public:
     // Results of the next scans, in order, before onScan is asked.
     std::deque<int> scanResults;
     int pinResult = 0;
+    // What RunTest, SetLoopDelay and SetByteModeLoopDelay return.
+    int delayResult = 0;
     std::string operationName;
 
     // The calls whose line starts with the prefix.

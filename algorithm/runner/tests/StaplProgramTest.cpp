@@ -156,18 +156,28 @@ function fnNext {
 }
 )";
 
-class AuthoredOperation : public StaplProgramTest, public ::testing::WithParamInterface<const char*> {};
+// The forms a STAPL file generation writes: compact, complete, compressed.
+enum class Form { Compact, Complete, Compressed };
+
+class AuthoredOperation : public StaplProgramTest,
+                          public ::testing::WithParamInterface<std::tuple<const char*, Form>> {};
 
 TEST_P(AuthoredOperation, IsAConformingProgram)
 {
-    const StaplProgram p = Write(SimFuseAlgorithm(), {GetParam()}, FuseRowsData());
+    const auto [operation, form] = GetParam();
+    const StaplProgram p = Write(SimFuseAlgorithm(), {operation}, FuseRowsData(), [form = form](SvpRunner& r) {
+        r.setIsFullSTAPLFile(form == Form::Complete);
+        r.setSTAPLWriteACAFormat(form == Form::Compressed);
+    });
     EXPECT_EQ(p.rc, 0) << p.errors;
     ExpectConforming(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(SimFuse, AuthoredOperation,
-                         ::testing::Values("Erase,Program,Verify", "Erase Only", "Verify Only", "Read and Save JEDEC",
-                                           "Display ID", "Read USERCODE", "Bypass"));
+                         ::testing::Combine(::testing::Values("Erase,Program,Verify", "Erase Only", "Verify Only",
+                                                              "Read and Save JEDEC", "Display ID", "Read USERCODE",
+                                                              "Bypass"),
+                                            ::testing::Values(Form::Compact, Form::Complete, Form::Compressed)));
 
 TEST_F(StaplProgramTest, TheLoopsOfThePollingAlgorithmAreConformingPrograms)
 {
@@ -336,6 +346,30 @@ TEST_F(StaplProgramTest, AFailingFunctionIsTheResultAndTheFileStaysAWholeProgram
     EXPECT_THAT(p.text, HasSubstr("IRSCAN 8, $03;"));
 }
 
+TEST_F(StaplProgramTest, TheAddressesOfARowPointerAreOneArrayWrittenOnce)
+{
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "int32 Address_Length = 4;\ndatastream Address[1][Address_Length];\n"
+                                       "datastream Address_CFG[3][24] = {0x123456, 0xABCDEF, 0x000001};\n"
+                                       "function fnMain {\n\tAddress = 0x8;\n\tAddress.row = 1;\n"
+                                       "\trepeat 4 {\n\t\tSDR 4 TDI (Address[1]);\n\t}\n\tAddress.row = 1;\n"
+                                       "\tAddress_CFG.row = 1;\n\tSDR 24 TDI (Address_CFG[1]);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, nullptr);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    ExpectConforming(p);
+    // Row 1 and its three shifts, one address a row of the array.
+    const std::string addresses = "INTEGER FUSEARRAY_ADDRESS_INDEX_0_0 = 0;\nINTEGER FUSEARRAY_ADDRESS_PAD_0_0 = 0;\n"
+                                  "INTEGER FUSEARRAY_ADDRESS_LENGTH_0_0 = 16;\n"
+                                  "BOOLEAN FUSEARRAY_ADDRESS_0_0[16] = $ 8\n\t\t\t4\n\t\t\t2\n\t\t\t1\n\t\t\t; \n";
+    EXPECT_THAT(p.text, HasSubstr(addresses));
+    EXPECT_EQ(p.text.find("BOOLEAN FUSEARRAY_ADDRESS"), p.text.rfind("BOOLEAN FUSEARRAY_ADDRESS"));
+    EXPECT_THAT(p.text, HasSubstr("DRSCAN 4, FUSEARRAY_ADDRESS_0_0[(FUSEARRAY_ADDRESS_INDEX_0_0 - 1).."
+                                  "(FUSEARRAY_ADDRESS_INDEX_0_0 - 4)];\n"));
+    // Rows narrower than 32 bits are widened to 32 with leading zeros.
+    EXPECT_THAT(p.text, HasSubstr("INTEGER Address_CFG_LENGTH_0_0 = 96;\nBOOLEAN Address_CFG_0_0[96] = $"
+                                  "0012345600ABCDEF00000001; \n"));
+}
+
 // ---- control flow ----
 
 class StaplFlowTest : public StaplProgramTest {
@@ -408,6 +442,56 @@ TEST_F(StaplFlowTest, VariablesKeepTheirNamesAcrossTheFunctionsOfTheProgram)
     EXPECT_THAT(flow.text, HasSubstr("Tries_0_0 = 7;\n"));
     EXPECT_THAT(flow.text, Not(HasSubstr("INTEGER Tries_0_1")));
     EXPECT_THAT(flow.text, HasSubstr("IF( Buf_0_0[ Buf_ITR_0_0 ] != Buf_COMPARE_0_0[ Buf_ITR_0_0 ]) THEN GOTO "));
+}
+
+TEST_F(StaplProgramTest, AFieldOfTheDataBlockIsTestedUnderTheNameItWasDeclaredWith)
+{
+    auto data = std::make_unique<SvpData>();
+    AddField(*data, "ID", 8, {"5A"});
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "function fnMain {\n\tIF (ID != 0x5A) {\n\t\tSIR 8 TDI (0x01);\n\t}\n"
+                                       "\tSIR 8 TDI (0x02);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, data);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    ExpectConforming(p);
+    EXPECT_THAT(p.text, HasSubstr("INTEGER ID_LENGTH_0 = 8;\nBOOLEAN ID_0[8] = $5A; \n"));
+    EXPECT_THAT(p.text, HasSubstr("FOR ID_ITR_0 = 0 TO ID_LENGTH_0 -1;\n"
+                                  "IF( ID_0[ ID_ITR_0 ] != ID_COMPARE_0_0[ ID_ITR_0 ]) THEN GOTO LABEL_JUMP_0_1;\n"));
+}
+
+TEST_F(StaplProgramTest, ConditionsTheProgramCannotTestAreDecidedWhileWritingAndLeaveNoTest)
+{
+    auto data = std::make_unique<SvpData>();
+    AddField(*data, "ID_TDO", 8, {"5A"});
+    AddField(*data, "Other", 8, {"5A"});
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "int32 A[2] = {1, 2};\nfunction fnMain {\n\tdatastream L[1][8];\n"
+                                       "\tIF (A[1] == 1) {\n\t\tSIR 8 TDI (0x01);\n\t}\n"
+                                       "\tIF (A[1] == 2) {\n\t\tSIR 8 TDI (0x09);\n\t}\n"
+                                       "\tIF (ID_TDO == 0x5A) {\n\t\tSIR 8 TDI (0x02);\n\t}\n"
+                                       "\tIF (ID_TDO != 0x5A) {\n\t\tSIR 8 TDI (0x08);\n\t}\n"
+                                       "\tIF (L == Other) {\n\t\tSIR 8 TDI (0x03);\n\t}\n"
+                                       "\tIF (Nothing == 1) {\n\t\tSIR 8 TDI (0x04);\n\t}\n"
+                                       "\tSIR 8 TDI (0x05);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, data);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    ExpectConforming(p);
+    const std::string procedure = Between(p.text, "PROCEDURE DO_PROGRAM_0", "SUCCESS_0");
+    // An array element, a field the program does not hold, a missing name.
+    EXPECT_THAT(procedure, Not(HasSubstr("THEN GOTO")));
+    EXPECT_THAT(procedure, HasSubstr("IRSCAN 8, $09;\nIRSCAN 8, $02;\n' Nothing does not exist. \nIRSCAN 8, $05;\n"));
+    for (const char* dropped : {"$01", "$08", "$03", "$04"})
+        EXPECT_THAT(procedure, Not(HasSubstr(dropped))) << dropped;
+}
+
+TEST_F(StaplProgramTest, InTheCompleteFormEachProcedureDeclaresItsVariablesAnew)
+{
+    const StaplProgram p = Write(Algorithm(*program, "\"Run\" = { fnMain ! main, fnNext ! next };", kFlow), {"Run"},
+                                 nullptr, [](SvpRunner& r) { r.setIsFullSTAPLFile(true); });
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    ExpectConforming(p);
+    EXPECT_THAT(Between(p.text, "PROCEDURE fnMain", "ENDPROC;"), HasSubstr("INTEGER Tries_0_0 = 3;\n"));
+    EXPECT_THAT(Between(p.text, "PROCEDURE fnNext", "ENDPROC;"), HasSubstr("INTEGER Tries_0_1 = 7;\n"));
 }
 
 TEST_F(StaplFlowTest, TheOverProgrammingCheckIsALoopOfThePrograms)

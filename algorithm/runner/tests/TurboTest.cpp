@@ -5,6 +5,8 @@
 #include <fstream>
 #include <regex>
 
+#include "algorithm/SVPFileStructure.h"
+#include "algorithm/SvpReader.h"
 #include "algorithm/runner/TurboProject.h"
 #include "algorithm/runner/tests/SimBoardTest.h"
 #include "algorithm/runner/tests/TkePlayer.h"
@@ -165,6 +167,25 @@ TEST_F(TurboTest, SettingUpADeviceChecksItsOperationAndFunctions)
     EXPECT_EQ(device->InitSvpReader(kProgramDir.c_str(), lone.c_str()), SvpRunner::kErrNoSeparatorDecl);
 }
 
+TEST_F(TurboTest, AFunctionRootDeclaresItsBodyAndItsBlocksShareThatContext)
+{
+    SVPTurboDevice* device = Device("\tint32 Local = 4;\n\tSIR 8 TDI (0x01);");
+    SVPFileStructure* root = device->GetSvpReader()->GetSVPFileStructure();
+    SVPFileStructure* body = nullptr;
+    for (int i = 0; i < root->GetChildNumber() && body == nullptr; ++i)
+        if (std::string(root->GetSubFileStructure(i)->GetInstruction()).find("fnMain") != std::string::npos)
+            body = root->GetSubFileStructure(i);
+    ASSERT_NE(body, nullptr);
+    SVPExecutionTreeNode* node = device->InitExecutionTreeRoot();
+    ASSERT_EQ(node->SetSVPFileNode(body, true), 0);
+    ASSERT_NE(node->GetLocalTokenTree(), nullptr);
+    EXPECT_STREQ(node->GetLocalTokenTree()->GetTreeName(), "fnMain");
+    SVPExecutionTreeNode* block = node->InsertLast();
+    ASSERT_EQ(block->SetSVPFileNode(body, false), 0);
+    EXPECT_EQ(block->GetLocalTokenTree(), node->GetLocalTokenTree());
+    EXPECT_EQ(node->InsertChild(2), nullptr);
+}
+
 TEST_F(TurboTest, ALocalDataStreamIsSizedInTheDevicesContext)
 {
     Device("\tdatastream Rows[Count][8];\n\tRows.row = 2;\n\tSIR 8 TDI (Rows[2]);", "Run", "int32 Count = 2;\n");
@@ -286,6 +307,44 @@ TEST_F(TurboTest, WaitsInDifferentStatesAreOutOfStep)
     EXPECT_EQ(Run(), SvpRunner::kErrOutOfStep);
     EXPECT_THAT(Errors(), HasSubstr("waits in different states"));
     EXPECT_TRUE(port.calls.empty());
+}
+
+TEST_F(TurboTest, AWaitThatFailsOnTheCableEndsTheRunAtOnce)
+{
+    struct Case {
+        const char* wait;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"RUN_TEST IDLE TCK 5", "RunTest 2 5 0"},
+        {"LDELAY IDLE TCK 5", "SetLoopDelay 2 5 0"},
+        {"BDELAY IDLE TCK 5", "SetByteModeLoopDelay 2 5 0"},
+    };
+    for (const Case& c : cases) {
+        SVPTurboProject one;
+        chain = one.AddNewChain();
+        Device(std::string("\t") + c.wait + ";\n\tSIR 8 TDI (0x01);");
+        Device(std::string("\t") + c.wait + ";\n\tSIR 8 TDI (0x02);");
+        port.calls.clear();
+        port.delayResult = SvpRunner::kCableFailed;
+        runner.SetTurboProject(&one);
+        EXPECT_EQ(runner.TurboExecute(), SvpRunner::kErrCable) << c.wait;
+        EXPECT_THAT(port.calls, ElementsAre(c.call)) << "nothing after the failed wait";
+    }
+}
+
+TEST_F(TurboTest, ABlockInsideALoopLeavesTheLoopOpenUntilTheLoopBodyEnds)
+{
+    const std::string body = "\tloop 4 {\n\t\tIF (X == 1) {\n\t\t\tRUN_TEST IDLE TCK 10;\n\t\t}\n"
+                             "\t\trepeat 2 {\n\t\t\tSDR 8 TDI (0x11);\n\t\t}\n"
+                             "\t\tSDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);\n\t}\n\tSIR 8 TDI (0x07);";
+    Device(body, "Run", "int32 X = 1;\n");
+    Device(body, "Run", "int32 X = 1;\n");
+    ASSERT_EQ(Run(), 0) << Errors();
+    EXPECT_THAT(port.calls,
+                ElementsAre("SetBeginLoop 4", "RunTest 2 10 0", "SDR 16 TDI=1111 TDO=- MASK=-",
+                            "SDR 16 TDI=1111 TDO=- MASK=-", "SDRVerify 16 TDI=0000 TDO=0000 MASK=0101", "SetEndLoop",
+                            "SIR 16 TDI=0707 TDO=- MASK=-"));
 }
 
 TEST_F(TurboTest, ALoopOfEveryDeviceIsWrittenOnceAroundItsBody)

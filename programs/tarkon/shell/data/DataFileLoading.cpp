@@ -14,11 +14,17 @@
 #include "base/FolderTree.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "dataconv/bitstream/BitstreamCodec.h"
+#include "dataconv/bitstream/BitstreamToISC.h"
+#include "dataconv/isc/IscCodec.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/FileFinder.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/OperationRules.h"
 
@@ -112,7 +118,8 @@ std::string EncryptedRefusal(const DeviceInfo* device, const std::string& path, 
     if (zuASSP) {
         if (!FamilyHasSecureCode(device, 7))
             return "File " + path +
-                   " is encrypted and zu_ASSP option is enabled.\r\nThe operation is not supported in this version.\r\n";
+                   " is encrypted and zu_ASSP option is enabled.\r\nThe operation is not supported in this "
+                   "version.\r\n";
         if (code != 7)
             return "File " + path + " is encrypted and zu_ASSP option is enabled.\r\n" + setAccess;
         return {};
@@ -152,7 +159,15 @@ std::string ProgrammingRefusal(const XcfChainDev* chainDevice, const std::string
         return "File " + path + "\r\nThe zu_ASSP is not enabled. The operation is not supported.";
     const bool otpCode = code == 3 || code == 5 || code == 6;
     switch (security) {
-    case 2: case 3: case 4: case 5: case 6: case 7: case 11: case 13: case 15:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 11:
+    case 13:
+    case 15:
         if (!(advanced && otpCode))
             return "File " + path + "\r\nThe OTP (one time programmable) option is enabled.\r\n" + setAccess;
         return {};
@@ -181,13 +196,94 @@ void ReplaceField(SvpData& data, const char* name, int width, const std::vector<
     AddRow(field, width, bytes);
 }
 
+// A family whose devices differ only in their CDR settings takes the
+// variant the data file names.
+void TakeFileVariant(DeviceInfo* device, const char* path)
+{
+    const FamilyList* family = device->GetFamilyObject();
+    if (family && family->IsCDRFixed()) {
+        BCString variant;
+        GetDeviceNameFromFile(variant, path);
+        device->ChangeDeviceCDRValue(variant.c_str());
+    }
+}
+
+bool HoldsFamily(const tarkon::ShellContext& context, const DeviceInfo* device)
+{
+    return context.g_pDeviceList && device->GetFamily() && context.g_pDeviceList->GetFamily(device->GetFamily());
+}
+
+// The mask of an FPGA JEDEC file: the chain device's own, else the last file
+// of the device's JDF name in the database tree. False when the tree cannot
+// be searched.
+bool FindJedecMask(tarkon::ShellContext& context, const DeviceInfo* device, const XcfChainDev* chainDevice,
+                   std::string& mask)
+{
+    mask = Text(chainDevice->GetMaskFile());
+    if (!mask.empty() || !HoldsFamily(context, device))
+        return true;
+    const Package* package = device->GetDevicePackage()->GetPackage(0);
+    const std::string jdf = package ? Text(package->GetJDF()) : std::string();
+    if (jdf.empty())
+        return true;
+    CFileFinder finder;
+    finder.Recursive() = true;
+    finder.SetFolder(context.g_strDatabaseDir);
+    if (!finder.FindFiles(jdf, true))
+        return false;
+    // The finder matches without regard to case; the name must match exactly.
+    for (const CFoundFile& found : finder.GetFiles()) {
+        if (std::filesystem::path(found.name).filename().string() == jdf)
+            mask = found.name;
+    }
+    return true;
+}
+
+void CopyField(SvpData& data, SVFDataField& source)
+{
+    SVFDataField* field = data.AddDataField();
+    if (!field)
+        return;
+    field->SetFieldName(source.GetFieldName());
+    for (int r = 1; r <= source.GetRowCount(); ++r) {
+        const BByteBuffer* from = source.GetRow(r);
+        BByteBuffer* to = field->AddRow(source.GetRowWidth(r));
+        for (unsigned i = 0; from && to && i < from->GetTotalSize(); ++i)
+            to->WriteData(from->ReadData(static_cast<int>(i)));
+    }
+}
+
+// Adds the readback mask of an FPGA JEDEC file to its fuse data; 0, or the
+// code of the failure after its report.
+int AddJedecMask(tarkon::ShellContext& context, DeviceInfo* device, const XcfChainDev* chainDevice, SvpData& data)
+{
+    std::string mask;
+    if (!FindJedecMask(context, device, chainDevice, mask)) {
+        DisplayMessageBox(context, "Folder " + context.g_strDatabaseDir +
+                                       "\r\nThe device database folder cannot be searched for the mask file.\r\n");
+        return -1;
+    }
+    SvpData maskData;
+    CBitstreamToISC reader;
+    const int rc =
+        reader.Initialize(*device, &maskData, context.g_strLogFileName.c_str(), nullptr, nullptr, mask.c_str());
+    if (rc < 0) {
+        DisplayMessageBox(context, "File " + mask + "\r\nError Reading the Mask file.\r\n");
+        return rc;
+    }
+    if (SVFDataField* field = maskData.GetDataField("FuseArray_MASK"))
+        CopyField(data, *field);
+    return 0;
+}
+
 std::vector<std::uint8_t> KeyBytes(const char* keyText)
 {
     std::string digits = Text(keyText).substr(0, 32);
     digits.resize(32, '0');
     std::vector<std::uint8_t> bytes(16, 0);
     for (std::size_t i = 0; i < 16; ++i)
-        bytes[i] = static_cast<std::uint8_t>(util_HexAnsi2Hex(digits[2 * i]) << 4 | util_HexAnsi2Hex(digits[2 * i + 1]));
+        bytes[i] =
+            static_cast<std::uint8_t>(util_HexAnsi2Hex(digits[2 * i]) << 4 | util_HexAnsi2Hex(digits[2 * i + 1]));
     return bytes;
 }
 
@@ -232,6 +328,11 @@ int LoadJedec(tarkon::ShellContext& context, const std::string& path, DeviceInfo
         DisplayMessageBox(context, "File " + path + "\r\nError Reading JEDEC File.\r\n");
         return rc;
     }
+    if (!data.GetDataField("FuseArray_MASK") && IsFPGADevice(context, device->GetFamily()) && !IsFlashInst(op) &&
+        !encrypted) {
+        if (const int maskRc = AddJedecMask(context, device, chainDevice, data); maskRc < 0)
+            return maskRc;
+    }
 
     data.SetSecurity(security);
     if (encrypted) {
@@ -262,18 +363,165 @@ int LoadJedec(tarkon::ShellContext& context, const std::string& path, DeviceInfo
     }
     chainDevice->SetSvpDataStream(&data);
 
-    const FamilyList* family = device->GetFamilyObject();
-    if (family && family->IsCDRFixed()) {
-        BCString variant;
-        GetDeviceNameFromFile(variant, p);
-        device->ChangeDeviceCDRValue(variant.c_str());
-    }
+    TakeFileVariant(device, p);
 
     const std::string refusal = ProgrammingRefusal(chainDevice, path, op, zuASSP, security);
     if (!refusal.empty()) {
         Report(context, refusal);
         return -1;
     }
+    return 0;
+}
+
+// An operation that shifts the design's data, not one that only erases,
+// reads or checks the device.
+bool IsDataOperation(const char* op)
+{
+    return !IsEraseOnlyInst(op) && !IsRefreshInst(op) && !IsBypassInst(op) && !IsVerifyIDInst(op) &&
+           !IsDisplayIDInst(op) && !IsDisplayUSERCODEInst(op) && !IsReadandSaveInst(op) && !IsReadDONEInst(op) &&
+           !IsReadInst(op) && !IsProgramDONEInst(op) && !IsEraseDONEInst(op) && !IsProgramTAGInst(op) &&
+           IsMDRInst(op) != 1;
+}
+
+bool AllowsEncryptedBitstreams(const tarkon::ShellContext& context, const DeviceInfo* device)
+{
+    if (!HoldsFamily(context, device))
+        return false;
+    const FamilyList* family = context.g_pDeviceList->GetFamily(device->GetFamily());
+    for (const std::string& control : family->GetListProgrammingModeControl()) {
+        if (control == "SECURITY" || control == "SECKEYS" || control == "SECPRODUCT")
+            return true;
+    }
+    return false;
+}
+
+// An FPGA bitstream for an operation that configures the device: its fuse
+// data goes into the chain device.
+int ReadFpgaBitstream(tarkon::ShellContext& context, const std::string& path, DeviceInfo* device,
+                      XcfChainDev* chainDevice)
+{
+    device->RestoreDeviceBackupValue();
+    if (!IsDataOperation(chainDevice->GetOperation()) || !HoldsFamily(context, device))
+        return 0;
+    SvpData data;
+    CBitstreamToISC reader;
+    int rc = reader.Initialize(*device, &data, context.g_strLogFileName.c_str(), path.c_str(),
+                               chainDevice->GetReadBackFile(), chainDevice->GetMaskFile());
+    const SVFDataField* fuses = data.GetDataField("FuseArray_TDI");
+    if (rc >= 0 && !fuses)
+        rc = -1;
+    if (rc < 0) {
+        const std::string text = "File " + path + "\r\nError Reading Bitstream File.\r\n";
+        DisplayMessageBox(context, text);
+        WriteLogMessage(context, text);
+        return rc;
+    }
+    device->SetAddressLength(static_cast<std::uint32_t>(fuses->GetRowCount()));
+    chainDevice->SetSvpDataStream(&data);
+    return 0;
+}
+
+// A bitstream of another device, or for a burst operation: the device is
+// only sized to it.
+int SizeByBitstream(tarkon::ShellContext& context, const std::string& path, bool binary, DeviceInfo* device)
+{
+    if (IsBitstreamEncrypted(path.c_str(), device) > 0 && !AllowsEncryptedBitstreams(context, device)) {
+        DisplayMessageBox(context,
+                          "File " + path + " is encrypted.\r\nThe operation is not supported on this device.\r\n");
+        return -1;
+    }
+    unsigned long bits = 0;
+    if (binary) {
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+        if (ec)
+            return -1;
+        bits = static_cast<unsigned long>(bytes) * 8;
+    } else {
+        const int rc = RBTCheck(path.c_str(), device, bits);
+        if (rc < 0)
+            return rc;
+    }
+    const unsigned long fuses = device->GetFuseNumber();
+    if (bits != fuses) {
+        if (binary && bits > 2 * static_cast<unsigned long long>(fuses)) {
+            char question[512];
+            std::snprintf(question, sizeof question,
+                          "WARNING: The data file size exceeds the expected size of the selected device.\r\n"
+                          "The data file may not be valid for the selected device.\r\n\r\n"
+                          "Expected Device Size: %12lu\r\n\r\nData File Size:\t %12lu\r\n\r\n"
+                          "Would you like to continue?\r\n",
+                          fuses, bits);
+            if (!DisplayYesNoBox(context, question))
+                return -1;
+        }
+        device->SetFuseNumber(static_cast<std::uint32_t>(bits));
+    }
+    const unsigned long divisor = device->GetAddressLength() == 1 ? device->GetFuseNumber() : device->GetDataLength();
+    if (bits == 0 || divisor == 0) {
+        DisplayMessageBox(context, "File " + path + "\r\nThe data file cannot be sized for this device.\r\n");
+        return -1;
+    }
+    const unsigned long rows = (bits + divisor - 1) / divisor;
+    if (rows > device->GetAddressLength()) {
+        if (binary)
+            DisplayMessageBox(context, "File " + path + " is too large for this device.\r\n");
+        return -1;
+    }
+    device->SetAddressLength(static_cast<std::uint32_t>(rows));
+    return 0;
+}
+
+int LoadBitstream(tarkon::ShellContext& context, const std::string& path, bool binary, DeviceInfo* device,
+                  XcfChainDev* chainDevice)
+{
+    if (!IsBurstInst(chainDevice->GetOperation()) && IsFPGADevice(context, device->GetFamily()))
+        return ReadFpgaBitstream(context, path, device, chainDevice);
+    return SizeByBitstream(context, path, binary, device);
+}
+
+// The entity names an ISC file of the device may carry: each package's
+// part-order number without blanks, "-" and "/" as "_".
+std::vector<std::string> EntityNames(const DeviceInfo* device)
+{
+    std::vector<std::string> names;
+    const PackageList* packages = device->GetDevicePackage();
+    for (int i = 0; i < packages->GetPackageCount(); ++i) {
+        std::string name;
+        for (const char c : Text(packages->GetPackage(i)->GetBackupPON())) {
+            if (c == ' ')
+                continue;
+            name += c == '-' || c == '/' ? '_' : c;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+// An ISC file is checked against the device and sizes it; its fuse data is
+// read again where it is used. The reader itself takes the rows a file
+// states in its comments; a file that states none and holds more rows than
+// the device has is refused.
+int LoadIsc(tarkon::ShellContext& context, const std::string& path, DeviceInfo* device, XcfChainDev* chainDevice)
+{
+    if (IsBurstInst(chainDevice->GetOperation())) {
+        chainDevice->SetAddressLength(1);
+        device->SetAddressLength(1);
+    }
+    SvpData data;
+    // A file without a fuse array leaves the rows as they are.
+    int rows = static_cast<int>(device->GetAddressLength());
+    const int rc = ISC2SVFPlus(path.c_str(), device, 1, &data, context.g_strStartDir.c_str(),
+                               context.g_strWorkingDir.c_str(), chainDevice->GetPackage(),
+                               context.g_strDatabaseDir.c_str(), EntityNames(device), nullptr, nullptr, &rows);
+    if (rc < 0)
+        return rc;
+    if (device->GetAddressLength() < static_cast<std::uint32_t>(rows))
+        return -1;
+    device->SetAddressLength(static_cast<std::uint32_t>(rows));
+    chainDevice->SetAddressLength(static_cast<std::uint32_t>(rows));
+    chainDevice->SetFuseNumber(device->GetFuseNumber());
+    TakeFileVariant(device, path.c_str());
     return 0;
 }
 
@@ -291,13 +539,13 @@ int LoadDeviceDataFile(tarkon::ShellContext& context, const std::string& path, D
         return -1;
     DimensionGuard guard(device);
     switch (kind) {
+    case Kind::kBitstream: return guard.Keep(LoadBitstream(context, path, true, device, chainDevice));
+    case Kind::kAsciiBitstream: return guard.Keep(LoadBitstream(context, path, false, device, chainDevice));
+    case Kind::kIsc: return guard.Keep(LoadIsc(context, path, device, chainDevice));
     case Kind::kJedec: return guard.Keep(LoadJedec(context, path, device, chainDevice));
-    default:
-        // Until the bitstream and ISC conversions are part of the suite, no
-        // run may go on as if such a file had been read.
-        Report(context, "File " + path + "\r\nThis kind of data file cannot be read by this version.\r\n");
-        return -1;
+    case Kind::kNone: break;
     }
+    return 0;
 }
 
 int IsFPGADevice(tarkon::ShellContext& context, const char* family)
@@ -328,8 +576,9 @@ bool IsFlashProgrammerDevice(XcfChainDev* device)
     const char* access = device->GetDeviceOption()->GetAccessMode();
     if (!access)
         return false;
-    for (const char* mode : {"SPI Flash Programming", "SSPI Flash Programming", "SPI2 Flash Programming",
-                             "SSPI2 Flash Programming", "Dual Boot SPI Flash Programming", "Parallel Flash Programming"}) {
+    for (const char* mode :
+         {"SPI Flash Programming", "SSPI Flash Programming", "SPI2 Flash Programming", "SSPI2 Flash Programming",
+          "Dual Boot SPI Flash Programming", "Parallel Flash Programming"}) {
         if (std::strcmp(access, mode) == 0)
             return true;
     }
@@ -341,10 +590,11 @@ unsigned GetDataFileSize(const std::string& path)
     std::string lower = path;
     for (char& c : lower)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    // An ASCII bitstream is sized by its bits, which only the bitstream
-    // check counts; without it the file cannot be sized.
-    if (lower.find(".rbt") != std::string::npos)
-        return 0;
+    // An ASCII bitstream is sized by its configuration bits, not its text.
+    if (lower.find(".rbt") != std::string::npos) {
+        unsigned long bits = 0;
+        return RBTCheck(path.c_str(), bits) < 0 ? 0 : static_cast<unsigned>(bits / 8);
+    }
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
