@@ -202,6 +202,8 @@ int CGenerateSVFDlg::AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, 
         if (first != nullptr && !Empty(first->GetJDF()))
             maskFile = svfgen::FindTemplate(m_context, first->GetJDF());
     }
+    if (maskFile.empty())
+        return 0; // no mask to read: the data goes without one
     SvpData mask;
     CBitstreamToISC converter;
     const int rc = converter.Initialize(*device, &mask, m_context.g_strLogFileName.c_str(), "", "", maskFile.c_str());
