@@ -52,6 +52,17 @@ TEST_F(Sequential, TheDefaultBoardChainIsWrittenWithTheBypassFrame)
     EXPECT_FALSE(fs::exists(fs::path(part).parent_path()));
 }
 
+TEST_F(Sequential, TheSuccessIsShownOnlyWhenAsked)
+{
+    auto project = DefaultBoardProject();
+    ASSERT_GE(Build(*project, 0), 0);
+    EXPECT_TRUE(s.shell.ui.Texts("box").empty());
+    EXPECT_NE(s.shell.Log().find("Build Sequential Chain SVF File: Successful."), std::string::npos);
+    ASSERT_GE(Build(*project, 1), 0);
+    ASSERT_FALSE(s.shell.ui.Texts("box").empty());
+    EXPECT_EQ(s.shell.ui.Texts("box").back(), "Build Sequential Chain SVF File: Successful.");
+}
+
 TEST_F(Sequential, UnframedDevicesEnterAndLeaveProgrammingTogether)
 {
     auto project = DefaultBoardProject();
