@@ -95,12 +95,34 @@ private:
     std::string& m_out;
 };
 
-// Six digits after the point, whatever the locale.
-std::string Frequency(float mhz)
+// The value with six digits after the point, whatever the locale.
+std::string Fixed(double value)
 {
     char buffer[64];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(mhz),
-                                   std::chars_format::fixed, 6);
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, res.ptr);
+}
+
+bool ReadsBackAs(const std::string& text, float mhz)
+{
+    XcfDevOption option;
+    option.SetTCKFrequency(text.c_str());
+    return option.GetTCKFrequency() == mhz;
+}
+
+// In MHz with six digits after the point, as peers expect; a frequency that
+// form would round away (below one hertz, or finer than a hertz) goes in a
+// form the reader takes back to the same value.
+std::string Frequency(float mhz)
+{
+    const std::string inMHz = Fixed(static_cast<double>(mhz)) + " MHz";
+    if (ReadsBackAs(inMHz, mhz))
+        return inMHz;
+    const std::string inHz = Fixed(static_cast<double>(mhz) * 1e6) + " Hz";
+    if (ReadsBackAs(inHz, mhz))
+        return inHz;
+    char buffer[64];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, mhz);
     return std::string(buffer, res.ptr) + " MHz";
 }
 

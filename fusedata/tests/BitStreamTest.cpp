@@ -116,6 +116,38 @@ TEST(BitStream, ErrorsGiveTheirCodes)
     }
 }
 
+// A tiny text cannot ask for gigabits: values wider than any scan, or than a
+// caller's own bound, fail before their memory is taken.
+TEST(BitStream, ValuesWiderThanTheBoundFailBeforeTheyAreBuilt)
+{
+    struct Case {
+        int64_t bound; // 0: the default
+        const char* text;
+        int rc;
+        int width;
+    };
+    const Case cases[] = {
+        {0, "0x01 ^ 0xFFFFFFF", -520, 0},            // 2 Gbit from sixteen characters
+        {0, "(0xFFFF ^ 0x1000000) @ #1", -520, 0},   // one bit over the default
+        {0, "(0xFF ^ 0x1000) ^ 0x2001", -520, 0},
+        {16, "0xFF ^ 3", -520, 0},
+        {16, "0xFF @ 0xFF @ #1", -520, 0},
+        {16, "0xFF ^ 2", 0, 16},
+        {16, "(0xF ^ 3) @ 0xF", 0, 16},
+    };
+    for (const Case& c : cases) {
+        SvpCalc calc;
+        if (c.bound > 0)
+            calc.SetMaxBits(c.bound);
+        const Result r = Evaluate(calc, c.text);
+        EXPECT_EQ(r.rc, c.rc) << c.text;
+        EXPECT_EQ(r.width, c.width) << c.text;
+    }
+    SvpCalc calc;
+    calc.SetMaxBits(SvpCalc::kMaxBitStreamBits + 1);
+    EXPECT_EQ(calc.GetMaxBits(), SvpCalc::kMaxBitStreamBits);
+}
+
 TEST(BitStream, DataFieldRowsAndTokens)
 {
     SvpData set;

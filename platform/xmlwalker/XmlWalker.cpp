@@ -15,6 +15,8 @@
 #include <mutex>
 #include <new>
 
+#include "base/WholeFile.h"
+
 namespace {
 
 bool EqualsAsciiNoCase(const char* a, const char* b)
@@ -250,22 +252,9 @@ int ElementDepth(const xmlNode* root)
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+bkit::WholeFile ReadWholeFile(const std::string& path, std::string& out)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    out.clear();
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        out.append(chunk, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
+    return bkit::ReadRegularFile(path, out, bkit::kMaxDocumentFile);
 }
 
 bool CanRead(const std::string& path)
@@ -622,7 +611,7 @@ int XmlWalker::SetDTD(const char* path)
     m_doc->dtd.reset();
     m_strDTD = path != nullptr ? path : "";
     std::string bytes;
-    if (m_strDTD.empty() || !ReadWholeFile(m_strDTD, bytes) || bytes.size() > INT_MAX) {
+    if (m_strDTD.empty() || ReadWholeFile(m_strDTD, bytes) != bkit::WholeFile::kRead || bytes.size() > INT_MAX) {
         RecordOwnError("The document type definition \"" + m_strDTD + "\" cannot be read.");
         return kErrDTD;
     }
@@ -682,9 +671,10 @@ int XmlWalker::ParseDocument()
     Document& d = *m_doc;
 
     std::string bytes;
-    if (!ReadWholeFile(m_strXMLFilename, bytes)) {
-        RecordOwnError("The file \"" + m_strXMLFilename + "\" cannot be opened for reading.");
-        return d.status = kErrFileNotFound;
+    if (const bkit::WholeFile r = ReadWholeFile(m_strXMLFilename, bytes); r != bkit::WholeFile::kRead) {
+        RecordOwnError("The file \"" + m_strXMLFilename + "\" " + bkit::WholeFileProblem(r, bkit::kMaxDocumentFile) +
+                       ".");
+        return d.status = r == bkit::WholeFile::kTooLarge ? kErrNotWellFormed : kErrFileNotFound;
     }
     if (bytes.size() > INT_MAX) {
         RecordOwnError("The file \"" + m_strXMLFilename + "\" is too large.");

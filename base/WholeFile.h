@@ -1,0 +1,92 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+
+// Whole-file reads of files a user hands over: only regular files (a FIFO,
+// a device such as /dev/zero or a directory is refused without reading a
+// byte) and only up to a size cap that suits the kind of file. Header-only,
+// so that the libraries that link nothing of the suite use it as well.
+namespace bkit {
+
+enum class WholeFile {
+    kRead,       // the whole file is in the text
+    kCannotOpen, // missing, or no permission
+    kNotRegular, // a directory, FIFO, socket or device
+    kTooLarge,   // larger than the cap (also when it grew past it while read)
+    kReadError,
+};
+
+inline WholeFile ReadRegularFile(const std::string& path, std::string& text, std::size_t limit)
+{
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return WholeFile::kCannotOpen;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return WholeFile::kNotRegular;
+    }
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) {
+        ::close(fd);
+        return WholeFile::kTooLarge;
+    }
+    std::string bytes;
+    WholeFile result = WholeFile::kRead;
+    try {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0) {
+                result = WholeFile::kReadError;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+                result = WholeFile::kTooLarge;
+                break;
+            }
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        result = WholeFile::kTooLarge;
+    }
+    ::close(fd);
+    if (result == WholeFile::kRead)
+        text = std::move(bytes);
+    return result;
+}
+
+// True for a regular file (links followed); opens nothing.
+inline bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The reason in words, after the file's name: "is not a regular file" ...
+inline std::string WholeFileProblem(WholeFile result, std::size_t limit)
+{
+    switch (result) {
+    case WholeFile::kRead: return "was read";
+    case WholeFile::kCannotOpen: return "cannot be opened for reading";
+    case WholeFile::kNotRegular: return "is not a regular file";
+    case WholeFile::kTooLarge: return "is larger than " + std::to_string(limit) + " bytes";
+    case WholeFile::kReadError: return "could not be read";
+    }
+    return "cannot be read";
+}
+
+// Caps for the kinds of file.
+constexpr std::size_t kMaxTextFile = std::size_t(16) << 20;  // settings, lists, catalogues, boards
+constexpr std::size_t kMaxDocumentFile = std::size_t(256) << 20;  // XML documents, chain and cipher files
+constexpr std::size_t kMaxDataFile = std::size_t(1) << 30;        // SVF, JEDEC and other data files
+
+} // namespace bkit

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "base/BFile.h"
+#include "base/WholeFile.h"
+#include "base/tests/SpecialFiles.h"
+
+namespace {
+
+TEST(WholeFile, OnlyRegularFilesAreRead)
+{
+    bkittest::SpecialFiles special;
+    for (const std::string& path : special.Paths()) {
+        std::string text = "kept";
+        EXPECT_EQ(bkit::ReadRegularFile(path, text, 1 << 20), bkit::WholeFile::kNotRegular) << path;
+        EXPECT_EQ(text, "kept") << path;
+        EXPECT_FALSE(bkit::ReadWholeFile(path, text)) << path;
+    }
+    std::string text;
+    EXPECT_EQ(bkit::ReadRegularFile(special.Dir() + "/missing", text, 10), bkit::WholeFile::kCannotOpen);
+}
+
+TEST(WholeFile, AFileAboveItsCapIsRefusedAndOneAtItIsRead)
+{
+    bkittest::SpecialFiles special;
+    const std::string path = special.Dir() + "/f.txt";
+    std::ofstream(path, std::ios::binary) << std::string(100, 'x');
+    std::string text;
+    EXPECT_EQ(bkit::ReadRegularFile(path, text, 99), bkit::WholeFile::kTooLarge);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(bkit::WholeFileProblem(bkit::WholeFile::kTooLarge, 99), "is larger than 99 bytes");
+    ASSERT_EQ(bkit::ReadRegularFile(path, text, 100), bkit::WholeFile::kRead);
+    EXPECT_EQ(text, std::string(100, 'x'));
+    EXPECT_FALSE(bkit::ReadWholeFile(path, text, 50));
+}
+
+} // namespace
