@@ -17,10 +17,14 @@ struct Workspace {
     {
         // Memory-backed where the system has it: a target writes a file or
         // more for every input, and a disk would make that the bottleneck.
+        // scripts/fuzz names a directory of the run, which it removes even
+        // when a crash leaves this one behind.
         std::error_code ec;
-        const std::filesystem::path base = ::access("/dev/shm", W_OK) == 0 && std::filesystem::is_directory("/dev/shm", ec)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
+        const char* run = std::getenv("TARKON_FUZZ_TMP");
+        const std::filesystem::path base =
+            run != nullptr && *run != '\0'                                                        ? std::filesystem::path(run)
+            : ::access("/dev/shm", W_OK) == 0 && std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                                              : std::filesystem::temp_directory_path();
         std::string pattern = (base / "tarkon-fuzz.XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");

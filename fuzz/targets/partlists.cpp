@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     for (const char* list : {"", "Parts", "a"}) {
         for (const std::string& entry : lists.Entries(list))
-            fuzz::Require(lists.Contains(list, entry.c_str()), "every entry of a list is found in it");
+            if (entry.find('\0') == std::string::npos) // the lookup takes a C text
+                fuzz::Require(lists.Contains(list, entry.c_str()), "every entry of a list is found in it");
         lists.Contains(list, "XC2C256");
     }
     return 0;
