@@ -25,17 +25,15 @@ Outcome LiveSink::Scan(const ScanRequest& scan)
 {
     if (!CableChosen())
         return kSvpFailed;
-    if (scan.ByteMode()) {
-        // Byte-wide DR scans run only on the CPU parallel cable.
-        AppendToLog("\nByte-mode scans need the CPU parallel cable, which this system does not drive.\n");
-        return kSvpFailed;
-    }
     const unsigned short flags =
         static_cast<unsigned short>((scan.IsDR() ? kScanDR : 0) | (scan.Compares() ? kScanCompare : 0));
     // The DMASK only tells the caller which captured bits to use.
     BByteBuffer* mask = scan.kind == ScanKind::SDRwDMASK ? nullptr : scan.mask;
-    const int r = scan.Exclusive() ? ExclusiveShift(flags, scan)
-                                   : jtagShiftData(flags, scan.bits, scan.tdi, scan.tdo, mask);
+    // Byte-wide DR scans go a byte a clock over the CPU cable's data lines;
+    // the engine refuses them on the other cables.
+    const int r = scan.ByteMode()    ? jtagShiftByteData(flags, scan.bits, scan.tdi, scan.tdo, mask)
+                  : scan.Exclusive() ? ExclusiveShift(flags, scan)
+                                     : jtagShiftData(flags, scan.bits, scan.tdi, scan.tdo, mask);
     return r < 0 ? kSvpFailed : kSvpOk;
 }
 

@@ -15,9 +15,11 @@ int ValidBlockSize(int size)
 BByteBuffer::BByteBuffer() : BByteBuffer(kDefaultBlockSize) {}
 
 BByteBuffer::BByteBuffer(int blockSize)
-    : m_pData(new unsigned char[static_cast<std::size_t>(ValidBlockSize(blockSize))]),
-      m_nBlockSize(ValidBlockSize(blockSize))
+    : m_pData(new unsigned char[static_cast<std::size_t>(ValidBlockSize(blockSize))])
 {
+    SetBlockSize(ValidBlockSize(blockSize));
+    m_nBase0 = reinterpret_cast<std::uintptr_t>(m_pData.get());
+    NoteGaps();
 }
 
 BByteBuffer::BByteBuffer(BByteBuffer* previous)
@@ -37,9 +39,35 @@ BByteBuffer::~BByteBuffer()
     // blocks after it go with it.
     head->ReleaseFrom(m_nBlockNo + 1);
     head->m_chain.pop_back();
+    head->m_bases.pop_back();
+    head->NoteBases();
     head->m_nTotal -= static_cast<unsigned int>(m_nDataSize);
     if (m_pPrevious)
         m_pPrevious->m_pNext = nullptr;
+}
+
+void BByteBuffer::SetBlockSize(int size)
+{
+    m_nBlockSize = size;
+    // For a size of 1 the reciprocal does not fit; such chains take the
+    // checked path.
+    m_nReciprocal = size > 1 ? ~std::uint64_t{0} / static_cast<std::uint64_t>(size) + 1 : 0;
+}
+
+void BByteBuffer::Renumber(std::size_t blockNo)
+{
+    m_nBlockNo = blockNo;
+    m_nStart = static_cast<std::uint64_t>(blockNo) * static_cast<std::uint64_t>(m_nBlockSize);
+}
+
+void BByteBuffer::NoteGaps()
+{
+    m_nDirectMask = !m_bGaps && m_nReciprocal != 0 ? 0x7FFFFFFFu : 0u;
+}
+
+void BByteBuffer::NoteBases()
+{
+    m_pBases = m_bases.empty() ? &m_nBase0 : m_bases.data();
 }
 
 BByteBuffer* BByteBuffer::BlockAt(std::size_t n) const
@@ -56,10 +84,12 @@ void BByteBuffer::ReleaseFrom(std::size_t n)
     while (BlockCount() > n) {
         BByteBuffer* block = m_chain.back();
         m_chain.pop_back();
+        m_bases.pop_back();
+        NoteBases();
         m_nTotal -= static_cast<unsigned int>(block->m_nDataSize);
         // Detached first, so that its destructor leaves this chain alone.
         block->m_pHead = block;
-        block->m_nBlockNo = 0;
+        block->Renumber(0);
         block->m_pPrevious = nullptr;
         block->m_pNext = nullptr;
         delete block;
@@ -74,8 +104,10 @@ BByteBuffer* BByteBuffer::LinkBlock(BByteBuffer* block)
         return nullptr;
     BByteBuffer* head = m_pHead;
     head->ReleaseFrom(m_nBlockNo + 1);
-    if (m_nDataSize < m_nBlockSize)
+    if (m_nDataSize < m_nBlockSize) {
         head->m_bGaps = true;
+        head->NoteGaps();
+    }
     block->ReleaseFrom(1);
     if (block->m_nBlockSize != m_nBlockSize) {
         // Index arithmetic needs one block size across the chain.
@@ -83,13 +115,18 @@ BByteBuffer* BByteBuffer::LinkBlock(BByteBuffer* block)
         block->m_nDataSize = std::min(block->m_nDataSize, m_nBlockSize);
         std::memcpy(data.get(), block->m_pData.get(), static_cast<std::size_t>(block->m_nDataSize));
         block->m_pData = std::move(data);
-        block->m_nBlockSize = m_nBlockSize;
+        block->SetBlockSize(m_nBlockSize);
     }
     block->m_pHead = head;
-    block->m_nBlockNo = m_nBlockNo + 1;
+    block->Renumber(m_nBlockNo + 1);
     block->m_pPrevious = this;
     head->m_nTotal += static_cast<unsigned int>(block->m_nDataSize);
+    if (head->m_bases.empty())
+        head->m_bases.push_back(head->m_nBase0);
     head->m_chain.push_back(block);
+    head->m_bases.push_back(reinterpret_cast<std::uintptr_t>(block->m_pData.get()) -
+                            static_cast<std::uintptr_t>(block->m_nStart));
+    head->NoteBases();
     m_pNext = block;
     return block;
 }
@@ -99,27 +136,34 @@ BByteBuffer* BByteBuffer::AllocateNewBlock()
     return LinkBlock(new BByteBuffer(this));
 }
 
+BByteBuffer* BByteBuffer::AppendSpan(const unsigned char* data, std::size_t count)
+{
+    BByteBuffer* block = this;
+    while (count > 0) {
+        const int room = block->m_nBlockSize - block->m_nDataSize;
+        if (room <= 0) {
+            BByteBuffer* next = block->AllocateNewBlock();
+            if (!next)
+                break;
+            block = next;
+            continue;
+        }
+        const int n = static_cast<int>(std::min(static_cast<std::size_t>(room), count));
+        // memmove: the bytes may come from this very chain.
+        std::memmove(block->m_pData.get() + block->m_nDataSize, data, static_cast<std::size_t>(n));
+        block->m_nDataSize += n;
+        block->m_pHead->m_nTotal += static_cast<unsigned int>(n);
+        data += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return block;
+}
+
 void BByteBuffer::CopyBlock(BByteBuffer* source)
 {
     if (!source)
         return;
-    const int count = source->m_nDataSize;
-    const unsigned char* from = source->m_pData.get();
-    BByteBuffer* last = GetLastBlock(this);
-    int done = 0;
-    while (done < count) {
-        int room = last->m_nBlockSize - last->m_nDataSize;
-        if (room == 0) {
-            last = last->AllocateNewBlock();
-            continue;
-        }
-        int n = std::min(room, count - done);
-        // memmove: the source may be this very block.
-        std::memmove(last->m_pData.get() + last->m_nDataSize, from + done, static_cast<std::size_t>(n));
-        last->m_nDataSize += n;
-        last->m_pHead->m_nTotal += static_cast<unsigned int>(n);
-        done += n;
-    }
+    GetLastBlock(this)->AppendSpan(source->m_pData.get(), static_cast<std::size_t>(source->m_nDataSize));
 }
 
 BByteBuffer* BByteBuffer::GetLastBlock(BByteBuffer* block)
@@ -146,13 +190,33 @@ int BByteBuffer::WriteData(unsigned char byte)
     return 1;
 }
 
+const BByteBuffer* BByteBuffer::Locate(std::uint64_t at, int& offset) const
+{
+    const BByteBuffer* head = m_pHead;
+    const auto size = static_cast<std::uint64_t>(m_nBlockSize);
+    if (head->m_nDirectMask != 0) {
+        if (at >= head->m_nTotal)
+            return nullptr;
+        const std::uint64_t n = head->BlockOf(at);
+        offset = static_cast<int>(at - n * size);
+        return head->BlockAt(static_cast<std::size_t>(n));
+    }
+    // A chain with short blocks before its last (or of one-byte blocks):
+    // the block of the position may hold fewer bytes than its size.
+    const BByteBuffer* block = head->BlockAt(static_cast<std::size_t>(at / size));
+    offset = static_cast<int>(at % size);
+    if (!block || offset >= block->m_nDataSize)
+        return nullptr;
+    return block;
+}
+
 int BByteBuffer::WriteData(int index, unsigned char byte)
 {
     if (index < 0)
         return 0;
-    BByteBuffer* block = m_pHead->BlockAt(m_nBlockNo + static_cast<std::size_t>(index / m_nBlockSize));
-    int offset = index % m_nBlockSize;
-    if (!block || offset >= block->m_nDataSize)
+    int offset = 0;
+    auto* block = const_cast<BByteBuffer*>(Locate(m_nStart + static_cast<std::uint64_t>(index), offset));
+    if (!block)
         return 0;
     block->m_pData[static_cast<std::size_t>(offset)] = byte;
     return 1;
@@ -160,38 +224,25 @@ int BByteBuffer::WriteData(int index, unsigned char byte)
 
 BByteBuffer* BByteBuffer::WriteData(const char* text)
 {
-    BByteBuffer* block = this;
     if (!text)
-        return block;
-    for (const char* p = text; *p; ++p) {
-        if (!block->WriteData(*p)) {
-            block = block->AllocateNewBlock();
-            block->WriteData(*p);
-        }
-    }
-    return block;
+        return this;
+    return AppendSpan(reinterpret_cast<const unsigned char*>(text), std::strlen(text));
 }
 
-unsigned char BByteBuffer::ReadData(int index) const
+unsigned char BByteBuffer::ReadChecked(int index) const
 {
     if (index < 0)
         return 0;
-    if (index < m_nDataSize)
-        return m_pData[static_cast<std::size_t>(index)];
-    const BByteBuffer* block = m_pHead->BlockAt(m_nBlockNo + static_cast<std::size_t>(index / m_nBlockSize));
-    int offset = index % m_nBlockSize;
-    if (!block || offset >= block->m_nDataSize)
-        return 0;
-    return block->m_pData[static_cast<std::size_t>(offset)];
+    int offset = 0;
+    const BByteBuffer* block = Locate(m_nStart + static_cast<std::uint64_t>(index), offset);
+    return block ? block->m_pData[static_cast<std::size_t>(offset)] : 0;
 }
 
-unsigned int BByteBuffer::GetTotalSize() const
+unsigned int BByteBuffer::TotalFromHere() const
 {
     const BByteBuffer* head = m_pHead;
-    if (head == this)
-        return m_nTotal;
     if (!head->m_bGaps)
-        return head->m_nTotal - static_cast<unsigned int>(m_nBlockNo) * static_cast<unsigned int>(m_nBlockSize);
+        return head->m_nTotal - static_cast<unsigned int>(m_nStart);
     // Only a chain grown out of the appending pattern has short blocks
     // before its last one; count it out.
     unsigned int total = 0;
@@ -207,7 +258,42 @@ void BByteBuffer::ClearBuffer()
     head->m_nDataSize = 0;
     head->m_nTotal = 0;
     head->m_bGaps = false;
+    head->NoteGaps();
 }
+
+namespace bkit {
+
+BByteBuffer* AppendBytes(BByteBuffer* block, const void* data, std::size_t count)
+{
+    if (!block)
+        return nullptr;
+    BByteBuffer* last = block->GetLastBlock(block);
+    if (!data || count == 0)
+        return last;
+    return last->AppendSpan(static_cast<const unsigned char*>(data), count);
+}
+
+std::size_t CopyBytes(const BByteBuffer* block, int index, void* out, std::size_t count)
+{
+    if (!block || index < 0 || !out)
+        return 0;
+    auto* to = static_cast<unsigned char*>(out);
+    std::uint64_t at = block->m_nStart + static_cast<std::uint64_t>(index);
+    std::size_t done = 0;
+    while (done < count) {
+        int offset = 0;
+        const BByteBuffer* from = block->Locate(at, offset);
+        if (!from)
+            break;
+        const std::size_t n = std::min(static_cast<std::size_t>(from->m_nDataSize - offset), count - done);
+        std::memcpy(to + done, from->m_pData.get() + offset, n);
+        done += n;
+        at += n;
+    }
+    return done;
+}
+
+} // namespace bkit
 
 BCirByteBuffer::BCirByteBuffer(int size)
 {

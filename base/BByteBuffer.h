@@ -1,7 +1,15 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+class BByteBuffer;
+namespace bkit {
+BByteBuffer* AppendBytes(BByteBuffer* block, const void* data, std::size_t count);
+std::size_t CopyBytes(const BByteBuffer* block, int index, void* out, std::size_t count);
+} // namespace bkit
 
 // The growable byte store of the suite: a chain of equal-size blocks, each
 // block an object of this class. The first block stands for the whole buffer
@@ -14,9 +22,10 @@
 // the buffer itself); call WriteData with the byte; when it returns 0, replace
 // the pointer by that block's AllocateNewBlock() and write the byte there.
 //
-// The first block keeps an index of its chain and the chain's length, so
-// index access and GetTotalSize take constant time however long the chain.
-// Destroying the first block releases the whole chain. Not copyable.
+// The first block keeps an index of its chain (each block with its storage)
+// and the chain's length, so index access and GetTotalSize take constant
+// time however long the chain: byte i is found by one division and two
+// loads. Destroying the first block releases the whole chain. Not copyable.
 class BByteBuffer {
 public:
     static constexpr int kDefaultBlockSize = 32000;
@@ -69,7 +78,19 @@ public:
     BByteBuffer* WriteData(const char* text);
     // The byte at the absolute index counted from this block; 0 when the
     // index is negative or not written yet.
-    unsigned char ReadData(int index) const;
+    unsigned char ReadData(int index) const
+    {
+        const auto i = static_cast<unsigned int>(index);
+        if (i < static_cast<unsigned int>(m_nDataSize))
+            return m_pData[i];
+        // One compare covers a negative index (it reads as 2^31 or more),
+        // the end of the data and chains that need the checked path.
+        const BByteBuffer& head = *m_pHead;
+        const std::uint64_t at = m_nStart + i;
+        if (at < (head.m_nTotal & head.m_nDirectMask))
+            return *reinterpret_cast<const unsigned char*>(head.m_pBases[head.BlockOf(at)] + at);
+        return ReadChecked(index);
+    }
 
     unsigned char* GetDataBlock() { return m_pData.get(); }
     const unsigned char* GetDataBlock() const { return m_pData.get(); }
@@ -77,7 +98,7 @@ public:
     int GetDataSize() const { return m_nDataSize; }
     // Bytes written into this block and all blocks after it: the buffer's
     // length when called on the first block.
-    unsigned int GetTotalSize() const;
+    unsigned int GetTotalSize() const { return m_pHead == this ? m_nTotal : TotalFromHere(); }
     // Releases every block after the first and empties the first (its storage
     // keeps its old bytes). Called on a later block it clears the whole chain
     // and so releases that block too.
@@ -90,10 +111,32 @@ protected:
     BByteBuffer* LinkBlock(BByteBuffer* block);
 
 private:
-    BByteBuffer* Head() const { return m_pHead; }
+    friend BByteBuffer* bkit::AppendBytes(BByteBuffer*, const void*, std::size_t);
+    friend std::size_t bkit::CopyBytes(const BByteBuffer*, int, void*, std::size_t);
+
     BByteBuffer* BlockAt(std::size_t n) const;   // called on the first block
     std::size_t BlockCount() const { return m_chain.size() + 1; }
     void ReleaseFrom(std::size_t n);              // called on the first block
+    void SetBlockSize(int size);
+    void Renumber(std::size_t blockNo);
+    void NoteGaps();                              // called on the first block
+    void NoteBases();                             // called on the first block
+    // The block number of absolute position at (below 2^32): a multiply by
+    // the block size's reciprocal in place of a division.
+    std::uint64_t BlockOf(std::uint64_t at) const
+    {
+        return static_cast<std::uint64_t>((static_cast<unsigned __int128>(m_nReciprocal) * at) >> 64);
+    }
+    // Reads only: the compiler may keep what ReadData loads across calls.
+    [[gnu::pure]] unsigned char ReadChecked(int index) const;
+    unsigned int TotalFromHere() const;
+    // Appends count bytes from data to this block, a block's room at a time,
+    // allocating the next block through AllocateNewBlock whenever a block
+    // is full and bytes remain; returns the block written last.
+    BByteBuffer* AppendSpan(const unsigned char* data, std::size_t count);
+    // The block holding absolute position at, counted from this block, and
+    // the offset in it; null when nothing is written there.
+    const BByteBuffer* Locate(std::uint64_t at, int& offset) const;
 
     std::unique_ptr<unsigned char[]> m_pData;
     BByteBuffer* m_pPrevious = nullptr;
@@ -101,14 +144,28 @@ private:
     int m_nBlockSize = kDefaultBlockSize;
     int m_nDataSize = 0;
 
-    // Chain bookkeeping: every block knows the first block of its chain and
-    // its number in it; the first block keeps the blocks after it and the
-    // total length. A block not linked into a chain is its own first block.
+    // Chain bookkeeping: every block knows the first block of its chain, its
+    // number in it and the absolute position of its first byte; the first
+    // block keeps the blocks after it with their storage and the total
+    // length. A block not linked into a chain is its own first block.
     BByteBuffer* m_pHead = this;
     std::size_t m_nBlockNo = 0;
+    std::uint64_t m_nStart = 0;
+    std::uint64_t m_nReciprocal = 0;     // floor(2^64 / block size) + 1; exact for positions below 2^32
     std::vector<BByteBuffer*> m_chain;   // blocks 1.. of the chain (first block only)
     unsigned int m_nTotal = 0;           // first block only
     bool m_bGaps = false;                // a block before the last is not full (first block only)
+    // Positions below m_nTotal & m_nDirectMask are read straight from the
+    // block bases: all ones below 2^31 for a chain without gaps whose
+    // reciprocal holds, else 0 (first block only).
+    unsigned int m_nDirectMask = 0;
+    // For every block of the chain, the address of its storage less the
+    // absolute position of its first byte, so that the byte at position p
+    // of block n lies at m_pBases[n] + p (first block only). A lone block
+    // uses m_nBase0; a chain keeps them in m_bases.
+    std::uintptr_t m_nBase0 = 0;
+    std::vector<std::uintptr_t> m_bases;
+    const std::uintptr_t* m_pBases = &m_nBase0;
 };
 
 namespace bkit {
@@ -121,6 +178,17 @@ template <class Bytes> void AppendChain(const BByteBuffer* block, Bytes& out)
         out.insert(out.end(), data, data + block->GetDataSize());
     }
 }
+
+// Appends count bytes at the end of the chain that block belongs to, filling
+// each block and allocating the next through AllocateNewBlock, as the
+// appending pattern does byte by byte, but a block's room at a time; returns
+// the chain's last block afterwards (null for a null block).
+BByteBuffer* AppendBytes(BByteBuffer* block, const void* data, std::size_t count);
+
+// Copies up to count bytes from the absolute index on (counted from block) to
+// out, whole block spans at a time; returns the number copied, which stops
+// short at the end of what is written (0 for a negative index).
+std::size_t CopyBytes(const BByteBuffer* block, int index, void* out, std::size_t count);
 } // namespace bkit
 
 // A fixed-size ring of bytes with a running count of bytes written. Not

@@ -21,7 +21,7 @@
 // (bit 0 becomes bit 7, and so on) when its flag is true.
 
 // CRC-16 of count bytes from data, starting from start; count 0 or below
-// returns start. Table-driven, four bits at a time.
+// returns start. Table-driven, sixteen bytes per step.
 unsigned short get_crc_16(unsigned short start, const char* data, int count, bool reverse);
 // The same value, computed bit by bit.
 unsigned short get_crc_16_slow(unsigned short start, const char* data, int count, bool reverse);
@@ -69,14 +69,16 @@ namespace bkit {
 // One byte into a CRC-CCITT register, table-driven and bit-serial.
 std::uint16_t CrcCcittByte(std::uint16_t reg, std::uint8_t byte);
 std::uint16_t CrcCcittByteSlow(std::uint16_t reg, std::uint8_t byte);
+// count bytes into a CRC-CCITT register, as count CrcCcittByte steps.
+std::uint16_t CrcCcittBytes(std::uint16_t reg, const std::uint8_t* data, std::size_t count);
 // count bytes into a CRC-32 register (byte-wise form), table-driven and
 // bit-serial; both give the same register.
 std::uint32_t Crc32Bytes(std::uint32_t reg, const std::uint8_t* data, std::size_t count);
 std::uint32_t Crc32BytesSlow(std::uint32_t reg, const std::uint8_t* data, std::size_t count);
 // One bit into a CRC-32 register, as get_bit_crc_32.
 std::uint32_t Crc32Bit(std::uint32_t reg, unsigned bit);
-// count bytes into a CRC-16 register (the register of get_crc_16), a byte at
-// a time through a 256-entry table; the same value as get_crc_16.
+// count bytes into a CRC-16 register (the register of get_crc_16); the same
+// value as get_crc_16.
 std::uint16_t Crc16Bytes(std::uint16_t reg, const std::uint8_t* data, std::size_t count, bool reverse);
 // One byte into a CRC-16 register, as Crc16Bytes.
 std::uint16_t Crc16Byte(std::uint16_t reg, std::uint8_t byte, bool reverse);

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <new>
 #include <string>
 
 // Whole-file reads of files a user hands over: only regular files (a FIFO,
@@ -36,25 +39,34 @@ inline WholeFile ReadRegularFile(const std::string& path, std::string& text, std
         ::close(fd);
         return WholeFile::kTooLarge;
     }
+    // Read straight into place; a file that grows meanwhile is read on to
+    // its end or to the cap.
     std::string bytes;
     WholeFile result = WholeFile::kRead;
     try {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-        char chunk[65536];
+        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t got = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0) {
-                result = WholeFile::kReadError;
+            if (got == bytes.size()) {
+                if (bytes.size() > limit) {
+                    result = WholeFile::kTooLarge;
+                    break;
+                }
+                bytes.resize(std::min(bytes.size() * 2, limit + 1));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0)
+                    result = WholeFile::kReadError;
                 break;
             }
-            if (n == 0)
-                break;
-            if (bytes.size() + static_cast<std::size_t>(n) > limit) {
-                result = WholeFile::kTooLarge;
-                break;
-            }
-            bytes.append(chunk, static_cast<std::size_t>(n));
+            got += static_cast<std::size_t>(n);
         }
+        if (result == WholeFile::kRead && got > limit)
+            result = WholeFile::kTooLarge;
+        bytes.resize(got);
     } catch (const std::bad_alloc&) {
         result = WholeFile::kTooLarge;
     }

@@ -1,1 +1,2 @@
-tarkon_add_bench(bench_chain SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chain.cpp LIBS XcfCodec XcfModel)
+find_package(LibXml2 REQUIRED)
+tarkon_add_bench(bench_chain SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chain.cpp LIBS XcfCodec XcfModel LibXml2::LibXml2)

@@ -1,10 +1,14 @@
 // Read and write time of a chain file of 1,000 devices, as a user saving and
-// opening a large board set-up waits for it.
+// opening a large board set-up waits for it; the read beside libxml2's bare
+// reader walking the same file (the floor) and with a document type that
+// checks nothing.
 #include <benchmark/benchmark.h>
 
+#include <libxml/xmlreader.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -80,25 +84,76 @@ void BM_WriteChain1000(benchmark::State& state)
 }
 BENCHMARK(BM_WriteChain1000)->Unit(benchmark::kMillisecond);
 
-void BM_ReadChain1000(benchmark::State& state)
+// The chain file, written once, and a data directory whose document type
+// declares the root alone.
+struct ChainFile {
+    ChainFile() : path(ChainPath()), unchecked(path + ".unchecked")
+    {
+        ok = WriteOnce(*MakeProject(), path, ProgramDir()) == 0;
+        std::filesystem::create_directories(unchecked);
+        std::filesystem::copy_file(ProgramDir() + "/ErrorList.txt", unchecked + "/ErrorList.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(unchecked + "/QorXCF.dtd") << "<!ELEMENT qorXCF ANY>\n";
+    }
+    ~ChainFile()
+    {
+        std::filesystem::remove(path);
+        std::filesystem::remove_all(unchecked);
+    }
+    std::string path, unchecked;
+    bool ok = false;
+};
+
+const ChainFile& TheChainFile()
 {
-    const std::string path = ChainPath(), dir = ProgramDir();
-    if (WriteOnce(*MakeProject(), path, dir) != 0) {
+    static const ChainFile file;
+    return file;
+}
+
+void ReadChain(benchmark::State& state, const std::string& dir)
+{
+    const ChainFile& file = TheChainFile();
+    if (!file.ok) {
         state.SkipWithError("cannot write the chain file");
         return;
     }
     for (auto _ : state) {
         XcfCodec codec;
-        if (codec.InitXCFFile(path.c_str(), dir.c_str(), "READ") != 0 || codec.Read() != 0) {
+        if (codec.InitXCFFile(file.path.c_str(), dir.c_str(), "READ") != 0 || codec.Read() != 0) {
             state.SkipWithError("read failed");
             break;
         }
         benchmark::DoNotOptimize(codec.GetXCF());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(std::filesystem::file_size(path)));
-    std::filesystem::remove(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(std::filesystem::file_size(file.path)));
+}
+
+// Checked against the suite's document type, as the programs read it.
+void BM_ReadChain1000(benchmark::State& state)
+{
+    ReadChain(state, ProgramDir());
 }
 BENCHMARK(BM_ReadChain1000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadChain1000Unchecked(benchmark::State& state)
+{
+    ReadChain(state, TheChainFile().unchecked);
+}
+BENCHMARK(BM_ReadChain1000Unchecked)->Unit(benchmark::kMillisecond);
+
+// The floor: libxml2's reader walking the same file, doing nothing.
+void BM_LibxmlReaderWalkChain1000(benchmark::State& state)
+{
+    const ChainFile& file = TheChainFile();
+    for (auto _ : state) {
+        xmlTextReaderPtr reader = xmlReaderForFile(file.path.c_str(), nullptr, XML_PARSE_NONET);
+        while (xmlTextReaderRead(reader) == 1) {
+        }
+        xmlFreeTextReader(reader);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(std::filesystem::file_size(file.path)));
+}
+BENCHMARK(BM_LibxmlReaderWalkChain1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

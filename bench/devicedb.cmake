@@ -1,4 +1,5 @@
 if(TARGET XdfCodec)
-  tarkon_add_bench(bench_devicedb SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/devicedb.cpp LIBS XdfCodec TKDeviceInfo)
+  find_package(LibXml2 REQUIRED)
+  tarkon_add_bench(bench_devicedb SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/devicedb.cpp LIBS XdfCodec TKDeviceInfo LibXml2::LibXml2)
   target_compile_definitions(bench_devicedb PRIVATE TARKON_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endif()

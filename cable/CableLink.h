@@ -27,6 +27,18 @@ enum CableResult : int {
     kCablePortMode = -100,     // the port would not take SPP mode, or a CPU-cable verify differed
 };
 
+// ---- Port modes, the cable lock, byte-mode shifts, the CPU cable front ----
+
+// Another process kept the cable past the wait limit (fnSetMaxMutexDelay).
+constexpr int kCableLockTimeout = -64;
+
+// Results of the CPU cable's configuration run beside kCableFailed and
+// kCablePortMode (a verify that found a differing byte).
+enum CpuCableResult : int {
+    kCpuInitStayedLow = -3, // /INIT did not rise after the data
+    kCpuDoneStayedLow = -4, // DONE did not rise after it was released
+};
+
 // fnExportDLLMessage: the host showed the text.
 constexpr int kHostMessageShown = 42;
 
@@ -221,8 +233,9 @@ void fnSetUSBPhysicalPort(const char* name);
 const char* fnGetUSBPhysicalPort();
 // Opens the named cable ("EzUSB-n", "FTUSB-n"); `cableName` is a buffer of
 // 256 bytes that may be rewritten (the cable chosen by physical port, or an
-// FTDI cable's port text): 0, -6, -63 or -78. While the cable kind is "SIM"
-// the cable is one of the simulated board.
+// FTDI cable's port text): 0, -6, -63 (the wait for another process was
+// cancelled), -64 (it ran past the wait limit) or -78. While the cable kind
+// is "SIM" the cable is one of the simulated board.
 int fnEnableUSBSupport(const char* firmwareDir, char* cableName);
 int fnDisableUSBSupport();
 // The address of the open cable's handle variable (USBHANDLE for EZ-USB,
@@ -244,3 +257,44 @@ int iscShiftData(unsigned short flags, jtagShiftBitStream& tdi, jtagShiftBitStre
 // The EZ-USB cable polls a one-bit status scan by itself: 0 when the
 // expected TDO came back, -1 when the loops ran out, -78 when the cable failed.
 int fnUSBShiftStatusLoop(unsigned char tdi, unsigned char tdo, unsigned long loops, eStates waitState, float delayMs);
+
+// ---- Parallel-port modes and cable generations ----
+int fnCheckParallelPort();
+void fnReadParallelPortRegInit();
+// `out` takes the mode name, at most 8 characters and the terminator.
+void fnReadRegInit(char* out);
+int fnSetPort(bool ecp);
+void fnResetRegisters();
+unsigned char Shift_Test_Cable_Detect();
+
+// ---- Cross-process cable lock ----
+int fnLockMutex();
+void fnReleaseMutex();
+
+// ---- Byte-mode shift (the CPU cable's data lines, a byte per clock) ----
+int jtagShiftByteData(unsigned short flags, int n, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask);
+
+// ---- CPU cable front ----
+void fnSendroCableSetPort(short port);
+bool fnSendroCableDetect(short port);
+bool fnSendroVCCDetect(short port);
+bool fnCPUCableGetOS();
+void fnCPUCableSetOS(bool nt);
+void fnSendroSetProcessMode(bool cpu);
+void fnSendroCableSetPin(unsigned char pin, unsigned char level);
+unsigned char fnSendroReadTDO();
+int fnSendroReadCEO();
+void nfnSendroBufferAccess();
+int fnWriteCPUDataArray(std::vector<unsigned char>& bytes);
+int fnCPUWriteByte(unsigned char byte);
+unsigned char fnCPUReadByte();
+void fnCPUClock();
+int fnCPUReadByteArray();
+int fnProcessByteArray(const char* dataFile, const char* operation, std::vector<unsigned char>& bytes);
+int fnProcessByteArray(const char* dataFile, const char* maskFile, const char* operation,
+                       std::vector<unsigned char>& bytes, const char* logFile);
+int fnGenerateProgramVector(const char* vectorFile, const char* dataFile, bool returnToZero);
+int fnGenerateReadVector(const char* vectorFile, const char* dataFile, const char* maskFile, bool returnToZero);
+// The file of fnCPUReadByteArray's dump ("out.tst" in the working directory
+// unless set).
+void fnSetCPUReadBackFile(const char* path);

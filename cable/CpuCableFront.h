@@ -1,9 +1,8 @@
 #pragma once
 
 // What the cable engine calls of the CPU cable front: the flat functions
-// over the CPU-parallel cable object. The front comes with that cable; until
-// one is set, the engine keeps the pin image of the CPU cable and drives
-// nothing.
+// over the CPU-parallel cable object. Every engine has its own front
+// (cablelink::CpuFront); tests may put another in its place.
 
 namespace cablelink {
 
@@ -15,6 +14,10 @@ public:
     virtual unsigned char ReadTdo() = 0;                              // fnSendroReadTDO
     virtual int ReadCeo() = 0;                                        // fnSendroReadCEO
     virtual void BufferAccess() = 0;                                  // nfnSendroBufferAccess
+    // The byte-mode shift's data lines and clock.
+    virtual void WriteByte(unsigned char byte) = 0; // fnCPUWriteByte
+    virtual unsigned char ReadByte() = 0;           // fnCPUReadByte
+    virtual void ClockTck() = 0;                    // fnCPUClock
 };
 
 } // namespace cablelink

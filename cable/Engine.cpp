@@ -7,6 +7,7 @@
 
 #include "cable/CpuCable.h"
 #include "cable/CpuCableFront.h"
+#include "cable/CpuFront.h"
 #include "cable/ParallelCable.h"
 #include "cable/SimCable.h"
 #include "cable/UsbCableDriver.h"
@@ -48,8 +49,9 @@ ScopedEngine::~ScopedEngine()
     Installed() = m_previous;
 }
 
-Engine::Engine() : m_log(m_state)
+Engine::Engine() : m_log(m_state), m_ownCpuFront(std::make_unique<CpuFront>())
 {
+    m_cpuFront = m_ownCpuFront.get();
     ChoosePortCable();
 }
 
@@ -103,7 +105,7 @@ void Engine::DisableCpuCable()
 
 void Engine::SetCpuCableFront(CpuCableFront* front)
 {
-    m_cpuFront = front;
+    m_cpuFront = front ? front : m_ownCpuFront.get();
     if (m_state.cpuCable)
         ChoosePortCable();
 }

@@ -5,6 +5,8 @@
 // process-wide instance, or a test's own while a ScopedEngine stands.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +15,9 @@
 #include "cable/BitStream.h"
 #include "cable/CableDriver.h"
 #include "cable/CableLink.h"
-#include "cable/UsbCable.h"
 #include "cable/EngineLog.h"
 #include "cable/EngineState.h"
+#include "cable/UsbCable.h"
 
 namespace platform {
 class CableLock;
@@ -25,6 +27,11 @@ namespace cablelink {
 
 class CpuCableFront;
 class UsbCableDriver;
+class CpuFront;
+
+// The host's answer to the cable-lock wait message: true for OK (go on
+// waiting), false for Cancel.
+using CableWaitPrompt = std::function<bool(const char* text, const char* title)>;
 
 // One scan as a caller gives it.
 struct ScanArgs {
@@ -54,7 +61,7 @@ public:
     void SetCable(const std::string& name);
     void EnableCpuCable();
     void DisableCpuCable();
-    // Borrowed; null while there is none.
+    // Borrowed; null puts the engine's own front back.
     void SetCpuCableFront(CpuCableFront* front);
     // Takes an opened cable in front of the port cable: kCableOk.
     int OpenCable(std::unique_ptr<CableDriver> cable);
@@ -109,6 +116,37 @@ public:
     void TestDelay(float ms);
     void RunTck(int n);
 
+    // ---- Port modes and cable generations ----
+    int CheckParallelPort();
+    void ReadParallelPortRegInit();
+    // The mode name of the extended control register; false (nothing read)
+    // on a USB or CPU cable.
+    bool ReadRegInit(std::string& mode);
+    int SetPortMode(bool ecp);
+    void ResetRegisters();
+    uint8_t ShiftTestCableDetect();
+
+    // ---- Cross-process cable locks ----
+    // The wait message's answer; none: the wait goes on without asking.
+    void SetWaitPrompt(CableWaitPrompt prompt) { m_waitPrompt = std::move(prompt); }
+    // How a lock is waited for: the port check asks after one 5 ms slice,
+    // opening a USB cable asks at once, fnLockMutex never asks.
+    enum class LockWait : uint8_t { AskAfterSlice, AskAtOnce, Silent };
+    // kCableOk (also with locking off, or when no lock can be made),
+    // kCableWaitCancelled, or kCableLockTimeout.
+    int TakeCableLock(const std::string& name, LockWait wait);
+    void ReleaseCableLock(const std::string& name);
+    bool HoldsCableLock(const std::string& name) const;
+    int LockMutex();
+    void ReleaseMutex();
+
+    // ---- Byte-mode shift ----
+    int ShiftByteData(const ScanArgs& scan);
+
+    // ---- CPU cable front ----
+    // The engine's own front, which the exported CPU-cable functions drive.
+    CpuFront& OwnCpuFront() { return *m_ownCpuFront; }
+
 private:
     void Take(std::unique_ptr<CableDriver>& slot, std::unique_ptr<CableDriver> cable);
     void ChoosePortCable();
@@ -118,8 +156,8 @@ private:
     void ChooseUsbBackends();
     int OpenFtdi(char* name);
     int OpenEzUsb(const char* firmwareDir, char* name);
-    int OpenEzUsbInstance(const std::string& instance, const char* firmwareDir);
     int ReopenUsb(const char* firmwareDir, char* name);
+    // The USB cable's lock, taken as an opening takes it (asking at once).
     int TakeUsbLock(const std::string& name);
     void ReleaseUsbLock();
     int CloseUsb();
@@ -147,9 +185,23 @@ private:
     std::vector<CUSBCable> m_usbCables;
     std::string m_usbPhysicalPort;
     UsbCableDriver* m_usb = nullptr; // the opened cable, when it is a USB cable
-    std::unique_ptr<platform::CableLock> m_usbLock;
-    bool m_simulatedUsb = false; // the engine installed the simulated USB backends
+    std::string m_usbLockName;       // the lock the USB opening took, in m_usbLocks
+    bool m_simulatedUsb = false;     // the engine installed the simulated USB backends
+
+    // ---- Port modes, cable locks, byte mode, CPU cable front ----
+    int RunByteScan(const ScanArgs& scan);
+    int FinishByteScan(const ScanArgs& scan, const std::vector<uint8_t>& received, int errors);
+    void ReadPortRegisters();
+    bool IdentifyCable(bool record);
+    std::unique_ptr<platform::CableLock>& LockSlot(const std::string& name);
+    CableWaitPrompt m_waitPrompt;
+    std::map<std::string, std::unique_ptr<platform::CableLock>> m_usbLocks;
+    std::unique_ptr<CpuFront> m_ownCpuFront;
 };
+
+// The lock that every parallel-port cable of the machine shares; a USB
+// cable's lock carries the cable's instance name.
+constexpr const char* kParallelLock = "CableLinkParallel";
 
 // The size of the cable-name buffer of fnEnableUSBSupport.
 constexpr size_t kUsbNameSize = 256;

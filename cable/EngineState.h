@@ -72,6 +72,14 @@ struct EngineState {
     bool kestradUnit = false;
     std::string cableDescription;
 
+    // ---- Port modes and the CPU cable ----
+    // The port registers as the port-mode check last read them, the data
+    // port they belong to, and the copy that puts the port back as it was.
+    uint16_t portBase = 0x378;
+    uint16_t ecr = 0, control = 0, status = 0, data = 0;
+    uint16_t savedEcr = 0, savedControl = 0, savedStatus = 0, savedData = 0;
+    std::string cpuReadBackFile = "out.tst";
+
     bool Jtag() const { return protocol == JTAG_1149_1; }
     // The scans and moves drive a TAP whose state the engine follows (not in
     // the older protocol, slave-SPI or I2C mode).

@@ -63,10 +63,13 @@ void QueuedWriteTo(EngineState& s, uint16_t port, uint8_t value)
     EnsureDriver(s);
     nBufferAccess();
     fnSetBufferIndex(0);
-    boolZEVChangeLPTPort(port);
-    boolIOCtrl(value);
-    nBufferAccess();
-    fnSetBufferIndex(0);
+    // A register the driver cannot reach gets nothing: the byte must not
+    // land on the port the driver stayed on.
+    if (boolZEVChangeLPTPort(port)) {
+        boolIOCtrl(value);
+        nBufferAccess();
+        fnSetBufferIndex(0);
+    }
     boolZEVChangeLPTPort(s.outputPort);
 }
 
@@ -232,8 +235,8 @@ unsigned short ParallelCable::PortIn(unsigned short port)
         EnsureDriver(s);
         nBufferAccess();
         fnSetBufferIndex(0);
-        boolZEVChangeLPTPort(static_cast<unsigned short>(port - 1));
-        const int v = nReadByte();
+        // Nothing is read from a register the driver cannot reach.
+        const int v = boolZEVChangeLPTPort(static_cast<unsigned short>(port - 1)) ? nReadByte() : 0;
         boolZEVChangeLPTPort(s.outputPort);
         return static_cast<unsigned short>(v);
     }

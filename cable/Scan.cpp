@@ -17,6 +17,8 @@ int Bytes(int n)
     return n > 0 ? (n + 7) / 8 : 0;
 }
 
+} // namespace
+
 // The scan's last D bytes of a row in shift order: array byte k is row byte
 // size - 1 - k.
 std::vector<uint8_t> ShiftOrderOf(BByteBuffer* row, int n)
@@ -37,6 +39,8 @@ std::vector<uint8_t> RowOrderOf(const std::vector<uint8_t>& shiftOrder, int n)
         out[D - 1 - k] = shiftOrder[k];
     return out;
 }
+
+namespace {
 
 // The bits of a captured run, one per element, appended to a stream.
 void AppendBits(std::vector<uint8_t>& stream, const std::vector<uint8_t>& captured, int bits)

@@ -144,6 +144,35 @@ void WriteBitErrors(EngineLog& log, const ScanArgs& a, const std::vector<uint8_t
     }
 }
 
+void WriteByteBitErrors(EngineLog& log, const ScanArgs& a, const std::vector<uint8_t>& received)
+{
+    const int D = Bytes(a.n);
+    const int r = a.n % 8;
+    const long ts = SizeOf(a.tdo);
+    const long ms = SizeOf(a.mask);
+    int p = 0;
+    int lines = 0;
+    // From the top byte down, each from its top scan bit to bit 0.
+    for (int back = D - 1; back >= 0 && lines <= kMaxBitErrorLines; --back) {
+        const unsigned char m = a.mask ? ByteAt(a.mask, ms - 1 - back) : 0xFF;
+        const unsigned char e = ByteAt(a.tdo, ts - 1 - back);
+        const unsigned char g = FromEnd(received, back);
+        const int top = (back == D - 1 && r != 0) ? r - 1 : 7;
+        for (int bit = top; bit >= 0 && lines <= kMaxBitErrorLines; --bit) {
+            ++p;
+            const int eb = (e >> bit) & 1;
+            const int gb = (g >> bit) & 1;
+            if (!((m >> bit) & 1) || eb == gb)
+                continue;
+            ++lines;
+            if (lines <= kMaxBitErrorLines)
+                log.Trace(Format("Bits Error %.4d: Expected: %01X Received: %01X\n", p, eb, gb) + "\n");
+            else
+                log.Trace("and more...\n");
+        }
+    }
+}
+
 void WriteBitMap(EngineLog& log, const ScanArgs& a, const std::vector<uint8_t>& received)
 {
     const int D = Bytes(a.n);

@@ -11,6 +11,11 @@
 
 namespace cablelink {
 
+// A row's last (n + 7) / 8 bytes in shift order (array byte k is row byte
+// size - 1 - k), and back.
+std::vector<uint8_t> ShiftOrderOf(BByteBuffer* row, int n);
+std::vector<uint8_t> RowOrderOf(const std::vector<uint8_t>& shiftOrder, int n);
+
 // Compares the received TDO (row order, aligned with the TDO buffer by the
 // last bytes) with the expected TDO under the mask and returns the number of
 // differing bits; in capture mode stores it into the TDO buffer instead.
@@ -32,6 +37,9 @@ std::string HexTail(BByteBuffer* buffer, int count);
 void WriteReportHead(EngineState& s, EngineLog& log, const ScanArgs& scan, bool scanLineToHost);
 // One "Bits Error" line per unmasked differing bit, ten at most.
 void WriteBitErrors(EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>& received);
+// The byte-mode scan's "Bits Error" lines: positions from 1 at the scan's
+// most significant bit, an empty line after each, ten at most.
+void WriteByteBitErrors(EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>& received);
 // One character per scan bit into the output file.
 void WriteBitMap(EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>& received);
 

@@ -12,8 +12,6 @@
 #include "cable/FtdiCable.h"
 #include "cable/Guarded.h"
 #include "cable/SimCable.h"
-#include "platform/system/CableLock.h"
-#include "platform/system/Clock.h"
 
 namespace cablelink {
 
@@ -22,7 +20,6 @@ namespace {
 constexpr int kEzUsbInstances = 16;
 constexpr int kReopenAttempts = 5;
 constexpr int kDevicePathSize = 512;
-constexpr uint64_t kLockSettleMs = 10;
 
 std::string Upper(std::string s)
 {
@@ -162,23 +159,15 @@ int Engine::ProbeEzUsbInstance(const char* instance)
 
 int Engine::TakeUsbLock(const std::string& name)
 {
-    if (m_state.maxMutexDelay == 0 || (m_usbLock && m_usbLock->IsHeld()))
-        return kCableOk;
-    m_usbLock = std::make_unique<platform::CableLock>(name);
-    if (m_usbLock->TryLock() == platform::CableLock::kBusy) {
-        // Nobody here answers the wait message: its default, OK, waits for
-        // the other process, at most the wait limit.
-        platform::BusyWaitMilliseconds(kLockSettleMs);
-        m_usbLock->Lock(m_state.maxMutexDelay);
-    }
-    return kCableOk;
+    m_usbLockName = name;
+    return TakeCableLock(name, LockWait::AskAtOnce);
 }
 
 void Engine::ReleaseUsbLock()
 {
-    if (m_usbLock)
-        m_usbLock->Unlock();
-    m_usbLock.reset();
+    if (!m_usbLockName.empty())
+        ReleaseCableLock(m_usbLockName);
+    m_usbLockName.clear();
 }
 
 int Engine::EnableUsb(const char* firmwareDir, char* name)

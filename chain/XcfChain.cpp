@@ -1,5 +1,7 @@
 #include "chain/XcfChain.h"
 
+#include <algorithm>
+
 #include "chain/XcfChainDev.h"
 
 XcfChain::XcfChain() = default;
@@ -119,6 +121,12 @@ XcfChainDev* XcfChain::DeleteDevice(int position)
 
 void XcfChain::SortDeviceList()
 {
+    // A chain in position order already (as every written file holds it)
+    // is left as it is, which the exchanges below would do too, in far
+    // more steps.
+    if (std::is_sorted(m_devices.begin(), m_devices.end(),
+                       [](const auto& a, const auto& b) { return a->GetPos() < b->GetPos(); }))
+        return;
     for (size_t i = 0; i < m_devices.size(); ++i)
         for (size_t j = i + 1; j < m_devices.size(); ++j)
             if (m_devices[j]->GetPos() < m_devices[i]->GetPos())

@@ -225,17 +225,14 @@ int XcfCodec::ProcessEndTag(uint32_t context)
     return static_cast<int>(context);
 }
 
-std::optional<std::string> XcfCodec::ElementText() const
+const char* XcfCodec::ElementText()
 {
     if (!m_pContent || m_pContent->GetTotalSize() == 0)
-        return std::nullopt;
-    std::string text;
-    text.reserve(m_pContent->GetTotalSize());
-    for (const BByteBuffer* block = m_pContent; block; block = block->GetNextBlock())
-        if (block->GetDataSize() > 0)
-            text.append(reinterpret_cast<const char*>(block->GetDataBlock()),
-                        static_cast<size_t>(block->GetDataSize()));
-    return text;
+        return nullptr;
+    // Gathered in one buffer the codec keeps: no allocation per element.
+    m_text.clear();
+    bkit::AppendChain(m_pContent, m_text);
+    return m_text.c_str();
 }
 
 int XcfCodec::ProcessStartTag(uint32_t context)
@@ -244,8 +241,7 @@ int XcfCodec::ProcessStartTag(uint32_t context)
     if (!node)
         return static_cast<int>(context);
     const uint32_t element = node->GetNodeEnumValue();
-    const std::optional<std::string> text = ElementText();
-    const char* t = text ? text->c_str() : nullptr;
+    const char* t = ElementText();
 
     // Every element needs the project that the root element creates.
     if (!m_project && element != kQorXCF)
@@ -270,7 +266,7 @@ int XcfCodec::ProcessStartTag(uint32_t context)
             return kErrMisplaced;
         break;
     default:
-        return ProcessInContext(context, element, *node, text);
+        return ProcessInContext(context, element, *node, t);
     }
     switch (element) {
     case kComment:
@@ -308,10 +304,8 @@ bool XcfCodec::IsFlashRecord(const XcfChainDev* record) const
     return record && record == static_cast<const XcfChainDev*>(m_ctx.flash);
 }
 
-int XcfCodec::ProcessInContext(uint32_t context, uint32_t element, const XMLNode& node,
-                               const std::optional<std::string>& text)
+int XcfCodec::ProcessInContext(uint32_t context, uint32_t element, const XMLNode& node, const char* t)
 {
-    const char* t = text ? text->c_str() : nullptr;
     const int same = static_cast<int>(context);
 
     switch (context) {

@@ -89,15 +89,16 @@ private:
     int ReadXCF(uint32_t context);
     int ProcessStartTag(uint32_t context);
     int ProcessEndTag(uint32_t context);
-    int ProcessInContext(uint32_t context, uint32_t element, const XMLNode& node,
-                         const std::optional<std::string>& text);
+    int ProcessInContext(uint32_t context, uint32_t element, const XMLNode& node, const char* text);
     int ProcessDeviceElement(uint32_t element, const XMLNode& node, const char* text);
     int ProcessOptionElement(uint32_t context, uint32_t element, const XMLNode& node, const char* text);
     // The device that Device, Bypass and Option elements fill; null when none.
     XcfChainDev* DeviceRecord() const;
     XcfChainDev* LastChainDevice() const;
     bool IsFlashRecord(const XcfChainDev* record) const;
-    std::optional<std::string> ElementText() const;
+    // The text of the element just started, valid until the next one; null
+    // when it has none.
+    const char* ElementText();
     int Fail(int code, const char* detail);
 
     int SetOutputFile(const char* path);
@@ -115,5 +116,6 @@ private:
     std::optional<std::string> m_outputPath;
     LoaderContext m_ctx;
     int m_depth = 0; // of the element being read
+    std::string m_text;   // the text of the element being processed
     std::string m_encoded;
 };

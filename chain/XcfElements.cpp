@@ -1,18 +1,13 @@
 #include "chain/XcfElements.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
+#include <iterator>
+
+#include "platform/xmlwalker/ElementNames.h"
 
 namespace chain {
 namespace {
 
-struct Entry {
-    std::string_view name;
-    uint32_t code;
-};
-
-constexpr Entry kEntries[] = {
+constexpr platform::ElementNames::Entry kEntries[] = {
     {"qorXCF", kQorXCF}, {"Comment", kComment}, {"Chain", kChain}, {"Device", kDevice},
     {"Comm", kComm}, {"Pos", kPos}, {"Ref", kRef}, {"Vendor", kVendor}, {"Name", kName},
     {"PON", kPON}, {"File", kFile}, {"JedecChecksum", kJedecChecksum},
@@ -63,26 +58,12 @@ constexpr Entry kEntries[] = {
     {"USBID", kUSBID}, {"SecurityKey", kSecurityKey}, {"AlgTemplate", kAlgTemplate},
 };
 
-// Sorted by name once, for a binary search per tag.
-const auto& SortedEntries()
-{
-    static const auto sorted = [] {
-        std::array<Entry, std::size(kEntries)> a{};
-        std::copy(std::begin(kEntries), std::end(kEntries), a.begin());
-        std::sort(a.begin(), a.end(), [](const Entry& x, const Entry& y) { return x.name < y.name; });
-        return a;
-    }();
-    return sorted;
-}
-
 } // namespace
 
 uint32_t ElementCode(std::string_view name)
 {
-    const auto& entries = SortedEntries();
-    const auto it = std::lower_bound(entries.begin(), entries.end(), name,
-                                     [](const Entry& e, std::string_view n) { return e.name < n; });
-    return it != entries.end() && it->name == name ? it->code : 0;
+    static const platform::ElementNames names(kEntries);
+    return names.Code(name);
 }
 
 int ElementCount() { return static_cast<int>(std::size(kEntries)); }

@@ -73,6 +73,7 @@ bool HasCDRMark(const char* name)
 
 DeviceInfo::DeviceInfo(FamilyList& family) : m_FamilyObject(&family) {}
 
+
 DeviceInfo::DeviceInfo(const DeviceInfo* source)
 {
     if (!source)
@@ -229,7 +230,7 @@ void DeviceInfo::RestoreDeviceBackupValue()
 {
     m_AddressLength = m_BackupAddressLength;
     m_DataLength = m_BackupDataLength;
-    m_FuseNumber = m_BackupFuseNumber;
+    SetFuseNumber(m_BackupFuseNumber);
     m_DeviceIDMask = m_DeviceIDMaskBackup;
     m_PON.SetString(m_CodeName.GetString());
     for (int i = 0; i < m_DevicePackage.GetPackageCount(); ++i) {

@@ -8,6 +8,7 @@
 #include "devicedb/DeviceRegisterLists.h"
 #include "devicedb/DeviceStrElement.h"
 #include "devicedb/Package.h"
+#include "devicedb/RecordWatch.h"
 
 class FamilyList;
 
@@ -76,9 +77,9 @@ public:
     uint16_t GetBitMapTransformation() const { return m_BitMapTransformation; }
     void SetBitMapTransformation(uint16_t value) { m_BitMapTransformation = value; }
     uint32_t GetqorDeviceID() const { return m_qorDeviceID; }
-    void SetqorDeviceID(uint32_t value) { m_qorDeviceID = value; }
+    void SetqorDeviceID(uint32_t value) { Set(m_qorDeviceID, value); }
     uint32_t GetjtagDeviceID() const { return m_jtagDeviceID; }
-    void SetjtagDeviceID(uint32_t value) { m_jtagDeviceID = value; }
+    void SetjtagDeviceID(uint32_t value) { Set(m_jtagDeviceID, value); }
     uint32_t GetjtagDeviceIDBackup() const { return m_jtagDeviceIDBackup; }
     void SetjtagDeviceIDBackup(uint32_t value) { m_jtagDeviceIDBackup = value; }
     uint32_t GetDeviceIDMask() const { return m_DeviceIDMask; }
@@ -86,7 +87,7 @@ public:
     uint32_t GetDeviceIDMaskBackup() const { return m_DeviceIDMaskBackup; }
     void SetDeviceIDMaskBackup(uint32_t value) { m_DeviceIDMaskBackup = value; }
     uint32_t GetDeviceIDScanMask() const { return m_DeviceIDScanMask; }
-    void SetDeviceIDScanMask(uint32_t value) { m_DeviceIDScanMask = value; }
+    void SetDeviceIDScanMask(uint32_t value) { Set(m_DeviceIDScanMask, value); }
     uint16_t GetIDLength() const { return m_IDLength; }
     void SetIDLength(uint16_t value) { m_IDLength = value; }
     uint32_t GetARCHLength() const { return m_ARCHLength; }
@@ -112,7 +113,7 @@ public:
     bool GetDisableDeviceSTAPLSupport() const { return m_DisableDeviceSTAPLSupport; }
     void SetDisableDeviceSTAPLSupport(bool value) { m_DisableDeviceSTAPLSupport = value; }
     uint32_t GetFuseNumber() const { return m_FuseNumber; }
-    void SetFuseNumber(uint32_t value) { m_FuseNumber = value; }
+    void SetFuseNumber(uint32_t value) { Set(m_FuseNumber, value); }
     uint16_t GetProgramTime() const { return m_ProgramTime; }
     void SetProgramTime(uint16_t value) { m_ProgramTime = value; }
     uint32_t GetEraseTime() const { return m_EraseTime; }
@@ -241,6 +242,10 @@ public:
     void SetListControlEBRName(const char* text);
 
     // The holders themselves, for lookups that compare without copying.
+    // A lookup index is keyed by this record's IDs, scan mask or fuse count
+    // (see RecordWatch.h); its texts and packages are marked on their own.
+    void MarkWatched() const { m_watched = true; }
+
     const DeviceStrElement& NameText() const { return m_Name; }
     const DeviceStrElement& CodeNameText() const { return m_CodeName; }
     const DeviceStrElement& AliasNameText() const { return m_AliasName; }
@@ -248,6 +253,17 @@ public:
     const DeviceStrElement& CommText() const { return m_Comm; }
 
 private:
+    // A field the lookup indexes are keyed by (see RecordWatch.h).
+    void Set(uint32_t& field, uint32_t value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        if (m_watched)
+            devicedb::NoteWatchedChange();
+    }
+
+    mutable bool m_watched = false;
     // The fields every lookup reads come first, so that a scan over the
     // database touches as little memory per record as it can.
     DeviceStrElement m_Name;

@@ -1,13 +1,16 @@
 #include "devicedb/DeviceList.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "devicedb/DeviceIndex.h"
 #include "devicedb/DeviceMatch.h"
+#include "devicedb/RecordWatch.h"
 #include "devicedb/TextLists.h"
 
-using devicedb::EqualsNoCase;
+using devicedb::DeviceIndex;
 using devicedb::IsText;
-using devicedb::IsTextNoCase;
+using devicedb::kNoRecord;
 
 namespace {
 
@@ -15,31 +18,6 @@ constexpr uint32_t kSmallFuseRequest = 5892;
 constexpr uint32_t kSmallFuseAlias = 5828;
 constexpr uint32_t kLargeFuseRequest = 4988064;
 constexpr uint32_t kLargeFuseAlias = 4982712;
-
-// The text without its last '-' and what follows, when that '-' is not the
-// first character.
-std::string_view CutAtLastDash(std::string_view text)
-{
-    const std::size_t dash = text.rfind('-');
-    return (dash != std::string_view::npos && dash >= 1) ? text.substr(0, dash) : text;
-}
-
-// Entity form of a part-order number (blanks dropped, '-' and '/' as '_')
-// compared with an entity key, both lower-cased; no copy is made.
-bool EntityMatches(std::string_view pon, std::string_view key)
-{
-    std::size_t k = 0;
-    for (char c : pon) {
-        if (c == ' ')
-            continue;
-        if (c == '-' || c == '/')
-            c = '_';
-        if (k >= key.size() || devicedb::ToLower(c) != devicedb::ToLower(key[k]))
-            return false;
-        ++k;
-    }
-    return k == key.size();
-}
 
 // Normal form of a device name for the fuse-count lookup: blanks removed, the
 // last '-' suffix cut (keeping a final "/1"), upper-cased. With upperOnlyCut,
@@ -100,15 +78,19 @@ bool HasPackageType(const DeviceInfo& d, std::string_view type)
     return false;
 }
 
-bool HasEntityName(const DeviceInfo& d, std::string_view key)
+// The fuse count whose devices also answer a request for this count; 0 for none.
+uint32_t FuseAliasOf(uint32_t requested)
 {
-    const PackageList* packages = d.GetDevicePackage();
-    for (int i = 0; i < packages->GetPackageCount(); ++i) {
-        const DeviceStrElement& pon = packages->GetPackage(i)->BackupPONText();
-        if (pon.IsSet() && EntityMatches(pon.Text(), key))
-            return true;
-    }
-    return false;
+    if (requested == kSmallFuseRequest)
+        return kSmallFuseAlias;
+    if (requested == kLargeFuseRequest)
+        return kLargeFuseAlias;
+    return 0;
+}
+
+std::uint32_t Earlier(std::uint32_t a, std::uint32_t b)
+{
+    return a < b ? a : b;
 }
 
 } // namespace
@@ -117,6 +99,8 @@ void DeviceList::FamilyDeleter::operator()(FamilyList* family) const
 {
     delete family;
 }
+
+DeviceList::DeviceList() = default;
 
 DeviceList::DeviceList(const DeviceList* source)
 {
@@ -145,12 +129,27 @@ DeviceList::~DeviceList()
 
 void DeviceList::DeleteAllFamilies()
 {
+    m_index.reset();
     while (!m_families.empty())
         m_families.pop_back();
 }
 
+const DeviceIndex& DeviceList::Index() const
+{
+    const std::uint64_t generation = devicedb::WatchedChanges();
+    if (!m_index || m_index->Generation() != generation) {
+        std::vector<FamilyList*> families;
+        families.reserve(m_families.size());
+        for (const auto& f : m_families)
+            families.push_back(f.get());
+        m_index = std::make_unique<DeviceIndex>(families, generation);
+    }
+    return *m_index;
+}
+
 void DeviceList::AppendCopies(const DeviceList& other)
 {
+    m_index.reset();
     // Snapshot the count: merging a database into itself doubles it once.
     const std::size_t n = other.m_families.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -161,6 +160,7 @@ void DeviceList::AppendCopies(const DeviceList& other)
 
 FamilyList* DeviceList::NewFamily()
 {
+    m_index.reset();
     m_families.emplace_back(new FamilyList());
     return m_families.back().get();
 }
@@ -181,12 +181,9 @@ FamilyList* DeviceList::GetFamily(const char* name) const
 {
     if (!name)
         return nullptr;
-    const std::string_view key(name);
-    for (const auto& f : m_families) {
-        if (IsText(f->NameText(), key) || IsText(f->AliasNameText(), key))
-            return f.get();
-    }
-    return nullptr;
+    const DeviceIndex& index = Index();
+    const DeviceIndex::Families& families = index.FamilyNames();
+    return index.Family(Earlier(families.names.First(name), families.aliasNames.First(name)));
 }
 
 int DeviceList::GetDeviceCount() const
@@ -199,20 +196,20 @@ int DeviceList::GetDeviceCount() const
 
 void DeviceList::DeleteFamily(const char* name)
 {
-    if (!name)
+    const FamilyList* family = FamilyNamed(name);
+    if (!family)
         return;
-    for (auto it = m_families.begin(); it != m_families.end(); ++it) {
-        if (IsText((*it)->NameText(), name)) {
-            m_families.erase(it);
-            return;
-        }
-    }
+    const auto it = std::find_if(m_families.begin(), m_families.end(),
+                                 [&](const FamilyPtr& f) { return f.get() == family; });
+    m_index.reset();
+    m_families.erase(it);
 }
 
 void DeviceList::DeleteFamily(int index)
 {
     if (index < 0 || index >= GetFamilyCount())
         return;
+    m_index.reset();
     m_families.erase(m_families.begin() + index);
 }
 
@@ -223,24 +220,12 @@ DeviceList* DeviceList::AddNewDeviceList(const DeviceList* other)
     return this;
 }
 
-template <typename Pred>
-DeviceInfo* DeviceList::FindDevice(Pred pred) const
-{
-    for (const auto& f : m_families) {
-        for (const auto& d : f->m_devices) {
-            if (pred(*d))
-                return d.get();
-        }
-    }
-    return nullptr;
-}
-
 DeviceInfo* DeviceList::GetDeviceWithName(const char* name) const
 {
     if (!name)
         return nullptr;
-    const std::string_view key(name);
-    return FindDevice([&](const DeviceInfo& d) { return IsTextNoCase(d.NameText(), key); });
+    const DeviceIndex& index = Index();
+    return index.Device(index.Names().First(name));
 }
 
 DeviceInfo* DeviceList::GetDeviceWithCodeName(const char* codeName) const
@@ -248,66 +233,91 @@ DeviceInfo* DeviceList::GetDeviceWithCodeName(const char* codeName) const
     if (!codeName)
         return nullptr;
     const std::string_view key(codeName);
-    // One walk gives what two passes would: the first code-name match of the
-    // whole database, failing that the first alias match.
-    DeviceInfo* byAlias = nullptr;
-    if (DeviceInfo* d = FindDevice([&](DeviceInfo& d) {
-            if (IsTextNoCase(d.CodeNameText(), key))
-                return true;
-            if (!byAlias && devicedb::AliasMatches(d, key))
-                byAlias = &d;
-            return false;
-        }))
-        return d;
-    return byAlias;
+    const DeviceIndex& index = Index();
+    // A code-name match anywhere wins over an alias match before it.
+    if (const std::uint32_t p = index.CodeNames().First(key); p != kNoRecord)
+        return index.Device(p);
+    return index.Device(
+        index.AliasNames().First(key, [&](std::uint32_t p) { return devicedb::AliasMatches(*index.Device(p), key); }));
 }
 
 DeviceInfo* DeviceList::GetDeviceWithComm(const char* comm, const char* name) const
 {
     if (!comm || !name)
         return nullptr;
-    const std::string_view c(comm), key(name);
-    return FindDevice([&](const DeviceInfo& d) { return IsText(d.CommText(), c) && IsTextNoCase(d.NameText(), key); });
+    const std::string_view c(comm);
+    const DeviceIndex& index = Index();
+    return index.Device(
+        index.Names().First(name, [&](std::uint32_t p) { return IsText(index.Device(p)->CommText(), c); }));
 }
 
 DeviceInfo* DeviceList::GetDeviceWithCommAndCodeName(const char* comm, const char* codeName) const
 {
     if (!comm || !codeName)
         return nullptr;
-    const std::string_view c(comm), key(codeName);
-    return FindDevice([&](const DeviceInfo& d) { return IsText(d.CommText(), c) && IsTextNoCase(d.CodeNameText(), key); });
+    const std::string_view c(comm);
+    const DeviceIndex& index = Index();
+    return index.Device(
+        index.CodeNames().First(codeName, [&](std::uint32_t p) { return IsText(index.Device(p)->CommText(), c); }));
 }
 
 DeviceInfo* DeviceList::GetDeviceWithPackage(const char* packageType, const char* name) const
 {
     if (!packageType || !name)
         return nullptr;
-    const std::string_view type(packageType), key(name);
-    return FindDevice([&](const DeviceInfo& d) { return IsTextNoCase(d.NameText(), key) && HasPackageType(d, type); });
+    const std::string_view type(packageType);
+    const DeviceIndex& index = Index();
+    return index.Device(
+        index.Names().First(name, [&](std::uint32_t p) { return HasPackageType(*index.Device(p), type); }));
 }
 
 DeviceInfo* DeviceList::GetDeviceWithPackageAndCodeName(const char* packageType, const char* codeName) const
 {
     if (!packageType || !codeName)
         return nullptr;
-    const std::string_view type(packageType), key(codeName);
-    return FindDevice([&](const DeviceInfo& d) { return IsTextNoCase(d.CodeNameText(), key) && HasPackageType(d, type); });
+    const std::string_view type(packageType);
+    const DeviceIndex& index = Index();
+    return index.Device(
+        index.CodeNames().First(codeName, [&](std::uint32_t p) { return HasPackageType(*index.Device(p), type); }));
+}
+
+// The masked ID match over the interface comm (DeviceMatch.h), looked up per
+// scan mask in use; with exactCodeName only devices of that code name.
+DeviceInfo* DeviceList::FirstMaskedMatch(const char* comm, uint32_t code, const char* exactCodeName) const
+{
+    const std::string_view c(comm), name(exactCodeName ? exactCodeName : "");
+    const DeviceIndex& index = Index();
+    const DeviceIndex::MaskedIds& ids = index.Masked();
+    auto named = [&](std::uint32_t p) { return !exactCodeName || IsText(index.Device(p)->CodeNameText(), name); };
+    std::uint32_t first = kNoRecord;
+    if (c == "ZEV") {
+        for (const auto& g : ids.groups)
+            first = Earlier(first, g.zev.First(code & g.mask, named));
+    } else if (c == "JTAG") {
+        for (const auto& g : ids.groups)
+            first = Earlier(first, g.jtag.First(code & g.mask, [&](std::uint32_t p) {
+                return index.Device(p)->GetjtagDeviceID() != 0 && named(p);
+            }));
+    } else if (c == "DUAL") {
+        first = ids.zevLowByte.First(code & 0xFFu, named);
+        for (const auto& g : ids.groups)
+            first = Earlier(first, g.jtag.First(code & g.mask, named));
+    }
+    return index.Device(first);
 }
 
 DeviceInfo* DeviceList::GetDeviceWithCommAndID(const char* comm, uint32_t code) const
 {
     if (!comm || code == 0)
         return nullptr;
-    const std::string_view c(comm);
-    return FindDevice([&](const DeviceInfo& d) { return devicedb::MaskedIdMatches(d, c, code); });
+    return FirstMaskedMatch(comm, code, nullptr);
 }
 
 DeviceInfo* DeviceList::GetDeviceWithCommAndIDAndCodeName(const char* comm, uint32_t code, const char* codeName) const
 {
     if (!comm || !codeName || code == 0)
         return nullptr;
-    const std::string_view c(comm), key(codeName);
-    return FindDevice([&](const DeviceInfo& d) { return devicedb::MaskedIdMatches(d, c, code) && IsText(d.CodeNameText(), key); });
+    return FirstMaskedMatch(comm, code, codeName);
 }
 
 DeviceInfo* DeviceList::GetDeviceWithCommAndIDNoMask(const char* comm, uint32_t code) const
@@ -315,40 +325,53 @@ DeviceInfo* DeviceList::GetDeviceWithCommAndIDNoMask(const char* comm, uint32_t 
     if (!comm || code == 0)
         return nullptr;
     const std::string_view c(comm);
-    return FindDevice([&](const DeviceInfo& d) { return devicedb::ExactIdMatches(d, c, code); });
+    const DeviceIndex& index = Index();
+    std::uint32_t first = kNoRecord;
+    if (c == "ZEV" || c == "DUAL")
+        first = index.ZevIds().First(code);
+    if (c == "JTAG" || c == "DUAL")
+        first = Earlier(first, index.JtagIds().First(code));
+    return index.Device(first);
 }
 
 DeviceInfo* DeviceList::GetDeviceWithJDFFileName(const char* jdf) const
 {
     if (!jdf)
         return nullptr;
-    const std::string_view key(jdf);
-    const std::size_t prefix = key.size() < 6 ? key.size() : 6;
-    return FindDevice([&](const DeviceInfo& d) {
-        const PackageList* packages = d.GetDevicePackage();
-        for (int i = 0; i < packages->GetPackageCount(); ++i) {
-            const DeviceStrElement& name = packages->GetPackage(i)->JDFText();
-            if (name.IsSet() && name.Length() == key.size() && name.Text().compare(0, prefix, key.substr(0, prefix)) == 0)
-                return true;
-        }
-        return false;
-    });
+    const DeviceIndex& index = Index();
+    return index.Device(index.JdfNames().First(devicedb::JdfKey(jdf)));
 }
 
 DeviceInfo* DeviceList::GetDeviceWithEntityName(const char* entityName) const
 {
     if (!entityName)
         return nullptr;
-    const std::string_view key(entityName);
-    return FindDevice([&](const DeviceInfo& d) { return d.GetPhysicalUESLength() != 0 && HasEntityName(d, key); });
+    const DeviceIndex& index = Index();
+    return index.Device(index.EntityNames().First(
+        entityName, [&](std::uint32_t p) { return index.Device(p)->GetPhysicalUESLength() != 0; }));
 }
 
 DeviceInfo* DeviceList::GetDeviceWithEntityNameDisregardUES(const char* entityName) const
 {
     if (!entityName)
         return nullptr;
-    const std::string_view key(entityName);
-    return FindDevice([&](const DeviceInfo& d) { return HasEntityName(d, key); });
+    const DeviceIndex& index = Index();
+    return index.Device(index.EntityNames().First(entityName));
+}
+
+// Every device of the fuse count, and with withAlias those of the count that
+// also answers it, in search order, until visit returns true.
+template <typename Visit>
+void DeviceList::ForEachWithFuseCount(uint32_t fuseCount, bool withAlias, Visit visit) const
+{
+    const DeviceIndex& index = Index();
+    const devicedb::NumberPositions& fuses = index.FuseCounts();
+    auto device = [&](std::uint32_t p) { return visit(*index.Device(p)); };
+    if (const uint32_t alias = withAlias ? FuseAliasOf(fuseCount) : 0; alias != 0) {
+        fuses.ForEachOfEither(fuseCount, alias, device);
+        return;
+    }
+    fuses.First(fuseCount, device);   // visits in order until visit returns true
 }
 
 DeviceInfo* DeviceList::GetDeviceWithFuseMapAndFullName(uint32_t fuseCount, const char* name) const
@@ -366,45 +389,32 @@ DeviceInfo* DeviceList::GetDeviceWithFuseMapAndFullName(uint32_t fuseCount, cons
         }
         return false;
     };
-    return FindDevice([&](const DeviceInfo& d) {
-        if (d.GetFuseNumber() == fuseCount) {
-            if (!IsText(d.CommText(), "DUAL") && !IsText(d.CommText(), "JTAG"))
-                return false;
-        } else if (!(fuseCount == kSmallFuseRequest && d.GetFuseNumber() == kSmallFuseAlias)) {
+    // Only the small pair of fuse counts applies here, not the large one.
+    DeviceInfo* found = nullptr;
+    ForEachWithFuseCount(fuseCount, fuseCount == kSmallFuseRequest, [&](DeviceInfo& d) {
+        if (d.GetFuseNumber() == fuseCount && !IsText(d.CommText(), "DUAL") && !IsText(d.CommText(), "JTAG"))
             return false;
-        }
         const bool pair = d.GetFuseNumber() != fuseCount;
-        if (d.CodeNameText().IsSet() && FullNameForm(d.CodeNameText().Text()) == key)
-            return true;
-        return pair ? packageMatches(d, keyKeepCase, true) : packageMatches(d, key, false);
+        if ((d.CodeNameText().IsSet() && FullNameForm(d.CodeNameText().Text()) == key) ||
+            (pair ? packageMatches(d, keyKeepCase, true) : packageMatches(d, key, false)))
+            found = &d;
+        return found != nullptr;
     });
+    return found;
 }
 
 DeviceInfo* DeviceList::GetDeviceWithPON(const char* pon, bool cut) const
 {
     if (!pon)
         return nullptr;
-    const std::string_view key(pon);
-    auto matches = [&](const DeviceStrElement& text) {
-        if (!text.IsSet() || text.Length() < key.size() || (!cut && text.Length() != key.size()))
-            return false;
-        const std::string_view value = cut ? CutAtLastDash(text.Text()) : std::string_view(text.Text());
-        return EqualsNoCase(value, key);
-    };
-    return FindDevice([&](const DeviceInfo& d) {
-        const PackageList* packages = d.GetDevicePackage();
-        for (int i = 0; i < packages->GetPackageCount(); ++i) {
-            const Package* p = packages->GetPackage(i);
-            if (matches(p->BackupPONText()) || matches(p->AliasPONText()))
-                return true;
-        }
-        return false;
-    });
+    const DeviceIndex& index = Index();
+    const DeviceIndex::PartOrderNumbers& pons = index.Pons();
+    return index.Device((cut ? pons.cut : pons.whole).First(pon));
 }
 
 int DeviceList::GetDeviceWithFuseMap(uint32_t fuseCount, std::vector<std::string>& names) const
 {
-    FindDevice([&](const DeviceInfo& d) {
+    ForEachWithFuseCount(fuseCount, true, [&](const DeviceInfo& d) {
         if (d.GetPhysicalUESLength() != 0 && d.NameText().IsSet())
             AddFuseMapName(d, fuseCount, d.NameText().Text(), names);
         return false;
@@ -415,7 +425,7 @@ int DeviceList::GetDeviceWithFuseMap(uint32_t fuseCount, std::vector<std::string
 int DeviceList::GetDeviceCodeNameWithFuseMap(uint32_t fuseCount, std::vector<std::string>& codeNames) const
 {
     codeNames.clear();
-    FindDevice([&](const DeviceInfo& d) {
+    ForEachWithFuseCount(fuseCount, true, [&](const DeviceInfo& d) {
         if (d.CodeNameText().IsSet())
             AddFuseMapName(d, fuseCount, d.CodeNameText().Text(), codeNames);
         return false;
@@ -425,17 +435,38 @@ int DeviceList::GetDeviceCodeNameWithFuseMap(uint32_t fuseCount, std::vector<std
 
 bool DeviceList::GetDeviceCommZEVWithFuseMap(uint32_t fuseCount) const
 {
-    return FindDevice([&](const DeviceInfo& d) { return d.GetFuseNumber() == fuseCount && IsText(d.CommText(), "ZEV"); }) != nullptr;
+    bool found = false;
+    ForEachWithFuseCount(fuseCount, false, [&](const DeviceInfo& d) { return found = IsText(d.CommText(), "ZEV"); });
+    return found;
 }
 
 void DeviceList::CollectMaskedMatches(const char* comm, uint32_t code, std::vector<std::string>& codeNames) const
 {
     const std::string_view c(comm ? comm : "");
-    FindDevice([&](const DeviceInfo& d) {
-        if (d.CodeNameText().IsSet() && devicedb::MaskedIdMatches(d, c, code))
-            codeNames.push_back(d.CodeNameText().Text());
-        return false;
-    });
+    const DeviceIndex& index = Index();
+    const DeviceIndex::MaskedIds& ids = index.Masked();
+    std::vector<std::uint32_t> positions;
+    auto take = [&](std::uint32_t p) { positions.push_back(p); };
+    if (c == "ZEV") {
+        for (const auto& g : ids.groups)
+            g.zev.ForEach(code & g.mask, take);
+    } else if (c == "JTAG") {
+        for (const auto& g : ids.groups)
+            g.jtag.ForEach(code & g.mask, [&](std::uint32_t p) {
+                if (index.Device(p)->GetjtagDeviceID() != 0)
+                    take(p);
+            });
+    } else if (c == "DUAL") {
+        ids.zevLowByte.ForEach(code & 0xFFu, take);
+        for (const auto& g : ids.groups)
+            g.jtag.ForEach(code & g.mask, take);
+    }
+    // In search order, each device once (a "DUAL" device can match twice).
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (std::uint32_t p : positions)
+        if (const DeviceInfo* d = index.Device(p); d->CodeNameText().IsSet())
+            codeNames.push_back(d->CodeNameText().Text());
 }
 
 int DeviceList::GetDeviceListWithCommAndID(const char* comm, uint32_t code)
@@ -460,11 +491,8 @@ FamilyList* DeviceList::FamilyNamed(const char* name) const
 {
     if (!name)
         return nullptr;
-    for (const auto& f : m_families) {
-        if (IsText(f->NameText(), name))
-            return f.get();
-    }
-    return nullptr;
+    const DeviceIndex& index = Index();
+    return index.Family(index.FamilyNames().names.First(name));
 }
 
 char* DeviceList::GetBypassInstwfamilyName(const char* family) const
@@ -519,9 +547,8 @@ char* DeviceList::GetExtensionwfamilyName(const char* family) const
 {
     if (!family)
         return nullptr;
-    for (const auto& f : m_families) {
-        if (IsText(f->NameText(), family) && f->GetExtension())
-            return f->GetExtension();
-    }
-    return nullptr;
+    const DeviceIndex& index = Index();
+    const FamilyList* f = index.Family(index.FamilyNames().names.First(
+        family, [&](std::uint32_t p) { return index.Family(p)->GetExtension() != nullptr; }));
+    return f ? f->GetExtension() : nullptr;
 }

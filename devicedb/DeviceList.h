@@ -10,13 +10,23 @@
 #include "devicedb/DeviceStrElement.h"
 #include "devicedb/FamilyList.h"
 
+namespace devicedb {
+class DeviceIndex;
+}
+
 // The device database in memory: its families in order, each with its
-// devices and their packages. Every lookup searches families, then devices,
-// then packages in list order and returns the first match, so the order of
-// the database decides every tie. Results are borrowed pointers.
+// devices and their packages. Every lookup gives the first match in search
+// order (families, then devices, then packages in list order), so the order
+// of the database decides every tie. Results are borrowed pointers.
+//
+// The lookups go through indexes by name, code name, ID, fuse count,
+// package texts and family name, built on first use and built again after
+// any change to the records they hold; their results are those of a walk
+// over the whole database. Like the database itself, they are used by one
+// thread at a time.
 class DeviceList : public BObject {
 public:
-    DeviceList() = default;
+    DeviceList();
     explicit DeviceList(const DeviceList* source);
     DeviceList(const DeviceList&) = delete;
     DeviceList& operator=(const DeviceList& other);
@@ -95,15 +105,19 @@ private:
     };
     using FamilyPtr = std::unique_ptr<FamilyList, FamilyDeleter>;
 
+    // The indexes for the records as they stand.
+    const devicedb::DeviceIndex& Index() const;
     void AppendCopies(const DeviceList& other);
     void DeleteAllFamilies();
     FamilyList* FamilyNamed(const char* name) const;
-    template <typename Pred>
-    DeviceInfo* FindDevice(Pred pred) const;
+    DeviceInfo* FirstMaskedMatch(const char* comm, uint32_t code, const char* exactCodeName) const;
     void CollectMaskedMatches(const char* comm, uint32_t code, std::vector<std::string>& codeNames) const;
+    template <typename Visit>
+    void ForEachWithFuseCount(uint32_t fuseCount, bool withAlias, Visit visit) const;
 
     DeviceStrElement m_version;
     std::vector<FamilyPtr> m_families;
     DeviceStrElement m_comment;
     std::vector<std::string> m_deviceNames;
+    mutable std::unique_ptr<devicedb::DeviceIndex> m_index;
 };

@@ -1,16 +1,57 @@
 #include "devicedb/DeviceStrElement.h"
 
+#include <atomic>
+
+#include "devicedb/RecordWatch.h"
 #include "devicedb/TextLists.h"
+
+namespace devicedb {
+namespace {
+std::atomic<std::uint64_t> g_watchedChanges{0};
+} // namespace
+
+std::uint64_t WatchedChanges()
+{
+    return g_watchedChanges.load(std::memory_order_relaxed);
+}
+
+void NoteWatchedChange()
+{
+    g_watchedChanges.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace devicedb
+
+DeviceStrElement::DeviceStrElement(const DeviceStrElement& other)
+    : BObject(other), m_text(other.m_text), m_set(other.m_set)
+{
+}
+
+DeviceStrElement& DeviceStrElement::operator=(const DeviceStrElement& other)
+{
+    if (this != &other && (m_set != other.m_set || m_text != other.m_text)) {
+        m_text = other.m_text;
+        m_set = other.m_set;
+        Changed();
+    }
+    return *this;
+}
 
 DeviceStrElement::~DeviceStrElement() = default;
 
+void DeviceStrElement::Changed() const
+{
+    if (m_watched)
+        devicedb::NoteWatchedChange();
+}
+
 void DeviceStrElement::SetString(const char* text)
 {
-    if (!text)
+    if (!text || (m_set && m_text == text))
         return;
     // assign() copes with text pointing into m_text itself.
     m_text.assign(text);
     m_set = true;
+    Changed();
 }
 
 namespace devicedb {

@@ -13,8 +13,9 @@
 class DeviceStrElement : public BObject {
 public:
     DeviceStrElement() = default;
-    DeviceStrElement(const DeviceStrElement& other) = default;
-    DeviceStrElement& operator=(const DeviceStrElement& other) = default;
+    // Copies the text; a copy is not watched (see RecordWatch.h).
+    DeviceStrElement(const DeviceStrElement& other);
+    DeviceStrElement& operator=(const DeviceStrElement& other);
     ~DeviceStrElement() override;
 
     // Null leaves the text unchanged; the holder's own text may be passed.
@@ -26,9 +27,15 @@ public:
     std::size_t Length() const { return m_text.size(); }
     const std::string& Text() const { return m_text; }
 
+    // A lookup index holds this text (see RecordWatch.h).
+    void MarkWatched() const { m_watched = true; }
+
 private:
+    void Changed() const;
+
     mutable std::string m_text;
     bool m_set = false;
+    mutable bool m_watched = false;
 };
 
 // A list of owned texts, as a family's operations and a device's I/O names.

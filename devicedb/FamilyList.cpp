@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "devicedb/DeviceMatch.h"
+#include "devicedb/RecordWatch.h"
 #include "devicedb/TextLists.h"
 
 FamilyList::FamilyList()
@@ -73,6 +74,19 @@ const char* FamilyList::GetBitstreamModelTemplate() const
     return m_bitstreamModelTemplate.empty() ? nullptr : m_bitstreamModelTemplate.c_str();
 }
 
+void FamilyList::Changed() const
+{
+    if (m_watched)
+        devicedb::NoteWatchedChange();
+}
+
+void FamilyList::MarkWatched() const
+{
+    m_watched = true;
+    for (const DeviceStrElement* text : {&m_name, &m_aliasName})
+        text->MarkWatched();
+}
+
 DeviceInfo* FamilyList::InsertAt(std::size_t index)
 {
     auto device = std::make_unique<DeviceInfo>(*this);
@@ -81,6 +95,7 @@ DeviceInfo* FamilyList::InsertAt(std::size_t index)
         m_devices.push_back(std::move(device));
     else
         m_devices.insert(m_devices.begin() + static_cast<std::ptrdiff_t>(index), std::move(device));
+    Changed();
     return result;
 }
 
@@ -110,6 +125,7 @@ DeviceInfo* FamilyList::DeleteDevice(int position)
     const auto it = m_devices.begin() + (position - 1);
     DeviceInfo* device = it->release();
     m_devices.erase(it);
+    Changed();
     return device;
 }
 

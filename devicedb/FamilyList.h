@@ -123,6 +123,10 @@ public:
     const DeviceStrElement& NameText() const { return m_name; }
     const DeviceStrElement& AliasNameText() const { return m_aliasName; }
 
+    // A lookup index is keyed by this family's names and holds its devices
+    // (see RecordWatch.h).
+    void MarkWatched() const;
+
 protected:
     ~FamilyList() override;
 
@@ -130,6 +134,7 @@ private:
     friend class DeviceList;
 
     DeviceInfo* InsertAt(std::size_t index);
+    void Changed() const;
 
     DeviceStrElement m_name;
     DeviceStrElement m_aliasName;
@@ -153,4 +158,5 @@ private:
     std::vector<CBScanControl> m_bscanControl;
     int m_cfgPinCount = 0;
     std::string m_bitstreamModelTemplate;
+    mutable bool m_watched = false;
 };

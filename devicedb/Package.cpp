@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "devicedb/RecordWatch.h"
+
 Adapter::Adapter(const Adapter* source)
 {
     if (!source)
@@ -123,18 +125,41 @@ int PackageList::CopyPackageList(const PackageList* source)
             const std::size_t n = m_packages.size();
             for (std::size_t i = 0; i < n; ++i)
                 m_packages.push_back(std::make_unique<Package>(m_packages[i].get()));
+            Changed();
         }
         return 1;
     }
     for (const auto& p : source->m_packages)
         m_packages.push_back(std::make_unique<Package>(p.get()));
+    if (!source->m_packages.empty())
+        Changed();
     return 1;
 }
 
 Package* PackageList::NewPackage()
 {
     m_packages.push_back(std::make_unique<Package>());
+    Changed();
     return m_packages.back().get();
+}
+
+void PackageList::Changed() const
+{
+    if (m_watched)
+        devicedb::NoteWatchedChange();
+}
+
+void PackageList::MarkWatched() const
+{
+    m_watched = true;
+    for (const auto& p : m_packages)
+        p->MarkWatched();
+}
+
+void Package::MarkWatched() const
+{
+    for (const DeviceStrElement* text : {&m_backupPON, &m_aliasPON, &m_jdf})
+        text->MarkWatched();
 }
 
 Package* PackageList::GetPackage(const char* type) const

@@ -76,6 +76,10 @@ public:
     // The backup PON with '-', '/', '(' and ')' replaced by '_'.
     std::string GetEntityName() const;
 
+    // A lookup index is keyed by the part-order numbers as read and alias
+    // ones and the JDF name (see RecordWatch.h).
+    void MarkWatched() const;
+
 private:
     DeviceStrElement m_type;
     DeviceStrElement m_pon;
@@ -112,12 +116,17 @@ public:
     int GetPackageCount() const { return static_cast<int>(m_packages.size()); }
     Package* GetLastPackage() const;
 
+    // A lookup index is keyed by these packages (see RecordWatch.h).
+    void MarkWatched() const;
+
     char* GetPackageTypeWithJDFFile(const char* jdf) const;
     char* GetPackagePONWithJDFFile(const char* jdf) const;
     char* GetKestradSettingWithJDFFile(const char* jdf) const;
 
 private:
     const Package* FindByJDF(const char* jdf) const;
+    void Changed() const;
 
     std::vector<std::unique_ptr<Package>> m_packages;
+    mutable bool m_watched = false;
 };

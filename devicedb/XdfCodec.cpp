@@ -136,11 +136,17 @@ int XdfCodec::Report(int code, const XMLNode* node)
     return code;
 }
 
-std::string XdfCodec::ContentText() const
+const std::string& XdfCodec::ContentText()
 {
-    std::string text;
-    bkit::AppendChain(GetContent(), text);
-    return devicedb::Trimmed(text);
+    // Gathered in one buffer the codec keeps: no allocation per element.
+    m_text.clear();
+    bkit::AppendChain(GetContent(), m_text);
+    const std::string_view trimmed = devicedb::TrimmedView(m_text);
+    const auto from = static_cast<std::size_t>(trimmed.data() - m_text.data());
+    const std::size_t length = trimmed.size();
+    m_text.erase(from + length);
+    m_text.erase(0, from);
+    return m_text;
 }
 
 int XdfCodec::Read()
@@ -219,7 +225,7 @@ std::string XdfCodec::MaskText(const std::string& text, const XMLNode& node)
 int XdfCodec::ProcessStartTag(int context, XMLNode& node)
 {
     const int code = static_cast<int>(node.GetNodeEnumValue());
-    const std::string text = ContentText();
+    const std::string& text = ContentText();
 
     if (code == x::qorXDF) {
         if (m_db)

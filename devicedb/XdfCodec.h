@@ -63,11 +63,13 @@ private:
     int DeviceElement(int code, XMLNode& node, const std::string& text, int context);
     int ContainerElement(int context, int code, XMLNode& node, const std::string& text);
     int Report(int code, const XMLNode* node);
-    std::string ContentText() const;
+    // The trimmed text of the element just started, valid until the next.
+    const std::string& ContentText();
     std::string MaskText(const std::string& text, const XMLNode& node);
 
     std::unique_ptr<platform::AtomicFile> m_out;
     std::string m_outName;
     std::unique_ptr<DeviceList> m_db;
     int m_depth = 0; // elements open around the one being read
+    std::string m_text;   // the text of the element being read
 };

@@ -1,17 +1,12 @@
 #include "devicedb/XdfElements.h"
 
-#include <unordered_map>
+#include "platform/xmlwalker/ElementNames.h"
 
 namespace devicedb::xdf {
 
 namespace {
 
-struct Entry {
-    std::string_view name;
-    int code;
-};
-
-constexpr Entry kElements[] = {
+constexpr platform::ElementNames::Entry kElements[] = {
     {"qorXDF", qorXDF},
     {"Comment", Comment},
     {"Family", Family},
@@ -141,20 +136,14 @@ constexpr Entry kElements[] = {
 
 int ElementCode(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, int> byName = [] {
-        std::unordered_map<std::string_view, int> m;
-        for (const auto& e : kElements)
-            m.emplace(e.name, e.code);
-        return m;
-    }();
-    const auto it = byName.find(name);
-    return it == byName.end() ? 0 : it->second;
+    static const platform::ElementNames names(kElements);
+    return static_cast<int>(names.Code(name));
 }
 
 std::string_view ElementName(int code)
 {
     for (const auto& e : kElements) {
-        if (e.code == code)
+        if (static_cast<int>(e.code) == code)
             return e.name;
     }
     return {};

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/PinResponder.h"
 #include "sim/SimTapChain.h"
 
 namespace sim {
@@ -61,6 +62,11 @@ public:
     bool Plugged() const { return m_plugged; }
     void SetPlugged(bool plugged) { m_plugged = plugged; }
 
+    // What answers on the cable's lines in place of the TAP chain (null:
+    // the chain); shared, so that a test keeps its handle on it.
+    void SetResponder(std::shared_ptr<PinResponder> responder) { m_responder = std::move(responder); }
+    PinResponder* Responder() const { return m_responder.get(); }
+
     // The board's state as JSON: each device's TAP state, instruction, fuse
     // rows (hexadecimal), address, security, busy flag and counters.
     std::string DumpState() const;
@@ -71,6 +77,7 @@ private:
     CableConfig m_cable;
     bool m_done = false;
     bool m_plugged = true;
+    std::shared_ptr<PinResponder> m_responder;
 };
 
 } // namespace sim

@@ -48,6 +48,17 @@ void SimParallelPort::Drive()
     SimTapChain& chain = m_board->Chain();
     if (cable.trstWired && chain.TrstAsserted() == trstHigh)
         chain.SetTrst(!trstHigh);
+    if (PinResponder* responder = m_board->Responder()) {
+        responder->Controls(prog, trstHigh);
+        if (tck != m_tck) {
+            m_tck = tck;
+            if (tck)
+                responder->Rising(tms, tdi);
+            else
+                responder->Falling();
+        }
+        return;
+    }
     if (tck != m_tck) {
         m_tck = tck;
         if (tck)
@@ -62,7 +73,8 @@ uint8_t SimParallelPort::Status() const
     if (!m_board->Plugged())
         return m_board->Cable().unpluggedStatus;
     const CableConfig& cable = m_board->Cable();
-    const bool tdo = m_board->Chain().Tdo();
+    PinResponder* responder = m_board->Responder();
+    const bool tdo = responder ? responder->Sdo() : m_board->Chain().Tdo();
     uint8_t s = m_board->Powered() ? kStatusVcc : 0;
     if (cable.wiring == CableWiring::Pelmor)
         return s | (tdo ? 0 : kStatusHigh);

@@ -22,7 +22,7 @@ struct Session {
 // What LptGate owns and closes: a handle on the one simulated port.
 class PortHandle final : public platform::PortIo {
 public:
-    explicit PortHandle(std::shared_ptr<SimParallelPort> port) : m_port(std::move(port)) {}
+    explicit PortHandle(std::shared_ptr<platform::PortIo> port) : m_port(std::move(port)) {}
     std::string Name() const override { return m_port->Name(); }
     int Read(platform::PortRegister reg) override { return m_port->Read(reg); }
     int Write(platform::PortRegister reg, uint8_t value) override { return m_port->Write(reg, value); }
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    std::shared_ptr<SimParallelPort> m_port;
+    std::shared_ptr<platform::PortIo> m_port;
 };
 
 Session& S()
@@ -82,9 +82,16 @@ void SetCurrentBoard(std::shared_ptr<SimBoard> board)
 void AttachToLptGate(std::shared_ptr<SimBoard> board, int index)
 {
     std::shared_ptr<SimParallelPort> port = board ? std::make_shared<SimParallelPort>(board) : nullptr;
+    AttachPortToLptGate(port, index);
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().port = port;
+}
+
+void AttachPortToLptGate(std::shared_ptr<platform::PortIo> port, int index)
+{
     {
         std::lock_guard<std::mutex> lock(S().mutex);
-        S().port = port;
+        S().port.reset();
     }
     platform::LptGateSetPortFactory(
         [port, index](int i, int& result, std::string& error) -> std::unique_ptr<platform::PortIo> {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "cable/ports/PortIo.h"
 #include "sim/SimBoard.h"
 
 namespace sim {
@@ -26,6 +27,8 @@ class SimParallelPort;
 // keeps its registers when LptGate closes and opens it again, as a PC's port
 // does. Detach restores the ppdev ports.
 void AttachToLptGate(std::shared_ptr<SimBoard> board, int index = 0);
+// The same for any simulated port (the CPU-parallel cable's, for one).
+void AttachPortToLptGate(std::shared_ptr<platform::PortIo> port, int index = 0);
 void DetachFromLptGate();
 
 // The simulated port of the last AttachToLptGate (null before or after

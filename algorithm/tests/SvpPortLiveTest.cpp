@@ -15,10 +15,13 @@
 #include "algorithm/SvpPort.h"
 #include "algorithm/tests/ProgramSequence.h"
 #include "algorithm/tests/SvpTestUtil.h"
+#include "cable/CpuFront.h"
+#include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "platform/system/Clock.h"
 #include "platform/system/HostCallbacks.h"
 #include "sim/SimBoard.h"
+#include "sim/SimCpuCable.h"
 #include "sim/SimParallelPort.h"
 #include "sim/SimSession.h"
 
@@ -63,6 +66,8 @@ protected:
     void TearDown() override
     {
         fnSetLogFileName("");
+        fnSendroSetProcessMode(false);
+        fnDisableCPUSupport();
         fnSetCable("");
         sim::SetCurrentBoard(nullptr);
         platform::LptGateReset();
@@ -145,7 +150,7 @@ TEST_F(SvpPortLive, FailedShiftsReturn1000)
         {"an IR capture that differs",
          [](SvpPort& p) { return p.SIRVerify(22, Filled(3, 0xFF).get(), Row("000000").get(), Row("3FFFFF").get()); }},
         {"no TDI bits", [](SvpPort& p) { return p.SIR(22, nullptr, nullptr, nullptr); }},
-        {"a byte-mode scan", [](SvpPort& p) { return p.BSDR(8, Row("00").get(), nullptr, nullptr); }},
+        {"a byte-mode scan off the CPU cable", [](SvpPort& p) { return p.BSDR(8, Row("00").get(), nullptr, nullptr); }},
         {"an exclusive verify that differs",
          [](SvpPort& p) { return p.SDRExclusiveVerify(32, Filled(4, 0).get(), Filled(4, 0).get(), Filled(4, 0xFF).get()); }},
     };
@@ -155,7 +160,28 @@ TEST_F(SvpPortLive, FailedShiftsReturn1000)
         port.InitState(RESET);
         EXPECT_EQ(c.call(port), kSvpFailed) << c.what;
     }
-    EXPECT_NE(Log().find("Byte-mode scans need the CPU parallel cable"), std::string::npos) << Log();
+    EXPECT_NE(cablelink::Current().Log().LastProblem().find("CPU-parallel cable"), std::string::npos);
+}
+
+TEST_F(SvpPortLive, ByteModeScansConfigureAnFpgaOverTheCpuCable)
+{
+    const std::vector<uint8_t> bytes = sim::SimSlaveParallelFpga::Bitstream({0x10, 0x20, 0x30, 0x40});
+    sim::SlaveParallelConfig config;
+    config.bytes = bytes.size();
+    auto fpga = std::make_shared<sim::SimSlaveParallelFpga>(config);
+    sim::AttachPortToLptGate(std::make_shared<sim::SimCpuCablePort>(board, fpga), 0);
+    fnSetCable("CPU Parallel");
+    fnEnableCPUSupport();
+    fnSendroSetProcessMode(true);
+    ASSERT_TRUE(cablelink::Current().OwnCpuFront().Cable().ResetProgram(256, 256, 2000));
+    // Row order: the last byte goes out first.
+    auto tdi = std::make_unique<BByteBuffer>();
+    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it)
+        svptest::Append(*tdi, *it);
+    SvpPort port;
+    port.InitState(RESET);
+    EXPECT_EQ(port.BSDR(static_cast<int>(8 * bytes.size()), tdi.get(), nullptr, nullptr), 0);
+    EXPECT_EQ(fpga->Received(), bytes);
 }
 
 TEST_F(SvpPortLive, WithoutACablePinAndStateOperationsDoNothing)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "base/BByteBuffer.h"
@@ -207,6 +208,95 @@ TEST(BByteBuffer, DestroyingALaterBlockEndsTheChainBeforeIt)
     EXPECT_EQ(buffer.GetNextBlock(), nullptr);
     EXPECT_EQ(buffer.GetTotalSize(), 2u);
     EXPECT_EQ(buffer.ReadData(2), 0);
+}
+
+// Index access finds byte i in block i / size by arithmetic; every index,
+// read and written, from the first block and from later ones, must agree
+// with a plain array, for block sizes that do and do not divide evenly
+// (and one-byte blocks, which take the checked path).
+TEST(BByteBuffer, EveryIndexAgreesWithAPlainArrayWhateverTheBlockSize)
+{
+    for (int size : {1, 2, 3, 7, 64, 32000}) {
+        SCOPED_TRACE("block size " + std::to_string(size));
+        const int n = size * 5 + size / 2 + 1;
+        std::vector<int> bytes(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            bytes[static_cast<std::size_t>(i)] = (i * 131 + i / size) & 0xFF;
+        BByteBuffer buffer(size);
+        Append(buffer, bytes);
+        ASSERT_EQ(buffer.GetTotalSize(), static_cast<unsigned>(n));
+        auto expected = [&](int i) { return i >= 0 && i < n ? bytes[static_cast<std::size_t>(i)] : 0; };
+        for (int i = -2; i < n + 3; ++i)
+            ASSERT_EQ(buffer.ReadData(i), expected(i)) << i;
+        // Counted from a later block.
+        const BByteBuffer* third = buffer.GetBlock(2);
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(third->GetTotalSize(), static_cast<unsigned>(n - 2 * size));
+        for (int i = -1; i < n - 2 * size + 2; ++i)
+            ASSERT_EQ(third->ReadData(i), expected(i < 0 ? -1 : i + 2 * size)) << i;
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(buffer.WriteData(i, (i * 7) & 0xFF), 1) << i;
+        EXPECT_EQ(buffer.WriteData(n, 1), 0);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(buffer.ReadData(i), (i * 7) & 0xFF) << i;
+        EXPECT_EQ(buffer.GetTotalSize(), static_cast<unsigned>(n));
+    }
+}
+
+// The span helpers do what the appending pattern and index reads do byte by
+// byte: the same blocks (of the chain's own type), the same bytes.
+TEST(BByteBuffer, SpanAppendAndCopyEqualTheBytewisePatterns)
+{
+    std::vector<unsigned char> bytes(23);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 3 + 1);
+
+    CountingBuffer::made = 0;
+    CountingBuffer spans(4);
+    spans.WriteData('x');
+    BByteBuffer* last = bkit::AppendBytes(&spans, bytes.data(), 10);
+    last = bkit::AppendBytes(&spans, bytes.data() + 10, bytes.size() - 10);
+    EXPECT_EQ(last, spans.GetLastBlock(&spans));
+    EXPECT_EQ(bkit::AppendBytes(&spans, bytes.data(), 0), last);
+    EXPECT_EQ(bkit::AppendBytes(nullptr, bytes.data(), 3), nullptr);
+    EXPECT_EQ(CountingBuffer::made, 5);   // 24 bytes in blocks of 4
+    EXPECT_NE(dynamic_cast<CountingBuffer*>(last), nullptr);
+    ASSERT_EQ(spans.GetTotalSize(), 24u);
+    EXPECT_EQ(spans.ReadData(0), 'x');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(spans.ReadData(static_cast<int>(i) + 1), bytes[i]) << i;
+
+    struct Case {
+        int index;
+        std::size_t count;
+        std::size_t copied;
+    };
+    const Case cases[] = {{0, 24, 24}, {1, 23, 23}, {3, 6, 6}, {4, 4, 4}, {22, 5, 2}, {24, 1, 0}, {-1, 3, 0}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> out(c.count + 1, 0xEE);
+        ASSERT_EQ(bkit::CopyBytes(&spans, c.index, out.data(), c.count), c.copied) << c.index;
+        for (std::size_t k = 0; k < c.copied; ++k)
+            EXPECT_EQ(out[k], spans.ReadData(c.index + static_cast<int>(k))) << c.index << " " << k;
+        EXPECT_EQ(out[c.copied], 0xEE) << "nothing written past the bytes copied";
+    }
+    unsigned char tail[4] = {};
+    ASSERT_EQ(bkit::CopyBytes(spans.GetBlock(2), 1, tail, 4), 4u);   // counted from block 2
+    EXPECT_EQ(tail[0], spans.ReadData(9));
+    EXPECT_EQ(tail[3], spans.ReadData(12));
+}
+
+TEST(BByteBuffer, SpanCopyStopsAtAShortBlockInsideTheChain)
+{
+    BByteBuffer buffer(4);
+    buffer.WriteData(1);
+    buffer.WriteData(2);
+    BByteBuffer* second = buffer.AllocateNewBlock();
+    second->WriteData(3);
+    unsigned char out[8] = {};
+    EXPECT_EQ(bkit::CopyBytes(&buffer, 0, out, 8), 2u);
+    EXPECT_EQ(out[1], 2);
+    EXPECT_EQ(bkit::CopyBytes(&buffer, 4, out, 8), 1u);
+    EXPECT_EQ(out[0], 3);
 }
 
 TEST(BCirByteBuffer, RingOverwritesTheOldestByte)

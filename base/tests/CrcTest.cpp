@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/Crc.h"
+#include "base/CrcLoops.h"
 
 namespace {
 
@@ -159,4 +162,71 @@ TEST(Crc, TableFormsEqualBitSerialFormsForEveryByteAndRegister)
     std::string text(reinterpret_cast<const char*>(data.data()), data.size());
     int n = static_cast<int>(text.size());
     EXPECT_EQ(get_crc_16(0xFFFF, text.data(), n, false), get_crc_16_slow(0xFFFF, text.data(), n, false));
+}
+
+// The block CRCs run through sliced tables (sixteen bytes per step, three
+// interleaved streams on long runs, the rest one by one) or, for long runs
+// where the CPU has it, a carry-less-multiply fold. At every length from 0
+// to 4096 and from starts off any alignment, both loops and the functions
+// that choose between them must give the registers of the bit-serial forms,
+// with and without byte reversal.
+TEST(Crc, EveryLoopEqualsTheBitSerialFormsAtEveryLengthAndStart)
+{
+    using bkit::crcloops::Kind;
+    if (!bkit::crcloops::FoldAvailable())
+        std::cout << "[ NOTE ] this CPU has no carry-less multiply: only the sliced tables are checked\n";
+    std::mt19937 rng(14);
+    std::vector<std::uint8_t> bytes(4096 + 16);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(rng());
+    const std::string check(kCheck);
+    struct Start {
+        std::size_t offset;
+        int longest;
+    };
+    const Start starts[] = {{0, 4096}, {7, 4096}, {1, 200}, {2, 200}, {3, 200}, {4, 200}, {5, 200},
+                            {6, 200}, {8, 200}, {9, 200}, {12, 200}, {15, 200}};
+    for (const Start& start : starts) {
+        for (bool reverse : {false, true}) {
+            const std::uint8_t* p = bytes.data() + start.offset;
+            const char* text = reinterpret_cast<const char*>(p);
+            const std::string flipped = Reversed(std::string(text, static_cast<std::size_t>(start.longest)));
+            const auto* fed = reinterpret_cast<const std::uint8_t*>(reverse ? flipped.data() : text);
+            std::uint16_t ref16 = 0x1D0F, refCcitt = 0xFFFF;
+            std::uint32_t ref32 = 0x89A1897Fu;   // the register after "123456789"
+            for (int len = 0; len <= start.longest; ++len) {
+                const auto n = static_cast<std::size_t>(len);
+                SCOPED_TRACE("offset " + std::to_string(start.offset) + " length " + std::to_string(len) +
+                             (reverse ? " reversed" : ""));
+                ASSERT_EQ(get_crc_16(0x1D0F, text, len, reverse), ref16);
+                ASSERT_EQ(bkit::crcloops::Sliced(Kind::kCrc16, 0x1D0F, p, n, reverse), ref16);
+                ASSERT_EQ(bkit::crcloops::Folded(Kind::kCrc16, 0x1D0F, p, n, reverse), ref16);
+                init_crc32();
+                get_crc_32(check.data(), static_cast<int>(check.size()), false);
+                get_crc_32(text, len, reverse);
+                ASSERT_EQ(return_crc32(), ref32);
+                ASSERT_EQ(bkit::crcloops::Sliced(Kind::kCrc32, 0x89A1897Fu, p, n, reverse), ref32);
+                ASSERT_EQ(bkit::crcloops::Folded(Kind::kCrc32, 0x89A1897Fu, p, n, reverse), ref32);
+                ASSERT_EQ(bkit::CrcCcittBytes(0xFFFF, fed, n), refCcitt);
+                ASSERT_EQ(bkit::crcloops::Sliced(Kind::kCcitt, 0xFFFF, p, n, reverse), refCcitt);
+                ASSERT_EQ(bkit::crcloops::Folded(Kind::kCcitt, 0xFFFF, p, n, reverse), refCcitt);
+                if (len == start.longest)
+                    break;
+                ref16 = get_crc_16_slow(ref16, text + len, 1, reverse);
+                refCcitt = bkit::CrcCcittByteSlow(refCcitt, fed[len]);
+                ref32 = bkit::Crc32BytesSlow(ref32, fed + len, 1);
+            }
+        }
+    }
+}
+
+TEST(Crc, CcittBlockFormEqualsTheBytewiseRegister)
+{
+    init_crc_ccitt();
+    for (const char* c = kCheck; *c != '\0'; ++c)
+        get_crc_ccitt(c, false);
+    const auto block = bkit::CrcCcittBytes(0xFFFF, reinterpret_cast<const std::uint8_t*>(kCheck), 9);
+    EXPECT_EQ(static_cast<unsigned short>(~block), 0x906E);
+    EXPECT_EQ(return_crc_ccitt(), 0x906E);
+    EXPECT_EQ(bkit::CrcCcittBytes(0x1234, nullptr, 5), 0x1234);
 }

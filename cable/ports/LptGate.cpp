@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cable/ports/IoSpace.h"
 #include "cable/ports/PpdevPort.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct Gate {
     platform::LptDriverFactory driverFactory;
     int defaultIndex = 0;
     std::array<std::unique_ptr<PortIo>, kPortCount> ports;
+    std::shared_ptr<platform::IoSpace> io; // null: /dev/port, opened on first use
     std::unique_ptr<LptDriver> driver; // null: not open
     std::string service;
     std::vector<PortWrite> queue; // capacity entries
@@ -103,21 +105,66 @@ PortIo* Port(int index)
     return g.ports[index].get();
 }
 
-PortIo* PortAt(int address, Target& t)
-{
-    if (!Resolve(address, t)) {
-        Fail(platform::kPortUnsupported,
-             "No parallel-port register at I/O address " + AddressText(static_cast<unsigned>(address)) + ".");
-        return nullptr;
-    }
-    return Port(t.port);
-}
-
 int Checked(PortIo* port, int result)
 {
     if (result < 0)
         Fail(result, port->Name() + ": " + platform::PortResultText(result) + ".");
     return result;
+}
+
+platform::IoSpace& Io()
+{
+    Gate& g = G();
+    if (!g.io)
+        g.io = platform::OpenDevPortSpace();
+    return *g.io;
+}
+
+// A register at an I/O address: on one of the parallel ports, or in the I/O
+// space beside them.
+struct Register {
+    PortIo* port = nullptr;
+    PortRegister reg = PortRegister::Data;
+    platform::IoSpace* io = nullptr;
+    unsigned short address = 0;
+
+    int Read() const
+    {
+        if (port)
+            return Checked(port, port->Read(reg));
+        return Io(io->Read(address));
+    }
+    int Write(uint8_t value) const
+    {
+        if (port)
+            return Checked(port, port->Write(reg, value));
+        return Io(io->Write(address, value));
+    }
+
+private:
+    int Io(int result) const
+    {
+        if (result < 0)
+            Fail(result, io->Name() + ": " + platform::PortResultText(result) + " (I/O address " +
+                             AddressText(address) + ").");
+        return result;
+    }
+};
+
+bool Locate(int address, Register& r)
+{
+    Target t;
+    if (Resolve(address, t)) {
+        r = {Port(t.port), t.reg, nullptr, static_cast<unsigned short>(address)};
+        return r.port != nullptr;
+    }
+    if (address >= 0 && address <= 0xFFFF && Io().Covers(static_cast<unsigned short>(address))) {
+        r = {nullptr, PortRegister::Data, &Io(), static_cast<unsigned short>(address)};
+        return true;
+    }
+    Fail(platform::kPortUnsupported,
+         "No parallel-port register at I/O address " + AddressText(static_cast<unsigned>(address)) + ".");
+    return false;
 }
 
 void ClosePorts()
@@ -150,13 +197,12 @@ public:
             return BufferAccess(static_cast<const PortWrite*>(in), inSize / sizeof(PortWrite),
                                 static_cast<uint8_t*>(out), outSize, returned);
         case platform::kLptWriteBytes: {
-            Target t;
-            PortIo* port = PortAt(m_current, t);
-            if (!port)
+            Register target;
+            if (!Locate(m_current, target))
                 return false;
             const PortWrite* writes = static_cast<const PortWrite*>(in);
             for (size_t i = 0; i < inSize / sizeof(PortWrite); ++i)
-                if (Checked(port, port->Write(t.reg, writes[i].value)) < 0)
+                if (target.Write(writes[i].value) < 0)
                     return false;
             return Answer(ReadAbove(), out, outSize, returned);
         }
@@ -194,34 +240,37 @@ private:
     {
         Target t;
         // A port is selected for writing it or for reading the register above it.
-        if (address > 0xFFFF || (!Resolve(static_cast<int>(address), t) && !Resolve(static_cast<int>(address) + 1, t))) {
-            Fail(platform::kPortUnsupported, "No parallel-port register at I/O address " + AddressText(address) + ".");
+        const bool onPort = address <= 0xFFFF && (Resolve(static_cast<int>(address), t) || Resolve(static_cast<int>(address) + 1, t));
+        if (!onPort) {
+            const bool inSpace = address <= 0xFFFF && (Io().Covers(static_cast<unsigned short>(address)) ||
+                                                       Io().Covers(static_cast<unsigned short>(address + 1)));
+            if (!inSpace) {
+                Fail(platform::kPortUnsupported, "No parallel-port register at I/O address " + AddressText(address) + ".");
+                return false;
+            }
+        } else if (!Port(t.port)) {
             return false;
         }
-        if (!Port(t.port))
-            return false;
         m_current = static_cast<unsigned short>(address);
         return true;
     }
 
     bool BufferAccess(const PortWrite* writes, size_t count, uint8_t* out, size_t outSize, size_t& returned)
     {
-        Target target;
-        Target sampled;
-        PortIo* port = PortAt(m_current, target);
-        if (!port)
+        Register target;
+        if (!Locate(m_current, target))
             return false;
-        const bool canSample = Resolve(m_current + 1, sampled) && sampled.port == target.port;
+        Target sampledOnPort;
+        const bool batch = target.port && Resolve(m_current + 1, sampledOnPort) &&
+                           Port(sampledOnPort.port) == target.port;
         m_answers.clear();
-        int r = platform::kPortOk;
-        if (canSample) {
-            r = port->WriteBatch(target.reg, sampled.reg, writes, count, m_answers);
-        } else {
-            // No register above this one: the queue can only write.
-            for (size_t i = 0; i < count && r >= 0; ++i)
-                r = writes[i].sample ? int{platform::kPortUnsupported} : port->Write(target.reg, writes[i].value);
+        if (batch) {
+            if (Checked(target.port, target.port->WriteBatch(target.reg, sampledOnPort.reg, writes, count, m_answers)) < 0)
+                return false;
+        } else if (!WriteOneByOne(target, writes, count)) {
+            return false;
         }
-        if (Checked(port, r) < 0 || m_answers.size() > outSize)
+        if (m_answers.size() > outSize)
             return false;
         if (!m_answers.empty())
             std::memcpy(out, m_answers.data(), m_answers.size());
@@ -229,13 +278,30 @@ private:
         return true;
     }
 
+    // A queue for a register whose neighbour is elsewhere (or nowhere): each
+    // byte on its own, each sample from the register above, when there is one.
+    bool WriteOneByOne(const Register& target, const PortWrite* writes, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            if (target.Write(writes[i].value) < 0)
+                return false;
+            if (!writes[i].sample)
+                continue;
+            Register sampled;
+            const int v = Locate(m_current + 1, sampled) ? sampled.Read() : int{platform::kPortUnsupported};
+            if (v < 0)
+                return false;
+            m_answers.push_back(static_cast<uint8_t>(v));
+        }
+        return true;
+    }
+
     int ReadAbove()
     {
-        Target t;
-        PortIo* port = PortAt(m_current + 1, t);
-        if (!port)
+        Register above;
+        if (!Locate(m_current + 1, above))
             return -1;
-        return Checked(port, port->Read(t.reg));
+        return above.Read();
     }
 
     PortIo* BasePort()
@@ -307,8 +373,16 @@ int OpenDefault(const char* service)
         driver = g.driverFactory(result, error);
         if (!driver)
             Fail(result < 0 ? result : platform::kPortFailed, error);
-    } else if (Port(g.defaultIndex)) {
-        driver = std::make_unique<PortIoDriver>(kBases[g.defaultIndex]);
+    } else {
+        // The driver serves every LPT port: it opens on the default one, or
+        // on the first other port there is.
+        for (int k = 0; k < kPortCount && !driver; ++k) {
+            const int index = (g.defaultIndex + k) % kPortCount;
+            if (Port(index))
+                driver = std::make_unique<PortIoDriver>(kBases[index]);
+        }
+        if (!driver)
+            Port(g.defaultIndex); // its failure is the one to report
     }
     if (!driver)
         return 1;
@@ -573,14 +647,18 @@ unsigned long dwOpenDriver(const char* name)
     if (std::strcmp(name, "qorDev") != 0 && std::strcmp(name, "TKSyst") != 0)
         return kErrorFileNotFound;
     Gate& g = G();
-    if (g.ports[g.defaultIndex])
-        return 0;
     int result = platform::kPortFailed;
     std::string error;
-    std::unique_ptr<PortIo> probe = g.portFactory ? g.portFactory(g.defaultIndex, result, error)
-                                                  : platform::OpenPpdevPort(g.defaultIndex, result, error);
-    if (probe)
-        return 0;
+    // Any LPT port will do; the default port's failure is the one reported.
+    for (int k = kPortCount - 1; k >= 0; --k) {
+        const int index = (g.defaultIndex + k) % kPortCount;
+        if (g.ports[index])
+            return 0;
+        std::unique_ptr<PortIo> probe = g.portFactory ? g.portFactory(index, result, error)
+                                                      : platform::OpenPpdevPort(index, result, error);
+        if (probe)
+            return 0;
+    }
     Fail(result, error);
     switch (result) {
     case platform::kPortAbsent: return 2;  // no such file
@@ -618,20 +696,23 @@ int LptGateQueueIndex() { return G().index; }
 
 int LptGateDirectWrite(unsigned short address, unsigned char value)
 {
-    Target t;
-    PortIo* port = PortAt(address, t);
-    if (!port)
+    Register r;
+    if (!Locate(address, r))
         return G().lastResult < 0 ? G().lastResult : kPortFailed;
-    return Checked(port, port->Write(t.reg, value));
+    return r.Write(value);
 }
 
 int LptGateDirectRead(unsigned short address)
 {
-    Target t;
-    PortIo* port = PortAt(address, t);
-    if (!port)
+    Register r;
+    if (!Locate(address, r))
         return G().lastResult < 0 ? G().lastResult : kPortFailed;
-    return Checked(port, port->Read(t.reg));
+    return r.Read();
+}
+
+void LptGateSetIoSpace(std::shared_ptr<IoSpace> space)
+{
+    G().io = std::move(space);
 }
 
 void LptGateReset()
@@ -641,6 +722,7 @@ void LptGateReset()
     CloseDevice();
     g.portFactory = nullptr;
     g.driverFactory = nullptr;
+    g.io.reset();
     g.defaultIndex = 0;
     g.lastError.clear();
     g.lastResult = 0;

@@ -18,7 +18,8 @@
 // data register, base + 2 the control register, base - 1 reads the data
 // register and base reads the status register. The standard bases 0x378,
 // 0x278 and 0x3BC are the parallel ports 0, 1 and 2 (/dev/parport0 to 2);
-// the ECP registers base + 0x400 and base + 0x402 are reachable as well.
+// the ECP registers base + 0x400 and base + 0x402 are reachable as well, and
+// the addresses of the I/O space beside the ports (IoSpace.h).
 //
 // The queue carries its read requests beside the bytes: boolIOCtrl queues a
 // plain write, boolIOCtrlRead a write followed by one sample. Answers come
@@ -125,13 +126,19 @@ const std::string& LptGateServiceName();
 unsigned long LptGateQueueCapacity();
 int LptGateQueueIndex();
 
+class IoSpace;
+
+// Replaces the I/O space beside the parallel ports (the Kestrad handshake
+// pair); null restores /dev/port.
+void LptGateSetIoSpace(std::shared_ptr<IoSpace> space);
+
 // Direct access to the register at an I/O address, past the queue: what the
 // cable engine does where it would use port instructions. Opens the port on
 // first use. Write: 0 or a negative PortResult; read: 0 to 255 or negative.
 int LptGateDirectWrite(unsigned short address, unsigned char value);
 int LptGateDirectRead(unsigned short address);
 
-// Closes every port, empties the queue and restores ppdev and port 0; the
+// Closes every port, empties the queue and restores ppdev, /dev/port and port 0; the
 // state of a freshly loaded library, for tests.
 void LptGateReset();
 

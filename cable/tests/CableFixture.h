@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -60,6 +61,17 @@ inline std::unique_ptr<BByteBuffer> Zeros(size_t bytes)
     for (size_t i = 0; i < bytes; ++i)
         Append(*b, 0);
     return b;
+}
+
+// A byte with its bits the other way round, worked out bit by bit here so
+// that the tests do not lean on the engine's own helper.
+inline unsigned char Reversed(unsigned char b)
+{
+    unsigned char r = 0;
+    for (int i = 0; i < 8; ++i)
+        if (b & (1u << i))
+            r = static_cast<unsigned char>(r | (0x80u >> i));
+    return r;
 }
 
 inline std::string Hex(BByteBuffer* b)
@@ -160,6 +172,11 @@ protected:
                 ("cable_tests_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
+        // Cable locks of this test only, so that tests running at once never
+        // wait for each other's cable.
+        std::filesystem::create_directories(m_dir / "run", m_ec);
+        std::filesystem::permissions(m_dir / "run", std::filesystem::perms::owner_all, m_ec);
+        ::setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
     }
 
     void TearDown() override
@@ -299,6 +316,20 @@ protected:
         jtagShiftData(0, 4, ir.get(), nullptr, nullptr);
     }
 
+    // The default board's IDCODEs as one DR scan reads them after a reset:
+    // every device has IDCODE selected, U3, nearest TDO, comes out first.
+    static constexpr const char* kDefaultIdcodes = "1A5C0EFB2B6D1EFB3C7E2EFB";
+    std::string IdcodesAfterReset()
+    {
+        fnSetEndIR(IDLE);
+        fnSetEndDR(IDLE);
+        EXPECT_EQ(fnJumpState(RESET), 0);
+        auto tdi = Zeros(12);
+        auto tdo = Zeros(12);
+        EXPECT_EQ(jtagShiftData(kScanDR, 96, tdi.get(), tdo.get(), nullptr), 0);
+        return Hex(tdo.get());
+    }
+
     std::string LogPath(const char* name = "engine.log") const { return (m_dir / name).string(); }
 
     static std::string ReadFile(const std::string& path)
@@ -326,6 +357,7 @@ private:
     platform::VirtualClock m_virtual;
     std::unique_ptr<platform::ScopedClock> m_clock;
     std::filesystem::path m_dir;
+    std::error_code m_ec;
 };
 
 } // namespace cabletest

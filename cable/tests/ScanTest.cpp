@@ -38,15 +38,7 @@ TEST_P(ChainIdcodes, ReadAndCompareUnderMask)
     if (c.pelmorBoard)
         board->Cable().wiring = sim::CableWiring::Pelmor;
     UseParallel(c.cable, c.queued);
-    fnSetEndIR(IDLE);
-    fnSetEndDR(IDLE);
-    ASSERT_EQ(fnJumpState(RESET), 0);
-
-    // After reset every device has IDCODE selected; U3, nearest TDO, comes out first.
-    auto tdi = Zeros(12);
-    auto tdo = Zeros(12);
-    EXPECT_EQ(jtagShiftData(kScanDR, 96, tdi.get(), tdo.get(), nullptr), 0);
-    EXPECT_EQ(Hex(tdo.get()), "1A5C0EFB2B6D1EFB3C7E2EFB");
+    EXPECT_EQ(IdcodesAfterReset(), kDefaultIdcodes);
 
     // IDCODE into U2, BYPASS into U3 (header, shifted first) and U1 (trailer).
     fnSetHIR(8, nullptr, true);

@@ -47,6 +47,9 @@ public:
     unsigned char ReadTdo() override { return tdo; }
     int ReadCeo() override { return 1; }
     void BufferAccess() override { ++flushes; }
+    void WriteByte(unsigned char) override {}
+    unsigned char ReadByte() override { return 0; }
+    void ClockTck() override {}
 };
 
 TEST_F(Settings, CpuCableIsSelectedByNameIgnoringCase)

@@ -24,14 +24,7 @@ protected:
 TEST_P(UsbIdcodes, ReadAndCompareThroughTheLibrary)
 {
     Open();
-    fnSetEndIR(IDLE);
-    fnSetEndDR(IDLE);
-    ASSERT_EQ(fnJumpState(RESET), 0);
-
-    auto tdi = Zeros(12);
-    auto tdo = Zeros(12);
-    EXPECT_EQ(jtagShiftData(kScanDR, 96, tdi.get(), tdo.get(), nullptr), 0);
-    EXPECT_EQ(Hex(tdo.get()), "1A5C0EFB2B6D1EFB3C7E2EFB");
+    EXPECT_EQ(IdcodesAfterReset(), kDefaultIdcodes);
     EXPECT_EQ(Chain().State(), sim::TapState::RunTestIdle);
 
     fnSetHIR(8, nullptr, true);

@@ -204,31 +204,62 @@ TEST_F(UsbDiscovery, EzUsbOpeningLoadsTheFirmwareAndChecksPower)
     EXPECT_EQ(Enable("EzUSB-0"), -78);
 }
 
-TEST_F(UsbDiscovery, ACableTakenFromAnotherProcessIsStillChecked)
-{
-    const char* previous = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = previous ? previous : "";
-    ::setenv("XDG_RUNTIME_DIR", Dir().c_str(), 1);
+// Another holder of the cable's lock: the opening asks at once, as the
+// parallel port check and fnLockMutex share the same lock path.
+class UsbLocks : public UsbDiscovery {
+protected:
+    void SetUp() override
     {
-        platform::CableLock other("EzUSB-0");
+        UsbDiscovery::SetUp();
         ASSERT_EQ(other.TryLock(), platform::CableLock::kAcquired);
         UseSim();
         fnSetMaxMutexDelay(2);
-        board->SetPowered(false);
-        EXPECT_EQ(Enable("EzUSB-0"), -6) << "the power check runs after the wait";
-        EXPECT_GT(Clock().Slept(), std::chrono::seconds(2)) << "it waited for the other process";
-        other.Unlock();
-        board->SetPowered(true);
-        EXPECT_EQ(Enable("EzUSB-0"), 0);
-        platform::CableLock again("EzUSB-0");
-        EXPECT_EQ(again.TryLock(), platform::CableLock::kBusy) << "the open cable holds its lock";
-        EXPECT_EQ(fnDisableUSBSupport(), 0);
-        EXPECT_EQ(again.TryLock(), platform::CableLock::kAcquired) << "closing releases it";
+        Engine().SetWaitPrompt([this](const char*, const char* title) {
+            prompts.push_back(title);
+            if (letGo)
+                other.Unlock();
+            return answer;
+        });
     }
-    if (previous)
-        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
+
+    platform::CableLock other{"EzUSB-0"};
+    std::vector<std::string> prompts;
+    bool answer = true;
+    bool letGo = false;
+};
+
+TEST_F(UsbLocks, ACableTakenFromAnotherProcessIsStillChecked)
+{
+    letGo = true;
+    board->SetPowered(false);
+    EXPECT_EQ(Enable("EzUSB-0"), -6) << "the power check runs after the wait";
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Warning"}));
+    EXPECT_LT(Clock().Slept(), std::chrono::milliseconds(5)) << "asked at once, not after a slice";
+    board->SetPowered(true);
+    EXPECT_EQ(Enable("EzUSB-0"), 0);
+    platform::CableLock again("EzUSB-0");
+    EXPECT_EQ(again.TryLock(), platform::CableLock::kBusy) << "the open cable holds its lock";
+    EXPECT_EQ(fnDisableUSBSupport(), 0);
+    EXPECT_EQ(again.TryLock(), platform::CableLock::kAcquired) << "closing releases it";
+}
+
+TEST_F(UsbLocks, AWaitThatRunsOutOrIsCancelledOpensNothing)
+{
+    struct Case {
+        bool answer;
+        int result;
+    };
+    for (const Case c : {Case{true, kCableLockTimeout}, Case{false, kCableWaitCancelled}}) {
+        SCOPED_TRACE(c.result);
+        answer = c.answer;
+        ClearLog();
+        EXPECT_EQ(Enable("EzUSB-0"), c.result);
+        EXPECT_FALSE(fnGetUSBSupport());
+        EXPECT_EQ(EzUsbBus().Starts(), 0u) << "the cable was not touched";
+    }
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_GE(Clock().Slept(), std::chrono::seconds(2)) << "the first waited for the whole limit";
+    EXPECT_NE(Engine().Log().LastProblem().find("EzUSB-0"), std::string::npos) << Engine().Log().LastProblem();
 }
 
 TEST_F(UsbDiscovery, OpeningAnOpenCableStartsItAgain)

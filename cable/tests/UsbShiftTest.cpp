@@ -5,15 +5,6 @@
 namespace cabletest {
 namespace {
 
-unsigned char Reversed(unsigned char b)
-{
-    unsigned char r = 0;
-    for (int i = 0; i < 8; ++i)
-        if (b & (1u << i))
-            r = static_cast<unsigned char>(r | (0x80u >> i));
-    return r;
-}
-
 // The row of a scan whose bytes go on the I2C bus in this order.
 std::string I2cRow(const std::vector<unsigned char>& bus)
 {

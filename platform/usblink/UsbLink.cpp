@@ -394,6 +394,7 @@ int nUSBGetVCCBit(USBHANDLE* h, unsigned char pins)
     Session* s = Get(h);
     if (!s)
         return 0;
+    L().stats.powerQueries++;
     s->io->Pins(pins);
     return s->io->Vcc();
 }
@@ -510,7 +511,10 @@ int nUSBGetINITBit(USBHANDLE* h)
 
 int nUSBTriState(USBHANDLE* h, unsigned char)
 {
-    return Get(h) ? 1 : 0;
+    if (!Get(h))
+        return 0;
+    L().stats.triStates++;
+    return 1;
 }
 
 int boolJTAGShiftData8Bits(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits)

@@ -222,6 +222,8 @@ struct LibraryStats {
     uint64_t milliDelays = 0;
     uint64_t microDelays = 0;
     uint64_t statusPolls = 0;
+    uint64_t powerQueries = 0; // nUSBGetVCCBit calls
+    uint64_t triStates = 0;    // nUSBTriState calls
     int tckDelay = 0;
     std::string lastCall;                 // name of the last shift or delay call
     std::vector<std::string> recentCalls; // the names of the last shift calls, oldest first

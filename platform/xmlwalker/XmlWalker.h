@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     void Clear();
 
 private:
+    // The walker refills one node per kind of tag in place, reusing the
+    // storage of its texts.
+    friend struct XmlNodeFill;
+
     std::string m_name;
     std::vector<std::pair<std::string, std::string>> m_attributes;
     uint32_t m_code = 0;
@@ -99,6 +104,11 @@ private:
 // declaration says, so every byte 0x01-0xFF of a text comes back unchanged.
 // With a DTD named by SetDTD the document is validated against that DTD
 // alone before the first item is handed out.
+//
+// The parse records the items in a few flat arrays as it goes, and the
+// parser's tree holds only what the check looks at: element by element, as
+// elements end, unless the DTD declares IDs (whose uniqueness spans the
+// document), when the tree of the declared elements is checked whole.
 class XmlWalker {
 public:
     // Results of the walker's own failures (the codecs pass them on).
@@ -208,6 +218,7 @@ protected:
 private:
     struct Document;
     int ParseDocument();
+    void SetContent(std::string_view bytes);
     int NextItem();
     int BuildDOM();
     void ClearItem();
@@ -221,6 +232,8 @@ private:
     bool m_bSkipInvalid = false;
     std::unique_ptr<Document> m_doc;
     XMLNode m_startNode, m_endNode, m_emptyNode;
+    // The content buffer is reused from element to element: one block that
+    // grows to the longest text met.
     std::unique_ptr<BByteBuffer> m_content;
     std::unique_ptr<BByteBuffer> m_cdata;
 };

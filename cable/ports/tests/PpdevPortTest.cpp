@@ -7,6 +7,8 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "base/tests/Unprivileged.h"
+
 namespace {
 
 TEST(PpdevPort, MissingDeviceNodeIsAbsent)
@@ -36,17 +38,22 @@ TEST(PpdevPort, AFileThatIsNoPortIsRefused)
 
 TEST(PpdevPort, UnreadableNodeIsDenied)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not apply";
     const std::string path = std::filesystem::temp_directory_path() /
                              ("lockedport-" + std::to_string(getpid()));
     std::ofstream(path) << "x";
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    int result = 0;
-    std::string error;
-    EXPECT_EQ(platform::PpdevPort::Open(path, result, error), nullptr);
-    EXPECT_EQ(result, platform::kPortDenied);
-    EXPECT_NE(error.find("No permission"), std::string::npos) << error;
+    ASSERT_TRUE(testsupport::GiveToCheckUser(path));
+    // As root the check runs as an ordinary user, whom the permissions stop.
+    const int outcome = testsupport::RunUnprivileged([&path] {
+        int result = 0;
+        std::string error;
+        if (platform::PpdevPort::Open(path, result, error) != nullptr)
+            return 1;
+        if (result != platform::kPortDenied)
+            return 2;
+        return error.find("No permission") != std::string::npos ? 0 : 3;
+    });
+    EXPECT_EQ(outcome, 0) << "1: opened, 2: another result, 3: another message";
     std::remove(path.c_str());
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +70,7 @@ public:
                 continue;
             if (m_pStartTag != nullptr) {
                 events.push_back("start:" + std::string(m_pStartTag->GetNodeName()) + "[" + Content() + "]");
+                NoteAttributes(*m_pStartTag);
                 ++depth;
             } else if (m_pEndTag != nullptr) {
                 events.push_back("end:" + std::string(m_pEndTag->GetNodeName()));
@@ -75,6 +78,7 @@ public:
                     return 0;
             } else if (m_pEmptyTag != nullptr) {
                 events.push_back("empty:" + std::string(m_pEmptyTag->GetNodeName()));
+                NoteAttributes(*m_pEmptyTag);
                 if (depth == 0)
                     return 0;
             } else if (m_pCDSect != nullptr) {
@@ -93,7 +97,16 @@ public:
         return s;
     }
 
+    void NoteAttributes(const XMLNode& node)
+    {
+        std::string text = node.GetNodeName();
+        for (const auto& [name, value] : node.GetAttributes())
+            text += " " + name + "=[" + value + "]";
+        attributes.push_back(text);
+    }
+
     std::vector<std::string> events;
+    std::vector<std::string> attributes;   // of each start and empty tag, in order
     std::vector<uint32_t> codes;
 
 protected:
@@ -365,6 +378,90 @@ TEST_F(Fixture, ADocumentThatBreaksTheDtdGivesMinus47AndTheLine)
     }
 }
 
+// The walker keeps in the parser's tree only what a check looks at (nothing
+// without a DTD, nodes only where a declaration can fail them, the whole
+// tree when the DTD declares IDs); what the codec reads must not depend on
+// that.
+TEST_F(Fixture, TheCodecReadsTheSameWhateverTheDtdChecks)
+{
+    const std::string xml =
+        "<?xml version='1.0'?>\n<!DOCTYPE root SYSTEM \"t.dtd\">\n"
+        "<root xmlns:p=\"urn:p\">\n <p:a p:k=\"v&#38;1\" k=\"&amp;&#65;&#x100;&lt;&quot;\">x<!--c-->y<?pi z?>&#66;"
+        "<![CDATA[c<1]]><![CDATA[c2]]>z<b id=\"i1\" k='&apos;'>in<b/></b>w</p:a>\n"
+        " <b id=\"i2\"></b>\xC3\xA9 \xE2\x82\xAC<b id=\"i3\"/>\n</root>\n";
+    const std::string attlists = "<!ATTLIST root xmlns:p CDATA #IMPLIED>\n<!ATTLIST p:a p:k CDATA #IMPLIED k CDATA #IMPLIED>\n";
+    const std::string bAny = "<!ATTLIST b k CDATA #IMPLIED id CDATA #IMPLIED>\n";
+    const std::string bId = "<!ATTLIST b k CDATA #IMPLIED id ID #IMPLIED>\n";
+    struct Case {
+        const char* name;
+        std::string dtd;   // empty: none
+    };
+    const Case cases[] = {
+        {"no document type", ""},
+        {"anything anywhere", "<!ELEMENT root ANY>\n<!ELEMENT p:a ANY>\n<!ELEMENT b ANY>\n" + attlists + bAny},
+        {"content models", "<!ELEMENT root (#PCDATA|p:a|b)*>\n<!ELEMENT p:a (#PCDATA|b)*>\n<!ELEMENT b (#PCDATA|b)*>\n" + attlists + bAny},
+        {"IDs", "<!ELEMENT root (#PCDATA|p:a|b)*>\n<!ELEMENT p:a (#PCDATA|b)*>\n<!ELEMENT b (#PCDATA|b)*>\n" + attlists + bId},
+        {"the root alone", "<!ELEMENT root ANY>\n<!ATTLIST root xmlns:p CDATA #IMPLIED>\n"},
+    };
+    const std::map<std::string, uint32_t> known = {{"root", 1}, {"p:a", 2}, {"b", 3}};
+    std::vector<std::string> firstEvents, firstAttributes;
+    for (const Case& c : cases) {
+        RecordingCodec codec(known);
+        codec.EnableSkipInvalidElement();
+        const std::string path = dir.Write("same.xml", xml);
+        ASSERT_EQ(codec.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0) << c.name;
+        if (!c.dtd.empty()) {
+            ASSERT_EQ(codec.SetDTD(dir.Write("same.dtd", c.dtd).c_str()), 0) << c.name;
+        }
+        ASSERT_EQ(codec.ScanProlog(), 0) << c.name << ": "
+                                         << (codec.GetErrorHandler()->GetNumberOfErrorOccured() > 0
+                                                 ? codec.GetErrorHandler()->GetErrorOccured(0)
+                                                 : "");
+        ASSERT_EQ(codec.ReadAll(), 0) << c.name;
+        if (firstEvents.empty()) {
+            firstEvents = codec.events;
+            firstAttributes = codec.attributes;
+            const std::vector<std::string> expected = {
+                "start:root[\n \n \xC3\xA9 \xE2\x82\xAC\n]", "start:p:a[xyBzw]", "cdata:c<1c2", "start:b[in]",
+                "empty:b", "end:b", "end:p:a", "start:b[]", "end:b", "empty:b", "end:root"};
+            EXPECT_EQ(codec.events, expected);
+            EXPECT_EQ(codec.attributes, (std::vector<std::string>{"root", "p:a p:k=[v&1] k=[&A\xC4\x80<\"]",
+                                                                  "b id=[i1] k=[']", "b", "b id=[i2]", "b id=[i3]"}));
+        } else {
+            EXPECT_EQ(codec.events, firstEvents) << c.name;
+            EXPECT_EQ(codec.attributes, firstAttributes) << c.name;
+        }
+    }
+}
+
+// The check runs element by element as elements end, innermost first; the
+// message kept is still that of the first element in the document that
+// breaks the DTD, as a check of the whole tree in document order reports it.
+TEST_F(Fixture, TheFirstElementThatBreaksTheDtdIsTheOneReported)
+{
+    const std::string xml = "<root>\n<a v=\"z\">\ntext\n<a v=\"q\"/></a>\n<a v=\"w\"/></root>";
+    for (const std::string& extra : {std::string(), std::string("<!ATTLIST a id ID #IMPLIED>\n")}) {
+        RecordingCodec codec(kKnown);
+        const std::string path = dir.Write("order.xml", xml);
+        ASSERT_EQ(codec.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0);
+        ASSERT_EQ(codec.SetDTD(dir.Write("order.dtd", kTestDtd + extra).c_str()), 0);
+        EXPECT_EQ(codec.ScanProlog(), XmlWalker::kErrInvalid) << extra;
+        ASSERT_EQ(codec.GetErrorHandler()->GetNumberOfErrorOccured(), 1);
+        const std::string message = codec.GetErrorHandler()->GetErrorOccured(0);
+        EXPECT_NE(message.find("line 2:"), std::string::npos) << extra << message;
+    }
+}
+
+TEST_F(Fixture, AnIdGivenTwiceBreaksTheDtd)
+{
+    RecordingCodec codec(kKnown);
+    const std::string path = dir.Write("ids.xml", "<root><a id=\"x\"/>\n<a id=\"x\"/></root>");
+    ASSERT_EQ(codec.Initialize(path.c_str(), dir.Path().c_str(), "READ"), 0);
+    ASSERT_EQ(codec.SetDTD(dir.Write("ids.dtd", std::string(kTestDtd) + "<!ATTLIST a id ID #IMPLIED>\n").c_str()), 0);
+    EXPECT_EQ(codec.ScanProlog(), XmlWalker::kErrInvalid);
+    EXPECT_NE(std::string(codec.GetErrorHandler()->GetErrorOccured(0)).find("line 2:"), std::string::npos);
+}
+
 TEST_F(Fixture, TheRootMustBeAnElementTheDtdDeclares)
 {
     const std::string dtd = dir.Write("t.dtd", kTestDtd);
@@ -469,6 +566,16 @@ TEST_F(Fixture, AFileThatCannotBeOpenedGivesMinusOne)
     EXPECT_TRUE(codec.IsWriteMode());
     // Without a catalogue in the directory the walker cannot report errors.
     EXPECT_LT(codec.Initialize(missing.c_str(), (dir.Path() + "/nowhere").c_str(), "READ"), 0);
+}
+
+// A path that names a pipe is no file to read, and must not hang the reader
+// waiting for a writer.
+TEST_F(Fixture, APipeIsRefusedWithoutWaiting)
+{
+    const std::string pipe = dir.Path() + "/pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(codec.Initialize(pipe.c_str(), dir.Path().c_str(), "READ"), 0);
+    EXPECT_EQ(codec.ScanProlog(), XmlWalker::kErrFileNotFound);
 }
 
 TEST_F(Fixture, CloseFileEndsScanning)

@@ -1,0 +1,110 @@
+// Locks between processes, one per cable: the parallel lock for every
+// parallel-port cable of the machine, one per USB cable instance. A process
+// that finds a lock held waits, asking the host once whether to go on, and
+// gives up with kCableLockTimeout when the wait limit passes: two processes
+// never drive one cable at once.
+
+#include <chrono>
+
+#include "cable/Engine.h"
+#include "platform/system/CableLock.h"
+#include "platform/system/Clock.h"
+
+namespace cablelink {
+
+namespace {
+
+constexpr const char* kWaitText = "The other process currently running. Please wait...(or click Cancel to stop)";
+constexpr const char* kWaitTitle = "Warning";
+constexpr float kSettleMs = 10.0f;
+
+} // namespace
+
+std::unique_ptr<platform::CableLock>& Engine::LockSlot(const std::string& name)
+{
+    if (name == kParallelLock)
+        return m_parallelLock;
+    return m_usbLocks[name];
+}
+
+bool Engine::HoldsCableLock(const std::string& name) const
+{
+    if (name == kParallelLock)
+        return m_parallelLock && m_parallelLock->IsHeld();
+    const auto it = m_usbLocks.find(name);
+    return it != m_usbLocks.end() && it->second && it->second->IsHeld();
+}
+
+int Engine::TakeCableLock(const std::string& name, LockWait wait)
+{
+    const uint32_t limit = m_state.maxMutexDelay;
+    if (limit == 0)
+        return kCableOk; // locking is off
+    std::unique_ptr<platform::CableLock>& slot = LockSlot(name);
+    if (!slot)
+        slot = std::make_unique<platform::CableLock>(name);
+    int r = slot->TryLock();
+    if (r == platform::CableLock::kError) {
+        // No lock can be had here at all (no runtime directory): nothing to wait for.
+        m_log.Problem("The cable lock \"" + name + "\" cannot be made in " + platform::CableLock::Directory() + ".");
+        return kCableOk;
+    }
+    if (r == platform::CableLock::kAcquired)
+        return kCableOk;
+    if (wait == LockWait::AskAfterSlice) {
+        platform::GetClock().Sleep(std::chrono::milliseconds(5));
+        if (slot->TryLock() == platform::CableLock::kAcquired)
+            return kCableOk;
+    }
+    if (wait != LockWait::Silent && m_waitPrompt && !m_waitPrompt(kWaitText, kWaitTitle))
+        return kCableWaitCancelled;
+    TestDelay(kSettleMs);
+    r = slot->Lock(limit);
+    if (r == platform::CableLock::kAcquired || r == platform::CableLock::kError)
+        return kCableOk;
+    m_log.Problem(
+        Format("Another process kept the cable (%s) for more than %u seconds; the run stops.", name.c_str(), limit));
+    return kCableLockTimeout;
+}
+
+void Engine::ReleaseCableLock(const std::string& name)
+{
+    if (name == kParallelLock) {
+        m_parallelLock.reset();
+        return;
+    }
+    m_usbLocks.erase(name);
+}
+
+int Engine::LockMutex()
+{
+    const std::string name = UsbOpen() && !m_usbLockName.empty() ? m_usbLockName : std::string(kParallelLock);
+    ReleaseCableLock(name);
+    return TakeCableLock(name, LockWait::Silent);
+}
+
+void Engine::ReleaseMutex()
+{
+    if (UsbOpen() && HoldsCableLock(m_usbLockName)) {
+        ReleaseUsbLock();
+        return;
+    }
+    if (!m_parallelLock) {
+        // No lock stands in the parallel slot: every lock this process holds goes.
+        m_usbLocks.clear();
+        return;
+    }
+    m_parallelLock.reset();
+}
+
+} // namespace cablelink
+
+int fnLockMutex()
+{
+    return cablelink::Current().LockMutex();
+}
+
+void fnReleaseMutex()
+{
+    cablelink::Current().ReleaseMutex();
+}

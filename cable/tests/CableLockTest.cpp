@@ -1,0 +1,142 @@
+// Two processes on one cable: the second waits for the first, asks the host
+// whether to go on, and stops with a clear error when the wait runs out.
+
+#include "cable/tests/CableFixture.h"
+
+#include <chrono>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/system/CableLock.h"
+
+namespace cabletest {
+namespace {
+
+// A child process that holds a cable lock for `holdMs` (or until killed).
+class LockHolder {
+public:
+    LockHolder(const std::string& name, int holdMs)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(ready[0]);
+            platform::CableLock lock(name);
+            const char answer = lock.TryLock() == platform::CableLock::kAcquired ? 'y' : 'n';
+            if (write(ready[1], &answer, 1) != 1)
+                _exit(2);
+            usleep(static_cast<useconds_t>(holdMs) * 1000);
+            _exit(0); // the lock goes with the process
+        }
+        close(ready[1]);
+        char answer = 0;
+        m_holding = m_pid > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+        close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Holding() const { return m_holding; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holding = false;
+};
+
+class CableLocks : public CableTest {
+protected:
+    void SetUp() override
+    {
+        CableTest::SetUp();
+        UseParallel("BRENVOK");
+        Engine().SetWaitPrompt([this](const char* text, const char* title) {
+            prompts.push_back(std::string(title) + ": " + text);
+            return answer;
+        });
+    }
+
+    std::vector<std::string> prompts;
+    bool answer = true;
+};
+
+TEST_F(CableLocks, TheWaitForAnotherProcessRunsOutWithAClearError)
+{
+    LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    fnSetMaxMutexDelay(2);
+    EXPECT_EQ(fnCheckParallelPort(), kCableLockTimeout);
+    EXPECT_EQ(prompts, (std::vector<std::string>{
+                           "Warning: The other process currently running. Please wait...(or click Cancel to stop)"}));
+    EXPECT_NE(Engine().Log().LastProblem().find("for more than 2 seconds"), std::string::npos)
+        << Engine().Log().LastProblem();
+    EXPECT_GE(Clock().Slept(), std::chrono::seconds(2)) << "it polled for the whole limit";
+}
+
+TEST_F(CableLocks, CancelStopsTheWait)
+{
+    LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    answer = false;
+    EXPECT_EQ(fnCheckParallelPort(), kCableWaitCancelled);
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_LT(Clock().Slept(), std::chrono::milliseconds(10)) << "one 5 ms slice before the question";
+}
+
+TEST_F(CableLocks, TheCableIsTakenOnceTheOtherProcessLetsGo)
+{
+    platform::SteadyClock real;
+    platform::ScopedClock scoped(real);
+    LockHolder other("CableLinkParallel", 200);
+    ASSERT_TRUE(other.Holding());
+    fnSetMaxMutexDelay(30);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fnCheckParallelPort(), kCableOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(Engine().HoldsCableLock("CableLinkParallel"));
+}
+
+TEST_F(CableLocks, AWaitLimitOfZeroTurnsLockingOff)
+{
+    LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    fnSetMaxMutexDelay(0);
+    EXPECT_EQ(fnCheckParallelPort(), kCableOk);
+    EXPECT_FALSE(Engine().HoldsCableLock("CableLinkParallel"));
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(CableLocks, LockMutexWaitsWithoutAsking)
+{
+    LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    fnSetMaxMutexDelay(1);
+    EXPECT_EQ(fnLockMutex(), kCableLockTimeout);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(CableLocks, ReleasingLetsTheLocksGo)
+{
+    ASSERT_EQ(Engine().TakeCableLock("EzUSB-3", cablelink::Engine::LockWait::AskAtOnce), kCableOk);
+    ASSERT_EQ(fnLockMutex(), kCableOk);
+    platform::CableLock probe("CableLinkParallel");
+    EXPECT_EQ(probe.TryLock(), platform::CableLock::kBusy);
+    fnReleaseMutex(); // the parallel lock first
+    EXPECT_EQ(probe.TryLock(), platform::CableLock::kAcquired);
+    probe.Unlock();
+    EXPECT_TRUE(Engine().HoldsCableLock("EzUSB-3"));
+    fnReleaseMutex(); // with the parallel slot empty: every lock of the process
+    EXPECT_FALSE(Engine().HoldsCableLock("EzUSB-3"));
+
+    ASSERT_EQ(fnLockMutex(), kCableOk);
+    EXPECT_EQ(fnDisableNTDriver(), kCableOk);
+    EXPECT_EQ(probe.TryLock(), platform::CableLock::kAcquired) << "closing the driver lets the cable go";
+}
+
+} // namespace
+} // namespace cabletest

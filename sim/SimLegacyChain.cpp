@@ -1,0 +1,115 @@
+#include "sim/SimLegacyChain.h"
+
+namespace sim {
+
+SimLegacyDevice::SimLegacyDevice(std::string name, uint8_t id, int rows, int width, int addressLength)
+    : m_name(std::move(name)), m_id(id), m_width(width), m_addressLength(addressLength),
+      m_rows(static_cast<size_t>(rows), Bits(static_cast<size_t>(width), 1)), m_idShift(BitsFromValue(id, 8)),
+      m_irShift(kIrLength, 0), m_addressShift(static_cast<size_t>(addressLength), 0),
+      m_dataShift(static_cast<size_t>(width), 0)
+{
+}
+
+bool SimLegacyDevice::ShiftIn(Bits& reg, bool in)
+{
+    if (reg.empty())
+        return in;
+    const bool out = reg.front();
+    reg.erase(reg.begin());
+    reg.push_back(in ? 1 : 0);
+    return out;
+}
+
+bool SimLegacyDevice::Sdo() const
+{
+    switch (m_state) {
+    case State::Idle: return m_idShift.front();
+    case State::Shift: return m_irShift.front();
+    case State::Execute: break;
+    }
+    switch (m_ir) {
+    case kAddressShift: return m_addressShift.empty() ? false : m_addressShift.front();
+    case kBypass: return m_bypass;
+    default: return m_dataShift.empty() ? false : m_dataShift.front();
+    }
+}
+
+void SimLegacyDevice::Rising(bool mode, bool sdi)
+{
+    if (mode) {
+        m_executed = false;
+        if (!sdi) {
+            m_state = State::Idle;
+            m_idShift = BitsFromValue(m_id, 8);
+            return;
+        }
+        switch (m_state) {
+        case State::Idle:
+        case State::Execute: m_state = State::Shift; break;
+        case State::Shift:
+            m_state = State::Execute;
+            m_ir = static_cast<uint8_t>(BitsToValue(m_irShift));
+            break;
+        }
+        return;
+    }
+    switch (m_state) {
+    case State::Idle: ShiftIn(m_idShift, sdi); return;
+    case State::Shift: ShiftIn(m_irShift, sdi); return;
+    case State::Execute: Execute(sdi); return;
+    }
+}
+
+void SimLegacyDevice::Execute(bool sdi)
+{
+    switch (m_ir) {
+    case kAddressShift:
+        ShiftIn(m_addressShift, sdi);
+        m_address = static_cast<uint32_t>(BitsToValue(m_addressShift));
+        return;
+    case kDataShift: ShiftIn(m_dataShift, sdi); return;
+    case kBypass: m_bypass = sdi; return;
+    default: break;
+    }
+    if (m_executed)
+        return;
+    m_executed = true;
+    switch (m_ir) {
+    case kErase:
+        for (Bits& row : m_rows)
+            row.assign(row.size(), 1);
+        ++m_erases;
+        return;
+    case kProgram:
+        if (m_address < m_rows.size()) {
+            Bits& row = m_rows[m_address];
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = row[i] & m_dataShift[i];
+            ++m_programs;
+        }
+        return;
+    case kVerify:
+        if (m_address < m_rows.size())
+            m_dataShift.assign(m_rows[m_address].begin(), m_rows[m_address].end());
+        return;
+    default: return;
+    }
+}
+
+void SimLegacyChain::Rising(bool mode, bool sdi)
+{
+    ++m_edges;
+    // Every device samples what the one before it drove before the edge.
+    std::vector<bool> in(m_devices.size());
+    for (size_t i = 0; i < m_devices.size(); ++i)
+        in[i] = i == 0 ? sdi : m_devices[i - 1]->Sdo();
+    for (size_t i = 0; i < m_devices.size(); ++i)
+        m_devices[i]->Rising(mode, in[i]);
+}
+
+bool SimLegacyChain::Sdo()
+{
+    return m_devices.empty() ? true : m_devices.back()->Sdo();
+}
+
+} // namespace sim

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/Bits.h"
+#include "sim/PinResponder.h"
+
+namespace sim {
+
+// A device of the older in-system-programming protocol. Its lines are MODE,
+// SDI, SCLK and SDO, sampled on the rising SCLK edge:
+//   MODE high, SDI low   to the idle state, the 8-bit ID loaded for shifting
+//   MODE high, SDI high  on to the next state: idle -> shift -> execute -> shift ...
+//   MODE low             idle: the ID shifts out; shift: the 5-bit instruction
+//                        register shifts; execute: the instruction runs (the
+//                        shift instructions shift their register, one bit a clock)
+// Bits enter at the top of a register and leave at bit 0, first bit first.
+// The fuse array has rows of `width` bits, erased to 1; programming clears
+// the bits that are 0 in the data register (it never sets one).
+class SimLegacyDevice {
+public:
+    enum class State : uint8_t { Idle, Shift, Execute };
+
+    // The instructions (5 bits).
+    static constexpr uint8_t kAddressShift = 0x01; // shift the row address
+    static constexpr uint8_t kDataShift = 0x02;    // shift the data register
+    static constexpr uint8_t kErase = 0x03;        // every row erased
+    static constexpr uint8_t kProgram = 0x07;      // the data register into the addressed row
+    static constexpr uint8_t kVerify = 0x0A;       // the addressed row into the data register
+    static constexpr uint8_t kBypass = 0x0E;       // a one-bit register between SDI and SDO
+    static constexpr int kIrLength = 5;
+
+    SimLegacyDevice(std::string name, uint8_t id, int rows, int width, int addressLength);
+
+    const std::string& Name() const { return m_name; }
+    State CurrentState() const { return m_state; }
+    uint8_t Instruction() const { return m_ir; }
+    const std::vector<Bits>& Rows() const { return m_rows; }
+    int Width() const { return m_width; }
+    uint32_t Address() const { return m_address; }
+    uint64_t Erases() const { return m_erases; }
+    uint64_t Programs() const { return m_programs; }
+
+    // The level this device puts on its SDO now.
+    bool Sdo() const;
+    // A rising SCLK edge, with SDI as the device before it drives it.
+    void Rising(bool mode, bool sdi);
+
+private:
+    void Execute(bool sdi);
+    static bool ShiftIn(Bits& reg, bool in);
+
+    std::string m_name;
+    uint8_t m_id;
+    int m_width;
+    int m_addressLength;
+    std::vector<Bits> m_rows;
+    State m_state = State::Idle;
+    Bits m_idShift;
+    Bits m_irShift;
+    Bits m_addressShift;
+    Bits m_dataShift;
+    uint8_t m_bypass = 0;
+    uint8_t m_ir = kBypass;
+    uint32_t m_address = 0;
+    bool m_executed = false; // the one-shot instructions act once per visit to execute
+    uint64_t m_erases = 0;
+    uint64_t m_programs = 0;
+};
+
+// The devices of an older in-system-programming chain, SDI of the first
+// from the cable, SDO of the last back to it; the board's cable drives them
+// in place of its TAP chain (SimBoard::SetResponder).
+class SimLegacyChain final : public PinResponder {
+public:
+    void Add(std::unique_ptr<SimLegacyDevice> device) { m_devices.push_back(std::move(device)); }
+    size_t Size() const { return m_devices.size(); }
+    SimLegacyDevice& Device(size_t i) { return *m_devices[i]; }
+
+    void Rising(bool mode, bool sdi) override;
+    bool Sdo() override;
+    uint64_t Edges() const { return m_edges; }
+
+private:
+    std::vector<std::unique_ptr<SimLegacyDevice>> m_devices;
+    uint64_t m_edges = 0;
+};
+
+} // namespace sim
