@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class BLog;
+class XFPBitstreamModel;
 
 // Checks that the factory's file operations make before they write.
 namespace xfp {
@@ -18,5 +20,14 @@ bool CanWrite(const char* path);
 // The output type names a writer and the operation is one of the three;
 // false after a message.
 bool CheckOutputRequest(BLog& log, const char* outputType, const char* operation);
+
+// The bytes of the model's "Encrypted Block" frames with the idle bytes that
+// JTAG loading needs in front of every 16-byte block after the first (not
+// in the model's last frame): eight 0xFF before a byte with bit 7 set,
+// 0x7F and seven 0xFF before any other, which then gets bit 7.
+std::vector<unsigned char> JtagBlockSequence(XFPBitstreamModel& model);
+// The sequence spread over the "Encrypted Block" frames, 24 bytes a frame,
+// new frames at the end for what remains.
+void LayOutEncryptedBlocks(XFPBitstreamModel& model, const std::vector<unsigned char>& sequence);
 
 } // namespace xfp

@@ -37,58 +37,6 @@ std::string UsercodeOf(const std::string& comment)
     return xfp::Format("%lX", std::strtoul(text.c_str(), nullptr, 16));
 }
 
-// The encrypted blocks with the idle bytes that JTAG loading needs in front
-// of every block after the first (except in the model's last frame).
-std::vector<unsigned char> JtagSequence(XFPBitstreamModel& model)
-{
-    std::vector<unsigned char> out;
-    std::size_t count = 0;
-    const XFPFrameModel* lastFrame = model.GetFrame(model.GetFrameCount() - 1);
-    for (const auto& f : model.GetFrameModel()) {
-        if (!xfp::EqualsNoCase(f->FrameName(), "Encrypted Block"))
-            continue;
-        for (const auto& c : f->GetComponentModel()) {
-            for (unsigned char b : c->GetData()) {
-                if (count > 0 && count % 16 == 0 && f.get() != lastFrame) {
-                    if (b & 0x80) {
-                        out.insert(out.end(), 8, 0xFF);
-                    } else {
-                        out.push_back(0x7F);
-                        out.insert(out.end(), 7, 0xFF);
-                        b = static_cast<unsigned char>(b | 0x80);
-                    }
-                }
-                out.push_back(b);
-                ++count;
-            }
-        }
-    }
-    return out;
-}
-
-void LayOut(XFPBitstreamModel& model, const std::vector<unsigned char>& sequence)
-{
-    std::size_t at = 0;
-    auto next24 = [&sequence, &at] {
-        const std::size_t n = std::min<std::size_t>(24, sequence.size() - at);
-        std::vector<unsigned char> chunk(sequence.begin() + static_cast<std::ptrdiff_t>(at),
-                                         sequence.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-        return chunk;
-    };
-    std::vector<XFPFrameModel*> blocks;
-    for (const auto& f : model.GetFrameModel()) {
-        if (xfp::EqualsNoCase(f->FrameName(), "Encrypted Block"))
-            blocks.push_back(f.get());
-    }
-    for (XFPFrameModel* f : blocks) {
-        f->RemoveComponent("Data");
-        f->CreateComponent("Data")->SetDataBytes(next24());
-    }
-    while (at < sequence.size())
-        model.CreateComponent("Encrypted Block", "Data")->SetDataBytes(next24());
-}
-
 bool HasRows(SVFDataField* field)
 {
     return field != nullptr && field->GetRowCount() > 0;
@@ -130,6 +78,60 @@ bool CheckDunor2Input(SvpData* data, const std::vector<unsigned char>& key, Devi
 
 } // namespace
 
+namespace xfp {
+
+std::vector<unsigned char> JtagBlockSequence(XFPBitstreamModel& model)
+{
+    std::vector<unsigned char> out;
+    std::size_t count = 0;
+    const XFPFrameModel* lastFrame = model.GetFrame(model.GetFrameCount() - 1);
+    for (const auto& f : model.GetFrameModel()) {
+        if (!xfp::EqualsNoCase(f->FrameName(), "Encrypted Block"))
+            continue;
+        for (const auto& c : f->GetComponentModel()) {
+            for (unsigned char b : c->GetData()) {
+                if (count > 0 && count % 16 == 0 && f.get() != lastFrame) {
+                    if (b & 0x80) {
+                        out.insert(out.end(), 8, 0xFF);
+                    } else {
+                        out.push_back(0x7F);
+                        out.insert(out.end(), 7, 0xFF);
+                        b = static_cast<unsigned char>(b | 0x80);
+                    }
+                }
+                out.push_back(b);
+                ++count;
+            }
+        }
+    }
+    return out;
+}
+
+void LayOutEncryptedBlocks(XFPBitstreamModel& model, const std::vector<unsigned char>& sequence)
+{
+    std::size_t at = 0;
+    auto next24 = [&sequence, &at] {
+        const std::size_t n = std::min<std::size_t>(24, sequence.size() - at);
+        std::vector<unsigned char> chunk(sequence.begin() + static_cast<std::ptrdiff_t>(at),
+                                         sequence.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        return chunk;
+    };
+    std::vector<XFPFrameModel*> blocks;
+    for (const auto& f : model.GetFrameModel()) {
+        if (xfp::EqualsNoCase(f->FrameName(), "Encrypted Block"))
+            blocks.push_back(f.get());
+    }
+    for (XFPFrameModel* f : blocks) {
+        f->RemoveComponent("Data");
+        f->CreateComponent("Data")->SetDataBytes(next24());
+    }
+    while (at < sequence.size())
+        model.CreateComponent("Encrypted Block", "Data")->SetDataBytes(next24());
+}
+
+} // namespace xfp
+
 int XFPObjectFactory::ConvertEncryptedRovip2toJTAG(const char* inputFile, const char* outputFile, DeviceInfo* device,
                                                    const char* logFile, const char* version)
 {
@@ -150,7 +152,7 @@ int XFPObjectFactory::ConvertEncryptedRovip2toJTAG(const char* inputFile, const 
         || comment.find("Usercode:") == std::string::npos)
         return -1;
     const std::string usercode = UsercodeOf(comment);
-    LayOut(model, JtagSequence(model));
+    xfp::LayOutEncryptedBlocks(model, xfp::JtagBlockSequence(model));
     const bool ascii = outputFile != nullptr && std::strstr(outputFile, ".rbt") != nullptr;
     XFPHeader header;
     header.SetConfigMode(eConfigJTAG);

@@ -205,6 +205,10 @@ public:
     const std::vector<CControlRegOne>& GetlistControlRegOne() const { return m_listControlRegOne; }
     const std::vector<CPersistent_fuse>& GetlistPersistent_fuse() const { return m_listPersistent_fuse; }
     const std::vector<CControlEBRList>& GetlistControlEBR() const { return m_listControlEBR; }
+    // The entries in place, for the field readers that set their values.
+    std::vector<CControlRegOne>& GetlistControlRegOne() { return m_listControlRegOne; }
+    std::vector<CPersistent_fuse>& GetlistPersistent_fuse() { return m_listPersistent_fuse; }
+    std::vector<CControlEBRList>& GetlistControlEBR() { return m_listControlEBR; }
     const std::vector<CControlStatus>& GetlistControlStatus() const { return m_listControlStatus; }
     const std::vector<CControlVoltage>& GetControlVoltage() const { return m_ControlVoltage; }
     const std::vector<std::string>& GetlistAddressRange() const { return m_listAddressRange; }

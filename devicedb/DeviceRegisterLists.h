@@ -11,10 +11,15 @@
 namespace devicedb {
 inline std::string TextOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
-// The fuse location (address and column) that several lists give an entry.
+// The fuse location (address and column) that several lists give an entry,
+// and the value the data-file field readers read there (a bit, or the byte
+// of an EBR entry) for the editors and the field writers.
 class FuseLocation {
 public:
     virtual ~FuseLocation() = default;
+
+    int32_t GetValue() const { return Value; }
+    void SetValue(int32_t v) { Value = v; }
 
     int32_t GetAddress() const { return Address; }
     void SetAddress(int32_t v) { Address = v; }
@@ -24,7 +29,7 @@ public:
     bool operator==(const FuseLocation&) const = default;
 
 private:
-    int32_t Reserved = 0;
+    int32_t Value = 0;
     int32_t Address = 0;
     int32_t Column = 0;
 };
@@ -129,6 +134,7 @@ public:
     const std::string& GetName() const { return Name; }
     void SetName(const char* t) { Name = devicedb::TextOrEmpty(t); }
     const std::vector<CControlEBRBit>& GetBitList() const { return BitList; }
+    std::vector<CControlEBRBit>& GetBitList() { return BitList; }
     void SetBitList(std::vector<CControlEBRBit> bits) { BitList = std::move(bits); }
 
     bool operator==(const CControlEBRList&) const = default;

@@ -23,7 +23,8 @@ unsigned SumBytes(const unsigned char* data, std::size_t n)
     return sum;
 }
 
-// The value of a hex digit as the extended Tektronix checksum counts it.
+} // namespace
+
 unsigned TektronixCharValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -32,10 +33,14 @@ unsigned TektronixCharValue(char c)
         return static_cast<unsigned>(c - 'A' + 10);
     if (c >= 'a' && c <= 'z')
         return static_cast<unsigned>(c - 'a' + 40);
-    return 0;
+    switch (c) {
+    case '$': return 36;
+    case '%': return 37;
+    case '.': return 38;
+    case '_': return 39;
+    default: return 0;
+    }
 }
-
-} // namespace
 
 void AppendHex(std::string& out, uint64_t value, int digits)
 {

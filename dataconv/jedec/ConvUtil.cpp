@@ -1,5 +1,6 @@
 #include "dataconv/jedec/ConvUtil.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/BByteBuffer.h"
@@ -28,6 +29,26 @@ bool IsTextChar(int c)
 int HexDigitValue(int c)
 {
     return jesd3::HexValue(c);
+}
+
+namespace {
+constexpr std::array<std::uint8_t, 256> MakeReversedBytes()
+{
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        unsigned r = 0;
+        for (int i = 0; i < 8; ++i)
+            r |= ((b >> i) & 1u) << (7 - i);
+        t[b] = static_cast<std::uint8_t>(r);
+    }
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kReversedBytes = MakeReversedBytes();
+} // namespace
+
+std::uint8_t ReversedByte(std::uint8_t b)
+{
+    return kReversedBytes[b];
 }
 
 namespace {

@@ -14,6 +14,8 @@ bool IsHexChar(int c);
 bool IsBlank(int c);      // a tab or a blank
 bool IsTextChar(int c);   // printable (32-126) or white space (9-13, 32)
 int HexDigitValue(int c); // 0-15, or -1
+// The byte with its bit order reversed (bit 0 becomes bit 7).
+std::uint8_t ReversedByte(std::uint8_t b);
 
 // Remove, in place, the trailing / leading characters outside 33-126; a
 // null text is ignored.

@@ -1,8 +1,10 @@
 #include "dataconv/jedec/JedecSupport.h"
 
+#include <stdlib.h>
 #include <strings.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "base/BString.h"
 #include "devicedb/DeviceInfo.h"
@@ -141,6 +143,15 @@ SVFDataField* AddField(SvpData& data, const char* name)
     if (f)
         f->SetFieldName(name);
     return f;
+}
+
+void DeleteAllFields(SvpData& data)
+{
+    // Fields are removed by name: the first one is renamed so that the name finds it.
+    while (SVFDataField* first = data.GetDataField(0)) {
+        first->SetFieldName("\x01");
+        data.DeleteDataField("\x01");
+    }
 }
 
 std::uint64_t LogicalUesLength(const DeviceInfo& device, int jtag)
@@ -297,6 +308,31 @@ std::string WithCrLf(std::string_view text)
         out += text[i];
     }
     return out;
+}
+
+PrivateDir::PrivateDir()
+{
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec || base.empty())
+        base = "/tmp";
+    std::string templ = (base / "jedcodec.XXXXXX").string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()))
+        m_path = buf.data();
+}
+
+PrivateDir::~PrivateDir()
+{
+    std::error_code ec;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ec);
+}
+
+std::string PrivateDir::File(const char* name) const
+{
+    return (std::filesystem::path(m_path) / name).string();
 }
 
 int MapEngineResult(int r)

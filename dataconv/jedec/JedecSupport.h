@@ -132,6 +132,8 @@ private:
 
 // A new named field of the set; null when it cannot be made.
 SVFDataField* AddField(SvpData& data, const char* name);
+// Removes every field of the set.
+void DeleteAllFields(SvpData& data);
 
 // The signature mask of the interface (jtag or qor) as ceil(bits / 8)
 // bytes, a set bit marking a position that carries no signature bit; all 0
@@ -167,6 +169,23 @@ int ReplaceFile(const std::string& path, const std::string& bytes);
 std::vector<std::string> SplitLines(const std::string& text);
 // Every line feed that no carriage return precedes becomes CR LF.
 std::string WithCrLf(std::string_view text);
+
+// A directory of the call's own under the system's temporary directory,
+// for the files a conversion exchanges with the engine or keeps for a
+// moment; removed with everything in it when the object goes.
+class PrivateDir {
+public:
+    PrivateDir();
+    ~PrivateDir();
+    PrivateDir(const PrivateDir&) = delete;
+    PrivateDir& operator=(const PrivateDir&) = delete;
+    bool Ok() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+    std::string File(const char* name) const;
+
+private:
+    std::string m_path;
+};
 
 // Fuse-map engine results 1 to 7 as the conversions' -5 to -11.
 int MapEngineResult(int r);

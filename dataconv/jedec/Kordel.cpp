@@ -22,37 +22,6 @@ namespace {
 
 constexpr int kEngineDeviceType = 6;
 
-// A directory of the call's own for the files it exchanges with the engine.
-class ExchangeDir {
-public:
-    ExchangeDir()
-    {
-        std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        if (ec || base.empty())
-            base = "/tmp";
-        std::string templ = (base / "jedcodec.XXXXXX").string();
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()))
-            m_path = buf.data();
-    }
-    ~ExchangeDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    ExchangeDir(const ExchangeDir&) = delete;
-    ExchangeDir& operator=(const ExchangeDir&) = delete;
-    bool Ok() const { return !m_path.empty(); }
-    const std::string& Path() const { return m_path; }
-    std::string File(const char* name) const { return (fs::path(m_path) / name).string(); }
-
-private:
-    std::string m_path;
-};
-
 // The folder of the JDF files under the base directory.
 std::string JdfDirectory(const char* base)
 {
@@ -86,7 +55,7 @@ const char* PartNumber(const DeviceInfo& device, const char* packageName)
 
 // The call's private directory and its engine part.
 struct Call {
-    ExchangeDir dir;
+    jedcodec::PrivateDir dir;
     std::string name;
     PLD_Dev dev{};
     std::string jdfDir;
@@ -264,26 +233,30 @@ void RemoveResultFiles(const std::string& workDir, bool withTdi)
     }
 }
 
-// The read-back rows of the fuse data as the engine's response file.
-std::string ResponseText(const DeviceInfo& device, SvpData& data)
+// The engine's response file from three fields of the fuse data (the
+// fuse rows, the signature and the E row).
+std::string ResponseText(const DeviceInfo& device, SvpData& data, const char* const names[3])
 {
     std::string out;
-    SVFDataField* fuses = data.GetDataField("FuseArray_TDI");
+    SVFDataField* fuses = data.GetDataField(names[0]);
     const unsigned long width = device.GetDataLength();
     for (unsigned long i = 0; i < device.GetAddressLength(); ++i) {
         out += "\n\t" + std::to_string(i) + "\n";
         WriteBitString(width, fuses ? fuses->GetRow(static_cast<int>(i + 1)) : nullptr, out);
     }
-    if (SVFDataField* ues = data.GetDataField("Usercode_TDI")) {
+    if (SVFDataField* ues = data.GetDataField(names[1])) {
         out += "\n\t-1\n";
         WriteBitString(32, ues->GetRow(1), out);
     }
-    if (SVFDataField* e = data.GetDataField("EFuseArray_TDI")) {
+    if (SVFDataField* e = data.GetDataField(names[2])) {
         out += "\n\t-2\n";
         WriteBitString(width, e->GetRow(1), out);
     }
     return out;
 }
+
+const char* const kProgrammingFields[] = {"FuseArray_TDI", "Usercode_TDI", "EFuseArray_TDI"};
+const char* const kVerifyFields[] = {"FuseArray_TDO", "Usercode_TDO", "EFuseArray_TDO"};
 
 } // namespace
 
@@ -367,7 +340,7 @@ int FuseDataToJedec(const char* jedecPath, const DeviceInfo& device, SvpData& da
     if (const int r = call.Prepare(device, packageName, jdfBaseDir); r != kJedOk)
         return r;
     const std::string response = call.dir.File("fmap.tdo");
-    if (jedcodec::ReplaceFile(response, ResponseText(device, data)) != 0)
+    if (jedcodec::ReplaceFile(response, ResponseText(device, data, kProgrammingFields)) != 0)
         return kJedFileError;
     const std::string results = call.dir.File("result.txt");
     const std::string target = checksum ? call.dir.File("result.jed") : std::string(jedecPath ? jedecPath : "");
@@ -394,6 +367,31 @@ int TdoToJedec(const char* jedecPath, const char* tdoPath, const DeviceInfo& dev
     uint32_t sum = 0;
     return jedcodec::MapEngineResult(KORDEL_OUT(&call.dev, tdoPath, jedecPath, &sum, "r", results.c_str(), passThrough,
                                                 call.dir.Path().c_str(), call.jdfDir.c_str(), nullptr, nullptr));
+}
+
+int VerifyDataToFuseData(const DeviceInfo& device, SvpData& data, int jtag, const char* passThrough,
+                         const char* workDir, const char* packageName, const char* jdfBaseDir)
+{
+    if (!data.GetDataField("FuseArray_TDO"))
+        return kJedNoMemory;
+    Call call;
+    if (const int r = call.Prepare(device, packageName, jdfBaseDir); r != kJedOk)
+        return r;
+    const std::string response = call.dir.File("fmap.tdo");
+    if (jedcodec::ReplaceFile(response, ResponseText(device, data, kVerifyFields)) != 0)
+        return kJedFileError;
+    const std::string jedec = call.dir.File((call.name + ".jed").c_str());
+    const std::string results = call.dir.File("result.txt");
+    uint32_t sum = 0;
+    const int r = jedcodec::MapEngineResult(KORDEL_OUT(&call.dev, response.c_str(), jedec.c_str(), &sum, "r",
+                                                       results.c_str(), passThrough, call.dir.Path().c_str(),
+                                                       call.jdfDir.c_str(), nullptr, nullptr));
+    if (r < 0)
+        return r;
+    jedcodec::DeleteAllFields(data);
+    const int read = JEDEC2SVFPlus(jedec.c_str(), const_cast<DeviceInfo*>(&device), jtag, &data, passThrough, workDir,
+                                   packageName, jdfBaseDir);
+    return read < 0 ? kJedFmapDataMissing : read;
 }
 
 } // namespace kordel

@@ -22,6 +22,13 @@ int FuseDataToJedec(const char* jedecPath, const DeviceInfo& device, SvpData& da
 int TdoToJedec(const char* jedecPath, const char* tdoPath, const DeviceInfo& device, const char* passThrough,
                const char* packageName, const char* jdfBaseDir);
 
+// The verify data of the fuse data ("FuseArray_TDO", "Usercode_TDO",
+// "EFuseArray_TDO") through the engine into a JEDEC file, which is read back
+// as the part's fuse data in place of every field: -3 without
+// "FuseArray_TDO", -13 when the engine's JEDEC file cannot be read.
+int VerifyDataToFuseData(const DeviceInfo& device, SvpData& data, int jtag, const char* passThrough,
+                         const char* workDir, const char* packageName, const char* jdfBaseDir);
+
 } // namespace kordel
 
 // The engine's result files "fmapData.tdi", ".tdo" and ".msk" of workDir

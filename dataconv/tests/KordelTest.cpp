@@ -15,30 +15,6 @@ namespace {
 
 const std::string kFuseMapData = std::string(TARKON_SOURCE_DIR) + "/fusemap/tests/data";
 
-// The temporary directory of the process pointed at a fresh one, so that a
-// test sees every file the calls leave behind there.
-class ScopedTmpDir {
-public:
-    explicit ScopedTmpDir(const std::string& dir)
-    {
-        const char* old = std::getenv("TMPDIR");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        ::setenv("TMPDIR", dir.c_str(), 1);
-    }
-    ~ScopedTmpDir()
-    {
-        if (m_had)
-            ::setenv("TMPDIR", m_old.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 // A JDF base directory whose "Kordel" folder holds the fuse-map engine's test devices.
 struct KordelSetup {
@@ -63,7 +39,7 @@ TEST(Kordel, JedecIntoFuseDataAndBackThroughTheEngine)
     auto d = db.Get("SYN-STRIDE");
     ASSERT_TRUE(d);
     {
-        ScopedTmpDir tmp(k.tmp);
+        jedtest::ScopedTmpDir tmp(k.tmp);
         SvpData data;
         const std::string jed = kFuseMapData + "/stride.jed";
         ASSERT_EQ(JEDEC2SVFPlus(jed.c_str(), d.get(), 1, &data, "", k.work.c_str(), "PLCC28", k.base.c_str()), 0);

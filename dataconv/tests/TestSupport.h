@@ -81,14 +81,51 @@ private:
     std::string m_path;
 };
 
+// The process's temporary directory pointed at a fresh one, so that a test
+// sees every file the calls leave there.
+class ScopedTmpDir {
+public:
+    explicit ScopedTmpDir(const std::string& dir)
+    {
+        const char* old = std::getenv("TMPDIR");
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        ::setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~ScopedTmpDir()
+    {
+        if (m_had)
+            ::setenv("TMPDIR", m_old.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    ScopedTmpDir(const ScopedTmpDir&) = delete;
+    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+// A text written with CR LF line ends, as LF lines.
+inline std::string WithoutCr(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
 // The device records of the JEDEC fixtures.
 class Devices {
 public:
-    Devices()
+    explicit Devices(const char* file = "JedecDevices.xdf")
     {
         XdfCodec codec;
         const std::string dtdDir = std::string(TARKON_SOURCE_DIR) + "/data";
-        if (codec.InitXDFFile(Data("JedecDevices.xdf").c_str(), dtdDir.c_str(), "READ") >= 0 && codec.Read() == 0 &&
+        if (codec.InitXDFFile(Data(file).c_str(), dtdDir.c_str(), "READ") >= 0 && codec.Read() == 0 &&
             codec.GetDeviceList())
             m_db = std::make_unique<DeviceList>(codec.GetDeviceList());
         codec.CloseFile();
@@ -242,6 +279,15 @@ inline std::string WithTransmission(const std::string& text)
     char tail[8];
     std::snprintf(tail, sizeof tail, "%04X\r\n", sum & 0xFFFF);
     return text + tail;
+}
+
+inline std::vector<std::string> SplitLinesForTest(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 inline std::string Bits(const std::vector<int>& bits)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+// PROM hex files into plain binary images. Each converter reads one record
+// format (Intel hex, Motorola S-records, extended Tektronix hex) and writes
+// the image of its data records, from the lowest to the highest data
+// address, every byte bit-reversed, 0xFF where no record gives one. With a
+// start pointer the image begins at the lowest address rounded down to a
+// multiple of 64 KiB, which the pointer then receives; without one it begins
+// at the lowest address itself.
+//
+// Results: 0, or -1 (kHexFailed) when the input cannot be read, a line is
+// neither blank nor a well-formed record, no data record is found, the image
+// would span more than 1 GiB or the output cannot be written. A record that
+// fails its checksum does not stop the conversion: the whole image is
+// written and the result is -1.
+enum HexReaderCode : int {
+    kHexOk = 0,
+    kHexFailed = -1,
+};
+
+// 0 Intel hex (".mcs", ".hex"), 1 Motorola (".exo"), 2 extended Tektronix
+// (".xtek"), -1 any other name; the ending is compared without regard to case.
+int IsITELAndMOTFile(const char* path);
+
+int HEX2BIN(const char* hexPath, unsigned* start, const char* binPath);
+int MOT2BIN(const char* motPath, unsigned* start, const char* binPath);
+int TEKHEX2BIN(const char* tekPath, unsigned* start, const char* binPath);
+
+// The 32-bit sum of the file's bytes, each bit-reversed first when reverse
+// is set; 0xFFFFFFFF when the file cannot be opened.
+std::uint32_t GetBinaryFileChecksum16(const char* path, bool reverse);
