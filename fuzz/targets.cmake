@@ -50,3 +50,9 @@ tarkon_add_fuzzer(jedcodec SOURCES ${T}/jedcodec.cpp LIBS JedCodec XdfCodec TKDe
 tarkon_add_fuzzer(qord2i SOURCES ${T}/qord2i.cpp LIBS qorD2i
   SEEDS ${S}/fusemap/tests/data/*.jed ${D}/jedec/*.jed)
 tarkon_add_fuzzer(firmware_hex SOURCES ${T}/firmware_hex.cpp LIBS UsbLink SEEDS ${D}/hex/*.hex)
+tarkon_add_fuzzer(hex SOURCES ${T}/hex.cpp LIBS JedCodec
+  SEEDS @0:${D}/hex/*.hex @1:${D}/hex/*.s19)
+tarkon_add_fuzzer(bitconv SOURCES ${T}/bitconv.cpp LIBS JedCodec XdfCodec TKDeviceInfo SvpData PlatformSystem)
+tarkon_add_fuzzer(isc SOURCES ${T}/isc.cpp LIBS JedCodec XdfCodec TKDeviceInfo SvpData PlatformSystem
+  SEEDS @0:${S}/dataconv/tests/data/isc/*.isc @1:${S}/dataconv/tests/data/isc/wide35.isc
+        @2:${S}/dataconv/tests/data/isc/vorpel.isc @3:${S}/dataconv/tests/data/isc/full.isc)

@@ -6,26 +6,14 @@
 #include <memory>
 
 #include "dataconv/jedec/JedCodec.h"
-#include "devicedb/DeviceList.h"
-#include "devicedb/XdfCodec.h"
 #include "fusedata/SvpData.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzDatabase.h"
 
 namespace {
 
 DeviceList& Database()
 {
-    static std::unique_ptr<DeviceList> db = [] {
-        XdfCodec codec;
-        const std::string file = std::string(fuzz::SourceDir()) + "/dataconv/tests/data/JedecDevices.xdf";
-        int rc = codec.InitXDFFile(file.c_str(), fuzz::ProgramDir(), "READ");
-        if (rc >= 0)
-            rc = codec.Read();
-        fuzz::Require(rc >= 0 && codec.GetDeviceList() != nullptr, "the test database reads");
-        auto copy = std::make_unique<DeviceList>(codec.GetDeviceList());
-        codec.CloseFile();
-        return copy;
-    }();
+    static std::unique_ptr<DeviceList> db = fuzz::ReadDatabase("dataconv/tests/data/JedecDevices.xdf");
     return *db;
 }
 
