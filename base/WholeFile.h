@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <string_view>
 
 // Whole-file reads of files a user hands over: only regular files (a FIFO,
 // a device such as /dev/zero or a directory is refused without reading a
@@ -94,6 +95,23 @@ inline std::string WholeFileProblem(WholeFile result, std::size_t limit)
     case WholeFile::kReadError: return "could not be read";
     }
     return "cannot be read";
+}
+
+// Calls line() with each line of a text read whole, without its '\n' and a
+// '\r' before it; a last line without '\n' is a line, an empty text has none.
+template <class Line>
+void ForEachLine(std::string_view text, Line&& line)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view one = text.substr(at, end - at);
+        at = end + 1;
+        if (!one.empty() && one.back() == '\r')
+            one.remove_suffix(1);
+        line(one);
+    }
 }
 
 // Caps for the kinds of file.

@@ -36,4 +36,15 @@ TEST(WholeFile, AFileAboveItsCapIsRefusedAndOneAtItIsRead)
     EXPECT_FALSE(bkit::ReadWholeFile(path, text, 50));
 }
 
+// A regular file whose size says less than it holds (as those of /proc do,
+// and as one being written does) is read to its end, or refused past the cap.
+TEST(WholeFile, AFileLongerThanItsSizeIsReadToItsEndOrTheCap)
+{
+    std::string text;
+    ASSERT_EQ(bkit::ReadRegularFile("/proc/self/status", text, 1 << 20), bkit::WholeFile::kRead);
+    EXPECT_EQ(text.rfind("Name:", 0), 0u);
+    EXPECT_NE(text.find("\nPid:"), std::string::npos);
+    EXPECT_EQ(bkit::ReadRegularFile("/proc/self/status", text, 16), bkit::WholeFile::kTooLarge);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/WholeFile.h"
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/AteWriter.h"
 
@@ -129,15 +130,13 @@ public:
         const std::string& config = w.Options().dialectParam;
         if (config.empty())
             return kPass;
-        std::ifstream in(config, std::ios::binary);
-        if (!in)
+        // Copied whole into the program, so only a regular file of a
+        // configuration's size.
+        std::string text;
+        if (bkit::ReadRegularFile(config, text, bkit::kMaxTextFile) != bkit::WholeFile::kRead)
             return kCannotCreate;
         w.Put("! Contents of configuration file " + config + "\n");
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            w.Put("! " + line + "\n");
-        }
+        bkit::ForEachLine(text, [&](std::string_view line) { w.Put("! " + std::string(line) + "\n"); });
         w.Put("+begin program\n");
         return kPass;
     }

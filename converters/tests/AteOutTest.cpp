@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/SpecialFiles.h"
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/AteWriter.h"
 #include "converters/tests/AteTestSupport.h"
@@ -361,6 +362,11 @@ TEST_F(AteOut, GenradCopiesItsConfigurationFile)
               std::string::npos);
     a.param = dir.File("absent.cfg");
     EXPECT_EQ(atetest::Run(a).result, -70);
+    bkittest::SpecialFiles special;
+    for (const std::string& path : special.Paths()) {
+        a.param = path;
+        EXPECT_EQ(atetest::Run(a).result, -70) << path;
+    }
 }
 
 TEST_F(AteOut, HpOpeningIsWrittenWithoutAHeader)
