@@ -56,3 +56,4 @@ tarkon_add_fuzzer(bitconv SOURCES ${T}/bitconv.cpp LIBS JedCodec XdfCodec TKDevi
 tarkon_add_fuzzer(isc SOURCES ${T}/isc.cpp LIBS JedCodec XdfCodec TKDeviceInfo SvpData PlatformSystem
   SEEDS @0:${S}/dataconv/tests/data/isc/*.isc @1:${S}/dataconv/tests/data/isc/wide35.isc
         @2:${S}/dataconv/tests/data/isc/vorpel.isc @3:${S}/dataconv/tests/data/isc/full.isc)
+tarkon_add_fuzzer(chainlist SOURCES ${T}/chainlist.cpp LIBS qorD2i)

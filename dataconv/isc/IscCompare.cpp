@@ -753,8 +753,10 @@ void Run::ListMissing()
 void Run::Walk()
 {
     std::string w;
+    bool data = false;
     while (Word(m_ref, kAll, w, true)) {
         if (w == "IEEE_1532_DATA") {
+            data = true;
             m_out += "IEEE_1532_DATA\n";
             if (!Word(m_ref, kAll, w, true) || w != "(")
                 Fail(Ref("File %s is invalid. Missing \"IEEE_1532_DATA\" field."));
@@ -774,6 +776,10 @@ void Run::Walk()
             DataBlock();
         }
     }
+    // A text without the data file's own keyword is no data file, not one
+    // that differs.
+    if (!data)
+        Fail(Ref("File %s is invalid. Missing \"IEEE_1532_DATA\" field."));
 }
 
 int Run::Go(const std::string& refText, const std::string& cmpText, const std::string* maskText,

@@ -1,12 +1,14 @@
 // IEEE 1532 ISC data files into fuse data for the test devices (the first
-// byte chooses one), their header names and single sections, and the round
-// trip: fuse data read from a file, written as ISC and read again, is the
-// same, and written once more gives the same bytes (at a fixed time).
+// byte chooses one), their header names, single sections and the compare of
+// a file with itself, and the round trip: fuse data read from a file, written
+// as ISC and read again, is the same, and written once more gives the same
+// bytes (at a fixed time).
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dataconv/isc/IscCodec.h"
+#include "dataconv/isc/IscFormat.h"
 #include "fusedata/SvpData.h"
 #include "fuzz/FuzzDatabase.h"
 #include "platform/system/Clock.h"
@@ -21,12 +23,20 @@ DeviceList& Database()
 
 const char* const kDevices[] = {"IS-R12", "IS-WIDE", "VP-K8", "IS-SEGMENT"};
 
-// Every field of the set, row by row, with its width, and the security flag.
+// Every field of the set that the writer writes and that holds a bit, row by
+// row, with its width, and the security flag. (The reader also takes masks
+// the writer has no section for; an empty section reads as a field without
+// rows, which the writer leaves out.)
 std::string Dump(SvpData& data)
 {
     std::string s = "security " + std::to_string(data.GetSecurity()) + "\n";
     for (int i = 0; i < data.GetDataFieldCount(); ++i) {
         SVFDataField* f = data.GetDataField(i);
+        int bits = 0;
+        for (int r = 1; r <= f->GetRowCount(); ++r)
+            bits += f->GetRowWidth(r);
+        if (bits == 0 || isc::FindWriteSection(f->GetFieldName()) == nullptr)
+            continue;
         s += std::string(f->GetFieldName()) + ":";
         for (int r = 1; r <= f->GetRowCount(); ++r) {
             BByteBuffer* row = f->GetRow(r);
@@ -70,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         USERCODEISC2SVFPlus(in.c_str(), device.get(), 1, &ues, "", "", "", "", nullptr, nullptr, nullptr);
         CONTROLISC2SVFPlus(in.c_str(), device.get(), data[0] & 4, &control, "", "", "");
         GetCRCTramission(in.c_str(), "4F6D");
+        fuzz::Require(fnISCFileCompare(in.c_str(), in.c_str(), nullptr, fuzz::Path("compare.txt").c_str()) != 1,
+                      "an ISC file is the same as itself");
     }
 
     auto device = fuzz::DeviceCopy(Database(), name);
