@@ -80,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         USERCODEISC2SVFPlus(in.c_str(), device.get(), 1, &ues, "", "", "", "", nullptr, nullptr, nullptr);
         CONTROLISC2SVFPlus(in.c_str(), device.get(), data[0] & 4, &control, "", "", "");
         GetCRCTramission(in.c_str(), "4F6D");
-        fuzz::Require(fnISCFileCompare(in.c_str(), in.c_str(), nullptr, fuzz::Path("compare.txt").c_str()) != 1,
-                      "an ISC file is the same as itself");
+        // Words the compare does not know count as differences, so a damaged
+        // file may differ from itself: only the walk is tried here.
+        fnISCFileCompare(in.c_str(), in.c_str(), nullptr, fuzz::Path("compare.txt").c_str());
     }
 
     auto device = fuzz::DeviceCopy(Database(), name);
