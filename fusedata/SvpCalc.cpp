@@ -1103,10 +1103,18 @@ int SvpCalc::ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitVa
                 unit.bytes.assign(static_cast<std::size_t>(unit.width / 8), 0);
                 for (int c = 0; c < perUnit; ++c)
                     PlaceBits(unit.bytes, left, static_cast<int64_t>(c) * left.width);
-                const std::size_t unitBytes = unit.bytes.size();
-                for (int64_t u = 0; u < units; ++u)
-                    std::copy(unit.bytes.begin(), unit.bytes.end(),
-                              out.end() - static_cast<std::ptrdiff_t>((u + 1) * static_cast<int64_t>(unitBytes)));
+                // The group once at the end, then the filled part doubled:
+                // a repeat of millions costs a few large copies.
+                const auto unitBytes = static_cast<std::ptrdiff_t>(unit.bytes.size());
+                const std::ptrdiff_t total = static_cast<std::ptrdiff_t>(units) * unitBytes;
+                if (total > 0) {
+                    std::copy(unit.bytes.begin(), unit.bytes.end(), out.end() - unitBytes);
+                    for (std::ptrdiff_t filled = unitBytes; filled < total;) {
+                        const std::ptrdiff_t n = std::min(filled, total - filled);
+                        std::copy(out.end() - filled, out.end() - filled + n, out.end() - filled - n);
+                        filled += n;
+                    }
+                }
                 for (int64_t c = units * perUnit; c < n; ++c)
                     PlaceBits(out, left, c * left.width);
             }

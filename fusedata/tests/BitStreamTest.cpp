@@ -90,6 +90,26 @@ TEST(BitStream, LiteralsAndOperators)
     }
 }
 
+// A repeat gives what as many concatenations give, for counts that are no
+// power of two and groups of one or more bytes.
+TEST(BitStream, ARepeatIsItsConcatenation)
+{
+    for (const char* value : {"0xA5", "0x123", "#101", "0xABCDE", "0x0123456789"}) {
+        for (int n : {1, 2, 3, 5, 7, 8, 9, 13, 37, 64, 100}) {
+            std::string joined = value;
+            for (int i = 1; i < n; ++i)
+                joined += std::string(" @ ") + value;
+            SvpCalc calc;
+            const Result repeat = Evaluate(calc, (std::string(value) + " ^ " + std::to_string(n)).c_str());
+            const Result concat = Evaluate(calc, joined.c_str());
+            ASSERT_EQ(concat.rc, 0) << value << " " << n;
+            EXPECT_EQ(repeat.rc, 0) << value << " " << n;
+            EXPECT_EQ(repeat.width, concat.width) << value << " " << n;
+            EXPECT_EQ(repeat.bytes, concat.bytes) << value << " " << n;
+        }
+    }
+}
+
 TEST(BitStream, ErrorsGiveTheirCodes)
 {
     SvpCalc calc;
