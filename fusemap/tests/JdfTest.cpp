@@ -120,6 +120,7 @@ TEST(Jdf, MalformedFilesAreRejected)
         {&stride, "24 4 4 6", "24 4 99999999 6", "Row count [99999999] exceeds the limit"},
         {&stride, "-1 8 24 1 1 0 U 1 1", "-1 8 28 1 1 0 U 1 1", "FuseField[0]"},
         {&stride, "-1 8 24 1 1 0 U 1 1", "-1 0 24 1 1 0 U 1 1", "FuseData[0]?"},
+        {&stride, "-1 8 24 1 1 0 U 1 1", "-1 29 24 777777777777777777 1 0 U 1 1", "FuseField[0]"},
         {&segment, "-1 1 2 0 4", "-1 1 2 0 1", "RDMP overlap"},
         {&segment, "-2 1 1 15 0", "-2 1 4 15 0", "XMP over"},
         {&segment, "-3 1 2 8 0", "-3 1 2 17 0", "inv_over"},

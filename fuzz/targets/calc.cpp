@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static Environment env;
     SvpCalc calc;
+    // Values up to 16 Mbit, as a caller with its own bound sets: every path
+    // is the same, and an input's time is the evaluator's, not that of
+    // copying values of the 256 Mbit the default bound allows (which the
+    // evaluator's tests and benchmark cover).
+    calc.SetMaxBits(int64_t(1) << 24);
     calc.SetGlobalTokenTree(&env.tree);
     calc.SetLocalSVPData(&env.data);
     // Now and then with the message catalogue, so that failures are recorded too.
