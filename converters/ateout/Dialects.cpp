@@ -253,7 +253,9 @@ public:
     void Wait(AteWriter& w, const std::string& line) override
     {
         // A hair over the quotient, so that 0.29 / 0.001 is 290 cycles and not 289.
-        const auto cycles = static_cast<long>(WaitMilliseconds(line) / w.cycleMs + 2 + 1e-9);
+        // Bounded by the largest count a long holds, for a cycle of any length.
+        const double quotient = WaitMilliseconds(line) / w.cycleMs + 2 + 1e-9;
+        const long cycles = quotient < 9.2e18 ? static_cast<long>(quotient) : 9200000000000000000L;
         const std::string text = line.size() > 8 ? line.substr(8) : "";
         w.Put("! Delay " + text + "s Cycle= " + Fixed3(w.cycleMs) + "ms\n");
         if (cycles == 1) {

@@ -320,6 +320,9 @@ TEST_F(AteOut, WaitTimesAndTheirRenderings)
         {"tera1800", "n$ wait 500us", " 'Pulse the 1ms delay 1shot\nBegin REPEAT 1;\nLH---X-;"},
         {"teral200", "n$ wait 7", "! Waiting 7 ms\nML TCK patc loop 7;\npatc wait 1000;\npatc endloop;\n!N$  wait 7\n"},
         {"genrad", "n$ wait 7", "\n+wait 7\n"},
+        // Waits past what a count of milliseconds holds are written as the longest one.
+        {"teral200", "n$ wait 3333333333333", "! Waiting 2147483647 ms\nML TCK patc loop 2147483647;\n"},
+        {"hp3065", "n$ wait inf", "repeat 2147483647002 times\n"},
     };
     for (const Case& c : cases) {
         Args a = Base(c.dialect, std::string("01C0X\n") + c.wait + "\n");
