@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -438,17 +440,21 @@ void WriteProjectOptions(XcfText& w, const XcfProjectOption& o)
     // The default is 1; any other delay, 0 included, is kept.
     if (o.GetTCKDelay() != 1)
         w.Decimal(2, "TCKDelay", o.GetTCKDelay());
-    if (o.GetPinCount() > 0) {
+    // A name the pin-setting text cannot hold would make the whole file
+    // unreadable; such a pin is left out, and with no pin left so is the
+    // element (an empty one reads as no pins, so the next save would drop it).
+    std::vector<std::string> pins;
+    for (int i = 0; i < o.GetPinCount(); ++i) {
+        if (!PinNameReadsBack(o.GetPinName(i)))
+            continue;
+        const eSignal s = o.GetPinState(i);
+        const char* state = s == HIGH ? "HIGH;" : s == LOW ? "LOW;" : "ABSENT;";
+        pins.push_back(platform::XmlEscape(o.GetPinName(i)) + "\t" + state);
+    }
+    if (!pins.empty()) {
         w.Open(2, "PinSetting");
-        for (int i = 0; i < o.GetPinCount(); ++i) {
-            // A name the pin-setting text cannot hold would make the whole
-            // file unreadable; such a pin is left out.
-            if (!PinNameReadsBack(o.GetPinName(i)))
-                continue;
-            const eSignal s = o.GetPinState(i);
-            const char* state = s == HIGH ? "HIGH;" : s == LOW ? "LOW;" : "ABSENT;";
-            w.Line(3, platform::XmlEscape(o.GetPinName(i)) + "\t" + state);
-        }
+        for (const std::string& pin : pins)
+            w.Line(3, pin);
         w.Close(2, "PinSetting");
     }
     w.Close(1, "ProjectOptions");

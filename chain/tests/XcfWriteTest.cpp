@@ -260,6 +260,16 @@ TEST(XcfWrite, PinsWhoseNamesThePinSettingCannotHoldAreLeftOut)
     EXPECT_EQ(back->GetPinState(0), HIGH);
     EXPECT_STREQ(back->GetPinName(1), "PROG");
     EXPECT_EQ(back->GetPinState(1), ABSENT);
+    // With none left there is no element at all: the next save writes the same.
+    XcfProject only;
+    only.GetOptions()->AddPin("A B", LOW);
+    ASSERT_EQ(WriteChainFile(&only, (dir / "q.xcf").string()), 0);
+    const std::string first = Slurp(dir / "q.xcf");
+    EXPECT_EQ(first.find("PinSetting"), std::string::npos) << first;
+    const ReadResult again = ReadChainFile((dir / "q.xcf").string());
+    ASSERT_EQ(again.rc, 0);
+    ASSERT_EQ(WriteChainFile(again.project.get(), (dir / "r.xcf").string()), 0);
+    EXPECT_EQ(Slurp(dir / "r.xcf"), first);
 }
 
 TEST(XcfWrite, AFailedWriteLeavesTheOldFileAsItWas)
