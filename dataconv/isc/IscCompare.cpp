@@ -451,7 +451,8 @@ void Run::CompareBlock()
                 m_out += ",\n";
             return;
         }
-        if (m_block.compare(m_pos, w.size(), w) == 0) {
+        // The reference block may end before the compared one has.
+        if (m_pos <= m_block.size() && m_block.compare(m_pos, w.size(), w) == 0) {
             m_pos += w.size();
             if (m_masking)
                 m_maskPos += w.size();

@@ -151,6 +151,10 @@ TEST_F(IscCompare, InvalidFilesAreNegative)
         message.replace(message.find("<p>"), 3, path);
         EXPECT_NE(Report().find("\n" + message + "\n"), std::string::npos) << c.what << "\n" << Report();
     }
+    // A damaged file whose data block ends early is found invalid, not read
+    // past its end.
+    const std::string early = Fixture("bad_block_end.isc");
+    EXPECT_EQ(Compare(early, early), kIscSyntax);
     // A text that is no data file at all is invalid, even against itself.
     const std::string other = bench.dir / "other.txt";
     jedtest::WriteFile(other, "-\n");
