@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-sanitize
 
-.PHONY: deps configure build run test bench sanitize-test clean
+.PHONY: deps configure build run test bench sanitize-test fuzz clean
 
 deps:
 	./scripts/install-deps
@@ -30,5 +30,11 @@ sanitize-test: deps
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS) -LE integration
 
+# Every fuzz target for FUZZ_TIME seconds (clang build in build-fuzz);
+# new crashes are kept in fuzz/crashes/.
+FUZZ_TIME ?= 60
+fuzz: deps
+	./scripts/fuzz -t $(FUZZ_TIME)
+
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) build-fuzz

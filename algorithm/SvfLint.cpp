@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "base/WholeFile.h"
+
 namespace svflint {
 namespace {
 
@@ -830,17 +832,16 @@ private:
     TrstMarker m_trst = TrstMarker::None;
 };
 
-bool ReadFile(const std::string& path, std::string& text)
+// The file's text, or why it cannot be checked: "SVF file ... doesn't exist."
+// when it cannot be opened, else what is wrong with it.
+bool ReadFile(const std::string& path, std::string& text, std::string& why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return false;
-    text = std::move(bytes).str();
-    return true;
+    const bkit::WholeFile r = bkit::ReadRegularFile(path, text, bkit::kMaxDataFile);
+    if (r == bkit::WholeFile::kRead)
+        return true;
+    why = r == bkit::WholeFile::kCannotOpen ? "SVF file " + path + " doesn't exist."
+                                             : "SVF file " + path + " " + bkit::WholeFileProblem(r, bkit::kMaxDataFile) + ".";
+    return false;
 }
 
 } // namespace
@@ -858,11 +859,11 @@ int CheckText(std::string_view text, Finding* finding)
 
 int CheckFile(const std::string& path, Finding* finding)
 {
-    std::string text;
-    if (!ReadFile(path, text)) {
+    std::string text, why;
+    if (!ReadFile(path, text, why)) {
         if (finding != nullptr) {
             finding->line = 0;
-            finding->message = "SVF file " + path + " doesn't exist.";
+            finding->message = why;
         }
         return -1;
     }
@@ -882,9 +883,9 @@ int fnSvfLint(const char* svfFile, const char* logFile, int* errorLine)
             return -1;
         }
     }
-    std::string text;
-    if (!svflint::ReadFile(svfPath, text)) {
-        std::fprintf(stderr, "SVF file %s doesn't exist.\n", svfPath.c_str());
+    std::string text, why;
+    if (!svflint::ReadFile(svfPath, text, why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
         if (log != nullptr)
             std::fclose(log);
         return -1;

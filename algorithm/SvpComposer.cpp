@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/BFile.h"
+#include "base/WholeFile.h"
 #include "base/BString.h"
 #include "base/Blanks.h"
 #include "chain/XcfDevOption.h"
@@ -198,7 +199,7 @@ uint16_t SvpComposer::GetKeyWord(std::string_view line) const
 bool SvpComposer::ReadTemplate(std::string& text) const
 {
     std::string bytes;
-    if (m_template.empty() || !bkit::ReadWholeFile(m_template, bytes))
+    if (m_template.empty() || !bkit::ReadWholeFile(m_template, bytes, bkit::kMaxDocumentFile))
         return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (!cx0714::HasMarker(data, bytes.size())) {

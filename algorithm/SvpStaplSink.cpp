@@ -10,6 +10,7 @@
 #include "algorithm/SvpEngine.h"
 #include "algorithm/SvpText.h"
 #include "base/BFile.h"
+#include "base/WholeFile.h"
 #include "base/Crc.h"
 
 namespace svpport {
@@ -152,7 +153,7 @@ void StaplSink::Opening(bool append)
     // A device or pipe holds nothing to read back.
     std::string before;
     std::error_code ec;
-    if (append && std::filesystem::is_regular_file(Name(), ec) && bkit::ReadWholeFile(Name(), before))
+    if (append && std::filesystem::is_regular_file(Name(), ec) && bkit::ReadWholeFile(Name(), before, bkit::kMaxDataFile))
         Writing(before);
 }
 

@@ -1,4 +1,5 @@
 #include "base/BFile.h"
+#include "base/WholeFile.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -390,15 +391,9 @@ bool BFile::exists(const char* path)
 
 namespace bkit {
 
-bool ReadWholeFile(const std::string& path, std::string& text)
+bool ReadWholeFile(const std::string& path, std::string& text, std::size_t limit)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    return ReadRegularFile(path, text, limit) == WholeFile::kRead;
 }
 
 } // namespace bkit

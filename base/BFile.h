@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -115,7 +116,8 @@ private:
 namespace bkit {
 
 // Reads the whole file at path, as binary, into text. False, text untouched,
-// when the file cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& text);
+// when the file cannot be opened, is not a regular file or holds more than
+// limit bytes (see base/WholeFile.h).
+bool ReadWholeFile(const std::string& path, std::string& text, std::size_t limit = std::size_t(16) << 20);
 
 } // namespace bkit

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <sstream>
 #include <string_view>
 
 #include "base/Blanks.h"
+#include "base/WholeFile.h"
 
 namespace {
 
@@ -40,10 +42,10 @@ bool IsEnterableDirectory(const std::string& dir)
     return !dir.empty() && std::filesystem::is_directory(dir, ec) && ::access(dir.c_str(), X_OK) == 0;
 }
 
+// Only a regular file is a catalogue: opening a FIFO would wait for a writer.
 bool CanOpenForReading(const std::string& path)
 {
-    std::ifstream probe(path, std::ios::binary);
-    return probe.is_open();
+    return bkit::IsRegularFile(path) && ::access(path.c_str(), R_OK) == 0;
 }
 
 const std::string kBlockTag = "<ErrorMessageDefinition>";
@@ -223,11 +225,15 @@ int ErrorHandler::LoadCatalogue(bool reload)
     if (!reload && m_catalogue && m_catalogue->path == m_path)
         return 0;
     m_catalogue.reset();
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in.is_open()) {
-        m_problem = "The message catalogue \"" + m_path + "\" cannot be opened.";
+    std::string text;
+    if (const bkit::WholeFile r = bkit::ReadRegularFile(m_path, text, bkit::kMaxTextFile); r != bkit::WholeFile::kRead) {
+        m_problem = "The message catalogue \"" + m_path + "\" " +
+                    (r == bkit::WholeFile::kCannotOpen ? std::string("cannot be opened")
+                                                       : bkit::WholeFileProblem(r, bkit::kMaxTextFile)) +
+                    ".";
         return -2;
     }
+    std::istringstream in(text);
     auto catalogue = std::make_unique<Catalogue>();
     catalogue->path = m_path;
     catalogue->Parse(in);

@@ -1,6 +1,6 @@
 #include "bsdl/BsdlSource.h"
 
-#include <fstream>
+#include "base/WholeFile.h"
 
 #include "bsdl/BsdlText.h"
 
@@ -9,15 +9,7 @@ namespace bsdl {
 bool BsdlSource::Open(const std::string& path)
 {
     Close();
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize)
-        return false;
-    m_data.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(m_data.data(), size))
+    if (bkit::ReadRegularFile(path, m_data, kMaxFileSize) != bkit::WholeFile::kRead)
         return false;
     m_open = true;
     return true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/WholeFile.h"
+#include "bsdl/BsdlSource.h"
 #include "bsdl/BsdlText.h"
 #include "bsdl/BsjPackages.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -202,18 +204,15 @@ int Run::FailAtLine(const std::string& message)
 
 bool Run::Load()
 {
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (bkit::ReadRegularFile(m_path, text, bsdl::BsdlSource::kMaxFileSize) != bkit::WholeFile::kRead)
         return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    bkit::ForEachLine(text, [&](std::string_view line) {
         const std::size_t comment = line.find("--");
-        m_lines.push_back(comment == std::string::npos ? line : line.substr(0, comment));
-        m_raw.push_back(std::move(line));
-    }
-    return !in.bad();
+        m_lines.emplace_back(comment == std::string_view::npos ? line : line.substr(0, comment));
+        m_raw.emplace_back(line);
+    });
+    return true;
 }
 
 // '\n' at the end of a line, '\0' past the last line.

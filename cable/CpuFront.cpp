@@ -4,10 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
+#include "base/WholeFile.h"
 #include "cable/BitOrder.h"
 #include "cable/Engine.h"
 #include "cable/ports/CabGenerateVector.h"
@@ -30,19 +29,15 @@ constexpr int kDumpLine = 40;
 bool CpuFront::ReadDataFile(const char* name, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    if (!name)
-        return false;
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!name || bkit::ReadRegularFile(name, text, bkit::kMaxDataFile) != bkit::WholeFile::kRead)
         return false;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes.assign(text.begin(), text.end());
     } catch (const std::bad_alloc&) {
         bytes.clear();
         return false;
     }
-    if (in.bad())
-        return false;
     for (uint8_t& b : bytes)
         b = ReverseBits(b);
     return !bytes.empty();

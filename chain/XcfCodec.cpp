@@ -247,6 +247,9 @@ int XcfCodec::ProcessStartTag(uint32_t context)
     if (!m_project && element != kQorXCF)
         return kErrNotChainFile;
 
+    // The project's own elements stand directly under the root; anywhere else
+    // they would make a second chain or replace the project's options.
+    const bool projectLevel = context == kProjectLevel;
     switch (element) {
     case kQorXCF:
         if (m_project)
@@ -254,18 +257,28 @@ int XcfCodec::ProcessStartTag(uint32_t context)
         m_project = std::make_unique<XcfProject>();
         m_project->SetVersion(node->GetNodeAttributeValue("version"));
         m_ctx.ClearAll();
-        return 1;
+        return kProjectLevel;
     case kComment:
+    case kChain:
+    case kProjectOptions:
+    case kUSBOptions:
+        if (!projectLevel)
+            return kErrMisplaced;
+        break;
+    default:
+        return ProcessInContext(context, element, *node, t);
+    }
+    switch (element) {
+    case kComment:
+        // Its own context: an element inside the comment belongs nowhere.
         m_project->SetComment(t);
-        return static_cast<int>(context);
+        return static_cast<int>(kComment);
     case kChain:
         return m_project->NewChain() ? static_cast<int>(kChain) : kErrNewChain;
     case kProjectOptions:
         return kProjectOptions;
-    case kUSBOptions:
-        return kUSBOptions;
     default:
-        return ProcessInContext(context, element, *node, t);
+        return kUSBOptions;
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -95,12 +97,34 @@ private:
     std::string& m_out;
 };
 
-// Six digits after the point, whatever the locale.
-std::string Frequency(float mhz)
+// The value with six digits after the point, whatever the locale.
+std::string Fixed(double value)
 {
     char buffer[64];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(mhz),
-                                   std::chars_format::fixed, 6);
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, res.ptr);
+}
+
+bool ReadsBackAs(const std::string& text, float mhz)
+{
+    XcfDevOption option;
+    option.SetTCKFrequency(text.c_str());
+    return option.GetTCKFrequency() == mhz;
+}
+
+// In MHz with six digits after the point, as peers expect; a frequency that
+// form would round away (below one hertz, or finer than a hertz) goes in a
+// form the reader takes back to the same value.
+std::string Frequency(float mhz)
+{
+    const std::string inMHz = Fixed(static_cast<double>(mhz)) + " MHz";
+    if (ReadsBackAs(inMHz, mhz))
+        return inMHz;
+    const std::string inHz = Fixed(static_cast<double>(mhz) * 1e6) + " Hz";
+    if (ReadsBackAs(inHz, mhz))
+        return inHz;
+    char buffer[64];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, mhz);
     return std::string(buffer, res.ptr) + " MHz";
 }
 
@@ -416,17 +440,21 @@ void WriteProjectOptions(XcfText& w, const XcfProjectOption& o)
     // The default is 1; any other delay, 0 included, is kept.
     if (o.GetTCKDelay() != 1)
         w.Decimal(2, "TCKDelay", o.GetTCKDelay());
-    if (o.GetPinCount() > 0) {
+    // A name the pin-setting text cannot hold would make the whole file
+    // unreadable; such a pin is left out, and with no pin left so is the
+    // element (an empty one reads as no pins, so the next save would drop it).
+    std::vector<std::string> pins;
+    for (int i = 0; i < o.GetPinCount(); ++i) {
+        if (!PinNameReadsBack(o.GetPinName(i)))
+            continue;
+        const eSignal s = o.GetPinState(i);
+        const char* state = s == HIGH ? "HIGH;" : s == LOW ? "LOW;" : "ABSENT;";
+        pins.push_back(platform::XmlEscape(o.GetPinName(i)) + "\t" + state);
+    }
+    if (!pins.empty()) {
         w.Open(2, "PinSetting");
-        for (int i = 0; i < o.GetPinCount(); ++i) {
-            // A name the pin-setting text cannot hold would make the whole
-            // file unreadable; such a pin is left out.
-            if (!PinNameReadsBack(o.GetPinName(i)))
-                continue;
-            const eSignal s = o.GetPinState(i);
-            const char* state = s == HIGH ? "HIGH;" : s == LOW ? "LOW;" : "ABSENT;";
-            w.Line(3, platform::XmlEscape(o.GetPinName(i)) + "\t" + state);
-        }
+        for (const std::string& pin : pins)
+            w.Line(3, pin);
         w.Close(2, "PinSetting");
     }
     w.Close(1, "ProjectOptions");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/Crc.h"
+#include "base/WholeFile.h"
 #include "chain/Aes128.h"
 #include "chain/Cx0714Settings.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -70,27 +71,22 @@ void StoreWord(std::uint32_t v, unsigned char* p)
 }
 
 // The whole file; kErrFile when it cannot be opened or read.
+// Enciphered files are chain files and algorithm templates: regular files of
+// at most a document's size.
 int ReadFile(const char* path, std::vector<unsigned char>& bytes)
 {
     bytes.clear();
     if (!path || !*path)
         return cx0714::kErrFile;
-    std::FILE* in = std::fopen(path, "rb");
-    if (!in)
+    std::string text;
+    if (bkit::ReadRegularFile(path, text, bkit::kMaxDocumentFile) != bkit::WholeFile::kRead)
         return cx0714::kErrFile;
-    int rc = 0;
     try {
-        unsigned char chunk[1 << 16];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        if (std::ferror(in))
-            rc = cx0714::kErrFile;
+        bytes.assign(text.begin(), text.end());
     } catch (const std::bad_alloc&) {
-        rc = cx0714::kErrMemory;
+        return cx0714::kErrMemory;
     }
-    std::fclose(in);
-    return rc;
+    return 0;
 }
 
 // Replaces the file only when every byte was written. The new file is
@@ -304,7 +300,8 @@ int cx0714::Dechipher(const char* input, const char* output, bool checkKey)
 
 bool cx0714::IsEncrypted(const char* path) const
 {
-    if (!path || !*path)
+    // Opening a FIFO would wait for a writer; only a regular file can be enciphered.
+    if (!path || !*path || !bkit::IsRegularFile(path))
         return false;
     std::FILE* in = std::fopen(path, "rb");
     if (!in)

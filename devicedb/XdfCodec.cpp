@@ -1,5 +1,6 @@
 #include "devicedb/XdfCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -211,6 +212,7 @@ std::string XdfCodec::MaskText(const std::string& text, const XMLNode& node)
     if (text.empty())
         return text;
     SvpCalc calc;
+    calc.SetMaxBits(kMaxMaskBits);
     std::string mask;
     if (calc.GetBitStream(text.c_str(), mask) < 0) {
         // Kept as written, so that saving the database loses nothing.
@@ -590,7 +592,11 @@ void WriteEBRBlock(XdfWriter& w, const CControlEBRList& block)
     w.Line(3, "<EBR>");
     w.Line(4, XdfWriter::Element("EBRBitName", std::to_string(bits.size())));
     w.Line(4, XdfWriter::Element("EBRColumn", std::to_string(colFirst) + " to " + std::to_string(colLast)));
-    w.Line(4, XdfWriter::Element("EBRAddress", std::to_string(addrFirst) + " to " + std::to_string(addrLast)));
+    // A block read without an address holds address 0 in every bit; a range
+    // written for it would read back as addresses counting up.
+    const bool addressed = std::any_of(bits.begin(), bits.end(), [](const CControlEBRBit& b) { return b.GetAddress() != 0; });
+    if (addressed)
+        w.Line(4, XdfWriter::Element("EBRAddress", std::to_string(addrFirst) + " to " + std::to_string(addrLast)));
     w.Line(4, XdfWriter::Element("EBRName", XdfWriter::Esc(block.GetName())));
     w.Line(3, "</EBR>");
 }

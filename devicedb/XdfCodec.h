@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
         kErrUnknownElement = -38, // a name that is not an element of the format
     };
     static constexpr unsigned kErrorGroup = 4;
+    // The widest USERCODE or UES mask: wider than the signature field of
+    // any device.
+    static constexpr int64_t kMaxMaskBits = 4096;
 
     XdfCodec();
     XdfCodec(const XdfCodec&) = delete;

@@ -17,19 +17,8 @@ void RowDataStream::CopyBlock(const RowDataStream* source)
 
 void RowDataStream::AppendBytes(const unsigned char* data, std::size_t count)
 {
-    BByteBuffer* block = GetLastBlock(this);
-    std::size_t done = 0;
-    while (done < count) {
-        int room = block->GetBlockSize() - block->GetDataSize();
-        if (room <= 0) {
-            block = block->AllocateNewBlock();
-            continue;
-        }
-        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(room), count - done);
-        for (std::size_t i = 0; i < n; ++i)
-            block->WriteData(data[done + i]);
-        done += n;
-    }
+    // A block's room at a time: a stream may hold millions of bytes.
+    bkit::AppendBytes(this, data, count);
 }
 
 std::vector<unsigned char> RowDataStream::GetBytes() const

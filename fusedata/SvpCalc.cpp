@@ -193,15 +193,16 @@ void PlaceBits(std::vector<uint8_t>& dst, const BitValue& src, int64_t offset)
     }
 }
 
-// The parts' bits one after the other, the first part most significant.
-int Concatenate(const std::vector<const BitValue*>& parts, BitValue& out)
+// The parts' bits one after the other, the first part most significant; at
+// most maxBits wide.
+int Concatenate(const std::vector<const BitValue*>& parts, BitValue& out, int64_t maxBits)
 {
     int64_t width = 0;
     for (const BitValue* part : parts) {
         if (part->width < 0)
             return SvpCalc::kErrTooLong;
         width += part->width;
-        if (width > INT32_MAX)
+        if (width > maxBits)
             return SvpCalc::kErrTooLong;
     }
     try {
@@ -691,7 +692,7 @@ template <class T> int SvpCalc::Solve(std::string_view text, T& value)
                     parts.push_back(&pending[k].value);
                 parts.push_back(&result);
                 BitValue joined;
-                if ((rc = Concatenate(parts, joined)) < 0)
+                if ((rc = Concatenate(parts, joined, m_maxBits)) < 0)
                     return rc;
                 result = std::move(joined);
                 pending.resize(j);
@@ -733,7 +734,7 @@ template <class T> int SvpCalc::SolveChain(std::string_view text, T& value)
             for (const auto& j : joins)
                 parts.push_back(&j);
             BitValue joined;
-            int r = Concatenate(parts, joined);
+            int r = Concatenate(parts, joined, m_maxBits);
             if (r < 0)
                 return r;
             value = std::move(joined);
@@ -1004,7 +1005,7 @@ int SvpCalc::ApplyUnary(uint16_t code, BitValue& value)
     }
 }
 
-int SvpCalc::ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitValue& right)
+int SvpCalc::ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitValue& right, int64_t maxBits)
 {
     const std::size_t a = left.bytes.size(), b = right.bytes.size();
     switch (code) {
@@ -1075,7 +1076,7 @@ int SvpCalc::ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitVa
     }
     case 12: {
         BitValue joined;
-        int rc = Concatenate({&left, &right}, joined);
+        int rc = Concatenate({&left, &right}, joined, maxBits);
         if (rc < 0)
             return rc;
         left = std::move(joined);
@@ -1088,7 +1089,7 @@ int SvpCalc::ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitVa
         if (n < 0 || left.width < 0)
             return kErrTooLong;
         int64_t width = static_cast<int64_t>(left.width) * n;
-        if (width > INT32_MAX)
+        if (width > maxBits)
             return kErrTooLong;
         try {
             std::vector<uint8_t> out(static_cast<std::size_t>((width + 7) / 8), 0);
@@ -1102,10 +1103,18 @@ int SvpCalc::ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitVa
                 unit.bytes.assign(static_cast<std::size_t>(unit.width / 8), 0);
                 for (int c = 0; c < perUnit; ++c)
                     PlaceBits(unit.bytes, left, static_cast<int64_t>(c) * left.width);
-                const std::size_t unitBytes = unit.bytes.size();
-                for (int64_t u = 0; u < units; ++u)
-                    std::copy(unit.bytes.begin(), unit.bytes.end(),
-                              out.end() - static_cast<std::ptrdiff_t>((u + 1) * static_cast<int64_t>(unitBytes)));
+                // The group once at the end, then the filled part doubled:
+                // a repeat of millions costs a few large copies.
+                const auto unitBytes = static_cast<std::ptrdiff_t>(unit.bytes.size());
+                const std::ptrdiff_t total = static_cast<std::ptrdiff_t>(units) * unitBytes;
+                if (total > 0) {
+                    std::copy(unit.bytes.begin(), unit.bytes.end(), out.end() - unitBytes);
+                    for (std::ptrdiff_t filled = unitBytes; filled < total;) {
+                        const std::ptrdiff_t n = std::min(filled, total - filled);
+                        std::copy(out.end() - filled, out.end() - filled + n, out.end() - filled - n);
+                        filled += n;
+                    }
+                }
                 for (int64_t c = units * perUnit; c < n; ++c)
                     PlaceBits(out, left, c * left.width);
             }

@@ -55,6 +55,10 @@ public:
     static constexpr unsigned kErrorGroup = 8;
     // Nesting of groups and indexes the evaluator follows.
     static constexpr int kMaxDepth = 256;
+    // The widest bit-stream value an evaluation builds by default: wider
+    // than any scan or fuse row of a device. A repetition or concatenation
+    // that would be wider fails with -520 before memory is taken for it.
+    static constexpr int64_t kMaxBitStreamBits = int64_t(1) << 28;
 
     SvpCalc();
     SvpCalc(const SvpCalc&) = delete;
@@ -78,6 +82,10 @@ public:
     void SetExternalSVPData(SvpData* data) { m_externalData = data; }
     void SetLocalSVPData(SvpData* data) { m_localData = data; }
     void SetGlobalSVPData(SvpData* data) { m_globalData = data; }
+    // A tighter bound on bit-stream values for a caller that knows its width
+    // (a fuse-data row, a mask); outside 0 to kMaxBitStreamBits, the default.
+    void SetMaxBits(int64_t bits) { m_maxBits = bits >= 0 && bits <= kMaxBitStreamBits ? bits : kMaxBitStreamBits; }
+    int64_t GetMaxBits() const { return m_maxBits; }
 
     // An integer expression. Literals: decimal, "0x" hexadecimal, "#" binary
     // (their low 32 bits) and decimal fractions (truncated toward zero).
@@ -154,14 +162,17 @@ private:
     // Applies operator code to the value so far (changed) and the operand.
     static int ExecuteIntegerOperator(int32_t& left, uint16_t code, const int32_t& right);
     static int ExecuteFloatOperator(float& left, uint16_t code, const float& right);
-    static int ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitValue& right);
+    static int ExecuteBitStreamOperator(BitValue& left, uint16_t code, const BitValue& right, int64_t maxBits);
     // The same, chosen by the kind of value, for the shared expression walk.
     int Operand(std::string_view operand, int32_t& value) { return NumberOperand(operand, value); }
     int Operand(std::string_view operand, float& value) { return GetFloatValue(operand, value); }
     int Operand(std::string_view operand, BitValue& value) { return GetBitStreamValue(operand, value); }
     static int Combine(int32_t& left, uint16_t code, const int32_t& right) { return ExecuteIntegerOperator(left, code, right); }
     static int Combine(float& left, uint16_t code, const float& right) { return ExecuteFloatOperator(left, code, right); }
-    static int Combine(BitValue& left, uint16_t code, const BitValue& right) { return ExecuteBitStreamOperator(left, code, right); }
+    int Combine(BitValue& left, uint16_t code, const BitValue& right) const
+    {
+        return ExecuteBitStreamOperator(left, code, right, m_maxBits);
+    }
     static int ApplyUnary(uint16_t code, int32_t& value);
     static int ApplyUnary(uint16_t code, float& value);
     static int ApplyUnary(uint16_t code, BitValue& value);
@@ -179,4 +190,5 @@ private:
     std::string m_errorInstruction;
     std::vector<std::unique_ptr<SVFDataField>> m_maskFields;
     int m_nDepth = 0;
+    int64_t m_maxBits = kMaxBitStreamBits;
 };

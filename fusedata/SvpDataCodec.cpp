@@ -205,6 +205,7 @@ int SvpDataCodec::Read()
         ProcessException(rc, kErrorGroup, m_strXMLFilename.c_str());
         return rc;
     }
+    m_bitsRead = 0;
     try {
         rc = ReadSvpData(0);
     } catch (const std::bad_alloc&) {
@@ -317,10 +318,19 @@ int SvpDataCodec::ReadFieldBlock(XMLNode* node)
     if (!ParseDecimal(widthText, INT_MAX - 7, width))
         return Report(kErrBadData, "the row_width " + Quote(widthText) + " of a block of data field " + fieldName +
                                        " is not a decimal number");
+    if (width > kMaxRowBits)
+        return Report(kErrBadData, "the row_width " + Quote(widthText) + " of a block of data field " + fieldName +
+                                       " is wider than any device's row (" + std::to_string(kMaxRowBits) + " bits)");
     const std::size_t expected = static_cast<std::size_t>((width + 7) / 8);
 
     std::string scratch;
     const std::string_view content = BufferText(m_pContent, scratch);
+    // Counted before a row is built: expression rows make much from little text.
+    const int64_t rows = static_cast<int64_t>(std::count(content.begin(), content.end(), ',')) + 1;
+    if (rows * width > kMaxSetBits - m_bitsRead)
+        return Report(kErrBadData, "data field " + fieldName + " makes the set larger than any device's fuse data (" +
+                                       std::to_string(kMaxSetBits) + " bits)");
+    m_bitsRead += rows * width;
     std::string bytes;
     std::string why;
     std::size_t start = 0;
@@ -378,6 +388,8 @@ int SvpDataCodec::ParseRow(std::string_view text, std::string& bytes, std::size_
             m_calc = std::make_unique<SvpCalc>();
             m_calc->Initialize(GetDefaultDir());
         }
+        // Bounded by the row, so that an expression cannot build more than it fills.
+        m_calc->SetMaxBits(static_cast<int64_t>(expected) * 8);
         std::string value;
         const int rc = m_calc->GetBitStream(expression.c_str(), value);
         if (rc < 0) {

@@ -32,6 +32,11 @@ public:
         kErrScanState = -29,     // the walker reported an item to skip that is no tag
     };
     static constexpr unsigned kErrorGroup = 5;
+    // No device has a wider fuse row, nor more fuse data in one set (the
+    // programming and mask images of the largest devices, 32 MiB); a file
+    // asking for more is refused before its rows are built.
+    static constexpr int64_t kMaxRowBits = int64_t(1) << 28;
+    static constexpr int64_t kMaxSetBits = int64_t(1) << 28;
 
     // Element codes.
     enum : uint32_t {
@@ -84,4 +89,5 @@ private:
     bool m_bHasOutputFile = false;
     bool m_bWriteExpression = false;
     std::unique_ptr<SvpCalc> m_calc;   // evaluator of expression rows, made on first use
+    int64_t m_bitsRead = 0;            // of all rows read so far
 };

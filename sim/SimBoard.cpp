@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "base/WholeFile.h"
 #include <set>
 #include <sstream>
 
@@ -144,7 +146,21 @@ Action ParseAction(const std::string& text, const std::string& where)
 // The directory the board file's relative BSDL paths start from.
 std::string g_boardDir;
 
-DeviceDescription ParseDevice(const json& d, const std::string& where)
+// The register and fuse bits a whole board may hold (one byte each in the
+// model): far more than any simulated device needs, and a few megabytes.
+constexpr int64_t kMaxBoardBits = int64_t(1) << 24;
+
+// Adds bits to the board's count before they are made; a description that
+// asks for more than a board holds is refused.
+void Spend(int64_t& budget, int64_t bits, const std::string& where)
+{
+    if (bits > budget)
+        Bad(where, "the board's registers and fuse arrays would hold more than " + std::to_string(kMaxBoardBits) +
+                       " bits");
+    budget -= bits;
+}
+
+DeviceDescription ParseDevice(const json& d, const std::string& where, int64_t& budget)
 {
     CheckKeys(d, where, {"name", "comment", "irLength", "irCapture", "idcode", "usercode", "boundaryLength",
                          "boundaryCapture", "instructions", "registers", "fuseArray", "status", "bsdl"});
@@ -172,6 +188,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
     if (d.contains("usercode"))
         desc.usercode = GetCode(d, "usercode", at);
     desc.boundaryLength = GetInt(d, "boundaryLength", at, 0, 0, 1 << 20);
+    Spend(budget, desc.boundaryLength, at);
     if (d.contains("boundaryCapture"))
         desc.boundaryCapture = GetBits(d["boundaryCapture"], desc.boundaryLength, at, "boundaryCapture");
 
@@ -185,6 +202,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
             RegisterDef def;
             def.name = GetString(r, "name", rw, "");
             def.length = GetInt(r, "length", rw, 0, 1, 1 << 20);
+            Spend(budget, def.length, rw);
             if (r.contains("capture"))
                 def.capture = GetBits(r["capture"], def.length, rw, "capture");
             desc.registers.push_back(std::move(def));
@@ -198,6 +216,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where)
         desc.fuse.rows = GetInt(f, "rows", fw, 0, 1, 1 << 20);
         desc.fuse.width = GetInt(f, "width", fw, 0, 1, 1 << 16);
         desc.fuse.addressLength = GetInt(f, "addressLength", fw, 0, 1, 32);
+        Spend(budget, static_cast<int64_t>(desc.fuse.rows) * desc.fuse.width, fw);
         desc.fuse.erased = static_cast<uint8_t>(GetInt(f, "erased", fw, 1, 0, 1));
         desc.fuse.autoIncrement = GetBool(f, "autoIncrement", fw, true);
         desc.fuse.requireEnable = GetBool(f, "requireEnable", fw, false);
@@ -281,7 +300,7 @@ void ParseCable(const json& c, CableConfig& cable)
             static_cast<uint8_t>(BitsToValue(GetBits(c["unpluggedStatus"], 8, where, "unpluggedStatus")));
 }
 
-void ApplyFaults(const json& f, SimBoard& board)
+void ApplyFaults(const json& f, SimBoard& board, int64_t& budget)
 {
     const std::string where = "faults";
     CheckKeys(f, where, {"stuckTdo", "breakAfter", "wrongIdcode", "readbackFault", "extraDevice",
@@ -303,7 +322,7 @@ void ApplyFaults(const json& f, SimBoard& board)
         const int position = GetInt(e, "position", ew, static_cast<int>(chain.Size()), 0,
                                     static_cast<int>(chain.Size()));
         dev.erase("position");
-        DeviceDescription extra = ParseDevice(dev, ew);
+        DeviceDescription extra = ParseDevice(dev, ew, budget);
         if (chain.Find(extra.name))
             Bad(ew, "the name \"" + extra.name + "\" is used twice");
         chain.Insert(static_cast<size_t>(position), std::make_unique<SimDevice>(std::move(extra)));
@@ -355,9 +374,10 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
         if (!doc.contains("devices") || !doc["devices"].is_array())
             Bad("board", "\"devices\" must be a list of the chain's devices, TDI first");
         std::set<std::string> names;
+        int64_t budget = kMaxBoardBits;
         for (size_t i = 0; i < doc["devices"].size(); ++i) {
             const std::string where = "devices[" + std::to_string(i) + "]";
-            DeviceDescription d = ParseDevice(doc["devices"][i], where);
+            DeviceDescription d = ParseDevice(doc["devices"][i], where, budget);
             if (!names.insert(d.name).second)
                 Bad(where, "the name \"" + d.name + "\" is used twice");
             board->m_chain.Add(std::make_unique<SimDevice>(std::move(d)));
@@ -367,7 +387,7 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
         if (doc.contains("flashes"))
             ParseFlashes(doc["flashes"], *board);
         if (doc.contains("faults"))
-            ApplyFaults(doc["faults"], *board);
+            ApplyFaults(doc["faults"], *board, budget);
         error.clear();
         return board;
     } catch (const BoardError& e) {
@@ -382,14 +402,14 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
 
 std::unique_ptr<SimBoard> SimBoard::Load(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the board description";
+    std::string text;
+    if (const bkit::WholeFile r = bkit::ReadRegularFile(path, text, bkit::kMaxTextFile); r != bkit::WholeFile::kRead) {
+        error = path + (r == bkit::WholeFile::kCannotOpen
+                            ? std::string(": cannot open the board description")
+                            : ": the board description " + bkit::WholeFileProblem(r, bkit::kMaxTextFile));
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(text, path, error);
 }
 
 std::string SimBoard::DumpState() const

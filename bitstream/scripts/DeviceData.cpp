@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "base/Crc.h"
+#include "base/WholeFile.h"
 #include "bitstream/scripts/ScriptText.h"
 #include "bitstream/scripts/XfpCodec.h"
 #include "devicedb/DeviceInfo.h"
@@ -107,9 +109,10 @@ int XfpCodec::SetISCData(const SvpData& data)
 
 int XfpCodec::LoadISCFile(const BCString& fileName)
 {
-    std::ifstream in(fileName.c_str(), std::ios::binary);
-    if (!in)
+    std::string text;
+    if (bkit::ReadRegularFile(fileName.c_str(), text, bkit::kMaxDataFile) != bkit::WholeFile::kRead)
         return WriteError(kErrIscFile, fileName.c_str());
+    std::istringstream in(text);
     XFPBuffer* block = nullptr;   // the buffer of the open data block
     std::string row;
     bool collecting = false;

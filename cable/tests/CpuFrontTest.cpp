@@ -4,6 +4,7 @@
 
 #include "cable/tests/CableFixture.h"
 
+#include "base/tests/SpecialFiles.h"
 #include "cable/CpuFront.h"
 #include "sim/SimCpuCable.h"
 
@@ -103,6 +104,9 @@ TEST_P(CpuFrontTest, DataFilesThatDoNotReadAreErrorsAndTouchNothing)
     EXPECT_EQ(fnProcessByteArray(nullptr, "Program", bytes), kCableFailed);
     EXPECT_EQ(fnProcessByteArray(LogPath("missing.bin").c_str(), "Program", bytes), kCableFailed);
     EXPECT_EQ(fnProcessByteArray(empty.c_str(), "Read", bytes), kCableFailed);
+    bkittest::SpecialFiles special;
+    for (const std::string& path : special.Paths())
+        EXPECT_EQ(fnProcessByteArray(path.c_str(), "Program", bytes), kCableFailed) << path;
     EXPECT_EQ(fnProcessByteArray(dataFile.c_str(), "Erase", bytes), kCableOk) << "other operations only read the file";
     EXPECT_EQ(port->Writes(), writes);
     EXPECT_EQ(fnGenerateProgramVector(LogPath("out.vec").c_str(), empty.c_str(), false), kCableFailed);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/SpecialFiles.h"
 #include "chain/cx0714.h"
 #include "XcfTestSupport.h"
 
@@ -171,6 +172,20 @@ TEST_F(FileCipher, FilesWithoutTheMarkerAreCopiedUnchanged)
         ASSERT_EQ(cipher.Dechipher(Path("plain").c_str(), Path("copy").c_str(), true), 0) << n;
         EXPECT_EQ(xcftest::Slurp(Path("copy")), plain) << n;
     }
+}
+
+// A device or FIFO as the input is refused at once, neither read without end
+// nor waited on, and nothing is written.
+TEST_F(FileCipher, OnlyARegularFileIsEncipheredOrDeciphered)
+{
+    bkittest::SpecialFiles special;
+    for (const std::string& path : special.Paths()) {
+        cx0714 cipher;
+        EXPECT_FALSE(cipher.IsEncrypted(path.c_str())) << path;
+        EXPECT_EQ(cipher.Dechipher(path.c_str(), Path("out").c_str(), false), cx0714::kErrFile) << path;
+        EXPECT_EQ(cipher.Chipher(path.c_str(), Path("out").c_str()), cx0714::kErrFile) << path;
+    }
+    EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(FileCipher, DamagedFilesGiveANegativeCodeAndNoOutput)

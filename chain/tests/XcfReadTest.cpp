@@ -342,6 +342,43 @@ TEST(XcfRead, MalformedFilesFailWithTheirCode)
     }
 }
 
+// Chain, Comment, ProjectOptions and USBOptions belong to the project: met
+// anywhere else they are refused, never taken as a second chain or as
+// options that replace the project's.
+TEST(XcfRead, ProjectElementsOutsideTheProjectAreRefused)
+{
+    const std::string head = "<?xml version='1.0'?>\n<qorXCF version=\"1\">\n<Comment>kept</Comment>\n";
+    const std::string bypass = "<Chain><Device><Name>b</Name><Bypass><InstrLen>5</InstrLen><InstrVal>11111";
+    const std::string tail = "</InstrVal></Bypass></Device></Chain>\n</qorXCF>\n";
+    struct Case {
+        const char* what;
+        std::string inner;
+    };
+    const Case cases[] = {
+        {"a chain", "<Chain><Device><Name>x</Name></Device></Chain>"},
+        {"a comment", "<Comment>replaced</Comment>"},
+        {"project options", "<ProjectOptions><Process>ALL</Process></ProjectOptions>"},
+        {"USB options", "<USBOptions><PortAdd>USB9</PortAdd></USBOptions>"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Spit(dir / "a.xcf", head + bypass + c.inner + tail);
+        const ReadResult r = ReadChainFile((dir / "a.xcf").string());
+        EXPECT_EQ(r.rc, XcfCodec::kErrMisplaced) << c.what;
+        EXPECT_FALSE(r.errors.empty()) << c.what;
+    }
+    // Empty, the same elements change nothing: one chain, the bypass kept.
+    TempDir dir;
+    Spit(dir / "b.xcf", head + bypass + "<Chain/><Comment/><ProjectOptions/>" + tail);
+    const ReadResult r = ReadChainFile((dir / "b.xcf").string());
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+    ASSERT_EQ(r.project->GetChainCount(), 1);
+    EXPECT_STREQ(r.project->GetComment(), "kept");
+    const XcfChainDev* device = r.project->GetChain(0)->GetDevice(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetByPass()->GetInstrLen(), 5);
+}
+
 TEST(XcfRead, ProtectAndKeyLockWordsAreCaseBlind)
 {
     struct Case {

@@ -107,6 +107,37 @@ TEST(XcfWrite, AModelBuiltInCodeSurvivesWriteAndRead)
     EXPECT_STREQ(p->GetUSBOptions()->GetPortName(), "USB&1");
 }
 
+// Frequencies are written in MHz with six decimals as peers expect, and in a
+// form that keeps them where that would round them away.
+TEST(XcfWrite, EveryFrequencyReadsBackToTheValueWritten)
+{
+    struct Case {
+        float mhz;
+        const char* text;
+    };
+    const Case cases[] = {
+        {25.0f, "<TCKFrequency>25.000000 MHz</TCKFrequency>"},
+        {0.1f, "<TCKFrequency>0.100000 MHz</TCKFrequency>"},
+        {4e-7f, "<TCKFrequency>0.400000 Hz</TCKFrequency>"},   // below one hertz
+        {2.5e-7f, "<TCKFrequency>0.250000 Hz</TCKFrequency>"},
+        {1e-15f, "<TCKFrequency>1e-15 MHz</TCKFrequency>"},
+    };
+    for (const Case& c : cases) {
+        XcfProject project;
+        XcfChainDev* d = project.NewChain()->NewDevice();
+        d->SetPos(1);
+        d->GetDeviceOption()->SetTCKFrequency(c.mhz);
+        const std::string first = WriteToText(project);
+        EXPECT_NE(first.find(c.text), std::string::npos) << c.text << "\n" << first;
+        TempDir dir;
+        Spit(dir / "a.xcf", first);
+        const ReadResult r = ReadChainFile((dir / "a.xcf").string());
+        ASSERT_EQ(r.rc, 0) << c.text;
+        EXPECT_EQ(r.project->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetTCKFrequency(), c.mhz) << c.text;
+        EXPECT_EQ(WriteToText(*r.project), first) << c.text;
+    }
+}
+
 TEST(XcfWrite, SecurityKeysOfAnyLengthSurviveSaveAndReload)
 {
     const size_t keyLengths[] = {1, 31, 32, 33, 63, 64, 65, 200};
@@ -229,6 +260,16 @@ TEST(XcfWrite, PinsWhoseNamesThePinSettingCannotHoldAreLeftOut)
     EXPECT_EQ(back->GetPinState(0), HIGH);
     EXPECT_STREQ(back->GetPinName(1), "PROG");
     EXPECT_EQ(back->GetPinState(1), ABSENT);
+    // With none left there is no element at all: the next save writes the same.
+    XcfProject only;
+    only.GetOptions()->AddPin("A B", LOW);
+    ASSERT_EQ(WriteChainFile(&only, (dir / "q.xcf").string()), 0);
+    const std::string first = Slurp(dir / "q.xcf");
+    EXPECT_EQ(first.find("PinSetting"), std::string::npos) << first;
+    const ReadResult again = ReadChainFile((dir / "q.xcf").string());
+    ASSERT_EQ(again.rc, 0);
+    ASSERT_EQ(WriteChainFile(again.project.get(), (dir / "r.xcf").string()), 0);
+    EXPECT_EQ(Slurp(dir / "r.xcf"), first);
 }
 
 TEST(XcfWrite, AFailedWriteLeavesTheOldFileAsItWas)

@@ -1,5 +1,6 @@
 #include "converters/ateout/AteWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -60,7 +61,13 @@ double WaitMilliseconds(const std::string& line)
         ++at;
     double value = 0;
     std::from_chars(rest.data() + at, rest.data() + rest.size(), value);
-    return rest.find('u') != std::string::npos ? value / 1000 : value;
+    if (rest.find('u') != std::string::npos)
+        value /= 1000;
+    // Finite and within what the dialects write as a count of milliseconds
+    // (a text such as "inf" or thirty digits would overflow it).
+    if (!(value > 0))
+        return 0;
+    return std::min(value, kMaxWaitMilliseconds);
 }
 
 std::string NumberedFileName(const std::string& outFile, int number, const std::string& extension)

@@ -109,7 +109,9 @@ std::string Trimmed(const std::string& text);
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
 std::string Upper(std::string text);
 std::string Lower(std::string text);
-// The wait time of a wait line in milliseconds.
+// The wait time of a wait line in milliseconds: 0 to kMaxWaitMilliseconds
+// (the largest count of milliseconds an int holds, some 24 days).
+inline constexpr double kMaxWaitMilliseconds = 2147483647.0;
 double WaitMilliseconds(const std::string& line);
 // The numbered file name: the folder and the first four characters of the
 // base name of outFile, the number in four digits and the extension.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/WholeFile.h"
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/AteWriter.h"
 
@@ -129,15 +130,13 @@ public:
         const std::string& config = w.Options().dialectParam;
         if (config.empty())
             return kPass;
-        std::ifstream in(config, std::ios::binary);
-        if (!in)
+        // Copied whole into the program, so only a regular file of a
+        // configuration's size.
+        std::string text;
+        if (bkit::ReadRegularFile(config, text, bkit::kMaxTextFile) != bkit::WholeFile::kRead)
             return kCannotCreate;
         w.Put("! Contents of configuration file " + config + "\n");
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            w.Put("! " + line + "\n");
-        }
+        bkit::ForEachLine(text, [&](std::string_view line) { w.Put("! " + std::string(line) + "\n"); });
         w.Put("+begin program\n");
         return kPass;
     }
@@ -254,7 +253,9 @@ public:
     void Wait(AteWriter& w, const std::string& line) override
     {
         // A hair over the quotient, so that 0.29 / 0.001 is 290 cycles and not 289.
-        const auto cycles = static_cast<long>(WaitMilliseconds(line) / w.cycleMs + 2 + 1e-9);
+        // Bounded by the largest count a long holds, for a cycle of any length.
+        const double quotient = WaitMilliseconds(line) / w.cycleMs + 2 + 1e-9;
+        const long cycles = quotient < 9.2e18 ? static_cast<long>(quotient) : 9200000000000000000L;
         const std::string text = line.size() > 8 ? line.substr(8) : "";
         w.Put("! Delay " + text + "s Cycle= " + Fixed3(w.cycleMs) + "ms\n");
         if (cycles == 1) {

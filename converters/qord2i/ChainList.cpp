@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <new>
+#include <sstream>
 #include <string_view>
 
+#include "base/WholeFile.h"
 #include "converters/qord2i/qorD2i.h"
 
 namespace qord2i {
@@ -103,9 +104,11 @@ int AddDevice(const ListLine& line, ChainPlan& plan)
 
 int ReadLines(const std::string& path, ChainPlan& plan)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A chain list is a short text file; a FIFO or a device is no list.
+    std::string text;
+    if (bkit::ReadRegularFile(path, text, bkit::kMaxTextFile) != bkit::WholeFile::kRead)
         return kFileNotFound;
+    std::istringstream in(text);
     std::string line;
     ListLine fields;
     while (std::getline(in, line)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/SpecialFiles.h"
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/AteWriter.h"
 #include "converters/tests/AteTestSupport.h"
@@ -319,6 +320,9 @@ TEST_F(AteOut, WaitTimesAndTheirRenderings)
         {"tera1800", "n$ wait 500us", " 'Pulse the 1ms delay 1shot\nBegin REPEAT 1;\nLH---X-;"},
         {"teral200", "n$ wait 7", "! Waiting 7 ms\nML TCK patc loop 7;\npatc wait 1000;\npatc endloop;\n!N$  wait 7\n"},
         {"genrad", "n$ wait 7", "\n+wait 7\n"},
+        // Waits past what a count of milliseconds holds are written as the longest one.
+        {"teral200", "n$ wait 3333333333333", "! Waiting 2147483647 ms\nML TCK patc loop 2147483647;\n"},
+        {"hp3065", "n$ wait inf", "repeat 2147483647002 times\n"},
     };
     for (const Case& c : cases) {
         Args a = Base(c.dialect, std::string("01C0X\n") + c.wait + "\n");
@@ -361,6 +365,11 @@ TEST_F(AteOut, GenradCopiesItsConfigurationFile)
               std::string::npos);
     a.param = dir.File("absent.cfg");
     EXPECT_EQ(atetest::Run(a).result, -70);
+    bkittest::SpecialFiles special;
+    for (const std::string& path : special.Paths()) {
+        a.param = path;
+        EXPECT_EQ(atetest::Run(a).result, -70) << path;
+    }
 }
 
 TEST_F(AteOut, HpOpeningIsWrittenWithoutAHeader)

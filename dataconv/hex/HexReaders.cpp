@@ -19,28 +19,36 @@
 
 namespace {
 
-constexpr std::uint64_t kPageSize = 1u << 16;
+// Small pages, so that records scattered over the address space cost
+// little more than their data.
+constexpr std::uint64_t kPageSize = 1u << 12;
 // A PROM image is never this large; a span beyond it is a damaged or foreign file.
 constexpr std::uint64_t kMaxSpan = 1ull << 30;
 constexpr std::uint64_t kStartAlignment = 0x10000;
 
-// The image as pages of 64 KiB that exist only where data was stored, so
-// that memory follows the data and not the addresses.
+// The image as pages that exist only where data was stored, so that memory
+// follows the data and not the addresses.
 class SparseImage {
 public:
-    void Store(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
+    // False, storing nothing, when the image would span more than kMaxSpan:
+    // checked before any page is made, so a file cannot make pages without end.
+    bool Store(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
     {
+        if (count == 0)
+            return true;
+        const std::uint64_t last = address + count - 1;
+        if (!m_empty && std::max(last, m_highest) - std::min(address, m_lowest) >= kMaxSpan)
+            return false;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t a = address + i;
             Page(a / kPageSize)[a % kPageSize] = ReversedByte(bytes[i]);
         }
-        if (count == 0)
-            return;
         if (m_empty || address < m_lowest)
             m_lowest = address;
-        if (m_empty || address + count - 1 > m_highest)
-            m_highest = address + count - 1;
+        if (m_empty || last > m_highest)
+            m_highest = last;
         m_empty = false;
+        return true;
     }
     bool Empty() const { return m_empty; }
     std::uint64_t Lowest() const { return m_lowest; }
@@ -136,7 +144,8 @@ public:
         const bool sumOk = (sum & 0xFF) == 0;
         switch (type) {
         case 0:
-            image.Store(m_base + offset, m_bytes.data(), static_cast<std::size_t>(count));
+            if (!image.Store(m_base + offset, m_bytes.data(), static_cast<std::size_t>(count)))
+                return Outcome::kMalformed;
             return sumOk ? Outcome::kStored : Outcome::kBadChecksum;
         case 2:
         case 4: {
@@ -180,7 +189,8 @@ public:
         for (std::size_t i = 0; i + 1 < m_bytes.size(); ++i)
             sum += m_bytes[i];
         const bool sumOk = static_cast<std::uint8_t>(~sum) == m_bytes.back();
-        image.Store(address, m_bytes.data() + addressBytes, m_bytes.size() - addressBytes - 1);
+        if (!image.Store(address, m_bytes.data() + addressBytes, m_bytes.size() - addressBytes - 1))
+            return Outcome::kMalformed;
         return sumOk ? Outcome::kStored : Outcome::kBadChecksum;
     }
 
@@ -221,7 +231,8 @@ public:
             return Outcome::kMalformed;
         if (type == 8)
             return sumOk ? Outcome::kSkipped : Outcome::kBadChecksum;
-        image.Store(address, m_bytes.data(), m_bytes.size());
+        if (!image.Store(address, m_bytes.data(), m_bytes.size()))
+            return Outcome::kMalformed;
         return sumOk ? Outcome::kStored : Outcome::kBadChecksum;
     }
 

@@ -451,7 +451,8 @@ void Run::CompareBlock()
                 m_out += ",\n";
             return;
         }
-        if (m_block.compare(m_pos, w.size(), w) == 0) {
+        // The reference block may end before the compared one has.
+        if (m_pos <= m_block.size() && m_block.compare(m_pos, w.size(), w) == 0) {
             m_pos += w.size();
             if (m_masking)
                 m_maskPos += w.size();
@@ -753,8 +754,10 @@ void Run::ListMissing()
 void Run::Walk()
 {
     std::string w;
+    bool data = false;
     while (Word(m_ref, kAll, w, true)) {
         if (w == "IEEE_1532_DATA") {
+            data = true;
             m_out += "IEEE_1532_DATA\n";
             if (!Word(m_ref, kAll, w, true) || w != "(")
                 Fail(Ref("File %s is invalid. Missing \"IEEE_1532_DATA\" field."));
@@ -774,6 +777,10 @@ void Run::Walk()
             DataBlock();
         }
     }
+    // A text without the data file's own keyword is no data file, not one
+    // that differs.
+    if (!data)
+        Fail(Ref("File %s is invalid. Missing \"IEEE_1532_DATA\" field."));
 }
 
 int Run::Go(const std::string& refText, const std::string& cmpText, const std::string* maskText,

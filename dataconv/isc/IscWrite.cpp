@@ -177,6 +177,10 @@ int WriteIsc(SvpData* data, const char* header, const char* path, const char* en
         case K::kRepeat: isc.Section(section->name, nullptr, field, nullptr, section->crc, nullptr); break;
         }
     }
+    // A data file needs a data section: one without any is refused by every
+    // reader, ours included, so none is written.
+    if (!written)
+        return kIscNoData;
     out += "\n)\n";
     const std::uint16_t crc = isc::TransmissionCrc(out);
     out += Number("%.4lX", crc);

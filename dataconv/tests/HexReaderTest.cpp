@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -133,6 +135,27 @@ TEST(HexReaders, ASpanAboveOneGigabyteIsRefused)
     const Converted c = Convert(HEX2BIN, ":0100000011EE\n:020000048000FA\n:0100000022DD\n", false);
     EXPECT_EQ(c.result, -1);
     EXPECT_FALSE(c.written);
+}
+
+// One byte in every 64 KiB of the 4 GiB a linear address reaches: refused
+// once the span passes 1 GiB, before a page is made for each record.
+TEST(HexReaders, RecordsScatteredOverTheAddressSpaceAreRefusedEarly)
+{
+    std::string text;
+    for (unsigned page = 0; page < 0x10000; ++page) {
+        char line[40];
+        const unsigned sum = 2 + 4 + (page >> 8) + (page & 0xFF);
+        std::snprintf(line, sizeof line, ":02000004%04X%02X\n:0100000055AA\n", page, (0x100 - (sum & 0xFF)) & 0xFF);
+        text += line;
+    }
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const Converted c = Convert(HEX2BIN, text, false);
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(c.result, -1);
+    EXPECT_FALSE(c.written);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "peak kilobytes grew by that much";
 }
 
 TEST(HexReaders, ABadChecksumStillWritesTheWholeImage)

@@ -151,6 +151,16 @@ TEST_F(IscCompare, InvalidFilesAreNegative)
         message.replace(message.find("<p>"), 3, path);
         EXPECT_NE(Report().find("\n" + message + "\n"), std::string::npos) << c.what << "\n" << Report();
     }
+    // A damaged file whose data block ends early is found invalid, not read
+    // past its end.
+    const std::string early = Fixture("bad_block_end.isc");
+    EXPECT_EQ(Compare(early, early), kIscSyntax);
+    // A text that is no data file at all is invalid, even against itself.
+    const std::string other = bench.dir / "other.txt";
+    jedtest::WriteFile(other, "-\n");
+    EXPECT_EQ(Compare(other, other), kIscSyntax);
+    EXPECT_NE(Report().find("\nFile " + other + " is invalid. Missing \"IEEE_1532_DATA\" field.\n"), std::string::npos)
+        << Report();
     EXPECT_EQ(Compare(bench.dir / "none.isc", a), kIscFailed);
     EXPECT_NE(Report().find("Cannot open file " + (bench.dir / "none.isc") + " to read"), std::string::npos);
     EXPECT_EQ(Compare(a, a, bench.dir / "none.isc"), kIscFailed);

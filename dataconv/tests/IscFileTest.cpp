@@ -399,6 +399,12 @@ TEST_F(IscFile, SectionsFollowTheFieldOrder)
     EXPECT_EQ(Read(path, *d, back), kIscSyntax);
     // No fuse data, and a file that cannot be written, which leaves no file.
     EXPECT_EQ(SVFPlus2ISC(nullptr, nullptr, path.c_str(), "E", 0, 0, "t"), kIscNoData);
+    // Fuse data of no section (a file that ended in its header read so) gives
+    // no file: one without a data section would not read back.
+    SvpData idOnly;
+    AddHexRow(idOnly, "ID", 32, "12345678");
+    EXPECT_EQ(SVFPlus2ISC(&idOnly, nullptr, (dir / "id.isc").c_str(), "E", 0, 0, "t"), kIscNoData);
+    EXPECT_FALSE(std::filesystem::exists(dir / "id.isc"));
     EXPECT_EQ(SVFPlus2ISC(&after, nullptr, (dir / "none/x.isc").c_str(), "E", 0, 0, "t"), kIscBadData);
     EXPECT_FALSE(std::filesystem::exists(dir / "none"));
     // The security may be forced, and encrypted data says so.

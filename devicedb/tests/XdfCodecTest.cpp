@@ -276,6 +276,9 @@ TEST_F(XdfFileTest, MalformedDocumentsFailWithAClearError)
         {"truncated file", head + "<qorXDF version=\"1\"><Family name=\"F\"><Device name=\"D\"><Pins>4", false},
         {"not XML at all", "Tarkon database\n", false},
         {"empty file", "", false},
+        {"an empty root of another name", head + "<foo/>\n", false},
+        {"a root of another name", head + "<foo><qorXDF/></foo>\n", false},
+        {"a chain file", head + "<qorXCF version=\"1.0\"><Chain/></qorXCF>\n", false},
     };
     for (const auto& c : cases) {
         ReadResult r = ReadXdf(Put("bad.xdf", c.body));
@@ -358,6 +361,48 @@ TEST_F(XdfFileTest, RootLevelStrangersAreIgnoredAndMasksKeptWhenNotExpressions)
 
     ReadResult before = ReadXdf(DeviceFile("<AlgoOption>x</AlgoOption><Comm>JTAG</Comm>"));
     EXPECT_STREQ(before.db->GetFamily(0)->GetDevice(0)->GetAlgOptions(), "JTAG");
+}
+
+// A block given without an address keeps address 0 in every bit through any
+// number of saves; one with addresses keeps them.
+TEST_F(XdfFileTest, EBRBlocksWithAndWithoutAddressesSurviveSaveAndReload)
+{
+    const std::string blocks = "<EBR><EBRBitName>8</EBRBitName><EBRColumn>0 to 31</EBRColumn>"
+                               "<EBRName>A</EBRName></EBR>"
+                               "<EBR><EBRBitName>8</EBRBitName><EBRColumn>0 to 31</EBRColumn>"
+                               "<EBRAddress>4 to 5</EBRAddress><EBRName>B</EBRName></EBR>";
+    ReadResult r = ReadXdf(DeviceFile(blocks));
+    ASSERT_EQ(r.rc, 0) << r.errors;
+    std::string previous;
+    for (int save = 0; save < 3; ++save) {
+        const std::string path = (dir / ("save" + std::to_string(save) + ".xdf")).string();
+        ASSERT_EQ(WriteXdf(path, r.db.get()), 0);
+        const std::string text = Slurp(path);
+        if (save > 0)
+            EXPECT_EQ(text, previous) << "save " << save;
+        previous = text;
+        r = ReadXdf(path);
+        ASSERT_EQ(r.rc, 0) << r.errors;
+        const auto& ebr = r.db->GetFamily(0)->GetDevice(0)->GetlistControlEBR();
+        ASSERT_EQ(ebr.size(), 2u);
+        for (const auto& bit : ebr[0].GetBitList())
+            EXPECT_EQ(bit.GetAddress(), 0) << "save " << save;
+        EXPECT_EQ(ebr[1].GetBitList().front().GetAddress(), 4);
+        EXPECT_EQ(ebr[1].GetBitList().back().GetAddress(), 5);
+    }
+}
+
+// A mask expression is a user code's width at most: a tiny text that asks for
+// gigabits is reported and kept as written, never built.
+TEST_F(XdfFileTest, AMaskExpressionWiderThanAnyUserCodeIsKeptAsText)
+{
+    ReadResult r = ReadXdf(DeviceFile("<jtagUSERCODEMask>0x01 ^ 0xFFFFFFF</jtagUSERCODEMask>"
+                                      "<qorUESMask>0xF0 ^ 4</qorUESMask>"));
+    ASSERT_EQ(r.rc, 0) << r.errors;
+    const DeviceInfo* d = r.db->GetFamily(0)->GetDevice(0);
+    EXPECT_STREQ(d->GetjtagUESMask(), "0x01 ^ 0xFFFFFFF");
+    EXPECT_STREQ(d->GetqorUESMask(), "0xF0F0F0F0");
+    EXPECT_NE(r.errors, "");
 }
 
 TEST_F(XdfFileTest, WriterRefusesWithoutDatabaseOrFileAndKeepsTheOldFile)

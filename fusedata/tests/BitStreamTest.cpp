@@ -90,6 +90,26 @@ TEST(BitStream, LiteralsAndOperators)
     }
 }
 
+// A repeat gives what as many concatenations give, for counts that are no
+// power of two and groups of one or more bytes.
+TEST(BitStream, ARepeatIsItsConcatenation)
+{
+    for (const char* value : {"0xA5", "0x123", "#101", "0xABCDE", "0x0123456789"}) {
+        for (int n : {1, 2, 3, 5, 7, 8, 9, 13, 37, 64, 100}) {
+            std::string joined = value;
+            for (int i = 1; i < n; ++i)
+                joined += std::string(" @ ") + value;
+            SvpCalc calc;
+            const Result repeat = Evaluate(calc, (std::string(value) + " ^ " + std::to_string(n)).c_str());
+            const Result concat = Evaluate(calc, joined.c_str());
+            ASSERT_EQ(concat.rc, 0) << value << " " << n;
+            EXPECT_EQ(repeat.rc, 0) << value << " " << n;
+            EXPECT_EQ(repeat.width, concat.width) << value << " " << n;
+            EXPECT_EQ(repeat.bytes, concat.bytes) << value << " " << n;
+        }
+    }
+}
+
 TEST(BitStream, ErrorsGiveTheirCodes)
 {
     SvpCalc calc;
@@ -114,6 +134,38 @@ TEST(BitStream, ErrorsGiveTheirCodes)
         EXPECT_EQ(calc.GetBitStream(c.text, &stream), c.rc) << c.text;
         EXPECT_EQ(stream.GetTotalSize(), 0u) << c.text;   // nothing appended on failure
     }
+}
+
+// A tiny text cannot ask for gigabits: values wider than any scan, or than a
+// caller's own bound, fail before their memory is taken.
+TEST(BitStream, ValuesWiderThanTheBoundFailBeforeTheyAreBuilt)
+{
+    struct Case {
+        int64_t bound; // 0: the default
+        const char* text;
+        int rc;
+        int width;
+    };
+    const Case cases[] = {
+        {0, "0x01 ^ 0xFFFFFFF", -520, 0},            // 2 Gbit from sixteen characters
+        {0, "(0xFFFF ^ 0x1000000) @ #1", -520, 0},   // one bit over the default
+        {0, "(0xFF ^ 0x1000) ^ 0x2001", -520, 0},
+        {16, "0xFF ^ 3", -520, 0},
+        {16, "0xFF @ 0xFF @ #1", -520, 0},
+        {16, "0xFF ^ 2", 0, 16},
+        {16, "(0xF ^ 3) @ 0xF", 0, 16},
+    };
+    for (const Case& c : cases) {
+        SvpCalc calc;
+        if (c.bound > 0)
+            calc.SetMaxBits(c.bound);
+        const Result r = Evaluate(calc, c.text);
+        EXPECT_EQ(r.rc, c.rc) << c.text;
+        EXPECT_EQ(r.width, c.width) << c.text;
+    }
+    SvpCalc calc;
+    calc.SetMaxBits(SvpCalc::kMaxBitStreamBits + 1);
+    EXPECT_EQ(calc.GetMaxBits(), SvpCalc::kMaxBitStreamBits);
 }
 
 TEST(BitStream, DataFieldRowsAndTokens)

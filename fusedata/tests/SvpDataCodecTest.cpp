@@ -244,6 +244,14 @@ TEST_F(CodecTest, MalformedRowsAndAttributesFailTheRead)
         {"row_width not a number", "<DataField name=\"F\"><FieldBlock row_width=\"8x\">0x12</FieldBlock></DataField>"},
         {"row_width negative", "<DataField name=\"F\"><FieldBlock row_width=\"-8\">0x12</FieldBlock></DataField>"},
         {"row_width huge", "<DataField name=\"F\"><FieldBlock row_width=\"99999999999\">0x12</FieldBlock></DataField>"},
+        // Refused on the width alone: the expression is not evaluated.
+        {"row wider than any device's",
+         "<DataField name=\"F\"><FieldBlock row_width=\"2147483640\">(0x01^0xFFFFFFF)</FieldBlock></DataField>"},
+        {"expression far wider than its row",
+         "<DataField name=\"F\"><FieldBlock row_width=\"8\">(0x01^0xFFFFFFF)</FieldBlock></DataField>"},
+        {"rows beyond any device's fuse data",
+         "<DataField name=\"F\"><FieldBlock row_width=\"134217728\">(0x00^0x1000000),(0x00^0x1000000),"
+         "(0x00^0x1000000)</FieldBlock></DataField>"},
         {"bad checksum", "<DataField name=\"F\" checksum=\"0xZZ12\"></DataField>"},
         {"checksum without 0x", "<DataField name=\"F\" checksum=\"1a2b\"></DataField>"},
     };

@@ -110,7 +110,11 @@ void Engine::ReadFuseFields(JdfMap& m, FileChannel& ch, long n)
         }
         f.kind = U(ch);
         // Every fuse the field names must lie in the device, whichever way it is read.
-        long last = f.first + (f.length - 1) * f.fuseStep;
+        // A step of any size is checked, not overflowed: past the range of
+        // a long the field lies outside every device.
+        long span = 0, last = -1;
+        if (__builtin_mul_overflow(f.length - 1, f.fuseStep, &span) || __builtin_add_overflow(f.first, span, &last))
+            last = -1;
         RangeCheck(0, f.first, m.fuseCount, Format("FuseField[%ld]", k));
         RangeCheck(0, last, m.fuseCount, Format("FuseField[%ld]", k));
         RangeCheck(0, f.StartFuse(), m.fuseCount, Format("FuseField[%ld]", k));

@@ -4,22 +4,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/WholeFile.h"
+
 namespace jesd3 {
 
 bool ReadFile(const std::string& path, std::string& out)
 {
     out.clear();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f)
-        return false;
-    char buf[1 << 16];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-        out.append(buf, n);
-        if (n < sizeof buf)
-            break;
-    }
-    return std::ferror(f.get()) == 0;
+    return bkit::ReadRegularFile(path, out, kMaxFileBytes) == bkit::WholeFile::kRead;
 }
 
 bool Cursor::SkipPast(int c)

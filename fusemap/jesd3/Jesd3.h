@@ -61,7 +61,11 @@ enum class Status {
     kOutOfRange, // the sink refused a bit position
 };
 
-// Reads the bytes of a file as they are stored. False when it cannot be read.
+// No JEDEC file of any device is larger: the widest fuse maps have some
+// 2^26 fuses, one character each.
+constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
+// Reads the bytes of a file as they are stored. False when it cannot be
+// read, is not a regular file or is larger than kMaxFileBytes.
 bool ReadFile(const std::string& path, std::string& out);
 
 // A read position in a text held elsewhere (the text must outlive it).

@@ -366,13 +366,18 @@ long Scanner::ReadInteger(bool allowNegative, FileChannel& ch, bool skipSeparato
         Error("integer expected", ch);
         return 0;
     }
+    // Clamped before it could overflow: far beyond every limit, so the
+    // range checks reject it.
+    constexpr long long kClamp = LONG_MAX / 4;
     long long v = 0;
     for (char c : ch.token) {
         if (!std::isdigit(static_cast<unsigned char>(c)))
             break;
+        if (v > (kClamp - 9) / 10) {
+            v = kClamp;
+            continue;
+        }
         v = v * 10 + (c - '0');
-        if (v > LONG_MAX / 4)
-            v = LONG_MAX / 4; // far beyond every limit; the range checks reject it
     }
     return static_cast<long>(negative ? -v : v);
 }

@@ -170,6 +170,13 @@ TEST(Chain, BadChainsAndFailedParts)
          "Unrecognized option [q]"},
         {"open quote", "syn_stride p 6 \"" + jed + " /;\n", {}, fmap::kRunPartFailed, "Missing [\"] for filename"},
         {"output vector of size 0", "+ 1 = 0 *\n", {}, fmap::kRunPartFailed, "Output vector size must be > 0"},
+        // Numbers of any length are read without overflow; the index is not used.
+        {"an index of twenty-eight digits", "+ 5000000000000000000000000000 = 1 *\n", {}, fmap::kRunOk, ""},
+        {"a size of twenty-eight digits",
+         "+ 1 = 5000000000000000000000000000 *\n",
+         {},
+         fmap::kRunPartFailed,
+         "Output vector size exceeds the limit"},
         {"missing device file", "no_such p 6 " + jed + " /;\n", {}, fmap::kRunPartFailed, "No JTAG Device File (JDF)"},
         {"accepted letter", "syn_stride t 6 " + jed + " /;\n", {}, fmap::kRunOk, ""},
         {"a failed part stops the run",

@@ -243,6 +243,7 @@ TEST(Entries, ReadBackOfBadResponsesFailsAndKeepsTheOldFile)
         {"invalid element", "\n\t0\n0002 00\n"},
         {"rows missing", "\n\t0\n000000\n\t1\n000000\n"},
         {"empty file", ""},
+        {"a row number of thirty-two digits", "\n\t0\n100010\n\t1\n011100\n\t10100101000000000000000000000000\n011100\n"},
     };
     for (const Case& c : cases) {
         fmaptest::TempDir w;

@@ -114,9 +114,13 @@ TEST(Jdf, MalformedFilesAreRejected)
         {&phys, "-800", "-801", "KD4-032"},
         {&phys, "-700", "-701", "KD4-064"},
         {&stride, "32           ; fuse count", "999999999", "Fuse count [999999999] exceeds the limit"},
+        // Twenty digits and more: clamped, never overflowed, and refused by the limit.
+        {&stride, "32           ; fuse count", "99999999999999999999", "Fuse count [2305843009213693951] exceeds the limit"},
+        {&stride, "24 4 4 6", "24 4 123456789012345678901234567890 6", "exceeds the limit"},
         {&stride, "24 4 4 6", "24 4 99999999 6", "Row count [99999999] exceeds the limit"},
         {&stride, "-1 8 24 1 1 0 U 1 1", "-1 8 28 1 1 0 U 1 1", "FuseField[0]"},
         {&stride, "-1 8 24 1 1 0 U 1 1", "-1 0 24 1 1 0 U 1 1", "FuseData[0]?"},
+        {&stride, "-1 8 24 1 1 0 U 1 1", "-1 29 24 777777777777777777 1 0 U 1 1", "FuseField[0]"},
         {&segment, "-1 1 2 0 4", "-1 1 2 0 1", "RDMP overlap"},
         {&segment, "-2 1 1 15 0", "-2 1 4 15 0", "XMP over"},
         {&segment, "-3 1 2 8 0", "-3 1 2 17 0", "inv_over"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,16 @@ TEST(Scanner, ReadIntegerRefusesNegativesWhenAsked)
     EXPECT_EQ(s.scanner.ReadInteger(true, s.ch), -5);
     EXPECT_THROW(s.scanner.ReadInteger(false, s.ch), fmap::rt::Stop);
     EXPECT_EQ(s.rec.errors.back(), "Only positive numbers expected");
+}
+
+TEST(Scanner, ReadIntegerClampsNumbersOfAnyLength)
+{
+    // Twenty digits and more stay defined: they clamp far above every limit.
+    Scan s("99999999999999999999 -123456789012345678901234567890 2305843009213693951 ");
+    const long clamp = LONG_MAX / 4;
+    EXPECT_EQ(s.scanner.ReadInteger(true, s.ch), clamp);
+    EXPECT_EQ(s.scanner.ReadInteger(true, s.ch), -clamp);
+    EXPECT_EQ(s.scanner.ReadInteger(true, s.ch), clamp);
 }
 
 TEST(Scanner, ReplaceExtension)

@@ -41,6 +41,8 @@ TEST(TdoTool, IdCheck)
         {"too few digits", IdFile("0123ABCD", "FFFFFFFF", "0123ABC"), -1, ""},
         {"not hexadecimal", IdFile("0123ABCD", "FFFFFFFF", "0123ABCG"), -1, ""},
         {"no ID response", "results\n! data\n1 sdr 8\ntdo (12)\nrsp (12)\n", -1, ""},
+        {"a scan length of twenty-six digits", "results\n! data\n1 sdr 77777777777777777777777732\ntdo (12)\nrsp (12)\n",
+         -1, ""},
     };
     for (const Case& c : cases) {
         fmaptest::TempDir d;

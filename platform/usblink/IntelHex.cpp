@@ -1,7 +1,8 @@
 #include "platform/usblink/IntelHex.h"
 
-#include <fstream>
 #include <sstream>
+
+#include "base/WholeFile.h"
 
 namespace platform {
 
@@ -56,11 +57,14 @@ std::string ParseRecord(const std::string& line, IntelHexRecord& record)
 bool ReadIntelHex(const std::string& path, std::vector<IntelHexRecord>& records, std::string& error)
 {
     records.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Cannot read the hex file \"" + path + "\".";
+    std::string text;
+    if (const bkit::WholeFile r = bkit::ReadRegularFile(path, text, bkit::kMaxTextFile); r != bkit::WholeFile::kRead) {
+        error = r == bkit::WholeFile::kCannotOpen
+                    ? "Cannot read the hex file \"" + path + "\"."
+                    : "The hex file \"" + path + "\" " + bkit::WholeFileProblem(r, bkit::kMaxTextFile) + ".";
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')

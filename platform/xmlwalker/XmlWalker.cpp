@@ -24,6 +24,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "base/WholeFile.h"
+
 namespace {
 
 bool EqualsAsciiNoCase(const char* a, const char* b)
@@ -216,37 +218,9 @@ private:
     void* m_oldCtx;
 };
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+bkit::WholeFile ReadWholeFile(const std::string& path, std::string& out)
 {
-    // Non-blocking, so that a path naming a pipe cannot hang the open; it
-    // changes nothing for a regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    // Read straight into place; a file that grows meanwhile is read to its end.
-    out.assign(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    std::size_t got = 0;
-    bool ok = true;
-    while (true) {
-        if (got == out.size())
-            out.resize(out.size() * 2);
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    return ok;
+    return bkit::ReadRegularFile(path, out, bkit::kMaxDocumentFile);
 }
 
 bool CanRead(const std::string& path)
@@ -1005,7 +979,7 @@ int XmlWalker::SetDTD(const char* path)
     m_doc->dtd.reset();
     m_strDTD = path != nullptr ? path : "";
     std::string bytes;
-    if (m_strDTD.empty() || !ReadWholeFile(m_strDTD, bytes) || bytes.size() > INT_MAX) {
+    if (m_strDTD.empty() || ReadWholeFile(m_strDTD, bytes) != bkit::WholeFile::kRead || bytes.size() > INT_MAX) {
         RecordOwnError("The document type definition \"" + m_strDTD + "\" cannot be read.");
         return kErrDTD;
     }
@@ -1068,9 +1042,10 @@ int XmlWalker::ParseDocument()
     Document& d = *m_doc;
 
     std::string bytes;
-    if (!ReadWholeFile(m_strXMLFilename, bytes)) {
-        RecordOwnError("The file \"" + m_strXMLFilename + "\" cannot be opened for reading.");
-        return d.status = kErrFileNotFound;
+    if (const bkit::WholeFile r = ReadWholeFile(m_strXMLFilename, bytes); r != bkit::WholeFile::kRead) {
+        RecordOwnError("The file \"" + m_strXMLFilename + "\" " + bkit::WholeFileProblem(r, bkit::kMaxDocumentFile) +
+                       ".");
+        return d.status = r == bkit::WholeFile::kTooLarge ? kErrNotWellFormed : kErrFileNotFound;
     }
     if (bytes.size() > INT_MAX) {
         RecordOwnError("The file \"" + m_strXMLFilename + "\" is too large.");

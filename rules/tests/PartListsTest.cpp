@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/SpecialFiles.h"
 #include "rules/FamilyRules.h"
 #include "rules/PartLists.h"
 
@@ -31,6 +32,15 @@ TEST(PartListsFile, MissingFileHoldsNothing)
     lists.Parse("[First]\nAlpha1\n");
     EXPECT_FALSE(lists.Load(TARKON_SOURCE_DIR "/rules/tests/data/NoSuchFile.txt"));
     EXPECT_TRUE(lists.Entries("First").empty());
+}
+
+TEST(PartListsFile, OnlyARegularFileIsRead)
+{
+    bkittest::SpecialFiles special;
+    for (const std::string& path : special.Paths()) {
+        rules::PartLists lists;
+        EXPECT_FALSE(lists.Load(path)) << path;
+    }
 }
 
 TEST(InstalledPartLists, AreReadFromBesideTheProgram)

@@ -1,6 +1,8 @@
 #include "sim/SimBoard.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -188,6 +190,56 @@ TEST(BoardFile, MissingFileIsReported)
     std::string error;
     EXPECT_FALSE(sim::SimBoard::Load("/nonexistent/board.json", error));
     EXPECT_EQ(error, "/nonexistent/board.json: cannot open the board description");
+}
+
+// Only regular files are read: a device or a FIFO never reaches the parser.
+TEST(BoardFile, OnlyARegularFileIsADescription)
+{
+    const std::string fifo = std::filesystem::temp_directory_path() / ("board-fifo-" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, std::string("/")}) {
+        std::string error;
+        EXPECT_FALSE(sim::SimBoard::Load(path, error)) << path;
+        EXPECT_EQ(error, path + ": the board description is not a regular file");
+    }
+    std::filesystem::remove(fifo);
+}
+
+// Registers and fuse arrays are counted before they are made: a few bytes of
+// description cannot ask for gigabytes.
+TEST(BoardFile, ABoardHoldsABoundedNumberOfBits)
+{
+    const auto device = [](const std::string& name, const std::string& extra) {
+        return "{\"name\": \"" + name + "\", \"irLength\": 4" + extra + "}";
+    };
+    struct Case {
+        const char* what;
+        std::string devices;
+    };
+    const Case cases[] = {
+        {"a 64 GiB fuse array",
+         device("a", ", \"fuseArray\": {\"rows\": 1048576, \"width\": 65536, \"addressLength\": 20}")},
+        {"many wide registers",
+         device("a", ", \"registers\": [" + [] {
+             std::string list;
+             for (int i = 0; i < 20; ++i)
+                 list += std::string(i ? "," : "") + "{\"name\": \"R" + std::to_string(i) + "\", \"length\": 1048576}";
+             return list;
+         }() + "]")},
+        {"fuse arrays spread over devices",
+         device("a", ", \"fuseArray\": {\"rows\": 4096, \"width\": 4096, \"addressLength\": 12}") + ", " +
+             device("b", ", \"fuseArray\": {\"rows\": 4096, \"width\": 4096, \"addressLength\": 12}")},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(sim::SimBoard::Parse("{\"devices\": [" + c.devices + "]}", "b.json", error)) << c.what;
+        EXPECT_NE(error.find("would hold more than 16777216 bits"), std::string::npos) << c.what << ": " << error;
+    }
+    std::string error;
+    EXPECT_TRUE(sim::SimBoard::Parse(
+        "{\"devices\": [" + device("a", ", \"fuseArray\": {\"rows\": 4096, \"width\": 4096, \"addressLength\": 12}") + "]}",
+        "b.json", error))
+        << error;
 }
 
 TEST(BoardFile, StateDumpShowsTheFuseArray)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/BFile.h"
+#include "base/tests/SpecialFiles.h"
 #include "base/tests/Unprivileged.h"
 
 #include "platform/system/Settings.h"
@@ -119,6 +120,16 @@ TEST(Settings, NumbersAreTheWholeTextInAnyLocale)
     EXPECT_FLOAT_EQ(s.Get<float>("n", "huge", 1.5f), 1.5f); // beyond a float: the default
     EXPECT_FLOAT_EQ(s.Get<float>("n", "small", 1.5f), 0.5f);
     EXPECT_DOUBLE_EQ(s.Get<double>("n", "huge", 0.0), 1e300);
+}
+
+// A device or FIFO in place of the file holds no settings and is not read.
+TEST(Settings, OnlyARegularFileHoldsSettings)
+{
+    bkittest::SpecialFiles special;
+    for (const std::string& path : special.Paths()) {
+        platform::Settings s;
+        EXPECT_FALSE(s.Load(path)) << path;
+    }
 }
 
 TEST(Settings, ADirectoryIsNoSettingsFile)

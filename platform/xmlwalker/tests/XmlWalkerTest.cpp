@@ -499,6 +499,10 @@ TEST_F(Fixture, ADtdThatDeclaresAnExternalEntityIsRefused)
         {"unparsed entity", "<!NOTATION n SYSTEM \"n\">\n<!ENTITY ext SYSTEM \"" + loose + "\" NDATA n>\n<!ELEMENT root ANY>\n",
          XmlWalker::kErrDTD},
         {"internal parameter entity", "<!ENTITY % kids \"(a*)\">\n<!ELEMENT root %kids;>\n<!ELEMENT a (#PCDATA)>\n", 0},
+        {"external parameter entity declared by an internal one",
+         "<!ENTITY % decl \"<!ENTITY &#x25; ext SYSTEM '" + loose + "'>\">\n%decl;\n%ext;\n<!ELEMENT a (#PCDATA)>\n",
+         XmlWalker::kErrDTD},
+        {"public external parameter entity", "<!ENTITY % ext PUBLIC \"-//x//y\" \"" + loose + "\">\n%ext;\n", XmlWalker::kErrDTD},
     };
     for (const Case& c : cases) {
         RecordingCodec codec(kKnown);

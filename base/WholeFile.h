@@ -1,0 +1,122 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <new>
+#include <string>
+#include <string_view>
+
+// Whole-file reads of files a user hands over: only regular files (a FIFO,
+// a device such as /dev/zero or a directory is refused without reading a
+// byte) and only up to a size cap that suits the kind of file. Header-only,
+// so that the libraries that link nothing of the suite use it as well.
+namespace bkit {
+
+enum class WholeFile {
+    kRead,       // the whole file is in the text
+    kCannotOpen, // missing, or no permission
+    kNotRegular, // a directory, FIFO, socket or device
+    kTooLarge,   // larger than the cap (also when it grew past it while read)
+    kReadError,
+};
+
+inline WholeFile ReadRegularFile(const std::string& path, std::string& text, std::size_t limit)
+{
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return WholeFile::kCannotOpen;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return WholeFile::kNotRegular;
+    }
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) {
+        ::close(fd);
+        return WholeFile::kTooLarge;
+    }
+    // Read straight into place; a file that grows meanwhile is read on to
+    // its end or to the cap.
+    std::string bytes;
+    WholeFile result = WholeFile::kRead;
+    try {
+        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (bytes.size() > limit) {
+                    result = WholeFile::kTooLarge;
+                    break;
+                }
+                bytes.resize(std::min(bytes.size() * 2, limit + 1));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0)
+                    result = WholeFile::kReadError;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        if (result == WholeFile::kRead && got > limit)
+            result = WholeFile::kTooLarge;
+        bytes.resize(got);
+    } catch (const std::bad_alloc&) {
+        result = WholeFile::kTooLarge;
+    }
+    ::close(fd);
+    if (result == WholeFile::kRead)
+        text = std::move(bytes);
+    return result;
+}
+
+// True for a regular file (links followed); opens nothing.
+inline bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The reason in words, after the file's name: "is not a regular file" ...
+inline std::string WholeFileProblem(WholeFile result, std::size_t limit)
+{
+    switch (result) {
+    case WholeFile::kRead: return "was read";
+    case WholeFile::kCannotOpen: return "cannot be opened for reading";
+    case WholeFile::kNotRegular: return "is not a regular file";
+    case WholeFile::kTooLarge: return "is larger than " + std::to_string(limit) + " bytes";
+    case WholeFile::kReadError: return "could not be read";
+    }
+    return "cannot be read";
+}
+
+// Calls line() with each line of a text read whole, without its '\n' and a
+// '\r' before it; a last line without '\n' is a line, an empty text has none.
+template <class Line>
+void ForEachLine(std::string_view text, Line&& line)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view one = text.substr(at, end - at);
+        at = end + 1;
+        if (!one.empty() && one.back() == '\r')
+            one.remove_suffix(1);
+        line(one);
+    }
+}
+
+// Caps for the kinds of file.
+constexpr std::size_t kMaxTextFile = std::size_t(16) << 20;  // settings, lists, catalogues, boards
+constexpr std::size_t kMaxDocumentFile = std::size_t(256) << 20;  // XML documents, chain and cipher files
+constexpr std::size_t kMaxDataFile = std::size_t(1) << 30;        // SVF, JEDEC and other data files
+
+} // namespace bkit

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "base/BFile.h"
+#include "base/WholeFile.h"
+#include "base/tests/SpecialFiles.h"
+
+namespace {
+
+TEST(WholeFile, OnlyRegularFilesAreRead)
+{
+    bkittest::SpecialFiles special;
+    for (const std::string& path : special.Paths()) {
+        std::string text = "kept";
+        EXPECT_EQ(bkit::ReadRegularFile(path, text, 1 << 20), bkit::WholeFile::kNotRegular) << path;
+        EXPECT_EQ(text, "kept") << path;
+        EXPECT_FALSE(bkit::ReadWholeFile(path, text)) << path;
+    }
+    std::string text;
+    EXPECT_EQ(bkit::ReadRegularFile(special.Dir() + "/missing", text, 10), bkit::WholeFile::kCannotOpen);
+}
+
+TEST(WholeFile, AFileAboveItsCapIsRefusedAndOneAtItIsRead)
+{
+    bkittest::SpecialFiles special;
+    const std::string path = special.Dir() + "/f.txt";
+    std::ofstream(path, std::ios::binary) << std::string(100, 'x');
+    std::string text;
+    EXPECT_EQ(bkit::ReadRegularFile(path, text, 99), bkit::WholeFile::kTooLarge);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(bkit::WholeFileProblem(bkit::WholeFile::kTooLarge, 99), "is larger than 99 bytes");
+    ASSERT_EQ(bkit::ReadRegularFile(path, text, 100), bkit::WholeFile::kRead);
+    EXPECT_EQ(text, std::string(100, 'x'));
+    EXPECT_FALSE(bkit::ReadWholeFile(path, text, 50));
+}
+
+// A regular file whose size says less than it holds (as those of /proc do,
+// and as one being written does) is read to its end, or refused past the cap.
+TEST(WholeFile, AFileLongerThanItsSizeIsReadToItsEndOrTheCap)
+{
+    std::string text;
+    ASSERT_EQ(bkit::ReadRegularFile("/proc/self/status", text, 1 << 20), bkit::WholeFile::kRead);
+    EXPECT_EQ(text.rfind("Name:", 0), 0u);
+    EXPECT_NE(text.find("\nPid:"), std::string::npos);
+    EXPECT_EQ(bkit::ReadRegularFile("/proc/self/status", text, 16), bkit::WholeFile::kTooLarge);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+# One line per fuzz target. Seeds are globs; "@N:glob" puts byte N before
+# each file, for targets whose first byte chooses a device or a mode.
+# ${S} is the source tree, ${D} the third-party test files, ${T} the targets.
+
+tarkon_add_fuzzer(xcf SOURCES ${T}/xcf.cpp LIBS XcfCodec XcfModel DICT xml.dict
+  SEEDS ${S}/chain/tests/data/*.xcf)
+tarkon_add_fuzzer(xcf_cipher SOURCES ${T}/xcf_cipher.cpp LIBS XcfCodec cx0714 SEEDS ${S}/chain/tests/data/full.xcf)
+tarkon_add_fuzzer(xdf SOURCES ${T}/xdf.cpp LIBS XdfCodec TKDeviceInfo DICT xml.dict
+  SEEDS ${S}/devicedb/tests/data/*.xdf ${S}/data/DataBase/*.xdf ${S}/dataconv/tests/data/*.xdf)
+tarkon_add_fuzzer(svpdata SOURCES ${T}/svpdata.cpp LIBS SvpDataCodec SvpData DICT xml.dict
+  SEEDS ${S}/fusedata/tests/data/*.div)
+tarkon_add_fuzzer(calc SOURCES ${T}/calc.cpp LIBS SvpCalc SvpLexTree SvpData bkit03)
+tarkon_add_fuzzer(tokens SOURCES ${T}/tokens.cpp LIBS SvpLexTree)
+tarkon_add_fuzzer(jdf SOURCES ${T}/jdf.cpp LIBS fmap_dll SEEDS ${S}/fusemap/tests/data/*.jdf)
+tarkon_add_fuzzer(fmap_jedec SOURCES ${T}/fmap_jedec.cpp LIBS fmap_dll
+  SEEDS @0:${S}/fusemap/tests/data/stride.jed @1:${S}/fusemap/tests/data/phys.jed
+        @2:${S}/fusemap/tests/data/arch.jed @3:${S}/fusemap/tests/data/block.jed
+        @4:${S}/fusemap/tests/data/extra.jed @5:${S}/fusemap/tests/data/keyed.jed
+        @6:${S}/fusemap/tests/data/matrix.jed @7:${S}/fusemap/tests/data/segment.jed
+        @8:${S}/fusemap/tests/data/timed.jed @0:${D}/jedec/*.jed)
+tarkon_add_fuzzer(rowfile SOURCES ${T}/rowfile.cpp LIBS fmap_dll)
+tarkon_add_fuzzer(response SOURCES ${T}/response.cpp LIBS fmap_dll)
+tarkon_add_fuzzer(fmap_chain SOURCES ${T}/fmap_chain.cpp LIBS fmap_dll)
+tarkon_add_fuzzer(tdo SOURCES ${T}/tdo.cpp LIBS tdotool_lib)
+tarkon_add_fuzzer(board SOURCES ${T}/board.cpp LIBS TarkonSim SEEDS ${S}/sim/boards/*.json)
+tarkon_add_fuzzer(settings SOURCES ${T}/settings.cpp LIBS PlatformSettings)
+tarkon_add_fuzzer(partlists SOURCES ${T}/partlists.cpp LIBS BvkUtility
+  SEEDS ${S}/data/PartLists.txt ${S}/rules/tests/data/*.txt)
+tarkon_add_fuzzer(catalogue SOURCES ${T}/catalogue.cpp LIBS bkit03 SEEDS @0:${S}/data/ErrorList.txt)
+tarkon_add_fuzzer(xmlwalker SOURCES ${T}/xmlwalker.cpp LIBS XmlWalker bkit03 DICT xml.dict
+  SEEDS @0:${S}/chain/tests/data/full.xcf @1:${S}/devicedb/tests/data/Fixture.xdf
+        @0:${S}/fusedata/tests/data/*.div @1:${S}/data/DataBase/Algorithms/*.svp
+        @2:${S}/data/*.dtd @3:${S}/chain/tests/data/legacy.xcf)
+tarkon_add_fuzzer(svflint SOURCES ${T}/svflint.cpp LIBS SvfLint
+  SEEDS ${S}/algorithm/tests/data/*.svf ${S}/sim/tests/data/*.svf ${D}/svf/*.svf)
+tarkon_add_fuzzer(svp SOURCES ${T}/svp.cpp LIBS SvpReader DICT xml.dict
+  SEEDS ${S}/data/DataBase/Algorithms/*.svp ${S}/algorithm/runner/tests/data/*.svp)
+tarkon_add_fuzzer(bsdl SOURCES ${T}/bsdl.cpp LIBS BsdlLoader SEEDS ${D}/bsdl/*)
+tarkon_add_fuzzer(bitfile SOURCES ${T}/bitfile.cpp LIBS XfpCodec)
+tarkon_add_fuzzer(bitmodel SOURCES ${T}/bitmodel.cpp LIBS XfpCodec XdfCodec TKDeviceInfo bkit03)
+tarkon_add_fuzzer(xfp_script SOURCES ${T}/xfp_script.cpp LIBS XfpCodec DICT xml.dict
+  SEEDS ${S}/bitstream/tests/data/*.xfp)
+tarkon_add_fuzzer(xfp_isc SOURCES ${T}/xfp_isc.cpp LIBS XfpCodec bkit03 SEEDS ${S}/bitstream/tests/data/*.isc)
+tarkon_add_fuzzer(jedcodec SOURCES ${T}/jedcodec.cpp LIBS JedCodec XdfCodec TKDeviceInfo SvpData
+  SEEDS @0:${S}/dataconv/tests/data/plain.jed @1:${S}/dataconv/tests/data/22v10.jed
+        @2:${S}/dataconv/tests/data/22lv10.jed @3:${S}/dataconv/tests/data/nesko14.jed
+        @4:${S}/dataconv/tests/data/juvo2.jed @5:${S}/dataconv/tests/data/dunor2.jed
+        @6:${S}/dataconv/tests/data/zelmoplus.jed @7:${S}/dataconv/tests/data/2128di.jed
+        @8:${S}/dataconv/tests/data/kestrel1.jed @1:${D}/jedec/*.jed)
+tarkon_add_fuzzer(qord2i SOURCES ${T}/qord2i.cpp LIBS qorD2i
+  SEEDS ${S}/fusemap/tests/data/*.jed ${D}/jedec/*.jed)
+tarkon_add_fuzzer(firmware_hex SOURCES ${T}/firmware_hex.cpp LIBS UsbLink SEEDS ${D}/hex/*.hex)
+tarkon_add_fuzzer(hex SOURCES ${T}/hex.cpp LIBS JedCodec
+  SEEDS @0:${D}/hex/*.hex @1:${D}/hex/*.s19)
+tarkon_add_fuzzer(bitconv SOURCES ${T}/bitconv.cpp LIBS JedCodec XdfCodec TKDeviceInfo SvpData PlatformSystem)
+tarkon_add_fuzzer(isc SOURCES ${T}/isc.cpp LIBS JedCodec XdfCodec TKDeviceInfo SvpData PlatformSystem
+  SEEDS @0:${S}/dataconv/tests/data/isc/*.isc @1:${S}/dataconv/tests/data/isc/wide35.isc
+        @2:${S}/dataconv/tests/data/isc/vorpel.isc @3:${S}/dataconv/tests/data/isc/full.isc)
+tarkon_add_fuzzer(chainlist SOURCES ${T}/chainlist.cpp LIBS qorD2i)
+tarkon_add_fuzzer(ateout SOURCES ${T}/ateout.cpp LIBS AteOut XcfModel
+  SEEDS @0:${S}/converters/tests/data/ate/vectors.tst @1:${S}/converters/tests/data/ate/vectors.tst
+        @2:${S}/converters/tests/data/ate/vectors.tst @9:${S}/converters/tests/data/ate/vectors.tst
+        @16:${S}/converters/tests/data/ate/vectors.tst @29:${S}/converters/tests/data/ate/vectors.tst)
