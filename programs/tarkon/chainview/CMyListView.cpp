@@ -1,0 +1,362 @@
+#include "programs/tarkon/chainview/CMyListView.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfProject.h"
+#include "devicedb/DeviceList.h"
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+
+namespace chainview {
+
+namespace {
+
+// A file the view made for a run; a missing file is no error.
+void RemoveFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!path.empty())
+        std::filesystem::remove(path, ec);
+}
+
+void DropDeviceCaches(XcfChainDev* device)
+{
+    if (!device)
+        return;
+    if (device->GetSvpDataStream())
+        device->SetSvpDataStream(nullptr);
+    if (device->GetIniSvpDataStream())
+        device->SetIniSvpDataStream(nullptr);
+    if (device->GetSVPFile() && *device->GetSVPFile()) {
+        RemoveFile(device->GetSVPFile());
+        device->SetSVPFile("");
+    }
+    if (device->GetTurboSVPFile() && *device->GetTurboSVPFile()) {
+        RemoveFile(device->GetTurboSVPFile());
+        device->SetTurboSVPFile("");
+    }
+}
+
+int DefaultWidth(const std::string& title)
+{
+    if (title == "Device List" || title == "Operation")
+        return 120;
+    if (title == "BSDL FileName" || title == "FileName/IR-Length")
+        return 200;
+    if (title == "Status")
+        return 70;
+    return 120;
+}
+
+} // namespace
+
+void LoadColumnList(tarkon::ShellContext& context, ProgramState& state)
+{
+    const std::string count = tarkon::ReadSetting(context, "Column", "Number Column");
+    if (count.empty())
+        return;
+    const int n = std::atoi(count.c_str());
+    std::vector<std::string> columns;
+    for (int i = 0; i < n; ++i) {
+        std::string title = tarkon::ReadSetting(context, "Column", "Column" + std::to_string(i));
+        if (title == "JEDEC Checksum")
+            title = "Checksum/CRC";
+        else if (title == "JEDEC UES/USERCODE")
+            title = "UES/USERCODE";
+        if (!title.empty())
+            columns.push_back(title);
+    }
+    if (columns.empty() || columns.front() != "Device List")
+        columns.insert(columns.begin(), "Device List");
+    state.columns = columns;
+}
+
+CMyListView::CMyListView(tarkon::ShellContext& context, ProgramState& state, ChainViewRequests* requests)
+    : m_context(context), m_state(state), m_requests(requests ? requests : &m_console)
+{
+    m_strStartDir = context.g_strStartDir;
+    m_strWorkDir = context.g_strWorkingDir;
+    m_szTurboStreamFile = m_strWorkDir + "/TSTREAM.tke";
+    m_szInitStreamFile = m_strWorkDir + "/ISTREAM.tke";
+}
+
+CMyListView::~CMyListView()
+{
+    if (m_pProject)
+        ReleaseRunTimeData();
+    delete m_pProject;
+    delete m_pPreOverrideProject;
+    delete m_pDiagProject;
+    delete m_pBackupProject;
+    m_bChainMarkPending = 0;
+    m_state.g_pClipboardDevice = nullptr;
+    delete m_pReadBackData;
+    RemoveFile(m_szInitStreamFile);
+    RemoveFile(m_szTurboStreamFile);
+    if (fnGetUSBSupport())
+        fnDisableUSBSupport();
+}
+
+void CMyListView::InitColumns()
+{
+    m_gridColumns = {"Index"};
+    m_columnWidths = {50};
+    for (std::size_t j = 0; j < m_state.columns.size(); ++j) {
+        const std::string& title = m_state.columns[j];
+        int width = tarkon::ReadProfileInt(m_context, "Column", "Column" + std::to_string(j) + "size", 0);
+        if (width > 1000 || width < 1)
+            width = DefaultWidth(title);
+        m_gridColumns.push_back(title);
+        m_columnWidths.push_back(width);
+    }
+    m_rows.SetColumns(m_gridColumns);
+}
+
+void CMyListView::OnInitialUpdate()
+{
+    InitColumns();
+    switch (m_state.g_nOpenRequest) {
+    case kRequestOpen:
+        OpenPendingChainFile();
+        return;
+    case kRequestImport:
+        ImportPendingChainFile();
+        return;
+    case kRequestOpenAndRun:
+    case kRequestImportAndRun:
+        if (m_state.g_nOpenRequest == kRequestOpenAndRun)
+            OpenPendingChainFile();
+        else
+            ImportPendingChainFile();
+        if (m_state.g_nOpenRequest < 0)
+            return;
+        if (m_state.download)
+            m_state.download(*this);
+        ReleaseRunTimeData();
+        if (fnGetUSBSupport())
+            fnDisableUSBSupport();
+        return;
+    case kRequestScan:
+    case kRequestScanMixed:
+        // Scanning a board needs the chain scanner, which this build lacks.
+        Refuse("Scan Chain is not available in this version.\r\n");
+        m_state.g_nOpenRequest = kRequestFailed;
+        return;
+    case kRequestDone:
+        return;
+    default:
+        break;
+    }
+    const std::string file = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "Default XCF");
+    if (file.empty())
+        return;
+    m_strXcfFile = file;
+    const int rc = LoadChainFile(file);
+    m_state.recentFiles.push_back(file);
+    m_state.g_nOpenRequest = kRequestDone;
+    if (rc != 0) {
+        char text[2048];
+        std::snprintf(text, sizeof text,
+                      "XCF file: %s cannot be found or contains an invalid device.\r\nIf the device in the xcf file "
+                      "belongs to the mature families which are only available based on customer selection\r\nduring "
+                      "the installation setup process, please make sure that you have selected to install this "
+                      "family.\r\nThe option to add or remove the mature families is also available in tarkon "
+                      "menu->Options->Device Database Installations...\r\n",
+                      file.c_str());
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        m_state.g_nOpenRequest = kRequestInvalidFile;
+    }
+}
+
+XcfChainDev* CMyListView::GetRowDevice(int row) const
+{
+    const ChainRows::Row* r = m_rows.GetRow(row);
+    if (!r || r->device < 0 || !m_pProject)
+        return nullptr;
+    XcfChain* chain = m_pProject->GetChain(r->chain);
+    return chain ? chain->GetDevice(r->device) : nullptr;
+}
+
+void CMyListView::Refuse(const std::string& text)
+{
+    DisplayMessageBox(m_context, text);
+    DisplayMessage(m_context, text);
+}
+
+void CMyListView::FinishChange(int selectRow)
+{
+    RefreshView(m_strXcfFile, m_pProject);
+    if (selectRow >= 0)
+        m_rows.SelectRow(selectRow);
+    m_document.SetModifiedFlag(true);
+    UpdateModifiedState();
+}
+
+void CMyListView::ReleaseRunTimeData()
+{
+    if (!m_pProject)
+        return;
+    for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
+        XcfChain* chain = m_pProject->GetChain(c);
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            DropDeviceCaches(device);
+            if (IsFlashProgrammerDevice(device) && device->GetFPGALoader())
+                DropDeviceCaches(device->GetFPGALoader()->GetCPLDDeviceInfo());
+        }
+    }
+}
+
+void CMyListView::UpdateModifiedState()
+{
+    std::string title = m_document.GetTitle();
+    if (m_document.IsModified()) {
+        if (title.find('*') == std::string::npos)
+            title += "*";
+        RemoveFile(m_szInitStreamFile);
+        RemoveFile(m_szTurboStreamFile);
+        ReleaseRunTimeData();
+    } else if (const std::size_t star = title.find('*'); star != std::string::npos) {
+        title.resize(star);
+    }
+    m_document.SetTitle(title);
+}
+
+// Moving, deleting and reversing devices.
+
+void CMyListView::OnMoveDeviceUp()
+{
+    const int row = GetSelectedItem();
+    if (row < 0) {
+        Refuse("Please select a device.\r\n");
+        return;
+    }
+    const ChainRows::Row* r = m_rows.GetRow(row);
+    // A device never moves across the start of its chain or a chain mark.
+    if (!r || r->device <= 0 || !m_pProject)
+        return;
+    XcfChain* chain = m_pProject->GetChain(r->chain);
+    XcfChainDev* device = chain ? chain->GetDevice(r->device) : nullptr;
+    XcfChainDev* before = chain ? chain->GetDevice(r->device - 1) : nullptr;
+    if (!device || !before)
+        return;
+    const uint16_t pos = device->GetPos();
+    device->SetPos(before->GetPos());
+    before->SetPos(pos);
+    chain->SortDeviceList();
+    FinishChange(row - 1);
+}
+
+void CMyListView::OnMoveDeviceDown()
+{
+    const int row = GetSelectedItem();
+    if (row < 0) {
+        Refuse("Please select a device.\r\n");
+        return;
+    }
+    const ChainRows::Row* r = m_rows.GetRow(row);
+    if (!r || r->device < 0 || !m_pProject)
+        return;
+    XcfChain* chain = m_pProject->GetChain(r->chain);
+    XcfChainDev* device = chain ? chain->GetDevice(r->device) : nullptr;
+    XcfChainDev* after = chain ? chain->GetDevice(r->device + 1) : nullptr;
+    if (!device || !after)
+        return;
+    const uint16_t pos = device->GetPos();
+    device->SetPos(after->GetPos());
+    after->SetPos(pos);
+    chain->SortDeviceList();
+    FinishChange(row + 1);
+}
+
+void CMyListView::OnDeleteDevice()
+{
+    const int row = GetSelectedItem();
+    if (row < 0) {
+        Refuse("Please select a device.\r\n");
+    } else if (const ChainRows::Row* r = m_rows.GetRow(row); r && r->device >= 0 && m_pProject) {
+        XcfChain* chain = m_pProject->GetChain(r->chain);
+        const bool lastBeforeMark = row == 0 && m_rows.IsChainMark(1);
+        XcfChainDev* device = chain ? chain->GetDevice(r->device) : nullptr;
+        if (device && !lastBeforeMark) {
+            delete chain->DeleteDevice(device->GetPos());
+            FinishChange(row - 1);
+            if (row == 0)
+                m_rows.ClearSelection();
+        }
+    }
+    if (m_rows.GetItemCount() == 0 && m_pProject) {
+        ReleaseRunTimeData();
+        delete m_pProject;
+        m_pProject = nullptr;
+    }
+}
+
+void CMyListView::OnReverseChainOrder()
+{
+    if (!m_pProject)
+        return;
+    for (int c = 0; c < m_pProject->GetChainCount(); ++c)
+        m_pProject->GetChain(c)->FlipDeviceOrder();
+    FinishChange(-1);
+}
+
+// Repetitions, the cable lock wait and the abort key.
+
+bool CMyListView::SetRepetitions(int repeatCount, int stopOnErrorCount)
+{
+    constexpr int kMost = 1000000;
+    if (repeatCount < 1 || repeatCount > kMost || stopOnErrorCount < 1 || stopOnErrorCount > kMost)
+        return false;
+    m_nRepeatCount = repeatCount;
+    m_nStopOnErrorCount = stopOnErrorCount;
+    return true;
+}
+
+void CMyListView::OnFileLocations(const std::string& logFileName)
+{
+    CLogFile& log = m_context.log;
+    if (logFileName.empty()) {
+        log.Close();
+        m_context.g_strLogFileName.clear();
+        return;
+    }
+    if (logFileName == m_context.g_strLogFileName)
+        return;
+    log.Close();
+    m_context.g_strLogFileName = logFileName;
+    log.SetFileName(logFileName);
+    log.Open();
+    log.Clear();
+    log.WriteHeader(tarkon::kProgramVersion);
+}
+
+unsigned long CMyListView::ReadCableLockDelay()
+{
+    const std::string text = tarkon::ReadSetting(m_context, "Mutex Setting", "Max Delay Time");
+    return text.empty() ? 1000000UL : std::strtoul(text.c_str(), nullptr, 10);
+}
+
+void CMyListView::OnCableLockDelay(unsigned long delay)
+{
+    fnSetMaxMutexDelay(static_cast<unsigned int>(delay));
+    tarkon::WriteSetting(m_context, "Mutex Setting", "Max Delay Time", std::to_string(delay));
+}
+
+bool CMyListView::IsEscapePressed()
+{
+    // One press is one abort: the engine sees it once, as it would see the key.
+    return m_abort.exchange(false);
+}
+
+} // namespace chainview

@@ -1,0 +1,298 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/chainview/ChainMixing.h"
+#include "programs/tarkon/chainview/ChainRows.h"
+
+class DeviceInfo;
+class FamilyList;
+class SvpData;
+class XcfChain;
+class XcfChainDev;
+class XcfProject;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace chainview {
+
+// The USERCODE display modes of the grid.
+enum UsercodeDisplay : int { kUsercodeHex = 1, kUsercodeAscii = 2, kUsercodeDecimal = 3 };
+
+// The open requests the shell leaves for a new chain window, and what the
+// window leaves behind.
+enum OpenRequest : int {
+    kRequestFailed = -1,
+    kRequestInvalidFile = -9,
+    kRequestOpen = 1,
+    kRequestDone = 2,
+    kRequestImport = 3,
+    kRequestScan = 4,
+    kRequestScanMixed = 5,
+    kRequestImportAndRun = 6,
+    kRequestOpenAndRun = 7,
+};
+
+// What every chain window of the program shares: the open request, the TCK
+// delay, the grid's column list and USERCODE mode, the recently used files
+// and the Cut/Copy/Paste device slot.
+struct ProgramState {
+    int g_nOpenRequest = 0;
+    std::string g_strPendingFile;
+    std::uint16_t g_wTCKDelay = 1;
+    std::vector<std::string> columns{"Device List", "FileName/IR-Length", "Operation", "Status"};
+    int usercodeDisplay = kUsercodeHex;
+    std::vector<std::string> recentFiles;
+    XcfChainDev* g_pClipboardDevice = nullptr;
+    bool usbPortFromCommandLine = false;
+    // Download (command 35) of the operation engine, which the command-line
+    // requests 6 and 7 run once the chain is open; none: nothing runs.
+    std::function<void(class CMyListView&)> download;
+};
+
+// A USERCODE text ("0x" and hexadecimal digits) in a display form.
+std::string UsercodeForm(const std::string& stored, int form);
+
+// Reads the column list from the settings section "Column" ("Number Column",
+// "Column%d"; the old checksum and USERCODE titles read as the new ones).
+void LoadColumnList(tarkon::ShellContext& context, ProgramState& state);
+
+// The requests of the chain view that only a window can answer; the
+// console answers as the command line does.
+class ChainViewRequests {
+public:
+    virtual ~ChainViewRequests() = default;
+    // The file name chosen in the "Save As .XCF File" dialog; none: Cancel.
+    virtual std::optional<std::string> RequestSaveAsName() = 0;
+    // The file chosen in the "Save as Data File" dialog of a bitstream
+    // conversion; none: anything but OK.
+    virtual std::optional<std::string> RequestDataFileName() = 0;
+};
+
+class ConsoleChainViewRequests : public ChainViewRequests {
+public:
+    std::optional<std::string> RequestSaveAsName() override { return std::nullopt; }
+    std::optional<std::string> RequestDataFileName() override { return std::nullopt; }
+};
+
+// The chain window without its window: the chain project and its file, the
+// grid and tree models, the option mirror, the cable and pin state, and the
+// commands that build, arrange, open, import and save chains. Output and
+// questions go through the shell's message sinks.
+class CMyListView {
+public:
+    CMyListView(tarkon::ShellContext& context, ProgramState& state, ChainViewRequests* requests = nullptr);
+    CMyListView(const CMyListView&) = delete;
+    CMyListView& operator=(const CMyListView&) = delete;
+    ~CMyListView();
+
+    // Window creation: the columns, then the shell's pending request.
+    void OnInitialUpdate();
+    void InitColumns();
+
+    // Grid and tree from the project (refresh rules, then rows and tree).
+    void RefreshView(std::string xcfFile, XcfProject* project);
+
+    // Selection and row commands.
+    int GetSelectedItem() const { return m_rows.GetSelected(); }
+    void OnMoveDeviceUp();
+    void OnMoveDeviceDown();
+    void OnDeleteDevice();
+    void OnReverseChainOrder();
+
+    // Set Chain Operations (commands 52 ... 509) and the row's bypass.
+    void OnChainEraseProgramVerify();
+    void OnChainEraseProgramVerifySecure();
+    void OnChainVerifyOnly();
+    void OnChainEraseOnly();
+    void OnChainBypass();
+    void OnChainCalculateChecksum();
+    void OnChainVerifyId();
+    void OnChainDisplayId();
+    void OnChainVerifyUsercode();
+    void OnChainDisplayUsercode();
+    void OnChainReadAndSaveJedec();
+    void SetSelectedDeviceBypass();
+    void SetDeviceOperationFromMenu(std::string operation);
+
+    // Modified mark and the chain's run-time data.
+    void UpdateModifiedState();
+    void ReleaseRunTimeData();
+
+    // Chain files.
+    void OpenPendingChainFile();
+    int LoadChainFile(std::string path);
+    void OnFileSave();
+    void OnFileSaveAs();
+    void ImportPendingChainFile();
+    int ImportChainFile(std::string path);
+
+    // Chain mixing rules of Add Device. The program-mode rules come before
+    // the device dialog; CheckChainMixing tests a new entry against the
+    // receiving chain (list index) and sets that chain's interface, all
+    // before anything is inserted. False after a refusal.
+    bool CheckProgramModeRules();
+    bool CheckChainMixing(Placement placement, const NewDeviceEntry& entry, int receivingChain);
+
+    // Data files of the operation engine: the check before a run, the
+    // reading into fuse data, the saving of read-back data and its displays.
+    // Results are negative on failure; the fuse data is left in
+    // m_pReadBackData.
+    int CheckDataFile(XcfChainDev* device);
+    int ReadDataFile(std::string path, DeviceInfo* device, int protocol, const char* package, XcfChainDev* chainDevice);
+    int ReadIniData(std::string path, DeviceInfo* device, int protocol, const char* package);
+    int SaveReadData(const char* readBackFile, std::string output, DeviceInfo* device, int protocol,
+                     const char* package);
+    int DisplayID(const char* file, std::string& out);
+    int DisplayDoneBit(const char* file, std::string& out, int bit);
+    int DisplayStatusBit(const char* file, std::string& out, int bit);
+    int DisplayConfigBits(const char* file, std::string& out, int bit);
+    int DisplayControlRegister(const char* file, std::string& out, int registerNumber);
+    int DisplayUsercode(const char* file, DeviceInfo* device, int protocol, std::string& out);
+    int DisplayBoundaryScanRegister(const char* file, XcfChainDev* device);
+    int DisplayChecksum(const char* kindFile, const char* file, DeviceInfo* device, int protocol, const char* package,
+                        unsigned long* result);
+
+    // Repetitions, the cable lock wait and the abort key.
+    bool SetRepetitions(int repeatCount, int stopOnErrorCount);
+    // The log file name confirmed in the Files Locations dialog: an empty
+    // name stops the log, a new one starts it empty with a fresh header. The
+    // file left behind is kept.
+    void OnFileLocations(const std::string& logFileName);
+    unsigned long ReadCableLockDelay();
+    void OnCableLockDelay(unsigned long delay);
+    bool IsEscapePressed();
+    std::atomic<bool>& AbortToken() { return m_abort; }
+
+    // The models the windows draw.
+    ChainRows& Rows() { return m_rows; }
+    ChainTree& Tree() { return m_tree; }
+    ChainDocument& GetDocument() { return m_document; }
+    const std::vector<std::string>& GridColumns() const { return m_gridColumns; }
+    const std::vector<int>& ColumnWidths() const { return m_columnWidths; }
+
+    // The device a grid row shows; null for the chain mark or no row.
+    XcfChainDev* GetRowDevice(int row) const;
+
+    // Chain project and files
+    XcfProject* m_pProject = nullptr;
+    XcfProject* m_pPreOverrideProject = nullptr;
+    XcfProject* m_pBackupProject = nullptr;
+    XcfProject* m_pDiagProject = nullptr;
+    std::string m_strXcfFile;
+    std::string m_strSaveFile;
+    std::string m_strStartDir;
+    std::string m_strWorkDir;
+
+    // Mirror of the project options; also the options of the projects the
+    // view creates.
+    std::string m_strComment;
+    std::string m_strProgramMode = "SEQUENTIAL";
+    std::string m_strProcessType = "ENTIRED CHAIN";
+    std::string m_strOperationOverride = "No Override";
+    std::string m_strStartTAP = "TLR";
+    std::string m_strEndTAP = "TLR";
+    int m_bAvoidTLR = 0;
+    int m_bContinueOnError = 0;
+    int m_bDisableCheckConfig = 0;
+    int m_bSequentialEnable = 1;
+    int m_bVerifyUsercode = 0;
+    int m_bDeglitch = 1;
+    bool m_bParityCheck = false;
+
+    // Cable, port and pins
+    std::string m_strCableType = "BRENVOK";
+    std::uint16_t m_wPortAddress = 0x378;
+    std::uint16_t m_wPortStatusAddress = 0x379;
+    int m_nLptPortMode = 0;
+    int m_nBaudRate = 115200;
+    std::string m_strComPort = "COM1";
+    int m_bQORENConnected = 0;
+    int m_bTRSTConnected = 0;
+    int m_bPROGConnected = 0;
+    int m_bDONEConnected = 0;
+    int m_bINITConnected = 0;
+    int m_nQORENState = 8;
+    int m_nTRSTState = 8;
+
+    // Repetitive download
+    int m_nRepeatCount = 1;
+    int m_nStopOnErrorCount = 1;
+
+    // Operation engine state
+    SvpData* m_pReadBackData = nullptr;
+    std::string m_szTurboStreamFile;
+    std::string m_szInitStreamFile;
+    int m_bCanGenerate = 1;
+    int m_bChainMarkPending = 0;
+
+private:
+    friend struct RefreshPass;
+
+    using Predicate = int (*)(const char*);
+    struct ChainCommand {
+        Predicate accept;
+        int command;
+    };
+
+    tarkon::ShellContext& m_context;
+    ProgramState& m_state;
+    ChainViewRequests* m_requests;
+    ConsoleChainViewRequests m_console;
+    ChainRows m_rows;
+    ChainTree m_tree;
+    ChainDocument m_document;
+    std::vector<std::string> m_gridColumns;
+    std::vector<int> m_columnWidths;
+    std::atomic<bool> m_abort{false};
+
+    // Refresh halves.
+    bool ApplyProjectRules(XcfProject* project);
+    void FillRows(XcfProject* project);
+    void AddTreeItems(XcfChainDev* device, int treeNumber, ChainTreeItem& root, bool flashProgrammer);
+    std::string CellText(XcfChainDev* device, const std::string& title, int row);
+
+    // The common end of every change.
+    void FinishChange(int selectRow);
+    void RunChainCommand(Predicate accept, int command);
+    void Refuse(const std::string& text);
+    void ReadCableType();
+    void AlignUsbRecord();
+    int WriteXcf(const std::string& file, const char* failureFormat);
+    void WriteDld(const std::string& path);
+    XcfProject* NewProjectWithDefaults() const;
+    const FamilyList* Family(const char* name) const;
+    bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
+    bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
+    bool CheckMixedProject(XcfChain* receiving, const std::string& comm);
+    // Data files.
+    int CheckSvfOrStapl(XcfChainDev* device, const std::string& path, bool svf);
+    int CheckJedecFile(XcfChainDev* device, const std::string& path);
+    int CheckJedecSecurity(XcfChainDev* device, DeviceInfo* info, const std::string& path);
+    int CheckIscFile(XcfChainDev* device, const std::string& path);
+    int CheckBitstreamFile(XcfChainDev* device, std::string path, bool binary);
+    int ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::string& path);
+    int ConvertFpgaBitstream(DeviceInfo* info, XcfChainDev* device, const std::string& path);
+    int ReadDataFileInto(const std::string& path, DeviceInfo* device, int protocol, const char* package,
+                         XcfChainDev* chainDevice);
+    int ReadJedecInto(const std::string& path, DeviceInfo* device, int protocol, const char* package,
+                      XcfChainDev* chainDevice);
+    void SecureOperationLookup(XcfChainDev* device, DeviceInfo* info, int (*test)(const char*),
+                               const std::string& message, bool boxToo);
+    void ApplyCdrPartNumber(XcfChainDev* device, DeviceInfo* info, const std::string& path);
+    int AddMask(DeviceInfo* device, SvpData* data, XcfChainDev* chainDevice, const char* failure);
+    int DataFileRefusal(const std::string& text, int code);
+    SvpData* FreshReadBackData();
+    int LoadReadBackFile(const char* file);
+    int AskAboutSecuredReadBack(DeviceInfo* device, SvpData* data);
+};
+
+} // namespace chainview

@@ -1,0 +1,142 @@
+#include "programs/tarkon/chainview/DataFileSupport.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "base/BByteBuffer.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/Package.h"
+#include "fusedata/SvpData.h"
+
+namespace chainview {
+
+std::string LowerExtension(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+DataFileKind KindOfDataFile(const std::string& path)
+{
+    const std::string ext = LowerExtension(path);
+    if (ext == ".isc")
+        return DataFileKind::Isc;
+    if (ext == ".bit")
+        return DataFileKind::BinaryBitstream;
+    if (ext == ".rbt" || ext == ".msk")
+        return DataFileKind::AsciiBitstream;
+    return DataFileKind::Jedec;
+}
+
+namespace {
+
+struct TempFolder {
+    TempFolder()
+    {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "tarkon-XXXXXX").string();
+        if (ec)
+            pattern = "/tmp/tarkon-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+} // namespace
+
+const std::string& PrivateTempFolder()
+{
+    static TempFolder folder;
+    return folder.path;
+}
+
+std::string SiblingTempName(const std::string& target)
+{
+    std::string pattern = target + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return pattern;
+}
+
+std::vector<std::string> EntityNames(const DeviceInfo& device)
+{
+    std::vector<std::string> names;
+    const PackageList* packages = device.GetDevicePackage();
+    for (int i = 0; i < packages->GetPackageCount(); ++i) {
+        const Package* package = packages->GetPackage(i);
+        if (!package || !package->GetBackupPON())
+            continue;
+        std::string name;
+        for (char c : std::string(package->GetBackupPON())) {
+            if (c == ' ')
+                continue;
+            name.push_back(c == '-' || c == '/' ? '_' : c);
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string EntityText(const DeviceInfo& device)
+{
+    std::string text;
+    for (const std::string& name : EntityNames(device)) {
+        if (!text.empty())
+            text += ", \n\t\t\t\t\t\t";
+        text += name;
+    }
+    return text;
+}
+
+bool AddByteField(SvpData& data, const char* name, const std::vector<unsigned char>& bytes)
+{
+    SVFDataField* field = data.AddDataField();
+    field->SetFieldName(name);
+    BByteBuffer* row = field->AddRow(static_cast<int>(bytes.size() * 8));
+    for (unsigned char b : bytes)
+        if (!row || !row->WriteData(b))
+            return false;
+    return true;
+}
+
+std::vector<unsigned char> SendraConfigWord(bool byteShift)
+{
+    return {0xFF, 0xFF, 0xFF, static_cast<unsigned char>(byteShift ? 0xFC : 0xFD)};
+}
+
+bool CopyMaskField(SvpData& data, const SvpData& source)
+{
+    SVFDataField* mask = source.GetDataField("FuseArray_MASK");
+    if (!mask)
+        return true;
+    SVFDataField* copy = data.AddDataField();
+    copy->SetFieldName("FuseArray_MASK");
+    for (int r = 1; r <= mask->GetRowCount(); ++r) {
+        BByteBuffer* from = mask->GetRow(r);
+        BByteBuffer* to = copy->AddRow(mask->GetRowWidth(r));
+        if (!from || !to)
+            return false;
+        for (unsigned i = 0; i < from->GetTotalSize(); ++i)
+            if (!to->WriteData(from->ReadData(static_cast<int>(i))))
+                return false;
+    }
+    return true;
+}
+
+} // namespace chainview

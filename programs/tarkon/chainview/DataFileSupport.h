@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class DeviceInfo;
+class SvpData;
+
+namespace chainview {
+
+// The kinds of data file the engine hands over, told by the file name's
+// extension in either case.
+enum class DataFileKind { Isc, BinaryBitstream, AsciiBitstream, Jedec };
+DataFileKind KindOfDataFile(const std::string& path);
+// The file name's extension in lower case, with its dot ("" for none).
+std::string LowerExtension(const std::string& path);
+
+// A folder of this process's own for its temporary files, made on first use
+// (mkdtemp) and removed when the process ends.
+const std::string& PrivateTempFolder();
+
+// A new unused file name beside target, for a file that is then renamed
+// over target in one step; empty when none can be made.
+std::string SiblingTempName(const std::string& target);
+
+// The entity names of a device: each package's part number as read from the
+// database, blanks removed, "-" and "/" made "_".
+std::vector<std::string> EntityNames(const DeviceInfo& device);
+std::string EntityText(const DeviceInfo& device);
+
+// Appends one row of the given bytes as a new field; false when a byte
+// cannot be written.
+bool AddByteField(SvpData& data, const char* name, const std::vector<unsigned char>& bytes);
+// The configuration word of the Sendra PROMs: FF FF FF, then FC with byte
+// shifting, else FD.
+std::vector<unsigned char> SendraConfigWord(bool byteShift);
+// Copies the rows of the source's "FuseArray_MASK" into a new field of data.
+bool CopyMaskField(SvpData& data, const SvpData& source);
+
+} // namespace chainview
