@@ -102,9 +102,7 @@ void CChainScanner::DiagnoseZev(const XcfProject* project, XcfChain* configured,
     m_pInterface->move_to_id_state(false, 0);
     SampledClocks(8 * n, [](int i) { return i % 8 != 0; });
     Pump(1, 1, 0);
-    int taken = m_samples;
-    ResetCounters();
-    m_samples = taken;
+    Collect();
 
     bool seen = false;
     bool zeroSeen = false;
@@ -135,9 +133,7 @@ void CChainScanner::DiagnoseZev(const XcfProject* project, XcfChain* configured,
         ResetCounters();
         SampledClocks(8 * n, [](int k) { return k % 5 != 0; });
         Pump(1, 1, 0);
-        taken = m_samples;
-        ResetCounters();
-        m_samples = taken;
+        Collect();
         int look = 0;
         for (int k = 0; k < n; ++k) {
             const int dk = n - 1 - k;
@@ -180,9 +176,7 @@ void CChainScanner::DiagnoseZev(const XcfProject* project, XcfChain* configured,
     ResetCounters();
     SampledClocks(5 * n, [](int k) { return k % 5 != 0; });
     Pump(1, 1, 0);
-    taken = m_samples;
-    ResetCounters();
-    m_samples = taken;
+    Collect();
     r = 0;
     for (int i = 0; i < n; ++i) {
         if (ReadBits(r, 5) == 0)
@@ -227,13 +221,11 @@ void CChainScanner::DiagnoseJtag(const XcfProject* project, XcfChain* configured
     ResetCounters();
     SampledClocks(32 * n, [](int i) { return i % 32 != 31; });
     Pump(1, 1, 0);
-    const int taken = m_samples;
-    ResetCounters();
+    Collect();
     Clocks(32 * n, false);
     m_pInterface->jzero();
     Pump(1, 0, 1);
-    ResetCounters();
-    m_samples = taken;
+    m_pInterface->ResetReadBackCounters();
     m_pInterface->move_to_id_state(true, 0);
 
     bool seen = false;

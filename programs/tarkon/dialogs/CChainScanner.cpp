@@ -150,13 +150,21 @@ void CChainScanner::Pump(int a, int c, int d)
     m_pInterface->pump(a, 0, c, d);
 }
 
+void CChainScanner::Collect()
+{
+    m_read.assign(static_cast<size_t>(m_samples), 1);
+    for (int i = 0; i < m_samples; ++i)
+        m_read[static_cast<size_t>(i)] = m_pInterface->ReadBuff(i) ? 1 : 0;
+    ResetCounters();
+}
+
 int CChainScanner::Sample(int index)
 {
     // Past the samples taken TDO reads as idle high, so a short read-back
     // ends the walk as a failure rather than on stale data.
-    if (index < 0 || index >= m_samples)
+    if (index < 0 || static_cast<size_t>(index) >= m_read.size())
         return 1;
-    return m_pInterface->ReadBuff(index) ? 1 : 0;
+    return m_read[static_cast<size_t>(index)];
 }
 
 uint32_t CChainScanner::ReadBits(int& index, int count)
@@ -220,9 +228,7 @@ int CChainScanner::ScanBoard(XcfProject* project, bool driveQOREN, bool driveTRS
         ZevPattern(i) ? m_pInterface->one() : m_pInterface->zero();
     }
     Pump(1, 1, 0);
-    const int taken = m_samples;
-    ResetCounters();
-    m_samples = taken;
+    Collect();
 
     int r = 0;
     const bool usb = fnGetUSBSupport();
@@ -294,9 +300,7 @@ int CChainScanner::ScanJtagChain(XcfChain* chain, XcfProject* project)
     ResetCounters();
     SampledClocks(kJtagClocks, JtagPattern);
     Pump(1, 1, 0);
-    const int taken = m_samples;
-    ResetCounters();
-    m_samples = taken;
+    Collect();
 
     DeviceList* database = Database();
     const DeviceInfo* nop = database ? database->GetDeviceWithCodeName("JTAG-NOP") : nullptr;

@@ -83,6 +83,9 @@ private:
     void Pump(int a, int c, int d);
     uint32_t ReadBits(int& index, int count);
     int Sample(int index);
+    // Reads the samples of the last sampled block out of the cable object
+    // and starts the counters afresh.
+    void Collect();
 
     // Device records of a scan.
     DeviceList* Database() const;
@@ -103,5 +106,6 @@ private:
     void DiagnoseJtag(const XcfProject* project, XcfChain* configured, XcfChain* diagnosis, int* suspectIndex);
 
     tarkon::ShellContext& m_context;
-    int m_samples = 0; // samples taken since the last reset
+    int m_samples = 0;          // samples taken since the last reset
+    std::vector<uint8_t> m_read; // the samples of the last block collected
 };

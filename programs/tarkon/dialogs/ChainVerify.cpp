@@ -178,9 +178,7 @@ int CChainScanner::VerifyZevChain(XcfProject* project, XcfChain* chain, int* fai
     m_pInterface->move_to_id_state(false, n);
     SampledClocks(8 * n + 8, [](int i) { return i % 8 != 0; });
     Pump(1, 1, 0);
-    const int taken = m_samples;
-    ResetCounters();
-    m_samples = taken;
+    Collect();
 
     DeviceList* database = Database();
     int result = 1;
@@ -307,9 +305,7 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
             one ? m_pInterface->one() : m_pInterface->zero();
     }
     Pump(1, 1, 1);
-    const int taken = m_samples;
-    ResetCounters();
-    m_samples = taken;
+    Collect();
 
     int result = 1;
     int examined = 0;
@@ -455,6 +451,7 @@ int CChainScanner::CheckDeviceCount(int count, int jtagFlag)
 
     SampledClocks(100, [](int) { return false; });
     Pump(1, 1, 0);
+    Collect();
     int missing1 = 0;
     int surplus1 = 0;
     int missing2 = 0;
@@ -478,6 +475,7 @@ int CChainScanner::CheckDeviceCount(int count, int jtagFlag)
         }
     }
     Pump(1, 1, 1);
+    Collect();
     for (int i = 0; i < 100; ++i) {
         const int s = Sample(i);
         if (i < n && s == 1)

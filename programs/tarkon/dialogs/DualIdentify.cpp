@@ -43,10 +43,10 @@ int CChainScanner::IdentifyDualDevices(XcfChain* chain)
     const int m = (n + 1) * 15;
     SampledClocks(m, [](int) { return false; });
     Pump(1, 1, 0);
+    Collect();
     std::vector<int> first(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i)
         first[static_cast<size_t>(i)] = Sample(i);
-    ResetCounters();
     Clocks(m, true);
     Pump(0, 0, 0);
     ResetCounters();
@@ -57,6 +57,7 @@ int CChainScanner::IdentifyDualDevices(XcfChain* chain)
     ResetCounters();
     SampledClocks(m, [](int) { return true; });
     Pump(1, 1, 0);
+    Collect();
     std::vector<int> second(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i)
         second[static_cast<size_t>(i)] = Sample(i);
@@ -132,9 +133,7 @@ int CChainScanner::IdentifyDualDevices(XcfChain* chain)
     ResetCounters();
     SampledClocks(8 * n + 8, [](int) { return true; });
     Pump(1, 1, 0);
-    const int taken = m_samples;
-    ResetCounters();
-    m_samples = taken;
+    Collect();
 
     DeviceList* database = Database();
     int read = 0;
