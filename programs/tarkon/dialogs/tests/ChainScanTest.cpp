@@ -13,6 +13,7 @@
 #include "programs/tarkon/dialogs/CChainScanner.h"
 #include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
 #include "sim/SimDevice.h"
+#include "sim/SimLegacyChain.h"
 
 namespace {
 
@@ -256,6 +257,29 @@ TEST_F(ChainScanTest, MissingDeviceIsCountedFromTheBypassRegisters)
     EXPECT_NE(Messages().find("number of Devices on Board (3) do not match number of Devices Setup (4)"),
               std::string::npos)
         << Messages();
+}
+
+TEST_F(ChainScanTest, LegacyChainScansAsZevAndVerifies)
+{
+    auto legacy = std::make_shared<sim::SimLegacyChain>();
+    legacy->Add(std::make_unique<sim::SimLegacyDevice>("L1", 0xA7, 4, 16, 2));
+    legacy->Add(std::make_unique<sim::SimLegacyDevice>("L2", 0x5C, 4, 16, 2));
+    board->SetResponder(legacy);
+    ASSERT_EQ(Scan(), kScanOk);
+    XcfChain* chain = project->GetChain(0);
+    EXPECT_STREQ(chain->GetComm(), "ZEV");
+    ASSERT_EQ(chain->GetDeviceCount(), 2);
+    EXPECT_STREQ(Device(0)->GetName(), "zla7");
+    EXPECT_EQ(Device(0)->GetDeviceID(), 0xA7u);
+    EXPECT_STREQ(Device(1)->GetName(), "zl5c");
+    EXPECT_STREQ(Device(1)->GetOperation(), "Erase,Program,Verify");
+    EXPECT_STREQ(Device(1)->GetPackage(), "PLCC44");
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1);
+
+    // A device the database does not know stops the scan.
+    legacy->Add(std::make_unique<sim::SimLegacyDevice>("L3", 0x33, 4, 16, 2));
+    EXPECT_EQ(Scan(), kScanChainFailed);
 }
 
 TEST(TevloNames, AreMatchedIgnoringCase)
