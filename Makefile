@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-sanitize
 
-.PHONY: deps configure build test bench sanitize-test clean
+.PHONY: deps configure build run test bench sanitize-test clean
 
 deps:
 	./scripts/install-deps
@@ -13,6 +13,10 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The example chain to SVF with tarkon, played by OpenOCD on the simulated board.
+run: build
+	./scripts/run-example $(BUILD)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

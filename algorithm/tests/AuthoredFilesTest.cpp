@@ -180,7 +180,9 @@ TEST(AuthoredFilesTest, TheDatabaseRecordDescribesTheSimulatedFuseDevice)
     EXPECT_EQ((*u3)["irLength"].get<int>(), d->GetIRLength());
     const auto& fuses = (*u3)["fuseArray"];
     EXPECT_EQ(fuses["width"].get<unsigned>(), d->GetDataLength());
-    EXPECT_EQ(fuses["addressLength"].get<unsigned>(), d->GetAddressLength());
+    // The record's address length counts the rows (rows times width are the
+    // fuses), as the JEDEC reader lays the data out.
+    EXPECT_EQ(fuses["rows"].get<unsigned>(), d->GetAddressLength());
     EXPECT_EQ(fuses["rows"].get<unsigned>() * fuses["width"].get<unsigned>(), d->GetFuseNumber());
     EXPECT_STREQ(d->GetAlgTemplate(), "SimFuse.tpl");
     EXPECT_TRUE(fs::exists(kAlgorithmDir + "/" + d->GetAlgTemplate()));

@@ -53,6 +53,63 @@
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 	</Operation_List>
+	<!-- The lists the SVF builders select: standard SVF, each row one
+	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->
+	<Operation_List label="SVF">
+		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
+			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
+		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
+	<Operation_List label="SVF Sequential Framed">
+		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
+			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
+		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
+	<Operation_List label="SVF Sequential Unframed">
+		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
+			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
+		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
+	<Operation_List label="Standard">
+		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
+			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
+		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
+	<Operation_List label="Standard Unframed">
+		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
+			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
+		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
 	<Script><![CDATA[
 int32 RowCount;
 file SaveFile = "FILE_SAVE";
@@ -149,6 +206,49 @@ function fnReadUsercode {
 function fnBypass {
 	SIR 8 TDI (0xFF);
 	SDR 1 TDI (#0);
+}
+
+// The eight rows one by one (each scan takes the next), so that SVF
+// players without loops take them.
+function fnProgramRows {
+	SIR 8 TDI (0xE1);
+	SDR Address_Length TDI (#0 ^ Address_Length);
+	SIR 8 TDI (0xE2);
+	FuseArray_TDI.row = 1;
+	SDR Row_Width TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
+	SDR Row_Width TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
+	SDR Row_Width TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
+	SDR Row_Width TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
+	SDR Row_Width TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
+	SDR Row_Width TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
+	SDR Row_Width TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
+	SDR Row_Width TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
+	SIR 8 TDI (0xE5);
+	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
+}
+
+// A JEDEC file brings no mask: every fuse is compared.
+function fnVerifyRows {
+	SIR 8 TDI (0xE1);
+	SDR Address_Length TDI (#0 ^ Address_Length);
+	SIR 8 TDI (0xE3);
+	FuseArray_TDI.row = 1;
+	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
 }
 
 function fnExit {

@@ -1,0 +1,8 @@
+# The tarkon program from start to exit: a chain file to SVF with a large
+# device database.
+if(TARGET tarkon)
+  tarkon_add_bench(bench_startup SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/startup.cpp LIBS)
+  target_compile_definitions(bench_startup PRIVATE
+    TARKON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARKON_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(bench_startup tarkon tarkon_data)
+endif()

@@ -1,0 +1,100 @@
+// The tarkon program from start to exit: what a production run waits for
+// before and after its SVF file, with a device database of 20 MB.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = TARKON_BIN_DIR;
+const std::string kSource = TARKON_SOURCE_DIR;
+
+// A program folder of copies, whose database gains a file of about 20 MB
+// of devices made from the CPLD records of the shipped database.
+fs::path ProgramFolder(std::size_t& databaseBytes)
+{
+    const fs::path dir = fs::temp_directory_path() / ("bench_startup_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"QorXCF.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt",
+                          "PackagePinMap.dat", "tarkon"})
+        fs::copy_file(kBin + "/" + f, dir / f);
+    fs::copy(kBin + "/DataBase", dir / "DataBase", fs::copy_options::recursive);
+
+    std::ifstream in(kSource + "/data/DataBase/Tarkon.xdf");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xdf = text.str();
+    const std::size_t from = xdf.find("<Device name=\"OR-32\">");
+    const std::string device = xdf.substr(from, xdf.find("</Device>", from) + 9 - from);
+    std::string out = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXDF SYSTEM \"QorXDF.dtd\" >\n"
+                      "<qorXDF version=\"1.0\">\n<Family name=\"BenchFamily\">\n";
+    for (int n = 0; out.size() < 20u * 1024 * 1024; ++n) {
+        std::string d = device;
+        for (const auto& [a, b] : {std::pair<std::string, std::string>{"OR-32", "BX-"}, {"or32", "bx"}, {"OR32", "BX"}})
+            for (std::size_t at; (at = d.find(a)) != std::string::npos;)
+                d.replace(at, a.size(), b + std::to_string(n));
+        out += d + "\n";
+    }
+    out += "<Operation>\n&quot;Bypass&quot;\n</Operation>\n</Family>\n</qorXDF>\n";
+    std::ofstream(dir / "DataBase" / "Tarkon_Bench.xdf") << out;
+    databaseBytes = out.size();
+    return dir;
+}
+
+int RunOnce(const fs::path& dir)
+{
+    const std::string program = (dir / "tarkon").string();
+    std::vector<std::string> args = {program, "-if", "examples/chain.xcf", "-oft", "-svf", "-of",
+                                     (dir / "chain.svf").string()};
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (dir / "config").string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return static_cast<signed char>(WEXITSTATUS(status));
+}
+
+void BM_StartToExitWith20MBDatabase(benchmark::State& state)
+{
+    std::size_t bytes = 0;
+    const fs::path dir = ProgramFolder(bytes);
+    for (auto _ : state) {
+        if (RunOnce(dir) != 0) {
+            state.SkipWithError("tarkon did not write the SVF file");
+            break;
+        }
+    }
+    state.counters["database_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_StartToExitWith20MBDatabase)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+#include "programs/tarkon/shell/startup/ChainSvfJob.h"
+
+#include "programs/tarkon/svf/GenerateSVF.h"
+
+#include "cable/CableLink.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+
+namespace tarkon {
+
+int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequest& request)
+{
+    // The SVF style of each -outfiletype kind: Rev C RUNTEST form, RESET
+    // written, Rev D standard.
+    struct Style {
+        int revCRuntest;
+        int writeReset;
+        int revD;
+    };
+    static const Style kStyles[] = {{0, 0, 0}, {1, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    const Style& style = kStyles[request.svfKind >= 1 && request.svfKind <= 4 ? request.svfKind - 1 : 0];
+
+    // Loading an algorithm sets its declared pins on the cable before the
+    // SVF output opens; as at the start of a programming run, that is the
+    // cable of the settings (nothing is opened for it).
+    if (*fnGetCable() == '\0') {
+        const std::string cable = ReadSetting(context, "Port and Cable Setting", "Cable");
+        fnSetCable(cable.empty() ? "BRENVOK" : cable.c_str());
+    }
+    CGenerateSVFDlg engine(context);
+    engine.m_strXcfFile = request.chainFile;
+    engine.SetProject(&project);
+    engine.m_strSvfFile = request.svfFile;
+    engine.BuildIscChain();
+    if (request.maxRowBits > 0) {
+        engine.m_bSetMaxDataSize = 1;
+        engine.m_nMaxDataSize = request.maxRowBits;
+    }
+    engine.m_bRevCRuntest = style.revCRuntest;
+    engine.m_bWriteReset = style.writeReset;
+    engine.m_bRevD = style.revD;
+    const int rc = request.turbo ? engine.BuildTurboChainSVF(request.svfFile.c_str(), request.showResult)
+                                 : engine.BuildSequentialChainSVF(request.svfFile.c_str(), request.showResult);
+    engine.DeleteTempFiles();
+    return rc;
+}
+
+} // namespace tarkon

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+class XcfProject;
+
+namespace tarkon {
+
+struct ShellContext;
+
+// One chain SVF file as the command line asks for it.
+struct ChainSvfRequest {
+    std::string chainFile; // the source chain file
+    std::string svfFile;   // where the SVF file is written
+    int svfKind = 1;       // 1 -svf, 2 -svf_rev_c, 3 -svf_rev_d, 4 -svf_rev_c_d
+    int maxRowBits = 0;    // above 0: the maximum data size per row
+    bool turbo = false;    // turbo (concurrent) rather than sequential
+    unsigned char showResult = 0;
+};
+
+// Builds the chain SVF file of the project with the SVF generation engine
+// and cleans up after it: the builder's result, its failures reported.
+int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequest& request);
+
+} // namespace tarkon

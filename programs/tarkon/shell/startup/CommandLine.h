@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/shell/startup/CommandLineSettings.h"
+
+namespace tarkon {
+
+struct ShellContext;
+
+// What parsing decided: go on with the run, or end the process now with
+// exitCode (help, errors, a refused output file).
+struct ParseOutcome {
+    bool endProcess = false;
+    int exitCode = kExitSuccess;
+};
+
+// True when no argument after the program's name begins with "-": the
+// legacy "/" syntax.
+bool IsLegacyCommandLine(const std::vector<std::string>& args);
+
+// Reads the command line (args[0] is the program) into the settings and the
+// run mode of context, checks the input and output files and prints what
+// message mode shows. The settings and the mode are reset first.
+ParseOutcome ParseCommandLine(ShellContext& context, CommandLineSettings& settings,
+                              const std::vector<std::string>& args);
+
+// The hexadecimal text of an ASCII key: two upper-case digits per
+// character, control characters, DEL and "." counting as 0, left-padded
+// with "0" to 32 digits.
+std::string AsciiKeyToHex(const std::string& key);
+
+// Fills in default output names and proves the files readable and
+// writable: 0, -8, -10 or -19, with the reasons appended to error and the
+// names chosen to info. Nothing that exists is emptied or removed.
+int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& settings, std::string& info,
+                              std::string& error);
+
+// The usage text, and showing it (a box with windows, the console without).
+const std::string& UsageText();
+void ShowUsage(ShellContext& context);
+
+// Message mode: "Press any key to continue" and a wait for a printable key
+// (none when standard input is no terminal).
+void ReleaseConsole(ShellContext& context);
+
+// An output file the run may write: an existing one writable in place, or
+// a folder where a new one can be created; nothing is changed.
+bool CanWriteOutputFile(const std::string& path);
+
+} // namespace tarkon

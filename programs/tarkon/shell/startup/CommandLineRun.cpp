@@ -1,0 +1,420 @@
+#include "programs/tarkon/shell/startup/CommandLineRun.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfCodec.h"
+#include "chain/XcfProject.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/startup/ChainSvfJob.h"
+#include "rules/ConverterRunner.h"
+
+namespace tarkon {
+namespace {
+
+std::string Text(const char* s)
+{
+    return s ? std::string(s) : std::string();
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// A refusal of what this version does not build yet.
+int Refuse(ShellContext& c, const std::string& what, int code)
+{
+    DisplayMessage(c, "\r\n" + what + " is not part of this version of tarkon. Cannot continue.\r\n");
+    return code;
+}
+
+// Test for ZEV chains: -2 when the only chain is one, else 0 (a mixed
+// chain's ZEV part is left out by the builders).
+int CheckZevChains(ShellContext& c, XcfProject& project)
+{
+    for (int i = 0; i < project.GetChainCount(); ++i) {
+        XcfChain* chain = project.GetChain(i);
+        if (!chain || Text(chain->GetComm()) != "ZEV")
+            continue;
+        if (project.GetChainCount() == 1) {
+            DisplayMessage(c, "\nThis is a ZEV Chain. Cannot comtinue.\n");
+            return kExitChainMismatch;
+        }
+        DisplayMessage(c, "This is a Mixed Chain. ZEV chain will be ignored.\n");
+        return 0;
+    }
+    return 0;
+}
+
+// Asks before an existing output file is replaced (message mode only; with
+// no terminal to answer, the answer is No), then proves it writable without
+// changing it.
+int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCode, int openFailCode)
+{
+    std::error_code ec;
+    if (c.g_bConsoleOutput && std::filesystem::exists(path, ec)) {
+        DisplayMessage(c, "\n" + path + ": This file already exists\nOverwrite existing file(y/n)?");
+        int key = -1;
+        do
+            key = ReadConsoleKey(c.consoleIn);
+        while (key >= 0 && !std::isprint(key));
+        if (key < 0 || std::toupper(key) != 'Y') {
+            DisplayMessage(c, "\nProcess Error.Cannot continue.\r\n");
+            return refusedCode;
+        }
+    }
+    PendingOutput probe(path);
+    if (!probe.Ok()) {
+        DisplayMessage(c, "File " + path + ": Cannot Open the file to write.\r\n\r\n");
+        return openFailCode;
+    }
+    return 0;
+}
+
+int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
+{
+    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitSvfBuild);
+    if (!chain.project)
+        return chain.code;
+    int rc = CheckZevChains(c, *chain.project);
+    if (rc < 0)
+        return rc;
+    if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitSvfBuild, kExitSvfBuild)) < 0)
+        return rc;
+
+    PendingOutput out(s.g_strCmdOutputFile);
+    if (!out.Ok()) {
+        DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
+        return kExitSvfBuild;
+    }
+    ChainSvfRequest request;
+    request.chainFile = s.g_strChainFile;
+    request.svfFile = out.Path();
+    request.svfKind = s.g_nCmdSvfKind;
+    request.maxRowBits = s.g_nCmdSvfMaxRowBits;
+    request.turbo = s.g_nCmdProcessType == 1;
+    request.showResult = request.turbo ? 0 : 1;
+    rc = BuildChainSvf(c, *chain.project, request);
+    if (rc < 0)
+        return rc;
+    if (!out.Commit()) {
+        DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
+        return kExitSvfBuild;
+    }
+    DisplayMessage(c, "\nFile: " + s.g_strCmdOutputFile + " built\n");
+    return rc;
+}
+
+// The converters of the TKE versions, under the program's folder.
+struct Converter {
+    const char* program;
+    const char* inputOption;  // null: none
+    const char* outputOption;
+};
+const Converter kConverters[] = {
+    {"/TarkonEmbedded/Version8/svf2tke8", nullptr, "-o"},
+    {"/TarkonEmbedded/Version9/svf2tke9", nullptr, "-o"},
+    {"/TarkonEmbedded/Version10/svf2tke10", "-infile", "-outfile"},
+    {"/TarkonEmbedded/Version11/svf2tke11", "-infile", "-outfile"},
+    {"/TarkonEmbedded/Version12/svf2tke12", "-infile", "-outfile"},
+};
+
+std::string TkeHeaderText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S  ", &local);
+    return std::string("CREATED BY: Tarkon(R) System Version ") + kProgramVersion + "\n" + "CREATION DATE: " + stamp +
+           "\n";
+}
+
+// A device whose SVF file passes through to the converter.
+bool IsPassThroughDevice(XcfChainDev* device)
+{
+    return Text(device->GetName()) == "JTAG-SVF" && EqualNoCase(Text(device->GetOperation()), "Process SVF");
+}
+
+template <typename F>
+void ForEachNonZevDevice(XcfProject& project, F f)
+{
+    for (int i = 0; i < project.GetChainCount(); ++i) {
+        XcfChain* chain = project.GetChain(i);
+        if (!chain || Text(chain->GetComm()) == "ZEV")
+            continue;
+        for (int d = 0; d < chain->GetDeviceCount(); ++d)
+            if (XcfChainDev* device = chain->GetDevice(d))
+                f(device);
+    }
+}
+
+// Runs the converter; 0 when it ended with 0, else -18 and the partial
+// output removed.
+int RunConverter(ShellContext& c, const std::string& program, const std::vector<std::string>& args,
+                 PendingOutput& out)
+{
+    const rules::ProcessResult r = rules::RunProcess(program, args, c.g_strStartDir);
+    if (!r.Succeeded()) {
+        unlink(out.Path().c_str());
+        return kExitTkeBuild;
+    }
+    if (!out.Commit()) {
+        DisplayMessage(c, "File " + out.Target() + ": Cannot Open the file to write.\r\n\r\n");
+        return kExitTkeBuild;
+    }
+    return 0;
+}
+
+// The second converter run of a chain with a pass-through device: its SVF
+// file and the bypass lengths of the other devices.
+std::vector<std::string> PassThroughArguments(XcfProject& project, int version)
+{
+    std::vector<std::string> args;
+    ForEachNonZevDevice(project, [&](XcfChainDev* device) {
+        if (IsPassThroughDevice(device)) {
+            if (version >= 3)
+                args.push_back("-infile");
+            args.push_back(Text(device->GetFile()));
+            const std::string vendor = Text(device->GetDeviceOption()->GetSVFVendor());
+            if (vendor == "XILINX" || vendor == "ALTERA") {
+                args.push_back("-v");
+                args.push_back(vendor);
+            }
+            const int mhz = static_cast<int>(device->GetDeviceOption()->GetTCKFrequency());
+            if (mhz != 0) {
+                args.push_back("-c");
+                args.push_back(std::to_string(mhz) + "M");
+            }
+            return;
+        }
+        if (version >= 3)
+            args.push_back("-bypass");
+        args.push_back(std::to_string(device->GetByPass()->GetInstrLen()));
+    });
+    return args;
+}
+
+int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
+{
+    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitTkeBuild);
+    if (!chain.project)
+        return chain.code;
+    XcfProject& project = *chain.project;
+    int rc = CheckZevChains(c, project);
+    if (rc < 0)
+        return rc;
+    bool passThrough = false;
+    ForEachNonZevDevice(project, [&](XcfChainDev* d) { passThrough = passThrough || IsPassThroughDevice(d); });
+    if (s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Compact)
+        return Refuse(c, "Compact TKE 12 generation", kExitTkeBuild);
+
+    const std::string& output = s.g_strCmdOutputFile;
+    const std::size_t dot = output.rfind('.');
+    const std::string base = dot == std::string::npos ? output : output.substr(0, dot);
+    std::string first = passThrough ? base + "1.tke" : output;
+    if ((rc = AskBeforeOverwriting(c, first, kExitTkeBuild, kExitSvfBuild)) < 0)
+        return rc;
+
+    const bool sequential = EqualNoCase(Text(project.GetOptions()->GetProgramMode()), "SEQUENTIAL");
+    if (sequential && s.g_nCmdTkeVersion == 1) {
+        DisplayMessage(c, "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n");
+        return kExitTkeBuild;
+    }
+    PrivateFolder temp;
+    if (!temp.Ok()) {
+        DisplayMessage(c, "File " + output + ": Cannot Open the file to write.\r\n\r\n");
+        return kExitSvfBuild;
+    }
+    const std::string svf = temp.File(std::filesystem::path(base).filename().string() + ".svf");
+    ChainSvfRequest request;
+    request.chainFile = s.g_strChainFile;
+    request.svfFile = svf;
+    request.turbo = !sequential;
+    rc = BuildChainSvf(c, project, request);
+    if (rc < 0)
+        return kExitTkeBuild;
+    DisplayMessage(c, "\nFile: " + svf + " built\n");
+
+    const Converter& conv = kConverters[s.g_nCmdTkeVersion - 1];
+    const std::string program = c.g_strStartDir + conv.program;
+    if (access(program.c_str(), X_OK) != 0) {
+        DisplayMessage(c, "\r\nError running \r\n" + program + ".");
+        return kExitTkeBuild;
+    }
+    std::vector<std::string> args;
+    if (conv.inputOption)
+        args.push_back(conv.inputOption);
+    args.push_back(svf);
+    if (s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Header) {
+        args.push_back("-header");
+        args.push_back(TkeHeaderText());
+    }
+    int files = 0;
+    {
+        PendingOutput out(first);
+        args.push_back(conv.outputOption);
+        args.push_back(out.Path());
+        rc = out.Ok() ? RunConverter(c, program, args, out) : kExitSvfBuild;
+        files += rc == 0;
+    }
+    if (rc == 0 && passThrough) {
+        const std::string second = base + "2.tke";
+        PendingOutput out(second);
+        std::vector<std::string> args2 = PassThroughArguments(project, s.g_nCmdTkeVersion);
+        args2.push_back(conv.outputOption);
+        args2.push_back(out.Path());
+        rc = out.Ok() ? RunConverter(c, program, args2, out) : kExitSvfBuild;
+        files += rc == 0;
+    }
+    if (rc < 0) {
+        DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
+        return rc;
+    }
+    std::string report = "\r\nBuild Chain TKE File: Successful.\r\n" + std::to_string(files) + " file(s) created.\r\n";
+    report += passThrough ? base + "1.tke\r\n" + base + "2.tke\r\n" : output + "\r\n";
+    DisplayMessage(c, report);
+    return 0;
+}
+
+} // namespace
+
+PrivateFolder::PrivateFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarkon.XXXXXX";
+    if (mkdtemp(pattern.data()))
+        m_path = pattern;
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    if (m_path.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+PendingOutput::PendingOutput(std::string target) : m_target(std::move(target))
+{
+    const std::filesystem::path place(m_target);
+    const std::string dir = place.parent_path().empty() ? std::string(".") : place.parent_path().string();
+    std::string temp = dir + "/." + place.filename().string() + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return;
+    // The file gets the mode a new file would have, or the old file's.
+    struct stat st {};
+    const mode_t mode = stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    fchmod(fd, mode);
+    close(fd);
+    m_temp = temp;
+}
+
+PendingOutput::~PendingOutput()
+{
+    if (!m_temp.empty())
+        unlink(m_temp.c_str());
+}
+
+bool PendingOutput::Commit()
+{
+    if (m_temp.empty() || std::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return false;
+    m_temp.clear();
+    return true;
+}
+
+ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCode)
+{
+    ChainRead read;
+    read.codec = std::make_unique<XcfCodec>();
+    XcfCodec& codec = *read.codec;
+    codec.SetWorkingDir(c.g_strWorkingDir.c_str());
+    int rc = codec.InitXCFFile(path.c_str(), c.g_strStartDir.c_str(), "READ");
+    if (rc < 0) {
+        DisplayMessage(c, "\r\nXCF file: " + path + " cannot be opened.\r\n");
+        read.code = rc;
+        return read;
+    }
+    codec.UseDOM(0);
+    rc = codec.Read();
+    codec.CloseFile();
+    if (rc < 0 || !codec.GetXCF()) {
+        std::string text = "\r\nXCF file: " + path + " is invalid.\r\n";
+        ErrorHandler* errors = codec.GetErrorHandler();
+        for (int i = 0; errors && i < errors->GetNumberOfErrorOccured(); ++i)
+            text += Text(errors->GetErrorOccured(i)) + "\n";
+        DisplayMessage(c, text);
+        read.code = failureCode;
+        return read;
+    }
+    read.project = codec.GetXCF();
+    return read;
+}
+
+int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
+{
+    int code = 0;
+    if (c.g_bCmdLegacyChainInput) {
+        if (s.g_bCmdCpuOutput || s.g_bCmdStaplOutput) {
+            DisplayMessage(c, "\r\nCPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.\r\n");
+            code = kExitWrongOutputType;
+        } else {
+            code = Refuse(c, "Reading legacy chain files (.dld)", kExitFileInvalid);
+        }
+    } else if (s.g_nCmdSvfKind != 0) {
+        code = RunSvfOutput(c, s);
+    } else if (s.g_nCmdTkeVersion != 0) {
+        code = RunTkeOutput(c, s);
+    } else if (s.g_bCmdSlimOutput) {
+        code = Refuse(c, "Slim TKE generation", kExitTkeBuild);
+    } else if (s.g_bCmdCpuOutput) {
+        code = Refuse(c, "CPU embedded file generation", kExitCpuBuild);
+    } else if (s.g_bCmdStaplOutput) {
+        code = Refuse(c, "STAPL file generation", kExitStaplBuild);
+    } else {
+        code = Refuse(c, "Programming devices from the command line", kExitNotServed);
+    }
+    s.g_nExitCode = code;
+
+    // The end of every run.
+    s.g_nViewAction = 2;
+    s.g_strChainFile.clear();
+    c.g_bCmdChainFileInput = false;
+    c.g_bCmdLegacyChainInput = false;
+    s.g_nCmdProcessType = 0;
+    s.g_nCmdSvfKind = 0;
+    s.g_nCmdTkeVersion = 0;
+    s.g_bCmdSlimOutput = false;
+    s.g_bCmdCpuOutput = false;
+    s.g_bCmdStaplOutput = false;
+    s.g_bCmdUsbPortGiven = false;
+    return code;
+}
+
+} // namespace tarkon

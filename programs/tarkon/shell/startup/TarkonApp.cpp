@@ -1,0 +1,247 @@
+#include "programs/tarkon/shell/startup/TarkonApp.h"
+
+#include <fcntl.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "cable/CableLink.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/LogFile.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/output/SystemInfo.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/startup/CommandLine.h"
+#include "programs/tarkon/shell/startup/CommandLineRun.h"
+
+namespace tarkon {
+namespace {
+
+constexpr int kLaunchCounterLimit = 10000;
+constexpr unsigned kDefaultMutexDelay = 1000000;
+
+constexpr const char* kWindowModeText =
+    "This build of tarkon has no windows. Run it with a chain file on the command line "
+    "(tarkon -help shows how).\n";
+
+std::string LaunchStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S  ", &local);
+    return std::string(stamp) + " Version:   " + kProgramVersion;
+}
+
+std::string ReadOwnPath()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0)
+        return std::string();
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+} // namespace
+
+std::string MissingSupportFileText(const std::string& name)
+{
+    return "File: " + name + " cannot be opened or cannot be found in the same directory as tarkon." +
+           "\r\n This file is necessary to run tarkon.\r\n";
+}
+
+CTarkonApp::CTarkonApp(ShellContext& context) : m_context(context) {}
+
+int CTarkonApp::Fatal(const std::string& text, int code)
+{
+    DisplayMessageBox(m_context, text);
+    DisplayConsoleMessage(m_context, text);
+    return code;
+}
+
+// The program's folder is the folder of the program file, as it stands.
+int CTarkonApp::FixProgramDirectory()
+{
+    const std::string path = m_programPath.empty() ? ReadOwnPath() : m_programPath;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        std::error_code ec;
+        m_context.g_strStartDir = std::filesystem::current_path(ec).string();
+    } else {
+        m_context.g_strStartDir = slash == 0 ? std::string() : path.substr(0, slash);
+    }
+    return 0;
+}
+
+// A uniquely named probe, so that runs sharing the folder never meet.
+int CTarkonApp::TestWorkingDirectory()
+{
+    std::string probe = m_context.g_strWorkingDir + "/Tarkon.txt.XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd >= 0) {
+        close(fd);
+        unlink(probe.c_str());
+        return 0;
+    }
+    return Fatal("Cannot Write to the selected Working directory. Select another one.\r\n", kExitFileInvalid);
+}
+
+void CTarkonApp::KeepLaunchHistory()
+{
+    const std::string stamp = LaunchStamp();
+    bool recorded = false;
+    if (ReadSetting(m_context, "History", "First Time Launch").empty()) {
+        WriteSetting(m_context, "History", "First Time Launch", stamp);
+        WriteSystemInfo(m_context);
+        recorded = true;
+    }
+    if (!recorded && ReadSetting(m_context, "History", "PC Brand").empty())
+        WriteSystemInfo(m_context);
+    WriteSetting(m_context, "History", "Last Time Launch", stamp);
+    int counter = ReadCounterSetting(m_context, "History", "Launch Counter");
+    if (counter >= kLaunchCounterLimit) {
+        WriteCounterSetting(m_context, "History", "Reset Launch Counter",
+                            ReadCounterSetting(m_context, "History", "Reset Launch Counter") + 1);
+        counter = 0;
+    }
+    WriteCounterSetting(m_context, "History", "Launch Counter", counter + 1);
+}
+
+void CTarkonApp::ReadWindowSettings()
+{
+    g_astrColumnTitles.clear();
+    const std::string count = ReadSetting(m_context, "Column", "Number Column");
+    if (count.empty()) {
+        g_astrColumnTitles = {"Device List", "FileName/IR-Length", "Operation", "Status"};
+    } else {
+        const int n = std::atoi(count.c_str());
+        for (int i = 0; i < n; ++i) {
+            std::string title = ReadSetting(m_context, "Column", "Column" + std::to_string(i));
+            if (title == "JEDEC Checksum")
+                title = "Checksum/CRC";
+            else if (title == "JEDEC UES/USERCODE")
+                title = "UES/USERCODE";
+            if (!title.empty())
+                g_astrColumnTitles.push_back(title);
+        }
+    }
+
+    const std::string scan = ReadSetting(m_context, "AutoScan Options", "LimitedScan");
+    m_nAutoScanMode = scan == "No" ? 1 : scan == "Custom" ? 2 : 0;
+
+    struct Rule {
+        const char* key;
+        int mode;
+    };
+    for (const Rule& r : {Rule{"HexaDecimal", 1}, Rule{"ASCII", 2}, Rule{"Decimal", 3}}) {
+        const std::string v = ReadSetting(m_context, "DisplayUES Options", r.key);
+        if (v.empty())
+            g_nUESDisplayMode = 1;
+        else if (v == "TRUE")
+            g_nUESDisplayMode = r.mode;
+    }
+}
+
+int CTarkonApp::PrepareLogFile()
+{
+    const std::string write = ReadSetting(m_context, "Log File Options", "Write");
+    m_context.g_bWriteLogFile = write.empty() || write == "TRUE";
+    if (!m_context.g_bWriteLogFile) {
+        m_context.g_strLogFileName.clear();
+        m_context.g_bClearLogAtStart = true;
+        return 0;
+    }
+    if (m_context.g_strLogFileName.empty()) {
+        const std::string name = ReadSetting(m_context, "Log File Options", "Name");
+        m_context.g_strLogFileName = name.empty() ? m_context.g_strWorkingDir + "/Tarkon.log" : name;
+    }
+    const int fd = open(m_context.g_strLogFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Fatal("Cannot Write The Log file to the selected directory. Select another one.\r\n",
+                     kExitFileInvalid);
+    close(fd);
+    const std::string clear = ReadSetting(m_context, "Log File Options", "Clear");
+    m_context.g_bClearLogAtStart = clear.empty() || clear == "TRUE";
+    return 0;
+}
+
+int CTarkonApp::CheckSupportFiles()
+{
+    static const char* const kFiles[] = {"QorXCF.dtd",    "QorXDF.dtd",    "SVF_Plus.dtd",
+                                         "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"};
+    for (const char* file : kFiles) {
+        if (Exists(m_context.g_strStartDir + "/" + file))
+            continue;
+        const bool chainDtd = std::string(file) == "QorXCF.dtd";
+        return Fatal(MissingSupportFileText(file), chainDtd ? kExitFileInvalid : kExitFileMissing);
+    }
+    if (!Exists(m_context.g_strDatabaseDir + "/Tarkon_All.xdf") && !Exists(m_context.g_strDatabaseDir + "/Tarkon.xdf"))
+        return Fatal(MissingSupportFileText("Tarkon.xdf"), kExitFileMissing);
+    return 0;
+}
+
+void CTarkonApp::SetCableLockWait()
+{
+    std::uint32_t mutex = 1;
+    if (!ReadMutexSwitch(m_context, mutex))
+        return;
+    if (mutex != 0) {
+        const std::string delay = ReadSetting(m_context, "Mutex Setting", "Max Delay Time");
+        fnSetMaxMutexDelay(delay.empty() ? kDefaultMutexDelay : static_cast<unsigned>(std::strtoul(delay.c_str(), nullptr, 10)));
+        m_bMutexWait = 1;
+    } else {
+        fnSetMaxMutexDelay(0);
+        m_bMutexWait = 0;
+    }
+}
+
+int CTarkonApp::InitInstance(const std::vector<std::string>& args)
+{
+    utsname system{};
+    if (uname(&system) != 0)
+        return Fatal("Unable to detect Window Operating System. Cannot continue.\r\n", kExitSystem);
+    FixProgramDirectory();
+    OpenSettingsStore(m_context);
+    int rc = TestWorkingDirectory();
+    if (rc < 0)
+        return rc;
+    KeepLaunchHistory();
+
+    const ParseOutcome parsed = ParseCommandLine(m_context, m_settings, args);
+    if (parsed.endProcess)
+        return parsed.exitCode;
+    if (!m_context.g_bCommandLineMode) {
+        WriteConsoleText(stderr, kWindowModeText);
+        return kExitSyntax;
+    }
+
+    ReadWindowSettings();
+    if ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0)
+        return rc;
+    SetCableLockWait();
+    g_bMonitorConnection = ReadSetting(m_context, "Port and Cable Setting", "Monitor Connection") == "TRUE";
+    if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
+        return rc == kExitFileMissing ? rc : kExitFileInvalid;
+    StartLogFile(m_context);
+
+    RegisterHostCallbacks(m_context);
+    const int code = RunCommandLineJob(m_context, m_settings);
+    ReleaseConsole(m_context);
+    return code < 0 ? code : kExitSuccess;
+}
+
+} // namespace tarkon

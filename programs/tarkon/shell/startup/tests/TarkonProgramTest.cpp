@@ -1,0 +1,160 @@
+// The tarkon program as users and the production front end start it: exit
+// codes decoded from the eight bits Linux keeps, the example run and its
+// SVF, the legacy spelling and two runs at once. With OpenOCD playing the
+// SVF on the simulated board (label integration).
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "algorithm/SvfLint.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kSource = TARKON_SOURCE_DIR;
+const std::string kProgram = std::string(TARKON_BIN_DIR) + "/tarkon";
+
+struct Started {
+    pid_t pid = -1;
+    std::string outPath;
+};
+
+// Starts tarkon in the source folder (where the example's data file path
+// counts from), with a profile of the test's own and no terminal.
+Started Start(const shelltest::TempFolder& folder, const std::vector<std::string>& args, const std::string& tag)
+{
+    Started s;
+    s.outPath = folder.File(tag + ".out");
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
+                                    "TMPDIR=" + folder.Path()};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv = {kProgram};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
+    if (posix_spawn(&s.pid, kProgram.c_str(), &actions, nullptr, argp.data(), envp.data()) != 0)
+        s.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return s;
+}
+
+// The exit code as the suite defines it.
+int Wait(const Started& s)
+{
+    int status = 0;
+    if (s.pid < 0 || waitpid(s.pid, &status, 0) != s.pid || !WIFEXITED(status))
+        return 1000;
+    return static_cast<std::int8_t>(WEXITSTATUS(status));
+}
+
+int RunTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args, std::string* output = nullptr)
+{
+    const Started s = Start(folder, args, "run");
+    const int code = Wait(s);
+    if (output)
+        *output = shelltest::ReadText(s.outPath);
+    return code;
+}
+
+// The SVF statements without the comments (which name the file and the time).
+std::string Statements(const std::string& path)
+{
+    std::istringstream in(shelltest::ReadText(path));
+    std::string line;
+    std::string out;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '!')
+            out += line + "\n";
+    return out;
+}
+
+TEST(TarkonProgram, ExitCodesArriveInEightBitsAndDecodeToTheSuitesCodes)
+{
+    shelltest::TempFolder folder("tarkon");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* shown;
+    };
+    const std::string chain = kSource + "/examples/chain.xcf";
+    const Case cases[] = {
+        {{"-help"}, 0, "Usage:\r\n"},
+        {{}, -19, "has no windows"},
+        {{"-if", "chain.txt", "-o"}, -19, "must use the extension *.xcf or *.dld."},
+        {{"-if", folder.File("missing.xcf"), "-o"}, -8, "failed to read the input data file"},
+        {{"-if", chain, "-oft", "-svf", "-of", folder.File("no/dir/o.svf"), "-o"}, -10, "cannot write to output file"},
+        {{"-if", chain, "-oft", "-stp", "-of", folder.File("o.stp"), "-o"}, -21, "STAPL file generation"},
+        {{"-if", chain, "-ct", "usb2", "-o"}, -12, "Programming devices from the command line"},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(RunTarkon(folder, c.args, &output), c.code) << output;
+        EXPECT_NE(output.find(c.shown), std::string::npos) << output;
+    }
+}
+
+TEST(TarkonProgram, TheExampleRunWritesAnSvfFileTheCheckerAccepts)
+{
+    shelltest::TempFolder folder("tarkon");
+    const std::string svf = folder.File("chain.svf");
+    std::string output;
+    ASSERT_EQ(RunTarkon(folder, {"-if", "examples/chain.xcf", "-oft", "-svf_rev_d", "-of", svf, "-o"}, &output), 0)
+        << output;
+    EXPECT_NE(output.find("File: " + svf + " built"), std::string::npos) << output;
+    int line = 0;
+    EXPECT_EQ(fnSvfLint(svf.c_str(), folder.File("lint.log").c_str(), &line), 0) << "line " << line;
+    const std::string text = shelltest::ReadText(svf);
+    EXPECT_NE(text.find("SIR\t8\tTDI  (E8);"), std::string::npos); // U3 enters programming mode
+    EXPECT_EQ(text.find("LOOP"), std::string::npos);
+    // Only the output is left: no part files, no temporary names.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4) // svf, lint, config, out
+        << output;
+}
+
+TEST(TarkonProgram, TheLegacySpellingAndTwoRunsAtOnceGiveTheSameSvf)
+{
+    shelltest::TempFolder folder("tarkon");
+    std::filesystem::create_directories(folder.File("sample"));
+    std::filesystem::create_directories(folder.File("out"));
+    const std::string svfA = folder.File("out/a.svf");
+    const std::string svfB = folder.File("out/b.svf");
+    const std::string legacy = folder.File("out/legacy.svf");
+    // The chain file in a folder named "sample": its "/s" is no switch.
+    std::filesystem::copy_file(kSource + "/examples/chain.xcf", folder.File("sample/chain.xcf"));
+
+    const Started a = Start(folder, {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", svfA}, "a");
+    const Started b = Start(folder, {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", svfB}, "b");
+    EXPECT_EQ(Wait(a), 0) << shelltest::ReadText(a.outPath);
+    EXPECT_EQ(Wait(b), 0) << shelltest::ReadText(b.outPath);
+    ASSERT_EQ(RunTarkon(folder, {folder.File("sample/chain.xcf"), "/f", "/brenvok", legacy}), 0);
+
+    const std::string statements = Statements(svfA);
+    EXPECT_NE(statements.find("SDR"), std::string::npos);
+    EXPECT_EQ(Statements(svfB), statements);
+    EXPECT_EQ(Statements(legacy), statements);
+}
+
+} // namespace

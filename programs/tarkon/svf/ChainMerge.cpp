@@ -1,0 +1,158 @@
+#include <cstdio>
+#include <memory>
+
+#include "base/BString.h"
+#include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The statement keyword a line starts with (after blanks), or empty.
+std::string_view LeadingKeyword(std::string_view line)
+{
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    std::size_t end = start;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';' && line[end] != '(')
+        ++end;
+    return line.substr(start, end - start);
+}
+
+bool IsComment(std::string_view line)
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return false;
+    return line[start] == '!' || line.substr(start, 2) == "//";
+}
+
+} // namespace
+
+namespace svfgen {
+
+// "HDR 12 TDI(F0A);\n": the pattern, fitted to the length (cut at the top,
+// filled with fill at the top), packed from the left with a short first
+// byte, and broken after 39 bytes and then every 40.
+std::string PairStatement(const char* keyword, int length, const std::string& pattern, char fill)
+{
+    std::string text = keyword;
+    text += ' ';
+    text += std::to_string(length);
+    if (pattern.empty())
+        return text + ";\n";
+    std::string bits = pattern;
+    const std::size_t want = length > 0 ? static_cast<std::size_t>(length) : 0;
+    if (bits.size() > want)
+        bits.erase(0, bits.size() - want);
+    else
+        bits.insert(0, want - bits.size(), fill);
+    text += " TDI(";
+    const std::size_t head = bits.size() % 8;
+    std::size_t pos = 0;
+    int bytes = 0;
+    auto byteAt = [&](std::size_t width) {
+        unsigned value = 0;
+        for (std::size_t k = 0; k < width; ++k)
+            value = (value << 1) | (bits[pos + k] == '1' ? 1u : 0u);
+        pos += width;
+        return value;
+    };
+    while (pos < bits.size()) {
+        const bool first = pos == 0;
+        const std::size_t width = (first && head != 0) ? head : 8;
+        const unsigned value = byteAt(width);
+        if (bytes > 0 && bytes % 40 == 39)
+            text += "\n\t\t\t ";
+        if (!(first && width <= 4))
+            text += util_Hex2HexAnsi(static_cast<unsigned char>(value >> 4));
+        text += util_Hex2HexAnsi(static_cast<unsigned char>(value & 0xF));
+        ++bytes;
+    }
+    return text + ");\n";
+}
+
+} // namespace svfgen
+
+int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<SequentialSvfEntry>& entries,
+                                   const char* svfFile, const char* header, int startState, int endState)
+{
+    const bool sequential = m_bSequentialEnableDisable != 0;
+    File out(std::fopen(svfgen::Str(svfFile), sequential ? "wb" : "ab"));
+    if (!out)
+        return kCannotOpen;
+    std::FILE* f = out.get();
+    if (sequential) {
+        if (!svfgen::Empty(header) && m_bWriteComments && m_bWriteHeader)
+            svfgen::WriteCrlf(f, header);
+        if (m_bWriteReset)
+            svfgen::WriteCrlf(f, startState == 2 ? "\nSTATE IDLE;\n" : "\nSTATE RESET;\n");
+    } else {
+        svfgen::WriteCrlf(f, "\n");
+    }
+
+    for (int i = 0; i < deviceCount && i < static_cast<int>(entries.size()); ++i) {
+        const SequentialSvfEntry& entry = entries[static_cast<std::size_t>(i)];
+        if (entry.kind != "SVF")
+            continue;
+        File part(std::fopen(entry.path.c_str(), "rb"));
+        if (!part)
+            return kCannotOpen;
+        const HeaderTrailerInfo& frame = entry.frame;
+        std::string line;
+        bool skipToEnd = false; // inside a replaced statement that spans lines
+        while (svfgen::ReadLine(part.get(), line)) {
+            if (skipToEnd) {
+                skipToEnd = line.find(';') == std::string::npos;
+                continue;
+            }
+            std::string replacement;
+            bool replaced = true;
+            const std::string_view keyword = IsComment(line) ? std::string_view() : LeadingKeyword(line);
+            if (keyword == "FHDR")
+                replacement = "HDR 0;\n";
+            else if (keyword == "FTDR")
+                replacement = "TDR 0;\n";
+            else if (keyword == "FHIR")
+                replacement = "HIR 0;\n";
+            else if (keyword == "FTIR")
+                replacement = "TIR 0;\n";
+            else if (keyword == "HDR")
+                replacement = svfgen::PairStatement("HDR", frame.hdrLength, frame.hdrPattern, '0');
+            else if (keyword == "HIR")
+                replacement = svfgen::PairStatement("HIR", frame.hirLength, frame.hirPattern, '1');
+            else if (keyword == "TDR")
+                replacement = svfgen::PairStatement("TDR", frame.tdrLength, frame.tdrPattern, '0');
+            else if (keyword == "TIR")
+                replacement = svfgen::PairStatement("TIR", frame.tirLength, frame.tirPattern, '1');
+            else
+                replaced = false;
+            if (replaced) {
+                svfgen::WriteCrlf(f, replacement);
+                skipToEnd = line.find(';') == std::string::npos;
+                continue;
+            }
+            if (keyword == "UHDR" || keyword == "UTDR") {
+                // The statement itself, keyword without its mark, and an
+                // empty line after it, as the chain files have always had.
+                const std::size_t at = line.find(keyword);
+                line.erase(at, 1);
+                svfgen::WriteCrlf(f, line + "\n\n");
+                continue;
+            }
+            if (!m_bWriteComments && line.compare(0, 2, "//") == 0)
+                continue;
+            svfgen::WriteCrlf(f, line + "\n");
+        }
+    }
+    if (sequential && m_bWriteReset)
+        svfgen::WriteCrlf(f, endState == 2 ? "\nSTATE IDLE;\n" : "\nSTATE RESET;\n");
+    if (std::fflush(f) != 0)
+        return kCannotOpen;
+    return 1;
+}

@@ -1,0 +1,346 @@
+#include <cstring>
+#include <ctime>
+
+#include "algorithm/SvpPort.h"
+#include "algorithm/runner/SvpRunner.h"
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+using svfgen::Empty;
+using svfgen::Equal;
+using svfgen::Str;
+
+namespace svfgen {
+
+const char* const kExtendedNotice =
+    "! Brenvok Extended Serial Vector Format (.SVF) File.\n"
+    "! This file does not comply with the SVF Standard.\n"
+    "! This file might contain the LOOP and ENDLOOP statements, which do not comply with the SVF standard.\n"
+    "! The Brenvok SVF processor will process and repeat the statements in-between the LOOP statement and\n"
+    "! the ENDLOOP statement loop_count number of times.\n"
+    "!\n"
+    "! Rules:\n"
+    "!        1. support all SVF standard commands inside the loop.\n"
+    "!        2. does not support nested loops.\n"
+    "!\n"
+    "! Syntax:\n"
+    "! LOOP loop_count;\n"
+    "! ENDLOOP;\n"
+    "!\n"
+    "! Example:\n"
+    "! LOOP 85 ;\n"
+    "!  SIR  8   TDI  (52);\n"
+    "!  RUNTEST  IDLE  10 TCK  1.00E+000 SEC;\n"
+    "!  SDR  1   TDI  (0) // exit loop if passed.\n"
+    "!           TDO  (1);// loop back if failed.\n"
+    "! ENDLOOP ;\n"
+    "!\n"
+    "!\n";
+
+const char* const kStandardLine = "! Serial Vector Format (.SVF) File.\n";
+
+std::string CreationDate(const std::function<std::time_t()>& clock)
+{
+    const std::time_t now = clock ? clock() : std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[64] = {};
+    asctime_r(&local, text);
+    return text;
+}
+
+std::string WithoutHexPrefix(std::string text)
+{
+    for (std::size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x"))
+        text.erase(at, 2);
+    return text;
+}
+
+} // namespace svfgen
+
+namespace {
+
+bool NeedsExtendedFormat(const char* operation)
+{
+    return IsFlashInst(operation) &&
+           (IsProgramInst(operation) != 0 || IsEraseOnlyInst(operation) != 0 || IsProgramSecureInst(operation) != 0);
+}
+
+// The operation whose USERCODE pass goes before a device in a TKE file.
+const char* VerifyUsercodeOperation(const std::string& operation)
+{
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"X-EE", "XEE Verify USERCODE"},       {"X-SRAM", "XSRAM Verify USERCODE"},
+        {"SRAM", "SRAM Verify USERCODE"},      {"XFLASH", "XFLASH Verify USERCODE"},
+        {"FLASH", "FLASH Verify USERCODE"},    {"ATDI", "ATDI Verify USERCODE"},
+        {"Slave SPI", "Slave SPI Verify USERCODE"}, {"I2C", "I2C Verify USERCODE"},
+    };
+    for (const auto& [text, pass] : kinds) {
+        if (operation.find(text) != std::string::npos)
+            return pass;
+    }
+    return "Verify USERCODE";
+}
+
+} // namespace
+
+int CGenerateSVFDlg::OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const
+{
+    const bool standard = m_bRevD != 0 || m_bRevCRuntest != 0;
+    const bool together = !chainPart || m_bSequentialEnableDisable != 0;
+    const char* op = operation.c_str();
+    const char* family = record != nullptr ? record->GetFamily() : nullptr;
+    if (standard && IsFlashInst(op))
+        return together ? 4 : 5;
+    if (standard && record != nullptr && IsDirectSPIDevice(family) != 0 &&
+        (IsMDRInst(op) != 0 || IsRefreshInst(op) != 0))
+        return 4;
+    if (standard && record != nullptr && IsZelmoPlusFamily(family) != 0)
+        return 4;
+    return together ? 1 : 3;
+}
+
+std::string CGenerateSVFDlg::SingleDeviceHeader(const std::string& operation, const std::string& partNumber,
+                                                const std::string& dataFile, const std::string& checksum,
+                                                const std::string& svfFile)
+{
+    std::string h = "! Brenvok\n";
+    const bool extended = m_bRevD == 0 && m_bRevCRuntest == 0 &&
+                          (NeedsExtendedFormat(operation.c_str()) || m_bFlashProgrammer != 0 ||
+                           partNumber.find("Plovik10") != std::string::npos);
+    h += extended ? svfgen::kExtendedNotice : svfgen::kStandardLine;
+    h += "! User information:\n";
+    h += "! File name: " + svfFile + "\n";
+    h += std::string("! CREATED BY:    Tarkon System Version ") + tarkon::kProgramVersion + "\n";
+    h += "! CREATION DATE: " + svfgen::CreationDate(m_clock);
+    h += "! Device: " + partNumber + "  " + operation + " " + dataFile + "\r\n\n";
+    h += "! BRENVOK_NOTE \"Device\" \"" + partNumber + "\"\n";
+    const std::string sum = svfgen::WithoutHexPrefix(checksum);
+    if (sum.size() == 8)
+        h += "! BRENVOK_NOTE \"CRC\" \"" + sum + "\"\n";
+    else if (!sum.empty())
+        h += "! BRENVOK_NOTE \"Checksum\" \"" + sum + "\"\n";
+    if (m_bRevD)
+        h += "! SVF Revision D Format\n";
+    if (m_bRevCRuntest)
+        h += "! SVF Revision C Format\n\n! TCK Frequency = 1MHz\n\n";
+    return h;
+}
+
+namespace {
+
+// A flash programmer with a loader setup is described by the loader's
+// CPLD device.
+const XcfChainDev* Described(const XcfChainDev* device)
+{
+    XcfChainDev* d = const_cast<XcfChainDev*>(device);
+    if (IsFlashProgrammerDevice(d) && d->GetFPGALoader() != nullptr && d->GetFPGALoader()->GetCPLDDeviceInfo())
+        return d->GetFPGALoader()->GetCPLDDeviceInfo();
+    return device;
+}
+
+bool IsIscDevice(const XcfChainDev* device)
+{
+    return Equal(device->GetName(), "JTAG-ISC") || IsBypassDevice(device, 1);
+}
+
+} // namespace
+
+std::string CGenerateSVFDlg::BuildChainHeader(XcfChain* chain, const std::string& svfPath)
+{
+    std::string h = "! Brenvok\n";
+    bool extended = false;
+    for (int i = 0; chain != nullptr && i < chain->GetDeviceCount(); ++i) {
+        XcfChainDev* device = chain->GetDevice(i);
+        if (IsFlashProgrammerDevice(device) || IsZelmoPlusFamily(device->GetFamily()) != 0 ||
+            NeedsExtendedFormat(device->GetOperation()))
+            extended = true;
+    }
+    if (m_bRevD || m_bRevCRuntest)
+        extended = false;
+    h += extended ? svfgen::kExtendedNotice : svfgen::kStandardLine;
+    h += "! User information:\n";
+    h += "! Source file: " + svfPath + "\n";
+    h += std::string("! CREATED BY:    Tarkon System Version ") + tarkon::kProgramVersion + "\n";
+    h += "! CREATION DATE: " + svfgen::CreationDate(m_clock);
+    h += "! Chain description.\n";
+    std::string names = "! BRENVOK_NOTE \"Device\" \"";
+    std::string sums = "! BRENVOK_NOTE \"Checksum/CRC\" \"";
+    const int count = chain != nullptr ? chain->GetDeviceCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const XcfChainDev* d = Described(chain->GetDevice(i));
+        h += "!\t" + std::to_string(d->GetPos()) + "\t" + Str(d->GetPON()) + "\t" + Str(d->GetOperation());
+        if (Equal(d->GetName(), "JTAG-NOP"))
+            h += "\t" + std::to_string(d->GetByPass()->GetInstrLen()) + "\n";
+        else if (IsIscDevice(d))
+            h += Empty(d->GetISCDataFile()) ? std::string("\n") : "\t" + std::string(d->GetISCDataFile()) + "\n";
+        else
+            h += "\t" + std::string(Str(d->GetFile())) + "\n";
+
+        std::string sum;
+        if (IsIscDevice(d)) {
+            char crc[16];
+            std::snprintf(crc, sizeof crc, "%.8X", d->GetISCDataFileCRC());
+            sum = d->GetISCDataFileCRC() == 0 ? "XXXXXXXX" : crc;
+        } else {
+            sum = svfgen::WithoutHexPrefix(Str(d->GetJedecChecksum()));
+            if (sum.empty())
+                sum = "XXXX";
+        }
+        const bool last = i + 1 == count;
+        names += std::string(Str(d->GetPON())) + (last ? "\"\n" : ",");
+        sums += sum + (last ? "\"\n" : ", ");
+    }
+    if (count == 0) {
+        names += "\"\n";
+        sums += "\"\n";
+    }
+    h += "! End chain description\n\n";
+    h += names;
+    h += sums;
+    if (m_bRevD)
+        h += "! SVF Revision D Format\n";
+    if (m_bRevCRuntest)
+        h += "! SVF Revision C Format\n! TCK Frequency = 1MHz\n\n";
+    return h;
+}
+
+int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std::string& partNumber,
+                                         const std::string& promFile, std::string& header)
+{
+    const int kind = IsProgramInst(operation.c_str());
+    if (kind != 11 && kind != 12)
+        return 0;
+    DeviceInfo* record =
+        m_context.g_pDeviceList ? m_context.g_pDeviceList->GetDeviceWithPON(partNumber.c_str(), false) : nullptr;
+    if (record == nullptr)
+        return 0;
+    if (!Equal(record->GetFamily(), "Tavrin") && !Equal(record->GetFamily(), "Tavrin-ES")) {
+        header += "\nSOURCE \"PROMFILE\" \"" + (promFile.empty() ? std::string("prom_file_name") : promFile) +
+                  "\" ;\n";
+        return 0;
+    }
+    // The EBR contents of the Tavrin family are not written by this version.
+    DisplayMessageBox(m_context, "\r\nDevice " + partNumber + ": " + operation +
+                                     " \r\nFailed to read the EBR structure.\r\n");
+    return kRefused;
+}
+
+int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string operation, std::string partNumber,
+                                    std::string dataFile, std::string checksum, std::string svfFile, int chainPart,
+                                    int /*deGlitch*/, int kordel4, std::string promFile)
+{
+    SvpRunner runner;
+    eStates start = RESET;
+    eStates close = RESET;
+    const bool single = chainPart == 0;
+    const bool pass = chainPart != 0 && kordel4 != 0;
+
+    std::string header = SingleDeviceHeader(operation, partNumber, dataFile, checksum, svfFile);
+    int rc = EbrSourceStatements(operation, partNumber, promFile, header);
+    if (!(m_bWriteHeader && m_bWriteComments))
+        header.clear();
+
+    DeviceInfo* record =
+        m_context.g_pDeviceList ? m_context.g_pDeviceList->GetDeviceWithPON(partNumber.c_str(), false) : nullptr;
+    SvpPort port;
+    const bool tke = m_nTkeMode != 0 && !pass;
+    if (rc >= 0) {
+        runner.SetSvpPort(&port);
+        rc = runner.Initialize(m_context.g_strStartDir.c_str());
+        if (rc >= 0) {
+            // Loading sets the algorithm's declared pin levels, meant for a
+            // cable; a file generation drives none, so they go nowhere.
+            runner.WriteSVF(1, false, false, "/dev/null", nullptr, false);
+            rc = runner.LoadSVPFile(algorithmFile.c_str());
+            runner.WriteSVF(0, false, false, nullptr, nullptr, false);
+        }
+    }
+    if (rc >= 0) {
+        runner.SetExternalSVPData(m_pSvpData.get());
+        if (m_pProject) {
+            const XcfProjectOption* options = m_pProject->GetOptions();
+            if (options->GetAvoidTLR()) {
+                start = close = IDLE;
+                fnSetCurrentState(IDLE);
+            } else {
+                const bool rti = Equal(options->GetStartTAP(), "RTI");
+                start = rti ? IDLE : RESET;
+                fnSetCurrentState(rti ? IDLE : STATE_UNDEFINED);
+                close = Equal(options->GetEndTAP(), "RTI") ? IDLE : RESET;
+            }
+        }
+        runner.SetSPISupport(m_bFlashProgrammer != 0);
+        if (m_bSetMaxDataSize)
+            port.SetSVFMaxSize(m_nMaxDataSize);
+        if (m_bRevD)
+            port.SetSVFRevD(true);
+
+        if (tke) {
+            rc = OpenTke(runner, port, record, operation, svfFile, single);
+        } else if (pass) {
+            rc = runner.WriteSVF(2, false, m_bRevCRuntest != 0, svfFile.c_str(), nullptr, m_bWriteComments != 0);
+        } else {
+            rc = runner.WriteSVF(1, true, m_bRevCRuntest != 0, svfFile.c_str(), single ? header.c_str() : nullptr,
+                                 m_bWriteComments != 0);
+            if (rc >= 0 && single && m_bWriteReset)
+                port.InitState(start);
+        }
+        if (rc >= 0) {
+            runner.SetOperationGroupIndex(OperationGroup(operation, record, !single));
+            rc = runner.Execute(operation.c_str());
+            runner.SetOperationGroupIndex(0);
+            if (single && m_bWriteReset && !tke)
+                port.WrapState(close);
+            const int closed = tke ? runner.WriteTKE(3, nullptr, 0, nullptr, false, false, false)
+                                   : runner.WriteSVF(0, false, m_bRevCRuntest != 0, nullptr, nullptr, false);
+            if (rc >= 0 && closed < 0)
+                rc = closed;
+        }
+    }
+    if (rc < 0)
+        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+    return rc;
+}
+
+int CGenerateSVFDlg::OpenTke(SvpRunner& runner, SvpPort& port, DeviceInfo* record, const std::string& operation,
+                             const std::string& file, bool single)
+{
+    port.SetTKEMaxSize(m_nMaxDataSize);
+    const bool variant = m_nTkeMode == 2;
+    const char* text = m_strTkeHeader.c_str();
+    bool create = single || m_nTkeDevicesWritten == 0;
+    if (single && record != nullptr)
+        m_nTkeMaxDataLength = static_cast<int>(std::max(record->GetDataLength(), record->GetBSCANLength()));
+    if (!single && m_nTkeDevicesWritten == 0)
+        m_nTkeDevicesWritten = 1;
+    if (m_bTkeVerifyUsercode) {
+        runner.SetOperationGroupIndex(0);
+        int rc = runner.WriteTKE(create ? 1 : 2, file.c_str(), m_nTkeMaxDataLength, text, variant,
+                                 m_bTkeComments != 0, true);
+        if (rc >= 0)
+            rc = runner.Execute(VerifyUsercodeOperation(operation));
+        const int closed = runner.WriteTKE(3, nullptr, 0, nullptr, false, false, false);
+        if (rc < 0 || closed < 0)
+            return rc < 0 ? rc : closed;
+        create = false;
+        return runner.WriteTKE(2, file.c_str(), 0, text, variant, m_bTkeComments != 0, false);
+    }
+    return runner.WriteTKE(create ? 1 : 2, file.c_str(), create ? m_nTkeMaxDataLength : 0, text, variant,
+                           m_bTkeComments != 0, false);
+}

@@ -1,0 +1,111 @@
+#include "programs/tarkon/svf/GenerateSVF.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "algorithm/SvpReader.h"
+#include "algorithm/runner/TurboProject.h"
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfProject.h"
+#include "fusedata/SvpData.h"
+#include "platform/iscmodel/IscModel.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+
+using svfgen::Empty;
+
+CGenerateSVFDlg::CGenerateSVFDlg(tarkon::ShellContext& context) : m_context(context) {}
+
+CGenerateSVFDlg::~CGenerateSVFDlg() { RemoveTempFolder(); }
+
+XcfProject* CGenerateSVFDlg::SetProject(XcfProject* project)
+{
+    if (project == nullptr)
+        return nullptr;
+    m_pProject = std::make_unique<XcfProject>(project);
+    return m_pProject.get();
+}
+
+std::string CGenerateSVFDlg::TempPath(const std::string& name)
+{
+    if (m_strTempDir.empty()) {
+        const std::string base = m_context.g_strWorkingDir.empty() ? std::string(".") : m_context.g_strWorkingDir;
+        std::string pattern = base + "/tarkon-svf-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            // An unwritable working folder: the system's temporary folder.
+            const char* tmp = ::getenv("TMPDIR");
+            pattern = std::string(Empty(tmp) ? "/tmp" : tmp) + "/tarkon-svf-XXXXXX";
+            if (::mkdtemp(pattern.data()) == nullptr)
+                return base + "/" + name;
+        }
+        m_strTempDir = pattern;
+    }
+    return m_strTempDir + "/" + name;
+}
+
+void CGenerateSVFDlg::RemoveTempFolder()
+{
+    if (m_strTempDir.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_strTempDir, ec);
+    m_strTempDir.clear();
+}
+
+namespace {
+
+void DropCachedFiles(XcfChainDev* device)
+{
+    if (device == nullptr)
+        return;
+    if (!Empty(device->GetSVPFile())) {
+        svfgen::RemoveFile(device->GetSVPFile());
+        device->SetSVPFile("");
+    }
+    if (!Empty(device->GetTurboSVPFile())) {
+        svfgen::RemoveFile(device->GetTurboSVPFile());
+        device->SetTurboSVPFile("");
+    }
+}
+
+} // namespace
+
+void CGenerateSVFDlg::DeleteTempFiles()
+{
+    if (m_pProject) {
+        for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
+            XcfChain* chain = m_pProject->GetChain(c);
+            for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
+                XcfChainDev* device = chain->GetDevice(d);
+                DropCachedFiles(device);
+                if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr)
+                    DropCachedFiles(device->GetFPGALoader()->GetCPLDDeviceInfo());
+            }
+        }
+    }
+    m_strSvfFile.clear();
+    m_strDataFile.clear();
+    m_strXcfFile.clear();
+    m_nDeviceNumber = 0;
+    m_pProject.reset();
+    m_pSvpReader.reset();
+    m_pSvpData.reset();
+    m_pTurboProject.reset();
+    m_pIscChain.reset();
+    m_hIscContext = 0;
+    RemoveTempFolder();
+    fnDisableNTDriver();
+}
+
+int CGenerateSVFDlg::BuildTurboChainSVF(const char* /*path*/, unsigned char /*showResult*/)
+{
+    DisplayMessage(m_context, "\r\nTurbo chain SVF files are not supported in this version.\r\n");
+    svfgen::ReportBuildFailed(m_context);
+    return kTurboNotBuilt;
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DeviceInfo;
+class FamilyList;
+class IscChain;
+class SVPTurboChain;
+class SVPTurboProject;
+class SvpPort;
+class SvpRunner;
+class SvpData;
+class SvpReader;
+class XcfChain;
+class XcfChainDev;
+class XcfProject;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+// The header and trailer of one device of a chain: the instruction and
+// data bits (with their bypass patterns, "0"/"1" texts, first character the
+// most significant bit) of the devices before it (lower positions) and
+// after it.
+struct HeaderTrailerInfo {
+    int tirLength = 0;
+    std::string tirPattern;
+    int tdrLength = 0;
+    std::string tdrPattern;
+    int hirLength = 0;
+    std::string hirPattern;
+    int hdrLength = 0;
+    std::string hdrPattern;
+};
+
+// How one device of a sequential chain is placed into the chain file: kind
+// "SVF" (copy the part file at path, its header and trailer statements
+// rewritten with the values here), "JTAG" (bypassed, nothing to copy) or
+// empty (nothing known).
+struct SequentialSvfEntry {
+    std::string kind;
+    std::string path;
+    HeaderTrailerInfo frame;
+};
+
+// The SVF generation engine: the chain project and the output options of a
+// run, and the builders that write SVF (or TKE 12.1) files for one device or
+// for whole chains device after device. Callers without a window construct
+// it, set members, then call SetProject, BuildIscChain, one builder and
+// DeleteTempFiles. Results are 0 or more for success and a negative code
+// after the failure has been reported.
+class CGenerateSVFDlg {
+public:
+    // Result codes of the builders besides the failing step's own.
+    enum : int {
+        kRefused = -1,
+        kCannotOpen = -8,
+        kTurboNotBuilt = -17,
+        kStaplNotBuilt = -21,
+        kOutOfMemory = -20,
+        kLoaderNotExpressible = -26,
+    };
+
+    explicit CGenerateSVFDlg(tarkon::ShellContext& context);
+    CGenerateSVFDlg(const CGenerateSVFDlg&) = delete;
+    CGenerateSVFDlg& operator=(const CGenerateSVFDlg&) = delete;
+    virtual ~CGenerateSVFDlg();
+
+    // A deep copy of project replaces the engine's project and is returned;
+    // null changes nothing and returns null.
+    XcfProject* SetProject(XcfProject* project);
+    // Builds m_pIscChain from the project (null without IEEE 1532 work).
+    void BuildIscChain();
+    // Removes the cached algorithm files of the project's devices and frees
+    // the working objects.
+    void DeleteTempFiles();
+
+    // The builders.
+    int BuildSingleSVF(const char* path, int deviceNumber, unsigned char showResult);
+    int BuildSequentialChainSVF(const char* path, unsigned char showResult);
+    // Turbo (concurrent) chain SVF is not part of this version: refused.
+    int BuildTurboChainSVF(const char* path, unsigned char showResult);
+
+    // The steps the builders share.
+    int WriteDeviceSVF(std::string algorithmFile, std::string operation, std::string partNumber,
+                       std::string dataFile, std::string checksum, std::string svfFile, int chainPart,
+                       int deGlitch, int kordel4, std::string promFile);
+    // The comment text that starts a chain SVF file.
+    std::string BuildChainHeader(XcfChain* chain, const std::string& svfPath);
+    int WriteIscChainSVF(const char* svfFile, IscChain* chain, int kind, bool quiet);
+    int ReadDataFile(const std::string& dataFile, DeviceInfo* device, int flag, const char* package,
+                     XcfChainDev* chainDevice);
+    int ReadIniFile(const std::string& iniFile, DeviceInfo* device, int flag, const char* package);
+    // 1 on success (also without a project), 0 after the failure was shown.
+    int GetHeaderTrailerInfo(int chainIndex, int deviceIndex, HeaderTrailerInfo& out);
+    int GetHeaderTrailerInfo(XcfProject* project, int chainIndex, int deviceIndex, HeaderTrailerInfo& out);
+    int BuildChainEnableSVF(const char* svfFile, XcfProject* copy, int chainIndex, XcfChain* chain,
+                            const char* header);
+    int BuildChainDisableSVF(const char* svfFile, XcfProject* copy, int chainIndex, XcfChain* chain);
+    // Takes over project (deletes it).
+    int BuildKordelUsercodeSVF(const char* svfFile, XcfProject* project);
+    // 1 on success, -8 when a file cannot be opened.
+    int MergeChainSVF(int deviceCount, const std::vector<SequentialSvfEntry>& entries, const char* svfFile,
+                      const char* header, int startState, int endState);
+
+    // The window's "Write Rev D Standard SVF file" box; without a window
+    // there is none.
+    virtual bool IsRevDBoxChecked() const { return false; }
+
+    // Members, as the callers set them.
+    std::unique_ptr<XcfProject> m_pProject;
+    int m_bChainMode = 1;
+    int m_bRevCRuntest = 0;
+    int m_bSkipVerify = 0;
+    int m_bWriteComments = 1;
+    int m_bWriteHeader = 1;
+    std::unique_ptr<SvpReader> m_pSvpReader;
+    std::unique_ptr<SvpData> m_pSvpData;
+    int m_bFlashProgrammer = 0;
+    std::string m_strSvfFile;
+    std::string m_strDataFile;
+    int m_nDeviceNumber = 0;
+    std::string m_strDeviceCount;
+    std::string m_strDeviceName;
+    std::string m_strXcfFile;
+    std::string m_strDeviceOperation;
+    int m_bWriteReset = 0;
+    int m_bDeGlitch = 0;
+    int m_bSequentialEnableDisable = 1;
+    int m_bVerifyUsercode = 0;
+    int m_hIscContext = 0;
+    int m_bRevD = 0;
+    int m_nTkeMode = 0;
+    int m_nTkeDevicesWritten = 0;
+    int m_nTkeMaxDataLength = 0;
+    int m_nMaxDataSize = 64000;
+    int m_bSetMaxDataSize = 0;
+    int m_bTkeComments = 0;
+    std::string m_strTkeHeader;
+    int m_bTkeVerifyUsercode = 0;
+    std::unique_ptr<SVPTurboProject> m_pTurboProject;
+    std::unique_ptr<IscChain> m_pIscChain;
+
+    // The engine's private folder for the files besides the output (per-device
+    // algorithm files and SVF parts, the fixed temporary names): made on
+    // first use beside the working directory's files and removed with
+    // everything in it by DeleteTempFiles and the destructor.
+    std::string TempPath(const std::string& name);
+
+    // The clock of the files' creation dates (null: the system clock).
+    std::function<std::time_t()> m_clock;
+
+protected:
+    void RemoveTempFolder();
+    std::string SingleDeviceHeader(const std::string& operation, const std::string& partNumber,
+                                   const std::string& dataFile, const std::string& checksum,
+                                   const std::string& svfFile);
+    int EbrSourceStatements(const std::string& operation, const std::string& partNumber,
+                            const std::string& promFile, std::string& header);
+    int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
+    int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
+    int OpenTke(SvpRunner& runner, SvpPort& port, DeviceInfo* record, const std::string& operation,
+                const std::string& file, bool single);
+    // The database-device preparation that the single-device and the
+    // sequential builders share; sequential selects the sequential form.
+public:
+    struct DevicePrep;
+
+protected:
+    int PrepareDatabaseDevice(DevicePrep& prep);
+    int BuildSingleDevice(const char* path, int chainIndex, int deviceNumber, unsigned char showResult);
+    int WriteSingleDatabaseDevice(const char* path, DevicePrep& prep);
+    int WriteSingleIscDevice(const char* path, int deviceNumber, XcfChainDev* device, const std::string& operation,
+                             unsigned char showResult);
+    int BuildSequentialChain(const char* path, int chainIndex, unsigned char showResult);
+    int SequentialDevice(const char* path, int chainIndex, int index, SequentialSvfEntry& entry,
+                         unsigned char showResult);
+    int BuildChainFrame(const char* svfFile, XcfChain* chain, const char* header, bool enable);
+    int AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int index, bool dynamic, bool enable);
+    int FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceInfo* record);
+    int RunFrame(const char* svfFile, const char* header, bool enable);
+    int ClearFrame(const char* svfFile);
+    int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index,
+                             XcfChainDev* device, DeviceInfo* record);
+    int WriteKordelAlgorithm(DevicePrep& prep);
+    int RefuseLoaderDevice(XcfChainDev* programmer);
+    int RefuseStaplDevice(XcfChainDev* device);
+    void RefuseOperation(XcfChainDev* device, const std::string& operation);
+    static void RestoreRecord(DeviceInfo* record);
+    int FindDeviceTemplate(DevicePrep& prep);
+    int WriteAlgorithmFile(DevicePrep& prep);
+    int PrepareReadBack(DevicePrep& prep);
+    int PrepareFuseData(DevicePrep& prep);
+    int ApplyUsercode(DevicePrep& prep);
+    int PrepareIniPattern(DevicePrep& prep);
+    int RewriteOperation(DevicePrep& prep);
+    int PrepareEncryptionKey(DevicePrep& prep);
+    int PrepareProtectionKey(DevicePrep& prep);
+    bool EncryptedFileRefused(const DevicePrep& prep, bool logToo);
+
+    tarkon::ShellContext& m_context;
+    std::string m_strTempDir;
+};

@@ -1,0 +1,98 @@
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfProject.h"
+#include "programs/tarkon/shell/data/FileUtilities.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/FamilyRules.h"
+
+using svfgen::Equal;
+using svfgen::Str;
+
+namespace {
+
+// A bit text fitted to its count: cut at the end, or filled up with fill.
+std::string Fit(const char* text, int count, char fill)
+{
+    std::string bits = Str(text);
+    if (count < 0)
+        count = 0;
+    bits.resize(static_cast<std::size_t>(count), fill);
+    return bits;
+}
+
+// The instruction length of one device; false for a "JTAG-SVF" device
+// whose file gives none.
+bool InstructionLength(tarkon::ShellContext& context, const XcfChainDev* device, int& length)
+{
+    length = device->GetByPass()->GetInstrLen();
+    if (IsBypassDevice(device, 3))
+        return true;
+    if (Equal(device->GetName(), "JTAG-SVF")) {
+        length = GetSvfIRLength(Str(device->GetFile()));
+        if (length > 0)
+            return true;
+        std::string text = "File ";
+        text += Str(device->GetFile());
+        text += ": Failed to read the Instruction Length!\r\n";
+        DisplayMessageBox(context, text);
+        DisplayMessage(context, text);
+        return false;
+    }
+    if (Equal(device->GetName(), "JTAG-STAPL")) {
+        const int stapl = GetStaplIRLength(Str(device->GetFile()));
+        if (stapl > 0)
+            length = stapl;
+    }
+    return true;
+}
+
+} // namespace
+
+int CGenerateSVFDlg::GetHeaderTrailerInfo(int chainIndex, int deviceIndex, HeaderTrailerInfo& out)
+{
+    return GetHeaderTrailerInfo(m_pProject.get(), chainIndex, deviceIndex, out);
+}
+
+// Every device before and after the target adds its bypass texts, each
+// fitted to the device's own instruction length and bypass length, so that
+// the patterns always hold as many bits as their counts say.
+int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, int deviceIndex,
+                                          HeaderTrailerInfo& out)
+{
+    if (project == nullptr)
+        return 1;
+    XcfChain* chain = project->GetChain(chainIndex);
+    if (chain == nullptr || deviceIndex < 0 || deviceIndex >= chain->GetDeviceCount())
+        return 0;
+    const int count = chain->GetDeviceCount();
+    std::vector<int> lengths(static_cast<std::size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        if (!InstructionLength(m_context, chain->GetDevice(i), lengths[static_cast<std::size_t>(i)]))
+            return 0;
+    }
+    out = HeaderTrailerInfo{};
+    for (int i = 0; i < count; ++i) {
+        if (i == deviceIndex)
+            continue;
+        const XcfDevBypass* bypass = chain->GetDevice(i)->GetByPass();
+        const std::string instruction = Fit(bypass->GetInstr(), lengths[static_cast<std::size_t>(i)], '1');
+        const std::size_t valueLength = std::string(Str(bypass->GetBypassVal())).size();
+        const int dataBits = bypass->GetBypassLen() > 0 ? bypass->GetBypassLen() : static_cast<int>(valueLength);
+        const std::string data = Fit(bypass->GetBypassVal(), dataBits, '0');
+        if (i < deviceIndex) {
+            out.tirPattern += instruction;
+            out.tdrPattern += data;
+        } else {
+            out.hirPattern += instruction;
+            out.hdrPattern += data;
+        }
+    }
+    out.tirLength = static_cast<int>(out.tirPattern.size());
+    out.hirLength = static_cast<int>(out.hirPattern.size());
+    out.tdrLength = static_cast<int>(out.tdrPattern.size());
+    out.hdrLength = static_cast<int>(out.hdrPattern.size());
+    return 1;
+}

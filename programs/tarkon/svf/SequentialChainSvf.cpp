@@ -1,0 +1,321 @@
+#include <algorithm>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "fusedata/SvpData.h"
+#include "platform/iscmodel/IscModel.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/FileUtilities.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/DevicePrep.h"
+#include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+using svfgen::Empty;
+using svfgen::Equal;
+using svfgen::Str;
+
+namespace {
+
+void ShowAndLog(tarkon::ShellContext& context, const std::string& text)
+{
+    DisplayMessage(context, text);
+    DisplayMessageBox(context, text);
+}
+
+int InstructionLengthMissing(tarkon::ShellContext& context, const std::string& file)
+{
+    ShowAndLog(context, "File " + file + ": Failed to read the Instruction Length!\r\n");
+    return CGenerateSVFDlg::kRefused;
+}
+
+bool CannotExpress(const std::string& operation)
+{
+    const char* op = operation.c_str();
+    return IsCalculateDataCRCInst(op) || IsReadInst(op) || IsScanInst(op) || operation == "Process SVF" ||
+           operation == "FLASH Recovery" || (IsCalculateChecksumInst(op) && !IsFlashCalculateChecksumInst(op));
+}
+
+// Drops the fuse data and the algorithm files of every device of a working
+// copy of the project.
+void CleanWorkingCopy(XcfProject& copy)
+{
+    for (int c = 0; c < copy.GetChainCount(); ++c) {
+        XcfChain* chain = copy.GetChain(c);
+        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* devices[2] = {chain->GetDevice(d), nullptr};
+            if (devices[0]->GetFPGALoader() != nullptr)
+                devices[1] = devices[0]->GetFPGALoader()->GetCPLDDeviceInfo();
+            for (XcfChainDev* device : devices) {
+                if (device == nullptr)
+                    continue;
+                device->SetSvpDataStream(nullptr);
+                device->SetIniSvpDataStream(nullptr);
+                for (const char* file : {device->GetSVPFile(), device->GetTurboSVPFile()}) {
+                    if (!Empty(file))
+                        svfgen::RemoveFile(file);
+                }
+                device->SetSVPFile("");
+                device->SetTurboSVPFile("");
+            }
+        }
+    }
+}
+
+} // namespace
+
+int CGenerateSVFDlg::BuildSequentialChainSVF(const char* path, unsigned char showResult)
+{
+    if (!m_pProject)
+        return 0;
+    int chains = 0;
+    for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
+        if (m_pProject->GetChain(c) != nullptr && !Equal(m_pProject->GetChain(c)->GetComm(), "ZEV"))
+            ++chains;
+    }
+    if (chains > 1) {
+        // Each chain would write the same file again: the file would hold
+        // only the last one.
+        ShowAndLog(m_context, "\r\nThe project holds several chains; one SVF file can hold only one chain.\r\n");
+        svfgen::ReportBuildFailed(m_context);
+        return kRefused;
+    }
+    int result = 0;
+    for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
+        XcfChain* chain = m_pProject->GetChain(c);
+        const XcfProjectOption* options = m_pProject->GetOptions();
+        m_bSequentialEnableDisable = options->GetSequentialEnableDisable();
+        m_bVerifyUsercode = options->GetVerifyUsercode();
+        m_bDeGlitch = options->IsDeGlitch();
+        if (chain == nullptr || Equal(chain->GetComm(), "ZEV"))
+            continue;
+        if (chain->GetDeviceCount() == 1) {
+            XcfChainDev* device = chain->GetDevice(0);
+            if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr)
+                return RefuseLoaderDevice(device);
+            if (svfgen::IsIscChainDevice(device) && m_pIscChain) {
+                if (!Empty(device->GetISCDataFile()))
+                    m_strDataFile = device->GetISCDataFile();
+            } else {
+                m_strDataFile = Str(device->GetFile());
+            }
+            return BuildSingleSVF(path, 1, showResult);
+        }
+        result = BuildSequentialChain(path, c, showResult);
+        if (result < 0)
+            return result;
+    }
+    return result;
+}
+
+int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsigned char showResult)
+{
+    XcfChain* chain = m_pProject->GetChain(chainIndex);
+    DisplayMessage(m_context, "\r\nBuild Sequential Chain SVF File: Start\r\n");
+    const int count = chain->GetDeviceCount();
+    std::vector<SequentialSvfEntry> entries(static_cast<std::size_t>(count) + 1);
+    m_bFlashProgrammer = 0;
+    if (m_nTkeMode != 0 && m_nTkeDevicesWritten == 0) {
+        for (int i = 0; i < count; ++i) {
+            XcfChainDev* device = chain->GetDevice(i);
+            if (!IsFPGADevice(m_context, device->GetFamily()) || IsBypassInst(device->GetOperation()))
+                continue;
+            if (DeviceInfo* record = svfgen::FindRecord(m_context, device))
+                m_nTkeMaxDataLength = std::max(
+                    m_nTkeMaxDataLength, static_cast<int>(std::max(record->GetDataLength(), record->GetBSCANLength())));
+        }
+    }
+
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        const int rc = SequentialDevice(path, chainIndex, i, entries[static_cast<std::size_t>(i)], showResult);
+        if (rc < 0)
+            return rc;
+        result = rc;
+    }
+    if (m_nTkeMode != 0)
+        return result;
+
+    const std::string header = BuildChainHeader(chain, path);
+    const XcfProjectOption* options = m_pProject->GetOptions();
+    int start = 1;
+    int end = 1;
+    if (options->GetAvoidTLR()) {
+        start = end = 2;
+    } else {
+        start = Equal(options->GetStartTAP(), "RTI") ? 2 : 1;
+        end = Equal(options->GetEndTAP(), "RTI") ? 2 : 1;
+    }
+
+    if (!m_bSequentialEnableDisable) {
+        auto copy = std::make_unique<XcfProject>(m_pProject.get());
+        const int rc = BuildChainEnableSVF(path, copy.get(), chainIndex, copy->GetChain(chainIndex), header.c_str());
+        for (int c = 0; c < copy->GetChainCount() && c < m_pProject->GetChainCount(); ++c) {
+            for (int d = 0; d < copy->GetChain(c)->GetDeviceCount() && d < m_pProject->GetChain(c)->GetDeviceCount();
+                 ++d) {
+                XcfChainDev* from = copy->GetChain(c)->GetDevice(d);
+                XcfChainDev* to = m_pProject->GetChain(c)->GetDevice(d);
+                if (!Empty(from->GetSVPFile()))
+                    to->SetSVPFile(from->GetSVPFile());
+                if (!Empty(from->GetTurboSVPFile()))
+                    to->SetTurboSVPFile(from->GetTurboSVPFile());
+            }
+        }
+        CleanWorkingCopy(*copy);
+        if (rc < 0) {
+            svfgen::ReportBuildFailed(m_context);
+            return rc;
+        }
+    }
+    result = MergeChainSVF(count, entries, path, header.c_str(), start, end);
+    for (const SequentialSvfEntry& entry : entries)
+        svfgen::RemoveFile(entry.path);
+    if (result < 0) {
+        svfgen::ReportBuildFailed(m_context);
+        return result;
+    }
+    if (!m_bSequentialEnableDisable) {
+        auto copy = std::make_unique<XcfProject>(m_pProject.get());
+        const int rc = BuildChainDisableSVF(path, copy.get(), chainIndex, copy->GetChain(chainIndex));
+        CleanWorkingCopy(*copy);
+        if (rc < 0) {
+            svfgen::ReportBuildFailed(m_context);
+            return rc;
+        }
+        result = rc;
+    }
+    if (showResult)
+        DisplayMessageBox(m_context, "Build Sequential Chain SVF File: Successful.");
+    DisplayMessage(m_context, "\r\nBuild Sequential Chain SVF File: Successful.\r\n");
+    return result;
+}
+
+int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int index, SequentialSvfEntry& entry,
+                                      unsigned char showResult)
+{
+    XcfChain* chain = m_pProject->GetChain(chainIndex);
+    XcfChainDev* device = chain->GetDevice(index);
+    m_bFlashProgrammer = 0;
+    if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr) {
+        m_bFlashProgrammer = 1;
+        return RefuseLoaderDevice(device);
+    }
+    if (!IsFlashProgrammerDevice(device))
+        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                                      ":" + Str(device->GetOperation()) + "\r\n");
+    std::string operation = Str(device->GetOperation());
+    const bool isc = svfgen::IsIscChainDevice(device);
+    DeviceInfo* record = nullptr;
+    if (Equal(device->GetName(), "JTAG-NOP") || Equal(device->GetFamily(), "Custom") ||
+        IsBypassInst(operation.c_str())) {
+        entry.kind = "JTAG";
+        return 0;
+    }
+    if (isc) {
+        if (!m_pIscChain)
+            return 0;
+        entry.path = TempPath(svfgen::DeviceFileStem(device, nullptr) + std::to_string(index) + ".svf");
+        IscChain copy(m_pIscChain.get());
+        copy.SetSequentialProcessing();
+        copy.SetSelectedDevicePos(index);
+        const int rc = WriteIscChainSVF(entry.path.c_str(), &copy, 0, showResult == 0);
+        if (rc < 0) {
+            svfgen::ReportBuildFailed(m_context);
+            return rc;
+        }
+        if (GetSvfIRLength(entry.path) < 1)
+            return InstructionLengthMissing(m_context, entry.path);
+        entry.kind = "SVF";
+        return rc;
+    }
+    if (Equal(device->GetName(), "JTAG-SVF")) {
+        if (operation == "Process SVF") {
+            DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                             " \r\nOperation is not supported in SVF mode.\r\nDevice will be put "
+                                             "in bypass mode.\r\n");
+            device->SetOperation("Bypass");
+        }
+        entry.kind = "JTAG";
+        if (GetSvfIRLength(Str(device->GetFile())) < 1)
+            return InstructionLengthMissing(m_context, Str(device->GetFile()));
+        return 0;
+    }
+    if (Equal(device->GetName(), "JTAG-STAPL"))
+        return RefuseStaplDevice(device);
+    record = svfgen::FindRecord(m_context, device);
+    if (record == nullptr) {
+        ShowAndLog(m_context, std::string("\r\nDevice ") + Str(device->GetName()) +
+                                  ": the device is not in the device database.\r\n");
+        svfgen::ReportBuildFailed(m_context);
+        return kRefused;
+    }
+
+    DevicePrep prep;
+    prep.chain = chain;
+    prep.chainIndex = chainIndex;
+    prep.deviceIndex = index;
+    prep.device = device;
+    prep.record = record;
+    prep.operation = operation;
+    prep.dataFile = Str(device->GetFile());
+    prep.sequential = true;
+    const std::string stem = svfgen::DeviceFileStem(device, record) + std::to_string(index);
+    prep.algorithmFile = TempPath(stem + ".svp");
+    prep.kordel4 = Equal(record->GetVendor(), "Pelmor") && Equal(record->GetAlgTemplate(), "KORDEL4.svp");
+    if (GetHeaderTrailerInfo(chainIndex, index, prep.frame) == 0) {
+        ShowAndLog(m_context, "\r\nBuild SVF File Operation Failed.\r\n");
+        return kRefused;
+    }
+    if (CannotExpress(operation)) {
+        DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                         " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in "
+                                         "bypass mode.\r\n");
+        entry.kind = "JTAG";
+        RestoreRecord(record);
+        return 0;
+    }
+    const int program = IsProgramInst(operation.c_str());
+    if (program == 11 || program == 12) {
+        DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                         " \r\nOnly support single device in this version.\r\n");
+        return kRefused;
+    }
+    int rc = PrepareDatabaseDevice(prep);
+    if (rc < 0)
+        return rc;
+    if (IsBypassInst(prep.operation.c_str())) {
+        entry.kind = "JTAG";
+        RestoreRecord(record);
+        return rc;
+    }
+    const std::string checksum = Empty(device->GetJedecChecksum()) ? "XXXX" : device->GetJedecChecksum();
+    const std::string part = m_nTkeMode != 0 ? std::string(path) : TempPath(stem + ".svf");
+    rc = WriteDeviceSVF(Str(device->GetSVPFile()), prep.operation, Str(device->GetPON()), Str(device->GetFile()),
+                        checksum, part, 1, m_bDeGlitch, prep.kordel4 ? 1 : 0, "");
+    if (rc < 0) {
+        svfgen::ReportBuildFailed(m_context);
+        return rc;
+    }
+    if (m_nTkeMode != 0) {
+        RestoreRecord(record);
+        return rc;
+    }
+    entry.path = part;
+    if (GetSvfIRLength(part) < 1)
+        return InstructionLengthMissing(m_context, part);
+    entry.kind = "SVF";
+    if (IsVorpelFamily(device->GetFamily()) && Equal(device->GetDeviceOption()->GetAccessMode(), "ATDI"))
+        entry.frame = HeaderTrailerInfo{};
+    else
+        entry.frame = prep.frame;
+    RestoreRecord(record);
+    return rc;
+}

@@ -1,0 +1,150 @@
+#include "programs/tarkon/svf/SvfSupport.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/ErrorHandler.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/Package.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/FileFinder.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+
+namespace svfgen {
+
+bool EqualNoCase(const char* a, std::string_view b)
+{
+    return a != nullptr && std::string_view(a).size() == b.size() && strncasecmp(a, b.data(), b.size()) == 0;
+}
+
+std::string Trim(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void RemoveFile(const std::string& path)
+{
+    if (!path.empty())
+        ::unlink(path.c_str());
+}
+
+void ReportBuildFailed(tarkon::ShellContext& context)
+{
+    DisplayMessageBox(context, "Build SVF File Operation Failed.\n");
+    DisplayMessage(context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
+}
+
+DeviceInfo* FindRecord(tarkon::ShellContext& context, const XcfChainDev* device)
+{
+    if (device == nullptr || !context.g_pDeviceList)
+        return nullptr;
+    return context.g_pDeviceList->GetDeviceWithCodeName(device->GetName());
+}
+
+std::string DeviceFileStem(const XcfChainDev* device, DeviceInfo* record)
+{
+    std::string stem = Str(device->GetName());
+    if (record != nullptr && Equal(record->GetVendor(), "Pelmor")) {
+        Package* package = record->GetDevicePackage()->GetPackage(Str(device->GetPackage()));
+        const std::string jdf = package != nullptr ? Str(package->GetJDF()) : "";
+        const std::size_t dot = jdf.rfind('.');
+        stem = dot == std::string::npos ? jdf : jdf.substr(0, dot);
+    }
+    return stem;
+}
+
+std::string FindTemplate(tarkon::ShellContext& context, const std::string& name)
+{
+    if (name.empty())
+        return {};
+    CFileFinder finder;
+    finder.ClearFolders();
+    finder.ClearFiles();
+    finder.Recursive() = true;
+    if (!finder.SetFolder(context.g_strDatabaseDir) || !finder.FindFiles(name, true))
+        return {};
+    const std::vector<CFoundFile>& files = finder.GetFiles();
+    return files.empty() ? std::string() : files.back().name;
+}
+
+std::string BoundaryScanKeyword(const XcfChainDev* device, bool sequentialForms, bool chainHasDynamic)
+{
+    const char* state = device->GetDeviceOption()->GetIOState(0);
+    const std::string suffix = sequentialForms && chainHasDynamic ? " [SEQUENTIAL]" : "";
+    if (Equal(state, "Leave Alone") || Equal(state, "Capture"))
+        return "SAMPLE" + suffix;
+    if (Equal(state, "Dynamic IO"))
+        return sequentialForms ? "DYNAMIC [SEQUENTIAL]" : "DYNAMIC";
+    return "PRELOAD" + suffix;
+}
+
+void ReportProcessorErrors(tarkon::ShellContext& context, ErrorHandler* errors)
+{
+    const int count = errors != nullptr ? errors->GetNumberOfErrorOccured() : 0;
+    std::string last;
+    for (int i = 0; i < count; ++i) {
+        std::string text;
+        for (const char* p = Str(errors->GetErrorOccured(i)); *p != '\0'; ++p) {
+            if (*p == '\t')
+                text += ' ';
+            else if (*p == '\n')
+                text += "\r\n";
+            else
+                text += *p;
+        }
+        if (i + 1 < count)
+            WriteLogMessage(context, text);
+        else
+            last = text;
+    }
+    DisplayMessage(context, last);
+}
+
+} // namespace svfgen
+
+namespace svfgen {
+
+bool WriteCrlf(std::FILE* file, std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+bool ReadLine(std::FILE* file, std::string& line)
+{
+    line.clear();
+    int c = 0;
+    bool any = false;
+    while ((c = getc_unlocked(file)) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return any;
+}
+
+} // namespace svfgen

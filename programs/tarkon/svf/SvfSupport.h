@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class DeviceInfo;
+class ErrorHandler;
+class XcfChainDev;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+// Small helpers that the SVF builders share.
+namespace svfgen {
+
+inline const char* Str(const char* text) { return text != nullptr ? text : ""; }
+inline bool Empty(const char* text) { return text == nullptr || *text == '\0'; }
+inline bool Equal(const char* a, std::string_view b) { return a != nullptr && std::string_view(a) == b; }
+bool EqualNoCase(const char* a, std::string_view b);
+std::string Trim(std::string_view text);
+bool FileExists(const std::string& path);
+void RemoveFile(const std::string& path);
+
+// The failure every builder ends with: a box and a log line.
+void ReportBuildFailed(tarkon::ShellContext& context);
+// The device's database record by its chain name, or null.
+DeviceInfo* FindRecord(tarkon::ShellContext& context, const XcfChainDev* device);
+// The name part of per-device files: the chain device's name, or for a
+// "Pelmor" record its package's JDF file name cut at its last ".".
+std::string DeviceFileStem(const XcfChainDev* device, DeviceInfo* record);
+// The last file of that name under the database folder (subfolders listed
+// before the folder that holds them); empty when none or the search fails.
+std::string FindTemplate(tarkon::ShellContext& context, const std::string& name);
+// The boundary-scan keyword of a device's first I/O state.
+std::string BoundaryScanKeyword(const XcfChainDev* device, bool sequentialForms, bool chainHasDynamic);
+// The processor's error texts, tabs as blanks and lines ended "\r\n": all
+// but the last to the log only, the last through DisplayMessage.
+void ReportProcessorErrors(tarkon::ShellContext& context, ErrorHandler* errors);
+
+} // namespace svfgen
+
+namespace svfgen {
+
+// Writes text with every line ending "\r\n" (a lone "\n" becomes "\r\n").
+bool WriteCrlf(std::FILE* file, std::string_view text);
+// Reads one whole line without its line end; false at the end of the file.
+bool ReadLine(std::FILE* file, std::string& line);
+
+} // namespace svfgen
+
+namespace svfgen {
+std::string PairStatement(const char* keyword, int length, const std::string& pattern, char fill);
+}
+
+#include <ctime>
+#include <functional>
+
+namespace svfgen {
+extern const char* const kExtendedNotice;
+extern const char* const kStandardLine;
+// The local time as asctime writes it (with its line break).
+std::string CreationDate(const std::function<std::time_t()>& clock);
+std::string WithoutHexPrefix(std::string text);
+bool IsIscChainDevice(const XcfChainDev* device);
+} // namespace svfgen
+
+namespace svfgen {
+// The key text as the security options store it (see the preparation).
+std::string TransformKey(const std::string& text, std::size_t count, bool aes);
+}

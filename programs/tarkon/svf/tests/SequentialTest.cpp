@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "algorithm/SvfLint.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/tarkon/svf/tests/SvfTestSupport.h"
+
+namespace svftest {
+namespace {
+
+class Sequential : public ::testing::Test {
+protected:
+    Sequential() : engine(s.shell.context)
+    {
+        s.shell.UseLog();
+        engine.m_clock = FixedClock;
+    }
+    int Build(XcfProject& project, unsigned char showResult = 0)
+    {
+        engine.SetProject(&project);
+        engine.BuildIscChain();
+        const int rc = engine.BuildSequentialChainSVF(out.c_str(), showResult);
+        text = shelltest::ReadText(out);
+        return rc;
+    }
+
+    SvfShell s;
+    CGenerateSVFDlg engine;
+    std::string out = s.shell.folder.File("chain.svf");
+    std::string text;
+};
+
+TEST_F(Sequential, TheDefaultBoardChainIsWrittenWithTheBypassFrame)
+{
+    ASSERT_EQ(s.loaded, 0);
+    auto project = DefaultBoardProject();
+    engine.m_bRevD = 1;
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    EXPECT_NE(text.find("HIR 0;\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("TIR 14 TDI(3FFF);\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("TDR 2 TDI(0);\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("! SVF Revision D Format\r\n"), std::string::npos);
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message << " line " << finding.line;
+
+    // The parts and algorithm files lie in the engine's own folder, which
+    // the clean-up removes.
+    const std::string part = engine.TempPath("sf2562.svf");
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_TRUE(fs::exists(engine.TempPath("sf2562.svp")));
+    engine.DeleteTempFiles();
+    EXPECT_FALSE(fs::exists(fs::path(part).parent_path()));
+}
+
+} // namespace
+} // namespace svftest
+
+namespace svftest {
+namespace {
+
+TEST_F(Sequential, UnframedDevicesEnterAndLeaveProgrammingTogether)
+{
+    auto project = DefaultBoardProject();
+    project->GetOptions()->SetSequentialEnableDisable(0);
+    XcfChain* chain = project->GetChain(0);
+    chain->GetDevice(0)->SetName("sf256");
+    chain->GetDevice(0)->SetFamily("SimFuse");
+    chain->GetDevice(0)->SetOperation("Verify Only");
+    chain->GetDevice(0)->SetFile((kData + "u3.jed").c_str());
+    SetBypass(chain->GetDevice(0), 8, "11111111");
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    // Both devices enter programming mode in one scan at the start and leave
+    // it in one at the end, each time with the frame of the parts cleared.
+    const std::string clear = "HDR 0;\r\nHIR 0;\r\nTDR 0;\r\nTIR 0;\r\n";
+    const std::size_t enable = text.find(clear + "SIR\t24\tTDI  (E8FFE8);");
+    const std::size_t disable = text.find(clear + "SIR\t24\tTDI  (EFFFEF);");
+    ASSERT_NE(enable, std::string::npos) << text;
+    ASSERT_NE(disable, std::string::npos) << text;
+    EXPECT_LT(enable, text.find("! Verify the fuse rows"));
+    EXPECT_GT(disable, text.rfind("! Verify the fuse rows"));
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message << " line " << finding.line;
+}
+
+TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
+{
+    auto project = std::make_unique<XcfProject>();
+    project->GetOptions()->SetSequentialEnableDisable(0);
+    XcfChain* chain = project->NewChain();
+    chain->SetComm("JTAG");
+    AddFuseDevice(chain, 1, "Erase,Program,Verify", kData + "u3.jed");
+    XcfChainDev* k4 = AddFuseDevice(chain, 2, "Read and Save JEDEC");
+    k4->SetName("k4dev");
+    k4->SetFamily("Kordel");
+    k4->SetVendor("Pelmor");
+    k4->SetPackage("PK44");
+    k4->SetPON("K4-32-PK44");
+    SetBypass(k4, 6, "101010");
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    const std::size_t pass = text.find("! Read the USERCODE\r\n");
+    ASSERT_NE(pass, std::string::npos) << text;
+    // Inside the standard bypass of the device before it, and before the
+    // chain enters programming mode.
+    EXPECT_NE(text.find("HIR 0;\r\nTDR 1 TDI(0);\r\nTIR 8 TDI(FF);", pass), std::string::npos) << text;
+    EXPECT_LT(pass, text.find("SIR\t14"));
+    EXPECT_FALSE(fs::exists(engine.TempPath("k4pk441$.svp")));
+
+    // The whole file, with the folders named as they are here.
+    std::string golden = text;
+    for (const std::string& folder : {s.shell.folder.Path(), kData.substr(0, kData.size() - 1)}) {
+        for (std::size_t at = golden.find(folder); at != std::string::npos; at = golden.find(folder))
+            golden.replace(at, folder.size(), "<dir>");
+    }
+    if (std::getenv("TARKON_WRITE_GOLDENS")) // regenerating after a deliberate change
+        shelltest::WriteText(kData + "kordel4_chain.svf", golden);
+    EXPECT_EQ(golden, shelltest::ReadText(kData + "kordel4_chain.svf"));
+
+    // The same part from another vendor gets no USERCODE pass.
+    k4->SetVendor("Tarkon");
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    EXPECT_EQ(text.find("! Read the USERCODE"), std::string::npos);
+}
+
+} // namespace
+} // namespace svftest
+
+#include "chain/IscActionList.h"
+
+namespace svftest {
+namespace {
+
+TEST_F(Sequential, AnIeee1532DeviceIsWrittenByTheProgrammingUnitWithoutAFrame)
+{
+    auto project = DefaultBoardProject();
+    XcfChainDev* isc = project->GetChain(0)->GetDevice(1);
+    isc->SetName("JTAG-ISC");
+    isc->SetFamily("IEEE 1532");
+    isc->SetOperation("PROGRAM");
+    isc->SetPON("JTAG-ISC");
+    const std::string boards = std::string(TARKON_SOURCE_DIR) + "/sim/boards/";
+    isc->SetBSDLFilename((boards + "cpld1532.bsd").c_str());
+    isc->SetISCDataFilename((boards + "cpld1532_program.isc").c_str());
+    IscActionList* actions = isc->NewActionList();
+    const char* const names[] = {"BYPASS", "PROGRAM", "VERIFY", "ERASE", "READ"};
+    const int procedures[] = {0, 8, 4, 3, 3};
+    for (int a = 0; a < 5; ++a) {
+        XcfAction* action = actions->NewAction();
+        action->SetActionName(names[a]);
+        action->Initialize(procedures[a]);
+    }
+    actions->SetSelectedAction(1);
+    engine.m_bRevD = 1;
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    EXPECT_NE(s.shell.Log().find("IEEE 1532 SVF Writer: Start"), std::string::npos);
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message << " line " << finding.line;
+    // The fuse-array device's part follows in its frame.
+    EXPECT_NE(text.find("TIR 14 TDI(3FFF);"), std::string::npos) << text;
+    // The unit's scans span the whole chain: its frame statements stay empty.
+    const std::size_t unit = text.find("! ScanUnit");
+    ASSERT_NE(unit, std::string::npos) << text;
+    const std::string empty = "HDR 0;\r\nHIR 0;\r\nTDR 0;\r\nTIR 0;\r\n";
+    EXPECT_EQ(text.compare(text.find("HDR", unit), empty.size(), empty), 0) << text.substr(unit, 200);
+    EXPECT_NE(text.find("SIR     22", unit), std::string::npos);
+}
+
+} // namespace
+} // namespace svftest
