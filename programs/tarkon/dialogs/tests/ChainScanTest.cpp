@@ -282,6 +282,38 @@ TEST_F(ChainScanTest, LegacyChainScansAsZevAndVerifies)
     EXPECT_EQ(Scan(), kScanChainFailed);
 }
 
+// The program's own database: the default board's devices and the
+// generic entries.
+class ProgramDatabaseScan : public ChainScanTest {
+protected:
+    void SetUp() override
+    {
+        ChainScanTest::SetUp();
+        namespace fs = std::filesystem;
+        const std::string db = shell.context.g_strDatabaseDir;
+        fs::remove_all(db);
+        fs::copy(std::string(TARKON_SOURCE_DIR) + "/data/DataBase", db, fs::copy_options::recursive);
+        ASSERT_EQ(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
+    }
+};
+
+TEST_F(ProgramDatabaseScan, DefaultBoardIsNamedVerifiedAndHasItsOperations)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    const char* names[] = {"sb24", "sb16", "sf256"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(Device(i)->GetName(), names[i]) << i;
+        EXPECT_STREQ(Device(i)->GetOperation(), "Erase,Program,Verify") << i;
+        EXPECT_STRNE(Device(i)->GetPackage(), "All") << i;
+    }
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+
+    UseBoard("scan_noidcode.json");
+    ASSERT_EQ(Scan(), kScanOk);
+    EXPECT_STREQ(Device(1)->GetName(), "JTAG-NOP");
+}
+
 TEST(TevloNames, AreMatchedIgnoringCase)
 {
     EXPECT_EQ(CChainScanner::IsTevlo3KPart("tevlo3256e"), 1);
