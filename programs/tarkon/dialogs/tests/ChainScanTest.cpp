@@ -121,6 +121,21 @@ TEST_F(ChainScanTest, DualCandidateBecomesTheDualDeviceOnAFullScan)
     EXPECT_STREQ(Device(0)->GetName(), "JTAG-NOP");
 }
 
+TEST_F(ChainScanTest, FiveBitRegisterWithAnotherCaptureIsNoDualCandidate)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(R"({"devices":[
+        {"name":"D1","irLength":5,"irCapture":"00101","registers":[{"name":"DUALID","length":8,"capture":"0x5A"}],
+         "instructions":[{"name":"DUALID","opcode":"10101","register":"DUALID"}]},
+        {"name":"U2","irLength":8,"idcode":"0x2B6D1EFB"}]})",
+                                 "five bits", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    ASSERT_EQ(Scan(1), kScanOk);
+    EXPECT_STREQ(Device(0)->GetName(), "JTAG-NOP");
+    EXPECT_STREQ(Device(1)->GetName(), "sl128");
+}
+
 TEST_F(ChainScanTest, UnlistedIdBecomesAPlaceholderCarryingTheId)
 {
     board->Chain().Device(0).SetIdcode(0x0BADC0DF);
