@@ -80,6 +80,12 @@ public:
     void SetHandshakeTimeout(int seconds) { m_handshakeSeconds = seconds; }
 
     // ---- Fields ----
+    // The parallel ports the checks use, as a player of SVF commands sets them.
+    void SetPortAddresses(unsigned short dataPort, unsigned short statusPort)
+    {
+        m_dataPort = dataPort;
+        m_statusPort = statusPort;
+    }
     unsigned short StatusPort() const { return m_statusPort; }
     unsigned short DataPort() const { return m_dataPort; }
     // The port pair the checks use (status port, data port).

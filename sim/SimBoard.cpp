@@ -11,6 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include "sim/FlashBoardJson.h"
+#include "sim/SimSpiFlash.h"
+
 namespace sim {
 
 using nlohmann::json;
@@ -343,7 +346,7 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
 {
     try {
         const json doc = json::parse(text, nullptr, true, false);
-        CheckKeys(doc, "board", {"name", "comment", "cable", "power", "done", "devices", "faults"});
+        CheckKeys(doc, "board", {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes"});
         g_boardDir = std::filesystem::path(origin).parent_path().string();
         auto board = std::make_unique<SimBoard>();
         board->m_name = GetString(doc, "name", "board", "");
@@ -361,6 +364,8 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
         }
         board->SetPowered(GetBool(doc, "power", "board", true));
         board->m_done = GetBool(doc, "done", "board", false);
+        if (doc.contains("flashes"))
+            ParseFlashes(doc["flashes"], *board);
         if (doc.contains("faults"))
             ApplyFaults(doc["faults"], *board);
         error.clear();
@@ -423,6 +428,7 @@ std::string SimBoard::DumpState() const
         devices.push_back(j);
     }
     doc["devices"] = devices;
+    DumpFlashes(*this, doc);
     return doc.dump(2) + "\n";
 }
 

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/PinResponder.h"
 #include "sim/SimTapChain.h"
 
 namespace sim {
+
+class SimSpiFlash;
 
 // How a parallel download cable ties the port's lines to the board.
 enum class CableWiring : uint8_t {
@@ -72,6 +75,10 @@ public:
     // and counters.
     std::string DumpState() const;
 
+    // SPI flashes behind the board's FPGAs (sim/SimFpgaFlash.h).
+    std::vector<std::shared_ptr<SimSpiFlash>>& Flashes() { return m_flashes; }
+    const std::vector<std::shared_ptr<SimSpiFlash>>& Flashes() const { return m_flashes; }
+
 private:
     std::string m_name;
     SimTapChain m_chain;
@@ -79,6 +86,7 @@ private:
     bool m_done = false;
     bool m_plugged = true;
     std::shared_ptr<PinResponder> m_responder;
+    std::vector<std::shared_ptr<SimSpiFlash>> m_flashes;
 };
 
 } // namespace sim

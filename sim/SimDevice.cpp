@@ -172,6 +172,9 @@ SimDevice::SimDevice(DeviceDescription description) : m_desc(std::move(descripti
 
 void SimDevice::AsyncReset()
 {
+    if (m_shiftHook && m_shiftHook->select)
+        m_shiftHook->select(false);
+    m_shiftHook = nullptr;
     m_state = TapState::TestLogicReset;
     m_tdo = true;
     m_tdoDriven = false;
@@ -274,6 +277,10 @@ void SimDevice::Rising(bool tms, bool tdi)
         CaptureDr();
         break;
     case TapState::ShiftDR:
+        if (m_shiftHook)
+            m_hookOut = m_shiftHook->bit(tdi);
+        m_shift.Shift(tdi);
+        break;
     case TapState::ShiftIR:
         m_shift.Shift(tdi);
         break;
@@ -288,14 +295,26 @@ void SimDevice::Rising(bool tms, bool tdi)
     default:
         break;
     }
+    const TapState before = m_state;
     m_state = NextTapState(m_state, tms);
+    if (before != TapState::ShiftDR && m_state == TapState::ShiftDR && m_drKind == DrKind::User) {
+        auto hook = m_shiftHooks.find(SelectedRegister());
+        m_shiftHook = hook != m_shiftHooks.end() ? &hook->second : nullptr;
+        m_hookOut = true;
+        if (m_shiftHook && m_shiftHook->select)
+            m_shiftHook->select(true);
+    } else if (before == TapState::ShiftDR && m_state != TapState::ShiftDR && m_shiftHook) {
+        if (m_shiftHook->select)
+            m_shiftHook->select(false);
+        m_shiftHook = nullptr;
+    }
 }
 
 void SimDevice::Falling()
 {
     const bool shifting = m_state == TapState::ShiftDR || m_state == TapState::ShiftIR;
     m_tdoDriven = shifting;
-    m_tdo = shifting ? m_shift.Out() != 0 : true;
+    m_tdo = shifting ? (m_shiftHook ? m_hookOut : m_shift.Out() != 0) : true;
     if (m_state == TapState::UpdateDR)
         UpdateDr();
     else if (m_state == TapState::UpdateIR)
@@ -480,6 +499,12 @@ void SimDevice::SetCaptureHook(const std::string& reg, std::function<Bits()> hoo
 void SimDevice::SetUpdateHook(const std::string& reg, std::function<void(const Bits&)> hook)
 {
     m_updateHooks[reg] = std::move(hook);
+}
+
+void SimDevice::SetShiftHook(const std::string& reg, ShiftHook hook)
+{
+    m_shiftHook = nullptr;
+    m_shiftHooks[reg] = std::move(hook);
 }
 
 void SimDevice::SetFuseRow(int row, const Bits& value)

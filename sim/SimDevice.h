@@ -160,6 +160,15 @@ public:
     // every Update-DR.
     void SetCaptureHook(const std::string& reg, std::function<Bits()> hook);
     void SetUpdateHook(const std::string& reg, std::function<void(const Bits&)> hook);
+    // A user data register whose Shift-DR clocks reach a device beside the
+    // TAP (an SPI bridge): `select` is told when Shift-DR is entered (true)
+    // and left (false); `bit` takes TDI at every rising edge in Shift-DR and
+    // gives the level TDO shows after the falling edge.
+    struct ShiftHook {
+        std::function<void(bool)> select;
+        std::function<bool(bool)> bit;
+    };
+    void SetShiftHook(const std::string& reg, ShiftHook hook);
 
     // Fuse array and status.
     bool HasFuseArray() const { return m_desc.fuse.rows > 0; }
@@ -205,6 +214,9 @@ private:
     std::map<std::string, Bits> m_updated;
     std::map<std::string, std::function<Bits()>> m_captureHooks;
     std::map<std::string, std::function<void(const Bits&)>> m_updateHooks;
+    std::map<std::string, ShiftHook> m_shiftHooks;
+    const ShiftHook* m_shiftHook = nullptr; // of the register being shifted
+    bool m_hookOut = true;
 
     std::vector<Bits> m_rows;
     uint32_t m_address = 0;

@@ -2,7 +2,9 @@
 // cable; shifts, moves and waits go to the cable at shift level.
 
 #include "platform/usblink/UsbLink.h"
+#include "platform/usblink/UsbLinkFlash.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +26,11 @@ struct Session {
     CableEntry entry;
     std::string firmware;
     int packetSize = 64;
+    // The first failing byte of a verification, until nUSBGetError takes it.
+    bool verifyFailed = false;
+    uint8_t failedExpected = 0;
+    uint8_t failedActual = 0;
+    uint32_t failedAddress = 0;
 };
 
 struct Library {
@@ -35,6 +42,9 @@ struct Library {
     unsigned long bufferSize = 0;
     std::string problem;
     LibraryStats stats;
+    std::vector<uint8_t> commands; // the queue's command bytes (UsbLinkFlash.h)
+    bool replaying = false;
+    bool parallelFlash = false;
 };
 
 Library& L()
@@ -57,6 +67,30 @@ Session* Get(USBHANDLE* h)
 void Queue(int bytes)
 {
     L().bufferIndex += bytes;
+}
+
+// The command records of the queue.
+enum class Command : uint8_t { Shift = 1, Pins, MoveTms, Clocks, Wait, TckDelay };
+
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Record(Command c, uint32_t a, uint32_t b = 0, const uint8_t* data = nullptr, size_t n = 0)
+{
+    Library& l = L();
+    if (l.replaying)
+        return;
+    l.commands.push_back(static_cast<uint8_t>(c));
+    Put32(l.commands, a);
+    Put32(l.commands, b);
+    Put32(l.commands, static_cast<uint32_t>(n));
+    if (data)
+        l.commands.insert(l.commands.end(), data, data + n);
+    else
+        l.commands.insert(l.commands.end(), n, 0xFF);
 }
 
 void Problem(const std::string& text)
@@ -94,6 +128,7 @@ int Shift(USBHANDLE* h, const unsigned char* tdi, unsigned char* tdo, int bits, 
         st.recentCalls.erase(st.recentCalls.begin());
     st.recentCalls.push_back(name);
     Queue((bits + 7) / 8 + 3);
+    Record(Command::Shift, static_cast<uint32_t>(bits), exit ? 1 : 0, tdi, static_cast<size_t>((bits + 7) / 8));
     if (s->io->Shift(tdi, tdo, bits, exit) != kIoOk)
         return 0;
     // The exiting forms stop in Pause-DR or Pause-IR.
@@ -253,6 +288,8 @@ void CloseAll()
     l.bufferIndex = 0;
     l.bufferSize = 0;
     l.problem.clear();
+    l.commands.clear();
+    l.parallelFlash = false;
 }
 
 } // namespace platform::usblink
@@ -403,12 +440,15 @@ int boolUSBIOCtrlInit(unsigned long size)
 {
     L().bufferSize = size;
     L().bufferIndex = 0;
+    L().commands.clear();
     return 1;
 }
 
 void fnSetUSBBufferIndex(int index)
 {
     L().bufferIndex = index;
+    if (index == 0)
+        L().commands.clear();
 }
 
 int nGetBufferIndex()
@@ -419,6 +459,7 @@ int nGetBufferIndex()
 int nUSBBufferAccess(USBHANDLE* h, int)
 {
     Session* s = Get(h);
+    L().commands.clear();
     return s && s->io->Flush() == kIoOk ? 1 : 0;
 }
 
@@ -429,6 +470,7 @@ int nUSBSetTCKDelay(USBHANDLE* h, unsigned char delay)
         return 0;
     L().stats.tckDelay = delay;
     Queue(2);
+    platform::usblink::Record(platform::usblink::Command::TckDelay, delay);
     return s->io->SetTckDelay(delay) == kIoOk ? 1 : 0;
 }
 
@@ -439,6 +481,7 @@ int boolUSBShiftCommand(USBHANDLE* h, unsigned char pins)
         return 0;
     L().stats.pinCommands++;
     Queue(2);
+    platform::usblink::Record(platform::usblink::Command::Pins, pins);
     return s->io->Pins(pins) == kIoOk ? 1 : 0;
 }
 
@@ -448,6 +491,7 @@ int boolUSBShiftState(USBHANDLE* h, unsigned char pattern, int count)
     if (!s)
         return 0;
     Queue(3);
+    platform::usblink::Record(platform::usblink::Command::MoveTms, pattern, static_cast<uint32_t>(count));
     return s->io->MoveTms(pattern, count) == kIoOk ? 1 : 0;
 }
 
@@ -463,6 +507,7 @@ int boolUSBClock(USBHANDLE* h, int count)
         return 0;
     L().stats.tckPulses += static_cast<uint64_t>(count);
     Queue(2);
+    platform::usblink::Record(platform::usblink::Command::Clocks, static_cast<uint32_t>(count));
     return s->io->Clocks(count) == kIoOk ? 1 : 0;
 }
 
@@ -476,6 +521,7 @@ int Wait(USBHANDLE* h, uint32_t us, const char* name, uint64_t& counter)
     counter++;
     L().stats.lastCall = name;
     Queue(2);
+    platform::usblink::Record(platform::usblink::Command::Wait, us);
     return s->io->Wait(us) == kIoOk ? 1 : 0;
 }
 
@@ -585,4 +631,184 @@ int boolJTAGReadStatusWithLoop(USBHANDLE* h, unsigned char tdi, unsigned char td
             return kStatusLoopMatched;
     }
     return kStatusLoopExpired;
+}
+
+// ---- Flash memories behind FPGAs (UsbLinkFlash.h) ----
+
+namespace {
+
+int Verify(USBHANDLE* h, const unsigned char* tdi, const unsigned char* expected, const unsigned char* mask, int bits,
+           uint32_t address, bool exit, const char* name)
+{
+    Session* s = Get(h);
+    if (!s || bits <= 0 || !tdi || !expected)
+        return 0;
+    const size_t bytes = static_cast<size_t>((bits + 7) / 8);
+    std::vector<unsigned char> got(bytes, 0);
+    if (!platform::usblink::Shift(h, tdi, got.data(), bits, exit, name))
+        return 0;
+    if (s->verifyFailed)
+        return 1; // the first failure stays until it is taken
+    for (size_t k = 0; k < bytes; ++k) {
+        unsigned char m = mask ? mask[k] : 0xFF;
+        if (k == bytes - 1 && bits % 8 != 0)
+            m = static_cast<unsigned char>(m & ((1u << (bits % 8)) - 1));
+        if (((got[k] ^ expected[k]) & m) == 0)
+            continue;
+        s->verifyFailed = true;
+        s->failedExpected = expected[k];
+        s->failedActual = got[k];
+        s->failedAddress = address;
+        break;
+    }
+    return 1;
+}
+
+unsigned char ReverseBits(unsigned char b)
+{
+    unsigned char r = 0;
+    for (int i = 0; i < 8; ++i)
+        if (b & (1u << i))
+            r = static_cast<unsigned char>(r | (0x80u >> i));
+    return r;
+}
+
+Session* LastSession()
+{
+    return L().sessions.empty() ? nullptr : L().sessions.back().get();
+}
+
+uint32_t Get32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+} // namespace
+
+int boolJTAGVerifyData8Bits(USBHANDLE* h, const unsigned char* tdi, const unsigned char* expected,
+                            const unsigned char* mask, const unsigned char*, int bits, uint32_t address)
+{
+    return Verify(h, tdi, expected, mask, bits, address, true, "boolJTAGVerifyData8Bits");
+}
+
+int boolQORVerifyData8Bits(USBHANDLE* h, const unsigned char* tdi, const unsigned char* expected,
+                           const unsigned char* mask, const unsigned char*, int bits, uint32_t address)
+{
+    return Verify(h, tdi, expected, mask, bits, address, false, "boolQORVerifyData8Bits");
+}
+
+int nUSBGetError(USBHANDLE* h, unsigned char* expected, unsigned char* actual, uint32_t* address)
+{
+    Session* s = Get(h);
+    if (!s || !s->verifyFailed)
+        return 0;
+    if (expected)
+        *expected = s->failedExpected;
+    if (actual)
+        *actual = s->failedActual;
+    if (address)
+        *address = s->failedAddress;
+    s->verifyFailed = false;
+    return 1;
+}
+
+int nUSBGetError(USBHANDLE* h)
+{
+    return nUSBGetError(h, nullptr, nullptr, nullptr);
+}
+
+int nUSBSetParallelFlash(bool on)
+{
+    L().parallelFlash = on;
+    return 1;
+}
+
+bool UsbParallelFlash()
+{
+    return L().parallelFlash;
+}
+
+int boolJTAGReadDataWithLoop(USBHANDLE* h, unsigned char tdi, unsigned char expected, unsigned char mask,
+                             uint16_t retries, int, uint8_t delayMs)
+{
+    Session* s = Get(h);
+    if (!s)
+        return -1;
+    L().stats.statusPolls++;
+    L().stats.lastCall = "boolJTAGReadDataWithLoop";
+    const unsigned char out = ReverseBits(tdi);
+    for (unsigned i = 0; i < std::max<unsigned>(retries, 1); ++i) {
+        unsigned char got = 0;
+        if (!platform::usblink::Shift(h, &out, &got, 8, false, "boolJTAGReadDataWithLoop"))
+            return -1;
+        // The first bit read is the status byte's most significant.
+        if (((ReverseBits(got) ^ expected) & mask) == 0)
+            return 1;
+        if (delayMs > 0 && s->io->Wait(1000u * delayMs) != kIoOk)
+            return -1;
+    }
+    return 0;
+}
+
+uint32_t nReadUSBBufferSize()
+{
+    return static_cast<uint32_t>(L().commands.size());
+}
+
+int nReadUSBBuffer(unsigned char* buffer)
+{
+    if (!buffer)
+        return 0;
+    std::copy(L().commands.begin(), L().commands.end(), buffer);
+    return 1;
+}
+
+int nUSBVariableBufferAccess(const unsigned char* buffer, uint32_t length)
+{
+    using platform::usblink::Command;
+    Session* s = LastSession();
+    if (!s || !buffer)
+        return 0;
+    platform::usblink::EzUsbCableIo& io = *s->io;
+    constexpr uint32_t kHead = 13;
+    int ok = 1;
+    L().replaying = true;
+    uint32_t at = 0;
+    while (at + kHead <= length && ok) {
+        const auto c = static_cast<Command>(buffer[at]);
+        const uint32_t a = Get32(buffer + at + 1);
+        const uint32_t b = Get32(buffer + at + 5);
+        const uint32_t n = Get32(buffer + at + 9);
+        if (n > length - at - kHead) {
+            ok = 0;
+            break;
+        }
+        const unsigned char* data = buffer + at + kHead;
+        int r = kIoOk;
+        switch (c) {
+        case Command::Shift:
+            if (n < (a + 7) / 8) {
+                r = platform::usblink::kIoFailed;
+                break;
+            }
+            r = io.Shift(data, nullptr, static_cast<int>(a), b != 0);
+            if (r == kIoOk && b != 0)
+                r = io.MoveTms(0x0, 1);
+            break;
+        case Command::Pins: r = io.Pins(static_cast<uint8_t>(a)); break;
+        case Command::MoveTms: r = io.MoveTms(static_cast<uint8_t>(a), static_cast<int>(b)); break;
+        case Command::Clocks: r = io.Clocks(static_cast<int>(a)); break;
+        case Command::Wait: r = io.Wait(a); break;
+        case Command::TckDelay: r = io.SetTckDelay(static_cast<uint8_t>(a)); break;
+        default: r = platform::usblink::kIoFailed; break;
+        }
+        ok = r == kIoOk ? 1 : 0;
+        at += kHead + n;
+    }
+    // Bytes left over are a cut record: the replay did not send everything.
+    if (ok && at != length)
+        ok = 0;
+    L().replaying = false;
+    return ok;
 }

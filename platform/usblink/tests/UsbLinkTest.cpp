@@ -1,7 +1,9 @@
 #include "platform/usblink/UsbLink.h"
+#include "platform/usblink/UsbLinkFlash.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,17 +117,31 @@ public:
     }
     int Start(std::string&) override { return platform::usblink::kIoOk; }
     int Pins(uint8_t) override { return platform::usblink::kIoOk; }
-    int MoveTms(uint8_t, int) override { return platform::usblink::kIoOk; }
-    int Shift(const uint8_t*, uint8_t* tdo, int bits, bool) override
+    int MoveTms(uint8_t pattern, int count) override
+    {
+        calls.push_back("tms " + std::to_string(pattern) + "/" + std::to_string(count));
+        return platform::usblink::kIoOk;
+    }
+    int Shift(const uint8_t* tdi, uint8_t* tdo, int bits, bool exit) override
     {
         ++shifts;
+        calls.push_back("shift " + std::to_string(bits) + (exit ? " exit " : " ") +
+                        std::to_string(tdi && bits > 0 ? tdi[0] : -1));
         if (tdo)
             for (int k = 0; k < (bits + 7) / 8; ++k)
                 tdo[k] = shifts >= statusAfter ? 0xFF : 0x00;
         return failShift ? platform::usblink::kIoFailed : platform::usblink::kIoOk;
     }
-    int Clocks(int) override { return platform::usblink::kIoOk; }
-    int Wait(uint32_t) override { return platform::usblink::kIoOk; }
+    int Clocks(int n) override
+    {
+        calls.push_back("clocks " + std::to_string(n));
+        return platform::usblink::kIoOk;
+    }
+    int Wait(uint32_t us) override
+    {
+        calls.push_back("wait " + std::to_string(us));
+        return platform::usblink::kIoOk;
+    }
     int SetTckDelay(uint8_t) override { return platform::usblink::kIoOk; }
     int Flush() override { return platform::usblink::kIoOk; }
     int Tdo() override { return 0; }
@@ -134,6 +150,7 @@ public:
     int Vcc() override { return 1; }
 
     std::vector<std::vector<FirmwareBlock>> loaded;
+    std::vector<std::string> calls;
     int shifts = 0;
     int statusAfter = 1000; // the poll that first reads the status bit set
     bool failShift = false;
@@ -218,6 +235,77 @@ TEST_F(UsbLinkLayer, StatusLoopSaysWhetherTheStatusCameBack)
     EXPECT_EQ(backend->cable->shifts, 4);
     backend->cable->failShift = true;
     EXPECT_EQ(boolJTAGReadStatusWithLoop(&h, 0, 1, 4, 1, 0, 1, 1), kStatusLoopFailed);
+}
+
+TEST_F(UsbLinkLayer, AFailedVerificationKeepsItsFirstByteUntilTaken)
+{
+    // The cable reads zeros; the mask leaves bits beyond the count out.
+    const unsigned char tdi[2] = {0xA5, 0x0F}, zero[2] = {0, 0}, all[2] = {0xFF, 0xFF};
+    const unsigned char beyond[2] = {0x00, 0x10}, inside[2] = {0x00, 0x08};
+    EXPECT_EQ(boolJTAGVerifyData8Bits(&h, tdi, zero, all, nullptr, 16, 1), 1);
+    EXPECT_EQ(boolQORVerifyData8Bits(&h, tdi, beyond, all, nullptr, 12, 2), 1);
+    EXPECT_EQ(nUSBGetError(&h), 0);
+    EXPECT_EQ(boolQORVerifyData8Bits(&h, tdi, inside, all, nullptr, 12, 3), 1);
+    EXPECT_EQ(boolJTAGVerifyData8Bits(&h, tdi, all, all, nullptr, 16, 4), 1);
+    unsigned char expected = 0, actual = 0xEE;
+    uint32_t address = 0;
+    ASSERT_EQ(nUSBGetError(&h, &expected, &actual, &address), 1);
+    EXPECT_EQ(expected, 0x08);
+    EXPECT_EQ(actual, 0x00);
+    EXPECT_EQ(address, 3u) << "the first failure stays";
+    EXPECT_EQ(nUSBGetError(&h), 0) << "taking it clears it";
+    EXPECT_EQ(boolJTAGVerifyData8Bits(&h, tdi, all, zero, nullptr, 16, 5), 1);
+    EXPECT_EQ(nUSBGetError(&h), 0) << "nothing under the mask";
+    // The JTAG form leaves the shift state, the QOR form stays in it.
+    EXPECT_EQ(backend->cable->calls.front(), "shift 16 exit 165");
+    EXPECT_EQ(backend->cable->calls[1], "tms 0/1");
+    EXPECT_EQ(backend->cable->calls[2], "shift 12 165");
+    backend->cable->failShift = true;
+    EXPECT_EQ(boolJTAGVerifyData8Bits(&h, tdi, zero, all, nullptr, 16, 6), 0);
+    USBHANDLE none = nullptr;
+    EXPECT_EQ(nUSBGetError(&none), 0);
+}
+
+TEST_F(UsbLinkLayer, TheDataPollReadsUntilTheStatusMatches)
+{
+    backend->cable->statusAfter = 3; // zeros twice, then ones
+    EXPECT_EQ(boolJTAGReadDataWithLoop(&h, 0xFF, 0x80, 0x80, 5, 0, 2), 1);
+    EXPECT_EQ(backend->cable->shifts, 3);
+    EXPECT_EQ(std::count(backend->cable->calls.begin(), backend->cable->calls.end(), "wait 2000"), 2);
+    backend->cable->shifts = 0;
+    backend->cable->statusAfter = 100;
+    EXPECT_EQ(boolJTAGReadDataWithLoop(&h, 0xFF, 0x80, 0x80, 4, 0, 0), 0);
+    EXPECT_EQ(backend->cable->shifts, 4);
+    backend->cable->shifts = 0;
+    EXPECT_EQ(boolJTAGReadDataWithLoop(&h, 0xFF, 0x80, 0x80, 0, 0, 0), 0);
+    EXPECT_EQ(backend->cable->shifts, 1) << "a limit of 0 still reads once";
+    backend->cable->failShift = true;
+    EXPECT_EQ(boolJTAGReadDataWithLoop(&h, 0xFF, 0x80, 0x80, 4, 0, 0), -1);
+}
+
+TEST_F(UsbLinkLayer, ACopiedQueueReplaysTheSameCableOperations)
+{
+    ASSERT_EQ(boolUSBIOCtrlInit(0x10000), 1);
+    const unsigned char tdi[3] = {0x3C, 0x00, 0x81};
+    unsigned char tdo[3] = {};
+    ASSERT_EQ(boolUSBShiftState(&h, 0x05, 4), 1);
+    ASSERT_EQ(boolJTAGShiftData8Bits(&h, tdi, tdo, 24), 1);
+    ASSERT_EQ(boolUSBClock(&h, 8), 1);
+    ASSERT_EQ(boolUSBMilliDelay(&h, 3), 1);
+    const std::vector<std::string> done = backend->cable->calls;
+    std::vector<unsigned char> copy(nReadUSBBufferSize());
+    ASSERT_FALSE(copy.empty());
+    ASSERT_NE(nReadUSBBuffer(copy.data()), 0);
+    backend->cable->calls.clear();
+    ASSERT_NE(nUSBVariableBufferAccess(copy.data(), static_cast<uint32_t>(copy.size())), 0);
+    EXPECT_EQ(backend->cable->calls, done);
+    EXPECT_EQ(nReadUSBBufferSize(), copy.size()) << "a replay queues nothing more";
+    // A cut record is not sent as a command.
+    backend->cable->calls.clear();
+    EXPECT_EQ(nUSBVariableBufferAccess(copy.data(), static_cast<uint32_t>(copy.size() - 1)), 0);
+    EXPECT_EQ(backend->cable->calls.size(), done.size() - 1);
+    EXPECT_EQ(nReadUSBBuffer(nullptr), 0);
+    EXPECT_EQ(nUSBVariableBufferAccess(nullptr, 4), 0);
 }
 
 TEST(UsbLinkSystem, NoCableOnTheBusIsNoCrash)

@@ -11,6 +11,8 @@
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
+#include "ieee1532/ScanUnit.h"
+#include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -102,6 +104,7 @@ CMyListView::~CMyListView()
     delete m_pReadBackData;
     RemoveFile(m_szInitStreamFile);
     RemoveFile(m_szTurboStreamFile);
+    m_pIscChain.reset();
     if (fnGetUSBSupport())
         fnDisableUSBSupport();
 }
@@ -226,6 +229,11 @@ void CMyListView::UpdateModifiedState()
         RemoveFile(m_szInitStreamFile);
         RemoveFile(m_szTurboStreamFile);
         ReleaseRunTimeData();
+        m_pIscChain.reset();
+        if (m_nScanUnitHandle != 0) {
+            Release(m_nScanUnitHandle);
+            m_nScanUnitHandle = 0;
+        }
     } else if (const std::size_t star = title.find('*'); star != std::string::npos) {
         title.resize(star);
     }
@@ -339,6 +347,15 @@ void CMyListView::OnFileLocations(const std::string& logFileName)
     log.Open();
     log.Clear();
     log.WriteHeader(tarkon::kProgramVersion);
+}
+
+void CMyListView::OnFontChanged()
+{
+    if (!m_pProject)
+        return;
+    m_rows.DeleteAllItems();
+    InitColumns();
+    RefreshView(m_strXcfFile, m_pProject);
 }
 
 unsigned long CMyListView::ReadCableLockDelay()

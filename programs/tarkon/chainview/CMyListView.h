@@ -13,6 +13,7 @@
 
 class DeviceInfo;
 class FamilyList;
+class IscChain;
 class SvpData;
 class XcfChain;
 class XcfChainDev;
@@ -167,6 +168,9 @@ public:
     // name stops the log, a new one starts it empty with a fresh header. The
     // file left behind is kept.
     void OnFileLocations(const std::string& logFileName);
+    // A new grid font: the columns are set up again and, with a project, the
+    // rows rebuilt, so that the window measures them anew.
+    void OnFontChanged();
     unsigned long ReadCableLockDelay();
     void OnCableLockDelay(unsigned long delay);
     bool IsEscapePressed();
@@ -231,6 +235,10 @@ public:
     SvpData* m_pReadBackData = nullptr;
     std::string m_szTurboStreamFile;
     std::string m_szInitStreamFile;
+    // The engine's IEEE 1532 chain and its programming-unit handle, dropped
+    // with every change of the chain.
+    std::unique_ptr<IscChain> m_pIscChain;
+    int m_nScanUnitHandle = 0;
     int m_bCanGenerate = 1;
     int m_bChainMarkPending = 0;
 

@@ -73,8 +73,8 @@ bool IsIdle(XcfChainDev* device)
 {
     const char* op = device->GetOperation();
     return svfgen::EqualNoCase(op, "Process SVF") || IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) ||
-           IsReadDONEInst(op) || IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) ||
-           IsEraseDONEInst(op) || IsBypassInst(op) || IsBypassDevice(device, 4);
+           IsReadDONEInst(op) || IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) || IsEraseDONEInst(op) ||
+           IsBypassInst(op) || IsBypassDevice(device, 4);
 }
 
 struct ModeNames {
@@ -113,8 +113,8 @@ XcfChainDev* Standing(XcfChainDev* device)
 
 } // namespace
 
-int CGenerateSVFDlg::BuildChainEnableSVF(const char* svfFile, XcfProject* /*copy*/, int /*chainIndex*/,
-                                         XcfChain* chain, const char* header)
+int CGenerateSVFDlg::BuildChainEnableSVF(const char* svfFile, XcfProject* /*copy*/, int /*chainIndex*/, XcfChain* chain,
+                                         const char* header)
 {
     return BuildChainFrame(svfFile, chain, header, true);
 }
@@ -224,10 +224,10 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
         else
             record->RestoreDeviceBackupValue();
         XcfDevOption* options = device->GetDeviceOption();
-        int rc = m_pSvpReader->InitSVPFile(record, path.c_str(), m_context.g_strStartDir.c_str(), "WRITE", 0, "", 0,
-                                           "", 0, "", 0, "", Str(chain->GetComm()), options->GetIOVector(),
-                                           keyword.c_str(), &instruction, &data, options->GetIOVectorMask(),
-                                           options->GetIOLVDS(), options->GetMDROption(), options->GetSecurityOption());
+        int rc = m_pSvpReader->InitSVPFile(record, path.c_str(), m_context.g_strStartDir.c_str(), "WRITE", 0, "", 0, "",
+                                           0, "", 0, "", Str(chain->GetComm()), options->GetIOVector(), keyword.c_str(),
+                                           &instruction, &data, options->GetIOVectorMask(), options->GetIOLVDS(),
+                                           options->GetMDROption(), options->GetSecurityOption());
         if (rc < 0) {
             DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
             return rc;

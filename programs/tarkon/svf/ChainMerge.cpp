@@ -79,8 +79,8 @@ std::string PairStatement(const char* keyword, int length, const std::string& pa
 
 } // namespace svfgen
 
-int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<SequentialSvfEntry>& entries,
-                                   const char* svfFile, const char* header, int startState, int endState)
+int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<SequentialSvfEntry>& entries, const char* svfFile,
+                                   const char* header, int startState, int endState)
 {
     const bool sequential = m_bSequentialEnableDisable != 0;
     File out(std::fopen(svfgen::Str(svfFile), sequential ? "wb" : "ab"));

@@ -70,20 +70,6 @@ std::vector<unsigned char> Be32(unsigned long value)
             static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
 }
 
-std::vector<unsigned char> KeyBytes(const char* text, std::size_t count)
-{
-    std::vector<unsigned char> bytes(count, 0);
-    const std::string key = Str(text);
-    for (std::size_t i = 0; i < count * 2 && i < key.size(); ++i) {
-        const int digit = std::isxdigit(static_cast<unsigned char>(key[i]))
-                              ? (std::isdigit(static_cast<unsigned char>(key[i])) ? key[i] - '0'
-                                                                                  : std::toupper(key[i]) - 'A' + 10)
-                              : 0;
-        bytes[i / 2] = static_cast<unsigned char>(bytes[i / 2] | (i % 2 == 0 ? digit << 4 : digit));
-    }
-    return bytes;
-}
-
 } // namespace
 
 int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* device, int flag, const char* package,
@@ -150,7 +136,7 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
                 return fail(dataFile, "Error Reading Data File.", kRefused);
             SecurityOption* options = chainDevice->GetDeviceOption()->GetSecurityOption();
             if (options != nullptr && !Empty(options->GetSecurityKey()) &&
-                !AddByteField(data, "SecurityKey", 128, KeyBytes(options->GetSecurityKey(), 16)))
+                !svfgen::AddKeyField(data, "SecurityKey", 128, options->GetSecurityKey()))
                 return failLogged("Error Reading JEDEC File.");
         } else if (IsJuvo2Family(device->GetFamily()) != 0 && zuassp) {
             if (!AddByteField(data, "zuASSP_Usercode_TDI", 32, Be32(GetJEDEC_USERCODE(path))))
@@ -197,8 +183,8 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
             return mask;
     }
     if (Equal(device->GetFamily(), "Sendra")) {
-        const std::vector<unsigned char> config = {0xFF, 0xFF, 0xFF,
-                                                   static_cast<unsigned char>(chainDevice->GetByteShiftControl() ? 0xFC : 0xFD)};
+        const std::vector<unsigned char> config = {
+            0xFF, 0xFF, 0xFF, static_cast<unsigned char>(chainDevice->GetByteShiftControl() ? 0xFC : 0xFD)};
         if (!AddByteField(data, "CONFIG_TDI", 32, config))
             return fail(dataFile, "Error Reading Data File.", kRefused);
     }
@@ -216,6 +202,8 @@ int CGenerateSVFDlg::AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, 
         if (first != nullptr && !Empty(first->GetJDF()))
             maskFile = svfgen::FindTemplate(m_context, first->GetJDF());
     }
+    if (maskFile.empty())
+        return 0; // no mask to read: the data goes without one
     SvpData mask;
     CBitstreamToISC converter;
     const int rc = converter.Initialize(*device, &mask, m_context.g_strLogFileName.c_str(), "", "", maskFile.c_str());

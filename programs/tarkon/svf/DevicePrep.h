@@ -17,9 +17,9 @@ struct CGenerateSVFDlg::DevicePrep {
     std::string dataFile;      // the file the data steps read
     std::string algorithmFile; // the device's algorithm file
     std::string templatePath;
-    std::string keyword;       // the boundary-scan keyword
+    std::string keyword; // the boundary-scan keyword
     HeaderTrailerInfo frame;
-    int lockChoice = 0;        // feature-row lock: 0 key, 1 protection key, 2 none
+    int lockChoice = 0; // feature-row lock: 0 key, 1 protection key, 2 none
     bool sequential = false;
     bool kordel4 = false;
 };

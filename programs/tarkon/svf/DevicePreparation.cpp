@@ -32,11 +32,7 @@ using svfgen::Str;
 
 namespace svfgen {
 
-// The key text as the security options store it: count bytes from the
-// first digits (missing digits 0), for a Dunor encryption key of version 0
-// replaced by the last AES-128 round key, then written from the last byte
-// to the first, each with its bits reversed.
-std::string TransformKey(const std::string& text, std::size_t count, bool aes)
+std::vector<unsigned char> HexBytes(const std::string& text, std::size_t count)
 {
     std::vector<unsigned char> bytes(count, 0);
     for (std::size_t i = 0; i < count * 2 && i < text.size(); ++i) {
@@ -44,6 +40,16 @@ std::string TransformKey(const std::string& text, std::size_t count, bool aes)
         const int digit = std::isdigit(c) ? c - '0' : std::isxdigit(c) ? std::toupper(c) - 'A' + 10 : 0;
         bytes[i / 2] = static_cast<unsigned char>(bytes[i / 2] | (i % 2 == 0 ? digit << 4 : digit));
     }
+    return bytes;
+}
+
+// The key text as the security options store it: count bytes from the
+// first digits (missing digits 0), for a Dunor encryption key of version 0
+// replaced by the last AES-128 round key, then written from the last byte
+// to the first, each with its bits reversed.
+std::string TransformKey(const std::string& text, std::size_t count, bool aes)
+{
+    std::vector<unsigned char> bytes = HexBytes(text, count);
     if (aes && count == 16) {
         unsigned char out[16] = {};
         CAES cipher;
@@ -74,13 +80,8 @@ bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& t
     BByteBuffer* row = field->AddRow(bits);
     if (row == nullptr)
         return false;
-    for (int i = 0; i < bits / 8; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i) * 2;
-        auto digit = [&](std::size_t k) {
-            const unsigned char c = k < text.size() ? static_cast<unsigned char>(text[k]) : '0';
-            return std::isdigit(c) ? c - '0' : std::isxdigit(c) ? std::toupper(c) - 'A' + 10 : 0;
-        };
-        if (row->WriteData(static_cast<unsigned char>((digit(at) << 4) | digit(at + 1))) == 0)
+    for (unsigned char b : HexBytes(text, static_cast<std::size_t>(bits / 8))) {
+        if (row->WriteData(b) == 0)
             return false;
     }
     return true;
@@ -97,19 +98,19 @@ bool DataFreeForLoading(const CGenerateSVFDlg::DevicePrep& p)
         return IsEraseOnlyInst(op) || IsRefreshInst(op) || IsVerifyIDInst(op) || IsBypassInst(op) ||
                svfgen::EqualNoCase(op, "Process SVF") || IsBypassDevice(p.device, 4) || IsMDRInst(op) == 1;
     }
-    return IsEraseOnlyInst(op) || IsRefreshInst(op) || IsBypassInst(op) || IsVerifyIDInst(op) ||
-           IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadandSaveInst(op) || IsReadDONEInst(op) ||
-           IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) || IsEraseDONEInst(op) ||
-           IsSecurityNeedDataFile(op) == 2 || IsMDRInst(op) == 1;
+    return IsEraseOnlyInst(op) || IsRefreshInst(op) || IsBypassInst(op) || IsVerifyIDInst(op) || IsDisplayIDInst(op) ||
+           IsDisplayUSERCODEInst(op) || IsReadandSaveInst(op) || IsReadDONEInst(op) || IsReadInst(op) ||
+           IsScanInst(op) || IsProgramDONEInst(op) || IsEraseDONEInst(op) || IsSecurityNeedDataFile(op) == 2 ||
+           IsMDRInst(op) == 1;
 }
 
 bool DataFreeForFuseData(const CGenerateSVFDlg::DevicePrep& p)
 {
     const char* op = p.operation.c_str();
     const bool base = IsEraseOnlyInst(op) || IsRefreshInst(op) || IsBypassInst(op) || IsVerifyIDInst(op) ||
-                      IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadandSaveInst(op) ||
-                      IsReadDONEInst(op) || IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) ||
-                      IsEraseDONEInst(op) || IsSecurityNeedDataFile(op) == 2 || IsMDRInst(op) == 1;
+                      IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadandSaveInst(op) || IsReadDONEInst(op) ||
+                      IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) || IsEraseDONEInst(op) ||
+                      IsSecurityNeedDataFile(op) == 2 || IsMDRInst(op) == 1;
     return base || IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsControlRegisterInst(op) != 0;
 }
 
@@ -135,8 +136,8 @@ bool CGenerateSVFDlg::EncryptedFileRefused(const DevicePrep& p, bool logToo)
     if (!IsDunorFamily(p.device->GetFamily()) || !IsOperationNeedEncryptFile(p.operation.c_str()) ||
         p.device->GetPos() == 1 || IsEncryptedJEDEC_CRCUpdated(Str(p.device->GetFile())) != 0)
         return false;
-    const std::string text = "\r\nDevice" + std::to_string(p.device->GetPos()) + " " + Str(p.device->GetName()) +
-                             ": " + p.operation +
+    const std::string text = "\r\nDevice" + std::to_string(p.device->GetPos()) + " " + Str(p.device->GetName()) + ": " +
+                             p.operation +
                              " The encrypted JEDEC file is not supported for a BrenvokDunor2 device in the "
                              "chain.\r\nPlease generate a new encrypted JEDEC file.\r\n";
     if (logToo)
@@ -145,28 +146,31 @@ bool CGenerateSVFDlg::EncryptedFileRefused(const DevicePrep& p, bool logToo)
     return true;
 }
 
-int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p)
+int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
 {
     m_pSvpReader = std::make_unique<SvpReader>();
     const HeaderTrailerInfo& f = p.frame;
     XcfDevOption* options = p.device->GetDeviceOption();
     int rc = m_pSvpReader->InitSVPFile(
-        p.record, p.algorithmFile.c_str(), m_context.g_strStartDir.c_str(), "WRITE", f.hdrLength,
-        f.hdrPattern.c_str(), f.hirLength, f.hirPattern.c_str(), f.tdrLength, f.tdrPattern.c_str(), f.tirLength,
-        f.tirPattern.c_str(), Str(p.chain->GetComm()), options->GetIOVector(), p.keyword.c_str(), nullptr, nullptr,
+        p.record, p.algorithmFile.c_str(), m_context.g_strStartDir.c_str(), "WRITE", f.hdrLength, f.hdrPattern.c_str(),
+        f.hirLength, f.hirPattern.c_str(), f.tdrLength, f.tdrPattern.c_str(), f.tirLength, f.tirPattern.c_str(),
+        Str(p.chain->GetComm()), options->GetIOVector(), p.keyword.c_str(), nullptr, nullptr,
         options->GetIOVectorMask(), options->GetIOLVDS(), options->GetMDROption(), options->GetSecurityOption());
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        if (!quiet)
+            svfgen::ReportBuildFailed(m_context);
         return rc;
     }
     rc = m_pSvpReader->Write(p.templatePath.c_str());
     m_pSvpReader.reset();
     if (rc < 0) {
         svfgen::RemoveFile(p.algorithmFile);
-        svfgen::ReportBuildFailed(m_context);
+        if (!quiet)
+            svfgen::ReportBuildFailed(m_context);
         return rc;
     }
-    p.device->SetSVPFile(p.algorithmFile.c_str());
+    if (!quiet)
+        p.device->SetSVPFile(p.algorithmFile.c_str());
     return rc;
 }
 
@@ -243,8 +247,8 @@ int CGenerateSVFDlg::PrepareIniPattern(DevicePrep& p)
     } else {
         const std::string ini = svfgen::FindTemplate(m_context, package->GetINI());
         if (ini.empty()) {
-            DisplayMessage(m_context, std::string("\r\n\tFailed to read initialize pattern: ") + package->GetINI() +
-                                          "\r\n");
+            DisplayMessage(m_context,
+                           std::string("\r\n\tFailed to read initialize pattern: ") + package->GetINI() + "\r\n");
             return kRefused;
         }
         const int rc = ReadIniFile(ini, p.record, 1, p.device->GetPackage());
@@ -319,8 +323,8 @@ int CGenerateSVFDlg::PrepareEncryptionKey(DevicePrep& p)
     if (Empty(security->GetSecurityKey()) && !Empty(security->GetBEKFileName())) {
         std::string key, copy;
         int version = 0;
-        if (LoadEncryptionKeyFile(m_context, security->GetBEKFileName(), security->GetBEKFilePassword(), p.record,
-                                  key, copy, &version) < 0)
+        if (LoadEncryptionKeyFile(m_context, security->GetBEKFileName(), security->GetBEKFilePassword(), p.record, key,
+                                  copy, &version) < 0)
             return refuse(std::string("\r\nFile ") + security->GetBEKFileName() +
                           "\r\nFailed to read the Encryption Key.\r\n");
         security->SetSecurityKey(svfgen::TransformKey(key, 16, dunor && version == 0).c_str());
@@ -501,8 +505,8 @@ int CGenerateSVFDlg::PrepareReadBack(DevicePrep& p)
                                         p.device->GetReadBackFile(), Str(p.device->GetMaskFile()));
     SVFDataField* tdo = m_pSvpData->GetDataField("FuseArray_TDO");
     if (rc < 0 || tdo == nullptr) {
-        const std::string text = std::string("File ") + p.device->GetReadBackFile() +
-                                 "\r\nError Reading Bitstream File.\r\n";
+        const std::string text =
+            std::string("File ") + p.device->GetReadBackFile() + "\r\nError Reading Bitstream File.\r\n";
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
         return rc < 0 ? rc : kRefused;

@@ -57,7 +57,7 @@ const char* const kStandardLine = "! Serial Vector Format (.SVF) File.\n";
 std::string CreationDate(const std::function<std::time_t()>& clock)
 {
     const std::time_t now = clock ? clock() : std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char text[64] = {};
     asctime_r(&local, text);
@@ -85,10 +85,14 @@ bool NeedsExtendedFormat(const char* operation)
 const char* VerifyUsercodeOperation(const std::string& operation)
 {
     static const std::pair<const char*, const char*> kinds[] = {
-        {"X-EE", "XEE Verify USERCODE"},       {"X-SRAM", "XSRAM Verify USERCODE"},
-        {"SRAM", "SRAM Verify USERCODE"},      {"XFLASH", "XFLASH Verify USERCODE"},
-        {"FLASH", "FLASH Verify USERCODE"},    {"ATDI", "ATDI Verify USERCODE"},
-        {"Slave SPI", "Slave SPI Verify USERCODE"}, {"I2C", "I2C Verify USERCODE"},
+        {"X-EE", "XEE Verify USERCODE"},
+        {"X-SRAM", "XSRAM Verify USERCODE"},
+        {"SRAM", "SRAM Verify USERCODE"},
+        {"XFLASH", "XFLASH Verify USERCODE"},
+        {"FLASH", "FLASH Verify USERCODE"},
+        {"ATDI", "ATDI Verify USERCODE"},
+        {"Slave SPI", "Slave SPI Verify USERCODE"},
+        {"I2C", "I2C Verify USERCODE"},
     };
     for (const auto& [text, pass] : kinds) {
         if (operation.find(text) != std::string::npos)
@@ -231,13 +235,12 @@ int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std
     if (record == nullptr)
         return 0;
     if (!Equal(record->GetFamily(), "Tavrin") && !Equal(record->GetFamily(), "Tavrin-ES")) {
-        header += "\nSOURCE \"PROMFILE\" \"" + (promFile.empty() ? std::string("prom_file_name") : promFile) +
-                  "\" ;\n";
+        header += "\nSOURCE \"PROMFILE\" \"" + (promFile.empty() ? std::string("prom_file_name") : promFile) + "\" ;\n";
         return 0;
     }
     // The EBR contents of the Tavrin family are not written by this version.
-    DisplayMessageBox(m_context, "\r\nDevice " + partNumber + ": " + operation +
-                                     " \r\nFailed to read the EBR structure.\r\n");
+    DisplayMessageBox(m_context,
+                      "\r\nDevice " + partNumber + ": " + operation + " \r\nFailed to read the EBR structure.\r\n");
     return kRefused;
 }
 
@@ -265,10 +268,13 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         rc = runner.Initialize(m_context.g_strStartDir.c_str());
         if (rc >= 0) {
             // Loading sets the algorithm's declared pin levels, meant for a
-            // cable; a file generation drives none, so they go nowhere.
-            runner.WriteSVF(1, false, false, "/dev/null", nullptr, false);
+            // cable; a file generation drives none, so they go to a scratch
+            // file of the engine's folder.
+            const std::string scratch = TempPath("pins.svf");
+            runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
             rc = runner.LoadSVPFile(algorithmFile.c_str());
             runner.WriteSVF(0, false, false, nullptr, nullptr, false);
+            svfgen::RemoveFile(scratch);
         }
     }
     if (rc >= 0) {
@@ -331,8 +337,8 @@ int CGenerateSVFDlg::OpenTke(SvpRunner& runner, SvpPort& port, DeviceInfo* recor
         m_nTkeDevicesWritten = 1;
     if (m_bTkeVerifyUsercode) {
         runner.SetOperationGroupIndex(0);
-        int rc = runner.WriteTKE(create ? 1 : 2, file.c_str(), m_nTkeMaxDataLength, text, variant,
-                                 m_bTkeComments != 0, true);
+        int rc = runner.WriteTKE(create ? 1 : 2, file.c_str(), m_nTkeMaxDataLength, text, variant, m_bTkeComments != 0,
+                                 true);
         if (rc >= 0)
             rc = runner.Execute(VerifyUsercodeOperation(operation));
         const int closed = runner.WriteTKE(3, nullptr, 0, nullptr, false, false, false);

@@ -22,7 +22,10 @@ using svfgen::Empty;
 
 CGenerateSVFDlg::CGenerateSVFDlg(tarkon::ShellContext& context) : m_context(context) {}
 
-CGenerateSVFDlg::~CGenerateSVFDlg() { RemoveTempFolder(); }
+CGenerateSVFDlg::~CGenerateSVFDlg()
+{
+    RemoveTempFolder();
+}
 
 XcfProject* CGenerateSVFDlg::SetProject(XcfProject* project)
 {

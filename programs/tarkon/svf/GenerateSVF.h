@@ -88,9 +88,9 @@ public:
     int BuildTurboChainSVF(const char* path, unsigned char showResult);
 
     // The steps the builders share.
-    int WriteDeviceSVF(std::string algorithmFile, std::string operation, std::string partNumber,
-                       std::string dataFile, std::string checksum, std::string svfFile, int chainPart,
-                       int deGlitch, int kordel4, std::string promFile);
+    int WriteDeviceSVF(std::string algorithmFile, std::string operation, std::string partNumber, std::string dataFile,
+                       std::string checksum, std::string svfFile, int chainPart, int deGlitch, int kordel4,
+                       std::string promFile);
     // The comment text that starts a chain SVF file.
     std::string BuildChainHeader(XcfChain* chain, const std::string& svfPath);
     int WriteIscChainSVF(const char* svfFile, IscChain* chain, int kind, bool quiet);
@@ -100,8 +100,7 @@ public:
     // 1 on success (also without a project), 0 after the failure was shown.
     int GetHeaderTrailerInfo(int chainIndex, int deviceIndex, HeaderTrailerInfo& out);
     int GetHeaderTrailerInfo(XcfProject* project, int chainIndex, int deviceIndex, HeaderTrailerInfo& out);
-    int BuildChainEnableSVF(const char* svfFile, XcfProject* copy, int chainIndex, XcfChain* chain,
-                            const char* header);
+    int BuildChainEnableSVF(const char* svfFile, XcfProject* copy, int chainIndex, XcfChain* chain, const char* header);
     int BuildChainDisableSVF(const char* svfFile, XcfProject* copy, int chainIndex, XcfChain* chain);
     // Takes over project (deletes it).
     int BuildKordelUsercodeSVF(const char* svfFile, XcfProject* project);
@@ -161,8 +160,8 @@ protected:
     std::string SingleDeviceHeader(const std::string& operation, const std::string& partNumber,
                                    const std::string& dataFile, const std::string& checksum,
                                    const std::string& svfFile);
-    int EbrSourceStatements(const std::string& operation, const std::string& partNumber,
-                            const std::string& promFile, std::string& header);
+    int EbrSourceStatements(const std::string& operation, const std::string& partNumber, const std::string& promFile,
+                            std::string& header);
     int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
     int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
     int OpenTke(SvpRunner& runner, SvpPort& port, DeviceInfo* record, const std::string& operation,
@@ -186,15 +185,15 @@ protected:
     int FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceInfo* record);
     int RunFrame(const char* svfFile, const char* header, bool enable);
     int ClearFrame(const char* svfFile);
-    int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index,
-                             XcfChainDev* device, DeviceInfo* record);
-    int WriteKordelAlgorithm(DevicePrep& prep);
+    int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index, XcfChainDev* device,
+                             DeviceInfo* record);
     int RefuseLoaderDevice(XcfChainDev* programmer);
     int RefuseStaplDevice(XcfChainDev* device);
     void RefuseOperation(XcfChainDev* device, const std::string& operation);
     static void RestoreRecord(DeviceInfo* record);
     int FindDeviceTemplate(DevicePrep& prep);
-    int WriteAlgorithmFile(DevicePrep& prep);
+    // Quiet: no report, and the chain device does not record the file.
+    int WriteAlgorithmFile(DevicePrep& prep, bool quiet = false);
     int PrepareReadBack(DevicePrep& prep);
     int PrepareFuseData(DevicePrep& prep);
     int ApplyUsercode(DevicePrep& prep);

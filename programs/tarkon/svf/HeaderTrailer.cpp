@@ -59,8 +59,7 @@ int CGenerateSVFDlg::GetHeaderTrailerInfo(int chainIndex, int deviceIndex, Heade
 // Every device before and after the target adds its bypass texts, each
 // fitted to the device's own instruction length and bypass length, so that
 // the patterns always hold as many bits as their counts say.
-int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, int deviceIndex,
-                                          HeaderTrailerInfo& out)
+int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, int deviceIndex, HeaderTrailerInfo& out)
 {
     if (project == nullptr)
         return 1;

@@ -85,8 +85,8 @@ int CGenerateSVFDlg::WriteIscChainSVF(const char* svfFile, IscChain* chain, int 
     chain->SetSVFFile(svfFile);
     // The extension operands are left out (written as comments) whenever
     // the file is to be standard SVF.
-    const bool commandLine = m_context.g_bCommandLineMode &&
-                             (m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput);
+    const bool commandLine =
+        m_context.g_bCommandLineMode && (m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput);
     bool extended = quiet || commandLine || !IsRevDBoxChecked();
     if (m_bRevD || m_bRevCRuntest)
         extended = false;

@@ -25,7 +25,10 @@ using svfgen::Str;
 
 namespace {
 
-bool Skipped(const XcfChain* chain) { return chain == nullptr || Equal(chain->GetComm(), "ZEV"); }
+bool Skipped(const XcfChain* chain)
+{
+    return chain == nullptr || Equal(chain->GetComm(), "ZEV");
+}
 
 // Every device but the pseudo devices gets the standard bypass: all ones
 // for its instruction, one "0" data bit.
@@ -116,7 +119,7 @@ int CGenerateSVFDlg::KordelUsercodeDevice(const char* svfFile, XcfProject& proje
         record->RestoreDeviceBackupValue();
     if (LoadDeviceDataFile(m_context, prep.dataFile, record, device) < 0)
         return 0;
-    if (WriteKordelAlgorithm(prep) < 0)
+    if (WriteAlgorithmFile(prep, true) < 0)
         return 0;
     m_pSvpData.reset();
     if (verify) {
@@ -145,24 +148,4 @@ int CGenerateSVFDlg::KordelUsercodeDevice(const char* svfFile, XcfProject& proje
     }
     RestoreRecord(record);
     return 0;
-}
-
-// As the preparation writes an algorithm file, but quietly: a failure only
-// passes the device over.
-int CGenerateSVFDlg::WriteKordelAlgorithm(DevicePrep& p)
-{
-    const HeaderTrailerInfo& f = p.frame;
-    XcfDevOption* options = p.device->GetDeviceOption();
-    int rc = m_pSvpReader->InitSVPFile(
-        p.record, p.algorithmFile.c_str(), m_context.g_strStartDir.c_str(), "WRITE", f.hdrLength,
-        f.hdrPattern.c_str(), f.hirLength, f.hirPattern.c_str(), f.tdrLength, f.tdrPattern.c_str(), f.tirLength,
-        f.tirPattern.c_str(), Str(p.chain->GetComm()), options->GetIOVector(), p.keyword.c_str(), nullptr, nullptr,
-        options->GetIOVectorMask(), options->GetIOLVDS(), options->GetMDROption(), options->GetSecurityOption());
-    if (rc < 0)
-        return rc;
-    rc = m_pSvpReader->Write(p.templatePath.c_str());
-    m_pSvpReader.reset();
-    if (rc < 0)
-        svfgen::RemoveFile(p.algorithmFile);
-    return rc;
 }

@@ -209,8 +209,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         return RefuseLoaderDevice(device);
     }
     if (!IsFlashProgrammerDevice(device))
-        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
-                                      ":" + Str(device->GetOperation()) + "\r\n");
+        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
+                                      Str(device->GetOperation()) + "\r\n");
     std::string operation = Str(device->GetOperation());
     const bool isc = svfgen::IsIscChainDevice(device);
     DeviceInfo* record = nullptr;

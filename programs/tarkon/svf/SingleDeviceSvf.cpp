@@ -48,8 +48,9 @@ int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
     else
         // The flash memories behind FPGA loaders are not written as SVF by
         // this version.
-        text = "\r\nDevice" + position + ": the flash memory behind the FPGA Loader cannot be written as SVF in "
-                                         "this version.\r\n\r\n";
+        text = "\r\nDevice" + position +
+               ": the flash memory behind the FPGA Loader cannot be written as SVF in "
+               "this version.\r\n\r\n";
     DisplayMessage(m_context, text);
     DisplayMessageBox(m_context, text);
     return kLoaderNotExpressible;
@@ -57,8 +58,7 @@ int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
 
 int CGenerateSVFDlg::RefuseStaplDevice(XcfChainDev* device)
 {
-    const std::string text = std::string("\r\nDevice ") + Str(device->GetName()) + ": " +
-                             Str(device->GetOperation()) +
+    const std::string text = std::string("\r\nDevice ") + Str(device->GetName()) + ": " + Str(device->GetOperation()) +
                              " \r\nSTAPL devices cannot be played into SVF in this version.\r\n";
     DisplayMessage(m_context, text);
     DisplayMessageBox(m_context, text);
@@ -161,8 +161,7 @@ int CGenerateSVFDlg::WriteSingleDatabaseDevice(const char* path, DevicePrep& pre
 {
     XcfChainDev* device = prep.device;
     DeviceInfo* record = prep.record;
-    prep.algorithmFile =
-        TempPath(svfgen::DeviceFileStem(device, record) + std::to_string(prep.deviceIndex) + ".svp");
+    prep.algorithmFile = TempPath(svfgen::DeviceFileStem(device, record) + std::to_string(prep.deviceIndex) + ".svp");
     prep.kordel4 = Equal(record->GetVendor(), "Pelmor") && Equal(record->GetAlgTemplate(), "KORDEL4.svp");
     int rc = PrepareDatabaseDevice(prep);
     if (rc < 0)
@@ -244,7 +243,8 @@ int CGenerateSVFDlg::WriteSingleIscDevice(const char* path, int deviceNumber, Xc
         else if (!IsFlashProgrammerDevice(device) && !IsZelmoPlusFamily(device->GetFamily()))
             header += "! Serial Vector Format (.SVF) File.\n";
         else
-            header += standard ? std::string("! Serial Vector Format (.SVF) File.\n") : std::string(svfgen::kExtendedNotice);
+            header +=
+                standard ? std::string("! Serial Vector Format (.SVF) File.\n") : std::string(svfgen::kExtendedNotice);
         header += "! User information:\n";
         header += std::string("! File name: ") + path + "\n";
         header += std::string("! CREATED BY:    Tarkon System Version ") + tarkon::kProgramVersion + "\n";

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "base/ErrorHandler.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -133,18 +135,25 @@ bool WriteCrlf(std::FILE* file, std::string_view text)
 
 bool ReadLine(std::FILE* file, std::string& line)
 {
-    line.clear();
-    int c = 0;
-    bool any = false;
-    while ((c = getc_unlocked(file)) != EOF) {
-        any = true;
-        if (c == '\n')
-            break;
-        line += static_cast<char>(c);
+    // One buffer per thread, grown by getline to the longest line seen.
+    struct Buffer {
+        char* data = nullptr;
+        std::size_t size = 0;
+        ~Buffer() { std::free(data); }
+    };
+    thread_local Buffer buffer;
+    const ssize_t n = ::getline(&buffer.data, &buffer.size, file);
+    if (n < 0) {
+        line.clear();
+        return false;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return any;
+    std::size_t length = static_cast<std::size_t>(n);
+    if (length > 0 && buffer.data[length - 1] == '\n')
+        --length;
+    if (length > 0 && buffer.data[length - 1] == '\r')
+        --length;
+    line.assign(buffer.data, length);
+    return true;
 }
 
 } // namespace svfgen

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DeviceInfo;
 class ErrorHandler;
+class SvpData;
 class XcfChainDev;
 
 namespace tarkon {
@@ -15,9 +17,18 @@ struct ShellContext;
 // Small helpers that the SVF builders share.
 namespace svfgen {
 
-inline const char* Str(const char* text) { return text != nullptr ? text : ""; }
-inline bool Empty(const char* text) { return text == nullptr || *text == '\0'; }
-inline bool Equal(const char* a, std::string_view b) { return a != nullptr && std::string_view(a) == b; }
+inline const char* Str(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+inline bool Empty(const char* text)
+{
+    return text == nullptr || *text == '\0';
+}
+inline bool Equal(const char* a, std::string_view b)
+{
+    return a != nullptr && std::string_view(a) == b;
+}
 bool EqualNoCase(const char* a, std::string_view b);
 std::string Trim(std::string_view text);
 bool FileExists(const std::string& path);
@@ -69,4 +80,9 @@ bool IsIscChainDevice(const XcfChainDev* device);
 namespace svfgen {
 // The key text as the security options store it (see the preparation).
 std::string TransformKey(const std::string& text, std::size_t count, bool aes);
-}
+// count bytes from hexadecimal text, two digits a byte, missing digits 0.
+std::vector<unsigned char> HexBytes(const std::string& text, std::size_t count);
+// A one-row field of bits from hexadecimal text (any field of that name
+// replaced); false when a byte cannot be written.
+bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& text);
+} // namespace svfgen

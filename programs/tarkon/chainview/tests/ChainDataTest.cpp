@@ -5,6 +5,12 @@
 #include <vector>
 
 #include "base/BByteBuffer.h"
+#include "base/BLog.h"
+#include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPGenerateFile.h"
+#include "bitstream/XFPHeader.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "dataconv/bitstream/BitstreamCodec.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
@@ -135,6 +141,9 @@ TEST_F(ChainData, JedecRefusalsAreBoxedAndLogged)
         {"otp.jed", Jedec("G2*\n"), "ks128", "Erase,Program,Verify",
          "File %s\r\nThe OTP (one time programmable) option is enabled.\r\nSet the Device Access Options to Advanced "
          "Security Production Programming, then select the designed operation.\r\n"},
+        {"zuassp.jed", Jedec("NOTE ZU_ASSP ENABLED*\nG0*\n"), "ks128", "Erase,Program,Verify",
+         "File %s\r\nzu_ASSP is enabled.\r\nSet the Device Access Options to Advanced Security Production "
+         "Programming, then select the designed operation.\r\n"},
         {"nootp.jed", Jedec("G0*\n"), "ks128", "Security EPV with OTP Option",
          "File %s\r\nThe OTP (one time programmable) option is not enabled. The operation is not supported."},
     };
@@ -170,6 +179,14 @@ TEST_F(ChainData, SecurityFieldOneSwitchesToTheSecureOperation)
     EXPECT_EQ(c.view->CheckDataFile(&device), 0) << LastBox();
     EXPECT_STREQ(device.GetOperation(), "Erase,Program,Verify,Secure");
     EXPECT_EQ(LastBox(), "File " + path + "\r\nG field is '1' the device will be secured.\r\n");
+}
+
+TEST_F(ChainData, SecurityFieldNineTakesTheSecurePlusOperation)
+{
+    device.SetFile(Write("plus.jed", Jedec("G9*\n")).c_str());
+    EXPECT_EQ(c.view->CheckDataFile(&device), 0) << LastBox();
+    EXPECT_STREQ(device.GetOperation(), "FLASH Erase,Program,Verify,Secure Plus");
+    EXPECT_EQ(LastBox(), "File " + std::string(device.GetFile()) + "\r\nG field is '9' the device will be secured.\r\n");
 }
 
 TEST_F(ChainData, ThirdPartyJedecFiles)
@@ -238,6 +255,90 @@ TEST_F(ChainData, BitstreamRefusals)
     EXPECT_EQ(device.GetAddressLength(), 1u);
     EXPECT_EQ(device.GetFuseNumber(), 8000u);
     Record()->RestoreDeviceBackupValue();
+}
+
+// An encrypted bitstream of the R2-T8 made for an SPI configuration mode.
+std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path)
+{
+    SvpData data;
+    std::vector<unsigned char> row(16);
+    for (unsigned r = 0; r < device.GetAddressLength(); ++r) {
+        for (std::size_t k = 0; k < row.size(); ++k)
+            row[k] = static_cast<unsigned char>(r * 16 + k);
+        chainview::AddByteField(data, "FuseArray_TDI", row);
+    }
+    // One field of all rows, as the model reads it.
+    SvpData merged;
+    SVFDataField* fuses = merged.AddDataField();
+    fuses->SetFieldName("FuseArray_TDI");
+    for (int i = 0; i < data.GetDataFieldCount(); ++i) {
+        BByteBuffer* to = fuses->AddRow(128);
+        BByteBuffer* from = data.GetDataField(i)->GetRow(1);
+        for (unsigned k = 0; k < from->GetTotalSize(); ++k)
+            to->WriteData(from->ReadData(static_cast<int>(k)));
+    }
+    chainview::AddByteField(merged, "Control_Register_0_TDI", {1, 0, 0, 0});
+    chainview::AddByteField(merged, "Usercode_TDI", {0x12, 0x34, 0x56, 0x78});
+    BLog log((path + ".log").c_str(), "a");
+    XFPBitstreamModel model;
+    if (XFPObjectFactory::CreateConfigBitstreamModel(model, device, log, merged) != 0 ||
+        model.Encrypt(std::vector<unsigned char>(16, 0x5A), eConfigSPI) != 0)
+        return {};
+    XFPHeader header;
+    header.SetDeviceProperties(device, nullptr);
+    header.SetDesignName("encrypted");
+    header.SetBitstreamFormat(eBitstreamBinary);
+    header.SetVersion("1.0");
+    header.SetOperation("Program");
+    header.SetConfigMode(eConfigSPI);
+    model.AutoCalculateCRC();
+    header.SetTransmissionCRC(model.CalculateCRC());
+    XFPGenerateBitstream writer(eBitstreamBinary);
+    writer.SetHeader(&header);
+    return writer.Generate(path.c_str(), model, false, log, nullptr) == 0 ? path : std::string();
+}
+
+TEST_F(ChainData, SpiModeBitstreamIsConvertedForJtagOnlyWhenAsked)
+{
+    DeviceInfo* r2 = Record("R2T8");
+    ASSERT_NE(r2, nullptr);
+    const std::string path = WriteSpiBitstream(*r2, c.shell.folder.File("spi.bit"));
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(IsBitstreamEncrypted(path.c_str(), r2), 2);
+    XcfChainDev fpga;
+    fpga.SetName("R2T8");
+    fpga.SetFamily("BrenvokRovip2");
+    fpga.SetOperation("Fast Program");
+    fpga.GetDeviceOption()->SetAccessMode("JTAG");
+    fpga.SetFile(path.c_str());
+    const std::string original = shelltest::ReadText(path);
+
+    // From the command line the file is never replaced unasked.
+    c.shell.UseLog();
+    c.shell.context.g_bCommandLineMode = true;
+    EXPECT_EQ(c.view->CheckDataFile(&fpga), -1);
+    EXPECT_EQ(shelltest::ReadText(path), original);
+    EXPECT_NE(c.shell.Log().find("Convert it to JTAG mode in the window"), std::string::npos);
+    c.shell.context.g_bCommandLineMode = false;
+
+    // Save as another file: the data file moves there, the old one stays.
+    c.shell.ui.answers = {1, 0};
+    c.requests.dataFile = c.shell.folder.File("jtag.bit");
+    EXPECT_EQ(c.view->CheckDataFile(&fpga), 0) << LastBox();
+    EXPECT_STREQ(fpga.GetFile(), c.shell.folder.File("jtag.bit").c_str());
+    EXPECT_EQ(shelltest::ReadText(path), original);
+    EXPECT_EQ(IsBitstreamEncrypted(fpga.GetFile(), r2), 1);
+
+    // Overwrite: the data file itself is replaced, nothing else is left.
+    fpga.SetFile(path.c_str());
+    c.shell.ui.answers = {1, 1};
+    EXPECT_EQ(c.view->CheckDataFile(&fpga), 0) << LastBox();
+    EXPECT_EQ(IsBitstreamEncrypted(path.c_str(), r2), 1);
+    for (const auto& entry : fs::directory_iterator(c.shell.folder.Path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("spi.bit.", 0) != 0 || name == "spi.bit.log") << name;
+    }
+    r2->RestoreDeviceBackupValue();
 }
 
 TEST_F(ChainData, IscFamilyAndDeviceRefusals)

@@ -10,6 +10,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
+#include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
@@ -135,8 +136,12 @@ TEST_F(ChainEditing, ModifiedStateDropsRunFilesAndSaveClearsTheMark)
     shelltest::WriteText(algorithm, "x");
     shelltest::WriteText(c.view->m_szTurboStreamFile, "x");
     p->GetChain(0)->GetDevice(0)->SetSVPFile(algorithm.c_str());
+    c.view->m_pIscChain = std::make_unique<IscChain>();
+    c.view->m_nScanUnitHandle = 7; // not registered: the unit ignores it
     c.view->GetDocument().SetModifiedFlag(true);
     c.view->UpdateModifiedState();
+    EXPECT_EQ(c.view->m_pIscChain, nullptr);
+    EXPECT_EQ(c.view->m_nScanUnitHandle, 0);
     EXPECT_FALSE(std::filesystem::exists(algorithm));
     EXPECT_FALSE(std::filesystem::exists(c.view->m_szTurboStreamFile));
     EXPECT_STREQ(p->GetChain(0)->GetDevice(0)->GetSVPFile(), "");
@@ -296,6 +301,19 @@ TEST_F(ChainEditing, FileLocationsSwitchTheLog)
     // The logs stay where they are.
     EXPECT_TRUE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(second));
+}
+
+TEST_F(ChainEditing, NewFontRebuildsColumnsAndRows)
+{
+    c.view->OnFontChanged();
+    EXPECT_EQ(c.view->Rows().GetItemCount(), 0);
+    XcfProject* p = c.Project({{"JTAG", {"k64", "3256"}}});
+    Show(p);
+    c.state.columns = {"Device List", "Device Family"};
+    c.view->OnFontChanged();
+    EXPECT_EQ(c.view->GridColumns(), (std::vector<std::string>{"Index", "Device List", "Device Family"}));
+    EXPECT_EQ(c.view->Rows().GetItemCount(), 2);
+    EXPECT_EQ(c.view->Rows().GetItemText(1, "Device Family"), "Kestro CPLD");
 }
 
 TEST_F(ChainEditing, EscapeIsSeenOnce)

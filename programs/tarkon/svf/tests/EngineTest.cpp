@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                     c->GetDevice(1)->NewFPGALoader();
                 },
                 CGenerateSVFDlg::kLoaderNotExpressible, "FPGA Loader is not supported in this version."},
-        Refusal{"unknown part", [](XcfChain* c) { c->GetDevice(2)->SetName("nosuchpart"); },
-                CGenerateSVFDlg::kRefused, "the device is not in the device database."},
+        Refusal{"unknown part", [](XcfChain* c) { c->GetDevice(2)->SetName("nosuchpart"); }, CGenerateSVFDlg::kRefused,
+                "the device is not in the device database."},
         Refusal{"two chains", [](XcfChain*) {}, CGenerateSVFDlg::kRefused, "one SVF file can hold only one chain"},
         Refusal{"static EBR", [](XcfChain* c) { c->GetDevice(2)->SetOperation("Program with Static EBR"); },
                 CGenerateSVFDlg::kRefused, "Only support single device in this version."},
@@ -224,8 +224,7 @@ TEST(KeyTransform, StoresTheBytesFromLastToFirstWithTheirBitsReversed)
     EXPECT_EQ(svfgen::TransformKey("80", 16, false), std::string(30, '0') + "01");
     // The Dunor key of version 0 is stored as its last AES-128 round key:
     // for the FIPS-197 key 2B7E1516... that is D014F9A8C9EE2589E13F0CC8B6630CA6.
-    EXPECT_EQ(svfgen::TransformKey("2B7E151628AED2A6ABF7158809CF4F3C", 16, true),
-              "6530C66D1330FC8791A47793159F280B");
+    EXPECT_EQ(svfgen::TransformKey("2B7E151628AED2A6ABF7158809CF4F3C", 16, true), "6530C66D1330FC8791A47793159F280B");
 }
 
 TEST_F(Engine, AFlashProgrammerWithoutALoaderSetupIsRefusedInASingleDeviceFile)

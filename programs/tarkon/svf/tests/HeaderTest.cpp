@@ -82,10 +82,14 @@ TEST_F(Headers, ASingleDeviceFileCarriesTheDeviceHeaderAndItsResetFrame)
     const std::string head = "! Brenvok\r\n"
                              "! Serial Vector Format (.SVF) File.\r\n"
                              "! User information:\r\n"
-                             "! File name: " + out + "\r\n"
+                             "! File name: " +
+                             out +
+                             "\r\n"
                              "! CREATED BY:    Tarkon System Version 18.0.2\r\n"
                              "! CREATION DATE: Thu Jan  1 00:00:00 2026\r\n"
-                             "! Device: SF256-SIM8  Erase,Program,Verify " + kData + "u3.jed\r\n"
+                             "! Device: SF256-SIM8  Erase,Program,Verify " +
+                             kData +
+                             "u3.jed\r\n"
                              "! BRENVOK_NOTE \"Device\" \"SF256-SIM8\"\r\n"
                              "! BRENVOK_NOTE \"CRC\" \"12345678\"\r\n"
                              "! SVF Revision D Format\r\n";

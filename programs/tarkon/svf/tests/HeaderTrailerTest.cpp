@@ -110,22 +110,23 @@ TEST_P(PairStatements, AreWrittenInHexadecimalFromTheLeft)
     EXPECT_EQ(svfgen::PairStatement(c.keyword, c.length, c.pattern, c.fill), c.statement);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Merger, PairStatements,
-    ::testing::Values(PairCase{"HDR", 0, "", '0', "HDR 0;\n"}, PairCase{"HDR", 3, "", '0', "HDR 3;\n"},
-                      PairCase{"TIR", 1, "1", '1', "TIR 1 TDI(1);\n"},
-                      PairCase{"TDR", 8, "10100101", '0', "TDR 8 TDI(A5);\n"},
-                      PairCase{"HIR", 12, "111100001010", '1', "HIR 12 TDI(F0A);\n"},
-                      PairCase{"HDR", 5, "10001", '0', "HDR 5 TDI(11);\n"},
-                      PairCase{"HDR", 16, std::string(16, '1'), '0', "HDR 16 TDI(FFFF);\n"},
-                      // Fitted to the count: filled at the top, or cut there.
-                      PairCase{"HIR", 6, "11", '1', "HIR 6 TDI(3F);\n"},
-                      PairCase{"HDR", 2, "0001", '0', "HDR 2 TDI(1);\n"},
-                      PairCase{"HDR", 320, std::string(320, '1'), '0',
-                               "HDR 320 TDI(" + std::string(78, 'F') + "\n\t\t\t FF);\n"}),
-    [](const ::testing::TestParamInfo<PairCase>& info) {
-        return std::string(info.param.keyword) + std::to_string(info.param.length) + "_" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Merger, PairStatements,
+                         ::testing::Values(PairCase{"HDR", 0, "", '0', "HDR 0;\n"},
+                                           PairCase{"HDR", 3, "", '0', "HDR 3;\n"},
+                                           PairCase{"TIR", 1, "1", '1', "TIR 1 TDI(1);\n"},
+                                           PairCase{"TDR", 8, "10100101", '0', "TDR 8 TDI(A5);\n"},
+                                           PairCase{"HIR", 12, "111100001010", '1', "HIR 12 TDI(F0A);\n"},
+                                           PairCase{"HDR", 5, "10001", '0', "HDR 5 TDI(11);\n"},
+                                           PairCase{"HDR", 16, std::string(16, '1'), '0', "HDR 16 TDI(FFFF);\n"},
+                                           // Fitted to the count: filled at the top, or cut there.
+                                           PairCase{"HIR", 6, "11", '1', "HIR 6 TDI(3F);\n"},
+                                           PairCase{"HDR", 2, "0001", '0', "HDR 2 TDI(1);\n"},
+                                           PairCase{"HDR", 320, std::string(320, '1'), '0',
+                                                    "HDR 320 TDI(" + std::string(78, 'F') + "\n\t\t\t FF);\n"}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) {
+                             return std::string(info.param.keyword) + std::to_string(info.param.length) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 } // namespace
 } // namespace svftest

@@ -15,7 +15,10 @@ namespace {
 const std::vector<std::string> kU3Rows = {"A5A55A5A", "FFFFFFFF", "00000000", "F77DB57B",
                                           "FFFF0000", "0000FFFF", "F7B3D591", "E6A2C480"};
 
-std::string Board(const char* name) { return std::string(TARKON_SOURCE_DIR) + "/sim/boards/" + name; }
+std::string Board(const char* name)
+{
+    return std::string(TARKON_SOURCE_DIR) + "/sim/boards/" + name;
+}
 
 class OpenOcdPlay : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "algorithm/SvfLint.h"
+#include "chain/IscActionList.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
 
@@ -51,11 +52,16 @@ TEST_F(Sequential, TheDefaultBoardChainIsWrittenWithTheBypassFrame)
     EXPECT_FALSE(fs::exists(fs::path(part).parent_path()));
 }
 
-} // namespace
-} // namespace svftest
-
-namespace svftest {
-namespace {
+TEST_F(Sequential, TheSuccessIsShownOnlyWhenAsked)
+{
+    auto project = DefaultBoardProject();
+    ASSERT_GE(Build(*project, 0), 0);
+    EXPECT_TRUE(s.shell.ui.Texts("box").empty());
+    EXPECT_NE(s.shell.Log().find("Build Sequential Chain SVF File: Successful."), std::string::npos);
+    ASSERT_GE(Build(*project, 1), 0);
+    ASSERT_FALSE(s.shell.ui.Texts("box").empty());
+    EXPECT_EQ(s.shell.ui.Texts("box").back(), "Build Sequential Chain SVF File: Successful.");
+}
 
 TEST_F(Sequential, UnframedDevicesEnterAndLeaveProgrammingTogether)
 {
@@ -120,18 +126,8 @@ TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
     EXPECT_EQ(text.find("! Read the USERCODE"), std::string::npos);
 }
 
-} // namespace
-} // namespace svftest
-
-#include "chain/IscActionList.h"
-
-namespace svftest {
-namespace {
-
-TEST_F(Sequential, AnIeee1532DeviceIsWrittenByTheProgrammingUnitWithoutAFrame)
+XcfChainDev* MakeIscDevice(XcfChainDev* isc)
 {
-    auto project = DefaultBoardProject();
-    XcfChainDev* isc = project->GetChain(0)->GetDevice(1);
     isc->SetName("JTAG-ISC");
     isc->SetFamily("IEEE 1532");
     isc->SetOperation("PROGRAM");
@@ -148,6 +144,13 @@ TEST_F(Sequential, AnIeee1532DeviceIsWrittenByTheProgrammingUnitWithoutAFrame)
         action->Initialize(procedures[a]);
     }
     actions->SetSelectedAction(1);
+    return isc;
+}
+
+TEST_F(Sequential, AnIeee1532DeviceIsWrittenByTheProgrammingUnitWithoutAFrame)
+{
+    auto project = DefaultBoardProject();
+    MakeIscDevice(project->GetChain(0)->GetDevice(1));
     engine.m_bRevD = 1;
     ASSERT_GE(Build(*project), 0) << s.shell.Log();
     EXPECT_NE(s.shell.Log().find("IEEE 1532 SVF Writer: Start"), std::string::npos);
@@ -161,6 +164,20 @@ TEST_F(Sequential, AnIeee1532DeviceIsWrittenByTheProgrammingUnitWithoutAFrame)
     const std::string empty = "HDR 0;\r\nHIR 0;\r\nTDR 0;\r\nTIR 0;\r\n";
     EXPECT_EQ(text.compare(text.find("HDR", unit), empty.size(), empty), 0) << text.substr(unit, 200);
     EXPECT_NE(text.find("SIR     22", unit), std::string::npos);
+}
+
+TEST_F(Sequential, ALoneIeee1532DeviceGetsItsOwnHeaderOverTheUnitsFile)
+{
+    XcfProject project;
+    XcfChain* chain = project.NewChain();
+    chain->SetComm("JTAG");
+    XcfChainDev* isc = MakeIscDevice(AddPseudoDevice(chain, 1, "JTAG-ISC", 8, "PROGRAM"));
+    isc->SetISCDataFileCRC(0xC0FFEE01);
+    ASSERT_GE(Build(project), 0) << s.shell.Log();
+    EXPECT_EQ(text.rfind("! Brenvok\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("! BRENVOK_NOTE \"CRC\" \"C0FFEE01\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("! ScanUnit"), std::string::npos);
+    EXPECT_FALSE(fs::exists(engine.TempPath("TempISC.svf")));
 }
 
 } // namespace

@@ -18,7 +18,10 @@ namespace fs = std::filesystem;
 inline const std::string kData = std::string(TARKON_SOURCE_DIR) + "/programs/tarkon/svf/tests/data/";
 
 // The creation date every golden file carries.
-inline std::time_t FixedClock() { return 1767225600; } // 2026-01-01 00:00:00 UTC
+inline std::time_t FixedClock()
+{
+    return 1767225600;
+} // 2026-01-01 00:00:00 UTC
 
 // A shell with the suite's run-time files and the tests' device database,
 // in a folder of its own that is also the working folder.

@@ -1,0 +1,176 @@
+// One call from start to end: options that last one call, the error text,
+// DISABLE after a failure, the re-initialisation, the PROGRAMN toggle, a
+// missing cable, and the host without callbacks.
+
+#include <gmock/gmock.h>
+
+#include "vecscript/tests/VecScriptTestUtil.h"
+
+namespace vstest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class RunFlow : public ::testing::Test {
+protected:
+    Call FileCall(const std::string& script)
+    {
+        svptest::WriteFile(dir.Path("s.svp"), script);
+        Call call;
+        call.script = dir.Path("s.svp");
+        call.operation = "Go";
+        call.live = false;
+        call.startReset = false;
+        call.output = dir.Path("out.svf");
+        std::remove(call.output.c_str());
+        return call;
+    }
+    std::string Output() { return svptest::ReadFile(dir.Path("out.svf")); }
+
+    svptest::ScratchDir dir{"vecscript", ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+TEST_F(RunFlow, OptionsLastOneCall)
+{
+    Call call = FileCall("OPERATION Go;\nHDR 2 TDI(0);\nEND_OPERATION;\n");
+    call.hdr = 2;
+    fnVgSetTurbo(1);
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(Output(), HasSubstr("\nHDR 2 TDI(0) ;\n"));
+    std::remove(call.output.c_str());
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(Output(), HasSubstr("\nFHDR 2 TDI(0) ;\n"));
+}
+
+TEST_F(RunFlow, SectorProtectionStaysOnUntilTheEndOfTheCall)
+{
+    Call call = FileCall("SIGNAL;\nINT32 S;\nS = _SECURE_;\nEND_SIGNAL;\n"
+                         "OPERATION Go;\nIF (S Equal 1);\nSDR 8 TDI(01);\nELSE;\nSDR 8 TDI(00);\nEND_IF;\n"
+                         "END_OPERATION;\n");
+    fnVgSetSectorProtection(3);
+    fnVgSetSectorProtection(0);
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(Output(), HasSubstr("SDR 8 TDI(01) ;"));
+    std::remove(call.output.c_str());
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(Output(), HasSubstr("SDR 8 TDI(00) ;"));
+}
+
+TEST_F(RunFlow, TheErrorTextIsTrimmedAndEmptyAfterASuccess)
+{
+    Call call = FileCall("OPERATION Go;\nSEND_BYTE (1,h06);\nEND_OPERATION;\n");
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Fatal Error: Overflow handle option required.");
+    call = FileCall("OPERATION Go;\nEND_OPERATION;\n");
+    EXPECT_EQ(RunScript(call), 0);
+    EXPECT_EQ(Error(), "");
+}
+
+TEST_F(RunFlow, DisableRunsAfterAFailureAndTheFirstMessageStays)
+{
+    Call call = FileCall("FUNCTION DISABLE;\nSDR 8 TDI(DD);\nSEND_BYTE (0,h00,--);\nEND_FUNCTION;\n"
+                         "OPERATION Go;\nSDR 0 TDI(00);\nEND_OPERATION;\n");
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Invalid Bit Length.");
+    const std::string svf = Output();
+    EXPECT_THAT(svf, HasSubstr("SDR 8 TDI(DD) ;"));
+    // The file ends with the final state also after a failure.
+    EXPECT_THAT(svf, ::testing::EndsWith("STATE IDLE ;\n"));
+}
+
+TEST_F(RunFlow, AMissingScriptFailsWithItsName)
+{
+    Call call = FileCall("");
+    call.script = dir.Path("none.svp");
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Cannot open the vector script : " + call.script);
+}
+
+TEST_F(RunFlow, TheProgramnToggleFollowsASuccessfulRun)
+{
+    Call call = FileCall("FUNCTION TOGGLE_PROGRAMN;\nSDR 8 TDI(7E);\nEND_FUNCTION;\nOPERATION Go;\nEND_OPERATION;\n");
+    ScopedHost host;
+    fnVgSetToggleProgramN(true);
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    const std::string svf = Output();
+    EXPECT_THAT(svf, HasSubstr("ENDIR IDLE ;\nSDR 8 TDI(7E) ;\nSTATE IDLE ;\n"));
+    EXPECT_THAT(host.record.messages, ElementsAre("Transition the PROGRAMN..."));
+}
+
+TEST_F(RunFlow, MessageLinesOfTheOperationReachTheHostWithTheSectorRange)
+{
+    Call call = FileCall("OPERATION Other;\n$ not this\nEND_OPERATION;\nOPERATION Go;\n$ Erasing Sector(s) \n"
+                         "END_OPERATION;\n");
+    call.start = 0x10000;
+    call.end = 0x1FFFF;
+    ScopedHost host;
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(host.record.messages, ElementsAre("Erasing Sector(s)from 010000 to 01FFFF"));
+    EXPECT_THAT(Output(), HasSubstr("// Erasing Sector(s)from 010000 to 01FFFF\n"));
+}
+
+TEST_F(RunFlow, AHostWithoutCallbacksGetsTheResultAndTheText)
+{
+    Call call = FileCall("FUNCTION F;\n& another;\nEND_FUNCTION;\nOPERATION Go;\n$ a message\nCall F;\n"
+                         "END_OPERATION;\n");
+    EXPECT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(Output(), HasSubstr("// another\n"));
+}
+
+TEST_F(RunFlow, WithoutACableTheRunSaysSo)
+{
+    svptest::ResetEngineSettings();
+    fnSetCable("USB");
+    fnSetUsbLink("EzUSB-9");
+    Call call = FileCall("OPERATION Go;\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "qorDOWNLOAD cable not detected.");
+    fnSetCable("");
+    fnSetUsbLink("");
+}
+
+class LiveRunFlow : public RunFlow {
+protected:
+    FlashBoard flash;
+    ScopedHost host;
+};
+
+TEST_F(LiveRunFlow, ReinitializeWithOnlyEraseAllRunsItsFourFunctions)
+{
+    Call call = FileCall("FUNCTION CHECK_ID;\n& CHECK_ID;\nEND_FUNCTION;\nFUNCTION ENABLE;\n& ENABLE;\nEND_FUNCTION;\n"
+                         "FUNCTION ERASE_ALL;\n& ERASE_ALL;\nEND_FUNCTION;\nFUNCTION DISABLE;\n& DISABLE;\n"
+                         "END_FUNCTION;\nFUNCTION VERIFY;\nRECEIVE_BYTE (1,h01,hFF,--);\nEND_FUNCTION;\n"
+                         "OPERATION Erase,Program,Verify;\nCall VERIFY;\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    call.reinitialize = true;
+    call.operation = "Erase,Program,Verify";
+    call.dataSize = 100;
+    EXPECT_EQ(RunScript(call), -1);
+    // DISABLE after the failed statement, then the erase of the re-initialisation.
+    EXPECT_THAT(host.record.messages,
+                ElementsAre("DISABLE", "Function:VERIFY\nData Expected: h01  Actual: hFF",
+                            "Re-initialize: Erasing All...", "CHECK_ID", "ENABLE", "ERASE_ALL", "DISABLE"));
+    EXPECT_EQ(host.record.progress.back(), 100);
+    EXPECT_THAT(Error(), HasSubstr("Data Expected: h01  Actual: hFF"));
+}
+
+TEST_F(LiveRunFlow, GetpinInALoopPollsTheDonePinWithTheLoopDelay)
+{
+    Call call = FileCall("SIGNAL;\nLDELAY IDLE 0 TCK 1.0E-2 SEC;\nEND_SIGNAL;\n"
+                         "OPERATION Go;\nLOOP 5;\nGETPIN jtagDONE_PIN 1;\nEND_LOOP;\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    const auto before = flash.clock.BusyWaited();
+    EXPECT_EQ(RunScript(call), -1) << "DONE stays low";
+    EXPECT_GE(flash.clock.BusyWaited() - before, std::chrono::milliseconds(50)) << "five reads, each 10 ms apart";
+    flash.board->SetDone(true);
+    EXPECT_EQ(RunScript(call), 0) << Error();
+}
+
+} // namespace
+} // namespace vstest

@@ -1,0 +1,319 @@
+// Vector scripts written into vector files: how statements are cut from
+// the text, what the declaration blocks and statements write, and the
+// messages of the statements that fail.
+
+#include <gmock/gmock.h>
+
+#include "vecscript/tests/VecScriptTestUtil.h"
+
+namespace vstest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A script run into a vector file; the file's body after the head lines.
+struct FileRun {
+    int rc = 0;
+    std::string error;
+    std::string body;
+};
+
+class Scripts : public ::testing::Test {
+protected:
+    FileRun Run(const std::string& text, const std::string& operation = "Go", bool quiet = false)
+    {
+        svptest::WriteFile(dir.Path("s.svp"), text);
+        Call call;
+        call.script = dir.Path("s.svp");
+        call.operation = operation;
+        call.live = false;
+        call.quiet = quiet;
+        call.startReset = false;
+        call.dataSize = dataSize;
+        call.data = data;
+        call.output = dir.Path("out.svf");
+        std::remove(call.output.c_str());
+        FileRun r;
+        r.rc = RunScript(call);
+        r.error = Error();
+        const std::string file = svptest::ReadFile(call.output);
+        const std::string head = "STATE\tIDLE ;\n";
+        const size_t at = file.find(head);
+        r.body = at == std::string::npos ? file : file.substr(at + head.size());
+        return r;
+    }
+
+    svptest::ScratchDir dir{"vecscript", ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    unsigned long dataSize = 0;
+    std::string data;
+};
+
+// The operation "Go" around the statements.
+std::string Op(const std::string& statements)
+{
+    return "OPERATION Go;\n" + statements + "\nEND_OPERATION;\n";
+}
+
+struct OutputCase {
+    const char* name;
+    std::string script;
+    std::string expected; // a piece of the file's body
+};
+
+class StatementOutput : public Scripts, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(StatementOutput, WritesItsLines)
+{
+    const FileRun r = Run(GetParam().script, "Go", true);
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr(GetParam().expected));
+}
+
+const char* const kIntAddr = "SIGNAL;\nINT32 ADDR = 1;\nEND_SIGNAL;\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StatementOutput,
+    ::testing::Values(
+        OutputCase{"SendByteLiteral", Op("SEND_BYTE (1,h06,--);"), "SDR\t8\tTDI (06) ;\n"},
+        OutputCase{"SendByteIntegerVariable", std::string(kIntAddr) + Op("SEND_BYTE (3,ADDR,--);"),
+                   "SDR\t24\tTDI (800000) ;\n"},
+        OutputCase{"ReceiveByte", Op("RECEIVE_BYTE (1,h00,h01,--);"),
+                   "SDR\t8\tTDI (FF)\n\t\tTDO (00)\n\t\tMASK (01) ;\n"},
+        OutputCase{"ReceiveByteInALoop", Op("LOOP 5;\nRECEIVE_BYTE (1,h00,h01,--);\nEND_LOOP;"),
+                   "LOOP 5 ;\nSDR\t8\tTDI (FF)\n\t\tTDO (00)\n\t\tMASK (01) ;\nENDLOOP ;\n"},
+        OutputCase{"SdrVerbatim", Op("SDR 8 TDI(FF);"), "SDR 8 TDI(FF) ;\n"},
+        OutputCase{"SdrItemList", std::string(kIntAddr) + Op("SDR 35 TDI(02+ADDR+00);"), "SDR 35 TDI(280000000) ;\n"},
+        OutputCase{"SdrLastItemAsLiteral", std::string(kIntAddr) + Op("SDR 16 TDI(02+ADDR);"), "SDR 19 TDI(2ADDR) ;\n"},
+        OutputCase{"SirSpiProgram", Op("SIR 8 TDI(SPI_PROGRAM);"), "SIR 8 TDI(38) ;\n"},
+        OutputCase{"SdrSpiDevice", Op("SDR 4 TDI(SPI_DEVICE);"), "SDR 4 TDI( 0 ) ;\n"},
+        OutputCase{"SdrIdPlaceholder", Op("SDR 20 TDI(00000) TDO(_ID_);"), "SDR 20 TDI(00000) TDO(00040) ;\n"},
+        OutputCase{"Delay", Op("DELAY 10;"), "RUNTEST 10 ;\n"},
+        OutputCase{"Runtest", Op("RUNTEST IDLE 5 TCK;"), "RUNTEST IDLE 5 TCK ;\n"},
+        OutputCase{"Enddr", Op("ENDDR DRPAUSE;"), "ENDDR DRPAUSE ;\n"},
+        OutputCase{"LoopDelay", Op("LDELAY IDLE 5 TCK 2.0E-3 SEC;"), "RUNTEST IDLE 5 TCK 2.00E-003 SEC ;\n"},
+        OutputCase{"LoopDelayWithoutTime", Op("LDELAY IDLE 5 TCK;"), "RUNTEST IDLE 5 TCK  ;\n"},
+        OutputCase{"SetPinTrstBits", Op("SETPIN jtagTRST_PIN b101;"), "TRST OFF ;\nTRST ON ;\nTRST OFF ;\n"},
+        OutputCase{"SetPinQoren", Op("SETPIN jtagQOREN_PIN 0;"), "QOREN LOW ;\n"},
+        OutputCase{"VerifyBurstLiteral", Op("VERIFY_BURST (8,h80);"), "SDR\t8\tTDI (FF)\n\t\tTDO (01) ;\n"}),
+    [](const ::testing::TestParamInfo<OutputCase>& i) { return std::string(i.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::string script;
+    const char* message;
+};
+
+class StatementFailure : public Scripts, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StatementFailure, FailsTheRunWithItsMessage)
+{
+    const FileRun r = Run(GetParam().script);
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StatementFailure,
+    ::testing::Values(
+        FailureCase{"OutsideAnyBlock", "SDR 8 TDI(FF);\n", "Fatal Error: Function: Statement: SDR 8 TDI(FF)"},
+        FailureCase{"NoOption", Op("SEND_BYTE (1,h06);"), "Fatal Error: Overflow handle option required."},
+        FailureCase{"WrongOption", Op("SEND_BYTE (1,h06,STOP);"), "Fatal Error: Invalid overflow handle option"},
+        FailureCase{"ZeroCount", Op("SEND_BYTE (0,h06,--);"), "Fatal Error: Invalid byte count"},
+        FailureCase{"NoCount", Op("SEND_BYTE (--,h06,--);"), "Fatal Error: Invalid byte count"},
+        FailureCase{"EmptyParentheses", Op("SEND_BYTE ();"), "Syntax Error: ')' expected."},
+        FailureCase{"NoParenthesis", Op("SEND_BYTE 1,h06,--;"), "Syntax Error: '(' expected."},
+        FailureCase{"ThreeOperands", Op("BSCAN_RECEIVE_BYTE (1,h00,h01);"), "Syntax Error: ',' expected."},
+        FailureCase{"ZeroScanLength", Op("SDR 0 TDI(00);"), "Invalid Bit Length."},
+        FailureCase{"NoTdi", Op("SDR 8 TDO(00);"), "'TDI' keyword expected."},
+        FailureCase{"UnknownKeyword", Op("FROB 3;"), "Undeclared Signal or Invalid Keyword."},
+        FailureCase{"SignalTwice", "SIGNAL_DECL;\nout A;\nin A;\nSIGNAL_DECL_END;\n",
+                    "Signal Declaration Error: 'in A'"},
+        FailureCase{"BusOfMixedDirections", "SIGNAL_DECL;\nout A;\nin B;\nSIGNAL_DECL_END;\nBUS_DECL;\nX = A, B;\n",
+                    "Bus Declaration Error: 'X = A, B'"},
+        FailureCase{"FunctionTwice", "FUNCTION F;\nEND_FUNCTION;\nFUNCTION F;\n", ""},
+        FailureCase{"DataTwice", "DATA;\nD(1, 1, hFF);\nD(1, 1, h00);\n", "D Already declared."},
+        FailureCase{"BadProtocol", "PROTOCOL;\nSPI;\n", "Invalid Protocol"},
+        FailureCase{"StateCapture", "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" + Op("STATE DRCAPTURE;"),
+                    "Invalid State Encountered : DRCAPTURE"},
+        FailureCase{"DisconnectedStates",
+                    "SIGNAL_DECL;\nin TMS;\nin TCK;\nSIGNAL_DECL_END;\n" +
+                        Op("STATE RESET;\nSTATE IRPAUSE;\nJTAG_STEP IDLE;"),
+                    "IRPAUSE State and IDLE State are Disconnected States."},
+        FailureCase{"CycleOfTwoClocks", "SIGNAL_DECL;\nin A;\nin B;\nSIGNAL_DECL_END;\n" + Op("CYCLE (A, B, 3);"),
+                    "Error: Only one clock signal can be toggled at a time."},
+        FailureCase{"DivisionByZero", "SIGNAL;\nINT32 N = 4;\nEND_SIGNAL;\n" + Op("N = N/0;"), "Division by 0"},
+        FailureCase{"IfWithAnEmptyPart", Op("IF (N Equal 0);\nELSE;\nDELAY 1;\nEND_IF;"), "Fatal Error."},
+        FailureCase{"LoopInALoop", Op("LOOP 2;\nLOOP 3;\nDELAY 1;\nEND_LOOP;"),
+                    "Fatal Error! When Processing repeat loop."},
+        FailureCase{"UndeclaredFunction", "FUNCTION F;\nEND_FUNCTION;\n" + Op("Call G;"),
+                    "Undeclared Function: 'G'\nDeclared Funtions:\n\tF;"},
+        FailureCase{"MissingOperation", "OPERATION Other;\nEND_OPERATION;\n", "The script has no operation \"Go\"."},
+        FailureCase{"LastStatementWithoutSeparator", "OPERATION Go;\nEND_OPERATION", "Statement without ';'"},
+        FailureCase{"SuspendIndexZero", Op("COM_SUSPEND 0 F;"), "Invalid Byte Index 0"},
+        FailureCase{"OutputBufferToNothing", Op("OUTPUT_BUFFER (NOWHERE);"), "Undefined Signal name : NOWHERE"}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
+{
+    const FileRun r = Run(Op("SDR 8 TDI(0F) # the low nibble\nDELAY 1;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("//SDR 8 TDI(0F) # the low nibble\n"));
+    EXPECT_THAT(r.body, HasSubstr("SDR 8 TDI(0F) ;\n"));
+    // The statement runs once.
+    EXPECT_EQ(r.body.find("SDR 8 TDI(0F) ;"), r.body.rfind("SDR 8 TDI(0F) ;"));
+}
+
+TEST_F(Scripts, AColonEndsAStatementAndAStatementMaySpanLines)
+{
+    const FileRun r = Run("PROTOCOL: SERIAL;\nFUNCTION\nInit;\nSDR 8\n TDI(AA);\nEND_FUNCTION;\n" + Op("Call Init;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 8\n TDI(AA) ;\n"));
+}
+
+TEST_F(Scripts, OnlyTheRequestedOperationRunsAndItsEndStopsTheReading)
+{
+    const FileRun r = Run("OPERATION Other;\nSDR 8 TDI(11);\nEND_OPERATION;\n" + Op("SDR 8 TDI(22);") +
+                          "OPERATION Go;\nSDR 8 TDI(33);\nEND_OPERATION;\n");
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("TDI(22)"));
+    EXPECT_THAT(r.body, Not(HasSubstr("SDR 8 TDI(11) ;")));
+    EXPECT_THAT(r.body, Not(HasSubstr("SDR 8 TDI(33) ;")));
+}
+
+TEST_F(Scripts, QuietRunsWriteNoCommentsButTheirScans)
+{
+    const FileRun r = Run(Op("# a comment\nSDR 8 TDI(AA);"), "Go", true);
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, Not(HasSubstr("//")));
+    EXPECT_THAT(r.body, HasSubstr("SDR 8 TDI(AA) ;"));
+}
+
+TEST_F(Scripts, ABusyConnectedBlockIsSkippedWhenTheBusyPinIsNotConnected)
+{
+    svptest::WriteFile(dir.Path("s.svp"), Op("IF BUSYCONNECTED;\nSDR 8 TDI(BB);\nEND_IF;\nSDR 8 TDI(CC);"));
+    Call call;
+    call.script = dir.Path("s.svp");
+    call.operation = "Go";
+    call.live = false;
+    call.busyConnected = false;
+    call.output = dir.Path("out.svf");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    const std::string file = svptest::ReadFile(call.output);
+    EXPECT_THAT(file, Not(HasSubstr("TDI(BB)")));
+    EXPECT_THAT(file, HasSubstr("TDI(CC)"));
+}
+
+TEST_F(Scripts, RepeatOverTheDataStopsWhenTheImageIsUsedUp)
+{
+    std::vector<uint8_t> image(600, 0xA5);
+    WriteBytes(dir.Path("img.bin"), image);
+    data = dir.Path("img.bin");
+    dataSize = image.size();
+    const FileRun r = Run("DATA;\nIMG(--, --, FILE(BIT, " + data + "));\nDATA_END;\n" +
+                          Op("REPEAT 0;\nSDR 8 TDI(IMG+00);\nEND_REPEAT;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // 256, 256 and 88 bytes, each scan with the byte of the last item.
+    size_t scans = 0;
+    for (size_t at = r.body.find("\nSDR "); at != std::string::npos; at = r.body.find("\nSDR ", at + 1))
+        ++scans;
+    EXPECT_EQ(scans, 3u);
+    EXPECT_THAT(r.body, HasSubstr("SDR 712 TDI("));
+}
+
+TEST_F(Scripts, TheTapModelClocksItsMovesThroughTheSignals)
+{
+    const FileRun r = Run("SIGNAL_DECL;\nout TMS;\nout TCK;\nSIGNAL_DECL_END;\n" +
+                          Op("STATE RESET;\nSTATE DRSHIFT;\nCURRENT_STATE;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // One vector per clock: the TMS column is the first of each line.
+    std::string tms;
+    for (size_t at = r.body.find("\n// "); at != std::string::npos; at = r.body.find("\n// ", at + 1)) {
+        const std::string line = r.body.substr(at + 4, r.body.find('\n', at + 1) - at - 4);
+        if (line.size() == 2 && (line[0] == '0' || line[0] == '1'))
+            tms += line[0];
+    }
+    EXPECT_EQ(tms, "11111"
+                   "0"
+                   "1010"
+                   "10");
+    EXPECT_THAT(r.body, HasSubstr("// Current State = DRSHIFT\n"));
+}
+
+TEST_F(Scripts, AnIfComparesAnIntegerAndRunsOnePart)
+{
+    const FileRun r = Run("SIGNAL;\nINT32 N = 3;\nEND_SIGNAL;\n" +
+                          Op("IF (N Equal 3);\nSDR 8 TDI(01);\nELSE;\nSDR 8 TDI(02);\nEND_IF;\n"
+                             "IF (M Equal 3);\nSDR 8 TDI(03);\nELSE;\nSDR 8 TDI(04);\nEND_IF;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("TDI(01)"));
+    EXPECT_THAT(r.body, Not(HasSubstr("TDI(02)")));
+    EXPECT_THAT(r.body, Not(HasSubstr("TDI(03)")));
+    EXPECT_THAT(r.body, HasSubstr("TDI(04)"));
+}
+
+TEST_F(Scripts, ADotryRunsTheNextAlternativeWhenOneFails)
+{
+    const FileRun r = Run(Op("DOTRY 2;\nSEND_BYTE (0,h00,--);\nELSE;\nSDR 8 TDI(5A);\nENDTRY;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // Two attempts, each running the second alternative.
+    EXPECT_EQ(r.body.find("SDR 8 TDI(5A) ;"), r.body.find("SDR 8 TDI(5A) ;"));
+    EXPECT_NE(r.body.rfind("SDR 8 TDI(5A) ;"), r.body.find("SDR 8 TDI(5A) ;"));
+}
+
+TEST_F(Scripts, ABurstWritesItsBytesInTheOrderTheCableShiftsThem)
+{
+    dataSize = 2;
+    const FileRun r = Run("DATA;\nIMG(1, 2, h1234);\nDATA_END;\n" + Op("BURST (2,IMG);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // The bytes 12 34 leave most significant bit first: an SVF reader shifts 2C48 the same way.
+    EXPECT_THAT(r.body, HasSubstr("SDR\t16\tTDI (2C48) ;\n"));
+}
+
+TEST_F(Scripts, AFunctionCalledInALoopRunsInsteadOfBeingCollected)
+{
+    const FileRun r =
+        Run("FUNCTION POLL;\nRECEIVE_BYTE (1,h00,h01,--);\nEND_FUNCTION;\n" + Op("LOOP 7;\nCall POLL;\nEND_LOOP;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("LOOP 7 ;\n// Process Statement\tCall POLL\nSDR\t8\tTDI (FF)"));
+}
+
+TEST_F(Scripts, CommandStatementsWriteTheirWordsAndDataToABus)
+{
+    const FileRun r = Run("SIGNAL_DECL;\nout D0;\nout D1;\nout D2;\nout D3;\nout D4;\nout D5;\nout D6;\nout D7;\n"
+                          "SIGNAL_DECL_END;\nBUS_DECL;\nBUS = D7, D6, D5, D4, D3, D2, D1, D0;\nBUS_DECL_END;\n"
+                          "DATA;\nD(2, 1, h3C);\nDATA_END;\n" +
+                          Op("<(BUS, 1, x, --, WRITE_INC, D, --);\n<(BUS, 1, x, --, NOOP, --, --);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("// Write Command: WRITE_INC\n"));
+    // The bus, D7 first: the word 41 00 00 01, then the data byte 3C, then NOOP FF.
+    std::vector<std::string> vectors;
+    for (size_t at = r.body.find("\n// "); at != std::string::npos; at = r.body.find("\n// ", at + 1)) {
+        const std::string line = r.body.substr(at + 4, r.body.find('\n', at + 1) - at - 4);
+        if (line.size() == 8 && line.find_first_not_of("01") == std::string::npos)
+            vectors.push_back(line);
+    }
+    // Each vector line lists the signals in declaration order, D0 first.
+    const std::vector<std::string> expected = {"10000010", "00000000", "00000000", "10000000", "00111100", "11111111"};
+    EXPECT_EQ(vectors, expected);
+}
+
+TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
+{
+    // GND stands on pin 12, the last of the FPGA's twelve.
+    const std::string decl = "SIGNAL_DECL;\nBSDL \"" + FpgaBsdl() + "\";\nSIGNAL_DECL_END;\nBUS_DECL;\n";
+    FileRun r = Run(decl + "L = VCC, GND;\nC = TCK, TMS;\nBUS_DECL_END;\n" + Op("DELAY 1;"));
+    EXPECT_EQ(r.rc, 0) << r.error;
+    r = Run(decl + "X = TCK, NOPIN;\nBUS_DECL_END;\n" + Op("DELAY 1;"));
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Bus Declaration Error: 'X = TCK, NOPIN'"));
+    r = Run("SIGNAL_DECL;\nBSDL " + FpgaBsdl() + ";\nSIGNAL_DECL_END;\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Signal Declaration Error: 'BSDL " + FpgaBsdl() + "'"));
+    r = Run("SIGNAL_DECL;\nBSDL \"" + dir.Path("none.bsd") + "\";\nSIGNAL_DECL_END;\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Signal Declaration Error: 'BSDL \"" + dir.Path("none.bsd")));
+}
+
+} // namespace
+} // namespace vstest
