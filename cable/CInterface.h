@@ -88,12 +88,6 @@ public:
     }
     unsigned short StatusPort() const { return m_statusPort; }
     unsigned short DataPort() const { return m_dataPort; }
-    // The port pair the checks use (status port, data port).
-    void SetPortAddresses(unsigned short statusPort, unsigned short dataPort)
-    {
-        m_statusPort = statusPort;
-        m_dataPort = dataPort;
-    }
     // A fresh read-back store and composer, the samples stored so far kept.
     void ResetReadBackCounters()
     {

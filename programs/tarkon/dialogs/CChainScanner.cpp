@@ -68,7 +68,7 @@ int CChainScanner::InitCable()
         output = port.output;
         input = port.input;
     }
-    m_pInterface->SetPortAddresses(input, output);
+    m_pInterface->SetPortAddresses(output, input);
 
     const std::string cable = dialogs::ReadCableSetting(m_context);
     fnSetCable(cable.c_str());

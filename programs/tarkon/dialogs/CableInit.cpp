@@ -319,14 +319,14 @@ int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, Cable
 
     const std::string wired = WiredCableType(type);
     if (wired == kCableBrenvok) {
-        cable->SetPortAddresses(view.m_wPortStatusAddress, view.m_wPortAddress);
+        cable->SetPortAddresses(view.m_wPortAddress, view.m_wPortStatusAddress);
         SetParallelPorts(view, 0, type, run.tckDelay);
         SwitchPortMode(context, view);
         SetProjectPinImage(view);
         return CheckParallelCable(context, view, *cable, portText, run);
     }
     if (wired == kCablePelmor) {
-        cable->SetPortAddresses(view.m_wPortStatusAddress, view.m_wPortAddress);
+        cable->SetPortAddresses(view.m_wPortAddress, view.m_wPortStatusAddress);
         SetParallelPorts(view, run.m_nKeyAttach, type, run.tckDelay);
         return CheckPelmorCable(context, *cable, run);
     }

@@ -40,7 +40,7 @@ void ReportUsb(tarkon::ShellContext& context, const std::string& text, bool abor
 
 int StartBrenvok(tarkon::ShellContext& context, CableStart& start, CInterface& cable, const std::string& portText)
 {
-    cable.SetPortAddresses(start.lptInputPort, start.lptOutputPort);
+    cable.SetPortAddresses(start.lptOutputPort, start.lptInputPort);
     fnSetOutputPort(start.lptOutputPort);
     fnSetInputPort(start.lptInputPort);
     fnSetKeyAttach(0);
@@ -73,7 +73,7 @@ int StartBrenvok(tarkon::ShellContext& context, CableStart& start, CInterface& c
 
 int StartPelmor(tarkon::ShellContext& context, CableStart& start, CInterface& cable)
 {
-    cable.SetPortAddresses(start.lptInputPort, start.lptOutputPort);
+    cable.SetPortAddresses(start.lptOutputPort, start.lptInputPort);
     fnSetOutputPort(start.lptOutputPort);
     fnSetInputPort(start.lptInputPort);
     if (IsPlayer(start))
