@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cable/Engine.h"
+#include "cable/SimCable.h"
 #include "cable/ports/LptGate.h"
 
 namespace {
@@ -145,8 +146,14 @@ int CInterface::Check_Cable_Power()
         std::snprintf(name.data(), name.size(), "%s", fnGetUsbLink());
         return fnEnableUSBSupport(m_firmwareDirectory.c_str(), name.data());
     }
-    if (cable != "BRENVOK")
+    // The simulated board is checked as the parallel cable it is wired as,
+    // and stays the selected cable.
+    const bool simulated = cable == "SIM";
+    if (simulated && cablelink::SimCableWiredAsPelmor())
         return kCableOk;
+    if (cable != "BRENVOK" && !simulated)
+        return kCableOk;
+    const std::string selected = simulated ? cable : "BRENVOK";
     if (Nt()) {
         if (!InstallDriver(m_dataPort))
             return kCableDriverFailed;
@@ -155,7 +162,7 @@ int CInterface::Check_Cable_Power()
             return r;
         if (nPowerOn() != 0)
             return kCablePowerOff;
-        fnSetCable("BRENVOK");
+        fnSetCable(selected.c_str());
         boolZEVChangeLPTPort(m_dataPort);
         return kCableOk;
     }
@@ -165,7 +172,7 @@ int CInterface::Check_Cable_Power()
         return r;
     if (CheckPowerOn() != kCableOk)
         return kCablePowerOff;
-    fnSetCable("BRENVOK");
+    fnSetCable(selected.c_str());
     return kCableOk;
 }
 

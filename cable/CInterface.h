@@ -88,10 +88,19 @@ public:
     }
     unsigned short StatusPort() const { return m_statusPort; }
     unsigned short DataPort() const { return m_dataPort; }
+    // A fresh read-back store and composer, the samples stored so far kept.
+    void ResetReadBackCounters()
+    {
+        m_readBackCount = 0;
+        m_composedBits = 0;
+    }
     int LoopBackMisses() const { return m_misses; }
     bool Version3Cable() const { return m_version3 != 0; }
     int ReadBackCount() const { return m_readBackCount; }
     int ProtocolState() const { return m_protocolState; }
+    // The state tracker of the older protocol: -1 reset, 0 ID state, and the
+    // scanners' marks 1 (Shift-IR) and 2 (Shift-DR).
+    void SetProtocolState(int state) { m_protocolState = state; }
     int ComposedBits() const { return m_composedBits; }
     const std::vector<uint8_t>& ComposedBytes() const { return m_composed; }
     void SetFirmwareDirectory(const std::string& dir) { m_firmwareDirectory = dir; }

@@ -44,6 +44,13 @@ int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::
     return kCableOk;
 }
 
+bool SimCableWiredAsPelmor()
+{
+    std::string error;
+    const auto board = sim::CurrentBoard(error);
+    return board && board->Cable().wiring == sim::CableWiring::Pelmor;
+}
+
 void ChooseUsbBackends(bool simulated, bool& installed)
 {
     if (!simulated) {

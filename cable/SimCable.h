@@ -22,4 +22,8 @@ int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::
 // back, if `installed` says that this engine put the simulated ones in.
 void ChooseUsbBackends(bool simulated, bool& installed);
 
+// True when the current simulated board's cable is wired as PELMOR; the
+// "SIM" cable is then checked and driven as that cable, else as BRENVOK.
+bool SimCableWiredAsPelmor();
+
 } // namespace cablelink

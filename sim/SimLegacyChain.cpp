@@ -99,10 +99,12 @@ void SimLegacyDevice::Execute(bool sdi)
 void SimLegacyChain::Rising(bool mode, bool sdi)
 {
     ++m_edges;
-    // Every device samples what the one before it drove before the edge.
+    // Every device samples what the one before it drove before the edge;
+    // with MODE high SDI reaches every device, so that the state commands
+    // (enter idle, step the state) act on the whole chain at once.
     std::vector<bool> in(m_devices.size());
     for (size_t i = 0; i < m_devices.size(); ++i)
-        in[i] = i == 0 ? sdi : m_devices[i - 1]->Sdo();
+        in[i] = i == 0 || mode ? sdi : m_devices[i - 1]->Sdo();
     for (size_t i = 0; i < m_devices.size(); ++i)
         m_devices[i]->Rising(mode, in[i]);
 }

@@ -16,6 +16,23 @@ inline constexpr const char* kProgramTitle = "BVK Tarkon\xAE System";
 // Answers of a Yes/No/Cancel question.
 enum YesNoCancel : int { kAnswerNo = 0, kAnswerYes = 1, kAnswerCancel = 2 };
 
+// What the Cable and I/O Port Setup dialog is shown with and gives back.
+struct CableSetupChoice {
+    std::string cableType;
+    int trstConnected = 0;
+    int qorenConnected = 0;
+    int progConnected = 0;
+    int doneConnected = 0;
+    int initConnected = 0;
+    int trstHigh = 0;
+    int qorenHigh = 0;
+    std::string usbPortName;
+    std::string physicalPort;
+};
+
+// Endings of a modal dialog.
+enum DialogResult : int { kDialogOk = 1, kDialogCancel = 2 };
+
 // The program's windows as the shell's engines see them: boxes and
 // questions, the status pane of the active chain window, the chain windows
 // themselves, the wait window of a long load and the generators' requests
@@ -51,6 +68,19 @@ public:
     // value; false when the user gives none.
     virtual bool RequestKey(const std::string& prompt, std::string& key) = 0;
     virtual bool RequestRegisterValue(const std::string& prompt, std::string& value) = 0;
+
+    // The cable setup dialog and the serial ports dialog, modal; without
+    // windows neither shows and both end as Cancel.
+    virtual int RunCableSetupDialog(CableSetupChoice& choice)
+    {
+        (void)choice;
+        return kDialogCancel;
+    }
+    virtual int RunSerialPortsDialog(std::string& cableType)
+    {
+        (void)cableType;
+        return kDialogCancel;
+    }
 };
 
 // The windows drawn as text on a console: boxes and the status pane print,

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace chainview {
+class CMyListView;
+}
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace dialogs {
+
+// What the cable initialisation of the operation engine reads and leaves
+// beside the chain view: the command-line run status, the connection
+// monitor, the TCK delay setting and the command line's USB port choice.
+struct CableRunState {
+    int g_nRunStatus = 0;
+    bool g_bMonitorConnection = false;
+    bool m_bMonitorArmed = false;
+    bool g_bUsbPortFromCommandLine = false;
+    int m_nKeyAttach = 0;
+    int tckDelay = 1;
+};
+
+// Run statuses that a failed cable initialisation leaves.
+enum CableRunStatus : int {
+    kRunAborted = -2,
+    kRunDriverFailed = -4,
+    kRunNoCable = -5,
+};
+
+// Prepares the download cable before any cable work of the chain window:
+// the settings of "Port and Cable Setting" into the cable engine, the
+// project's USB cable reconciled with the attached ones, then the cable and
+// board power checked by cable type. 1 when ready; 0 or a negative code
+// when not, after telling the user.
+int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, CableRunState& run);
+
+// Leaves the cable's signals at the project's pin levels (QOREN and TRST by
+// chain kind, the JTAG lines as stored, CableEN low), flushes the queued
+// pin writes and releases the parallel-port driver.
+void SetCablePins(chainview::CMyListView& view);
+
+} // namespace dialogs
