@@ -158,3 +158,20 @@ TEST(TarkonProgram, TheLegacySpellingAndTwoRunsAtOnceGiveTheSameSvf)
 }
 
 } // namespace
+
+TEST(TarkonProgram, TheKordel4ExampleReadsItsUsercodeInAStandardFile)
+{
+    shelltest::TempFolder folder("tarkon");
+    const std::string svf = folder.File("kordel4.svf");
+    std::string output;
+    ASSERT_EQ(RunTarkon(folder, {"-if", "examples/kordel4.xcf", "-oft", "-svf_rev_d", "-of", svf, "-o"}, &output), 0)
+        << output;
+    int line = 0;
+    EXPECT_EQ(fnSvfLint(svf.c_str(), folder.File("lint.log").c_str(), &line), 0) << "line " << line;
+    const std::string text = shelltest::ReadText(svf);
+    // The USERCODE pass stands before the fuse-array part enters programming mode.
+    const std::size_t pass = text.find("! Read the USERCODE");
+    ASSERT_NE(pass, std::string::npos) << text;
+    EXPECT_NE(text.find("SIR\t6\tTDI  (12);", pass), std::string::npos) << text;
+    EXPECT_LT(pass, text.find("TDI  (E8"));
+}
