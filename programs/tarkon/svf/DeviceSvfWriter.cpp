@@ -7,6 +7,7 @@
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "base/BString.h"
 #include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -21,7 +22,6 @@
 #include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
 #include "platform/xmlwalker/XmlWalker.h"
-#include "base/BString.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
