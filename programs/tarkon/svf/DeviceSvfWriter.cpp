@@ -1,8 +1,13 @@
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <vector>
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "base/BString.h"
 #include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -10,9 +15,13 @@
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "dataconv/bitstream/BitstreamCodec.h"
+#include "dataconv/hex/HexReaders.h"
+#include "dataconv/isc/IscCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
+#include "platform/xmlwalker/XmlWalker.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -224,8 +233,146 @@ std::string CGenerateSVFDlg::BuildChainHeader(XcfChain* chain, const std::string
     return h;
 }
 
+namespace {
+
+const int kEbrRowBytes = 18;
+
+// The PROM file kinds an EBR operation takes, by their ending.
+bool IsPromFileName(const std::string& name)
+{
+    static const char* const endings[] = {".HEX", ".hex", ".MCS", ".mcs", ".BIN", ".bin", ".BIT",
+                                          ".bit", ".TXT", ".txt", ".XTEK", ".xtek", ".MEM", ".mem"};
+    for (const char* e : endings) {
+        const std::size_t n = std::strlen(e);
+        if (name.size() > n && name.compare(name.size() - n, n, e) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsHexTextName(const std::string& name)
+{
+    for (const char* e : {".TXT", ".txt", ".MEM", ".mem"}) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, e) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A hex text file (pairs of digits, white space between them) into a binary
+// image. False for a character that is no hex digit or an odd digit count.
+bool HexTextToImage(const std::string& textPath, const std::string& imagePath)
+{
+    std::ifstream in(textPath, std::ios::binary);
+    if (!in)
+        return false;
+    std::string image;
+    int digits = 0;
+    unsigned char byte = 0;
+    for (char c; in.get(c);) {
+        if (XmlWalker::IsWhiteSpace(c))
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        byte = static_cast<unsigned char>((byte << 4) | util_HexAnsi2Hex(c));
+        if (++digits % 2 == 0) {
+            image.push_back(static_cast<char>(byte));
+            byte = 0;
+        }
+    }
+    if (digits % 2 != 0)
+        return false;
+    std::ofstream out(imagePath, std::ios::binary | std::ios::trunc);
+    out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    return static_cast<bool>(out.flush());
+}
+
+// The four bits of n in reverse order.
+int Reversed4(int n)
+{
+    return ((n & 1) << 3) | ((n & 2) << 1) | ((n & 4) >> 1) | ((n & 8) >> 3);
+}
+
+// An entry's contents: one byte for every bit entry of the block.
+bool EntryBytes(const CControlEBRList& entry, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    for (const CControlEBRBit& b : entry.GetBitList()) {
+        if (b.GetValue() < 0 || b.GetValue() > 0xFF)
+            return false;
+        bytes.push_back(static_cast<unsigned char>(b.GetValue()));
+    }
+    return true;
+}
+
+void StoreEntryBytes(CControlEBRList& entry, const std::vector<unsigned char>& bytes)
+{
+    auto& bits = entry.GetBitList();
+    for (std::size_t i = 0; i < bits.size() && i < bytes.size(); ++i)
+        bits[i].SetValue(bytes[i]);
+}
+
+// One row's PROM bits at the row places of start offset s, each inverted.
+void PlacePromBits(unsigned char* row, const unsigned char* prom, int promBytes, int s)
+{
+    for (int t = 0; t < 8 * promBytes; ++t) {
+        const int bit = (prom[t / 8] >> (t % 8)) & 1;
+        const int place = s + 4 * Reversed4((t / 2) & 0xF) + 64 * (t % 2);
+        const auto mask = static_cast<unsigned char>(0x80u >> (place % 8));
+        row[place / 8] = static_cast<unsigned char>(bit ? row[place / 8] & ~mask : row[place / 8] | mask);
+    }
+}
+
+int StartOffset(long row)
+{
+    if (row <= 64)
+        return 0;
+    if (row <= 128)
+        return 2;
+    if (row <= 192)
+        return 1;
+    return 3;
+}
+
+// Fills one entry from the PROM image; false when the image has ended.
+bool FillEntry(std::vector<unsigned char>& bytes, std::FILE* image)
+{
+    const std::size_t size = bytes.size();
+    long rows = 0;
+    while (size > 0 && rows <= 192) {
+        for (std::size_t at = 0; at < size; at += kEbrRowBytes) {
+            const int n = static_cast<int>(std::min<std::size_t>(kEbrRowBytes, size - at));
+            const int want = n == kEbrRowBytes ? 4 : std::max(0, n - 14);
+            ++rows;
+            unsigned char prom[4] = {};
+            const int got = want > 0 ? static_cast<int>(std::fread(prom, 1, static_cast<std::size_t>(want), image)) : 0;
+            if (got > 0)
+                PlacePromBits(&bytes[at], prom, got, StartOffset(rows));
+            if (got < want)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int CGenerateSVFDlg::EbrFailed(const std::string& operation, const std::string& partNumber)
+{
+    DisplayMessageBox(m_context,
+                      "\r\nDevice " + partNumber + ": " + operation + " \r\nFailed to read the EBR structure.\r\n");
+    return kRefused;
+}
+
+int CGenerateSVFDlg::PromFileInvalid(const std::string& promFile)
+{
+    DisplayMessageBox(m_context, promFile + ": Data file is invalid.\r\n");
+    return kRefused;
+}
+
 int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std::string& partNumber,
-                                         const std::string& promFile, std::string& header)
+                                         const std::string& dataFile, const std::string& promFile,
+                                         std::string& header)
 {
     const int kind = IsProgramInst(operation.c_str());
     if (kind != 11 && kind != 12)
@@ -238,10 +385,84 @@ int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std
         header += "\nSOURCE \"PROMFILE\" \"" + (promFile.empty() ? std::string("prom_file_name") : promFile) + "\" ;\n";
         return 0;
     }
-    // The EBR contents of the Tavrin family are not written by this version.
-    DisplayMessageBox(m_context,
-                      "\r\nDevice " + partNumber + ": " + operation + " \r\nFailed to read the EBR structure.\r\n");
-    return kRefused;
+
+    std::vector<CControlEBRList> list = record->GetlistControlEBR();
+    if (list.empty())
+        return EbrFailed(operation, partNumber);
+    if (ISCReadEBRInfo(dataFile.c_str(), record, m_context.g_strStartDir.c_str(), m_context.g_strWorkingDir.c_str(),
+                       m_context.g_strDatabaseDir.c_str(), static_cast<int>(list.size()),
+                       m_context.g_strLogFileName.c_str()) != 0)
+        return EbrFailed(operation, partNumber);
+    list = record->GetlistControlEBR();
+
+    const std::string prom = svfgen::Trim(promFile);
+    if (!IsPromFileName(prom) || !svfgen::FileExists(prom))
+        return PromFileInvalid(promFile);
+
+    // The PROM file as a binary image; hex files are converted into the
+    // engine's own folder.
+    std::string imagePath = prom;
+    int converted = 0;
+    const int hexKind = IsITELAndMOTFile(prom.c_str());
+    if (hexKind >= 0 && hexKind <= 2) {
+        imagePath = TempPath("tmpBitstream.bit");
+        if (hexKind == 0)
+            converted = HEX2BIN(prom.c_str(), nullptr, imagePath.c_str());
+        else if (hexKind == 1)
+            converted = MOT2BIN(prom.c_str(), nullptr, imagePath.c_str());
+        else
+            converted = TEKHEX2BIN(prom.c_str(), nullptr, imagePath.c_str());
+    } else if (IsHexTextName(prom)) {
+        imagePath = TempPath("tmpBitstream.bit");
+        converted = HexTextToImage(prom, imagePath) ? 0 : kRefused;
+    }
+    const bool temporary = imagePath != prom;
+    unsigned long bits = 0;
+    std::FILE* image = nullptr;
+    if (converted != 0 || BITCheck(imagePath.c_str(), bits) < 0 ||
+        (image = std::fopen(imagePath.c_str(), "rb")) == nullptr) {
+        if (temporary)
+            svfgen::RemoveFile(imagePath);
+        return PromFileInvalid(promFile);
+    }
+
+    long byteCount = 0;
+    std::vector<unsigned char> bytes;
+    bool more = true;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (!EntryBytes(list[i], bytes)) {
+            std::fclose(image);
+            if (temporary)
+                svfgen::RemoveFile(imagePath);
+            return EbrFailed(operation, partNumber);
+        }
+        if (more) {
+            more = FillEntry(bytes, image);
+            StoreEntryBytes(list[i], bytes);
+        }
+        // Every entry's bytes follow the statement, so every entry counts.
+        byteCount += static_cast<long>(bytes.size());
+    }
+    record->SetlistControlEBR(list);
+    std::fclose(image);
+    if (temporary)
+        svfgen::RemoveFile(imagePath);
+
+    std::string text = "\nSOURCE \"PROMBUFF\" " + std::to_string(byteCount) + "\n\"";
+    for (std::size_t i = list.size(); i-- > 0;) {
+        EntryBytes(list[i], bytes);
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%.2X", bytes[at]);
+            text += hex;
+            const bool lineEnd = (at + 1) % kEbrRowBytes == 0 || at + 1 == bytes.size();
+            if (lineEnd && !(i == 0 && at + 1 == bytes.size()))
+                text += "\n";
+        }
+    }
+    text += "\";\n\n";
+    header += text;
+    return 0;
 }
 
 int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string operation, std::string partNumber,
@@ -255,7 +476,7 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
     const bool pass = chainPart != 0 && kordel4 != 0;
 
     std::string header = SingleDeviceHeader(operation, partNumber, dataFile, checksum, svfFile);
-    int rc = EbrSourceStatements(operation, partNumber, promFile, header);
+    int rc = EbrSourceStatements(operation, partNumber, dataFile, promFile, header);
     if (!(m_bWriteHeader && m_bWriteComments))
         header.clear();
 

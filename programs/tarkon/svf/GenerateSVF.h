@@ -160,8 +160,10 @@ protected:
     std::string SingleDeviceHeader(const std::string& operation, const std::string& partNumber,
                                    const std::string& dataFile, const std::string& checksum,
                                    const std::string& svfFile);
-    int EbrSourceStatements(const std::string& operation, const std::string& partNumber, const std::string& promFile,
-                            std::string& header);
+    int EbrSourceStatements(const std::string& operation, const std::string& partNumber, const std::string& dataFile,
+                            const std::string& promFile, std::string& header);
+    int EbrFailed(const std::string& operation, const std::string& partNumber);
+    int PromFileInvalid(const std::string& promFile);
     int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
     int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
     int OpenTke(SvpRunner& runner, SvpPort& port, DeviceInfo* record, const std::string& operation,

@@ -2,8 +2,6 @@
 
 #include "programs/tarkon/svf/GenerateSVF.h"
 
-#include "cable/CableLink.h"
-#include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace tarkon {
 
@@ -19,13 +17,9 @@ int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequ
     static const Style kStyles[] = {{0, 0, 0}, {1, 1, 0}, {0, 0, 1}, {1, 1, 1}};
     const Style& style = kStyles[request.svfKind >= 1 && request.svfKind <= 4 ? request.svfKind - 1 : 0];
 
-    // Loading an algorithm sets its declared pins on the cable before the
-    // SVF output opens; as at the start of a programming run, that is the
-    // cable of the settings (nothing is opened for it).
-    if (*fnGetCable() == '\0') {
-        const std::string cable = ReadSetting(context, "Port and Cable Setting", "Cable");
-        fnSetCable(cable.empty() ? "BRENVOK" : cable.c_str());
-    }
+    // No cable is chosen for a file generation: the engine sends every pin
+    // level of an algorithm load into a scratch file, and with no cable the
+    // processor refuses any live access, so a real port is never driven.
     CGenerateSVFDlg engine(context);
     engine.m_strXcfFile = request.chainFile;
     engine.SetProject(&project);

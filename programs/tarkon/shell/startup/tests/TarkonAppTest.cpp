@@ -10,9 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "cable/CableLink.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "sim/SimParallelPort.h"
+#include "sim/SimSession.h"
 
 namespace {
 
@@ -273,3 +276,27 @@ TEST(TarkonApp, Tke12HandsTheHeaderToItsConverter)
 }
 
 } // namespace
+
+TEST(TarkonApp, AnSvfBuildDrivesNoCablePins)
+{
+    // The simulated board sits where a real parallel port would be; the
+    // build must neither choose a cable nor touch the port, also when a
+    // cable was chosen before.
+    for (const char* chosen : {"", "BRENVOK"}) {
+        SCOPED_TRACE(chosen);
+        TkeApp app;
+        auto board = sim::CurrentBoard();
+        ASSERT_NE(board, nullptr);
+        sim::AttachToLptGate(board, 0);
+        fnSetCable(chosen);
+        const std::uint64_t edges = board->Chain().RisingEdges();
+        const std::string out = app.folder.File("chain.svf");
+        EXPECT_EQ(app.Run({"-if", "examples/chain.xcf", "-oft", "-svf", "-of", out, "-o"}), 0) << app.Console();
+        EXPECT_TRUE(fs::exists(out));
+        EXPECT_STREQ(fnGetCable(), chosen);
+        EXPECT_EQ(sim::AttachedPort()->Writes(), 0u);
+        EXPECT_EQ(board->Chain().RisingEdges(), edges);
+        fnSetCable("");
+        sim::DetachFromLptGate();
+    }
+}

@@ -158,3 +158,40 @@ TEST(TarkonProgram, TheLegacySpellingAndTwoRunsAtOnceGiveTheSameSvf)
 }
 
 } // namespace
+
+TEST(TarkonProgram, TheKordel4ExampleReadsItsUsercodeInAStandardFile)
+{
+    shelltest::TempFolder folder("tarkon");
+    const std::string svf = folder.File("kordel4.svf");
+    std::string output;
+    ASSERT_EQ(RunTarkon(folder, {"-if", "examples/kordel4.xcf", "-oft", "-svf_rev_d", "-of", svf, "-o"}, &output), 0)
+        << output;
+    int line = 0;
+    EXPECT_EQ(fnSvfLint(svf.c_str(), folder.File("lint.log").c_str(), &line), 0) << "line " << line;
+    const std::string text = shelltest::ReadText(svf);
+    // The USERCODE pass stands before the fuse-array part enters programming mode.
+    const std::size_t pass = text.find("! Read the USERCODE");
+    ASSERT_NE(pass, std::string::npos) << text;
+    EXPECT_NE(text.find("SIR\t6\tTDI  (12);", pass), std::string::npos) << text;
+    EXPECT_LT(pass, text.find("TDI  (E8"));
+}
+
+TEST(TarkonProgram, TheTavrinExampleCarriesItsEbrContentsFromThePromFile)
+{
+    shelltest::TempFolder folder("tarkon");
+    const std::string svf = folder.File("tavrin.svf");
+    std::string output;
+    ASSERT_EQ(RunTarkon(folder, {"-if", "examples/tavrin_ebr.xcf", "-oft", "-svf", "-of", svf, "-o"}, &output), 0)
+        << output;
+    const std::string text = shelltest::ReadText(svf);
+    // Two EBR blocks of 17 and 1152 bytes, the larger one first. The PROM
+    // file's first bytes 00 01 02 03 (00 80 40 C0 once the hex reader has
+    // reversed them) give the first row's bits 0 and 4 of each byte, written
+    // inverted: 88 where both are 0, 80 in byte 6 (bit 6 of the third byte
+    // set); bytes 1 to 3 keep the data file's bits between them.
+    EXPECT_NE(text.find("SOURCE \"PROMBUFF\" 1169"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"88ADDADA8888808088888888888888000000"), std::string::npos) << text;
+    EXPECT_NE(text.find("SIR\t8\tTDI  (E2);"), std::string::npos); // the fuse rows are programmed
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3) // svf, config, out
+        << output;
+}
