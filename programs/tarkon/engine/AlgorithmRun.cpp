@@ -166,7 +166,7 @@ int ChainEngine::ExecuteSVP(std::string algorithmFile, std::string operationName
 // own failures, the processor's are shown here.
 int ChainEngine::RunResult(engine::AlgorithmSession& session, int result)
 {
-    const bool window = !m_context.g_bCommandLineMode && m_context.ui != nullptr;
+    const bool window = InWindowMode();
     if (session.ReturnCode() < 0) {
         if (window)
             m_context.ui->StopWaitWindow();

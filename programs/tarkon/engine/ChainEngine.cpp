@@ -8,17 +8,27 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/StopwatchCalibration.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 ChainEngine::ChainEngine(tarkon::ShellContext& context, chainview::CMyListView& view, engine::KeyDialogs* dialogs)
     : m_context(context), m_view(view), m_dialogs(dialogs ? dialogs : &m_console)
 {
-    if (m_context.g_bCommandLineMode)
-        m_dialogs = &m_console;
     CStopwatchCalibration::Calibrate(m_context.g_TimerRegistry);
 }
 
 ChainEngine::~ChainEngine() = default;
+
+// The command line shows no dialog, whatever dialogs the engine was given.
+engine::KeyDialogs& ChainEngine::Dialogs()
+{
+    return m_context.g_bCommandLineMode ? m_console : *m_dialogs;
+}
+
+bool ChainEngine::InWindowMode() const
+{
+    return !m_context.g_bCommandLineMode && m_context.ui != nullptr;
+}
 
 void ChainEngine::SetFuseData(std::unique_ptr<SvpData> data, const XcfChainDev* device)
 {

@@ -189,6 +189,9 @@ public:
     void SetFuseData(std::unique_ptr<SvpData> data, const XcfChainDev* device);
 
 private:
+    engine::KeyDialogs& Dialogs();
+    bool InWindowMode() const;
+    int PrepareKeyFor(XcfChainDev* device, int code);
     SvpData& EnsureFuseData(const XcfChainDev* device);
     void DropForeignSecurityKey(const XcfChainDev* device);
     int EnterProtectKey(XcfChainDev* device, SecurityOption& option);

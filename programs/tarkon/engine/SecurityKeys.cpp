@@ -4,8 +4,10 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "fusedata/SvpData.h"
+#include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
@@ -33,7 +35,7 @@ std::string DeviceLine(int position, const XcfChainDev* device, const std::strin
 int ChainEngine::EnterProtectKey(XcfChainDev* device, SecurityOption& option)
 {
     const std::optional<engine::ProtectKeyEntry> entry =
-        m_dialogs->FlashProtectKey(Text(device->GetName()), Text(device->GetOperation()));
+        Dialogs().FlashProtectKey(Text(device->GetName()), Text(device->GetOperation()));
     if (!entry)
         return engine::kFailed;
     const std::string stored = tarkon::StoredKeyForm(entry->key, kProtectKeyBytes, false);
@@ -55,7 +57,7 @@ int ChainEngine::EnterProtectKey(XcfChainDev* device, SecurityOption& option)
 int ChainEngine::EnterSecurityKey(XcfChainDev* device, SecurityOption& option)
 {
     const std::optional<engine::EncryptionKeyEntry> entry =
-        m_dialogs->EncryptionKey(Text(device->GetName()), Text(device->GetOperation()));
+        Dialogs().EncryptionKey(Text(device->GetName()), Text(device->GetOperation()));
     if (!entry)
         return engine::kFailed;
     const bool lastRoundKey = IsDunorFamily(device->GetFamily()) && entry->version == 0;
@@ -82,6 +84,8 @@ int ChainEngine::EnterSecurityKey(XcfChainDev* device, SecurityOption& option)
 
 int ChainEngine::ProgramProtectKey(XcfChainDev* device, int position)
 {
+    if (InWindowMode())
+        m_context.ui->StartWaitWindow("", m_view.AbortToken());
     DisplayMessage(m_context, DeviceLine(position, device, kProgramProtectKey));
     const int result = ExecuteSVP(Text(device->GetSVPFile()), kProgramProtectKey, 1, 1);
     if (result < 0) {
@@ -93,13 +97,24 @@ int ChainEngine::ProgramProtectKey(XcfChainDev* device, int position)
     return result;
 }
 
+// The key dialogs must not hide behind the wait window.
 int ChainEngine::PrepareSecurityKeys(XcfChainDev* device, int code)
 {
     if (device == nullptr)
         return engine::kFailed;
+    if (InWindowMode())
+        m_context.ui->StopWaitWindow();
+    const int result = PrepareKeyFor(device, code);
+    if (result >= 0 && InWindowMode())
+        m_context.ui->StopWaitWindow();
+    return result;
+}
+
+int ChainEngine::PrepareKeyFor(XcfChainDev* device, int code)
+{
     XcfDevOption* options = device->GetDeviceOption();
     if (code == -91) {
-        const std::optional<int> choice = m_dialogs->EraseFeatureRowOptions(Text(device->GetFamily()));
+        const std::optional<int> choice = Dialogs().EraseFeatureRowOptions(Text(device->GetFamily()));
         if (!choice)
             return engine::kFailed;
         if (*choice == engine::kNoFeatureRowLock)

@@ -162,9 +162,10 @@ TEST_F(SecurityKeys, RefusalsAndCancelsFailWithoutAsking)
 TEST_F(SecurityKeys, CommandLineModeShowsNoKeyDialog)
 {
     s.shell.context.g_bCommandLineMode = true;
-    ChainEngine console(s.shell.context, *s.view, &dialogs);
-    EXPECT_EQ(console.PrepareSecurityKeys(first, -94), engine::kFailed);
+    dialogs.encryption = engine::EncryptionKeyEntry{"11", 0, 0, 0, "", ""};
+    EXPECT_EQ(engine->PrepareSecurityKeys(first, -94), engine::kFailed);
     EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(s.shell.ui.Texts("yesno").empty());
 }
 
 // A recording processor: the operations asked for, each ending with result.
@@ -210,6 +211,11 @@ TEST_F(SecurityKeys, ProgrammingTheProtectKeyRunsItsOperationAndReportsIt)
               (std::vector<std::string>{"load /work/KD-12000.svp", "Security Program Flash Protect Key Only"}));
     // the new option replaced the device's earlier settings
     EXPECT_STREQ(first->GetDeviceOption()->GetSecurityOption()->GetSecurityKey(), "");
+    std::vector<std::string> waits;
+    for (const auto& e : s.shell.ui.Events())
+        if (e.kind == "wait" || e.kind == "stopwait")
+            waits.push_back(e.kind);
+    EXPECT_EQ(waits, (std::vector<std::string>{"stopwait", "wait", "stopwait"}));
     EXPECT_NE(s.Pane().find("\r\nDevice1 KD-1200: Security Program Flash Protect Key Only\r\n"
                             "\r\n\tOperation Done. No errors.\r\n\r\nDevice1 KD-1200: Erase,Program,Verify\r\n"),
               std::string::npos);
