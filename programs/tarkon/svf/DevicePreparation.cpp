@@ -3,7 +3,6 @@
 
 #include "algorithm/SvpReader.h"
 #include "base/BByteBuffer.h"
-#include "bitstream/CAES.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -19,6 +18,7 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/data/KeyFiles.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/DevicePrep.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
@@ -34,57 +34,17 @@ namespace svfgen {
 
 std::vector<unsigned char> HexBytes(const std::string& text, std::size_t count)
 {
-    std::vector<unsigned char> bytes(count, 0);
-    for (std::size_t i = 0; i < count * 2 && i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int digit = std::isdigit(c) ? c - '0' : std::isxdigit(c) ? std::toupper(c) - 'A' + 10 : 0;
-        bytes[i / 2] = static_cast<unsigned char>(bytes[i / 2] | (i % 2 == 0 ? digit << 4 : digit));
-    }
-    return bytes;
+    return tarkon::KeyBytes(text, count);
 }
 
-// The key text as the security options store it: count bytes from the
-// first digits (missing digits 0), for a Dunor encryption key of version 0
-// replaced by the last AES-128 round key, then written from the last byte
-// to the first, each with its bits reversed.
 std::string TransformKey(const std::string& text, std::size_t count, bool aes)
 {
-    std::vector<unsigned char> bytes = HexBytes(text, count);
-    if (aes && count == 16) {
-        unsigned char out[16] = {};
-        CAES cipher;
-        cipher.get_last_key(bytes.data(), bytes.data(), out);
-        bytes.assign(out, out + 16);
-    }
-    std::string stored;
-    for (std::size_t i = count; i-- > 0;) {
-        unsigned char b = bytes[i];
-        unsigned char r = 0;
-        for (int k = 0; k < 8; ++k)
-            r = static_cast<unsigned char>(r | (((b >> k) & 1u) << (7 - k)));
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%.2X", r);
-        stored += hex;
-    }
-    return stored;
+    return tarkon::StoredKeyForm(text, count, aes);
 }
 
-// A one-row field of bits from hexadecimal text, two digits a byte.
 bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& text)
 {
-    data.DeleteDataField(name);
-    SVFDataField* field = data.AddDataField();
-    if (field == nullptr)
-        return false;
-    field->SetFieldName(name);
-    BByteBuffer* row = field->AddRow(bits);
-    if (row == nullptr)
-        return false;
-    for (unsigned char b : HexBytes(text, static_cast<std::size_t>(bits / 8))) {
-        if (row->WriteData(b) == 0)
-            return false;
-    }
-    return true;
+    return tarkon::WriteKeyField(data, name, bits, text);
 }
 
 } // namespace svfgen

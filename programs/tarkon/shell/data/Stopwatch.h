@@ -98,6 +98,7 @@ public:
     // Measures the cost of measuring; runs by itself before the first
     // stopwatch is made.
     void Calibrate();
+    bool IsCalibrated() const { return m_calibrated; }
     const CStopwatchTiming& GetTiming() const { return m_timing; }
 
 private:

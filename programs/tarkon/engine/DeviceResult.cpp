@@ -1,0 +1,88 @@
+#include <string>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfProject.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/OperationRules.h"
+
+namespace {
+
+constexpr const char* kStatusColumn = "Status";
+constexpr const char* kNoErrors = "\r\n\tOperation Done. No errors.\r\n";
+constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
+constexpr const char* kIgnored = "\r\n\tOperation Done. Ignored errors.\r\n";
+
+bool IsReadOnly(const char* op)
+{
+    return IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsReadandSaveInst(op) ||
+           IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) || IsReadInst(op) != 0 || IsDisplayIDInst(op);
+}
+
+// What a successful repetition leaves: the cell's text and image (no text:
+// the cell stays as it is) and whether the closing message is written.
+struct Outcome {
+    const char* text = nullptr;
+    int image = chainview::kImageNone;
+    bool message = true;
+};
+
+Outcome Decide(const std::string& operation, bool continueOnError, bool grouped, bool doneConnected)
+{
+    const char* op = operation.c_str();
+    const Outcome unchanged{};
+    const Outcome emptied{"", chainview::kImageDone, true};
+    const Outcome done{"DONE", chainview::kImageDone, true};
+    const Outcome pass{"PASS", chainview::kImagePass, true};
+    if (IsReadOnly(op))
+        return unchanged;
+    if (grouped)
+        return emptied;
+    if (IsVerifyOnlyInst(op))
+        return continueOnError ? done : pass;
+    if (!continueOnError && operation == "Program")
+        return done;
+    if (!continueOnError && operation == "Serial Program")
+        return doneConnected ? pass : Outcome{"DONE", chainview::kImageDone, false};
+    if (IsBypassInst(op))
+        return unchanged;
+    return continueOnError ? done : pass;
+}
+
+} // namespace
+
+int ChainEngine::StatusRow(int chainIndex, int deviceIndex) const
+{
+    if (chainIndex == 0 || m_view.m_pProject == nullptr)
+        return deviceIndex;
+    const XcfChain* first = m_view.m_pProject->GetChain(0);
+    return (first ? first->GetDeviceCount() : 0) + 1 + deviceIndex;
+}
+
+void ChainEngine::Mark(int row, const char* text, int image)
+{
+    chainview::ChainRows& rows = m_view.Rows();
+    rows.SetItemText(row, kStatusColumn, text);
+    rows.SetCellImage(row, kStatusColumn, image);
+}
+
+void ChainEngine::DeviceResult(int chainIndex, int deviceIndex, int stepResult, const std::string& operation)
+{
+    if (stepResult < 0)
+        return;
+    const int row = StatusRow(chainIndex, deviceIndex);
+    // A verification that failed earlier in the repetition keeps its mark.
+    if (IsVerifyOnlyInst(operation.c_str()) && m_view.Rows().GetItemText(row, kStatusColumn) == "FAIL")
+        return;
+    const bool grouped = !m_run.sequentialEnableDisable && m_run.verifyUsercode;
+    const Outcome outcome = Decide(operation, m_run.continueOnError, grouped, m_run.doneConnected);
+    if (outcome.text != nullptr)
+        Mark(row, outcome.text, outcome.image);
+    if (!outcome.message)
+        return;
+    if (m_run.continueOnError)
+        DisplayMessage(m_context, m_run.cableErrorCode != 0 ? kErrors : kIgnored);
+    else
+        DisplayMessage(m_context, kNoErrors);
+}

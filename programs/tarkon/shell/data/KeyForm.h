@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class SvpData;
+
+namespace tarkon {
+
+// count bytes from hexadecimal text, two digits a byte in text order, the
+// first digit high; missing digits and characters that are no digit count
+// as 0, digits beyond count bytes are not read.
+std::vector<unsigned char> KeyBytes(const std::string& text, std::size_t count);
+
+// A key as the security options store it (the device's shift order): count
+// bytes of the typed text, for an AES key (count 16) replaced by its last
+// AES-128 round key first, then the whole value bit-reversed and written as
+// upper-case hexadecimal, two digits a byte.
+std::string StoredKeyForm(const std::string& text, std::size_t count, bool aesLastRoundKey);
+
+// Replaces any field of that name with one row of bits holding the key
+// bytes of text; false when the row cannot be made or written.
+bool WriteKeyField(SvpData& data, const char* name, int bits, const std::string& text);
+
+} // namespace tarkon
