@@ -61,3 +61,13 @@ tarkon_add_fuzzer(ateout SOURCES ${T}/ateout.cpp LIBS AteOut XcfModel
   SEEDS @0:${S}/converters/tests/data/ate/vectors.tst @1:${S}/converters/tests/data/ate/vectors.tst
         @2:${S}/converters/tests/data/ate/vectors.tst @9:${S}/converters/tests/data/ate/vectors.tst
         @16:${S}/converters/tests/data/ate/vectors.tst @29:${S}/converters/tests/data/ate/vectors.tst)
+tarkon_add_fuzzer(ieee1532_bsdl SOURCES ${T}/ieee1532_bsdl.cpp LIBS ScanUnit IscModel
+  SEEDS ${S}/sim/boards/cpld1532*.bsd ${D}/bsdl/*)
+tarkon_add_fuzzer(ieee1532_data SOURCES ${T}/ieee1532_data.cpp LIBS ScanUnit IscModel
+  SEEDS ${S}/sim/boards/cpld1532*.isc ${S}/dataconv/tests/data/isc/*.isc)
+tarkon_add_fuzzer(vecscript SOURCES ${T}/vecscript.cpp LIBS VecScript
+  SEEDS @0:${S}/vecscript/tests/data/declarations.svp @1:${S}/vecscript/tests/data/bridge*.svp
+        @1:${S}/vecscript/tests/data/bscan.svp @3:${S}/vecscript/tests/data/bscan.svp)
+tarkon_add_fuzzer(legacy_import SOURCES ${T}/legacy_import.cpp LIBS TarkonShellImport TarkonShellCore XcfModel XdfCodec)
+tarkon_add_fuzzer(shell_files SOURCES ${T}/shell_files.cpp LIBS TarkonShellCore XdfCodec)
+tarkon_add_fuzzer(cmdline SOURCES ${T}/cmdline.cpp LIBS TarkonStartup TarkonShellCore)
