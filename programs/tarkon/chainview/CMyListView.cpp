@@ -149,11 +149,11 @@ void CMyListView::OnInitialUpdate()
             fnDisableUSBSupport();
         return;
     case kRequestScan:
-    case kRequestScanMixed:
-        // Scanning a board needs the chain scanner, which this build lacks.
-        Refuse("Scan Chain is not available in this version.\r\n");
-        m_state.g_nOpenRequest = kRequestFailed;
+    case kRequestScanMixed: {
+        const int found = m_state.g_nOpenRequest == kRequestScan ? ScanBoardChain() : ScanMixedBoardChains();
+        m_state.g_nOpenRequest = found ? kRequestDone : kRequestFailed;
         return;
+    }
     case kRequestDone:
         return;
     default:

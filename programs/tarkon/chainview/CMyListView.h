@@ -25,6 +25,8 @@ struct ShellContext;
 
 namespace chainview {
 
+class BoardScanService;
+
 // The USERCODE display modes of the grid.
 enum UsercodeDisplay : int { kUsercodeHex = 1, kUsercodeAscii = 2, kUsercodeDecimal = 3 };
 
@@ -57,6 +59,9 @@ struct ProgramState {
     // Download (command 35) of the operation engine, which the command-line
     // requests 6 and 7 run once the chain is open; none: nothing runs.
     std::function<void(class CMyListView&)> download;
+    // The chain scanner behind Scan Chain and Scan Mixed Chain (requests 4
+    // and 5); none: those requests are refused.
+    BoardScanService* scanService = nullptr;
 };
 
 // A USERCODE text ("0x" and hexadecimal digits) in a display form.
@@ -97,6 +102,10 @@ public:
 
     // Window creation: the columns, then the shell's pending request.
     void OnInitialUpdate();
+    // Auto-scan: a new chain project from the board. 1 when found and
+    // shown; 0 on failure, the open project left as it was.
+    int ScanBoardChain();
+    int ScanMixedBoardChains();
     void InitColumns();
 
     // Grid and tree from the project (refresh rules, then rows and tree).
@@ -277,6 +286,12 @@ private:
     int WriteXcf(const std::string& file, const char* failureFormat);
     void WriteDld(const std::string& path);
     XcfProject* NewProjectWithDefaults() const;
+    // Auto-scan halves.
+    void ReadCustomScanPins();
+    XcfProject* NewScanProject() const;
+    void AddLinePins(XcfProject* project) const;
+    void ShowScannedProject(XcfProject* project, bool platformCleanUp);
+    void RestoreAfterFailedScan(XcfProject* previous, const std::string& title);
     const FamilyList* Family(const char* name) const;
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
     bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
