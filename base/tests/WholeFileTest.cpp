@@ -5,27 +5,27 @@
 
 #include "base/BFile.h"
 #include "base/WholeFile.h"
-#include "base/tests/SpecialFiles.h"
+#include "base/tests/NonRegularFiles.h"
 
 namespace {
 
 TEST(WholeFile, OnlyRegularFilesAreRead)
 {
-    bkittest::SpecialFiles special;
-    for (const std::string& path : special.Paths()) {
+    bkittest::NonRegularFiles nonRegular;
+    for (const std::string& path : nonRegular.Paths()) {
         std::string text = "kept";
         EXPECT_EQ(bkit::ReadRegularFile(path, text, 1 << 20), bkit::WholeFile::kNotRegular) << path;
         EXPECT_EQ(text, "kept") << path;
         EXPECT_FALSE(bkit::ReadWholeFile(path, text)) << path;
     }
     std::string text;
-    EXPECT_EQ(bkit::ReadRegularFile(special.Dir() + "/missing", text, 10), bkit::WholeFile::kCannotOpen);
+    EXPECT_EQ(bkit::ReadRegularFile(nonRegular.Dir() + "/missing", text, 10), bkit::WholeFile::kCannotOpen);
 }
 
 TEST(WholeFile, AFileAboveItsCapIsRefusedAndOneAtItIsRead)
 {
-    bkittest::SpecialFiles special;
-    const std::string path = special.Dir() + "/f.txt";
+    bkittest::NonRegularFiles nonRegular;
+    const std::string path = nonRegular.Dir() + "/f.txt";
     std::ofstream(path, std::ios::binary) << std::string(100, 'x');
     std::string text;
     EXPECT_EQ(bkit::ReadRegularFile(path, text, 99), bkit::WholeFile::kTooLarge);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/tests/SpecialFiles.h"
+#include "base/tests/NonRegularFiles.h"
 #include "bsdl/BScanParser.h"
 #include "bsdl/BsjWriter.h"
 #include "bsdl/tests/BsdlTestSupport.h"
@@ -287,8 +287,8 @@ TEST(BsjWriter, BadPathsFailWithoutWritingAnything)
     EXPECT_EQ(fnBsjWriter(Fixture("plcc44.bsd").c_str(), "", dir.File("log").c_str()), -1);
     EXPECT_EQ(fnBsjWriter(Fixture("plcc44.bsd").c_str(), nullptr, ""), -1);
     EXPECT_EQ(fnBsjWriter(dir.File("none.bsd").c_str(), dir.File("out.bsj").c_str(), ""), -1);
-    bkittest::SpecialFiles special;
-    for (const std::string& path : special.Paths())
+    bkittest::NonRegularFiles nonRegular;
+    for (const std::string& path : nonRegular.Paths())
         EXPECT_EQ(fnBsjWriter(path.c_str(), dir.File("out.bsj").c_str(), ""), -1) << path;
     EXPECT_EQ(fnBsjWriter(Fixture("plcc44.bsd").c_str(), dir.File("no/such/dir/out.bsj").c_str(), ""), -1);
     EXPECT_EQ(fnBsjWriter(Fixture("plcc44.bsd").c_str(), dir.Path().c_str(), ""), -1);

@@ -4,7 +4,7 @@
 
 #include "cable/tests/CableFixture.h"
 
-#include "base/tests/SpecialFiles.h"
+#include "base/tests/NonRegularFiles.h"
 #include "cable/CpuFront.h"
 #include "sim/SimCpuCable.h"
 
@@ -104,8 +104,8 @@ TEST_P(CpuFrontTest, DataFilesThatDoNotReadAreErrorsAndTouchNothing)
     EXPECT_EQ(fnProcessByteArray(nullptr, "Program", bytes), kCableFailed);
     EXPECT_EQ(fnProcessByteArray(LogPath("missing.bin").c_str(), "Program", bytes), kCableFailed);
     EXPECT_EQ(fnProcessByteArray(empty.c_str(), "Read", bytes), kCableFailed);
-    bkittest::SpecialFiles special;
-    for (const std::string& path : special.Paths())
+    bkittest::NonRegularFiles nonRegular;
+    for (const std::string& path : nonRegular.Paths())
         EXPECT_EQ(fnProcessByteArray(path.c_str(), "Program", bytes), kCableFailed) << path;
     EXPECT_EQ(fnProcessByteArray(dataFile.c_str(), "Erase", bytes), kCableOk) << "other operations only read the file";
     EXPECT_EQ(port->Writes(), writes);

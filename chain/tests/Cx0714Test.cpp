@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/tests/SpecialFiles.h"
+#include "base/tests/NonRegularFiles.h"
 #include "chain/cx0714.h"
 #include "XcfTestSupport.h"
 
@@ -178,8 +178,8 @@ TEST_F(FileCipher, FilesWithoutTheMarkerAreCopiedUnchanged)
 // nor waited on, and nothing is written.
 TEST_F(FileCipher, OnlyARegularFileIsEncipheredOrDeciphered)
 {
-    bkittest::SpecialFiles special;
-    for (const std::string& path : special.Paths()) {
+    bkittest::NonRegularFiles nonRegular;
+    for (const std::string& path : nonRegular.Paths()) {
         cx0714 cipher;
         EXPECT_FALSE(cipher.IsEncrypted(path.c_str())) << path;
         EXPECT_EQ(cipher.Dechipher(path.c_str(), Path("out").c_str(), false), cx0714::kErrFile) << path;

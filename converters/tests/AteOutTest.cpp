@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/tests/SpecialFiles.h"
+#include "base/tests/NonRegularFiles.h"
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/AteWriter.h"
 #include "converters/tests/AteTestSupport.h"
@@ -365,8 +365,8 @@ TEST_F(AteOut, GenradCopiesItsConfigurationFile)
               std::string::npos);
     a.param = dir.File("absent.cfg");
     EXPECT_EQ(atetest::Run(a).result, -70);
-    bkittest::SpecialFiles special;
-    for (const std::string& path : special.Paths()) {
+    bkittest::NonRegularFiles nonRegular;
+    for (const std::string& path : nonRegular.Paths()) {
         a.param = path;
         EXPECT_EQ(atetest::Run(a).result, -70) << path;
     }

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "base/tests/SpecialFiles.h"
+#include "base/tests/NonRegularFiles.h"
 #include "rules/FamilyRules.h"
 #include "rules/PartLists.h"
 
@@ -36,8 +36,8 @@ TEST(PartListsFile, MissingFileHoldsNothing)
 
 TEST(PartListsFile, OnlyARegularFileIsRead)
 {
-    bkittest::SpecialFiles special;
-    for (const std::string& path : special.Paths()) {
+    bkittest::NonRegularFiles nonRegular;
+    for (const std::string& path : nonRegular.Paths()) {
         rules::PartLists lists;
         EXPECT_FALSE(lists.Load(path)) << path;
     }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/BFile.h"
-#include "base/tests/SpecialFiles.h"
+#include "base/tests/NonRegularFiles.h"
 #include "base/tests/Unprivileged.h"
 
 #include "platform/system/Settings.h"
@@ -125,8 +125,8 @@ TEST(Settings, NumbersAreTheWholeTextInAnyLocale)
 // A device or FIFO in place of the file holds no settings and is not read.
 TEST(Settings, OnlyARegularFileHoldsSettings)
 {
-    bkittest::SpecialFiles special;
-    for (const std::string& path : special.Paths()) {
+    bkittest::NonRegularFiles nonRegular;
+    for (const std::string& path : nonRegular.Paths()) {
         platform::Settings s;
         EXPECT_FALSE(s.Load(path)) << path;
     }
