@@ -146,9 +146,8 @@ private:
                 bool maskGiven);
     int ShiftData(Scan& scan);
     void Walk(const std::vector<int>& tms);
-    void ShiftHeader(const Register& reg, bool onesDefault, bool lastExits);
+    void ShiftPad(const Register& reg, bool onesDefault, bool exitOnLast);
     void ShiftBody(Scan& scan, bool exitOnLast);
-    void ShiftTrailer(const Register& reg, bool onesDefault);
     void Pin(unsigned char pin, unsigned char level);
     void Clock();
     int ScanResult(Scan& scan);

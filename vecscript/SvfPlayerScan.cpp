@@ -243,7 +243,7 @@ int SvfPlayer::ShiftData(Scan& s)
             nUSBSetParallelFlash(true);
         fnSetBufferAcess();
     }
-    ShiftHeader(header, s.ir, false);
+    ShiftPad(header, s.ir, false);
     s.capture = s.tdoGiven || run.continueOnError || s.pins != nullptr;
     const bool exitOnLast = trailer.length <= 0 && !(sspi && !s.ir);
     const bool inCable = Usb() && !s.ir && s.tdoGiven && (attrs.patternCompare || s.pinVerify);
@@ -251,7 +251,7 @@ int SvfPlayer::ShiftData(Scan& s)
         VerifyInCable(s, s.address, s.pinVerify);
     else
         ShiftBody(s, exitOnLast);
-    ShiftTrailer(trailer, s.ir);
+    ShiftPad(trailer, s.ir, true);
     if (!m_dry && !Usb()) {
         Pin(kPinTdi, 0);
         Pin(kPinTms, 0);
@@ -269,7 +269,9 @@ int SvfPlayer::ShiftData(Scan& s)
     return ScanResult(s);
 }
 
-void SvfPlayer::ShiftHeader(const Register& reg, bool onesDefault, bool)
+// The header and trailer bits around a scan body; the trailer's last bit
+// leaves the shift state.
+void SvfPlayer::ShiftPad(const Register& reg, bool onesDefault, bool exitOnLast)
 {
     const int n = reg.length;
     if (n <= 0 || m_dry)
@@ -278,33 +280,17 @@ void SvfPlayer::ShiftHeader(const Register& reg, bool onesDefault, bool)
     Fit(bits, n);
     if (Usb()) {
         std::vector<uint8_t> lsb = LsbFirst(bits, n);
-        fnUSBNoReversePumpData(lsb.data(), nullptr, n, 0, 0);
+        fnUSBNoReversePumpData(lsb.data(), nullptr, n, exitOnLast ? 1 : 0, 0);
         return;
     }
     for (int i = 0; i < n; ++i) {
         Pin(kPinTdi, static_cast<unsigned char>(GetShiftBit(bits, static_cast<size_t>(i))));
+        if (exitOnLast)
+            Pin(kPinTms, i == n - 1 ? 1 : 0);
         Clock();
     }
-    Pin(kPinTdi, 0);
-}
-
-void SvfPlayer::ShiftTrailer(const Register& reg, bool onesDefault)
-{
-    const int n = reg.length;
-    if (n <= 0 || m_dry)
-        return;
-    ShiftBits bits = reg.hasBits ? reg.bits : ShiftBits(Bytes(n), onesDefault ? 0xFF : 0x00);
-    Fit(bits, n);
-    if (Usb()) {
-        std::vector<uint8_t> lsb = LsbFirst(bits, n);
-        fnUSBNoReversePumpData(lsb.data(), nullptr, n, 1, 0);
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        Pin(kPinTdi, static_cast<unsigned char>(GetShiftBit(bits, static_cast<size_t>(i))));
-        Pin(kPinTms, i == n - 1 ? 1 : 0);
-        Clock();
-    }
+    if (!exitOnLast)
+        Pin(kPinTdi, 0);
 }
 
 void SvfPlayer::ShiftBody(Scan& s, bool exitOnLast)
