@@ -402,15 +402,14 @@ void AssignEBRColumns(std::vector<CControlEBRBit>& bits, int32_t first, int32_t 
     const int64_t width = int64_t{last} - first + 1;
     if (bits.empty() || width <= 0)
         return;
-    const int64_t passes = static_cast<int64_t>(bits.size()) * 8 / width;
     const int64_t perPass = width / 8;
     if (perPass == 0)
         return;
-    std::size_t next = 0;
-    for (int64_t pass = 0; pass < passes; ++pass) {
-        for (int64_t k = 0; k < perPass && next < bits.size(); ++k)
-            bits[next++].SetColumn(static_cast<int32_t>(first + 8 * k));
-    }
+    // Every bit takes its column, also where the range does not divide the
+    // bits into whole passes: a bit left at column 0 could not be written
+    // back as a range and would read back as another block.
+    for (std::size_t next = 0; next < bits.size(); ++next)
+        bits[next].SetColumn(static_cast<int32_t>(first + 8 * (static_cast<int64_t>(next) % perPass)));
 }
 
 void AssignEBRAddresses(std::vector<CControlEBRBit>& bits, int32_t first, int32_t last)

@@ -378,8 +378,9 @@ TEST_F(XdfFileTest, EBRBlocksWithAndWithoutAddressesSurviveSaveAndReload)
         const std::string path = (dir / ("save" + std::to_string(save) + ".xdf")).string();
         ASSERT_EQ(WriteXdf(path, r.db.get()), 0);
         const std::string text = Slurp(path);
-        if (save > 0)
+        if (save > 0) {
             EXPECT_EQ(text, previous) << "save " << save;
+        }
         previous = text;
         r = ReadXdf(path);
         ASSERT_EQ(r.rc, 0) << r.errors;
@@ -390,6 +391,33 @@ TEST_F(XdfFileTest, EBRBlocksWithAndWithoutAddressesSurviveSaveAndReload)
         EXPECT_EQ(ebr[1].GetBitList().front().GetAddress(), 4);
         EXPECT_EQ(ebr[1].GetBitList().back().GetAddress(), 5);
     }
+}
+
+// A column range that does not split the bits into whole passes of 8-bit
+// columns still gives every bit a column, so the block saves and reloads as
+// it was read.
+TEST_F(XdfFileTest, EBRBlocksWithRaggedColumnRangesSurviveSaveAndReload)
+{
+    const std::string blocks = "<EBR><EBRBitName>2</EBRBitName><EBRColumn>15 to 23</EBRColumn>"
+                               "<EBRAddress>2 to 3</EBRAddress><EBRName>A</EBRName></EBR>"
+                               "<EBR><EBRBitName>3</EBRBitName><EBRColumn>0 to 15</EBRColumn>"
+                               "<EBRAddress>7 to 6</EBRAddress><EBRName>B</EBRName></EBR>";
+    ReadResult r = ReadXdf(DeviceFile(blocks));
+    ASSERT_EQ(r.rc, 0) << r.errors;
+    auto columnsAndAddresses = [](const ReadResult& rr) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const auto& block : rr.db->GetFamily(0)->GetDevice(0)->GetlistControlEBR())
+            for (const auto& bit : block.GetBitList())
+                out.emplace_back(bit.GetColumn(), bit.GetAddress());
+        return out;
+    };
+    const std::vector<std::pair<int32_t, int32_t>> expected{{15, 2}, {15, 3}, {0, 7}, {8, 7}, {0, 6}};
+    EXPECT_EQ(columnsAndAddresses(r), expected);
+    const std::string path = (dir / "ragged.xdf").string();
+    ASSERT_EQ(WriteXdf(path, r.db.get()), 0);
+    r = ReadXdf(path);
+    ASSERT_EQ(r.rc, 0) << r.errors;
+    EXPECT_EQ(columnsAndAddresses(r), expected);
 }
 
 // A mask expression is a user code's width at most: a tiny text that asks for
