@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+class DeviceInfo;
 class SvpData;
 class SecurityOption;
+class XcfChain;
 class XcfChainDev;
 class XcfProject;
 
@@ -44,6 +46,18 @@ struct RunState {
     bool boundaryScanCaptured = false;
     bool cdrFixed = false;
     int tckDelay = 1;
+    // Chain executor
+    int repetitionNumber = 0;     // 1-based number of the repetition last started
+    int repetitions = 1;          // of each device's operation
+    int stopOnErrorNumber = 1;    // failed repetitions that end a device
+    bool singleDevice = false;    // the scope is one device
+    int selectedIndex = 0;        // that device's index in its chain
+    bool trstConnected = false;
+    bool qorenConnected = false;
+    bool progConnected = false;
+    bool initConnected = false;
+    int qorenState = 8;           // the level last driven on QOREN; 8: not driven
+    bool refused = false;         // a device asked for a step this engine cannot serve
 
     void Reset() { *this = RunState{}; }
 };
@@ -149,6 +163,36 @@ struct StateInputs {
 
 RunStates ChooseRunStates(const StateInputs& in);
 
+// Chain executor
+// Run statuses of the chain executor besides kRunWithErrors.
+inline constexpr int kRunSucceeded = 2;
+inline constexpr int kCannotServe = -12; // no device selected for a single-device run, or a step not served
+
+// Where a step of a repetition leaves the device.
+enum class Flow { kGoOn, kEndDevice };
+
+// One repetition of a device on the algorithm path: what its steps read
+// and change. result is the step result (negative: failure); operation the
+// working copy of the device's operation, which a step may change.
+struct Repetition {
+    int chainIndex = 0;
+    int deviceIndex = 0;
+    XcfChain* chain = nullptr;
+    XcfChainDev* device = nullptr;
+    DeviceInfo* record = nullptr;
+    int jtagChain = 1; // 1: JTAG chain, 0: "QOR" chain
+    std::string operation;
+    std::string algorithmFile;
+    int result = 0;
+};
+
+// The log line of a device's or run's elapsed time; whole hours are not shown.
+std::string ElapsedTimeText(long long seconds);
+
+// The read-back file of an algorithm file: its path without the extension,
+// then ".bjd".
+std::string ReadBackFile(const std::string& algorithmFile);
+
 } // namespace engine
 
 // The operation engine of a chain window: runs each device's operation on
@@ -179,6 +223,41 @@ public:
     // The Status cell and closing message of a repetition.
     void DeviceResult(int chainIndex, int deviceIndex, int stepResult, const std::string& operation);
 
+    // Chain executor
+    // The Download command: the chain executor, then the USB cable freed.
+    void OnDownload();
+    // Runs the open project's operations on the board: scope, configuration
+    // check, then chain by chain and device by device. The outcome is left
+    // in g_nRunStatus.
+    void ExecuteChain();
+    // The sequential path: every chain of the project in order. False when
+    // the run ended early without its final message (abort, single device).
+    bool ExecuteSequential();
+    // One device of a chain: prologue, repetitions, end of the device.
+    // False when the run ends with this device (abort, single device).
+    bool ProcessDevice(int chainIndex, int deviceIndex, int& result);
+    // The repetitions of one device on the algorithm path; false when the
+    // user aborted. result is the device's step result.
+    bool RunRepetitions(int chainIndex, int deviceIndex, int& result);
+    // The head of a repetition: database record, algorithm file, data file.
+    engine::Flow PrepareRepetition(engine::Repetition& rep);
+    // The device's algorithm file, composed from its family template unless
+    // a readable one is recorded in the device.
+    engine::Flow AlgorithmFile(engine::Repetition& rep);
+    // The device's fuse data from its data file (or its cache), or from the
+    // package's initialize pattern.
+    engine::Flow DataFileStep(engine::Repetition& rep);
+    // The operation itself with the checks before it and what follows it,
+    // up to the device result.
+    engine::Flow OperationSteps(engine::Repetition& rep);
+    // The configuration check before a run; 1 or more: go on.
+    int RunConfigurationCheck();
+    // Outcome of the last command (2, -2, -11, -12 ...); kept across runs
+    // for the shell, which turns a negative value into the exit code.
+    int g_nRunStatus = 0;
+    // Program mode forced on the command line: 0 none, 1 "TURBO", 2 "SEQUENTIAL".
+    int g_nProcessTypeOverride = 0;
+
     engine::RunState& Run() { return m_run; }
     const engine::RunState& Run() const { return m_run; }
 
@@ -189,6 +268,29 @@ public:
     void SetFuseData(std::unique_ptr<SvpData> data, const XcfChainDev* device);
 
 private:
+    // Chain executor
+    bool PrepareRun();
+    void EndOfRun();
+    void Refuse(int row, const std::string& text);
+    void DriveChainPins(XcfProject* project, XcfChain* chain);
+    bool EndOfDevice(int chainIndex, int deviceIndex, int result);
+    engine::Flow RouteDevice(int chainIndex, int deviceIndex, int& result, bool& repetitions);
+    bool AbortRequested(int repetition);
+    void ShowProgress(const std::string& text);
+    void StopProgress();
+    void ElapsedTime();
+    engine::Flow RunRepetition(engine::Repetition& rep);
+    engine::Flow DeviceRecord(engine::Repetition& rep);
+    engine::Flow ComposeAlgorithmFile(engine::Repetition& rep);
+    engine::Flow UnservedSteps(engine::Repetition& rep);
+    void CdrFlagAndDebugTrace(const engine::Repetition& rep);
+    engine::Flow EndDevice(engine::Repetition& rep, const std::string& text, int result);
+    engine::Flow ReadFuseData(engine::Repetition& rep);
+    engine::Flow InitializePattern(engine::Repetition& rep);
+    bool IsSelected(int chainIndex, int deviceIndex) const;
+    int m_selectedRow = -1;
+    long long m_deviceStart = 0;
+
     engine::KeyDialogs& Dialogs();
     bool InWindowMode() const;
     int PrepareKeyFor(XcfChainDev* device, int code);
