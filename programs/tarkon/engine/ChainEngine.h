@@ -287,6 +287,7 @@ private:
     engine::Flow EndDevice(engine::Repetition& rep, const std::string& text, int result);
     engine::Flow ReadFuseData(engine::Repetition& rep);
     engine::Flow InitializePattern(engine::Repetition& rep);
+    void RefreshKeepingStatus();
     bool IsSelected(int chainIndex, int deviceIndex) const;
     int m_selectedRow = -1;
     long long m_deviceStart = 0;

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -78,7 +80,7 @@ engine::Flow ChainEngine::DataFileStep(engine::Repetition& rep)
         if (const int rc = m_view.CheckDataFile(device); rc != 0)
             return EndDevice(rep, "\r\n\tJedec file invalid.\r\n", rc < 0 ? rc : engine::kFailed);
         device->SetFileTime(time.c_str());
-        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+        RefreshKeepingStatus();
         device->SetSvpDataStream(nullptr);
         chainview::ChainDocument& document = m_view.GetDocument();
         document.SetModifiedFlag(true);
@@ -90,6 +92,20 @@ engine::Flow ChainEngine::DataFileStep(engine::Repetition& rep)
         return engine::Flow::kGoOn;
     }
     return ReadFuseData(rep);
+}
+
+// The grid is rebuilt from the project; the Status cells of this run stay.
+void ChainEngine::RefreshKeepingStatus()
+{
+    chainview::ChainRows& rows = m_view.Rows();
+    std::vector<std::pair<std::string, int>> cells;
+    for (int row = 0; row < rows.GetItemCount(); ++row)
+        cells.emplace_back(rows.GetItemText(row, "Status"), rows.GetCellImage(row, "Status"));
+    m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+    for (int row = 0; row < rows.GetItemCount() && row < static_cast<int>(cells.size()); ++row) {
+        rows.SetItemText(row, "Status", cells[static_cast<std::size_t>(row)].first);
+        rows.SetCellImage(row, "Status", cells[static_cast<std::size_t>(row)].second);
+    }
 }
 
 // Takes what the chain view's last read left as the device's fuse data.
