@@ -3,7 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class CControlStatus;
+class DeviceInfo;
 class SvpData;
 class SecurityOption;
 class XcfChainDev;
@@ -44,6 +47,9 @@ struct RunState {
     bool boundaryScanCaptured = false;
     bool cdrFixed = false;
     int tckDelay = 1;
+    // Operation steps
+    int stopOnErrorNumber = 1; // failed repetitions after which a device ends
+    bool initConnected = false;
 
     void Reset() { *this = RunState{}; }
 };
@@ -151,6 +157,48 @@ RunStates ChooseRunStates(const StateInputs& in);
 
 } // namespace engine
 
+// Operation steps
+namespace engine {
+
+// One device's road through the operation steps of a repetition: what the
+// repetition loop gives them, and what they leave for it. One object serves
+// all repetitions of a device; the loop clears stepResult and endDevice
+// before each.
+struct OperationStep {
+    int chainIndex = 0;
+    int deviceIndex = 0; // in its chain
+    XcfChainDev* device = nullptr;
+    DeviceInfo* record = nullptr; // the device's database record
+    std::string operation;
+    std::string algorithmFile;
+    int jtagChain = 1; // 0 for a "QOR" chain
+    int stepResult = 0;
+    // The device ends at once: no further step or repetition, no device
+    // result step.
+    bool endDevice = false;
+    // A repetition of the device failed: the device counts as failed,
+    // however its later repetitions end.
+    bool deviceFailed = false;
+};
+
+// "base" of a path: without the extension of its file name.
+std::string BasePath(const std::string& path);
+// The file an algorithm run saves what it read into.
+std::string ReadBackPath(const std::string& algorithmFile);
+// The name of a step after the operation that this build does not carry
+// out for the operation and device option (empty: none), so that the
+// device is refused before anything runs on the cable.
+std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement);
+// The status register (hexadecimal digits, the first most significant) as
+// length characters "1" and "0", character j bit j.
+std::string StatusRegisterBits(const std::string& hex, int length);
+// The value text of each status bit by its kind from the register bits.
+std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits, const std::string& registerBits);
+// The re-initialise operation of an access mode.
+std::string ReinitializeOperation(const std::string& accessMode);
+
+} // namespace engine
+
 // The operation engine of a chain window: runs each device's operation on
 // the cable and turns what the devices answered into Status cells and log
 // messages. It works on the chain view it is given and reaches the user
@@ -179,6 +227,19 @@ public:
     // The Status cell and closing message of a repetition.
     void DeviceResult(int chainIndex, int deviceIndex, int stepResult, const std::string& operation);
 
+    // Operation steps
+    // The key and protection steps before the operation, the run itself with
+    // its pin checks and key retry, the status read and re-initialisation
+    // after a failure, the failure report or the post-processing, and the
+    // device result: everything of a repetition after the security key.
+    void OperationSteps(engine::OperationStep& step);
+    void PrepareOperation(engine::OperationStep& step);
+    void RunOperation(engine::OperationStep& step);
+    void ReadProgrammingStatus(engine::OperationStep& step);
+    void Reinitialize(engine::OperationStep& step);
+    void ReportFailure(engine::OperationStep& step);
+    void PostProcess(engine::OperationStep& step);
+
     engine::RunState& Run() { return m_run; }
     const engine::RunState& Run() const { return m_run; }
 
@@ -200,6 +261,20 @@ private:
     int RunResult(engine::AlgorithmSession& session, int result);
     int StatusRow(int chainIndex, int deviceIndex) const;
     void Mark(int row, const char* text, int image);
+    // Operation steps
+    void MarkFail(const engine::OperationStep& step);
+    bool CountFailure();
+    void FailStep(engine::OperationStep& step, const char* text);
+    void RestartWaitWindow();
+    bool ConfirmOverwrite(engine::OperationStep& step, const std::string& path);
+    void CheckProtection(engine::OperationStep& step, const std::string& check);
+    void WriteProtectKey(engine::OperationStep& step);
+    void ProgramUsercodeIntoData(engine::OperationStep& step);
+    void RetryWithProtectKey(engine::OperationStep& step);
+    void SaveReadBackIsc(engine::OperationStep& step);
+    void ReadAndSave(engine::OperationStep& step);
+    void ShowChecksum(engine::OperationStep& step, bool dataCrc);
+    void AdoptReadBackData(const XcfChainDev* device);
 
     tarkon::ShellContext& m_context;
     chainview::CMyListView& m_view;
