@@ -46,14 +46,6 @@ std::string ElapsedTimeText(long long seconds)
     return line;
 }
 
-std::string ReadBackFile(const std::string& algorithmFile)
-{
-    const std::size_t slash = algorithmFile.rfind('/');
-    const std::size_t dot = algorithmFile.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? algorithmFile.substr(0, dot) : algorithmFile) + ".bjd";
-}
-
 } // namespace engine
 
 void ChainEngine::OnDownload()

@@ -65,20 +65,20 @@ std::string Lower(std::string text)
 
 } // namespace
 
-engine::Flow ChainEngine::DataFileStep(engine::Repetition& rep)
+engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
 {
-    rep.jtagChain = svfgen::Equal(rep.chain->GetComm(), "QOR") ? 0 : 1;
-    rep.operation = Text(rep.device->GetOperation());
-    if (WithoutDataFile(rep.operation.c_str()))
-        return InitializePattern(rep);
-    XcfChainDev* device = rep.device;
+    step.jtagChain = svfgen::Equal(ChainOf(step)->GetComm(), "QOR") ? 0 : 1;
+    step.operation = Text(step.device->GetOperation());
+    if (WithoutDataFile(step.operation.c_str()))
+        return InitializePattern(step);
+    XcfChainDev* device = step.device;
     const std::string file = Text(device->GetFile());
     const std::string time = FileTime(file);
     if (!time.empty() && time != Text(device->GetFileTime())) {
         WriteLogMessage(m_context,
                         "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n\r\n");
         if (const int rc = m_view.CheckDataFile(device); rc != 0)
-            return EndDevice(rep, "\r\n\tJedec file invalid.\r\n", rc < 0 ? rc : engine::kFailed);
+            return EndDevice(step, "\r\n\tJedec file invalid.\r\n", rc < 0 ? rc : engine::kFailed);
         device->SetFileTime(time.c_str());
         RefreshKeepingStatus();
         device->SetSvpDataStream(nullptr);
@@ -91,7 +91,7 @@ engine::Flow ChainEngine::DataFileStep(engine::Repetition& rep)
         SetFuseData(std::make_unique<SvpData>(device->GetSvpDataStream()), device);
         return engine::Flow::kGoOn;
     }
-    return ReadFuseData(rep);
+    return ReadFuseData(step);
 }
 
 // The grid is rebuilt from the project; the Status cells of this run stay.
@@ -116,14 +116,14 @@ static std::unique_ptr<SvpData> TakeReadData(chainview::CMyListView& view)
     return data;
 }
 
-engine::Flow ChainEngine::ReadFuseData(engine::Repetition& rep)
+engine::Flow ChainEngine::ReadFuseData(engine::OperationStep& step)
 {
-    XcfChainDev* device = rep.device;
+    XcfChainDev* device = step.device;
     const std::string file = Text(device->GetFile());
     const char* package = device->GetPackage();
-    int rc = m_view.ReadDataFile(file, rep.record, rep.jtagChain, package, device);
+    int rc = m_view.ReadDataFile(file, step.record, step.jtagChain, package, device);
     if (rc < 0)
-        return EndDevice(rep, "\r\n\tFailed to read Data file.\r\n", rc);
+        return EndDevice(step, "\r\n\tFailed to read Data file.\r\n", rc);
     SetFuseData(TakeReadData(m_view), device);
     if (!m_pFuseData)
         return engine::Flow::kGoOn;
@@ -134,18 +134,18 @@ engine::Flow ChainEngine::ReadFuseData(engine::Repetition& rep)
         if (Lower(svfgen::Trim(file)).find(".jed") != std::string::npos) {
             const std::string& folder = chainview::PrivateTempFolder();
             const std::string copy = (folder.empty() ? m_context.g_strWorkingDir : folder) + "/tmp0.jed";
-            rc = WriteUESInfo(file.c_str(), copy.c_str(), rep.record, rep.jtagChain, value.c_str(), nullptr);
+            rc = WriteUESInfo(file.c_str(), copy.c_str(), step.record, step.jtagChain, value.c_str(), nullptr);
             if (rc >= 0) {
-                rc = m_view.ReadDataFile(copy, rep.record, rep.jtagChain, package, device);
+                rc = m_view.ReadDataFile(copy, step.record, step.jtagChain, package, device);
                 if (rc >= 0)
                     SetFuseData(TakeReadData(m_view), device);
             }
             std::remove(copy.c_str());
         } else {
-            rc = ReplaceUsercodeField(m_pFuseData.get(), rep.record, value.c_str(), rep.jtagChain);
+            rc = ReplaceUsercodeField(m_pFuseData.get(), step.record, value.c_str(), step.jtagChain);
         }
         if (rc < 0)
-            return EndDevice(rep, kUsercodeFailed, rc);
+            return EndDevice(step, kUsercodeFailed, rc);
     }
     if (m_pFuseData)
         device->SetSvpDataStream(m_pFuseData.get());
@@ -154,13 +154,13 @@ engine::Flow ChainEngine::ReadFuseData(engine::Repetition& rep)
 
 // An erase of a "Pelmor" device whose package has an initialize pattern
 // programs that pattern instead.
-engine::Flow ChainEngine::InitializePattern(engine::Repetition& rep)
+engine::Flow ChainEngine::InitializePattern(engine::OperationStep& step)
 {
-    XcfChainDev* device = rep.device;
-    if (device->GetVendor() == nullptr || !IsEraseOnlyInst(rep.operation.c_str()) ||
+    XcfChainDev* device = step.device;
+    if (device->GetVendor() == nullptr || !IsEraseOnlyInst(step.operation.c_str()) ||
         !svfgen::Equal(device->GetVendor(), "Pelmor"))
         return engine::Flow::kGoOn;
-    Package* package = rep.record->GetDevicePackage()->GetPackage(Text(device->GetPackage()).c_str());
+    Package* package = step.record->GetDevicePackage()->GetPackage(Text(device->GetPackage()).c_str());
     if (package == nullptr || package->GetINI() == nullptr)
         return engine::Flow::kGoOn;
     if (device->GetIniSvpDataStream() != nullptr) {
@@ -169,14 +169,14 @@ engine::Flow ChainEngine::InitializePattern(engine::Repetition& rep)
         const std::string name = package->GetINI();
         const std::string path = svfgen::FindTemplate(m_context, name);
         if (path.empty())
-            return EndDevice(rep, "\r\n\tFailed to read initialize pattern: " + name + "\r\n", engine::kFailed);
-        const int rc = m_view.ReadIniData(path, rep.record, rep.jtagChain, device->GetPackage());
+            return EndDevice(step, "\r\n\tFailed to read initialize pattern: " + name + "\r\n", engine::kFailed);
+        const int rc = m_view.ReadIniData(path, step.record, step.jtagChain, device->GetPackage());
         if (rc < 0)
-            return EndDevice(rep, "\r\n\tFailed to read initialize pattern.\r\n", rc);
+            return EndDevice(step, "\r\n\tFailed to read initialize pattern.\r\n", rc);
         SetFuseData(TakeReadData(m_view), device);
         if (m_pFuseData)
             device->SetIniSvpDataStream(m_pFuseData.get());
     }
-    rep.operation = "Program Only";
+    step.operation = "Program Only";
     return engine::Flow::kGoOn;
 }

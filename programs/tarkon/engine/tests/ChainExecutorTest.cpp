@@ -29,12 +29,6 @@ TEST(ElapsedTime, ShowsMinutesOnlyWhenThereAreAnyAndNoHours)
     EXPECT_EQ(engine::ElapsedTimeText(3600), "\tElapsed time: 00 sec\r\n\r\n");
 }
 
-TEST(ReadBackFile, ReplacesTheAlgorithmFilesExtension)
-{
-    EXPECT_EQ(engine::ReadBackFile("/w/dev3.svp"), "/w/dev3.bjd");
-    EXPECT_EQ(engine::ReadBackFile("/w.d/dev3"), "/w.d/dev3.bjd");
-}
-
 TEST_F(ChainExecutor, RunsEachDeviceInOrderAndEndsSuccessful)
 {
     r.AddPlaceholder(6);
