@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "programs/tarkon/dialogs/CableInit.h"
+
 class CControlStatus;
 class DeviceInfo;
 class SvpData;
@@ -22,6 +24,8 @@ class CMyListView;
 }
 
 namespace engine {
+
+class ConfigurationCheck;
 
 // Result codes of the operation engine besides the libraries' own.
 enum : int {
@@ -365,4 +369,27 @@ private:
     // the engine wrote into its "SecurityKey" field (null: none).
     const XcfChainDev* m_fuseDataDevice = nullptr;
     const XcfChainDev* m_keyFieldDevice = nullptr;
+
+    // Configuration check
+public:
+    // Checks the open project before a run and verifies its chains on the
+    // board: 1 when every rule passed, 0 at the first failure (after its
+    // message). Leaves 2 or -2 in the run status.
+    int CheckConfiguration();
+    // The "Check Configuration Setup" command: the check, then an open USB
+    // cable released whatever the result.
+    void OnCheckConfiguration();
+    // The keys of -key and -protect, used only in a command-line run of a
+    // chain file.
+    void SetCommandLineKeys(std::string encryptionKey, std::string protectKey);
+    // The cable initialisation's state and the run status (g_nRunStatus) the
+    // shell keeps as the exit code.
+    dialogs::CableRunState& CableRun() { return m_cableRun; }
+    int RunStatus() const { return m_cableRun.g_nRunStatus; }
+
+private:
+    friend class engine::ConfigurationCheck;
+    dialogs::CableRunState m_cableRun;
+    std::string m_commandLineKey;
+    std::string m_commandLineProtectKey;
 };
