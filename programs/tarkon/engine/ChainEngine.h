@@ -382,10 +382,11 @@ public:
     // The keys of -key and -protect, used only in a command-line run of a
     // chain file.
     void SetCommandLineKeys(std::string encryptionKey, std::string protectKey);
-    // The cable initialisation's state and the run status (g_nRunStatus) the
-    // shell keeps as the exit code.
+    // The cable initialisation's state, and the run status (g_nRunStatus) the
+    // shell keeps as the exit code: the check, its cable start-up and the
+    // executor leave theirs in that one place.
     dialogs::CableRunState& CableRun() { return m_cableRun; }
-    int RunStatus() const { return m_cableRun.g_nRunStatus; }
+    int RunStatus() const { return g_nRunStatus; }
 
 private:
     friend class engine::ConfigurationCheck;

@@ -182,6 +182,5 @@ void ChainEngine::Refuse(int row, const std::string& text)
 
 int ChainEngine::RunConfigurationCheck()
 {
-    // The configuration check of its own share joins here.
-    return 1;
+    return CheckConfiguration();
 }
