@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/tarkon/dialogs/CableInit.h"
@@ -254,10 +256,11 @@ public:
 
     // Chain executor
     // The Download command: the chain executor, then the USB cable freed.
+    // Its outcome (2, -2, -11, -12 ...) is left in RunStatus(), kept across
+    // runs for the shell's exit code.
     void OnDownload();
     // Runs the open project's operations on the board: scope, configuration
-    // check, then chain by chain and device by device. The outcome is left
-    // in g_nRunStatus.
+    // check, then chain by chain and device by device.
     void ExecuteChain();
     // The sequential path: every chain of the project in order. False when
     // the run ended early without its final message (abort, single device).
@@ -276,11 +279,11 @@ public:
     // The device's fuse data from its data file (or its cache), or from the
     // package's initialize pattern.
     engine::Flow DataFileStep(engine::OperationStep& step);
-    // The configuration check before a run; 1 or more: go on.
+    // The configuration check before a run (CheckConfiguration unless one
+    // was set); 1 or more: go on.
     int RunConfigurationCheck();
-    // Outcome of the last command (2, -2, -11, -12 ...); kept across runs
-    // for the shell, which turns a negative value into the exit code.
-    int g_nRunStatus = 0;
+    // Tests run the executor apart from the board check; none restores it.
+    void SetConfigurationCheck(std::function<int()> check) { m_configurationCheck = std::move(check); }
     // Program mode forced on the command line: 0 none, 1 "TURBO", 2 "SEQUENTIAL".
     int g_nProcessTypeOverride = 0;
 
@@ -330,6 +333,7 @@ private:
     bool IsSelected(int chainIndex, int deviceIndex) const;
     XcfChain* ChainOf(const engine::OperationStep& step) const;
     int m_selectedRow = -1;
+    std::function<int()> m_configurationCheck;
     long long m_deviceStart = 0;
 
     engine::KeyDialogs& Dialogs();
@@ -382,11 +386,10 @@ public:
     // The keys of -key and -protect, used only in a command-line run of a
     // chain file.
     void SetCommandLineKeys(std::string encryptionKey, std::string protectKey);
-    // The cable initialisation's state, and the run status (g_nRunStatus) the
-    // shell keeps as the exit code: the check, its cable start-up and the
-    // executor leave theirs in that one place.
+    // The cable initialisation's state and the run status (g_nRunStatus) the
+    // shell keeps as the exit code.
     dialogs::CableRunState& CableRun() { return m_cableRun; }
-    int RunStatus() const { return g_nRunStatus; }
+    int RunStatus() const { return m_cableRun.g_nRunStatus; }
 
 private:
     friend class engine::ConfigurationCheck;

@@ -69,7 +69,7 @@ void ChainEngine::ExecuteChain()
             mode = "SEQUENTIAL";
         if (mode == "TURBO" && !m_run.singleDevice) {
             DisplayMessage(m_context, kTurboRefused);
-            g_nRunStatus = engine::kCannotServe;
+            m_cableRun.g_nRunStatus = engine::kCannotServe;
             return;
         }
         if (!ExecuteSequential())
@@ -98,7 +98,7 @@ bool ChainEngine::PrepareRun()
         m_selectedRow = m_view.GetSelectedItem();
         if (m_selectedRow < 0 || m_view.GetRowDevice(m_selectedRow) == nullptr) {
             DisplayMessageBox(m_context, kSelectDevice);
-            g_nRunStatus = engine::kCannotServe;
+            m_cableRun.g_nRunStatus = engine::kCannotServe;
             return false;
         }
     }
@@ -106,7 +106,7 @@ bool ChainEngine::PrepareRun()
         return false;
     if (m_view.m_strCableType == "NARV Serial") {
         DisplayMessage(m_context, kSerialRefused);
-        g_nRunStatus = engine::kCannotServe;
+        m_cableRun.g_nRunStatus = engine::kCannotServe;
         return false;
     }
     bool capture = false;
@@ -141,12 +141,12 @@ void ChainEngine::EndOfRun()
     if (m_run.errorCount != 0) {
         if (m_run.repetitionNumber > 1)
             DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
-        g_nRunStatus = m_run.refused ? engine::kCannotServe : engine::kRunWithErrors;
+        m_cableRun.g_nRunStatus = m_run.refused ? engine::kCannotServe : engine::kRunWithErrors;
         StopProgress();
         DisplayMessage(m_context, m_run.continueOnError ? kErrors : kUnsuccessful);
         return;
     }
-    g_nRunStatus = engine::kRunSucceeded;
+    m_cableRun.g_nRunStatus = engine::kRunSucceeded;
     StopProgress();
     DisplayMessage(m_context, kSuccessful);
 }
@@ -182,5 +182,5 @@ void ChainEngine::Refuse(int row, const std::string& text)
 
 int ChainEngine::RunConfigurationCheck()
 {
-    return CheckConfiguration();
+    return m_configurationCheck ? m_configurationCheck() : CheckConfiguration();
 }

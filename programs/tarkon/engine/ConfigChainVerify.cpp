@@ -165,7 +165,7 @@ int ConfigurationCheck::VerifyChain(int chainIndex)
     dialogs::SetCablePins(m_view);
     if (m_lastResult < 0)
         return Fail(unmarked, "", Output::None, Closing::DiagnosticBoxAndLog);
-    m_engine.g_nRunStatus = kRunChecked;
+    m_engine.m_cableRun.g_nRunStatus = kRunChecked;
     DisplayMessage(m_context, Text(chain->GetComm()) == "ZEV" ? "\r\n\t\tZEV Chain Verification. No Errors.\r\n"
                                                               : "\r\n\t\tJTAG Chain Verification. No Errors.\r\n");
     return 1;

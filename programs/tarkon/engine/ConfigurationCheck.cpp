@@ -127,7 +127,7 @@ int ConfigurationCheck::Fail(const Subject& s, const std::string& message, Outpu
         DisplayMessageBox(m_context, kUnsuccessfulDiagnostic);
         DisplayMessage(m_context, kUnsuccessfulDiagnostic);
     }
-    m_engine.g_nRunStatus = kRunCheckFailed;
+    m_engine.m_cableRun.g_nRunStatus = kRunCheckFailed;
     if (s.row == kNoRow)
         return 0;
     if (naForBypass && IsBypassOperation(s.device))
@@ -145,9 +145,7 @@ int ConfigurationCheck::Run()
     m_view.m_strWorkDir = m_context.g_strWorkingDir;
     dialogs::CableRunState& cable = m_engine.m_cableRun;
     cable.tckDelay = m_engine.m_run.tckDelay;
-    cable.g_nRunStatus = m_engine.g_nRunStatus;
     m_lastResult = dialogs::InitCable(m_context, m_view, cable);
-    m_engine.g_nRunStatus = cable.g_nRunStatus;
     if (m_lastResult <= 0 && !m_view.m_bContinueOnError) {
         MarkAll("FAIL", chainview::kImageFail);
         fnDisableNTDriver();
@@ -187,7 +185,7 @@ int ConfigurationCheck::Run()
         m_project->SetVersion(tarkon::kProgramVersion);
         m_view.GetDocument().SetModifiedFlag(true);
     }
-    m_engine.g_nRunStatus = kRunChecked;
+    cable.g_nRunStatus = kRunChecked;
     return 1;
 }
 

@@ -85,7 +85,7 @@ bool ChainEngine::AbortRequested(int repetition)
     DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
     ElapsedTime();
     // An aborted run did not do what it was asked: it ends unsuccessful.
-    g_nRunStatus = engine::kRunWithErrors;
+    m_cableRun.g_nRunStatus = engine::kRunWithErrors;
     return true;
 }
 

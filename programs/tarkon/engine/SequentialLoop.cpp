@@ -198,7 +198,7 @@ bool ChainEngine::EndOfDevice(int chainIndex, int deviceIndex, int result)
     ElapsedTime();
     if (m_run.singleDevice && IsSelected(chainIndex, deviceIndex)) {
         if (result < 0) {
-            g_nRunStatus = m_run.refused ? engine::kCannotServe : engine::kRunWithErrors;
+            m_cableRun.g_nRunStatus = m_run.refused ? engine::kCannotServe : engine::kRunWithErrors;
             return false;
         }
         const int row = StatusRow(chainIndex, deviceIndex);
@@ -209,7 +209,7 @@ bool ChainEngine::EndOfDevice(int chainIndex, int deviceIndex, int result)
             Mark(row, "PASS", chainview::kImagePass);
             DisplayMessage(m_context, kNoErrors);
         }
-        g_nRunStatus = engine::kRunSucceeded;
+        m_cableRun.g_nRunStatus = engine::kRunSucceeded;
         return false;
     }
     if (result < 0)

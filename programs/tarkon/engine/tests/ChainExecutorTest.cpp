@@ -15,7 +15,7 @@ protected:
         r.engine->SetAlgorithmSessions(&sessions);
     }
     engine::RunState& Run() { return r.engine->Run(); }
-    int Status() const { return r.engine->g_nRunStatus; }
+    int Status() const { return r.engine->RunStatus(); }
 
     enginetest::ChainRun r;
     enginetest::RunScript script;
@@ -243,7 +243,7 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
         run.AddFuse("Erase,Program,Verify");
         c.setUp(run);
         run.engine->ExecuteChain();
-        EXPECT_EQ(run.engine->g_nRunStatus, engine::kCannotServe) << c.name;
+        EXPECT_EQ(run.engine->RunStatus(), engine::kCannotServe) << c.name;
         EXPECT_TRUE(none.operations.empty()) << c.name;
         EXPECT_NE(run.Pane().find(c.text), std::string::npos) << c.name << ": " << run.Pane();
     }
@@ -277,7 +277,7 @@ TEST_F(ChainExecutor, DeviceFailuresOfThePreparationCount)
         run.AddFuse("Erase,Program,Verify");
         c.setUp(run);
         run.engine->ExecuteChain();
-        EXPECT_EQ(run.engine->g_nRunStatus, engine::kRunWithErrors) << c.name;
+        EXPECT_EQ(run.engine->RunStatus(), engine::kRunWithErrors) << c.name;
         EXPECT_EQ(run.Status(1), "FAIL") << c.name;
         EXPECT_NE(run.Pane().find(c.text), std::string::npos) << c.name << ": " << run.Pane();
         EXPECT_NE(run.Pane().find("Operation: Unsuccessful"), std::string::npos) << c.name;
@@ -304,6 +304,24 @@ TEST_F(ChainExecutor, AChangedDataFileIsNotedReadAgainAndMarksTheProject)
               std::string::npos);
     EXPECT_EQ(r.view->GetDocument().GetTitle(), "chain.xcf*");
     EXPECT_TRUE(r.view->GetDocument().IsModified());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChainExecutor, AFailedConfigurationCheckEndsTheRunUnlessErrorsAreIgnored)
+{
+    r.AddFuse("Verify Only");
+    r.AddFuse("Verify Only");
+    r.engine->SetConfigurationCheck([] { return 0; });
+    r.engine->ExecuteChain();
+    EXPECT_TRUE(script.operations.empty());
+    EXPECT_EQ(r.Pane().find("Operation: "), std::string::npos);
+
+    r.project->GetOptions()->SetContinueOnError(1);
+    r.engine->ExecuteChain();
+    EXPECT_EQ(script.operations.size(), 2u);
 }
 
 } // namespace

@@ -79,6 +79,7 @@ struct ChainRun {
         view = std::make_unique<chainview::CMyListView>(shell.context, state);
         view->InitColumns();
         engine = std::make_unique<ChainEngine>(shell.context, *view);
+        engine->SetConfigurationCheck([] { return 1; });
         project = new XcfProject();
         view->m_pProject = project;
         project->GetOptions()->SetProgramMode("SEQUENTIAL");
