@@ -19,6 +19,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
@@ -211,7 +212,6 @@ TEST_F(ConfigCheck, BoardFaultsFailTheCheckWithTheirTexts)
         {"wrong IDCODE", {{"wrongIdcode", {{"device", "U3"}, {"idcode", "0x12345679"}}}}, -2,
          "\r\nDevice#3 sf256: Failed to verify the ID \r\n(Expected: 0x3C7E2EFB Read: 0x12345679).\r\n", kDiagnostic,
          "N/A"},
-        {"broken chain", {{"breakAfter", 1}}, -2, "", kDiagnostic, "N/A"},
         {"power off", {{"power", false}}, -6, "However, the board power is not turned ON.\r\n", "", "FAIL"},
         {"unplugged", {{"unplugged", true}}, -5, "qorDOWNLOAD cable not detected on parallel port address 0x0378.\r\n",
          "", "FAIL"},
@@ -238,8 +238,10 @@ TEST_F(ConfigCheck, ABrokenChainNamesTheDeviceCountOrTheConnection)
     UseBoard({{"faults", {{"breakAfter", 1}}}});
     ExampleProject();
     EXPECT_EQ(Check(), 0);
-    const bool named = PaneHas("device") || PaneHas("Device") || PaneHas("connect");
+    const bool named = PaneHas("\r\n\tError: number of Devices on Board (") ||
+                       PaneHas("\r\n\tConnection Error. Please check the JTAG signals connection.\r\n");
     EXPECT_TRUE(named) << Pane();
+    EXPECT_EQ(engine->RunStatus(), -2);
     EXPECT_TRUE(PaneHas(kDiagnostic));
 }
 
@@ -355,6 +357,52 @@ TEST_F(ConfigCheck, TheFirstFailingDeviceStopsTheCheck)
     EXPECT_EQ(Cell(0), "FAIL");
     EXPECT_EQ(Cell(1), "N/A");
     EXPECT_FALSE(PaneHas("zz98"));
+}
+
+TEST_F(ConfigCheck, AFlashProgrammersCpldDeviceServesItsOperation)
+{
+    struct Case {
+        const char* flashOp;
+        const char* cpldOp;
+        const char* family;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SPI Flash Background Erase,Program,Verify", "Bypass", "BrenvokWembo", "Bypass"},
+        {"SPI Flash Background Erase,Program,Verify", "Erase Only", "BrenvokWembo", "Verify ID"},
+        {"SPI Flash Erase,Program,Verify", "Verify ID", "Tavrin2", "Enable SPI"},
+        {"SPI Flash Erase,Program,Verify", "Verify ID", "BrenvokRovip2", "Erase Only"},
+        {"SPI Flash Erase,Program,Verify", "Verify ID", "BrenvokRovip3", "Verify ID"},
+        {"SPI Flash Erase,Program,Verify", "Verify ID", "BrenvokDunor2", "SRAM Erase Only"},
+        {"SPI Flash Erase,Program,Verify", "Verify ID", "SimFuse", "Bypass"},
+        {"SPI Flash Erase,Program,Verify", "Erase Only", "BrenvokWembo", "Erase Only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + c.cpldOp);
+        NewProject();
+        NoVerification();
+        XcfChainDev* programmer = Add("Flash Programmer", "SPI Serial Flash", c.flashOp);
+        XcfChainDev cpld;
+        cpld.SetName("zz99");
+        cpld.SetFamily(c.family);
+        cpld.SetOperation(c.cpldOp);
+        programmer->NewFPGALoader()->SetCPLDDeviceInfo(&cpld);
+        Check();
+        EXPECT_EQ(std::string(programmer->GetFPGALoader()->GetCPLDDeviceInfo()->GetOperation()), c.expected);
+    }
+}
+
+TEST_F(ConfigCheck, VerificationLeavesThePinLevelsInTheProject)
+{
+    ExampleProject();
+    XcfProjectOption* options = view->m_pProject->GetOptions();
+    options->AddPin("QOREN", HIGH);
+    options->AddPin("CableEN", LOW);
+    // A QOREN pin that is not wired to this chain is held low.
+    options->SetQORENConnect(0);
+    ASSERT_EQ(Check(), 1) << Pane();
+    EXPECT_EQ(options->GetPinState("QOREN"), LOW);
+    EXPECT_EQ(options->GetPinState("CableEN"), HIGH);
 }
 
 // ---- Data files ----
