@@ -91,7 +91,7 @@ TEST_F(InitCableTest, BoardFaultsGiveTheirMessagesAndRunStatus)
         bool powered;
         bool plugged;
         int result;
-        int status;
+        int runStatus;
         std::string text;
     };
     const Case cases[] = {
@@ -110,7 +110,7 @@ TEST_F(InitCableTest, BoardFaultsGiveTheirMessagesAndRunStatus)
         run = {};
         const size_t boxes = shell.ui.Texts("box").size();
         EXPECT_EQ(Init(), c.result) << c.name;
-        EXPECT_EQ(run.g_nRunStatus, c.status) << c.name;
+        EXPECT_EQ(run.g_nRunStatus, c.runStatus) << c.name;
         ASSERT_EQ(shell.ui.Texts("box").size(), boxes + 1) << c.name;
         EXPECT_EQ(shell.ui.Texts("box").back(), c.text) << c.name;
     }
