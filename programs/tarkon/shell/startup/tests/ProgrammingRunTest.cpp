@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/startup/tests/Jesd3Checker.h"
@@ -49,26 +52,19 @@ struct Finished {
     nlohmann::json board; // the board's state as the run left it
 };
 
-// Starts tarkon in the source folder (where the example's data file path
-// counts from) with a profile of the test's own, no terminal and the board
-// file given (empty: the default board), and waits for its end.
-Finished RunTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args,
-                   const std::string& boardFile = "")
+// Starts a program in the source folder (where the example's data file path
+// counts from) with a profile of the test's own and no terminal, and waits
+// for its end; then reads the board's state it left at statePath.
+Finished RunProgram(const shelltest::TempFolder& folder, std::vector<std::string> argv,
+                    std::vector<std::string> env, const std::string& statePath)
 {
     static int runs = 0;
-    const std::string tag = std::to_string(++runs);
-    const std::string outPath = folder.File("run" + tag + ".out");
-    const std::string statePath = folder.File("state" + tag + ".json");
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
-                                    "TMPDIR=" + folder.Path(), "TARKON_SIM_DUMP=" + statePath};
-    if (!boardFile.empty())
-        env.push_back("TARKON_SIM_BOARD=" + boardFile);
+    const std::string outPath = folder.File("run" + std::to_string(++runs) + ".out");
+    env.insert(env.end(), {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin", "TMPDIR=" + folder.Path()});
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv = {kProgram};
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;
     for (std::string& a : argv)
         argp.push_back(a.data());
@@ -81,7 +77,7 @@ Finished RunTarkon(const shelltest::TempFolder& folder, const std::vector<std::s
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argp.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
 
     Finished f;
@@ -105,6 +101,30 @@ Finished RunTarkon(const shelltest::TempFolder& folder, const std::vector<std::s
     if (fs::exists(statePath))
         f.board = nlohmann::json::parse(shelltest::ReadText(statePath), nullptr, false);
     return f;
+}
+
+// tarkon with the board file given (empty: the default board).
+Finished RunTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args,
+                   const std::string& boardFile = "")
+{
+    static int runs = 0;
+    const std::string statePath = folder.File("state" + std::to_string(++runs) + ".json");
+    std::vector<std::string> env = {"TARKON_SIM_DUMP=" + statePath};
+    if (!boardFile.empty())
+        env.push_back("TARKON_SIM_BOARD=" + boardFile);
+    std::vector<std::string> argv = {kProgram};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(folder, argv, env, statePath);
+}
+
+// `make run`'s script on a build folder of the test's own whose programs are
+// the build's.
+Finished RunExample(const shelltest::TempFolder& folder)
+{
+    const std::string build = folder.File("build");
+    fs::create_directories(build);
+    fs::create_directory_symlink(kBin, build + "/bin");
+    return RunProgram(folder, {"/bin/bash", kSource + "/scripts/run-example", build}, {}, build + "/run/state.json");
 }
 
 // The default board with faults, as a board file of the test's folder.
@@ -149,11 +169,12 @@ std::size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-TEST(ProgrammingRun, TheExampleChainProgramsU3WithTheJedecFile)
+TEST(ProgrammingRun, MakeRunProgramsU3WithTheJedecFile)
 {
     shelltest::TempFolder folder("program");
-    const Finished run = RunTarkon(folder, {"-infile", kExampleChain, "-cabletype", "SIM", "-o"});
+    const Finished run = RunExample(folder);
     ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_NE(run.output.find("U3: the rows equal the JEDEC file"), std::string::npos) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("Check configuration setup: Successful."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("JTAG Chain Verification. No Errors."), std::string::npos) << run.output;
@@ -176,8 +197,15 @@ TEST(ProgrammingRun, EachBoardFaultEndsWithItsCodeAndTexts)
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {"wrong IDCODE", {{"wrongIdcode", {{"device", "U2"}, {"idcode", "0x12345679"}}}}, -2, {"Expected", "Read"}},
-        {"broken chain", {{"breakAfter", 1}}, -2, {"Check configuration setup: Unsuccessful."}},
+        {"wrong IDCODE",
+         {{"wrongIdcode", {{"device", "U2"}, {"idcode", "0x12345679"}}}},
+         -2,
+         {"Device#2 sb16: Failed to verify the ID", "(Expected: 0x2B6D1EFB Read: 0x12345679)",
+          "Check configuration setup: Unsuccessful."}},
+        {"broken chain",
+         {{"breakAfter", 1}},
+         -2,
+         {"Connection Error. Please check the JTAG signals connection.", "Check configuration setup: Unsuccessful."}},
         {"failing verify",
          {{"readbackFault", "U3"}},
          -11,
@@ -193,6 +221,64 @@ TEST(ProgrammingRun, EachBoardFaultEndsWithItsCodeAndTexts)
         for (const std::string& text : c.texts)
             EXPECT_NE(run.output.find(text), std::string::npos) << c.name << ": no \"" << text << "\"\n" << run.output;
         EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << c.name;
+    }
+}
+
+// The chain window as the windows show it: the engine's Download on the
+// "SIM" cable, its Status cells read from the grid.
+struct WindowRun : shelltest::TestShell {
+    explicit WindowRun(const nlohmann::json& faults)
+    {
+        tarkon::WriteProfileString(context, "Directory", "Working Directory", folder.Path());
+        tarkon::WriteProfileString(context, "Port and Cable Setting", "Cable", "SIM");
+        context.g_strStartDir = kBin;
+        context.g_strDatabaseDir = kBin + "/DataBase";
+        std::string error;
+        nlohmann::json description = nlohmann::json::parse(sim::DefaultBoardText());
+        description["faults"] = faults;
+        sim::SetCurrentBoard(std::shared_ptr<sim::SimBoard>(sim::SimBoard::Parse(description.dump(), "board", error)));
+    }
+    ~WindowRun() { sim::SetCurrentBoard(nullptr); }
+
+    int Download(const std::string& chain)
+    {
+        tarkon::LoadStartupDeviceDatabase(context);
+        state.g_nOpenRequest = chainview::kRequestOpen;
+        state.g_strPendingFile = chain;
+        view = std::make_unique<chainview::CMyListView>(context, state);
+        view->OnInitialUpdate();
+        ChainEngine engine(context, *view);
+        engine.OnDownload();
+        return engine.RunStatus();
+    }
+    std::string Status(int row) const { return view->Rows().GetItemText(row, "Status"); }
+
+    chainview::ProgramState state;
+    std::unique_ptr<chainview::CMyListView> view;
+};
+
+TEST(ProgrammingRun, TheStatusCellsShowEachDevicesOutcome)
+{
+    struct Case {
+        const char* name;
+        nlohmann::json faults;
+        int status;
+        const char* u3;
+    };
+    const Case cases[] = {
+        {"good board", nlohmann::json::object(), 2, "PASS"},
+        {"failing verify", {{"readbackFault", "U3"}}, -11, "FAIL"},
+    };
+    for (const Case& c : cases) {
+        WindowRun run(c.faults);
+        const std::string chain = run.folder.File("chain.xcf");
+        std::string text = shelltest::ReadText(kSource + "/" + kExampleChain);
+        text.replace(text.find("examples/u3.jed"), 15, kExampleJedec);
+        shelltest::WriteText(chain, text);
+        EXPECT_EQ(run.Download(chain), c.status) << c.name << "\n" << run.ui.Pane();
+        EXPECT_EQ(run.Status(0), "N/A") << c.name;
+        EXPECT_EQ(run.Status(1), "N/A") << c.name;
+        EXPECT_EQ(run.Status(2), c.u3) << c.name;
     }
 }
 
