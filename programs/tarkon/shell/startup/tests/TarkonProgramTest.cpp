@@ -108,6 +108,8 @@ TEST(TarkonProgram, ExitCodesArriveInEightBitsAndDecodeToTheSuitesCodes)
         {{"-if", chain, "-oft", "-svf", "-of", folder.File("no/dir/o.svf"), "-o"}, -10, "cannot write to output file"},
         {{"-if", chain, "-oft", "-stp", "-of", folder.File("o.stp"), "-o"}, -21, "STAPL file generation"},
         {{"-if", chain, "-ct", "sim", "-pt", "turbo", "-o"}, -12, "Turbo download is not available"},
+        {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim", "-o"}, -9,
+         "is invalid."},
     };
     for (const Case& c : cases) {
         std::string output;
