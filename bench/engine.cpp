@@ -3,9 +3,6 @@
 // the configuration check), and the `make run` job from start to exit.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProgramBench.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -165,25 +163,10 @@ void BM_MakeRunJob(benchmark::State& state)
     fs::create_directories(dir);
     const std::string program = kBin + "/tarkon";
     for (auto _ : state) {
-        std::vector<std::string> args = {program, "-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"};
-        std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (dir / "config").string(), "PATH=/usr/bin:/bin"};
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const int code = programbench::RunProgram({program, "-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"},
+                                                  {"XDG_CONFIG_HOME=" + (dir / "config").string(), "PATH=/usr/bin:/bin"},
+                                                  kSource);
+        if (code != 0) {
             state.SkipWithError("tarkon did not program the example board");
             break;
         }
