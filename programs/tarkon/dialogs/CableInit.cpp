@@ -180,7 +180,7 @@ int CheckParallelCable(tarkon::ShellContext& context, chainview::CMyListView& vi
         return kCableMissing;
     case kCablePowerOff:
         Both(context, ParallelPowerOffText(view.m_wPortAddress, portText));
-        run.g_nRunStatus = kRunNoCable;
+        run.g_nRunStatus = kRunNoPower;
         return kCablePowerOff;
     default:
         return 1;

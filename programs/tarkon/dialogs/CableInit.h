@@ -28,6 +28,7 @@ enum CableRunStatus : int {
     kRunAborted = -2,
     kRunDriverFailed = -4,
     kRunNoCable = -5,
+    kRunNoPower = -6,
 };
 
 // Prepares the download cable before any cable work of the chain window:

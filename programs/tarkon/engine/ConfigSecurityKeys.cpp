@@ -94,7 +94,8 @@ int ConfigurationCheck::ProtectKeyRule(Subject& s, int choice)
         return 1;
     const std::optional<ProtectKeyEntry> entry =
         m_engine.Dialogs().FlashProtectKey(Text(device->GetName()), Text(device->GetOperation()));
-    if (!entry)
+    // OK on an empty field gives no key: an all-zero key is never stored.
+    if (!entry || entry->key.empty())
         return Fail(s,
                     DeviceText(device, "Failed to read the Flash Protection Key setup structure.\r\nThe structure "
                                        "can be setup in Device Information Dialog.\r\n\r\n"),
@@ -140,7 +141,7 @@ int ConfigurationCheck::EncryptionKeyRule(Subject& s, int choice)
         return 1;
     const std::optional<EncryptionKeyEntry> entry =
         m_engine.Dialogs().EncryptionKey(Text(device->GetName()), Text(device->GetOperation()));
-    if (!entry)
+    if (!entry || entry->key.empty())
         return Fail(s, DeviceText(device, kEncryptionKeyFailed), Output::Log, Closing::Unsuccessful);
     StoreEncryptionKeyEntry(*option, *entry, dunor);
     return 1;
