@@ -67,7 +67,7 @@ std::string Lower(std::string text)
 
 engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
 {
-    step.jtagChain = svfgen::Equal(ChainOf(step)->GetComm(), "QOR") ? 0 : 1;
+    step.jtagChain = svfgen::Equal(ChainOf(step)->GetComm(), "ZEV") ? 0 : 1;
     step.operation = Text(step.device->GetOperation());
     if (WithoutDataFile(step.operation.c_str()))
         return InitializePattern(step);

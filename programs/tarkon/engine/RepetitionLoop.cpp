@@ -98,7 +98,7 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
     step.chainIndex = chainIndex;
     step.deviceIndex = deviceIndex;
     step.device = device;
-    step.jtagChain = Is(chain->GetComm(), "QOR") ? 0 : 1;
+    step.jtagChain = Is(chain->GetComm(), "ZEV") ? 0 : 1;
     step.stepResult = result;
     for (int counter = 0; counter < total; ++counter) {
         const std::string status = "Processing number " + std::to_string(counter + 1) + " of " +
@@ -204,8 +204,8 @@ engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
     engine::HeaderTrailer frame;
     if (BuildHeaderTrailer(m_view.m_pProject, step.chainIndex, step.deviceIndex, frame) == 0)
         return EndDevice(step, kHeaderTrailerFailed, engine::kFailed);
-    const bool qorTemplate = Is(step.record->GetComm(), "DUAL") && Is(ChainOf(step)->GetComm(), "QOR");
-    const std::string templateName = Text(qorTemplate ? step.record->GetZEVAlgTemplate() : step.record->GetAlgTemplate());
+    const bool zevTemplate = Is(step.record->GetComm(), "DUAL") && Is(ChainOf(step)->GetComm(), "ZEV");
+    const std::string templateName = Text(zevTemplate ? step.record->GetZEVAlgTemplate() : step.record->GetAlgTemplate());
     const std::string templatePath = svfgen::FindTemplate(m_context, templateName);
     if (templatePath.empty())
         return EndDevice(step, "\r\n\tFailed to read algorithm file: " + templateName + "\r\n", engine::kFailed);

@@ -62,8 +62,8 @@ void ChainEngine::DriveChainPins(XcfProject* project, XcfChain* chain)
 {
     XcfProjectOption* options = project->GetOptions();
     const bool mixed = project->GetChainCount() == 2;
-    const bool qor = Is(chain->GetComm(), "QOR");
-    fnSetMixedChain(mixed && qor);
+    const bool zev = Is(chain->GetComm(), "ZEV");
+    fnSetMixedChain(mixed && zev);
     if (!mixed) {
         if (m_run.doneConnected)
             jtagSetTRST(HIGH);
@@ -74,7 +74,7 @@ void ChainEngine::DriveChainPins(XcfProject* project, XcfChain* chain)
         const std::string name = Text(options->GetPinName(i));
         const eSignal state = options->GetPinState(i);
         if (name == "QOREN") {
-            if (mixed && !qor) {
+            if (mixed && !zev) {
                 options->SetPin(i, "QOREN", HIGH);
                 m_run.qorenState = HIGH;
                 jtagSetQorEN(HIGH);
@@ -110,7 +110,7 @@ bool ChainEngine::ExecuteSequential()
             for (int d = 0; d < chain->GetDeviceCount(); ++d)
                 Mark(StatusRow(c, d), "N/A", chainview::kImageNone);
         }
-        if (chain->GetDeviceCount() == 1 || m_run.singleDevice || Is(chain->GetComm(), "QOR"))
+        if (chain->GetDeviceCount() == 1 || m_run.singleDevice || Is(chain->GetComm(), "ZEV"))
             m_run.sequentialEnableDisable = true;
         if (!m_run.sequentialEnableDisable) {
             DisplayMessage(m_context, kGroupedRefused);

@@ -325,3 +325,31 @@ TEST_F(ChainExecutor, AFailedConfigurationCheckEndsTheRunUnlessErrorsAreIgnored)
 }
 
 } // namespace
+
+#include "cable/CableLink.h"
+
+namespace {
+
+TEST_F(ChainExecutor, EachChainOfAMixedProjectDrivesItsOwnQorenLevel)
+{
+    r.AddFuse("Verify ID");
+    r.chain->SetComm("ZEV");
+    XcfChain* second = r.project->NewChain();
+    second->SetComm("JTAG");
+    r.chain = second;
+    r.AddFuse("Verify ID");
+    XcfProjectOption* options = r.project->GetOptions();
+    options->AddPin("QOREN", HIGH);
+    r.view->RefreshView("", r.project);
+    // Mixed-chain mode and the recorded QOREN level as each device runs (its
+    // operation reads no data file, so the grid is not refreshed meanwhile).
+    std::vector<std::pair<bool, int>> seen;
+    script.onExecute = [&] { seen.emplace_back(boolIsMixedChain(), options->GetPinState("QOREN")); };
+    r.engine->ExecuteChain();
+
+    EXPECT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, int>>{{true, LOW}, {false, HIGH}}));
+    EXPECT_EQ(r.Status(2), "PASS") << "the second chain's device is the row after the chain mark";
+}
+
+} // namespace

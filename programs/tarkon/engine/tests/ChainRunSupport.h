@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct RunScript {
     std::deque<int> results;
     std::vector<std::string> operations;
     std::vector<std::string> files;
+    std::function<void()> onExecute; // called as each operation starts
 };
 
 class RecordingSessions : public engine::AlgorithmSessions {
@@ -47,6 +49,8 @@ public:
         int Execute(const std::string& operation, int) override
         {
             m.operations.push_back(operation);
+            if (m.onExecute)
+                m.onExecute();
             if (m.results.empty())
                 return 0;
             const int r = m.results.front();
