@@ -372,6 +372,10 @@ TEST(OperationRun, MissingProtectKeyIsAskedForAndTheOperationRunsAgain)
     EXPECT_STREQ(security->GetSecurityKey(), "00112233445566778899AABBCCDDEEFF");
     EXPECT_EQ(FieldHex(t.s.engine->FuseData(), "ProtectKey"), "F7B3D591E6A2C480");
     EXPECT_EQ(t.Status(), "PASS");
+    // the key shows nowhere
+    for (const std::string& text : {t.s.Pane(), t.s.shell.Log()})
+        for (const char* key : {"0123456789ABCDEF", "F7B3D591E6A2C480"})
+            EXPECT_FALSE(Has(text, key)) << key;
 }
 
 TEST(OperationRun, CommandLineShowsNoKeyDialogAndTheOperationFails)
