@@ -124,18 +124,9 @@ void ConfigurationCheck::DriveChainPins(XcfChain* chain, bool twoChains)
     }
     if (const eSignal trst = options->GetPinState("TRST"); trst != ABSENT)
         jtagSetTRST(trst);
+    dialogs::DriveLinePins(*options);
     for (int i = 0; i < options->GetPinCount(); ++i) {
-        const std::string name = Text(options->GetPinName(i));
-        const eSignal state = options->GetPinState(i);
-        if (name == "TMS")
-            jtagSetTMS(state);
-        else if (name == "TCK")
-            jtagSetTCK(state);
-        else if (name == "TDI")
-            jtagSetTDI(state);
-        else if (name == "TDO")
-            jtagSetTDO(state);
-        else if (name == "CableEN") {
+        if (Text(options->GetPinName(i)) == "CableEN") {
             options->SetPin(i, "CableEN", HIGH);
             jtagSetCableEN(HIGH);
         }
