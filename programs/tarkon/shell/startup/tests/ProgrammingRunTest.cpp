@@ -178,6 +178,22 @@ TEST(ProgrammingRun, EachBoardFaultEndsWithItsCodeAndTexts)
     }
 }
 
+TEST(ProgrammingRun, TheCommandLinesProcessTypeOverridesTheChains)
+{
+    shelltest::TempFolder folder("override");
+    std::string text = shelltest::ReadText(kSource + "/" + kExampleChain);
+    text.replace(text.find("<Program>SEQUENTIAL</Program>"), 29, "<Program>TURBO</Program>");
+    const std::string turbo = folder.File("turbo.xcf");
+    shelltest::WriteText(turbo, text);
+
+    const Finished asSaved = RunTarkon(folder, {"-infile", turbo, "-cabletype", "sim", "-o"});
+    EXPECT_EQ(asSaved.code, -12) << asSaved.output;
+    EXPECT_NE(asSaved.output.find("Turbo download is not available"), std::string::npos) << asSaved.output;
+    const Finished sequential = RunTarkon(folder, {"-infile", turbo, "-pt", "sequential", "-cabletype", "sim", "-o"});
+    EXPECT_EQ(sequential.code, 0) << sequential.output;
+    EXPECT_EQ(Count(sequential.output, "Operation Done. No errors."), 3u) << sequential.output;
+}
+
 // The chain window as the windows show it: the engine's Download on the
 // "SIM" cable, its Status cells read from the grid.
 struct WindowRun : shelltest::TestShell {
