@@ -343,6 +343,21 @@ int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, Cable
     return 0;
 }
 
+bool DriveJtagLine(const std::string& name, eSignal state)
+{
+    if (name == "TMS")
+        jtagSetTMS(state);
+    else if (name == "TCK")
+        jtagSetTCK(state);
+    else if (name == "TDI")
+        jtagSetTDI(state);
+    else if (name == "TDO")
+        jtagSetTDO(state);
+    else
+        return false;
+    return true;
+}
+
 void SetCablePins(chainview::CMyListView& view)
 {
     XcfProject* project = view.m_pProject;
@@ -367,16 +382,7 @@ void SetCablePins(chainview::CMyListView& view)
     }
     for (int i = 0; i < options->GetPinCount(); ++i) {
         const std::string name = options->GetPinName(i) ? options->GetPinName(i) : "";
-        const eSignal state = options->GetPinState(i);
-        if (name == "TMS")
-            jtagSetTMS(state);
-        else if (name == "TCK")
-            jtagSetTCK(state);
-        else if (name == "TDI")
-            jtagSetTDI(state);
-        else if (name == "TDO")
-            jtagSetTDO(state);
-        else if (name == "CableEN")
+        if (!DriveJtagLine(name, options->GetPinState(i)) && name == "CableEN")
             jtagSetCableEN(LOW);
     }
     fnSetBufferAcess();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "cable/eSignal.h"
 
 namespace chainview {
 class CMyListView;
@@ -37,6 +40,10 @@ enum CableRunStatus : int {
 // board power checked by cable type. 1 when ready; 0 or a negative code
 // when not, after telling the user.
 int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, CableRunState& run);
+
+// Drives a JTAG line of the project's pin list ("TMS", "TCK", "TDI" or
+// "TDO") to state; false for any other name.
+bool DriveJtagLine(const std::string& name, eSignal state);
 
 // Leaves the cable's signals at the project's pin levels (QOREN and TRST by
 // chain kind, the JTAG lines as stored, CableEN low), flushes the queued

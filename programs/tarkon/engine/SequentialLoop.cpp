@@ -40,20 +40,6 @@ std::string Header(const XcfChainDev* device)
            Text(device->GetOperation()) + "\r\n";
 }
 
-void DriveLine(const std::string& name, eSignal state)
-{
-    if (name == "TMS")
-        jtagSetTMS(state);
-    else if (name == "TCK")
-        jtagSetTCK(state);
-    else if (name == "TDI")
-        jtagSetTDI(state);
-    else if (name == "TDO")
-        jtagSetTDO(state);
-    else if (name == "CableEN")
-        jtagSetCableEN(HIGH);
-}
-
 } // namespace
 
 // Each chain drives the pins afresh, so that a second chain of the other
@@ -88,8 +74,8 @@ void ChainEngine::DriveChainPins(XcfProject* project, XcfChain* chain)
         } else if (name == "TRST") {
             if (state != ABSENT)
                 jtagSetTRST(state);
-        } else {
-            DriveLine(name, state);
+        } else if (!dialogs::DriveJtagLine(name, state) && name == "CableEN") {
+            jtagSetCableEN(HIGH);
         }
     }
     fnSetBufferAcess();
