@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cable/CableLink.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 
 namespace {
@@ -296,9 +297,6 @@ TEST_F(ChainExecutor, AChangedDataFileIsNotedReadAgainAndMarksTheProject)
     EXPECT_TRUE(r.view->GetDocument().IsModified());
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(ChainExecutor, AFailedConfigurationCheckEndsTheRunUnlessErrorsAreIgnored)
 {
@@ -314,11 +312,6 @@ TEST_F(ChainExecutor, AFailedConfigurationCheckEndsTheRunUnlessErrorsAreIgnored)
     EXPECT_EQ(Ran().size(), 2u);
 }
 
-} // namespace
-
-#include "cable/CableLink.h"
-
-namespace {
 
 TEST_F(ChainExecutor, EachChainOfAMixedProjectDrivesItsOwnQorenLevel)
 {
@@ -340,6 +333,18 @@ TEST_F(ChainExecutor, EachChainOfAMixedProjectDrivesItsOwnQorenLevel)
     EXPECT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
     EXPECT_EQ(seen, (std::vector<std::pair<bool, int>>{{true, LOW}, {false, HIGH}}));
     EXPECT_EQ(r.Status(2), "PASS") << "the second chain's device is the row after the chain mark";
+}
+
+
+TEST_F(ChainExecutor, DownloadArmsTheCableMonitorOnlyWhenMonitoringIsOn)
+{
+    r.AddFuse("Verify Only");
+    r.engine->OnDownload();
+    EXPECT_FALSE(r.engine->CableRun().m_bMonitorArmed);
+    r.engine->CableRun().g_bMonitorConnection = true;
+    r.engine->OnDownload();
+    EXPECT_TRUE(r.engine->CableRun().m_bMonitorArmed);
+    EXPECT_EQ(Status(), engine::kRunSucceeded);
 }
 
 } // namespace
