@@ -158,7 +158,7 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
     }
     if (!inScope)
         return engine::Flow::kEndDevice;
-    if (IsBypassDevice(device, 1)) {
+    if (Is(device->GetName(), "JTAG-ISC") || IsBypassDevice(device, 1)) {
         Refuse(row, "\r\n\tIEEE 1532 programming is not available.\r\n");
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cable/CableLink.h"
+#include "chain/XcfFPGALoader.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 
 namespace {
@@ -231,6 +232,13 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
              c.chain->GetDevice(0)->SetOperation("Process SVF");
          },
          "Playing SVF"},
+        {"IEEE 1532 device", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetName("JTAG-ISC"); }, "IEEE 1532"},
+        {"flash programmer",
+         [](enginetest::ChainRun& c) {
+             c.chain->GetDevice(0)->SetName("Flash Programmer");
+             c.chain->GetDevice(0)->NewFPGALoader();
+         },
+         "FPGA loader"},
     };
     for (const Case& c : cases) {
         enginetest::ChainRun run;
