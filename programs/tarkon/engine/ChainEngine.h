@@ -352,6 +352,7 @@ private:
     void MarkFail(const engine::OperationStep& step);
     bool CountFailure();
     void FailStep(engine::OperationStep& step, const char* text);
+    void EndDeviceFailed(engine::OperationStep& step, const std::string& text);
     void RestartWaitWindow();
     bool ConfirmOverwrite(engine::OperationStep& step, const std::string& path);
     void CheckProtection(engine::OperationStep& step, const std::string& check);

@@ -4,6 +4,7 @@
 #include "chain/XcfDevOption.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
@@ -15,15 +16,10 @@ namespace {
 
 constexpr const char* kProtectionCheckFailed = "\r\n\tFailed the Protection Fuses checking.\r\n";
 
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
-
 // The checks run in the interface the device is programmed through.
 std::string AccessPrefix(const XcfDevOption& option)
 {
-    const std::string access = Text(option.GetAccessMode());
+    const std::string access = engine::Text(option.GetAccessMode());
     if (access == "Slave SPI Interface Programming")
         return "Slave SPI ";
     if (access == "I2C Interface Programming")
@@ -69,7 +65,7 @@ void ChainEngine::PrepareOperation(engine::OperationStep& step)
 void ChainEngine::WriteProtectKey(engine::OperationStep& step)
 {
     SvpData& data = *m_pFuseData;
-    const std::string key = Text(step.device->GetDeviceOption()->GetSecurityOption()->GetProtectKey());
+    const std::string key = engine::Text(step.device->GetDeviceOption()->GetSecurityOption()->GetProtectKey());
     if (!tarkon::WriteKeyField(data, "ProtectKey", 64, key)) {
         FailStep(step, "\r\n\tWrite Flash Protect Key: Operation Failed.\r\n");
         if (step.endDevice) {
@@ -92,16 +88,13 @@ void ChainEngine::CheckProtection(engine::OperationStep& step, const std::string
         RestartWaitWindow();
         return;
     }
-    DisplayMessage(m_context, kProtectionCheckFailed);
-    MarkFail(step);
-    step.deviceFailed = true;
-    step.endDevice = true;
+    EndDeviceFailed(step, kProtectionCheckFailed);
 }
 
 void ChainEngine::ProgramUsercodeIntoData(engine::OperationStep& step)
 {
     XcfDevOption* option = step.device->GetDeviceOption();
-    std::string usercode = Text(option->GetUSERCODE());
+    std::string usercode = engine::Text(option->GetUSERCODE());
     if (usercode.find("0x") != std::string::npos)
         usercode = usercode.substr(2);
     if (usercode.empty() || option->IsOverrideUES())
@@ -109,10 +102,7 @@ void ChainEngine::ProgramUsercodeIntoData(engine::OperationStep& step)
     const int result = ReplaceUsercodeField(m_pFuseData.get(), step.record, usercode.c_str(), step.jtagChain);
     if (result < 0) {
         step.stepResult = result;
-        DisplayMessage(m_context, "\r\n\tFailed to read USERCODE pattern.\r\n");
-        MarkFail(step);
-        step.deviceFailed = true;
-        step.endDevice = true;
+        EndDeviceFailed(step, "\r\n\tFailed to read USERCODE pattern.\r\n");
         return;
     }
     step.device->SetSvpDataStream(m_pFuseData.get());

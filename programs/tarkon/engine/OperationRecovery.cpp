@@ -10,6 +10,7 @@
 #include "devicedb/Package.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/FileFinder.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -93,21 +94,6 @@ std::string ReinitializeOperation(const std::string& accessMode)
 
 } // namespace engine
 
-namespace {
-
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
-
-void RemoveFile(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
-} // namespace
-
 // What the device's status bits said when programming failed, for the log.
 // The device keeps its failure whatever this read finds.
 void ChainEngine::ReadProgrammingStatus(engine::OperationStep& step)
@@ -121,19 +107,19 @@ void ChainEngine::ReadProgrammingStatus(engine::OperationStep& step)
     const std::vector<CControlStatus> bits =
         step.record ? step.record->GetlistControlStatus() : std::vector<CControlStatus>{};
     if (bits.empty() || m_view.DisplayBoundaryScanRegister(readBack.c_str(), device) < 0) {
-        RemoveFile(readBack);
+        engine::RemoveFile(readBack);
         return;
     }
     AdoptReadBackData(device);
     XcfDevOption* option = device->GetDeviceOption();
     const int bscan = static_cast<int>(step.record->GetBSCANLength());
     const int length = option->GetPreloadLength() != 0 ? option->GetPreloadLength() : bscan;
-    const std::string hex = length > 0 ? Text(option->GetTDOIOVector()) : "";
+    const std::string hex = length > 0 ? engine::Text(option->GetTDOIOVector()) : "";
     const std::vector<std::string> values =
         engine::StatusBitValues(bits, hex.empty() ? "" : engine::StatusRegisterBits(hex, bscan));
     for (std::size_t i = bits.size(); i-- > 0;)
         WriteLogMessage(m_context, "\r\n" + bits[i].GetBitName() + " (Yes=1,No=0) = " + values[i] + "\r\n");
-    RemoveFile(readBack);
+    engine::RemoveFile(readBack);
 }
 
 void ChainEngine::Reinitialize(engine::OperationStep& step)
@@ -145,11 +131,11 @@ void ChainEngine::Reinitialize(engine::OperationStep& step)
     if (!programming || !option->IsReinitialize())
         return;
     DisplayMessage(m_context,
-                   "\r\nDevice" + std::to_string(device->GetPos()) + " " + Text(device->GetName()) + ":Re-Initialize\r\n");
+                   "\r\nDevice" + std::to_string(device->GetPos()) + " " + engine::Text(device->GetName()) + ":Re-Initialize\r\n");
     const Package* package = nullptr;
-    if (Text(device->GetVendor()) == "Pelmor" && step.record && device->GetPackage())
+    if (engine::Text(device->GetVendor()) == "Pelmor" && step.record && device->GetPackage())
         package = step.record->GetDevicePackage()->GetPackage(device->GetPackage());
-    const std::string ini = package ? Text(package->GetINI()) : "";
+    const std::string ini = package ? engine::Text(package->GetINI()) : "";
     if (!ini.empty()) {
         CFileFinder finder;
         finder.ClearFolders();
@@ -158,25 +144,19 @@ void ChainEngine::Reinitialize(engine::OperationStep& step)
         finder.SetFolder(m_context.g_strDatabaseDir);
         // A search that finds no file of that name fails like one that cannot search.
         if (!finder.FindFiles(ini, true) || finder.GetFiles().empty()) {
-            DisplayMessage(m_context, "\r\n\tFailed to read initialize pattern: " + ini + "\r\n");
-            MarkFail(step);
             step.stepResult = engine::kFailed;
-            step.deviceFailed = true;
-            step.endDevice = true;
+            EndDeviceFailed(step, "\r\n\tFailed to read initialize pattern: " + ini + "\r\n");
             return;
         }
         const int read = m_view.ReadIniData(finder.GetFiles().back().name, step.record, step.jtagChain,
                                             device->GetPackage());
         if (read < 0) {
             step.stepResult = read;
-            DisplayMessage(m_context, "\r\n\tFailed to read initialize pattern.\r\n");
-            MarkFail(step);
-            step.deviceFailed = true;
-            step.endDevice = true;
+            EndDeviceFailed(step, "\r\n\tFailed to read initialize pattern.\r\n");
             return;
         }
         AdoptReadBackData(device);
     }
     // Its result does not change the operation's failure.
-    ExecuteSVP(step.algorithmFile, engine::ReinitializeOperation(Text(option->GetAccessMode())), step.jtagChain, 0);
+    ExecuteSVP(step.algorithmFile, engine::ReinitializeOperation(engine::Text(option->GetAccessMode())), step.jtagChain, 0);
 }

@@ -8,6 +8,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
@@ -20,11 +21,6 @@ constexpr std::size_t kProtectKeyBytes = 8;
 constexpr int kSramEraseFailed = -2;
 constexpr int kProtectKeyMissing = -93;
 constexpr const char* kI2CAccess = "I2C Interface Programming";
-
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
 
 bool IsFeatureRowRead(const std::string& op)
 {
@@ -100,6 +96,15 @@ void ChainEngine::FailStep(engine::OperationStep& step, const char* text)
         step.endDevice = true;
 }
 
+// The device ends at once, failed; the end of the device counts it.
+void ChainEngine::EndDeviceFailed(engine::OperationStep& step, const std::string& text)
+{
+    DisplayMessage(m_context, text);
+    MarkFail(step);
+    step.deviceFailed = true;
+    step.endDevice = true;
+}
+
 void ChainEngine::RestartWaitWindow()
 {
     if (!InWindowMode())
@@ -121,11 +126,8 @@ void ChainEngine::OperationSteps(engine::OperationStep& step)
     const std::string refused =
         engine::UnbuiltOperationStep(step.operation, step.device->GetDeviceOption()->GetAutoIncrement());
     if (!refused.empty()) {
-        DisplayMessage(m_context, "\r\n\t" + refused + ": Operation not supported.\r\n");
-        MarkFail(step);
         step.stepResult = engine::kFailed;
-        step.deviceFailed = true;
-        step.endDevice = true;
+        EndDeviceFailed(step, "\r\n\t" + refused + ": Operation not supported.\r\n");
         return;
     }
     PrepareOperation(step);
@@ -149,14 +151,11 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
 {
     XcfDevOption* option = step.device->GetDeviceOption();
     fnSetI2CSupport(0);
-    if (Text(option->GetAccessMode()) == kI2CAccess) {
+    if (engine::Text(option->GetAccessMode()) == kI2CAccess) {
         if (step.operation.find("Background") != std::string::npos &&
             ExecuteSVP(step.algorithmFile, "SRAM Erase Only", step.jtagChain, 1) < 0) {
-            DisplayMessage(m_context, "Failed the Erase the SRAM.\n");
             step.stepResult = kSramEraseFailed;
-            MarkFail(step);
-            step.deviceFailed = true;
-            step.endDevice = true;
+            EndDeviceFailed(step, "Failed the Erase the SRAM.\n");
             return;
         }
         fnSetI2CSupport(1);
@@ -188,7 +187,7 @@ void ChainEngine::RetryWithProtectKey(engine::OperationStep& step)
     XcfChainDev* device = step.device;
     XcfDevOption* option = device->GetDeviceOption();
     const std::optional<engine::ProtectKeyEntry> entry =
-        Dialogs().FlashProtectKey(Text(device->GetName()), Text(device->GetOperation()));
+        Dialogs().FlashProtectKey(engine::Text(device->GetName()), engine::Text(device->GetOperation()));
     if (entry) {
         // The device's other key settings stay; only the protect key is new.
         const SecurityOption* old = option->GetSecurityOption();
@@ -198,7 +197,7 @@ void ChainEngine::RetryWithProtectKey(engine::OperationStep& step)
         option->SetSecurityOption(fresh.get());
     }
     const SecurityOption* security = option->GetSecurityOption();
-    const std::string key = security ? Text(security->GetProtectKey()) : "";
+    const std::string key = security ? engine::Text(security->GetProtectKey()) : "";
     if (key.empty()) {
         if (m_pFuseData)
             m_pFuseData->SetProtected(false);

@@ -5,6 +5,7 @@
 #include "chain/XcfChainDev.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -16,23 +17,12 @@ namespace {
 
 constexpr const char* kSaveFailed = "\r\n\tRead and Save Data File: Operation Failed.\r\n";
 
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
-
-void RemoveFile(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
 } // namespace
 
 void ChainEngine::ReportFailure(engine::OperationStep& step)
 {
     DisplayMessage(m_context, "\r\n\t\tProcess Operation Failed.\r\n");
-    if (!IsProgramInst(step.operation.c_str()) && IsNarvFamily(Text(step.device->GetFamily()).c_str()))
+    if (!IsProgramInst(step.operation.c_str()) && IsNarvFamily(engine::Text(step.device->GetFamily()).c_str()))
         DisplayMessage(m_context, "\r\n\t\tThe Device could be Secured.\r\n");
     MarkFail(step);
     step.deviceFailed = true;
@@ -90,11 +80,11 @@ bool ChainEngine::ConfirmOverwrite(engine::OperationStep& step, const std::strin
 void ChainEngine::SaveReadBackIsc(engine::OperationStep& step)
 {
     const std::string readBack = engine::ReadBackPath(step.algorithmFile);
-    const std::string isc = engine::BasePath(Text(step.device->GetFile())) + "_rbk.isc";
+    const std::string isc = engine::BasePath(engine::Text(step.device->GetFile())) + "_rbk.isc";
     if (!ConfirmOverwrite(step, isc))
         return;
     step.stepResult = m_view.SaveReadData(readBack.c_str(), isc, step.record, step.jtagChain, step.device->GetPackage());
-    RemoveFile(readBack);
+    engine::RemoveFile(readBack);
     if (step.stepResult < 0) {
         FailStep(step, kSaveFailed);
         return;
@@ -106,12 +96,12 @@ void ChainEngine::SaveReadBackIsc(engine::OperationStep& step)
 void ChainEngine::ReadAndSave(engine::OperationStep& step)
 {
     const std::string readBack = engine::ReadBackPath(step.algorithmFile);
-    const std::string dataFile = Text(step.device->GetFile());
+    const std::string dataFile = engine::Text(step.device->GetFile());
     if (!ConfirmOverwrite(step, dataFile))
         return;
     step.stepResult =
         m_view.SaveReadData(readBack.c_str(), dataFile, step.record, step.jtagChain, step.device->GetPackage());
-    RemoveFile(readBack);
+    engine::RemoveFile(readBack);
     if (step.stepResult < 0) {
         FailStep(step, kSaveFailed);
         return;
@@ -127,9 +117,9 @@ void ChainEngine::ShowChecksum(engine::OperationStep& step, bool dataCrc)
     unsigned long value = 0;
     step.stepResult = m_view.DisplayChecksum(dataCrc ? crcName.c_str() : nullptr, readBack.c_str(), step.record,
                                              step.jtagChain, step.device->GetPackage(), &value);
-    RemoveFile(readBack);
+    engine::RemoveFile(readBack);
     if (dataCrc)
-        RemoveFile(crcName);
+        engine::RemoveFile(crcName);
     if (step.stepResult < 0) {
         FailStep(step, dataCrc ? "\r\n\tCalculate Dat CRC: Operation Failed.\r\n"
                                : "\r\n\tCalculate Checksum: Operation Failed.\r\n");

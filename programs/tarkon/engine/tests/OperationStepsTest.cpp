@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/BByteBuffer.h"
+#include "cable/CableLink.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceRegisterLists.h"
 #include "devicedb/DeviceList.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using enginetest::StepShell;
+using enginetest::FieldHex;
 
 constexpr const char* kProcessFailed = "\r\n\t\tProcess Operation Failed.\r\n";
 constexpr const char* kNoErrors = "\r\n\tOperation Done. No errors.\r\n";
@@ -27,19 +29,6 @@ constexpr const char* kNoErrors = "\r\n\tOperation Done. No errors.\r\n";
 bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-std::string FieldHex(const SvpData* data, const char* name)
-{
-    SVFDataField* field = data ? data->GetDataField(name) : nullptr;
-    BByteBuffer* row = field ? field->GetRow(1) : nullptr;
-    std::string hex;
-    for (unsigned i = 0; row && i < row->GetTotalSize(); ++i) {
-        char b[3];
-        std::snprintf(b, sizeof b, "%.2X", row->ReadData(static_cast<int>(i)));
-        hex += b;
-    }
-    return hex;
 }
 
 TEST(OperationPaths, ReadBackFileTakesTheAlgorithmFilesName)
@@ -383,6 +372,10 @@ TEST(OperationRun, MissingProtectKeyIsAskedForAndTheOperationRunsAgain)
     EXPECT_STREQ(security->GetSecurityKey(), "00112233445566778899AABBCCDDEEFF");
     EXPECT_EQ(FieldHex(t.s.engine->FuseData(), "ProtectKey"), "F7B3D591E6A2C480");
     EXPECT_EQ(t.Status(), "PASS");
+    // the key shows nowhere
+    for (const std::string& text : {t.s.Pane(), t.s.shell.Log()})
+        for (const char* key : {"0123456789ABCDEF", "F7B3D591E6A2C480"})
+            EXPECT_FALSE(Has(text, key)) << key;
 }
 
 TEST(OperationRun, CommandLineShowsNoKeyDialogAndTheOperationFails)
@@ -447,6 +440,8 @@ TEST(OperationRun, BackgroundI2COperationErasesTheSramFirst)
             EXPECT_EQ(t.Status(), "FAIL");
         }
     }
+    // The cable engine's I2C mode stays on after an I2C device; not for the next test.
+    fnSetI2CSupport(0);
 }
 
 TEST(OperationPrepare, ProtectKeyOfADunorDeviceGoesIntoTheFuseData)

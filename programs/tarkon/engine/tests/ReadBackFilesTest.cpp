@@ -114,47 +114,37 @@ std::uint32_t FuseListCrc(const std::vector<int>& fuses)
     return reg;
 }
 
-TEST(ReadBackFiles, DataCrcOfTheFusesRead)
-{
-    if (!HaveFiles())
-        GTEST_SKIP() << "third-party JEDEC files not found in " << jedtest::SharedJedec("");
-    for (const RealFile& f : kFiles) {
-        if (*f.record)
-            continue; // a layout of rows with addresses: not the bare fuse list
-        SCOPED_TRACE(f.name);
-        ReadBackOfRealFile r(f);
-        ASSERT_TRUE(r.ok);
-        r.t.Operation("Calculate Data CRC");
-        const engine::OperationStep& step = r.t.Steps();
-        ASSERT_GE(step.stepResult, 0) << r.t.s.Pane();
-        char expected[16];
-        std::snprintf(expected, sizeof expected, "0x%08X", static_cast<unsigned>(FuseListCrc(r.Original().fuses)));
-        EXPECT_EQ(r.t.Status(), expected);
-        EXPECT_FALSE(fs::exists(r.t.ReadBack()));
-        EXPECT_FALSE(fs::exists(r.t.s.shell.folder.File("A00.isc")));
-    }
-}
-
-TEST(ReadBackFiles, ChecksumIsTheJesd3SumOfTheFusesRead)
+// The sums of a read shown in the Status cell: the JESD3 checksum, and for a
+// record whose fuses form one row the data CRC.
+TEST(ReadBackFiles, SumsOfTheFusesRead)
 {
     if (!HaveFiles())
         GTEST_SKIP() << "third-party JEDEC files not found in " << jedtest::SharedJedec("");
     for (const RealFile& f : kFiles) {
         SCOPED_TRACE(f.name);
-        ReadBackOfRealFile r(f);
-        ASSERT_TRUE(r.ok);
-        r.t.Operation("Calculate Checksum");
-        const engine::OperationStep& step = r.t.Steps();
-        ASSERT_GE(step.stepResult, 0) << r.t.s.Pane();
-        const jedtest::Jesd3File original = r.Original();
-        char expected[16];
-        std::snprintf(expected, sizeof expected, "0x%04X", Jesd3FuseChecksum(original.fuses));
-        EXPECT_EQ(r.t.Status(), expected);
-        // and the file's own C field where it has one
-        if (original.c >= 0) {
-            EXPECT_EQ(static_cast<unsigned>(original.c), Jesd3FuseChecksum(original.fuses));
+        const bool oneRow = *f.record == '\0';
+        for (const char* operation : {"Calculate Checksum", "Calculate Data CRC"}) {
+            const bool crc = std::string(operation) == "Calculate Data CRC";
+            if (crc && !oneRow)
+                continue; // rows with their addresses: not the bare fuse list
+            ReadBackOfRealFile r(f);
+            ASSERT_TRUE(r.ok);
+            r.t.Operation(operation);
+            ASSERT_GE(r.t.Steps().stepResult, 0) << r.t.s.Pane();
+            const jedtest::Jesd3File original = r.Original();
+            char expected[16];
+            if (crc)
+                std::snprintf(expected, sizeof expected, "0x%08X", static_cast<unsigned>(FuseListCrc(original.fuses)));
+            else
+                std::snprintf(expected, sizeof expected, "0x%04X", Jesd3FuseChecksum(original.fuses));
+            EXPECT_EQ(r.t.Status(), expected) << operation;
+            // the file's own C field agrees where it has one
+            if (!crc && original.c >= 0) {
+                EXPECT_EQ(static_cast<unsigned>(original.c), Jesd3FuseChecksum(original.fuses));
+            }
+            EXPECT_FALSE(fs::exists(r.t.ReadBack()));
+            EXPECT_FALSE(fs::exists(r.t.s.shell.folder.File("A00.isc")));
         }
-        EXPECT_FALSE(fs::exists(r.t.ReadBack()));
     }
 }
 
