@@ -343,19 +343,20 @@ int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, Cable
     return 0;
 }
 
-bool DriveJtagLine(const std::string& name, eSignal state)
+void DriveLinePins(const XcfProjectOption& options)
 {
-    if (name == "TMS")
-        jtagSetTMS(state);
-    else if (name == "TCK")
-        jtagSetTCK(state);
-    else if (name == "TDI")
-        jtagSetTDI(state);
-    else if (name == "TDO")
-        jtagSetTDO(state);
-    else
-        return false;
-    return true;
+    for (int i = 0; i < options.GetPinCount(); ++i) {
+        const std::string name = options.GetPinName(i) ? options.GetPinName(i) : "";
+        const eSignal state = options.GetPinState(i);
+        if (name == "TMS")
+            jtagSetTMS(state);
+        else if (name == "TCK")
+            jtagSetTCK(state);
+        else if (name == "TDI")
+            jtagSetTDI(state);
+        else if (name == "TDO")
+            jtagSetTDO(state);
+    }
 }
 
 void SetCablePins(chainview::CMyListView& view)
@@ -380,11 +381,10 @@ void SetCablePins(chainview::CMyListView& view)
             driveNamed("QOREN", jtagSetQorEN);
         driveNamed("TRST", jtagSetTRST);
     }
-    for (int i = 0; i < options->GetPinCount(); ++i) {
-        const std::string name = options->GetPinName(i) ? options->GetPinName(i) : "";
-        if (!DriveJtagLine(name, options->GetPinState(i)) && name == "CableEN")
+    DriveLinePins(*options);
+    for (int i = 0; i < options->GetPinCount(); ++i)
+        if (options->GetPinName(i) && std::string(options->GetPinName(i)) == "CableEN")
             jtagSetCableEN(LOW);
-    }
     fnSetBufferAcess();
     fnDisableNTDriver();
 }

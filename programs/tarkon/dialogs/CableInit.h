@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "cable/eSignal.h"
+class XcfProjectOption;
 
 namespace chainview {
 class CMyListView;
@@ -41,13 +40,12 @@ enum CableRunStatus : int {
 // when not, after telling the user.
 int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, CableRunState& run);
 
-// Drives a JTAG line of the project's pin list ("TMS", "TCK", "TDI" or
-// "TDO") to state; false for any other name.
-bool DriveJtagLine(const std::string& name, eSignal state);
-
 // Leaves the cable's signals at the project's pin levels (QOREN and TRST by
 // chain kind, the JTAG lines as stored, CableEN low), flushes the queued
 // pin writes and releases the parallel-port driver.
 void SetCablePins(chainview::CMyListView& view);
+
+// Drives TMS, TCK, TDI and TDO to their states in the project's pin setting.
+void DriveLinePins(const XcfProjectOption& options);
 
 } // namespace dialogs

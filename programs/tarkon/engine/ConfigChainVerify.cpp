@@ -23,7 +23,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kNoLowVoltageSetting = "00000000";
-constexpr int kRunChecked = 2;
 
 std::string Text(const char* text)
 {
@@ -124,18 +123,9 @@ void ConfigurationCheck::DriveChainPins(XcfChain* chain, bool twoChains)
     }
     if (const eSignal trst = options->GetPinState("TRST"); trst != ABSENT)
         jtagSetTRST(trst);
+    dialogs::DriveLinePins(*options);
     for (int i = 0; i < options->GetPinCount(); ++i) {
-        const std::string name = Text(options->GetPinName(i));
-        const eSignal state = options->GetPinState(i);
-        if (name == "TMS")
-            jtagSetTMS(state);
-        else if (name == "TCK")
-            jtagSetTCK(state);
-        else if (name == "TDI")
-            jtagSetTDI(state);
-        else if (name == "TDO")
-            jtagSetTDO(state);
-        else if (name == "CableEN") {
+        if (Text(options->GetPinName(i)) == "CableEN") {
             options->SetPin(i, "CableEN", HIGH);
             jtagSetCableEN(HIGH);
         }
@@ -165,7 +155,7 @@ int ConfigurationCheck::VerifyChain(int chainIndex)
     dialogs::SetCablePins(m_view);
     if (m_lastResult < 0)
         return Fail(unmarked, "", Output::None, Closing::DiagnosticBoxAndLog);
-    m_engine.m_cableRun.g_nRunStatus = kRunChecked;
+    m_engine.m_cableRun.g_nRunStatus = kRunSucceeded;
     DisplayMessage(m_context, Text(chain->GetComm()) == "ZEV" ? "\r\n\t\tZEV Chain Verification. No Errors.\r\n"
                                                               : "\r\n\t\tJTAG Chain Verification. No Errors.\r\n");
     return 1;

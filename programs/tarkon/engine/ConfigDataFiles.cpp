@@ -1,7 +1,5 @@
-#include <filesystem>
 #include <initializer_list>
 #include <string>
-#include <system_error>
 
 #include "base/BCString.h"
 #include "base/Blanks.h"
@@ -27,8 +25,6 @@ namespace engine {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr unsigned long kNoFile = static_cast<unsigned long>(-1);
 constexpr unsigned long kNoStx = static_cast<unsigned long>(-4);
 
@@ -37,16 +33,8 @@ std::string Text(const char* text)
     return text ? text : "";
 }
 
-enum class FileState { Missing, Directory, Present };
-
-FileState StateOf(const std::string& path)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status))
-        return FileState::Missing;
-    return fs::is_directory(status) ? FileState::Directory : FileState::Present;
-}
+using chainview::FileState;
+using chainview::StateOf;
 
 bool InSet(int value, std::initializer_list<int> set)
 {

@@ -74,10 +74,11 @@ void ChainEngine::DriveChainPins(XcfProject* project, XcfChain* chain)
         } else if (name == "TRST") {
             if (state != ABSENT)
                 jtagSetTRST(state);
-        } else if (!dialogs::DriveJtagLine(name, state) && name == "CableEN") {
+        } else if (name == "CableEN") {
             jtagSetCableEN(HIGH);
         }
     }
+    dialogs::DriveLinePins(*options);
     fnSetBufferAcess();
 }
 
