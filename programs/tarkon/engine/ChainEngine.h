@@ -255,7 +255,8 @@ public:
     void DeviceResult(int chainIndex, int deviceIndex, int stepResult, const std::string& operation);
 
     // Chain executor
-    // The Download command: the chain executor, then the USB cable freed.
+    // The Download command: the chain executor, then the USB cable freed and,
+    // with connection monitoring on, the cable monitor armed.
     // Its outcome (2, -2, -11, -12 ...) is left in RunStatus(), kept across
     // runs for the shell's exit code.
     void OnDownload();
@@ -317,7 +318,7 @@ private:
     void DriveChainPins(XcfProject* project, XcfChain* chain);
     bool EndOfDevice(int chainIndex, int deviceIndex, int result);
     engine::Flow RouteDevice(int chainIndex, int deviceIndex, int& result, bool& repetitions);
-    bool AbortRequested(int repetition);
+    bool AbortRequested();
     void ShowProgress(const std::string& text);
     void StopProgress();
     void ElapsedTime();

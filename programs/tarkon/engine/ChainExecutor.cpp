@@ -50,10 +50,14 @@ std::string ElapsedTimeText(long long seconds)
 
 void ChainEngine::OnDownload()
 {
+    m_cableRun.m_bMonitorArmed = false;
     ExecuteChain();
     // The USB cable is free for other programs between runs.
     if (fnGetUSBSupport())
         fnDisableUSBSupport();
+    // The window re-checks the cable from now on while monitoring is on.
+    if (m_cableRun.g_bMonitorConnection)
+        m_cableRun.m_bMonitorArmed = true;
 }
 
 void ChainEngine::ExecuteChain()

@@ -23,7 +23,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kNoLowVoltageSetting = "00000000";
-constexpr int kRunChecked = 2;
 
 std::string Text(const char* text)
 {
@@ -156,7 +155,7 @@ int ConfigurationCheck::VerifyChain(int chainIndex)
     dialogs::SetCablePins(m_view);
     if (m_lastResult < 0)
         return Fail(unmarked, "", Output::None, Closing::DiagnosticBoxAndLog);
-    m_engine.m_cableRun.g_nRunStatus = kRunChecked;
+    m_engine.m_cableRun.g_nRunStatus = kRunSucceeded;
     DisplayMessage(m_context, Text(chain->GetComm()) == "ZEV" ? "\r\n\t\tZEV Chain Verification. No Errors.\r\n"
                                                               : "\r\n\t\tJTAG Chain Verification. No Errors.\r\n");
     return 1;

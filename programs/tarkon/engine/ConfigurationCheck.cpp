@@ -22,8 +22,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kStatusColumn = "Status";
-constexpr int kRunChecked = 2;
-constexpr int kRunCheckFailed = -2;
 constexpr int kCurrentVersionMajor = 14;
 constexpr const char* kUnsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n\r\n";
 constexpr const char* kUnsuccessfulDiagnostic =
@@ -127,7 +125,7 @@ int ConfigurationCheck::Fail(const Subject& s, const std::string& message, Outpu
         DisplayMessageBox(m_context, kUnsuccessfulDiagnostic);
         DisplayMessage(m_context, kUnsuccessfulDiagnostic);
     }
-    m_engine.m_cableRun.g_nRunStatus = kRunCheckFailed;
+    m_engine.m_cableRun.g_nRunStatus = kCheckFailed;
     if (s.row == kNoRow)
         return 0;
     if (naForBypass && IsBypassOperation(s.device))
@@ -185,7 +183,7 @@ int ConfigurationCheck::Run()
         m_project->SetVersion(tarkon::kProgramVersion);
         m_view.GetDocument().SetModifiedFlag(true);
     }
-    cable.g_nRunStatus = kRunChecked;
+    cable.g_nRunStatus = kRunSucceeded;
     return 1;
 }
 

@@ -17,6 +17,9 @@ struct ShellContext;
 
 namespace engine {
 
+// The run status of a failed check.
+inline constexpr int kCheckFailed = -2;
+
 // Where a failed rule's message goes.
 enum class Output { None, Log, BoxAndLog, LogThenBox };
 // The closing line after a failed rule's message.

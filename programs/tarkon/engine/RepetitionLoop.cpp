@@ -74,9 +74,8 @@ std::string UnservedStep(const engine::RunState& run, const engine::OperationSte
 
 } // namespace
 
-bool ChainEngine::AbortRequested(int repetition)
+bool ChainEngine::AbortRequested()
 {
-    (void)repetition;
     const bool escape = m_view.IsEscapePressed();
     if (!escape && !m_context.g_bUserAbort.load())
         return false;
@@ -107,7 +106,7 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
         m_run.repetitionNumber = counter + 1;
         if (step.stepResult < 0 && m_run.repetitionNumber > 1)
             DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
-        if (AbortRequested(counter))
+        if (AbortRequested())
             return false;
         ShowProgress(status);
         if (counter >= 1) {

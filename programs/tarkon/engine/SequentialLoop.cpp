@@ -40,20 +40,6 @@ std::string Header(const XcfChainDev* device)
            Text(device->GetOperation()) + "\r\n";
 }
 
-void DriveLine(const std::string& name, eSignal state)
-{
-    if (name == "TMS")
-        jtagSetTMS(state);
-    else if (name == "TCK")
-        jtagSetTCK(state);
-    else if (name == "TDI")
-        jtagSetTDI(state);
-    else if (name == "TDO")
-        jtagSetTDO(state);
-    else if (name == "CableEN")
-        jtagSetCableEN(HIGH);
-}
-
 } // namespace
 
 // Each chain drives the pins afresh, so that a second chain of the other
@@ -88,10 +74,11 @@ void ChainEngine::DriveChainPins(XcfProject* project, XcfChain* chain)
         } else if (name == "TRST") {
             if (state != ABSENT)
                 jtagSetTRST(state);
-        } else {
-            DriveLine(name, state);
+        } else if (name == "CableEN") {
+            jtagSetCableEN(HIGH);
         }
     }
+    dialogs::DriveLinePins(*options);
     fnSetBufferAcess();
 }
 
@@ -172,7 +159,7 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
     }
     if (!inScope)
         return engine::Flow::kEndDevice;
-    if (IsBypassDevice(device, 1)) {
+    if (Is(device->GetName(), "JTAG-ISC") || IsBypassDevice(device, 1)) {
         Refuse(row, "\r\n\tIEEE 1532 programming is not available.\r\n");
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;

@@ -3,23 +3,20 @@
 #include <filesystem>
 #include <string>
 
+#include "cable/CableLink.h"
+#include "chain/XcfFPGALoader.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 
 namespace {
 
 class ChainExecutor : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(r.loaded, 0);
-        r.engine->SetAlgorithmSessions(&sessions);
-    }
+    void SetUp() override { ASSERT_EQ(r.loaded, 0); }
+    const std::vector<std::string>& Ran() const { return r.board.ran; }
     engine::RunState& Run() { return r.engine->Run(); }
     int Status() const { return r.engine->RunStatus(); }
 
     enginetest::ChainRun r;
-    enginetest::RunScript script;
-    enginetest::RecordingSessions sessions{script};
 };
 
 TEST(ElapsedTime, ShowsMinutesOnlyWhenThereAreAnyAndNoHours)
@@ -37,7 +34,7 @@ TEST_F(ChainExecutor, RunsEachDeviceInOrderAndEndsSuccessful)
     r.engine->ExecuteChain();
 
     EXPECT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
-    EXPECT_EQ(script.operations, (std::vector<std::string>{"Erase,Program,Verify", "Verify Only"}));
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"Erase,Program,Verify", "Verify Only"}));
     const std::string& pane = r.Pane();
     const std::size_t first = pane.find("\r\nDevice2 sf256: Erase,Program,Verify\r\n");
     const std::size_t second = pane.find("\r\nDevice3 sf256: Verify Only\r\n");
@@ -57,12 +54,13 @@ TEST_F(ChainExecutor, RunsEachDeviceInOrderAndEndsSuccessful)
     for (std::size_t at = log.find("\tElapsed time: "); at != std::string::npos; at = log.find("\tElapsed time: ", at + 1))
         ++lines;
     EXPECT_EQ(lines, 3u);
-    // The algorithm files are composed once per device, in a private folder.
-    ASSERT_EQ(script.files.size(), 2u);
-    EXPECT_EQ(std::filesystem::path(script.files[0]).filename(), "sf2561.svp");
-    EXPECT_EQ(std::filesystem::path(script.files[1]).filename(), "sf2562.svp");
-    EXPECT_TRUE(std::filesystem::exists(script.files[0]));
-    EXPECT_STREQ(r.chain->GetDevice(1)->GetSVPFile(), script.files[0].c_str());
+    // Each device's algorithm file is composed in a private folder and kept
+    // in the device.
+    const std::filesystem::path file = r.chain->GetDevice(1)->GetSVPFile();
+    EXPECT_EQ(file.filename(), "sf2561.svp");
+    EXPECT_EQ(std::filesystem::path(r.chain->GetDevice(2)->GetSVPFile()).filename(), "sf2562.svp");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(file.parent_path(), r.shell.context.g_strWorkingDir);
 }
 
 TEST_F(ChainExecutor, AReadableAlgorithmFileIsNotComposedAgain)
@@ -74,17 +72,17 @@ TEST_F(ChainExecutor, AReadableAlgorithmFileIsNotComposedAgain)
     std::filesystem::remove_all(r.shell.context.g_strDatabaseDir + "/Algorithms");
     r.engine->ExecuteChain();
     EXPECT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
-    EXPECT_EQ(script.operations.size(), 2u);
+    EXPECT_EQ(Ran().size(), 2u);
 }
 
 TEST_F(ChainExecutor, AFailedRepetitionIsReportedAtTheNextAndFailsTheDevice)
 {
     r.AddFuse("Verify Only");
     r.view->SetRepetitions(3, 5);
-    script.results = {-7, 0, 0};
+    r.board.results["Verify Only"] = {-7, 0, 0};
     r.engine->ExecuteChain();
 
-    EXPECT_EQ(script.operations.size(), 3u);
+    EXPECT_EQ(Ran().size(), 3u);
     EXPECT_EQ(r.Count("Failed at cycles = 2\r\n"), 1u) << r.Pane();
     EXPECT_EQ(r.Count("\r\nDevice1 sf256: Verify Only\r\n"), 3u);
     // The later good repetitions do not turn the device into a success.
@@ -114,7 +112,7 @@ TEST_F(ChainExecutor, AnAbortEndsTheRunUnsuccessfulWithoutLaterDevices)
     r.shell.ui.abortOnWait = true; // pressed while the first repetition runs
     r.engine->ExecuteChain();
 
-    EXPECT_EQ(script.operations.size(), 1u);
+    EXPECT_EQ(Ran().size(), 1u);
     EXPECT_NE(r.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos);
     EXPECT_EQ(r.Pane().find("Operation: "), std::string::npos) << "no final run message";
     EXPECT_EQ(r.Pane().find("Device2"), std::string::npos);
@@ -131,7 +129,7 @@ TEST_F(ChainExecutor, ASingleDeviceRunProcessesTheSelectedDeviceOnly)
     r.view->Rows().SelectRow(1);
     r.engine->ExecuteChain();
 
-    EXPECT_EQ(script.operations, (std::vector<std::string>{"Erase,Program,Verify"}));
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"Erase,Program,Verify"}));
     EXPECT_EQ(Status(), engine::kRunSucceeded);
     EXPECT_EQ(r.Status(1), "PASS");
     EXPECT_EQ(r.Pane().find("Operation: Successful"), std::string::npos);
@@ -148,7 +146,7 @@ TEST_F(ChainExecutor, ASingleDeviceRunThatFailsEndsWithErrors)
     r.AddFuse("Verify Only");
     r.project->GetOptions()->SetProcessType("Single Device");
     r.view->Rows().SelectRow(0);
-    script.results = {-7};
+    r.board.results["Verify Only"] = {-7};
     r.engine->ExecuteChain();
     EXPECT_EQ(Status(), engine::kRunWithErrors);
 }
@@ -161,7 +159,7 @@ TEST_F(ChainExecutor, ASingleDeviceRunWithoutSelectionTouchesNothing)
     r.engine->ExecuteChain();
     EXPECT_EQ(Status(), engine::kCannotServe);
     EXPECT_EQ(r.shell.ui.Texts("box"), (std::vector<std::string>{"Select a single device to run the operation!\r\n"}));
-    EXPECT_TRUE(script.operations.empty());
+    EXPECT_TRUE(Ran().empty());
 }
 
 TEST_F(ChainExecutor, ContinueOnErrorRunsEveryDeviceAndReportsTheErrors)
@@ -169,10 +167,10 @@ TEST_F(ChainExecutor, ContinueOnErrorRunsEveryDeviceAndReportsTheErrors)
     r.AddFuse("Verify Only");
     r.AddFuse("Verify Only");
     r.project->GetOptions()->SetContinueOnError(1);
-    script.results = {-7, 0};
+    r.board.results["Verify Only"] = {-7, 0};
     r.engine->ExecuteChain();
 
-    EXPECT_EQ(script.operations.size(), 2u);
+    EXPECT_EQ(Ran().size(), 2u);
     EXPECT_EQ(Status(), engine::kRunWithErrors);
     EXPECT_NE(r.Pane().find("\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n"),
               std::string::npos);
@@ -184,9 +182,9 @@ TEST_F(ChainExecutor, AFailedDeviceDoesNotStopTheChain)
 {
     r.AddFuse("Verify Only");
     r.AddFuse("Verify Only");
-    script.results = {-7, 0};
+    r.board.results["Verify Only"] = {-7, 0};
     r.engine->ExecuteChain();
-    EXPECT_EQ(script.operations.size(), 2u);
+    EXPECT_EQ(Ran().size(), 2u);
     EXPECT_EQ(Status(), engine::kRunWithErrors);
     EXPECT_EQ(r.Status(1), "PASS");
 }
@@ -197,7 +195,7 @@ TEST_F(ChainExecutor, AChainOfOneDeviceIsNeverGrouped)
     r.project->GetOptions()->SetSequentialEnableDisable(0);
     r.engine->ExecuteChain();
     EXPECT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
-    EXPECT_EQ(script.operations.size(), 1u);
+    EXPECT_EQ(Ran().size(), 1u);
     EXPECT_TRUE(Run().sequentialEnableDisable);
 }
 
@@ -208,7 +206,7 @@ TEST_F(ChainExecutor, GroupedEnableOfSeveralDevicesIsRefused)
     r.project->GetOptions()->SetSequentialEnableDisable(0);
     r.engine->ExecuteChain();
     EXPECT_EQ(Status(), engine::kCannotServe);
-    EXPECT_TRUE(script.operations.empty());
+    EXPECT_TRUE(Ran().empty());
     EXPECT_NE(r.Pane().find("Operation: Unsuccessful"), std::string::npos);
 }
 
@@ -234,17 +232,21 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
              c.chain->GetDevice(0)->SetOperation("Process SVF");
          },
          "Playing SVF"},
+        {"IEEE 1532 device", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetName("JTAG-ISC"); }, "IEEE 1532"},
+        {"flash programmer",
+         [](enginetest::ChainRun& c) {
+             c.chain->GetDevice(0)->SetName("Flash Programmer");
+             c.chain->GetDevice(0)->NewFPGALoader();
+         },
+         "FPGA loader"},
     };
     for (const Case& c : cases) {
         enginetest::ChainRun run;
-        enginetest::RunScript none;
-        enginetest::RecordingSessions recorder(none);
-        run.engine->SetAlgorithmSessions(&recorder);
         run.AddFuse("Erase,Program,Verify");
         c.setUp(run);
         run.engine->ExecuteChain();
         EXPECT_EQ(run.engine->RunStatus(), engine::kCannotServe) << c.name;
-        EXPECT_TRUE(none.operations.empty()) << c.name;
+        EXPECT_TRUE(run.board.ran.empty()) << c.name;
         EXPECT_NE(run.Pane().find(c.text), std::string::npos) << c.name << ": " << run.Pane();
     }
 }
@@ -270,9 +272,6 @@ TEST_F(ChainExecutor, DeviceFailuresOfThePreparationCount)
     };
     for (const Case& c : cases) {
         enginetest::ChainRun run;
-        enginetest::RunScript none;
-        enginetest::RecordingSessions recorder(none);
-        run.engine->SetAlgorithmSessions(&recorder);
         run.AddFuse("Bypass");
         run.AddFuse("Erase,Program,Verify");
         c.setUp(run);
@@ -306,9 +305,6 @@ TEST_F(ChainExecutor, AChangedDataFileIsNotedReadAgainAndMarksTheProject)
     EXPECT_TRUE(r.view->GetDocument().IsModified());
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(ChainExecutor, AFailedConfigurationCheckEndsTheRunUnlessErrorsAreIgnored)
 {
@@ -316,19 +312,14 @@ TEST_F(ChainExecutor, AFailedConfigurationCheckEndsTheRunUnlessErrorsAreIgnored)
     r.AddFuse("Verify Only");
     r.engine->SetConfigurationCheck([] { return 0; });
     r.engine->ExecuteChain();
-    EXPECT_TRUE(script.operations.empty());
+    EXPECT_TRUE(Ran().empty());
     EXPECT_EQ(r.Pane().find("Operation: "), std::string::npos);
 
     r.project->GetOptions()->SetContinueOnError(1);
     r.engine->ExecuteChain();
-    EXPECT_EQ(script.operations.size(), 2u);
+    EXPECT_EQ(Ran().size(), 2u);
 }
 
-} // namespace
-
-#include "cable/CableLink.h"
-
-namespace {
 
 TEST_F(ChainExecutor, EachChainOfAMixedProjectDrivesItsOwnQorenLevel)
 {
@@ -344,12 +335,24 @@ TEST_F(ChainExecutor, EachChainOfAMixedProjectDrivesItsOwnQorenLevel)
     // Mixed-chain mode and the recorded QOREN level as each device runs (its
     // operation reads no data file, so the grid is not refreshed meanwhile).
     std::vector<std::pair<bool, int>> seen;
-    script.onExecute = [&] { seen.emplace_back(boolIsMixedChain(), options->GetPinState("QOREN")); };
+    r.board.effects["Verify ID"] = [&] { seen.emplace_back(boolIsMixedChain(), options->GetPinState("QOREN")); };
     r.engine->ExecuteChain();
 
     EXPECT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
     EXPECT_EQ(seen, (std::vector<std::pair<bool, int>>{{true, LOW}, {false, HIGH}}));
     EXPECT_EQ(r.Status(2), "PASS") << "the second chain's device is the row after the chain mark";
+}
+
+
+TEST_F(ChainExecutor, DownloadArmsTheCableMonitorOnlyWhenMonitoringIsOn)
+{
+    r.AddFuse("Verify Only");
+    r.engine->OnDownload();
+    EXPECT_FALSE(r.engine->CableRun().m_bMonitorArmed);
+    r.engine->CableRun().g_bMonitorConnection = true;
+    r.engine->OnDownload();
+    EXPECT_TRUE(r.engine->CableRun().m_bMonitorArmed);
+    EXPECT_EQ(Status(), engine::kRunSucceeded);
 }
 
 } // namespace

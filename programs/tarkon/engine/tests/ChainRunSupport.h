@@ -1,13 +1,12 @@
 #pragma once
 
 // A shell with the program's device database and a chain view of the
-// simulated board's parts, for runs of the chain executor.
+// simulated board's parts, for runs of the chain executor over a scripted
+// algorithm processor.
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,56 +18,11 @@
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/tests/OperationTestSupport.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace enginetest {
-
-// A processor that records the operations it is asked to run and answers
-// each from a queue of results (0 when the queue is empty).
-struct RunScript {
-    std::deque<int> results;
-    std::vector<std::string> operations;
-    std::vector<std::string> files;
-    std::function<void()> onExecute; // called as each operation starts
-};
-
-class RecordingSessions : public engine::AlgorithmSessions {
-public:
-    explicit RecordingSessions(RunScript& script) : m_script(script) {}
-    class Session : public engine::AlgorithmSession {
-    public:
-        explicit Session(RunScript& s) : m(s) {}
-        int Load(const std::string&, const std::string& file) override
-        {
-            m.files.push_back(file);
-            return 0;
-        }
-        void SetData(SvpData*, bool) override {}
-        void InitState(int, std::optional<int>, int) override {}
-        int Execute(const std::string& operation, int) override
-        {
-            m.operations.push_back(operation);
-            if (m.onExecute)
-                m.onExecute();
-            if (m.results.empty())
-                return 0;
-            const int r = m.results.front();
-            m.results.pop_front();
-            return r;
-        }
-        void WrapState(int) override {}
-        int ReturnCode() const override { return 0; }
-        std::string LastError() const override { return ""; }
-
-    private:
-        RunScript& m;
-    };
-    std::unique_ptr<engine::AlgorithmSession> Make() override { return std::make_unique<Session>(m_script); }
-
-private:
-    RunScript& m_script;
-};
 
 struct ChainRun {
     ChainRun()
@@ -84,6 +38,7 @@ struct ChainRun {
         view->InitColumns();
         engine = std::make_unique<ChainEngine>(shell.context, *view);
         engine->SetConfigurationCheck([] { return 1; });
+        engine->SetAlgorithmSessions(&sessions);
         project = new XcfProject();
         view->m_pProject = project;
         project->GetOptions()->SetProgramMode("SEQUENTIAL");
@@ -143,6 +98,9 @@ struct ChainRun {
 
     shelltest::TestShell shell;
     int loaded = -1;
+    // The processor of the runs; tests of the live road set none.
+    ScriptedBoard board;
+    ScriptedBoardSessions sessions{board};
     chainview::ProgramState state;
     std::unique_ptr<chainview::CMyListView> view;
     std::unique_ptr<ChainEngine> engine;

@@ -21,6 +21,8 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
@@ -392,6 +394,56 @@ TEST_F(ConfigCheck, AFlashProgrammersCpldDeviceServesItsOperation)
     }
 }
 
+TEST_F(ConfigCheck, KelmixNeedsItsStructure)
+{
+    struct Case {
+        const char* name;
+        bool option;
+        const char* programN;
+        const char* bsdl;
+        int result;
+    };
+    const Case cases[] = {
+        {"no MDR option", false, "", "", 0},
+        {"PROGRAMN pin without BSDL file", true, "PROGRAMN", "", 0},
+        {"PROGRAMN pin with BSDL file", true, "PROGRAMN", "dn1.bsd", 1},
+        {"QorEN", true, "QorEN", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewProject();
+        NoVerification();
+        XcfChainDev* d = Add("dn1", "BrenvokDunor", "SRAM MDR");
+        if (c.option) {
+            MDROption* mdr = d->GetDeviceOption()->NewMDROption();
+            mdr->SetPROGRAMN(c.programN);
+            mdr->SetBSDLFile(c.bsdl);
+        }
+        shell.ui.SetPane("");
+        EXPECT_EQ(Check(), c.result) << Pane();
+        EXPECT_EQ(PaneHas("\r\nDevice1 dn1: Failed to read the Kelmix structure.\r\nThe structure can be setup in "
+                          "Device Information Dialog.\r\n\r\n" +
+                          std::string(kUnsuccessful)),
+                  c.result == 0)
+            << Pane();
+    }
+}
+
+TEST_F(ConfigCheck, TheSerialCableServesOnlyItsFamilies)
+{
+    ExampleProject();
+    NoVerification();
+    view->m_pProject->GetOptions()->SetContinueOnError(1);
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "NARV Serial");
+    // COM4 maps to no serial device, so the cable set-up fails at once and
+    // the check goes on under continue-on-error.
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyPort, "COM4");
+    EXPECT_EQ(Check(), 0);
+    EXPECT_TRUE(PaneHas("\r\nDevice1 sb24: is not supported with NARV Serial Download in this version.\r\n"))
+        << Pane();
+    EXPECT_EQ(Cell(0), "N/A");
+}
+
 TEST_F(ConfigCheck, VerificationLeavesThePinLevelsInTheProject)
 {
     ExampleProject();
@@ -447,6 +499,58 @@ TEST_F(ConfigCheck, DataFileOutcomes)
         EXPECT_EQ(Check(), c.result) << Pane();
         EXPECT_TRUE(PaneHas(c.text(path))) << Pane();
         EXPECT_EQ(Cell(0), c.result ? "PASS" : "FAIL");
+    }
+}
+
+TEST_F(ConfigCheck, EncryptionAndSecurityMarksOfJedecFiles)
+{
+    const std::string jedec = shelltest::ReadText(kU3Jedec);
+    auto marked = [&](const std::string& notes, const char* g) {
+        std::string text = jedec;
+        text.replace(text.find("QF256*"), 0, notes);
+        text.replace(text.find("G0*"), 3, std::string("G") + g + "*");
+        return text;
+    };
+    struct Case {
+        const char* name;
+        const char* operation;
+        std::string notes;
+        const char* g;
+        const char* text;
+    };
+    const std::string encrypted = "NOTE ENCRYPTED JEDEC*\n";
+    const Case cases[] = {
+        {"encrypted, programming", "Erase,Program,Verify", encrypted, "0",
+         "File %s is encrypted.\r\nA Regular JEDEC File required for this operation.\r\nOr select a different "
+         "operation in the Advanced Security Encryption File Programming Mode.\r\n"},
+        {"encrypted, verify only", "Verify Only", encrypted, "0",
+         "File %s is encrypted.\r\nThe Verify Only operation is not supported.\r\n"},
+        {"encrypted zu_ASSP, family without it", "Erase,Program,Verify", encrypted + "NOTE ZU_ASSP ENABLED*\n", "0",
+         "File %s is encrypted and zu_ASSP option is enabled.\r\nThe operation is not supported in this "
+         "version.\r\n"},
+        {"encrypted one-time programmable, family without it", "Erase,Program,Verify", encrypted, "2",
+         "File %s is encrypted and OTP (one time programmable) option is enabled.\r\nThe operation is not "
+         "supported in this version.\r\n"},
+        {"plain zu_ASSP file, plain operation", "Erase,Program,Verify", "NOTE ZU_ASSP ENABLED*\n", "0",
+         "File %s\r\nzu_ASSP is enabled.\r\nSet the Device Access Options to Advanced Security Production "
+         "Programming, then select the designed operation.\r\n"},
+        {"plain one-time programmable file, plain operation", "Erase,Program,Verify", "", "2",
+         "File %s\r\nThe OTP (one time programmable) option is enabled.\r\nSet the Device Access Options to "
+         "Advanced Security Production Programming, then select the designed operation.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewProject();
+        NoVerification();
+        const std::string path = File("marked.jed", marked(c.notes, c.g));
+        Add("sf256", "SimFuse", c.operation)->SetFile(path.c_str());
+        shell.ui.SetPane("");
+        EXPECT_EQ(Check(), 0) << Pane();
+        std::string text = c.text;
+        text.replace(text.find("%s"), 2, path);
+        EXPECT_TRUE(PaneHas(text + kUnsuccessful)) << Pane();
+        const DeviceInfo* record = shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+        EXPECT_EQ(record->GetFuseNumber(), 256u);
     }
 }
 

@@ -41,6 +41,7 @@ protected:
         sim::SetCurrentBoard(board);
         dialogs::WritePortCableSetting(r.shell.context, dialogs::kKeyCable, "SIM");
         r.engine->SetConfigurationCheck(nullptr);
+        r.engine->SetAlgorithmSessions(nullptr);
         // The example board: U1 and U2 in bypass, U3 programmed.
         add("sb24", "SimBoundary", 0x1A5C0EFB, 6, "Bypass");
         add("sb16", "SimBoundary", 0x2B6D1EFB, 8, "Bypass");
