@@ -454,6 +454,7 @@ TEST_F(ConfigCheck, VerificationLeavesThePinLevelsInTheProject)
     options->SetQORENConnect(0);
     ASSERT_EQ(Check(), 1) << Pane();
     EXPECT_EQ(options->GetPinState("QOREN"), LOW);
+    EXPECT_EQ(options->IsQORENConnect(), 0);
     EXPECT_EQ(options->GetPinState("CableEN"), HIGH);
 }
 
