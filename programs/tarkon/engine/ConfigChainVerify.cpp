@@ -44,10 +44,19 @@ std::string ProgrammerSetting(const DeviceInfo* record, const XcfChainDev* devic
     return setting.empty() ? kNoLowVoltageSetting : setting;
 }
 
-// Sets the pin's state in the project, adding the pin when it is absent.
-void RecordPin(XcfProjectOption* options, const char* name, eSignal state)
+// Sets QOREN's level in the project, adding the pin when it is absent,
+// without changing whether the project counts it as connected.
+void RecordQorenLevel(XcfProjectOption* options, eSignal level)
 {
-    options->AddPin(name, state);
+    for (int i = 0; i < options->GetPinCount(); ++i) {
+        if (Text(options->GetPinName(i)) == "QOREN") {
+            options->SetPin(i, nullptr, level);
+            return;
+        }
+    }
+    const int connected = options->IsQORENConnect();
+    options->AddPin("QOREN", level);
+    options->SetQORENConnect(connected);
 }
 
 } // namespace
@@ -111,13 +120,13 @@ void ConfigurationCheck::DriveChainPins(XcfChain* chain, bool twoChains)
         const eSignal level = jtag ? HIGH : LOW;
         if (qorenPresent)
             jtagSetQorEN(level);
-        RecordPin(options, "QOREN", level);
+        RecordQorenLevel(options, level);
         m_view.m_nQORENState = level;
     } else if (m_view.m_bQORENConnected && jtag) {
         if (qorenPresent)
             jtagSetQorEN(options->GetPinState("QOREN"));
     } else if (qorenPresent) {
-        RecordPin(options, "QOREN", LOW);
+        RecordQorenLevel(options, LOW);
         jtagSetQorEN(LOW);
         m_view.m_nQORENState = LOW;
     }

@@ -454,6 +454,7 @@ TEST_F(ConfigCheck, VerificationLeavesThePinLevelsInTheProject)
     options->SetQORENConnect(0);
     ASSERT_EQ(Check(), 1) << Pane();
     EXPECT_EQ(options->GetPinState("QOREN"), LOW);
+    EXPECT_EQ(options->IsQORENConnect(), 0);
     EXPECT_EQ(options->GetPinState("CableEN"), HIGH);
 }
 
@@ -736,6 +737,20 @@ TEST_F(ConfigKeys, ACancelledFeatureRowChoiceEndsTheCheck)
     EXPECT_EQ(keys.asked, 1);
     EXPECT_TRUE(PaneHas(std::string("Check configuration setup: Start.\r\n") + kUnsuccessful)) << Pane();
     EXPECT_NE(d->GetDeviceOption()->GetSecurityOption(), nullptr);
+}
+
+TEST_F(ConfigKeys, AnUnreadableKeyFileFailsTheDevice)
+{
+    XcfChainDev* d = KeyDevice("Security Program Encryption Key");
+    SecurityOption* option = d->GetDeviceOption()->NewSecurityOption();
+    option->SetProtectKey("8000000000000000");
+    const std::string keyFile = shell.folder.File("missing.bek");
+    option->SetBEKFileName(keyFile.c_str());
+    EXPECT_EQ(Check(), 0);
+    EXPECT_TRUE(PaneHas("\r\nDevice1 dn256: File " + keyFile + ": Failed to read the Encryption Key.\r\n" +
+                        kUnsuccessful))
+        << Pane();
+    EXPECT_EQ(keys.asked, 0);
 }
 
 TEST_F(ConfigKeys, AnEmptyKeyEntryIsNoKey)
