@@ -5,19 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "programs/tarkon/chainview/CMyListView.h"
@@ -26,11 +18,10 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/startup/tests/Jesd3Checker.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,9 +33,6 @@ const std::string kProgram = kBin + "/tarkon";
 const std::string kExampleChain = "examples/chain.xcf";
 const std::string kExampleJedec = kSource + "/examples/u3.jed";
 
-// Long enough for any run here; a run still going then is one that waits.
-constexpr auto kDeadline = std::chrono::seconds(120);
-
 struct Finished {
     bool ended = false; // false: killed at the deadline
     int code = 1000;    // the exit code as the suite defines it
@@ -52,52 +40,18 @@ struct Finished {
     nlohmann::json board; // the board's state as the run left it
 };
 
-// Starts a program in the source folder (where the example's data file path
-// counts from) with a profile of the test's own and no terminal, and waits
-// for its end; then reads the board's state it left at statePath.
+// A program's run to its end; then the board's state it left at statePath.
 Finished RunProgram(const shelltest::TempFolder& folder, std::vector<std::string> argv,
                     std::vector<std::string> env, const std::string& statePath)
 {
     static int runs = 0;
-    const std::string outPath = folder.File("run" + std::to_string(++runs) + ".out");
-    env.insert(env.end(), {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin", "TMPDIR=" + folder.Path()});
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argp;
-    for (std::string& a : argv)
-        argp.push_back(a.data());
-    argp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-
+    const programtest::Started started =
+        programtest::Start(folder, std::move(argv), "run" + std::to_string(++runs), std::move(env));
+    const programtest::Ended end = programtest::Wait(started);
     Finished f;
-    if (spawned != 0)
-        return f;
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            f.output = shelltest::ReadText(outPath);
-            return f;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    f.ended = true;
-    if (WIFEXITED(status))
-        f.code = static_cast<std::int8_t>(WEXITSTATUS(status));
-    f.output = shelltest::ReadText(outPath);
+    f.ended = end.ended;
+    f.code = end.code;
+    f.output = shelltest::ReadText(started.outPath);
     if (fs::exists(statePath))
         f.board = nlohmann::json::parse(shelltest::ReadText(statePath), nullptr, false);
     return f;
@@ -222,6 +176,22 @@ TEST(ProgrammingRun, EachBoardFaultEndsWithItsCodeAndTexts)
             EXPECT_NE(run.output.find(text), std::string::npos) << c.name << ": no \"" << text << "\"\n" << run.output;
         EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << c.name;
     }
+}
+
+TEST(ProgrammingRun, TheCommandLinesProcessTypeOverridesTheChains)
+{
+    shelltest::TempFolder folder("override");
+    std::string text = shelltest::ReadText(kSource + "/" + kExampleChain);
+    text.replace(text.find("<Program>SEQUENTIAL</Program>"), 29, "<Program>TURBO</Program>");
+    const std::string turbo = folder.File("turbo.xcf");
+    shelltest::WriteText(turbo, text);
+
+    const Finished asSaved = RunTarkon(folder, {"-infile", turbo, "-cabletype", "sim", "-o"});
+    EXPECT_EQ(asSaved.code, -12) << asSaved.output;
+    EXPECT_NE(asSaved.output.find("Turbo download is not available"), std::string::npos) << asSaved.output;
+    const Finished sequential = RunTarkon(folder, {"-infile", turbo, "-pt", "sequential", "-cabletype", "sim", "-o"});
+    EXPECT_EQ(sequential.code, 0) << sequential.output;
+    EXPECT_EQ(Count(sequential.output, "Operation Done. No errors."), 3u) << sequential.output;
 }
 
 // The chain window as the windows show it: the engine's Download on the
