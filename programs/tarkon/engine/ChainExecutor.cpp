@@ -10,10 +10,13 @@
 #include "platform/system/Clock.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+
+using engine::Text;
 
 namespace {
 
@@ -25,11 +28,6 @@ constexpr const char* kTurboRefused =
     "\r\n\tTurbo download is not available: set the program mode to SEQUENTIAL.\r\n";
 constexpr const char* kSerialRefused = "\r\n\tThe serial download cable (NARV Serial) is not available.\r\n";
 constexpr const char* kCaptureRefused = "\r\n\tBoundary-scan capture (I/O state \"Capture\") is not available.\r\n";
-
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
 
 } // namespace
 

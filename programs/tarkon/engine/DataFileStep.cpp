@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -19,20 +18,18 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/OperationRules.h"
 
+using engine::Text;
+
 namespace {
 
 constexpr const char* kUsercodeFailed = "\r\n\tFailed to read USERCODE pattern.\r\n";
-
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
 
 bool WithoutDataFile(const char* op)
 {
@@ -140,7 +137,7 @@ engine::Flow ChainEngine::ReadFuseData(engine::OperationStep& step)
                 if (rc >= 0)
                     SetFuseData(TakeReadData(m_view), device);
             }
-            std::remove(copy.c_str());
+            engine::RemoveFile(copy);
         } else {
             rc = ReplaceUsercodeField(m_pFuseData.get(), step.record, value.c_str(), step.jtagChain);
         }

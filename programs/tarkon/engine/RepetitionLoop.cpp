@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <string>
 
 #include "algorithm/SvpReader.h"
@@ -13,6 +12,7 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
@@ -20,15 +20,12 @@
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 
+using engine::Text;
+
 namespace {
 
 constexpr const char* kHeaderTrailerFailed = "\r\n\tFailed to get header and trailer information.\r\n";
 constexpr const char* kWriteFailed = "\r\n\tFailed to write algorithm file.\r\n";
-
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
 
 bool Is(const char* text, const char* value)
 {
@@ -150,16 +147,18 @@ engine::Flow ChainEngine::PrepareRepetition(engine::OperationStep& step)
     return DataFileStep(step);
 }
 
-// Marks the device "FAIL" after text (none: already written) and ends it
-// with a failing result; a result that is already negative stays.
+// Ends the device failed after text (none: already written); a result
+// that is already negative stays.
 engine::Flow ChainEngine::EndDevice(engine::OperationStep& step, const std::string& text, int result)
 {
-    if (!text.empty())
-        DisplayMessage(m_context, text);
-    Mark(StatusRow(step.chainIndex, step.deviceIndex), "FAIL", chainview::kImageFail);
+    if (text.empty()) {
+        MarkFail(step);
+        step.deviceFailed = true;
+        step.endDevice = true;
+    } else {
+        EndDeviceFailed(step, text);
+    }
     step.stepResult = result < 0 ? result : engine::kFailed;
-    step.deviceFailed = true;
-    step.endDevice = true;
     return engine::Flow::kEndDevice;
 }
 
@@ -221,7 +220,7 @@ engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
         return EndDevice(step, kWriteFailed, rc);
     rc = composer.Write(templatePath.c_str());
     if (rc < 0) {
-        std::remove(step.algorithmFile.c_str());
+        engine::RemoveFile(step.algorithmFile);
         return EndDevice(step, kWriteFailed, rc);
     }
     step.device->SetSVPFile(step.algorithmFile.c_str());
@@ -235,12 +234,9 @@ engine::Flow ChainEngine::UnservedSteps(engine::OperationStep& step)
     const std::string unserved = UnservedStep(m_run, step, m_pFuseData != nullptr);
     if (unserved.empty())
         return engine::Flow::kGoOn;
-    Refuse(StatusRow(step.chainIndex, step.deviceIndex),
-           "\r\n\t" + step.operation + ": " + unserved + " is not available.\r\n");
-    step.stepResult = engine::kCannotServe;
-    step.deviceFailed = true;
-    step.endDevice = true;
-    return engine::Flow::kEndDevice;
+    m_run.refused = true;
+    return EndDevice(step, "\r\n\t" + step.operation + ": " + unserved + " is not available.\r\n",
+                     engine::kCannotServe);
 }
 
 XcfChain* ChainEngine::ChainOf(const engine::OperationStep& step) const
@@ -260,5 +256,5 @@ void ChainEngine::CdrFlagAndDebugTrace(const engine::OperationStep& step)
     fnSetDebugMode(debug);
     fnSetDebugFileName("");
     if (!debug)
-        std::remove((m_context.g_strWorkingDir + "/$Debug$.txt").c_str());
+        engine::RemoveFile(m_context.g_strWorkingDir + "/$Debug$.txt");
 }

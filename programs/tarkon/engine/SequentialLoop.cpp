@@ -10,10 +10,13 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/dialogs/CableInit.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
+
+using engine::Text;
 
 namespace {
 
@@ -23,11 +26,6 @@ constexpr const char* kIgnored = "\r\n\tOperation Done. Ignored errors.\r\n";
 constexpr const char* kGroupedRefused =
     "\r\n\tEnabling the devices of a chain together is not available: switch on "
     "sequential enable and disable in the project options.\r\n";
-
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
 
 bool Is(const char* text, const char* value)
 {
