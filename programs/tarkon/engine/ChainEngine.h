@@ -61,7 +61,6 @@ struct RunState {
     bool trstConnected = false;
     bool qorenConnected = false;
     bool progConnected = false;
-    int qorenState = 8;           // the level last driven on QOREN; 8: not driven
     bool refused = false;         // a device asked for a step this engine cannot serve
     // Operation steps
     int stopOnErrorNumber = 1; // failed repetitions after which a device ends

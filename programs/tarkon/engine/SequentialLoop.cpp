@@ -60,13 +60,13 @@ void ChainEngine::DriveChainPins(XcfProject* project, XcfChain* chain)
         if (name == "QOREN") {
             if (mixed && !zev) {
                 options->SetPin(i, "QOREN", HIGH);
-                m_run.qorenState = HIGH;
+                m_view.m_nQORENState = HIGH;
                 jtagSetQorEN(HIGH);
             } else if (!mixed && m_run.qorenConnected && Is(chain->GetComm(), "JTAG")) {
                 jtagSetQorEN(state);
             } else if (state != ABSENT) {
                 options->SetPin(i, "QOREN", LOW);
-                m_run.qorenState = LOW;
+                m_view.m_nQORENState = LOW;
                 jtagSetQorEN(LOW);
             }
         } else if (name == "TRST") {
