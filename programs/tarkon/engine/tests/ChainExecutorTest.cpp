@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cable/CableLink.h"
+#include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 
@@ -343,6 +344,17 @@ TEST_F(ChainExecutor, EachChainOfAMixedProjectDrivesItsOwnQorenLevel)
     EXPECT_EQ(r.Status(2), "PASS") << "the second chain's device is the row after the chain mark";
 }
 
+
+TEST_F(ChainExecutor, TheUsercodeOptionGoesThroughAJedecCopyThatDoesNotStay)
+{
+    XcfChainDev* d = r.AddFuse("Erase,Program,Verify");
+    d->GetDeviceOption()->SetUSERCODE("0xCAFEF00D");
+    r.engine->ExecuteChain();
+    ASSERT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(d->GetSvpDataStream(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(d->GetSVPFile()).parent_path() / "tmp0.jed"));
+    EXPECT_FALSE(std::filesystem::exists(r.shell.folder.File("tmp0.jed")));
+}
 
 TEST_F(ChainExecutor, DownloadArmsTheCableMonitorOnlyWhenMonitoringIsOn)
 {
