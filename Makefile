@@ -14,7 +14,7 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The example chain to SVF with tarkon, played by OpenOCD on the simulated board.
+# tarkon programs the example chain on the simulated board ("SIM" cable).
 run: build
 	./scripts/run-example $(BUILD)
 

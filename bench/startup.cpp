@@ -2,9 +2,6 @@
 // before and after its SVF file, with a device database of 20 MB.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/ProgramBench.h"
 
 namespace fs = std::filesystem;
 
@@ -58,26 +57,8 @@ int RunOnce(const fs::path& dir)
     const std::string program = (dir / "tarkon").string();
     std::vector<std::string> args = {program, "-if", "examples/chain.xcf", "-oft", "-svf", "-of",
                                      (dir / "chain.svf").string()};
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (dir / "config").string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return static_cast<signed char>(WEXITSTATUS(status));
+    return programbench::RunProgram(args, {"XDG_CONFIG_HOME=" + (dir / "config").string(), "PATH=/usr/bin:/bin"},
+                                    kSource);
 }
 
 void BM_StartToExitWith20MBDatabase(benchmark::State& state)

@@ -73,8 +73,8 @@ void Engine::ChoosePortCable()
         cable = std::make_unique<CpuCable>(m_cpuFront);
     } else if (strcasecmp(m_state.cable.c_str(), "SIM") == 0) {
         std::string error;
-        // No result crosses fnSetCable: say it here; the pins then reach
-        // whatever port there is.
+        // No result crosses fnSetCable: say it here; the pins then reach no
+        // port, so the cable checks find no cable.
         if (OpenSimCable(m_state.outputPort, cable, error) != kCableOk)
             m_log.Problem("The simulated board cannot be used: " + error);
     }

@@ -33,11 +33,14 @@ public:
 int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error)
 {
     auto board = sim::CurrentBoard(error);
-    if (!board)
-        return kCableMissing;
     // Ports opened before stay open until LptGate closes them, so start it
     // afresh on the board's port.
     platform::LptGateReset();
+    if (!board) {
+        // No board, and no port either: a "SIM" cable never reaches a real one.
+        sim::AttachToLptGate(nullptr, PortIndex(outputPort));
+        return kCableMissing;
+    }
     sim::AttachToLptGate(board, PortIndex(outputPort));
     const bool pelmor = board->Cable().wiring == sim::CableWiring::Pelmor;
     cable = std::make_unique<SimCable>(pelmor ? kPelmorWiring : kBrenvokWiring);

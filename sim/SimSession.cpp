@@ -1,6 +1,8 @@
 #include "sim/SimSession.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 #include "cable/ports/LptGate.h"
@@ -13,7 +15,30 @@ extern const char* const kDefaultBoardJson;
 
 namespace {
 
+// The board's state, as sim_remote_bitbang dumps it, written when the
+// process ends to the file that TARKON_SIM_DUMP names: so a program that
+// drove the "SIM" cable leaves what it did to the board for a look after it.
+void DumpAtExit(const SimBoard& board)
+{
+    const char* path = std::getenv("TARKON_SIM_DUMP");
+    if (!path || !*path)
+        return;
+    const std::string target = path;
+    const std::string temp = target + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << board.DumpState()) || !out.flush())
+            return;
+    }
+    std::rename(temp.c_str(), target.c_str());
+}
+
 struct Session {
+    ~Session()
+    {
+        if (board)
+            DumpAtExit(*board);
+    }
     std::mutex mutex;
     std::shared_ptr<SimBoard> board;
     std::shared_ptr<SimParallelPort> port;

@@ -225,6 +225,13 @@ namespace {
 
 TEST_F(Settings, SimulatedCableWithoutABoardSaysSo)
 {
+    // A port that stands for the computer's own: the "SIM" cable without a
+    // board must not drive it.
+    std::string error;
+    std::shared_ptr<sim::SimBoard> other(sim::SimBoard::Parse(sim::DefaultBoardText(), "other", error));
+    sim::AttachToLptGate(other);
+    const std::shared_ptr<sim::SimParallelPort> port = sim::AttachedPort();
+    ASSERT_TRUE(port);
     sim::SetCurrentBoard(nullptr);
     const std::string missing = LogPath("no-board.json");
     ::setenv("TARKON_SIM_BOARD", missing.c_str(), 1);
@@ -233,7 +240,9 @@ TEST_F(Settings, SimulatedCableWithoutABoardSaysSo)
     const std::string& problem = Engine().Log().LastProblem();
     EXPECT_NE(problem.find("The simulated board cannot be used"), std::string::npos);
     EXPECT_NE(problem.find("no-board.json"), std::string::npos) << problem;
+    const uint64_t writes = port->Writes();
     EXPECT_EQ(fnJumpState(RESET), 0) << "moves still run; nothing answers";
+    EXPECT_EQ(port->Writes(), writes);
 }
 
 } // namespace

@@ -41,17 +41,6 @@ constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
 
 
 
-enum class FileState { Present, Missing, Directory };
-
-FileState StateOf(const std::string& path)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status))
-        return FileState::Missing;
-    return fs::is_directory(status) ? FileState::Directory : FileState::Present;
-}
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -35,6 +35,15 @@ DataFileKind KindOfDataFile(const std::string& path)
     return DataFileKind::Jedec;
 }
 
+FileState StateOf(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        return FileState::Missing;
+    return std::filesystem::is_directory(status) ? FileState::Directory : FileState::Present;
+}
+
 namespace {
 
 struct TempFolder {

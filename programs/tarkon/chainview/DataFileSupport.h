@@ -15,6 +15,10 @@ DataFileKind KindOfDataFile(const std::string& path);
 // The file name's extension in lower case, with its dot ("" for none).
 std::string LowerExtension(const std::string& path);
 
+// Whether a path names a file, a directory or nothing that can be read.
+enum class FileState { Present, Missing, Directory };
+FileState StateOf(const std::string& path);
+
 // A folder of this process's own for its temporary files, made on first use
 // (mkdtemp) and removed when the process ends.
 const std::string& PrivateTempFolder();

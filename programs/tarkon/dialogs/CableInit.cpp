@@ -180,7 +180,7 @@ int CheckParallelCable(tarkon::ShellContext& context, chainview::CMyListView& vi
         return kCableMissing;
     case kCablePowerOff:
         Both(context, ParallelPowerOffText(view.m_wPortAddress, portText));
-        run.g_nRunStatus = kRunNoCable;
+        run.g_nRunStatus = kRunNoPower;
         return kCablePowerOff;
     default:
         return 1;
@@ -343,6 +343,22 @@ int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, Cable
     return 0;
 }
 
+void DriveLinePins(const XcfProjectOption& options)
+{
+    for (int i = 0; i < options.GetPinCount(); ++i) {
+        const std::string name = options.GetPinName(i) ? options.GetPinName(i) : "";
+        const eSignal state = options.GetPinState(i);
+        if (name == "TMS")
+            jtagSetTMS(state);
+        else if (name == "TCK")
+            jtagSetTCK(state);
+        else if (name == "TDI")
+            jtagSetTDI(state);
+        else if (name == "TDO")
+            jtagSetTDO(state);
+    }
+}
+
 void SetCablePins(chainview::CMyListView& view)
 {
     XcfProject* project = view.m_pProject;
@@ -365,20 +381,10 @@ void SetCablePins(chainview::CMyListView& view)
             driveNamed("QOREN", jtagSetQorEN);
         driveNamed("TRST", jtagSetTRST);
     }
-    for (int i = 0; i < options->GetPinCount(); ++i) {
-        const std::string name = options->GetPinName(i) ? options->GetPinName(i) : "";
-        const eSignal state = options->GetPinState(i);
-        if (name == "TMS")
-            jtagSetTMS(state);
-        else if (name == "TCK")
-            jtagSetTCK(state);
-        else if (name == "TDI")
-            jtagSetTDI(state);
-        else if (name == "TDO")
-            jtagSetTDO(state);
-        else if (name == "CableEN")
+    DriveLinePins(*options);
+    for (int i = 0; i < options->GetPinCount(); ++i)
+        if (options->GetPinName(i) && std::string(options->GetPinName(i)) == "CableEN")
             jtagSetCableEN(LOW);
-    }
     fnSetBufferAcess();
     fnDisableNTDriver();
 }

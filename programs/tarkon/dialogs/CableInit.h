@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class XcfProjectOption;
+
 namespace chainview {
 class CMyListView;
 }
@@ -28,6 +30,7 @@ enum CableRunStatus : int {
     kRunAborted = -2,
     kRunDriverFailed = -4,
     kRunNoCable = -5,
+    kRunNoPower = -6,
 };
 
 // Prepares the download cable before any cable work of the chain window:
@@ -41,5 +44,8 @@ int InitCable(tarkon::ShellContext& context, chainview::CMyListView& view, Cable
 // chain kind, the JTAG lines as stored, CableEN low), flushes the queued
 // pin writes and releases the parallel-port driver.
 void SetCablePins(chainview::CMyListView& view);
+
+// Drives TMS, TCK, TDI and TDO to their states in the project's pin setting.
+void DriveLinePins(const XcfProjectOption& options);
 
 } // namespace dialogs

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "programs/tarkon/dialogs/CableInit.h"
+
+class CControlStatus;
+class DeviceInfo;
 class SvpData;
 class SecurityOption;
+class XcfChain;
 class XcfChainDev;
 class XcfProject;
 
@@ -18,6 +26,8 @@ class CMyListView;
 }
 
 namespace engine {
+
+class ConfigurationCheck;
 
 // Result codes of the operation engine besides the libraries' own.
 enum : int {
@@ -44,6 +54,17 @@ struct RunState {
     bool boundaryScanCaptured = false;
     bool cdrFixed = false;
     int tckDelay = 1;
+    // Chain executor
+    int repetitionNumber = 0;     // 1-based number of the repetition last started
+    int repetitions = 1;          // of each device's operation
+    bool singleDevice = false;    // the scope is one device
+    bool trstConnected = false;
+    bool qorenConnected = false;
+    bool progConnected = false;
+    bool refused = false;         // a device asked for a step this engine cannot serve
+    // Operation steps
+    int stopOnErrorNumber = 1; // failed repetitions after which a device ends
+    bool initConnected = false;
 
     void Reset() { *this = RunState{}; }
 };
@@ -149,6 +170,59 @@ struct StateInputs {
 
 RunStates ChooseRunStates(const StateInputs& in);
 
+// Chain executor
+// Run statuses of the chain executor besides kRunWithErrors.
+inline constexpr int kRunSucceeded = 2;
+inline constexpr int kCannotServe = -12; // no device selected for a single-device run, or a step not served
+
+// Where a step of a repetition leaves the device.
+enum class Flow { kGoOn, kEndDevice };
+
+// The log line of a device's or run's elapsed time; whole hours are not shown.
+std::string ElapsedTimeText(long long seconds);
+
+} // namespace engine
+
+// Operation steps
+namespace engine {
+
+// One device's road through the operation steps of a repetition: what the
+// repetition loop gives them, and what they leave for it. One object serves
+// all repetitions of a device; the loop clears stepResult and endDevice
+// before each.
+struct OperationStep {
+    int chainIndex = 0;
+    int deviceIndex = 0; // in its chain
+    XcfChainDev* device = nullptr;
+    DeviceInfo* record = nullptr; // the device's database record
+    std::string operation;
+    std::string algorithmFile;
+    int jtagChain = 1; // 0 for a "QOR" chain
+    int stepResult = 0;
+    // The device ends at once: no further step or repetition, no device
+    // result step.
+    bool endDevice = false;
+    // A repetition of the device failed: the device counts as failed,
+    // however its later repetitions end.
+    bool deviceFailed = false;
+};
+
+// "base" of a path: without the extension of its file name.
+std::string BasePath(const std::string& path);
+// The file an algorithm run saves what it read into.
+std::string ReadBackPath(const std::string& algorithmFile);
+// The name of a step after the operation that this build does not carry
+// out for the operation and device option (empty: none), so that the
+// device is refused before anything runs on the cable.
+std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement);
+// The status register (hexadecimal digits, the first most significant) as
+// length characters "1" and "0", character j bit j.
+std::string StatusRegisterBits(const std::string& hex, int length);
+// The value text of each status bit by its kind from the register bits.
+std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits, const std::string& registerBits);
+// The re-initialise operation of an access mode.
+std::string ReinitializeOperation(const std::string& accessMode);
+
 } // namespace engine
 
 // The operation engine of a chain window: runs each device's operation on
@@ -179,6 +253,53 @@ public:
     // The Status cell and closing message of a repetition.
     void DeviceResult(int chainIndex, int deviceIndex, int stepResult, const std::string& operation);
 
+    // Chain executor
+    // The Download command: the chain executor, then the USB cable freed and,
+    // with connection monitoring on, the cable monitor armed.
+    // Its outcome (2, -2, -11, -12 ...) is left in RunStatus(), kept across
+    // runs for the shell's exit code.
+    void OnDownload();
+    // Runs the open project's operations on the board: scope, configuration
+    // check, then chain by chain and device by device.
+    void ExecuteChain();
+    // The sequential path: every chain of the project in order. False when
+    // the run ended early without its final message (abort, single device).
+    bool ExecuteSequential();
+    // One device of a chain: prologue, repetitions, end of the device.
+    // False when the run ends with this device (abort, single device).
+    bool ProcessDevice(int chainIndex, int deviceIndex, int& result);
+    // The repetitions of one device on the algorithm path; false when the
+    // user aborted. result is the device's step result.
+    bool RunRepetitions(int chainIndex, int deviceIndex, int& result);
+    // The head of a repetition: database record, algorithm file, data file.
+    engine::Flow PrepareRepetition(engine::OperationStep& step);
+    // The device's algorithm file, composed from its family template unless
+    // a readable one is recorded in the device.
+    engine::Flow AlgorithmFile(engine::OperationStep& step);
+    // The device's fuse data from its data file (or its cache), or from the
+    // package's initialize pattern.
+    engine::Flow DataFileStep(engine::OperationStep& step);
+    // The configuration check before a run (CheckConfiguration unless one
+    // was set); 1 or more: go on.
+    int RunConfigurationCheck();
+    // Tests run the executor apart from the board check; none restores it.
+    void SetConfigurationCheck(std::function<int()> check) { m_configurationCheck = std::move(check); }
+    // Program mode forced on the command line: 0 none, 1 "TURBO", 2 "SEQUENTIAL".
+    int g_nProcessTypeOverride = 0;
+
+    // Operation steps
+    // The key and protection steps before the operation, the run itself with
+    // its pin checks and key retry, the status read and re-initialisation
+    // after a failure, the failure report or the post-processing, and the
+    // device result: everything of a repetition after the security key.
+    void OperationSteps(engine::OperationStep& step);
+    void PrepareOperation(engine::OperationStep& step);
+    void RunOperation(engine::OperationStep& step);
+    void ReadProgrammingStatus(engine::OperationStep& step);
+    void Reinitialize(engine::OperationStep& step);
+    void ReportFailure(engine::OperationStep& step);
+    void PostProcess(engine::OperationStep& step);
+
     engine::RunState& Run() { return m_run; }
     const engine::RunState& Run() const { return m_run; }
 
@@ -189,6 +310,32 @@ public:
     void SetFuseData(std::unique_ptr<SvpData> data, const XcfChainDev* device);
 
 private:
+    // Chain executor
+    bool PrepareRun();
+    void EndOfRun();
+    void Refuse(int row, const std::string& text);
+    void DriveChainPins(XcfProject* project, XcfChain* chain);
+    bool EndOfDevice(int chainIndex, int deviceIndex, int result);
+    engine::Flow RouteDevice(int chainIndex, int deviceIndex, int& result, bool& repetitions);
+    bool AbortRequested();
+    void ShowProgress(const std::string& text);
+    void StopProgress();
+    void ElapsedTime();
+    void RunRepetition(engine::OperationStep& step);
+    engine::Flow DeviceRecord(engine::OperationStep& step);
+    engine::Flow ComposeAlgorithmFile(engine::OperationStep& step);
+    engine::Flow UnservedSteps(engine::OperationStep& step);
+    void CdrFlagAndDebugTrace(const engine::OperationStep& step);
+    engine::Flow EndDevice(engine::OperationStep& step, const std::string& text, int result);
+    engine::Flow ReadFuseData(engine::OperationStep& step);
+    engine::Flow InitializePattern(engine::OperationStep& step);
+    void RefreshKeepingStatus();
+    bool IsSelected(int chainIndex, int deviceIndex) const;
+    XcfChain* ChainOf(const engine::OperationStep& step) const;
+    int m_selectedRow = -1;
+    std::function<int()> m_configurationCheck;
+    long long m_deviceStart = 0;
+
     engine::KeyDialogs& Dialogs();
     bool InWindowMode() const;
     int PrepareKeyFor(XcfChainDev* device, int code);
@@ -200,6 +347,21 @@ private:
     int RunResult(engine::AlgorithmSession& session, int result);
     int StatusRow(int chainIndex, int deviceIndex) const;
     void Mark(int row, const char* text, int image);
+    // Operation steps
+    void MarkFail(const engine::OperationStep& step);
+    bool CountFailure();
+    void FailStep(engine::OperationStep& step, const char* text);
+    void EndDeviceFailed(engine::OperationStep& step, const std::string& text);
+    void RestartWaitWindow();
+    bool ConfirmOverwrite(engine::OperationStep& step, const std::string& path);
+    void CheckProtection(engine::OperationStep& step, const std::string& check);
+    void WriteProtectKey(engine::OperationStep& step);
+    void ProgramUsercodeIntoData(engine::OperationStep& step);
+    void RetryWithProtectKey(engine::OperationStep& step);
+    void SaveReadBackIsc(engine::OperationStep& step);
+    void ReadAndSave(engine::OperationStep& step);
+    void ShowChecksum(engine::OperationStep& step, bool dataCrc);
+    void AdoptReadBackData(const XcfChainDev* device);
 
     tarkon::ShellContext& m_context;
     chainview::CMyListView& m_view;
@@ -212,4 +374,27 @@ private:
     // the engine wrote into its "SecurityKey" field (null: none).
     const XcfChainDev* m_fuseDataDevice = nullptr;
     const XcfChainDev* m_keyFieldDevice = nullptr;
+
+    // Configuration check
+public:
+    // Checks the open project before a run and verifies its chains on the
+    // board: 1 when every rule passed, 0 at the first failure (after its
+    // message). Leaves 2 or -2 in the run status.
+    int CheckConfiguration();
+    // The "Check Configuration Setup" command: the check, then an open USB
+    // cable released whatever the result.
+    void OnCheckConfiguration();
+    // The keys of -key and -protect, used only in a command-line run of a
+    // chain file.
+    void SetCommandLineKeys(std::string encryptionKey, std::string protectKey);
+    // The cable initialisation's state and the run status (g_nRunStatus) the
+    // shell keeps as the exit code.
+    dialogs::CableRunState& CableRun() { return m_cableRun; }
+    int RunStatus() const { return m_cableRun.g_nRunStatus; }
+
+private:
+    friend class engine::ConfigurationCheck;
+    dialogs::CableRunState m_cableRun;
+    std::string m_commandLineKey;
+    std::string m_commandLineProtectKey;
 };

@@ -6,6 +6,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/KeyEntry.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
@@ -31,6 +32,24 @@ std::string DeviceLine(int position, const XcfChainDev* device, const std::strin
 }
 
 } // namespace
+
+std::string engine::StoreEncryptionKeyEntry(SecurityOption& option, const EncryptionKeyEntry& entry, bool dunorFamily)
+{
+    const bool lastRoundKey = dunorFamily && entry.version == 0;
+    if (lastRoundKey && entry.keyFile.empty())
+        option.SetOriginalSecurityKey(entry.key.c_str());
+    const std::string stored = tarkon::StoredKeyForm(entry.key, kSecurityKeyBytes, lastRoundKey);
+    option.SetSecurityKey(stored.c_str());
+    option.SetSecurityKeyVersion(entry.version);
+    option.SetSecurityKeyDisplay(entry.display);
+    option.SetSecurityLock(entry.lock != 0);
+    if (!entry.keyFile.empty()) {
+        option.SetBEKFileName(entry.keyFile.c_str());
+        if (!entry.keyFilePassword.empty())
+            option.SetBEKFilePassword(entry.keyFilePassword.c_str());
+    }
+    return stored;
+}
 
 int ChainEngine::EnterProtectKey(XcfChainDev* device, SecurityOption& option)
 {
@@ -60,19 +79,8 @@ int ChainEngine::EnterSecurityKey(XcfChainDev* device, SecurityOption& option)
         Dialogs().EncryptionKey(Text(device->GetName()), Text(device->GetOperation()));
     if (!entry)
         return engine::kFailed;
-    const bool lastRoundKey = IsDunorFamily(device->GetFamily()) && entry->version == 0;
-    if (lastRoundKey && entry->keyFile.empty())
-        option.SetOriginalSecurityKey(entry->key.c_str());
-    const std::string stored = tarkon::StoredKeyForm(entry->key, kSecurityKeyBytes, lastRoundKey);
-    option.SetSecurityKey(stored.c_str());
-    option.SetSecurityKeyVersion(entry->version);
-    option.SetSecurityKeyDisplay(entry->display);
-    option.SetSecurityLock(entry->lock != 0);
-    if (!entry->keyFile.empty()) {
-        option.SetBEKFileName(entry->keyFile.c_str());
-        if (!entry->keyFilePassword.empty())
-            option.SetBEKFilePassword(entry->keyFilePassword.c_str());
-    }
+    const std::string stored =
+        engine::StoreEncryptionKeyEntry(option, *entry, IsDunorFamily(device->GetFamily()) != 0);
     if (entry->key.empty())
         return engine::kFailed;
     DropForeignSecurityKey(device);

@@ -91,15 +91,16 @@ TEST_F(InitCableTest, BoardFaultsGiveTheirMessagesAndRunStatus)
         bool powered;
         bool plugged;
         int result;
+        int runStatus;
         std::string text;
     };
     const Case cases[] = {
-        {"power off", "", false, true, kCablePowerOff,
+        {"power off", "", false, true, kCablePowerOff, dialogs::kRunNoPower,
          "qorDOWNLOAD cable detected on parallel port address 0x0378.\r\nHowever, the board power is not turned "
          "ON.\r\n"},
-        {"unplugged", "", true, false, kCableMissing,
+        {"unplugged", "", true, false, kCableMissing, dialogs::kRunNoCable,
          "qorDOWNLOAD cable not detected on parallel port address 0x0378.\r\n"},
-        {"no such port", "2F8", true, true, kCableMissing,
+        {"no such port", "2F8", true, true, kCableMissing, dialogs::kRunNoCable,
          "qorDOWNLOAD cable not detected on parallel port address 2F8.\r\n"},
     };
     for (const Case& c : cases) {
@@ -109,7 +110,7 @@ TEST_F(InitCableTest, BoardFaultsGiveTheirMessagesAndRunStatus)
         run = {};
         const size_t boxes = shell.ui.Texts("box").size();
         EXPECT_EQ(Init(), c.result) << c.name;
-        EXPECT_EQ(run.g_nRunStatus, dialogs::kRunNoCable) << c.name;
+        EXPECT_EQ(run.g_nRunStatus, c.runStatus) << c.name;
         ASSERT_EQ(shell.ui.Texts("box").size(), boxes + 1) << c.name;
         EXPECT_EQ(shell.ui.Texts("box").back(), c.text) << c.name;
     }

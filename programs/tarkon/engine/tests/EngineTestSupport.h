@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
+#include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -48,5 +50,20 @@ struct EngineShell {
     std::unique_ptr<chainview::CMyListView> view;
     std::unique_ptr<ChainEngine> engine;
 };
+
+// The first row of a fuse-data field as hexadecimal digits, byte 0 first;
+// empty when there is no such field.
+inline std::string FieldHex(const SvpData* data, const char* name)
+{
+    SVFDataField* field = data ? data->GetDataField(name) : nullptr;
+    BByteBuffer* row = field ? field->GetRow(1) : nullptr;
+    std::string hex;
+    for (unsigned i = 0; row && i < row->GetTotalSize(); ++i) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%.2X", row->ReadData(static_cast<int>(i)));
+        hex += b;
+    }
+    return hex;
+}
 
 } // namespace enginetest

@@ -14,19 +14,7 @@
 namespace {
 
 using enginetest::EngineShell;
-
-std::string FieldHex(const SvpData* data, const char* name)
-{
-    SVFDataField* field = data ? data->GetDataField(name) : nullptr;
-    BByteBuffer* row = field ? field->GetRow(1) : nullptr;
-    std::string hex;
-    for (unsigned i = 0; row && i < row->GetTotalSize(); ++i) {
-        char b[3];
-        std::snprintf(b, sizeof b, "%.2X", row->ReadData(static_cast<int>(i)));
-        hex += b;
-    }
-    return hex;
-}
+using enginetest::FieldHex;
 
 TEST(KeyForm, StoredFormIsTheBitReversalOfTheTypedKey)
 {

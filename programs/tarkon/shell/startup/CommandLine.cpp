@@ -266,7 +266,8 @@ int DashParser::ParseCableTypeOption(std::size_t& i)
     const std::string value = Upper(m_args[++i]);
     const char* defaultPort = nullptr;
     bool usb = false;
-    if (value == "BRENVOK" || value == "PELMOR") {
+    // "SIM", the simulated board, hangs on the parallel port as BRENVOK does.
+    if (value == "BRENVOK" || value == "PELMOR" || value == "SIM") {
         defaultPort = "0x0378";
     } else if (value == "USB") {
         defaultPort = "EzUSB-0";
@@ -906,6 +907,7 @@ const std::string& UsageText()
         "      pelmor [ -portaddress  < 0x0378 | 0x0278 | 0x03bc | custom address > ] |\n"
         "      usb    [ -portaddress  < Ezusb-0 ... Ezusb-15> ]\n"
         "      usb2   [ -portaddress  < ftusb-0 ... ftusb-15> ]\n"
+        "      sim    [ -portaddress  < 0x0378 | 0x0278 | 0x03bc > ] (the simulated board)\n"
         "                 >\n"
         "    |\n"
         "    -outfiletype < \n"

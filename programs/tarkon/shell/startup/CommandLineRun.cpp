@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
+#include "programs/tarkon/shell/startup/ProgrammingJob.h"
 #include "rules/ConverterRunner.h"
 
 namespace tarkon {
@@ -398,7 +399,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     } else if (s.g_bCmdStaplOutput) {
         code = Refuse(c, "STAPL file generation", kExitStaplBuild);
     } else {
-        code = Refuse(c, "Programming devices from the command line", kExitNotServed);
+        code = RunProgrammingJob(c, s);
     }
     s.g_nExitCode = code;
 

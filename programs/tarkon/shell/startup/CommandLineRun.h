@@ -13,8 +13,9 @@ namespace tarkon {
 struct ShellContext;
 
 // The command-line job: renders the chain file into the output the command
-// line asked for, or refuses what this version cannot do, and returns the
-// code that becomes the exit code. Everything goes through DisplayMessage.
+// line asked for, programs the chain on the board when it asked for none,
+// or refuses what this version cannot do, and returns the code that becomes
+// the exit code. Everything goes through DisplayMessage.
 int RunCommandLineJob(ShellContext& context, CommandLineSettings& settings);
 
 // A private folder for the files a run makes besides its output, removed

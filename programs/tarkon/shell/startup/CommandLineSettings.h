@@ -11,7 +11,7 @@ namespace tarkon {
 struct CommandLineSettings {
     std::string g_strCmdInputFile;
     int g_nCmdProcessType = 0; // 1 turbo, 2 sequential
-    std::string g_strCmdCableType;  // "BRENVOK", "PELMOR", "USB", "USB2"
+    std::string g_strCmdCableType;  // "BRENVOK", "PELMOR", "USB", "USB2", "SIM"
     std::string g_strCmdPortAddress;// a parallel-port address or a USB cable name
     bool g_bCmdUsbPortGiven = false;
     int g_nCmdSvfKind = 0;      // 1 -svf, 2 -svf_rev_c, 3 -svf_rev_d, 4 -svf_rev_c_d

@@ -158,6 +158,8 @@ TEST(CommandLine, CablesAndPortsAreKeptForTheRunAndSaved)
         {{"-if", "$CHAIN", "-ct", "usb", "-pa", "ftusb-3"}, "USB", "FTUSB-3", true},
         {{"-if", "$CHAIN", "-CT", "Brenvok", "-PA", "0X1a"}, "BRENVOK", "0X1a", false},
         {{"-if", "$CHAIN", "-ct", "pelmor"}, "PELMOR", "0x0378", false},
+        {{"-if", "$CHAIN", "-ct", "sim"}, "SIM", "0x0378", false},
+        {{"-if", "$CHAIN", "-ct", "Sim", "-pa", "0x0278"}, "SIM", "0x0278", false},
         {{"$CHAIN", "/usb2"}, "USB2", "FTUSB-0", false},
         {{"$CHAIN", "/pelmor", "/0x03bc"}, "PELMOR", "0x03BC", false},
     };

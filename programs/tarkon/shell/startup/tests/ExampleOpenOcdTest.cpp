@@ -76,6 +76,28 @@ TEST_F(ExampleOnOpenOcd, U3HoldsTheJedecFileAfterThePlay)
     EXPECT_EQ(u3["counters"]["programsLost"], 0);
 }
 
+// The chain programmed by tarkon on the "SIM" cable and the chain's -svf
+// file played by OpenOCD leave U3 with the same rows.
+TEST_F(ExampleOnOpenOcd, TheSvfFileAndTheProgrammingRunLeaveTheSameRows)
+{
+    const std::string plain = folder.File("plain.svf");
+    const std::string programmed = folder.File("programmed.json");
+    const std::string tarkon = "cd '" + kSource + "' && XDG_CONFIG_HOME='" + folder.File("config") +
+                               "' TARKON_SIM_DUMP='" + programmed + "' '" + TARKON_BIN_DIR +
+                               "/tarkon' -if examples/chain.xcf ";
+    ASSERT_EQ(std::system((tarkon + "-oft -svf -of '" + plain + "' </dev/null >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((tarkon + "-ct SIM -o </dev/null >/dev/null 2>&1").c_str()), 0);
+
+    const nlohmann::json played = simtest::PlaySvf(openocd, kSource + "/sim/boards/default.json", plain,
+                                                   folder.File("played.json"));
+    ASSERT_TRUE(played.is_object());
+    const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(programmed), nullptr, false);
+    ASSERT_TRUE(board.is_object());
+    const auto rows = played["devices"][2]["fuseRows"].get<std::vector<std::string>>();
+    EXPECT_EQ(rows, board["devices"][2]["fuseRows"].get<std::vector<std::string>>());
+    EXPECT_EQ(rows, RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
 TEST_F(ExampleOnOpenOcd, AReadBackFaultOnU3IsReportedAsAMismatch)
 {
     std::ifstream in(kSource + "/sim/boards/default.json");

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,63 +13,29 @@
 #include <vector>
 
 #include "algorithm/SvfLint.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
 const std::string kSource = TARKON_SOURCE_DIR;
-const std::string kProgram = std::string(TARKON_BIN_DIR) + "/tarkon";
 
-struct Started {
-    pid_t pid = -1;
-    std::string outPath;
-};
+using programtest::Started;
 
-// Starts tarkon in the source folder (where the example's data file path
-// counts from), with a profile of the test's own and no terminal.
 Started Start(const shelltest::TempFolder& folder, const std::vector<std::string>& args, const std::string& tag)
 {
-    Started s;
-    s.outPath = folder.File(tag + ".out");
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
-                                    "TMPDIR=" + folder.Path()};
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv = {kProgram};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argp;
-    for (std::string& a : argv)
-        argp.push_back(a.data());
-    argp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
-    if (posix_spawn(&s.pid, kProgram.c_str(), &actions, nullptr, argp.data(), envp.data()) != 0)
-        s.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return s;
+    return programtest::StartTarkon(folder, args, tag);
 }
 
-// The exit code as the suite defines it.
-int Wait(const Started& s)
+int ExitCode(const Started& s)
 {
-    int status = 0;
-    if (s.pid < 0 || waitpid(s.pid, &status, 0) != s.pid || !WIFEXITED(status))
-        return 1000;
-    return static_cast<std::int8_t>(WEXITSTATUS(status));
+    return programtest::Wait(s).code;
 }
 
 int RunTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args, std::string* output = nullptr)
 {
     const Started s = Start(folder, args, "run");
-    const int code = Wait(s);
+    const int code = ExitCode(s);
     if (output)
         *output = shelltest::ReadText(s.outPath);
     return code;
@@ -107,7 +69,9 @@ TEST(TarkonProgram, ExitCodesArriveInEightBitsAndDecodeToTheSuitesCodes)
         {{"-if", folder.File("missing.xcf"), "-o"}, -8, "failed to read the input data file"},
         {{"-if", chain, "-oft", "-svf", "-of", folder.File("no/dir/o.svf"), "-o"}, -10, "cannot write to output file"},
         {{"-if", chain, "-oft", "-stp", "-of", folder.File("o.stp"), "-o"}, -21, "STAPL file generation"},
-        {{"-if", chain, "-ct", "usb2", "-o"}, -12, "Programming devices from the command line"},
+        {{"-if", chain, "-ct", "sim", "-pt", "turbo", "-o"}, -12, "Turbo download is not available"},
+        {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim", "-o"}, -9,
+         "is invalid."},
     };
     for (const Case& c : cases) {
         std::string output;
@@ -147,8 +111,8 @@ TEST(TarkonProgram, TheLegacySpellingAndTwoRunsAtOnceGiveTheSameSvf)
 
     const Started a = Start(folder, {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", svfA}, "a");
     const Started b = Start(folder, {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", svfB}, "b");
-    EXPECT_EQ(Wait(a), 0) << shelltest::ReadText(a.outPath);
-    EXPECT_EQ(Wait(b), 0) << shelltest::ReadText(b.outPath);
+    EXPECT_EQ(ExitCode(a), 0) << shelltest::ReadText(a.outPath);
+    EXPECT_EQ(ExitCode(b), 0) << shelltest::ReadText(b.outPath);
     ASSERT_EQ(RunTarkon(folder, {folder.File("sample/chain.xcf"), "/f", "/brenvok", legacy}), 0);
 
     const std::string statements = Statements(svfA);

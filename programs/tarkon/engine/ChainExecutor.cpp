@@ -1,0 +1,188 @@
+#include <cstdio>
+#include <string>
+
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "platform/system/Clock.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+
+using engine::Text;
+
+namespace {
+
+constexpr const char* kSelectDevice = "Select a single device to run the operation!\r\n";
+constexpr const char* kSuccessful = "\r\n\t\tOperation: Successful.\r\n";
+constexpr const char* kUnsuccessful = "\r\n\t\tOperation: Unsuccessful.\r\n";
+constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
+constexpr const char* kTurboRefused =
+    "\r\n\tTurbo download is not available: set the program mode to SEQUENTIAL.\r\n";
+constexpr const char* kSerialRefused = "\r\n\tThe serial download cable (NARV Serial) is not available.\r\n";
+constexpr const char* kCaptureRefused = "\r\n\tBoundary-scan capture (I/O state \"Capture\") is not available.\r\n";
+
+} // namespace
+
+namespace engine {
+
+std::string ElapsedTimeText(long long seconds)
+{
+    const long long minutes = (seconds % 3600) / 60;
+    char line[64];
+    if (minutes != 0)
+        std::snprintf(line, sizeof line, "\tElapsed time: %02lld min, %02lld sec\r\n\r\n", minutes, seconds % 60);
+    else
+        std::snprintf(line, sizeof line, "\tElapsed time: %02lld sec\r\n\r\n", seconds % 60);
+    return line;
+}
+
+} // namespace engine
+
+void ChainEngine::OnDownload()
+{
+    m_cableRun.m_bMonitorArmed = false;
+    ExecuteChain();
+    // The USB cable is free for other programs between runs.
+    if (fnGetUSBSupport())
+        fnDisableUSBSupport();
+    // The window re-checks the cable from now on while monitoring is on.
+    if (m_cableRun.g_bMonitorConnection)
+        m_cableRun.m_bMonitorArmed = true;
+}
+
+void ChainEngine::ExecuteChain()
+{
+    if (!PrepareRun())
+        return;
+    if (m_run.errorCount == 0 && !m_run.refused) {
+        const XcfProjectOption* options = m_view.m_pProject->GetOptions();
+        std::string mode = Text(options->GetProgramMode());
+        if (g_nProcessTypeOverride == 1)
+            mode = "TURBO";
+        else if (g_nProcessTypeOverride == 2)
+            mode = "SEQUENTIAL";
+        if (mode == "TURBO" && !m_run.singleDevice) {
+            DisplayMessage(m_context, kTurboRefused);
+            m_cableRun.g_nRunStatus = engine::kCannotServe;
+            return;
+        }
+        if (!ExecuteSequential())
+            return;
+    }
+    EndOfRun();
+}
+
+// The run's set-up up to its dispatch; false when the run ends here.
+bool ChainEngine::PrepareRun()
+{
+    XcfProject* project = m_view.m_pProject;
+    if (project == nullptr)
+        return false;
+    m_run.Reset();
+    m_view.m_strStartDir = m_context.g_strStartDir;
+    m_view.m_strWorkDir = m_context.g_strWorkingDir;
+    const XcfProjectOption* options = project->GetOptions();
+    m_run.repetitions = m_view.m_nRepeatCount;
+    m_run.stopOnErrorNumber = m_view.m_nStopOnErrorCount;
+    m_run.continueOnError = options->IsContinueOnError() != 0;
+    m_run.tckDelay = options->GetTCKDelay();
+    m_run.singleDevice = Text(options->GetProcessType()) != "ENTIRED CHAIN";
+    m_selectedRow = -1;
+    if (m_run.singleDevice) {
+        m_selectedRow = m_view.GetSelectedItem();
+        if (m_selectedRow < 0 || m_view.GetRowDevice(m_selectedRow) == nullptr) {
+            DisplayMessageBox(m_context, kSelectDevice);
+            m_cableRun.g_nRunStatus = engine::kCannotServe;
+            return false;
+        }
+    }
+    if (RunConfigurationCheck() < 1 && !m_run.continueOnError)
+        return false;
+    if (m_view.m_strCableType == "NARV Serial") {
+        DisplayMessage(m_context, kSerialRefused);
+        m_cableRun.g_nRunStatus = engine::kCannotServe;
+        return false;
+    }
+    bool capture = false;
+    for (int c = 0; c < project->GetChainCount(); ++c) {
+        XcfChain* chain = project->GetChain(c);
+        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            if (!m_context.g_bCommandLineMode)
+                Mark(StatusRow(c, d), "N/A", chainview::kImageNone);
+            capture = capture || Text(device->GetDeviceOption()->GetIOState(0)) == "Capture";
+            if (IsFlashProgrammerDevice(device))
+                m_run.flashProgrammerInChain = true;
+        }
+    }
+    fnSetContinueOnError(m_run.continueOnError ? 1 : 0);
+    fnSetLogFileName(m_context.g_strLogFileName.c_str());
+    m_run.trstConnected = options->IsTRSTConnect() != 0;
+    m_run.qorenConnected = options->IsQORENConnect() != 0;
+    m_run.progConnected = options->IsPROGConnect() != 0;
+    m_run.doneConnected = options->IsDONEConnect() != 0;
+    m_run.initConnected = options->IsINITConnect() != 0;
+    if (capture) {
+        DisplayMessage(m_context, kCaptureRefused);
+        m_run.refused = true;
+        ++m_run.errorCount;
+    }
+    return true;
+}
+
+void ChainEngine::EndOfRun()
+{
+    if (m_run.errorCount != 0) {
+        if (m_run.repetitionNumber > 1)
+            DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
+        m_cableRun.g_nRunStatus = m_run.refused ? engine::kCannotServe : engine::kRunWithErrors;
+        StopProgress();
+        DisplayMessage(m_context, m_run.continueOnError ? kErrors : kUnsuccessful);
+        return;
+    }
+    m_cableRun.g_nRunStatus = engine::kRunSucceeded;
+    StopProgress();
+    DisplayMessage(m_context, kSuccessful);
+}
+
+void ChainEngine::ShowProgress(const std::string& text)
+{
+    if (!InWindowMode())
+        return;
+    m_context.ui->StopWaitWindow();
+    m_context.ui->StartWaitWindow(text, m_context.g_bUserAbort);
+}
+
+void ChainEngine::StopProgress()
+{
+    if (InWindowMode())
+        m_context.ui->StopWaitWindow();
+}
+
+void ChainEngine::ElapsedTime()
+{
+    const long long seconds = platform::GetClock().WallSeconds() - m_deviceStart;
+    WriteLogMessage(m_context, engine::ElapsedTimeText(seconds));
+}
+
+// A device the engine cannot serve: its message, "FAIL", and the run ends
+// with the status of a chain that cannot be served.
+void ChainEngine::Refuse(int row, const std::string& text)
+{
+    DisplayMessage(m_context, text);
+    Mark(row, "FAIL", chainview::kImageFail);
+    m_run.refused = true;
+}
+
+int ChainEngine::RunConfigurationCheck()
+{
+    return m_configurationCheck ? m_configurationCheck() : CheckConfiguration();
+}

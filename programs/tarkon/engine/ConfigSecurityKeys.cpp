@@ -1,0 +1,206 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/ConfigurationCheck.h"
+#include "programs/tarkon/engine/KeyEntry.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/KeyFiles.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kProtectKeyBytes = 8;
+constexpr std::size_t kSecurityKeyBytes = 16;
+constexpr const char* kEncryptionKeyFailed = "Failed to read the Encryption Key.\r\n";
+
+std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
+bool Empty(const char* text)
+{
+    return text == nullptr || *text == '\0';
+}
+
+} // namespace
+
+// Keys of -key and -protect serve only a command-line run of a chain file.
+bool ConfigurationCheck::CommandLineKeysApply() const
+{
+    return m_context.g_bCommandLineMode && m_context.g_bCmdChainFileInput;
+}
+
+int ConfigurationCheck::FeatureRowChoice(Subject& s, int& choice)
+{
+    XcfDevOption* options = s.device->GetDeviceOption();
+    if (SecurityOption* option = options->GetSecurityOption()) {
+        if (!Empty(option->GetProtectKey()) && !option->GetProtectKeyOption()) {
+            choice = kLockedByProtectKey;
+        } else if (option->GetSecurityKey() == nullptr ||
+                   (Empty(option->GetSecurityKey()) && Empty(option->GetBEKFileName()))) {
+            option->SetProtectKeyOption(true);
+            option->SetProtectKey("");
+            choice = kNoFeatureRowLock;
+        }
+        return 1;
+    }
+    SecurityOption* option = options->NewSecurityOption();
+    const std::optional<int> answer = m_engine.Dialogs().EraseFeatureRowOptions(Text(s.device->GetFamily()));
+    if (!answer)
+        return Fail(s, "", Output::None, Closing::Unsuccessful);
+    if (*answer == kLockedByProtectKey) {
+        choice = kLockedByProtectKey;
+    } else if (*answer == kNoFeatureRowLock) {
+        option->SetProtectKeyOption(true);
+        option->SetProtectKey("");
+        choice = kNoFeatureRowLock;
+    }
+    return 1;
+}
+
+int ConfigurationCheck::ProtectKeyRule(Subject& s, int choice)
+{
+    XcfChainDev* device = s.device;
+    const char* family = device->GetFamily();
+    if (!IsDunorFamily(family) && !IsJuvo2Family(family))
+        return 1;
+    if (!IsOperationNeedFlashProtect(device->GetOperation()) && choice != kLockedByProtectKey)
+        return 1;
+    XcfDevOption* options = device->GetDeviceOption();
+    SecurityOption* option = options->GetSecurityOption();
+    if (!option)
+        option = options->NewSecurityOption();
+    if (!option)
+        return 1;
+    const std::string& given = m_engine.m_commandLineProtectKey;
+    if (CommandLineKeysApply() && !given.empty()) {
+        option->SetProtectKey(tarkon::StoredKeyForm(given, kProtectKeyBytes, false).c_str());
+        option->SetSecurityKeyDisplay(0);
+        return 1;
+    }
+    if (!Empty(option->GetProtectKey()))
+        return 1;
+    const std::optional<ProtectKeyEntry> entry =
+        m_engine.Dialogs().FlashProtectKey(Text(device->GetName()), Text(device->GetOperation()));
+    // OK on an empty field gives no key: an all-zero key is never stored.
+    if (!entry || entry->key.empty())
+        return Fail(s,
+                    DeviceText(device, "Failed to read the Flash Protection Key setup structure.\r\nThe structure "
+                                       "can be setup in Device Information Dialog.\r\n\r\n"),
+                    Output::BoxAndLog, Closing::Unsuccessful);
+    option->SetProtectKey(tarkon::StoredKeyForm(entry->key, kProtectKeyBytes, false).c_str());
+    option->SetSecurityKeyDisplay(entry->display);
+    return 1;
+}
+
+int ConfigurationCheck::EncryptionKeyRule(Subject& s, int choice)
+{
+    XcfChainDev* device = s.device;
+    if (!IsOperationNeedEncryptKey(device->GetOperation()) || choice != kLockedByEncryptionKey)
+        return 1;
+    XcfDevOption* options = device->GetDeviceOption();
+    if (!options->GetSecurityOption()) {
+        SecurityOption fresh;
+        options->SetSecurityOption(&fresh);
+    }
+    SecurityOption* option = options->GetSecurityOption();
+    const bool dunor = IsDunorFamily(device->GetFamily()) != 0;
+    const std::string& given = m_engine.m_commandLineKey;
+    if (CommandLineKeysApply() && !given.empty()) {
+        if (dunor)
+            option->SetOriginalSecurityKey(given.c_str());
+        option->SetSecurityKey(tarkon::StoredKeyForm(given, kSecurityKeyBytes, dunor).c_str());
+        return 1;
+    }
+    // A key file is read only when one is named; without one the user is
+    // asked below.
+    if ((option->GetSecurityKey() == nullptr || Empty(option->GetSecurityKey())) && !Empty(option->GetBEKFileName())) {
+        std::string key;
+        std::string copy;
+        int version = 0;
+        if (LoadEncryptionKeyFile(m_context, option->GetBEKFileName(), option->GetBEKFilePassword(), s.record, key,
+                                  copy, &version) < 0)
+            return Fail(s, DeviceText(device, "File " + Text(option->GetBEKFileName()) + ": " + kEncryptionKeyFailed),
+                        Output::Log, Closing::Unsuccessful);
+        option->SetSecurityKey(tarkon::StoredKeyForm(key, kSecurityKeyBytes, dunor && version == 0).c_str());
+        option->SetSecurityKeyVersion(version);
+    }
+    if (!Empty(option->GetSecurityKey()))
+        return 1;
+    const std::optional<EncryptionKeyEntry> entry =
+        m_engine.Dialogs().EncryptionKey(Text(device->GetName()), Text(device->GetOperation()));
+    if (!entry || entry->key.empty())
+        return Fail(s, DeviceText(device, kEncryptionKeyFailed), Output::Log, Closing::Unsuccessful);
+    StoreEncryptionKeyEntry(*option, *entry, dunor);
+    return 1;
+}
+
+int ConfigurationCheck::EncryptedDunorFile(Subject& s)
+{
+    XcfChainDev* device = s.device;
+    const char* op = device->GetOperation();
+    if (!IsDunorFamily(device->GetFamily()) || !IsOperationNeedEncryptFile(op) || device->GetPos() == 1 ||
+        IsEncryptedJEDEC_CRCUpdated(Text(device->GetFile()).c_str()))
+        return 1;
+    return Fail(s,
+                DeviceText(device, Text(op) + " The encrypted JEDEC file is not supported for a BrenvokDunor2 device "
+                                              "in the chain.\r\nPlease generate a new encrypted JEDEC file.\r\n"),
+                Output::Log, Closing::Unsuccessful);
+}
+
+int ConfigurationCheck::KeyRules(Subject& s)
+{
+    int choice = kLockedByEncryptionKey;
+    if (IsSecurityInst(s.device->GetOperation()) == 5 && !FeatureRowChoice(s, choice))
+        return 0;
+    return ProtectKeyRule(s, choice) && EncryptionKeyRule(s, choice) && EncryptedDunorFile(s);
+}
+
+// The keys into fresh fuse data for a security operation without data file.
+int ConfigurationCheck::SecurityData(Subject& s)
+{
+    XcfChainDev* device = s.device;
+    m_engine.SetFuseData(nullptr, nullptr);
+    const int kind = IsSecurityInst(device->GetOperation());
+    if (kind != 1 && kind != 2 && kind != 4 && kind != 5)
+        return 1;
+    const SecurityOption* option = device->GetDeviceOption()->GetSecurityOption();
+    const std::string missing = DeviceText(device, "Failed to read the Security setup structure.\r\nThe structure "
+                                                   "can be setup in Device Information Dialog.\r\n\r\n");
+    if (!option || option->GetSecurityKey() == nullptr)
+        return Fail(s, missing, Output::BoxAndLog, Closing::Unsuccessful);
+    const std::string key = Text(option->GetSecurityKey());
+    const std::string protect = Text(option->GetProtectKey());
+    if (key.empty() && protect.empty() && !option->GetProtectKeyOption())
+        return Fail(s, missing, Output::BoxAndLog, Closing::Unsuccessful);
+    auto data = std::make_unique<SvpData>();
+    if (!key.empty() && !tarkon::WriteKeyField(*data, "SecurityKey", 128, key))
+        return Fail(s, DeviceText(device, "Error Reading Security Key.\r\n\r\n"), Output::BoxAndLog,
+                    Closing::Unsuccessful);
+    if (!protect.empty()) {
+        if (option->GetProtectKeyOption()) {
+            data->SetProtected(false);
+        } else {
+            if (!tarkon::WriteKeyField(*data, "ProtectKey", 64, protect))
+                return Fail(s, DeviceText(device, "Error Reading FLASH Protection Key.\r\n\r\n"), Output::BoxAndLog,
+                            Closing::Unsuccessful);
+            data->SetProtected(true);
+        }
+    }
+    m_engine.SetFuseData(std::move(data), device);
+    return 1;
+}
+
+} // namespace engine

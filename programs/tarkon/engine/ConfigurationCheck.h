@@ -1,0 +1,109 @@
+#pragma once
+
+#include <string>
+
+class ChainEngine;
+class DeviceInfo;
+class XcfChain;
+class XcfChainDev;
+class XcfProject;
+
+namespace chainview {
+class CMyListView;
+}
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace engine {
+
+// The run status of a failed check.
+inline constexpr int kCheckFailed = -2;
+
+// Where a failed rule's message goes.
+enum class Output { None, Log, BoxAndLog, LogThenBox };
+// The closing line after a failed rule's message.
+enum class Closing { None, Unsuccessful, Diagnostic, DiagnosticBoxAndLog };
+// A subject whose failure marks no Status cell.
+inline constexpr int kNoRow = -1;
+
+// One run of the configuration check over the engine's open project: the
+// cable set-up, the rules of every device, then each chain verified on the
+// board. Lives only while the check runs.
+class ConfigurationCheck {
+public:
+    explicit ConfigurationCheck(ChainEngine& engine);
+    int Run();
+
+    // The device under the rules: the row's device, or for a flash
+    // programmer its CPLD device; marks go to the row.
+    struct Subject {
+        XcfChain* chain = nullptr;
+        XcfChainDev* device = nullptr;
+        DeviceInfo* record = nullptr;
+        int row = 0;
+    };
+
+    // The failure frame: message, closing line, run status -2 and the
+    // subject's Status cell ("N/A" for a bypass operation when naForBypass).
+    // Always 0.
+    int Fail(const Subject& s, const std::string& message, Output output, Closing closing, bool naForBypass = false);
+    // The message of a device: "\r\nDevice%d %s: " and text.
+    static std::string DeviceText(const XcfChainDev* device, const std::string& text);
+
+private:
+    // Each rule returns 1 to go on with the device and 0 after a failure;
+    // DeviceRules may also end the device's rules early with 1.
+    int DeviceRules(Subject& s);
+    int FlashProgrammerRules(Subject& s, bool& skip);
+    int ReadBackBitstream(Subject& s);
+    int Kelmix(Subject& s);
+    int Route(Subject& s);
+    int PlaceholderRule(Subject& s);
+
+    // Security keys.
+    int KeyRules(Subject& s);
+    int FeatureRowChoice(Subject& s, int& choice);
+    int ProtectKeyRule(Subject& s, int choice);
+    int EncryptionKeyRule(Subject& s, int choice);
+    int EncryptedDunorFile(Subject& s);
+    int SecurityData(Subject& s);
+    bool CommandLineKeysApply() const;
+
+    // Data files.
+    int BsdlFileRule(Subject& s);
+    int SvfOrStaplFileRule(Subject& s, bool svf);
+    int DataFileRules(Subject& s);
+    int IscFileRule(Subject& s, const std::string& path);
+    int BitstreamFileRule(Subject& s, const std::string& path, bool binary);
+    int JedecFileRule(Subject& s, const std::string& path);
+    int EncryptedJedecRule(Subject& s, const std::string& path);
+    int JedecSecurityMarks(Subject& s, const std::string& path);
+    enum class FileKind { Bsdl, Checked, Other, OtherAscii };
+    int ModificationRule(Subject& s, const std::string& path, FileKind kind);
+    void UpdateBypassInstruction(Subject& s, int length);
+    void MarkModified();
+
+    // Cable capability and chain verification.
+    int CableCapability(Subject& s);
+    int ProbeLowVoltageCable(Subject& s);
+    int VerifyChains();
+    int VerifyChain(int chainIndex);
+    void DriveChainPins(XcfChain* chain, bool twoChains);
+
+    void Mark(int row, const char* text, int image);
+    void MarkAll(const char* text, int image);
+    void MarkChain(int chainIndex, const char* text, int image);
+    int Row(int chainIndex, int deviceIndex) const;
+    DeviceInfo* Record(const XcfChainDev* device) const;
+    bool CableIs(const char* type) const;
+
+    ChainEngine& m_engine;
+    tarkon::ShellContext& m_context;
+    chainview::CMyListView& m_view;
+    XcfProject* m_project = nullptr;
+    int m_lastResult = 0;
+    bool m_lowVoltageWarned = false;
+};
+
+} // namespace engine

@@ -1,0 +1,214 @@
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cable/CableLink.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/OperationRules.h"
+
+namespace {
+
+constexpr std::size_t kProtectKeyBytes = 8;
+constexpr int kSramEraseFailed = -2;
+constexpr int kProtectKeyMissing = -93;
+constexpr const char* kI2CAccess = "I2C Interface Programming";
+
+bool IsFeatureRowRead(const std::string& op)
+{
+    return op == "Security Read Feature Row" || op == "Security Read Feature Row with Flash Protect" ||
+           op == "Slave SPI Read Feature Row" || op == "Slave SPI Read Feature Row with Flash Protect";
+}
+
+} // namespace
+
+namespace engine {
+
+std::string BasePath(const std::string& path)
+{
+    // Only the file name's extension goes: a dot in a folder name stays.
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path;
+    return path.substr(0, dot);
+}
+
+std::string ReadBackPath(const std::string& algorithmFile)
+{
+    return BasePath(algorithmFile) + ".bjd";
+}
+
+std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement)
+{
+    const char* op = operation.c_str();
+    const int secure = IsProgramSecureInst(op);
+    if (secure == 2 || secure == 5 || secure == 7)
+        return "Device ID Update";
+    if (IsProgramInst(op) || secure)
+        return autoIncrement > 0 ? "Incrementing USERCODE/UES" : "";
+    if (IsDisplayIDInst(op))
+        return "Display ID";
+    if (IsReadDONEInst(op))
+        return "Read DONE Bit";
+    if (const int read = IsReadInst(op)) {
+        if (read == 12)
+            return "Read EBR";
+        if ((read >= 1 && read <= 11) || read == 15 || read == 16 || IsFeatureRowRead(operation))
+            return operation;
+        return "";
+    }
+    if (operation == "Read Manufacturing Register")
+        return operation;
+    if (IsDisplayUSERCODEInst(op))
+        return "Display USERCODE";
+    return "";
+}
+
+} // namespace engine
+
+void ChainEngine::MarkFail(const engine::OperationStep& step)
+{
+    Mark(StatusRow(step.chainIndex, step.deviceIndex), "FAIL", chainview::kImageFail);
+}
+
+// One more failed step of the run; true when the device must end now.
+bool ChainEngine::CountFailure()
+{
+    ++m_run.failedRepetitions;
+    return m_run.failedRepetitions >= m_run.stopOnErrorNumber;
+}
+
+void ChainEngine::FailStep(engine::OperationStep& step, const char* text)
+{
+    DisplayMessage(m_context, text);
+    MarkFail(step);
+    step.deviceFailed = true;
+    if (CountFailure())
+        step.endDevice = true;
+}
+
+// The device ends at once, failed; the end of the device counts it.
+void ChainEngine::EndDeviceFailed(engine::OperationStep& step, const std::string& text)
+{
+    DisplayMessage(m_context, text);
+    MarkFail(step);
+    step.deviceFailed = true;
+    step.endDevice = true;
+}
+
+void ChainEngine::RestartWaitWindow()
+{
+    if (!InWindowMode())
+        return;
+    m_context.ui->StopWaitWindow();
+    m_context.ui->StartWaitWindow("", m_view.AbortToken());
+}
+
+void ChainEngine::AdoptReadBackData(const XcfChainDev* device)
+{
+    if (m_view.m_pReadBackData == nullptr)
+        return;
+    SetFuseData(std::unique_ptr<SvpData>(m_view.m_pReadBackData), device);
+    m_view.m_pReadBackData = nullptr;
+}
+
+void ChainEngine::OperationSteps(engine::OperationStep& step)
+{
+    const std::string refused =
+        engine::UnbuiltOperationStep(step.operation, step.device->GetDeviceOption()->GetAutoIncrement());
+    if (!refused.empty()) {
+        step.stepResult = engine::kFailed;
+        EndDeviceFailed(step, "\r\n\t" + refused + ": Operation not supported.\r\n");
+        return;
+    }
+    PrepareOperation(step);
+    if (step.endDevice)
+        return;
+    RunOperation(step);
+    if (step.endDevice)
+        return;
+    if (step.stepResult >= 0) {
+        PostProcess(step);
+        return;
+    }
+    if (step.stepResult == engine::kProgramDoneInit)
+        ReadProgrammingStatus(step);
+    Reinitialize(step);
+    if (!step.endDevice)
+        ReportFailure(step);
+}
+
+void ChainEngine::RunOperation(engine::OperationStep& step)
+{
+    XcfDevOption* option = step.device->GetDeviceOption();
+    fnSetI2CSupport(0);
+    if (engine::Text(option->GetAccessMode()) == kI2CAccess) {
+        if (step.operation.find("Background") != std::string::npos &&
+            ExecuteSVP(step.algorithmFile, "SRAM Erase Only", step.jtagChain, 1) < 0) {
+            step.stepResult = kSramEraseFailed;
+            EndDeviceFailed(step, "Failed the Erase the SRAM.\n");
+            return;
+        }
+        fnSetI2CSupport(1);
+    }
+    step.stepResult = ExecuteSVP(step.algorithmFile, step.operation, step.jtagChain, 1);
+    m_run.cableErrorCode = fnGetErrorcode();
+    if (IsProgramInst(step.operation.c_str())) {
+        // Both pins are read, so that both faults show.
+        if (m_run.doneConnected && GetDONEBit() == 0) {
+            DisplayMessage(m_context, "\r\n\tDONE pin (0x00) failed to Program.\r\n");
+            step.stepResult = engine::kFailed;
+        }
+        if (m_run.initConnected && GetINITBit() == 0) {
+            DisplayMessage(m_context, "\r\n\tINITN pin (0x00) failed to go HIGH.\r\n");
+            step.stepResult = engine::kFailed;
+        }
+    }
+    if (step.stepResult == kProtectKeyMissing)
+        RetryWithProtectKey(step);
+}
+
+// The algorithm found no flash protect key or a wrong one: one more run with
+// the key the user enters (never on the command line, where -protect gives
+// the key).
+void ChainEngine::RetryWithProtectKey(engine::OperationStep& step)
+{
+    if (!DisplayYesNoBox(m_context, "Would you like to enter the Flash Protect Key?"))
+        return;
+    XcfChainDev* device = step.device;
+    XcfDevOption* option = device->GetDeviceOption();
+    const std::optional<engine::ProtectKeyEntry> entry =
+        Dialogs().FlashProtectKey(engine::Text(device->GetName()), engine::Text(device->GetOperation()));
+    if (entry) {
+        // The device's other key settings stay; only the protect key is new.
+        const SecurityOption* old = option->GetSecurityOption();
+        auto fresh = old ? std::make_unique<SecurityOption>(old) : std::make_unique<SecurityOption>();
+        fresh->SetProtectKey(tarkon::StoredKeyForm(entry->key, kProtectKeyBytes, false).c_str());
+        fresh->SetSecurityKeyDisplay(entry->display);
+        option->SetSecurityOption(fresh.get());
+    }
+    const SecurityOption* security = option->GetSecurityOption();
+    const std::string key = security ? engine::Text(security->GetProtectKey()) : "";
+    if (key.empty()) {
+        if (m_pFuseData)
+            m_pFuseData->SetProtected(false);
+        return;
+    }
+    if (security->GetProtectKeyOption())
+        return;
+    SvpData& data = EnsureFuseData(device);
+    tarkon::WriteKeyField(data, "ProtectKey", 64, key);
+    data.SetProtected(true);
+    RestartWaitWindow();
+    step.stepResult = ExecuteSVP(step.algorithmFile, step.operation, step.jtagChain, 1);
+    m_run.cableErrorCode = fnGetErrorcode();
+}

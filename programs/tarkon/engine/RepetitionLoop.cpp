@@ -1,0 +1,260 @@
+#include <string>
+
+#include "algorithm/SvpReader.h"
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/CharFileUtil.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+using engine::Text;
+
+namespace {
+
+constexpr const char* kHeaderTrailerFailed = "\r\n\tFailed to get header and trailer information.\r\n";
+constexpr const char* kWriteFailed = "\r\n\tFailed to write algorithm file.\r\n";
+
+bool Is(const char* text, const char* value)
+{
+    return text != nullptr && std::string(text) == value;
+}
+
+bool EqualNoCase(const std::string& a, const char* b)
+{
+    return svfgen::EqualNoCase(a.c_str(), b);
+}
+
+// What a step of a later stage of the engine would do for this operation,
+// when the device's operation or options ask for it; empty: nothing.
+std::string UnservedStep(const engine::RunState& run, const engine::OperationStep& step, bool fuseData)
+{
+    const char* op = step.operation.c_str();
+    const std::string access = Text(step.device->GetDeviceOption()->GetAccessMode());
+    if (IsProgramTAGInst(op) != 0 && fuseData)
+        return "the TAG memory field check";
+    if (IsProgramInst(op) != 0 || IsRefreshInst(op) != 0) {
+        const bool narv = step.record != nullptr && IsNarvFamily(step.record->GetFamily()) != 0;
+        if (access == "SERIAL" || run.progConnected || (!narv && run.doneConnected))
+            return "the configuration pin checks";
+    }
+    const int control = IsControlRegisterInst(op);
+    if (control == 1 || control == 2)
+        return "the control register edit";
+    if (EqualNoCase(step.operation, "Security Program Feature Bits") ||
+        EqualNoCase(step.operation, "Security Program Feature Bits with Flash Protect"))
+        return "the feature bits edit";
+    if (step.operation == "Program Manufacturing Register")
+        return "the manufacturing register edit";
+    if (IsReadInst(op) == 17)
+        return "the CONFIG register edit";
+    if (IsReadInst(op) == 13)
+        return "the TAG memory edit";
+    if (IsProgramInst(op) == 11)
+        return "programming with static EBR";
+    if (IsProgramInst(op) == 12)
+        return "the user flash from a PROM file";
+    return "";
+}
+
+} // namespace
+
+bool ChainEngine::AbortRequested()
+{
+    const bool escape = m_view.IsEscapePressed();
+    if (!escape && !m_context.g_bUserAbort.load())
+        return false;
+    StopProgress();
+    m_context.g_bUserAbort = false;
+    DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+    ElapsedTime();
+    // An aborted run did not do what it was asked: it ends unsuccessful.
+    m_cableRun.g_nRunStatus = engine::kRunWithErrors;
+    return true;
+}
+
+bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
+{
+    XcfChain* chain = m_view.m_pProject->GetChain(chainIndex);
+    XcfChainDev* device = chain->GetDevice(deviceIndex);
+    const int total = m_run.repetitions;
+    engine::OperationStep step;
+    step.chainIndex = chainIndex;
+    step.deviceIndex = deviceIndex;
+    step.device = device;
+    step.jtagChain = Is(chain->GetComm(), "ZEV") ? 0 : 1;
+    step.stepResult = result;
+    for (int counter = 0; counter < total; ++counter) {
+        const std::string status = "Processing number " + std::to_string(counter + 1) + " of " +
+                                   std::to_string(total) + " times" +
+                                   (total == 1 ? "...Please wait" : "...Please wait (Abort to Stop)");
+        m_run.repetitionNumber = counter + 1;
+        if (step.stepResult < 0 && m_run.repetitionNumber > 1)
+            DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
+        if (AbortRequested())
+            return false;
+        ShowProgress(status);
+        if (counter >= 1) {
+            DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " +
+                                          Text(device->GetName()) + ": " + Text(device->GetOperation()) + "\r\n");
+        }
+        step.stepResult = 0;
+        step.endDevice = false;
+        RunRepetition(step);
+        if (step.stepResult < 0)
+            step.deviceFailed = true;
+        if (step.endDevice)
+            break;
+    }
+    result = step.stepResult;
+    // One failed repetition fails the device, whatever the later ones gave.
+    if (step.deviceFailed && result >= 0)
+        result = engine::kFailed;
+    return true;
+}
+
+// The steps of one repetition in their order, up to the device result.
+void ChainEngine::RunRepetition(engine::OperationStep& step)
+{
+    if (PrepareRepetition(step) == engine::Flow::kEndDevice || UnservedSteps(step) == engine::Flow::kEndDevice)
+        return;
+    CdrFlagAndDebugTrace(step);
+    if (SecurityKeyStep(step.device, step.operation) == engine::kEndDevice) {
+        EndDevice(step, "", engine::kFailed);
+        return;
+    }
+    OperationSteps(step);
+}
+
+engine::Flow ChainEngine::PrepareRepetition(engine::OperationStep& step)
+{
+    if (DeviceRecord(step) == engine::Flow::kEndDevice)
+        return engine::Flow::kEndDevice;
+    if (AlgorithmFile(step) == engine::Flow::kEndDevice)
+        return engine::Flow::kEndDevice;
+    return DataFileStep(step);
+}
+
+// Ends the device failed after text (none: already written); a result
+// that is already negative stays.
+engine::Flow ChainEngine::EndDevice(engine::OperationStep& step, const std::string& text, int result)
+{
+    if (text.empty()) {
+        MarkFail(step);
+        step.deviceFailed = true;
+        step.endDevice = true;
+    } else {
+        EndDeviceFailed(step, text);
+    }
+    step.stepResult = result < 0 ? result : engine::kFailed;
+    return engine::Flow::kEndDevice;
+}
+
+engine::Flow ChainEngine::DeviceRecord(engine::OperationStep& step)
+{
+    DeviceList* list = m_context.g_pDeviceList.get();
+    step.record = list ? list->GetDeviceWithCodeName(step.device->GetName()) : nullptr;
+    if (step.record == nullptr) {
+        return EndDevice(step, "\r\n\tDevice " + Text(step.device->GetName()) + " is not in the device database.\r\n",
+                         engine::kFailed);
+    }
+    DeviceInfo* record = step.record;
+    record->SetAddressLength(record->GetBackupAddressLength());
+    record->SetDataLength(record->GetBackupDataLength());
+    record->SetFuseNumber(record->GetBackupFuseNumber());
+    if (step.device->GetFuseNumber() > 0)
+        record->SetFuseNumber(step.device->GetFuseNumber());
+    if (step.device->GetAddressLength() > 0)
+        record->SetAddressLength(step.device->GetAddressLength());
+    if (step.device->GetDataLength() > 0)
+        record->SetDataLength(step.device->GetDataLength());
+    return engine::Flow::kGoOn;
+}
+
+engine::Flow ChainEngine::AlgorithmFile(engine::OperationStep& step)
+{
+    std::string name = svfgen::DeviceFileStem(step.device, step.record) + std::to_string(step.deviceIndex) + ".svp";
+    std::erase(name, '/');
+    const std::string& folder = chainview::PrivateTempFolder();
+    step.algorithmFile = (folder.empty() ? m_context.g_strWorkingDir : folder) + "/" + name;
+    const char* recorded = step.device->GetSVPFile();
+    if (recorded != nullptr && *recorded != '\0' && IsFileReadable(recorded)) {
+        step.algorithmFile = recorded;
+        return engine::Flow::kGoOn;
+    }
+    return ComposeAlgorithmFile(step);
+}
+
+engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
+{
+    engine::HeaderTrailer frame;
+    if (BuildHeaderTrailer(m_view.m_pProject, step.chainIndex, step.deviceIndex, frame) == 0)
+        return EndDevice(step, kHeaderTrailerFailed, engine::kFailed);
+    const bool zevTemplate = Is(step.record->GetComm(), "DUAL") && Is(ChainOf(step)->GetComm(), "ZEV");
+    const std::string templateName = Text(zevTemplate ? step.record->GetZEVAlgTemplate() : step.record->GetAlgTemplate());
+    const std::string templatePath = svfgen::FindTemplate(m_context, templateName);
+    if (templatePath.empty())
+        return EndDevice(step, "\r\n\tFailed to read algorithm file: " + templateName + "\r\n", engine::kFailed);
+    XcfDevOption* option = step.device->GetDeviceOption();
+    const std::string keyword = svfgen::BoundaryScanKeyword(step.device, false, false);
+    SvpReader composer;
+    int rc = composer.InitSVPFile(step.record, step.algorithmFile.c_str(), m_view.m_strStartDir.c_str(), "WRITE",
+                                  frame.hdrLength, frame.hdrPattern.c_str(), frame.hirLength, frame.hirPattern.c_str(),
+                                  frame.tdrLength, frame.tdrPattern.c_str(), frame.tirLength, frame.tirPattern.c_str(),
+                                  Text(ChainOf(step)->GetComm()).c_str(), option->GetIOVector(), keyword.c_str(), nullptr,
+                                  nullptr, option->GetIOVectorMask(), option->GetIOLVDS(), option->GetMDROption(),
+                                  option->GetSecurityOption());
+    if (rc < 0)
+        return EndDevice(step, kWriteFailed, rc);
+    rc = composer.Write(templatePath.c_str());
+    if (rc < 0) {
+        engine::RemoveFile(step.algorithmFile);
+        return EndDevice(step, kWriteFailed, rc);
+    }
+    step.device->SetSVPFile(step.algorithmFile.c_str());
+    return engine::Flow::kGoOn;
+}
+
+// Steps that this engine does not serve yet: a device whose operation or
+// options ask for one is refused rather than run without it.
+engine::Flow ChainEngine::UnservedSteps(engine::OperationStep& step)
+{
+    const std::string unserved = UnservedStep(m_run, step, m_pFuseData != nullptr);
+    if (unserved.empty())
+        return engine::Flow::kGoOn;
+    m_run.refused = true;
+    return EndDevice(step, "\r\n\t" + step.operation + ": " + unserved + " is not available.\r\n",
+                     engine::kCannotServe);
+}
+
+XcfChain* ChainEngine::ChainOf(const engine::OperationStep& step) const
+{
+    return m_view.m_pProject->GetChain(step.chainIndex);
+}
+
+// For every operation: the hint of clock-data-recovery families for the
+// next algorithm run, and the cable engine's debug trace.
+void ChainEngine::CdrFlagAndDebugTrace(const engine::OperationStep& step)
+{
+    DeviceList* list = m_context.g_pDeviceList.get();
+    const FamilyList* family = list ? list->GetFamily(step.device->GetFamily()) : nullptr;
+    if (family != nullptr && family->IsCDRFixed())
+        m_run.cdrFixed = true;
+    const bool debug = step.device->GetDeviceOption()->IsDebugMode() != 0;
+    fnSetDebugMode(debug);
+    fnSetDebugFileName("");
+    if (!debug)
+        engine::RemoveFile(m_context.g_strWorkingDir + "/$Debug$.txt");
+}

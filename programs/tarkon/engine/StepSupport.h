@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+// Small helpers the engine's step files share.
+namespace engine {
+
+// The suite's texts are null while never set.
+inline std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
+// A temporary file of a step; one that is already gone is no error.
+inline void RemoveFile(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+} // namespace engine

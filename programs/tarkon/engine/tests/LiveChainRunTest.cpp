@@ -1,0 +1,121 @@
+// The chain executor on the "SIM" cable with the real configuration check
+// and algorithm processor: the simulated board shows what the run did.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "algorithm/tests/ProgramSequence.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "chain/XcfChainDev.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/engine/tests/ChainRunSupport.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+class LiveChainRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_engine = std::make_unique<cablelink::ScopedEngine>();
+        platform::LptGateReset();
+        ASSERT_EQ(r.loaded, 0);
+        const std::string runDir = r.shell.folder.File("run");
+        std::filesystem::create_directories(runDir);
+        ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "test board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        dialogs::WritePortCableSetting(r.shell.context, dialogs::kKeyCable, "SIM");
+        r.engine->SetConfigurationCheck(nullptr);
+        r.engine->SetAlgorithmSessions(nullptr);
+        // The example board: U1 and U2 in bypass, U3 programmed.
+        add("sb24", "SimBoundary", 0x1A5C0EFB, 6, "Bypass");
+        add("sb16", "SimBoundary", 0x2B6D1EFB, 8, "Bypass");
+        XcfChainDev* u3 = r.AddFuse("Erase,Program,Verify");
+        u3->SetDeviceID(0x3C7E2EFB);
+        r.project->SetVersion("18.0.2");
+        r.view->RefreshView("", r.project);
+    }
+    void TearDown() override
+    {
+        r.engine.reset();
+        r.view.reset();
+        m_engine.reset();
+        platform::LptGateReset();
+        sim::SetCurrentBoard(nullptr);
+    }
+    void add(const char* name, const char* family, uint32_t id, int length, const char* operation)
+    {
+        XcfChainDev* d = r.Add(name, length, operation);
+        d->SetFamily(family);
+        d->SetVendor("Tarkon");
+        d->SetDeviceID(id);
+    }
+    // The rows the board holds after the JEDEC file's fuses went in: the
+    // last fuse is shifted first, so the rows read the fuse list backwards.
+    static std::vector<std::string> RowsOfTheJedecFile()
+    {
+        std::string bits;
+        for (const std::string& row : svptest::FuseRows())
+            for (char hex : row) {
+                const int v = std::stoi(std::string(1, hex), nullptr, 16);
+                for (int b = 3; b >= 0; --b)
+                    bits += ((v >> b) & 1) ? '1' : '0';
+            }
+        std::reverse(bits.begin(), bits.end());
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i < bits.size(); i += 32) {
+            char text[9];
+            std::snprintf(text, sizeof text, "%08lX", std::stoul(bits.substr(i, 32), nullptr, 2));
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    std::vector<std::string> U3FuseRows() const
+    {
+        return nlohmann::json::parse(board->DumpState())["devices"][2]["fuseRows"].get<std::vector<std::string>>();
+    }
+
+    enginetest::ChainRun r;
+    std::shared_ptr<sim::SimBoard> board;
+
+private:
+    std::unique_ptr<cablelink::ScopedEngine> m_engine;
+};
+
+TEST_F(LiveChainRun, ProgramsTheExampleBoardAndEndsSuccessful)
+{
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nCheck configuration setup: Successful.\r\n"), std::string::npos);
+    EXPECT_EQ(r.Count("\r\n\tOperation Done. No errors.\r\n"), 3u) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos);
+    EXPECT_EQ(U3FuseRows(), RowsOfTheJedecFile());
+    EXPECT_EQ(r.Status(2), "PASS");
+}
+
+TEST_F(LiveChainRun, AFailingVerifyFailsTheDeviceAndTheRun)
+{
+    board->Chain().Device(2).SetReadbackFault(true);
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+    EXPECT_NE(r.Pane().find("\r\n\t\tProcess Operation Failed.\r\n"), std::string::npos) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos);
+    EXPECT_EQ(r.Status(2), "FAIL");
+}
+
+} // namespace
