@@ -374,8 +374,8 @@ void SetCablePins(chainview::CMyListView& view)
     };
     for (uint16_t c = 0; c < project->GetChainCount(); ++c) {
         const XcfChain* chain = project->GetChain(c);
-        const bool qor = chain && chain->GetComm() && std::string(chain->GetComm()) == "QOR";
-        if (qor)
+        const bool zev = chain && chain->GetComm() && std::string(chain->GetComm()) == "ZEV";
+        if (zev)
             jtagSetQorEN(HIGH);
         else
             driveNamed("QOREN", jtagSetQorEN);

@@ -178,7 +178,7 @@ TEST_F(InitCableTest, PinsEndAtTheProjectLevelsWithCableEnableLow)
     };
     const Case cases[] = {
         {"jtag levels", "JTAG", "QOREN LOW;TRST HIGH;TMS HIGH;TCK LOW;TDI HIGH;CableEN HIGH;", 0, 1},
-        {"qor chain drives QOREN high", "QOR", "TRST LOW;TMS LOW;TCK LOW;TDI LOW;CableEN HIGH;", 1, 0},
+        {"zev chain drives QOREN high", "ZEV", "TRST LOW;TMS LOW;TCK LOW;TDI LOW;CableEN HIGH;", 1, 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Init(), 1) << c.name;
