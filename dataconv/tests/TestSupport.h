@@ -183,8 +183,10 @@ inline Jesd3File CheckJesd3(const std::string& text, bool withTransmission = tru
     unsigned sum = 0;
     for (std::size_t i = stx; i <= etx; ++i)
         sum += static_cast<unsigned char>(text[i]);
+    // "0000" is the standard's dummy sum: the sender computed none.
     const std::string stored = text.substr(etx + 1, 4);
-    if (withTransmission && (stored.size() != 4 || std::strtoul(stored.c_str(), nullptr, 16) != (sum & 0xFFFF))) {
+    if (withTransmission && stored != "0000" &&
+        (stored.size() != 4 || std::strtoul(stored.c_str(), nullptr, 16) != (sum & 0xFFFF))) {
         r.error = "transmission checksum " + stored;
         return r;
     }

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "dataconv/tests/TestSupport.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
-#include "programs/tarkon/shell/startup/tests/Jesd3Checker.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
@@ -94,13 +94,13 @@ std::string BoardFile(const shelltest::TempFolder& folder, const std::string& na
 // U3's rows as the device takes the JEDEC file's fuses: the last fuse is
 // shifted first, so the rows, most significant bit first, read the fuse
 // list from its end.
-std::vector<std::string> RowsOfFuses(const std::vector<std::uint8_t>& fuses)
+std::vector<std::string> RowsOfFuses(const std::vector<int>& fuses)
 {
     std::vector<std::string> rows;
     for (std::size_t end = fuses.size(); end >= 32; end -= 32) {
         std::uint32_t row = 0;
         for (std::size_t i = end; i-- > end - 32;)
-            row = row << 1 | fuses[i];
+            row = row << 1 | static_cast<std::uint32_t>(fuses[i]);
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08X", row);
         rows.push_back(hex);
@@ -135,8 +135,8 @@ TEST(ProgrammingRun, MakeRunProgramsU3WithTheJedecFile)
     EXPECT_EQ(Count(run.output, "Operation Done. No errors."), 3u) << run.output;
     EXPECT_NE(run.output.find("Operation: Successful."), std::string::npos) << run.output;
 
-    const jesd3check::Report jedec = jesd3check::CheckFile(kExampleJedec);
-    ASSERT_TRUE(jedec.ok) << jedec.problem;
+    const jedtest::Jesd3File jedec = jedtest::CheckJesd3(shelltest::ReadText(kExampleJedec));
+    ASSERT_EQ(jedec.error, "");
     EXPECT_EQ(U3Rows(run.board), RowsOfFuses(jedec.fuses));
     EXPECT_EQ(run.board["devices"][2]["counters"]["programsLost"], 0);
 }
@@ -305,12 +305,14 @@ TEST(ProgrammingRun, ReadAndSaveJedecGivesBackTheProgrammedFusesWithValidSums)
     ASSERT_EQ(p.Run(program), 0) << p.Console();
     ASSERT_EQ(p.Run(read), 0) << p.Console();
 
-    const jesd3check::Report written = jesd3check::CheckFile(kExampleJedec);
-    const jesd3check::Report saved = jesd3check::CheckFile(readBack);
-    ASSERT_TRUE(saved.ok) << saved.problem << "\n" << shelltest::ReadText(readBack);
+    const jedtest::Jesd3File written = jedtest::CheckJesd3(shelltest::ReadText(kExampleJedec));
+    const jedtest::Jesd3File saved = jedtest::CheckJesd3(shelltest::ReadText(readBack));
+    ASSERT_EQ(written.error, "");
+    ASSERT_EQ(saved.error, "") << shelltest::ReadText(readBack);
     EXPECT_EQ(saved.fuses, written.fuses);
-    ASSERT_TRUE(saved.fuseChecksum.has_value());
-    EXPECT_EQ(*saved.fuseChecksum, written.computedFuseChecksum);
+    // The checker holds the C field to the fuses it lists.
+    ASSERT_GE(saved.c, 0);
+    EXPECT_EQ(saved.c, written.c);
     // Nothing of the save is left beside the data file.
     for (const auto& entry : fs::directory_iterator(p.folder.Path()))
         EXPECT_EQ(entry.path().filename().string().find("read.jed."), std::string::npos) << entry.path();
