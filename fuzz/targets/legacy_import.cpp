@@ -4,6 +4,7 @@
 
 #include "chain/XcfProject.h"
 #include "fuzz/FuzzDatabase.h"
+#include "fuzz/FuzzShell.h"
 #include "fuzz/FuzzSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
@@ -13,15 +14,8 @@ namespace {
 tarkon::ShellContext& Shell()
 {
     static tarkon::ShellContext* context = [] {
-        auto* c = new tarkon::ShellContext;
-        c->consoleOut = nullptr;
-        c->consoleIn = -1;
-        c->g_bWriteLogFile = false;
-        c->g_strStartDir = fuzz::ProgramDir();
-        c->g_strWorkingDir = fuzz::WorkDir();
+        auto* c = fuzz::NewQuietShell();
         c->g_strDatabaseDir = fuzz::ProgramDir() + std::string("/DataBase");
-        c->profilePath = fuzz::Path("Tarkon.ini");
-        c->registryPath = fuzz::Path("Registry.ini");
         c->g_pDeviceList = fuzz::ReadDatabase("programs/tarkon/chainview/tests/data/ChainDevices.xdf");
         return c;
     }();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz/FuzzDatabase.h"
+#include "fuzz/FuzzShell.h"
 #include "fuzz/FuzzSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/KeyFiles.h"
@@ -14,17 +15,7 @@ namespace {
 
 tarkon::ShellContext& Shell()
 {
-    static tarkon::ShellContext* context = [] {
-        auto* c = new tarkon::ShellContext;
-        c->consoleOut = nullptr;
-        c->consoleIn = -1;
-        c->g_bWriteLogFile = false;
-        c->g_strStartDir = fuzz::ProgramDir();
-        c->g_strWorkingDir = fuzz::WorkDir();
-        c->profilePath = fuzz::Path("Tarkon.ini");
-        c->registryPath = fuzz::Path("Registry.ini");
-        return c;
-    }();
+    static tarkon::ShellContext* context = fuzz::NewQuietShell();
     return *context;
 }
 
