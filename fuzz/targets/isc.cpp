@@ -11,6 +11,7 @@
 #include "dataconv/isc/IscFormat.h"
 #include "fusedata/SvpData.h"
 #include "fuzz/FuzzDatabase.h"
+#include "fuzz/FuzzFields.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -37,14 +38,7 @@ std::string Dump(SvpData& data)
             bits += f->GetRowWidth(r);
         if (bits == 0 || isc::FindWriteSection(f->GetFieldName()) == nullptr)
             continue;
-        s += std::string(f->GetFieldName()) + ":";
-        for (int r = 1; r <= f->GetRowCount(); ++r) {
-            BByteBuffer* row = f->GetRow(r);
-            s += " " + std::to_string(f->GetRowWidth(r)) + "/";
-            for (unsigned b = 0; row != nullptr && b < row->GetTotalSize(); ++b)
-                s += static_cast<char>(row->ReadData(static_cast<int>(b)));
-        }
-        s += "\n";
+        s += fuzz::FieldText(*f);
     }
     return s;
 }

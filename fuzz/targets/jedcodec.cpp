@@ -8,6 +8,7 @@
 #include "dataconv/jedec/JedCodec.h"
 #include "fusedata/SvpData.h"
 #include "fuzz/FuzzDatabase.h"
+#include "fuzz/FuzzFields.h"
 
 namespace {
 
@@ -24,17 +25,8 @@ const char* const kDevices[] = {"PL128", "HV22V10", "HV22LV10", "NK14",  "J2-768
 std::string Dump(SvpData& data)
 {
     std::string s;
-    for (int i = 0; i < data.GetDataFieldCount(); ++i) {
-        SVFDataField* f = data.GetDataField(i);
-        s += std::string(f->GetFieldName()) + ":";
-        for (int r = 1; r <= f->GetRowCount(); ++r) {
-            BByteBuffer* row = f->GetRow(r);
-            s += " " + std::to_string(f->GetRowWidth(r)) + "/";
-            for (unsigned b = 0; row != nullptr && b < row->GetTotalSize(); ++b)
-                s += static_cast<char>(row->ReadData(static_cast<int>(b)));
-        }
-        s += "\n";
-    }
+    for (int i = 0; i < data.GetDataFieldCount(); ++i)
+        s += fuzz::FieldText(*data.GetDataField(i));
     return s;
 }
 
