@@ -32,6 +32,16 @@ XcfProject& Project()
 
 } // namespace
 
+// The writers allocate inside libstdc++, which has no frame pointers: the fast
+// unwinder then records a different allocation stack for nearly every input,
+// and the sanitizer's stack store grows by about 90 bytes an input until the
+// process passes the memory limit after some two million inputs. Exact
+// unwinding keeps the store bounded.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
