@@ -586,7 +586,10 @@ int XcfCodec::ProcessDeviceElement(uint32_t element, const XMLNode& node, const 
     case kReInitialize:
         if (currentFlash) {
             currentFlash->SetReinitialize(Flag(node));
-            if (XcfFlashChain* chain = m_ctx.flashChain) {
+            // The flag closes a flash device into the chain once: a second
+            // one in the same device only changes the flag, else one device
+            // of the file would become two.
+            if (XcfFlashChain* chain = m_ctx.flashChain; chain && chain->GetLastDevice() != currentFlash) {
                 currentFlash->SetDevicePos(static_cast<uint32_t>(chain->GetDeviceCount()) + 1);
                 chain->SetLastDevice(currentFlash);
                 m_ctx.flash = chain->GetLastDevice();

@@ -90,8 +90,13 @@ void Require(bool condition, const char* what)
     if (condition)
         return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::error_code ec;
-    std::filesystem::remove_all(WorkDir(), ec); // abort runs no destructors
+    if (std::getenv("TARKON_FUZZ_KEEP") != nullptr) {
+        // Replaying a failed check: the files that differ are what to look at.
+        std::fprintf(stderr, "fuzz: files kept in %s\n", WorkDir().c_str());
+    } else {
+        std::error_code ec;
+        std::filesystem::remove_all(WorkDir(), ec); // abort runs no destructors
+    }
     std::abort();
 }
 

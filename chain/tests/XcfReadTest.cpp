@@ -255,6 +255,36 @@ TEST(XcfRead, TheSelectedActionIsTheFirstOfItsNameAndANamelessOneSelectsIndexZer
     }
 }
 
+TEST(XcfRead, AFlashDeviceWithTwoReinitializeFlagsIsOneDevice)
+{
+    const std::string text = "<?xml version='1.0'?>\n<qorXCF version=\"1\">\n<Chain><Comm>JTAG</Comm><Device><Pos>1</Pos>"
+                             "<Name>host</Name><FPGALoader>"
+                             "<FlashDevice><Device><Name>A</Name><ReInitialize value=\"FALSE\"/>"
+                             "<DataSize>7</DataSize><ReInitialize value=\"TRUE\"/></Device></FlashDevice>"
+                             "<FlashDevice><Device><Name>B</Name><ReInitialize value=\"FALSE\"/></Device></FlashDevice>"
+                             "</FPGALoader></Device></Chain></qorXCF>\n";
+    TempDir dir;
+    Spit(dir / "in.xcf", text);
+    const ReadResult r = ReadChainFile((dir / "in.xcf").string());
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+    const XcfFlashChain* flashes = r.project->GetChain(0)->GetDevice(0)->GetFPGALoader()->GetFlashChainInfo();
+    ASSERT_TRUE(flashes);
+    ASSERT_EQ(flashes->GetDeviceCount(), 2);
+    EXPECT_STREQ(flashes->GetDevice(0)->GetName(), "A");
+    EXPECT_EQ(flashes->GetDevice(0)->GetDevicePos(), 1u);
+    EXPECT_EQ(flashes->GetDevice(0)->GetDataSize(), 7u);
+    EXPECT_TRUE(flashes->GetDevice(0)->IsReinitialize()); // the last flag holds
+    EXPECT_STREQ(flashes->GetDevice(1)->GetName(), "B");
+    EXPECT_EQ(flashes->GetDevice(1)->GetDevicePos(), 2u);
+
+    // What was read saves and reads back to the same file.
+    ASSERT_GE(WriteChainFile(r.project.get(), (dir / "first.xcf").string()), 0);
+    const ReadResult again = ReadChainFile((dir / "first.xcf").string());
+    ASSERT_EQ(again.rc, 0);
+    ASSERT_GE(WriteChainFile(again.project.get(), (dir / "second.xcf").string()), 0);
+    EXPECT_EQ(Slurp(dir / "first.xcf"), Slurp(dir / "second.xcf"));
+}
+
 TEST(XcfRead, LegacyAndLooseForms)
 {
     const ReadResult r = ReadChainFile(DataFile("legacy.xcf"));

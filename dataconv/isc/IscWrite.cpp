@@ -138,6 +138,20 @@ int WriteIsc(SvpData* data, const char* header, const char* path, const char* en
         out += "\t-- override encryption ON\n";
     std::string arrayCrc;
     bool written = false;
+    // The terminate block of an array section: a field placed before the
+    // array was written already as its own section and is not repeated; one
+    // placed after it is written whole, wherever an earlier reader left its
+    // row pointer (a block of fewer rows than its stated count would not
+    // read back, and the same fuse data would write another file).
+    auto terminateAfter = [data](int arrayIndex, SVFDataField* terminate) -> SVFDataField* {
+        if (!terminate)
+            return nullptr;
+        for (int j = 0; j < arrayIndex; ++j)
+            if (data->GetDataField(j) == terminate)
+                return nullptr;
+        terminate->ResetRowPointer();
+        return terminate;
+    };
     for (int i = 0; i < data->GetDataFieldCount(); ++i) {
         SVFDataField* field = data->GetDataField(i);
         const char* name = field ? field->GetFieldName() : nullptr;
@@ -160,12 +174,13 @@ int WriteIsc(SvpData* data, const char* header, const char* path, const char* en
             if (!terminate)
                 terminate = data->GetDataField("ArchArray_TDI");
             arrayCrc.clear();
-            isc.Section(section->name, nullptr, field, terminate, true, &arrayCrc);
+            isc.Section(section->name, nullptr, field, terminateAfter(i, terminate), true, &arrayCrc);
             break;
         }
         case K::kArrayTdo:
             arrayCrc.clear();
-            isc.Section(section->name, nullptr, field, data->GetDataField("EFuseArray_TDO"), true, &arrayCrc);
+            isc.Section(section->name, nullptr, field, terminateAfter(i, data->GetDataField("EFuseArray_TDO")), true,
+                        &arrayCrc);
             break;
         case K::kUsercode:
             if (checksumAsUsercode)

@@ -417,6 +417,37 @@ TEST_F(IscFile, SectionsFollowTheFieldOrder)
     EXPECT_NE(text.find("\t-- override encryption ON\r\n"), std::string::npos);
 }
 
+TEST_F(IscFile, TheTerminateBlockIsWholeWhereverItsRowPointerStands)
+{
+    // Fuse data read from a file whose e_fuse section carries its data CRC
+    // (the read walks its rows), written again: the array keeps its
+    // terminate block and the file its bytes.
+    SvpData data;
+    AddHexRow(data, "FuseArray_TDI", 12, "0ABC");
+    AddHexRow(data, "FuseArray_TDI", 12, "0123");
+    AddHexRow(data, "EFuseArray_TDI", 12, "07E7");
+    AddHexRow(data, "EFuseArray_TDI", 12, "0555");
+    const std::string first = dir / "first.isc";
+    ASSERT_GE(SVFPlus2ISC(&data, nullptr, first.c_str(), "E", 0, 0, "t"), 0);
+    auto d = db.Get("IS-R12");
+    SvpData back;
+    ASSERT_GE(Read(first, *d, back), 0);
+    const std::string second = dir / "second.isc";
+    ASSERT_GE(SVFPlus2ISC(&back, nullptr, second.c_str(), "E", 0, 0, "t"), 0);
+    EXPECT_EQ(jedtest::ReadFile(second), jedtest::ReadFile(first));
+
+    // A pointer left inside the field still writes every row.
+    data.GetDataField("EFuseArray_TDI")->GetRow(1);
+    const std::string third = dir / "third.isc";
+    ASSERT_GE(SVFPlus2ISC(&data, nullptr, third.c_str(), "E", 0, 0, "t"), 0);
+    EXPECT_EQ(jedtest::ReadFile(third), jedtest::ReadFile(first));
+    const std::string text = jedtest::ReadFile(first);
+    const auto terminate = text.find("  terminate");
+    ASSERT_NE(terminate, std::string::npos);
+    EXPECT_NE(text.find("-- COLUMN_WIDTH = 2", terminate), std::string::npos);
+    EXPECT_NE(text.find("555", terminate), std::string::npos);
+}
+
 TEST_F(IscFile, StatedDataCrcAndTransmissionCrc)
 {
     jedtest::WriteFile(dir / "stated.isc", "-- DATA_CRC = 1A2B3C4D\r\nIEEE_1532_Data (\r\n");
