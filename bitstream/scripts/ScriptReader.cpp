@@ -1,5 +1,6 @@
 // The reader of REDO_Dare configuration scripts: elements into symbol
 // tables, the script text into statement trees. Reading runs nothing.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -211,6 +212,9 @@ int XfpCodec::ProcessRows(const char* widthText, const std::string& content)
         const char format = content[pos++];
         if (format != 'h' && format != 'b')
             return WriteError(kErrDatastreamFormat, std::string(1, format).c_str());
+        if (width > kMaxRowBytes || m_rowBytes + std::max(width, 0) > kMaxScriptRowBytes)
+            return WriteError(kErrDatastream, widthText);
+        m_rowBytes += std::max(width, 0);
         BCString* row = buffer->NewRow(width);
         const int digitsPerByte = format == 'h' ? 2 : 8;
         unsigned value = 0;

@@ -46,6 +46,7 @@ void XfpCodec::ClearAllMemory()
     m_data.clear();
     m_logicalData.clear();
     m_pLastData = nullptr;
+    m_rowBytes = 0;
 }
 
 bool XfpCodec::InsertParameter(XFPParameterTable& table, std::unique_ptr<BVariable> variable)

@@ -112,6 +112,11 @@ public:
     // Limits that keep a script from exhausting the stack or looping forever.
     static constexpr int kMaxNesting = 256;            // blocks, calls and conditions inside one another
     static constexpr long kMaxWhilePasses = 1L << 24;  // passes of one while statement
+    // A Row's width is the size of the zero-filled row made before its digits
+    // are read: no frame row of a device comes near these, and a few bytes of
+    // script could otherwise ask for gigabytes.
+    static constexpr long kMaxRowBytes = 1L << 20;        // one row
+    static constexpr long kMaxScriptRowBytes = 64L << 20;  // every row the codec holds
 
     using DataTable = std::map<std::string, std::unique_ptr<XFPBuffer>>;
     using FunctionTable = std::map<std::string, std::unique_ptr<XFPScriptNode>>;
@@ -444,6 +449,7 @@ private:
     std::map<std::string, BVariable*> m_deviceParameters;              // borrowed
     std::map<std::string, const BVariable*> m_constDeviceParameters;   // borrowed
     XFPBuffer* m_pLastData = nullptr;
+    long m_rowBytes = 0;   // bytes of the rows of m_data made from Row elements
     BCString m_deviceName;
 
     // Run state.

@@ -87,6 +87,15 @@ TEST(ScriptReaderTest, DataRows)
     ScriptFixture bad;
     EXPECT_EQ(bad.Load(Script("<Data name=\"D\"><Row width=\"2\">x12</Row></Data>")), -9);
     EXPECT_NE(bad.LogText().find("XFP Error: invalid datastream format \"x\".\n"), std::string::npos);
+
+    // As many rows of the largest width as a script may hold read whole.
+    std::string wide = "<Data name=\"D\"><Row width=\"1048576\">h01";
+    for (int i = 1; i < 64; ++i)
+        wide += ",h0";
+    ScriptFixture most;
+    ASSERT_EQ(most.Load(Script((wide + "</Row></Data>").c_str())), 0);
+    ASSERT_EQ(most.codec.GetData()->count("D"), 1u);
+    EXPECT_EQ(most.codec.GetData()->at("D")->GetNumberOfRows(), 64);
 }
 
 TEST(ScriptReaderTest, ScriptText)
@@ -143,6 +152,11 @@ TEST(ScriptReaderTest, LocalDeclarationsStayWithTheirFunction)
 
 TEST(ScriptReaderTest, ElementsAndTheirErrors)
 {
+    // Each row of the largest width reads; 64 of them are all one script may hold.
+    std::string sixtyFiveWideRows = "<Data name=\"D\"><Row width=\"1048576\">h01";
+    for (int i = 1; i < 65; ++i)
+        sixtyFiveWideRows += ",h0";
+    sixtyFiveWideRows += "</Row></Data>";
     struct Case {
         const char* name;
         const char* body;
@@ -160,6 +174,9 @@ TEST(ScriptReaderTest, ElementsAndTheirErrors)
          "invalid XFP file format"},
         {"data without name", "<Data><Row width=\"1\">h01</Row></Data>", -8, "failed to create datastream"},
         {"row without width", "<Data name=\"D\"><Row>h01</Row></Data>", -8, "failed to create datastream"},
+        {"row wider than any frame", "<Data name=\"D\"><Row width=\"1048577\">h01</Row></Data>", -8,
+         "failed to create datastream \"1048577\"."},
+        {"rows past the codec's whole", sixtyFiveWideRows.c_str(), -8, "failed to create datastream \"1048576\"."},
         {"operation without name", "<Operation>a;</Operation>", -1, "invalid XFP file format"},
         {"operation with no text", "<Operation name=\"O\"></Operation>", -1, "invalid XFP file format"},
         {"empty parameter", "<Parameter></Parameter>", -10, "invalid parameter declaration"},
