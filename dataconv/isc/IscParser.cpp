@@ -159,7 +159,8 @@ int Parser::ReadRows(std::uint64_t width, SVFDataField* field)
     if ((width + 3) / 4 > m_r.TextSize() || width > 0x7FFFFFF8u)
         return kIscBadData;
     const std::uint64_t bytes = (width + 7) / 8;
-    const bool halfFirst = width % 8 >= 1 && width % 8 <= 4;
+    const unsigned spare = static_cast<unsigned>(width % 8);
+    const bool halfFirst = spare >= 1 && spare <= 4;
     m_word.clear();
     m_at = 0;
     for (;;) {
@@ -191,7 +192,14 @@ int Parser::ReadRows(std::uint64_t width, SVFDataField* field)
             pending = false;
             if (++count > bytes)
                 return kIscBadData;
-            if (row->WriteData(static_cast<unsigned char>(high << 4 | static_cast<unsigned>(v))) != 1)
+            unsigned byte = high << 4 | static_cast<unsigned>(v);
+            // Bits of the first digit above the row's width are no part of
+            // the row: they are held as the writer writes them (zero, under
+            // the all-ones nibble of a half byte), so that what is read
+            // writes back and reads again the same.
+            if (count == 1 && spare != 0)
+                byte = (byte & ((1u << spare) - 1)) | (halfFirst ? 0xF0u : 0u);
+            if (row->WriteData(static_cast<unsigned char>(byte)) != 1)
                 return kIscNoData;
         }
     }

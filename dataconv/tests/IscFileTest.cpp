@@ -448,6 +448,38 @@ TEST_F(IscFile, TheTerminateBlockIsWholeWhereverItsRowPointerStands)
     EXPECT_NE(text.find("555", terminate), std::string::npos);
 }
 
+TEST_F(IscFile, DigitBitsAboveTheRowWidthAreNotKept)
+{
+    // Rows of 11 and 14 bits whose first digit has bits set above the width
+    // read as the written form of their bits, and write back unchanged.
+    const auto file = [](const char* width, const char* row) {
+        return std::string("IEEE_1532_Data (\n\tHeader\t\t(\tSTD_Version STD_1532_2001\n\t\t\t\tCreator  \"t\"\n"
+                           "\t\t\t\tEntity \tE\n\t\t\t)\n data array (\n  repeat\n-- ROW_WIDTH = ") +
+               width + "\n-- COLUMN_WIDTH = 1\n   (\n     " + row + "\n   )\n )\n)\n";
+    };
+    struct Case {
+        const char* width;
+        const char* given;
+        const char* canonical;
+        const char* held;
+    };
+    const Case cases[] = {{"11", "ABC", "2BC", "F2BC"}, {"14", "F3BC", "33BC", "33BC"}, {"12", "ABC", "ABC", "FABC"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        for (const char* text : {c.given, c.canonical}) {
+            const std::string in = dir / "in.isc";
+            jedtest::WriteFile(in, file(c.width, text));
+            auto d = db.Get("IS-R12");
+            SvpData data;
+            ASSERT_GE(Read(in, *d, data), 0) << text;
+            EXPECT_EQ(isctest::Fields(data)["FuseArray_TDI"], std::vector<std::string>{c.held}) << text;
+            const std::string out = dir / "out.isc";
+            ASSERT_GE(SVFPlus2ISC(&data, nullptr, out.c_str(), "E", 0, 0, "t"), 0);
+            EXPECT_NE(jedtest::ReadFile(out).find(std::string("     ") + c.canonical + "\r\n"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(IscFile, StatedDataCrcAndTransmissionCrc)
 {
     jedtest::WriteFile(dir / "stated.isc", "-- DATA_CRC = 1A2B3C4D\r\nIEEE_1532_Data (\r\n");
