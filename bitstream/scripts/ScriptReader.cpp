@@ -212,9 +212,10 @@ int XfpCodec::ProcessRows(const char* widthText, const std::string& content)
         const char format = content[pos++];
         if (format != 'h' && format != 'b')
             return WriteError(kErrDatastreamFormat, std::string(1, format).c_str());
-        if (width > kMaxRowBytes || m_rowBytes + std::max(width, 0) > kMaxScriptRowBytes)
+        const long rowBytes = std::max(width, 0);
+        if (rowBytes > kMaxRowBytes || m_rowBytes + rowBytes > kMaxScriptRowBytes)
             return WriteError(kErrDatastream, widthText);
-        m_rowBytes += std::max(width, 0);
+        m_rowBytes += rowBytes;
         BCString* row = buffer->NewRow(width);
         const int digitsPerByte = format == 'h' ? 2 : 8;
         unsigned value = 0;

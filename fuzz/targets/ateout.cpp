@@ -35,7 +35,7 @@ XcfProject& Project()
 // The writers allocate inside libstdc++, which has no frame pointers: the fast
 // unwinder then records a different allocation stack for nearly every input,
 // and the sanitizer's stack store grows by about 90 bytes an input until the
-// process passes the memory limit after some two million inputs. Exact
+// process passes the memory limit after about 1.7 million inputs. Exact
 // unwinding keeps the store bounded.
 extern "C" const char* __asan_default_options()
 {
