@@ -16,6 +16,13 @@ namespace {
 constexpr unsigned kUsbQueueLimit = 60000;
 constexpr int kMaxOpenBurst = 2048; // one flash page per statement when the count leaves it open
 constexpr int kUsbReadBlock = 256;
+// One burst statement moves at most this many bits (almost 256 MiB), and the
+// burst position stays below it, so that every count of the statement, its
+// command byte included, is an int.
+constexpr int64_t kMaxBurstBits = (int64_t{1} << 31) - 64;
+// Past the end of the data a command-form burst reads erased bytes (0xFF),
+// at most this many: a page write that runs over the end of the image.
+constexpr int64_t kMaxBurstPaddingBits = int64_t{8} << 16;
 
 std::string TrimLeftKeepLast(const std::string& s)
 {
@@ -75,6 +82,17 @@ static bool ScanBurst(const std::string& argument, bool allowCommand, BurstOpera
     return true;
 }
 
+// A burst that asks for more than the data can mean is refused with its
+// count, before anything is read, sent or written.
+bool ScriptEngine::fnBurstSizeAllowed(int64_t bits, int count, bool movesPosition)
+{
+    const int64_t limit = movesPosition ? kMaxBurstBits - m_burstPosition : kMaxBurstBits;
+    if (bits <= limit)
+        return true;
+    m_error += Format("Burst Count Out Of Range : %d\n", count);
+    return false;
+}
+
 bool ScriptEngine::fnBurst(std::string argument)
 {
     if (Stopped())
@@ -91,6 +109,12 @@ bool ScriptEngine::fnBurst(std::string argument)
         d = ops.count > 0 ? std::min<int64_t>(8 * static_cast<int64_t>(ops.count), remaining)
                           : std::min<int64_t>(remaining, kMaxOpenBurst);
     d = std::max<int64_t>(0, d);
+    if (commandForm && d > std::max<int64_t>(remaining, 0) + kMaxBurstPaddingBits) {
+        m_error += Format("Burst Count Out Of Range : %d\n", ops.count);
+        return false;
+    }
+    if (!fnBurstSizeAllowed(d, ops.count, true))
+        return false;
     if (remaining <= 0)
         m_endOfData = true;
     std::vector<uint8_t> data;
@@ -172,6 +196,8 @@ bool ScriptEngine::fnBscanBurst(std::string argument)
     int64_t d = ops.count > 0 ? std::min<int64_t>(8 * static_cast<int64_t>(ops.count), remaining)
                               : std::min<int64_t>(remaining, kMaxOpenBurst);
     d = std::max<int64_t>(0, d);
+    if (!fnBurstSizeAllowed(d, ops.count, true))
+        return false;
     if (remaining <= 0)
         m_endOfData = true;
     std::vector<uint8_t> data;
@@ -201,8 +227,11 @@ bool ScriptEngine::fnVerifyBurst(std::string argument)
     if (!ScanBurst(argument, false, ops, m_error))
         return false;
     const int64_t n = ops.count >= 1 ? ops.count : 8 * static_cast<int64_t>(m_run.dataSize);
-    const int u = static_cast<int>((n + 7) / 8);
     const bool query = !ops.operand.empty() && ops.operand[0] == '?';
+    const bool literal = !query && !ops.operand.empty() && (ops.operand[0] == 'b' || ops.operand[0] == 'h');
+    if (!fnBurstSizeAllowed(8 * ((n + 7) / 8), ops.count, !query && !literal))
+        return false;
+    const int u = static_cast<int>((n + 7) / 8);
     std::vector<uint8_t> expected(static_cast<size_t>(u), 0);
     if (!query) {
         if (!ops.operand.empty() && (ops.operand[0] == 'b' || ops.operand[0] == 'h')) {
@@ -307,8 +336,11 @@ bool ScriptEngine::fnVerifyBscanBurst(std::string argument)
     if (!ScanBurst(argument, false, ops, m_error))
         return false;
     const int64_t n = ops.count >= 1 ? ops.count : 8 * static_cast<int64_t>(m_run.dataSize);
-    const int u = static_cast<int>((n + 7) / 8);
     const bool query = !ops.operand.empty() && ops.operand[0] == '?';
+    const bool literal = !query && !ops.operand.empty() && (ops.operand[0] == 'b' || ops.operand[0] == 'h');
+    if (!fnBurstSizeAllowed(8 * ((n + 7) / 8), ops.count, !query && !literal))
+        return false;
+    const int u = static_cast<int>((n + 7) / 8);
     std::vector<uint8_t> expected(static_cast<size_t>(u), 0);
     if (!query) {
         if (!ops.operand.empty() && (ops.operand[0] == 'b' || ops.operand[0] == 'h')) {

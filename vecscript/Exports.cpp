@@ -1,6 +1,9 @@
 // The library's exported entry points, option setters, flags and the two
 // host callbacks.
 
+#include <exception>
+#include <new>
+
 #include "platform/system/HostCallbacks.h"
 #include "vecscript/ScriptEngine.h"
 #include "vecscript/VecScript.h"
@@ -18,6 +21,21 @@ std::string Text(const char* s)
 vecscript::RunSettings& Run()
 {
     return vecscript::Engine().Settings();
+}
+
+// No exception leaves the library: a run that throws (memory exhausted)
+// ends as a failed run, its outputs discarded and its settings reset.
+template <typename Call> int Guarded(Call call)
+{
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return vecscript::Engine().AbandonRun("Not Enough PC Memory.");
+    } catch (const std::exception& e) {
+        return vecscript::Engine().AbandonRun(e.what());
+    } catch (...) {
+        return vecscript::Engine().AbandonRun("Processor Initialization Failed.");
+    }
 }
 
 } // namespace
@@ -47,7 +65,7 @@ int fnVecScript(XcfFlashChain* chain, const char* outputOrReadBack, const char* 
     a.tckDelay = tckDelay;
     a.continueOnError = continueOnError;
     a.reinitialize = reinitialize;
-    return vecscript::Engine().RunChain(a);
+    return Guarded([&] { return vecscript::Engine().RunChain(a); });
 }
 
 int fnVecScript(const char* scriptFile, const char* dataFile, const char* outputOrReadBack, const char*,
@@ -90,7 +108,7 @@ int fnVecScript(const char* scriptFile, const char* dataFile, const char* output
     a.end = static_cast<uint32_t>(endAddress);
     a.deviceSize = static_cast<uint32_t>(deviceSize);
     a.reinitialize = reinitialize;
-    return vecscript::Engine().RunSingle(a);
+    return Guarded([&] { return vecscript::Engine().RunSingle(a); });
 }
 
 char* fnVgGetErrorMessage()

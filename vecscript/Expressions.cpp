@@ -455,7 +455,7 @@ int32_t Wrap(int64_t v)
 
 } // namespace
 
-int32_t ScriptEngine::fnEvaluateInt(const std::string& text)
+int32_t ScriptEngine::fnBuiltinOrTerm(const std::string& text)
 {
     if (text == "IP_ID")
         return m_run.ipId ? 1 : 0;
@@ -477,14 +477,12 @@ int32_t ScriptEngine::fnEvaluateInt(const std::string& text)
         return m_run.sectorProtection ? 1 : 0;
     if (text == "_SPLIT_VERIFY_")
         return m_run.splitSvf ? 1 : 0;
-    const size_t op = text.find_first_of("+-/*");
-    if (op == std::string::npos)
-        return fnTermValue(text);
-    const std::string left = TrimRight(std::string_view(text).substr(0, op));
-    const std::string right = TrimLeft(std::string_view(text).substr(op + 1));
-    const int64_t a = text[op] == '-' && left == "DEVICE_SIZE" ? DeviceSizeValue(m_run.deviceSize) : fnTermValue(left);
-    const int64_t b = fnEvaluateInt(right);
-    switch (text[op]) {
+    return fnTermValue(text);
+}
+
+int32_t ScriptEngine::fnApplyIntOperator(char op, int64_t a, int64_t b)
+{
+    switch (op) {
     case '+': return Wrap(a + b);
     case '-': return Wrap(a - b);
     case '*': return Wrap(a * b);
@@ -498,6 +496,31 @@ int32_t ScriptEngine::fnEvaluateInt(const std::string& text)
             return INT32_MIN;
         return static_cast<int32_t>(a / b);
     }
+}
+
+// The operators bind to the right: "a - b - c" is a - (b - c), each left
+// operand a plain term and the last one a term or a built-in value. The
+// operators are found in one pass and folded from the right, so a long
+// statement costs time and memory in proportion to its length.
+int32_t ScriptEngine::fnEvaluateInt(const std::string& text)
+{
+    static constexpr const char* kOperators = "+-/*";
+    std::vector<size_t> ops;
+    for (size_t at = text.find_first_of(kOperators); at != std::string::npos;
+         at = text.find_first_of(kOperators, at + 1))
+        ops.push_back(at);
+    if (ops.empty())
+        return fnBuiltinOrTerm(text);
+    const std::string_view view(text);
+    int64_t value = fnBuiltinOrTerm(TrimLeft(view.substr(ops.back() + 1)));
+    for (size_t i = ops.size(); i-- > 0;) {
+        const size_t from = i == 0 ? 0 : ops[i - 1] + 1;
+        const std::string left = i == 0 ? TrimRight(view.substr(0, ops[0])) : Trim(view.substr(from, ops[i] - from));
+        const char op = text[ops[i]];
+        const int64_t a = op == '-' && left == "DEVICE_SIZE" ? DeviceSizeValue(m_run.deviceSize) : fnTermValue(left);
+        value = fnApplyIntOperator(op, a, value);
+    }
+    return static_cast<int32_t>(value);
 }
 
 // ---- Counters ----

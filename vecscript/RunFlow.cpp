@@ -748,6 +748,24 @@ bool ScriptEngine::CloseOutputs()
     return ok;
 }
 
+int ScriptEngine::AbandonRun(const char* reason)
+{
+    // Half-written outputs never replace the user's files.
+    m_outputWriteFailed = true;
+    m_readBackFile.Discard();
+    try {
+        m_error += std::string(reason) + "\n";
+        fnResetRun();
+    } catch (...) {
+        m_vector.Discard();
+        m_tke.Discard();
+        m_readBackFile.Discard();
+        m_run = RunSettings{};
+        m_outputWriteFailed = false;
+    }
+    return kVecScriptFailed;
+}
+
 void ScriptEngine::fnResetRun()
 {
     // A TKE run that ended early still gets its tail.

@@ -83,6 +83,9 @@ public:
     // ---- Entry points and run flow ----
     int RunSingle(const SingleRun& args);
     int RunChain(const ChainRun& args);
+    // Ends a run that threw: outputs discarded, settings reset, the reason
+    // kept as the error text; kVecScriptFailed.
+    int AbandonRun(const char* reason);
     RunSettings& Settings() { return m_run; }
     std::string& ErrorText() { return m_error; }
     // fnVgGetErrorMessage: trims the stored text and returns a copy.
@@ -145,6 +148,9 @@ public:
     bool fnStateStatement(const std::string& name);
     int32_t fnEvaluateInt(const std::string& text);
     int32_t fnTermValue(const std::string& text);
+    int32_t fnBuiltinOrTerm(const std::string& text);
+    int32_t fnApplyIntOperator(char op, int64_t a, int64_t b);
+    bool fnBurstSizeAllowed(int64_t bits, int count, bool movesPosition);
     void fnAddIntVar(const std::string& name, int32_t value);
     CounterComponent* fnAttachCounter(const std::vector<std::string>& args);
     // Steps the counters of every bus bound to one, in bus order.

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/tests/MemoryLimit.h"
 #include "vecscript/ScriptEngine.h"
 
 namespace vecscript {
@@ -135,6 +136,23 @@ TEST(Evaluator, ADivisionByZeroFailsTheStatement)
     e.fnAddIntVar("N", 4);
     EXPECT_FALSE(e.fnEvaluateStatement("N = N/0"));
     EXPECT_THAT(e.ErrorText(), HasSubstr("Division by 0 in : N = N/0"));
+}
+
+TEST(Evaluator, ALongStatementNeedsMemoryInProportionToItsLength)
+{
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+    // 80 KB of "1+1+...": once a copy of the rest for every operator.
+    std::string ones = "1";
+    for (int i = 1; i < 40000; ++i)
+        ones += "+1";
+    const testsupport::LimitedEnd end = testsupport::RunWithAddressLimit(testsupport::kSmallInputAddressSpace, [&] {
+        ScriptEngine e;
+        e.fnAddIntVar("X", 0);
+        return e.fnEvaluateStatement("X = " + ones) && e.fnFindIntVar("X")->value == 40000 ? 0 : 1;
+    });
+    EXPECT_TRUE(end.exited) << "killed by signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
 }
 
 TEST(Commands, NoopAndAnUnknownNameShareAnOpcodeButNotAPlace)

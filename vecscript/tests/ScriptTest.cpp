@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/tests/MemoryLimit.h"
 #include "vecscript/tests/VecScriptTestUtil.h"
 
 namespace vstest {
@@ -125,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoParenthesis", Op("SEND_BYTE 1,h06,--;"), "Syntax Error: '(' expected."},
         FailureCase{"ThreeOperands", Op("BSCAN_RECEIVE_BYTE (1,h00,h01);"), "Syntax Error: ',' expected."},
         FailureCase{"ZeroScanLength", Op("SDR 0 TDI(00);"), "Invalid Bit Length."},
+        // A command-form burst reads past the data at most one block of erased bytes.
+        FailureCase{"CommandBurstFarBeyondTheData", Op("BURST (13000001,IMG + IMG);"),
+                    "Burst Count Out Of Range : 13000001"},
+        FailureCase{"VerifyBurstBeyondAnyCount", Op("VERIFY_BURST (2147483647,hFF);"),
+                    "Burst Count Out Of Range : 2147483647"},
+        FailureCase{"ReadBurstBeyondAnyCount", Op("VERIFY_BURST (2147483647,?);"),
+                    "Burst Count Out Of Range : 2147483647"},
         FailureCase{"NoTdi", Op("SDR 8 TDO(00);"), "'TDI' keyword expected."},
         FailureCase{"UnknownKeyword", Op("FROB 3;"), "Undeclared Signal or Invalid Keyword."},
         FailureCase{"SignalTwice", "SIGNAL_DECL;\nout A;\nin A;\nSIGNAL_DECL_END;\n",
@@ -268,6 +276,29 @@ TEST_F(Scripts, ABurstWritesItsBytesInTheOrderTheCableShiftsThem)
     ASSERT_EQ(r.rc, 0) << r.error;
     // The bytes 12 34 leave most significant bit first: an SVF reader shifts 2C48 the same way.
     EXPECT_THAT(r.body, HasSubstr("SDR\t16\tTDI (2C48) ;\n"));
+}
+
+TEST_F(Scripts, ACommandBurstPastTheEndOfTheDataPadsWithErasedBytes)
+{
+    dataSize = 1;
+    const FileRun r = Run("DATA;\nIMG(1, 1, h12);\nDATA_END;\n" + Op("BURST (3,IMG + IMG);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // The command byte 12 leaves bit 0 first, the data byte 12 and one erased byte most significant bit first.
+    EXPECT_THAT(r.body, HasSubstr("SDR\t24\tTDI (FF4812) ;\n"));
+}
+
+TEST_F(Scripts, ARunOutOfMemoryFailsWithItsMessageAndWritesNothing)
+{
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+    // A blank check of almost 256 MiB: its expected bytes alone exceed the limit.
+    const testsupport::LimitedEnd end = testsupport::RunWithAddressLimit(testsupport::kSmallInputAddressSpace, [&] {
+        const FileRun r = Run(Op("VERIFY_BURST (2147483000,hFF);"));
+        const bool written = std::filesystem::exists(dir.Path("out.svf"));
+        return r.rc == -1 && r.error.find("Not Enough PC Memory.") != std::string::npos && !written ? 0 : 1;
+    });
+    EXPECT_TRUE(end.exited) << "killed by signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
 }
 
 TEST_F(Scripts, AFunctionCalledInALoopRunsInsteadOfBeingCollected)
