@@ -93,6 +93,7 @@ void CGenerateSVFDlg::DeleteTempFiles()
         }
     }
     m_strSvfFile.clear();
+    m_strOutputName.clear();
     m_strDataFile.clear();
     m_strXcfFile.clear();
     m_nDeviceNumber = 0;
