@@ -72,8 +72,9 @@ public:
     CGenerateSVFDlg& operator=(const CGenerateSVFDlg&) = delete;
     virtual ~CGenerateSVFDlg();
 
-    // A deep copy of project replaces the engine's project and is returned;
-    // null changes nothing and returns null.
+    // A deep copy of project replaces the engine's project and is returned
+    // (with m_strXcfFile set, its data files resolved as the chain file's
+    // are); null changes nothing and returns null.
     XcfProject* SetProject(XcfProject* project);
     // Builds m_pIscChain from the project (null without IEEE 1532 work).
     void BuildIscChain();

@@ -24,9 +24,11 @@ std::string ResolveDataFile(const std::string& chainFile, const std::string& pat
     const fs::path folder = fs::path(chainFile).parent_path();
     if (folder.empty())
         return path;
-    const fs::path beside = folder / given;
+    // Found beside the chain file: absolute, so that resolving it again (or
+    // from another folder) names the same file.
     std::error_code ec;
-    return fs::exists(beside, ec) ? beside.string() : path;
+    const fs::path beside = fs::absolute(folder / given, ec).lexically_normal();
+    return !ec && fs::exists(beside, ec) ? beside.string() : path;
 }
 
 namespace {

@@ -53,10 +53,13 @@ TEST_F(DataFilePaths, ARelativePathIsLookedUpBesideTheChainFileFirst)
         {"absolute", chain, folder.File("here/both.jed"), folder.File("here/both.jed")},
         {"empty", chain, "", ""},
         {"chain file named without a folder", "chain.xcf", "both.jed", "both.jed"},
-        {"chain file named from the process folder", "../project/chain.xcf", "u3.jed", "../project/u3.jed"},
+        {"chain file named from the process folder", "../project/chain.xcf", "u3.jed", beside + "/u3.jed"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(tarkon::ResolveDataFile(c.chainFile, c.path), c.expected) << c.what;
+    for (const Case& c : cases) {
+        const std::string resolved = tarkon::ResolveDataFile(c.chainFile, c.path);
+        EXPECT_EQ(resolved, c.expected) << c.what;
+        EXPECT_EQ(tarkon::ResolveDataFile(c.chainFile, resolved), resolved) << c.what << ": resolved again";
+    }
 }
 
 TEST_F(DataFilePaths, AProjectsInputFilesAreResolvedAndItsOutputsLeftAsWritten)
