@@ -387,7 +387,8 @@ int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std
     if (record == nullptr)
         return 0;
     if (!Equal(record->GetFamily(), "Tavrin") && !Equal(record->GetFamily(), "Tavrin-ES")) {
-        statements += "\nSOURCE \"PROMFILE\" \"" + (promFile.empty() ? std::string("prom_file_name") : promFile) + "\" ;\n";
+        statements +=
+            "\nSOURCE \"PROMFILE\" \"" + (promFile.empty() ? std::string("prom_file_name") : promFile) + "\" ;\n";
         return 0;
     }
 

@@ -135,8 +135,8 @@ std::vector<std::string> TapsOf(const std::string& board)
 // its full path; its exit code.
 int TarkonIn(const shelltest::TempFolder& folder, const std::string& args, const std::string& env = "")
 {
-    const std::string command = "cd '" + folder.Path() + "' && XDG_CONFIG_HOME='" + folder.File("config") + "' " +
-                                env + " '" + TARKON_BIN_DIR + "/tarkon' " + args + " </dev/null >'" +
+    const std::string command = "cd '" + folder.Path() + "' && XDG_CONFIG_HOME='" + folder.File("config") + "' " + env +
+                                " '" + TARKON_BIN_DIR + "/tarkon' " + args + " </dev/null >'" +
                                 folder.File("tarkon.out") + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? static_cast<int8_t>(WEXITSTATUS(status)) : -1000;
@@ -203,8 +203,8 @@ TEST(ExampleRun, AChainFileRunFromAnotherFolderFindsItsDataFile)
 {
     shelltest::TempFolder folder("examplerun");
     const std::string state = folder.File("state.json");
-    ASSERT_EQ(TarkonIn(folder, "-if '" + kSource + "/examples/chain.xcf' -ct SIM -o", "TARKON_SIM_DUMP='" + state + "'"),
-              0)
+    ASSERT_EQ(
+        TarkonIn(folder, "-if '" + kSource + "/examples/chain.xcf' -ct SIM -o", "TARKON_SIM_DUMP='" + state + "'"), 0)
         << shelltest::ReadText(folder.File("tarkon.out"));
     const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(state), nullptr, false);
     ASSERT_TRUE(board.is_object());
