@@ -22,6 +22,7 @@
 #include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
 #include "programs/tarkon/shell/import/LegacyPartNames.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -196,6 +197,10 @@ int CMyListView::LoadChainFile(std::string path)
                 device->SetName(info->GetName());
         }
     }
+    // A command-line run never saves the chain file, so its project may hold
+    // the data files as found; a window keeps the texts the file gives.
+    if (m_context.g_bCommandLineMode)
+        tarkon::ResolveChainDataFiles(*m_pProject, path);
     m_strXcfFile = path;
     RefreshView(m_strXcfFile, m_pProject);
     return 0;

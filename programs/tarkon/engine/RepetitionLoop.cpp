@@ -185,7 +185,10 @@ engine::Flow ChainEngine::DeviceRecord(engine::OperationStep& step)
 
 engine::Flow ChainEngine::AlgorithmFile(engine::OperationStep& step)
 {
-    std::string name = svfgen::DeviceFileStem(step.device, step.record) + std::to_string(step.deviceIndex) + ".svp";
+    // Named by chain and place: the same part at the same place of two
+    // chains has a frame of its own in each, and a recorded file is reused.
+    std::string name = svfgen::DeviceFileStem(step.device, step.record) + "_" + std::to_string(step.chainIndex) + "_" +
+                       std::to_string(step.deviceIndex) + ".svp";
     std::erase(name, '/');
     const std::string& folder = chainview::PrivateTempFolder();
     step.algorithmFile = (folder.empty() ? m_context.g_strWorkingDir : folder) + "/" + name;

@@ -138,7 +138,7 @@ std::string CGenerateSVFDlg::SingleDeviceHeader(const std::string& operation, co
                            partNumber.find("Plovik10") != std::string::npos);
     h += extended ? svfgen::kExtendedNotice : svfgen::kStandardLine;
     h += "! User information:\n";
-    h += "! File name: " + svfFile + "\n";
+    h += "! File name: " + HeaderName(svfFile) + "\n";
     h += std::string("! CREATED BY:    Tarkon System Version ") + tarkon::kProgramVersion + "\n";
     h += "! CREATION DATE: " + svfgen::CreationDate(m_clock);
     h += "! Device: " + partNumber + "  " + operation + " " + dataFile + "\r\n\n";
@@ -174,6 +174,11 @@ bool IsIscDevice(const XcfChainDev* device)
 
 } // namespace
 
+std::string CGenerateSVFDlg::HeaderName(const std::string& path) const
+{
+    return m_strOutputName.empty() ? path : m_strOutputName;
+}
+
 std::string CGenerateSVFDlg::BuildChainHeader(XcfChain* chain, const std::string& svfPath)
 {
     std::string h = "! Brenvok\n";
@@ -188,7 +193,7 @@ std::string CGenerateSVFDlg::BuildChainHeader(XcfChain* chain, const std::string
         extended = false;
     h += extended ? svfgen::kExtendedNotice : svfgen::kStandardLine;
     h += "! User information:\n";
-    h += "! Source file: " + svfPath + "\n";
+    h += "! Source file: " + HeaderName(svfPath) + "\n";
     h += std::string("! CREATED BY:    Tarkon System Version ") + tarkon::kProgramVersion + "\n";
     h += "! CREATION DATE: " + svfgen::CreationDate(m_clock);
     h += "! Chain description.\n";
@@ -372,7 +377,7 @@ int CGenerateSVFDlg::PromFileInvalid(const std::string& promFile)
 
 int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std::string& partNumber,
                                          const std::string& dataFile, const std::string& promFile,
-                                         std::string& header)
+                                         std::string& statements)
 {
     const int kind = IsProgramInst(operation.c_str());
     if (kind != 11 && kind != 12)
@@ -382,7 +387,8 @@ int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std
     if (record == nullptr)
         return 0;
     if (!Equal(record->GetFamily(), "Tavrin") && !Equal(record->GetFamily(), "Tavrin-ES")) {
-        header += "\nSOURCE \"PROMFILE\" \"" + (promFile.empty() ? std::string("prom_file_name") : promFile) + "\" ;\n";
+        statements +=
+            "\nSOURCE \"PROMFILE\" \"" + (promFile.empty() ? std::string("prom_file_name") : promFile) + "\" ;\n";
         return 0;
     }
 
@@ -461,7 +467,7 @@ int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std
         }
     }
     text += "\";\n\n";
-    header += text;
+    statements += text;
     return 0;
 }
 
@@ -476,9 +482,12 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
     const bool pass = chainPart != 0 && kordel4 != 0;
 
     std::string header = SingleDeviceHeader(operation, partNumber, dataFile, checksum, svfFile);
-    int rc = EbrSourceStatements(operation, partNumber, dataFile, promFile, header);
-    if (!(m_bWriteHeader && m_bWriteComments))
+    std::string source;
+    int rc = EbrSourceStatements(operation, partNumber, dataFile, promFile, source);
+    if (!(m_bWriteHeader && m_bWriteComments)) {
         header.clear();
+        source.clear();
+    }
 
     DeviceInfo* record =
         m_context.g_pDeviceList ? m_context.g_pDeviceList->GetDeviceWithPON(partNumber.c_str(), false) : nullptr;
@@ -497,6 +506,13 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
             runner.WriteSVF(0, false, false, nullptr, nullptr, false);
             svfgen::RemoveFile(scratch);
         }
+    }
+    // The source statements follow the header as statements of their own:
+    // the port writes header text as comments only.
+    int openMode = 1;
+    if (rc >= 0 && single && !tke && !source.empty()) {
+        rc = WriteSvfPreamble(runner, svfFile, header, source);
+        openMode = 2;
     }
     if (rc >= 0) {
         runner.SetExternalSVPData(m_pSvpData.get());
@@ -523,8 +539,9 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         } else if (pass) {
             rc = runner.WriteSVF(2, false, m_bRevCRuntest != 0, svfFile.c_str(), nullptr, m_bWriteComments != 0);
         } else {
-            rc = runner.WriteSVF(1, true, m_bRevCRuntest != 0, svfFile.c_str(), single ? header.c_str() : nullptr,
-                                 m_bWriteComments != 0);
+            const bool withHeader = single && openMode == 1;
+            rc = runner.WriteSVF(openMode, true, m_bRevCRuntest != 0, svfFile.c_str(),
+                                 withHeader ? header.c_str() : nullptr, m_bWriteComments != 0);
             if (rc >= 0 && single && m_bWriteReset)
                 port.InitState(start);
         }
@@ -543,6 +560,20 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
     if (rc < 0)
         svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
     return rc;
+}
+
+int CGenerateSVFDlg::WriteSvfPreamble(SvpRunner& runner, const std::string& svfFile, const std::string& header,
+                                      const std::string& statements)
+{
+    int rc = runner.WriteSVF(1, true, m_bRevCRuntest != 0, svfFile.c_str(), header.c_str(), m_bWriteComments != 0);
+    const int closed = runner.WriteSVF(0, false, m_bRevCRuntest != 0, nullptr, nullptr, false);
+    if (rc < 0 || closed < 0)
+        return rc < 0 ? rc : closed;
+    std::FILE* file = std::fopen(svfFile.c_str(), "ab");
+    if (file == nullptr)
+        return kCannotOpen;
+    const bool written = svfgen::WriteCrlf(file, statements);
+    return std::fclose(file) == 0 && written ? 0 : kCannotOpen;
 }
 
 int CGenerateSVFDlg::OpenTke(SvpRunner& runner, SvpPort& port, DeviceInfo* record, const std::string& operation,

@@ -15,6 +15,7 @@
 #include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 
@@ -32,6 +33,9 @@ XcfProject* CGenerateSVFDlg::SetProject(XcfProject* project)
     if (project == nullptr)
         return nullptr;
     m_pProject = std::make_unique<XcfProject>(project);
+    // The copy is the engine's own: its data files may stand as found.
+    if (!m_strXcfFile.empty())
+        tarkon::ResolveChainDataFiles(*m_pProject, m_strXcfFile);
     return m_pProject.get();
 }
 
@@ -93,6 +97,7 @@ void CGenerateSVFDlg::DeleteTempFiles()
         }
     }
     m_strSvfFile.clear();
+    m_strOutputName.clear();
     m_strDataFile.clear();
     m_strXcfFile.clear();
     m_nDeviceNumber = 0;

@@ -72,8 +72,9 @@ public:
     CGenerateSVFDlg& operator=(const CGenerateSVFDlg&) = delete;
     virtual ~CGenerateSVFDlg();
 
-    // A deep copy of project replaces the engine's project and is returned;
-    // null changes nothing and returns null.
+    // A deep copy of project replaces the engine's project and is returned
+    // (with m_strXcfFile set, its data files resolved as the chain file's
+    // are); null changes nothing and returns null.
     XcfProject* SetProject(XcfProject* project);
     // Builds m_pIscChain from the project (null without IEEE 1532 work).
     void BuildIscChain();
@@ -123,6 +124,10 @@ public:
     std::unique_ptr<SvpData> m_pSvpData;
     int m_bFlashProgrammer = 0;
     std::string m_strSvfFile;
+    // The output's name in the file headers when the builder writes it
+    // under another (a temporary file renamed on success); empty: the path
+    // written.
+    std::string m_strOutputName;
     std::string m_strDataFile;
     int m_nDeviceNumber = 0;
     std::string m_strDeviceCount;
@@ -151,6 +156,8 @@ public:
     // first use beside the working directory's files and removed with
     // everything in it by DeleteTempFiles and the destructor.
     std::string TempPath(const std::string& name);
+    // The name the headers give the output file written at path.
+    std::string HeaderName(const std::string& path) const;
 
     // The clock of the files' creation dates (null: the system clock).
     std::function<std::time_t()> m_clock;
@@ -161,11 +168,15 @@ protected:
                                    const std::string& dataFile, const std::string& checksum,
                                    const std::string& svfFile);
     int EbrSourceStatements(const std::string& operation, const std::string& partNumber, const std::string& dataFile,
-                            const std::string& promFile, std::string& header);
+                            const std::string& promFile, std::string& statements);
     int EbrFailed(const std::string& operation, const std::string& partNumber);
     int PromFileInvalid(const std::string& promFile);
     int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
     int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
+    // Creates the SVF file with the header comments and the statements that
+    // follow them.
+    int WriteSvfPreamble(SvpRunner& runner, const std::string& svfFile, const std::string& header,
+                         const std::string& statements);
     int OpenTke(SvpRunner& runner, SvpPort& port, DeviceInfo* record, const std::string& operation,
                 const std::string& file, bool single);
     // The database-device preparation that the single-device and the

@@ -49,6 +49,18 @@ bool InstructionLength(tarkon::ShellContext& context, const XcfChainDev* device,
     return true;
 }
 
+// The data bits a bypassed device adds. An SVF or STAPL file device has its
+// BYPASS register even without a bypass record: one bit.
+int DataBits(const XcfChainDev* device)
+{
+    const XcfDevBypass* bypass = device->GetByPass();
+    const int bits = bypass->GetBypassLen() > 0 ? bypass->GetBypassLen()
+                                                : static_cast<int>(std::string(Str(bypass->GetBypassVal())).size());
+    if (bits == 0 && (Equal(device->GetName(), "JTAG-SVF") || Equal(device->GetName(), "JTAG-STAPL")))
+        return 1;
+    return bits;
+}
+
 } // namespace
 
 int CGenerateSVFDlg::GetHeaderTrailerInfo(int chainIndex, int deviceIndex, HeaderTrailerInfo& out)
@@ -78,8 +90,7 @@ int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, i
             continue;
         const XcfDevBypass* bypass = chain->GetDevice(i)->GetByPass();
         const std::string instruction = Fit(bypass->GetInstr(), lengths[static_cast<std::size_t>(i)], '1');
-        const std::size_t valueLength = std::string(Str(bypass->GetBypassVal())).size();
-        const int dataBits = bypass->GetBypassLen() > 0 ? bypass->GetBypassLen() : static_cast<int>(valueLength);
+        const int dataBits = DataBits(chain->GetDevice(i));
         const std::string data = Fit(bypass->GetBypassVal(), dataBits, '0');
         if (i < deviceIndex) {
             out.tirPattern += instruction;

@@ -246,7 +246,7 @@ int CGenerateSVFDlg::WriteSingleIscDevice(const char* path, int deviceNumber, Xc
             header +=
                 standard ? std::string("! Serial Vector Format (.SVF) File.\n") : std::string(svfgen::kExtendedNotice);
         header += "! User information:\n";
-        header += std::string("! File name: ") + path + "\n";
+        header += "! File name: " + HeaderName(path) + "\n";
         header += std::string("! CREATED BY:    Tarkon System Version ") + tarkon::kProgramVersion + "\n";
         header += "! CREATION DATE: " + svfgen::CreationDate(m_clock);
         header += std::string("! Device: ") + Str(device->GetPON()) + "  " + operation + " " +

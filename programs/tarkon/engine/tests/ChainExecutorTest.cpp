@@ -58,8 +58,8 @@ TEST_F(ChainExecutor, RunsEachDeviceInOrderAndEndsSuccessful)
     // Each device's algorithm file is composed in a private folder and kept
     // in the device.
     const std::filesystem::path file = r.chain->GetDevice(1)->GetSVPFile();
-    EXPECT_EQ(file.filename(), "sf2561.svp");
-    EXPECT_EQ(std::filesystem::path(r.chain->GetDevice(2)->GetSVPFile()).filename(), "sf2562.svp");
+    EXPECT_EQ(file.filename(), "sf256_0_1.svp");
+    EXPECT_EQ(std::filesystem::path(r.chain->GetDevice(2)->GetSVPFile()).filename(), "sf256_0_2.svp");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_NE(file.parent_path(), r.shell.context.g_strWorkingDir);
 }
@@ -344,6 +344,33 @@ TEST_F(ChainExecutor, EachChainOfAMixedProjectDrivesItsOwnQorenLevel)
     EXPECT_EQ(r.Status(2), "PASS") << "the second chain's device is the row after the chain mark";
 }
 
+
+// Two chains with the same part at the same place but different devices
+// before it: each keeps an algorithm file framed for its own chain, also
+// when a second Download reuses them.
+TEST_F(ChainExecutor, TheSamePartInTwoChainsKeepsAnAlgorithmFileForEachChain)
+{
+    r.AddPlaceholder(6);
+    XcfChainDev* first = r.AddFuse("Erase,Program,Verify");
+    r.chain = r.project->NewChain();
+    r.chain->SetComm("JTAG");
+    r.AddPlaceholder(4);
+    XcfChainDev* second = r.AddFuse("Erase,Program,Verify");
+    r.view->RefreshView("", r.project);
+    const auto frameOf = [](XcfChainDev* d) {
+        const std::string text = shelltest::ReadText(d->GetSVPFile());
+        const std::size_t at = text.find("TIR");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find(';', at) - at);
+    };
+    for (int download = 1; download <= 2; ++download) {
+        r.engine->ExecuteChain();
+        ASSERT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
+        EXPECT_EQ(Ran().size(), 2u * static_cast<std::size_t>(download));
+        EXPECT_NE(std::string(first->GetSVPFile()), std::string(second->GetSVPFile()));
+        EXPECT_EQ(frameOf(first), "TIR\t6\tTDI (#111111)") << "download " << download;
+        EXPECT_EQ(frameOf(second), "TIR\t4\tTDI (#1111)") << "download " << download;
+    }
+}
 
 TEST_F(ChainExecutor, TheUsercodeOptionGoesThroughAJedecCopyThatDoesNotStay)
 {

@@ -24,6 +24,7 @@ int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequ
     engine.m_strXcfFile = request.chainFile;
     engine.SetProject(&project);
     engine.m_strSvfFile = request.svfFile;
+    engine.m_strOutputName = request.svfName;
     engine.BuildIscChain();
     if (request.maxRowBits > 0) {
         engine.m_bSetMaxDataSize = 1;

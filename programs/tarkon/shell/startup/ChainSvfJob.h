@@ -12,6 +12,7 @@ struct ShellContext;
 struct ChainSvfRequest {
     std::string chainFile; // the source chain file
     std::string svfFile;   // where the SVF file is written
+    std::string svfName;   // its name in the headers (empty: svfFile)
     int svfKind = 1;       // 1 -svf, 2 -svf_rev_c, 3 -svf_rev_d, 4 -svf_rev_c_d
     int maxRowBits = 0;    // above 0: the maximum data size per row
     bool turbo = false;    // turbo (concurrent) rather than sequential

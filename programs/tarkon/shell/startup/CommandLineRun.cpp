@@ -15,6 +15,7 @@
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
@@ -115,6 +116,7 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     ChainSvfRequest request;
     request.chainFile = s.g_strChainFile;
     request.svfFile = out.Path();
+    request.svfName = s.g_strCmdOutputFile;
     request.svfKind = s.g_nCmdSvfKind;
     request.maxRowBits = s.g_nCmdSvfMaxRowBits;
     request.turbo = s.g_nCmdProcessType == 1;
@@ -200,7 +202,10 @@ std::vector<std::string> PassThroughArguments(XcfProject& project, int version)
         if (IsPassThroughDevice(device)) {
             if (version >= 3)
                 args.push_back("-infile");
-            args.push_back(Text(device->GetFile()));
+            // The converter runs in the program's folder.
+            std::error_code ec;
+            const std::filesystem::path file = std::filesystem::absolute(Text(device->GetFile()), ec);
+            args.push_back(ec ? Text(device->GetFile()) : file.lexically_normal().string());
             const std::string vendor = Text(device->GetDeviceOption()->GetSVFVendor());
             if (vendor == "XILINX" || vendor == "ALTERA") {
                 args.push_back("-v");
@@ -255,6 +260,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     ChainSvfRequest request;
     request.chainFile = s.g_strChainFile;
     request.svfFile = svf;
+    request.svfName = base + ".svf";
     request.turbo = !sequential;
     rc = BuildChainSvf(c, project, request);
     if (rc < 0)
@@ -375,6 +381,7 @@ ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCod
         return read;
     }
     read.project = codec.GetXCF();
+    ResolveChainDataFiles(*read.project, path);
     return read;
 }
 

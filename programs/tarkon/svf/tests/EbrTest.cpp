@@ -152,6 +152,45 @@ TEST_F(Ebr, ThePromFileFillsTheEntriesByTheBitRule)
     }
 }
 
+// The whole file of a Tavrin part: the statement stands after the header
+// as a statement (not a comment) before the device's first scan, and goes
+// with the header when comments are off.
+TEST_F(Ebr, TheSourceStatementFollowsTheHeaderOfASingleDeviceFile)
+{
+    const std::string prom = Write("prom.bin", std::string(1169, '\xFF'));
+    for (int comments : {1, 0}) {
+        SCOPED_TRACE(comments);
+        s.loaded = tarkon::LoadStartupDeviceDatabase(s.shell.context);
+        XcfProject project;
+        XcfChain* chain = project.NewChain();
+        chain->SetComm("JTAG");
+        XcfChainDev* d = AddFuseDevice(chain, 1, "Program with Static EBR", kData + "tv2.jed");
+        d->SetName("tv2");
+        d->SetFamily("Tavrin");
+        d->SetPON("TV2-SIM8");
+        d->GetDeviceOption()->NewUSFOption()->SetUSFFile(prom.c_str());
+        EbrEngine builder(s.shell.context);
+        builder.m_bWriteComments = comments;
+        builder.m_strOutputName = "/out/board.svf";
+        builder.SetProject(&project);
+        builder.m_strDataFile = kData + "tv2.jed";
+        const std::string out = s.shell.folder.File("tv2.svf");
+        ASSERT_GE(builder.BuildSingleSVF(out.c_str(), 1, 0), 0) << s.shell.Log();
+        builder.DeleteTempFiles();
+        const std::string text = shelltest::ReadText(out);
+        const std::size_t source = text.find("\r\nSOURCE \"PROMBUFF\" 1169\r\n\"");
+        const std::size_t scan = text.find("SIR");
+        ASSERT_NE(scan, std::string::npos) << text;
+        if (!comments) {
+            EXPECT_EQ(text.find("SOURCE"), std::string::npos) << text;
+            continue;
+        }
+        ASSERT_NE(source, std::string::npos) << text;
+        EXPECT_LT(text.find("! File name: /out/board.svf\r\n"), source);
+        EXPECT_LT(text.find("\";\r\n", source), scan);
+    }
+}
+
 TEST_F(Ebr, OtherFamiliesNameThePromFile)
 {
     std::string header;

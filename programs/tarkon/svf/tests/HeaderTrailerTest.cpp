@@ -94,6 +94,35 @@ TEST_F(HeaderTrailer, AJtagStaplDeviceWithoutIrscanCountsItsBypassRecord)
     EXPECT_EQ(f.tirLength, 5);
 }
 
+// A file device as a chain file gives it, with no bypass record: its
+// BYPASS register still stands in the data path.
+TEST_F(HeaderTrailer, FileDevicesWithoutABypassRecordCountOneDataBit)
+{
+    const std::string svf = s.shell.folder.File("part.svf");
+    shelltest::WriteText(svf, "SIR 8 TDI (03);\n");
+    const std::string stp = s.shell.folder.File("part.stp");
+    shelltest::WriteText(stp, "IRSCAN 8, $03;\n");
+    for (const auto& [name, file] : {std::pair{"JTAG-SVF", svf}, std::pair{"JTAG-STAPL", stp}}) {
+        XcfProject p;
+        XcfChain* c = p.NewChain();
+        c->SetComm("JTAG");
+        SetBypass(AddPseudoDevice(c, 1, "JTAG-NOP", 6, "Bypass"), 6, "111111");
+        XcfChainDev* d = c->NewDevice();
+        d->SetPos(2);
+        d->SetName(name);
+        d->SetFile(file.c_str());
+        d->SetOperation("Bypass");
+        AddFuseDevice(c, 3, "Erase,Program,Verify");
+        HeaderTrailerInfo f;
+        ASSERT_EQ(engine.GetHeaderTrailerInfo(&p, 0, 2, f), 1) << name;
+        EXPECT_EQ(f.tirLength, 14) << name;
+        EXPECT_EQ(f.tdrLength, 2) << name;
+        EXPECT_EQ(f.tdrPattern, "00") << name;
+        ASSERT_EQ(engine.GetHeaderTrailerInfo(&p, 0, 0, f), 1) << name;
+        EXPECT_EQ(f.hdrLength, 2) << name;
+    }
+}
+
 struct PairCase {
     const char* keyword;
     int length;

@@ -52,6 +52,19 @@ TEST_F(Sequential, TheDefaultBoardChainIsWrittenWithTheBypassFrame)
     EXPECT_FALSE(fs::exists(fs::path(part).parent_path()));
 }
 
+// The engine's copy of the project looks its data files up beside the
+// chain file it names; the caller's project keeps the chain file's text.
+TEST_F(Sequential, DataFilesAreFoundBesideTheChainFileTheEngineNames)
+{
+    auto project = DefaultBoardProject();
+    XcfChainDev* u3 = project->GetChain(0)->GetDevice(2);
+    u3->SetFile("u3.jed"); // not in the tests' folder, only beside the chain file
+    engine.m_strXcfFile = kData + "chain.xcf";
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    EXPECT_NE(text.find("TDI  (E6A2C480)"), std::string::npos) << text;
+    EXPECT_EQ(std::string(u3->GetFile()), "u3.jed");
+}
+
 TEST_F(Sequential, TheSuccessIsShownOnlyWhenAsked)
 {
     auto project = DefaultBoardProject();

@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "algorithm/SvfLint.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/tests/OpenOcdHarness.h"
 
@@ -113,6 +116,100 @@ TEST_F(ExampleOnOpenOcd, AReadBackFaultOnU3IsReportedAsAMismatch)
     EXPECT_NE(simtest::RemoteBitbangRun::RunOpenOcd(openocd, port, {"svf -quiet " + svf}, out), 0) << out;
     EXPECT_NE(out.find("tdo check error"), std::string::npos) << out;
     run.StopServer();
+}
+
+// The OpenOCD taps of a board: its devices from TDO back to TDI.
+std::vector<std::string> TapsOf(const std::string& board)
+{
+    std::ifstream in(board);
+    const nlohmann::json b = nlohmann::json::parse(in);
+    std::vector<std::string> taps;
+    for (auto d = b["devices"].rbegin(); d != b["devices"].rend(); ++d)
+        taps.push_back("jtag newtap " + (*d)["name"].get<std::string>() + " tap -irlen " +
+                       std::to_string((*d)["irLength"].get<int>()) + " -expected-id " +
+                       (*d)["idcode"].get<std::string>());
+    return taps;
+}
+
+// tarkon run from folder (not the source folder) on a chain file named by
+// its full path; its exit code.
+int TarkonIn(const shelltest::TempFolder& folder, const std::string& args, const std::string& env = "")
+{
+    const std::string command = "cd '" + folder.Path() + "' && XDG_CONFIG_HOME='" + folder.File("config") + "' " + env +
+                                " '" + TARKON_BIN_DIR + "/tarkon' " + args + " </dev/null >'" +
+                                folder.File("tarkon.out") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? static_cast<int8_t>(WEXITSTATUS(status)) : -1000;
+}
+
+// Every example chain's standard SVF: the checker takes it and OpenOCD,
+// playing it on a fresh board that matches the chain, leaves the programmed
+// device holding the example's JEDEC file.
+TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
+{
+    const std::string openocd = simtest::FindProgram("openocd");
+    struct Case {
+        const char* board; // null: the file carries suite statements OpenOCD does not play
+        int programmed;    // the board's device that takes u3.jed
+        bool lint;
+    };
+    const std::map<std::string, Case> cases = {
+        {"chain.xcf", {"default.json", 2, true}},
+        {"jtag_svf.xcf", {"default.json", 2, true}}, // U2 bypassed without a bypass record
+        {"kordel4.xcf", {"kordel4.json", 0, true}},
+        // Its EBR contents travel in a SOURCE statement.
+        {"tavrin_ebr.xcf", {nullptr, 0, false}},
+    };
+    const std::vector<std::string> u3 = RowsOfJedec(kSource + "/examples/u3.jed");
+    for (const auto& entry : std::filesystem::directory_iterator(kSource + "/examples")) {
+        if (entry.path().extension() != ".xcf")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const auto found = cases.find(name);
+        ASSERT_NE(found, cases.end()) << "an example without a board";
+        const Case& c = found->second;
+        shelltest::TempFolder folder("examplesvf");
+        const std::string svf = folder.File("out.svf");
+        ASSERT_EQ(TarkonIn(folder, "-if '" + entry.path().string() + "' -oft -svf_rev_d -of '" + svf + "' -o"), 0)
+            << shelltest::ReadText(folder.File("tarkon.out"));
+        if (c.lint) {
+            svflint::Finding finding;
+            EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
+        }
+        if (c.board == nullptr || openocd.empty())
+            continue;
+        const std::string board = kSource + "/sim/boards/" + c.board;
+        simtest::RemoteBitbangRun run;
+        const int port = run.StartServer(board, folder.File("state.json"));
+        ASSERT_NE(port, 0) << run.ServerOutput();
+        std::string out;
+        EXPECT_EQ(simtest::RemoteBitbangRun::RunOpenOcd(openocd, port, TapsOf(board), {"svf -quiet " + svf}, out), 0)
+            << out;
+        EXPECT_NE(out.find("svf file programmed successfully"), std::string::npos) << out;
+        const nlohmann::json state = run.StopServer();
+        ASSERT_TRUE(state.is_object());
+        const nlohmann::json& device = state["devices"][c.programmed];
+        EXPECT_EQ(device["fuseRows"].get<std::vector<std::string>>(), u3);
+        EXPECT_EQ(device["counters"]["programsLost"], 0);
+    }
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed: the files were checked, not played";
+}
+
+// The example chain programmed on the "SIM" cable from another folder: its
+// data file is found beside the chain file.
+TEST(ExampleRun, AChainFileRunFromAnotherFolderFindsItsDataFile)
+{
+    shelltest::TempFolder folder("examplerun");
+    const std::string state = folder.File("state.json");
+    ASSERT_EQ(
+        TarkonIn(folder, "-if '" + kSource + "/examples/chain.xcf' -ct SIM -o", "TARKON_SIM_DUMP='" + state + "'"), 0)
+        << shelltest::ReadText(folder.File("tarkon.out"));
+    const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(state), nullptr, false);
+    ASSERT_TRUE(board.is_object());
+    EXPECT_EQ(board["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
+              RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
 } // namespace

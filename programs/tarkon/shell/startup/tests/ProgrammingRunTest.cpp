@@ -185,6 +185,7 @@ TEST(ProgrammingRun, TheCommandLinesProcessTypeOverridesTheChains)
     text.replace(text.find("<Program>SEQUENTIAL</Program>"), 29, "<Program>TURBO</Program>");
     const std::string turbo = folder.File("turbo.xcf");
     shelltest::WriteText(turbo, text);
+    std::filesystem::copy_file(kExampleJedec, folder.File("u3.jed")); // found beside the chain file
 
     const Finished asSaved = RunTarkon(folder, {"-infile", turbo, "-cabletype", "sim", "-o"});
     EXPECT_EQ(asSaved.code, -12) << asSaved.output;
@@ -243,7 +244,8 @@ TEST(ProgrammingRun, TheStatusCellsShowEachDevicesOutcome)
         WindowRun run(c.faults);
         const std::string chain = run.folder.File("chain.xcf");
         std::string text = shelltest::ReadText(kSource + "/" + kExampleChain);
-        text.replace(text.find("examples/u3.jed"), 15, kExampleJedec);
+        const std::string file = "<File>u3.jed</File>";
+        text.replace(text.find(file), file.size(), "<File>" + kExampleJedec + "</File>");
         shelltest::WriteText(chain, text);
         EXPECT_EQ(run.Download(chain), c.status) << c.name << "\n" << run.ui.Pane();
         EXPECT_EQ(run.Status(0), "N/A") << c.name;
@@ -263,7 +265,7 @@ std::string ChainFile(const shelltest::TempFolder& folder, const std::string& na
         if (at != std::string::npos)
             text.replace(at, from.size(), to);
     };
-    replace("<File>examples/u3.jed</File>", "<File>" + dataFile + "</File>");
+    replace("<File>u3.jed</File>", "<File>" + dataFile + "</File>");
     replace("<Operation>Erase,Program,Verify</Operation>", "<Operation>" + operation + "</Operation>");
     const std::string path = folder.File(name);
     shelltest::WriteText(path, text);

@@ -234,7 +234,7 @@ TEST(TarkonApp, APassThroughChainGivesTwoTkeFilesFromTwoConverterRuns)
     EXPECT_NE(first.find(".svf\n-outfile\n"), std::string::npos) << first;
     const std::string second = shelltest::ReadText(app.folder.File("board2.tke"));
     EXPECT_EQ(second.substr(0, second.find("-outfile")),
-              "-bypass\n6\n-infile\nexamples/u2_usercode.svf\n-c\n1M\n-bypass\n8\n");
+              "-bypass\n6\n-infile\n" + kExamples + "/u2_usercode.svf\n-c\n1M\n-bypass\n8\n");
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -108,6 +108,7 @@ TEST(TarkonProgram, TheLegacySpellingAndTwoRunsAtOnceGiveTheSameSvf)
     const std::string legacy = folder.File("out/legacy.svf");
     // The chain file in a folder named "sample": its "/s" is no switch.
     std::filesystem::copy_file(kSource + "/examples/chain.xcf", folder.File("sample/chain.xcf"));
+    std::filesystem::copy_file(kSource + "/examples/u3.jed", folder.File("sample/u3.jed"));
 
     const Started a = Start(folder, {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", svfA}, "a");
     const Started b = Start(folder, {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", svfB}, "b");
@@ -140,6 +141,19 @@ TEST(TarkonProgram, TheKordel4ExampleReadsItsUsercodeInAStandardFile)
     EXPECT_LT(pass, text.find("TDI  (E8"));
 }
 
+// The file is written under a temporary name and renamed; its header
+// names the file the user asked for.
+TEST(TarkonProgram, TheChainHeaderNamesTheOutputFile)
+{
+    shelltest::TempFolder folder("tarkon");
+    const std::string svf = folder.File("chain.svf");
+    std::string output;
+    ASSERT_EQ(RunTarkon(folder, {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", svf, "-o"}, &output), 0)
+        << output;
+    const std::string text = shelltest::ReadText(svf);
+    EXPECT_NE(text.find("! Source file: " + svf + "\r\n"), std::string::npos) << text;
+}
+
 TEST(TarkonProgram, TheTavrinExampleCarriesItsEbrContentsFromThePromFile)
 {
     shelltest::TempFolder folder("tarkon");
@@ -153,8 +167,13 @@ TEST(TarkonProgram, TheTavrinExampleCarriesItsEbrContentsFromThePromFile)
     // reversed them) give the first row's bits 0 and 4 of each byte, written
     // inverted: 88 where both are 0, 80 in byte 6 (bit 6 of the third byte
     // set); bytes 1 to 3 keep the data file's bits between them.
-    EXPECT_NE(text.find("SOURCE \"PROMBUFF\" 1169"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"88ADDADA8888808088888888888888000000"), std::string::npos) << text;
+    // A statement of its own after the header (no comment mark), before
+    // the device's first scan; the header names the file written.
+    const std::size_t source = text.find("\r\nSOURCE \"PROMBUFF\" 1169\r\n\"88ADDADA8888808088888888888888000000\r\n");
+    ASSERT_NE(source, std::string::npos) << text;
+    EXPECT_LT(source, text.find("SIR"));
+    EXPECT_NE(text.find("\";\r\n", source), std::string::npos);
+    EXPECT_NE(text.find("! File name: " + svf + "\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SIR\t8\tTDI  (E2);"), std::string::npos); // the fuse rows are programmed
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3) // svf, config, out
         << output;

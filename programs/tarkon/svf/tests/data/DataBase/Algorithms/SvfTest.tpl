@@ -68,6 +68,7 @@
 			fnSave ! Save the rows read, fnExit };
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
+		"Program with Static EBR" = { fnInit, fnCheckID, fnEnable, fnProgram [PROGRAM] ! Program the fuse rows, fnExit };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">

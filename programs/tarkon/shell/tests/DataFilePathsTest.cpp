@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfProject.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A project folder with a data file beside its chain file, and a process
+// folder (the current one while the test runs) with files of its own.
+class DataFilePaths : public ::testing::Test {
+protected:
+    DataFilePaths()
+    {
+        fs::create_directories(folder.File("project"));
+        fs::create_directories(folder.File("here"));
+        shelltest::WriteText(folder.File("project/u3.jed"), "beside");
+        shelltest::WriteText(folder.File("project/both.jed"), "beside");
+        shelltest::WriteText(folder.File("here/both.jed"), "here");
+        shelltest::WriteText(folder.File("here/only_here.jed"), "here");
+        previous = fs::current_path();
+        fs::current_path(folder.File("here"));
+    }
+    ~DataFilePaths() override { fs::current_path(previous); }
+
+    shelltest::TempFolder folder{"datapaths"};
+    std::string chain = folder.File("project/chain.xcf");
+    fs::path previous;
+};
+
+TEST_F(DataFilePaths, ARelativePathIsLookedUpBesideTheChainFileFirst)
+{
+    struct Case {
+        const char* what;
+        std::string chainFile;
+        std::string path;
+        std::string expected;
+    };
+    const std::string beside = folder.File("project");
+    const Case cases[] = {
+        {"beside the chain file", chain, "u3.jed", beside + "/u3.jed"},
+        {"in both folders", chain, "both.jed", beside + "/both.jed"},
+        {"only in the process folder", chain, "only_here.jed", "only_here.jed"},
+        {"nowhere", chain, "missing.jed", "missing.jed"},
+        {"absolute", chain, folder.File("here/both.jed"), folder.File("here/both.jed")},
+        {"empty", chain, "", ""},
+        {"chain file named without a folder", "chain.xcf", "both.jed", "both.jed"},
+        {"chain file named from the process folder", "../project/chain.xcf", "u3.jed", beside + "/u3.jed"},
+    };
+    for (const Case& c : cases) {
+        const std::string resolved = tarkon::ResolveDataFile(c.chainFile, c.path);
+        EXPECT_EQ(resolved, c.expected) << c.what;
+        EXPECT_EQ(tarkon::ResolveDataFile(c.chainFile, resolved), resolved) << c.what << ": resolved again";
+    }
+}
+
+TEST_F(DataFilePaths, AProjectsInputFilesAreResolvedAndItsOutputsLeftAsWritten)
+{
+    shelltest::WriteText(folder.File("project/ebr.hex"), ":00000001FF\n");
+    shelltest::WriteText(folder.File("project/cpld.jed"), "beside");
+    XcfProject project;
+    XcfChainDev* device = project.NewChain()->NewDevice();
+    device->SetFile("u3.jed");
+    device->SetReadBackFile("u3.jed");
+    device->GetDeviceOption()->NewUSFOption()->SetUSFFile("ebr.hex");
+    device->NewFPGALoader()->NewCPLDDevice()->SetFile("cpld.jed");
+
+    tarkon::ResolveChainDataFiles(project, chain);
+
+    const std::string beside = folder.File("project") + "/";
+    EXPECT_EQ(std::string(device->GetFile()), beside + "u3.jed");
+    EXPECT_EQ(std::string(device->GetDeviceOption()->GetUSFOption()->GetUSFFile()), beside + "ebr.hex");
+    EXPECT_EQ(std::string(device->GetFPGALoader()->GetCPLDDeviceInfo()->GetFile()), beside + "cpld.jed");
+    EXPECT_EQ(std::string(device->GetReadBackFile()), "u3.jed");
+}
+
+} // namespace
