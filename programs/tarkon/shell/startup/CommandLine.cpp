@@ -969,12 +969,13 @@ void ShowUsage(ShellContext& context)
 
 void ReleaseConsole(ShellContext& context)
 {
-    if (!context.g_bConsoleOutput)
+    // Nobody can press a key for a script or a pipe: no prompt, no wait.
+    if (!context.g_bConsoleOutput || context.consoleIn < 0 || !::isatty(context.consoleIn))
         return;
     WriteConsoleText(context.consoleOut, "Press any key to continue\n");
     for (;;) {
         const int key = ReadConsoleKey(context.consoleIn);
-        if (key < 0 || std::isprint(key))
+        if (key < 0 || std::isprint(key) || key == '\n' || key == '\r')
             return;
     }
 }

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,7 +145,8 @@ TEST(CommandLine, HelpAloneShowsTheUsageAndEndsWithSuccess)
     EXPECT_TRUE(outcome.endProcess);
     EXPECT_EQ(outcome.exitCode, 0);
     const std::string console = p.Console();
-    EXPECT_EQ(console, tarkon::UsageText() + "Press any key to continue\n");
+    // No terminal to press a key on: no prompt.
+    EXPECT_EQ(console, tarkon::UsageText());
     EXPECT_NE(console.find("tarkon -infile /home/user/test.xcf -outfiletype -svf -maxsize 8\n"), std::string::npos);
 }
 
@@ -253,6 +261,32 @@ TEST(CommandLine, LegacySwitchesMatchWholeArgumentsAndPathsStayAsTyped)
     const ParseOutcome outcome = window.Run({"/w", "/bogus", "$CHAIN"});
     EXPECT_FALSE(outcome.endProcess);
     EXPECT_FALSE(window.context.g_bCommandLineMode);
+}
+
+// On a terminal the console waits for a key, and Enter is one.
+TEST(CommandLine, TheConsoleWaitsForAKeyOnlyOnATerminalAndEnterIsAKey)
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal available";
+    Parse p;
+    p.context.g_bConsoleOutput = true;
+    p.context.consoleIn = slave;
+    std::thread user([&] {
+        for (int i = 0; i < 5000; ++i) {
+            termios mode{};
+            if (tcgetattr(slave, &mode) == 0 && !(mode.c_lflag & ECHO))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(write(master, "\r", 1), 1);
+    });
+    tarkon::ReleaseConsole(p.context);
+    user.join();
+    EXPECT_EQ(p.Console(), "Press any key to continue\n");
+    close(master);
+    close(slave);
 }
 
 TEST(CommandLine, WindowModeIsNotCommandLineMode)
