@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +98,77 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
     EXPECT_NE(o.out.find("failed to read the input data file"), std::string::npos) << o.out;
 }
 
+// On a terminal the run shows its progress, and erases it before every
+// message and before the result line.
+TEST(ConsoleRun, OnATerminalTheProgressLineShowsAndIsErasedBeforeTheResult)
+{
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal available";
+    shelltest::TempFolder folder("console");
+    std::vector<std::string> argv = {programtest::kTarkon, "-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"};
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
+                                    "TMPDIR=" + folder.Path(), "TARKON_SIM_DUMP=" + folder.File("state.json")};
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, slave, 1);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    ASSERT_EQ(spawned, 0);
+
+    // Everything the terminal shows, until the program has ended and its
+    // side of the terminal is closed.
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + programtest::kDeadline;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // EIO: the program's side is closed
+            shown.append(buffer, static_cast<std::size_t>(n));
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(static_cast<std::int8_t>(WEXITSTATUS(status)), 0) << shown;
+
+    const std::string erase = "\r\x1b[K";
+    const std::size_t progress = shown.find(erase + "Device3 sf256: Erase,Program,Verify  0:00:");
+    const std::size_t result = shown.find("\t\tOperation: Successful.");
+    ASSERT_NE(progress, std::string::npos) << shown;
+    ASSERT_NE(result, std::string::npos) << shown;
+    EXPECT_LT(progress, result);
+    // The line last drawn before the result was erased before the next text.
+    const std::size_t lastDraw = shown.rfind("  0:00:", result);
+    const std::size_t erased = shown.find(erase, lastDraw);
+    ASSERT_NE(erased, std::string::npos) << shown;
+    EXPECT_EQ(shown.find_first_not_of("0123456789", lastDraw + 7), erased) << "erased right after it was drawn";
+    EXPECT_LT(erased, result);
+    EXPECT_EQ(shown.find("0:00:", result), std::string::npos) << "nothing drawn after the result";
+}
+
 // Twenty-one runs started together each count their launch.
 TEST(ConsoleRun, RunsAtOnceEachCountTheirLaunch)
 {
@@ -152,6 +230,7 @@ TEST(ConsoleRun, AnInstalledCopyRunsTheExampleWithItsFilesInTheStateFolder)
     if (r.code == 1000 && r.out.empty())
         GTEST_SKIP() << "setpriv could not run the copy here";
     ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("\x1b["), std::string::npos) << "no progress line off a terminal";
     const std::string state = home + "/state/tarkon";
     struct stat st {};
     ASSERT_EQ(::stat(state.c_str(), &st), 0) << r.out << r.err;
