@@ -191,6 +191,16 @@ TEST(ConsoleRun, AnInstalledCopyRunsTheExampleWithItsFilesInTheStateFolder)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run the copy as another user";
+    // The copy loads its libraries from the build tree and reads the example
+    // from the sources: both must be open to another user.
+    const std::string lib = std::string(TARKON_BIN_DIR) + "/../lib";
+    if (testsupport::RunUnprivileged([&] {
+            return ::access(lib.c_str(), R_OK | X_OK) == 0 &&
+                           ::access((kSource + "/examples/chain.xcf").c_str(), R_OK) == 0
+                       ? 0
+                       : 1;
+        }) != 0)
+        GTEST_SKIP() << "the build tree or the sources cannot be read by another user here";
     shelltest::TempFolder folder("console");
     // The user's own folders (profile, state, temporary files) lie in it.
     ::chmod(folder.Path().c_str(), 0777);
@@ -227,8 +237,8 @@ TEST(ConsoleRun, AnInstalledCopyRunsTheExampleWithItsFilesInTheStateFolder)
         return r;
     };
     const Ran r = run({"-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"}, "installed");
-    if (r.code == 1000 && r.out.empty())
-        GTEST_SKIP() << "setpriv could not run the copy here";
+    if ((r.code == 1000 && r.out.empty()) || r.err.rfind("setpriv:", 0) == 0)
+        GTEST_SKIP() << "setpriv could not run the copy here: " << r.err;
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(r.err.find("\x1b["), std::string::npos) << "no progress line off a terminal";
     const std::string state = home + "/state/tarkon";
