@@ -43,6 +43,7 @@ struct BenchShell {
         context.g_strDatabaseDir = (folder / "DataBase").string();
         context.g_bCommandLineMode = true;
         context.consoleOut = std::fopen("/dev/null", "w");
+        context.errorOut = context.consoleOut;
         auto db = std::make_unique<DeviceList>();
         int n = 0;
         for (int f = 0; f < kFamilies; ++f) {

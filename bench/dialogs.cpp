@@ -57,6 +57,7 @@ struct BenchShell {
         context.g_strWorkingDir = folder.string();
         context.g_bCommandLineMode = true;
         context.consoleOut = std::fopen("/dev/null", "w");
+        context.errorOut = context.consoleOut;
         auto db = std::make_unique<DeviceList>();
         FamilyList* family = db->NewFamily();
         family->SetName("Bench Logic");

@@ -33,6 +33,7 @@ fs::path Scratch(const std::string& tag)
 void Prepare(tarkon::ShellContext& c, const fs::path& dir)
 {
     c.consoleOut = nullptr;
+    c.errorOut = nullptr;
     c.g_strStartDir = dir.string();
     c.g_strWorkingDir = dir.string();
     c.g_strDatabaseDir = (dir / "DataBase").string();

@@ -14,6 +14,7 @@ inline tarkon::ShellContext* NewQuietShell()
 {
     auto* c = new tarkon::ShellContext;
     c->consoleOut = nullptr;
+    c->errorOut = nullptr;
     c->consoleIn = -1;
     c->g_bWriteLogFile = false;
     c->g_strStartDir = ProgramDir();

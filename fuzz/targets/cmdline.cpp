@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     tarkon::ShellContext context;
     context.consoleOut = sink;
+    context.errorOut = sink;
     context.consoleIn = -1;
     context.g_bWriteLogFile = false;
     context.g_strStartDir = fuzz::ProgramDir();

@@ -220,32 +220,49 @@ std::string WithValue(std::string_view old, std::string_view sectionName, std::s
     return out;
 }
 
-} // namespace
+bool CheckNames(std::string_view section, std::string_view key, std::string* error)
+{
+    if (BadName(key) || (!bkit::TrimSpace(section).empty() && BadName(section)))
+        return Fail(error, "a section or key name that an ini file cannot hold");
+    return true;
+}
 
-bool Settings::WriteValue(const std::string& path, std::string_view section, std::string_view key,
-                          std::string_view value, std::string* error)
+// The file and its lock's folder made, the lock taken.
+bool LockFile(const std::string& path, std::optional<FileLock>& lock, std::string* error)
 {
     if (path.empty())
         return Fail(error, "no settings file");
-    if (BadName(key) || (!bkit::TrimSpace(section).empty() && BadName(section)))
-        return Fail(error, "a section or key name that an ini file cannot hold");
+    const std::filesystem::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ec);
+    lock.emplace(path + ".lock");
+    if (!lock->Held())
+        return Fail(error, path + ": cannot be locked: " + std::strerror(errno));
+    return true;
+}
+
+bool ReadLocked(const std::string& path, std::string& text, std::string* error)
+{
+    std::error_code ec;
+    text.clear();
+    if (std::filesystem::exists(path, ec) && !bkit::ReadWholeFile(path, text))
+        return Fail(error, path + ": cannot be read");
+    return true;
+}
+
+// One value written into the file whose lock the caller holds.
+bool WriteLocked(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+                 std::string* error)
+{
     std::string flat(value);
     for (char& c : flat) {
         if (c == '\r' || c == '\n')
             c = ' ';
     }
-
-    const std::filesystem::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
-    FileLock lock(path + ".lock");
-    if (!lock.Held())
-        return Fail(error, path + ": cannot be locked: " + std::strerror(errno));
-
     std::string old;
-    if (std::filesystem::exists(target, ec) && !bkit::ReadWholeFile(path, old))
-        return Fail(error, path + ": cannot be read");
+    if (!ReadLocked(path, old, error))
+        return false;
     const std::string text = WithValue(old, section, key, flat);
 
     AtomicFile out;
@@ -260,12 +277,52 @@ bool Settings::WriteValue(const std::string& path, std::string_view section, std
     return true;
 }
 
+} // namespace
+
+bool Settings::WriteValue(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view value, std::string* error)
+{
+    if (path.empty())
+        return Fail(error, "no settings file");
+    if (!CheckNames(section, key, error))
+        return false;
+    std::optional<FileLock> lock;
+    return LockFile(path, lock, error) && WriteLocked(path, section, key, value, error);
+}
+
+bool Settings::UpdateValues(const std::string& path,
+                            const std::function<std::vector<Value>(const Settings&)>& change, std::string* error)
+{
+    std::optional<FileLock> lock;
+    if (!LockFile(path, lock, error))
+        return false;
+    std::string text;
+    if (!ReadLocked(path, text, error))
+        return false;
+    Settings current;
+    current.Parse(text);
+    for (const Value& v : change(current)) {
+        if (!CheckNames(v.section, v.key, error) || !WriteLocked(path, v.section, v.key, v.value, error))
+            return false;
+    }
+    return true;
+}
+
 std::string Settings::ConfigDirectory()
 {
     if (const char* xdg = Env("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
         return xdg;
     if (const char* home = Env("HOME"))
         return std::string(home) + "/.config";
+    return {};
+}
+
+std::string Settings::StateDirectory()
+{
+    if (const char* xdg = Env("XDG_STATE_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    if (const char* home = Env("HOME"))
+        return std::string(home) + "/.local/state";
     return {};
 }
 

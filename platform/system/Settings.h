@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +24,9 @@ public:
     // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config;
     // empty when neither is known.
     static std::string ConfigDirectory();
+    // $XDG_STATE_HOME when it is an absolute path, else $HOME/.local/state;
+    // empty when neither is known.
+    static std::string StateDirectory();
     // <configuration directory>/tarkon/<name>; empty without a directory.
     static std::string UserFile(const std::string& name = "Tarkon.ini");
     // The settings of UserFile(name).
@@ -39,6 +44,20 @@ public:
     // first), or when a name is empty or holds '=', '[', ']' or a line break.
     static bool WriteValue(const std::string& path, std::string_view section, std::string_view key,
                            std::string_view value, std::string* error = nullptr);
+
+    // A read-modify-write of one file that parallel processes never break:
+    // the file's lock is held from the read of its values until the last of
+    // the values that change returns has been written. change gets the
+    // values as they stand (none when the file is missing) and returns the
+    // values to write, in order. False, with a reason in error, when a
+    // value cannot be written (those before it stand written).
+    struct Value {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    static bool UpdateValues(const std::string& path, const std::function<std::vector<Value>(const Settings&)>& change,
+                             std::string* error = nullptr);
 
     // Replaces the held values with those of the file; false when it cannot
     // be read (nothing is held then).

@@ -80,21 +80,29 @@ std::string WiredCableType(const std::string& cable);
 // The failure texts of cable start-up, shared by every starter.
 inline constexpr const char* kTextOsUnknown = "Error Detecting the Operating System.\r\n";
 inline constexpr const char* kTextAborted = "\r\n\tProcess aborted by user.\r\n";
+// Each keeps its first line; what follows tells how a Linux system gives a
+// user the port or the cable.
 inline constexpr const char* kTextParallelDriver =
-    "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n\r\nIf you have not installed the BVK WinNT/2000/XP "
-    "Parallel Port Driver, follow the instructions in the Tarkon System Help topic:\r\n\"Installing/Uninstalling "
-    "Parallel Port Driver and USB Driver\".";
+    "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n\r\nOn Linux the parallel port is reached through the "
+    "kernel's ppdev driver and its node /dev/parportN (N the port's number):\r\nload the driver (sudo modprobe ppdev), "
+    "and give your user the group that owns the node\r\n(usually lp: sudo usermod -aG lp $USER, then log in "
+    "again).\r\n";
+// The USB hint: the udev rules that give the cables to their users.
+#define TARKON_USB_ACCESS_HINT                                                                                          \
+    "If you have not installed the udev rules of the USB cables, install them:\r\n"                                   \
+    "  sudo cp scripts/60-tarkon-cables.rules /etc/udev/rules.d/\r\n"                                                  \
+    "  sudo udevadm control --reload && sudo udevadm trigger\r\n"                                                      \
+    "and give your user the group plugdev (sudo usermod -aG plugdev $USER, then log in again);\r\n"                    \
+    "then plug the cable in again.\r\n\r\n"
 inline constexpr const char* kTextFtdiOpen =
-    "Failed to Open FTDI USB port.\r\n\r\nIf you have not installed the FTDI Windows USB Driver, follow the "
-    "instructions in the Tarkon System Help topic:\r\n\"Installing/Uninstalling FTDI USB Driver\".\r\n\r\nIf you have "
-    "installed the driver, if you recently plugged in the cable, please wait a few seconds and try again.\r\nThis "
-    "will give the operating system time to recognize the cable.\r\n";
+    "Failed to Open FTDI USB port.\r\n\r\n" TARKON_USB_ACCESS_HINT
+    "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "
+    "system time to recognize the cable.\r\n";
 inline constexpr const char* kTextUsbDriver =
-    "Failed to Load BVK Windows USB Driver.\r\n\r\nIf you have not installed the BVK Windows USB Driver, unplug the "
-    "qorDOWNLOAD USB cable from your PC\r\nand follow the instructions in the Tarkon System Help "
-    "topic:\r\n\"Installing/Uninstalling Parallel Port Driver and USB Driver\".\r\n\r\nIf you have installed the "
-    "driver, if you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the "
-    "operating system time to recognize the cable and load the driver.\r\n";
+    "Failed to Load BVK Windows USB Driver.\r\n\r\n" TARKON_USB_ACCESS_HINT
+    "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "
+    "system time to recognize the cable.\r\n";
+#undef TARKON_USB_ACCESS_HINT
 inline constexpr const char* kTextUsbPowerOff =
     "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the board power is not turned ON.\r\n";
 inline constexpr const char* kTextCableNotDetected = "Cable not detected.\r\n";

@@ -318,7 +318,9 @@ private:
     bool EndOfDevice(int chainIndex, int deviceIndex, int result);
     engine::Flow RouteDevice(int chainIndex, int deviceIndex, int& result, bool& repetitions);
     bool AbortRequested();
-    void ShowProgress(const std::string& text);
+    // The wait window's text in window mode; on a terminal the console's
+    // progress line with its label.
+    void ShowProgress(const std::string& text, const std::string& label);
     void StopProgress();
     void ElapsedTime();
     void RunRepetition(engine::OperationStep& step);

@@ -14,6 +14,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ConsoleProgress.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 using engine::Text;
@@ -153,10 +154,13 @@ void ChainEngine::EndOfRun()
     DisplayMessage(m_context, kSuccessful);
 }
 
-void ChainEngine::ShowProgress(const std::string& text)
+void ChainEngine::ShowProgress(const std::string& text, const std::string& label)
 {
-    if (!InWindowMode())
+    if (!InWindowMode()) {
+        if (m_context.progress)
+            m_context.progress->Begin(label);
         return;
+    }
     m_context.ui->StopWaitWindow();
     m_context.ui->StartWaitWindow(text, m_context.g_bUserAbort);
 }
@@ -165,6 +169,8 @@ void ChainEngine::StopProgress()
 {
     if (InWindowMode())
         m_context.ui->StopWaitWindow();
+    else if (m_context.progress)
+        m_context.progress->End();
 }
 
 void ChainEngine::ElapsedTime()

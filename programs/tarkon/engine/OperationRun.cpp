@@ -188,7 +188,8 @@ void ChainEngine::RetryWithProtectKey(engine::OperationStep& step)
     XcfDevOption* option = device->GetDeviceOption();
     const std::optional<engine::ProtectKeyEntry> entry =
         Dialogs().FlashProtectKey(engine::Text(device->GetName()), engine::Text(device->GetOperation()));
-    if (entry) {
+    // An empty field is no key, as a cancelled dialog: nothing is stored.
+    if (entry && !entry->key.empty()) {
         // The device's other key settings stay; only the protect key is new.
         const SecurityOption* old = option->GetSecurityOption();
         auto fresh = old ? std::make_unique<SecurityOption>(old) : std::make_unique<SecurityOption>();

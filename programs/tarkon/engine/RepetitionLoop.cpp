@@ -105,7 +105,11 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
             DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
         if (AbortRequested())
             return false;
-        ShowProgress(status);
+        std::string label = "Device" + std::to_string(device->GetPos()) + " " + Text(device->GetName()) + ": " +
+                            Text(device->GetOperation());
+        if (total > 1)
+            label += " (" + std::to_string(counter + 1) + "/" + std::to_string(total) + ")";
+        ShowProgress(status, label);
         if (counter >= 1) {
             DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " +
                                           Text(device->GetName()) + ": " + Text(device->GetOperation()) + "\r\n");

@@ -55,13 +55,13 @@ int ChainEngine::EnterProtectKey(XcfChainDev* device, SecurityOption& option)
 {
     const std::optional<engine::ProtectKeyEntry> entry =
         Dialogs().FlashProtectKey(Text(device->GetName()), Text(device->GetOperation()));
-    if (!entry)
+    // OK on an empty field gives no key: its all-zero stored form would be
+    // kept in the project and used by later runs.
+    if (!entry || entry->key.empty())
         return engine::kFailed;
     const std::string stored = tarkon::StoredKeyForm(entry->key, kProtectKeyBytes, false);
     option.SetProtectKey(stored.c_str());
     option.SetSecurityKeyDisplay(entry->display);
-    if (entry->key.empty())
-        return engine::kFailed;
     SvpData& data = EnsureFuseData(device);
     if (option.GetProtectKeyOption()) {
         data.SetProtected(false);
@@ -77,12 +77,10 @@ int ChainEngine::EnterSecurityKey(XcfChainDev* device, SecurityOption& option)
 {
     const std::optional<engine::EncryptionKeyEntry> entry =
         Dialogs().EncryptionKey(Text(device->GetName()), Text(device->GetOperation()));
-    if (!entry)
+    if (!entry || entry->key.empty())
         return engine::kFailed;
     const std::string stored =
         engine::StoreEncryptionKeyEntry(option, *entry, IsDunorFamily(device->GetFamily()) != 0);
-    if (entry->key.empty())
-        return engine::kFailed;
     DropForeignSecurityKey(device);
     if (!tarkon::WriteKeyField(EnsureFuseData(device), "SecurityKey", 128, stored))
         return engine::kFailed;

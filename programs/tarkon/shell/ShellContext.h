@@ -17,6 +17,7 @@
 namespace tarkon {
 
 class ShellUi;
+class ConsoleProgress;
 
 // The program version, in the launch history, the log header and the
 // headers of generated files.
@@ -72,6 +73,16 @@ struct ShellContext {
     ShellUi* ui = nullptr;
     std::FILE* consoleOut = stdout;
     int consoleIn = STDIN_FILENO;
+    // Errors of a command-line run without message mode (an exit code alone
+    // tells a user nothing).
+    std::FILE* errorOut = stderr;
+    // The progress line of a command-line run on a terminal (borrowed;
+    // null: none); console texts erase it first.
+    ConsoleProgress* progress = nullptr;
+    // The last text each of the two streams took without message mode: a
+    // text handed to both shows once where they are one file.
+    std::string lastErrorText;
+    std::string lastConsoleText;
 
     // Where the computer is described from; tests put fixed sources here.
     std::function<SystemSources()> readSystemSources;

@@ -54,6 +54,32 @@ TEST(PortCableSettings, MissingKeysReadAsTheDefaults)
     EXPECT_TRUE(dialogs::ReadFlagSetting(shell.context, dialogs::kKeyKeyPort));
 }
 
+// The driver texts keep their first line; what follows is how Linux gives
+// a user the port or the cable, with no Windows installation left in it.
+TEST(PortCableSettings, DriverTextsKeepTheirFirstLineAndGiveTheLinuxHint)
+{
+    struct Case {
+        const char* text;
+        const char* first;
+        std::vector<const char*> hints;
+    };
+    const Case cases[] = {
+        {dialogs::kTextParallelDriver, "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n", {"/dev/parportN", "ppdev"}},
+        {dialogs::kTextFtdiOpen, "Failed to Open FTDI USB port.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev"}},
+        {dialogs::kTextUsbDriver, "Failed to Load BVK Windows USB Driver.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        EXPECT_EQ(text.rfind(c.first, 0), 0u) << text;
+        const std::string rest = text.substr(std::string(c.first).size());
+        for (const char* hint : c.hints)
+            EXPECT_NE(rest.find(hint), std::string::npos) << hint << "\n" << rest;
+        for (const char* windows : {"Windows", "WinNT", "Help topic", "Installing/Uninstalling"})
+            EXPECT_EQ(rest.find(windows), std::string::npos) << windows << "\n" << rest;
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    }
+}
+
 TEST(PortCableSettings, NotDetectedTextNamesFixedPortsOrThePortText)
 {
     EXPECT_EQ(dialogs::ParallelNotDetectedText(0x3BC, "3BC"),

@@ -378,6 +378,25 @@ TEST(OperationRun, MissingProtectKeyIsAskedForAndTheOperationRunsAgain)
             EXPECT_FALSE(Has(text, key)) << key;
 }
 
+// OK on an empty field gives no key: no all-zero key is stored for later
+// runs, and the operation stays failed.
+TEST(OperationRun, AnEmptyProtectKeyIsNoKeyAndTheOperationFails)
+{
+    StepShell t;
+    ScriptedKeyDialogs dialogs;
+    dialogs.protect = engine::ProtectKeyEntry{"", 1};
+    t.UseDialogs(&dialogs);
+    t.Operation("Erase,Program,Verify");
+    t.board.results["Erase,Program,Verify"] = {-93, 0};
+    const engine::OperationStep& step = t.Steps();
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(t.board.ran.size(), 1u) << "no second run with a key nobody gave";
+    EXPECT_LT(step.stepResult, 0);
+    const SecurityOption* security = t.device->GetDeviceOption()->GetSecurityOption();
+    EXPECT_TRUE(security == nullptr || security->GetProtectKey() == nullptr || *security->GetProtectKey() == '\0');
+    EXPECT_EQ(t.Status(), "FAIL");
+}
+
 TEST(OperationRun, CommandLineShowsNoKeyDialogAndTheOperationFails)
 {
     StepShell t;

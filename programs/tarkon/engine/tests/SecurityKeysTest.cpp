@@ -147,6 +147,32 @@ TEST_F(SecurityKeys, RefusalsAndCancelsFailWithoutAsking)
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"protect", "protect"}));
 }
 
+// OK on an empty field is no key: nothing is stored that a later run
+// could take for one.
+TEST_F(SecurityKeys, AnEmptyKeyIsNoKeyAndLeavesNothingStored)
+{
+    dialogs.protect = engine::ProtectKeyEntry{"", 1};
+    dialogs.encryption = engine::EncryptionKeyEntry{"", 0, 0, 0, "", ""};
+    dialogs.choice = engine::kLockedByProtectKey;
+    EXPECT_EQ(engine->PrepareSecurityKeys(first, -91), engine::kFailed);
+    dialogs.choice = engine::kLockedByEncryptionKey;
+    EXPECT_EQ(engine->PrepareSecurityKeys(second, -91), engine::kFailed);
+    EXPECT_EQ(engine->PrepareSecurityKeys(second, -94), engine::kFailed);
+    for (XcfChainDev* device : {first, second}) {
+        const SecurityOption* option = device->GetDeviceOption()->GetSecurityOption();
+        ASSERT_NE(option, nullptr);
+        EXPECT_TRUE(option->GetProtectKey() == nullptr || *option->GetProtectKey() == '\0')
+            << option->GetProtectKey();
+        EXPECT_TRUE(option->GetSecurityKey() == nullptr || *option->GetSecurityKey() == '\0')
+            << option->GetSecurityKey();
+    }
+    EXPECT_TRUE(engine->FuseData() == nullptr || engine->FuseData()->GetDataField("SecurityKey") == nullptr);
+    // The key step then finds no key and ends the device with its message.
+    dialogs.shown.clear();
+    EXPECT_EQ(engine->SecurityKeyStep(second, "Security Program Encryption Key"), engine::kEndDevice);
+    EXPECT_NE(s.Pane().find("Failed the Encryption Fuses checking."), std::string::npos) << s.Pane();
+}
+
 TEST_F(SecurityKeys, CommandLineModeShowsNoKeyDialog)
 {
     s.shell.context.g_bCommandLineMode = true;

@@ -1,10 +1,13 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 
 #include "platform/system/HostCallbacks.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/ConsoleProgress.h"
 
 namespace {
 
@@ -28,9 +31,30 @@ CLogFile* OpenLog(tarkon::ShellContext& c)
     return c.log.IsOpen() ? &c.log : nullptr;
 }
 
+// Both streams lead to one file or terminal.
+bool SameFile(std::FILE* a, std::FILE* b)
+{
+    if (!a || !b)
+        return false;
+    struct stat sa {};
+    struct stat sb {};
+    const int fa = ::fileno(a);
+    const int fb = ::fileno(b);
+    return fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 } // namespace
 
 namespace tarkon {
+
+void PrintOnConsole(ShellContext& context, std::FILE* out, std::string_view text)
+{
+    if (context.progress)
+        context.progress->Write(out, text);
+    else
+        WriteConsoleText(out, text);
+}
 
 std::string ForDisplay(const ShellContext& context, std::string_view text)
 {
@@ -82,7 +106,25 @@ void ReleaseHostCallbacks(const ShellContext& context)
 
 void DisplayMessageBox(tarkon::ShellContext& context, const char* text)
 {
-    if (!text || !InWindowMode(context) || !context.ui)
+    if (!text)
+        return;
+    if (!InWindowMode(context)) {
+        // Message mode reports through DisplayMessage; without it the box's
+        // text is the only word the user gets.
+        if (context.g_bConsoleOutput)
+            return;
+        const std::string shown = tarkon::ForDisplay(context, text);
+        if (shown == context.lastConsoleText && SameFile(context.consoleOut, context.errorOut)) {
+            context.lastConsoleText.clear();
+            return;
+        }
+        // A box is a message of its own: on a stream it ends its line.
+        tarkon::PrintOnConsole(context, context.errorOut,
+                               !shown.empty() && shown.back() != '\n' ? shown + "\n" : shown);
+        context.lastErrorText = shown;
+        return;
+    }
+    if (!context.ui)
         return;
     context.ui->ShowMessageBox(tarkon::ForDisplay(context, text));
 }
@@ -105,7 +147,15 @@ void DisplayConsoleMessage(tarkon::ShellContext& context, const char* text)
 {
     if (!text || InWindowMode(context))
         return;
-    tarkon::WriteConsoleText(context.consoleOut, tarkon::ForDisplay(context, text));
+    const std::string shown = tarkon::ForDisplay(context, text);
+    if (!context.g_bConsoleOutput) {
+        if (shown == context.lastErrorText && SameFile(context.consoleOut, context.errorOut)) {
+            context.lastErrorText.clear();
+            return;
+        }
+        context.lastConsoleText = shown;
+    }
+    tarkon::PrintOnConsole(context, context.consoleOut, shown);
 }
 
 void DisplayMessage(tarkon::ShellContext& context, const char* text)
@@ -116,7 +166,7 @@ void DisplayMessage(tarkon::ShellContext& context, const char* text)
         log->Write(text);
     if (!InWindowMode(context)) {
         if (context.g_bConsoleOutput)
-            tarkon::WriteConsoleText(context.consoleOut, tarkon::ForDisplay(context, text));
+            tarkon::PrintOnConsole(context, context.consoleOut, tarkon::ForDisplay(context, text));
         return;
     }
     tarkon::AppendToStatusPane(context, text);
@@ -137,7 +187,7 @@ extern "C" void DisplayDLLMessage(char* text)
         return;
     if (!InWindowMode(*context)) {
         if (context->g_bConsoleOutput)
-            tarkon::WriteConsoleText(context->consoleOut, text);
+            tarkon::PrintOnConsole(*context, context->consoleOut, text);
         return;
     }
     std::string shown;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ struct ShellContext;
 // call serves the three ways the program runs: with windows, from the
 // command line, and from the command line in message mode (-o), where
 // messages also go to the console. In command-line mode no box shows and
-// every question takes its default answer (Yes). A null text does nothing.
+// every question takes its default answer (Yes); without message mode a
+// box's text goes to the error stream instead. A null text does nothing.
 void DisplayMessageBox(tarkon::ShellContext& context, const char* text);
 bool DisplayYesNoBox(tarkon::ShellContext& context, const char* text);
 int DisplayYesNoCancelBox(tarkon::ShellContext& context, const char* text);
@@ -55,6 +57,9 @@ void ReleaseHostCallbacks(const ShellContext& context);
 // Appends text to the active chain window's status pane, without a leading
 // ">:"; a pane that would reach the cap starts again with the text.
 void AppendToStatusPane(ShellContext& context, std::string_view text);
+
+// Writes text to out as it stands, the progress line erased first.
+void PrintOnConsole(ShellContext& context, std::FILE* out, std::string_view text);
 
 // The text as boxes and the console show it: without the log hint when no
 // log file is set.

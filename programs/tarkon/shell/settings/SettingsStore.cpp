@@ -1,5 +1,9 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -21,6 +25,23 @@ std::optional<std::string> ProfileText(const ShellContext& context, const std::s
 }
 
 } // namespace
+
+std::string DefaultWorkingDirectory(const std::string& startDir)
+{
+    if (::access(startDir.c_str(), W_OK) == 0)
+        return startDir;
+    // An installed program's folder (/usr/bin) takes no user's files: each
+    // user gets a folder of their own that no other user can read.
+    const std::string state = platform::Settings::StateDirectory();
+    if (state.empty())
+        return startDir;
+    const std::string dir = state + "/tarkon";
+    std::error_code ec;
+    std::filesystem::create_directories(state, ec);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return startDir;
+    return dir;
+}
 
 std::string ReadProfileString(ShellContext& context, const std::string& section, const std::string& entry,
                               const std::string& fallback)
@@ -93,13 +114,46 @@ void WriteCounterSetting(ShellContext& context, const std::string& section, cons
     context.g_IniFile.WriteFile();
 }
 
+void UpdateCounterSettings(ShellContext& context, const std::string& section, const std::vector<std::string>& entries,
+                           const std::function<void(Counters&)>& change)
+{
+    if (context.g_bProfileWritable && !context.profilePath.empty()) {
+        const auto update = [&](const platform::Settings& profile) {
+            Counters counters;
+            for (const std::string& entry : entries)
+                counters[entry] = std::atoi(profile.GetText(section, entry).value_or("0").c_str());
+            const Counters before = counters;
+            change(counters);
+            std::vector<platform::Settings::Value> changed;
+            for (const auto& [entry, value] : counters)
+                if (before.count(entry) == 0 || before.at(entry) != value)
+                    changed.push_back({section, entry, std::to_string(value)});
+            return changed;
+        };
+        if (platform::Settings::UpdateValues(context.profilePath, update))
+            return;
+    }
+    if (context.g_bProfileWritable) {
+        context.g_bProfileWritable = false;
+        UseWorkingDirectoryIniFile(context);
+    }
+    Counters counters;
+    const bool read = context.g_IniFile.ReadFile();
+    for (const std::string& entry : entries)
+        counters[entry] = read ? context.g_IniFile.GetIntValue(section, entry) : 0;
+    change(counters);
+    for (const auto& [entry, value] : counters)
+        context.g_IniFile.SetIntValue(section, entry, value, true);
+    context.g_IniFile.WriteFile();
+}
+
 void OpenSettingsStore(ShellContext& context)
 {
     context.g_strDatabaseDir = context.g_strStartDir + "/DataBase";
     WriteProfileString(context, "Directory", "Start Directory", context.g_strStartDir);
     context.g_bProfileWritable = WriteProfileString(context, "Directory", "Database File", context.g_strDatabaseDir);
     const std::string working = ReadProfileString(context, "Directory", "Working Directory");
-    context.g_strWorkingDir = working.empty() ? context.g_strStartDir : working;
+    context.g_strWorkingDir = working.empty() ? DefaultWorkingDirectory(context.g_strStartDir) : working;
     if (context.g_bProfileWritable)
         return;
     UseWorkingDirectoryIniFile(context);

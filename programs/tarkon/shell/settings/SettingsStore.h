@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace tarkon {
 
@@ -23,6 +26,14 @@ void WriteSetting(ShellContext& context, const std::string& section, const std::
 int ReadCounterSetting(ShellContext& context, const std::string& section, const std::string& entry);
 void WriteCounterSetting(ShellContext& context, const std::string& section, const std::string& entry, int value);
 
+// Counters of one section counted on in one step that parallel runs never
+// break: change gets each entry's value (0 when missing) and sets the new
+// ones; the profile's lock is held from the read to the last write. Where
+// the profile cannot be written, "Tarkon.ini" takes them as above.
+using Counters = std::map<std::string, int>;
+void UpdateCounterSettings(ShellContext& context, const std::string& section, const std::vector<std::string>& entries,
+                           const std::function<void(Counters&)>& change);
+
 // The profile alone (window placements, fonts).
 std::string ReadProfileString(ShellContext& context, const std::string& section, const std::string& entry,
                               const std::string& fallback = "");
@@ -35,10 +46,15 @@ bool WriteProfileInt(ShellContext& context, const std::string& section, const st
 // "Directory"/"Start Directory" and "Database File" (which becomes
 // g_strDatabaseDir) to the profile, whose second write decides
 // g_bProfileWritable; takes g_strWorkingDir from the profile's "Working
-// Directory" (empty: the program directory); and when the profile cannot
+// Directory" (empty: DefaultWorkingDirectory); and when the profile cannot
 // be written, points g_IniFile at "Tarkon.ini" of the working directory,
 // reads it and stores the three entries there.
 void OpenSettingsStore(ShellContext& context);
+
+// The working directory when the profile names none: the program's folder
+// while it can be written, else "tarkon" (made 0700) under the user's state
+// directory ($XDG_STATE_HOME, else ~/.local/state).
+std::string DefaultWorkingDirectory(const std::string& startDir);
 
 // Points g_IniFile at "Tarkon.ini" of the working directory and merges the
 // file into the image held.

@@ -527,14 +527,16 @@ int DashParser::ParseKey(std::size_t& i, bool protect)
     const std::string key(bkit::TrimSpace(m_args[++i]));
     const std::size_t hexDigits = protect ? 16 : 32;
     const char* noun = protect ? " protect key.\n" : " encryption key.\n";
+    // A key is a secret: a mistyped one is named by its option, never shown.
+    const std::string named = protect ? "The -protect value" : "The -key value";
     std::string value;
     if (hex) {
         if (key.size() > hexDigits || !AllHex(key))
-            return Fail(key + " is not valid a hexadecimal" + noun);
+            return Fail(named + " is not valid a hexadecimal" + noun);
         value = LeftPad(key, hexDigits, '0');
     } else {
         if (key.size() > hexDigits / 2)
-            return Fail(key + " is not valid a ASCII" + noun);
+            return Fail(named + " is not valid a ASCII" + noun);
         value = AsciiKeyToHex(LeftPad(key, hexDigits / 2, '.'));
     }
     (protect ? m_s.g_strCmdProtectKey : m_s.g_strCmdEncryptionKey) = value;
@@ -665,6 +667,9 @@ void LegacyParser::EndWithUsage(ParseOutcome& outcome, int code)
         WriteConsoleText(m_c.consoleOut, error + "\n");
         ShowUsage(m_c);
         ReleaseConsole(m_c);
+    } else {
+        m_c.g_bCommandLineMode = true;
+        DisplayMessageBox(m_c, error);
     }
     outcome.endProcess = true;
     outcome.exitCode = code;
@@ -875,6 +880,10 @@ ParseOutcome ParseCommandLine(ShellContext& context, CommandLineSettings& settin
             for (std::size_t i = 1; i < args.size(); ++i)
                 if (Lower(args[i]) == "-o")
                     context.g_bCommandLineMode = context.g_bConsoleOutput = true;
+            if (!context.g_bConsoleOutput && !dash.windowRequested) {
+                context.g_bCommandLineMode = true;
+                DisplayMessageBox(context, error);
+            }
             PrintErrorsAndUsage(context, error);
             return {true, rc};
         }
@@ -887,6 +896,8 @@ ParseOutcome ParseCommandLine(ShellContext& context, CommandLineSettings& settin
             PrintErrorsAndUsage(context, error);
         else if (!context.g_bCommandLineMode)
             ShowUsage(context);
+        else
+            DisplayMessageBox(context, error);
         return {true, rc};
     }
     if (context.g_bConsoleOutput)
@@ -958,12 +969,13 @@ void ShowUsage(ShellContext& context)
 
 void ReleaseConsole(ShellContext& context)
 {
-    if (!context.g_bConsoleOutput)
+    // Nobody can press a key for a script or a pipe: no prompt, no wait.
+    if (!context.g_bConsoleOutput || context.consoleIn < 0 || !::isatty(context.consoleIn))
         return;
     WriteConsoleText(context.consoleOut, "Press any key to continue\n");
     for (;;) {
         const int key = ReadConsoleKey(context.consoleIn);
-        if (key < 0 || std::isprint(key))
+        if (key < 0 || std::isprint(key) || key == '\n' || key == '\r')
             return;
     }
 }

@@ -41,8 +41,8 @@ int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& settin
 const std::string& UsageText();
 void ShowUsage(ShellContext& context);
 
-// Message mode: "Press any key to continue" and a wait for a printable key
-// (none when standard input is no terminal).
+// Message mode on a terminal: "Press any key to continue" and a wait for a
+// printable key or Enter; nothing when standard input is no terminal.
 void ReleaseConsole(ShellContext& context);
 
 // An output file the run may write: an existing one writable in place, or

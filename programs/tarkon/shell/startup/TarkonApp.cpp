@@ -13,6 +13,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/ConsoleProgress.h"
 #include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/output/SystemInfo.h"
@@ -112,13 +113,14 @@ void CTarkonApp::KeepLaunchHistory()
     if (!recorded && ReadSetting(m_context, "History", "PC Brand").empty())
         WriteSystemInfo(m_context);
     WriteSetting(m_context, "History", "Last Time Launch", stamp);
-    int counter = ReadCounterSetting(m_context, "History", "Launch Counter");
-    if (counter >= kLaunchCounterLimit) {
-        WriteCounterSetting(m_context, "History", "Reset Launch Counter",
-                            ReadCounterSetting(m_context, "History", "Reset Launch Counter") + 1);
-        counter = 0;
-    }
-    WriteCounterSetting(m_context, "History", "Launch Counter", counter + 1);
+    // One step under the profile's lock: parallel runs each count.
+    UpdateCounterSettings(m_context, "History", {"Launch Counter", "Reset Launch Counter"}, [](Counters& c) {
+        if (c["Launch Counter"] >= kLaunchCounterLimit) {
+            ++c["Reset Launch Counter"];
+            c["Launch Counter"] = 0;
+        }
+        ++c["Launch Counter"];
+    });
 }
 
 void CTarkonApp::ReadWindowSettings()
@@ -215,6 +217,10 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     if (uname(&system) != 0)
         return Fatal("Unable to detect Window Operating System. Cannot continue.\r\n", kExitSystem);
     FixProgramDirectory();
+    // Without windows, start-up's errors before the command line is read
+    // still reach the console.
+    if (!m_context.ui)
+        m_context.g_bCommandLineMode = true;
     OpenSettingsStore(m_context);
     int rc = TestWorkingDirectory();
     if (rc < 0)
@@ -239,7 +245,10 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     StartLogFile(m_context);
 
     RegisterHostCallbacks(m_context);
+    ConsoleProgress progress(m_context.errorOut ? fileno(m_context.errorOut) : -1);
+    m_context.progress = &progress;
     const int code = RunCommandLineJob(m_context, m_settings);
+    m_context.progress = nullptr;
     ReleaseConsole(m_context);
     return code < 0 ? code : kExitSuccess;
 }

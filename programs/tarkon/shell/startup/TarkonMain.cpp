@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 
 int main(int argc, char** argv)
@@ -12,5 +13,5 @@ int main(int argc, char** argv)
     tarkon::ShellContext context;
     tarkon::CTarkonApp app(context);
     const std::vector<std::string> args(argv, argv + argc);
-    return app.InitInstance(args);
+    return tarkon::ReportExitCode(context, "tarkon", app.InitInstance(args));
 }

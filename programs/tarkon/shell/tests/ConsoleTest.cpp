@@ -14,6 +14,7 @@
 
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/ConsoleProgress.h"
 
 namespace {
 
@@ -135,6 +136,67 @@ TEST(Console, TheConsoleFormDrawsWindowsAsText)
     second.join();
     EXPECT_EQ(answer, tarkon::kAnswerCancel);
     std::fclose(shown);
+}
+
+TEST(ConsoleProgress, TheLineShowsStepAndTimeAndAPercentOnlyWithATotal)
+{
+    using std::chrono::seconds;
+    using tarkon::ConsoleProgress;
+    EXPECT_EQ(ConsoleProgress::Line("Device3 U3: Erase,Program,Verify", seconds(0), 0, 0),
+              "Device3 U3: Erase,Program,Verify  0:00:00");
+    EXPECT_EQ(ConsoleProgress::Line("chain.svf", seconds(3725), 512, 2048), "chain.svf  1:02:05  25%");
+    EXPECT_EQ(ConsoleProgress::Line("chain.svf", seconds(1), 4096, 2048), "chain.svf  0:00:01  100%");
+    // A label that would wrap the line is cut, so that the line still erases.
+    EXPECT_EQ(ConsoleProgress::Line(std::string(100, 'x'), seconds(0), 0, 0).size(), 56u + 9u);
+}
+
+TEST(ConsoleProgress, OffATerminalNothingButTheTextIsWritten)
+{
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+        tarkon::ConsoleProgress progress(::fileno(out));
+        EXPECT_FALSE(progress.Enabled());
+        progress.Begin("Device1 U1: Bypass");
+        progress.Write(out, "Operation Done. No errors.\r\n");
+        progress.End();
+    }
+    EXPECT_EQ(Read(out), "Operation Done. No errors.\r\n");
+    std::fclose(out);
+}
+
+TEST(ConsoleProgress, OnATerminalTheLineIsErasedBeforeOtherTextAndBeforeTheResult)
+{
+    Terminal t;
+    if (!t.Ok())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    std::FILE* out = ::fdopen(::dup(t.slave), "w");
+    ASSERT_NE(out, nullptr);
+    std::string shown;
+    {
+        tarkon::ConsoleProgress progress(t.slave);
+        ASSERT_TRUE(progress.Enabled());
+        progress.Begin("Device3 U3: Erase,Program,Verify");
+        progress.Write(out, "Device3 U3: Erase\r\n");
+        progress.Begin("Device3 U3: Verify");
+        progress.End();
+        progress.Write(out, "Operation: successful.\r\n");
+        shown = t.Shown();
+    }
+    std::fclose(out);
+    const std::string erase = "\r\x1b[K";
+    const std::size_t first = shown.find("Device3 U3: Erase,Program,Verify  0:00:0");
+    const std::size_t message = shown.find("Device3 U3: Erase\r\r\n"); // the terminal turns \n into \r\n
+    const std::size_t second = shown.find("Device3 U3: Verify  0:00:0");
+    const std::size_t result = shown.find("Operation: successful.");
+    ASSERT_NE(first, std::string::npos) << shown;
+    ASSERT_NE(message, std::string::npos) << shown;
+    ASSERT_NE(second, std::string::npos) << shown;
+    ASSERT_NE(result, std::string::npos) << shown;
+    EXPECT_LT(first, message);
+    EXPECT_EQ(shown.rfind(erase, message), message - erase.size()) << "erased right before the message";
+    EXPECT_EQ(shown.rfind(erase, result), result - erase.size()) << "erased right before the result";
+    EXPECT_EQ(shown.find("0:00:", result), std::string::npos) << "nothing drawn after the step ended";
 }
 
 } // namespace

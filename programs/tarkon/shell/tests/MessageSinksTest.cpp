@@ -33,17 +33,18 @@ TEST(MessageSinks, EachSinkInEachModeWithAndWithoutALogFile)
         std::string console;
         std::string pane;
         std::string logText;
+        std::string errors;
     };
     const std::string both = std::string(kHinted) + kHinted;
     // The stamped line of DisplayMessage, then the raw text of WriteLogMessage.
     const std::string stamped = std::string(kStamp) + kUnhinted + "\r\n" + kUnhinted;
     const Case cases[] = {
-        {Mode::kWindow, true, {kHinted}, "", kHinted, stamped},
-        {Mode::kWindow, false, {kUnhinted}, "", kHinted, ""},
-        {Mode::kCommandLine, true, {}, kHinted, "", stamped},
-        {Mode::kCommandLine, false, {}, kUnhinted, "", ""},
-        {Mode::kMessageMode, true, {}, both, "", stamped},
-        {Mode::kMessageMode, false, {}, std::string(kUnhinted) + kUnhinted, "", ""},
+        {Mode::kWindow, true, {kHinted}, "", kHinted, stamped, ""},
+        {Mode::kWindow, false, {kUnhinted}, "", kHinted, "", ""},
+        {Mode::kCommandLine, true, {}, kHinted, "", stamped, kHinted},
+        {Mode::kCommandLine, false, {}, kUnhinted, "", "", kUnhinted},
+        {Mode::kMessageMode, true, {}, both, "", stamped, ""},
+        {Mode::kMessageMode, false, {}, std::string(kUnhinted) + kUnhinted, "", "", ""},
     };
     for (const Case& c : cases) {
         TestShell shell;
@@ -57,11 +58,31 @@ TEST(MessageSinks, EachSinkInEachModeWithAndWithoutALogFile)
         const std::string what = "mode " + std::to_string(static_cast<int>(c.mode)) + (c.log ? " log" : " no log");
         EXPECT_EQ(shell.ui.Texts("box"), c.boxes) << what;
         EXPECT_EQ(shell.Console(), c.console) << what;
+        EXPECT_EQ(shell.Errors(), c.errors) << what;
         EXPECT_EQ(shell.ui.Pane(), c.pane) << what;
         if (c.log)
             EXPECT_EQ(shell.Log(), c.logText) << what;
         else
             EXPECT_FALSE(std::filesystem::exists(shell.folder.File("Tarkon.log"))) << what;
+    }
+}
+
+// Start-up hands its errors to the box and to the console: where both
+// streams are one file the text shows once, in whichever order it came.
+TEST(MessageSinks, ATextForBoxAndConsoleShowsOnceWhereTheStreamsAreOneFile)
+{
+    for (const bool boxFirst : {true, false}) {
+        TestShell shell;
+        SetMode(shell.context, Mode::kCommandLine);
+        shell.context.errorOut = shell.console;
+        if (boxFirst)
+            DisplayMessageBox(shell.context, "Cannot go on.\r\n");
+        DisplayConsoleMessage(shell.context, "Cannot go on.\r\n");
+        if (!boxFirst)
+            DisplayMessageBox(shell.context, "Cannot go on.\r\n");
+        // A later, separate report of the same text still shows.
+        DisplayMessageBox(shell.context, "Cannot go on.\r\n");
+        EXPECT_EQ(shell.Console(), "Cannot go on.\r\nCannot go on.\r\n") << boxFirst;
     }
 }
 

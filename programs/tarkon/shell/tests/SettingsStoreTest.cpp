@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/tests/Unprivileged.h"
 #include "programs/tarkon/shell/settings/IniFile.h"
@@ -138,6 +140,7 @@ TEST(SettingsStore, WithAWritableProfileTheProfileAloneIsUsed)
 {
     TestShell shell;
     shell.context.g_strStartDir = shell.folder.File("prog");
+    std::filesystem::create_directories(shell.context.g_strStartDir);
     tarkon::OpenSettingsStore(shell.context);
     EXPECT_TRUE(shell.context.g_bProfileWritable);
     EXPECT_EQ(shell.context.g_strWorkingDir, shell.context.g_strStartDir);
@@ -194,6 +197,56 @@ TEST(SettingsStore, AReadOnlyConfigurationFolderFallsBackToTheWorkingDirectorysF
     EXPECT_NE(ini.find("Launch Counter=3\r\n"), std::string::npos);
     EXPECT_NE(ini.find("Port=LPT1\r\n"), std::string::npos);
     EXPECT_EQ(ReadText(shell.context.profilePath).find("Write=TRUE"), std::string::npos);
+}
+
+TEST(SettingsStore, AnUnwritableProgramFolderWorksInTheUsersOwnStateFolder)
+{
+    TestShell shell;
+    const std::string prog = shell.folder.File("prog");
+    const std::string state = shell.folder.File("state");
+    std::filesystem::create_directories(prog);
+    std::filesystem::create_directories(state);
+    EXPECT_EQ(tarkon::DefaultWorkingDirectory(prog), prog);
+
+    // As installed: the program's folder is not the user's, so not writable.
+    ::chmod(prog.c_str(), 0555);
+    ASSERT_TRUE(testsupport::GiveToCheckUser(state));
+    const int result = testsupport::RunUnprivileged([&]() -> int {
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        if (tarkon::DefaultWorkingDirectory(prog) != state + "/tarkon")
+            return 1;
+        struct stat st {};
+        if (::stat((state + "/tarkon").c_str(), &st) != 0 || (st.st_mode & 0777) != 0700)
+            return 2;
+        // The second run finds the folder made by the first.
+        return tarkon::DefaultWorkingDirectory(prog) == state + "/tarkon" ? 0 : 3;
+    });
+    ::chmod(prog.c_str(), 0755);
+    if (result == testsupport::kNotRun)
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    EXPECT_EQ(result, 0);
+}
+
+// Runs that start together each count their launch.
+TEST(SettingsStore, CountersCountedAtOnceLoseNoCount)
+{
+    TestShell shell;
+    constexpr int kRuns = 20;
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        runs.emplace_back([&shell] {
+            tarkon::ShellContext c;
+            c.profilePath = shell.context.profilePath;
+            c.g_strWorkingDir = shell.folder.Path();
+            tarkon::UpdateCounterSettings(c, "History", {"Launch Counter", "Reset Launch Counter"},
+                                          [](tarkon::Counters& n) { ++n["Launch Counter"]; });
+        });
+    }
+    for (std::thread& t : runs)
+        t.join();
+    EXPECT_EQ(tarkon::ReadCounterSetting(shell.context, "History", "Launch Counter"), kRuns);
+    // An entry that did not change is not written.
+    EXPECT_EQ(ReadText(shell.context.profilePath).find("Reset Launch Counter"), std::string::npos);
 }
 
 TEST(SettingsStore, AProfileThatStopsAcceptingWritesSwitchesToTheIniFile)

@@ -124,6 +124,7 @@ struct TestShell {
     {
         context.ui = &ui;
         context.consoleOut = console;
+        context.errorOut = errors;
         context.consoleIn = -1;
         context.profilePath = folder.File("config/tarkon/Tarkon.ini");
         context.registryPath = folder.File("config/tarkon/Registry.ini");
@@ -137,18 +138,23 @@ struct TestShell {
         context.log.Close();
         if (console)
             std::fclose(console);
+        if (errors)
+            std::fclose(errors);
     }
     TestShell(const TestShell&) = delete;
     TestShell& operator=(const TestShell&) = delete;
 
-    std::string Console() const
+    std::string Console() const { return ReadAll(console); }
+    // What the error stream took.
+    std::string Errors() const { return ReadAll(errors); }
+    static std::string ReadAll(std::FILE* file)
     {
-        std::fflush(console);
+        std::fflush(file);
         std::string text;
-        std::rewind(console);
+        std::rewind(file);
         char buffer[4096];
         std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, console)) > 0)
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
             text.append(buffer, n);
         return text;
     }
@@ -161,6 +167,7 @@ struct TestShell {
     platform::ScopedClock useClock{clock};
     tarkon::RecordingShellUi ui;
     std::FILE* console = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
     tarkon::ShellContext context;
 };
 

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,12 +47,14 @@ struct Parse : shelltest::TestShell {
 struct RefusedCase {
     std::vector<std::string> args;
     int code;
-    const char* shown; // in the console; null: nothing shown
+    const char* shown;          // in the console; null: nothing shown
+    const char* error = nullptr;// on the error stream; null: nothing
 };
 
-// Every refusal ends the process before any work, with its code; only
-// message mode shows why.
-TEST(CommandLine, RefusedCommandLinesEndWithTheirCodeAndShowWhyOnlyInMessageMode)
+// Every refusal ends the process before any work, with its code; message
+// mode shows why on the console with the usage, and without it the error
+// alone goes to the error stream.
+TEST(CommandLine, RefusedCommandLinesEndWithTheirCodeAndSayWhy)
 {
     const RefusedCase cases[] = {
         {{"-help", "-o"}, -19, "Error: help command cannot appear with any other commands.\n"},
@@ -57,7 +66,11 @@ TEST(CommandLine, RefusedCommandLinesEndWithTheirCodeAndShowWhyOnlyInMessageMode
          -19,
          "Error: input data file $DIR/chain.txt must use the extension *.xcf or *.dld.\nIf the file path includes a "
          "space(s), enclose the path in quotes.\n"},
-        {{"-if", "$DIR/chain.txt"}, -19, nullptr},
+        {{"-if", "$DIR/chain.txt"}, -19, nullptr, "Error: input data file $DIR/chain.txt must use the extension"},
+        {{"-if", "$DIR/missing.xcf"}, -8, nullptr, "Error:  failed to read the input data file $DIR/missing.xcf\n"},
+        {{"-if", "$CHAIN", "-bogus"}, -19, nullptr, "Error: -bogus is a misplaced or unrecognized command.\n"},
+        {{"-if", "$CHAIN", "-oft", "-svf", "-of", "$DIR/no/such/out.svf"}, -10, nullptr,
+         "Error:  cannot write to output file $DIR/no/such/out.svf\n"},
         {{"-if", "$DIR/missing.xcf", "-o"}, -8, "Error:  failed to read the input data file $DIR/missing.xcf\n"},
         {{"-oft", "-svf", "-o"}, -19, "Error:  missing input data file.\n"},
         {{"-if", "$CHAIN", "-oft", "-svf", "-maxsize", "12", "-o"}, -19,
@@ -74,14 +87,18 @@ TEST(CommandLine, RefusedCommandLinesEndWithTheirCodeAndShowWhyOnlyInMessageMode
         {{"-if", "$CHAIN", "-o", "-w"}, -19, "Error:  cannot execute window mode.\nMessage mode already specified.\n"},
         {{"-if", "$CHAIN", "-encryption", "-o"}, -19, "Error:   invalid encryption argument.\n"},
         {{"-if", "$CHAIN", "-encryption", "-key", "-ascii", "ABCDEFGHIJKLMNOPQ", "-o"}, -19,
-         "ABCDEFGHIJKLMNOPQ is not valid a ASCII encryption key.\n"},
+         "The -key value is not valid a ASCII encryption key.\n"},
+        {{"-if", "$CHAIN", "-encryption", "-key", "-hex", "0123456789ABCDEFXYZ", "-o"}, -19,
+         "The -key value is not valid a hexadecimal encryption key.\n"},
+        {{"-if", "$CHAIN", "-encryption", "-protect", "-ascii", "SECRETWORD"}, -19, nullptr,
+         "The -protect value is not valid a ASCII protect key.\n"},
         {{"-if", "$CHAIN", "-encryption", "-key", "octal", "17", "-o"}, -19, "Invalid key format.\n"},
         {{"-if", "$CHAIN", "-mfg", "12G4", "-o"}, -19, "12G4 is not valid a hexadecimal value.\n"},
         {{"-if", "$CHAIN", "-logfile", "$DIR/a.log", "-logfile", "$DIR/b.log", "-o"}, -19,
          "Error:  log file already specified.\n"},
         {{"-if", "$CHAIN", "-bogus", "-o"}, -19, "Error: -bogus is a misplaced or unrecognized command.\n"},
         {{"/?"}, -8, "Usage:\r\n"},
-        {{"$CHAIN", "/f", "/bogus"}, -19, nullptr},
+        {{"$CHAIN", "/f", "/bogus"}, -19, nullptr, "Error: /bogus is a misplaced or unrecognized command.\n"},
         {{"$CHAIN", "/f", "/bogus", "/o"}, -19, "Error: /bogus is a misplaced or unrecognized command.\n"},
         {{"$DIR/missing.xcf", "/o"}, -8, "Usage:\r\n"},
         {{"/f", "/o"}, -19, "Error:  missing input data file.\n"},
@@ -95,14 +112,26 @@ TEST(CommandLine, RefusedCommandLinesEndWithTheirCodeAndShowWhyOnlyInMessageMode
         EXPECT_TRUE(outcome.endProcess) << label;
         EXPECT_EQ(outcome.exitCode, c.code) << label;
         const std::string console = p.Console();
+        const std::string errors = p.Errors();
+        const auto expand = [&p](std::string text) {
+            for (std::size_t at; (at = text.find("$DIR")) != std::string::npos;)
+                text.replace(at, 4, p.folder.Path());
+            return text;
+        };
+        // A key typed wrong is never shown.
+        for (const char* secret : {"ABCDEFGHIJKLMNOPQ", "0123456789ABCDEFXYZ", "SECRETWORD"})
+            EXPECT_EQ((console + errors).find(secret), std::string::npos) << label;
+        if (c.error) {
+            EXPECT_EQ(errors.find(expand(c.error)), 0u) << label << "\n" << errors;
+            EXPECT_EQ(errors.find("Usage:"), std::string::npos) << label;
+        } else {
+            EXPECT_EQ(errors, "") << label;
+        }
         if (!c.shown) {
             EXPECT_EQ(console, "") << label;
             continue;
         }
-        std::string shown = c.shown;
-        for (std::size_t at; (at = shown.find("$DIR")) != std::string::npos;)
-            shown.replace(at, 4, p.folder.Path());
-        EXPECT_NE(console.find(shown), std::string::npos) << label << "\n" << console;
+        EXPECT_NE(console.find(expand(c.shown)), std::string::npos) << label << "\n" << console;
         if (c.code == -19 && c.args[0][0] == '-') {
             EXPECT_NE(console.find("Usage:\r\n"), std::string::npos) << label;
         }
@@ -116,7 +145,8 @@ TEST(CommandLine, HelpAloneShowsTheUsageAndEndsWithSuccess)
     EXPECT_TRUE(outcome.endProcess);
     EXPECT_EQ(outcome.exitCode, 0);
     const std::string console = p.Console();
-    EXPECT_EQ(console, tarkon::UsageText() + "Press any key to continue\n");
+    // No terminal to press a key on: no prompt.
+    EXPECT_EQ(console, tarkon::UsageText());
     EXPECT_NE(console.find("tarkon -infile /home/user/test.xcf -outfiletype -svf -maxsize 8\n"), std::string::npos);
 }
 
@@ -231,6 +261,32 @@ TEST(CommandLine, LegacySwitchesMatchWholeArgumentsAndPathsStayAsTyped)
     const ParseOutcome outcome = window.Run({"/w", "/bogus", "$CHAIN"});
     EXPECT_FALSE(outcome.endProcess);
     EXPECT_FALSE(window.context.g_bCommandLineMode);
+}
+
+// On a terminal the console waits for a key, and Enter is one.
+TEST(CommandLine, TheConsoleWaitsForAKeyOnlyOnATerminalAndEnterIsAKey)
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal available";
+    Parse p;
+    p.context.g_bConsoleOutput = true;
+    p.context.consoleIn = slave;
+    std::thread user([&] {
+        for (int i = 0; i < 5000; ++i) {
+            termios mode{};
+            if (tcgetattr(slave, &mode) == 0 && !(mode.c_lflag & ECHO))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(write(master, "\r", 1), 1);
+    });
+    tarkon::ReleaseConsole(p.context);
+    user.join();
+    EXPECT_EQ(p.Console(), "Press any key to continue\n");
+    close(master);
+    close(slave);
 }
 
 TEST(CommandLine, WindowModeIsNotCommandLineMode)

@@ -26,14 +26,18 @@ inline const std::string kTarkon = std::string(TARKON_BIN_DIR) + "/tarkon";
 struct Started {
     pid_t pid = -1;
     std::string outPath;
+    std::string errPath; // empty: the error stream goes into outPath too
 };
 
 // argv[0] is the program's path; env adds to the test's own environment.
+// With apart, the error stream goes into a file of its own.
 inline Started Start(const shelltest::TempFolder& folder, std::vector<std::string> argv, const std::string& tag,
-                     std::vector<std::string> env = {})
+                     std::vector<std::string> env = {}, bool apart = false)
 {
     Started s;
     s.outPath = folder.File(tag + ".out");
+    if (apart)
+        s.errPath = folder.File(tag + ".err");
     env.insert(env.end(), {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin", "TMPDIR=" + folder.Path()});
     std::vector<char*> envp;
     for (std::string& e : env)
@@ -47,7 +51,10 @@ inline Started Start(const shelltest::TempFolder& folder, std::vector<std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (apart)
+        posix_spawn_file_actions_addopen(&actions, 2, s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
     if (posix_spawn(&s.pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
         s.pid = -1;
@@ -57,11 +64,11 @@ inline Started Start(const shelltest::TempFolder& folder, std::vector<std::strin
 
 // tarkon with its arguments.
 inline Started StartTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args,
-                           const std::string& tag, std::vector<std::string> env = {})
+                           const std::string& tag, std::vector<std::string> env = {}, bool apart = false)
 {
     std::vector<std::string> argv = {kTarkon};
     argv.insert(argv.end(), args.begin(), args.end());
-    return Start(folder, std::move(argv), tag, std::move(env));
+    return Start(folder, std::move(argv), tag, std::move(env), apart);
 }
 
 // Long enough for any run of the tests; a run still going then is one that

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tarkon {
+
+struct ShellContext;
+
+// What an exit code of a command-line run means, in the words the
+// production front end shows for it; empty for 0 and for codes that are
+// not the suite's.
+std::string ExitCodeMeaning(int code);
+
+// The last word of a failed command-line run without message mode, on the
+// error stream: what the code means and the log that holds the details,
+// "tarkon: Verification Failed. (exit code -11; details in .../Tarkon.log)".
+// Message mode and success print nothing. Returns code.
+int ReportExitCode(ShellContext& context, const std::string& program, int code);
+
+} // namespace tarkon

@@ -1,0 +1,263 @@
+// The tarkon program on a user's console: what reaches the error stream
+// without -o, the progress line on a terminal, an installed (read-only)
+// copy, and the profile under many runs at once.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/tests/Unprivileged.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::kSource;
+using programtest::Started;
+
+struct Ran {
+    int code = 1000;
+    std::string out;
+    std::string err;
+};
+
+Ran RunApart(const shelltest::TempFolder& folder, const std::vector<std::string>& args, const std::string& tag)
+{
+    const Started s = programtest::StartTarkon(folder, args, tag, {}, true);
+    Ran r;
+    r.code = programtest::Wait(s).code;
+    r.out = shelltest::ReadText(s.outPath);
+    r.err = shelltest::ReadText(s.errPath);
+    return r;
+}
+
+// Without -o every failure says why on the error stream and ends with a
+// line naming its code; standard output stays as it was.
+TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
+{
+    shelltest::TempFolder folder("console");
+    const std::string chain = "examples/chain.xcf";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* why; // the failure's own text
+        const char* last;
+    };
+    const Case cases[] = {
+        {{"-if", "chain.txt"}, -19, "must use the extension *.xcf or *.dld.", "Error Command Line Syntax"},
+        {{"-if", chain, "-bogus"}, -19, "-bogus is a misplaced or unrecognized command.", "Error Command Line Syntax"},
+        {{}, -19, "has no windows", "Error Command Line Syntax"},
+        {{"-if", folder.File("missing.xcf")}, -8, "failed to read the input data file", "Can't Find the File."},
+        {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim"}, -9, "is invalid.",
+         "The File Is Not Valid."},
+        {{"-if", chain, "-oft", "-svf", "-of", folder.File("no/dir/o.svf")}, -10, "cannot write to output file",
+         "Output File Error."},
+        {{"-if", chain, "-ct", "sim", "-pt", "turbo"}, -12, "", "The chain holds an operation that cannot be served."},
+        {{"-if", chain, "-oft", "-tke8", "-of", folder.File("o.tke")}, -18, "", "Error Building TKE file"},
+        {{"-if", chain, "-oft", "-stp", "-of", folder.File("o.stp")}, -21, "", "STAPL output cannot be built."},
+        {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -22, "", "CPU embedded output cannot be built."},
+        {{"-if", chain, "-ct", "brenvok", "-pa", "0x0378"}, -4, "Failed to Load", "Can't Find the NT Driver."},
+        {{"-if", chain, "-ct", "usb2"}, -5, "Failed to Open FTDI USB port.", "The USB Download Cable Error."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const Ran r = RunApart(folder, c.args, "case" + std::to_string(++n));
+        std::string label;
+        for (const std::string& a : c.args)
+            label += a + " ";
+        EXPECT_EQ(r.code, c.code) << label << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << label << r.err;
+        const std::string last = "tarkon: " + std::string(c.last) + " (exit code " + std::to_string(c.code);
+        const std::size_t at = r.err.rfind(last);
+        ASSERT_NE(at, std::string::npos) << label << r.err;
+        EXPECT_TRUE(at == 0 || r.err[at - 1] == '\n') << label << "the last line stands alone\n" << r.err;
+        EXPECT_EQ(r.err.back(), '\n') << label;
+        EXPECT_EQ(r.out.find(last), std::string::npos) << label;
+    }
+
+    // Success has no closing line (the box of a built file still shows, on
+    // a line of its own); -o keeps its output on standard output alone.
+    const Ran ok = RunApart(folder, {"-if", chain, "-oft", "-svf", "-of", folder.File("ok.svf")}, "ok");
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(ok.err, "Build Sequential Chain SVF File: Successful.\n");
+    const Ran o = RunApart(folder, {"-if", folder.File("missing.xcf"), "-o"}, "o");
+    EXPECT_EQ(o.code, -8);
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("failed to read the input data file"), std::string::npos) << o.out;
+}
+
+// On a terminal the run shows its progress, and erases it before every
+// message and before the result line.
+TEST(ConsoleRun, OnATerminalTheProgressLineShowsAndIsErasedBeforeTheResult)
+{
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal available";
+    shelltest::TempFolder folder("console");
+    std::vector<std::string> argv = {programtest::kTarkon, "-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"};
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
+                                    "TMPDIR=" + folder.Path(), "TARKON_SIM_DUMP=" + folder.File("state.json")};
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, slave, 1);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    ASSERT_EQ(spawned, 0);
+
+    // Everything the terminal shows, until the program has ended and its
+    // side of the terminal is closed.
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + programtest::kDeadline;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // EIO: the program's side is closed
+            shown.append(buffer, static_cast<std::size_t>(n));
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(static_cast<std::int8_t>(WEXITSTATUS(status)), 0) << shown;
+
+    const std::string erase = "\r\x1b[K";
+    const std::size_t progress = shown.find(erase + "Device3 sf256: Erase,Program,Verify  0:00:");
+    const std::size_t result = shown.find("\t\tOperation: Successful.");
+    ASSERT_NE(progress, std::string::npos) << shown;
+    ASSERT_NE(result, std::string::npos) << shown;
+    EXPECT_LT(progress, result);
+    // The line last drawn before the result was erased before the next text.
+    const std::size_t lastDraw = shown.rfind("  0:00:", result);
+    const std::size_t erased = shown.find(erase, lastDraw);
+    ASSERT_NE(erased, std::string::npos) << shown;
+    EXPECT_EQ(shown.find_first_not_of("0123456789", lastDraw + 7), erased) << "erased right after it was drawn";
+    EXPECT_LT(erased, result);
+    EXPECT_EQ(shown.find("0:00:", result), std::string::npos) << "nothing drawn after the result";
+}
+
+// Twenty-one runs started together each count their launch.
+TEST(ConsoleRun, RunsAtOnceEachCountTheirLaunch)
+{
+    shelltest::TempFolder folder("console");
+    ASSERT_EQ(RunApart(folder, {"-help"}, "first").code, 0);
+    std::vector<Started> runs;
+    for (int i = 0; i < 20; ++i)
+        runs.push_back(programtest::StartTarkon(folder, {"-help"}, "run" + std::to_string(i)));
+    for (const Started& s : runs)
+        EXPECT_EQ(programtest::Wait(s).code, 0);
+    const std::string profile = shelltest::ReadText(folder.File("config/tarkon/Tarkon.ini"));
+    EXPECT_NE(profile.find("Launch Counter=21\r\n"), std::string::npos) << profile;
+}
+
+// An installed copy: a program folder that the user cannot write. The make
+// run job works, with its log, settings and history in the user's state
+// folder; a working folder named in the profile that cannot be written
+// still says so.
+TEST(ConsoleRun, AnInstalledCopyRunsTheExampleWithItsFilesInTheStateFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the copy as another user";
+    // The copy loads its libraries from the build tree and reads the example
+    // from the sources: both must be open to another user.
+    const std::string lib = std::string(TARKON_BIN_DIR) + "/../lib";
+    if (testsupport::RunUnprivileged([&] {
+            return ::access(lib.c_str(), R_OK | X_OK) == 0 &&
+                           ::access((kSource + "/examples/chain.xcf").c_str(), R_OK) == 0
+                       ? 0
+                       : 1;
+        }) != 0)
+        GTEST_SKIP() << "the build tree or the sources cannot be read by another user here";
+    shelltest::TempFolder folder("console");
+    // The user's own folders (profile, state, temporary files) lie in it.
+    ::chmod(folder.Path().c_str(), 0777);
+    const std::string bin = folder.File("bin");
+    fs::create_directories(bin);
+    for (const fs::directory_entry& e : fs::directory_iterator(std::string(TARKON_BIN_DIR))) {
+        const std::string name = e.path().filename().string();
+        const std::string ext = e.path().extension().string();
+        if (name == "tarkon" || name == "DataBase" || ext == ".dtd" || ext == ".dat" ||
+            (ext == ".txt" && name != "Tarkon.log"))
+            fs::copy(e.path(), bin + "/" + name, fs::copy_options::recursive);
+    }
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(bin))
+        ::chmod(e.path().c_str(), e.is_directory() || e.path().filename() == "tarkon" ? 0555 : 0444);
+    ::chmod(bin.c_str(), 0555);
+    const std::string home = folder.File("home");
+    fs::create_directories(home);
+    ASSERT_TRUE(testsupport::GiveToCheckUser(home));
+
+    const auto run = [&](const std::vector<std::string>& args, const std::string& tag) {
+        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                         bin + "/tarkon"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        // The first of two equal names in the environment is the one read.
+        const Started s = programtest::Start(folder, argv, tag,
+                                             {"XDG_CONFIG_HOME=" + home + "/config", "HOME=" + home,
+                                              "XDG_STATE_HOME=" + home + "/state",
+                                              "TARKON_SIM_DUMP=" + home + "/state.json"},
+                                             true);
+        Ran r;
+        r.code = programtest::Wait(s).code;
+        r.out = shelltest::ReadText(s.outPath);
+        r.err = shelltest::ReadText(s.errPath);
+        return r;
+    };
+    const Ran r = run({"-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"}, "installed");
+    if ((r.code == 1000 && r.out.empty()) || r.err.rfind("setpriv:", 0) == 0)
+        GTEST_SKIP() << "setpriv could not run the copy here: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("\x1b["), std::string::npos) << "no progress line off a terminal";
+    const std::string state = home + "/state/tarkon";
+    struct stat st {};
+    ASSERT_EQ(::stat(state.c_str(), &st), 0) << r.out << r.err;
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::string log = shelltest::ReadText(state + "/Tarkon.log");
+    EXPECT_NE(log.find("Command Line"), std::string::npos) << log;
+    EXPECT_NE(log.find("Operation: Successful."), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(bin + "/Tarkon.log"));
+    EXPECT_TRUE(fs::exists(home + "/state.json")) << "the simulated board was programmed";
+    EXPECT_TRUE(fs::exists(home + "/config/tarkon/Tarkon.ini"));
+
+    // A working folder that really cannot be written is named as such.
+    shelltest::WriteText(home + "/config/tarkon/Tarkon.ini", "[Directory]\r\nWorking Directory=" + bin + "\r\n");
+    ASSERT_TRUE(testsupport::GiveToCheckUser(home + "/config/tarkon/Tarkon.ini"));
+    const Ran refused = run({"-infile", "examples/chain.xcf", "-cabletype", "SIM"}, "refused");
+    EXPECT_EQ(refused.code, -9);
+    EXPECT_NE(refused.err.find("Cannot Write to the selected Working directory"), std::string::npos) << refused.err;
+}
+
+} // namespace
