@@ -157,6 +157,11 @@ const Case kCases[] = {
     {"QOREN ON;", true, false, Right::OpenOcd, kExtension},
     {"SDR 8 TDI(FF) DMASK(0F);", true, false, Right::OpenOcd, kExtension},
     {"SDR 8 TDI(0) READ(00) RMASK(FF) CRC(1) CMASK(0F);", true, false, Right::OpenOcd, kExtension},
+    {"LOOP 3 ;\nSIR 8 TDI(00);\nENDLOOP ;", true, false, Right::OpenOcd, kExtension},
+    {"QOREN HIGH;", true, false, Right::OpenOcd, kExtension},
+    {"UHDR 4;", true, false, Right::OpenOcd, kExtension},
+    {"SDR 8 TDI(00) TDO(5A) CMASK(0F);", true, false, Right::OpenOcd, kExtension},
+    {"SOURCE \"PROMFILE\" \"prom_file_name\" ;", true, false, Right::OpenOcd, kExtension},
 };
 
 class SvfLintOpenOcdTest : public testing::Test {
