@@ -14,7 +14,7 @@
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/LiveTestUtil.h"
-#include "sim/tests/OpenOcdHarness.h"
+#include "algorithm/tests/SvfCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +34,7 @@ protected:
     void SetUp() override
     {
         LiveTest::SetUp();
-        m_openocd = simtest::FindProgram("openocd");
-        if (m_openocd.empty())
+        if (svftest::OpenOcd().empty())
             GTEST_SKIP() << "openocd is not installed";
     }
 
@@ -69,8 +68,6 @@ protected:
         }
         return out;
     }
-
-    std::string m_openocd;
 };
 
 TEST_P(SvfOpenOcd, TheChainsSvfLeavesTheBoardAsTheLiveRunDoes)
@@ -88,26 +85,7 @@ TEST_P(SvfOpenOcd, TheChainsSvfLeavesTheBoardAsTheLiveRunDoes)
     written.SetSVFFile(svf.c_str());
     ASSERT_GT(ProgramChain(0, &written, Path("svf.log").c_str(), false), 0) << ReadFile(Path("svf.log"));
 
-    // OpenOCD declares the taps from TDO back to TDI.
-    std::string error;
-    auto fresh = sim::SimBoard::Load(Board(c.board), error);
-    ASSERT_TRUE(fresh) << error;
-    std::vector<std::string> taps;
-    for (size_t i = fresh->Chain().Size(); i-- > 0;) {
-        const sim::SimDevice& d = fresh->Chain().Device(i);
-        char id[16];
-        std::snprintf(id, sizeof id, "0x%08x", d.Idcode());
-        taps.push_back("jtag newtap t" + std::to_string(i) + " tap -irlen " + std::to_string(d.IrLength()) +
-                       " -expected-id " + id);
-    }
-    simtest::RemoteBitbangRun run;
-    const int port = run.StartServer(Board(c.board), Path("state.json"));
-    ASSERT_NE(port, 0) << run.ServerOutput();
-    std::string output;
-    const int rc = simtest::RemoteBitbangRun::RunOpenOcd(m_openocd, port, taps, {"svf -quiet " + svf}, output);
-    const nlohmann::json played = run.StopServer();
-    ASSERT_EQ(rc, 0) << output;
-    EXPECT_NE(output.find("svf file programmed successfully"), std::string::npos) << output;
+    const nlohmann::json played = svftest::CheckWrittenSvf(svf, Board(c.board), Path("state.json"));
     ASSERT_TRUE(played.is_object());
     EXPECT_EQ(EndState(played), liveState);
 }

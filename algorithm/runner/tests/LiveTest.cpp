@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "algorithm/SvfLint.h"
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/tests/SimBoardTest.h"
 #include "fusedata/SvpDataCodec.h"
@@ -98,8 +97,7 @@ TEST_F(LiveRunnerTest, TheSvfOfARunPassesTheCheckerAndLeavesTheFusesAlone)
     const std::string svf = program->dir.File("program_u3.svf");
     RunResult r = RunAlgorithm(*program, SimFuseAlgorithm(), "Erase,Program,Verify", FuseRowsData(), svf);
     ASSERT_EQ(r.rc, 0) << r.error;
-    svflint::Finding finding;
-    EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
+    EXPECT_TRUE(svftest::LintPasses(svf));
     const std::string text = ReadFile(svf);
     EXPECT_THAT(text, HasSubstr("! Program the fuse rows\r\n"));
     EXPECT_THAT(text, HasSubstr("SDR\t32\tTDI  (DEADBEEF);"));
