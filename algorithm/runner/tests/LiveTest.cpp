@@ -105,5 +105,22 @@ TEST_F(LiveRunnerTest, TheSvfOfARunPassesTheCheckerAndLeavesTheFusesAlone)
     EXPECT_EQ(U3()["fuseRows"].get<std::vector<std::string>>(), std::vector<std::string>(8, "FFFFFFFF"));
 }
 
+// A state that SVF players cannot stop in fails the file's writing with
+// the instruction named, where the live run walks the TAP there.
+TEST_F(LiveRunnerTest, AStateThatSvfCannotHoldFailsTheSvfWithItsInstruction)
+{
+    std::string text = ReadFile(SimFuseAlgorithm());
+    const std::size_t at = text.find("STATE IDLE;", text.find("function fnInit"));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 11, "STATE DRCAPTURE;");
+    const std::string algorithm = program->dir.File("Capture.svp");
+    WriteFile(algorithm, text);
+    ASSERT_EQ(RunAlgorithm(*program, algorithm, "Display ID", FuseRowsData()).rc, 0);
+    const std::string svf = program->dir.File("capture.svf");
+    RunResult r = RunAlgorithm(*program, algorithm, "Display ID", FuseRowsData(), svf);
+    EXPECT_LT(r.rc, 0);
+    EXPECT_THAT(r.allErrors, HasSubstr("STATE DRCAPTURE"));
+}
+
 } // namespace
 } // namespace runnertest
