@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ieee1532/BsSvfExporter.h"
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/LiveTestUtil.h"
@@ -98,5 +99,43 @@ INSTANTIATE_TEST_SUITE_P(Chains, SvfOpenOcd,
                              return std::to_string(info.param.cplds) +
                                     (info.param.concurrent ? "Concurrent" : "Sequential");
                          });
+
+// A compare of every bit after a masked compare of the same register: the
+// file carries the all-ones MASK, so a player fails where the live compare
+// fails, and passes where it passes.
+class SvfExporterOpenOcd : public UnitTest {};
+
+TEST_F(SvfExporterOpenOcd, ACompareOfEveryBitAfterAMaskedOneComparesEveryBit)
+{
+    if (svftest::OpenOcd().empty())
+        GTEST_SKIP() << "openocd is not installed";
+    struct Case {
+        const char* idcode;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"00010101011001111000000111011011", true},  // C1's IDCODE
+        {"00010101011001111000000111011010", false}, // one bit off
+    };
+    const BsBitString none(32, '0');
+    const BsBitString every(32, '1');
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string svf = Path("capture" + std::to_string(++n) + ".svf");
+        {
+            BsSvfExporter exporter(svf, false, 80, '0');
+            exporter.EnsureOpen();
+            exporter.Export(BsState());
+            exporter.Export(BsState(BsBitString("00000001", 2), true)); // IDCODE
+            exporter.Export(BsState(BsBitString("00010101011001111000000111011011", 2), none));
+            exporter.Export(BsState(1, 0.0)); // to Run-Test/Idle: the next scan captures anew
+            exporter.Export(BsState(BsBitString(c.idcode, 2), every));
+        }
+        EXPECT_TRUE(svftest::LintPasses(svf));
+        const svftest::Played played = svftest::PlayOnFreshBoard(svf, Board("cpld1532.json"), Path("state.json"));
+        EXPECT_TRUE(played.state.is_object()) << played.output;
+        EXPECT_EQ(played.Succeeded(), c.matches) << ReadFile(svf) << "\n" << played.output;
+    }
+}
 
 } // namespace
