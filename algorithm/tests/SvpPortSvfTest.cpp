@@ -212,6 +212,7 @@ TEST_F(SvpPortSvf, CommentsArePiecesOfCommentLines)
     port.WriteSVFComment(nullptr);
     port.WriteSVF(0, false);
     EXPECT_EQ(ReadFile(Path()), Golden("comments.svf"));
+    EXPECT_TRUE(svftest::LintPasses(Path()));
 }
 
 TEST_F(SvpPortSvf, PinsStatesAndWaits)
@@ -374,6 +375,7 @@ TEST_F(SvpPortSvf, ModeTwoAppendsAndANewFileReplacesTheOldOneWhenClosed)
         port.WriteSVF(0, false);
     }
     EXPECT_EQ(ReadFile(Path()), "! earlier\r\nSTATE\tRESET;\r\n");
+    EXPECT_TRUE(svftest::LintPasses(Path()));
 
     SvpPort port;
     port.SetSVFFilename(Path().c_str());
