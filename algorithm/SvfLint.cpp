@@ -96,6 +96,7 @@ enum class Tok {
     Real,
     Word,
     Keyword,
+    String, // text between double quotes, which may run over lines
     Error,
 };
 
@@ -165,6 +166,22 @@ public:
             return Single(Tok::Plus);
         default:
             break;
+        }
+        if (c == '"') {
+            const std::size_t close = m_text.find('"', start + 1);
+            if (close != std::string_view::npos) {
+                t.kind = Tok::String;
+                t.text = m_text.substr(start + 1, close - start - 1);
+                for (const char b : t.text)
+                    m_line += b == '\n' ? 1 : 0;
+                m_pos = close + 1;
+                return t;
+            }
+            // An unclosed quote runs to the end: no token of any kind.
+            t.kind = Tok::Error;
+            t.text = m_text.substr(start);
+            m_pos = m_text.size();
+            return t;
         }
         if (IsWordByte(c)) {
             std::size_t wordEnd = start;
@@ -307,9 +324,9 @@ constexpr std::size_t kQuoteLimit = 70;
 
 // Which scan statement a field record belongs to; also the index of the
 // statement's previous length.
-enum ScanKind { kHDR, kHIR, kTDR, kTIR, kSDR, kSIR, kScanKinds };
+enum ScanKind { kHDR, kHIR, kTDR, kTIR, kSDR, kSIR, kUHDR, kScanKinds };
 
-constexpr const char* kScanNames[kScanKinds] = {"HDR", "HIR", "TDR", "TIR", "SDR", "SIR"};
+constexpr const char* kScanNames[kScanKinds] = {"HDR", "HIR", "TDR", "TIR", "SDR", "SIR", "UHDR"};
 
 // The fields of one scan statement.
 enum Field { fTDI, fTDO, fMASK, fSMASK, fREAD, fRMASK, fCRC, fCMASK, kFields };
@@ -339,6 +356,8 @@ public:
                     break;
                 Advance();
             }
+            if (!m_failed && m_loopOpen)
+                Fail("LOOP without ENDLOOP");
         }
         if (m_failed)
             finding = m_finding;
@@ -461,6 +480,8 @@ private:
 
     bool Statement()
     {
+        if (m_cur.kind == Tok::Word)
+            return SuiteStatement();
         if (m_cur.kind != Tok::Keyword)
             return SyntaxError();
         switch (m_cur.keyword) {
@@ -491,9 +512,124 @@ private:
             return StatePath();
         case Kw::TRST:
             return Trst();
+        case Kw::MASK:
+            // LVDS reads as MASK; a MASK field has no statement of its own.
+            if (m_cur.text == "LVDS")
+                return Lvds();
+            return SyntaxError();
         default:
             return SyntaxError();
         }
+    }
+
+    // The statements the suite's SVF writer adds to the standard ones, named
+    // in upper case as it writes them; elsewhere they are plain words.
+    bool SuiteStatement()
+    {
+        const std::string_view word = m_cur.text;
+        if (word == "BSDR")
+            return Scan(kSDR);
+        if (word == "UHDR")
+            return Scan(kUHDR);
+        if (word == "BDELAY")
+            return RunTest();
+        if (word == "LOOP")
+            return Loop();
+        if (word == "ENDLOOP")
+            return EndLoop();
+        if (word == "I2C_START" || word == "I2C_RESTART" || word == "I2C_STOP") {
+            Advance();
+            return Expect(Tok::Semicolon);
+        }
+        if (word == "SOURCE")
+            return Source();
+        return SyntaxError();
+    }
+
+    // LOOP n ; ... ENDLOOP ; repeats its statements; loops do not nest.
+    bool Loop()
+    {
+        Advance();
+        int count = 0;
+        if (!Integer(count) || !Expect(Tok::Semicolon))
+            return false;
+        if (count <= 0)
+            return Fail("loop count must be greater than 0");
+        if (m_loopOpen)
+            return Fail("LOOP inside a LOOP");
+        m_loopOpen = true;
+        return true;
+    }
+
+    bool EndLoop()
+    {
+        Advance();
+        if (!Expect(Tok::Semicolon))
+            return false;
+        if (!m_loopOpen)
+            return Fail("ENDLOOP without LOOP");
+        m_loopOpen = false;
+        return true;
+    }
+
+    // LVDS n (cells) ; the LVDS pairs by their boundary cells, written as
+    // "a:b" items separated by commas, or as numbers separated by blanks.
+    bool Lvds()
+    {
+        Advance();
+        int count = 0;
+        if (!Integer(count))
+            return false;
+        if (count <= 0)
+            return Fail("LVDS pair count must be greater than 0");
+        if (!Expect(Tok::Open))
+            return false;
+        Advance();
+        bool cell = false;
+        while (m_cur.kind != Tok::Close) {
+            if (m_cur.kind == Tok::Error && (m_cur.text == ":" || m_cur.text == ",") && cell) {
+                cell = false;
+            } else {
+                int value = 0;
+                if (!IntegerOf(m_cur, value))
+                    return false;
+                cell = true;
+            }
+            Advance();
+        }
+        if (!cell)
+            return SyntaxError();
+        Advance();
+        return Expect(Tok::Semicolon);
+    }
+
+    // SOURCE "PROMFILE" "name" ; or SOURCE "PROMBUFF" n "hex digits" ; the
+    // PROM data of the data-masked scans, from a file or inline.
+    bool Source()
+    {
+        Advance();
+        if (m_cur.kind != Tok::String || (m_cur.text != "PROMFILE" && m_cur.text != "PROMBUFF"))
+            return SyntaxError();
+        const bool file = m_cur.text == "PROMFILE";
+        Advance();
+        if (file) {
+            if (m_cur.kind != Tok::String || m_cur.text.empty())
+                return SyntaxError();
+            Advance();
+            return Expect(Tok::Semicolon);
+        }
+        int count = 0;
+        if (!Integer(count))
+            return false;
+        if (count <= 0)
+            return Fail("PROMBUFF count must be greater than 0");
+        if (m_cur.kind != Tok::String)
+            return SyntaxError();
+        for (const char c : m_cur.text)
+            if (!IsHexDigit(c) && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                return Fail("invalid Hex number");
+        Advance();
+        return Expect(Tok::Semicolon);
     }
 
     bool EndState(Kw& target)
@@ -578,6 +714,12 @@ private:
                     return SyntaxError();
                 ok = ReadField(fCRC, fields) && (!Is(Kw::CMASK) || ReadField(fCMASK, fields));
                 break;
+            case Kw::CMASK:
+                // The suite's writer gives a DR compare's mask as CMASK.
+                if (!sdr)
+                    return SyntaxError();
+                ok = ReadField(fMASK, fields);
+                break;
             default:
                 return SyntaxError();
             }
@@ -591,6 +733,8 @@ private:
                 return false;
             m_previousLength[kind] = length;
         }
+        if (kind == kUHDR)
+            m_previousLength[kind].reset();
         if (kind == kSDR)
             m_current = m_endDR;
         else if (kind == kSIR)
@@ -609,6 +753,8 @@ private:
     {
         const bool sdr = kind == kSDR;
         const bool header = kind != kSDR && kind != kSIR;
+        // UHDR is given once with its length alone; it leaves HDR as it was.
+        const bool firstRules = kind != kUHDR;
         if (f.count[fTDI] > 1 || f.count[fTDO] > 1 || f.count[fMASK] > 1 || f.count[fSMASK] > 1 ||
             (sdr && (f.count[fREAD] > 1 || f.count[fCRC] > 1)))
             return Fail("duplicate TDI, TDO, MASK or SMASK");
@@ -618,7 +764,7 @@ private:
             return Fail("length must be greater than 0");
         const bool noTdi = f.count[fTDI] == 0;
         const std::optional<int>& previous = m_previousLength[kind];
-        if (!previous && noTdi && length > 0)
+        if (firstRules && !previous && noTdi && length > 0)
             return Fail(std::string("TDI must be specified in the first ") + kScanNames[kind]);
         if (previous && *previous != length && noTdi && length > 0)
             return Fail("TDI must be specified if length changed");
@@ -697,6 +843,8 @@ private:
 
     bool RunTest()
     {
+        // The suite's loop delays may name their state alone: the step to it.
+        const bool delay = m_cur.text == "LDELAY" || m_cur.text == "BDELAY";
         Advance();
         if (m_cur.kind == Tok::Keyword && IsState(m_cur.keyword)) {
             const Kw run = m_cur.keyword;
@@ -704,6 +852,11 @@ private:
                 return Fail("run state must be stable state");
             m_runTestEnd = run;
             Advance();
+            if (delay && m_cur.kind == Tok::Semicolon) {
+                m_current = m_runTestEnd;
+                MarkScan();
+                return true;
+            }
         }
         if (!IsNumberToken())
             return SyntaxError();
@@ -794,7 +947,13 @@ private:
 
     bool Trst()
     {
+        const bool qoren = m_cur.text == "QOREN";
         Advance();
+        if (qoren && m_cur.kind == Tok::Word && (m_cur.text == "HIGH" || m_cur.text == "LOW")) {
+            // The suite's enable pin, not TRST.
+            Advance();
+            return Expect(Tok::Semicolon);
+        }
         const bool absent = Is(Kw::ABSENT);
         const bool z = m_cur.kind == Tok::Word && (m_cur.text == "Z" || m_cur.text == "z");
         if (!absent && !z && !Is(Kw::ON) && !Is(Kw::OFF))
@@ -830,6 +989,7 @@ private:
     double m_frequency = 0;
     std::optional<int> m_previousLength[kScanKinds];
     TrstMarker m_trst = TrstMarker::None;
+    bool m_loopOpen = false;
 };
 
 // The file's text, or why it cannot be checked: "SVF file ... doesn't exist."

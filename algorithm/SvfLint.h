@@ -9,9 +9,13 @@
 // TAP state paths, RUNTEST timing and the use of TRST. The first error ends
 // the check.
 //
-// Besides standard SVF it takes the SDR fields READ, RMASK, CRC and CMASK and
+// Besides standard SVF it takes the SDR fields READ, RMASK, CRC and CMASK,
 // the alias keywords of the suite's SVF writer (LSDR, LDELAY, LCOUNT, DMASK,
-// QOREN, LVDS).
+// QOREN, LVDS), and the statements the suite's writers add in the forms they
+// write them: QOREN HIGH|LOW, UHDR, BSDR, BDELAY, a loop delay naming its
+// state alone, LOOP n ... ENDLOOP (not nested), I2C_START, I2C_RESTART,
+// I2C_STOP, CMASK as the mask of a DR compare, LVDS n (pairs), and SOURCE
+// "PROMFILE" "name" or SOURCE "PROMBUFF" n "hex digits".
 
 // Checks the SVF file. 0 when it passes (0 in errorLine); -1 when it fails
 // (the error's line in errorLine, and one line describing the error appended

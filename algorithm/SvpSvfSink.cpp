@@ -18,17 +18,18 @@ std::string Seconds(float ms, bool upper)
     return base::FormatExponent(static_cast<double>(ms) / 1000.0, 2, upper);
 }
 
-// The clocks and time of a RUNTEST (or LDELAY, BDELAY) statement and its
-// end. A wait needs a count or a time: with neither, it is 0 clocks, the
-// move to the state alone.
+bool WaitsAtAll(int tck, float ms)
+{
+    return tck >= 1 || ms > 0;
+}
+
+// The clocks and time of a RUNTEST, LDELAY or BDELAY statement and its end.
 void AppendWait(std::string& out, int tck, float ms)
 {
     if (tck >= 1)
         out += "\t" + std::to_string(tck) + " TCK";
     if (ms > 0)
         out += "\t" + Seconds(ms, true) + " SEC";
-    if (tck < 1 && !(ms > 0))
-        out += "\t0 TCK";
     out += ";\n";
 }
 
@@ -48,6 +49,15 @@ const char* RegisterName(ChainRegister reg)
 bool Nameless(eStates state)
 {
     return *StateName(state) == '\0';
+}
+
+// The states a player can stop in and name in STATE, ENDIR, ENDDR and
+// RUNTEST: the four stable states of the TAP (the older protocol's idle
+// state is written as IDLE). Capture-DR passes at once, and the older
+// protocol's execute and shift states have no place in the TAP diagram.
+bool Stable(eStates state)
+{
+    return state == RESET || state == IDLE || state == PAUSE_IR || state == PAUSE_DR || state == qorIDLE;
 }
 
 } // namespace
@@ -121,6 +131,16 @@ int SvfSink::Shift(const char* name, bool ir, int bits, BByteBuffer* tdi, BByteB
     return kSvpOk;
 }
 
+// The mask of a compare: without one, every bit is compared live, and a
+// player would keep the last MASK given instead, so it is written whole.
+std::unique_ptr<BByteBuffer> SvfSink::WholeMask(bool compares, int bits, const BByteBuffer* tdo,
+                                                const BByteBuffer* mask)
+{
+    if (!compares || !tdo || mask)
+        return nullptr;
+    return FilledRow(bits, 0xFF);
+}
+
 Outcome SvfSink::Scan(const ScanRequest& scan)
 {
     if (!scan.tdi)
@@ -128,7 +148,8 @@ Outcome SvfSink::Scan(const ScanRequest& scan)
     if (scan.kind == ScanKind::SDRwDMASK && !scan.mask)
         return kSvpOk; // nothing to write without the DMASK
     const char* name = ScanName(scan.kind);
-    return Shift(name, !scan.IsDR(), scan.bits, scan.tdi, scan.tdo, scan.mask);
+    const auto whole = WholeMask(scan.Compares(), scan.bits, scan.tdo, scan.mask);
+    return Shift(name, !scan.IsDR(), scan.bits, scan.tdi, scan.tdo, whole ? whole.get() : scan.mask);
 }
 
 Outcome SvfSink::LoopScan(const ScanRequest& scan)
@@ -140,7 +161,8 @@ Outcome SvfSink::LoopScan(const ScanRequest& scan)
                                 std::to_string(m_port.loopCountMax) + ".\n";
     if (const int r = Emit(comment); r != kSvpOk)
         return r;
-    return Shift("LSDR", false, scan.bits, scan.tdi, scan.tdo, scan.mask);
+    const auto whole = WholeMask(true, scan.bits, scan.tdo, scan.mask);
+    return Shift("LSDR", false, scan.bits, scan.tdi, scan.tdo, whole ? whole.get() : scan.mask);
 }
 
 Outcome SvfSink::I2C(I2CCondition condition)
@@ -158,9 +180,15 @@ Outcome SvfSink::Register(ChainRegister reg, int bits, BByteBuffer* data)
     std::string out = RegisterName(reg);
     out += '\t';
     out += std::to_string(bits);
-    if (data) {
+    // Without data the engine shifts its default bits (ones into an
+    // instruction register, zeros into a data register), and a player would
+    // shift the last TDI given instead, or refuse a new length without one.
+    std::unique_ptr<BByteBuffer> fill;
+    if (!data && bits > 0 && reg != ChainRegister::UHDR)
+        fill = FilledRow(bits, reg == ChainRegister::HIR || reg == ChainRegister::TIR ? 0xFF : 0x00);
+    if (const BByteBuffer* row = data ? data : fill.get()) {
         out += "\tTDI(";
-        AppendDataRow(out, bits, data);
+        AppendDataRow(out, bits, row);
         out += ')';
     }
     out += ";\n";
@@ -175,7 +203,7 @@ Outcome SvfSink::Register(ChainRegister reg, int bits, BByteBuffer* data)
 
 Outcome SvfSink::EndState(bool ir, eStates state)
 {
-    if (Nameless(state))
+    if (!Stable(state))
         return kSvpRefused;
     const int r = Emit(std::string(ir ? "ENDIR\t" : "ENDDR\t") + StateName(state) + ";\n");
     if (r != kSvpOk)
@@ -218,7 +246,7 @@ Outcome SvfSink::DelayStatement(const char* keyword, bool withComment, eStates s
     out += keyword;
     out += '\t';
     out += name;
-    AppendWait(out, tck, ms);
+    AppendWait(out, tck, ms); // with neither: the move to the state alone
     return Emit(out);
 }
 
@@ -272,12 +300,15 @@ Outcome SvfSink::Direct(DirectPin pin, eSignal signal)
     const char* word = SignalWord(signal);
     if (!*word)
         return kSvpRefused; // "TRST;" has no meaning
+    // SVF has no don't-care level for TRST: the line stays as a note.
+    if (signal == DONTCARE)
+        return Emit(std::string("!TRST\t") + word + ";\n");
     return Emit(std::string("TRST\t") + word + ";\n");
 }
 
 Outcome SvfSink::State(eStates state)
 {
-    if (Nameless(state))
+    if (!Stable(state))
         return kSvpRefused;
     return Emit(std::string("STATE\t") + StateName(state) + ";\n");
 }
@@ -291,10 +322,16 @@ Outcome SvfSink::InitWrapState(eStates state)
 
 Outcome SvfSink::RunTest(eStates state, int tck, float ms)
 {
-    if (Nameless(state))
+    if (!Stable(state))
         return kSvpRefused;
-    std::string out = std::string("RUNTEST\t") + StateName(state);
-    AppendWait(out, tck, ms);
+    // A RUNTEST needs a count or a time; without either it is the move.
+    std::string out;
+    if (WaitsAtAll(tck, ms)) {
+        out = std::string("RUNTEST\t") + StateName(state);
+        AppendWait(out, tck, ms);
+    } else {
+        out = std::string("STATE\t") + StateName(state) + ";\n";
+    }
     const int r = Emit(out);
     if (r == kSvpOk)
         m_port.runTestState = state;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "algorithm/SvpFileSink.h"
@@ -7,8 +8,8 @@
 namespace svpport {
 
 // The SVF output: every operation as a statement of the suite's SVF dialect.
-// Statements the format cannot express (a state without a name, an unknown
-// pin) are refused and nothing is written for them.
+// Statements the format cannot express (a state a player cannot stop in, an
+// unknown pin) are refused and nothing is written for them.
 class SvfSink final : public TextFileSink {
 public:
     explicit SvfSink(PortState& port) : m_port(port) {}
@@ -42,6 +43,8 @@ public:
 private:
     // One scan statement, split into several when that is safe.
     int Shift(const char* name, bool ir, int bits, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask);
+    static std::unique_ptr<BByteBuffer> WholeMask(bool compares, int bits, const BByteBuffer* tdo,
+                                                  const BByteBuffer* mask);
     bool SplitIsSafe(const char* name, bool ir, int bits) const;
     void AppendStatement(std::string& out, const char* name, int bits, const BByteBuffer* tdi,
                          const BByteBuffer* tdo, const BByteBuffer* mask) const;

@@ -188,9 +188,10 @@ void BsSvfExporter::ShiftDataCompare(const BsBitString& expected, const BsBitStr
     // writes the rest as comment lines.
     const std::string note = m_extended ? "" : "!";
     if (!expected.IsEmpty()) {
+        // MASK stays in force in a player until the next one: a compare of
+        // every bit writes its all-ones mask too.
         Field(out, "TDO", expected);
-        if (maskWanted)
-            Field(out, "MASK", mask);
+        Field(out, "MASK", mask);
     }
     if (!m_extended) {
         out << ";";

@@ -4,92 +4,36 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AlgorithmTestUtil.h"
 #include "algorithm/SvfLint.h"
-
-extern char** environ;
+#include "algorithm/tests/SvfCheck.h"
+#include "sim/tests/OpenOcdHarness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0)
-            return dir + "/" + name;
-    return std::string();
-}
 
 // OpenOCD's verdict on an SVF file: true when its parser takes every
 // command. TDO mismatches are no parse errors (the dummy adapter shifts
 // nothing real), so they are ignored.
 bool OpenOcdAccepts(const std::string& openocd, const std::string& svf, std::string& output)
 {
-    const std::vector<std::string> args = {
-        openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000", "-c", "transport select jtag",
-        "-c", "jtag newtap x tap -irlen 8", "-c", "init", "-c", "svf -nil -quiet -ignore_error " + svf,
-        "-c", "shutdown"};
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    simtest::Child child;
+    if (!child.Start({openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000", "-c",
+                      "transport select jtag", "-c", "jtag newtap x tap -irlen 8", "-c", "init", "-c",
+                      "svf -nil -quiet -ignore_error " + svf, "-c", "shutdown"}))
         return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        return false;
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    char buffer[4096];
-    while (std::chrono::steady_clock::now() < end) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 1000) <= 0)
-            continue;
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return false;
-        }
-        ::usleep(2000);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           output.find("svf file programmed failed") == std::string::npos;
+    const int rc = child.Wait(std::chrono::seconds(30));
+    output = child.Output();
+    return rc == 0 && output.find("svf file programmed failed") == std::string::npos;
 }
 
 enum class Right { Both, Checker, OpenOcd };
@@ -157,13 +101,18 @@ const Case kCases[] = {
     {"QOREN ON;", true, false, Right::OpenOcd, kExtension},
     {"SDR 8 TDI(FF) DMASK(0F);", true, false, Right::OpenOcd, kExtension},
     {"SDR 8 TDI(0) READ(00) RMASK(FF) CRC(1) CMASK(0F);", true, false, Right::OpenOcd, kExtension},
+    {"LOOP 3 ;\nSIR 8 TDI(00);\nENDLOOP ;", true, false, Right::OpenOcd, kExtension},
+    {"QOREN HIGH;", true, false, Right::OpenOcd, kExtension},
+    {"UHDR 4;", true, false, Right::OpenOcd, kExtension},
+    {"SDR 8 TDI(00) TDO(5A) CMASK(0F);", true, false, Right::OpenOcd, kExtension},
+    {"SOURCE \"PROMFILE\" \"prom_file_name\" ;", true, false, Right::OpenOcd, kExtension},
 };
 
 class SvfLintOpenOcdTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_openocd = FindProgram("openocd");
+        m_openocd = svftest::OpenOcd();
         if (m_openocd.empty())
             GTEST_SKIP() << "openocd is not installed";
         m_dir = fs::temp_directory_path() / ("svflint_openocd_" + std::to_string(::getpid()));

@@ -44,8 +44,6 @@ TEST(SvfLintTest, ScansAndTheirFields)
         {"sdr 8 tdi (ff);", ""},
         {"lsdr 8 tdi(ff);", Syntax("lsdr")},
         {"LSDR 8 TDI(FF) TDO(00) MASK(01);", ""},
-        {"LOOP 3;", Syntax("LOOP")},
-        {"ENDLOOP;", Syntax("ENDLOOP")},
         {"SDR 8 TDI(FF) TDI(00);", "duplicate TDI, TDO, MASK or SMASK"},
         {"SDR 8 TDI(FF) MASK(FF) DMASK(0F);", "duplicate TDI, TDO, MASK or SMASK"},
         {"SDR 8 TDI(FF) LVDS(0F) MASK(01);", "duplicate TDI, TDO, MASK or SMASK"},
@@ -76,7 +74,7 @@ TEST(SvfLintTest, ScansAndTheirFields)
         {"LCOUNT 5; HDR 8;", "TDI must be specified in the first HDR"},
         {"HDR 8 TDI(00); LCOUNT 5 MASK(FFF); HDR 8;", ""},   // LCOUNT is not checked
         {"SDR 8 RMASK(FF);", Syntax("RMASK")},
-        {"SDR 8 TDI(0) CMASK(FF);", Syntax("CMASK")},
+        {"SIR 8 TDI(0) CMASK(FF);", Syntax("CMASK")},
         {"SIR 8 READ(00);", Syntax("READ")},
         {"SDR 8 TDI(0) READ(00) RMASK(FF) CRC(1) CMASK(0F);", ""},
         {"SDR 8 TDI(0) READ(000);", "READ string is too long"},
@@ -157,7 +155,6 @@ TEST(SvfLintTest, TrstPioAndAliases)
         {"TRST z; TRST Z;", ""},
         {"TRST X;", Syntax("X")},
         {"QOREN ON;", ""},
-        {"QOREN HIGH;", Syntax("HIGH")},
         {"LDELAY IDLE 10 TCK;", ""},
         {"LDELAY IDLE 0 TCK;", "run count must be greater than 0"},
         {"PIO (HLUDXZ);", ""},
@@ -168,6 +165,53 @@ TEST(SvfLintTest, TrstPioAndAliases)
         {"PIOMAP (IN a H b);", Syntax("H")},
         {"PIOMAP (H a IN b);", Syntax("IN")},
         {"PIOMAP (INOUT IN);", Syntax("IN")},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
+// What the suite's own SVF writers add to SVF, in the forms they write it.
+TEST(SvfLintTest, TheStatementsOfTheSuitesWriters)
+{
+    const Case cases[] = {
+        {"LOOP 3 ;\nSIR 8 TDI(00);\nENDLOOP ;", ""},
+        {"LOOP 3;", "LOOP without ENDLOOP"},
+        {"ENDLOOP;", "ENDLOOP without LOOP"},
+        {"LOOP 2; LOOP 2;", "LOOP inside a LOOP"},
+        {"LOOP 0; ENDLOOP;", "loop count must be greater than 0"},
+        {"loop 3; endloop;", Syntax("loop")},
+        {"QOREN HIGH; QOREN LOW;", ""},
+        {"TRST ABSENT; SDR 8 TDI(0); QOREN LOW;", ""}, // the enable pin is no TRST
+        {"QOREN high;", Syntax("high")},
+        {"UHDR 4;", ""},
+        {"UHDR 4; HDR 8;", "TDI must be specified in the first HDR"},
+        {"HDR 8 TDI(00); UHDR 4; HDR 8;", ""},
+        {"UHDR 4 TDI(FFF);", "TDI string is too long"},
+        {"BSDR 16 TDI(1234) TDO(0055) MASK(00FF);", ""},
+        {"BSDR 8;", "TDI must be specified in the first SDR"},
+        {"BDELAY IDLE 2 TCK 1.50E-003 SEC;", ""},
+        {"LDELAY RESET; BDELAY IDLE;", ""},
+        {"RUNTEST RESET;", Syntax(";")},
+        {"BDELAY IDLE 0 TCK;", "run count must be greater than 0"},
+        {"I2C_START; I2C_RESTART; I2C_STOP;", ""},
+        {"I2C_START 1;", Syntax("1")},
+        {"SDR 8 TDI(00) TDO(5A) CMASK(0F);", ""},
+        {"SDR 8 TDI(00) TDO(5A) MASK(FF) CMASK(0F);", "duplicate TDI, TDO, MASK or SMASK"},
+        {"SDR 8 TDI(00) TDO(5A) CMASK(0FF);", "MASK string is too long"},
+        {"LVDS 2 (1:2,3:4);", ""},
+        {"LVDS 2 (1 2);", ""},
+        {"LVDS 0 (1:2);", "LVDS pair count must be greater than 0"},
+        {"LVDS 1 (1:);", Syntax(")")},
+        {"LVDS 1 (a:b);", "invalid integer number"},
+        {"SOURCE \"PROMFILE\" \"prom_file_name\" ;", ""},
+        {"SOURCE \"PROMBUFF\" 2\n\"A5\n0F\";\nSDR 8 TDI(FFF);", "TDI string is too long", 4},
+        {"SOURCE \"PROMBUFF\" 0\n\"00\";", "PROMBUFF count must be greater than 0", 2},
+        {"SOURCE \"PROMBUFF\" 1\n\"0G\";", "invalid Hex number", 2},
+        {"SOURCE \"PROMFILE\" ;", Syntax(";")},
+        {"SOURCE \"PROMFILE\" \"\" ;", Syntax("")},
+        {"SOURCE \"OTHER\" \"x\" ;", Syntax("OTHER")},
+        {"SOURCE \"PROMBUFF\" 1 \"00;", Syntax("\"00;")},
+        {"SDR 8 TDI(\"FF\");", Syntax("FF")},
     };
     for (const Case& c : cases)
         Check(c);
@@ -199,11 +243,11 @@ TEST(SvfLintTest, TheEntryLogsOneLinePerFailureAndPrintsNothing)
     EXPECT_EQ(fnSvfLint(bad.c_str(), log.c_str(), &line), -1);
     EXPECT_EQ(line, 4);
     // Each call numbers its own file from line 1 again.
-    WriteFile(good, "SDR 8 TDI(0);\nLOOP 2;\n");
+    WriteFile(good, "SDR 8 TDI(0);\nSTART 2;\n");
     EXPECT_EQ(fnSvfLint(good.c_str(), log.c_str(), &line), -1);
     EXPECT_EQ(line, 2);
     EXPECT_EQ(ReadFile(log), "Error at or near line 4: TDI string is too long\r\n"
-                             "Error at or near line 2: syntax error: 'LOOP': undeclared identifier\r\n");
+                             "Error at or near line 2: syntax error: 'START': undeclared identifier\r\n");
 
     line = 99;
     EXPECT_EQ(fnSvfLint(dir.File("missing.svf").c_str(), log.c_str(), &line), -1);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "algorithm/SvpPort.h"
+#include "algorithm/tests/SvfCheck.h"
 #include "algorithm/tests/ProgramSequence.h"
 #include "algorithm/tests/SvpTestUtil.h"
 #include "base/tests/Unprivileged.h"
@@ -56,7 +57,12 @@ protected:
         EXPECT_EQ(port.WriteSVF(1, true), 0);
         calls(port);
         EXPECT_EQ(port.WriteSVF(0, false), 0);
-        return ReadFile(Path());
+        const std::string text = ReadFile(Path());
+        // An SVF file holds at least one statement; what is written passes the checker.
+        if (!text.empty()) {
+            EXPECT_TRUE(svftest::LintPasses(Path()));
+        }
+        return text;
     }
 
     std::filesystem::path m_dir;
@@ -74,6 +80,9 @@ TEST_F(SvpPortSvf, ScanStatementsAndTheirFields)
         p.SDR(3, Row("FF").get(), nullptr, nullptr);
         p.SDR(5, Row("1F").get(), nullptr, nullptr);
         p.SDRVerify(16, Row("1234").get(), Row("ABCD").get(), Row("FF00").get());
+        // Without a mask every bit is compared: the earlier MASK must not stay in force.
+        p.SDRVerify(16, Row("1234").get(), Row("ABCD").get(), nullptr);
+        p.SIRVerify(6, Row("3F").get(), Row("01").get(), nullptr);
         p.SIRExclusive(8, Row("E8").get(), nullptr, nullptr);
         p.SDRExclusiveVerify(8, Row("00").get(), Row("5A").get(), Row("FF").get());
         p.BSDR(16, Row("1234").get(), nullptr, nullptr);
@@ -136,6 +145,7 @@ TEST_F(SvpPortSvf, LongScansSplitOnlyWhereTheyGoOnShifting)
 TEST_F(SvpPortSvf, HeaderTrailerEndStatesAndFrequencyKeepTheEngineInStep)
 {
     const std::string text = Written([](SvpPort& p) {
+        p.SetHIR(6, nullptr); // no data: the engine's bypass ones, written out
         p.SetHIR(0, nullptr);
         p.SetHDR(2, Row("3").get());
         p.SetUHDR(4, nullptr); // written, but the engine keeps HDR 2
@@ -169,6 +179,7 @@ TEST_F(SvpPortSvf, LoopStatements)
         p.SetLoopDelay(RESET, 0, 0.0f);
         p.SetByteModeLoopDelay(IDLE, 2, 1.5f);
         EXPECT_EQ(p.SDRLoopVerify(8, Row("00").get(), Row("00").get(), Row("01").get()), 0);
+        EXPECT_EQ(p.SDRLoopVerify(8, Row("00").get(), Row("80").get(), nullptr), 0); // every bit compared
         p.SetBeginLoop(5);
         p.SIR(8, Row("E2").get(), nullptr, nullptr);
         p.SetEndLoop();
@@ -201,6 +212,7 @@ TEST_F(SvpPortSvf, CommentsArePiecesOfCommentLines)
     port.WriteSVFComment(nullptr);
     port.WriteSVF(0, false);
     EXPECT_EQ(ReadFile(Path()), Golden("comments.svf"));
+    EXPECT_TRUE(svftest::LintPasses(Path()));
 }
 
 TEST_F(SvpPortSvf, PinsStatesAndWaits)
@@ -212,25 +224,24 @@ TEST_F(SvpPortSvf, PinsStatesAndWaits)
         p.SetPin(PIN_TCK, ABSENT);
         p.SetPin(PIN_CABLE_EN, HIGH);
         p.SetPin(PIN_TRST, LOW);
-        p.SetPin(PIN_TRST, ABSENT);
+        p.SetPin(PIN_TRST, DONTCARE); // no SVF level: a note
         p.SetPin(PIN_QOREN, HIGH);
         p.SetPin(PIN_QOREN, LOW, true);
         EXPECT_EQ(p.SetPin(PIN_QOREN, DONTCARE), 0);
         EXPECT_EQ(p.SetPin(static_cast<ePinName>(8), HIGH), kSvpRefused);
         p.SetTRST(HIGH);
+        p.SetPin(PIN_TRST, ABSENT); // no TRST statement may follow
         EXPECT_EQ(p.SetTDI(HIGH), 0); // no SVF form: nothing
         p.State(RESET);
         p.State(IDLE);
         p.State(PAUSE_IR);
         p.State(PAUSE_DR);
-        p.State(qorEXECUTE);
-        p.State(CAPTURE_DR);
         p.InitState(STATE_UNDEFINED);
         p.WrapState(STATE_UNDEFINED);
         fnSetProtocol(ISP_PROTOCOL);
         p.WrapState(STATE_UNDEFINED); // the older protocol's idle state
         fnSetProtocol(JTAG_1149_1);
-        p.RunTest(STATE_UNDEFINED, 0, 0.0f);
+        p.RunTest(STATE_UNDEFINED, 0, 0.0f); // neither clocks nor time: the move alone
         p.RunTest(IDLE, 100, 1.0f);
         p.RunTest(PAUSE_DR, 0, 2500.0f);
         EXPECT_EQ(p.GetRunTestState(), PAUSE_DR);
@@ -267,6 +278,12 @@ TEST_F(SvpPortSvf, StatementsWithoutMeaningAreRefused)
         {"ENDIR in Shift-IR", [](SvpPort& p) { return p.SetENDIR(SHIFT_IR); }},
         {"ENDDR of no state", [](SvpPort& p) { return p.SetENDDR(STATE_UNDEFINED); }},
         {"STATE Shift-DR", [](SvpPort& p) { return p.State(SHIFT_DR); }},
+        {"STATE Capture-DR", [](SvpPort& p) { return p.State(CAPTURE_DR); }},
+        {"STATE of the older protocol's execute", [](SvpPort& p) { return p.State(qorEXECUTE); }},
+        {"ENDIR of the older protocol's shift", [](SvpPort& p) { return p.SetENDIR(qorSHIFT); }},
+        {"ENDDR in Capture-DR", [](SvpPort& p) { return p.SetENDDR(CAPTURE_DR); }},
+        {"RUNTEST in Capture-DR", [](SvpPort& p) { return p.RunTest(CAPTURE_DR, 10, 0.0f); }},
+        {"RUNTEST of the older protocol's execute", [](SvpPort& p) { return p.RunTest(qorEXECUTE, 0, 1.0f); }},
         {"InitState Shift-IR", [](SvpPort& p) { return p.InitState(SHIFT_IR); }},
         {"RUNTEST in Shift-IR", [](SvpPort& p) { return p.RunTest(SHIFT_IR, 10, 0.0f); }},
         {"LDELAY in Shift-DR", [](SvpPort& p) { return p.SetLoopDelay(SHIFT_DR, 1, 0.0f); }},
@@ -358,6 +375,7 @@ TEST_F(SvpPortSvf, ModeTwoAppendsAndANewFileReplacesTheOldOneWhenClosed)
         port.WriteSVF(0, false);
     }
     EXPECT_EQ(ReadFile(Path()), "! earlier\r\nSTATE\tRESET;\r\n");
+    EXPECT_TRUE(svftest::LintPasses(Path()));
 
     SvpPort port;
     port.SetSVFFilename(Path().c_str());
@@ -421,9 +439,9 @@ TEST_F(SvpPortSvf, LineFeedsInsideTextsBecomeTheFileLineEnd)
 {
     const std::string text = Written([](SvpPort& p) {
         p.WriteLOGComment("! one\r\n! two");
-        p.fnWriteLVDS("LVDS\r\n1;");
+        p.fnWriteLVDS("LVDS 1\r\n(1:2);");
     });
-    EXPECT_EQ(text, "! one\r\n! two\r\nLVDS\r\n1;\r\n");
+    EXPECT_EQ(text, "! one\r\n! two\r\nLVDS 1\r\n(1:2);\r\n");
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(Exporter, EveryStatementOfTheStandardDialect)
         "\n! [0: ISC_ENABLE] \nSIR\t10\n\tTDI\t(2CE);\n"
         "SDR\t8\n\tTDI\t(01);\n"
         "SDR\t0\n\tTDI\t();\n"
-        "SDR\t4\n\tTDI\t(0)\n\tTDO\t(A);\n" // all-ones mask: no MASK
+        "SDR\t4\n\tTDI\t(0)\n\tTDO\t(A)\n\tMASK\t(F);\n" // every bit compared: an all-ones MASK
         "SDR\t4\n\tTDI\t(0)\n\tTDO\t(A)\n\tMASK\t(3);\n\t!CRC\t(6)\n\t!CMASK\t(F)\n\t!READ\t(C)\n\t!RMASK\t(F)\n"
         "SDR\t4\n\tTDI\t(0);\n\t!MASK\t(3)\n" // no TDO; all-zero READ: none
         "RUNTEST\tIDLE;\n"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "algorithm/tests/SvfCheck.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/LiveTestUtil.h"
 
@@ -36,6 +37,7 @@ TEST_P(SvfGolden, ProgramChainWritesTheExpectedFile)
     const std::string out = Path("out.svf");
     chain.SetSVFFile(out.c_str());
     ASSERT_GT(ProgramChain(0, &chain, nullptr, g.extended), 0);
+    EXPECT_TRUE(svftest::LintPasses(out));
     const std::string golden = Data(g.file);
     if (std::getenv("TARKON_WRITE_GOLDENS")) // regenerating after a deliberate change
         WriteFile(golden, ReadFile(out));

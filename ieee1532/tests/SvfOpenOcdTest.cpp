@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "ieee1532/BsSvfExporter.h"
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/LiveTestUtil.h"
-#include "sim/tests/OpenOcdHarness.h"
+#include "algorithm/tests/SvfCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,7 @@ protected:
     void SetUp() override
     {
         LiveTest::SetUp();
-        m_openocd = simtest::FindProgram("openocd");
-        if (m_openocd.empty())
+        if (svftest::OpenOcd().empty())
             GTEST_SKIP() << "openocd is not installed";
     }
 
@@ -69,8 +69,6 @@ protected:
         }
         return out;
     }
-
-    std::string m_openocd;
 };
 
 TEST_P(SvfOpenOcd, TheChainsSvfLeavesTheBoardAsTheLiveRunDoes)
@@ -88,26 +86,7 @@ TEST_P(SvfOpenOcd, TheChainsSvfLeavesTheBoardAsTheLiveRunDoes)
     written.SetSVFFile(svf.c_str());
     ASSERT_GT(ProgramChain(0, &written, Path("svf.log").c_str(), false), 0) << ReadFile(Path("svf.log"));
 
-    // OpenOCD declares the taps from TDO back to TDI.
-    std::string error;
-    auto fresh = sim::SimBoard::Load(Board(c.board), error);
-    ASSERT_TRUE(fresh) << error;
-    std::vector<std::string> taps;
-    for (size_t i = fresh->Chain().Size(); i-- > 0;) {
-        const sim::SimDevice& d = fresh->Chain().Device(i);
-        char id[16];
-        std::snprintf(id, sizeof id, "0x%08x", d.Idcode());
-        taps.push_back("jtag newtap t" + std::to_string(i) + " tap -irlen " + std::to_string(d.IrLength()) +
-                       " -expected-id " + id);
-    }
-    simtest::RemoteBitbangRun run;
-    const int port = run.StartServer(Board(c.board), Path("state.json"));
-    ASSERT_NE(port, 0) << run.ServerOutput();
-    std::string output;
-    const int rc = simtest::RemoteBitbangRun::RunOpenOcd(m_openocd, port, taps, {"svf -quiet " + svf}, output);
-    const nlohmann::json played = run.StopServer();
-    ASSERT_EQ(rc, 0) << output;
-    EXPECT_NE(output.find("svf file programmed successfully"), std::string::npos) << output;
+    const nlohmann::json played = svftest::CheckWrittenSvf(svf, Board(c.board), Path("state.json"));
     ASSERT_TRUE(played.is_object());
     EXPECT_EQ(EndState(played), liveState);
 }
@@ -120,5 +99,43 @@ INSTANTIATE_TEST_SUITE_P(Chains, SvfOpenOcd,
                              return std::to_string(info.param.cplds) +
                                     (info.param.concurrent ? "Concurrent" : "Sequential");
                          });
+
+// A compare of every bit after a masked compare of the same register: the
+// file carries the all-ones MASK, so a player fails where the live compare
+// fails, and passes where it passes.
+class SvfExporterOpenOcd : public UnitTest {};
+
+TEST_F(SvfExporterOpenOcd, ACompareOfEveryBitAfterAMaskedOneComparesEveryBit)
+{
+    if (svftest::OpenOcd().empty())
+        GTEST_SKIP() << "openocd is not installed";
+    struct Case {
+        const char* idcode;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"00010101011001111000000111011011", true},  // C1's IDCODE
+        {"00010101011001111000000111011010", false}, // one bit off
+    };
+    const BsBitString none(32, '0');
+    const BsBitString every(32, '1');
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string svf = Path("capture" + std::to_string(++n) + ".svf");
+        {
+            BsSvfExporter exporter(svf, false, 80, '0');
+            exporter.EnsureOpen();
+            exporter.Export(BsState());
+            exporter.Export(BsState(BsBitString("00000001", 2), true)); // IDCODE
+            exporter.Export(BsState(BsBitString("00010101011001111000000111011011", 2), none));
+            exporter.Export(BsState(1, 0.0)); // to Run-Test/Idle: the next scan captures anew
+            exporter.Export(BsState(BsBitString(c.idcode, 2), every));
+        }
+        EXPECT_TRUE(svftest::LintPasses(svf));
+        const svftest::Played played = svftest::PlayOnFreshBoard(svf, Board("cpld1532.json"), Path("state.json"));
+        EXPECT_TRUE(played.state.is_object()) << played.output;
+        EXPECT_EQ(played.Succeeded(), c.matches) << ReadFile(svf) << "\n" << played.output;
+    }
+}
 
 } // namespace

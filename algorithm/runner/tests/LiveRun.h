@@ -9,6 +9,7 @@
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/tests/RunnerTestUtil.h"
 #include "algorithm/tests/ProgramSequence.h"
+#include "algorithm/tests/SvfCheck.h"
 
 namespace runnertest {
 
@@ -93,7 +94,12 @@ inline RunResult RunAlgorithm(const ProgramDir& program, const std::string& algo
         };
         output.close = [](SvpRunner& r) { return r.WriteSVF(0, false, false, nullptr, nullptr, true); };
     }
-    return RunAlgorithmWith(port, program, algorithm, operation, data, output);
+    RunResult result = RunAlgorithmWith(port, program, algorithm, operation, data, output);
+    // Every SVF a run writes must pass the suite's checker.
+    if (!svf.empty() && result.rc >= 0) {
+        EXPECT_TRUE(svftest::LintPasses(svf));
+    }
+    return result;
 }
 
 } // namespace runnertest

@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "algorithm/SvfLint.h"
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/tests/SimBoardTest.h"
 #include "fusedata/SvpDataCodec.h"
@@ -98,13 +97,29 @@ TEST_F(LiveRunnerTest, TheSvfOfARunPassesTheCheckerAndLeavesTheFusesAlone)
     const std::string svf = program->dir.File("program_u3.svf");
     RunResult r = RunAlgorithm(*program, SimFuseAlgorithm(), "Erase,Program,Verify", FuseRowsData(), svf);
     ASSERT_EQ(r.rc, 0) << r.error;
-    svflint::Finding finding;
-    EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
+    EXPECT_TRUE(svftest::LintPasses(svf));
     const std::string text = ReadFile(svf);
     EXPECT_THAT(text, HasSubstr("! Program the fuse rows\r\n"));
     EXPECT_THAT(text, HasSubstr("SDR\t32\tTDI  (DEADBEEF);"));
     // Only the declared pins were set on the cable.
     EXPECT_EQ(U3()["fuseRows"].get<std::vector<std::string>>(), std::vector<std::string>(8, "FFFFFFFF"));
+}
+
+// A state that SVF players cannot stop in fails the file's writing with
+// the instruction named, where the live run walks the TAP there.
+TEST_F(LiveRunnerTest, AStateThatSvfCannotHoldFailsTheSvfWithItsInstruction)
+{
+    std::string text = ReadFile(SimFuseAlgorithm());
+    const std::size_t at = text.find("STATE IDLE;", text.find("function fnInit"));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 11, "STATE DRCAPTURE;");
+    const std::string algorithm = program->dir.File("Capture.svp");
+    WriteFile(algorithm, text);
+    ASSERT_EQ(RunAlgorithm(*program, algorithm, "Display ID", FuseRowsData()).rc, 0);
+    const std::string svf = program->dir.File("capture.svf");
+    RunResult r = RunAlgorithm(*program, algorithm, "Display ID", FuseRowsData(), svf);
+    EXPECT_LT(r.rc, 0);
+    EXPECT_THAT(r.allErrors, HasSubstr("STATE DRCAPTURE"));
 }
 
 } // namespace

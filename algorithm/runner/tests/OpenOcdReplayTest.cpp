@@ -11,7 +11,6 @@
 #include "platform/system/Clock.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
-#include "sim/tests/OpenOcdHarness.h"
 
 namespace runnertest {
 namespace {
@@ -23,8 +22,7 @@ std::string DefaultBoard()
 
 TEST(SvpRunnerOpenOcd, TheSvfOfAnAlgorithmRunLeavesTheBoardAsTheLiveRunDoes)
 {
-    const std::string openocd = simtest::FindProgram("openocd");
-    if (openocd.empty())
+    if (svftest::OpenOcd().empty())
         GTEST_SKIP() << "openocd is not installed";
     ProgramDir program;
 
@@ -57,10 +55,10 @@ TEST(SvpRunnerOpenOcd, TheSvfOfAnAlgorithmRunLeavesTheBoardAsTheLiveRunDoes)
     platform::LptGateReset();
 
     // Played by OpenOCD on a fresh board.
-    const nlohmann::json played = simtest::PlaySvf(openocd, DefaultBoard(), svf, program.dir.File("state.json"));
+    const nlohmann::json played = svftest::CheckWrittenSvf(svf, DefaultBoard(), program.dir.File("state.json"));
     ASSERT_TRUE(played.is_object());
 
-    simtest::ExpectSameDevices(live, played);
+    svftest::ExpectSameDevices(live, played);
     const nlohmann::json& u3 = played["devices"][2];
     EXPECT_EQ(u3["fuseRows"].get<std::vector<std::string>>(), svptest::FuseRows());
     EXPECT_EQ(u3["counters"]["programsLost"], 0);
