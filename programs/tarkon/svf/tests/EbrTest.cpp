@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "algorithm/SvfLint.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
@@ -188,6 +189,8 @@ TEST_F(Ebr, TheSourceStatementFollowsTheHeaderOfASingleDeviceFile)
         ASSERT_NE(source, std::string::npos) << text;
         EXPECT_LT(text.find("! File name: /out/board.svf\r\n"), source);
         EXPECT_LT(text.find("\";\r\n", source), scan);
+        svflint::Finding finding;
+        EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message;
     }
 }
 

@@ -158,7 +158,7 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
         {"jtag_svf.xcf", {"default.json", 2, true}}, // U2 bypassed without a bypass record
         {"kordel4.xcf", {"kordel4.json", 0, true}},
         // Its EBR contents travel in a SOURCE statement.
-        {"tavrin_ebr.xcf", {nullptr, 0, false}},
+        {"tavrin_ebr.xcf", {nullptr, 0, true}},
     };
     const std::vector<std::string> u3 = RowsOfJedec(kSource + "/examples/u3.jed");
     for (const auto& entry : std::filesystem::directory_iterator(kSource + "/examples")) {

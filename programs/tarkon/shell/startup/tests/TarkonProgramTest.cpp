@@ -175,6 +175,8 @@ TEST(TarkonProgram, TheTavrinExampleCarriesItsEbrContentsFromThePromFile)
     EXPECT_NE(text.find("\";\r\n", source), std::string::npos);
     EXPECT_NE(text.find("! File name: " + svf + "\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SIR\t8\tTDI  (E2);"), std::string::npos); // the fuse rows are programmed
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3) // svf, config, out
         << output;
 }
