@@ -1,4 +1,6 @@
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bsdl/BScanParser.h"
@@ -227,11 +229,9 @@ int BScanParser::FillCells(const std::vector<CellEntry>& entries, const std::vec
                                                entry.safe, entry.control, entry.disableValue, entry.disableResult,
                                                StartingLevel(entry.number, entry.safe),
                                                entry.comment >= 0 ? names[entry.comment].c_str() : nullptr);
-        if (r < 0) {
-            m_problem = "the boundary register's cell " + std::to_string(entry.number) +
-                        " lies outside BOUNDARY_LENGTH or its function does not suit its port";
-            return r;
-        }
+        if (r < 0) // the positions were checked before: only the port's mode is left
+            return Refuse(r, "the boundary register's cell " + std::to_string(entry.number) + " is " + function +
+                                 ", which the mode of its port " + port + " does not allow");
         if (entry.indexed)
             cell->SetPinName((port + std::to_string(entry.index)).c_str());
     }
@@ -257,12 +257,68 @@ int BScanParser::ReadBSCANBoundaryRegister(const bsdl::Statement& statement, std
         return r;
     }
     if (m_pinMap == nullptr || m_pinMap->GetBScanLength() == 0) {
-        m_problem = "BOUNDARY_REGISTER stands before BOUNDARY_LENGTH";
-        return bsdl::kCannotOpen;
+        // Whether the length comes later or never is known only further on.
+        if (m_registerWithoutLength == 0)
+            m_registerWithoutLength = m_source.LineNumber();
+        return 0;
     }
+    if (const int r = CheckCellEntries(entries); r < 0)
+        return r;
     const int r = FillCells(entries, names);
     CompleteDifferentialPairs();
+    m_registerRead = r == 0;
     return r;
+}
+
+namespace {
+
+bool IsControlFunction(std::string_view function)
+{
+    return bsdl::EqualsNoCase(function, "control") || bsdl::EqualsNoCase(function, "controlr");
+}
+
+} // namespace
+
+// Refuses entries that would bind a cell wrongly: a cell outside the
+// register, a port or element the entity does not have, one cell serving two
+// ports, a disable spec whose cell is no control cell. A two-state output
+// may name itself: its own level then turns it off (open drain).
+int BScanParser::CheckCellEntries(const std::vector<CellEntry>& entries)
+{
+    const int length = m_pinMap->GetBScanLength();
+    const auto cell = [](int number) { return "the boundary register's cell " + std::to_string(number); };
+    std::unordered_set<int> controls;
+    std::unordered_map<int, std::string> served; // cell number to the port element it serves
+    for (const CellEntry& entry : entries) {
+        if (entry.number < 0 || entry.number >= length)
+            return Refuse(bsdl::kCannotOpen,
+                          cell(entry.number) + " lies outside BOUNDARY_LENGTH " + std::to_string(length));
+        if (IsControlFunction(entry.function))
+            controls.insert(entry.number);
+        if (entry.port.empty())
+            continue;
+        if (const std::string fault = PortReferenceFault(entry.port, entry.indexed, entry.index); !fault.empty())
+            return Refuse(bsdl::kBadValue, cell(entry.number) + " " + fault);
+        std::string element = bsdl::UpperCopy(entry.port);
+        if (entry.indexed)
+            element += "(" + std::to_string(entry.index) + ")";
+        const auto [held, added] = served.emplace(entry.number, element);
+        if (!added && held->second != element)
+            return Refuse(bsdl::kBadValue, cell(entry.number) + " serves both " + held->second + " and " + element);
+    }
+    for (const CellEntry& entry : entries) {
+        if (entry.control < 0)
+            continue;
+        if (entry.control >= length)
+            return Refuse(bsdl::kCannotOpen, cell(entry.number) + " names the control cell " +
+                                                 std::to_string(entry.control) + ", outside BOUNDARY_LENGTH " +
+                                                 std::to_string(length));
+        const bool self = entry.control == entry.number && bsdl::EqualsNoCase(entry.function, "output2");
+        if (!self && controls.count(entry.control) == 0)
+            return Refuse(bsdl::kBadValue, cell(entry.number) + " names the cell " + std::to_string(entry.control) +
+                                               " as its control, which has no control entry");
+    }
+    return 0;
 }
 
 void BScanParser::DropPair(std::size_t index)
