@@ -199,6 +199,31 @@ TEST(BsdlReader, ValidBsdlInAnyLayoutIsRead)
     }
 }
 
+// What valid files do that the reader's checks must let pass: a supply bit
+// on several pins, a linkage port the selected map leaves out, an open-drain
+// output that is its own control, a control cell merged with an input.
+TEST(BsdlReader, SuppliesUnmappedLinkagePortsAndSelfControlledOutputsRead)
+{
+    Chip chip;
+    chip.ports = "port (TDI, TMS, TCK : in bit; TDO : out bit; D : inout bit_vector (3 downto 0);\n"
+                 "      VCC : linkage bit; NC : linkage bit_vector (1 to 2));\n";
+    chip.pinMap = "constant DIP16 : PIN_MAP_STRING := \"TDI:3, TMS:4, TCK:5, TDO:7, VCC:(1, 2, 16), \" &\n"
+                  "    \"D:(10, 11, 12, 13)\";\n";
+    chip.cells = "attribute BOUNDARY_REGISTER of CHIP : entity is\n"
+                 "    \"5 (BC_1, D(3), input, X), 4 (BC_1, D(3), output3, X, 3, 0, Z),\" &\n"
+                 "    \"3 (BC_1, TDI, input, X), 3 (BC_1, *, control, 0),\" &\n"
+                 "    \"2 (BC_1, D(0), input, X), 1 (BC_1, D(0), output2, 1, 1, 1, PULL1),\" &\n"
+                 "    \"0 (BC_1, *, internal, 0)\";\n";
+    TempDir dir;
+    ReadResult r;
+    ASSERT_EQ(ReadText(r, dir, chip.Text()), 0);
+    BScanPinMap* map = r.parser.GetPinMap();
+    EXPECT_EQ(map->GetBScanCell(1)->GetControlCell(), map->GetBScanCell(1));
+    EXPECT_EQ(map->GetBScanCell(4)->GetControlCell(), map->GetBScanCell(3));
+    EXPECT_EQ(map->GetBScanCell(3)->GetPinNode(), Port(r.parser, "TDI", 0));
+    EXPECT_EQ(map->GetPinNumberwPortName("VCC"), 1);
+}
+
 TEST(BsdlReader, RegisterAccessListsTheInstructionsOfEachRegister)
 {
     Chip chip;

@@ -156,33 +156,43 @@ TEST_F(BsdlReadersTest, WhatTheGrammarRefusesThePinMapReaderRefuses)
 }
 
 // A few hundred bytes that declare a million ports or cells end with an
-// error under a small address-space limit, not with the process killed.
-TEST_F(BsdlReadersTest, SmallFilesOfHugeDeclarationsEndWithAnError)
+// error under a small address-space limit, not with the process killed, and
+// for their own reason: a reader that ran out of memory would fail too.
+TEST_F(BsdlReadersTest, SmallFilesOfHugeDeclarationsEndWithTheirReason)
 {
     if (testsupport::kSanitizedBuild)
         GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
     const std::string text = bstest::ReadFile(kCpld);
+    const std::string ports = "the port clause declares more port elements than the file could give pins";
     struct Case {
         const char* what;
         std::string path;
+        std::string loaderReason;
+        const char* unitReason;
     } const cases[] = {
-        {"a million ports in 240 bytes", std::string(TARKON_SOURCE_DIR) + "/bsdl/tests/data/million_ports.bsd"},
-        {"a vector of two billion elements",
-         Write("vector.bsd", bstest::ReplaceFirst(text, "bit_vector (0 to 7)", "bit_vector (0 to 2000000000)"))},
+        {"a million ports in 240 bytes", std::string(TARKON_SOURCE_DIR) + "/bsdl/tests/data/million_ports.bsd", ports,
+         "syntax error"},
+        {"a vector of a billion elements",
+         Write("vector.bsd", bstest::ReplaceFirst(text, "bit_vector (0 to 7)", "bit_vector (0 to 999999999)")), ports,
+         "port 'IO' has 1000000000 element(s), but 8 pin(s) in pin mapping 'QFN16'"},
         {"a boundary register of sixteen million cells",
-         Write("length.bsd", bstest::ReplaceFirst(text, "entity is 16;", "entity is 16777215;"))},
+         Write("length.bsd", bstest::ReplaceFirst(text, "entity is 16;", "entity is 16777215;")),
+         "BOUNDARY_LENGTH 16777215 is more cells than the file can describe",
+         "boundary length is 16777215, but 16 cells are defined"},
     };
+    constexpr int kRefused = 1, kOtherwise = 2;
     for (const Case& c : cases) {
         for (const bool unit : {false, true}) {
             const testsupport::LimitedEnd end =
                 testsupport::RunWithAddressLimit(testsupport::kSmallInputAddressSpace, [&] {
                     std::string out;
                     const int r = unit ? Parse(c.path, out) : Load(c.path, out);
-                    return r < 0 ? 1 : 0;
+                    const std::string reason = unit ? c.unitReason : c.loaderReason;
+                    return r < 0 && out.find(reason) != std::string::npos ? kRefused : kOtherwise;
                 });
             const char* reader = unit ? "ParseBsdl" : "BScanParser";
             EXPECT_TRUE(end.exited) << c.what << " (" << reader << "): killed by signal " << end.signal;
-            EXPECT_EQ(end.code, 1) << c.what << " (" << reader << ") was not refused";
+            EXPECT_EQ(end.code, kRefused) << c.what << " (" << reader << ") was not refused for its reason";
         }
     }
 }
