@@ -84,10 +84,12 @@ std::string OriginalName(const std::string& comment)
 } // namespace
 
 // Cuts the value into entries and reads each: 0, or kBadValue for anything
-// that is not a list of entries separated by commas.
+// that is not a list of entries separated by commas, or that lists more
+// than maxEntries.
 int BScanParser::ParseBoundaryEntries(const std::string& value,
                                       const std::vector<std::pair<std::size_t, std::string>>& comments,
-                                      std::vector<CellEntry>& entries, std::vector<std::string>& names) const
+                                      std::size_t maxEntries, std::vector<CellEntry>& entries,
+                                      std::vector<std::string>& names)
 {
     std::vector<std::string_view> texts;
     std::vector<std::size_t> ends; // where each entry's text ends in the value
@@ -111,6 +113,9 @@ int BScanParser::ParseBoundaryEntries(const std::string& value,
         }
         if (i >= value.size())
             return bsdl::kBadValue; // an entry that never closes
+        if (texts.size() == maxEntries)
+            return Refuse(bsdl::kBadValue, "the boundary register lists more than " + std::to_string(maxEntries) +
+                                               " entries, twice BOUNDARY_LENGTH");
         texts.push_back(std::string_view(value).substr(start, i + 1 - start));
         ends.push_back(++i);
         while (i < value.size() && bsdl::IsSpace(value[i]))
@@ -252,11 +257,16 @@ int BScanParser::ReadBSCANBoundaryRegister(const bsdl::Statement& statement, std
     const std::string value = bsdl::StringValue(statement, valueAt, &comments);
     std::vector<CellEntry> entries;
     std::vector<std::string> names;
-    if (const int r = ParseBoundaryEntries(value, comments, entries, names); r < 0) {
-        m_problem = "the boundary register is not a list of cell entries";
+    // A cell is listed once, a merged cell twice: no more entries are read.
+    const bool table = m_pinMap != nullptr && m_pinMap->GetBScanLength() > 0;
+    const std::size_t maxEntries = 2 * static_cast<std::size_t>(table ? m_pinMap->GetBScanLength() : bsdl::kMaxBoundaryLength);
+    m_problem.clear();
+    if (const int r = ParseBoundaryEntries(value, comments, maxEntries, entries, names); r < 0) {
+        if (m_problem.empty())
+            m_problem = "the boundary register is not a list of cell entries";
         return r;
     }
-    if (m_pinMap == nullptr || m_pinMap->GetBScanLength() == 0) {
+    if (!table) {
         // Whether the length comes later or never is known only further on.
         if (m_registerWithoutLength == 0)
             m_registerWithoutLength = m_source.LineNumber();

@@ -353,6 +353,14 @@ TEST(BsdlReader, FilesThatWouldBindPinsOrCellsWronglyAreRefusedWithTheirReason)
          bsdl::kBadValue, "the boundary register's cell 5 serves both D(3) and TDI", "\"0 (BC_1"},
         {"a register leaving a cell out", with([&](Chip& c) { replace(c.cells, "\"2 (BC_1, D(0), input, x),\" &\n", ""); }),
          bsdl::kBadValue, "the boundary register describes cell 2 nowhere", "\"0 (BC_1"},
+        {"more entries than twice the length",
+         with([&](Chip& c) {
+             std::string controls;
+             for (int i = 0; i < 7; ++i)
+                 controls += "\"3 (BC_1, *, control, 0),\" & ";
+             replace(c.cells, "\"0 (BC_1", controls + "\"0 (BC_1");
+         }),
+         bsdl::kBadValue, "the boundary register lists more than 12 entries, twice BOUNDARY_LENGTH", "\"0 (BC_1"},
         {"a cell beyond the length", with([&](Chip& c) { replace(c.cells, "\"0 (BC_1", "\"6 (BC_1, *, control, 0),\" & \"0 (BC_1"); }),
          bsdl::kCannotOpen, "the boundary register's cell 6 lies outside BOUNDARY_LENGTH 6", "\"0 (BC_1"},
         {"a control cell beyond the length", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 9, 0, Z"); }),
