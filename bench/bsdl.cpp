@@ -33,9 +33,10 @@ std::string RowName(int r)
     return name;
 }
 
-// A device of `ports` ports, the first `balls` of them on the balls of a
-// square grid, and `cells` boundary cells: input, output and control for as
-// many ports as they serve, internal cells for the rest.
+// A device of `ports` ports, the first `balls` of them I/O ports on the balls
+// of a square grid and the rest linkage ports without a pin, and `cells`
+// boundary cells: input, output and control for as many I/O ports as they
+// serve, internal cells for the rest.
 std::string GenerateBsdl(int cells, int ports, int balls)
 {
     int side = 1;
@@ -43,7 +44,7 @@ std::string GenerateBsdl(int cells, int ports, int balls)
         ++side;
     std::string t = "entity GEN is\ngeneric (PHYSICAL_PIN_MAP : string := \"GRID\");\nport (\n";
     for (int p = 0; p < ports; ++p)
-        t += "  P" + std::to_string(p) + " : inout bit" + (p + 1 < ports ? ";\n" : "\n");
+        t += "  P" + std::to_string(p) + (p < balls ? " : inout bit" : " : linkage bit") + (p + 1 < ports ? ";\n" : "\n");
     t += ");\nuse STD_1149_1_2001.all;\nattribute PIN_MAP of GEN : entity is PHYSICAL_PIN_MAP;\n"
          "constant GRID : PIN_MAP_STRING :=\n";
     for (int b = 0; b < balls; ++b)
@@ -54,7 +55,7 @@ std::string GenerateBsdl(int cells, int ports, int balls)
          "attribute INSTRUCTION_CAPTURE of GEN : entity is \"00000001\";\n"
          "attribute BOUNDARY_LENGTH of GEN : entity is " + std::to_string(cells) + ";\n"
          "attribute BOUNDARY_REGISTER of GEN : entity is\n";
-    const int served = std::min(ports, cells / 3);
+    const int served = std::min(std::min(ports, balls), cells / 3);
     for (int c = cells - 1; c >= 0; --c) {
         const int port = c / 3;
         std::string entry;

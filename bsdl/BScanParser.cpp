@@ -156,6 +156,7 @@ int BScanParser::Read()
         return bsdl::kCannotOpen;
     int r;
     m_problem.clear();
+    m_problemLine = 0;
     try {
         r = ReadStatements();
     } catch (const std::exception&) {
@@ -207,7 +208,7 @@ int BScanParser::Dispatch(const Statement& statement, const std::string& text)
     if (bsdl::EqualsNoCase(word, "constant"))
         return ReadConstant(statement);
     if (bsdl::EqualsNoCase(word, "end"))
-        return 1;
+        return FinishEntity(text);
     m_problem = "no BSDL statement begins with \"" + text.substr(0, std::min<std::size_t>(text.size(), 40)) + "\"";
     return bsdl::kNotBsdl;
 }
@@ -323,17 +324,30 @@ int BScanParser::CreatePort(const std::string& declaration)
     std::vector<std::string> list;
     bsdl::SplitTopLevel(names, list);
     const long width = vector ? std::labs(last - first) + 1 : 1;
-    if (static_cast<long>(m_pinMap->GetNumberOfPins()) + width * static_cast<long>(list.size()) > bsdl::kMaxPorts)
+    // Every port element but a linkage one needs a pin of the pin map, and a
+    // pin takes at least a byte of the file: more elements than bytes cannot
+    // be a device, and would only cost memory.
+    const long room = std::min<long>(bsdl::kMaxPorts, static_cast<long>(m_source.Size()));
+    if (static_cast<long>(m_pinMap->GetNumberOfPins()) + width * static_cast<long>(list.size()) > room) {
+        m_problem = "the port clause declares more port elements than the file could give pins";
         return bsdl::kNoPinMap;
+    }
     for (const std::string& name : list) {
         if (name.empty() || !bsdl::IsLetter(name.front()) || bsdl::FirstWord(name) != name)
             return bsdl::kNotBsdl;
-        if (vector) {
+        DeclaredPort declared;
+        declared.name = name;
+        declared.vector = vector;
+        declared.linkage = bsdl::EqualsNoCase(mode, "linkage");
+        declared.low = std::min(first, last);
+        declared.high = std::max(first, last);
+        if (!m_declared.emplace(bsdl::UpperCopy(name), declared).second)
+            return Refuse(bsdl::kNotBsdl, "the port " + name + " is declared twice");
+        m_declaredOrder.push_back(bsdl::UpperCopy(name));
+        if (vector)
             m_pinMap->AddNewPorts(name.c_str(), mode.c_str(), static_cast<int>(first), static_cast<int>(last));
-            m_lowBounds[bsdl::UpperCopy(name)] = static_cast<int>(std::min(first, last));
-        } else {
+        else
             m_pinMap->AddNewPorts(name.c_str(), mode.c_str(), 1, true);
-        }
     }
     return 0;
 }
@@ -403,28 +417,78 @@ int BScanParser::ReadAttribute(const Statement& statement)
     return 0;
 }
 
+// A pin map that gives a pin to two ports, a port two entries, or a port
+// more or fewer pins than it has elements would drive the wrong pins: it is
+// refused.
 int BScanParser::ReadBSCANPinMap(const std::string& value)
 {
     if (m_pinMap == nullptr)
         return 0;
     std::string port;
     std::string pin;
-    return bsdl::ForEachPin(value, [&](std::string_view portName, int k, std::string_view pinName) {
+    std::unordered_map<std::string, long> pinsOf;      // upper-case port name to its pins
+    std::unordered_map<std::string, std::string> owner; // upper-case pin name to its port
+    std::string fault;
+    const int r = bsdl::ForEachPin(value, [&](std::string_view portName, int k, std::string_view pinName) {
+        if (!fault.empty())
+            return;
         port.assign(portName);
         pin.assign(pinName);
+        const std::string key = bsdl::UpperCopy(port);
+        if (m_declared.find(key) == m_declared.end()) {
+            fault = "the pin map names the port " + port + ", which the entity does not declare";
+            return;
+        }
+        if (k == 0 && pinsOf.count(key) != 0) {
+            fault = "the pin map maps the port " + port + " twice";
+            return;
+        }
+        ++pinsOf[key];
+        const auto [held, added] = owner.emplace(bsdl::UpperCopy(pin), port);
+        if (!added) {
+            fault = "the pin map gives the pin " + pin + " to " +
+                    (bsdl::EqualsNoCase(held->second, port) ? "the port " + port + " twice"
+                                                            : "both " + held->second + " and " + port);
+            return;
+        }
         const int number = MapPinNametoPinNumber(pin.c_str());
         m_pinMap->SerialSetPinName(port.c_str(), k, pin.c_str());
         m_pinMap->SerialSetPinNumber(port.c_str(), k, number);
     });
+    if (r < 0) {
+        m_problem = "the pin map is not a list of ports with their pins";
+        return r;
+    }
+    if (!fault.empty())
+        return Refuse(bsdl::kBadValue, fault);
+    for (const auto& [key, pins] : pinsOf) {
+        const DeclaredPort& declared = m_declared.at(key);
+        // A linkage bit (a supply) may stand for several pins: no cell drives them.
+        const bool supply = declared.linkage && !declared.vector;
+        if (pins != declared.Width() && !supply)
+            return Refuse(bsdl::kBadValue, "the pin map gives the port " + declared.name + " " + std::to_string(pins) +
+                                               (pins == 1 ? " pin" : " pins") + " for its " +
+                                               std::to_string(declared.Width()) +
+                                               (declared.Width() == 1 ? " element" : " elements"));
+        m_mappedPorts.insert(key);
+    }
+    m_pinMapRead = true;
+    return 0;
 }
 
 int BScanParser::ReadBSCANBoundaryLength(const std::string& value)
 {
     if (m_pinMap == nullptr)
         return bsdl::kLengthBeforePorts;
+    if (m_registerWithoutLength != 0)
+        return Refuse(bsdl::kCannotOpen, "BOUNDARY_REGISTER stands before BOUNDARY_LENGTH", m_registerWithoutLength);
     long n = 0;
-    if (!bsdl::ParseCount(value, n) || n == 0 || n > bsdl::kMaxBoundaryLength)
+    if (!bsdl::ParseCount(value, n) || n == 0)
         return bsdl::kBadValue;
+    // Each cell needs an entry of some ten bytes in the register: a length the
+    // file cannot describe is refused before its table is made.
+    if (n > bsdl::kMaxBoundaryLength || n > static_cast<long>(m_source.Size() / 8))
+        return Refuse(bsdl::kBadValue, "BOUNDARY_LENGTH " + std::to_string(n) + " is more cells than the file can describe");
     return m_pinMap->AllocateBScanCellTable(static_cast<int>(n));
 }
 
@@ -436,6 +500,7 @@ int BScanParser::ReadInstructionLength(const std::string& value)
     if (!bsdl::ParseCount(value, n) || n == 0)
         return bsdl::kBadValue;
     m_instructions->SetInstructionLength(static_cast<int>(n));
+    m_instructionLengthRead = true;
     return 0;
 }
 
@@ -496,6 +561,7 @@ int ReadNamedLists(const std::string& value, int code,
 
 int BScanParser::ReadInstructionOpcode(const std::string& value)
 {
+    m_opcodeLine = m_source.LineNumber();
     return ReadNamedLists(value, bsdl::kBadOpcode, [this](const std::string& name, const std::vector<std::string>& items) {
         CInstrOpcode record;
         record.SetInstruction(name.c_str());
@@ -553,8 +619,76 @@ int BScanParser::ReadPortGroupingAttribute(const std::string& value)
 
 int BScanParser::VectorPlace(const std::string& portName, int index) const
 {
-    auto it = m_lowBounds.find(bsdl::UpperCopy(portName));
-    return it == m_lowBounds.end() ? index : index - it->second;
+    auto it = m_declared.find(bsdl::UpperCopy(portName));
+    return it == m_declared.end() || !it->second.vector ? index : index - static_cast<int>(it->second.low);
+}
+
+std::string BScanParser::PortReferenceFault(std::string_view name, bool indexed, long index) const
+{
+    const auto it = m_declared.find(bsdl::UpperCopy(name));
+    if (it == m_declared.end())
+        return "names the port " + std::string(name) + ", which the entity does not declare";
+    const DeclaredPort& port = it->second;
+    if (indexed && !port.vector)
+        return "names " + std::string(name) + "(" + std::to_string(index) + ") of the bit port " + port.name;
+    if (indexed && (index < port.low || index > port.high))
+        return "names " + std::string(name) + "(" + std::to_string(index) + "), outside " + port.name + "(" +
+               std::to_string(port.low) + " to " + std::to_string(port.high) + ")";
+    if (!indexed && port.vector)
+        return "names the bit_vector " + port.name + " without an element";
+    return std::string();
+}
+
+int BScanParser::Refuse(int code, std::string problem, std::uint64_t line)
+{
+    m_problem = std::move(problem);
+    m_problemLine = line;
+    return code;
+}
+
+// What no statement alone can show: the end names the entity, and the file
+// gave the lengths, the register, the opcodes and every port's pins.
+int BScanParser::FinishEntity(const std::string& endText)
+{
+    std::size_t at = 0;
+    bsdl::FirstWord(endText, &at); // "end"
+    std::string rest = endText.substr(at);
+    std::string name = bsdl::FirstWord(rest, &at);
+    if (bsdl::EqualsNoCase(name, "entity"))
+        name = bsdl::FirstWord(rest.substr(at));
+    if (!name.empty() && !bsdl::EqualsNoCase(name, m_componentName))
+        return Refuse(bsdl::kNotBsdl, "the entity " + m_componentName + " ends as " + name);
+    if (m_pinMap == nullptr || m_pinMap->GetBScanLength() == 0)
+        return m_registerWithoutLength != 0
+                   ? Refuse(bsdl::kCannotOpen, "the file has no BOUNDARY_LENGTH for its BOUNDARY_REGISTER",
+                            m_registerWithoutLength)
+                   : Refuse(bsdl::kBadValue, "the file has no BOUNDARY_LENGTH");
+    if (!m_registerRead)
+        return Refuse(bsdl::kBadValue, "the file has no BOUNDARY_REGISTER");
+    if (!m_instructionLengthRead)
+        return Refuse(bsdl::kNoInstructionLength, "the file has no INSTRUCTION_LENGTH");
+    const int irLength = m_instructions->GetInstructionLength();
+    for (int i = 0; i < m_instructions->GetInstructionOpcodeCount(); ++i) {
+        const CInstrOpcode* record = m_instructions->GetInstructionOpcode(i);
+        for (int j = 0; j < record->GetOpcodeCount(); ++j) {
+            const std::string opcode = record->GetOpcode(j);
+            const bool bits = opcode.find_first_not_of("01Xx") == std::string::npos;
+            if (!bits || static_cast<long>(opcode.size()) != irLength)
+                return Refuse(bsdl::kBadOpcode,
+                              "the opcode " + opcode + " of " + record->GetInstruction() +
+                                  (bits ? " is not " + std::to_string(irLength) + " bits long"
+                                        : " holds a character other than 0, 1 and X"),
+                              m_opcodeLine);
+        }
+    }
+    if (m_pinMapRead) {
+        for (const std::string& key : m_declaredOrder) {
+            const DeclaredPort& port = m_declared.at(key);
+            if (!port.linkage && m_mappedPorts.count(key) == 0)
+                return Refuse(bsdl::kBadValue, "the pin map " + m_pinMapName + " gives the port " + port.name + " no pin");
+        }
+    }
+    return 1;
 }
 
 // The port a grouping element names: a port, or an element NAME(i) of one.
@@ -583,11 +717,11 @@ int BScanParser::ProcessException(int number, int group, const char* text)
     const auto g = static_cast<unsigned short>(group);
     if (ErrorElement* definition = m_errors->GetErrorElement(n, g)) {
         const char* message = definition->GetErrorMessage();
-        built += FormatPosition(message != nullptr ? message : "", m_source.LineNumber(), 0);
+        built += FormatPosition(message != nullptr ? message : "", Line(), 0);
         m_errors->SetErrorOccured(built.c_str(), n, g);
         return definition->flag;
     }
-    built += FormatPosition("XML Parser Error At Line %d, Column %d.", m_source.LineNumber(), 0);
+    built += FormatPosition("XML Parser Error At Line %d, Column %d.", Line(), 0);
     m_errors->SetErrorOccured(built.c_str(), n, g);
     return bsdl::kCannotOpen;
 }

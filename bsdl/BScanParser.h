@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/ErrorHandler.h"
@@ -106,8 +108,8 @@ protected:
 private:
     struct CellEntry;
     int ParseBoundaryEntries(const std::string& value,
-                             const std::vector<std::pair<std::size_t, std::string>>& comments,
-                             std::vector<CellEntry>& entries, std::vector<std::string>& names) const;
+                             const std::vector<std::pair<std::size_t, std::string>>& comments, std::size_t maxEntries,
+                             std::vector<CellEntry>& entries, std::vector<std::string>& names);
     int FillCells(const std::vector<CellEntry>& entries, const std::vector<std::string>& names);
     eSignal StartingLevel(int cell, eSignal safeValue) const;
     void CompleteDifferentialPairs();
@@ -115,6 +117,15 @@ private:
     BPinNode* ElementPort(const std::string& element);
     int EnsurePinMap();
     int VectorPlace(const std::string& portName, int index) const;
+    // What a cell entry or a pin map may name: a declared port, an element
+    // of a vector inside its range. Empty when it may; else the fault.
+    std::string PortReferenceFault(std::string_view name, bool indexed, long index) const;
+    int CheckCellEntries(const std::vector<CellEntry>& entries);
+    // The checks that need the whole entity, run at its end.
+    int FinishEntity(const std::string& endText);
+    int Refuse(int code, std::string problem, std::uint64_t line = 0);
+    // The line a failure names.
+    std::uint64_t Line() const { return m_problemLine != 0 ? m_problemLine : m_source.LineNumber(); }
     void RecordBalls(const std::string& value);
 
     bsdl::BsdlSource m_source;
@@ -132,7 +143,26 @@ private:
     std::vector<unsigned char> m_mask;
     std::unique_ptr<CInstrRegisterDesc> m_instructions;
     std::unique_ptr<CRegisterAccessDesc> m_registers;
-    std::unordered_map<std::string, int> m_lowBounds; // bit_vector ports: the range's lower bound
+    // The ports as declared, by upper-case name, and their names in order.
+    struct DeclaredPort {
+        std::string name;
+        bool vector = false;
+        bool linkage = false;
+        long low = 0; // bit_vector: the range's bounds
+        long high = 0;
+        long Width() const { return vector ? high - low + 1 : 1; }
+    };
+    std::unordered_map<std::string, DeclaredPort> m_declared;
+    std::vector<std::string> m_declaredOrder;
+    std::unordered_set<std::string> m_mappedPorts; // upper-case names the pin map gave pins
+    bool m_pinMapRead = false;
+    bool m_registerRead = false;
+    bool m_instructionLengthRead = false;
+    std::uint64_t m_opcodeLine = 0; // where INSTRUCTION_OPCODE was read, 0 for nowhere
+    // A BOUNDARY_REGISTER met before any BOUNDARY_LENGTH: where, so that the
+    // refusal can say which of the two is wrong once the rest is known.
+    std::uint64_t m_registerWithoutLength = 0;
     std::string m_problem; // what the failing statement got wrong, for the message
+    std::uint64_t m_problemLine = 0; // the line it names, when not the line last read
     std::string m_idcodeRegister;
 };

@@ -1,4 +1,6 @@
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bsdl/BScanParser.h"
@@ -82,10 +84,12 @@ std::string OriginalName(const std::string& comment)
 } // namespace
 
 // Cuts the value into entries and reads each: 0, or kBadValue for anything
-// that is not a list of entries separated by commas.
+// that is not a list of entries separated by commas, or that lists more
+// than maxEntries.
 int BScanParser::ParseBoundaryEntries(const std::string& value,
                                       const std::vector<std::pair<std::size_t, std::string>>& comments,
-                                      std::vector<CellEntry>& entries, std::vector<std::string>& names) const
+                                      std::size_t maxEntries, std::vector<CellEntry>& entries,
+                                      std::vector<std::string>& names)
 {
     std::vector<std::string_view> texts;
     std::vector<std::size_t> ends; // where each entry's text ends in the value
@@ -109,6 +113,9 @@ int BScanParser::ParseBoundaryEntries(const std::string& value,
         }
         if (i >= value.size())
             return bsdl::kBadValue; // an entry that never closes
+        if (texts.size() == maxEntries)
+            return Refuse(bsdl::kBadValue, "the boundary register lists more than " + std::to_string(maxEntries) +
+                                               " entries, twice BOUNDARY_LENGTH");
         texts.push_back(std::string_view(value).substr(start, i + 1 - start));
         ends.push_back(++i);
         while (i < value.size() && bsdl::IsSpace(value[i]))
@@ -227,11 +234,9 @@ int BScanParser::FillCells(const std::vector<CellEntry>& entries, const std::vec
                                                entry.safe, entry.control, entry.disableValue, entry.disableResult,
                                                StartingLevel(entry.number, entry.safe),
                                                entry.comment >= 0 ? names[entry.comment].c_str() : nullptr);
-        if (r < 0) {
-            m_problem = "the boundary register's cell " + std::to_string(entry.number) +
-                        " lies outside BOUNDARY_LENGTH or its function does not suit its port";
-            return r;
-        }
+        if (r < 0) // the positions were checked before: only the port's mode is left
+            return Refuse(r, "the boundary register's cell " + std::to_string(entry.number) + " is " + function +
+                                 ", which the mode of its port " + port + " does not allow");
         if (entry.indexed)
             cell->SetPinName((port + std::to_string(entry.index)).c_str());
     }
@@ -252,17 +257,78 @@ int BScanParser::ReadBSCANBoundaryRegister(const bsdl::Statement& statement, std
     const std::string value = bsdl::StringValue(statement, valueAt, &comments);
     std::vector<CellEntry> entries;
     std::vector<std::string> names;
-    if (const int r = ParseBoundaryEntries(value, comments, entries, names); r < 0) {
-        m_problem = "the boundary register is not a list of cell entries";
+    // A cell is listed once, a merged cell twice: no more entries are read.
+    const bool table = m_pinMap != nullptr && m_pinMap->GetBScanLength() > 0;
+    const std::size_t maxEntries = 2 * static_cast<std::size_t>(table ? m_pinMap->GetBScanLength() : bsdl::kMaxBoundaryLength);
+    m_problem.clear();
+    if (const int r = ParseBoundaryEntries(value, comments, maxEntries, entries, names); r < 0) {
+        if (m_problem.empty())
+            m_problem = "the boundary register is not a list of cell entries";
         return r;
     }
-    if (m_pinMap == nullptr || m_pinMap->GetBScanLength() == 0) {
-        m_problem = "BOUNDARY_REGISTER stands before BOUNDARY_LENGTH";
-        return bsdl::kCannotOpen;
+    if (!table) {
+        // Whether the length comes later or never is known only further on.
+        if (m_registerWithoutLength == 0)
+            m_registerWithoutLength = m_source.LineNumber();
+        return 0;
     }
+    if (const int r = CheckCellEntries(entries); r < 0)
+        return r;
     const int r = FillCells(entries, names);
     CompleteDifferentialPairs();
+    m_registerRead = r == 0;
     return r;
+}
+
+namespace {
+
+bool IsControlFunction(std::string_view function)
+{
+    return bsdl::EqualsNoCase(function, "control") || bsdl::EqualsNoCase(function, "controlr");
+}
+
+} // namespace
+
+// Refuses entries that would bind a cell wrongly: a cell outside the
+// register, a port or element the entity does not have, one cell serving two
+// ports, a disable spec whose cell is no control cell. A two-state output
+// may name itself: its own level then turns it off (open drain).
+int BScanParser::CheckCellEntries(const std::vector<CellEntry>& entries)
+{
+    const int length = m_pinMap->GetBScanLength();
+    const auto cell = [](int number) { return "the boundary register's cell " + std::to_string(number); };
+    std::unordered_set<int> controls;
+    std::unordered_map<int, std::string> served; // cell number to the port element it serves
+    for (const CellEntry& entry : entries) {
+        if (entry.number < 0 || entry.number >= length)
+            return Refuse(bsdl::kCannotOpen,
+                          cell(entry.number) + " lies outside BOUNDARY_LENGTH " + std::to_string(length));
+        if (IsControlFunction(entry.function))
+            controls.insert(entry.number);
+        if (entry.port.empty())
+            continue;
+        if (const std::string fault = PortReferenceFault(entry.port, entry.indexed, entry.index); !fault.empty())
+            return Refuse(bsdl::kBadValue, cell(entry.number) + " " + fault);
+        std::string element = bsdl::UpperCopy(entry.port);
+        if (entry.indexed)
+            element += "(" + std::to_string(entry.index) + ")";
+        const auto [held, added] = served.emplace(entry.number, element);
+        if (!added && held->second != element)
+            return Refuse(bsdl::kBadValue, cell(entry.number) + " serves both " + held->second + " and " + element);
+    }
+    for (const CellEntry& entry : entries) {
+        if (entry.control < 0)
+            continue;
+        if (entry.control >= length)
+            return Refuse(bsdl::kCannotOpen, cell(entry.number) + " names the control cell " +
+                                                 std::to_string(entry.control) + ", outside BOUNDARY_LENGTH " +
+                                                 std::to_string(length));
+        const bool self = entry.control == entry.number && bsdl::EqualsNoCase(entry.function, "output2");
+        if (!self && controls.count(entry.control) == 0)
+            return Refuse(bsdl::kBadValue, cell(entry.number) + " names the cell " + std::to_string(entry.control) +
+                                               " as its control, which has no control entry");
+    }
+    return 0;
 }
 
 void BScanParser::DropPair(std::size_t index)

@@ -31,6 +31,8 @@ public:
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_open; }
+    // The bytes of the open file.
+    std::size_t Size() const { return m_data.size(); }
     std::uint64_t LineNumber() const { return m_line; }
     void ResetLineNumber() { m_line = 0; }
 

@@ -35,7 +35,8 @@ tarkon_add_fuzzer(svflint SOURCES ${T}/svflint.cpp LIBS SvfLint
   SEEDS ${S}/algorithm/tests/data/*.svf ${S}/sim/tests/data/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(svp SOURCES ${T}/svp.cpp LIBS SvpReader DICT xml.dict
   SEEDS ${S}/data/DataBase/Algorithms/*.svp ${S}/algorithm/runner/tests/data/*.svp)
-tarkon_add_fuzzer(bsdl SOURCES ${T}/bsdl.cpp LIBS BsdlLoader SEEDS ${D}/bsdl/*)
+tarkon_add_fuzzer(bsdl SOURCES ${T}/bsdl.cpp LIBS BsdlLoader
+  SEEDS ${S}/bsdl/tests/data/*.bsd ${S}/sim/boards/*.bsd ${D}/bsdl/*)
 tarkon_add_fuzzer(bitfile SOURCES ${T}/bitfile.cpp LIBS XfpCodec)
 tarkon_add_fuzzer(bitmodel SOURCES ${T}/bitmodel.cpp LIBS XfpCodec XdfCodec TKDeviceInfo bkit03)
 tarkon_add_fuzzer(xfp_script SOURCES ${T}/xfp_script.cpp LIBS XfpCodec DICT xml.dict
@@ -62,7 +63,7 @@ tarkon_add_fuzzer(ateout SOURCES ${T}/ateout.cpp LIBS AteOut XcfModel
         @2:${S}/converters/tests/data/ate/vectors.tst @9:${S}/converters/tests/data/ate/vectors.tst
         @16:${S}/converters/tests/data/ate/vectors.tst @29:${S}/converters/tests/data/ate/vectors.tst)
 tarkon_add_fuzzer(ieee1532_bsdl SOURCES ${T}/ieee1532_bsdl.cpp LIBS ScanUnit IscModel
-  SEEDS ${S}/sim/boards/cpld1532*.bsd ${D}/bsdl/*)
+  SEEDS ${S}/sim/boards/cpld1532*.bsd ${S}/bsdl/tests/data/*.bsd ${D}/bsdl/*)
 tarkon_add_fuzzer(ieee1532_data SOURCES ${T}/ieee1532_data.cpp LIBS ScanUnit IscModel
   SEEDS ${S}/sim/boards/cpld1532*.isc ${S}/dataconv/tests/data/isc/*.isc)
 tarkon_add_fuzzer(vecscript SOURCES ${T}/vecscript.cpp LIBS VecScript

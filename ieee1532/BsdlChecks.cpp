@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ieee1532/BsNames.h"
@@ -720,4 +721,64 @@ void BsdlChecks::LibraryUse()
         BsdlReport(s, 4113, "No library call to STD_1149_1_1994.all or STD_1149_1_2001.all", false);
     if (!std1532)
         BsdlReport(s, 4113, "No library call to STD_1532_2001.all or STD_1532_2002.all", false);
+}
+
+void BsdlChecks::PinMapEntries(const BsPackage& map)
+{
+    std::unordered_map<std::string, std::string> pinOwner; // lower-case pin to the port that has it
+    std::unordered_set<std::string> mapped;
+    for (const BsPinMapEntry& e : map.entries) {
+        const BsPort* port = nullptr;
+        for (const BsPort& p : dev.GetPorts())
+            if (BsSameName(p.name, e.port)) {
+                port = &p;
+                break;
+            }
+        if (!port) {
+            Report(4150, Fmt("port '%s' in pin mapping '%s' is not declared in logical port description",
+                             e.port.c_str(), map.name.c_str()));
+            continue;
+        }
+        if (!mapped.insert(Lower(e.port)).second)
+            Report(4151, Fmt("port '%s' occurs more than once in pin mapping '%s'", e.port.c_str(), map.name.c_str()));
+        const long width = port->kind == 2 ? static_cast<long>(port->high) - port->low + 1 : 1;
+        // A linkage bit (a supply) may stand for several pins: no cell drives them.
+        const bool supply = port->mode == 5 && port->kind == 1;
+        if (static_cast<long>(e.pins.size()) != width && !supply)
+            Report(4152, Fmt("port '%s' has %ld element(s), but %zu pin(s) in pin mapping '%s'", e.port.c_str(), width,
+                             e.pins.size(), map.name.c_str()));
+        for (const std::string& pin : e.pins) {
+            const auto [held, added] = pinOwner.emplace(Lower(pin), e.port);
+            if (!added)
+                Report(4153, Fmt("pin '%s' is given to port '%s' and port '%s' in pin mapping '%s'", pin.c_str(),
+                                 held->second.c_str(), e.port.c_str(), map.name.c_str()));
+        }
+    }
+}
+
+void BsdlChecks::CellBindings(const std::vector<BsBoundaryCell>& cells)
+{
+    constexpr int kOutput2 = 2, kControl = 4, kControlR = 5;
+    std::unordered_set<int> controls;
+    std::unordered_map<int, const BsPortId*> served;
+    for (const BsBoundaryCell& c : cells) {
+        if (c.function == kControl || c.function == kControlR)
+            controls.insert(c.number);
+        if (c.port.name.empty())
+            continue;
+        bool joined = false;
+        const BsPort* port = Resolve(c.port, joined);
+        if (port && DimensionMismatch(*port, c.port, joined))
+            Report(4117, Fmt("port '%s' does not match the port dimension in logical port description",
+                             PortText(c.port).c_str()));
+        const auto [held, added] = served.emplace(c.number, &c.port);
+        if (!added && !Same(*held->second, c.port))
+            Report(4154, Fmt("cell %d is given to port '%s' and port '%s'", c.number, PortText(*held->second).c_str(),
+                             PortText(c.port).c_str()));
+    }
+    // A two-state output may name itself: its own level turns it off.
+    for (const BsBoundaryCell& c : cells)
+        if (c.control >= 0 && !controls.count(c.control) && !(c.control == c.number && c.function == kOutput2))
+            Report(4155,
+                   Fmt("cell %d names cell %d as its control cell, which is not a control cell", c.number, c.control));
 }

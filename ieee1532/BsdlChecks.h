@@ -60,6 +60,13 @@ public:
     void ProcedureRefData(const std::string& name, const std::string& data); // C45
     void IllegalExit(const std::string& name);                               // C46
     void LibraryUse();                                                       // C47
+    // Beyond the checks above, what would bind a pin or a cell wrongly: a pin
+    // map entry of an undeclared port, a port mapped twice or to more or
+    // fewer pins than its elements, a pin of two ports; a cell of an
+    // undeclared port or element, a cell of two ports, a disable spec whose
+    // cell is no control cell.
+    void PinMapEntries(const BsPackage& map);
+    void CellBindings(const std::vector<BsBoundaryCell>& cells);
 
     // The register list rule: found (its length filled when unknown, moved
     // to the end) or created at the end.

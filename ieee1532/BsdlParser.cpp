@@ -390,6 +390,7 @@ private:
             }
         } while (Accept(','));
         Expect(kQuote);
+        check.PinMapEntries(dev.GetPackages().back());
         Expect(';');
     }
 
@@ -650,6 +651,7 @@ private:
         while (Accept(','));
         Expect(kQuote);
         check.BoundaryCells();
+        check.CellBindings(b.cells);
         std::stable_sort(b.cells.begin(), b.cells.end(),
                          [](const BsBoundaryCell& x, const BsBoundaryCell& y) { return x.number < y.number; });
         b.cells.erase(

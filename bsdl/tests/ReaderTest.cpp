@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct Chip {
                         "    \"1 (BC_1, D(0), output3, 1, 0, 0, PULL1),\" &\n"
                         "    \"0 (BC_1, *, control, 0)\";\n";
     std::string extra;
+    std::string end = "end CHIP;\n";
 
     std::string Text() const
     {
@@ -43,7 +45,7 @@ struct Chip {
                "entity CHIP is\n" +
                generic + ports + "use STD_1149_1_2001.all;\n" +
                "attribute PIN_MAP of CHIP : entity is PHYSICAL_PIN_MAP;\n" + pinMap + instructions + extra + length +
-               cells + "end CHIP;\n";
+               cells + end;
     }
 };
 
@@ -197,6 +199,31 @@ TEST(BsdlReader, ValidBsdlInAnyLayoutIsRead)
     }
 }
 
+// What valid files do that the reader's checks must let pass: a supply bit
+// on several pins, a linkage port the selected map leaves out, an open-drain
+// output that is its own control, a control cell merged with an input.
+TEST(BsdlReader, SuppliesUnmappedLinkagePortsAndSelfControlledOutputsRead)
+{
+    Chip chip;
+    chip.ports = "port (TDI, TMS, TCK : in bit; TDO : out bit; D : inout bit_vector (3 downto 0);\n"
+                 "      VCC : linkage bit; NC : linkage bit_vector (1 to 2));\n";
+    chip.pinMap = "constant DIP16 : PIN_MAP_STRING := \"TDI:3, TMS:4, TCK:5, TDO:7, VCC:(1, 2, 16), \" &\n"
+                  "    \"D:(10, 11, 12, 13)\";\n";
+    chip.cells = "attribute BOUNDARY_REGISTER of CHIP : entity is\n"
+                 "    \"5 (BC_1, D(3), input, X), 4 (BC_1, D(3), output3, X, 3, 0, Z),\" &\n"
+                 "    \"3 (BC_1, TDI, input, X), 3 (BC_1, *, control, 0),\" &\n"
+                 "    \"2 (BC_1, D(0), input, X), 1 (BC_1, D(0), output2, 1, 1, 1, PULL1),\" &\n"
+                 "    \"0 (BC_1, *, internal, 0)\";\n";
+    TempDir dir;
+    ReadResult r;
+    ASSERT_EQ(ReadText(r, dir, chip.Text()), 0);
+    BScanPinMap* map = r.parser.GetPinMap();
+    EXPECT_EQ(map->GetBScanCell(1)->GetControlCell(), map->GetBScanCell(1));
+    EXPECT_EQ(map->GetBScanCell(4)->GetControlCell(), map->GetBScanCell(3));
+    EXPECT_EQ(map->GetBScanCell(3)->GetPinNode(), Port(r.parser, "TDI", 0));
+    EXPECT_EQ(map->GetPinNumberwPortName("VCC"), 1);
+}
+
 TEST(BsdlReader, RegisterAccessListsTheInstructionsOfEachRegister)
 {
     Chip chip;
@@ -272,6 +299,111 @@ TEST(BsdlReader, MalformedFilesAreRefusedWithTheirCodes)
         TempDir dir;
         ReadResult r;
         EXPECT_EQ(ReadText(r, dir, c.text), c.code) << c.what;
+    }
+}
+
+// One defect each that would make the pin map drive or read the wrong pins:
+// the reader refuses the file, naming the fault and the line it is at or near.
+TEST(BsdlReader, FilesThatWouldBindPinsOrCellsWronglyAreRefusedWithTheirReason)
+{
+    const auto with = [](auto change) {
+        Chip chip;
+        change(chip);
+        return chip.Text();
+    };
+    const auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;
+        const char* reason;
+        const char* lineOf; // the message names the line that holds this text
+    } const cases[] = {
+        {"a pin of two ports", with([&](Chip& c) { replace(c.pinMap, "TMS:4", "TMS:3"); }), bsdl::kBadValue,
+         "the pin map gives the pin 3 to both TDI and TMS", "\"D:(10"},
+        {"a port mapped twice", with([&](Chip& c) { replace(c.pinMap, "TDO:7, ", "TDO:7, TDI:8, "); }),
+         bsdl::kBadValue, "the pin map maps the port TDI twice", "\"D:(10"},
+        {"a vector given fewer pins than its width", with([&](Chip& c) { replace(c.pinMap, ", 13)", ")"); }),
+         bsdl::kBadValue, "the pin map gives the port D 3 pins for its 4 elements", "\"D:(10"},
+        {"a vector given more pins than its width", with([&](Chip& c) { replace(c.pinMap, ", 13)", ", 13, 14)"); }),
+         bsdl::kBadValue, "the pin map gives the port D 5 pins for its 4 elements", "\"D:(10"},
+        {"a bit given two pins", with([&](Chip& c) { replace(c.pinMap, "TDO:7", "TDO:(7, 8)"); }), bsdl::kBadValue,
+         "the pin map gives the port TDO 2 pins for its 1 element", "\"D:(10"},
+        {"a port with no pin", with([&](Chip& c) { replace(c.pinMap, "TDO:7, ", ""); }), bsdl::kBadValue,
+         "the pin map DIP16 gives the port TDO no pin", "end CHIP"},
+        {"a pin map entry of an undeclared port", with([&](Chip& c) { replace(c.pinMap, "TDO:7, ", "TDO:7, XYZ:8, "); }),
+         bsdl::kBadValue, "the pin map names the port XYZ, which the entity does not declare", "\"D:(10"},
+        {"a port declared twice", with([&](Chip& c) { replace(c.ports, "TDO : out bit", "TDO, TDI : out bit"); }),
+         bsdl::kNotBsdl, "the port TDI is declared twice", "D : inout"}, // where the port clause ends
+        {"a cell of an undeclared port", with([&](Chip& c) { replace(c.cells, "5 (BC_1, D(3)", "5 (BC_1, E(3)"); }),
+         bsdl::kBadValue, "the boundary register's cell 5 names the port E, which the entity does not declare",
+         "\"0 (BC_1"},
+        {"a cell of an element beyond the vector", with([&](Chip& c) { replace(c.cells, "2 (BC_1, D(0)", "2 (BC_1, D(9)"); }),
+         bsdl::kBadValue, "the boundary register's cell 2 names D(9), outside D(0 to 3)", "\"0 (BC_1"},
+        {"a cell of a vector without its element", with([&](Chip& c) { replace(c.cells, "2 (BC_1, D(0)", "2 (BC_1, D"); }),
+         bsdl::kBadValue, "the boundary register's cell 2 names the bit_vector D without an element", "\"0 (BC_1"},
+        {"a cell of an element of a bit port", with([&](Chip& c) { replace(c.cells, "2 (BC_1, D(0)", "2 (BC_1, TDI(0)"); }),
+         bsdl::kBadValue, "the boundary register's cell 2 names TDI(0) of the bit port TDI", "\"0 (BC_1"},
+        {"a cell whose entries name two ports",
+         with([&](Chip& c) { replace(c.cells, "\"3 (BC_1", "\"5 (BC_1, TDI, input, X),\" & \"3 (BC_1"); }),
+         bsdl::kBadValue, "the boundary register's cell 5 serves both D(3) and TDI", "\"0 (BC_1"},
+        {"a register leaving a cell out", with([&](Chip& c) { replace(c.cells, "\"2 (BC_1, D(0), input, x),\" &\n", ""); }),
+         bsdl::kBadValue, "the boundary register describes cell 2 nowhere", "\"0 (BC_1"},
+        {"more entries than twice the length",
+         with([&](Chip& c) {
+             std::string controls;
+             for (int i = 0; i < 7; ++i)
+                 controls += "\"3 (BC_1, *, control, 0),\" & ";
+             replace(c.cells, "\"0 (BC_1", controls + "\"0 (BC_1");
+         }),
+         bsdl::kBadValue, "the boundary register lists more than 12 entries, twice BOUNDARY_LENGTH", "\"0 (BC_1"},
+        {"a cell beyond the length", with([&](Chip& c) { replace(c.cells, "\"0 (BC_1", "\"6 (BC_1, *, control, 0),\" & \"0 (BC_1"); }),
+         bsdl::kCannotOpen, "the boundary register's cell 6 lies outside BOUNDARY_LENGTH 6", "\"0 (BC_1"},
+        {"a control cell beyond the length", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 9, 0, Z"); }),
+         bsdl::kCannotOpen, "the boundary register's cell 4 names the control cell 9, outside BOUNDARY_LENGTH 6",
+         "\"0 (BC_1"},
+        {"a disable spec naming an input cell", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 2, 0, Z"); }),
+         bsdl::kBadValue, "the boundary register's cell 4 names the cell 2 as its control, which has no control entry",
+         "\"0 (BC_1"},
+        {"a three-state output naming itself", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 4, 0, Z"); }),
+         bsdl::kBadValue, "the boundary register's cell 4 names the cell 4 as its control, which has no control entry",
+         "\"0 (BC_1"},
+        {"an output on an input port", with([&](Chip& c) { replace(c.cells, "D(3), output3", "TDI , output3"); }),
+         bsdl::kCannotOpen, "the boundary register's cell 4 is output3, which the mode of its port TDI does not allow",
+         "\"0 (BC_1"},
+        {"no BOUNDARY_REGISTER", with([](Chip& c) { c.cells.clear(); }), bsdl::kBadValue,
+         "the file has no BOUNDARY_REGISTER", "end CHIP"},
+        {"no BOUNDARY_LENGTH", with([](Chip& c) { c.length.clear(); }), bsdl::kCannotOpen,
+         "the file has no BOUNDARY_LENGTH for its BOUNDARY_REGISTER", "\"0 (BC_1"},
+        {"BOUNDARY_REGISTER before BOUNDARY_LENGTH", with([](Chip& c) { std::swap(c.length, c.cells); }),
+         bsdl::kCannotOpen, "BOUNDARY_REGISTER stands before BOUNDARY_LENGTH", "\"0 (BC_1"},
+        {"no INSTRUCTION_LENGTH",
+         with([&](Chip& c) { replace(c.instructions, "attribute INSTRUCTION_LENGTH of CHIP : entity is 4;\n", ""); }),
+         bsdl::kNoInstructionLength, "the file has no INSTRUCTION_LENGTH", "end CHIP"},
+        {"an opcode shorter than the register", with([&](Chip& c) { replace(c.instructions, "(0001)", "(001)"); }),
+         bsdl::kBadOpcode, "the opcode 001 of SAMPLE is not 4 bits long", "\"SAMPLE"},
+        {"an opcode of other characters", with([&](Chip& c) { replace(c.instructions, "(0001)", "(00A1)"); }),
+         bsdl::kBadOpcode, "the opcode 00A1 of SAMPLE holds a character other than 0, 1 and X", "\"SAMPLE"},
+        {"an end naming another entity", with([](Chip& c) { c.end = "end CHAP;\n"; }), bsdl::kNotBsdl,
+         "the entity CHIP ends as CHAP", "end CHAP"},
+    };
+    for (const Case& c : cases) {
+        const std::string& text = c.text;
+        const std::size_t at = text.find(c.lineOf);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+        TempDir dir;
+        ReadResult r;
+        EXPECT_EQ(ReadText(r, dir, text), c.code) << c.what;
+        ErrorHandler* errors = r.parser.GetErrorHandler();
+        ASSERT_EQ(errors->GetNumberOfErrorOccured(), 1) << c.what;
+        const std::string message = errors->GetErrorOccured(0);
+        EXPECT_NE(message.find(std::string("chip.bsd: ") + c.reason + "\n"), std::string::npos) << c.what << "\n" << message;
+        EXPECT_NE(message.find("Line " + std::to_string(line) + ":"), std::string::npos) << c.what << "\n" << message;
     }
 }
 

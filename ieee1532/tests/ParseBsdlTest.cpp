@@ -1,7 +1,12 @@
 // ParseBsdl on the suite's own IEEE 1532 BSDL file and on BSDL files
 // written by others.
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+
 #include "bsdl/BScanParser.h"
+#include "ieee1532/BsNames.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/ScanUnitTestUtil.h"
 #include "platform/iscmodel/IscModel.h"
@@ -27,17 +32,83 @@ std::pair<uint32_t, uint32_t> Words(const std::string& pattern)
     return {value, mask};
 }
 
-TEST_F(ParseBsdlTest, BsdlFilesOfOthersGiveTheIdcodeAndOpcodesTheBsdlReaderFinds)
+// The cell functions of the pin-map reader in the unit's numbering.
+int UnitFunction(CellFunction f)
 {
+    switch (f) {
+    case eInput: return 1;
+    case eOutput2: return 2;
+    case eOutput3: return 3;
+    case eControl: return 4;
+    case eControlR: return 5;
+    case eInternal: return 6;
+    case eClock: return 7;
+    case eBidir: return 8;
+    case eObserveOnly: return 9;
+    default: return 0;
+    }
+}
+
+char SafeChar(eSignal v)
+{
+    return v == LOW ? '0' : v == HIGH ? '1' : 'X';
+}
+
+// The boundary register and the selected pin map as both readers see them.
+void ExpectSameRegisterAndPins(BScanParser& reader, BsDevice& device, const std::string& path)
+{
+    BScanPinMap& map = *reader.GetPinMap();
+    const BsBoundaryRegister& boundary = device.GetBoundaryRegister();
+    ASSERT_EQ(map.GetBScanLength(), boundary.length) << path;
+    ASSERT_EQ(boundary.cells.size(), static_cast<size_t>(boundary.length)) << path;
+    for (const BsBoundaryCell& unit : boundary.cells) {
+        const BBScanCell& cell = *map.GetBScanCell(unit.number);
+        const std::string where = path + " cell " + std::to_string(unit.number);
+        EXPECT_EQ(UnitFunction(cell.GetFunction()), unit.function) << where;
+        EXPECT_EQ(SafeChar(cell.GetSafeValue()), std::toupper(static_cast<unsigned char>(unit.safe))) << where;
+        const BBScanCell* control = cell.GetControlCell();
+        EXPECT_EQ(control ? control->GetBoundaryCellPosition() : -1, unit.control) << where;
+        const std::string port =
+            unit.port.index >= 0 ? unit.port.name + std::to_string(unit.port.index) : unit.port.name;
+        EXPECT_TRUE(BsSameName(cell.GetPinName(), port)) << where << ": " << cell.GetPinName() << " / " << port;
+    }
+
+    // The map the generic names, else the first; its k-th pin of a port is
+    // the pin of the port's k-th element in the reader's list.
+    const BsPackage* package = &device.GetPackages().front();
+    for (const BsPackage& p : device.GetPackages())
+        if (BsSameName(p.name, device.GetPackageName()))
+            package = &p;
+    std::map<std::string, std::vector<std::string>> pins; // upper-case port name to its elements' pins
+    for (int i = 0; i < map.GetNumberOfPins(); ++i) {
+        const auto* port = static_cast<const BPinNode*>(map.GetPinListArray()->GetAt(i));
+        std::string name = port->GetPortName();
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        pins[name].push_back(port->GetPinName() ? port->GetPinName() : "");
+    }
+    for (const BsPinMapEntry& entry : package->entries) {
+        std::string name = entry.port;
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        const std::vector<std::string>& elements = pins[name];
+        ASSERT_FALSE(elements.empty()) << path << " " << name;
+        for (size_t k = 0; k < entry.pins.size() && k < elements.size(); ++k)
+            EXPECT_EQ(elements[k], entry.pins[k]) << path << " " << name << " pin " << k;
+    }
+}
+
+TEST_F(ParseBsdlTest, BothReadersAgreeOnEveryValidFile)
+{
+    std::vector<std::string> files = {kCpld};
     const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/bsdl";
-    if (!std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "no third-party BSDL files at " << dir;
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string path = entry.path().string();
-        if (entry.path().filename() == "bad_bsr_length.bsd")
-            continue;
-        ++files;
+    if (std::filesystem::is_directory(dir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename() != "bad_bsr_length.bsd")
+                files.push_back(entry.path().string());
+    } else {
+        std::printf("skipped: no third-party BSDL files at %s\n", dir.c_str());
+    }
+    for (const std::string& path : files) {
+        BsUnit::Reset();
         IscUserInterface ui;
         const int r = ParseBsdl(path.c_str(), &ui, Path("parse.log").c_str());
         EXPECT_TRUE(r == 0 || r == 1) << path << " gives " << r;
@@ -57,8 +128,12 @@ TEST_F(ParseBsdlTest, BsdlFilesOfOthersGiveTheIdcodeAndOpcodesTheBsdlReaderFinds
                 EXPECT_EQ(ui.GetInstructionOpcode(op->GetInstruction(), j), Words(op->GetOpcode(j)).first)
                     << path << " " << op->GetInstruction();
         }
+
+        BsUnit::Reset();
+        const std::unique_ptr<BsDevice> device = bstest::Compile(path);
+        ASSERT_NE(device, nullptr) << path;
+        ExpectSameRegisterAndPins(reader, *device, path);
     }
-    EXPECT_GT(files, 0);
 }
 
 TEST_F(ParseBsdlTest, AMissingBoundaryCellIsASemanticError)
