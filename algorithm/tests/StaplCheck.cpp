@@ -299,6 +299,9 @@ struct Block {
     std::set<std::string> labels;
     std::vector<std::pair<std::string, int>> gotos;
     std::vector<std::string> loops;
+    // Results of compares not yet read, with the compare's line: a verify
+    // whose result nobody tests cannot fail.
+    std::map<std::string, int> untested;
 };
 
 class Checker {
@@ -518,6 +521,8 @@ private:
                 Error(line, "GOTO " + label + ": no such label in " + m_block->name);
         for (const std::string& var : m_block->loops)
             Error(s.line, "FOR " + var + " has no NEXT in " + m_block->name);
+        for (const auto& [result, line] : m_block->untested)
+            Error(line, "the result " + result + " of this compare is never tested");
         m_block = nullptr;
     }
 
@@ -682,9 +687,36 @@ private:
 
     // ---- executable statements ----
 
+    // The variable a COMPARE of the statement writes (its last item, when
+    // that is a plain name); empty without one.
+    static std::string CompareResult(const std::vector<Token>& t)
+    {
+        const bool compare = std::any_of(t.begin(), t.end(), [](const Token& x) {
+            return x.kind == Token::Ident && Upper(x.text) == "COMPARE";
+        });
+        if (!compare)
+            return "";
+        const auto items = Split(t);
+        if (items.empty() || items.back().size() != 1 || items.back()[0].kind != Token::Ident)
+            return "";
+        return items.back()[0].text;
+    }
+
+    // Every name the statement holds, but the result its compare writes,
+    // is read: tested results are done with.
+    void ReadResults(const std::vector<Token>& t)
+    {
+        const std::string written = CompareResult(t);
+        for (const Token& x : t)
+            if (x.kind == Token::Ident && x.text != written)
+                m_block->untested.erase(x.text);
+    }
+
     void Executable(const Statement& s, std::vector<Token> t, bool inIf)
     {
         const int line = s.line;
+        if (!inIf)
+            ReadResults(t);
         std::string key = t[0].kind == Token::Ident ? Upper(t[0].text) : "";
         if (key == "LET") {
             t.erase(t.begin());
@@ -885,6 +917,12 @@ private:
                 const bool element = result.size() > 1 && result[1].text == "[";
                 if (!r->boolean || (r->array && !element) || (!r->array && result.size() != 1))
                     Error(line, key + ": the result " + result[0].text + " is no Boolean");
+            }
+            if (result.size() == 1) {
+                if (const auto it = m_block->untested.find(result[0].text); it != m_block->untested.end())
+                    Error(it->second, "the result " + result[0].text + " of this compare is overwritten on line " +
+                                          std::to_string(line) + " before it is tested");
+                m_block->untested[result[0].text] = line;
             }
             return;
         }

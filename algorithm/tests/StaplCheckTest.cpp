@@ -84,6 +84,29 @@ TEST(StaplCheck, EachFaultIsFound)
         EXPECT_FALSE(svptest::CheckStapl(c.text).empty()) << c.fault << "\n" << c.text;
 }
 
+TEST(StaplCheck, AResultNobodyTestsIsFound)
+{
+    struct Case {
+        const char* fault;
+        std::string statements;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"never tested", "DRSCAN 8, $00, COMPARE $00, $FF, R;\n", "line 9: the result R of this compare is never tested"},
+        {"written again before its test",
+         "DRSCAN 8, $00, COMPARE $00, $FF, R;\nDRSCAN 8, $00, COMPARE $00, $FF, R;\nIF (!R) THEN GOTO FAIL;\n",
+         "line 9: the result R of this compare is overwritten on line 10 before it is tested"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> findings = svptest::CheckStapl(Program(c.statements));
+        EXPECT_EQ(findings, std::vector<std::string>{c.finding}) << c.fault;
+    }
+    // A test in a loop, or after THEN, reads it.
+    EXPECT_EQ(svptest::CheckStapl(Program("FOR I = 1 TO 2;\nDRSCAN 8, $00, COMPARE $00, $FF, R;\n"
+                                          "IF (R) THEN I = 2;\nNEXT I;\n")),
+              std::vector<std::string>{});
+}
+
 TEST(StaplCheck, CrcSkipsCarriageReturns)
 {
     const std::string lf = Program("IRSCAN 8, $16;\n");
