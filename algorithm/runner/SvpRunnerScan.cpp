@@ -171,6 +171,8 @@ int SvpRunner::ProcessShiftInstruction(uint16_t opcode, SVPFileStructure* node)
         ProcessException(rc, kErrorGroup, node->GetInstruction());
     // The next instruction starts unsteered.
     m_port->EnableWriteData(0, false);
+    if (Stapl())
+        m_port->StaplFlags().capture = false;
     return rc;
 }
 
@@ -240,17 +242,31 @@ bool SvpRunner::SteerStaplTdi(const char* tdiText, int len)
     return false;
 }
 
-bool SvpRunner::SteerStaplTdo(uint16_t opcode, const char* tdoText, int len)
+int SvpRunner::SteerStaplTdo(uint16_t opcode, const char* tdoText, int len)
 {
     const std::string_view tdo = tdoText;
     svpport::StaplFlags& flags = m_port->StaplFlags();
     if (!StartsWith(tdo, "FuseArray_TDI")) {
         if (Contains(tdo, "Address[") && searchSTAPLLocalVariableList("Address")) {
             WriteStaplAddressBlock(len);
-            return true;
+            return 1;
         }
         flags.isTDO = opcode == S::kSDR && StartsWith(tdo, "Saved");
-        return false;
+        // A read keeps what it shifts out, as a live run does: into the
+        // array the program declared for it, never compared with zeros.
+        if (!flags.isTDO && CapturesInto(opcode)) {
+            const std::string name(Trim(tdo.substr(0, tdo.find('['))));
+            const StaplVariable* v = FindStaplVariable(name);
+            if (v != nullptr && v->kind == StaplVariable::Stream && v->suffix == VarSuffix()) {
+                // The program's array holds one row; a scan of another
+                // length has no capture that a player takes.
+                const long long bits = opcode == S::kBSDR ? 8LL * len : len;
+                if (bits != v->length)
+                    return kErrCaptureLength;
+                flags.capture = true;
+            }
+        }
+        return 0;
     }
     const char* operation = m_port->GetOperationName();
     m_port->EnableWriteData(2, !IsProgramVerify(operation != nullptr ? operation : ""));
@@ -261,7 +277,7 @@ bool SvpRunner::SteerStaplTdo(uint16_t opcode, const char* tdoText, int len)
     }
     if (flags.repeat)
         flags.isTDO = true;
-    return false;
+    return 0;
 }
 
 int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
@@ -281,8 +297,10 @@ int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
     std::unique_ptr<RowDataStream> mask;
     std::unique_ptr<RowDataStream> cmask;
     if (tdoText != nullptr) {
-        if (stapl && SteerStaplTdo(opcode, tdoText, len))
-            return 0;
+        if (stapl) {
+            if (const int steered = SteerStaplTdo(opcode, tdoText, len); steered != 0)
+                return steered < 0 ? steered : 0;
+        }
         if (!stapl)
             SteerTdo(tdoText);
         tdo = std::make_unique<RowDataStream>();
