@@ -312,6 +312,7 @@ public:
     {
         m_statements = Lexer(m_text, m_errors).Run();
         CollectBlocks();
+        CollectConstants();
         for (m_index = 0; m_index < m_statements.size(); ++m_index)
             Top(m_statements[m_index]);
         if (m_block)
@@ -363,6 +364,95 @@ private:
                 data->locals[s.tokens[1].text] = symbol;
             }
         }
+    }
+
+    // Integers declared with a number that no statement changes: their
+    // value holds wherever they are read, so ranges built from them can be
+    // measured.
+    void CollectConstants()
+    {
+        std::set<std::string> assigned;
+        std::map<std::string, std::optional<long long>> declared;
+        for (const Statement& s : m_statements) {
+            const std::vector<Token>& t = s.tokens;
+            const size_t at = t.size() >= 2 && t[0].kind == Token::Ident && t[1].text == ":" ? 2 : 0;
+            if (t.size() > at + 1 && t[at + 1].kind == Token::Ident && Upper(t[at].text) == "INTEGER") {
+                std::optional<long long> value;
+                if (t.size() > at + 3 && t[at + 2].text == "=")
+                    value = Constant({t.begin() + static_cast<long>(at) + 3, t.end()});
+                const auto [it, fresh] = declared.emplace(t[at + 1].text, value);
+                if (!fresh && it->second != value)
+                    it->second.reset();
+                continue;
+            }
+            for (size_t i = at; i + 1 < t.size(); ++i) {
+                if (t[i].kind == Token::Ident && t[i + 1].text == "=")
+                    assigned.insert(t[i].text); // assignments, FOR counters
+                if (t[i].kind == Token::Ident && Upper(t[i].text) == "POP")
+                    assigned.insert(t[i + 1].text);
+            }
+        }
+        for (const auto& [name, value] : declared)
+            if (value && !assigned.count(name))
+                m_constants[name] = *value;
+    }
+
+    // The value of an integer expression of numbers and constants; none
+    // when it holds anything else.
+    std::optional<long long> Constant(const std::vector<Token>& v) const
+    {
+        size_t at = 0;
+        const std::optional<long long> value = Sum(v, at);
+        return at == v.size() ? value : std::nullopt;
+    }
+
+    std::optional<long long> Sum(const std::vector<Token>& v, size_t& at) const
+    {
+        std::optional<long long> left = Product(v, at);
+        while (left && at < v.size() && (v[at].text == "+" || v[at].text == "-")) {
+            const bool plus = v[at++].text == "+";
+            const std::optional<long long> right = Product(v, at);
+            left = right ? std::optional<long long>(plus ? *left + *right : *left - *right) : std::nullopt;
+        }
+        return left;
+    }
+
+    std::optional<long long> Product(const std::vector<Token>& v, size_t& at) const
+    {
+        std::optional<long long> left = Factor(v, at);
+        while (left && at < v.size() && (v[at].text == "*" || v[at].text == "/")) {
+            const bool times = v[at++].text == "*";
+            const std::optional<long long> right = Factor(v, at);
+            if (!right || (!times && *right == 0))
+                return std::nullopt;
+            left = times ? *left * *right : *left / *right;
+        }
+        return left;
+    }
+
+    std::optional<long long> Factor(const std::vector<Token>& v, size_t& at) const
+    {
+        if (at >= v.size())
+            return std::nullopt;
+        const Token& t = v[at++];
+        if (t.text == "-") {
+            const std::optional<long long> inner = Factor(v, at);
+            return inner ? std::optional<long long>(-*inner) : std::nullopt;
+        }
+        if (t.text == "(") {
+            const std::optional<long long> inner = Sum(v, at);
+            if (!inner || at >= v.size() || v[at].text != ")")
+                return std::nullopt;
+            ++at;
+            return inner;
+        }
+        if (t.kind == Token::Number && t.text.size() <= 10 &&
+            std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            return std::stoll(t.text);
+        if (t.kind == Token::Ident)
+            if (const auto it = m_constants.find(t.text); it != m_constants.end())
+                return it->second;
+        return std::nullopt;
     }
 
     void Top(const Statement& s)
@@ -902,7 +992,7 @@ private:
         const std::vector<Token>& first = items[i];
         const std::string word = first.empty() ? "" : Upper(first[0].text);
         if (word == "CAPTURE" && items.size() == i + 1) {
-            CaptureArgument({first.begin() + 1, first.end()}, line);
+            CaptureArgument({first.begin() + 1, first.end()}, line, bits);
             return;
         }
         if (word == "COMPARE" && items.size() == i + 3) {
@@ -936,10 +1026,12 @@ private:
             LiteralBits(v[0], bits, line);
             return;
         }
-        CaptureArgument(v, line);
+        CaptureArgument(v, line, bits);
     }
 
-    void CaptureArgument(const std::vector<Token>& v, int line)
+    // A Boolean array or a range of one; a range that can be measured lies
+    // inside its array and holds `bits` bits (0: any number).
+    void CaptureArgument(const std::vector<Token>& v, int line, long bits = 0)
     {
         if (v.empty() || v[0].kind != Token::Ident) {
             Error(line, "a Boolean array expected");
@@ -962,6 +1054,34 @@ private:
         }
         Expect({inside.begin(), dots}, Type::Int, line);
         Expect({dots + 1, inside.end()}, Type::Int, line);
+        const std::optional<long long> first = Constant({inside.begin(), dots});
+        const std::optional<long long> last = Constant({dots + 1, inside.end()});
+        if (!first || !last)
+            return;
+        const std::string range = v[0].text + "[" + std::to_string(*first) + ".." + std::to_string(*last) + "]";
+        if (std::min(*first, *last) < 0 || (symbol && symbol->size > 0 && std::max(*first, *last) >= symbol->size))
+            Error(line, "the range " + range + " lies outside the array of " + std::to_string(symbol ? symbol->size : 0) +
+                            " elements");
+        const long long width = (*first > *last ? *first - *last : *last - *first) + 1;
+        if (bits > 0 && width != bits)
+            Error(line, "the range " + range + " holds " + std::to_string(width) + " bits where " +
+                            std::to_string(bits) + " are shifted or assigned");
+    }
+
+    // The bits of a range that can be measured; 0 otherwise.
+    long RangeWidth(const std::vector<Token>& v) const
+    {
+        if (v.size() < 4 || v[1].text != "[" || v.back().text != "]")
+            return 0;
+        const std::vector<Token> inside(v.begin() + 2, v.end() - 1);
+        const auto dots = std::find_if(inside.begin(), inside.end(), [](const Token& t) { return t.text == ".."; });
+        if (dots == inside.end())
+            return 0;
+        const std::optional<long long> first = Constant({inside.begin(), dots});
+        const std::optional<long long> last = Constant({dots + 1, inside.end()});
+        if (!first || !last)
+            return 0;
+        return static_cast<long>((*first > *last ? *first - *last : *last - *first) + 1);
     }
 
     void Padding(const std::vector<Token>& a, int line, const std::string& key)
@@ -1065,10 +1185,11 @@ private:
             }
             if (range) {
                 CaptureArgument(target, line);
+                const long width = RangeWidth(target);
                 if (value.size() == 1 && value[0].kind == Token::Literal)
-                    LiteralBits(value[0], 0, line);
+                    LiteralBits(value[0], width, line);
                 else
-                    CaptureArgument(value, line);
+                    CaptureArgument(value, line, width);
                 return;
             }
             Expect({target.begin() + 2, target.end() - 1}, Type::Int, line);
@@ -1247,6 +1368,7 @@ private:
     std::map<std::string, int> m_actionLines;
     std::vector<std::pair<std::string, int>> m_calls;
     int m_vmapSignals = 0;
+    std::map<std::string, long long> m_constants;
 };
 
 } // namespace

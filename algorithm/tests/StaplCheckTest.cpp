@@ -107,6 +107,32 @@ TEST(StaplCheck, AResultNobodyTestsIsFound)
               std::vector<std::string>{});
 }
 
+TEST(StaplCheck, ARangeOfConstantsFitsItsArrayAndItsScan)
+{
+    // N stays 8; M is set again, so its ranges are not judged.
+    const std::string decl = "INTEGER N = 8;\nINTEGER M = 8;\nBOOLEAN B[16];\nM = 4;\n";
+    struct Case {
+        const char* what;
+        std::string statements;
+        const char* finding; // null: conforming
+    };
+    const Case cases[] = {
+        {"capture of the scan's width", "DRSCAN 8, $00, CAPTURE B[(N-1)..0];\n", nullptr},
+        {"capture wider than the scan", "DRSCAN 4, $0, CAPTURE B[(N - 1)..0];\n",
+         "line 13: the range B[7..0] holds 8 bits where 4 are shifted or assigned"},
+        {"scan data past the array", "DRSCAN 8, B[(2 * N + 3)..12];\n",
+         "line 13: the range B[19..12] lies outside the array of 16 elements"},
+        {"assignment of another width", "B[(N-1)..0] = B[15..12];\n",
+         "line 13: the range B[15..12] holds 4 bits where 8 are shifted or assigned"},
+        {"literal of another width", "B[(N-1)..0] = $5;\n", "line 13: 1 hexadecimal digits for 8 bits"},
+        {"a variable's range is not judged", "DRSCAN 4, $0, CAPTURE B[(M-1)..0];\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> findings = svptest::CheckStapl(Program(decl + c.statements));
+        EXPECT_EQ(findings, c.finding ? std::vector<std::string>{c.finding} : std::vector<std::string>{}) << c.what;
+    }
+}
+
 TEST(StaplCheck, CrcSkipsCarriageReturns)
 {
     const std::string lf = Program("IRSCAN 8, $16;\n");
