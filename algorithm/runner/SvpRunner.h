@@ -83,7 +83,7 @@ public:
         kErrOutOfStep = -55,           // the devices of a turbo chain want actions that cannot be joined
         kErrNoSelectedOperation = -56, // a device of a turbo chain has no operation to run
         kErrTurboInstruction = -57,    // an instruction that cannot run in step with other devices
-        kErrCaptureLength = -58,       // STAPL: a scan keeps its bits in a data stream of another width
+        kErrStaplCapture = -58,        // STAPL: a scan keeps its bits where the program has no array of its length
         kErrStopped = -98,             // an algorithm print with a failure code stopped the run
         kErrTokenType = -507,          // assignment to or comparison of a token of the wrong kind
         kErrName = -511,               // neither a token, a data field nor a file token

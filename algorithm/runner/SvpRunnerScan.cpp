@@ -253,18 +253,16 @@ int SvpRunner::SteerStaplTdo(uint16_t opcode, const char* tdoText, int len)
         }
         flags.isTDO = opcode == S::kSDR && StartsWith(tdo, "Saved");
         // A read keeps what it shifts out, as a live run does: into the
-        // array the program declared for it, never compared with zeros.
-        if (!flags.isTDO && CapturesInto(opcode)) {
+        // array the program declared for it (one row of the scan's length),
+        // never compared with zeros. Without such an array the program
+        // cannot hold the read.
+        if (!flags.isTDO && CapturesInto(opcode) && !StartsWith(tdo, "Usercode_TDI")) {
             const std::string name(Trim(tdo.substr(0, tdo.find('['))));
             const StaplVariable* v = FindStaplVariable(name);
-            if (v != nullptr && v->kind == StaplVariable::Stream && v->suffix == VarSuffix()) {
-                // The program's array holds one row; a scan of another
-                // length has no capture that a player takes.
-                const long long bits = opcode == S::kBSDR ? 8LL * len : len;
-                if (bits != v->length)
-                    return kErrCaptureLength;
-                flags.capture = true;
-            }
+            const long long bits = opcode == S::kBSDR ? 8LL * len : len;
+            if (v == nullptr || v->kind != StaplVariable::Stream || v->suffix != VarSuffix() || bits != v->length)
+                return kErrStaplCapture;
+            flags.capture = true;
         }
         return 0;
     }
@@ -333,6 +331,10 @@ int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
         ZeroStream(*tdo, len);
     }
 
+    // An exclusive scan keeps none of its bits: in a program it compares
+    // nothing either (its zeros are no expected value).
+    if (stapl && (opcode == S::kESIR || opcode == S::kESDR))
+        tdo.reset();
     int rc = 0;
     // A verify inside a TRY being written jumps to the TRY's failure label.
     if (stapl && opcode == S::kSDR_VERIFY && !m_staplTryLabels.empty())

@@ -220,18 +220,44 @@ TEST_F(StaplProgramTest, TheReadsCaptureWhatTheyShiftOutAndGoOnToTheirExit)
     }
 }
 
-TEST_F(StaplProgramTest, AReadIntoAStreamOfAnotherWidthIsAFailureAndTheFileStaysWhole)
+TEST_F(StaplProgramTest, AReadTheProgramHasNoArrayForIsAFailureAndTheFileStaysWhole)
 {
-    const std::string file = Algorithm(*program, "\"Run\" = { fnRead, fnAfter };",
-                                       "function fnRead {\n\tdatastream Wide[1][16];\n"
-                                       "\tSDR 8 TDI (0x00) TDO (Wide);\n\tSIR 8 TDI (0x02);\n}\n"
-                                       "function fnAfter {\n\tSIR 8 TDI (0x03);\n}\n");
+    auto data = std::make_unique<SvpData>();
+    AddField(*data, "Other", 8, {"5A"});
+    struct Case {
+        const char* what;
+        const char* declaration; // in the function
+        const char* target;
+    };
+    const Case cases[] = {
+        {"a stream of another width", "\tdatastream Wide[1][16];\n", "Wide"},
+        {"a stream of the whole algorithm", "", "Global"},
+        {"a field of the fuse data", "", "Other"},
+    };
+    for (const Case& c : cases) {
+        const std::string file =
+            Algorithm(*program, "\"Run\" = { fnRead, fnAfter };",
+                      std::string("datastream Global[1][8];\nfunction fnRead {\n") + c.declaration +
+                          "\tSDR 8 TDI (0x00) TDO (" + c.target + ");\n\tSIR 8 TDI (0x02);\n}\n"
+                          "function fnAfter {\n\tSIR 8 TDI (0x03);\n}\n");
+        const StaplProgram p = Write(file, {"Run"}, data);
+        EXPECT_EQ(p.rc, SvpRunner::kErrStaplCapture) << c.what;
+        EXPECT_THAT(p.errors, HasSubstr("cannot capture")) << c.what;
+        EXPECT_THAT(p.errors, HasSubstr("Failed in Function fnRead")) << c.what;
+        EXPECT_THAT(p.text, Not(HasSubstr("DRSCAN 8"))) << c.what;
+        EXPECT_THAT(p.text, Not(HasSubstr("IRSCAN 8, $02;"))) << c.what;
+    }
+}
+
+TEST_F(StaplProgramTest, AnExclusiveScanKeepsNothingAndComparesNothing)
+{
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "function fnMain {\n\tESDR 8 TDI (0x5A) TDO (Anything);\n"
+                                       "\tESIR 8 TDI (0x16) TDO (Anything);\n"
+                                       "\tESDR_VERIFY 8 TDI (0x5A) TDO (Anything);\n}\n");
     const StaplProgram p = Write(file, {"Run"}, nullptr);
-    EXPECT_EQ(p.rc, SvpRunner::kErrCaptureLength);
-    EXPECT_THAT(p.errors, HasSubstr("cannot capture"));
-    EXPECT_THAT(p.errors, HasSubstr("Failed in Function fnRead"));
-    EXPECT_THAT(p.text, Not(HasSubstr("DRSCAN 8")));
-    EXPECT_THAT(p.text, Not(HasSubstr("IRSCAN 8, $02;")));
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    EXPECT_THAT(p.text, HasSubstr("DRSCAN 8, $5A;\nIRSCAN 8, $16;\nDRSCAN 8, $5A, COMPARE $00, $FF, RESULT_0;\n"));
 }
 
 TEST_F(StaplProgramTest, TheLoopsOfThePollingAlgorithmAreConformingPrograms)
