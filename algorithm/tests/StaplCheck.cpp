@@ -157,6 +157,8 @@ const std::map<std::string, std::pair<std::string, std::string>> kNext = {
 // The exit codes the standard defines.
 constexpr long kLastExitCode = 17;
 constexpr size_t kMaxName = 32;
+// Above this an array size is taken as unknown rather than judged.
+constexpr long long kMaxArray = 1LL << 31;
 
 std::string Upper(std::string s)
 {
@@ -299,6 +301,7 @@ struct Block {
     std::set<std::string> labels;
     std::vector<std::pair<std::string, int>> gotos;
     std::vector<std::string> loops;
+    std::set<std::string> ended; // loops closed by their NEXT
     // Results of compares not yet read, with the compare's line: a verify
     // whose result nobody tests cannot fail.
     std::map<std::string, int> untested;
@@ -311,8 +314,8 @@ public:
     std::vector<std::string> Run()
     {
         m_statements = Lexer(m_text, m_errors).Run();
-        CollectBlocks();
         CollectConstants();
+        CollectBlocks();
         for (m_index = 0; m_index < m_statements.size(); ++m_index)
             Top(m_statements[m_index]);
         if (m_block)
@@ -359,7 +362,10 @@ private:
                 symbol.boolean = key == "BOOLEAN";
                 if (s.tokens.size() > 3 && s.tokens[2].text == "[") {
                     symbol.array = true;
-                    symbol.size = s.tokens[3].kind == Token::Number ? std::atol(s.tokens[3].text.c_str()) : 0;
+                    const size_t close = Closing(s.tokens, 2);
+                    if (close != std::string::npos)
+                        symbol.size = static_cast<long>(
+                            Constant({s.tokens.begin() + 3, s.tokens.begin() + static_cast<long>(close)}).value_or(0));
                 }
                 data->locals[s.tokens[1].text] = symbol;
             }
@@ -703,15 +709,21 @@ private:
         symbol.boolean = boolean;
         size_t i = 2;
         if (i < t.size() && t[i].text == "[") {
+            // The size is an integer expression; one of constants is known.
             symbol.array = true;
-            if (i + 2 >= t.size() || t[i + 1].kind != Token::Number || t[i + 2].text != "]") {
-                Error(s.line, t[1].text + ": the size of an array is a number in brackets");
+            const size_t close = Closing(t, i);
+            if (close == std::string::npos || close == i + 1) {
+                Error(s.line, t[1].text + ": the size of an array is an integer in brackets");
                 return;
             }
-            symbol.size = std::atol(t[i + 1].text.c_str());
-            if (symbol.size < 1)
-                Error(s.line, t[1].text + ": an array of " + t[i + 1].text + " elements");
-            i += 3;
+            const std::vector<Token> size(t.begin() + static_cast<long>(i) + 1, t.begin() + static_cast<long>(close));
+            Expect(size, Type::Int, s.line);
+            if (const std::optional<long long> n = Constant(size)) {
+                if (*n < 1)
+                    Error(s.line, t[1].text + ": an array of " + std::to_string(*n) + " elements");
+                symbol.size = *n > 0 && *n <= kMaxArray ? static_cast<long>(*n) : 0;
+            }
+            i = close + 1;
         }
         if (m_block->locals.count(t[1].text) && !m_block->data)
             Error(s.line, t[1].text + " is declared twice");
@@ -773,6 +785,19 @@ private:
                 Error(line, "compressed data of " + std::to_string(bytes.size()) + " bytes for " +
                                 std::to_string(bits) + " bits");
         }
+    }
+
+    // The index of the "]" that closes the "[" at `open`; npos without one.
+    static size_t Closing(const std::vector<Token>& t, size_t open)
+    {
+        int depth = 0;
+        for (size_t i = open; i < t.size(); ++i) {
+            if (t[i].text == "[")
+                ++depth;
+            else if (t[i].text == "]" && --depth == 0)
+                return i;
+        }
+        return std::string::npos;
     }
 
     // ---- executable statements ----
@@ -950,9 +975,14 @@ private:
             return;
         }
         if (m_block->loops.empty() || m_block->loops.back() != a[0].text) {
-            Error(line, "NEXT " + a[0].text + " does not close the innermost FOR");
+            // A jump out of a loop's body may reach a later NEXT of it: the
+            // loop is still open when the program gets there.
+            if (!m_block->ended.count(a[0].text) ||
+                std::find(m_block->loops.begin(), m_block->loops.end(), a[0].text) != m_block->loops.end())
+                Error(line, "NEXT " + a[0].text + " does not close the innermost FOR");
             return;
         }
+        m_block->ended.insert(a[0].text);
         m_block->loops.pop_back();
     }
 

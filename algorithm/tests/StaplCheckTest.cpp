@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "algorithm/SvpStaplSink.h"
@@ -131,6 +133,29 @@ TEST(StaplCheck, ARangeOfConstantsFitsItsArrayAndItsScan)
         const std::vector<std::string> findings = svptest::CheckStapl(Program(decl + c.statements));
         EXPECT_EQ(findings, c.finding ? std::vector<std::string>{c.finding} : std::vector<std::string>{}) << c.what;
     }
+}
+
+// A program another maker's tool wrote (array sizes of expressions, jumps
+// out of loops to their NEXT, compressed arrays): the check is fair to it
+// and still finds a changed byte.
+TEST(StaplCheck, AnotherMakersProgramPasses)
+{
+    const std::string path = TARKON_TESTDATA_DIR "/stapl/aero-rtf-recovery.jam";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << path << " is absent";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string original = text.str();
+    EXPECT_EQ(svptest::CheckStapl(original), std::vector<std::string>{});
+
+    std::string changed = original;
+    const size_t at = changed.find("NOTE \"DATE\" \"2017");
+    ASSERT_NE(at, std::string::npos);
+    changed[at + 13] = '3';
+    const std::vector<std::string> findings = svptest::CheckStapl(changed);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].find(" given, the file's is "), std::string::npos) << findings[0];
 }
 
 TEST(StaplCheck, CrcSkipsCarriageReturns)
