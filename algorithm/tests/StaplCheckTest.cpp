@@ -135,6 +135,27 @@ TEST(StaplCheck, ARangeOfConstantsFitsItsArrayAndItsScan)
     }
 }
 
+TEST(StaplCheck, FormsOtherToolsWriteAreTaken)
+{
+    struct Case {
+        const char* what;
+        std::string statements;
+        bool conforming;
+    };
+    const Case cases[] = {
+        {"array size of constants", "INTEGER N = 4;\nBOOLEAN B[2 * N];\nDRSCAN 8, B[7..0];\n", true},
+        {"array size of constants out of the array", "INTEGER N = 4;\nBOOLEAN B[2 * N];\nDRSCAN 8, B[8..1];\n", false},
+        {"array of no elements", "INTEGER N = 4;\nBOOLEAN B[N - 4];\n", false},
+        {"array size that is no integer", "BOOLEAN B[R];\n", false},
+        {"jump out of a loop to its NEXT",
+         "FOR I = 1 TO 3;\nIF (I == 2) THEN GOTO OUT;\nNEXT I;\nGOTO DONE;\nOUT:\nI = 3;\nNEXT I;\nDONE:\n", true},
+        {"NEXT of a loop still open under another",
+         "INTEGER J;\nFOR I = 1 TO 3;\nFOR J = 1 TO 2;\nNEXT I;\nNEXT J;\nNEXT I;\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(svptest::CheckStapl(Program(c.statements)).empty(), c.conforming) << c.what;
+}
+
 // A program another maker's tool wrote (array sizes of expressions, jumps
 // out of loops to their NEXT, compressed arrays): the check is fair to it
 // and still finds a changed byte.
