@@ -12,6 +12,7 @@ struct StaplFlags {
     bool repeat = false;        // the scans lie in the repeat loop (REPEAT_INDEX_k)
     bool isTDI = false;         // the next scan shifts fuse data in; cleared when used
     bool isTDO = false;         // the next scan compares against or captures fuse data; cleared when used
+    bool capture = false;       // the next scan captures into the array named after its TDO; cleared by every scan
     bool loop = false;          // a polling loop is open
     bool loopMain = false;      // the main loop is open
     int tryMode = 0;            // try mode: results go to TRY_RESULT_k; 1 and 2 choose the retry statements

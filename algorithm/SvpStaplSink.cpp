@@ -282,6 +282,10 @@ void StaplSink::PlainCompare(std::string& out, int bits, const ScanRequest& scan
 
 bool StaplSink::LongFormFits(bool ir) const
 {
+    // Each piece tests its own result and leaves for the failure exit: a
+    // poll, the main loop and a retry test one result of the whole scan.
+    if (m_flags.loop || m_flags.loopMain || m_flags.tryMode != 0)
+        return false;
     // Pieces go on shifting only without header and trailer bits between
     // them, and the end state must be one a statement can name again.
     if (ir)
@@ -309,15 +313,14 @@ void StaplSink::LongForm(std::string& out, const char* name, bool ir, int bits, 
         }
         out += ",";
         AppendLiteral(out, " COMPARE ", aca, len, SliceRow(scan.tdo, offset, len).get());
+        // The result tested below.
         if (scan.mask) {
             const auto piece = m_flags.overRideMask ? FilledRow(len, maskByte) : SliceRow(scan.mask, offset, len);
             AppendLiteral(out, ", ", aca, len, piece.get());
-            out += ", RESULT_" + k;
         } else {
             AppendLiteral(out, ", ", aca, len, FilledRow(len, maskByte).get());
-            out += m_flags.loopMain ? ", LOOP_MAIN_RESULT_" + k : ", RESULT_" + k;
         }
-        out += ";\n";
+        out += ", RESULT_" + k + ";\n";
         if (m_flags.fullFile) {
             out += "IF (!RESULT_" + k + ") THEN GOTO FAIL_VERIFY_" + k + "_" + Num(m_flags.failVerifyItr) + ";\n";
             m_flags.failVerify = true;
@@ -333,11 +336,13 @@ void StaplSink::PlainForm(std::string& out, const char* name, int bits, const Sc
 {
     const std::string k = Num(m_flags.chainFileItr);
     const std::string head = std::string(name) + " " + Num(bits) + ", ";
+    const bool capture = scan.tdo && scan.tdoText && !StartsWith(scan.tdoText, "Usercode_TDI") &&
+                         (m_flags.capture || (m_flags.isTDO && !scan.mask));
     if (StartsWith(scan.tdiText, "Usercode_TDI")) {
         out += head + "USERCODE_TDI_" + k + "[(" + Num(bits) + "-1)..0]";
     } else if (Contains(scan.tdiText, "FuseArray_TDI") && !Contains(scan.tdiText, "EFuseArray_TDI")) {
         out += head + "FUSEARRAY_TDI_" + k + "[(FUSEARRAY_TDI_LENGTH_" + k + "-1)..0]";
-    } else if (bits > kLongScan && LongFormFits(std::strcmp(name, "IRSCAN") == 0)) {
+    } else if (bits > kLongScan && !capture && LongFormFits(std::strcmp(name, "IRSCAN") == 0)) {
         LongForm(out, name, std::strcmp(name, "IRSCAN") == 0, bits, scan);
         return;
     } else {
@@ -347,14 +352,19 @@ void StaplSink::PlainForm(std::string& out, const char* name, int bits, const Sc
         out += ";\n";
         return;
     }
-    if (!scan.mask && scan.tdoText && m_flags.isTDO && !StartsWith(scan.tdoText, "Usercode_TDI")) {
-        const std::string x = CaptureName(scan.tdoText) + "_" + k + "_" + Num(m_flags.functionItr);
-        const std::string length = CaptureName(scan.tdoText) + "_LENGTH_" + k + "_" + Num(m_flags.functionItr);
-        out += ", CAPTURE " + x + "[(" + length + " -1)..0];\n";
+    if (capture) {
+        AppendCapture(out, scan.tdoText);
         m_flags.isTDO = false;
         return;
     }
     PlainCompare(out, bits, scan);
+}
+
+void StaplSink::AppendCapture(std::string& out, const char* tdoText) const
+{
+    const std::string s = "_" + Num(m_flags.chainFileItr) + "_" + Num(m_flags.functionItr);
+    const std::string x = CaptureName(tdoText);
+    out += ", CAPTURE " + x + s + "[(" + x + "_LENGTH" + s + " -1)..0];\n";
 }
 
 void StaplSink::RepeatForm(std::string& out, const char* name, int bits, const ScanRequest& scan)
@@ -413,6 +423,10 @@ void StaplSink::RepeatForm(std::string& out, const char* name, int bits, const S
         out += ";\n";
         return;
     }
+    if (m_flags.capture && scan.tdoText) {
+        AppendCapture(out, scan.tdoText);
+        return;
+    }
     if (!m_flags.isTDO) {
         PlainCompare(out, bits, scan);
         return;
@@ -448,19 +462,23 @@ int StaplSink::Shift(const char* name, int bits, const ScanRequest& scan)
 {
     if (!scan.tdi)
         return kSvpFailed;
-    if (m_flags.isTDO && scan.tdo && !scan.mask && scan.tdoText && !m_flags.repeat && !m_flags.fuseOutputType &&
-        !StartsWith(scan.tdoText, "Usercode_TDI") && !IsIdentifier(CaptureName(scan.tdoText)))
+    const bool plain = !m_flags.repeat && !m_flags.fuseOutputType;
+    if (scan.tdo && scan.tdoText && !StartsWith(scan.tdoText, "Usercode_TDI") &&
+        (m_flags.capture || (m_flags.isTDO && !scan.mask && plain)) && !IsIdentifier(CaptureName(scan.tdoText))) {
+        m_flags.capture = false;
         return kSvpRefused; // the capture array would have no STAPL name
+    }
     const std::string k = Num(m_flags.chainFileItr);
     std::string out;
     if (scan.tdo && StartsWith(scan.tdoText, "Usercode_TDI") && !m_flags.userCodeDecl)
         out += "USERCODE_TDO_" + k + "[(USERCODE_TDO_LENGTH_" + k + " - 1)..0] = USERCODE_TDI_" + k +
                "[(USERCODE_TDI_LENGTH_" + k + " - 1)..0];\n";
-    if (!m_flags.repeat && !m_flags.fuseOutputType)
+    if (plain)
         PlainForm(out, name, bits, scan);
     else
         RepeatForm(out, name, bits, scan);
     m_flags.fuseOutputType = false;
+    m_flags.capture = false;
     return Emit(out);
 }
 

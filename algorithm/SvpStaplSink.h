@@ -50,6 +50,9 @@ private:
     void RepeatForm(std::string& out, const char* name, int bits, const ScanRequest& scan);
     // The compare part of a scan without fuse-array indexes.
     void PlainCompare(std::string& out, int bits, const ScanRequest& scan);
+    // ", CAPTURE" into the array named after the TDO expression; ends the
+    // statement.
+    void AppendCapture(std::string& out, const char* tdoText) const;
     bool LongFormFits(bool ir) const;
     void LongForm(std::string& out, const char* name, bool ir, int bits, const ScanRequest& scan);
     void Tail(std::string& out, int label);

@@ -83,6 +83,7 @@ public:
         kErrOutOfStep = -55,           // the devices of a turbo chain want actions that cannot be joined
         kErrNoSelectedOperation = -56, // a device of a turbo chain has no operation to run
         kErrTurboInstruction = -57,    // an instruction that cannot run in step with other devices
+        kErrStaplCapture = -58,        // STAPL: a scan keeps its bits where the program has no array of its length
         kErrStopped = -98,             // an algorithm print with a failure code stopped the run
         kErrTokenType = -507,          // assignment to or comparison of a token of the wrong kind
         kErrName = -511,               // neither a token, a data field nor a file token
@@ -413,7 +414,8 @@ private:
     // The STAPL forms; true when the address block was written instead of
     // the scan.
     bool SteerStaplTdi(const char* tdiText, int len);
-    bool SteerStaplTdo(uint16_t opcode, const char* tdoText, int len);
+    // 1 when the address block took the scan's place, 0, or a negative code.
+    int SteerStaplTdo(uint16_t opcode, const char* tdoText, int len);
     int CaptureIntoRow(const char* tdoText, const RowDataStream& captured);
     int SecondDmaskScan(int len, const RowDataStream& tdi, const RowDataStream& dmask, const RowDataStream& captured,
                         RowDataStream* mask);

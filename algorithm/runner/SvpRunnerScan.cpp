@@ -171,6 +171,8 @@ int SvpRunner::ProcessShiftInstruction(uint16_t opcode, SVPFileStructure* node)
         ProcessException(rc, kErrorGroup, node->GetInstruction());
     // The next instruction starts unsteered.
     m_port->EnableWriteData(0, false);
+    if (Stapl())
+        m_port->StaplFlags().capture = false;
     return rc;
 }
 
@@ -240,17 +242,29 @@ bool SvpRunner::SteerStaplTdi(const char* tdiText, int len)
     return false;
 }
 
-bool SvpRunner::SteerStaplTdo(uint16_t opcode, const char* tdoText, int len)
+int SvpRunner::SteerStaplTdo(uint16_t opcode, const char* tdoText, int len)
 {
     const std::string_view tdo = tdoText;
     svpport::StaplFlags& flags = m_port->StaplFlags();
     if (!StartsWith(tdo, "FuseArray_TDI")) {
         if (Contains(tdo, "Address[") && searchSTAPLLocalVariableList("Address")) {
             WriteStaplAddressBlock(len);
-            return true;
+            return 1;
         }
         flags.isTDO = opcode == S::kSDR && StartsWith(tdo, "Saved");
-        return false;
+        // A read keeps what it shifts out, as a live run does: into the
+        // array the program declared for it (one row of the scan's length),
+        // never compared with zeros. Without such an array the program
+        // cannot hold the read.
+        if (!flags.isTDO && CapturesInto(opcode) && !StartsWith(tdo, "Usercode_TDI")) {
+            const std::string name(Trim(tdo.substr(0, tdo.find('['))));
+            const StaplVariable* v = FindStaplVariable(name);
+            const long long bits = opcode == S::kBSDR ? 8LL * len : len;
+            if (v == nullptr || v->kind != StaplVariable::Stream || v->suffix != VarSuffix() || bits != v->length)
+                return kErrStaplCapture;
+            flags.capture = true;
+        }
+        return 0;
     }
     const char* operation = m_port->GetOperationName();
     m_port->EnableWriteData(2, !IsProgramVerify(operation != nullptr ? operation : ""));
@@ -261,7 +275,7 @@ bool SvpRunner::SteerStaplTdo(uint16_t opcode, const char* tdoText, int len)
     }
     if (flags.repeat)
         flags.isTDO = true;
-    return false;
+    return 0;
 }
 
 int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
@@ -281,8 +295,10 @@ int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
     std::unique_ptr<RowDataStream> mask;
     std::unique_ptr<RowDataStream> cmask;
     if (tdoText != nullptr) {
-        if (stapl && SteerStaplTdo(opcode, tdoText, len))
-            return 0;
+        if (stapl) {
+            if (const int steered = SteerStaplTdo(opcode, tdoText, len); steered != 0)
+                return steered < 0 ? steered : 0;
+        }
         if (!stapl)
             SteerTdo(tdoText);
         tdo = std::make_unique<RowDataStream>();
@@ -315,6 +331,10 @@ int SvpRunner::ShiftAndCapture(uint16_t opcode, SVPFileStructure* node, int len)
         ZeroStream(*tdo, len);
     }
 
+    // An exclusive scan keeps none of its bits: in a program it compares
+    // nothing either (its zeros are no expected value).
+    if (stapl && (opcode == S::kESIR || opcode == S::kESDR))
+        tdo.reset();
     int rc = 0;
     // A verify inside a TRY being written jumps to the TRY's failure label.
     if (stapl && opcode == S::kSDR_VERIFY && !m_staplTryLabels.empty())

@@ -157,6 +157,8 @@ const std::map<std::string, std::pair<std::string, std::string>> kNext = {
 // The exit codes the standard defines.
 constexpr long kLastExitCode = 17;
 constexpr size_t kMaxName = 32;
+// Above this an array size is taken as unknown rather than judged.
+constexpr long long kMaxArray = 1LL << 31;
 
 std::string Upper(std::string s)
 {
@@ -299,6 +301,10 @@ struct Block {
     std::set<std::string> labels;
     std::vector<std::pair<std::string, int>> gotos;
     std::vector<std::string> loops;
+    std::set<std::string> ended; // loops closed by their NEXT
+    // Results of compares not yet read, with the compare's line: a verify
+    // whose result nobody tests cannot fail.
+    std::map<std::string, int> untested;
 };
 
 class Checker {
@@ -308,6 +314,7 @@ public:
     std::vector<std::string> Run()
     {
         m_statements = Lexer(m_text, m_errors).Run();
+        CollectConstants();
         CollectBlocks();
         for (m_index = 0; m_index < m_statements.size(); ++m_index)
             Top(m_statements[m_index]);
@@ -355,11 +362,103 @@ private:
                 symbol.boolean = key == "BOOLEAN";
                 if (s.tokens.size() > 3 && s.tokens[2].text == "[") {
                     symbol.array = true;
-                    symbol.size = s.tokens[3].kind == Token::Number ? std::atol(s.tokens[3].text.c_str()) : 0;
+                    const size_t close = Closing(s.tokens, 2);
+                    if (close != std::string::npos)
+                        symbol.size = static_cast<long>(
+                            Constant({s.tokens.begin() + 3, s.tokens.begin() + static_cast<long>(close)}).value_or(0));
                 }
                 data->locals[s.tokens[1].text] = symbol;
             }
         }
+    }
+
+    // Integers declared with a number that no statement changes: their
+    // value holds wherever they are read, so ranges built from them can be
+    // measured.
+    void CollectConstants()
+    {
+        std::set<std::string> assigned;
+        std::map<std::string, std::optional<long long>> declared;
+        for (const Statement& s : m_statements) {
+            const std::vector<Token>& t = s.tokens;
+            const size_t at = t.size() >= 2 && t[0].kind == Token::Ident && t[1].text == ":" ? 2 : 0;
+            if (t.size() > at + 1 && t[at + 1].kind == Token::Ident && Upper(t[at].text) == "INTEGER") {
+                std::optional<long long> value;
+                if (t.size() > at + 3 && t[at + 2].text == "=")
+                    value = Constant({t.begin() + static_cast<long>(at) + 3, t.end()});
+                const auto [it, fresh] = declared.emplace(t[at + 1].text, value);
+                if (!fresh && it->second != value)
+                    it->second.reset();
+                continue;
+            }
+            for (size_t i = at; i + 1 < t.size(); ++i) {
+                if (t[i].kind == Token::Ident && t[i + 1].text == "=")
+                    assigned.insert(t[i].text); // assignments, FOR counters
+                if (t[i].kind == Token::Ident && Upper(t[i].text) == "POP")
+                    assigned.insert(t[i + 1].text);
+            }
+        }
+        for (const auto& [name, value] : declared)
+            if (value && !assigned.count(name))
+                m_constants[name] = *value;
+    }
+
+    // The value of an integer expression of numbers and constants; none
+    // when it holds anything else.
+    std::optional<long long> Constant(const std::vector<Token>& v) const
+    {
+        size_t at = 0;
+        const std::optional<long long> value = Sum(v, at);
+        return at == v.size() ? value : std::nullopt;
+    }
+
+    std::optional<long long> Sum(const std::vector<Token>& v, size_t& at) const
+    {
+        std::optional<long long> left = Product(v, at);
+        while (left && at < v.size() && (v[at].text == "+" || v[at].text == "-")) {
+            const bool plus = v[at++].text == "+";
+            const std::optional<long long> right = Product(v, at);
+            left = right ? std::optional<long long>(plus ? *left + *right : *left - *right) : std::nullopt;
+        }
+        return left;
+    }
+
+    std::optional<long long> Product(const std::vector<Token>& v, size_t& at) const
+    {
+        std::optional<long long> left = Factor(v, at);
+        while (left && at < v.size() && (v[at].text == "*" || v[at].text == "/")) {
+            const bool times = v[at++].text == "*";
+            const std::optional<long long> right = Factor(v, at);
+            if (!right || (!times && *right == 0))
+                return std::nullopt;
+            left = times ? *left * *right : *left / *right;
+        }
+        return left;
+    }
+
+    std::optional<long long> Factor(const std::vector<Token>& v, size_t& at) const
+    {
+        if (at >= v.size())
+            return std::nullopt;
+        const Token& t = v[at++];
+        if (t.text == "-") {
+            const std::optional<long long> inner = Factor(v, at);
+            return inner ? std::optional<long long>(-*inner) : std::nullopt;
+        }
+        if (t.text == "(") {
+            const std::optional<long long> inner = Sum(v, at);
+            if (!inner || at >= v.size() || v[at].text != ")")
+                return std::nullopt;
+            ++at;
+            return inner;
+        }
+        if (t.kind == Token::Number && t.text.size() <= 10 &&
+            std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            return std::stoll(t.text);
+        if (t.kind == Token::Ident)
+            if (const auto it = m_constants.find(t.text); it != m_constants.end())
+                return it->second;
+        return std::nullopt;
     }
 
     void Top(const Statement& s)
@@ -518,6 +617,8 @@ private:
                 Error(line, "GOTO " + label + ": no such label in " + m_block->name);
         for (const std::string& var : m_block->loops)
             Error(s.line, "FOR " + var + " has no NEXT in " + m_block->name);
+        for (const auto& [result, line] : m_block->untested)
+            Error(line, "the result " + result + " of this compare is never tested");
         m_block = nullptr;
     }
 
@@ -608,15 +709,21 @@ private:
         symbol.boolean = boolean;
         size_t i = 2;
         if (i < t.size() && t[i].text == "[") {
+            // The size is an integer expression; one of constants is known.
             symbol.array = true;
-            if (i + 2 >= t.size() || t[i + 1].kind != Token::Number || t[i + 2].text != "]") {
-                Error(s.line, t[1].text + ": the size of an array is a number in brackets");
+            const size_t close = Closing(t, i);
+            if (close == std::string::npos || close == i + 1) {
+                Error(s.line, t[1].text + ": the size of an array is an integer in brackets");
                 return;
             }
-            symbol.size = std::atol(t[i + 1].text.c_str());
-            if (symbol.size < 1)
-                Error(s.line, t[1].text + ": an array of " + t[i + 1].text + " elements");
-            i += 3;
+            const std::vector<Token> size(t.begin() + static_cast<long>(i) + 1, t.begin() + static_cast<long>(close));
+            Expect(size, Type::Int, s.line);
+            if (const std::optional<long long> n = Constant(size)) {
+                if (*n < 1)
+                    Error(s.line, t[1].text + ": an array of " + std::to_string(*n) + " elements");
+                symbol.size = *n > 0 && *n <= kMaxArray ? static_cast<long>(*n) : 0;
+            }
+            i = close + 1;
         }
         if (m_block->locals.count(t[1].text) && !m_block->data)
             Error(s.line, t[1].text + " is declared twice");
@@ -680,11 +787,51 @@ private:
         }
     }
 
+    // The index of the "]" that closes the "[" at `open`; npos without one.
+    static size_t Closing(const std::vector<Token>& t, size_t open)
+    {
+        int depth = 0;
+        for (size_t i = open; i < t.size(); ++i) {
+            if (t[i].text == "[")
+                ++depth;
+            else if (t[i].text == "]" && --depth == 0)
+                return i;
+        }
+        return std::string::npos;
+    }
+
     // ---- executable statements ----
+
+    // The variable a COMPARE of the statement writes (its last item, when
+    // that is a plain name); empty without one.
+    static std::string CompareResult(const std::vector<Token>& t)
+    {
+        const bool compare = std::any_of(t.begin(), t.end(), [](const Token& x) {
+            return x.kind == Token::Ident && Upper(x.text) == "COMPARE";
+        });
+        if (!compare)
+            return "";
+        const auto items = Split(t);
+        if (items.empty() || items.back().size() != 1 || items.back()[0].kind != Token::Ident)
+            return "";
+        return items.back()[0].text;
+    }
+
+    // Every name the statement holds, but the result its compare writes,
+    // is read: tested results are done with.
+    void ReadResults(const std::vector<Token>& t)
+    {
+        const std::string written = CompareResult(t);
+        for (const Token& x : t)
+            if (x.kind == Token::Ident && x.text != written)
+                m_block->untested.erase(x.text);
+    }
 
     void Executable(const Statement& s, std::vector<Token> t, bool inIf)
     {
         const int line = s.line;
+        if (!inIf)
+            ReadResults(t);
         std::string key = t[0].kind == Token::Ident ? Upper(t[0].text) : "";
         if (key == "LET") {
             t.erase(t.begin());
@@ -828,9 +975,14 @@ private:
             return;
         }
         if (m_block->loops.empty() || m_block->loops.back() != a[0].text) {
-            Error(line, "NEXT " + a[0].text + " does not close the innermost FOR");
+            // A jump out of a loop's body may reach a later NEXT of it: the
+            // loop is still open when the program gets there.
+            if (!m_block->ended.count(a[0].text) ||
+                std::find(m_block->loops.begin(), m_block->loops.end(), a[0].text) != m_block->loops.end())
+                Error(line, "NEXT " + a[0].text + " does not close the innermost FOR");
             return;
         }
+        m_block->ended.insert(a[0].text);
         m_block->loops.pop_back();
     }
 
@@ -870,7 +1022,7 @@ private:
         const std::vector<Token>& first = items[i];
         const std::string word = first.empty() ? "" : Upper(first[0].text);
         if (word == "CAPTURE" && items.size() == i + 1) {
-            CaptureArgument({first.begin() + 1, first.end()}, line);
+            CaptureArgument({first.begin() + 1, first.end()}, line, bits);
             return;
         }
         if (word == "COMPARE" && items.size() == i + 3) {
@@ -886,6 +1038,12 @@ private:
                 if (!r->boolean || (r->array && !element) || (!r->array && result.size() != 1))
                     Error(line, key + ": the result " + result[0].text + " is no Boolean");
             }
+            if (result.size() == 1) {
+                if (const auto it = m_block->untested.find(result[0].text); it != m_block->untested.end())
+                    Error(it->second, "the result " + result[0].text + " of this compare is overwritten on line " +
+                                          std::to_string(line) + " before it is tested");
+                m_block->untested[result[0].text] = line;
+            }
             return;
         }
         Error(line, key + ": CAPTURE array, or COMPARE array, mask and result expected");
@@ -898,10 +1056,12 @@ private:
             LiteralBits(v[0], bits, line);
             return;
         }
-        CaptureArgument(v, line);
+        CaptureArgument(v, line, bits);
     }
 
-    void CaptureArgument(const std::vector<Token>& v, int line)
+    // A Boolean array or a range of one; a range that can be measured lies
+    // inside its array and holds `bits` bits (0: any number).
+    void CaptureArgument(const std::vector<Token>& v, int line, long bits = 0)
     {
         if (v.empty() || v[0].kind != Token::Ident) {
             Error(line, "a Boolean array expected");
@@ -924,6 +1084,34 @@ private:
         }
         Expect({inside.begin(), dots}, Type::Int, line);
         Expect({dots + 1, inside.end()}, Type::Int, line);
+        const std::optional<long long> first = Constant({inside.begin(), dots});
+        const std::optional<long long> last = Constant({dots + 1, inside.end()});
+        if (!first || !last)
+            return;
+        const std::string range = v[0].text + "[" + std::to_string(*first) + ".." + std::to_string(*last) + "]";
+        if (std::min(*first, *last) < 0 || (symbol && symbol->size > 0 && std::max(*first, *last) >= symbol->size))
+            Error(line, "the range " + range + " lies outside the array of " + std::to_string(symbol ? symbol->size : 0) +
+                            " elements");
+        const long long width = (*first > *last ? *first - *last : *last - *first) + 1;
+        if (bits > 0 && width != bits)
+            Error(line, "the range " + range + " holds " + std::to_string(width) + " bits where " +
+                            std::to_string(bits) + " are shifted or assigned");
+    }
+
+    // The bits of a range that can be measured; 0 otherwise.
+    long RangeWidth(const std::vector<Token>& v) const
+    {
+        if (v.size() < 4 || v[1].text != "[" || v.back().text != "]")
+            return 0;
+        const std::vector<Token> inside(v.begin() + 2, v.end() - 1);
+        const auto dots = std::find_if(inside.begin(), inside.end(), [](const Token& t) { return t.text == ".."; });
+        if (dots == inside.end())
+            return 0;
+        const std::optional<long long> first = Constant({inside.begin(), dots});
+        const std::optional<long long> last = Constant({dots + 1, inside.end()});
+        if (!first || !last)
+            return 0;
+        return static_cast<long>((*first > *last ? *first - *last : *last - *first) + 1);
     }
 
     void Padding(const std::vector<Token>& a, int line, const std::string& key)
@@ -1027,10 +1215,11 @@ private:
             }
             if (range) {
                 CaptureArgument(target, line);
+                const long width = RangeWidth(target);
                 if (value.size() == 1 && value[0].kind == Token::Literal)
-                    LiteralBits(value[0], 0, line);
+                    LiteralBits(value[0], width, line);
                 else
-                    CaptureArgument(value, line);
+                    CaptureArgument(value, line, width);
                 return;
             }
             Expect({target.begin() + 2, target.end() - 1}, Type::Int, line);
@@ -1209,6 +1398,7 @@ private:
     std::map<std::string, int> m_actionLines;
     std::vector<std::pair<std::string, int>> m_calls;
     int m_vmapSignals = 0;
+    std::map<std::string, long long> m_constants;
 };
 
 } // namespace

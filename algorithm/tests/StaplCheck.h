@@ -5,7 +5,11 @@
 // syntax, the order of the file's parts, procedures and data blocks,
 // declarations before use with their types, labels and loops, array data
 // (hexadecimal, binary and ACA-compressed, with their lengths), TAP state
-// names and paths, exit codes, and the closing CRC statement.
+// names and paths, exit codes, and the closing CRC statement. Beyond the
+// standard's rules, the faults that make a player's run meaningless: a
+// compare result that no statement tests before it is written again or the
+// procedure ends, and a range of constants that leaves its array or holds
+// another number of bits than its scan or assignment.
 
 #include <string>
 #include <vector>

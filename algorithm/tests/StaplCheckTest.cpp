@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "algorithm/SvpStaplSink.h"
@@ -82,6 +84,99 @@ TEST(StaplCheck, EachFaultIsFound)
     };
     for (const Case& c : cases)
         EXPECT_FALSE(svptest::CheckStapl(c.text).empty()) << c.fault << "\n" << c.text;
+}
+
+TEST(StaplCheck, AResultNobodyTestsIsFound)
+{
+    struct Case {
+        const char* fault;
+        std::string statements;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"never tested", "DRSCAN 8, $00, COMPARE $00, $FF, R;\n", "line 9: the result R of this compare is never tested"},
+        {"written again before its test",
+         "DRSCAN 8, $00, COMPARE $00, $FF, R;\nDRSCAN 8, $00, COMPARE $00, $FF, R;\nIF (!R) THEN GOTO FAIL;\n",
+         "line 9: the result R of this compare is overwritten on line 10 before it is tested"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> findings = svptest::CheckStapl(Program(c.statements));
+        EXPECT_EQ(findings, std::vector<std::string>{c.finding}) << c.fault;
+    }
+    // A test in a loop, or after THEN, reads it.
+    EXPECT_EQ(svptest::CheckStapl(Program("FOR I = 1 TO 2;\nDRSCAN 8, $00, COMPARE $00, $FF, R;\n"
+                                          "IF (R) THEN I = 2;\nNEXT I;\n")),
+              std::vector<std::string>{});
+}
+
+TEST(StaplCheck, ARangeOfConstantsFitsItsArrayAndItsScan)
+{
+    // N stays 8; M is set again, so its ranges are not judged.
+    const std::string decl = "INTEGER N = 8;\nINTEGER M = 8;\nBOOLEAN B[16];\nM = 4;\n";
+    struct Case {
+        const char* what;
+        std::string statements;
+        const char* finding; // null: conforming
+    };
+    const Case cases[] = {
+        {"capture of the scan's width", "DRSCAN 8, $00, CAPTURE B[(N-1)..0];\n", nullptr},
+        {"capture wider than the scan", "DRSCAN 4, $0, CAPTURE B[(N - 1)..0];\n",
+         "line 13: the range B[7..0] holds 8 bits where 4 are shifted or assigned"},
+        {"scan data past the array", "DRSCAN 8, B[(2 * N + 3)..12];\n",
+         "line 13: the range B[19..12] lies outside the array of 16 elements"},
+        {"assignment of another width", "B[(N-1)..0] = B[15..12];\n",
+         "line 13: the range B[15..12] holds 4 bits where 8 are shifted or assigned"},
+        {"literal of another width", "B[(N-1)..0] = $5;\n", "line 13: 1 hexadecimal digits for 8 bits"},
+        {"a variable's range is not judged", "DRSCAN 4, $0, CAPTURE B[(M-1)..0];\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> findings = svptest::CheckStapl(Program(decl + c.statements));
+        EXPECT_EQ(findings, c.finding ? std::vector<std::string>{c.finding} : std::vector<std::string>{}) << c.what;
+    }
+}
+
+TEST(StaplCheck, FormsOtherToolsWriteAreTaken)
+{
+    struct Case {
+        const char* what;
+        std::string statements;
+        bool conforming;
+    };
+    const Case cases[] = {
+        {"array size of constants", "INTEGER N = 4;\nBOOLEAN B[2 * N];\nDRSCAN 8, B[7..0];\n", true},
+        {"array size of constants out of the array", "INTEGER N = 4;\nBOOLEAN B[2 * N];\nDRSCAN 8, B[8..1];\n", false},
+        {"array of no elements", "INTEGER N = 4;\nBOOLEAN B[N - 4];\n", false},
+        {"array size that is no integer", "BOOLEAN B[R];\n", false},
+        {"jump out of a loop to its NEXT",
+         "FOR I = 1 TO 3;\nIF (I == 2) THEN GOTO OUT;\nNEXT I;\nGOTO DONE;\nOUT:\nI = 3;\nNEXT I;\nDONE:\n", true},
+        {"NEXT of a loop still open under another",
+         "INTEGER J;\nFOR I = 1 TO 3;\nFOR J = 1 TO 2;\nNEXT I;\nNEXT J;\nNEXT I;\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(svptest::CheckStapl(Program(c.statements)).empty(), c.conforming) << c.what;
+}
+
+// A program another maker's tool wrote (array sizes of expressions, jumps
+// out of loops to their NEXT, compressed arrays): the check is fair to it
+// and still finds a changed byte.
+TEST(StaplCheck, AnotherMakersProgramPasses)
+{
+    const std::string path = TARKON_TESTDATA_DIR "/stapl/aero-rtf-recovery.jam";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << path << " is absent";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string original = text.str();
+    EXPECT_EQ(svptest::CheckStapl(original), std::vector<std::string>{});
+
+    std::string changed = original;
+    const size_t at = changed.find("NOTE \"DATE\" \"2017");
+    ASSERT_NE(at, std::string::npos);
+    changed[at + 13] = '3';
+    const std::vector<std::string> findings = svptest::CheckStapl(changed);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].find(" given, the file's is "), std::string::npos) << findings[0];
 }
 
 TEST(StaplCheck, CrcSkipsCarriageReturns)

@@ -221,6 +221,83 @@ TEST_F(SvpPortStapl, LongScansArePiecesBetweenPauseStates)
     EXPECT_THAT(whole, Not(HasSubstr("DRSTOP")));
 }
 
+TEST_F(SvpPortStapl, ALongScanWhoseResultALoopOrARetryTestsIsOneStatement)
+{
+    // Pieces would each leave for the failure exit: the loop's own result
+    // and its end come after the whole scan.
+    auto row = Filled(18750, 0x5A);
+    struct Case {
+        const char* name;
+        std::function<void(SvpPort&)> calls;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"polling loop",
+         [&](SvpPort& p) {
+             p.SetLoopCountMax(10);
+             p.SDRLoopVerify(70000, row.get(), row.get(), nullptr);
+         },
+         "LOOP_RESULT_0;\nIF (LOOP_RESULT_0) THEN LOOP_INDEX_0 = LOOP_MAX_0;\nNEXT LOOP_INDEX_0;\n"
+         "IF (!LOOP_RESULT_0) THEN GOTO LOOP_FAILURE_0;\n"},
+        {"main loop",
+         [&](SvpPort& p) {
+             p.SetSTAPLLoopMain(true);
+             p.SDRVerify(150000, row.get(), row.get(), nullptr);
+         },
+         "LOOP_MAIN_RESULT_0;\nIF (LOOP_MAIN_RESULT_0) THEN LOOP_MAIN_INDEX_0 = LOOP_MAIN_MAX_0;\n"},
+        {"retry",
+         [&](SvpPort& p) {
+             p.SetSTAPLTry(2);
+             p.SDRVerify(150000, row.get(), row.get(), row.get(), nullptr, nullptr, 5);
+         },
+         "TRY_RESULT_0;\nIF (!TRY_RESULT_0) THEN GOTO LABEL_JUMP_0_5;\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = Program([&](SvpPort& p) {
+            p.setSTAPLWriteACAFormat(false);
+            c.calls(p);
+        });
+        EXPECT_EQ(body.find("DRSCAN"), body.rfind("DRSCAN")) << c.name;
+        EXPECT_THAT(body, Not(HasSubstr("DRSTOP"))) << c.name;
+        EXPECT_THAT(body, Not(HasSubstr("(!RESULT_0)"))) << c.name;
+        EXPECT_THAT(body, HasSubstr(c.expected)) << c.name;
+    }
+}
+
+TEST_F(SvpPortStapl, AReadCapturesWhatItShiftsOut)
+{
+    auto row = Filled(8750, 0x00);
+    const std::string body = Program([&](SvpPort& p) {
+        p.WriteSTAPLData("INTEGER BIG_LENGTH_0_0 = 70000;\nBOOLEAN BIG_0_0[70000];\n");
+        // A scan longer than the pieces of the long form is one capture.
+        p.GetStaplFlags().capture = true;
+        p.SDR(70000, row.get(), row.get(), nullptr, nullptr, "BIG");
+        // In the repeat loop too, without the fuse-array indexes; a mask
+        // changes nothing.
+        p.WriteSTAPLData("FOR REPEAT_INDEX_0 = 1 TO 2;\n");
+        p.SetSTAPLRepeat(true);
+        p.GetStaplFlags().capture = true;
+        p.SDR(64, Row("0").get(), Row("0").get(), Row("FFFFFFFFFFFFFFFF").get(), nullptr, "UFM");
+        p.SetSTAPLRepeat(false);
+        p.WriteSTAPLData("NEXT REPEAT_INDEX_0;\n");
+        // The flag is spent: the next scan compares.
+        p.SDR(8, Row("00").get(), Row("00").get(), nullptr, nullptr, "UFM");
+    });
+    EXPECT_THAT(body, HasSubstr("DRSCAN 70000, @"));
+    EXPECT_THAT(body, HasSubstr(", CAPTURE BIG_0_0[(BIG_LENGTH_0_0 -1)..0];\n"));
+    EXPECT_THAT(body, HasSubstr("FOR REPEAT_INDEX_0 = 1 TO 2;\nDRSCAN 64, $0000000000000000, CAPTURE "
+                                "UFM_0_0[(UFM_LENGTH_0_0 -1)..0];\nNEXT REPEAT_INDEX_0;\n"));
+    EXPECT_THAT(body, HasSubstr("DRSCAN 8, $00, COMPARE $00, $FF, RESULT_0;\n"));
+    EXPECT_EQ(body.find("COMPARE"), body.rfind("COMPARE"));
+
+    SvpPort port;
+    port.SetSTAPLFilename(Path("refused.stp").c_str());
+    ASSERT_EQ(port.WriteSTAPL(1), 0);
+    port.GetStaplFlags().capture = true;
+    EXPECT_EQ(port.SDR(8, Row("00").get(), Row("00").get(), nullptr, nullptr, "1st[0]"), kSvpRefused);
+    EXPECT_FALSE(port.GetStaplFlags().capture);
+}
+
 TEST_F(SvpPortStapl, PollingLoopTestsTheResultItCompares)
 {
     const std::string body = Program([](SvpPort& p) {

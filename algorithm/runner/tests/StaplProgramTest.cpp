@@ -70,6 +70,9 @@ protected:
         ErrorHandler* errors = runner.GetErrorHandler();
         for (int i = 0; errors != nullptr && i < errors->GetNumberOfErrorOccured(); ++i)
             out.errors += errors->GetErrorOccured(i);
+        // Whatever the result, the file is a whole program.
+        if (!operations.empty())
+            ExpectConforming(out);
         return out;
     }
 
@@ -170,7 +173,6 @@ TEST_P(AuthoredOperation, IsAConformingProgram)
         r.setSTAPLWriteACAFormat(form == Form::Compressed);
     });
     EXPECT_EQ(p.rc, 0) << p.errors;
-    ExpectConforming(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(SimFuse, AuthoredOperation,
@@ -179,12 +181,90 @@ INSTANTIATE_TEST_SUITE_P(SimFuse, AuthoredOperation,
                                                               "Bypass"),
                                             ::testing::Values(Form::Compact, Form::Complete, Form::Compressed)));
 
+TEST_F(StaplProgramTest, TheReadsCaptureWhatTheyShiftOutAndGoOnToTheirExit)
+{
+    struct Read {
+        const char* operation;
+        const char* array;
+        bool exitFunction; // leaves programming mode at the end
+    };
+    const Read reads[] = {
+        {"Display ID", "IDRead", false},
+        {"Read USERCODE", "UsercodeRead", false},
+        {"Read and Save JEDEC", "ReadBack", true},
+    };
+    for (const Read& read : reads) {
+        for (const bool complete : {false, true}) {
+            const std::string what = std::string(read.operation) + (complete ? ", complete" : ", compact");
+            const StaplProgram p = Write(SimFuseAlgorithm(), {read.operation}, FuseRowsData(),
+                                         [&](SvpRunner& r) { r.setIsFullSTAPLFile(complete); });
+            EXPECT_EQ(p.rc, 0) << what << p.errors;
+            const std::size_t capture = p.text.find(std::string(", CAPTURE ") + read.array + "_0_");
+            ASSERT_NE(capture, std::string::npos) << what << "\n" << p.text;
+            // Nothing between the read and the end of its function (or of
+            // the program) can leave for a failure exit.
+            std::size_t end = std::min(p.text.find("SUCCESS_0:", capture), p.text.find("'Skip the quit", capture));
+            const std::string rest = p.text.substr(capture, end == std::string::npos ? std::string::npos : end - capture);
+            EXPECT_THAT(rest, Not(HasSubstr("COMPARE"))) << what;
+            EXPECT_THAT(rest, Not(HasSubstr("GOTO"))) << what;
+            if (!read.exitFunction)
+                continue;
+            const std::string leave = "IRSCAN 8, $EF;\nWAIT\tIDLE,\t3 CYCLES;\nSTATE\tIDLE;\n";
+            if (complete) {
+                EXPECT_THAT(p.text, HasSubstr("= fnInit, fnCheckID, fnEnable, fnReadBack, fnSave, fnExit, ")) << what;
+                EXPECT_THAT(Between(p.text, "PROCEDURE fnExit", "ENDPROC;"), HasSubstr(leave)) << what;
+            } else {
+                EXPECT_THAT(rest, HasSubstr(leave)) << what;
+            }
+        }
+    }
+}
+
+TEST_F(StaplProgramTest, AReadTheProgramHasNoArrayForIsAFailureAndTheFileStaysWhole)
+{
+    auto data = std::make_unique<SvpData>();
+    AddField(*data, "Other", 8, {"5A"});
+    struct Case {
+        const char* what;
+        const char* declaration; // in the function
+        const char* target;
+    };
+    const Case cases[] = {
+        {"a stream of another width", "\tdatastream Wide[1][16];\n", "Wide"},
+        {"a stream of the whole algorithm", "", "Global"},
+        {"a field of the fuse data", "", "Other"},
+    };
+    for (const Case& c : cases) {
+        const std::string file =
+            Algorithm(*program, "\"Run\" = { fnRead, fnAfter };",
+                      std::string("datastream Global[1][8];\nfunction fnRead {\n") + c.declaration +
+                          "\tSDR 8 TDI (0x00) TDO (" + c.target + ");\n\tSIR 8 TDI (0x02);\n}\n"
+                          "function fnAfter {\n\tSIR 8 TDI (0x03);\n}\n");
+        const StaplProgram p = Write(file, {"Run"}, data);
+        EXPECT_EQ(p.rc, SvpRunner::kErrStaplCapture) << c.what;
+        EXPECT_THAT(p.errors, HasSubstr("cannot capture")) << c.what;
+        EXPECT_THAT(p.errors, HasSubstr("Failed in Function fnRead")) << c.what;
+        EXPECT_THAT(p.text, Not(HasSubstr("DRSCAN 8"))) << c.what;
+        EXPECT_THAT(p.text, Not(HasSubstr("IRSCAN 8, $02;"))) << c.what;
+    }
+}
+
+TEST_F(StaplProgramTest, AnExclusiveScanKeepsNothingAndComparesNothing)
+{
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "function fnMain {\n\tESDR 8 TDI (0x5A) TDO (Anything);\n"
+                                       "\tESIR 8 TDI (0x16) TDO (Anything);\n"
+                                       "\tESDR_VERIFY 8 TDI (0x5A) TDO (Anything);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, nullptr);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    EXPECT_THAT(p.text, HasSubstr("DRSCAN 8, $5A;\nIRSCAN 8, $16;\nDRSCAN 8, $5A, COMPARE $00, $FF, RESULT_0;\n"));
+}
+
 TEST_F(StaplProgramTest, TheLoopsOfThePollingAlgorithmAreConformingPrograms)
 {
     for (const char* operation : {"Loop Erase", "Polling Erase", "Short Loop Erase"}) {
         const StaplProgram p = Write(kFixtures + "/PollBusy.svp", {operation}, nullptr);
         EXPECT_EQ(p.rc, 0) << operation << p.errors;
-        ExpectConforming(p);
         EXPECT_THAT(p.text, HasSubstr("FOR LOOP_INDEX_0 = 1 TO LOOP_MAX_0;")) << operation;
         EXPECT_THAT(p.text, HasSubstr("NEXT LOOP_INDEX_0;")) << operation;
     }
@@ -214,7 +294,6 @@ TEST_F(StaplProgramTest, AnOperationOfTheNameTableHasItsActionAndProcedure)
         Algorithm(*program, "\"FLASH Verify Only\" = { fnMain };", "function fnMain {\n\tSIR 8 TDI (0x01);\n}\n");
     const StaplProgram p = Write(file, {"FLASH Verify Only"}, nullptr);
     ASSERT_EQ(p.rc, 0) << p.errors;
-    ExpectConforming(p);
     EXPECT_THAT(p.text, HasSubstr("ACTION VERIFY \"FLASH Verify Only\" = DO_VERIFY;\n"));
     EXPECT_THAT(p.text, HasSubstr("PROCEDURE DO_VERIFY USES VARIABLE_INIT_0, STATIC_VARIABLE;\n"));
     EXPECT_THAT(p.text, HasSubstr("\nLOOP_FAILURE_0:\n"));
@@ -231,7 +310,6 @@ TEST_F(StaplProgramTest, TheCompleteFormWritesEachFunctionOnceAsAProcedure)
     const StaplProgram p =
         Write(file, {"Erase,Program,Verify", "Verify Only"}, nullptr, [](SvpRunner& r) { r.setIsFullSTAPLFile(true); });
     ASSERT_EQ(p.rc, 0) << p.errors;
-    ExpectConforming(p);
     EXPECT_THAT(p.text, HasSubstr("ACTION EPV \"Erase,Program,Verify\" = fnInit, fnProgram, DO_EXIT_QOR;\n"));
     EXPECT_THAT(p.text, HasSubstr("ACTION VO \"Verify Only\" = fnInit, fnVerify, DO_EXIT_QOR;\n"));
     for (const char* procedure : {"fnInit", "fnProgram", "fnVerify"}) {
@@ -307,7 +385,6 @@ TEST_F(StaplProgramTest, FuseArraysAreCompressedWhereThatIsSmaller)
         const StaplProgram p =
             Write(SimFuseAlgorithm(), {"Bypass"}, data, [&](SvpRunner& r) { r.setSTAPLWriteACAFormat(c.aca); });
         EXPECT_EQ(p.rc, 0) << p.errors;
-        ExpectConforming(p); // the checker also decodes the compressed data against the length
         EXPECT_THAT(p.text, HasSubstr(c.declaration)) << c.aca << " " << c.rows;
     }
 }
@@ -318,7 +395,6 @@ TEST_F(StaplProgramTest, WithoutFuseRowsTheArraysHaveTheirLengthsAndARepeatStill
                                        "function fnMain {\n\trepeat 3 {\n\t\tSDR 8 TDI (0x00);\n\t}\n}\n");
     const StaplProgram p = Write(file, {"Run"}, nullptr);
     ASSERT_EQ(p.rc, 0) << p.errors;
-    ExpectConforming(p);
     EXPECT_THAT(p.text, HasSubstr("INTEGER FUSEARRAY_TDI_LENGTH_0 = 0;\nINTEGER FUSEARRAY_TDI_PAD_0 = 0;\n"));
     EXPECT_THAT(p.text, HasSubstr("FOR REPEAT_INDEX_0 = 1 TO 3;\n"));
     EXPECT_THAT(p.text, Not(HasSubstr("FUSEARRAY_TDO_0[")));
@@ -341,7 +417,6 @@ TEST_F(StaplProgramTest, AFailingFunctionIsTheResultAndTheFileStaysAWholeProgram
     const StaplProgram p = Write(file, {"Run", "Other"}, nullptr);
     EXPECT_EQ(p.rc, SvpRunner::kErrName);
     EXPECT_THAT(p.errors, HasSubstr("Failed in Function fnBad"));
-    ExpectConforming(p);
     EXPECT_THAT(p.text, Not(HasSubstr("IRSCAN 8, $02;")));
     EXPECT_THAT(p.text, HasSubstr("IRSCAN 8, $03;"));
 }
@@ -356,7 +431,6 @@ TEST_F(StaplProgramTest, TheAddressesOfARowPointerAreOneArrayWrittenOnce)
                                        "\tAddress_CFG.row = 1;\n\tSDR 24 TDI (Address_CFG[1]);\n}\n");
     const StaplProgram p = Write(file, {"Run"}, nullptr);
     ASSERT_EQ(p.rc, 0) << p.errors;
-    ExpectConforming(p);
     // Row 1 and its three shifts, one address a row of the array.
     const std::string addresses = "INTEGER FUSEARRAY_ADDRESS_INDEX_0_0 = 0;\nINTEGER FUSEARRAY_ADDRESS_PAD_0_0 = 0;\n"
                                   "INTEGER FUSEARRAY_ADDRESS_LENGTH_0_0 = 16;\n"
@@ -379,7 +453,6 @@ protected:
         StaplProgramTest::SetUp();
         flow = Write(Algorithm(*program, "\"Run\" = { fnMain ! main, fnNext ! next };", kFlow), {"Run"}, nullptr);
         ASSERT_EQ(flow.rc, 0) << flow.errors;
-        ExpectConforming(flow);
     }
     StaplProgram flow;
 };
@@ -453,7 +526,6 @@ TEST_F(StaplProgramTest, AFieldOfTheDataBlockIsTestedUnderTheNameItWasDeclaredWi
                                        "\tSIR 8 TDI (0x02);\n}\n");
     const StaplProgram p = Write(file, {"Run"}, data);
     ASSERT_EQ(p.rc, 0) << p.errors;
-    ExpectConforming(p);
     EXPECT_THAT(p.text, HasSubstr("INTEGER ID_LENGTH_0 = 8;\nBOOLEAN ID_0[8] = $5A; \n"));
     EXPECT_THAT(p.text, HasSubstr("FOR ID_ITR_0 = 0 TO ID_LENGTH_0 -1;\n"
                                   "IF( ID_0[ ID_ITR_0 ] != ID_COMPARE_0_0[ ID_ITR_0 ]) THEN GOTO LABEL_JUMP_0_1;\n"));
@@ -475,7 +547,6 @@ TEST_F(StaplProgramTest, ConditionsTheProgramCannotTestAreDecidedWhileWritingAnd
                                        "\tSIR 8 TDI (0x05);\n}\n");
     const StaplProgram p = Write(file, {"Run"}, data);
     ASSERT_EQ(p.rc, 0) << p.errors;
-    ExpectConforming(p);
     const std::string procedure = Between(p.text, "PROCEDURE DO_PROGRAM_0", "SUCCESS_0");
     // An array element, a field the program does not hold, a missing name.
     EXPECT_THAT(procedure, Not(HasSubstr("THEN GOTO")));
@@ -489,7 +560,6 @@ TEST_F(StaplProgramTest, InTheCompleteFormEachProcedureDeclaresItsVariablesAnew)
     const StaplProgram p = Write(Algorithm(*program, "\"Run\" = { fnMain ! main, fnNext ! next };", kFlow), {"Run"},
                                  nullptr, [](SvpRunner& r) { r.setIsFullSTAPLFile(true); });
     ASSERT_EQ(p.rc, 0) << p.errors;
-    ExpectConforming(p);
     EXPECT_THAT(Between(p.text, "PROCEDURE fnMain", "ENDPROC;"), HasSubstr("INTEGER Tries_0_0 = 3;\n"));
     EXPECT_THAT(Between(p.text, "PROCEDURE fnNext", "ENDPROC;"), HasSubstr("INTEGER Tries_0_1 = 7;\n"));
 }
