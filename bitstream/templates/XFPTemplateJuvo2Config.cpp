@@ -18,10 +18,10 @@ bool IsSingleBit(int v)
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-// The no-operation frames the parser makes of 0xFF bytes: verify ID,
-// security and SED frames each take a command, three info bytes and, but
-// for security, four data bytes.
+// A no-operation SED frame: the 0xFF command, three info bytes and four data
+// bytes, all 0xFF.
 constexpr std::size_t kNoopSEDFrameBytes = 8;
+// A row of the fuse data's arrays.
 constexpr std::size_t kRowBytes = 16;
 
 } // namespace
@@ -341,8 +341,11 @@ int XFPTemplateJuvo2Config::BuildModel(XFPBitstreamModel& model, SvpData& data)
         }
         field->ResetRowPointer();
     }
+    // The block RAM location the conversion put into the fuse data: where
+    // the padding in front of those frames ends.
     const int ebrBit = data.GetEBRLoc();
-    m_ebrStart = ebrBit > 0 && static_cast<std::size_t>(ebrBit) / 8 < stream.size() ? static_cast<std::size_t>(ebrBit) / 8 : 0;
+    m_ebrStart = ebrBit > 0 && static_cast<std::size_t>(ebrBit) / 8 < stream.size() ? static_cast<std::size_t>(ebrBit) / 8
+                                                                                    : 0;
     FuseStream source(std::move(stream));
     xfp::ScopedByteSource attach(*this, source);
     m_fuseStream = &source;
