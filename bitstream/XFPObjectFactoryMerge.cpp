@@ -15,6 +15,7 @@
 #include "bitstream/templates/XFPTemplateCipherConfig.h"
 #include "bitstream/templates/XFPTemplateRovip3Config.h"
 #include "devicedb/DeviceInfo.h"
+#include "platform/xmlwalker/AtomicFile.h"
 
 namespace {
 
@@ -35,42 +36,59 @@ std::unique_ptr<XFPGenerateFile> HexWriter(BLog& log, const char* outputType, co
     return writer;
 }
 
-// Temporary files beside their targets, renamed over them all at once, so
-// that a set of PROM files is written completely or not at all.
+// A set of PROM files written completely or not at all: each writer fills a
+// staging file in a private folder, and only when all are written are they
+// copied through AtomicFile over their targets (which keep their modes and
+// links).
 class FileSet {
 public:
+    FileSet()
+    {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "tarkon-cascade.XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data()) != nullptr)
+            m_dir = pattern;
+    }
     ~FileSet()
     {
-        for (const std::string& t : m_temps)
-            std::remove(t.c_str());
+        if (!m_dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_dir, ec);
+        }
     }
-    // A fresh temporary name beside target; empty when none can be made.
+    FileSet(const FileSet&) = delete;
+    FileSet& operator=(const FileSet&) = delete;
+
+    // The staging file for target; empty when there is no staging folder.
     std::string Add(const std::string& target)
     {
-        const std::filesystem::path p(target);
-        std::string pattern = (p.parent_path().empty() ? std::string(".") : p.parent_path().string()) + "/."
-            + p.filename().string() + ".XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
+        if (m_dir.empty())
             return {};
-        close(fd);
-        m_temps.push_back(pattern);
         m_targets.push_back(target);
-        return pattern;
+        m_staged.push_back(m_dir + "/" + std::to_string(m_targets.size()));
+        return m_staged.back();
     }
+    // False, with every target as it was, when a staged file cannot be read
+    // or a target cannot be written.
     bool Commit()
     {
-        for (std::size_t i = 0; i < m_temps.size(); ++i) {
-            if (std::rename(m_temps[i].c_str(), m_targets[i].c_str()) != 0)
+        std::vector<std::unique_ptr<platform::AtomicFile>> outs;
+        for (std::size_t i = 0; i < m_targets.size(); ++i) {
+            auto out = std::make_unique<platform::AtomicFile>();
+            if (!out->Open(m_targets[i]) || !out->CopyFrom(m_staged[i]))
                 return false;
-            m_temps[i].clear();
+            outs.push_back(std::move(out));
         }
-        m_temps.clear();
+        for (auto& out : outs) {
+            if (!out->Commit())
+                return false;
+        }
         return true;
     }
 
 private:
-    std::vector<std::string> m_temps;
+    std::string m_dir;
+    std::vector<std::string> m_staged;
     std::vector<std::string> m_targets;
 };
 

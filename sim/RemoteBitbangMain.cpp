@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -39,18 +38,6 @@ bool ParsePort(const char* text, uint16_t& port)
         return false;
     port = static_cast<uint16_t>(v);
     return true;
-}
-
-// The state goes to a temporary file first, so a reader never sees half of it.
-bool WriteState(const std::string& path, const std::string& text)
-{
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << text) || !out.flush())
-            return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 } // namespace
@@ -117,8 +104,10 @@ int main(int argc, char** argv)
     const int r = server.Run(once);
     g_server = nullptr;
 
-    if (!dumpPath.empty() && !WriteState(dumpPath, board->DumpState())) {
-        std::fprintf(stderr, "sim_remote_bitbang: cannot write the state to %s\n", dumpPath.c_str());
+    std::string dumpError;
+    if (!dumpPath.empty() && !sim::WriteStateFile(dumpPath, board->DumpState(), &dumpError)) {
+        std::fprintf(stderr, "sim_remote_bitbang: cannot write the state to %s: %s\n", dumpPath.c_str(),
+                     dumpError.c_str());
         return 1;
     }
     if (r != 0) {

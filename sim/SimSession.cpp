@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include "cable/ports/LptGate.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "sim/SimParallelPort.h"
 
 namespace sim {
@@ -23,14 +23,7 @@ void DumpAtExit(const SimBoard& board)
     const char* path = std::getenv("TARKON_SIM_DUMP");
     if (!path || !*path)
         return;
-    const std::string target = path;
-    const std::string temp = target + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << board.DumpState()) || !out.flush())
-            return;
-    }
-    std::rename(temp.c_str(), target.c_str());
+    WriteStateFile(path, board.DumpState());
 }
 
 struct Session {
@@ -69,6 +62,16 @@ Session& S()
 }
 
 } // namespace
+
+bool WriteStateFile(const std::string& path, const std::string& text, std::string* error)
+{
+    platform::AtomicFile out;
+    const bool ok = out.Open(path) && std::fwrite(text.data(), 1, text.size(), out.Stream()) == text.size()
+        && out.Commit();
+    if (!ok && error)
+        *error = out.GetError();
+    return ok;
+}
 
 const std::string& DefaultBoardText()
 {

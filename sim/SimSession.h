@@ -20,6 +20,12 @@ void SetCurrentBoard(std::shared_ptr<SimBoard> board);
 // The description text of the default board.
 const std::string& DefaultBoardText();
 
+// Writes a board's dumped state to path through platform::AtomicFile: a
+// reader never sees half of it, concurrent runs never share a temporary
+// name, and a device node or FIFO is written in place. False with `error`
+// set when it cannot be written.
+bool WriteStateFile(const std::string& path, const std::string& text, std::string* error = nullptr);
+
 class SimParallelPort;
 
 // Makes LptGate open the board's simulated parallel port as port `index`

@@ -1,5 +1,7 @@
 #include "bitstream/templates/XFPTemplateJuvo2Config.h"
 
+#include <algorithm>
+
 #include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPNames.h"
@@ -16,7 +18,36 @@ bool IsSingleBit(int v)
     return v != 0 && (v & (v - 1)) == 0;
 }
 
+// A no-operation SED frame: the 0xFF command, three info bytes and four data
+// bytes, all 0xFF.
+constexpr std::size_t kNoopSEDFrameBytes = 8;
+// A row of the fuse data's arrays.
+constexpr std::size_t kRowBytes = 16;
+
 } // namespace
+
+// The command stream of fuse data, with the place of each byte known.
+class XFPTemplateJuvo2Config::FuseStream : public XFPBitstreamSource {
+public:
+    explicit FuseStream(std::vector<unsigned char> bytes) : m_bytes(std::move(bytes)) {}
+    int GetByte() override { return m_at < m_bytes.size() ? m_bytes[m_at++] : -1; }
+    eSourceType GetType() const override { return eSourceVector; }
+    bool IsEnd() const override { return m_at >= m_bytes.size(); }
+    std::size_t Position() const { return m_at; }
+    // The count of 0xFF bytes from `from` on, up to `limit`.
+    std::size_t RunOfFF(std::size_t from, std::size_t limit) const
+    {
+        std::size_t n = 0;
+        while (from + n < std::min(limit, m_bytes.size()) && m_bytes[from + n] == 0xFF)
+            ++n;
+        return n;
+    }
+    void SkipTo(std::size_t at) { m_at = std::max(m_at, std::min(at, m_bytes.size())); }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    std::size_t m_at = 0;
+};
 
 XFPTemplateJuvo2Config::XFPTemplateJuvo2Config(BLog& log, DeviceInfo& device) : XFPTemplateFrameBase(log, device)
 {
@@ -67,6 +98,8 @@ bool XFPTemplateJuvo2Config::CreateNOOP(unsigned char command, XFPBitstreamModel
 {
     if (!m_preambleFound || m_programDone)
         return CreateDummy(command, model);
+    if (SkipFuseDataFiller(command, model))
+        return true;
     if (!m_verifyIDSeen)
         return CreateVerifyID(command, model);
     if (!m_securitySeen)
@@ -75,6 +108,30 @@ bool XFPTemplateJuvo2Config::CreateNOOP(unsigned char command, XFPBitstreamModel
         return CreateSEDCRC(command, model);
     AddNoopByte(command, model);
     return true;
+}
+
+// Fuse data pads the command stream with 0xFF bytes so that the block RAM
+// frames start on a whole row; and the verify-ID and security frames of the
+// file are not in it, so a short run of 0xFF in front of another command is
+// no SED frame either. Such bytes are no frame of the bitstream: the padding
+// is dropped (so the model gives the same fuse data again), a short run
+// becomes no-operation bytes.
+bool XFPTemplateJuvo2Config::SkipFuseDataFiller(unsigned char command, XFPBitstreamModel& model)
+{
+    if (m_fuseStream == nullptr || m_readFromBuffer || m_fuseStream->Position() == 0)
+        return false;
+    const std::size_t at = m_fuseStream->Position() - 1;
+    if (m_ebrStart > at && m_ebrStart - at < kRowBytes
+        && m_fuseStream->RunOfFF(at, m_ebrStart) == m_ebrStart - at
+        && (m_sedSeen || m_ebrStart - at < kNoopSEDFrameBytes)) {
+        m_fuseStream->SkipTo(m_ebrStart);
+        return true;
+    }
+    if (!m_sedSeen && m_fuseStream->RunOfFF(at, at + kNoopSEDFrameBytes) < kNoopSEDFrameBytes) {
+        AddNoopByte(command, model);
+        return true;
+    }
+    return false;
 }
 
 bool XFPTemplateJuvo2Config::CreateJuvo2DataFrameCommandInfo(XFPFrameModel& frame, bool& crcPresent, bool& singleCrc)
@@ -284,15 +341,24 @@ int XFPTemplateJuvo2Config::BuildModel(XFPBitstreamModel& model, SvpData& data)
         }
         field->ResetRowPointer();
     }
-    XFPBitstreamVector source(stream);
+    // The block RAM location the conversion put into the fuse data: where
+    // the padding in front of those frames ends.
+    const int ebrBit = data.GetEBRLoc();
+    m_ebrStart = ebrBit > 0 && static_cast<std::size_t>(ebrBit) / 8 < stream.size() ? static_cast<std::size_t>(ebrBit) / 8
+                                                                                    : 0;
+    FuseStream source(std::move(stream));
     xfp::ScopedByteSource attach(*this, source);
+    m_fuseStream = &source;
     m_verifyIDSeen = true;
     m_securitySeen = true;
     unsigned char b = 0;
-    while (!m_programDone && ReadNextByte(b)) {
-        if (!ProcessCommand(b, model))
-            return -1;
-    }
+    bool parsed = true;
+    while (parsed && !m_programDone && ReadNextByte(b))
+        parsed = ProcessCommand(b, model);
+    m_fuseStream = nullptr;
+    m_ebrStart = 0;
+    if (!parsed)
+        return -1;
     if (model.GetFrame("Verify ID Frame") == nullptr) {
         if (!CreateVerifyIDFrameFromSVFPlus(model))
             return -1;

@@ -13,6 +13,8 @@
 // command stream itself in the rows of "FuseArray_TDI" and "EFuseArray_TDI".
 class XFPTemplateJuvo2Config : public XFPTemplateFrameBase {
 public:
+    class FuseStream;
+
     using CodeMap = std::map<unsigned char, unsigned char>;
 
     XFPTemplateJuvo2Config(BLog& log, DeviceInfo& device);
@@ -50,6 +52,10 @@ private:
     // front of the "Program Security Frame", else the "Reset Address Frame".
     static XFPFrameModel* StoreCompressPlace(XFPBitstreamModel& model);
     bool CheckCompressedCRC(XFPFrameModel& frame, std::size_t& cursor);
+    // In a build from fuse data: takes the 0xFF just read, and those after
+    // it, as filler rather than the start of a frame; false when they are
+    // none.
+    bool SkipFuseDataFiller(unsigned char command, XFPBitstreamModel& model);
 
     CodeMap m_codeMap;
     CodeMap m_decodeMap;
@@ -58,4 +64,6 @@ private:
     std::vector<int> m_frameLengths;
     bool m_storeCompress = false;
     bool m_compressedData = false;
+    FuseStream* m_fuseStream = nullptr; // the stream of a build from fuse data
+    std::size_t m_ebrStart = 0;         // where its block RAM data starts; 0: not known
 };

@@ -203,10 +203,17 @@ int XFPTemplateVondraConfig::Expand(XFPBitstreamModel& model)
             continue;
         }
         // A code or a literal cut off by the end of the coded bits is
-        // invalid, as is a code the table lacks.
+        // invalid, as is a code the table lacks; but 1 bits up to the end
+        // are filler (fuse data fills its last row with them), and what
+        // whole literals they give lies behind the end of the body.
         const bool literal = pos + 1 < bits && bit(pos + 1) == 1;
         const std::size_t length = literal ? 10 : 6;
         if (pos + length > bits) {
+            std::size_t rest = pos;
+            while (rest < bits && bit(rest) == 1)
+                ++rest;
+            if (rest == bits)
+                break;
             Log("Invalid compressed data.\n");
             return -1;
         }

@@ -229,4 +229,35 @@ void TestLog::Clear() const
     std::remove(m_name.c_str());
 }
 
+std::vector<unsigned char> VondraStream(const std::vector<std::vector<unsigned char>>& rows,
+                                        const std::vector<unsigned char>& codes)
+{
+    std::vector<unsigned char> s = {0xFF, 0xF2, 0x00, 0x10, 0x00, 0xFF};
+    std::vector<unsigned char> id = {0x5F, 0xFF};
+    id.insert(id.end(), codes.begin(), codes.end());
+    // The reversed ID of VD-64 (0x0D0C0B0A) is 0x50D030B0: its low 20 bits.
+    id.insert(id.end(), {0x00, 0x30, 0xB0});
+    unsigned char sum = 0;
+    for (unsigned char b : id)
+        sum ^= b;
+    s.insert(s.end(), id.begin(), id.end());
+    s.insert(s.end(), {sum, 0xFF, 0xF2, 0xFF});
+    auto frame = [&s](std::vector<unsigned char> body) {
+        unsigned char x = 0;
+        for (unsigned char b : body)
+            x ^= b;
+        s.insert(s.end(), body.begin(), body.end());
+        s.insert(s.end(), {x, 0xFF});
+    };
+    frame({0x01, 0x00});
+    for (const std::vector<unsigned char>& row : rows) {
+        std::vector<unsigned char> body = {0x40};
+        body.insert(body.end(), row.begin(), row.end());
+        frame(body);
+    }
+    s.insert(s.end(), {0x3F, 0x00, 0x11, 0x22});
+    s.insert(s.end(), 4, 0xFF);
+    return s;
+}
+
 } // namespace modeltest

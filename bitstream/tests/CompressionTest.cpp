@@ -24,6 +24,7 @@ using modeltest::FieldRows;
 using modeltest::StructuredData;
 using modeltest::StructuredRows;
 using modeltest::TestLog;
+using modeltest::VondraStream;
 
 // Fuse data -> compressed .bit -> model from the file -> fuse data.
 TEST(Compression, CompressedFilesExpandToTheirRows)
@@ -202,38 +203,6 @@ TEST(Compression, Juvo2CodeTable)
 
 // ----------------------------------------------------------------- Vondra
 
-// A Vondra bitstream: header, verify-ID frame (no compression), an FPGA
-// section of data frames, the closing post amble and the dummy frame.
-Bytes VondraStream(const Rows& rows, const Bytes& codes = Bytes(5, 0x00))
-{
-    Bytes s = {0xFF, 0xF2, 0x00, 0x10, 0x00, 0xFF};
-    Bytes id = {0x5F, 0xFF};
-    id.insert(id.end(), codes.begin(), codes.end());
-    // The reversed ID of VD-64 (0x0D0C0B0A) is 0x50D030B0: its low 20 bits.
-    id.insert(id.end(), {0x00, 0x30, 0xB0});
-    unsigned char sum = 0;
-    for (unsigned char b : id)
-        sum ^= b;
-    s.insert(s.end(), id.begin(), id.end());
-    s.insert(s.end(), {sum, 0xFF, 0xF2, 0xFF});
-    auto frame = [&s](Bytes body) {
-        unsigned char x = 0;
-        for (unsigned char b : body)
-            x ^= b;
-        s.insert(s.end(), body.begin(), body.end());
-        s.insert(s.end(), {x, 0xFF});
-    };
-    frame({0x01, 0x00});
-    for (const Bytes& row : rows) {
-        Bytes body = {0x40};
-        body.insert(body.end(), row.begin(), row.end());
-        frame(body);
-    }
-    s.insert(s.end(), {0x3F, 0x00, 0x11, 0x22});
-    s.insert(s.end(), 4, 0xFF);
-    return s;
-}
-
 TEST(Compression, VondraCompressAndExpandRestoreTheBody)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
@@ -261,9 +230,7 @@ TEST(Compression, VondraExpansionOfKnownBits)
     unsigned char sum = 0;
     for (unsigned char b : id)
         sum ^= b;
-    Bytes stream = {0xFF, 0xF2, 0x00, 0x10, 0x00, 0xFF};
-    stream.insert(stream.end(), id.begin(), id.end());
-    stream.insert(stream.end(), {sum, 0xFF, 0x43, 0xD5, 0x00});
+    Bytes stream = modeltest::Cat({{0xFF, 0xF2, 0x00, 0x10, 0x00, 0xFF}, id, {sum, 0xFF, 0x43, 0xD5, 0x00}});
     TestLog log;
     BLog blog(log.Name(), "a");
     XFPBitstreamModel model;

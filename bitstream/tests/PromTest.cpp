@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -231,6 +233,52 @@ TEST(Prom, CascadesSpreadTheBitsOverTheirProms)
         ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(models[0], device, blog, bit.c_str()), 0);
         ExpectWoven(models, outs, log);
     }
+}
+
+// A cascade replaces its PROM files as a single hex file would: a new file
+// gets the usual mode, an old one keeps its mode, and a link keeps pointing
+// at the file it names, which is the one replaced.
+TEST(Prom, ACascadeKeepsTheModesAndLinksOfItsFiles)
+{
+    if (!HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    TestLog log;
+    DeviceInfo& device = Device("RV-8");
+    auto data = modeltest::FuseDataFor(device, 21);
+    const std::string bit = log.Dir().Path("in.bit");
+    ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(device, *data, log.Name(), "Bitstream Binary", bit.c_str(), "1",
+                                                      "Program", false, eCompressLeave, eSecureLeave, eIgnoreIDLeave,
+                                                      nullptr, nullptr),
+              0);
+    const std::string fresh = log.Dir().Path("p0.hex"), kept = log.Dir().Path("p1.real"),
+                      link = log.Dir().Path("p1.hex");
+    modeltest::WriteBytes(kept, Bytes(10, 'x'));
+    ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+    std::filesystem::create_symlink("p1.real", link);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const std::vector<std::string> outs = {fresh, link};
+    ASSERT_EQ(XFPObjectFactory::CascadeBitstream(device, bit.c_str(), log.Name(), outs, "Intel Hex", true), 0)
+        << log.Text();
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Nothing else is left beside them.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(log.Dir().Path("")))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::string logName = std::filesystem::path(log.Name()).filename().string();
+    std::vector<std::string> expected = {"in.bit", "p0.hex", "p1.hex", "p1.real", logName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    BLog blog(log.Name(), "a");
+    std::vector<XFPBitstreamModel> models(1);
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(models[0], device, blog, bit.c_str()), 0);
+    ExpectWoven(models, outs, log);
 }
 
 TEST(Prom, MergedBitstreamsOneAfterTheOther)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,146 @@ TEST(FamilyRoundTrip, AChangedDataByteFailsTheTransmissionCrc)
         XFPBitstreamModel model;
         EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, out.c_str()), -1);
         EXPECT_TRUE(log.Contains("Failed to verify transmission CRC\r\nExpected CRC:   0x")) << log.Text();
+    }
+}
+
+// ------------------------------------------- file -> fuse data -> file
+
+// Every field of a fuse-data set: its rows and their widths.
+std::map<std::string, std::pair<Rows, std::vector<int>>> AllFields(const SvpData& data)
+{
+    std::map<std::string, std::pair<Rows, std::vector<int>>> fields;
+    for (int i = 0; i < data.GetDataFieldCount(); ++i) {
+        const char* name = const_cast<SvpData&>(data).GetDataField(i)->GetFieldName();
+        auto& f = fields[name];
+        f.first = FieldRows(data, name);
+        for (int r = 1; r <= static_cast<int>(f.first.size()); ++r)
+            f.second.push_back(modeltest::FieldWidth(data, name, r));
+    }
+    return fields;
+}
+
+// A bitstream read into fuse data, that fuse data written as a bitstream
+// file and read again: the second fuse data is the first.
+void ExpectFileRoundTrip(const char* name, const Bytes& file)
+{
+    TestLog log;
+    DeviceInfo& device = Device(name);
+    BLog blog(log.Name(), "a");
+    XFPBitstreamModel first;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(first, device, blog, file), 0) << log.Text();
+    SvpData data;
+    ASSERT_TRUE(first.GetSvpData(data));
+    const std::string out = log.Dir().Path("again.bit");
+    ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(device, data, log.Name(), "Bitstream Binary", out.c_str(), "1.0",
+                                                      "Program", false, eCompressLeave, eSecureLeave, eIgnoreIDLeave,
+                                                      nullptr, nullptr),
+              0)
+        << log.Text();
+    BLog again(log.Name(), "a");
+    XFPBitstreamModel second;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(second, device, again, out.c_str()), 0) << log.Text();
+    SvpData back;
+    ASSERT_TRUE(second.GetSvpData(back));
+    EXPECT_EQ(AllFields(back), AllFields(data));
+    EXPECT_EQ(back.GetEBRLoc(), data.GetEBRLoc());
+    EXPECT_EQ(back.GetEndDataLoc(), data.GetEndDataLoc());
+}
+
+// The bitstream file of fuse data, without its header.
+Bytes FileOf(const char* name, SvpData& data, eCompress compress)
+{
+    TestLog log;
+    const std::string out = log.Dir().Path("first.bit");
+    EXPECT_EQ(XFPObjectFactory::GenerateBitstreamFile(Device(name), data, log.Name(), "Bitstream Binary", out.c_str(),
+                                                      "1.0", "Program", false, compress, eSecureLeave, eIgnoreIDLeave,
+                                                      nullptr, nullptr),
+              0)
+        << log.Text();
+    BLog blog(log.Name(), "a");
+    XFPBitstreamModel model;
+    EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device(name), blog, out.c_str()), 0) << log.Text();
+    return modeltest::ModelBytes(model);
+}
+
+TEST(FileRoundTrip, EveryTemplateThatBuildsFromFuseData)
+{
+    struct Made {
+        const char* device;
+        eCompress compress;
+    };
+    const Made made[] = {{"RV-8", eCompressLeave},   {"RV-1024", eCompressOn},  {"RV2-8", eCompressLeave},
+                         {"RV2-1024", eCompressOn},    {"RV3-16", eCompressLeave}, {"RV3-1024", eCompressOn},
+                         {"FK-8", eCompressLeave},   {"FKR-8", eCompressLeave}, {"DN2-4", eCompressLeave},
+                         {"RB-48", eCompressLeave},  {"RB-44", eCompressLeave}, {"GL-64", eCompressLeave},
+                         {"GL-36", eCompressLeave}};
+    for (const Made& m : made) {
+        SCOPED_TRACE(std::string(m.device) + (m.compress == eCompressOn ? " compressed" : ""));
+        auto data = m.compress == eCompressOn ? modeltest::StructuredData(m.device, 4)
+                                              : modeltest::FuseDataFor(Device(m.device), 4);
+        ExpectFileRoundTrip(m.device, FileOf(m.device, *data, m.compress));
+    }
+}
+
+// A Juvo2 bitstream as the tools write it: the no-operation verify-ID,
+// security and SED frames, a data row, the usercode, then block RAM frames
+// and program done; `lead` 0xFF bytes in front move the block RAM frames
+// against the fuse rows, so that every amount of row padding occurs.
+Bytes Juvo2File(int lead, bool sedFirst)
+{
+    Bytes s(static_cast<std::size_t>(lead), 0xFF);
+    s.insert(s.end(), {0xBD, 0xB3, 0xFF, 0xFF});
+    Bytes covered;
+    auto feed = [&](const Bytes& b) {
+        s.insert(s.end(), b.begin(), b.end());
+        covered.insert(covered.end(), b.begin(), b.end());
+    };
+    const Bytes sed(8, 0xFF);
+    s.insert(s.end(), 8, 0xFF); // verify ID
+    feed({0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05});
+    s.insert(s.end(), 4, 0xFF); // security
+    feed({0x46, 0x00, 0x00, 0x00});
+    feed({0x82, 0x80, 0x00, 0x01});
+    feed(Bytes(16, 0x3C));
+    const Bytes crc = modeltest::CrcBytes(covered);
+    s.insert(s.end(), crc.begin(), crc.end());
+    feed({0xC2, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78});
+    if (sedFirst)
+        s.insert(s.end(), sed.begin(), sed.end());
+    feed({0xF6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01});
+    feed({0xB2, 0x00, 0x00, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    if (!sedFirst)
+        s.insert(s.end(), sed.begin(), sed.end());
+    feed({0x5E, 0x00, 0x00, 0x00});
+    s.insert(s.end(), 4, 0xFF);
+    return s;
+}
+
+TEST(FileRoundTrip, Juvo2WithNoOperationFramesAndBlockRam)
+{
+    for (const bool sedFirst : {true, false}) {
+        for (int lead = 2; lead < 18; ++lead) {
+            SCOPED_TRACE(std::to_string(lead) + (sedFirst ? ", SED before the block RAM" : ", SED after it"));
+            ExpectFileRoundTrip("JV-128", Juvo2File(lead, sedFirst));
+        }
+    }
+}
+
+TEST(FileRoundTrip, VondraPlainAndCompressed)
+{
+    const Bytes plain = modeltest::VondraStream(modeltest::StructuredRows(12, 64, 7));
+    ExpectFileRoundTrip("VD-64", plain);
+    for (int rows : {9, 12, 13}) {
+        SCOPED_TRACE(rows);
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        XFPBitstreamModel model;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(
+                      model, Device("VD-64"), blog, modeltest::VondraStream(modeltest::StructuredRows(rows, 64, 7))),
+                  0);
+        ASSERT_EQ(model.Compress(eCompressOn, true), 0) << log.Text();
+        ASSERT_TRUE(model.IsCompressed());
+        ExpectFileRoundTrip("VD-64", modeltest::ModelBytes(model));
     }
 }
 

@@ -136,8 +136,6 @@ int WriteIsc(SvpData* data, const char* header, const char* path, const char* en
         out += "\toverride proc_program_security program ON\n";
     if (data->GetEncrypted())
         out += "\t-- override encryption ON\n";
-    std::string arrayCrc;
-    bool written = false;
     // The terminate block of an array section: a field placed before the
     // array was written already as its own section and is not repeated; one
     // placed after it is written whole, wherever an earlier reader left its
@@ -152,6 +150,44 @@ int WriteIsc(SvpData* data, const char* header, const char* path, const char* en
         terminate->ResetRowPointer();
         return terminate;
     };
+    using K = isc::WriteSection::Kind;
+    auto arraySection = [&](IscText& text, int i, SVFDataField* field, const isc::WriteSection& section,
+                            std::string* crc) {
+        SVFDataField* terminate = nullptr;
+        if (section.kind == K::kArray) {
+            terminate = data->GetDataField("EFuseArray_TDI");
+            if (!terminate)
+                terminate = data->GetDataField("ArchArray_TDI");
+        } else {
+            terminate = data->GetDataField("EFuseArray_TDO");
+        }
+        field->ResetRowPointer();
+        text.Section(section.name, nullptr, field, terminateAfter(i, terminate), true, crc);
+    };
+    // A usercode section written as the checksum holds the CRC of the array
+    // section before it or, where it comes first, of the first one after it;
+    // without any array section it would hold nothing the reader accepts.
+    std::string arrayCrc;
+    if (checksumAsUsercode) {
+        bool usercode = false;
+        bool haveArray = false;
+        for (int i = 0; i < data->GetDataFieldCount(); ++i) {
+            SVFDataField* field = data->GetDataField(i);
+            const isc::WriteSection* section = field ? isc::FindWriteSection(field->GetFieldName()) : nullptr;
+            if (!section)
+                continue;
+            if (section->kind == K::kUsercode)
+                usercode = true;
+            if (!haveArray && (section->kind == K::kArray || section->kind == K::kArrayTdo) && HasBits(*field)) {
+                IscText scratch(false);
+                arraySection(scratch, i, field, *section, &arrayCrc);
+                haveArray = true;
+            }
+        }
+        if (usercode && !haveArray)
+            return kIscNoData;
+    }
+    bool written = false;
     for (int i = 0; i < data->GetDataFieldCount(); ++i) {
         SVFDataField* field = data->GetDataField(i);
         const char* name = field ? field->GetFieldName() : nullptr;
@@ -161,26 +197,17 @@ int WriteIsc(SvpData* data, const char* header, const char* path, const char* en
         field->ResetRowPointer();
         // A field without bits (a device without that register) would give a
         // section no reader accepts.
-        if (section->kind != isc::WriteSection::Kind::kUsercode || !checksumAsUsercode)
+        if (section->kind != K::kUsercode || !checksumAsUsercode)
             if (!HasBits(*field))
                 continue;
         if (written)
             isc.Separator();
         written = true;
-        using K = isc::WriteSection::Kind;
         switch (section->kind) {
-        case K::kArray: {
-            SVFDataField* terminate = data->GetDataField("EFuseArray_TDI");
-            if (!terminate)
-                terminate = data->GetDataField("ArchArray_TDI");
-            arrayCrc.clear();
-            isc.Section(section->name, nullptr, field, terminateAfter(i, terminate), true, &arrayCrc);
-            break;
-        }
+        case K::kArray:
         case K::kArrayTdo:
             arrayCrc.clear();
-            isc.Section(section->name, nullptr, field, terminateAfter(i, data->GetDataField("EFuseArray_TDO")), true,
-                        &arrayCrc);
+            arraySection(isc, i, field, *section, &arrayCrc);
             break;
         case K::kUsercode:
             if (checksumAsUsercode)

@@ -4,11 +4,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bitstream/CSectorCommand.h"
+#include "bitstream/XFPGenerateFile.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "bitstream/templates/XFPTemplateCipherConfig.h"
 #include "bitstream/tests/TestTools.h"
+#include "dataconv/tests/BitTestSupport.h"
 #include "dataconv/hex/HexReaders.h"
 #include "dataconv/tests/TestSupport.h"
 
@@ -410,6 +416,42 @@ TEST(HexReaders, SharedFilesAsSrecCatReadsThem)
         EXPECT_EQ(xfptest::ReadBytes(tmp.File("aligned.bin")),
                   Concat(Ff(static_cast<std::size_t>(c.lowest - start)), xfptest::ReadBytes(expected)))
             << c.file;
+    }
+}
+
+// A PROM laid out by sector commands with a JUMP block first: the header
+// text stands on the bitstream behind it, in every record format, as the
+// project's own readers see the files.
+TEST(HexReaders, ASectorImageHeaderFollowsALeadingJump)
+{
+    bittest::Bench bench;
+    auto device = bench.db.Get("RV-T8");
+    auto design = bittest::Design(*device, 3);
+    const std::string bit = bittest::Write(*device, *design, bench.dir.Path(), "Bitstream Binary", "Program");
+    ASSERT_FALSE(bit.empty());
+    const std::vector<CSectorCommand> commands = {CSectorCommand(0x0, 0x10000u), CSectorCommand(0x10000, bit.c_str())};
+    const std::string header = "PROM behind a jump";
+    Bytes jump;
+    WriteJUMPCommand(jump, 0x10000);
+    struct Format {
+        const char* type;
+        Converter read;
+    };
+    for (const Format& f : {Format{"Intel Hex", HEX2BIN}, Format{"Motorola Hex", MOT2BIN},
+                            Format{"Extended Tektronix Hex", TEKHEX2BIN}}) {
+        SCOPED_TRACE(f.type);
+        BLog log((bench.dir / "prom.log").c_str(), "a");
+        std::unique_ptr<XFPGenerateFile> writer(XFPObjectFactory::CreateGenerateFileObject(f.type));
+        const std::string hex = bench.dir / "prom.hex", bin = bench.dir / "prom.bin";
+        ASSERT_EQ(writer->Generate(hex.c_str(), commands, false, log, header.c_str()), 0);
+        unsigned start = 1;
+        ASSERT_EQ(f.read(hex.c_str(), &start, bin.c_str()), kHexOk);
+        EXPECT_EQ(start, 0u);
+        const Bytes image = xfptest::ReadBytes(bin);
+        ASSERT_GT(image.size(), 0x10000 + header.size());
+        EXPECT_EQ(Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(jump.size())), jump);
+        EXPECT_EQ(std::string(image.begin() + 0x10000, image.begin() + 0x10000 + static_cast<std::ptrdiff_t>(header.size())),
+                  header);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -363,12 +364,29 @@ TEST_F(IscFile, TheUsercodeAsTheArrayCrc)
     EXPECT_NE(text.find(" data usercode (\r\n  initialize  \r\n-- ROW_WIDTH = 32\r\n-- COLUMN_WIDTH = 1\r\n"
                         "   (\r\n   000003D5\r\n  )\r\n )"),
               std::string::npos);
-    // With the usercode first no array came before it: its row is empty.
+    // The usercode first holds the CRC of the array after it, and the file
+    // reads back with that usercode.
     SvpData first;
     AddHexRow(first, "Usercode_TDI", 32, "00000000");
     AddHexRow(first, "FuseArray_TDI", 12, "0ABC");
     ASSERT_GE(SVFPlus2ISC(&first, nullptr, path.c_str(), "E", 1, 0, "t"), 0);
-    EXPECT_NE(jedtest::ReadFile(path).find("   (\r\n   \r\n  )\r\n )"), std::string::npos);
+    EXPECT_NE(jedtest::ReadFile(path).find(" data usercode (\r\n  initialize  \r\n-- ROW_WIDTH = 32\r\n"
+                                           "-- COLUMN_WIDTH = 1\r\n   (\r\n   000003D5\r\n  )\r\n )"),
+              std::string::npos);
+    auto d = db.Get("IS-R12");
+    SvpData back;
+    ASSERT_EQ(Read(path, *d, back), 1);
+    EXPECT_EQ(isctest::Fields(back).at("Usercode_TDI"), std::vector<std::string>{"000003D5"});
+    EXPECT_EQ(isctest::CheckIsc(jedtest::ReadFile(path)).error, "");
+    // Without an array section there is no CRC to write: refused, and no
+    // file is written.
+    SvpData none;
+    AddHexRow(none, "Usercode_TDI", 32, "00000000");
+    const std::string refused = dir / "refused.isc";
+    EXPECT_EQ(SVFPlus2ISC(&none, nullptr, refused.c_str(), "E", 1, 0, "t"), kIscNoData);
+    EXPECT_FALSE(std::ifstream(refused).good());
+    // Without the checksum option the same fuse data writes its usercode.
+    ASSERT_GE(SVFPlus2ISC(&none, nullptr, refused.c_str(), "E", 0, 0, "t"), 0);
 }
 
 TEST_F(IscFile, SectionsFollowTheFieldOrder)

@@ -172,6 +172,34 @@ bool AtomicFile::OpenInPlace(const std::string& target)
     return true;
 }
 
+bool AtomicFile::CopyFrom(const std::string& source)
+{
+    if (m_stream == nullptr) {
+        m_error = "no file is open";
+        return false;
+    }
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (in == nullptr) {
+        m_error = ErrnoText("cannot read \"" + source + "\"", errno);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    std::size_t n = 0;
+    while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
+        if (std::fwrite(buffer.data(), 1, n, m_stream) != n) {
+            m_error = ErrnoText("cannot write \"" + m_target + "\"", errno);
+            ok = false;
+        }
+    }
+    if (ok && std::ferror(in) != 0) {
+        m_error = "cannot read \"" + source + "\"";
+        ok = false;
+    }
+    std::fclose(in);
+    return ok;
+}
+
 void AtomicFile::Discard()
 {
     if (m_stream != nullptr) {

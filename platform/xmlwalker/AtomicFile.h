@@ -35,6 +35,10 @@ public:
     bool Commit();
     // Drops what was written; the target stays as it was.
     void Discard();
+    // Appends the bytes of the file at source, for writers that can only
+    // write to a path of their own; false (with GetError) when it cannot be
+    // read or the bytes cannot be written.
+    bool CopyFrom(const std::string& source);
 
     const std::string& GetTarget() const { return m_target; }
     const std::string& GetTempName() const { return m_temp; }

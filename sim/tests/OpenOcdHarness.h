@@ -193,11 +193,17 @@ public:
         return rc;
     }
 
+    // Ends the server; its exit status.
+    int EndServer()
+    {
+        m_server.Signal(SIGTERM);
+        return m_server.Wait(std::chrono::seconds(10));
+    }
+
     // Stops the server and reads the state it leaves.
     nlohmann::json StopServer()
     {
-        m_server.Signal(SIGTERM);
-        EXPECT_EQ(m_server.Wait(std::chrono::seconds(10)), 0) << m_server.Output();
+        EXPECT_EQ(EndServer(), 0) << m_server.Output();
         std::ifstream in(m_dump);
         if (!in)
             return nlohmann::json();

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/tests/OpenOcdHarness.h"
@@ -165,6 +170,37 @@ TEST(RemoteBitbangProgram, BadOptionsAndBoardsAreRefused)
         EXPECT_EQ(child.Wait(std::chrono::seconds(10)), c.rc) << child.Output();
         EXPECT_NE(child.Output().find(c.message), std::string::npos) << child.Output();
     }
+}
+
+// The state dump goes into a FIFO for the reader at its other end: the FIFO
+// stays one, and no temporary file is left beside it.
+TEST(RemoteBitbangProgram, TheStateDumpReachesAReaderThroughAFifo)
+{
+    const fs::path dir = fs::temp_directory_path() / ("simfifo-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "state").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string text;
+    std::thread reader([&] {
+        std::ifstream in(fifo);
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    });
+    simtest::RemoteBitbangRun run;
+    const int port = run.StartServer(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json", fifo);
+    EXPECT_NE(port, 0) << run.ServerOutput();
+    EXPECT_EQ(run.EndServer(), 0) << run.ServerOutput();
+    // Should the server not have written, a reader still waiting sees the end.
+    const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0)
+        ::close(unblock);
+    reader.join();
+    const nlohmann::json state = nlohmann::json::parse(text, nullptr, false);
+    EXPECT_TRUE(state.is_object()) << text;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -72,6 +72,25 @@ TEST_F(AtomicFileTest, DiscardOrDestructionLeavesTheTargetAsItWas)
     EXPECT_EQ(FileCount(), 1);
 }
 
+TEST_F(AtomicFileTest, CopyFromAppendsAFileAndRefusesAMissingOne)
+{
+    const std::string target = Put("data.txt", "old");
+    const std::string staged = Put("staged.bin", std::string("\0\xFF staged", 9));
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    std::fputs("head ", file.Stream());
+    ASSERT_TRUE(file.CopyFrom(staged)) << file.GetError();
+    ASSERT_TRUE(file.Commit()) << file.GetError();
+    EXPECT_EQ(Get(target), std::string("head \0\xFF staged", 14));
+
+    ASSERT_TRUE(file.Open(target));
+    EXPECT_FALSE(file.CopyFrom(dir + "/absent"));
+    EXPECT_NE(file.GetError().find("absent"), std::string::npos) << file.GetError();
+    file.Discard();
+    EXPECT_EQ(Get(target), std::string("head \0\xFF staged", 14));
+    EXPECT_FALSE(platform::AtomicFile().CopyFrom(staged));
+}
+
 TEST_F(AtomicFileTest, ALinkIsReplacedWhereItPoints)
 {
     const std::string real = Put("real.txt", "old");

@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kJtagVersion = "Tarkon(R) System v18.0.2";
 
-
-
 bool HasSecuritySupport(const FamilyList* family)
 {
     if (!family)
@@ -43,16 +41,6 @@ bool HasSecuritySupport(const FamilyList* family)
         if (mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT")
             return true;
     return false;
-}
-
-// Moves from over to in one rename; false when it cannot.
-bool ReplaceWith(const std::string& from, const std::string& to)
-{
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec)
-        fs::remove(from, ec);
-    return !ec;
 }
 
 } // namespace
@@ -82,8 +70,9 @@ int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::s
         if (!IsFileWriteable(target.c_str()))
             return DataFileRefusal(Format("File%s: Cannot Open to write.\r\n", target), -1);
     }
-    // Converted beside the target, so that the replacement is one rename.
-    const std::string temporary = SiblingTempName(target);
+    // Converted into a staged file, so that a failed conversion leaves the
+    // target as it was.
+    const std::string temporary = StagingName();
     std::error_code sizeError;
     if (temporary.empty() || ConvertEncryptedFiletoJTAGMode(path.c_str(), info, temporary.c_str(), kJtagVersion) < 0 ||
         fs::file_size(temporary, sizeError) == 0) {
@@ -92,7 +81,7 @@ int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::s
             fs::remove(temporary, ec);
         return DataFileRefusal(Format("File %s: %s\r\n", path, "Failed to convert to JTAG Burst Mode."), -1);
     }
-    if (!ReplaceWith(temporary, target))
+    if (!ReplaceFromStaged(temporary, target))
         return DataFileRefusal(Format("File %s: %s\r\n", target, "Invalid Bitstream."), -1);
     if (target != path) {
         path = target;

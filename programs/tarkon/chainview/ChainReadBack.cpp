@@ -15,6 +15,7 @@
 #include "devicedb/DeviceStrElement.h"
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpDataCodec.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
@@ -64,31 +65,30 @@ char BitOf(unsigned long value, int n)
     return (value >> (n - 1)) & 1 ? '1' : '0';
 }
 
-// Writes through a file beside the output that replaces it in one rename;
-// nothing stays behind when the write fails or is given up.
+// The writers write to a staged file of the private folder; its bytes then
+// replace the output through platform::AtomicFile, opened first so that an
+// output that cannot be written is refused before any work. Nothing stays
+// behind when the write fails or is given up.
 class ReplacedOutput {
 public:
-    explicit ReplacedOutput(std::string target) : m_target(std::move(target)), m_temp(SiblingTempName(m_target)) {}
+    explicit ReplacedOutput(const std::string& target) : m_temp(StagingName())
+    {
+        if (!m_temp.empty())
+            m_out.Open(target);
+    }
     ~ReplacedOutput()
     {
         std::error_code ec;
         if (!m_temp.empty())
             fs::remove(m_temp, ec);
     }
-    bool Ok() const { return !m_temp.empty(); }
+    bool Ok() const { return !m_temp.empty() && m_out.IsOpen(); }
     const char* Path() const { return m_temp.c_str(); }
-    bool Commit()
-    {
-        std::error_code ec;
-        fs::rename(m_temp, m_target, ec);
-        if (!ec)
-            m_temp.clear();
-        return !ec;
-    }
+    bool Commit() { return m_out.CopyFrom(m_temp) && m_out.Commit(); }
 
 private:
-    std::string m_target;
     std::string m_temp;
+    platform::AtomicFile m_out;
 };
 
 void RenameField(SvpData& data, const char* from, const char* to)

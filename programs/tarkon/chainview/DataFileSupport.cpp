@@ -13,6 +13,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
+#include "platform/xmlwalker/AtomicFile.h"
 
 namespace chainview {
 
@@ -73,14 +74,25 @@ const std::string& PrivateTempFolder()
     return folder.path;
 }
 
-std::string SiblingTempName(const std::string& target)
+std::string StagingName()
 {
-    std::string pattern = target + ".XXXXXX";
+    if (PrivateTempFolder().empty())
+        return {};
+    std::string pattern = PrivateTempFolder() + "/staged.XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return {};
     ::close(fd);
     return pattern;
+}
+
+bool ReplaceFromStaged(const std::string& staged, const std::string& target)
+{
+    platform::AtomicFile out;
+    const bool ok = out.Open(target) && out.CopyFrom(staged) && out.Commit();
+    std::error_code ec;
+    std::filesystem::remove(staged, ec);
+    return ok;
 }
 
 std::vector<std::string> EntityNames(const DeviceInfo& device)

@@ -23,9 +23,14 @@ FileState StateOf(const std::string& path);
 // (mkdtemp) and removed when the process ends.
 const std::string& PrivateTempFolder();
 
-// A new unused file name beside target, for a file that is then renamed
-// over target in one step; empty when none can be made.
-std::string SiblingTempName(const std::string& target);
+// A new file in the private folder for a writer that can only write to a
+// path; empty when none can be made. Its bytes then replace the user's file
+// through ReplaceFromStaged.
+std::string StagingName();
+// Replaces target with the staged file's bytes through platform::AtomicFile
+// (the target keeps its mode, a link keeps pointing at it) and removes the
+// staged file; false, the target as it was, when that fails.
+bool ReplaceFromStaged(const std::string& staged, const std::string& target);
 
 // The entity names of a device: each package's part number as read from the
 // database, blanks removed, "-" and "/" made "_".

@@ -329,11 +329,14 @@ TEST_F(ChainData, SpiModeBitstreamIsConvertedForJtagOnlyWhenAsked)
     EXPECT_EQ(shelltest::ReadText(path), original);
     EXPECT_EQ(IsBitstreamEncrypted(fpga.GetFile(), r2), 1);
 
-    // Overwrite: the data file itself is replaced, nothing else is left.
+    // Overwrite: the data file itself is replaced, keeping its mode, and
+    // nothing else is left.
     fpga.SetFile(path.c_str());
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     c.shell.ui.answers = {1, 1};
     EXPECT_EQ(c.view->CheckDataFile(&fpga), 0) << LastBox();
     EXPECT_EQ(IsBitstreamEncrypted(path.c_str(), r2), 1);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     for (const auto& entry : fs::directory_iterator(c.shell.folder.Path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name.rfind("spi.bit.", 0) != 0 || name == "spi.bit.log") << name;
@@ -390,6 +393,28 @@ TEST_F(ChainData, SavedJedecReadsBackToTheSameFuses)
     for (const auto& entry : fs::directory_iterator(c.shell.folder.Path()))
         files += entry.path().filename().string().rfind("out.JED", 0) == 0 ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+// The saved file replaces the old one as the user had it: its mode stays,
+// and a link stays a link to the file it names, which gets the new data.
+TEST_F(ChainData, SavedReadBackKeepsTheModeAndLinkOfTheFile)
+{
+    const std::string jed = Write("src.jed", Jedec("G0*\n"));
+    ASSERT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
+    const std::string readBack = WriteFuseData("read.bjd", c.view->m_pReadBackData);
+    const std::string real = Write("kept.jed", "old");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(real, mode);
+    const std::string link = c.shell.folder.File("link.jed");
+    fs::create_symlink("kept.jed", link);
+    ASSERT_GE(c.view->SaveReadData(readBack.c_str(), link, Record(), 1, "TQFP44"), 0) << LastBox();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::status(real).permissions(), mode);
+    EXPECT_NE(shelltest::ReadText(real), "old");
+    ASSERT_GE(c.view->ReadDataFile(link, Record(), 1, "TQFP44", &device), 0) << LastBox();
+    // An output that cannot be written is refused before anything is done.
+    EXPECT_EQ(c.view->SaveReadData(readBack.c_str(), c.shell.folder.File("absent/o.jed"), Record(), 1, "TQFP44"), -1);
+    EXPECT_NE(LastBox().find("JEDEC file or path is invalid. Cannot open file."), std::string::npos) << LastBox();
 }
 
 TEST_F(ChainData, ReadBackRefusalsLeaveNothingBehind)
