@@ -122,6 +122,7 @@ TEST_F(Engine, TurboChainSvfIsRefused)
 
 TEST_F(Engine, OperationsSvfCannotExpressPutTheDeviceInBypass)
 {
+    s.checkSvfFiles = false; // every device in bypass: a file of comments alone
     for (const char* operation : {"Calculate Data CRC", "Process SVF", "FLASH Recovery", "Calculate Checksum"}) {
         auto project = DefaultBoardProject(operation);
         ASSERT_GE(Build(*project), 0) << operation << s.shell.Log();
@@ -201,6 +202,7 @@ TEST_F(Engine, TheIeee1532ChainIsBuiltFromACopyWithStandardBypass)
 
 TEST_F(Engine, TkeOutputWritesTheDevicesStraightIntoTheFile)
 {
+    s.checkSvfFiles = false; // the file holds TKE
     auto project = DefaultBoardProject();
     engine.m_nTkeMode = 1;
     ASSERT_GE(Build(*project), 0) << s.shell.Log();

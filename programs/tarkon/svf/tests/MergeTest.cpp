@@ -47,6 +47,7 @@ const char* const kPart = "! Program the device\r\n"
 
 TEST_F(Merge, RewritesTheFrameStatementsAndFramesTheFileWithItsStates)
 {
+    s.checkSvfFiles = false; // its part files hold the forms the merger rewrites
     engine.m_bWriteReset = 1;
     std::vector<SequentialSvfEntry> entries(4);
     entries[0].kind = "JTAG";
@@ -77,6 +78,7 @@ TEST_F(Merge, WithoutCommentsRemarksAndTheHeaderAreLeftOut)
 
 TEST_F(Merge, UnframedChainsAreAppendedWithoutHeaderOrStates)
 {
+    s.checkSvfFiles = false; // the output starts with a marker line
     shelltest::WriteText(out, "ENABLE\r\n");
     engine.m_bSequentialEnableDisable = 0;
     engine.m_bWriteReset = 1;
@@ -87,6 +89,7 @@ TEST_F(Merge, UnframedChainsAreAppendedWithoutHeaderOrStates)
 
 TEST_F(Merge, AMissingPartFileIsReportedAsUnopenable)
 {
+    s.checkSvfFiles = false; // a failed merge
     std::vector<SequentialSvfEntry> entries = {SvfEntry(s.shell.folder.File("missing.svf"))};
     EXPECT_EQ(engine.MergeChainSVF(1, entries, out.c_str(), nullptr, 1, 1), CGenerateSVFDlg::kCannotOpen);
     EXPECT_EQ(engine.MergeChainSVF(1, entries, s.shell.folder.File("no/such/dir.svf").c_str(), nullptr, 1, 1),

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "algorithm/SvfLint.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -35,9 +38,26 @@ struct SvfShell {
         fs::copy(kData + "DataBase", shell.context.g_strDatabaseDir, fs::copy_options::recursive);
         loaded = tarkon::LoadStartupDeviceDatabase(shell.context);
     }
+    // Every SVF file a test leaves in its folder passes the checker, unless
+    // the test says its files are no SVF to check.
+    ~SvfShell()
+    {
+        if (!checkSvfFiles)
+            return;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(shell.folder.Path(), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() != ".svf" || !it->is_regular_file())
+                continue;
+            svflint::Finding finding;
+            EXPECT_EQ(svflint::CheckFile(it->path().string(), &finding), 0)
+                << it->path() << ": " << finding.message << " line " << finding.line;
+        }
+    }
 
     shelltest::TestShell shell;
     int loaded = -1;
+    bool checkSvfFiles = true;
 };
 
 inline void SetBypass(XcfChainDev* d, int irLength, const char* instruction, const char* value = "0")
