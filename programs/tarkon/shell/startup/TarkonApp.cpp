@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cable/CableLink.h"
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/Console.h"
@@ -18,6 +19,7 @@
 #include "programs/tarkon/shell/output/SystemInfo.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/CommandLine.h"
+#include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLineRun.h"
 
 namespace tarkon {
@@ -239,7 +241,15 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     StartLogFile(m_context);
 
     RegisterHostCallbacks(m_context);
-    const int code = RunCommandLineJob(m_context, m_settings);
+    platform::InstallStopSignals(&m_context.g_bUserAbort);
+    InstallCableWaitPrompt(m_context);
+    int code = RunCommandLineJob(m_context, m_settings);
+    // A run stopped by a signal after its last stopping point did not end
+    // as asked either: it never reports success.
+    if (code >= 0 && platform::StopSignalReceived() != 0) {
+        DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+        code = kExitVerifyFailed;
+    }
     ReleaseConsole(m_context);
     return code < 0 ? code : kExitSuccess;
 }
