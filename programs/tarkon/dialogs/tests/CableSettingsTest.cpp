@@ -276,6 +276,33 @@ TEST_F(StartCableTest, PowerOffIsShownByThePlayerAndLoggedByTheDialog)
     EXPECT_NE(shell.Log().find("However, the board power is not turned ON."), std::string::npos);
 }
 
+TEST_F(StartCableTest, APlayerThatFindsTheCableHeldStopsForEitherWiring)
+{
+    platform::CableLock other("CableLinkParallel");
+    ASSERT_EQ(other.TryLock(), platform::CableLock::kAcquired);
+    bool answer = false;
+    cablelink::CableWaitPrompt prompt;
+    prompt.show = [&answer](const char*, const char*, const std::string&) { return answer; };
+    cablelink::Current().SetWaitPrompt(prompt);
+    fnSetMaxMutexDelay(1);
+    for (const char* wiring : {"default.json", "pelmor.json"}) {
+        SCOPED_TRACE(wiring);
+        UseBoard(wiring);
+        CInterface cable;
+        dialogs::CableStart player = dialogs::MakeCableStart(dialogs::CableStartVariant::kPlayer);
+        player.cable = &cable;
+        player.resetAtStart = 1;
+        const size_t boxes = shell.ui.Texts("box").size();
+        answer = false;
+        EXPECT_EQ(dialogs::StartPlayerCable(shell.context, player), 0);
+        EXPECT_EQ(shell.ui.Texts("box").size(), boxes) << "the user's own abort is not shown back";
+        answer = true;
+        EXPECT_EQ(dialogs::StartPlayerCable(shell.context, player), 0);
+        ASSERT_EQ(shell.ui.Texts("box").size(), boxes + 1);
+        EXPECT_EQ(shell.ui.Texts("box").back(), dialogs::kTextCableHeld);
+    }
+}
+
 TEST_F(StartCableTest, PlayerKeepsItsPortsWhenThePortNamesAUsbCable)
 {
     Set(dialogs::kKeyPort, "0x0278");
