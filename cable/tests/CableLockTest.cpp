@@ -74,8 +74,8 @@ TEST_F(CableLocks, TheWaitForAnotherProcessRunsOutWithAClearError)
     ASSERT_TRUE(other.Holding());
     fnSetMaxMutexDelay(2);
     EXPECT_EQ(fnCheckParallelPort(), kCableLockTimeout);
-    EXPECT_EQ(prompts, (std::vector<std::string>{
-                           "CableLinkParallel Warning: The other process currently running. Please wait...(or click Cancel to stop)"}));
+    EXPECT_EQ(prompts, (std::vector<std::string>{"CableLinkParallel Warning: The other process currently running. "
+                                                 "Please wait...(or click Cancel to stop)"}));
     EXPECT_NE(Engine().Log().LastProblem().find("for more than 2 seconds"), std::string::npos)
         << Engine().Log().LastProblem();
     EXPECT_GE(Clock().Slept(), std::chrono::seconds(2)) << "it polled for the whole limit";
