@@ -235,21 +235,16 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     if ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0)
         return rc;
     SetCableLockWait();
+    // Ctrl-C and SIGTERM stop the run; a held cable is waited for visibly.
+    platform::InstallStopSignals(&m_context.g_bUserAbort);
+    InstallCableWaitPrompt(m_context);
     g_bMonitorConnection = ReadSetting(m_context, "Port and Cable Setting", "Monitor Connection") == "TRUE";
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;
     StartLogFile(m_context);
 
     RegisterHostCallbacks(m_context);
-    platform::InstallStopSignals(&m_context.g_bUserAbort);
-    InstallCableWaitPrompt(m_context);
-    int code = RunCommandLineJob(m_context, m_settings);
-    // A run stopped by a signal after its last stopping point did not end
-    // as asked either: it never reports success.
-    if (code >= 0 && platform::StopSignalReceived() != 0) {
-        DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
-        code = kExitVerifyFailed;
-    }
+    const int code = RunCommandLineJob(m_context, m_settings);
     ReleaseConsole(m_context);
     return code < 0 ? code : kExitSuccess;
 }
