@@ -1,7 +1,5 @@
 #include "platform/system/StopSignals.h"
 
-#include <csignal>
-
 namespace platform {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
 
 volatile std::sig_atomic_t g_received = 0;
-std::atomic<bool>* g_stop = nullptr;
+std::atomic<std::atomic<bool>*> g_stop{nullptr};
 
 void OnStop(int signal)
 {
@@ -19,11 +17,11 @@ void OnStop(int signal)
         return;
     }
     g_received = signal;
-    if (g_stop)
-        g_stop->store(true);
+    if (std::atomic<bool>* stop = g_stop.load())
+        stop->store(true);
 }
 
-void Catch(int signal)
+void Catch(int signal, struct sigaction& before)
 {
     struct sigaction action {};
     action.sa_handler = OnStop;
@@ -31,24 +29,31 @@ void Catch(int signal)
     // Reads and writes in progress go on; the run looks at the flag at its
     // own stopping points.
     action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
+    sigaction(signal, &action, &before);
 }
 
 } // namespace
 
-void InstallStopSignals(std::atomic<bool>* stop)
+StopSignals::StopSignals(std::atomic<bool>* stop)
 {
     g_stop = stop;
     g_received = 0;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, &m_pipe);
 
-    struct sigaction before {};
-    if (sigaction(SIGINT, nullptr, &before) != 0 || before.sa_handler != SIG_IGN)
-        Catch(SIGINT);
-    Catch(SIGTERM);
+    if (sigaction(SIGINT, nullptr, &m_interrupt) != 0 || m_interrupt.sa_handler != SIG_IGN)
+        Catch(SIGINT, m_interrupt);
+    Catch(SIGTERM, m_terminate);
+}
+
+StopSignals::~StopSignals()
+{
+    sigaction(SIGTERM, &m_terminate, nullptr);
+    sigaction(SIGINT, &m_interrupt, nullptr);
+    sigaction(SIGPIPE, &m_pipe, nullptr);
+    g_stop = nullptr;
 }
 
 int StopSignalReceived()

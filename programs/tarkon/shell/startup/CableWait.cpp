@@ -5,30 +5,30 @@
 
 #include "cable/Engine.h"
 #include "programs/tarkon/shell/ShellContext.h"
-#include "programs/tarkon/shell/ShellUi.h"
 
 namespace tarkon {
 
-namespace {
-
-ShellUi& WaitUi(ShellContext& context)
-{
-    static ConsoleShellUi console(context.consoleOut, context.consoleIn, stderr);
-    return context.ui ? *context.ui : console;
-}
-
-} // namespace
-
-void InstallCableWaitPrompt(ShellContext& context)
+CableWaitMessage::CableWaitMessage(ShellContext& context)
+    : m_context(context), m_engine(cablelink::Current()), m_console(context.consoleOut, context.consoleIn, stderr)
 {
     cablelink::CableWaitPrompt prompt;
-    prompt.show = [&context](const char* text, const char*, const std::string& cable) {
-        WaitUi(context).StartCableWait(text, cable, context.g_bUserAbort);
-        return !context.g_bUserAbort.exchange(false);
+    prompt.show = [this](const char* text, const char*, const std::string& cable) {
+        Ui().StartCableWait(text, cable, m_context.g_bUserAbort);
+        return !m_context.g_bUserAbort.exchange(false);
     };
-    prompt.keepWaiting = [&context] { return !context.g_bUserAbort.exchange(false); };
-    prompt.end = [&context] { WaitUi(context).StopCableWait(); };
-    cablelink::Current().SetWaitPrompt(std::move(prompt));
+    prompt.keepWaiting = [this] { return !m_context.g_bUserAbort.exchange(false); };
+    prompt.end = [this] { Ui().StopCableWait(); };
+    m_engine.SetWaitPrompt(std::move(prompt));
+}
+
+CableWaitMessage::~CableWaitMessage()
+{
+    m_engine.SetWaitPrompt({});
+}
+
+ShellUi& CableWaitMessage::Ui()
+{
+    return m_context.ui ? *m_context.ui : m_console;
 }
 
 } // namespace tarkon

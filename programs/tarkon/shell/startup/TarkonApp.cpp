@@ -236,8 +236,8 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
         return rc;
     SetCableLockWait();
     // Ctrl-C and SIGTERM stop the run; a held cable is waited for visibly.
-    platform::InstallStopSignals(&m_context.g_bUserAbort);
-    InstallCableWaitPrompt(m_context);
+    const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
+    const CableWaitMessage waitMessage(m_context);
     g_bMonitorConnection = ReadSetting(m_context, "Port and Cable Setting", "Monitor Connection") == "TRUE";
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -148,7 +149,10 @@ TEST_F(CableSharing, TheSecondRunWaitsVisiblyUntilTheFirstIsDone)
 TEST_F(CableSharing, CtrlCEndsTheWaitAsTheUsersAbort)
 {
     const programtest::Started first = HeldRun();
+    // A test run in a shell's background would hand on an ignored SIGINT.
+    const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
     const programtest::Started second = Run("second", false);
+    std::signal(SIGINT, interrupt);
     ASSERT_TRUE(WaitFor([&] { return Shows(second, kWaitShown); })) << Output(second);
     kill(second.pid, SIGINT);
     const programtest::Ended b = programtest::Wait(second);
@@ -258,7 +262,7 @@ TEST(CableWaitPrompt, TheWindowsShowTheWaitAndTheirCancelEndsIt)
     tarkon::RecordingShellUi ui;
     ui.cancelCableWait = true;
     context.ui = &ui;
-    tarkon::InstallCableWaitPrompt(context);
+    const tarkon::CableWaitMessage message(context);
     EXPECT_EQ(engine.Get().TakeCableLock("EzUSB-1", cablelink::Engine::LockWait::AskAtOnce), kCableWaitCancelled);
     ASSERT_EQ(ui.Events().size(), 2u);
     EXPECT_EQ(ui.Events()[0].kind, "cablewait");
