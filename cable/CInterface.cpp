@@ -384,6 +384,10 @@ int CInterface::CheckPort()
 
 int CInterface::PelmorCheckPort()
 {
+    // The older cable sits on the parallel port too, under the same lock.
+    if (const int r = E().TakeCableLock(cablelink::kParallelLock, cablelink::Engine::LockWait::AskAfterSlice);
+        r != kCableOk)
+        return r;
     if (Nt()) {
         char service[] = "qorDev";
         if (dwOpenDriver(service) == kDriverNotFound)

@@ -1,8 +1,8 @@
 // Locks between processes, one per cable: the parallel lock for every
 // parallel-port cable of the machine, one per USB cable instance. A process
-// that finds a lock held waits, asking the host once whether to go on, and
-// gives up with kCableLockTimeout when the wait limit passes: two processes
-// never drive one cable at once.
+// that finds a lock held waits, showing the host's wait message until the
+// lock comes free or the host cancels, and gives up with kCableLockTimeout
+// when the wait limit passes: two processes never drive one cable at once.
 
 #include <chrono>
 
@@ -56,10 +56,22 @@ int Engine::TakeCableLock(const std::string& name, LockWait wait)
         if (slot->TryLock() == platform::CableLock::kAcquired)
             return kCableOk;
     }
-    if (wait != LockWait::Silent && m_waitPrompt && !m_waitPrompt(kWaitText, kWaitTitle))
+    const bool shown = wait != LockWait::Silent && m_waitPrompt.show;
+    struct EndWait {
+        const CableWaitPrompt& prompt;
+        bool shown;
+        ~EndWait()
+        {
+            if (shown && prompt.end)
+                prompt.end();
+        }
+    } ending{m_waitPrompt, shown};
+    if (shown && !m_waitPrompt.show(kWaitText, kWaitTitle, name))
         return kCableWaitCancelled;
     TestDelay(kSettleMs);
-    r = slot->Lock(limit);
+    r = slot->Lock(limit, m_waitPrompt.keepWaiting);
+    if (r == platform::CableLock::kCancelled)
+        return kCableWaitCancelled;
     if (r == platform::CableLock::kAcquired || r == platform::CableLock::kError)
         return kCableOk;
     m_log.Problem(
@@ -67,7 +79,7 @@ int Engine::TakeCableLock(const std::string& name, LockWait wait)
     return kCableLockTimeout;
 }
 
-void Engine::ReleaseCableLock(const std::string& name)
+void Engine::DropCableLock(const std::string& name)
 {
     if (name == kParallelLock) {
         m_parallelLock.reset();
@@ -76,17 +88,42 @@ void Engine::ReleaseCableLock(const std::string& name)
     m_usbLocks.erase(name);
 }
 
+void Engine::ReleaseCableLock(const std::string& name)
+{
+    // A run keeps what it took until its end.
+    if (m_runs > 0)
+        return;
+    DropCableLock(name);
+}
+
+void Engine::EndRun()
+{
+    if (m_runs == 0 || --m_runs > 0)
+        return;
+    m_parallelLock.reset();
+    for (auto it = m_usbLocks.begin(); it != m_usbLocks.end();) {
+        if (UsbOpen() && it->first == m_usbLockName)
+            ++it;
+        else
+            it = m_usbLocks.erase(it);
+    }
+}
+
 int Engine::LockMutex()
 {
     const std::string name = UsbOpen() && !m_usbLockName.empty() ? m_usbLockName : std::string(kParallelLock);
-    ReleaseCableLock(name);
+    // Letting go of a lock this process holds only to take it again would
+    // open a gap for another process.
+    if (HoldsCableLock(name))
+        return kCableOk;
+    DropCableLock(name);
     return TakeCableLock(name, LockWait::Silent);
 }
 
 void Engine::ReleaseMutex()
 {
     if (UsbOpen() && HoldsCableLock(m_usbLockName)) {
-        ReleaseUsbLock();
+        DropCableLock(m_usbLockName);
         return;
     }
     if (!m_parallelLock) {
@@ -95,6 +132,16 @@ void Engine::ReleaseMutex()
         return;
     }
     m_parallelLock.reset();
+}
+
+CableRun::CableRun() : m_engine(Current())
+{
+    m_engine.BeginRun();
+}
+
+CableRun::~CableRun()
+{
+    m_engine.EndRun();
 }
 
 } // namespace cablelink

@@ -172,8 +172,7 @@ void Engine::SetPortToWrite()
 
 int Engine::DisableNtDriver()
 {
-    if (m_parallelLock)
-        m_parallelLock->Unlock();
+    ReleaseCableLock(kParallelLock);
     return m_port->CloseKernelDriver();
 }
 

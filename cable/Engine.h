@@ -29,9 +29,16 @@ class CpuCableFront;
 class UsbCableDriver;
 class CpuFront;
 
-// The host's answer to the cable-lock wait message: true for OK (go on
-// waiting), false for Cancel.
-using CableWaitPrompt = std::function<bool(const char* text, const char* title)>;
+// The host's side of the wait for a cable that another process holds.
+// `show` puts up the wait message for the named lock (false: Cancel at once),
+// `keepWaiting` is asked at every slice of the wait (false: Cancel, as the
+// message's button or Ctrl-C gives it), `end` takes the message down when
+// the wait is over, whatever ended it. Each may be empty.
+struct CableWaitPrompt {
+    std::function<bool(const char* text, const char* title, const std::string& cable)> show;
+    std::function<bool()> keepWaiting;
+    std::function<void()> end;
+};
 
 // One scan as a caller gives it.
 struct ScanArgs {
@@ -127,7 +134,7 @@ public:
     uint8_t ShiftTestCableDetect();
 
     // ---- Cross-process cable locks ----
-    // The wait message's answer; none: the wait goes on without asking.
+    // The wait message; none: the wait goes on without asking.
     void SetWaitPrompt(CableWaitPrompt prompt) { m_waitPrompt = std::move(prompt); }
     // How a lock is waited for: the port check asks after one 5 ms slice,
     // opening a USB cable asks at once, fnLockMutex never asks.
@@ -139,6 +146,12 @@ public:
     bool HoldsCableLock(const std::string& name) const;
     int LockMutex();
     void ReleaseMutex();
+    // While a run stands, the locks it takes stay taken: closing a driver,
+    // rebuilding a cable list or closing a USB cable between its steps lets
+    // no other process in. The last run's end lets them go, but for the
+    // lock of a USB cable left open.
+    void BeginRun() { ++m_runs; }
+    void EndRun();
 
     // ---- Byte-mode shift ----
     int ShiftByteData(const ScanArgs& scan);
@@ -194,14 +207,29 @@ private:
     void ReadPortRegisters();
     bool IdentifyCable(bool record);
     std::unique_ptr<platform::CableLock>& LockSlot(const std::string& name);
+    // Lets the lock go now, run or not.
+    void DropCableLock(const std::string& name);
     CableWaitPrompt m_waitPrompt;
     std::map<std::string, std::unique_ptr<platform::CableLock>> m_usbLocks;
+    int m_runs = 0;
     std::unique_ptr<CpuFront> m_ownCpuFront;
 };
 
 // The lock that every parallel-port cable of the machine shares; a USB
 // cable's lock carries the cable's instance name.
 constexpr const char* kParallelLock = "CableLinkParallel";
+
+// A run of the current engine for as long as it stands (Engine::BeginRun).
+class CableRun {
+public:
+    CableRun();
+    ~CableRun();
+    CableRun(const CableRun&) = delete;
+    CableRun& operator=(const CableRun&) = delete;
+
+private:
+    Engine& m_engine;
+};
 
 // The size of the cable-name buffer of fnEnableUSBSupport.
 constexpr size_t kUsbNameSize = 256;

@@ -126,7 +126,10 @@ int Engine::SearchFtdiCables()
 {
     ChooseUsbBackends();
     m_usbCables.clear();
-    CloseUsb();
+    // An open cable is closed for the listing. A lock taken for the cable
+    // about to be opened is no open cable's and stays.
+    if (m_usb)
+        CloseUsb();
     unsigned long count = 0;
     if (JTAG_GetNumDevices(&count) != FTC_SUCCESS)
         return 0;
@@ -149,7 +152,8 @@ int Engine::SearchFtdiCables()
 int Engine::ProbeEzUsbInstance(const char* instance)
 {
     ChooseUsbBackends();
-    CloseUsb();
+    if (m_usb)
+        CloseUsb();
     USBHANDLE h = nullptr;
     if (!instance || !boolOpenDriver(&h, instance) || !h)
         return kCableLibraryFailed;

@@ -420,6 +420,8 @@ void SimDevice::UpdateIr()
             ++m_stats.programsLost;
             break;
         }
+        if (m_eraseHook)
+            m_eraseHook();
         for (Bits& row : m_rows)
             row.assign(row.size(), m_desc.fuse.erased);
         m_secured = false;

@@ -169,6 +169,8 @@ public:
         std::function<bool(bool)> bit;
     };
     void SetShiftHook(const std::string& reg, ShiftHook hook);
+    // Told of every erase that acts, before the rows are erased.
+    void SetEraseHook(std::function<void()> hook) { m_eraseHook = std::move(hook); }
 
     // Fuse array and status.
     bool HasFuseArray() const { return m_desc.fuse.rows > 0; }
@@ -215,6 +217,7 @@ private:
     std::map<std::string, std::function<Bits()>> m_captureHooks;
     std::map<std::string, std::function<void(const Bits&)>> m_updateHooks;
     std::map<std::string, ShiftHook> m_shiftHooks;
+    std::function<void()> m_eraseHook;
     const ShiftHook* m_shiftHook = nullptr; // of the register being shifted
     bool m_hookOut = true;
 

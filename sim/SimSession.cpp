@@ -1,8 +1,12 @@
 #include "sim/SimSession.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "cable/ports/LptGate.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -24,6 +28,30 @@ void DumpAtExit(const SimBoard& board)
     if (!path || !*path)
         return;
     WriteStateFile(path, board.DumpState());
+}
+
+// A program run held open for a test: when TARKON_SIM_HOLD names a file, the
+// board's first erase writes "<file>.held" and then waits while the file
+// exists (at most an hour), so that a test can act on a run that has its
+// cable and is in the middle of its work, and let it go by removing the file.
+void HoldAtFirstErase(SimBoard& board)
+{
+    const char* path = std::getenv("TARKON_SIM_HOLD");
+    if (!path || !*path)
+        return;
+    auto held = std::make_shared<bool>(false);
+    const std::string hold = path;
+    for (size_t i = 0; i < board.Chain().Size(); ++i) {
+        board.Chain().Device(i).SetEraseHook([held, hold] {
+            if (*held)
+                return;
+            *held = true;
+            std::ofstream(hold + ".held") << "held\n";
+            struct stat st;
+            for (int waited = 0; waited < 360000 && ::stat(hold.c_str(), &st) == 0; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+    }
 }
 
 struct Session {
@@ -90,6 +118,8 @@ std::shared_ptr<SimBoard> CurrentBoard(std::string& error)
     std::unique_ptr<SimBoard> board =
         (path && *path) ? SimBoard::Load(path, error)
                         : SimBoard::Parse(DefaultBoardText(), "default board", error);
+    if (board)
+        HoldAtFirstErase(*board);
     s.board = std::move(board);
     return s.board;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "cable/CInterface.h"
 #include "platform/system/CableLock.h"
 
 namespace cabletest {
@@ -55,10 +56,12 @@ protected:
     {
         CableTest::SetUp();
         UseParallel("BRENVOK");
-        Engine().SetWaitPrompt([this](const char* text, const char* title) {
-            prompts.push_back(std::string(title) + ": " + text);
+        cablelink::CableWaitPrompt prompt;
+        prompt.show = [this](const char* text, const char* title, const std::string& cable) {
+            prompts.push_back(cable + " " + title + ": " + text);
             return answer;
-        });
+        };
+        Engine().SetWaitPrompt(std::move(prompt));
     }
 
     std::vector<std::string> prompts;
@@ -71,8 +74,8 @@ TEST_F(CableLocks, TheWaitForAnotherProcessRunsOutWithAClearError)
     ASSERT_TRUE(other.Holding());
     fnSetMaxMutexDelay(2);
     EXPECT_EQ(fnCheckParallelPort(), kCableLockTimeout);
-    EXPECT_EQ(prompts, (std::vector<std::string>{
-                           "Warning: The other process currently running. Please wait...(or click Cancel to stop)"}));
+    EXPECT_EQ(prompts, (std::vector<std::string>{"CableLinkParallel Warning: The other process currently running. "
+                                                 "Please wait...(or click Cancel to stop)"}));
     EXPECT_NE(Engine().Log().LastProblem().find("for more than 2 seconds"), std::string::npos)
         << Engine().Log().LastProblem();
     EXPECT_GE(Clock().Slept(), std::chrono::seconds(2)) << "it polled for the whole limit";
@@ -86,6 +89,58 @@ TEST_F(CableLocks, CancelStopsTheWait)
     EXPECT_EQ(fnCheckParallelPort(), kCableWaitCancelled);
     EXPECT_EQ(prompts.size(), 1u);
     EXPECT_LT(Clock().Slept(), std::chrono::milliseconds(10)) << "one 5 ms slice before the question";
+}
+
+TEST_F(CableLocks, TheHostEndsTheWaitWhileItLasts)
+{
+    LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    int polls = 0;
+    int ends = 0;
+    cablelink::CableWaitPrompt prompt;
+    prompt.show = [this](const char*, const char*, const std::string& cable) {
+        prompts.push_back(cable);
+        return true;
+    };
+    prompt.keepWaiting = [&polls] { return ++polls < 3; }; // Ctrl-C at the third look
+    prompt.end = [&ends] { ++ends; };
+    Engine().SetWaitPrompt(std::move(prompt));
+    EXPECT_EQ(fnCheckParallelPort(), kCableWaitCancelled);
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(ends, 1) << "the message comes down once the wait is over";
+    EXPECT_EQ(prompts, std::vector<std::string>{"CableLinkParallel"});
+    EXPECT_FALSE(Engine().HoldsCableLock("CableLinkParallel"));
+}
+
+TEST_F(CableLocks, ARunHoldsTheParallelLockUntilItEnds)
+{
+    platform::CableLock probe("CableLinkParallel");
+    {
+        cablelink::CableRun run;
+        ASSERT_EQ(fnCheckParallelPort(), kCableOk);
+        EXPECT_EQ(fnDisableNTDriver(), kCableOk);
+        EXPECT_EQ(probe.TryLock(), platform::CableLock::kBusy) << "closing the driver between steps keeps the cable";
+        EXPECT_EQ(fnCheckParallelPort(), kCableOk);
+        EXPECT_EQ(fnLockMutex(), kCableOk);
+        EXPECT_EQ(probe.TryLock(), platform::CableLock::kBusy);
+        EXPECT_TRUE(prompts.empty());
+    }
+    EXPECT_EQ(probe.TryLock(), platform::CableLock::kAcquired) << "the run's end lets the cable go";
+}
+
+TEST_F(CableLocks, ThePelmorCableSharesTheParallelLock)
+{
+    CInterface cable;
+    cable.SetPortAddresses(0x378, 0x379);
+    {
+        LockHolder other("CableLinkParallel", 60000);
+        ASSERT_TRUE(other.Holding());
+        answer = false;
+        EXPECT_EQ(cable.PelmorCheckPort(), kCableWaitCancelled);
+        EXPECT_EQ(prompts.size(), 1u);
+    }
+    EXPECT_EQ(cable.PelmorCheckPort(), kCableOk);
+    EXPECT_TRUE(Engine().HoldsCableLock("CableLinkParallel"));
 }
 
 TEST_F(CableLocks, TheCableIsTakenOnceTheOtherProcessLetsGo)

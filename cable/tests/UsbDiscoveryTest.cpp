@@ -101,6 +101,35 @@ TEST_F(UsbDiscovery, FtdiCablesAreListedWithoutChannelBAndOpenedByPortText)
     EXPECT_EQ(fnGetHandleUSB(), nullptr);
 }
 
+TEST_F(UsbDiscovery, AnOpenFtdiCableKeepsItsLockUntilItCloses)
+{
+    sim::SimFtdiChannel a;
+    a.serial = "S1";
+    FtdiBus().SetChannels({a});
+    UseSim();
+    fnSetMaxMutexDelay(2);
+    platform::CableLock other("FTUSB-0");
+    ASSERT_EQ(Enable("FTUSB-0"), 0);
+    EXPECT_EQ(other.TryLock(), platform::CableLock::kBusy) << "opening lists the cables again, and keeps the lock";
+    EXPECT_EQ(fnLockMutex(), 0);
+    EXPECT_EQ(other.TryLock(), platform::CableLock::kBusy);
+    EXPECT_EQ(fnDisableUSBSupport(), 0);
+    EXPECT_EQ(other.TryLock(), platform::CableLock::kAcquired) << "closing lets it go";
+    other.Unlock();
+
+    {
+        cablelink::CableRun run;
+        ASSERT_EQ(Enable("FTUSB-0"), 0);
+        fnSearchFTUsbLink("FTUSB-0");
+        EXPECT_FALSE(fnGetUSBSupport()) << "listing closes the open cable";
+        EXPECT_EQ(other.TryLock(), platform::CableLock::kBusy) << "a run keeps what it closed between its steps";
+        ASSERT_EQ(Enable("FTUSB-0"), 0);
+    }
+    EXPECT_EQ(other.TryLock(), platform::CableLock::kBusy) << "the cable left open keeps its lock";
+    EXPECT_EQ(fnDisableUSBSupport(), 0);
+    EXPECT_EQ(other.TryLock(), platform::CableLock::kAcquired);
+}
+
 TEST_F(UsbDiscovery, EzUsbCablesAreListedByDevicePathAndChosenByPhysicalPort)
 {
     EzUsbBus().SetCableCount(2);
@@ -214,12 +243,14 @@ protected:
         ASSERT_EQ(other.TryLock(), platform::CableLock::kAcquired);
         UseSim();
         fnSetMaxMutexDelay(2);
-        Engine().SetWaitPrompt([this](const char*, const char* title) {
+        cablelink::CableWaitPrompt prompt;
+        prompt.show = [this](const char*, const char* title, const std::string&) {
             prompts.push_back(title);
             if (letGo)
                 other.Unlock();
             return answer;
-        });
+        };
+        Engine().SetWaitPrompt(std::move(prompt));
     }
 
     platform::CableLock other{"EzUSB-0"};

@@ -157,6 +157,20 @@ void SetProjectPinImage(const chainview::CMyListView& view)
     }
 }
 
+// Another process holds the cable: the user gave up waiting, or the wait
+// ran out. Either way the run does not go on.
+int CableLockFailed(tarkon::ShellContext& context, int result, CableRunState& run)
+{
+    if (result == kCableWaitCancelled) {
+        DisplayMessage(context, kTextAborted);
+        run.g_nRunStatus = kRunAborted;
+        return 0;
+    }
+    Both(context, kTextCableHeld);
+    run.g_nRunStatus = kRunNoCable;
+    return 0;
+}
+
 // The parallel check of a BRENVOK-wired cable. A base that reaches no port
 // of this computer answers as no cable, without touching any port.
 int CheckParallelCable(tarkon::ShellContext& context, chainview::CMyListView& view, CInterface& cable,
@@ -165,9 +179,8 @@ int CheckParallelCable(tarkon::ShellContext& context, chainview::CMyListView& vi
     const int result = IsMappedParallelPort(view.m_wPortAddress) ? cable.Check_Cable_Power() : kCableMissing;
     switch (result) {
     case kCableWaitCancelled:
-        DisplayMessage(context, kTextAborted);
-        run.g_nRunStatus = kRunAborted;
-        return 0;
+    case kCableLockTimeout:
+        return CableLockFailed(context, result, run);
     case kCableDriverFailed:
         if (!boolIsNT_System())
             return 1;
@@ -190,6 +203,8 @@ int CheckParallelCable(tarkon::ShellContext& context, chainview::CMyListView& vi
 int CheckPelmorCable(tarkon::ShellContext& context, CInterface& cable, CableRunState& run)
 {
     const int result = cable.PelmorCheckPort();
+    if (result == kCableWaitCancelled || result == kCableLockTimeout)
+        return CableLockFailed(context, result, run);
     if (!boolIsNT_System() || result == 0)
         return 1;
     if (result == kCableDriverFailed) {
@@ -236,11 +251,10 @@ int OpenUsbCable(tarkon::ShellContext& context, chainview::CMyListView& view, co
     std::string name = fnGetUsbLink();
     std::vector<char> buffer(name.begin(), name.end());
     buffer.resize(buffer.size() + 64, '\0');
-    switch (fnEnableUSBSupport(context.g_strStartDir.c_str(), buffer.data())) {
+    switch (const int result = fnEnableUSBSupport(context.g_strStartDir.c_str(), buffer.data())) {
     case kCableWaitCancelled:
-        DisplayMessage(context, kTextAborted);
-        run.g_nRunStatus = kRunAborted;
-        return 0;
+    case kCableLockTimeout:
+        return CableLockFailed(context, result, run);
     case kCableLibraryFailed:
         Both(context, type == kCableUsb2 ? kTextFtdiOpen : kTextUsbDriver);
         run.g_nRunStatus = kRunNoCable;

@@ -55,6 +55,9 @@ int StartBrenvok(tarkon::ShellContext& context, CableStart& start, CInterface& c
     case kCableWaitCancelled:
         ReportParallel(context, start, kTextAborted, true);
         return 0;
+    case kCableLockTimeout:
+        ReportParallel(context, start, kTextCableHeld, false);
+        return 0;
     case kCableDriverFailed:
         if (!boolIsNT_System())
             return 1;
@@ -81,7 +84,13 @@ int StartPelmor(tarkon::ShellContext& context, CableStart& start, CInterface& ca
     fnSetCable(start.cableName.c_str());
     if (IsPlayer(start) && start.resetAtStart != 1)
         return 1;
-    if (cable.PelmorCheckPort() == kCableDriverFailed && boolIsNT_System()) {
+    const int result = cable.PelmorCheckPort();
+    if (result == kCableWaitCancelled || result == kCableLockTimeout) {
+        ReportParallel(context, start, result == kCableWaitCancelled ? kTextAborted : kTextCableHeld,
+                       result == kCableWaitCancelled);
+        return 0;
+    }
+    if (result == kCableDriverFailed && boolIsNT_System()) {
         ReportParallel(context, start, kTextParallelDriver, false);
         return 0;
     }
@@ -101,6 +110,9 @@ int StartUsb(tarkon::ShellContext& context, CableStart& start, CInterface& cable
     switch (fnEnableUSBSupport(context.g_strStartDir.c_str(), buffer.data())) {
     case kCableWaitCancelled:
         ReportUsb(context, kTextAborted, true);
+        return 0;
+    case kCableLockTimeout:
+        ReportUsb(context, kTextCableHeld, false);
         return 0;
     case kCableLibraryFailed:
         ReportUsb(context, start.cableName == kCableUsb2 ? kTextFtdiOpen : kTextUsbDriver, false);

@@ -106,6 +106,11 @@ inline constexpr const char* kTextUsbDriver =
 inline constexpr const char* kTextUsbPowerOff =
     "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the board power is not turned ON.\r\n";
 inline constexpr const char* kTextCableNotDetected = "Cable not detected.\r\n";
+// The wait for a cable that another process holds ran past its limit
+// ("Mutex Setting"/"Max Delay Time"): the run does not share the cable.
+inline constexpr const char* kTextCableHeld =
+    "\r\nThe cable is still in use by another process after the longest wait (\"Max Delay Time\" of \"Mutex "
+    "Setting\").\r\n";
 inline constexpr const char* kTextUnknownCable = "Unknown download cable type \"%s\".\r\n";
 
 // "qorDOWNLOAD cable not detected on parallel port address ..." and

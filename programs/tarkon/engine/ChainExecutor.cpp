@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cable/CableLink.h"
+#include "cable/Engine.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -50,7 +51,11 @@ std::string ElapsedTimeText(long long seconds)
 void ChainEngine::OnDownload()
 {
     m_cableRun.m_bMonitorArmed = false;
-    ExecuteChain();
+    {
+        // The cable stays this run's from its first check to its last device.
+        cablelink::CableRun hold;
+        ExecuteChain();
+    }
     // The USB cable is free for other programs between runs.
     if (fnGetUSBSupport())
         fnDisableUSBSupport();

@@ -6,6 +6,7 @@
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
+#include "cable/Engine.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
@@ -197,7 +198,10 @@ int ChainEngine::CheckConfiguration()
 
 void ChainEngine::OnCheckConfiguration()
 {
-    CheckConfiguration();
+    {
+        cablelink::CableRun hold;
+        CheckConfiguration();
+    }
     if (fnGetUSBSupport())
         fnDisableUSBSupport();
 }

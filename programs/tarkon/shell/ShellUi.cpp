@@ -67,6 +67,11 @@ void ConsoleShellUi::StartWaitWindow(const std::string& text, std::atomic<bool>&
     WriteConsoleText(m_out, text + "\r\n");
 }
 
+void ConsoleShellUi::StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>&)
+{
+    WriteConsoleText(m_err, text + "\nThe cable \"" + cable + "\" is in use; Ctrl-C stops the wait.\n");
+}
+
 bool ConsoleShellUi::RequestKey(const std::string& prompt, std::string& key)
 {
     WriteConsoleText(m_out, prompt);
@@ -146,6 +151,18 @@ void RecordingShellUi::StopWaitWindow()
 {
     m_events.push_back({"stopwait", ""});
     m_waiting = false;
+}
+
+void RecordingShellUi::StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel)
+{
+    m_events.push_back({"cablewait", cable + " " + text});
+    if (cancelCableWait)
+        cancel = true;
+}
+
+void RecordingShellUi::StopCableWait()
+{
+    m_events.push_back({"stopcablewait", ""});
 }
 
 bool RecordingShellUi::RequestKey(const std::string& prompt, std::string& key)

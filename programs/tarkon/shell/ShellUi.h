@@ -64,6 +64,12 @@ public:
     virtual void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) = 0;
     virtual void StopWaitWindow() = 0;
 
+    // Another process holds the cable the run needs (`cable` is its lock's
+    // name): the wait message shows with text until StopCableWait; its
+    // Cancel sets cancel, which the wait polls.
+    virtual void StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel) = 0;
+    virtual void StopCableWait() = 0;
+
     // A generator asks the user for a key (hexadecimal digits) or a register
     // value; false when the user gives none.
     virtual bool RequestKey(const std::string& prompt, std::string& key) = 0;
@@ -86,10 +92,14 @@ public:
 // The windows drawn as text on a console: boxes and the status pane print,
 // questions read a key from the terminal (Y/N/C; Yes when standard input is
 // no terminal, as the command line answers), requests read a line from the
-// terminal (a key without echo).
+// terminal (a key without echo). The wait for a cable is told once on err,
+// apart from the run's output; Ctrl-C is its Cancel.
 class ConsoleShellUi : public ShellUi {
 public:
-    explicit ConsoleShellUi(std::FILE* out = stdout, int in = 0) : m_out(out), m_in(in) {}
+    explicit ConsoleShellUi(std::FILE* out = stdout, int in = 0, std::FILE* err = stderr)
+        : m_out(out), m_in(in), m_err(err)
+    {
+    }
 
     void ShowMessageBox(const std::string& text) override;
     bool AskYesNo(const std::string& question) override;
@@ -99,12 +109,15 @@ public:
     void CloseAllChainWindows() override { m_pane.clear(); }
     void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
     void StopWaitWindow() override {}
+    void StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel) override;
+    void StopCableWait() override {}
     bool RequestKey(const std::string& prompt, std::string& key) override;
     bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
 
 private:
     std::FILE* m_out;
     int m_in;
+    std::FILE* m_err;
     std::string m_pane;
 };
 
@@ -113,7 +126,8 @@ private:
 class RecordingShellUi : public ShellUi {
 public:
     struct Event {
-        std::string kind; // "box", "yesno", "yesnocancel", "close", "wait", "stopwait", "key", "register"
+        std::string kind; // "box", "yesno", "yesnocancel", "close", "wait", "stopwait", "cablewait",
+                          // "stopcablewait", "key", "register"
         std::string text;
     };
 
@@ -125,6 +139,10 @@ public:
     void CloseAllChainWindows() override;
     void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
     void StopWaitWindow() override;
+    // Recorded as "cablewait" (the cable's name, a blank, the text) and
+    // "stopcablewait".
+    void StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel) override;
+    void StopCableWait() override;
     bool RequestKey(const std::string& prompt, std::string& key) override;
     bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
 
@@ -134,8 +152,10 @@ public:
     std::deque<int> answers;
     std::deque<std::optional<std::string>> replies;
     bool hasChainWindow = true;
-    // Pressing the wait window's abort button as soon as it shows.
+    // Pressing the wait window's abort button as soon as it shows; Cancel
+    // of the cable wait as soon as it shows.
     bool abortOnWait = false;
+    bool cancelCableWait = false;
 
     const std::vector<Event>& Events() const { return m_events; }
     std::vector<std::string> Texts(const std::string& kind) const;

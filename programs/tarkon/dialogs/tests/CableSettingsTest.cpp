@@ -3,6 +3,7 @@
 #include "cable/CInterface.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfProject.h"
+#include "platform/system/CableLock.h"
 #include "programs/tarkon/dialogs/CableInit.h"
 #include "programs/tarkon/dialogs/CableStartup.h"
 #include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
@@ -142,6 +143,38 @@ TEST_F(InitCableTest, BoardFaultsGiveTheirMessagesAndRunStatus)
     }
 }
 
+// Another process has the cable: Cancel of the wait is the user's abort and
+// a wait that runs out is no cable, for either wiring of the parallel cable.
+TEST_F(InitCableTest, AHeldCableEndsTheRunForEitherParallelWiring)
+{
+    platform::CableLock other("CableLinkParallel");
+    ASSERT_EQ(other.TryLock(), platform::CableLock::kAcquired);
+    bool answer = false;
+    cablelink::CableWaitPrompt prompt;
+    prompt.show = [&answer](const char*, const char*, const std::string&) { return answer; };
+    cablelink::Current().SetWaitPrompt(prompt);
+    fnSetMaxMutexDelay(1);
+    for (const char* wiring : {"default.json", "pelmor.json"}) {
+        SCOPED_TRACE(wiring);
+        UseBoard(wiring);
+        answer = false;
+        run = {};
+        const std::string before = shell.ui.Pane() + shell.Console();
+        EXPECT_EQ(Init(), 0);
+        EXPECT_EQ(run.g_nRunStatus, dialogs::kRunAborted);
+        const std::string after = shell.ui.Pane() + shell.Console();
+        EXPECT_NE(after.find("\r\n\tProcess aborted by user.\r\n", before.size()), std::string::npos) << after;
+
+        answer = true;
+        run = {};
+        const size_t boxes = shell.ui.Texts("box").size();
+        EXPECT_EQ(Init(), 0);
+        EXPECT_EQ(run.g_nRunStatus, dialogs::kRunNoCable);
+        ASSERT_EQ(shell.ui.Texts("box").size(), boxes + 1);
+        EXPECT_EQ(shell.ui.Texts("box").back(), dialogs::kTextCableHeld);
+    }
+}
+
 TEST_F(InitCableTest, UnknownCableTypeFailsWithAMessage)
 {
     Set(dialogs::kKeyCable, "PARALLEL3");
@@ -267,6 +300,33 @@ TEST_F(StartCableTest, PowerOffIsShownByThePlayerAndLoggedByTheDialog)
     EXPECT_EQ(led, (std::vector<int>{dialogs::kLedOff}));
     EXPECT_EQ(shell.ui.Texts("box").size(), 2u);
     EXPECT_NE(shell.Log().find("However, the board power is not turned ON."), std::string::npos);
+}
+
+TEST_F(StartCableTest, APlayerThatFindsTheCableHeldStopsForEitherWiring)
+{
+    platform::CableLock other("CableLinkParallel");
+    ASSERT_EQ(other.TryLock(), platform::CableLock::kAcquired);
+    bool answer = false;
+    cablelink::CableWaitPrompt prompt;
+    prompt.show = [&answer](const char*, const char*, const std::string&) { return answer; };
+    cablelink::Current().SetWaitPrompt(prompt);
+    fnSetMaxMutexDelay(1);
+    for (const char* wiring : {"default.json", "pelmor.json"}) {
+        SCOPED_TRACE(wiring);
+        UseBoard(wiring);
+        CInterface cable;
+        dialogs::CableStart player = dialogs::MakeCableStart(dialogs::CableStartVariant::kPlayer);
+        player.cable = &cable;
+        player.resetAtStart = 1;
+        const size_t boxes = shell.ui.Texts("box").size();
+        answer = false;
+        EXPECT_EQ(dialogs::StartPlayerCable(shell.context, player), 0);
+        EXPECT_EQ(shell.ui.Texts("box").size(), boxes) << "the user's own abort is not shown back";
+        answer = true;
+        EXPECT_EQ(dialogs::StartPlayerCable(shell.context, player), 0);
+        ASSERT_EQ(shell.ui.Texts("box").size(), boxes + 1);
+        EXPECT_EQ(shell.ui.Texts("box").back(), dialogs::kTextCableHeld);
+    }
 }
 
 TEST_F(StartCableTest, PlayerKeepsItsPortsWhenThePortNamesAUsbCable)

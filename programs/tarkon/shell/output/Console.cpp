@@ -57,7 +57,8 @@ int ReadByte(int fd)
 
 void WriteConsoleText(std::FILE* out, std::string_view text)
 {
-    if (!out)
+    // A stream that failed once (a pipe whose reader has gone) is written no more.
+    if (!out || std::ferror(out))
         return;
     std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);

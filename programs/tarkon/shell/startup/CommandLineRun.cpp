@@ -14,6 +14,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/Console.h"
@@ -407,6 +408,12 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
         code = Refuse(c, "STAPL file generation", kExitStaplBuild);
     } else {
         code = RunProgrammingJob(c, s);
+    }
+    // A run that a signal stopped after its last stopping point did not end
+    // as asked either: it never reports success.
+    if (code >= 0 && platform::StopSignalReceived() != 0) {
+        DisplayMessage(c, "\r\nProcess aborted by user.\r\n");
+        code = kExitVerifyFailed;
     }
     s.g_nExitCode = code;
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cable/CableLink.h"
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/Console.h"
@@ -19,6 +20,7 @@
 #include "programs/tarkon/shell/output/SystemInfo.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/CommandLine.h"
+#include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLineRun.h"
 
 namespace tarkon {
@@ -239,6 +241,9 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     if ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0)
         return rc;
     SetCableLockWait();
+    // Ctrl-C and SIGTERM stop the run; a held cable is waited for visibly.
+    const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
+    const CableWaitMessage waitMessage(m_context);
     g_bMonitorConnection = ReadSetting(m_context, "Port and Cable Setting", "Monitor Connection") == "TRUE";
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;

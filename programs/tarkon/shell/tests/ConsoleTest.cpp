@@ -7,6 +7,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -108,8 +109,10 @@ TEST(Console, KeysComeOnlyFromATerminalAndAreNotEchoed)
 TEST(Console, TheConsoleFormDrawsWindowsAsText)
 {
     std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    tarkon::ConsoleShellUi ui(out, -1);
+    ASSERT_NE(err, nullptr);
+    tarkon::ConsoleShellUi ui(out, -1, err);
     ui.ShowMessageBox("Operation Done. No errors.");
     EXPECT_TRUE(ui.AskYesNo("Continue?")) << "no terminal: the command line's answer";
     EXPECT_EQ(ui.AskYesNoCancel("Save?"), tarkon::kAnswerYes);
@@ -117,8 +120,14 @@ TEST(Console, TheConsoleFormDrawsWindowsAsText)
     EXPECT_EQ(ui.StatusPaneLength().value_or(0), 13u);
     std::string key;
     EXPECT_FALSE(ui.RequestKey("Key: ", key));
+    std::atomic<bool> cancel{false};
+    ui.StartCableWait("Please wait...", "FTUSB-0", cancel);
+    ui.StopCableWait();
     EXPECT_EQ(Read(out), "Operation Done. No errors.\r\nContinue? (Y/N) \r\nSave? (Y/N/C) \r\nScanning...\r\nKey: \r\n");
+    EXPECT_EQ(Read(err), "Please wait...\nThe cable \"FTUSB-0\" is in use; Ctrl-C stops the wait.\n")
+        << "the wait is told apart from the run's output";
     std::fclose(out);
+    std::fclose(err);
 
     Terminal t;
     if (!t.Ok())
