@@ -120,7 +120,7 @@ protected:
         return names;
     }
 
-    SvfShell s;
+    CheckedSvfShell s;
     EbrEngine engine;
 };
 

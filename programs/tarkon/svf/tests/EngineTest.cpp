@@ -23,7 +23,7 @@ protected:
         return engine.BuildSequentialChainSVF(out.c_str(), 0);
     }
 
-    SvfShell s;
+    CheckedSvfShell s;
     CGenerateSVFDlg engine;
     std::string out = s.shell.folder.File("chain.svf");
 };

@@ -14,7 +14,7 @@ protected:
         engine.m_clock = FixedClock;
     }
 
-    SvfShell s;
+    CheckedSvfShell s;
     CGenerateSVFDlg engine;
     std::string out = s.shell.folder.File("single.svf");
 };

@@ -15,7 +15,7 @@ protected:
     }
     int Frame(int index, HeaderTrailerInfo& out) { return engine.GetHeaderTrailerInfo(&project, 0, index, out); }
 
-    SvfShell s;
+    CheckedSvfShell s;
     CGenerateSVFDlg engine;
     XcfProject project;
     XcfChain* chain = nullptr;

@@ -29,7 +29,7 @@ protected:
         return e;
     }
 
-    SvfShell s;
+    CheckedSvfShell s;
     CGenerateSVFDlg engine;
     std::string out = s.shell.folder.File("chain.svf");
 };

@@ -37,7 +37,7 @@ protected:
         return state["devices"][device]["fuseRows"].get<std::vector<std::string>>();
     }
 
-    SvfShell s;
+    CheckedSvfShell s;
     CGenerateSVFDlg engine;
     std::string out = s.shell.folder.File("chain.svf");
     std::string openocd = simtest::FindProgram("openocd");

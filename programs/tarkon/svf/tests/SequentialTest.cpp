@@ -24,7 +24,7 @@ protected:
         return rc;
     }
 
-    SvfShell s;
+    CheckedSvfShell s;
     CGenerateSVFDlg engine;
     std::string out = s.shell.folder.File("chain.svf");
     std::string text;

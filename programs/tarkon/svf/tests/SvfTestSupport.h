@@ -38,9 +38,14 @@ struct SvfShell {
         fs::copy(kData + "DataBase", shell.context.g_strDatabaseDir, fs::copy_options::recursive);
         loaded = tarkon::LoadStartupDeviceDatabase(shell.context);
     }
-    // Every SVF file a test leaves in its folder passes the checker, unless
-    // the test says its files are no SVF to check.
-    ~SvfShell()
+    shelltest::TestShell shell;
+    int loaded = -1;
+};
+
+// The shell of a test: every SVF file the test leaves in its folder passes
+// the checker, unless the test says its files are no SVF to check.
+struct CheckedSvfShell : SvfShell {
+    ~CheckedSvfShell()
     {
         if (!checkSvfFiles)
             return;
@@ -54,9 +59,6 @@ struct SvfShell {
                 << it->path() << ": " << finding.message << " line " << finding.line;
         }
     }
-
-    shelltest::TestShell shell;
-    int loaded = -1;
     bool checkSvfFiles = true;
 };
 

@@ -184,6 +184,10 @@ TEST_F(CableSharing, SigtermStopsTheRunAtItsNextStoppingPoint)
     fourth.replace(fourth.find("<Pos>3</Pos>"), 12, "<Pos>4</Pos>");
     fourth.replace(fourth.find("<Ref>U3</Ref>"), 13, "<Ref>U4</Ref>");
     chain.insert(to, fourth);
+    // The copy lies elsewhere: its data file is named where the example keeps it.
+    const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    for (std::size_t at = chain.find(">u3.jed<"); at != std::string::npos; at = chain.find(">u3.jed<", at))
+        chain.replace(at + 1, 6, jed);
     const std::string chainFile = m_folder.File("two.xcf");
     shelltest::WriteText(chainFile, chain);
 
