@@ -9,7 +9,7 @@
 namespace tarkon {
 
 CableWaitMessage::CableWaitMessage(ShellContext& context)
-    : m_context(context), m_engine(cablelink::Current()), m_console(context.consoleOut, context.consoleIn, stderr)
+    : m_context(context), m_engine(cablelink::Current()), m_console(context.consoleOut, context.consoleIn, context.errorOut)
 {
     cablelink::CableWaitPrompt prompt;
     prompt.show = [this](const char* text, const char*, const std::string& cable) {
