@@ -47,6 +47,32 @@ uint32_t ParseDecimal(const char* text)
 }
 
 int ParseInt(const char* text) { return static_cast<int>(ParseDecimal(text)); }
+
+// A position: blanks, an optional plus sign and decimal digits up to the
+// first other character, no more than 65535. A text without digits is 0,
+// as for every number of the file; a larger or negative one is refused
+// rather than folded onto another device's position.
+bool ParsePosition(const char* text, uint16_t& pos)
+{
+    pos = 0;
+    if (!text)
+        return true;
+    while (IsBlank(*text))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10u + static_cast<uint32_t>(*text - '0');
+        if (value > 0xFFFFu)
+            return false;
+    }
+    if (negative && value != 0)
+        return false;
+    pos = static_cast<uint16_t>(value);
+    return true;
+}
 uint16_t ParseDecimal16(const char* text) { return static_cast<uint16_t>(ParseDecimal(text) & 0xFFFFu); }
 
 // Leading blanks, an optional 0x or 0X, hexadecimal digits of either case.
@@ -75,6 +101,32 @@ uint32_t ParseHex(const char* text)
     return value;
 }
 
+// An identification code: blanks, an optional 0x or 0X and one to eight
+// significant hexadecimal digits (leading zeros are free), then blanks only.
+// A text that holds anything else names no device.
+bool ParseIdCode(const char* text, uint32_t& value)
+{
+    value = 0;
+    if (!text)
+        return true;
+    while (IsBlank(*text))
+        ++text;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text += 2;
+    const char* digits = text;
+    while (*text == '0')
+        ++text;
+    const char* significant = text;
+    value = ParseHex(text);
+    while ((*text >= '0' && *text <= '9') || (*text >= 'a' && *text <= 'f') || (*text >= 'A' && *text <= 'F'))
+        ++text;
+    if (text == digits || text - significant > 8)
+        return false;
+    while (IsBlank(*text))
+        ++text;
+    return *text == '\0';
+}
+
 bool EqualsLower(const char* text, std::string_view word)
 {
     if (!text)
@@ -99,6 +151,7 @@ bool Flag(const XMLNode& node) { return node.GetNodeAttributeEnumValue("value") 
 XcfCodec::XcfCodec()
 {
     EnableSkipInvalidElement();
+    EnableStrictCharacters();
 }
 
 XcfCodec::~XcfCodec() = default;
@@ -145,7 +198,12 @@ int XcfCodec::AssignTagEnumValue(XMLNode* node)
 
 int XcfCodec::Fail(int code, const char* detail)
 {
-    ProcessException(code, kGroup, detail);
+    // The line of the element the read stopped at: every level of the
+    // recursion reports the same one.
+    std::string where = detail ? detail : "";
+    if (const int line = GetLineNumber(); line > 0)
+        where += ", line " + std::to_string(line);
+    ProcessException(code, kGroup, where.c_str());
     return code;
 }
 
@@ -502,7 +560,22 @@ int XcfCodec::ProcessDeviceElement(uint32_t element, const XMLNode& node, const 
     XcfFPGALoader* loader = m_ctx.loader;
 
     switch (element) {
-    case kPos: if (record) record->SetPos(ParseDecimal16(t)); return same;
+    case kPos: {
+        uint16_t pos = 0;
+        if (!ParsePosition(t, pos))
+            return kErrBadPos;
+        if (!record)
+            return same;
+        // A chain's devices each have their own place; the devices of a
+        // loader are placed in its flash chain instead.
+        if (!loader)
+            if (const XcfChain* chain = m_project->GetLastChain())
+                for (int i = 0; i < chain->GetDeviceCount(); ++i)
+                    if (const XcfChainDev* other = chain->GetDevice(i); other != record && other->GetPos() == pos)
+                        return kErrSamePos;
+        record->SetPos(pos);
+        return same;
+    }
     case kRef: if (record) record->SetRef(t); return same;
     case kVendor:
         if (flash)
@@ -532,7 +605,14 @@ int XcfCodec::ProcessDeviceElement(uint32_t element, const XMLNode& node, const 
     case kJedecChecksum: if (record) record->SetJedecChecksum(t); return same;
     case kOperation: if (record) record->SetOperation(t); return same;
     case kPackage: if (record) record->SetPackage(t); return same;
-    case kIDCode: if (record) record->SetDeviceID(ParseHex(t)); return same;
+    case kIDCode: {
+        uint32_t id = 0;
+        if (!ParseIdCode(t, id))
+            return kErrBadIDCode;
+        if (record)
+            record->SetDeviceID(id);
+        return same;
+    }
     case kFileTime: if (record) record->SetFileTime(t); return same;
     case kMCtrl: if (record) record->SetKestradSetting(node.GetNodeAttributeValue("setting")); return same;
     case kBSDLFilename: if (record) record->SetBSDLFilename(t); return same;
