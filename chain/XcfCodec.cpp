@@ -1,5 +1,6 @@
 #include "chain/XcfCodec.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,6 +48,31 @@ uint32_t ParseDecimal(const char* text)
 }
 
 int ParseInt(const char* text) { return static_cast<int>(ParseDecimal(text)); }
+
+// A register length: a decimal number as ParseInt reads it, but one that
+// an int cannot hold is refused instead of wrapping onto a small length.
+bool ParseLength(const char* text, int& length)
+{
+    length = 0;
+    if (!text)
+        return true;
+    while (IsBlank(*text))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > int64_t{INT32_MAX} + 1)
+            return false;
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX)
+        return false;
+    length = static_cast<int>(value);
+    return true;
+}
 
 // A position: blanks, an optional plus sign and decimal digits up to the
 // first other character, no more than 65535. A text without digits is 0,
@@ -388,20 +414,28 @@ int XcfCodec::ProcessInContext(uint32_t context, uint32_t element, const XMLNode
         XcfChainDev* record = DeviceRecord();
         XcfDevBypass* bypass = record ? record->GetByPass() : nullptr;
         switch (element) {
-        case kInstrLen:
+        case kInstrLen: {
+            int length = 0;
+            if (!ParseLength(t, length))
+                return kErrBadValue;
             if (bypass)
-                bypass->SetInstrLen(ParseInt(t));
+                bypass->SetInstrLen(length);
             return same;
+        }
         case kInstrVal:
             if (bypass && t) {
                 std::string bits(t);
                 bypass->SetInstr(bits.data());
             }
             return same;
-        case kBScanLen:
+        case kBScanLen: {
+            int length = 0;
+            if (!ParseLength(t, length))
+                return kErrBadValue;
             if (bypass)
-                bypass->SetBypassLen(ParseInt(t));
+                bypass->SetBypassLen(length);
             return same;
+        }
         case kBScanVal:
             if (bypass && t) {
                 std::string bits(t);

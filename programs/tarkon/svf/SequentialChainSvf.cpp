@@ -31,9 +31,14 @@ void ShowAndLog(tarkon::ShellContext& context, const std::string& text)
     DisplayMessageBox(context, text);
 }
 
-int InstructionLengthMissing(tarkon::ShellContext& context, const std::string& file)
+// 0 when the file's first SIR gives an instruction length; else the
+// message and kRefused.
+int CheckInstructionLength(tarkon::ShellContext& context, const std::string& file)
 {
-    ShowAndLog(context, "File " + file + ": Failed to read the Instruction Length!\r\n");
+    const std::string problem = FileIRLengthProblem(file, GetSvfIRLength(file));
+    if (problem.empty())
+        return 0;
+    ShowAndLog(context, problem);
     return CGenerateSVFDlg::kRefused;
 }
 
@@ -231,8 +236,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
             svfgen::ReportBuildFailed(m_context);
             return rc;
         }
-        if (GetSvfIRLength(entry.path) < 1)
-            return InstructionLengthMissing(m_context, entry.path);
+        if (CheckInstructionLength(m_context, entry.path) < 0)
+            return CGenerateSVFDlg::kRefused;
         entry.kind = "SVF";
         return rc;
     }
@@ -244,8 +249,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
             device->SetOperation("Bypass");
         }
         entry.kind = "JTAG";
-        if (GetSvfIRLength(Str(device->GetFile())) < 1)
-            return InstructionLengthMissing(m_context, Str(device->GetFile()));
+        if (CheckInstructionLength(m_context, Str(device->GetFile())) < 0)
+            return CGenerateSVFDlg::kRefused;
         return 0;
     }
     if (Equal(device->GetName(), "JTAG-STAPL"))
@@ -309,8 +314,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         return rc;
     }
     entry.path = part;
-    if (GetSvfIRLength(part) < 1)
-        return InstructionLengthMissing(m_context, part);
+    if (CheckInstructionLength(m_context, part) < 0)
+        return CGenerateSVFDlg::kRefused;
     entry.kind = "SVF";
     if (IsVorpelFamily(device->GetFamily()) && Equal(device->GetDeviceOption()->GetAccessMode(), "ATDI"))
         entry.frame = HeaderTrailerInfo{};

@@ -50,6 +50,11 @@ TEST(IRLength, SvfAndStaplStatements)
          10},
         {"STAPL", "' comment IRSCAN 3\nIRSCAN 10, $3FF;\n", true, 10},
         {"a statement named in a comment is no statement", "// SIR 4\n! SIR 5\nSIR 7 TDI(7F);\n", false, 7},
+        // Never wrapped onto a small length (4294967304 is 8 in 32 bits).
+        {"beyond any device", "SIR 4294967304 TDI (03);\n", false, kIRLengthTooLong},
+        {"the longest register", "SIR 1024 TDI (0);\n", false, 1024},
+        {"one bit beyond it", "SIR 1025 TDI (0);\n", false, kIRLengthTooLong},
+        {"STAPL beyond any device", "IRSCAN 4294967304, $3;\n", true, kIRLengthTooLong},
     };
     for (const Case& c : cases) {
         const std::string path = dir.File(c.stapl ? "f.stp" : "f.svf");
