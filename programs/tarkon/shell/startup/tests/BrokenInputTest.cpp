@@ -182,4 +182,30 @@ TEST(BrokenInput, AnSvfFileWhoseInstructionLengthNoDeviceHasIsRefused)
     EXPECT_FALSE(std::filesystem::exists(svf));
 }
 
+// An operation the algorithm does not list ends its device as a step that
+// cannot be served: the devices before it still run, the run ends -12, and
+// nothing reports a failed verification.
+TEST(BrokenInput, AnOperationTheAlgorithmDoesNotListCannotBeServed)
+{
+    const std::string example = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    const std::string unknown =
+        Replaced(example, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Frobnicate</Operation>");
+    const std::string passedOver = Replaced(unknown, "<Program>SEQUENTIAL</Program>",
+                                            "<Program>SEQUENTIAL</Program><ContinueOnError value=\"TRUE\"/>");
+    for (const std::string& text : {unknown, passedOver}) {
+        shelltest::TempFolder folder("operation");
+        const std::string chain = folder.File("chain.xcf");
+        shelltest::WriteText(chain, text);
+        const Outcome r = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"});
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.code, -12) << r.output;
+        EXPECT_NE(r.output.find("Device3 sf256: Frobnicate\r\n\r\nThe operation is not in the algorithm's operation list."),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("Process Operation Failed"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Device2 sb16: Bypass\r\n\r\n\tOperation Done."), std::string::npos)
+            << r.output;
+    }
+}
+
 } // namespace
