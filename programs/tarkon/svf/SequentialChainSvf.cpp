@@ -93,6 +93,22 @@ int CGenerateSVFDlg::BuildSequentialChainSVF(const char* path, unsigned char sho
         svfgen::ReportBuildFailed(m_context);
         return kRefused;
     }
+    // Every device's length before any part is built: the framing and the
+    // bypass patterns are made from them.
+    for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
+        const XcfChain* chain = m_pProject->GetChain(c);
+        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
+            const XcfChainDev* device = chain->GetDevice(d);
+            if (Equal(device->GetName(), "JTAG-SVF") || Equal(device->GetName(), "JTAG-STAPL"))
+                continue;   // their files give their lengths
+            int length = device->GetByPass()->GetInstrLen();
+            if (const std::string problem = InstructionLengthProblem(*chain, *device, d + 1, length); !problem.empty()) {
+                ShowAndLog(m_context, problem);
+                svfgen::ReportBuildFailed(m_context);
+                return kRefused;
+            }
+        }
+    }
     int result = 0;
     for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
         XcfChain* chain = m_pProject->GetChain(c);

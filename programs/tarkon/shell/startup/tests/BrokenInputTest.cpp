@@ -142,6 +142,7 @@ TEST(BrokenInput, AnInstructionLengthNoDeviceHasIsRefusedBeforeTheCable)
         {"0", -2, outOfRange},
         {"-8", -2, outOfRange},
         {"100000000", -2, outOfRange},
+        {"2147483647", -2, outOfRange},   // a pattern of it would take 2 GB
         // Beyond what the record holds: the reader refuses it, never wraps it to 8.
         {"4294967304", -9, "larger than any device can have"},
     };
