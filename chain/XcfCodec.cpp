@@ -1,5 +1,6 @@
 #include "chain/XcfCodec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
+#include "platform/xmlwalker/XmlEscape.h"
 
 using namespace chain;
 
@@ -172,6 +174,25 @@ bool EqualsLower(const char* text, std::string_view word)
 
 bool Flag(const XMLNode& node) { return node.GetNodeAttributeEnumValue("value") != 0; }
 
+bool HoldsForbidden(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return platform::IsXmlForbiddenByte(static_cast<unsigned char>(c)); });
+}
+
+// The walker hands back the private code points it carries control bytes
+// in as those bytes, also when a character reference names them: a chain
+// file holds none, as its writer writes none.
+bool HoldsForbidden(const XMLNode& node, const char* text)
+{
+    if (text && HoldsForbidden(text))
+        return true;
+    for (const auto& [name, value] : node.GetAttributes())
+        if (HoldsForbidden(value))
+            return true;
+    return false;
+}
+
 } // namespace
 
 XcfCodec::XcfCodec()
@@ -326,6 +347,8 @@ int XcfCodec::ProcessStartTag(uint32_t context)
         return static_cast<int>(context);
     const uint32_t element = node->GetNodeEnumValue();
     const char* t = ElementText();
+    if (HoldsForbidden(*node, t))
+        return kErrControlText;
 
     // Every element needs the project that the root element creates.
     if (!m_project && element != kQorXCF)

@@ -39,6 +39,7 @@ public:
         kErrSamePos = -12,     // two devices of one chain at the same Pos
         kErrBadIDCode = -13,   // an IDCode that is no 32-bit hexadecimal number
         kErrForbiddenText = -14, // Write: a text holds a byte no XML file can hold
+        kErrControlText = -15, // a text or attribute names a control character XML forbids
         kErrInvalidItem = -29, // an invalid item that is neither start nor empty tag
         kErrUnknownName = -38, // an element name the codec does not know (skipped)
     };

@@ -403,6 +403,9 @@ TEST(XcfRead, BrokenFilesAreRefusedWithTheLineOfTheirDefect)
     const Case cases[] = {
         {"control character 0x01", "<Ref>U2", "<Ref>U\x01" "2", XmlWalker::kErrNotWellFormed, 6},
         {"control character 0x0B", "<Ref>U3", "<Ref>U\x0b" "3", XmlWalker::kErrNotWellFormed, 7},
+        {"control character by reference", "<Ref>U3", "<Ref>U&#1;3", XmlWalker::kErrNotWellFormed, 7},
+        {"control character by its carried code point", "<Ref>U3", "<Ref>U&#xE00B;3", XcfCodec::kErrControlText, 7},
+        {"the same in an attribute", "version=\"1\"", "version=\"1&#xE001;\"", XcfCodec::kErrControlText, 3},
         {"DOCTYPE without its end", "\"QorXCF.dtd\">", "\"QorXCF.dtd\"", XmlWalker::kErrNotWellFormed, 3},
         {"a second device at Pos 1", "<Pos>2</Pos>", "<Pos>1</Pos>", XcfCodec::kErrSamePos, 6},
         {"Pos beyond 16 bits", "<Pos>3</Pos>", "<Pos>99999999999999999999</Pos>", XcfCodec::kErrBadPos, 7},
