@@ -78,6 +78,17 @@ TEST(IRLength, RealSvfFiles)
     EXPECT_GT(files, 0);
 }
 
+// Its IRSCAN takes the length from a variable: no number, so the device's
+// own length stands, and nothing reads as a length beyond any device.
+TEST(IRLength, RealStaplFile)
+{
+    const std::string file = kTestData + "/stapl/aero-rtf-recovery.jam";
+    if (!std::filesystem::is_regular_file(file))
+        GTEST_SKIP() << "no third-party STAPL file " << file;
+    EXPECT_EQ(GetStaplIRLength(file), 0);
+    EXPECT_EQ(FileIRLengthProblem(file, GetStaplIRLength(file)), "File " + file + ": Failed to read the Instruction Length!\r\n");
+}
+
 TEST(BsdlAttribute, ItemsOfAuthoredFiles)
 {
     TempFolder dir;
