@@ -153,7 +153,9 @@ int ConfigurationCheck::InstructionLengthRule(Subject& s)
     // Taken as the run and the generators take it, after an SVF or STAPL
     // file has given its own.
     int length = s.device->GetByPass()->GetInstrLen();
-    const std::string problem = InstructionLengthProblem(*s.chain, *s.device, s.device->GetPos(), length);
+    std::string problem = InstructionLengthProblem(*s.chain, *s.device, s.device->GetPos(), length);
+    if (problem.empty())
+        problem = BypassLengthProblem(*s.device, s.device->GetPos());
     if (problem.empty())
         return 1;
     return Fail(s, "\r\n" + problem, Output::BoxAndLog, Closing::Unsuccessful);

@@ -44,6 +44,8 @@ static bool InstructionLength(tarkon::ShellContext& context, const XcfChain& cha
     if (problem.empty())
         problem = InstructionLengthProblem(chain, *device, index + 1, length);
     if (problem.empty())
+        problem = BypassLengthProblem(*device, index + 1);
+    if (problem.empty())
         return true;
     DisplayMessageBox(context, problem);
     DisplayMessage(context, problem);

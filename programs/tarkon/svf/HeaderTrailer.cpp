@@ -43,6 +43,8 @@ bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, int
     if (problem.empty())
         problem = InstructionLengthProblem(chain, *device, index + 1, length);
     if (problem.empty())
+        problem = BypassLengthProblem(*device, index + 1);
+    if (problem.empty())
         return true;
     DisplayMessageBox(context, problem);
     DisplayMessage(context, problem);

@@ -99,10 +99,12 @@ int CGenerateSVFDlg::BuildSequentialChainSVF(const char* path, unsigned char sho
         const XcfChain* chain = m_pProject->GetChain(c);
         for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
             const XcfChainDev* device = chain->GetDevice(d);
-            if (Equal(device->GetName(), "JTAG-SVF") || Equal(device->GetName(), "JTAG-STAPL"))
-                continue;   // their files give their lengths
             int length = device->GetByPass()->GetInstrLen();
-            if (const std::string problem = InstructionLengthProblem(*chain, *device, d + 1, length); !problem.empty()) {
+            std::string problem = BypassLengthProblem(*device, d + 1);
+            // The instruction lengths of these two come from their files.
+            if (problem.empty() && !Equal(device->GetName(), "JTAG-SVF") && !Equal(device->GetName(), "JTAG-STAPL"))
+                problem = InstructionLengthProblem(*chain, *device, d + 1, length);
+            if (!problem.empty()) {
                 ShowAndLog(m_context, problem);
                 svfgen::ReportBuildFailed(m_context);
                 return kRefused;

@@ -15,6 +15,7 @@
 #include "base/JtagLengths.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
 
@@ -241,6 +242,16 @@ std::string InstructionLengthProblem(const XcfChain& chain, const XcfChainDev& d
     }
     return "Device" + std::to_string(position) + " " + (device.GetName() ? device.GetName() : "") +
            ": The instruction register length " + std::to_string(length) + " is not from 1 to " +
+           std::to_string(bkit::kMaxInstructionLength) + " bits.\r\n";
+}
+
+std::string BypassLengthProblem(const XcfChainDev& device, int position)
+{
+    const int length = device.GetByPass()->GetBypassLen();
+    if (length <= bkit::kMaxInstructionLength)
+        return {};
+    return "Device" + std::to_string(position) + " " + (device.GetName() ? device.GetName() : "") +
+           ": The bypass register length " + std::to_string(length) + " is more than " +
            std::to_string(bkit::kMaxInstructionLength) + " bits.\r\n";
 }
 

@@ -28,6 +28,10 @@ std::string FileIRLengthProblem(const std::string& path, int length);
 // "JTAG-SVF" or "JTAG-STAPL" device may have none: a length below 1 then
 // becomes 0.
 std::string InstructionLengthProblem(const XcfChain& chain, const XcfChainDev& device, int position, int& length);
+// The message for a bypass record whose bypass register length no device
+// has (more than bkit::kMaxInstructionLength bits: the register is one bit
+// or two); empty for any other.
+std::string BypassLengthProblem(const XcfChainDev& device, int position);
 
 // One item of a BSDL file in lower case ("NAME" for the entity's name, or an
 // attribute such as "INSTRUCTION_LENGTH" or "IDCODE_REGISTER", a string

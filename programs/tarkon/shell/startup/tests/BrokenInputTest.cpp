@@ -129,28 +129,32 @@ TEST(BrokenInput, ABrokenChainFileIsRefusedWithItsLineAndNothingIsWritten)
     }
 }
 
-TEST(BrokenInput, AnInstructionLengthNoDeviceHasIsRefusedBeforeTheCable)
+TEST(BrokenInput, ARegisterLengthNoDeviceHasIsRefusedBeforeTheCable)
 {
     const std::string example = shelltest::ReadText(kSource + "/examples/chain.xcf");
     struct Case {
         const char* length;
         int programmed;        // the code of a programming run
         const char* message;
+        std::string from, to;  // the defect (U2's instruction length by default)
     };
     const char* const outOfRange = "Device2 sb16: The instruction register length";
+    const std::string u2 = "<InstrLen>8</InstrLen>";
+    const auto instrLen = [](const char* n) { return std::string("<InstrLen>") + n + "</InstrLen>"; };
     const Case cases[] = {
-        {"0", -2, outOfRange},
-        {"-8", -2, outOfRange},
-        {"100000000", -2, outOfRange},
-        {"2147483647", -2, outOfRange},   // a pattern of it would take 2 GB
+        {"0", -2, outOfRange, u2, instrLen("0")},
+        {"-8", -2, outOfRange, u2, instrLen("-8")},
+        {"100000000", -2, outOfRange, u2, instrLen("100000000")},
+        {"2147483647", -2, outOfRange, u2, instrLen("2147483647")},   // a pattern of it would take 2 GB
         // Beyond what the record holds: the reader refuses it, never wraps it to 8.
-        {"4294967304", -9, "larger than any device can have"},
+        {"4294967304", -9, "larger than any device can have", u2, instrLen("4294967304")},
+        {"bypass register of 2147483647", -2, "Device1 sb24: The bypass register length 2147483647 is more than",
+         "<BScanLen>1</BScanLen>", "<BScanLen>2147483647</BScanLen>"},
     };
     for (const Case& c : cases) {
         shelltest::TempFolder folder("length");
         const std::string chain = folder.File("chain.xcf");
-        shelltest::WriteText(chain, Replaced(example, "<InstrLen>8</InstrLen>", std::string("<InstrLen>") + c.length +
-                                                                                    "</InstrLen>"));
+        shelltest::WriteText(chain, Replaced(example, c.from, c.to));
         const Outcome programmed = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"});
         ASSERT_TRUE(programmed.ended) << c.length;
         EXPECT_EQ(programmed.code, c.programmed) << c.length << "\n" << programmed.output;
