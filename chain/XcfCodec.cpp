@@ -101,6 +101,7 @@ bool ParsePosition(const char* text, uint16_t& pos)
     pos = static_cast<uint16_t>(value);
     return true;
 }
+
 uint16_t ParseDecimal16(const char* text) { return static_cast<uint16_t>(ParseDecimal(text) & 0xFFFFu); }
 
 // Leading blanks, an optional 0x or 0X, hexadecimal digits of either case.
