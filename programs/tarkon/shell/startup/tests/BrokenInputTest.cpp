@@ -104,7 +104,7 @@ TEST(BrokenInput, ABrokenChainFileIsRefusedWithItsLineAndNothingIsWritten)
         {"IDCode of no hexadecimal digit", "0x2B6D1EFB", "0xZZZZ", "not a hexadecimal number"},
     };
     const Output outputs[] = {
-        {"programming", {"-cabletype", "sim"}, -9, "chain.svf"},
+        {"programming", {"-cabletype", "sim"}, -9, "chain.svf"},   // nor any file
         {"SVF", {"-outfiletype", "-svf", "-outfile", "OUT"}, -17, "chain.svf"},
         {"TKE", {"-outfiletype", "-tke8", "-outfile", "OUT"}, -18, "chain.tke"},
     };
@@ -122,7 +122,9 @@ TEST(BrokenInput, ABrokenChainFileIsRefusedWithItsLineAndNothingIsWritten)
             EXPECT_EQ(r.code, o.code) << c.what << ", " << o.what << "\n" << r.output;
             EXPECT_NE(r.output.find("is invalid."), std::string::npos) << c.what << ", " << o.what << "\n" << r.output;
             EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ", " << o.what << "\n" << r.output;
-            EXPECT_NE(r.output.find("line " + std::to_string(line)), std::string::npos)
+            // "line N: ..." from the XML parse, "(file, line N)" from the reader.
+            const std::string at = "line " + std::to_string(line);
+            EXPECT_TRUE(r.output.find(at + ":") != std::string::npos || r.output.find(at + ")") != std::string::npos)
                 << c.what << ", " << o.what << "\n" << r.output;
             EXPECT_FALSE(std::filesystem::exists(out)) << c.what << ", " << o.what;
         }
