@@ -1,5 +1,7 @@
 #include "chain/XcfCodec.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
+#include "platform/xmlwalker/XmlEscape.h"
 
 using namespace chain;
 
@@ -47,6 +50,58 @@ uint32_t ParseDecimal(const char* text)
 }
 
 int ParseInt(const char* text) { return static_cast<int>(ParseDecimal(text)); }
+
+// A register length: a decimal number as ParseInt reads it, but one that
+// an int cannot hold is refused instead of wrapping onto a small length.
+bool ParseLength(const char* text, int& length)
+{
+    length = 0;
+    if (!text)
+        return true;
+    while (IsBlank(*text))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > int64_t{INT32_MAX} + 1)
+            return false;
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX)
+        return false;
+    length = static_cast<int>(value);
+    return true;
+}
+
+// A position: blanks, an optional plus sign and decimal digits up to the
+// first other character, no more than 65535. A text without digits is 0,
+// as for every number of the file; a larger or negative one is refused
+// rather than folded onto another device's position.
+bool ParsePosition(const char* text, uint16_t& pos)
+{
+    pos = 0;
+    if (!text)
+        return true;
+    while (IsBlank(*text))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10u + static_cast<uint32_t>(*text - '0');
+        if (value > 0xFFFFu)
+            return false;
+    }
+    if (negative && value != 0)
+        return false;
+    pos = static_cast<uint16_t>(value);
+    return true;
+}
+
 uint16_t ParseDecimal16(const char* text) { return static_cast<uint16_t>(ParseDecimal(text) & 0xFFFFu); }
 
 // Leading blanks, an optional 0x or 0X, hexadecimal digits of either case.
@@ -75,6 +130,32 @@ uint32_t ParseHex(const char* text)
     return value;
 }
 
+// An identification code: blanks, an optional 0x or 0X and one to eight
+// significant hexadecimal digits (leading zeros are free), then blanks only.
+// A text that holds anything else names no device.
+bool ParseIdCode(const char* text, uint32_t& value)
+{
+    value = 0;
+    if (!text)
+        return true;
+    while (IsBlank(*text))
+        ++text;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text += 2;
+    const char* digits = text;
+    while (*text == '0')
+        ++text;
+    const char* significant = text;
+    value = ParseHex(text);
+    while ((*text >= '0' && *text <= '9') || (*text >= 'a' && *text <= 'f') || (*text >= 'A' && *text <= 'F'))
+        ++text;
+    if (text == digits || text - significant > 8)
+        return false;
+    while (IsBlank(*text))
+        ++text;
+    return *text == '\0';
+}
+
 bool EqualsLower(const char* text, std::string_view word)
 {
     if (!text)
@@ -94,11 +175,31 @@ bool EqualsLower(const char* text, std::string_view word)
 
 bool Flag(const XMLNode& node) { return node.GetNodeAttributeEnumValue("value") != 0; }
 
+bool HoldsForbidden(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return platform::IsXmlForbiddenByte(static_cast<unsigned char>(c)); });
+}
+
+// The walker hands back the private code points it carries control bytes
+// in as those bytes, also when a character reference names them: a chain
+// file holds none, as its writer writes none.
+bool HoldsForbidden(const XMLNode& node, const char* text)
+{
+    if (text && HoldsForbidden(text))
+        return true;
+    for (const auto& [name, value] : node.GetAttributes())
+        if (HoldsForbidden(value))
+            return true;
+    return false;
+}
+
 } // namespace
 
 XcfCodec::XcfCodec()
 {
     EnableSkipInvalidElement();
+    EnableStrictCharacters();
 }
 
 XcfCodec::~XcfCodec() = default;
@@ -145,7 +246,12 @@ int XcfCodec::AssignTagEnumValue(XMLNode* node)
 
 int XcfCodec::Fail(int code, const char* detail)
 {
-    ProcessException(code, kGroup, detail);
+    // The line of the element the read stopped at: every level of the
+    // recursion reports the same one.
+    std::string where = detail ? detail : "";
+    if (const int line = GetLineNumber(); line > 0)
+        where += ", line " + std::to_string(line);
+    ProcessException(code, kGroup, where.c_str());
     return code;
 }
 
@@ -242,6 +348,8 @@ int XcfCodec::ProcessStartTag(uint32_t context)
         return static_cast<int>(context);
     const uint32_t element = node->GetNodeEnumValue();
     const char* t = ElementText();
+    if (HoldsForbidden(*node, t))
+        return kErrControlText;
 
     // Every element needs the project that the root element creates.
     if (!m_project && element != kQorXCF)
@@ -330,20 +438,28 @@ int XcfCodec::ProcessInContext(uint32_t context, uint32_t element, const XMLNode
         XcfChainDev* record = DeviceRecord();
         XcfDevBypass* bypass = record ? record->GetByPass() : nullptr;
         switch (element) {
-        case kInstrLen:
+        case kInstrLen: {
+            int length = 0;
+            if (!ParseLength(t, length))
+                return kErrBadValue;
             if (bypass)
-                bypass->SetInstrLen(ParseInt(t));
+                bypass->SetInstrLen(length);
             return same;
+        }
         case kInstrVal:
             if (bypass && t) {
                 std::string bits(t);
                 bypass->SetInstr(bits.data());
             }
             return same;
-        case kBScanLen:
+        case kBScanLen: {
+            int length = 0;
+            if (!ParseLength(t, length))
+                return kErrBadValue;
             if (bypass)
-                bypass->SetBypassLen(ParseInt(t));
+                bypass->SetBypassLen(length);
             return same;
+        }
         case kBScanVal:
             if (bypass && t) {
                 std::string bits(t);
@@ -502,7 +618,22 @@ int XcfCodec::ProcessDeviceElement(uint32_t element, const XMLNode& node, const 
     XcfFPGALoader* loader = m_ctx.loader;
 
     switch (element) {
-    case kPos: if (record) record->SetPos(ParseDecimal16(t)); return same;
+    case kPos: {
+        uint16_t pos = 0;
+        if (!ParsePosition(t, pos))
+            return kErrBadPos;
+        if (!record)
+            return same;
+        // A chain's devices each have their own place; the devices of a
+        // loader are placed in its flash chain instead.
+        if (!loader)
+            if (const XcfChain* chain = m_project->GetLastChain())
+                for (int i = 0; i < chain->GetDeviceCount(); ++i)
+                    if (const XcfChainDev* other = chain->GetDevice(i); other != record && other->GetPos() == pos)
+                        return kErrSamePos;
+        record->SetPos(pos);
+        return same;
+    }
     case kRef: if (record) record->SetRef(t); return same;
     case kVendor:
         if (flash)
@@ -532,7 +663,14 @@ int XcfCodec::ProcessDeviceElement(uint32_t element, const XMLNode& node, const 
     case kJedecChecksum: if (record) record->SetJedecChecksum(t); return same;
     case kOperation: if (record) record->SetOperation(t); return same;
     case kPackage: if (record) record->SetPackage(t); return same;
-    case kIDCode: if (record) record->SetDeviceID(ParseHex(t)); return same;
+    case kIDCode: {
+        uint32_t id = 0;
+        if (!ParseIdCode(t, id))
+            return kErrBadIDCode;
+        if (record)
+            record->SetDeviceID(id);
+        return same;
+    }
     case kFileTime: if (record) record->SetFileTime(t); return same;
     case kMCtrl: if (record) record->SetKestradSetting(node.GetNodeAttributeValue("setting")); return same;
     case kBSDLFilename: if (record) record->SetBSDLFilename(t); return same;

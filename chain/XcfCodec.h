@@ -35,6 +35,11 @@ public:
         kErrNotChainFile = -8, // the document's root element is not qorXCF
         kErrBadValue = -9,     // a count no device can have
         kErrTooDeep = -10,     // elements nested deeper than any chain file
+        kErrBadPos = -11,      // a Pos that is no position from 0 to 65535
+        kErrSamePos = -12,     // two devices of one chain at the same Pos
+        kErrBadIDCode = -13,   // an IDCode that is no 32-bit hexadecimal number
+        kErrForbiddenText = -14, // Write: a text holds a byte no XML file can hold
+        kErrControlText = -15, // a text or attribute names a control character XML forbids
         kErrInvalidItem = -29, // an invalid item that is neither start nor empty tag
         kErrUnknownName = -38, // an element name the codec does not know (skipped)
     };

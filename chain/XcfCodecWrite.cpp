@@ -514,6 +514,11 @@ int XcfCodec::WriteXCF(std::string& text)
     WriteProjectOptions(w, *p.GetOptions());
     WriteUSBOptions(w, *p.GetUSBOptions());
     w.Line(0, "</qorXCF>");
+    // The layout itself uses only tabs and line ends: any other control byte
+    // comes from a text of the project, and no reader could take the file.
+    for (const char c : text)
+        if (platform::IsXmlForbiddenByte(static_cast<unsigned char>(c)))
+            return kErrForbiddenText;
     return 0;
 }
 

@@ -267,6 +267,9 @@ int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration)
         return rc;
     if (rows < 1 || width < 1 || width > INT_MAX - 7)
         return SvpRunner::kErrLength;
+    const long long rowBytes = (static_cast<long long>(width) + 7) / 8 + kDataStreamRowCost;
+    if (static_cast<long long>(rows) > kMaxDataStreamBytes / rowBytes)
+        return SvpRunner::kErrNoMemory;
 
     // A block executed again declares its stream anew.
     target->DeleteDataField(name.c_str());

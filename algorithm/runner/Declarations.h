@@ -65,6 +65,13 @@ struct DeclarationPass {
 // list: 0, or the processor's declaration codes (-5, -7, -10, -11).
 int DeclareBlock(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files, DeclarationPass& pass);
 
+// The most one data-stream declaration may make: its rows' bytes, each row
+// counted with the bookkeeping it costs. Algorithms declare buffers of a few
+// rows; a declaration beyond this (a few bytes of text can ask for gigabytes)
+// is refused before a row is made.
+inline constexpr long long kMaxDataStreamBytes = 64LL << 20;
+inline constexpr long long kDataStreamRowCost = 64;
+
 // One data-stream declaration (the text after "datastream"): its field in
 // the target set, declared anew, with its rows. 0 or a negative code.
 int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration);

@@ -372,6 +372,76 @@ TEST(XcfRead, MalformedFilesFailWithTheirCode)
     }
 }
 
+// One defect each in a small valid file: refused, with the line it stands
+// on, never read as a chain of other devices.
+TEST(XcfRead, BrokenFilesAreRefusedWithTheLineOfTheirDefect)
+{
+    const std::string good = "<?xml version='1.0'?>\n"
+                             "<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n"
+                             "<qorXCF version=\"1\">\n"
+                             "<Chain>\n"
+                             "<Device><Pos>1</Pos><Ref>U1</Ref><IDCode>0x1A5C0EFB</IDCode></Device>\n"
+                             "<Device><Pos>2</Pos><Ref>U2</Ref><IDCode>0x2b6d1efb</IDCode></Device>\n"
+                             "<Device><Pos>3</Pos><Ref>U3</Ref><IDCode>3C7E2EFB</IDCode></Device>\n"
+                             "</Chain>\n"
+                             "</qorXCF>\n";
+    const ReadResult fine = [&] {
+        TempDir dir;
+        Spit(dir / "good.xcf", good);
+        return ReadChainFile((dir / "good.xcf").string());
+    }();
+    ASSERT_EQ(fine.rc, 0);
+    ASSERT_EQ(fine.project->GetChain(0)->GetDeviceCount(), 3);
+    EXPECT_EQ(fine.project->GetChain(0)->GetDevice(2)->GetDeviceID(), 0x3C7E2EFBu);
+
+    struct Case {
+        const char* what;
+        std::string from, to;
+        int rc;
+        int line;
+    };
+    const Case cases[] = {
+        {"control character 0x01", "<Ref>U2", "<Ref>U\x01" "2", XmlWalker::kErrNotWellFormed, 6},
+        {"control character 0x0B", "<Ref>U3", "<Ref>U\x0b" "3", XmlWalker::kErrNotWellFormed, 7},
+        {"control character by reference", "<Ref>U3", "<Ref>U&#1;3", XmlWalker::kErrNotWellFormed, 7},
+        {"control character by its carried code point", "<Ref>U3", "<Ref>U&#xE00B;3", XcfCodec::kErrControlText, 7},
+        {"the same in an attribute", "version=\"1\"", "version=\"1&#xE001;\"", XcfCodec::kErrControlText, 3},
+        {"DOCTYPE without its end", "\"QorXCF.dtd\">", "\"QorXCF.dtd\"", XmlWalker::kErrNotWellFormed, 3},
+        {"a second device at Pos 1", "<Pos>2</Pos>", "<Pos>1</Pos>", XcfCodec::kErrSamePos, 6},
+        {"Pos beyond 16 bits", "<Pos>3</Pos>", "<Pos>99999999999999999999</Pos>", XcfCodec::kErrBadPos, 7},
+        {"Pos 65536", "<Pos>3</Pos>", "<Pos>65536</Pos>", XcfCodec::kErrBadPos, 7},
+        {"negative Pos", "<Pos>2</Pos>", "<Pos>-1</Pos>", XcfCodec::kErrBadPos, 6},
+        {"IDCode of no hexadecimal digit", "0x2b6d1efb", "0xZZZZ", XcfCodec::kErrBadIDCode, 6},
+        {"IDCode with a tail", "0x2b6d1efb", "0x2b6d1efbQ", XcfCodec::kErrBadIDCode, 6},
+        {"IDCode of 36 bits", "0x2b6d1efb", "0x12b6d1efb", XcfCodec::kErrBadIDCode, 6},
+        {"IDCode prefix alone", "0x2b6d1efb", "0x", XcfCodec::kErrBadIDCode, 6},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        text.replace(at, c.from.size(), c.to);
+        TempDir dir;
+        Spit(dir / "bad.xcf", text);
+        const ReadResult r = ReadChainFile((dir / "bad.xcf").string());
+        EXPECT_EQ(r.rc, c.rc) << c.what;
+        EXPECT_EQ(r.project, nullptr) << c.what;
+        ASSERT_FALSE(r.errors.empty()) << c.what;
+        EXPECT_NE(r.errors.front().find("line " + std::to_string(c.line)), std::string::npos)
+            << c.what << ": " << r.errors.front();
+    }
+    // Leading zeros and blanks are no defect; an IDCode without text is none.
+    std::string loose = good;
+    loose.replace(loose.find("0x1A5C0EFB"), 10, " 0x001A5C0EFB ");
+    loose.replace(loose.find("<IDCode>0x2b6d1efb</IDCode>"), 27, "<IDCode></IDCode>");
+    TempDir dir;
+    Spit(dir / "loose.xcf", loose);
+    const ReadResult r = ReadChainFile((dir / "loose.xcf").string());
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_EQ(r.project->GetChain(0)->GetDevice(0)->GetDeviceID(), 0x1A5C0EFBu);
+    EXPECT_EQ(r.project->GetChain(0)->GetDevice(1)->GetDeviceID(), 0u);
+}
+
 // Chain, Comment, ProjectOptions and USBOptions belong to the project: met
 // anywhere else they are refused, never taken as a second chain or as
 // options that replace the project's.

@@ -307,6 +307,32 @@ TEST(XcfWrite, AFailedWriteLeavesTheOldFileAsItWas)
     EXPECT_LT(unnamed.InitXCFFile("", ProgramDir(), "WRITE"), 0);
 }
 
+// A text no XML file can hold is refused before anything is written; the
+// tab and the line ends of a text are no such bytes.
+TEST(XcfWrite, AControlCharacterInATextIsRefusedAndNothingIsWritten)
+{
+    TempDir dir;
+    const auto path = dir / "c.xcf";
+    Spit(path, "old contents");
+    XcfProject project;
+    XcfChain* chain = project.NewChain();
+    ASSERT_NE(chain, nullptr);
+    XcfChainDev* device = chain->NewDevice();
+    ASSERT_NE(device, nullptr);
+    device->SetRef("U\x01");
+    std::vector<std::string> errors;
+    EXPECT_EQ(WriteChainFile(&project, path.string(), &errors), XcfCodec::kErrForbiddenText);
+    EXPECT_EQ(Slurp(path), "old contents");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find("control character"), std::string::npos) << errors.front();
+
+    device->SetRef("U1\tU2\r\n");
+    ASSERT_EQ(WriteChainFile(&project, path.string()), 0);
+    const ReadResult back = ReadChainFile(path.string());
+    ASSERT_EQ(back.rc, 0);
+    EXPECT_STREQ(back.project->GetChain(0)->GetDevice(0)->GetRef(), "U1\tU2\r\n");
+}
+
 TEST(XcfWrite, AFileHoldingKeysIsReadableByItsOwnerOnly)
 {
     struct Case {

@@ -1,7 +1,8 @@
 // The XML walker under every file codec: any document, scanned item by item
 // (elements whose name starts with "s" are rejected and skipped) or built
 // into a tree; and any DTD, loaded and used to validate a small document.
-// The first byte chooses the way.
+// The first byte chooses the way (and, scanning, whether control
+// characters are refused).
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -22,6 +23,7 @@ public:
             const int rc = Scan();
             if (rc < 0)
                 return rc;
+            GetLineNumber();
             if (rc == 2) {
                 if (GetStartTag() != nullptr && Skip(GetStartTag()) < 0)
                     return -1;
@@ -67,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 0:
         if (walker.Initialize(fuzz::WriteInput("in.xml", body).c_str(), fuzz::ProgramDir(), "READ") >= 0) {
             walker.EnableSkipInvalidElement(true);
+            // The chain codec's strict reading, by a bit the mode leaves free.
+            walker.EnableStrictCharacters((data[0] & 4) != 0);
             walker.Walk();
         }
         break;

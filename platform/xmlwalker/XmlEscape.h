@@ -5,6 +5,14 @@
 
 namespace platform {
 
+// A byte that XML 1.0 allows nowhere in a document, not even as a
+// character reference: the control characters but tab, line feed and
+// carriage return.
+inline bool IsXmlForbiddenByte(unsigned char b)
+{
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+}
+
 // Escapes a text for an XML file written by hand, so that the walker reads
 // it back byte for byte: "&", "<", ">", the two quotes and the carriage
 // return (which XML would fold into a line feed) become references. In an

@@ -25,6 +25,7 @@
 #include <unordered_map>
 
 #include "base/WholeFile.h"
+#include "platform/xmlwalker/XmlEscape.h"
 
 namespace {
 
@@ -302,6 +303,7 @@ struct Item {
     std::uint32_t attrs = 0, attrCount = 0;   // in the attribute table
     std::uint32_t text = 0, textLength = 0;   // the direct text (start, empty), the section (CDATA)
     std::uint32_t after = 0;                  // a start: the item after its end
+    std::uint32_t line = 0;                   // where the parser stood when it met the item
 };
 
 struct ItemAttr {
@@ -561,6 +563,11 @@ std::uint32_t RecordStart(ParseState& state, const xmlChar* localname, const xml
     return static_cast<std::uint32_t>(items.items.size() - 1);
 }
 
+std::uint32_t LineOf(const xmlParserCtxt* ctxt)
+{
+    return ctxt->input != nullptr && ctxt->input->line > 0 ? static_cast<std::uint32_t>(ctxt->input->line) : 0;
+}
+
 // The start of an element: its item, the nesting depth (a document nested
 // too deep is stopped at once) and, with a DTD, its node in the tree when
 // the check needs it.
@@ -607,6 +614,7 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
             }
         }
         Frame frame{RecordStart(state, localname, prefix, nbAttributes, attributes, empty)};
+        state.items->items[frame.item].line = LineOf(ctxt);
         if (build) {
             xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
                                   attributes);
@@ -679,6 +687,7 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, co
                 const auto [at, length] = items.Add([&](std::string& out) { out.append(text); });
                 Item end = items.items[frame.item];
                 end.kind = Item::kEnd;
+                end.line = LineOf(ctxt);
                 items.items.push_back(end);
                 Item& begin = items.items[frame.item];
                 begin.text = at;
@@ -738,8 +747,10 @@ void OnCDataBlock(void* ctx, const xmlChar* value, int len)
                 out.append(items.Text(items.items.back().text, items.items.back().textLength));
             AppendBytes(out, value, static_cast<std::size_t>(len));
         });
-        if (!state.afterCData)
+        if (!state.afterCData) {
             items.items.push_back(Item{Item::kCData});
+            items.items.back().line = LineOf(static_cast<xmlParserCtxt*>(ctx));
+        }
         items.items.back().text = at;
         items.items.back().textLength = length;
         state.afterCData = true;
@@ -929,6 +940,7 @@ struct XmlWalker::Document {
     std::size_t next = 0;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t lastStart = kNone;
+    std::uint32_t line = 0;   // of the item Scan handed out last
 };
 
 XmlWalker::XmlWalker() : m_content(std::make_unique<BByteBuffer>(kFirstContent))
@@ -1052,6 +1064,20 @@ int XmlWalker::ParseDocument()
         return d.status = kErrNotWellFormed;
     }
 
+    if (m_bStrictCharacters) {
+        const auto forbidden = std::find_if(bytes.begin(), bytes.end(), [](char c) {
+            return platform::IsXmlForbiddenByte(static_cast<unsigned char>(c));
+        });
+        if (forbidden != bytes.end()) {
+            const auto line = 1 + std::count(bytes.begin(), forbidden, '\n');
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(*forbidden)));
+            RecordOwnError("The file \"" + m_strXMLFilename + "\" is not well-formed XML: line " +
+                           std::to_string(line) + ": the control character " + code + " is not allowed in XML.");
+            return d.status = kErrNotWellFormed;
+        }
+    }
+
     // An editor's UTF-8 byte order mark is no text of the document.
     std::size_t offset = 0;
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -1169,6 +1195,7 @@ int XmlWalker::ParseDocument()
     // The items hold all the codecs read: the tree goes.
     d.doc.reset();
     d.next = 0;
+    d.line = 0;
     d.lastStart = Document::kNone;
     return d.status = 0;
 }
@@ -1229,6 +1256,7 @@ int XmlWalker::NextItem()
     }
     const Items& items = d.items;
     const Item& item = items.items[d.next];
+    d.line = item.line;
     switch (item.kind) {
     case Item::kEnd: {
         ++d.next;
@@ -1362,6 +1390,11 @@ int XmlWalker::ProcessException(int code, unsigned int group, const char* text)
         message += ": " + detail;
     m_ErrorHandler.SetErrorOccured(message.c_str(), number, grp);
     return -1;
+}
+
+int XmlWalker::GetLineNumber() const
+{
+    return m_doc ? static_cast<int>(m_doc->line) : 0;
 }
 
 void XmlWalker::RecordOwnError(const std::string& text)

@@ -176,6 +176,13 @@ public:
     DOMTree* GetDOMRoot() const { return m_pDOMRoot.get(); }
 
     void EnableSkipInvalidElement(bool on = true) { m_bSkipInvalid = on; }
+    // Refuses a document holding a byte that XML 1.0 allows nowhere (a
+    // control character other than tab, line feed and carriage return) with
+    // -40 and its line. Off by default: data files carry such bytes in their
+    // texts, and the walker hands them back as they were.
+    void EnableStrictCharacters(bool on = true) { m_bStrictCharacters = on; }
+    // The line of the item Scan handed out last; 0 before the first.
+    int GetLineNumber() const;
 
     // Records an error in the error handler: the catalogue's text for the
     // code and group followed by text, or text alone when the catalogue has
@@ -230,6 +237,7 @@ private:
     std::string m_strWorkingDir;
     bool m_bHasWorkingDir = false;
     bool m_bSkipInvalid = false;
+    bool m_bStrictCharacters = false;
     std::unique_ptr<Document> m_doc;
     XMLNode m_startNode, m_endNode, m_emptyNode;
     // The content buffer is reused from element to element: one block that

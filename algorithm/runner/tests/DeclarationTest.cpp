@@ -2,6 +2,10 @@
 
 #include "algorithm/runner/tests/RunnerTestUtil.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+
 namespace runnertest {
 namespace {
 
@@ -73,7 +77,46 @@ INSTANTIATE_TEST_SUITE_P(RunnerTest, BadDataStream,
                                            "datastream S[1][12] = {0x1000};",   // wider than 12 bits
                                            "datastream S[1][8] = {0x01 0x02};", // two values without ","
                                            "datastream S[8];",                  // no width
-                                           "datastream S;"));
+                                           "datastream S;",
+                                           // Rows beyond what any algorithm declares, by count, width or both.
+                                           "datastream S[100000000][8];",
+                                           "datastream S[1][1000000000];",
+                                           "datastream S[1000000][100000];"));
+
+// 100 GB asked for by one line ends with the processor's error under a
+// 256 MB address space, never with a kill. The sanitizers reserve far more
+// address space than that, so their build leaves the limit out.
+TEST_F(RunnerTest, AHugeDataStreamEndsWithAnErrorInBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+    ASSERT_EQ(LoadMain("datastream S[100000][8000000];\nSDR 8 TDI (0x01);"), 0);
+    const auto limitedRun = [this] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 256L << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        std::_Exit(Run() == SvpRunner::kErrDuplicate && port.calls.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(limitedRun(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// The largest stream the bound allows is made and used.
+TEST_F(RunnerTest, ADataStreamUpToTheBoundIsMade)
+{
+    const long long width = 8 * 1024;
+    const long long rows = svprunner::kMaxDataStreamBytes / (width / 8 + svprunner::kDataStreamRowCost);
+    ASSERT_EQ(LoadMain("datastream S[" + std::to_string(rows) + "][" + std::to_string(width) + "];\nSDR 8 TDI (0x01);"),
+              0);
+    EXPECT_EQ(Run(), 0) << AllErrors();
+    ASSERT_EQ(LoadMain("datastream S[" + std::to_string(rows + 1) + "][" + std::to_string(width) +
+                       "];\nSDR 8 TDI (0x01);"),
+              0);
+    EXPECT_EQ(Run(), SvpRunner::kErrDuplicate);
+    EXPECT_THAT(AllErrors(), HasSubstr("no more than 64 MiB of rows"));
+    EXPECT_TRUE(port.calls.empty());
+}
 
 TEST_F(RunnerTest, AbsentMasksAreEmptyAndFuseArrayTdoIsTheTdiRows)
 {

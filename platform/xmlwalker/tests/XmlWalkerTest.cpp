@@ -251,6 +251,34 @@ TEST_F(Fixture, EveryByteComesBackUnchangedFromAFileThatDeclaresUtf8)
     EXPECT_EQ(codec.Content(), tricky);
 }
 
+// Off by default, as above; on, the first byte that XML allows nowhere
+// refuses the document with its line, while tab and line ends stay text.
+TEST_F(Fixture, StrictCharactersRefuseControlBytesWithTheirLine)
+{
+    codec.EnableStrictCharacters();
+    for (const char control : {'\x01', '\x0b', '\x1f'}) {
+        ASSERT_EQ(Open(std::string("<root>\n<a>\tx\r\n</a>\n<a>y") + control + "</a></root>"), 0);
+        EXPECT_EQ(codec.ScanProlog(), XmlWalker::kErrNotWellFormed);
+        ErrorHandler* errors = codec.GetErrorHandler();
+        ASSERT_GT(errors->GetNumberOfErrorOccured(), 0);
+        const std::string text = errors->GetErrorOccured(errors->GetNumberOfErrorOccured() - 1);
+        EXPECT_NE(text.find("line 4: the control character"), std::string::npos) << text;
+    }
+    ASSERT_EQ(Open("<root>\n<a>\tx\r\n</a></root>"), 0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    ASSERT_EQ(codec.ReadAll(), 0);
+}
+
+TEST_F(Fixture, TheLineNumberIsThatOfTheItemScannedLast)
+{
+    ASSERT_EQ(Open("<?xml version='1.0'?>\n<root>\n\n<a>one</a>\n<b/>\n<a>\ntwo\n</a>\n</root>\n"), 0);
+    EXPECT_EQ(codec.GetLineNumber(), 0);
+    std::vector<int> lines;
+    for (int rc = codec.Scan(); rc == 0; rc = codec.Scan())
+        lines.push_back(codec.GetLineNumber());
+    EXPECT_EQ(lines, (std::vector<int>{2, 4, 4, 5, 6, 8, 9}));
+}
+
 TEST_F(Fixture, AByteOrderMarkIsNoText)
 {
     ASSERT_EQ(Open("\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8' ?><root><a>\xC3\xA9</a></root>"), 0);

@@ -4,6 +4,7 @@
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
+#include "base/JtagLengths.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -419,7 +420,9 @@ bool CMyListView::ApplyProjectRules(XcfProject* project)
                 const char* familyInstr = info ? db->GetBypassInstwfamilyName(device->GetFamily()) : nullptr;
                 const bool pelmorDevice = Text(device->GetVendor()) == "Pelmor";
                 if (IsBypassInst(op)) {
-                    SetInstruction(bypass, std::string(static_cast<std::size_t>(std::max(0, bypass->GetInstrLen())), '1'));
+                    // A length no device has builds nothing; the check refuses it.
+                    const int length = bypass->GetInstrLen();
+                    SetInstruction(bypass, std::string(bkit::IsInstructionLength(length) ? static_cast<std::size_t>(length) : 0, '1'));
                     SetShortBypass(bypass, device->GetFamily());
                 } else if (IsDisplayIDInst(op) || IsVerifyIDInst(op) || IsDisplayUSERCODEInst(op) ||
                            IsVerifyUSERCODEInst(op) || IsReadDONEInst(op) || IsReadInst(op) || IsProgramDONEInst(op) ||

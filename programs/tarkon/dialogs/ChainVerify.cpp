@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
+#include "base/JtagLengths.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "chain/XcfChain.h"
@@ -41,16 +43,17 @@ bool IsBypassType(XcfChainDev* device)
     return IsFlashProgrammerDevice(device) || (family && std::string(family) == "NARV2C/T");
 }
 
-// The instruction value of a bypass-type device: the first `length`
-// characters of its bypass instruction text, most significant first.
-uint32_t BypassValue(const XcfChainDev* device, int length)
+// The instruction of a bypass-type device, `length` bits in the order they
+// are shifted: its bypass instruction text (most significant first) read
+// from its last character back; characters missing from the text are 0.
+void AppendBypassInstruction(const XcfChainDev* device, int length, std::vector<bool>& bits)
 {
     const char* text = device->GetByPass()->GetInstr();
-    const std::string bits = text ? text : "";
-    uint32_t value = 0;
-    for (int i = 0; i < length && i < 32; ++i)
-        value = (value << 1) | ((static_cast<size_t>(i) < bits.size() && bits[static_cast<size_t>(i)] == '1') ? 1u : 0u);
-    return value;
+    const std::string_view chars = text ? text : "";
+    for (int b = 0; b < length; ++b) {
+        const auto at = static_cast<std::size_t>(length - 1 - b);
+        bits.push_back(at < chars.size() && chars[at] == '1');
+    }
 }
 
 std::string Format(const char* format, int number, const std::string& name, uint32_t a, uint32_t b)
@@ -244,9 +247,11 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
         XcfChainDev* device = chain->GetDevice(n - 1 - i);
         uint32_t value = 0;
         int length = 0;
+        bool bypass = false;
+        bool recorded = true;   // the length comes from the device's record or the database
         if (IsBypassType(device)) {
             length = device->GetByPass()->GetInstrLen();
-            value = BypassValue(device, length);
+            bypass = true;
         } else if (IsTevlo3KPart(device->GetName())) {
             length = 5;
             value = kDualIdInstruction;
@@ -262,9 +267,21 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
                 value = 1;
             else
                 value = 0x16;
+        } else {
+            recorded = false;   // a part of no record adds no bits
         }
-        for (int b = 0; b < length; ++b)
-            bits.push_back(b < 32 && ((value >> b) & 1u));
+        if (recorded && !bkit::IsInstructionLength(length)) {
+            DisplayMessage(m_context, "\r\nDevice#" + std::to_string(n - i) + " " + std::string(Name(device)) +
+                                          ": The instruction register length " + std::to_string(length) +
+                                          " is not from 1 to " + std::to_string(bkit::kMaxInstructionLength) +
+                                          " bits.\r\n");
+            return kScanChainFailed;
+        }
+        if (bypass)
+            AppendBypassInstruction(device, length, bits);
+        else
+            for (int b = 0; b < length; ++b)
+                bits.push_back(b < 32 && ((value >> b) & 1u));
     }
     for (size_t i = 0; i < bits.size(); ++i) {
         const bool last = i + 1 == bits.size();

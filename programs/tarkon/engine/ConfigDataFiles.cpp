@@ -121,9 +121,9 @@ int ConfigurationCheck::SvfOrStaplFileRule(Subject& s, bool svf)
         return 0;
     int length = svf ? GetSvfIRLength(path) : GetStaplIRLength(path);
     if (length < 1) {
-        if (svf)
-            return Fail(s, DeviceText(device, "File " + path + ": Failed to read the Instruction Length!\r\n"),
-                        Output::BoxAndLog, Closing::Unsuccessful);
+        if (svf || length == kIRLengthTooLong)
+            return Fail(s, DeviceText(device, FileIRLengthProblem(path, length)), Output::BoxAndLog,
+                        Closing::Unsuccessful);
         length = device->GetByPass()->GetInstrLen();
     }
     UpdateBypassInstruction(s, length);

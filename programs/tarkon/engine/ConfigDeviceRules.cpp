@@ -16,6 +16,7 @@
 #include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/FileUtilities.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 
@@ -147,6 +148,19 @@ int ConfigurationCheck::PlaceholderRule(Subject& s)
                 Closing::Unsuccessful);
 }
 
+int ConfigurationCheck::InstructionLengthRule(Subject& s)
+{
+    // Taken as the run and the generators take it, after an SVF or STAPL
+    // file has given its own.
+    int length = s.device->GetByPass()->GetInstrLen();
+    std::string problem = InstructionLengthProblem(*s.chain, *s.device, s.device->GetPos(), length);
+    if (problem.empty())
+        problem = BypassLengthProblem(*s.device, s.device->GetPos());
+    if (problem.empty())
+        return 1;
+    return Fail(s, "\r\n" + problem, Output::BoxAndLog, Closing::Unsuccessful);
+}
+
 int ConfigurationCheck::Route(Subject& s)
 {
     XcfChainDev* device = s.device;
@@ -194,7 +208,7 @@ int ConfigurationCheck::DeviceRules(Subject& s)
         s.record->SetAddressLength(1);
     else
         s.record->RestoreDeviceBackupValue();
-    if (!ReadBackBitstream(s) || !KeyRules(s) || !Kelmix(s) || !Route(s))
+    if (!ReadBackBitstream(s) || !KeyRules(s) || !Kelmix(s) || !Route(s) || !InstructionLengthRule(s))
         return 0;
     return CableCapability(s);
 }

@@ -58,6 +58,7 @@ private:
     int FlashProgrammerRules(Subject& s, bool& skip);
     int ReadBackBitstream(Subject& s);
     int Kelmix(Subject& s);
+    int InstructionLengthRule(Subject& s);
     int Route(Subject& s);
     int PlaceholderRule(Subject& s);
 

@@ -27,25 +27,29 @@ bool Named(const XcfChainDev* device, const char* name)
 } // namespace
 
 // The instruction length a device adds to the chain; false (after the
-// message) for an SVF device whose file gives none.
-static bool InstructionLength(tarkon::ShellContext& context, const XcfChainDev* device, int& length)
+// message) for a length that cannot be read or that no device has.
+static bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, int index, int& length)
 {
+    const XcfChainDev* device = chain.GetDevice(index);
     length = device->GetByPass()->GetInstrLen();
+    std::string problem;
     if (Named(device, "JTAG-SVF")) {
         length = GetSvfIRLength(Text(device->GetFile()));
-        if (length > 0)
-            return true;
-        const std::string text = "File " + Text(device->GetFile()) + ": Failed to read the Instruction Length!\r\n";
-        DisplayMessageBox(context, text);
-        DisplayMessage(context, text);
-        return false;
-    }
-    if (Named(device, "JTAG-STAPL")) {
+        problem = FileIRLengthProblem(Text(device->GetFile()), length);
+    } else if (Named(device, "JTAG-STAPL")) {
         const int stapl = GetStaplIRLength(Text(device->GetFile()));
-        if (stapl > 0)
-            length = stapl;
+        if (stapl > 0 || stapl == kIRLengthTooLong)
+            problem = FileIRLengthProblem(Text(device->GetFile()), length = stapl);
     }
-    return true;
+    if (problem.empty())
+        problem = InstructionLengthProblem(chain, *device, index + 1, length);
+    if (problem.empty())
+        problem = BypassLengthProblem(*device, index + 1);
+    if (problem.empty())
+        return true;
+    DisplayMessageBox(context, problem);
+    DisplayMessage(context, problem);
+    return false;
 }
 
 int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int deviceIndex, engine::HeaderTrailer& out)
@@ -60,7 +64,7 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
     std::vector<int> lengths(static_cast<std::size_t>(count), 0);
     int total = 0;
     for (int i = 0; i < count; ++i) {
-        if (!InstructionLength(m_context, chain->GetDevice(i), lengths[static_cast<std::size_t>(i)]))
+        if (!InstructionLength(m_context, *chain, i, lengths[static_cast<std::size_t>(i)]))
             return 0;
         total += lengths[static_cast<std::size_t>(i)];
     }

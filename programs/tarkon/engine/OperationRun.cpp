@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "algorithm/runner/SvpRunner.h"
 #include "cable/CableLink.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -21,6 +22,7 @@ constexpr std::size_t kProtectKeyBytes = 8;
 constexpr int kSramEraseFailed = -2;
 constexpr int kProtectKeyMissing = -93;
 constexpr const char* kI2CAccess = "I2C Interface Programming";
+constexpr const char* kNotInOperationList = "\r\nThe operation is not in the algorithm's operation list.\r\n";
 
 bool IsFeatureRowRead(const std::string& op)
 {
@@ -162,6 +164,14 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
     }
     step.stepResult = ExecuteSVP(step.algorithmFile, step.operation, step.jtagChain, 1);
     m_run.cableErrorCode = fnGetErrorcode();
+    if (step.stepResult == SvpRunner::kErrNoOperation) {
+        // The processor found the operation nowhere in the algorithm and ran
+        // nothing: a step that cannot be served, not a verification that
+        // failed. Its message stands already unless errors are passed over.
+        m_run.refused = true;
+        EndDevice(step, m_run.continueOnError ? kNotInOperationList : "", engine::kCannotServe);
+        return;
+    }
     if (IsProgramInst(step.operation.c_str())) {
         // Both pins are read, so that both faults show.
         if (m_run.doneConnected && GetDONEBit() == 0) {

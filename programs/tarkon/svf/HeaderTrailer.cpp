@@ -23,30 +23,32 @@ std::string Fit(const char* text, int count, char fill)
     return bits;
 }
 
-// The instruction length of one device; false for a "JTAG-SVF" device
-// whose file gives none.
-bool InstructionLength(tarkon::ShellContext& context, const XcfChainDev* device, int& length)
+// The instruction length of one device; false (after the message) for a
+// length that cannot be read or that no device has.
+bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, int index, int& length)
 {
+    const XcfChainDev* device = chain.GetDevice(index);
     length = device->GetByPass()->GetInstrLen();
-    if (IsBypassDevice(device, 3))
-        return true;
-    if (Equal(device->GetName(), "JTAG-SVF")) {
+    std::string problem;
+    if (IsBypassDevice(device, 3)) {
+        // Its record's length, as it stands.
+    } else if (Equal(device->GetName(), "JTAG-SVF")) {
         length = GetSvfIRLength(Str(device->GetFile()));
-        if (length > 0)
-            return true;
-        std::string text = "File ";
-        text += Str(device->GetFile());
-        text += ": Failed to read the Instruction Length!\r\n";
-        DisplayMessageBox(context, text);
-        DisplayMessage(context, text);
-        return false;
-    }
-    if (Equal(device->GetName(), "JTAG-STAPL")) {
+        problem = FileIRLengthProblem(Str(device->GetFile()), length);
+    } else if (Equal(device->GetName(), "JTAG-STAPL")) {
         const int stapl = GetStaplIRLength(Str(device->GetFile()));
-        if (stapl > 0)
-            length = stapl;
+        if (stapl > 0 || stapl == kIRLengthTooLong)
+            problem = FileIRLengthProblem(Str(device->GetFile()), length = stapl);
     }
-    return true;
+    if (problem.empty())
+        problem = InstructionLengthProblem(chain, *device, index + 1, length);
+    if (problem.empty())
+        problem = BypassLengthProblem(*device, index + 1);
+    if (problem.empty())
+        return true;
+    DisplayMessageBox(context, problem);
+    DisplayMessage(context, problem);
+    return false;
 }
 
 // The data bits a bypassed device adds. An SVF or STAPL file device has its
@@ -81,7 +83,7 @@ int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, i
     const int count = chain->GetDeviceCount();
     std::vector<int> lengths(static_cast<std::size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
-        if (!InstructionLength(m_context, chain->GetDevice(i), lengths[static_cast<std::size_t>(i)]))
+        if (!InstructionLength(m_context, *chain, i, lengths[static_cast<std::size_t>(i)]))
             return 0;
     }
     out = HeaderTrailerInfo{};

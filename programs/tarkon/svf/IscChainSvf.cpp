@@ -1,4 +1,5 @@
 #include "cable/CableLink.h"
+#include "base/JtagLengths.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -31,7 +32,8 @@ void NormaliseBypass(tarkon::ShellContext& context, XcfChainDev* device)
         if (IsZelmoPlusFamily(family))
             value = "00";
     } else {
-        bits.assign(length > 0 ? static_cast<std::size_t>(length) : 0, '1');
+        // A length no device has builds nothing; the generation refuses it.
+        bits.assign(bkit::IsInstructionLength(length) ? static_cast<std::size_t>(length) : 0, '1');
     }
     bypass->SetInstrLen(length);
     bypass->SetInstr(bits.data());

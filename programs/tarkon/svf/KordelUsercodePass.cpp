@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "algorithm/SvpReader.h"
+#include "base/JtagLengths.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -44,7 +45,7 @@ void StandardBypass(XcfProject& project)
                 continue;
             XcfDevBypass* bypass = device->GetByPass();
             const int length = bypass->GetInstrLen();
-            std::string ones(length > 0 ? static_cast<std::size_t>(length) : 0, '1');
+            std::string ones(bkit::IsInstructionLength(length) ? static_cast<std::size_t>(length) : 0, '1');
             std::string zero = "0";
             bypass->SetInstrLen(length);
             bypass->SetInstr(ones.data());

@@ -31,9 +31,14 @@ void ShowAndLog(tarkon::ShellContext& context, const std::string& text)
     DisplayMessageBox(context, text);
 }
 
-int InstructionLengthMissing(tarkon::ShellContext& context, const std::string& file)
+// 0 when the file's first SIR gives an instruction length; else the
+// message and kRefused.
+int CheckInstructionLength(tarkon::ShellContext& context, const std::string& file)
 {
-    ShowAndLog(context, "File " + file + ": Failed to read the Instruction Length!\r\n");
+    const std::string problem = FileIRLengthProblem(file, GetSvfIRLength(file));
+    if (problem.empty())
+        return 0;
+    ShowAndLog(context, problem);
     return CGenerateSVFDlg::kRefused;
 }
 
@@ -87,6 +92,24 @@ int CGenerateSVFDlg::BuildSequentialChainSVF(const char* path, unsigned char sho
         ShowAndLog(m_context, "\r\nThe project holds several chains; one SVF file can hold only one chain.\r\n");
         svfgen::ReportBuildFailed(m_context);
         return kRefused;
+    }
+    // Every device's length before any part is built: the framing and the
+    // bypass patterns are made from them.
+    for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
+        const XcfChain* chain = m_pProject->GetChain(c);
+        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
+            const XcfChainDev* device = chain->GetDevice(d);
+            int length = device->GetByPass()->GetInstrLen();
+            std::string problem = BypassLengthProblem(*device, d + 1);
+            // The instruction lengths of these two come from their files.
+            if (problem.empty() && !Equal(device->GetName(), "JTAG-SVF") && !Equal(device->GetName(), "JTAG-STAPL"))
+                problem = InstructionLengthProblem(*chain, *device, d + 1, length);
+            if (!problem.empty()) {
+                ShowAndLog(m_context, problem);
+                svfgen::ReportBuildFailed(m_context);
+                return kRefused;
+            }
+        }
     }
     int result = 0;
     for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
@@ -231,8 +254,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
             svfgen::ReportBuildFailed(m_context);
             return rc;
         }
-        if (GetSvfIRLength(entry.path) < 1)
-            return InstructionLengthMissing(m_context, entry.path);
+        if (CheckInstructionLength(m_context, entry.path) < 0)
+            return CGenerateSVFDlg::kRefused;
         entry.kind = "SVF";
         return rc;
     }
@@ -244,8 +267,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
             device->SetOperation("Bypass");
         }
         entry.kind = "JTAG";
-        if (GetSvfIRLength(Str(device->GetFile())) < 1)
-            return InstructionLengthMissing(m_context, Str(device->GetFile()));
+        if (CheckInstructionLength(m_context, Str(device->GetFile())) < 0)
+            return CGenerateSVFDlg::kRefused;
         return 0;
     }
     if (Equal(device->GetName(), "JTAG-STAPL"))
@@ -309,8 +332,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         return rc;
     }
     entry.path = part;
-    if (GetSvfIRLength(part) < 1)
-        return InstructionLengthMissing(m_context, part);
+    if (CheckInstructionLength(m_context, part) < 0)
+        return CGenerateSVFDlg::kRefused;
     entry.kind = "SVF";
     if (IsVorpelFamily(device->GetFamily()) && Equal(device->GetDeviceOption()->GetAccessMode(), "ATDI"))
         entry.frame = HeaderTrailerInfo{};

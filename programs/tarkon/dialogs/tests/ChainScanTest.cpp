@@ -136,6 +136,36 @@ TEST_F(ChainScanTest, FiveBitRegisterWithAnotherCaptureIsNoDualCandidate)
     EXPECT_STREQ(Device(1)->GetName(), "sl128");
 }
 
+// A bypass instruction of more than 32 bits goes out whole: the 40 ones of
+// BYPASS, not the 32 of them and 8 zeros that select another register.
+TEST_F(ChainScanTest, AFortyBitBypassInstructionIsShiftedWhole)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(R"({"devices":[
+        {"name":"D1","irLength":40,"registers":[{"name":"R","length":32,"capture":"0x00000000"}],
+         "instructions":[{"name":"NOTBYPASS","opcode":"0x00FFFFFFFF","register":"R"}]},
+        {"name":"U2","irLength":8,"idcode":"0x2B6D1EFB",
+         "instructions":[{"name":"IDCODE","opcode":"0x01","register":"IDCODE"}]}]})",
+                                 "forty bits", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    ASSERT_EQ(Scan(), kScanOk);
+    ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 2);
+    ASSERT_STREQ(Device(0)->GetName(), "JTAG-NOP");
+    std::string ones(40, '1');
+    Device(0)->GetByPass()->SetInstrLen(40);
+    Device(0)->GetByPass()->SetInstr(ones.data());
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+
+    // A length no device has is refused with its device, before the cable.
+    Device(0)->GetByPass()->SetInstrLen(100000000);
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_NE(Messages().find("Device#1 JTAG-NOP: The instruction register length 100000000 is not from 1 to 1024 bits."),
+              std::string::npos)
+        << Messages();
+}
+
 TEST_F(ChainScanTest, UnlistedIdBecomesAPlaceholderCarryingTheId)
 {
     board->Chain().Device(0).SetIdcode(0x0BADC0DF);

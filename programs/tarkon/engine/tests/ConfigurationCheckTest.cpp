@@ -332,7 +332,15 @@ TEST_F(ConfigCheck, DeviceRuleOutcomes)
         {"placeholder with instruction length", [](ConfigCheck& t) { t.Add("JTAG-NOP", "", "Bypass", 0, 8); }, 1, "",
          "N/A"},
         {"custom family reading its ID takes no placeholder rule",
-         [](ConfigCheck& t) { t.Add("cu8", "Custom", "Display ID", 0, 0); }, 1, "", "PASS"},
+         [](ConfigCheck& t) { t.Add("cu8", "Custom", "Display ID", 0, 8); }, 1, "", "PASS"},
+        {"instruction length no device has",
+         [](ConfigCheck& t) { t.Add("sf256", "SimFuse", "Erase Only")->GetByPass()->SetInstrLen(100000000); }, 0,
+         "\r\nDevice1 sf256: The instruction register length 100000000 is not from 1 to 1024 bits.\r\n" +
+             std::string(kUnsuccessful),
+         "FAIL"},
+        {"custom family without an instruction length",
+         [](ConfigCheck& t) { t.Add("cu8", "Custom", "Display ID", 0, 0); }, 0,
+         "The instruction register length 0 is not from 1 to 1024 bits.", "FAIL"},
         {"erase needs no data file",
          [](ConfigCheck& t) { t.Add("sf256", "SimFuse", "Erase Only")->SetFile("/no/such.jed"); }, 1, "", "PASS"},
     };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/JtagLengths.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/engine/tests/EngineTestSupport.h"
@@ -68,18 +69,27 @@ TEST_F(HeaderTrailer, EndsOfTheChainAndLongBypassValues)
     EXPECT_EQ(lastDevice.tdrLength, 2);
 }
 
-TEST_F(HeaderTrailer, PatternsHaveNoLengthLimit)
+TEST_F(HeaderTrailer, PatternsReachTheLongestInstructionRegister)
 {
     XcfChain* big = s.Chain({"A", "B", "C"});
-    const std::string wide(3000, '1');
+    const std::string wide(bkit::kMaxInstructionLength, '1');
     Bypass(big->GetDevice(0), wide, std::string(1500, '0'));
     Bypass(big->GetDevice(1), "1111", "0");
     Bypass(big->GetDevice(2), wide, "0");
     const engine::HeaderTrailer t = Build(1);
-    EXPECT_EQ(t.tirLength, 3000);
+    EXPECT_EQ(t.tirLength, bkit::kMaxInstructionLength);
     EXPECT_EQ(t.tirPattern, wide);
     EXPECT_EQ(t.tdrLength, 1500);
-    EXPECT_EQ(t.hirPattern.size(), 3000u);
+    EXPECT_EQ(t.hirPattern.size(), wide.size());
+
+    // One bit more, none, or a negative count: no device has it.
+    for (const int length : {bkit::kMaxInstructionLength + 1, 0, -8}) {
+        big->GetDevice(2)->GetByPass()->SetInstrLen(length);
+        Build(1, 0);
+        EXPECT_NE(s.Pane().find("Device3 C: The instruction register length " + std::to_string(length)),
+                  std::string::npos)
+            << s.Pane();
+    }
 }
 
 TEST_F(HeaderTrailer, BypassTypeOrMissingDeviceGivesTheEndOfLoopValues)

@@ -12,6 +12,10 @@
 #include "base/BByteBuffer.h"
 #include "base/BString.h"
 #include "base/Blanks.h"
+#include "base/JtagLengths.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
 
@@ -39,6 +43,8 @@ bool After(std::string_view& rest, std::string_view token)
     return true;
 }
 
+// The decimal number at the start of value; kIRLengthTooLong once it passes
+// the longest instruction register, so that no count wraps.
 int LeadingNumber(std::string_view value)
 {
     int n = 0;
@@ -46,6 +52,8 @@ int LeadingNumber(std::string_view value)
         if (c < '0' || c > '9')
             break;
         n = n * 10 + (c - '0');
+        if (n > bkit::kMaxInstructionLength)
+            return kIRLengthTooLong;
     }
     return n;
 }
@@ -210,6 +218,41 @@ int GetSvfIRLength(const std::string& path)
 int GetStaplIRLength(const std::string& path)
 {
     return IRLength(path, "IRSCAN", '\'');
+}
+
+std::string FileIRLengthProblem(const std::string& path, int length)
+{
+    if (length == kIRLengthTooLong)
+        return "File " + path + ": The Instruction Length is more than " +
+               std::to_string(bkit::kMaxInstructionLength) + " bits!\r\n";
+    if (length < 1)
+        return "File " + path + ": Failed to read the Instruction Length!\r\n";
+    return {};
+}
+
+std::string InstructionLengthProblem(const XcfChain& chain, const XcfChainDev& device, int position, int& length)
+{
+    if (bkit::IsInstructionLength(length))
+        return {};
+    const auto is = [](const char* text, std::string_view word) { return text != nullptr && word == text; };
+    if (length < 1 && (is(chain.GetComm(), "ZEV") || is(device.GetName(), "JTAG-SVF") ||
+                       is(device.GetName(), "JTAG-STAPL"))) {
+        length = 0;
+        return {};
+    }
+    return "Device" + std::to_string(position) + " " + (device.GetName() ? device.GetName() : "") +
+           ": The instruction register length " + std::to_string(length) + " is not from 1 to " +
+           std::to_string(bkit::kMaxInstructionLength) + " bits.\r\n";
+}
+
+std::string BypassLengthProblem(const XcfChainDev& device, int position)
+{
+    const int length = device.GetByPass()->GetBypassLen();
+    if (length <= bkit::kMaxInstructionLength)
+        return {};
+    return "Device" + std::to_string(position) + " " + (device.GetName() ? device.GetName() : "") +
+           ": The bypass register length " + std::to_string(length) + " is more than " +
+           std::to_string(bkit::kMaxInstructionLength) + " bits.\r\n";
 }
 
 std::string GetBsdlAttribute(const std::string& path, const std::string& itemName)

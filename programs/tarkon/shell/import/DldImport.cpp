@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Blanks.h"
+#include "base/WholeFile.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -105,12 +106,20 @@ Record ParseLine(const std::string& line)
 
 bool ReadRecords(const std::string& path, std::vector<Record>& records)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (bkit::ReadRegularFile(path, text, kMaxLegacyChainFile) != bkit::WholeFile::kRead)
         return false;
-    std::string line;
-    while (std::getline(in, line))
-        records.push_back(ParseLine(line));
+    // Lines of blanks alone say nothing; the records kept are bounded by the
+    // text they come from.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        Record r = ParseLine(text.substr(at, end - at));
+        at = end + 1;
+        if (r.kind != Record::kEmpty)
+            records.push_back(std::move(r));
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class DeviceInfo;
@@ -21,6 +22,12 @@ enum LegacyImportResult : int {
     kImportMixedInterfaces = -34,
     kImportNoDataFile = -45,
 };
+
+// The largest chain file either importer reads: a chain description or a
+// chain window file of the most devices a chain holds is a few kilobytes.
+// A larger file, or one that is no regular file (a FIFO, a device such as
+// /dev/zero), is refused as one that cannot be opened, before it is read.
+inline constexpr std::size_t kMaxLegacyChainFile = std::size_t(1) << 20;
 
 // Reads a DLD chain description into the caller's empty project: one chain
 // ("ZEV" or "JTAG"), or for a file with "CHAIN-M" a "ZEV" chain followed by

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Blanks.h"
+#include "base/WholeFile.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -251,10 +252,14 @@ int Report(tarkon::ShellContext& context, const char* text, int code)
 
 int ImportWchFile(tarkon::ShellContext& context, const std::string& path, XcfProject* project)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !project)
+    std::string bytes;
+    const bkit::WholeFile read = bkit::ReadRegularFile(path, bytes, kMaxLegacyChainFile);
+    if (read != bkit::WholeFile::kRead || !project) {
+        if (read == bkit::WholeFile::kNotRegular || read == bkit::WholeFile::kTooLarge)
+            DisplayMessage(context, "File " + path + " " + bkit::WholeFileProblem(read, kMaxLegacyChainFile) + ".\r\n");
         return Report(context, ".wch file cannot open!\r\n", kImportCannotOpen);
-    ArchiveReader in(std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {}));
+    }
+    ArchiveReader in(std::vector<unsigned char>(bytes.begin(), bytes.end()));
     SkipHeader(in);
     XcfChain* chain = project->NewChain();
     chain->SetComm("JTAG");

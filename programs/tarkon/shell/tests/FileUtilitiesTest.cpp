@@ -50,6 +50,11 @@ TEST(IRLength, SvfAndStaplStatements)
          10},
         {"STAPL", "' comment IRSCAN 3\nIRSCAN 10, $3FF;\n", true, 10},
         {"a statement named in a comment is no statement", "// SIR 4\n! SIR 5\nSIR 7 TDI(7F);\n", false, 7},
+        // Never wrapped onto a small length (4294967304 is 8 in 32 bits).
+        {"beyond any device", "SIR 4294967304 TDI (03);\n", false, kIRLengthTooLong},
+        {"the longest register", "SIR 1024 TDI (0);\n", false, 1024},
+        {"one bit beyond it", "SIR 1025 TDI (0);\n", false, kIRLengthTooLong},
+        {"STAPL beyond any device", "IRSCAN 4294967304, $3;\n", true, kIRLengthTooLong},
     };
     for (const Case& c : cases) {
         const std::string path = dir.File(c.stapl ? "f.stp" : "f.svf");
@@ -71,6 +76,17 @@ TEST(IRLength, RealSvfFiles)
         EXPECT_EQ(GetSvfIRLength(entry.path().string()), 8) << entry.path(); // both files drive an 8-bit IR
     }
     EXPECT_GT(files, 0);
+}
+
+// Its IRSCAN takes the length from a variable: no number, so the device's
+// own length stands, and nothing reads as a length beyond any device.
+TEST(IRLength, RealStaplFile)
+{
+    const std::string file = kTestData + "/stapl/aero-rtf-recovery.jam";
+    if (!std::filesystem::is_regular_file(file))
+        GTEST_SKIP() << "no third-party STAPL file " << file;
+    EXPECT_EQ(GetStaplIRLength(file), 0);
+    EXPECT_EQ(FileIRLengthProblem(file, GetStaplIRLength(file)), "File " + file + ": Failed to read the Instruction Length!\r\n");
 }
 
 TEST(BsdlAttribute, ItemsOfAuthoredFiles)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -261,6 +265,43 @@ TEST_F(LegacyImport, WchRefusals)
     XcfProject p3;
     EXPECT_EQ(ImportWchFile(shell.context, odd, &p3), kImportOk);
     EXPECT_STREQ(p3.GetChain(0)->GetDevice(0)->GetOperation(), "Erase,Program,Verify");
+}
+
+// Neither importer reads what is no chain file of either kind: a name linked
+// to /dev/zero, a FIFO without a writer, or a file larger than any chain.
+// Under a 256 MB address space the refusal comes before any allocation (the
+// sanitizers reserve more than that, so their build leaves the limit out).
+TEST_F(LegacyImport, WhatIsNoChainFileIsRefusedUnread)
+{
+    const std::string zero = shell.folder.File("zero");
+    fs::create_symlink("/dev/zero", zero);
+    const std::string fifo = shell.folder.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = shell.folder.File("large");
+    shelltest::WriteText(large, "k64  JPV    a.jed\n" + std::string(kMaxLegacyChainFile, ' '));
+    for (const std::string& path : {zero, fifo, large}) {
+        XcfProject dld, wch;
+        EXPECT_EQ(ImportDldFile(shell.context, path, &dld), kImportCannotOpen) << path;
+        EXPECT_EQ(dld.GetChainCount(), 0) << path;
+        EXPECT_EQ(ImportWchFile(shell.context, path, &wch), kImportCannotOpen) << path;
+        EXPECT_EQ(wch.GetChainCount(), 0) << path;
+        EXPECT_EQ(shell.ui.Texts("box").back(), ".wch file cannot open!\r\n");
+    }
+    const std::string shown = shell.ui.Pane() + shell.Console();
+    EXPECT_NE(shown.find("File " + zero + " is not a regular file."), std::string::npos) << shown;
+#if !defined(__SANITIZE_ADDRESS__)
+    const auto limited = [this, &zero] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 256L << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        XcfProject dld, wch;
+        std::_Exit(ImportDldFile(shell.context, zero, &dld) == kImportCannotOpen &&
+                           ImportWchFile(shell.context, zero, &wch) == kImportCannotOpen
+                       ? 0
+                       : 1);
+    };
+    EXPECT_EXIT(limited(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 } // namespace
