@@ -1,8 +1,8 @@
 // Declarations, data streams, name lookups and assignments.
 
 #include "algorithm/runner/tests/RunnerTestUtil.h"
+#include "base/tests/MemoryLimit.h"
 
-#include <sys/resource.h>
 
 #include <cstdlib>
 
@@ -88,18 +88,13 @@ INSTANTIATE_TEST_SUITE_P(RunnerTest, BadDataStream,
 // address space than that, so their build leaves the limit out.
 TEST_F(RunnerTest, AHugeDataStreamEndsWithAnErrorInBoundedMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
-#else
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
     ASSERT_EQ(LoadMain("datastream S[100000][8000000];\nSDR 8 TDI (0x01);"), 0);
-    const auto limitedRun = [this] {
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = 256L << 20;
-        setrlimit(RLIMIT_AS, &limit);
-        std::_Exit(Run() == SvpRunner::kErrDuplicate && port.calls.empty() ? 0 : 1);
-    };
-    EXPECT_EXIT(limitedRun(), ::testing::ExitedWithCode(0), "");
-#endif
+    const testsupport::LimitedEnd end = testsupport::RunWithAddressLimit(
+        testsupport::kSmallInputAddressSpace, [this] { return Run() == SvpRunner::kErrDuplicate && port.calls.empty() ? 0 : 1; });
+    EXPECT_TRUE(end.exited) << "killed by signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
 }
 
 // The largest stream the bound allows is made and used.

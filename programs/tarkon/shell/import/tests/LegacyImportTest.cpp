@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "base/tests/MemoryLimit.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -289,19 +289,17 @@ TEST_F(LegacyImport, WhatIsNoChainFileIsRefusedUnread)
     }
     const std::string shown = shell.ui.Pane() + shell.Console();
     EXPECT_NE(shown.find("File " + zero + " is not a regular file."), std::string::npos) << shown;
-#if !defined(__SANITIZE_ADDRESS__)
-    const auto limited = [this, &zero] {
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = 256L << 20;
-        setrlimit(RLIMIT_AS, &limit);
+    if (testsupport::kSanitizedBuild)
+        return; // the sanitizers reserve more address space than the limit
+    const testsupport::LimitedEnd end = testsupport::RunWithAddressLimit(testsupport::kSmallInputAddressSpace, [&] {
         XcfProject dld, wch;
-        std::_Exit(ImportDldFile(shell.context, zero, &dld) == kImportCannotOpen &&
-                           ImportWchFile(shell.context, zero, &wch) == kImportCannotOpen
-                       ? 0
-                       : 1);
-    };
-    EXPECT_EXIT(limited(), ::testing::ExitedWithCode(0), "");
-#endif
+        return ImportDldFile(shell.context, zero, &dld) == kImportCannotOpen &&
+                       ImportWchFile(shell.context, zero, &wch) == kImportCannotOpen
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(end.exited) << "killed by signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
 }
 
 } // namespace

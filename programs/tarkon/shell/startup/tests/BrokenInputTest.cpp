@@ -12,30 +12,20 @@
 #include <vector>
 
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "base/tests/MemoryLimit.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace {
 
 const std::string kSource = TARKON_SOURCE_DIR;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The sanitizers reserve far more address space than the limit allows.
 std::vector<std::string> Limited(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv;
-    if (!kSanitized && std::filesystem::exists("/usr/bin/prlimit"))
-        argv = {"/usr/bin/prlimit", "--as=268435456", "--"};
+    if (!testsupport::kSanitizedBuild && std::filesystem::exists("/usr/bin/prlimit"))
+        argv = {"/usr/bin/prlimit", "--as=" + std::to_string(testsupport::kSmallInputAddressSpace), "--"};
     argv.push_back(programtest::kTarkon);
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -64,6 +54,19 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// An example chain file to be written elsewhere: its data files named
+// where the example keeps them.
+std::string ExampleChain(const std::string& name)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/" + name);
+    const std::string open = "<File>";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        if (text.compare(at + open.size(), 1, "/") != 0)
+            text.insert(at + open.size(), kSource + "/examples/");
+    }
+    return text;
+}
+
 int LineOf(const std::string& text, const std::string& what)
 {
     const std::size_t at = text.find(what);
@@ -89,7 +92,7 @@ std::vector<std::string> Arguments(const std::string& chain, const Output& o, co
 
 TEST(BrokenInput, ABrokenChainFileIsRefusedWithItsLineAndNothingIsWritten)
 {
-    const std::string example = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    const std::string example = ExampleChain("chain.xcf");
     struct Case {
         const char* what;
         std::string from, to;
@@ -133,7 +136,7 @@ TEST(BrokenInput, ABrokenChainFileIsRefusedWithItsLineAndNothingIsWritten)
 
 TEST(BrokenInput, ARegisterLengthNoDeviceHasIsRefusedBeforeTheCable)
 {
-    const std::string example = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    const std::string example = ExampleChain("chain.xcf");
     struct Case {
         const char* length;
         int programmed;        // the code of a programming run
@@ -178,8 +181,8 @@ TEST(BrokenInput, AnSvfFileWhoseInstructionLengthNoDeviceHasIsRefused)
     // 4294967304 is 8 once it wraps to 32 bits.
     shelltest::WriteText(file, "STATE RESET;\nSIR 4294967304 TDI (03);\n");
     const std::string chain = folder.File("chain.xcf");
-    shelltest::WriteText(chain, Replaced(shelltest::ReadText(kSource + "/examples/jtag_svf.xcf"),
-                                         "examples/u2_usercode.svf", file));
+    shelltest::WriteText(chain, Replaced(ExampleChain("jtag_svf.xcf"),
+                                         kSource + "/examples/u2_usercode.svf", file));
     const std::string svf = folder.File("chain.svf");
     const Outcome r = RunTarkon(folder, {"-infile", chain, "-outfiletype", "-svf", "-outfile", svf, "-o"});
     ASSERT_TRUE(r.ended);
@@ -194,7 +197,7 @@ TEST(BrokenInput, AnSvfFileWhoseInstructionLengthNoDeviceHasIsRefused)
 // nothing reports a failed verification.
 TEST(BrokenInput, AnOperationTheAlgorithmDoesNotListCannotBeServed)
 {
-    const std::string example = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    const std::string example = ExampleChain("chain.xcf");
     const std::string unknown =
         Replaced(example, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Frobnicate</Operation>");
     const std::string passedOver = Replaced(unknown, "<Program>SEQUENTIAL</Program>",
