@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -46,6 +47,30 @@ private:
     bool m_ok = false;
 };
 
+// Owns the spawn attributes: the child starts with SIGPIPE at its default,
+// whatever this process ignores (tarkon ignores it to survive a closed
+// output), so that a converter writing into a closed pipe ends as usual.
+class SpawnAttributes {
+public:
+    SpawnAttributes()
+    {
+        m_ok = posix_spawnattr_init(&m_attr) == 0;
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        m_ok = m_ok && posix_spawnattr_setsigdefault(&m_attr, &defaults) == 0 &&
+               posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGDEF) == 0;
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attr); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    const posix_spawnattr_t* Get() const { return m_ok ? &m_attr : nullptr; }
+
+private:
+    posix_spawnattr_t m_attr{};
+    bool m_ok = false;
+};
+
 } // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
@@ -75,7 +100,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), actions.Get(), nullptr, argv.data(), environ) != 0)
+    const SpawnAttributes attributes;
+    if (posix_spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), environ) != 0)
         return result;
     result.started = true;
 

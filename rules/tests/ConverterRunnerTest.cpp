@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,18 @@ TEST_F(RunnerTest, ExitCodesAndSignalsAreReported)
         EXPECT_EQ(r.Succeeded(), c.succeeded) << c.plan;
         EXPECT_EQ(r.signal != 0, !c.exited) << c.plan;
     }
+}
+
+TEST_F(RunnerTest, AnIgnoredSigpipeIsNotHandedToTheProgram)
+{
+    // A shell cannot take back a signal ignored when it started: its
+    // SIGPIPE to itself then does nothing and it exits 0.
+    const auto before = ::signal(SIGPIPE, SIG_IGN);
+    const rules::ProcessResult r = rules::RunProcess("/bin/sh", {"-c", "kill -PIPE $$; exit 0"}, work.Path().string());
+    ::signal(SIGPIPE, before);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.signal, SIGPIPE);
 }
 
 TEST_F(RunnerTest, AProgramThatCannotStartIsReportedSo)
