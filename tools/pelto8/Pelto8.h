@@ -12,7 +12,7 @@ inline constexpr std::uint32_t kWordMask = 0x3FFFF; // 18-bit instruction words
 inline constexpr int kRegisterCount = 32;
 inline constexpr int kDefaultPromSize = 512;
 // Far beyond any PROM of the processor; keeps images and their texts in memory.
-inline constexpr int kMaxPromSize = 1 << 24;
+inline constexpr int kMaxPromSize = 1 << 20;
 
 // What an operand of a table row is and where its bits go.
 enum OperandKind : int {
