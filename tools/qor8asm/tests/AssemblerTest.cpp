@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/MemoryLimit.h"
 #include "tools/qor8asm/AsmOutput.h"
 
 namespace {
@@ -219,6 +220,36 @@ TEST(AsmOutput, EdifPropertiesReplaced)
                    " )\r\n(property INITVAL_7F kept)\r\n)");
     EXPECT_FALSE(pelto8::RewriteEdif("(edif top\n)\n", groups, out, error));
     EXPECT_EQ(error, "input edif file holds no \"property INITVAL_\" line");
+}
+
+} // namespace
+
+namespace {
+
+// The largest PROM in the Verilog form, and a source of the largest size
+// made of nothing but labels, each within the address space of a small input.
+TEST(AssemblerMemory, LargestInputsStayBounded)
+{
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+    const auto largestProm = [] {
+        Assembler a(512, pelto8::kVerilog);
+        if (!a.Assemble(".prom 1048576\n.org 1048575\nnop\n") || !a.Finish())
+            return 2;
+        std::string text, error;
+        return pelto8::ImageText(a.omode, a.Image(), text, error) && text.size() > 20'000'000 ? 0 : 3;
+    };
+    EXPECT_EQ(testsupport::RunWithAddressLimit(testsupport::kSmallInputAddressSpace, largestProm).code, 0);
+    const auto labels = [] {
+        std::string source;
+        for (int i = 0; source.size() < (std::size_t(4) << 20) - 16; ++i)
+            source += std::to_string(i) + ":\n";
+        Assembler a(512, pelto8::kHex18);
+        return a.Assemble(source) && a.Finish() && a.symbols.size() > 500'000 ? 0 : 2;
+    };
+    const testsupport::LimitedEnd end = testsupport::RunWithAddressLimit(testsupport::kSmallInputAddressSpace, labels);
+    EXPECT_TRUE(end.exited) << "signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
 }
 
 } // namespace
