@@ -111,8 +111,8 @@ std::string Operation(std::uint32_t address, const Fields& f, bool& unknown)
         return Format("\t%s%c\n", (f.sub & 1) ? "set" : "clr", kFlag[f.sub >> 1]);
     }
     if (f.cls <= 14) {
-        const long target = static_cast<long>(address) + f.offset;
-        return Format("\t%s\t0x%0lx\n", kBranchNames[f.cls - 12][f.cond], target);
+        const auto target = address + static_cast<std::uint32_t>(f.offset);
+        return Format("\t%s\t0x%0x\n", kBranchNames[f.cls - 12][f.cond], target);
     }
     unknown = true;
     return "\n";

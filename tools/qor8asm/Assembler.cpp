@@ -256,8 +256,9 @@ bool Assembler::parse_reg(Cursor& s, int& reg)
     return true;
 }
 
-// Register numbers take any digit of the run at its value (R08 is 8);
-// constants refuse a digit beyond their base.
+// Register numbers take a decimal digit at its value whatever the base (R08
+// is 8, as the disassembler writes it); constants refuse a digit beyond
+// their base. Letters count only in hexadecimal.
 bool Assembler::parse_number(Cursor& s, bool strict, int& value, bool& digits)
 {
     const Cursor start = s;
@@ -287,6 +288,8 @@ bool Assembler::parse_number(Cursor& s, bool strict, int& value, bool& digits)
     for (int d; !s.empty() && (d = DigitValue(s.front())) >= 0; s.remove_prefix(1)) {
         if (strict && static_cast<std::uint64_t>(d) >= base)
             return Fail(Format("invalid digit '%c' in constant %s", s.front(), token().c_str()));
+        if (!strict && d >= 10 && base != 16)
+            return Fail(Format("invalid digit '%c' in register number R%s", s.front(), token().c_str()));
         v = v * base + static_cast<std::uint64_t>(d);
         if (v > kLimit) {
             if (strict)

@@ -99,6 +99,7 @@ TEST(Pelto8Disassembly, LinesOfEachClass)
         {0x20, 0x35002, "0x00020\t0x35002\tcallnz\t0x22\n"},
         {0x21, 0x39000, "0x00021\t0x39000\tret\t0x21\n"},
         {0x22, 0x3A000, "0x00022\t0x3A000\tiret\t0x22\n"},
+        {0, 0x3BFF6, "0x00000\t0x3BFF6\tb\t0xfffffff6\n"},
     };
     for (const Case& c : cases) {
         const pelto8::Disassembly d = pelto8::disass(c.address, c.word);

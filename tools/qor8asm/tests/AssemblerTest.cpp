@@ -113,6 +113,7 @@ const ErrorCase kErrors[] = {
     {"register_negative", "nop\nadd R-1,R1", 2, "invalid register number : expected reg number < R31"},
     {"not_a_register", "add X1,R1", 1, "excpected register"},
     {"register_without_number", "add R,R1", 1, "excpected register"},
+    {"register_letter", "add R1A,R2", 1, "invalid digit 'A' in register number R1A"},
     {"missing_comma", "add R1 R2", 1, "expected ',' after first operand"},
     {"missing_operand", "add R1,", 1, "excpected register"},
     {"equate_used_before", "movi R1,SIZE\n.equ SIZE,1", 1, "expected constant or equated symbol, found SIZE"},
