@@ -73,3 +73,5 @@ tarkon_add_fuzzer(legacy_import SOURCES ${T}/legacy_import.cpp LIBS TarkonShellI
 tarkon_add_fuzzer(shell_files SOURCES ${T}/shell_files.cpp LIBS TarkonShellCore XdfCodec)
 tarkon_add_fuzzer(cmdline SOURCES ${T}/cmdline.cpp LIBS TarkonStartup TarkonShellCore)
 tarkon_add_fuzzer(tke2hex SOURCES ${T}/tke2hex.cpp LIBS tkehex)
+tarkon_add_fuzzer(fusehex SOURCES ${T}/fusehex.cpp LIBS fusehex_lib
+  SEEDS @0:${D}/jedec/*.jed @1:${D}/jedec/*.jed)
