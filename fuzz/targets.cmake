@@ -75,3 +75,5 @@ tarkon_add_fuzzer(cmdline SOURCES ${T}/cmdline.cpp LIBS TarkonStartup TarkonShel
 tarkon_add_fuzzer(tke2hex SOURCES ${T}/tke2hex.cpp LIBS tkehex)
 tarkon_add_fuzzer(fusehex SOURCES ${T}/fusehex.cpp LIBS fusehex_lib
   SEEDS @0:${D}/jedec/*.jed @1:${D}/jedec/*.jed)
+tarkon_add_fuzzer(jedbuild SOURCES ${T}/jedbuild.cpp LIBS jedbuild_lib XdfCodec TKDeviceInfo SvpData
+  SEEDS ${S}/tools/jedbuild/tests/data/*.svf)
