@@ -15,6 +15,7 @@
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
+#include "fusedata/SvpDataCodec.h"
 
 namespace jedbuild {
 namespace {
@@ -356,7 +357,27 @@ int Conversion::Svf()
         return kFail;
     }
     TempDir work;
-    if (SVFPlus2JEDEC(jedec.c_str(), capture.device, 1, &data, env.programDir.c_str(), work.Path().c_str(),
+    // The set goes through its data file and back, as every fuse data set
+    // that reaches the JEDEC writers; a file that does not read back leaves
+    // the set of the pass.
+    const std::string bjd = (fs::path(work.Path()) / (fs::path(input).stem().string() + ".bjd")).string();
+    SvpDataCodec writer;
+    writer.WriteExpression(false);
+    int written = writer.InitSvpDataFile(bjd.c_str(), env.programDir.c_str(), "WRITE");
+    if (written >= 0) {
+        writer.SetSvpData(&data);
+        written = writer.Write();
+    }
+    if (written < 0 || work.Path().empty()) {
+        Say(env.out, "Error building .bjd file from %s.\r\n", input.c_str());
+        return kFail;
+    }
+    SvpDataCodec reader;
+    SvpData* set = &data;
+    if (reader.InitSvpDataFile(bjd.c_str(), env.programDir.c_str(), "READ") >= 0 && reader.Read() == 0 &&
+        reader.GetSvpData())
+        set = reader.GetSvpData();
+    if (SVFPlus2JEDEC(jedec.c_str(), capture.device, 1, set, env.programDir.c_str(), work.Path().c_str(),
                       FirstPackage(*capture.device), dbDir.c_str(), nullptr, nullptr, false) != 0) {
         Say(env.out, "Error Writing JEDEC File.\r\n");
         Say(env.out, "Error building .jedec file from %s.\r\n", input.c_str());
