@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "algorithm/SvfLint.h"
+#include "base/PrivateTempDir.h"
 #include "base/WholeFile.h"
 #include "dataconv/jedec/ConvertTDOToJEDEC.h"
 #include "dataconv/jedec/JedCodec.h"
@@ -294,26 +295,7 @@ Capture Capturer::Run()
     return capture;
 }
 
-// A private folder for the files the run makes only for itself.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "jedbuild_XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+using TempDir = bkit::PrivateTempDir;
 
 const char* FirstPackage(DeviceInfo& device)
 {
@@ -356,7 +338,7 @@ int Conversion::Svf()
                 capture.line);
         return kFail;
     }
-    TempDir work;
+    TempDir work("jedbuild");
     // The set goes through its data file and back, as every fuse data set
     // that reaches the JEDEC writers; a file that does not read back leaves
     // the set of the pass.
@@ -388,7 +370,9 @@ int Conversion::Svf()
 
 int Conversion::Composite()
 {
-    TempDir work;
+    TempDir work("jedbuild");
+    if (work.Path().empty())
+        return kFail;
     jedcodec::CompositeTexts texts;
     texts.mismatch = "File %s \r\nSVF Device ID : \t0x%08X\t(%s) \r\nActual Device ID :\t0x%08X\t(%s) \r\n"
                      "doesn't match. Cannot continued.\r\n";
@@ -500,7 +484,7 @@ int Run(const std::vector<std::string>& args, const Environment& env)
     const bool keep = args.size() > 1 && (args[1] == "-r" || args[1] == "-R");
     const std::string ext = Upper(fs::path(input).extension().string());
     const bool composite = ext == ".CMP";
-    TempDir scratch;
+    TempDir scratch("jedbuild");
     Conversion run{env, *db, input, "", (fs::path(env.programDir) / "DataBase").string()};
     if (keep) {
         run.jedec = args.size() > 2 ? args[2] : DefaultJedec(input);
@@ -508,8 +492,11 @@ int Run(const std::vector<std::string>& args, const Environment& env)
             Say(env.out, "%s File:%s\r\n", input.c_str(), kProcessError);
             return kFail;
         }
-    } else {
+    } else if (!scratch.Path().empty()) {
         run.jedec = (fs::path(scratch.Path()) / "$$$.jed").string();
+    } else {
+        Say(env.out, "%s File:%s\r\n", input.c_str(), kProcessError);
+        return kFail;
     }
     if ((composite ? run.Composite() : run.Svf()) != kOk) {
         Say(env.out, "%s File:%s\r\n", input.c_str(), kProcessError);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/PrivateTempDir.h"
 #include "base/BFile.h"
 #include "dataconv/jedec/ConvertTDOToJEDEC.h"
 #include "dataconv/jedec/JedCodec.h"
@@ -51,26 +52,7 @@ bool IsRegularFile(const std::string& path)
     return fs::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
 }
 
-// A private folder for the files a conversion makes only for itself.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tarkon_embedded_XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+using TempDir = bkit::PrivateTempDir;
 
 } // namespace
 
@@ -159,7 +141,7 @@ int ConvertComposite(ShellContext& context, const CompositeForm& form)
         DisplayMessageBox(context, "File" + composite + ": Not Found or Invalid.\r\n");
         return -1;
     }
-    TempDir work;
+    TempDir work("tarkon_embedded");
     std::string jedec;
     if (form.checksumOnly) {
         jedec = (fs::path(work.Path()) / "$$$.jed").string();
@@ -177,7 +159,7 @@ int ConvertComposite(ShellContext& context, const CompositeForm& form)
         DisplayMessageBox(context, text);
         DisplayMessage(context, text);
     };
-    if (!context.g_pDeviceList ||
+    if (!context.g_pDeviceList || work.Path().empty() ||
         jedcodec::ConvertTDOToJEDEC(composite, jedec, *context.g_pDeviceList, context.g_strStartDir, work.Path(),
                                     context.g_strDatabaseDir, sink) != 1) {
         const std::string text = composite + " File:Process Error.\r\n";
