@@ -231,6 +231,36 @@ TEST(Tke2Hex12, ChecksTheCrcUnlessItIsZero)
     EXPECT_EQ(Convert(Dialect::kTke12, {dir.Path("zero.tke"), dir.Path("o.c")}).code, 0);
 }
 
+TEST(Tke2Hex12, AcceptsEveryVersionItReads)
+{
+    // A body with the records the 2.0 and 3.0 writers use: vendor, MEM, a
+    // header, a loop with varying data, a polling loop and a long scan in
+    // chunks.
+    const Bytes body = Tke()
+                           .B(0xF1).B(0x56).B(1).B(0x19).N(64).B(0x0B).N(1000000)
+                           .B(0x09).N(1).B(0x13).B(0x00).B(0x70)
+                           .B(0x32).B(0x60).N(8).B(0x33).N(2).Raw({0x23, 0x01, 0x12, 0x08, 0x13, 0x55, 0x70}).B(0x59)
+                           .Raw({0x00, 0x01, 0x00, 0x02})
+                           .B(0x66).N(3).N(9).Raw({0x12, 0x08, 0x13, 0x00, 0x5A, 0x70, 0x1A, 0x0A, 0x59})
+                           .B(0x30).N(2).B(0x12).N(16).B(0x13).Raw({0x00, 1, 2}).B(0x70).B(0x31).N(2)
+                           .B(0x7F)
+                           .bytes;
+    for (const char* version : {"__TKE2.0", "__TKE3.0", "____12.0", "____12.1"}) {
+        for (bool crc : {false, true}) {
+            Bytes file = Tke::Text(version);
+            file.insert(file.end(), body.begin(), body.end());
+            Scratch dir;
+            WriteFile(dir.Path("in.tke"), crc ? WithCrc(file) : file);
+            const Outcome run = Convert(Dialect::kTke12, {dir.Path("in.tke"), dir.Path("o.c")});
+            EXPECT_EQ(run.code, 0) << version << (crc ? " with CRC" : "") << run.messages;
+            const std::string header = ReadFile(dir.Path("tke_file.h"));
+            EXPECT_NE(header.find("HeapBuf[8];"), std::string::npos) << version;
+            EXPECT_NE(header.find("LCOUNTBuf[ 10 ];"), std::string::npos) << version;
+            EXPECT_NE(header.find("TdiBuf[3];"), std::string::npos) << version;
+        }
+    }
+}
+
 TEST(Tke2Hex12, MissingInputAndWrongArguments)
 {
     Scratch dir;
