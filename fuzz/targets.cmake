@@ -74,3 +74,8 @@ tarkon_add_fuzzer(shell_files SOURCES ${T}/shell_files.cpp LIBS TarkonShellCore 
 tarkon_add_fuzzer(cmdline SOURCES ${T}/cmdline.cpp LIBS TarkonStartup TarkonShellCore)
 tarkon_add_fuzzer(pelto8_asm SOURCES ${T}/pelto8_asm.cpp LIBS Qor8Asm SEEDS @0:${S}/tools/qor8asm/tests/data/*.s)
 tarkon_add_fuzzer(pelto8_prom SOURCES ${T}/pelto8_prom.cpp LIBS Qor8Sim)
+tarkon_add_fuzzer(tke2hex SOURCES ${T}/tke2hex.cpp LIBS tkehex)
+tarkon_add_fuzzer(fusehex SOURCES ${T}/fusehex.cpp LIBS fusehex_lib
+  SEEDS @0:${D}/jedec/*.jed @1:${D}/jedec/*.jed)
+tarkon_add_fuzzer(jedbuild SOURCES ${T}/jedbuild.cpp LIBS jedbuild_lib XdfCodec TKDeviceInfo SvpData
+  SEEDS ${S}/tools/jedbuild/tests/data/*.svf)

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -26,15 +28,18 @@ public:
     FileActions(const FileActions&) = delete;
     FileActions& operator=(const FileActions&) = delete;
 
-    bool Prepare(const std::string& workDir)
+    // outputFd: where the child's standard output and error go; -1 for
+    // nowhere, as from a hidden window.
+    bool Prepare(const std::string& workDir, int outputFd = -1)
     {
         if (!m_ok)
             return false;
-        // The converters' console output is not wanted here; it goes nowhere,
-        // as from a hidden window.
-        if (posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0) != 0
-            || posix_spawn_file_actions_addopen(&m_actions, 1, "/dev/null", O_WRONLY, 0) != 0
-            || posix_spawn_file_actions_addopen(&m_actions, 2, "/dev/null", O_WRONLY, 0) != 0)
+        if (posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0) != 0)
+            return false;
+        if (outputFd < 0 ? posix_spawn_file_actions_addopen(&m_actions, 1, "/dev/null", O_WRONLY, 0) != 0 ||
+                               posix_spawn_file_actions_addopen(&m_actions, 2, "/dev/null", O_WRONLY, 0) != 0
+                         : posix_spawn_file_actions_adddup2(&m_actions, outputFd, 1) != 0 ||
+                               posix_spawn_file_actions_adddup2(&m_actions, outputFd, 2) != 0)
             return false;
         if (!workDir.empty() && posix_spawn_file_actions_addchdir_np(&m_actions, workDir.c_str()) != 0)
             return false;
@@ -71,14 +76,12 @@ private:
     bool m_ok = false;
 };
 
-} // namespace
-
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir)
+ProcessResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                    int outputFd)
 {
     ProcessResult result;
     FileActions actions;
-    if (program.empty() || !actions.Prepare(workDir))
+    if (program.empty() || !actions.Prepare(workDir, outputFd))
         return result;
 
     // The child changes folder before it starts the program, so a relative
@@ -118,6 +121,36 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
+    return result;
+}
+
+} // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir)
+{
+    return Spawn(program, args, workDir, -1);
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, std::string& output)
+{
+    output.clear();
+    const int fd = ::memfd_create("converter-output", MFD_CLOEXEC);
+    if (fd < 0)
+        return ProcessResult{};
+    const ProcessResult result = Spawn(program, args, workDir, fd);
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        output.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+    ::close(fd);
     return result;
 }
 

@@ -22,5 +22,10 @@ struct ProcessResult {
 // with the caller's environment and its standard streams on /dev/null.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workDir);
+// The same, with what the program writes on its standard output and error
+// stream collected into output (held in memory, no file), for callers that
+// show a converter's own messages.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, std::string& output);
 
 } // namespace rules

@@ -1,0 +1,195 @@
+// The sizing pass of the TKE-to-C converters on streams built byte by byte
+// from the TKE formats.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "tools/tkehex/TkeSizing.h"
+#include "tools/tkehex/tests/TkeBytes.h"
+
+namespace {
+
+using tkehex::Bytes;
+using tkehex::Dialect;
+using tkehex::Maxima;
+using tkehextest::Tke;
+
+struct Case {
+    const char* name;
+    Bytes body; // the stream from the compression byte on
+    int result;
+    Maxima expect;
+};
+
+Maxima With(std::initializer_list<std::pair<std::uint64_t Maxima::*, std::uint64_t>> values)
+{
+    Maxima m;
+    for (const auto& [field, value] : values)
+        m.*field = value;
+    return m;
+}
+
+void ExpectMaxima(const Maxima& got, const Maxima& want)
+{
+    EXPECT_EQ(got.tdi, want.tdi);
+    EXPECT_EQ(got.tdo, want.tdo);
+    EXPECT_EQ(got.mask, want.mask);
+    EXPECT_EQ(got.dmask, want.dmask);
+    EXPECT_EQ(got.hir, want.hir);
+    EXPECT_EQ(got.tdr, want.tdr);
+    EXPECT_EQ(got.heap, want.heap);
+    EXPECT_EQ(got.lcount, want.lcount);
+    EXPECT_EQ(got.lvds, want.lvds);
+    EXPECT_EQ(got.crc, want.crc);
+}
+
+class Strict : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Strict, SizesOrRefusesTheStream)
+{
+    const Case& c = GetParam();
+    Bytes file = Tke::Text("____12.1");
+    file.insert(file.end(), c.body.begin(), c.body.end());
+    Maxima got;
+    EXPECT_EQ(tkehex::SizeTke(Dialect::kTke12, file, 8, got), c.result);
+    if (c.result == 0)
+        ExpectMaxima(got, c.expect);
+}
+
+const Case kStrictCases[] = {
+    {"NoScans", Tke().B(0xF2).B(0x19).N(64).B(0x56).B(1).B(0x7F).bytes, 0, {}},
+    {"ScanFields",
+     Tke().B(0xF2).B(0x12).N(16).B(0x13).Raw({1, 2}).B(0x14).Raw({3, 4}).B(0x15).Raw({5, 6}).B(0x70).B(0x7F).bytes, 0,
+     With({{&Maxima::tdi, 16}, {&Maxima::tdo, 16}, {&Maxima::mask, 16}})},
+    {"TdiAlsoSizesTdo", Tke().B(0xF2).B(0x11).N(10).B(0x13).Raw({1, 2}).B(0x70).B(0x7F).bytes, 0,
+     With({{&Maxima::tdi, 10}, {&Maxima::tdo, 10}})},
+    {"XtdoHasNoData",
+     Tke().B(0xF2).B(0x16).N(24).B(0x18).B(0x70).B(0x12).N(8).B(0x14).B(0xAA).B(0x70).B(0x7F).bytes, 0,
+     With({{&Maxima::tdo, 24}})},
+    {"DmaskOnly", Tke().B(0xF2).B(0x12).N(8).B(0x62).B(0x0F).B(0x70).B(0x7F).bytes, 0, With({{&Maxima::dmask, 8}})},
+    {"CmaskSizesNothing", Tke().B(0xF2).B(0x12).N(8).B(0x48).B(0x0F).B(0x70).B(0x7F).bytes, 0, {}},
+    {"CrcField", Tke().B(0xF2).B(0x12).N(8).B(0x47).B(0x0F).B(0x70).B(0x7F).bytes, -4, {}},
+    {"RmaskField", Tke().B(0xF2).B(0x12).N(8).B(0x49).B(0x0F).B(0x70).B(0x7F).bytes, -4, {}},
+    {"ReadField", Tke().B(0xF2).B(0x12).N(8).B(0x50).B(0x0F).B(0x70).B(0x7F).bytes, -4, {}},
+    {"BadCompressionByte", Tke().B(0xF3).B(0x7F).bytes, -4, {}},
+    {"UnknownOpcode", Tke().B(0xF2).B(0x20).B(0x7F).bytes, -4, {}},
+    {"NoEndFile", Tke().B(0xF2).B(0x12).N(8).B(0x13).B(0xAA).B(0x70).bytes, -4, {}},
+    {"EndsInsideANumber", Tke().B(0xF2).B(0x12).B(0x80).bytes, -4, {}},
+    {"NumberPast32Bits", Tke().B(0xF2).B(0x1B).Raw({0xFF, 0xFF, 0xFF, 0xFF, 0x7F}).B(0x7F).bytes, -4, {}},
+    {"BlockPastTheEnd", Tke().B(0xF2).B(0x12).N(800).B(0x13).Raw({1, 2, 3}).bytes, -4, {}},
+    {"CompressedForms",
+     Tke()
+         .B(0xF1)
+         .B(0x12).N(64).B(0x13).Raw({0x01, 0x00, 0x08}).B(0x70)              // a run open at the end
+         .B(0x12).N(40).B(0x13).Raw({0xFF, 0x00, 0x10, 0x50}).B(0x70)        // fill and bit map
+         .B(0x12).N(48).B(0x13).Raw({0x04, 0x12, 0x34}).B(0x70)              // nibble pattern
+         .B(0x12).N(16).B(0x14).Raw({0x00, 0x01, 0x02}).B(0x70)              // plain
+         .B(0x7F)
+         .bytes,
+     0, With({{&Maxima::tdi, 64}, {&Maxima::tdo, 64}})},
+    {"LengthsPast16Bits",
+     Tke().B(0xF1).B(0x12).N(100000).B(0x13).Raw({0x02, 0xFF}).N(12499).B(0x70).B(0x7F).bytes, 0,
+     With({{&Maxima::tdi, 100000}, {&Maxima::tdo, 100000}})},
+    {"HeaderAndTrailer",
+     Tke().B(0xF1).B(0x06).N(8).B(0x13).B(0xFF).B(0x70).B(0x09).N(3).B(0x13).B(0x00).B(0x70).B(0x08).N(0).B(0x7F).bytes,
+     0, With({{&Maxima::hir, 8}, {&Maxima::tdr, 3}})},
+    {"HeaderWithoutEndScan", Tke().B(0xF2).B(0x06).N(8).B(0x13).B(0xFF).B(0x71).bytes, -4, {}},
+    // Three passes of a heap whose TDI varies: each pass takes its block
+    // from the file, so the walk must end exactly at ENDFILE.
+    {"RepeatWithVaryingData",
+     Tke()
+         .B(0xF1).B(0x32).B(0x60).N(6).B(0x33).N(3)
+         .Raw({0x12, 0x08, 0x13, 0x55, 0x70, 0x59})
+         .Raw({0x00, 0xAB, 0x00, 0xCD, 0x02, 0xFF, 0x00})
+         .B(0x7F)
+         .bytes,
+     0, With({{&Maxima::tdi, 8}, {&Maxima::tdo, 8}, {&Maxima::heap, 6}})},
+    {"RepeatFullFormVaryingData",
+     Tke().B(0xF2).B(0x32).B(0x60).N(6).B(0x33).N(2).Raw({0x12, 0x10, 0x13, 0x55, 0x70, 0x59}).Raw({1, 2, 3, 4}).B(0x7F).bytes,
+     0, With({{&Maxima::tdi, 16}, {&Maxima::tdo, 16}, {&Maxima::heap, 6}})},
+    {"HeapWithoutEndLoop", Tke().B(0xF2).B(0x32).B(0x60).N(2).B(0x33).N(1).Raw({0x61, 0x61}).B(0x7F).bytes, -4, {}},
+    {"LoopSizeWithoutMark", Tke().B(0xF2).B(0x32).B(0x61).N(1).B(0x33).N(1).B(0x59).B(0x7F).bytes, -4, {}},
+    {"HeapPastTheEnd", Tke().B(0xF2).B(0x32).B(0x60).N(1000).B(0x33).N(1).B(0x59).bytes, -4, {}},
+    {"LcountBlock", Tke().B(0xF2).B(0x66).N(5).N(6).Raw({0x12, 0x08, 0x13, 0xAA, 0x70, 0x59}).B(0x7F).bytes, 0,
+     With({{&Maxima::tdi, 8}, {&Maxima::tdo, 8}, {&Maxima::lcount, 6}})},
+    {"LvdsLastCountDecides", Tke().B(0xF2).B(0x71).N(2).Raw({1, 2, 3, 4}).B(0x71).N(1).Raw({5, 6}).B(0x7F).bytes, 0,
+     With({{&Maxima::lvds, 1}})},
+    {"LvdsCountPastTheEnd", Tke().B(0xF2).B(0x71).N(1000000).Raw({1, 2}).bytes, -4, {}},
+    {"CommentSkipped", Tke().B(0xF2).B(0x63).N(3).Raw({'a', 'b', 'c'}).B(0x7F).bytes, 0, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tke12, Strict, ::testing::ValuesIn(kStrictCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TkeSizing, LoopsNestedPastTheLimitAreRefused)
+{
+    // 100 LCOUNT blocks, each the whole rest of the stream.
+    Bytes inner = {0x59};
+    for (int i = 0; i < 100; ++i) {
+        Tke t;
+        t.B(0x66).N(1).N(inner.size() + 1);
+        t.bytes.insert(t.bytes.end(), inner.begin(), inner.end());
+        t.B(0x59);
+        inner = t.bytes;
+    }
+    Bytes file = Tke::Text("____12.1");
+    file.push_back(0xF2);
+    file.insert(file.end(), inner.begin(), inner.end());
+    Maxima got;
+    EXPECT_EQ(tkehex::SizeTke(Dialect::kTke12, file, 8, got), -4);
+}
+
+TEST(TkeSizing, LenientWalkSizesCrcFieldsAndStopsWhereItCannotGoOn)
+{
+    Bytes file = Tke::Text("__TKE3.0");
+    const Bytes body = Tke()
+                           .B(0xF2)
+                           .B(0x12).N(16).B(0x47).Raw({1, 2}).B(0x49).Raw({3, 4}).B(0x50).Raw({5, 6}).B(0x70)
+                           .B(0x16).N(8).B(0x18).B(0x70)               // XSDR: XTDO carries no data
+                           .B(0x12).N(24).B(0x17).Raw({1, 2, 3}).B(0x70)
+                           .B(0x66).N(1).N(1).B(0x59)                  // LCOUNT: not a 2.0/3.0 opcode
+                           .B(0x12).N(200).B(0x13)
+                           .bytes;
+    file.insert(file.end(), body.begin(), body.end());
+    Maxima got;
+    EXPECT_EQ(tkehex::SizeTke(Dialect::kTke10, file, 8, got), 0);
+    EXPECT_EQ(got.crc, 16u);
+    EXPECT_EQ(got.tdo, 8u);
+    EXPECT_EQ(got.tdi, 24u);
+}
+
+TEST(TkeSizing, LenientWalkSkipsAHeapWithoutEndLoop)
+{
+    Bytes file = Tke::Text("__TKE2.0");
+    const Bytes body =
+        Tke().B(0xF2).B(0x32).B(0x60).N(2).B(0x33).N(4).Raw({0x61, 0x61}).B(0x12).N(8).B(0x13).B(1).B(0x70).B(0x7F).bytes;
+    file.insert(file.end(), body.begin(), body.end());
+    Maxima got;
+    EXPECT_EQ(tkehex::SizeTke(Dialect::kTke10, file, 8, got), 0);
+    EXPECT_EQ(got.tdi, 8u);
+    EXPECT_EQ(got.heap, 2u);
+}
+
+TEST(TkeSizing, Tke10MarksKindsAndTakesTheBufferFromTheHeader)
+{
+    Bytes file = Tke::Text("__TKE1.0");
+    const Bytes body = Tke()
+                           .B(0xF1).B(0x12).Raw({0x00, 0x20})            // compressed, MEM 32 bytes
+                           .B(0x0E).Raw({0x00, 0x08}).B(0x03).B(0xFF)    // HIR 8 with its bits
+                           .B(0x01).Raw({0x00, 0x08}).B(0x03).B(0xA5)    // SIR 8 TDI, never compressed
+                           .B(0x02).Raw({0x00, 0x10}).B(0x04).Raw({0x01, 0x00, 0x01}).B(0x00)  // SDR TDO runs
+                           .B(0x06).B(0x01)                              // STATE IDLE
+                           .B(0x00)
+                           .bytes;
+    file.insert(file.end(), body.begin(), body.end());
+    Maxima got;
+    EXPECT_EQ(tkehex::SizeTke(Dialect::kTke8, file, 0, got), 0);
+    EXPECT_EQ(got.buffer, 32u);
+    EXPECT_TRUE(got.hasTdi);
+    EXPECT_TRUE(got.hasTdo);
+    EXPECT_FALSE(got.hasMask);
+}
+
+} // namespace
