@@ -2,6 +2,8 @@
 
 #include "cable/CableLink.h"
 #include "programs/bridge/ScopexBridge.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
 
 namespace {
 
@@ -213,5 +215,41 @@ TEST_F(BridgeOnSim, ShiftEdges)
     EXPECT_FALSE(b.ShiftIR(1, nullptr, 0, tdo));
     EXPECT_EQ(b.GetErrorMessage(), "ShiftIR: 1 bits need 1 TDI bytes, the array holds 0.");
 }
+
+struct CableCase {
+    const char* name;
+    bool powered;
+    bool plugged;
+    int code;
+    const char* text;
+};
+
+class BridgeCableFault : public ::testing::TestWithParam<CableCase> {};
+
+TEST_P(BridgeCableFault, SetCableTypeAndCheckCableSayWhy)
+{
+    const CableCase& c = GetParam();
+    std::shared_ptr<sim::SimBoard> board = sim::CurrentBoard();
+    ASSERT_TRUE(board);
+    board->SetPowered(c.powered);
+    board->SetPlugged(c.plugged);
+    ScopexBridge b;
+    b.SetCablePort(0x378);
+    EXPECT_EQ(b.SetCableType("SIM"), c.code);
+    EXPECT_EQ(b.GetErrorMessage(), c.text);
+    EXPECT_EQ(b.CheckCable(), c.code);
+    EXPECT_EQ(b.GetErrorMessage(), c.text);
+    b.Close();
+    board->SetPowered(true);
+    board->SetPlugged(true);
+}
+
+const CableCase kCableCases[] = {
+    {"PowerOff", false, true, kCablePowerOff, "Cable power is off."},
+    {"Unplugged", true, false, kCableMissing, "Cable not detected."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, BridgeCableFault, ::testing::ValuesIn(kCableCases),
+                         [](const ::testing::TestParamInfo<CableCase>& info) { return info.param.name; });
 
 } // namespace
