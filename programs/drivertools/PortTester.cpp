@@ -534,6 +534,32 @@ void PortTester::OnTestPort()
     SetLamp(1098, Lamp::kGreenGrey);
 }
 
+void PortTester::OnMode(PortMode mode)
+{
+    struct Button {
+        PortMode mode;
+        const char* title;
+        int lamp;
+        uint8_t ecr;
+    };
+    static constexpr Button kButtons[] = {
+        {PortMode::kSpp, "Set Port to SPP Mode\n", 1132, 0x14},
+        {PortMode::kBiDir, "Set Port to BiDir Mode\n", 1133, 0x34},
+        {PortMode::kFast, "Set Port to FIFO Mode\n", 1134, 0x54},
+        {PortMode::kEcp, "Set Port to ECP Mode\n", 1136, 0x74},
+    };
+    for (const Button& b : kButtons) {
+        if (b.mode != mode) {
+            SetLamp(b.lamp, Lamp::kGreenDark);
+            continue;
+        }
+        Banner(DateLine(), b.title);
+        SetLamp(b.lamp, Lamp::kGreenLit);
+        SetEcrMode(b.ecr);
+    }
+    TestPort(false, true);
+}
+
 void PortTester::StartUp(const std::string& systemName, const std::vector<std::string>& systemLines)
 {
     Set(1046, systemName);

@@ -40,6 +40,9 @@ public:
     uint16_t ShiftCheck();
     void OnDetectCable();
     void OnTestPort();
+    // The mode buttons: "&SPP Mode", "&BiDir Mode", "&Fast Mode", "&ECP Mode".
+    enum class PortMode { kSpp, kBiDir, kFast, kEcp };
+    void OnMode(PortMode mode);
 
     // Start-up steps after the window's own: the log header, the system
     // name (field 1046) and lines, the port probe, the port choice and the

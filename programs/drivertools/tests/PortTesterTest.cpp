@@ -164,6 +164,25 @@ TEST_F(PortTesterOnSim, EcpRegistersTestedWhereReachedElseNotTested)
     EXPECT_NE(LogText().find("(The port's driver cannot reach its ECP registers:"), std::string::npos);
 }
 
+TEST_F(PortTesterOnSim, ModeButtonsSetTheModeAndReadItBack)
+{
+    board->Cable().hasEcr = true;
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    t.OnMode(PortTester::PortMode::kEcp);
+    EXPECT_EQ(t.Field(1072), "ECP");
+    EXPECT_EQ(t.LampState(1136), Lamp::kGreenLit);
+    EXPECT_EQ(t.LampState(1132), Lamp::kGreenDark);
+    t.OnMode(PortTester::PortMode::kBiDir);
+    EXPECT_EQ(t.Field(1072), "BiDir");
+    EXPECT_EQ(t.LampState(1136), Lamp::kGreenDark);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Set Port to ECP Mode\n"), std::string::npos);
+    // The register test itself writes no lines for the buttons.
+    EXPECT_EQ(log.find("Port Test:", log.find("Set Port to ECP Mode")), std::string::npos) << log;
+}
+
 TEST_F(PortTesterOnSim, CustomPortOutsideTheSystemsPortsIsNeverWritten)
 {
     Attach();
