@@ -560,6 +560,19 @@ void PortTester::OnMode(PortMode mode)
     TestPort(false, true);
 }
 
+bool SystemReport(const platform::SystemSources& s, std::string& name, std::vector<std::string>& lines)
+{
+    lines.clear();
+    if (!s.versionKnown)
+        return false;
+    name = s.osName;
+    char version[96];
+    std::snprintf(version, sizeof version, "\nVersion %u.%u Build %u ", s.major, s.minor, s.build);
+    lines.push_back(s.osName + version + s.servicePack + "\n\n");
+    lines.push_back(platform::ProcessorText(s, platform::ProcessorTextForm::kLog) + "\n\n\n");
+    return true;
+}
+
 void PortTester::StartUp(const std::string& systemName, const std::vector<std::string>& systemLines)
 {
     Set(1046, systemName);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/SystemSources.h"
+
 // qorPORT without its window: the port tester's state, its tests of the
 // parallel ports and of the cable on them, the dialog's fields and lamps as
 // values, and the report log. Ports are reached through LptGate, which maps
@@ -97,6 +99,11 @@ private:
     std::map<int, Lamp> m_lamps;
     std::vector<std::string> m_messages;
 };
+
+// The system report's field text (the system's name) and its log lines
+// (the operating system, then the processor); false when the system's
+// version cannot be read.
+bool SystemReport(const platform::SystemSources& sources, std::string& name, std::vector<std::string>& lines);
 
 // The standard bases in probe order: 0x378, 0x278, 0x3BC.
 inline constexpr uint16_t kStandardPorts[3] = {0x378, 0x278, 0x3BC};

@@ -1,9 +1,7 @@
-// qorPORT without its window: the start-up (report log, system line, port
+// qorPORT without its window: the start-up (report log, system lines, port
 // probe, port choice, driver check) and Detect Cable, then the fields as
 // "label value" lines. TARKON_SIM_BOARD puts the simulated board's port
 // in place of the system's first port.
-
-#include <sys/utsname.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,14 +50,14 @@ int main()
         }
         sim::AttachToLptGate(sim, 0);
     }
-    utsname u {};
-    std::string name = "Unknown";
-    std::vector<std::string> lines;
-    if (::uname(&u) == 0) {
-        name = std::string(u.sysname) + " " + u.release;
-        lines.push_back(std::string(u.sysname) + " " + u.release + " " + u.version + " " + u.machine + "\n\n");
-    }
     drivertools::PortTester tester;
+    std::string name;
+    std::vector<std::string> lines;
+    if (!drivertools::SystemReport(platform::ReadSystemSources(), name, lines)) {
+        tester.ShowReportMessage("Unable to detect Window Operating System. Cannot continue.\n");
+        std::fputs(tester.Messages().back().c_str(), stderr);
+        return -1;
+    }
     tester.StartUp(name, lines);
     tester.OnDetectCable();
     for (const std::string& m : tester.Messages())

@@ -231,6 +231,31 @@ TEST_F(PortTesterOnSim, UnwritableLogIsReportedAndTheTestsGoOn)
     EXPECT_EQ(t.Field(1102), "CB3A");
 }
 
+TEST(PortSystemReport, NamesTheSystemAndItsProcessor)
+{
+    platform::SystemSources s;
+    std::string name;
+    std::vector<std::string> lines;
+    EXPECT_FALSE(drivertools::SystemReport(s, name, lines));
+    s.versionKnown = true;
+    s.osName = "Debian GNU/Linux 12 (bookworm)";
+    s.servicePack = "Linux 6.1.0-18-amd64";
+    s.major = 6;
+    s.minor = 1;
+    s.build = 0;
+    s.architecture = 0;
+    s.processorKeyOpens = true;
+    s.processorName = "  Intel(R) Core(TM) i7 CPU @ 2.80GHz ";
+    ASSERT_TRUE(drivertools::SystemReport(s, name, lines));
+    EXPECT_EQ(name, "Debian GNU/Linux 12 (bookworm)");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Debian GNU/Linux 12 (bookworm)\nVersion 6.1 Build 0 Linux 6.1.0-18-amd64\n\n");
+    EXPECT_EQ(lines[1], " Intel(R) Core(TM) i7 CPU @ 2.80GHz\n\n\n");
+    s.architecture = 5;
+    drivertools::SystemReport(s, name, lines);
+    EXPECT_EQ(lines[1], " Processor Type: ARM\n\n\n");
+}
+
 TEST(PortHex, ZeroHasNoPrefix)
 {
     EXPECT_EQ(drivertools::PortHex(0), "00");
