@@ -312,31 +312,25 @@ void ScopexBridge::SetTargetDevice(int index)
         ResetHeaderTrailer();
         return;
     }
-    // The devices before the target are nearer TDI: the trailer.
-    if (index > 0) {
-        const std::vector<uint8_t> ir = PackBypassBits(m_devices, 0, index - 1, true);
-        const std::vector<uint8_t> dr = PackBypassBits(m_devices, 0, index - 1, false);
-        int irLen = 0;
-        int drLen = 0;
-        for (int i = 0; i < index; ++i) {
-            irLen += m_devices[i].instrLen;
-            drLen += m_devices[i].bypassLen;
-        }
-        fnSetTIR(irLen, ir.data(), false);
-        fnSetTDR(drLen, dr.data(), false);
+    // The devices before the target are nearer TDI: the trailer; those
+    // after it the header. A side without devices keeps what it had.
+    if (index > 0)
+        SetBypassSide(0, index - 1, fnSetTIR, fnSetTDR);
+    if (index + 1 <= count - 1)
+        SetBypassSide(index + 1, count - 1, fnSetHIR, fnSetHDR);
+}
+
+void ScopexBridge::SetBypassSide(int first, int last, void (*setIR)(int, const unsigned char*, bool),
+                                 void (*setDR)(int, const unsigned char*, bool))
+{
+    int irLen = 0;
+    int drLen = 0;
+    for (int i = first; i <= last; ++i) {
+        irLen += m_devices[static_cast<std::size_t>(i)].instrLen;
+        drLen += m_devices[static_cast<std::size_t>(i)].bypassLen;
     }
-    if (index + 1 <= count - 1) {
-        const std::vector<uint8_t> ir = PackBypassBits(m_devices, index + 1, count - 1, true);
-        const std::vector<uint8_t> dr = PackBypassBits(m_devices, index + 1, count - 1, false);
-        int irLen = 0;
-        int drLen = 0;
-        for (int i = index + 1; i < count; ++i) {
-            irLen += m_devices[i].instrLen;
-            drLen += m_devices[i].bypassLen;
-        }
-        fnSetHIR(irLen, ir.data(), false);
-        fnSetHDR(drLen, dr.data(), false);
-    }
+    setIR(irLen, PackBypassBits(m_devices, first, last, true).data(), false);
+    setDR(drLen, PackBypassBits(m_devices, first, last, false).data(), false);
 }
 
 const chainlister::DeviceRecord* ScopexBridge::At(int index) const

@@ -93,6 +93,9 @@ private:
     const chainlister::DeviceRecord* At(int index) const;
     std::string IndexText(int index, const std::string chainlister::DeviceRecord::*field) const;
     bool Shift(bool dataRegister, int bitCount, const uint8_t* tdi, std::size_t tdiBytes, std::vector<uint8_t>& tdo);
+    // Header or trailer bits of devices first..last through the setters.
+    void SetBypassSide(int first, int last, void (*setIR)(int, const unsigned char*, bool),
+                       void (*setDR)(int, const unsigned char*, bool));
     void SetRegisterEnd(bool instruction, bool header, int bitCount, const uint8_t* bits, std::size_t bytes);
 
     CInterface m_cable;
