@@ -534,6 +534,25 @@ void PortTester::OnTestPort()
     SetLamp(1098, Lamp::kGreenGrey);
 }
 
+void PortTester::OnSelectPort(int index)
+{
+    static const char* const kTitles[] = {"Selected Port 0x378\n", "Selected Port 0x278\n", "Selected Port 0x3BC.\n"};
+    if (index < 0 || index > 2)
+        return;
+    m_custom = false;
+    SetAddresses(kStandardPorts[index]);
+    Set(1024, PortHex(m_base));
+    Banner(DateLine(), kTitles[index]);
+}
+
+void PortTester::OnSelectCustomPort()
+{
+    SetLamp(1135, Lamp::kGreenLit);
+    Set(1024, m_customEntry.empty() ? "Custom" : PortHex(m_customPort));
+    m_custom = true;
+    Banner(DateLine(), "Custom Port Selected.\n");
+}
+
 void PortTester::OnMode(PortMode mode)
 {
     struct Button {

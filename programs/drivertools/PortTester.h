@@ -51,9 +51,13 @@ public:
     // driver check.
     void StartUp(const std::string& systemName, const std::vector<std::string>& systemLines);
 
-    // ---- Custom port ----
+    // ---- Port choice ----
     void SetCustomEntry(const std::string& text) { m_customEntry = text; }
     void SelectCustom(bool on) { m_custom = on; }
+    // The radio buttons: a standard port (0 to 2: 0x378, 0x278, 0x3BC) or
+    // the custom one, parsed only when a test runs. No port access.
+    void OnSelectPort(int index);
+    void OnSelectCustomPort();
 
     // ---- What the window shows ----
     const std::string& Field(int id) const;

@@ -183,6 +183,24 @@ TEST_F(PortTesterOnSim, ModeButtonsSetTheModeAndReadItBack)
     EXPECT_EQ(log.find("Port Test:", log.find("Set Port to ECP Mode")), std::string::npos) << log;
 }
 
+TEST_F(PortTesterOnSim, RadioButtonsChooseThePortWithoutTouchingIt)
+{
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    const uint64_t writes = sim::AttachedPort()->Writes();
+    t.OnSelectPort(2);
+    EXPECT_EQ(t.BasePort(), 0x3BC);
+    EXPECT_EQ(t.Field(1024), "0x3bc");
+    t.OnSelectCustomPort();
+    EXPECT_EQ(t.Field(1024), "Custom");
+    EXPECT_EQ(t.LampState(1135), Lamp::kGreenLit);
+    EXPECT_EQ(sim::AttachedPort()->Writes(), writes);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Selected Port 0x3BC.\n"), std::string::npos);
+    EXPECT_NE(log.find("Custom Port Selected.\n"), std::string::npos);
+}
+
 TEST_F(PortTesterOnSim, CustomPortOutsideTheSystemsPortsIsNeverWritten)
 {
     Attach();
