@@ -6,6 +6,7 @@
 
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "cable/ports/PortSignature.h"
 
 namespace cablelink {
 
@@ -22,25 +23,11 @@ constexpr uint8_t kEcrFast = 0x54;
 constexpr uint8_t kModeBits = 0xE0;
 constexpr uint8_t kTestMode = 0xC0;
 
-const char* ModeName(uint16_t ecr)
-{
-    switch (ecr & kModeBits) {
-    case 0x00: return "SPP";
-    case 0x20: return "BiDir";
-    case 0x40: return "Fast";
-    case 0x60: return "ECP";
-    case 0x80: return "EPP";
-    case 0xA0: return "Reserved";
-    case 0xC0: return "Test";
-    default: return "Config";
-    }
-}
-
 std::string ModeLine(uint16_t ecr, bool advice)
 {
     if ((ecr & kModeBits) == kTestMode)
         return "Error Reading Current LPT Port Mode.\n\n";
-    const std::string name = ModeName(ecr);
+    const std::string name = platform::PortModeName(ecr);
     std::string line = "Current LPT Port Mode: " + name + "\n";
     if (advice && name != "SPP")
         line += "(It's recommend that the LPT Port Mode be changed to \"SPP\" mode by using the Cable and I/O "
@@ -60,20 +47,6 @@ const char* Generation(uint8_t signature, uint16_t ecr)
     case 0xF0: return "CB3A";
     default: return nullptr;
     }
-}
-
-uint8_t Signature(uint8_t s1, uint8_t s2)
-{
-    uint8_t sig = 0;
-    if ((s1 & 0x20) && !(s2 & 0x20))
-        sig |= 0x20;
-    if ((s1 & 0x10) && !(s2 & 0x10))
-        sig |= 0x10;
-    if ((s1 & 0x80) && (s2 & 0x80))
-        sig |= 0x40;
-    if (!(s1 & 0x80) && (s2 & 0x80))
-        sig |= 0x80;
-    return sig;
 }
 
 // The kernel driver is open and its queue made (NT flag); false when the
@@ -114,7 +87,7 @@ bool Engine::ReadRegInit(std::string& mode)
     if (!OpenDriver(s))
         return true;
     ReadPortRegisters();
-    mode = ModeName(s.ecr);
+    mode = platform::PortModeName(s.ecr);
     return true;
 }
 
@@ -174,7 +147,7 @@ bool Engine::IdentifyCable(bool record)
     const uint8_t s3 = static_cast<uint8_t>(cable.PortIn(status));
 
     bool found = false;
-    if (const char* generation = Generation(Signature(s1, s2), s.ecr)) {
+    if (const char* generation = Generation(platform::CableSignature(s1, s2), s.ecr)) {
         found = *generation != '\0';
         if (found) {
             if (record)

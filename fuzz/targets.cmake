@@ -79,3 +79,5 @@ tarkon_add_fuzzer(fusehex SOURCES ${T}/fusehex.cpp LIBS fusehex_lib
   SEEDS @0:${D}/jedec/*.jed @1:${D}/jedec/*.jed)
 tarkon_add_fuzzer(jedbuild SOURCES ${T}/jedbuild.cpp LIBS jedbuild_lib XdfCodec TKDeviceInfo SvpData
   SEEDS ${S}/tools/jedbuild/tests/data/*.svf)
+tarkon_add_fuzzer(devlist SOURCES ${T}/devlist.cpp LIBS ChainListCore
+  SEEDS ${S}/programs/bridge/tests/data/*.lst)

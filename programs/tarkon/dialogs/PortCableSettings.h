@@ -86,14 +86,15 @@ inline constexpr const char* kTextParallelDriver =
     "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n\r\nOn Linux the parallel port is reached through the "
     "kernel's ppdev driver and its node /dev/parportN (N the port's number):\r\nload the driver (sudo modprobe ppdev), "
     "and give your user the group that owns the node\r\n(usually lp: sudo usermod -aG lp $USER, then log in "
-    "again).\r\n";
+    "again).\r\nqordriverinstl, beside tarkon, checks the port nodes and your access and says what is missing.\r\n";
 // The USB hint: the udev rules that give the cables to their users.
 #define TARKON_USB_ACCESS_HINT                                                                                          \
     "If you have not installed the udev rules of the USB cables, install them:\r\n"                                   \
     "  sudo cp scripts/60-tarkon-cables.rules /etc/udev/rules.d/\r\n"                                                  \
     "  sudo udevadm control --reload && sudo udevadm trigger\r\n"                                                      \
     "and give your user the group plugdev (sudo usermod -aG plugdev $USER, then log in again);\r\n"                    \
-    "then plug the cable in again.\r\n\r\n"
+    "then plug the cable in again.\r\n"                                                                            \
+    "qordriverinstl, beside tarkon, checks the rules and says what is missing.\r\n\r\n"
 inline constexpr const char* kTextFtdiOpen =
     "Failed to Open FTDI USB port.\r\n\r\n" TARKON_USB_ACCESS_HINT
     "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "

@@ -65,9 +65,9 @@ TEST(PortCableSettings, DriverTextsKeepTheirFirstLineAndGiveTheLinuxHint)
         std::vector<const char*> hints;
     };
     const Case cases[] = {
-        {dialogs::kTextParallelDriver, "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n", {"/dev/parportN", "ppdev"}},
-        {dialogs::kTextFtdiOpen, "Failed to Open FTDI USB port.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev"}},
-        {dialogs::kTextUsbDriver, "Failed to Load BVK Windows USB Driver.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev"}},
+        {dialogs::kTextParallelDriver, "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n", {"/dev/parportN", "ppdev", "qordriverinstl"}},
+        {dialogs::kTextFtdiOpen, "Failed to Open FTDI USB port.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev", "qordriverinstl"}},
+        {dialogs::kTextUsbDriver, "Failed to Load BVK Windows USB Driver.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev", "qordriverinstl"}},
     };
     for (const Case& c : cases) {
         const std::string text = c.text;

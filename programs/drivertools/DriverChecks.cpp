@@ -1,0 +1,181 @@
+#include "programs/drivertools/DriverChecks.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/WholeFile.h"
+
+namespace drivertools {
+namespace {
+
+constexpr const char* kParallelInstall = "BVK Parallel Port Driver Install";
+constexpr const char* kUsbInstall = "BVK USB Driver Install";
+constexpr const char* kParallelUninstall = "BVK Parallel Port Driver Uninstall";
+constexpr const char* kUsbUninstall = "BVK USB Driver Uninstall";
+constexpr const char* kPrivilegeAdvice =
+    "You might do not have sufficient security privileges to install or uninstall drivers on this computer.";
+// A rules file is a page of text; anything far larger is not ours.
+constexpr std::size_t kMaxRulesBytes = 1u << 20;
+constexpr int kPorts = 3;
+
+std::string Trimmed(const std::string& s)
+{
+    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    const auto begin = std::find_if(s.begin(), s.end(), notSpace);
+    const auto end = std::find_if(s.rbegin(), s.rend(), notSpace).base();
+    return begin < end ? std::string(begin, end) : std::string();
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Join(const std::string& dir, const std::string& name)
+{
+    return dir.empty() ? name : dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string GroupOf(const struct stat& st)
+{
+    const struct group* g = ::getgrgid(st.st_gid);
+    return g && g->gr_name ? g->gr_name : std::to_string(st.st_gid);
+}
+
+void Add(std::vector<DriverMessage>& messages, const char* caption, const std::string& text, bool error)
+{
+    messages.push_back({caption, text, error});
+}
+
+std::string InstallCommands(const DriverPlaces& places)
+{
+    return "  sudo cp " + Join(places.programDir, kRulesName) + " " + Join(places.rulesDir, "") +
+           "\r\n  sudo udevadm control --reload && sudo udevadm trigger\r\n"
+           "and give your user the group plugdev (sudo usermod -aG plugdev $USER, then log in again);\r\n"
+           "then plug the cable in again.\r\n";
+}
+
+} // namespace
+
+InstallMode ParseInstallMode(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        return InstallMode::kInteractive;
+    const std::string first = Lower(Trimmed(args[0]));
+    if (first == "/s")
+        return InstallMode::kSilentInstall;
+    if (first == "/us")
+        return InstallMode::kSilentUninstall;
+    return InstallMode::kInteractive;
+}
+
+int CheckParallelPorts(const DriverPlaces& places, std::vector<DriverMessage>& messages)
+{
+    std::string denied;
+    std::string deniedGroup;
+    int found = 0;
+    for (int i = 0; i < kPorts; ++i) {
+        const std::string node = Join(places.devDir, "parport" + std::to_string(i));
+        struct stat st {};
+        if (::stat(node.c_str(), &st) != 0)
+            continue;
+        ++found;
+        if (::access(node.c_str(), R_OK | W_OK) != 0 && denied.empty()) {
+            denied = node;
+            deniedGroup = GroupOf(st);
+        }
+    }
+    if (found == 0) {
+        Add(messages, kParallelInstall,
+            "No parallel port found: neither " + Join(places.devDir, "parport0") + ", parport1 nor parport2 exists.\r\n"
+            "The kernel's ppdev driver gives the ports their nodes: load it (sudo modprobe ppdev).\r\n"
+            "A PC without a parallel port needs no parallel port driver.\r\n",
+            true);
+        return kStepMissing;
+    }
+    if (!denied.empty()) {
+        Add(messages, kParallelInstall,
+            std::string("Error Access Denied.\r\n") + kPrivilegeAdvice + "\r\nYour user may not open " + denied +
+                ", which belongs to the group " + deniedGroup + ".\r\nGive your user that group (sudo usermod -aG " +
+                deniedGroup + " $USER), then log in again.\r\n",
+            true);
+        return kStepNoAccess;
+    }
+    return kStepDone;
+}
+
+int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messages)
+{
+    const std::string shippedPath = Join(places.programDir, kRulesName);
+    std::string shipped;
+    if (bkit::ReadRegularFile(shippedPath, shipped, kMaxRulesBytes) != bkit::WholeFile::kRead) {
+        Add(messages, kUsbInstall, "Error " + std::string(kRulesName) + " not found beside the program (" +
+                                       shippedPath + ").\r\n",
+            true);
+        return kStepMissing;
+    }
+    const std::string installedPath = Join(places.rulesDir, kRulesName);
+    struct stat st {};
+    if (::stat(installedPath.c_str(), &st) != 0) {
+        Add(messages, kUsbInstall,
+            "The udev rules of the USB cables are not installed: " + installedPath + " is missing.\r\nInstall them:\r\n" +
+                InstallCommands(places),
+            true);
+        return kStepMissing;
+    }
+    std::string installed;
+    if (bkit::ReadRegularFile(installedPath, installed, kMaxRulesBytes) != bkit::WholeFile::kRead) {
+        Add(messages, kUsbInstall,
+            std::string("Error Access Denied.\r\n") + kPrivilegeAdvice + "\r\n" + installedPath +
+                " cannot be read as a rules file.\r\n",
+            true);
+        return kStepNoAccess;
+    }
+    if (installed != shipped) {
+        Add(messages, kUsbInstall,
+            "The udev rules in " + installedPath + " differ from this version's.\r\nReplace them:\r\n" +
+                InstallCommands(places),
+            true);
+        return kStepDiffers;
+    }
+    return kStepDone;
+}
+
+int InstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& messages)
+{
+    const int parallel = CheckParallelPorts(places, messages);
+    const int usb = CheckUsbRules(places, messages);
+    if (parallel != kStepDone)
+        return parallel;
+    if (usb != kStepDone)
+        return usb;
+    Add(messages, "Install", "Installation completed.", false);
+    return kStepDone;
+}
+
+int UninstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& messages)
+{
+    Add(messages, kParallelUninstall,
+        "The parallel ports belong to the kernel's ppdev driver: the suite installed nothing for them.\r\n", false);
+    const std::string installedPath = Join(places.rulesDir, kRulesName);
+    struct stat st {};
+    if (::lstat(installedPath.c_str(), &st) == 0) {
+        Add(messages, kUsbUninstall,
+            "The udev rules of the USB cables remain in " + installedPath + ". To remove them:\r\n  sudo rm " +
+                installedPath + "\r\n  sudo udevadm control --reload\r\n",
+            false);
+    } else {
+        Add(messages, kUsbUninstall, "No udev rules of the USB cables are installed in " + places.rulesDir + ".\r\n",
+            false);
+    }
+    Add(messages, " Uninstall", "Uninstallation completed.", false);
+    return kStepDone;
+}
+
+} // namespace drivertools

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The driver installer's procedures on Linux. The kernel's ppdev, usbfs and
+// libftdi1 need no driver of the suite, so installing becomes checking that
+// the ports and cables can be opened, and nothing is written: each step says
+// what it found and, where something is missing, what to do.
+namespace drivertools {
+
+// Step results, as the installer's exit code.
+enum : int {
+    kStepDone = 0,
+    kStepMissing = 2,   // no parallel port node, or no rules file
+    kStepNoAccess = 5,  // a node or the rules that the user may not open
+    kStepDiffers = 80,  // rules installed, but not this version's
+};
+
+// The name of the udev rules file, beside the program and in the rules folder.
+inline constexpr const char* kRulesName = "60-tarkon-cables.rules";
+
+// Interactive, silent install (/s) or silent uninstall (/us): with a window
+// the mode only keeps closing from asking for a restart.
+enum class InstallMode { kInteractive, kSilentInstall, kSilentUninstall };
+
+// The first argument, trimmed and compared without regard to case.
+InstallMode ParseInstallMode(const std::vector<std::string>& args);
+
+// Where the checks look.
+struct DriverPlaces {
+    std::string programDir;                   // holds the rules file the suite ships
+    std::string rulesDir = "/etc/udev/rules.d";
+    std::string devDir = "/dev";              // holds parport0 to parport2
+};
+
+// One message box of a step.
+struct DriverMessage {
+    std::string caption;
+    std::string text;
+    bool error = false;
+};
+
+// The parallel-port step: the port nodes exist and the user may open them.
+int CheckParallelPorts(const DriverPlaces& places, std::vector<DriverMessage>& messages);
+
+// The USB step: the suite's udev rules stand in the rules folder as shipped.
+int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messages);
+
+// "All Drivers", install: every step in turn, then the completion text when
+// all passed. The first failing step's code, else kStepDone.
+int InstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& messages);
+
+// "All Drivers", uninstall: nothing of the suite is installed as a driver,
+// so it says what remains and how to remove it. Always kStepDone.
+int UninstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& messages);
+
+} // namespace drivertools

@@ -1,0 +1,51 @@
+// qordriverinstl without its window: runs "All Drivers" and prints what
+// each step found. Options: /s or /us (first), --rules-dir DIR.
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "programs/drivertools/DriverChecks.h"
+
+namespace {
+
+std::string ProgramDir()
+{
+    std::vector<char> path(PATH_MAX + 1, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
+    if (n <= 0)
+        return ".";
+    const std::string exe(path.data(), static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    drivertools::DriverPlaces places;
+    places.programDir = ProgramDir();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rules-dir") {
+            if (i + 1 >= argc) {
+                std::fputs("qordriverinstl: --rules-dir needs a folder.\n"
+                           "Usage: qordriverinstl [/s | /us] [--rules-dir /etc/udev/rules.d]\n",
+                           stderr);
+                return 1;
+            }
+            places.rulesDir = argv[++i];
+        }
+    }
+    // The first argument (/s, /us) only keeps a window from asking for a
+    // restart; without one nothing asks, so it changes nothing here.
+    std::vector<drivertools::DriverMessage> messages;
+    const int code = drivertools::InstallAllDrivers(places, messages);
+    for (const drivertools::DriverMessage& m : messages)
+        std::fprintf(m.error ? stderr : stdout, "%s\r\n%s\r\n", m.caption.c_str(), m.text.c_str());
+    return code;
+}

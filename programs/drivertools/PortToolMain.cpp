@@ -1,0 +1,68 @@
+// qorPORT without its window: the start-up (report log, system lines, port
+// probe, port choice, driver check) and Detect Cable, then the fields as
+// "label value" lines. TARKON_SIM_BOARD puts the simulated board's port
+// in place of the system's first port.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "programs/drivertools/PortTester.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+struct Shown {
+    int id;
+    const char* label;
+};
+
+constexpr Shown kShown[] = {
+    {1046, "PC OS:"},
+    {1031, "Parallel Port Driver Installed:"},
+    {1072, "LPT Mode:"},
+    {1049, "ECP Support:"},
+    {1044, "Fast/FIFO:"},
+    {1086, "FIFO Size:"},
+    {1022, "Data:"},
+    {1021, "Status:"},
+    {1020, "Control:"},
+    {1017, "Ext Control:"},
+    {1116, "Driven High Read:"},
+    {1115, "Driven Low Read:"},
+    {1102, "Cable:"},
+    {1109, "Detected Cable:"},
+    {1019, "cable connected to port:"},
+};
+
+} // namespace
+
+int main()
+{
+    const char* board = std::getenv("TARKON_SIM_BOARD");
+    if (board && *board) {
+        std::string error;
+        const auto sim = sim::CurrentBoard(error);
+        if (!sim) {
+            std::fprintf(stderr, "qorport: %s\n", error.c_str());
+            return 1;
+        }
+        sim::AttachToLptGate(sim, 0);
+    }
+    drivertools::PortTester tester;
+    std::string name;
+    std::vector<std::string> lines;
+    if (!drivertools::SystemReport(platform::ReadSystemSources(), name, lines)) {
+        tester.ShowReportMessage("Unable to detect Window Operating System. Cannot continue.\n");
+        std::fputs(tester.Messages().back().c_str(), stderr);
+        return -1;
+    }
+    tester.StartUp(name, lines);
+    tester.OnDetectCable();
+    for (const std::string& m : tester.Messages())
+        std::fputs(m.c_str(), stderr);
+    for (const Shown& s : kShown)
+        std::printf("%s %s\n", s.label, tester.Field(s.id).c_str());
+    return 0;
+}

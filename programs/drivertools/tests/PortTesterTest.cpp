@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cable/ports/LptGate.h"
+#include "programs/drivertools/PortTester.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "sim/SimBoard.h"
+#include "sim/SimParallelPort.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+using drivertools::Lamp;
+using drivertools::PortTester;
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The default board behind the first port, its cable as the test sets it.
+class PortTesterOnSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        ASSERT_TRUE(board) << error;
+        logName = folder.File("qorPORT.log");
+    }
+    void TearDown() override
+    {
+        sim::DetachFromLptGate();
+        platform::LptGateReset();
+    }
+    void Attach() { sim::AttachToLptGate(board, 0); }
+    std::string LogText() const
+    {
+        std::string text = Slurp(logName);
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                continue;
+            out += text[i];
+        }
+        return out;
+    }
+
+    shelltest::TempFolder folder;
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board;
+    std::string logName;
+};
+
+struct GenerationCase {
+    const char* name;
+    sim::CableGeneration generation;
+    const char* cable;
+    const char* logLine;
+};
+
+class PortTesterGenerations : public PortTesterOnSim, public ::testing::WithParamInterface<GenerationCase> {};
+
+TEST_P(PortTesterGenerations, DetectCableNamesTheCable)
+{
+    const GenerationCase& c = GetParam();
+    board->Cable().generation = c.generation;
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    t.OnDetectCable();
+    EXPECT_EQ(t.Field(1102), c.cable);
+    EXPECT_EQ(t.Field(1109), c.cable);
+    EXPECT_EQ(t.Field(1019), "0x378");
+    EXPECT_EQ(t.LampState(1098), Lamp::kGreenLit);
+    const std::string log = LogText();
+    EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+    EXPECT_NE(log.find("   Vcc: On\n\n"), std::string::npos);
+}
+
+const GenerationCase kGenerations[] = {
+    {"CB3ABC", sim::CableGeneration::CB3ABC, "CB3A", "Cable Detected at 0x378: CB3A\n"},
+    {"CB3A", sim::CableGeneration::CB3A, "Brenvok", "A Brenvok Cable Detected at 0x378\n"},
+    {"CB3", sim::CableGeneration::CB3, "CB3", "Cable Detected at 0x378: CB3\n"},
+    {"CB2", sim::CableGeneration::CB2, "CB2", "Cable Detected at 0x378: CB2\n"},
+    {"CB1", sim::CableGeneration::CB1, "CB1", "Cable Detected at 0x378: CB1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, PortTesterGenerations, ::testing::ValuesIn(kGenerations),
+                         [](const ::testing::TestParamInfo<GenerationCase>& info) { return info.param.name; });
+
+TEST_F(PortTesterOnSim, PowerOffStillNamesTheCableWithoutVcc)
+{
+    board->SetPowered(false);
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    t.OnDetectCable();
+    EXPECT_EQ(t.Field(1102), "CB3A");
+    EXPECT_NE(t.LampState(1098), Lamp::kGreenLit);
+    EXPECT_NE(LogText().find("   Vcc: Off\n\n"), std::string::npos);
+}
+
+TEST_F(PortTesterOnSim, UnpluggedCableIsNoCable)
+{
+    board->SetPlugged(false);
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    t.OnDetectCable();
+    EXPECT_EQ(t.Field(1102), "No cable");
+    EXPECT_EQ(t.Field(1109), "No");
+    EXPECT_EQ(t.Field(1019), "No cable");
+    EXPECT_EQ(t.LampState(1098), Lamp::kGreenGrey);
+    EXPECT_NE(LogText().find("No Cable Detected at 0x378\n"), std::string::npos);
+}
+
+TEST_F(PortTesterOnSim, StartUpProbesAndWritesTheHeader)
+{
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux 6.1", {"Linux 6.1 x86_64\n\n"});
+    EXPECT_EQ(t.Field(1046), "Linux 6.1");
+    EXPECT_EQ(t.Field(1031), "Yes");
+    EXPECT_EQ(t.LampState(1126), Lamp::kGreenLit);
+    EXPECT_EQ(t.LampState(1113), Lamp::kGreenLit);
+    EXPECT_EQ(t.LampState(1114), Lamp::kGreenDark);
+    EXPECT_EQ(t.BasePort(), 0x378);
+    const std::string raw = Slurp(logName);
+    EXPECT_EQ(raw.rfind("\t\t  Brenvok\r\n\t\t\tqorPort Version 5.1\r\n\r\n\r\n", 0), 0u);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Linux 6.1 x86_64\n\n"), std::string::npos);
+    EXPECT_NE(log.find("Parallel Port Detection:\n   0x378: Parallel port detected\n   0x278: No port detected\n"
+                       "   0x3bc: No port detected\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(PortTesterOnSim, EcpRegistersTestedWhereReachedElseNotTested)
+{
+    board->Cable().hasEcr = true;
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    t.TestPort(true, true);
+    EXPECT_EQ(t.Field(1024), "0x378");
+    EXPECT_EQ(t.Field(1049), "No");  // the simulated ECR only stores what is written
+    EXPECT_EQ(t.Field(1044), "Yes");
+    EXPECT_EQ(t.Field(1086), "Error");
+    EXPECT_NE(LogText().find("\nERROR: FIFO size test loop count max reached.\n"), std::string::npos);
+
+    board->Cable().hasEcr = false;
+    t.TestPort(true, true);
+    for (int id : {1049, 1044, 1086})
+        EXPECT_EQ(t.Field(id), "Not tested") << id;
+    EXPECT_NE(LogText().find("(The port's driver cannot reach its ECP registers:"), std::string::npos);
+}
+
+TEST_F(PortTesterOnSim, ModeButtonsSetTheModeAndReadItBack)
+{
+    board->Cable().hasEcr = true;
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    t.OnMode(PortTester::PortMode::kEcp);
+    EXPECT_EQ(t.Field(1072), "ECP");
+    EXPECT_EQ(t.LampState(1136), Lamp::kGreenLit);
+    EXPECT_EQ(t.LampState(1132), Lamp::kGreenDark);
+    t.OnMode(PortTester::PortMode::kBiDir);
+    EXPECT_EQ(t.Field(1072), "BiDir");
+    EXPECT_EQ(t.LampState(1136), Lamp::kGreenDark);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Set Port to ECP Mode\n"), std::string::npos);
+    // The register test itself writes no lines for the buttons.
+    EXPECT_EQ(log.find("Port Test:", log.find("Set Port to ECP Mode")), std::string::npos) << log;
+}
+
+TEST_F(PortTesterOnSim, RadioButtonsChooseThePortWithoutTouchingIt)
+{
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    const uint64_t writes = sim::AttachedPort()->Writes();
+    t.OnSelectPort(2);
+    EXPECT_EQ(t.BasePort(), 0x3BC);
+    EXPECT_EQ(t.Field(1024), "0x3bc");
+    t.OnSelectCustomPort();
+    EXPECT_EQ(t.Field(1024), "Custom");
+    EXPECT_EQ(t.LampState(1135), Lamp::kGreenLit);
+    EXPECT_EQ(sim::AttachedPort()->Writes(), writes);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Selected Port 0x3BC.\n"), std::string::npos);
+    EXPECT_NE(log.find("Custom Port Selected.\n"), std::string::npos);
+}
+
+TEST_F(PortTesterOnSim, CustomPortOutsideTheSystemsPortsIsNeverWritten)
+{
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    const uint64_t writes = sim::AttachedPort()->Writes();
+    t.SelectCustom(true);
+    t.SetCustomEntry("0x2F8");
+    t.OnTestPort();
+    EXPECT_EQ(sim::AttachedPort()->Writes(), writes);
+    ASSERT_FALSE(t.Messages().empty());
+    EXPECT_NE(t.Messages().back().find("Custom port 0x2f8 is not a parallel port of this system"), std::string::npos);
+
+    t.SetCustomEntry("378");
+    t.OnTestPort();
+    EXPECT_EQ(t.Field(1024), "0x378");
+    EXPECT_EQ(t.Field(1102), "CB3A");
+}
+
+TEST_F(PortTesterOnSim, NoPortAtAllFindsNoCable)
+{
+    sim::AttachToLptGate(nullptr, 0);
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    t.OnDetectCable();
+    EXPECT_EQ(t.Field(1031), "No");
+    EXPECT_EQ(t.LampState(1129), Lamp::kRedLit);
+    EXPECT_EQ(t.Field(1102), "No cable");
+    const std::string log = LogText();
+    EXPECT_NE(log.find("\nNo parallel ports detected.\n"), std::string::npos);
+    EXPECT_NE(log.find("*** WARNING: the parallel port cannot be opened"), std::string::npos);
+    EXPECT_EQ(log.find("Brenvok Cable Detected"), std::string::npos) << log;
+    for (const char* port : {"0x378", "0x278", "0x3bc"})
+        EXPECT_NE(log.find(std::string("No Cable Detected at ") + port), std::string::npos) << port;
+}
+
+TEST_F(PortTesterOnSim, UnwritableLogIsReportedAndTheTestsGoOn)
+{
+    Attach();
+    PortTester t(folder.File("no/such/qorPORT.log"));
+    t.StartUp("Linux", {});
+    t.OnDetectCable();
+    EXPECT_EQ(t.LogName(), "");
+    ASSERT_FALSE(t.Messages().empty());
+    EXPECT_NE(t.Messages()[0].find("\nError opening Report file\n"), std::string::npos);
+    EXPECT_EQ(t.Field(1102), "CB3A");
+}
+
+TEST(PortSystemReport, NamesTheSystemAndItsProcessor)
+{
+    platform::SystemSources s;
+    std::string name;
+    std::vector<std::string> lines;
+    EXPECT_FALSE(drivertools::SystemReport(s, name, lines));
+    s.versionKnown = true;
+    s.osName = "Debian GNU/Linux 12 (bookworm)";
+    s.servicePack = "Linux 6.1.0-18-amd64";
+    s.major = 6;
+    s.minor = 1;
+    s.build = 0;
+    s.architecture = 0;
+    s.processorKeyOpens = true;
+    s.processorName = "  Intel(R) Core(TM) i7 CPU @ 2.80GHz ";
+    ASSERT_TRUE(drivertools::SystemReport(s, name, lines));
+    EXPECT_EQ(name, "Debian GNU/Linux 12 (bookworm)");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Debian GNU/Linux 12 (bookworm)\nVersion 6.1 Build 0 Linux 6.1.0-18-amd64\n\n");
+    EXPECT_EQ(lines[1], " Intel(R) Core(TM) i7 CPU @ 2.80GHz\n\n\n");
+    s.architecture = 5;
+    drivertools::SystemReport(s, name, lines);
+    EXPECT_EQ(lines[1], " Processor Type: ARM\n\n\n");
+}
+
+TEST(PortHex, ZeroHasNoPrefix)
+{
+    EXPECT_EQ(drivertools::PortHex(0), "00");
+    EXPECT_EQ(drivertools::PortHex(5), "0x05");
+    EXPECT_EQ(drivertools::PortHex(0x3BC), "0x3bc");
+}
+
+TEST(PortToolProgram, PrintsTheFieldsAndWritesItsLogInTheWorkingFolder)
+{
+    shelltest::TempFolder folder;
+    const std::string out = folder.File("run.out");
+    std::string exe = std::string(TARKON_BIN_DIR) + "/qorport";
+    std::string env = "TARKON_SIM_BOARD=" + std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json";
+    char* argv[] = {exe.data(), nullptr};
+    char* envp[] = {env.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = Slurp(out);
+    EXPECT_NE(text.find("Cable: CB3A\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("cable connected to port: 0x378\n"), std::string::npos) << text;
+    EXPECT_NE(Slurp(folder.File("qorPORT.log")).find("Cable Detected at 0x378: CB3A\r\n"), std::string::npos);
+}
+
+} // namespace
