@@ -1,0 +1,23 @@
+#pragma once
+
+// Tarkon's entry of the SVF player: plays one SVF file live on the cable
+// that "Port and Cable Setting" names, or into a tester vector file, with
+// the header and trailer bits of the chain's other devices.
+
+namespace tarkon {
+struct ShellContext;
+}
+
+// The results besides the player's own negative codes.
+inline constexpr int kSvfCableNotStarted = 1;
+
+// 0 when the whole file played; kSvfCableNotStarted when the cable did not
+// start; otherwise the first failing statement's code (a missing file, an
+// output file that cannot be written and a file that ends inside a
+// statement are -1). `frequencyMHz` is the device's TCK frequency (0: 1 MHz).
+int ProcessSVFFile(tarkon::ShellContext& context, const char* svfFile, int tirLength, const unsigned char* tirData,
+                   int tdrLength, const unsigned char* tdrData, int hirLength, const unsigned char* hirData,
+                   int hdrLength, const unsigned char* hdrData, int twoChain, int useCallerHeaders,
+                   int continueOnError, float frequencyMHz, int* compareFailed, int tckDelay,
+                   const char* outputFile, const char* vendor, int resetAtStart, int progConnected, int ateMode,
+                   int ateQorenLevel, int ateTrstLevel);
