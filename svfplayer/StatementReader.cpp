@@ -16,7 +16,7 @@ bool IsBlank(unsigned char c)
 
 bool IsBreak(unsigned char c)
 {
-    return IsBlank(c) || c == '(' || c == ')' || c == ';';
+    return IsBlank(c) || c == '(' || c == ')' || c == ';' || c == '"';
 }
 
 bool SameWord(std::string_view a, const char* b)
@@ -35,7 +35,7 @@ bool SameWord(std::string_view a, const char* b)
 bool Statement::Has(const char* keyword) const
 {
     for (std::size_t i = 1; i < m_words.size(); ++i)
-        if (!m_words[i].value && SameWord(m_words[i].text, keyword))
+        if (m_words[i].kind == kWord && SameWord(m_words[i].text, keyword))
             return true;
     return false;
 }
@@ -45,7 +45,7 @@ std::vector<std::string> Statement::Copy() const
     std::vector<std::string> copy;
     copy.reserve(m_words.size());
     for (const Item& w : m_words)
-        copy.push_back((w.value ? "(" : " ") + std::string(w.text));
+        copy.push_back(static_cast<char>(w.kind) + std::string(w.text));
     return copy;
 }
 
@@ -53,7 +53,7 @@ Statement Statement::Of(const std::vector<std::string>& copy)
 {
     Statement s;
     for (const std::string& w : copy)
-        s.Add(std::string_view(w).substr(1), w[0] == '(');
+        s.Add(std::string_view(w).substr(1), static_cast<Kind>(w[0]));
     return s;
 }
 
@@ -119,14 +119,28 @@ int StatementReader::Next(Statement& s)
             for (char v : value)
                 if (v == '\n')
                     ++m_line;
-            s.Add(value, true);
+            s.Add(value, Statement::kValue);
+            m_pos = close + 1;
+            continue;
+        }
+        if (c == '"') {
+            const std::size_t close = m_text.find('"', m_pos + 1);
+            if (close == std::string_view::npos) {
+                m_pos = size;
+                return kTruncated;
+            }
+            const std::string_view value = m_text.substr(m_pos + 1, close - m_pos - 1);
+            for (char v : value)
+                if (v == '\n')
+                    ++m_line;
+            s.Add(value, Statement::kQuoted);
             m_pos = close + 1;
             continue;
         }
         const std::size_t start = m_pos;
         while (m_pos < size && !IsBreak(static_cast<unsigned char>(m_text[m_pos])))
             ++m_pos;
-        s.Add(m_text.substr(start, m_pos - start), false);
+        s.Add(m_text.substr(start, m_pos - start), Statement::kWord);
     }
     return s.Size() == 0 ? kEnd : kTruncated;
 }

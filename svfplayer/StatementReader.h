@@ -18,8 +18,9 @@ public:
     std::string_view Keyword() const { return m_words.empty() ? std::string_view() : m_words[0].text; }
     std::size_t Size() const { return m_words.size(); }
     std::string_view Word(std::size_t i) const { return m_words[i].text; }
-    // The word was written in parentheses.
-    bool IsValue(std::size_t i) const { return m_words[i].value; }
+    // The word was written in parentheses, or in double quotes.
+    bool IsValue(std::size_t i) const { return m_words[i].kind == kValue; }
+    bool IsQuoted(std::size_t i) const { return m_words[i].kind == kQuoted; }
     // A word after the keyword equals `keyword` (case ignored).
     bool Has(const char* keyword) const;
 
@@ -28,12 +29,13 @@ public:
     static Statement Of(const std::vector<std::string>& copy);
 
     void Clear() { m_words.clear(); }
-    void Add(std::string_view text, bool value) { m_words.push_back({text, value}); }
+    enum Kind : char { kWord = ' ', kValue = '(', kQuoted = '"' };
+    void Add(std::string_view text, Kind kind) { m_words.push_back({text, kind}); }
 
 private:
     struct Item {
         std::string_view text;
-        bool value;
+        Kind kind;
     };
     std::vector<Item> m_words;
 };

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "dataconv/hex/HexReaders.h"
 #include "svfplayer/StatementReader.h"
+#include "base/WholeFile.h"
 
 namespace svfplayer {
 
@@ -160,9 +162,10 @@ Flavour TarkonFlavour()
 struct SvfPlayer::Scan {
     bool ir = false;
     int n = 0;
-    ScanBits tdi, tdo, mask, received;
+    ScanBits tdi, tdo, mask, received, dmask;
     bool tdoGiven = false;
     bool maskGiven = false;
+    bool dmaskGiven = false;
 };
 
 SvfPlayer::SvfPlayer(PlayerPort& port, PlayerHost& host, Flavour flavour)
@@ -278,6 +281,10 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
     for (int k = 0; k < 2; ++k)
         m_lastMask[k] = m_lastSmask[k] = m_lastTdi[k] = Padding{-1, {}};
     m_error.clear();
+    m_promData.clear();
+    m_promBuffer.clear();
+    m_promIndex = 0;
+    m_lvds.clear();
     m_port.SetFrequency(m_kHz);
 
     StartPins();
@@ -364,8 +371,8 @@ int SvfPlayer::Run(const Statement& s)
         return Fail("A LOOP inside a LOOP is not played.");
     if (Is(k, "ENDLOOP"))
         return Fail("ENDLOOP without LOOP.");
-    if (Is(k, "SOURCE") || s.Has("DMASK"))
-        return Fail("SOURCE and DMASK are not played.");
+    if (Is(k, "SOURCE"))
+        return DoSource(s);
     // PIOMAP, PIO and words the player does not know have no effect.
     return kPlayOk;
 }
@@ -552,6 +559,13 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
         } else if (Is(field, "MASK")) {
             target = &scan.mask;
             scan.maskGiven = true;
+        } else if (Is(field, "DMASK")) {
+            if (ir)
+                return Fail("DMASK is not played in an instruction scan.");
+            target = &scan.dmask;
+            scan.dmaskGiven = true;
+            // Without PROM data the scan reads the register back to merge it.
+            scan.tdoGiven = m_promData.empty() && m_promBuffer.empty();
         } else if (Is(field, "SMASK")) {
             ScanBits smask;
             if (!ReadHex(s.Word(i + 1), scan.n, smask))
@@ -578,6 +592,11 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
 }
 
 int SvfPlayer::ShiftScan(Scan& scan)
+{
+    return ScanResult(scan, ShiftFrame(scan, nullptr));
+}
+
+int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
 {
     const bool ir = scan.ir;
     const Padding& head = ir ? m_opt.hir : m_opt.hdr;
@@ -618,6 +637,8 @@ int SvfPlayer::ShiftScan(Scan& scan)
         body.expected = scan.tdo.data();
         body.mask = scan.maskGiven ? scan.mask.data() : nullptr;
     }
+    if (capture)
+        body.received = capture;
     body.exitOnLast = tail.length == 0;
     m_port.Shift(body);
     int errors = 0;
@@ -651,7 +672,7 @@ int SvfPlayer::ShiftScan(Scan& scan)
         Walk("111010", kDrPause);
     else if (!ir && end == kIrPause)
         Walk("1111010", kIrPause);
-    return ScanResult(scan, errors);
+    return errors;
 }
 
 int SvfPlayer::ScanResult(Scan& scan, int errors)
@@ -696,6 +717,11 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
     int r = ReadScan(s, ir, scan);
     if (r != kPlayOk)
         return r;
+    if (scan.dmaskGiven) {
+        r = DataMaskScan(scan);
+        if (r != kPlayOk || scan.dmaskGiven)
+            return r;
+    }
     r = ShiftScan(scan);
     if (m_opt.vendor == "XILINX" && r != kPlayOk && !m_opt.continueOnError) {
         for (int again = 0; again < 31 && r != kPlayOk; ++again) {
@@ -852,13 +878,240 @@ int SvfPlayer::DoLvds(const Statement& s)
         while (!list.empty()) {
             const std::size_t comma = list.find(',');
             const std::string_view pair = list.substr(0, comma);
-            if (pair.find(':') == std::string_view::npos)
+            const std::size_t colon = pair.find(':');
+            if (colon == std::string_view::npos)
                 return Fail("LVDS: a pair is not first:second.");
+            m_lvds.push_back({static_cast<int>(IntegerOf(pair.substr(0, colon))),
+                              static_cast<int>(IntegerOf(pair.substr(colon + 1))), 0});
             ++pairs;
             list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         }
     }
     return pairs == n ? kPlayOk : Fail("LVDS: the count does not match the pairs.");
+}
+
+// ---- SOURCE and the data-mask scans ----
+
+namespace {
+
+// The 1-based selected bit that PROM bit r of a 16-byte group replaces.
+const uint8_t kPromPlacement[128] = {
+    1,   17,  9,   25,  5,   21,  13,  29,  3,   19,  11,  27,  7,   23,  15,  31,  2,   18,  10,  26,  6,   22,
+    14,  30,  4,   20,  12,  28,  8,   24,  16,  32,  34,  50,  42,  58,  38,  54,  46,  62,  36,  52,  44,  60,
+    40,  56,  48,  64,  35,  51,  43,  59,  39,  55,  47,  63,  37,  53,  45,  61,  41,  57,  49,  65,  105, 89,
+    97,  81,  101, 85,  93,  77,  103, 87,  95,  79,  99,  83,  91,  75,  104, 88,  96,  80,  100, 84,  92,  76,
+    102, 86,  94,  78,  98,  82,  90,  74,  33,  129, 137, 121, 141, 125, 133, 117, 143, 127, 135, 119, 139, 123,
+    131, 115, 144, 128, 136, 120, 140, 124, 132, 116, 142, 126, 134, 118, 138, 122, 130, 114,
+};
+constexpr int kPromSelectedBits = 144;
+constexpr std::size_t kPromFileGroup = 16;
+constexpr std::size_t kPromBufferGroup = 18;
+constexpr std::size_t kMaxPromTextBytes = std::size_t(1) << 30;
+
+bool NamesTextImage(const std::string& name)
+{
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower.find(".txt") != std::string::npos || lower.find(".mem") != std::string::npos;
+}
+
+} // namespace
+
+int SvfPlayer::LoadPromFile(const std::string& name)
+{
+    std::vector<uint8_t> image;
+    if (IsITELAndMOTFile(name.c_str()) >= 0) {
+        std::uint64_t lowest = 0;
+        if (HexFileImage(name.c_str(), image, &lowest) != kHexOk)
+            return Fail("File " + name + " is invalid.");
+        if (lowest != 0)
+            return Fail("File " + name + ": the PROM data does not start at address 0.");
+    } else if (NamesTextImage(name)) {
+        std::string text;
+        if (bkit::ReadRegularFile(name, text, kMaxPromTextBytes) != bkit::WholeFile::kRead)
+            return Fail("Failed to read file " + name + ".");
+        const signed char* hex = HexTable();
+        int high = -1;
+        for (char c : text) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                continue;
+            const int v = hex[static_cast<unsigned char>(c)];
+            if (v < 0)
+                return Fail("File " + name + " is invalid: it holds other characters than hexadecimal digits.");
+            if (high < 0) {
+                high = v;
+            } else {
+                image.push_back(static_cast<uint8_t>(high << 4 | v));
+                high = -1;
+            }
+        }
+    } else {
+        return Fail("File " + name + " is invalid or not supported.");
+    }
+    if (image.empty())
+        return Fail("File " + name + " is invalid.");
+    m_promData = std::move(image);
+    m_promIndex = static_cast<long long>(m_promData.size()) - 1;
+    return kPlayOk;
+}
+
+int SvfPlayer::DoSource(const Statement& s)
+{
+    const std::string_view kind = s.Size() > 1 ? s.Word(1) : std::string_view();
+    if (Is(kind, "PROMFILE")) {
+        bool named = false;
+        for (std::size_t i = 2; i < s.Size(); ++i) {
+            if (!s.IsQuoted(i) || s.Word(i).empty())
+                continue;
+            named = true;
+            const int r = LoadPromFile(std::string(s.Word(i)));
+            if (r != kPlayOk)
+                return r;
+        }
+        return named ? kPlayOk : Fail("SOURCE PROMFILE names no file.");
+    }
+    if (!Is(kind, "PROMBUFF"))
+        return Fail("SOURCE: PROMFILE or PROMBUFF expected.");
+    const long long count = s.Size() > 2 ? IntegerOf(s.Word(2)) : 0;
+    if (count <= 0)
+        return Fail("Invalid PROBUFF syntax.");
+    // Filled as the digits come, so the count alone allocates nothing.
+    std::vector<uint8_t> bytes;
+    const signed char* hex = HexTable();
+    for (std::size_t i = 3; i < s.Size(); ++i) {
+        const std::string_view digits = s.Word(i);
+        bool low = false; // each blank-separated piece starts a new byte
+        for (char c : digits) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                low = false;
+                continue;
+            }
+            const int v = hex[static_cast<unsigned char>(c)];
+            if (v < 0)
+                continue;
+            if (!low) {
+                if (static_cast<long long>(bytes.size()) >= count)
+                    return Fail("SOURCE PROMBUFF holds more bytes than its count.");
+                bytes.push_back(static_cast<uint8_t>(v << 4));
+            } else {
+                bytes.back() = static_cast<uint8_t>(bytes.back() | v);
+            }
+            low = !low;
+        }
+    }
+    m_promBuffer = std::move(bytes);
+    m_promIndex = 0;
+    return kPlayOk;
+}
+
+void SvfPlayer::SubstituteProm(const std::vector<int>& selection, ScanBits& tdi, int& error)
+{
+    error = kPlayOk;
+    if (selection.empty() || (m_promData.empty() && m_promBuffer.empty()))
+        return;
+    if (static_cast<int>(selection.size()) < kPromSelectedBits) {
+        error = Fail("DMASK selects fewer than 144 bits for the PROM data.");
+        return;
+    }
+    if (!m_promData.empty()) {
+        if (m_promIndex + 1 < static_cast<long long>(kPromFileGroup)) {
+            error = Fail("No PROM data is left for the scan.");
+            return;
+        }
+        const std::size_t low = static_cast<std::size_t>(m_promIndex) + 1 - kPromFileGroup;
+        for (int r = 0; r < 128; ++r) {
+            const int bit = (m_promData[low + static_cast<std::size_t>(r / 8)] >> (r % 8)) & 1;
+            SetScanBit(tdi.data(), selection[static_cast<std::size_t>(kPromPlacement[r] - 1)], !bit);
+        }
+        m_promIndex -= static_cast<long long>(kPromFileGroup);
+        return;
+    }
+    if (m_promIndex + static_cast<long long>(kPromBufferGroup) > static_cast<long long>(m_promBuffer.size())) {
+        error = Fail("No PROM data is left for the scan.");
+        return;
+    }
+    const std::size_t from = static_cast<std::size_t>(m_promIndex);
+    for (int k = 0; k < kPromSelectedBits; ++k) {
+        const int bit = (m_promBuffer[from + static_cast<std::size_t>(k / 8)] >> (7 - k % 8)) & 1;
+        SetScanBit(tdi.data(), selection[static_cast<std::size_t>(k)], bit);
+    }
+    m_promIndex += static_cast<long long>(kPromBufferGroup);
+}
+
+int SvfPlayer::ShiftWithDataMask(Scan& scan, ScanBits* out)
+{
+    std::vector<int> selection;
+    for (int i = 0; i < scan.n; ++i)
+        if (ScanBit(scan.dmask.data(), i))
+            selection.push_back(i);
+    Scan shifted;
+    shifted.ir = false;
+    shifted.n = scan.n;
+    shifted.tdi = scan.tdi;
+    int error = kPlayOk;
+    SubstituteProm(selection, shifted.tdi, error);
+    if (error != kPlayOk)
+        return error;
+    const bool capture = out && scan.tdoGiven;
+    if (capture && !m_port.Captures())
+        return Fail("A read-modify-write scan cannot be written as tester vectors.");
+    ScanBits captured(ScanBytes(scan.n), 0);
+    ShiftFrame(shifted, capture ? captured.data() : nullptr);
+    if (capture) {
+        out->assign(ScanBytes(scan.n), 0);
+        for (int i = 0; i < scan.n; ++i) {
+            const bool selected = ScanBit(scan.dmask.data(), i);
+            const int got = ScanBit(captured.data(), i);
+            SetScanBit(out->data(), i, selected ? ScanBit(scan.tdi.data(), i) : got);
+            if (selected)
+                continue;
+            for (LvdsPair& p : m_lvds)
+                if (p.first == i) {
+                    p.complement = !got;
+                    break;
+                }
+        }
+        for (const LvdsPair& p : m_lvds) {
+            if (p.second < 0 || p.second >= scan.n)
+                continue;
+            // The first pair naming this second position decides it.
+            const LvdsPair* first = &p;
+            for (const LvdsPair& q : m_lvds)
+                if (q.second == p.second) {
+                    first = &q;
+                    break;
+                }
+            SetScanBit(out->data(), p.second, first->complement);
+        }
+    }
+    if (m_opt.continueOnError && m_host.LogOpen()) {
+        std::string text = Format("\r\n--------------Line%d--------------:\r\n", m_line);
+        text += Format("SDR %d ", scan.n) + "  TDI(" + HexText(shifted.tdi.data(), scan.n) + ")\r\n";
+        if (capture)
+            text += "Received TDO(" + HexText(out->data(), scan.n) + ")\r\n";
+        text += "Expected MASK(" + HexText(scan.dmask.data(), scan.n) + ")\r\n";
+        m_host.Log(text);
+    }
+    return kPlayOk;
+}
+
+int SvfPlayer::DataMaskScan(Scan& scan)
+{
+    const bool prom = !m_promData.empty() || !m_promBuffer.empty();
+    if (prom && !scan.tdoGiven)
+        return ShiftWithDataMask(scan, nullptr);
+    ScanBits out;
+    const int r = ShiftWithDataMask(scan, &out);
+    if (r != kPlayOk)
+        return r;
+    // The merged value is shifted once more, compared against nothing.
+    if (scan.tdoGiven)
+        scan.tdi = std::move(out);
+    scan.tdoGiven = false;
+    scan.dmaskGiven = false;
+    return kPlayOk;
 }
 
 } // namespace svfplayer

@@ -132,9 +132,17 @@ private:
     int DoLdelay(const Statement& s);
     int DoLsdr(const Statement& s);
     int DoLvds(const Statement& s);
+    int DoSource(const Statement& s);
+    int LoadPromFile(const std::string& name);
+    int DataMaskScan(Scan& scan);
+    int ShiftWithDataMask(Scan& scan, ScanBits* out);
+    void SubstituteProm(const std::vector<int>& selection, ScanBits& tdi, int& error);
 
     int ReadScan(const Statement& s, bool ir, Scan& scan);
     int ShiftScan(Scan& scan);
+    // The frame of one scan (entry, header, bits, trailer, exit, end state);
+    // the count of failing compared bits.
+    int ShiftFrame(Scan& scan, uint8_t* capture);
     int ScanResult(Scan& scan, int errors);
     void Report(const Scan& scan) const;
     void MoveTo(int target);
@@ -161,6 +169,18 @@ private:
     std::vector<std::string> m_lastSdr; // words of the last SDR, for LSDR
     Padding m_lastMask[2], m_lastSmask[2], m_lastTdi[2];
     std::string m_error;
+
+    // PROM data of SOURCE for the data-mask scans: a file's image taken
+    // from its end downwards, or an inline buffer taken from its start.
+    std::vector<uint8_t> m_promData;
+    std::vector<uint8_t> m_promBuffer;
+    long long m_promIndex = 0;
+    struct LvdsPair {
+        int first;
+        int second;
+        int complement;
+    };
+    std::vector<LvdsPair> m_lvds;
 };
 
 } // namespace svfplayer

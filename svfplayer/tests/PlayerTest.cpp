@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,14 +35,6 @@ public:
     void Log(const std::string& text) override { log += text; }
     std::string log;
 };
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A port that records the TMS level of every pulse, for the route checks.
 class TmsRecorder : public svfplayer::PlayerPort {
@@ -349,6 +344,162 @@ TEST(SvfPlayerVectors, WaitLinesAndUndrivenPins)
     EXPECT_NE(v.find("n$ wait 4999m\r\n"), std::string::npos) << v;
     EXPECT_EQ(v.substr(0, 6), "1C0X\r\n");
     EXPECT_NE(v.find("0C0X1\r\n"), std::string::npos) << v;
+}
+
+// ---- SOURCE and the data-mask scans ----
+
+// Records the TDI of every shift as hex text and answers a fixed value.
+class ScriptPort : public svfplayer::NullPort {
+public:
+    void Shift(const svfplayer::ShiftRequest& r) override
+    {
+        std::string bits;
+        for (int i = r.bits; i-- > 0;)
+            bits += static_cast<char>('0' + (r.tdi ? svfplayer::ScanBit(r.tdi, i) : 1));
+        shifts.push_back(bits);
+        if (r.received)
+            for (int i = 0; i < r.bits; ++i)
+                svfplayer::SetScanBit(r.received, i, reply.size() > static_cast<size_t>(i) ? reply[reply.size() - 1 - i] == '1' : 0);
+    }
+    std::vector<std::string> shifts; // most significant bit first
+    std::string reply;                // most significant bit first
+};
+
+TEST(SvfPlayerDataMask, ReadModifyWriteKeepsTheCapturedBits)
+{
+    ScriptPort port;
+    port.reply = "1010101010101010";
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("SDR 16 TDI (00FF) DMASK (000F);", PlayOptions{}), 0);
+    // First the statement's TDI, then ones where DMASK selects and the captured bits elsewhere.
+    EXPECT_EQ(port.shifts, (std::vector<std::string>{"0000000011111111", "1010101010101111"}));
+}
+
+TEST(SvfPlayerDataMask, LvdsPairsFollowTheCapturedBit)
+{
+    ScriptPort port;
+    port.reply = "0000000000001000"; // bit 3 captured high
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("LVDS 1 (3:4); SDR 16 TDI (0000) DMASK (0001);", PlayOptions{}), 0);
+    ASSERT_EQ(port.shifts.size(), 2u);
+    // Bit 4 is the inverse of the captured bit 3: low; bit 0 from TDI.
+    EXPECT_EQ(port.shifts[1], "0000000000001000");
+    port.shifts.clear();
+    port.reply = "0000000000000000";
+    ASSERT_EQ(player.Play("LVDS 1 (3:4); SDR 16 TDI (0000) DMASK (0001);", PlayOptions{}), 0);
+    EXPECT_EQ(port.shifts[1], "0000000000010000");
+}
+
+const std::string k144Ones = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+
+TEST(SvfPlayerDataMask, PromBufferFillsTheSelectedBitsOnce)
+{
+    ScriptPort port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("SOURCE PROMBUFF 18 \"A5 0F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n80\";\n"
+                          "SDR 144 TDI (0) DMASK (" + k144Ones + ");",
+                          PlayOptions{}),
+              0);
+    ASSERT_EQ(port.shifts.size(), 1u);
+    const std::string& bits = port.shifts[0];
+    // Bit k from bit 7 - k % 8 of byte k / 8: A5 gives bits 0-7 as 1,0,1,0,0,1,0,1.
+    EXPECT_EQ(bits.substr(136), "10100101");
+    EXPECT_EQ(bits.substr(128, 8), "11110000");
+    EXPECT_EQ(bits.substr(0, 8), "00000001"); // the last byte, 80: its top bit first
+}
+
+struct PromCase {
+    const char* name;
+    std::string text;
+    int result;
+};
+
+TEST(SvfPlayerDataMask, PromRefusals)
+{
+    const std::string scan = "SDR 144 TDI (0) DMASK (" + k144Ones + ");";
+    const PromCase cases[] = {
+        {"count_zero", "SOURCE PROMBUFF 0;", -1},
+        {"more_than_count", "SOURCE PROMBUFF 1 \"A5 5A\";", -1},
+        {"too_few_left", "SOURCE PROMBUFF 18 \"00\";" + scan, -1},
+        {"second_group_missing",
+         "SOURCE PROMBUFF 18 \"" + std::string(36, '0') + "\";" + scan + scan, -1},
+        {"under_144_bits", "SOURCE PROMBUFF 18 \"" + std::string(36, '0') + "\"; SDR 16 TDI (0) DMASK (FFFF);", -1},
+        {"promfile_without_name", "SOURCE PROMFILE;", -1},
+        {"promfile_missing", "SOURCE PROMFILE \"/nonexistent/data.hex\";", -1},
+        {"unknown_kind", "SOURCE ELSEWHERE;", -1},
+        {"read_modify_write_in_sir", "SIR 8 TDI (0) DMASK (01);", -1},
+    };
+    for (const PromCase& c : cases) {
+        ScriptPort port;
+        TestHost host;
+        SvfPlayer player(port, host);
+        EXPECT_EQ(player.Play(c.text, PlayOptions{}), c.result) << c.name;
+        EXPECT_FALSE(player.ErrorText().empty()) << c.name;
+    }
+}
+
+class PromFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("svfplayer_prom_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    int Play(const std::string& file, ScriptPort& port)
+    {
+        TestHost host;
+        SvfPlayer player(port, host);
+        return player.Play("SOURCE PROMFILE \"" + file + "\";\nSDR 144 TDI (0) DMASK (" + k144Ones + ");",
+                           PlayOptions{});
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(PromFiles, TextImageSkipsLineEndsAndPlacesInvertedBits)
+{
+    // 16 zero bytes: every placed bit is 1, the sixteen kept bits stay 0.
+    ScriptPort port;
+    ASSERT_EQ(Play(Write("zeros.TXT", "0000000000000000\r\n0000000000000000\r\n"), port), 0);
+    ASSERT_EQ(port.shifts.size(), 1u);
+    const std::string& bits = port.shifts[0];
+    EXPECT_EQ(std::count(bits.begin(), bits.end(), '1'), 128);
+    auto bit = [&](int i) { return bits[bits.size() - 1 - static_cast<size_t>(i)]; };
+    for (int kept : {65, 72, 105, 112})
+        EXPECT_EQ(bit(kept), '0') << kept;
+}
+
+TEST_F(PromFiles, TextImageRefusesOtherCharacters)
+{
+    ScriptPort port;
+    EXPECT_EQ(Play(Write("bad.mem", "12 x4"), port), -1);
+    EXPECT_TRUE(port.shifts.empty());
+}
+
+TEST_F(PromFiles, HexImageMustStartAtZeroAndPassItsSums)
+{
+    // 16 bytes at address 0, one Intel record; the same at 0x10; a bad sum.
+    const std::string data = ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n";
+    ScriptPort ok;
+    EXPECT_EQ(Play(Write("ok.hex", data), ok), 0);
+    EXPECT_EQ(ok.shifts.size(), 1u);
+    ScriptPort moved;
+    EXPECT_EQ(Play(Write("moved.hex", ":10001000000102030405060708090A0B0C0D0E0F68\n:00000001FF\n"), moved), -1);
+    ScriptPort sum;
+    EXPECT_EQ(Play(Write("sum.hex", ":10000000000102030405060708090A0B0C0D0E0F77\n:00000001FF\n"), sum), -1);
+    EXPECT_TRUE(moved.shifts.empty());
+    EXPECT_TRUE(sum.shifts.empty());
 }
 
 } // namespace
