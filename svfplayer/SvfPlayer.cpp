@@ -9,6 +9,7 @@
 
 #include "dataconv/hex/HexReaders.h"
 #include "svfplayer/StatementReader.h"
+#include "base/Crc.h"
 #include "base/WholeFile.h"
 
 namespace svfplayer {
@@ -159,10 +160,18 @@ Flavour TarkonFlavour()
     return Flavour{};
 }
 
+Flavour KestradFlavour()
+{
+    Flavour f;
+    f.playsSource = false;
+    return f;
+}
+
 struct SvfPlayer::Scan {
     bool ir = false;
     int n = 0;
-    ScanBits tdi, tdo, mask, received, dmask;
+    ScanBits tdi, tdo, mask, received, dmask, cmask;
+    bool cmaskGiven = false;
     bool tdoGiven = false;
     bool maskGiven = false;
     bool dmaskGiven = false;
@@ -275,6 +284,8 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
     m_kHz = options.frequencyKHz >= 0.001f ? options.frequencyKHz : 1000;
     m_line = 0;
     m_compareFailed = false;
+    m_dataCrcRequested = false;
+    m_dataCrc = 0;
     m_loopActive = false;
     m_loopCount = 0;
     m_lastSdr.clear();
@@ -372,7 +383,7 @@ int SvfPlayer::Run(const Statement& s)
     if (Is(k, "ENDLOOP"))
         return Fail("ENDLOOP without LOOP.");
     if (Is(k, "SOURCE"))
-        return DoSource(s);
+        return m_flavour.playsSource ? DoSource(s) : kPlayOk;
     // PIOMAP, PIO and words the player does not know have no effect.
     return kPlayOk;
 }
@@ -559,6 +570,10 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
         } else if (Is(field, "MASK")) {
             target = &scan.mask;
             scan.maskGiven = true;
+        } else if (Is(field, "CMASK")) {
+            target = &scan.cmask;
+            scan.cmaskGiven = true;
+            m_dataCrcRequested = true;
         } else if (Is(field, "DMASK")) {
             if (ir)
                 return Fail("DMASK is not played in an instruction scan.");
@@ -653,6 +668,9 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
                 diff &= last;
             errors += __builtin_popcount(diff);
         }
+        if (!ir && scan.cmaskGiven)
+            for (int i = 0; i < scan.n; ++i)
+                m_dataCrc = bkit::Crc32Bit(m_dataCrc, ScanBit(scan.cmask.data(), i) & ScanBit(scan.received.data(), i));
     }
     if (tail.length > 0) {
         ShiftRequest t;
@@ -724,6 +742,7 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
     }
     r = ShiftScan(scan);
     if (m_opt.vendor == "XILINX" && r != kPlayOk && !m_opt.continueOnError) {
+        scan.cmaskGiven = false; // the data CRC takes each scan once
         for (int again = 0; again < 31 && r != kPlayOk; ++again) {
             MoveTo(kIdle);
             m_port.ClockN(2);

@@ -67,10 +67,13 @@ public:
 // How a program's player differs from the others.
 struct Flavour {
     int zeroLengthCode = kPlayZeroLength;
+    // SOURCE loads PROM data; where false it is passed over.
+    bool playsSource = true;
     // One line per failing bit: its number (1-based), expected, received.
     const char* bitErrorFormat = "Bits Error %.4d: Expected: %01X Received: %01X\r\n";
 };
 Flavour TarkonFlavour();
+Flavour KestradFlavour();
 
 // Header or trailer bits that the caller gives for the other devices.
 struct Padding {
@@ -105,6 +108,9 @@ public:
     // The line that ended the last statement read.
     int LineNumber() const { return m_line; }
     bool CompareFailed() const { return m_compareFailed; }
+    // A scan carried a CMASK: the CRC-32 of the masked received data bits.
+    bool DataCrcRequested() const { return m_dataCrcRequested; }
+    uint32_t DataCrc() const { return m_dataCrc; }
     int State() const { return m_state; }
     // The message of a failure that the player itself found (bad syntax,
     // unsupported statement); empty for mismatches.
@@ -161,6 +167,8 @@ private:
     float m_kHz = 1000;
     int m_line = 0;
     bool m_compareFailed = false;
+    bool m_dataCrcRequested = false;
+    uint32_t m_dataCrc = 0;
     bool m_loopActive = false;
     int m_loopCount = 0;
     int m_loopRunState = kIdle;

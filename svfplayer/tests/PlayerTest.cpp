@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Crc.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "sim/SimBoard.h"
@@ -500,6 +501,27 @@ TEST_F(PromFiles, HexImageMustStartAtZeroAndPassItsSums)
     EXPECT_EQ(Play(Write("sum.hex", ":10000000000102030405060708090A0B0C0D0E0F77\n:00000001FF\n"), sum), -1);
     EXPECT_TRUE(moved.shifts.empty());
     EXPECT_TRUE(sum.shifts.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SvfPlayerDataCrc, CmaskFeedsTheMaskedReceivedBitsOnce)
+{
+    svfplayer::NullPort port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("SDR 8 TDI (A5) TDO (A5);", PlayOptions{}), 0);
+    EXPECT_FALSE(player.DataCrcRequested());
+    // Received A5 under CMASK 0F: bits 0-3 are 1, 0, 1, 0, then four zeros.
+    ASSERT_EQ(player.Play("SDR 8 TDI (A5) TDO (A5) CMASK (0F);\nSDR 8 TDI (A5) CMASK (FF);", PlayOptions{}), 0);
+    EXPECT_TRUE(player.DataCrcRequested());
+    uint32_t crc = 0;
+    for (unsigned bit : {1, 0, 1, 0, 0, 0, 0, 0})
+        crc = bkit::Crc32Bit(crc, bit);
+    EXPECT_EQ(player.DataCrc(), crc);
+    EXPECT_NE(crc, 0u);
 }
 
 } // namespace

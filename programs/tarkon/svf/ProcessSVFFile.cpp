@@ -60,8 +60,15 @@ svfplayer::Padding PaddingOf(int length, const unsigned char* data)
 
 void Report(tarkon::ShellContext& context, const std::string& file, int result, const svfplayer::SvfPlayer& player)
 {
-    if (result == 0)
+    if (result == 0) {
+        if (player.DataCrcRequested()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "\r\n\tData CRC Calculation: %.8X\r\n", player.DataCrc());
+            DisplayMessageBox(context, text);
+            DisplayMessage(context, text);
+        }
         return;
+    }
     if (!player.ErrorText().empty())
         WriteLogMessage(context, "\r\n" + player.ErrorText() + "\r\n");
     if (result == svfplayer::kPlayZeroLength) {
