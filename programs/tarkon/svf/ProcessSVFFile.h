@@ -4,9 +4,31 @@
 // that "Port and Cable Setting" names, or into a tester vector file, with
 // the header and trailer bits of the chain's other devices.
 
+#include <functional>
+#include <string>
+
+#include "svfplayer/SvfPlayer.h"
+
 namespace tarkon {
 struct ShellContext;
-}
+
+// What every program's entry shares: the cable started (live) or the vector
+// file opened (`outputFile`, vector mode), the file read and played, the
+// cable flushed and, from reset, its port driver released. `report` gets
+// the result and the player before anything is closed. Results as below.
+int PlaySvfFile(ShellContext& context, const std::string& file, const svfplayer::PlayOptions& options,
+                const svfplayer::Flavour& flavour, const char* outputFile, int tckDelay, int* compareFailed,
+                const std::function<void(int, const svfplayer::SvfPlayer&)>& report);
+
+// The four headers and trailers of a caller, in the player's form; false
+// (after the message) for a length out of range.
+bool CallerPadding(ShellContext& context, const std::string& file, svfplayer::PlayOptions& options, int tirLength,
+                   const unsigned char* tirData, int tdrLength, const unsigned char* tdrData, int hirLength,
+                   const unsigned char* hirData, int hdrLength, const unsigned char* hdrData);
+
+// "File <name>: " messages of the entries.
+std::string FileMessage(const char* format, const std::string& file, int value = 0);
+} // namespace tarkon
 
 // The results besides the player's own negative codes.
 inline constexpr int kSvfCableNotStarted = 1;
