@@ -75,8 +75,9 @@ sim::TapState SimStateOf(int player)
 // Every route of the table, walked on a simulated TAP, ends in its target.
 TEST(SvfPlayerRoutes, EveryRouteEndsInItsTarget)
 {
-    auto board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", *new std::string);
-    ASSERT_TRUE(board);
+    std::string error;
+    auto board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error);
+    ASSERT_TRUE(board) << error;
     sim::SimTapChain& chain = board->Chain();
     // Reaching each "from" state by the table itself, from reset.
     for (int from = svfplayer::kReset; from <= svfplayer::kIrUpdate; ++from) {
