@@ -8,6 +8,7 @@
 #include <new>
 
 #include "dataconv/hex/HexReaders.h"
+#include "platform/jtag/TapGraph.h"
 #include "svfplayer/StatementReader.h"
 #include "base/Crc.h"
 #include "base/WholeFile.h"
@@ -38,6 +39,35 @@ const char* const kRoutes[14][14] = {
      "011"},
     {"111", "0", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "", "11011"},
     {"111", "0", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", ""},
+};
+
+// SvfStepper's routes, in the player's numbering of rows and columns.
+// Update-DR and Update-IR have no route to Exit1-IR.
+const char* const kStepperRoutes[14][14] = {
+    // to: RESET, IDLE, DRCAPTURE, IRCAPTURE, DREXIT1, IREXIT1, DREXIT2, IREXIT2, DRPAUSE, IRPAUSE, DRSELECT,
+    // IRSELECT, DRUPDATE, IRUPDATE
+    {"", "0", "010", "0110", "0101", "01101", "010101", "0110101", "01010", "011010", "01", "011", "01011", "011011"},
+    {"111", "", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", "11011"},
+    {"1011111", "10110", "", "1011110", "1", "111101", "101", "11110101", "10", "101111010", "111", "1111", "11", "1111011"},
+    {"1011111", "10110", "101110", "", "1011101", "1", "1110101", "101", "10111010", "10", "111", "1111", "111011", "11"},
+    {"011111", "0110", "01110", "011110", "", "11101", "01", "1110101", "0", "01111010", "11", "111", "1", "111011"},
+    {"011111", "0110", "01110", "011110", "011101", "", "110101", "01", "0111010", "0", "11", "111", "11011", "1"},
+    {"1111", "10", "110", "1110", "1101", "11101", "", "1110101", "11010", "111010", "11", "111", "1", "111011"},
+    {"1111", "10", "110", "1110", "1101", "11101", "110101", "", "11010", "111010", "11", "111", "11011", "1"},
+    {"11111", "110", "1110", "11110", "11101", "111101", "1", "11110101", "111010", "1111010", "111", "1111", "11", "1111011"},
+    {"11111", "110", "1110", "11110", "11101", "111101", "1110101", "1", "111010", "", "111", "1111", "111011", "11"},
+    {"11", "010110", "0", "10", "01", "101", "0101", "10101", "010", "1010", "", "1", "011", "1011"},
+    {"1", "010110", "0101110", "0", "01011101", "01", "01110101", "0101", "010111010", "010", "101", "", "0111011", "011"},
+    {"111", "0", "10", "110", "101", "", "10101", "110101", "1010", "11010", "1", "11", "", "11011"},
+    {"111", "0", "10", "110", "101", "", "10101", "110101", "1010", "11010", "1", "11", "1011", ""},
+};
+const RouteTable kStepperTable = {kStepperRoutes, "1111111"};
+
+// The names a move's trace gives the states, by the player's numbering.
+const char* const kTraceNames[17] = {
+    "Unknown",   "Test-Logic-Reset", "Run-Test/Idle", "Capture-DR", "Capture-IR", "Exit1-DR",
+    "Exit1-IR",  "Exit2-DR",         "Exit2-IR",      "Pause-DR",   "Pause-IR",   "Scan-DR",
+    "Scan-IR",   "Update-DR",        "Update-IR",     "Shift-DR",   "Shift-IR",
 };
 
 struct NamedState {
@@ -153,11 +183,57 @@ std::string Format(const char* format, int a, int b = 0, int c = 0)
     return text;
 }
 
+platform::jtag::TapState ToTap(int state)
+{
+    using T = platform::jtag::TapState;
+    static const T map[] = {T::TestLogicReset, T::TestLogicReset, T::RunTestIdle, T::CaptureDR,   T::CaptureIR,
+                            T::Exit1DR,        T::Exit1IR,        T::Exit2DR,     T::Exit2IR,     T::PauseDR,
+                            T::PauseIR,        T::SelectDRScan,   T::SelectIRScan, T::UpdateDR,   T::UpdateIR,
+                            T::ShiftDR,        T::ShiftIR};
+    return map[state];
+}
+
+int FromTap(platform::jtag::TapState t)
+{
+    using T = platform::jtag::TapState;
+    switch (t) {
+    case T::TestLogicReset: return kReset;
+    case T::RunTestIdle: return kIdle;
+    case T::SelectDRScan: return kDrSelect;
+    case T::CaptureDR: return kDrCapture;
+    case T::ShiftDR: return kDrShift;
+    case T::Exit1DR: return kDrExit1;
+    case T::PauseDR: return kDrPause;
+    case T::Exit2DR: return kDrExit2;
+    case T::UpdateDR: return kDrUpdate;
+    case T::SelectIRScan: return kIrSelect;
+    case T::CaptureIR: return kIrCapture;
+    case T::ShiftIR: return kIrShift;
+    case T::Exit1IR: return kIrExit1;
+    case T::PauseIR: return kIrPause;
+    case T::Exit2IR: return kIrExit2;
+    case T::UpdateIR: return kIrUpdate;
+    }
+    return kUnknown;
+}
+
 } // namespace
 
 Flavour TarkonFlavour()
 {
     return Flavour{};
+}
+
+Flavour SvfStepperFlavour()
+{
+    Flavour f;
+    f.zeroLengthCode = -74;
+    f.bitErrorFormat = "Bits Error %.4d: Expected: %02X Received: %02X\r\n";
+    f.dataBitErrorLimit = 10;
+    f.routes = &kStepperTable;
+    f.traceMoves = true;
+    f.strictEndStates = true;
+    return f;
 }
 
 Flavour KestradFlavour()
@@ -184,11 +260,11 @@ SvfPlayer::SvfPlayer(PlayerPort& port, PlayerHost& host, Flavour flavour)
 
 SvfPlayer::~SvfPlayer() = default;
 
-std::string_view SvfPlayer::Route(int from, int to)
+std::string_view SvfPlayer::Route(int from, int to, const RouteTable* table)
 {
     if (from < kReset || from > kIrUpdate || to < kReset || to > kIrUpdate)
         return {};
-    return kRoutes[from - 1][to - 1];
+    return table ? table->routes[from - 1][to - 1] : kRoutes[from - 1][to - 1];
 }
 
 int SvfPlayer::StateOfName(std::string_view name)
@@ -207,12 +283,38 @@ int SvfPlayer::Fail(const std::string& text)
 
 void SvfPlayer::Walk(std::string_view tms, int endState)
 {
-    uint8_t levels[16];
-    const int n = static_cast<int>(tms.size());
+    uint8_t levels[16] = {};
+    const int n = static_cast<int>(tms.size() < sizeof levels ? tms.size() : sizeof levels);
     for (int i = 0; i < n; ++i)
         levels[i] = tms[static_cast<std::size_t>(i)] == '1';
     m_port.WalkTms(levels, n);
+    if (m_flavour.traceMoves && m_opt.continueOnError && n > 0)
+        Trace(tms, endState);
     m_state = endState;
+}
+
+void SvfPlayer::Trace(std::string_view tms, int endState)
+{
+    // The states passed follow from the levels; out of Unknown only the last
+    // clock is known to arrive.
+    std::string text = std::string("\r\n") + kTraceNames[m_state] + "->";
+    platform::jtag::TapState at = platform::jtag::TapState::TestLogicReset;
+    const bool known = m_state != kUnknown;
+    if (known)
+        at = ToTap(m_state);
+    for (std::size_t i = 0; i < tms.size(); ++i) {
+        const bool last = i + 1 == tms.size();
+        int state = kUnknown;
+        if (last) {
+            state = endState;
+        } else if (known) {
+            at = platform::jtag::NextTapState(at, tms[i] == '1');
+            state = FromTap(at);
+        }
+        text += kTraceNames[state];
+        text += last ? "\r\n" : "->";
+    }
+    m_host.Log(text);
 }
 
 void SvfPlayer::MoveTo(int target)
@@ -221,14 +323,14 @@ void SvfPlayer::MoveTo(int target)
         return;
     if (m_state == kUnknown) {
         if (target == kReset)
-            Walk("11111", kReset);
+            Walk(m_flavour.routes ? m_flavour.routes->fromUnknown : "11111", kReset);
         return;
     }
     if (target == kDrPause && m_state == kDrPause) {
         Walk("111010", kDrPause);
         return;
     }
-    const std::string_view route = Route(m_state, target);
+    const std::string_view route = Route(m_state, target, m_flavour.routes);
     if (!route.empty())
         Walk(route, target);
 }
@@ -405,6 +507,15 @@ int SvfPlayer::DoState(const Statement& s, std::size_t from)
 
 int SvfPlayer::DoEnd(const Statement& s, int& target)
 {
+    if (m_flavour.strictEndStates) {
+        for (std::size_t i = 1; i < s.Size(); ++i) {
+            const int state = StateOfName(s.Word(i));
+            if (!IsStable(state))
+                return Fail(std::string(s.Keyword()) + ": unknown end state " + std::string(s.Word(i)) + ".");
+            target = state;
+        }
+        return kPlayOk;
+    }
     const int state = s.Size() > 1 ? StateOfName(s.Word(1)) : -1;
     target = IsStable(state) ? state : kIdle;
     return kPlayOk;
@@ -717,13 +828,21 @@ void SvfPlayer::Report(const Scan& scan) const
         text += "Expected MASK(" + HexText(scan.mask.data(), scan.n) + ")\r\n";
     if (scan.tdoGiven) {
         text += "Received TDO(" + HexText(scan.received.data(), scan.n) + ")\r\n";
+        const int limit = scan.ir ? 0 : m_flavour.dataBitErrorLimit;
+        int listed = 0;
         for (int i = 0; i < scan.n; ++i) {
             if (scan.maskGiven && !ScanBit(scan.mask.data(), i))
                 continue;
             const int want = ScanBit(scan.tdo.data(), i);
             const int got = ScanBit(scan.received.data(), i);
-            if (want != got)
-                text += Format(m_flavour.bitErrorFormat, i + 1, want, got);
+            if (want == got)
+                continue;
+            if (limit > 0 && listed == limit) {
+                text += "and more...";
+                break;
+            }
+            text += Format(m_flavour.bitErrorFormat, i + 1, want, got);
+            ++listed;
         }
     }
     m_host.Log(text);

@@ -64,6 +64,13 @@ public:
     virtual bool StopRequested() const { return false; }
 };
 
+// A route table: TMS levels by current state and target (both 1-14, the
+// player's numbering), "" for no route; and the route out of Unknown.
+struct RouteTable {
+    const char* const (*routes)[14];
+    const char* fromUnknown;
+};
+
 // How a program's player differs from the others.
 struct Flavour {
     int zeroLengthCode = kPlayZeroLength;
@@ -71,9 +78,17 @@ struct Flavour {
     bool playsSource = true;
     // One line per failing bit: its number (1-based), expected, received.
     const char* bitErrorFormat = "Bits Error %.4d: Expected: %01X Received: %01X\r\n";
+    // Failing bits listed in a data scan's report before "and more..." (0: all).
+    int dataBitErrorLimit = 0;
+    const RouteTable* routes = nullptr; // null: the main program's table
+    // With continue-on-error every move writes the states it passes to the log.
+    bool traceMoves = false;
+    // ENDIR and ENDDR refuse a state other than the four stable ones.
+    bool strictEndStates = false;
 };
 Flavour TarkonFlavour();
 Flavour KestradFlavour();
+Flavour SvfStepperFlavour();
 
 // Header or trailer bits that the caller gives for the other devices.
 struct Padding {
@@ -118,8 +133,9 @@ public:
     // The text of a state name, or -1.
     static int StateOfName(std::string_view name);
 
-    // The TMS route from one state to another (empty when none).
-    static std::string_view Route(int from, int to);
+    // The TMS route from one state to another (empty when none) in the
+    // main program's table, or in the given one.
+    static std::string_view Route(int from, int to, const RouteTable* table = nullptr);
 
 private:
     struct Scan;
@@ -153,6 +169,7 @@ private:
     void Report(const Scan& scan) const;
     void MoveTo(int target);
     void Walk(std::string_view tms, int endState);
+    void Trace(std::string_view tms, int endState);
     void Clocks(int count);
     void StartPins();
     int Fail(const std::string& text);

@@ -72,9 +72,12 @@ sim::TapState SimStateOf(int player)
     return map[player];
 }
 
-// Every route of the table, walked on a simulated TAP, ends in its target.
-TEST(SvfPlayerRoutes, EveryRouteEndsInItsTarget)
+// Every route of both tables, walked on a simulated TAP, ends in its target.
+class SvfPlayerRoutes : public ::testing::TestWithParam<const svfplayer::RouteTable*> {};
+
+TEST_P(SvfPlayerRoutes, EveryRouteEndsInItsTarget)
 {
+    const svfplayer::RouteTable* table = GetParam();
     std::string error;
     auto board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error);
     ASSERT_TRUE(board) << error;
@@ -84,11 +87,16 @@ TEST(SvfPlayerRoutes, EveryRouteEndsInItsTarget)
         for (int to = svfplayer::kReset; to <= svfplayer::kIrUpdate; ++to) {
             for (int i = 0; i < 5; ++i)
                 chain.Clock(true, false);
-            for (char c : SvfPlayer::Route(svfplayer::kReset, from))
+            for (char c : SvfPlayer::Route(svfplayer::kReset, from, table))
                 chain.Clock(c == '1', false);
             ASSERT_EQ(chain.State(), SimStateOf(from)) << from;
-            const std::string_view route = from == to ? std::string_view() : SvfPlayer::Route(from, to);
-            EXPECT_EQ(route.empty(), from == to) << from << " -> " << to;
+            const std::string_view route = from == to ? std::string_view() : SvfPlayer::Route(from, to, table);
+            // The second table has no route from an Update state to Exit1-IR.
+            const bool none = from == to || (table && to == svfplayer::kIrExit1 &&
+                                             (from == svfplayer::kDrUpdate || from == svfplayer::kIrUpdate));
+            EXPECT_EQ(route.empty(), none) << from << " -> " << to;
+            if (none)
+                continue;
             for (char c : route)
                 chain.Clock(c == '1', false);
             EXPECT_EQ(chain.State(), SimStateOf(to)) << from << " -> " << to;
@@ -96,7 +104,11 @@ TEST(SvfPlayerRoutes, EveryRouteEndsInItsTarget)
     }
 }
 
-TEST(SvfPlayerRoutes, KeepsTheTablesLongerRoutes)
+INSTANTIATE_TEST_SUITE_P(Tables, SvfPlayerRoutes,
+                         ::testing::Values(nullptr, svfplayer::SvfStepperFlavour().routes),
+                         [](const auto& info) { return std::string(info.param ? "stepper" : "main"); });
+
+TEST(SvfPlayerRouteTables, KeepTheirLongerRoutes)
 {
     EXPECT_EQ(SvfPlayer::Route(svfplayer::kDrExit1, svfplayer::kIdle), "0110");
     EXPECT_EQ(SvfPlayer::Route(svfplayer::kDrCapture, svfplayer::kIdle), "10110");
@@ -523,6 +535,41 @@ TEST(SvfPlayerDataCrc, CmaskFeedsTheMaskedReceivedBitsOnce)
         crc = bkit::Crc32Bit(crc, bit);
     EXPECT_EQ(player.DataCrc(), crc);
     EXPECT_NE(crc, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SvfStepperFlavour, MovesAreTracedUnderContinueOnError)
+{
+    TmsRecorder port;
+    TestHost host;
+    SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+    PlayOptions o;
+    o.continueOnError = true;
+    ASSERT_EQ(player.Play("STATE IDLE; STATE IRPAUSE;", o), 0);
+    // Seven clocks out of Unknown, then the table's routes.
+    EXPECT_EQ(port.tms, "1111111" "0" "11010");
+    EXPECT_EQ(host.log, "\r\nUnknown->Unknown->Unknown->Unknown->Unknown->Unknown->Unknown->Test-Logic-Reset\r\n"
+                        "\r\nTest-Logic-Reset->Run-Test/Idle\r\n"
+                        "\r\nRun-Test/Idle->Scan-DR->Scan-IR->Capture-IR->Exit1-IR->Pause-IR\r\n");
+}
+
+TEST(SvfStepperFlavour, ReportsTenDataBitsAndCodes)
+{
+    svfplayer::NullPort port;
+    TestHost host;
+    SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+    ASSERT_EQ(player.Play("SDR 12 TDI (000) TDO (FFF);", PlayOptions{}), -11);
+    EXPECT_NE(host.log.find("Bits Error 0010: Expected: 01 Received: 00\r\nand more..."), std::string::npos) << host.log;
+    EXPECT_EQ(host.log.find("Bits Error 0011"), std::string::npos);
+    host.log.clear();
+    ASSERT_EQ(player.Play("SIR 12 TDI (000) TDO (FFF);", PlayOptions{}), -11);
+    EXPECT_NE(host.log.find("Bits Error 0012: Expected: 01 Received: 00\r\n"), std::string::npos) << host.log;
+    EXPECT_EQ(player.Play("SDR 0 TDI (0);", PlayOptions{}), -74);
+    EXPECT_EQ(player.Play("ENDDR DRSHIFT;", PlayOptions{}), -1);
+    EXPECT_EQ(player.Play("ENDIR IRPAUSE DRPAUSE; SIR 4 TDI (F);", PlayOptions{}), 0);
 }
 
 } // namespace
