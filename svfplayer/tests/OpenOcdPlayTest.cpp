@@ -58,8 +58,9 @@ TEST_P(SvfAgainstOpenOcd, BoardsEndAlike)
     const std::string command = std::string("svf -quiet ") + (c.continueOnError ? "-ignore_error " : "") + c.svf;
     EXPECT_EQ(simtest::RemoteBitbangRun::RunOpenOcd(openocd, tcp, c.taps, {command}, out), 0) << out;
     // With -ignore_error OpenOCD goes on past failed compares and says so.
-    if (!c.continueOnError)
+    if (!c.continueOnError) {
         EXPECT_NE(out.find("svf file programmed successfully"), std::string::npos) << out;
+    }
     const nlohmann::json theirs = run.StopServer();
     std::filesystem::remove(dump);
     ASSERT_TRUE(theirs.is_object());
