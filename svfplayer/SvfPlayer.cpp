@@ -380,6 +380,12 @@ void SvfPlayer::StartPins()
 
 int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
 {
+    Begin(options);
+    return End(PlayText(text, 1));
+}
+
+void SvfPlayer::Begin(const PlayOptions& options)
+{
     m_opt = options;
     m_state = kUnknown;
     m_endIR = m_endDR = kIdle;
@@ -407,7 +413,10 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
         m_port.DeclareIdle();
         m_state = kIdle;
     }
+}
 
+int SvfPlayer::PlayText(std::string_view text, int firstLine)
+{
     StatementReader reader(text, m_opt.vectorMode ? &m_port : nullptr);
     int result = kPlayOk;
     Statement s;
@@ -417,7 +426,7 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
             break;
         }
         const int got = reader.Next(s);
-        m_line = reader.Line();
+        m_line = firstLine + reader.Line() - 1;
         m_host.Progress(reader.Offset(), text.size());
         if (got == StatementReader::kEnd)
             break;
@@ -425,12 +434,15 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
             result = Fail("The file ends inside a statement.");
             break;
         }
-        result = Is(s.Keyword(), "LOOP") ? DoLoop(s, reader) : Run(s);
+        result = Is(s.Keyword(), "LOOP") ? DoLoop(s, reader, firstLine) : Run(s);
         if (result != 0)
             break;
     }
-    if (result > 0)
-        result = kPlayOk;
+    return result > 0 ? kPlayOk : result;
+}
+
+int SvfPlayer::End(int result)
+{
     if (m_opt.resetAtStart != 1 || result < 0) {
         MoveTo(kIdle);
         m_port.DeclareIdle();
@@ -875,7 +887,7 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
     return r;
 }
 
-int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader)
+int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstLine)
 {
     const long long count = head.Size() > 1 ? static_cast<long long>(RealOf(head.Word(1))) : 0;
     if (count < 1)
@@ -884,7 +896,7 @@ int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader)
     for (;;) {
         Statement s;
         const int got = reader.Next(s);
-        m_line = reader.Line();
+        m_line = firstLine + reader.Line() - 1;
         if (got != StatementReader::kStatement)
             return Fail("The file ends inside a LOOP.");
         if (Is(s.Keyword(), "ENDLOOP"))

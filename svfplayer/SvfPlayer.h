@@ -120,6 +120,14 @@ public:
     // Plays the text to its end: 0, or the first failing statement's code.
     int Play(std::string_view text, const PlayOptions& options);
 
+    // A run statement by statement (the stepping control): Begin resets the
+    // run and moves the TAP to its start; each PlayText plays the statements
+    // of one text (its first line numbered `firstLine`) and keeps the state;
+    // End leaves the TAP as a finished play does and returns `result`.
+    void Begin(const PlayOptions& options);
+    int PlayText(std::string_view text, int firstLine);
+    int End(int result);
+
     // The line that ended the last statement read.
     int LineNumber() const { return m_line; }
     bool CompareFailed() const { return m_compareFailed; }
@@ -149,7 +157,7 @@ private:
     int DoTrst(const Statement& s);
     int DoQoren(const Statement& s);
     int DoScan(const Statement& s, bool ir);
-    int DoLoop(const Statement& head, StatementReader& reader);
+    int DoLoop(const Statement& head, StatementReader& reader, int firstLine);
     int DoLcount(const Statement& s);
     int DoLdelay(const Statement& s);
     int DoLsdr(const Statement& s);
