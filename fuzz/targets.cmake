@@ -81,3 +81,5 @@ tarkon_add_fuzzer(jedbuild SOURCES ${T}/jedbuild.cpp LIBS jedbuild_lib XdfCodec 
   SEEDS ${S}/tools/jedbuild/tests/data/*.svf)
 tarkon_add_fuzzer(devlist SOURCES ${T}/devlist.cpp LIBS ChainListCore
   SEEDS ${S}/programs/bridge/tests/data/*.lst)
+tarkon_add_fuzzer(svfplayer SOURCES ${T}/svfplayer.cpp LIBS SvfPlayer
+  SEEDS ${S}/svfplayer/tests/data/*.svf ${D}/svf/*.svf)

@@ -77,6 +77,18 @@ public:
         return file.Commit();
     }
 
+    // The bytes from the lowest address through the highest.
+    void Bytes(std::vector<std::uint8_t>& out) const
+    {
+        out.assign(static_cast<std::size_t>(m_highest - m_lowest + 1), 0xFF);
+        for (const auto& [index, page] : m_pages)
+            for (std::uint64_t i = 0; i < kPageSize; ++i) {
+                const std::uint64_t a = index * kPageSize + i;
+                if (a >= m_lowest && a <= m_highest)
+                    out[static_cast<std::size_t>(a - m_lowest)] = page[static_cast<std::size_t>(i)];
+            }
+    }
+
 private:
     std::vector<std::uint8_t>& Page(std::uint64_t index)
     {
@@ -250,15 +262,17 @@ std::string_view TrimLine(std::string_view s)
     return s;
 }
 
+// The file's records into image; kHexOk, or kHexFailed for a file that
+// cannot be read or a malformed line. checksumFailed tells of a record
+// whose sum is wrong (its data is stored all the same).
 template <class Records>
-int Convert(const char* inputPath, unsigned* start, const char* outputPath)
+int ReadRecords(const char* inputPath, SparseImage& image, bool& checksumFailed)
 {
     std::string text;
     if (!inputPath || !jesd3::ReadFile(inputPath, text))
         return kHexFailed;
     Records records;
-    SparseImage image;
-    bool checksumFailed = false;
+    checksumFailed = false;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t nl = text.find('\n', at);
         if (nl == std::string::npos)
@@ -277,7 +291,15 @@ int Convert(const char* inputPath, unsigned* start, const char* outputPath)
             return kHexFailed;
         checksumFailed = checksumFailed || o == Outcome::kBadChecksum;
     }
-    if (image.Empty())
+    return image.Empty() ? kHexFailed : kHexOk;
+}
+
+template <class Records>
+int Convert(const char* inputPath, unsigned* start, const char* outputPath)
+{
+    SparseImage image;
+    bool checksumFailed = false;
+    if (ReadRecords<Records>(inputPath, image, checksumFailed) != kHexOk)
         return kHexFailed;
     const std::uint64_t from = start ? image.Lowest() / kStartAlignment * kStartAlignment : image.Lowest();
     if (image.Highest() - from + 1 > kMaxSpan || from > 0xFFFFFFFFull)
@@ -339,4 +361,23 @@ std::uint32_t GetBinaryFileChecksum16(const char* path, bool reverse)
             sum += reverse ? ReversedByte(buffer[i]) : buffer[i];
     std::fclose(f);
     return sum;
+}
+
+int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64_t* lowest)
+{
+    SparseImage sparse;
+    bool checksumFailed = false;
+    int rc = kHexFailed;
+    switch (IsITELAndMOTFile(path)) {
+    case 0: rc = ReadRecords<IntelRecords>(path, sparse, checksumFailed); break;
+    case 1: rc = ReadRecords<MotorolaRecords>(path, sparse, checksumFailed); break;
+    case 2: rc = ReadRecords<TektronixRecords>(path, sparse, checksumFailed); break;
+    default: return kHexFailed;
+    }
+    if (rc != kHexOk || checksumFailed)
+        return kHexFailed;
+    sparse.Bytes(image);
+    if (lowest)
+        *lowest = sparse.Lowest();
+    return kHexOk;
 }

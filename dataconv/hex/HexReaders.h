@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // PROM hex files into plain binary images. Each converter reads one record
 // format (Intel hex, Motorola S-records, extended Tektronix hex) and writes
@@ -31,3 +32,8 @@ int TEKHEX2BIN(const char* tekPath, unsigned* start, const char* binPath);
 // The 32-bit sum of the file's bytes, each bit-reversed first when reverse
 // is set; 0xFFFFFFFF when the file cannot be opened.
 std::uint32_t GetBinaryFileChecksum16(const char* path, bool reverse);
+
+// The image of a hex file of any of the three kinds (by its name) in memory,
+// from its lowest data address (into *lowest) to its highest, bit-reversed
+// as above; kHexFailed as above, and also for a record that fails its sum.
+int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64_t* lowest);

@@ -82,6 +82,12 @@ struct HeaderTrailer {
     std::string hdrPattern;
 };
 
+// A pattern text ('0'/'1', most significant first) packed for the SVF
+// player: the last character is bit 0, at bit 7 of byte 0.
+std::vector<unsigned char> PackPattern(const std::string& pattern);
+// The data file of an SVF device: ".svf" anywhere in its name, in any case.
+bool HasSvfExtension(const std::string& path);
+
 // Choices of the "Erase Feature Row Options" dialog.
 enum FeatureRowLock : int { kLockedByEncryptionKey = 0, kLockedByProtectKey = 1, kNoFeatureRowLock = 2 };
 
@@ -271,6 +277,9 @@ public:
     // The repetitions of one device on the algorithm path; false when the
     // user aborted. result is the device's step result.
     bool RunRepetitions(int chainIndex, int deviceIndex, int& result);
+    // The repetitions of a "JTAG-SVF" device: its file played by the SVF
+    // player with the other devices in bypass; false when the user aborted.
+    bool PlaySvfDevice(int chainIndex, int deviceIndex, int& result);
     // The head of a repetition: database record, algorithm file, data file.
     engine::Flow PrepareRepetition(engine::OperationStep& step);
     // The device's algorithm file, composed from its family template unless
@@ -317,6 +326,7 @@ private:
     void DriveChainPins(XcfProject* project, XcfChain* chain);
     bool EndOfDevice(int chainIndex, int deviceIndex, int result);
     engine::Flow RouteDevice(int chainIndex, int deviceIndex, int& result, bool& repetitions);
+    bool m_svfDevice = false; // the routed device plays its SVF file
     bool AbortRequested();
     // The wait window's text in window mode; on a terminal the console's
     // progress line with its label.

@@ -24,6 +24,11 @@ bool Named(const XcfChainDev* device, const char* name)
     return Text(device->GetName()) == name;
 }
 
+bool IsFileDevice(const XcfChainDev* device)
+{
+    return Named(device, "JTAG-SVF") || Named(device, "JTAG-STAPL");
+}
+
 } // namespace
 
 // The instruction length a device adds to the chain; false (after the
@@ -78,8 +83,20 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
                 if (j == i)
                     continue;
                 const XcfDevBypass* bypass = chain->GetDevice(j)->GetByPass();
-                (j < i ? out.tirPattern : out.hirPattern) += Text(bypass->GetInstr());
-                (j < i ? out.tdrPattern : out.hdrPattern) += Text(bypass->GetBypassVal());
+                std::string instruction = Text(bypass->GetInstr());
+                std::string data = Text(bypass->GetBypassVal());
+                // A device played from its own file may carry no bypass
+                // record: BYPASS is all ones over the file's length, and it
+                // still puts its one bypass bit into every data scan.
+                const int length = lengths[static_cast<std::size_t>(j)];
+                if (length > 0 && IsFileDevice(chain->GetDevice(j))) {
+                    if (instruction.empty())
+                        instruction.assign(static_cast<std::size_t>(length), '1');
+                    if (data.empty())
+                        data = "0";
+                }
+                (j < i ? out.tirPattern : out.hirPattern) += instruction;
+                (j < i ? out.tdrPattern : out.hdrPattern) += data;
             }
             out.tirLength = before;
             out.hirLength = total - before - own;

@@ -24,7 +24,6 @@ using engine::Text;
 
 namespace {
 
-constexpr const char* kHeaderTrailerFailed = "\r\n\tFailed to get header and trailer information.\r\n";
 constexpr const char* kWriteFailed = "\r\n\tFailed to write algorithm file.\r\n";
 
 bool Is(const char* text, const char* value)
@@ -208,7 +207,7 @@ engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
 {
     engine::HeaderTrailer frame;
     if (BuildHeaderTrailer(m_view.m_pProject, step.chainIndex, step.deviceIndex, frame) == 0)
-        return EndDevice(step, kHeaderTrailerFailed, engine::kFailed);
+        return EndDevice(step, engine::kTextHeaderTrailerFailed, engine::kFailed);
     const bool zevTemplate = Is(step.record->GetComm(), "DUAL") && Is(ChainOf(step)->GetComm(), "ZEV");
     const std::string templateName = Text(zevTemplate ? step.record->GetZEVAlgTemplate() : step.record->GetAlgTemplate());
     const std::string templatePath = svfgen::FindTemplate(m_context, templateName);

@@ -20,9 +20,6 @@ using engine::Text;
 
 namespace {
 
-constexpr const char* kNoErrors = "\r\n\tOperation Done. No errors.\r\n";
-constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
-constexpr const char* kIgnored = "\r\n\tOperation Done. Ignored errors.\r\n";
 constexpr const char* kGroupedRefused =
     "\r\n\tEnabling the devices of a chain together is not available: switch on "
     "sequential enable and disable in the project options.\r\n";
@@ -127,8 +124,11 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
     // at its own end.
     result = 0;
     bool repeat = false;
+    m_svfDevice = false;
     if (RouteDevice(chainIndex, deviceIndex, result, repeat) == engine::Flow::kGoOn && repeat) {
-        if (!RunRepetitions(chainIndex, deviceIndex, result))
+        const bool goOn = m_svfDevice ? PlaySvfDevice(chainIndex, deviceIndex, result)
+                                      : RunRepetitions(chainIndex, deviceIndex, result);
+        if (!goOn)
             return false;
     }
     return EndOfDevice(chainIndex, deviceIndex, result);
@@ -164,11 +164,18 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
     }
     if (Is(device->GetName(), "JTAG-SVF") || Is(device->GetName(), "JTAG-STAPL")) {
         const bool svf = Is(device->GetName(), "JTAG-SVF");
-        // An SVF device plays only for "Process SVF"; a STAPL device in bypass ends at once.
-        if ((svf && !Is(device->GetOperation(), "Process SVF")) ||
+        // An SVF device plays only for "Process SVF" and a file named ".svf"
+        // in any case; a STAPL device in bypass ends at once.
+        if ((svf && (!Is(device->GetOperation(), "Process SVF") || !engine::HasSvfExtension(Text(device->GetFile())))) ||
             (!svf && (Text(device->GetOperation()).empty() || Is(device->GetOperation(), "Bypass"))))
             return engine::Flow::kEndDevice;
-        Refuse(row, std::string("\r\n\tPlaying ") + (svf ? "SVF" : "STAPL") + " files is not available.\r\n");
+        if (svf && !Is(device->GetDeviceOption()->GetSVFProcessor(), "Tarkon")) {
+            m_svfDevice = true;
+            repetitions = true;
+            return engine::Flow::kGoOn;
+        }
+        Refuse(row, svf ? "\r\n\tPlaying SVF files through the TKE player is not available.\r\n"
+                        : "\r\n\tPlaying STAPL files is not available.\r\n");
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;
     }
@@ -189,10 +196,10 @@ bool ChainEngine::EndOfDevice(int chainIndex, int deviceIndex, int result)
         const int row = StatusRow(chainIndex, deviceIndex);
         if (m_run.continueOnError) {
             Mark(row, "DONE", chainview::kImageDone);
-            DisplayMessage(m_context, m_run.cableErrorCode != 0 ? kErrors : kIgnored);
+            DisplayMessage(m_context, m_run.cableErrorCode != 0 ? engine::kTextErrors : engine::kTextIgnored);
         } else {
             Mark(row, "PASS", chainview::kImagePass);
-            DisplayMessage(m_context, kNoErrors);
+            DisplayMessage(m_context, engine::kTextNoErrors);
         }
         m_cableRun.g_nRunStatus = engine::kRunSucceeded;
         return false;

@@ -7,6 +7,13 @@
 // Small helpers the engine's step files share.
 namespace engine {
 
+// The device results' closing lines, and the frame failure of a device step.
+inline constexpr const char* kTextNoErrors = "\r\n\tOperation Done. No errors.\r\n";
+inline constexpr const char* kTextErrors =
+    "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
+inline constexpr const char* kTextIgnored = "\r\n\tOperation Done. Ignored errors.\r\n";
+inline constexpr const char* kTextHeaderTrailerFailed = "\r\n\tFailed to get header and trailer information.\r\n";
+
 // The suite's texts are null while never set.
 inline std::string Text(const char* text)
 {

@@ -227,12 +227,14 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
          "static EBR"},
         {"pin checks", [](enginetest::ChainRun& c) { c.project->GetOptions()->SetPROGConnect(1); },
          "configuration pin checks"},
-        {"SVF device",
+        {"SVF device compiled to TKE",
          [](enginetest::ChainRun& c) {
              c.chain->GetDevice(0)->SetName("JTAG-SVF");
+             c.chain->GetDevice(0)->SetFile("u1.SVF");
              c.chain->GetDevice(0)->SetOperation("Process SVF");
+             c.chain->GetDevice(0)->GetDeviceOption()->SetSVFProcessor("Tarkon");
          },
-         "Playing SVF"},
+         "Playing SVF files through the TKE player"},
         {"IEEE 1532 device", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetName("JTAG-ISC"); }, "IEEE 1532"},
         {"flash programmer",
          [](enginetest::ChainRun& c) {

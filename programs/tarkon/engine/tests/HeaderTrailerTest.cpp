@@ -129,3 +129,16 @@ TEST_F(HeaderTrailer, TakesTheProjectsRunOptions)
 }
 
 } // namespace
+
+TEST(SvfDevicePatterns, PackedLastCharacterFirst)
+{
+    using Bytes = std::vector<unsigned char>;
+    EXPECT_EQ(engine::PackPattern("1111111111"), (Bytes{0xFF, 0xC0, 0x00}));
+    EXPECT_EQ(engine::PackPattern("101"), (Bytes{0xA0, 0x00}));
+    EXPECT_EQ(engine::PackPattern("0"), (Bytes{0x00, 0x00}));
+    EXPECT_EQ(engine::PackPattern("01"), (Bytes{0x80, 0x00}));
+    EXPECT_TRUE(engine::PackPattern("").empty());
+    EXPECT_TRUE(engine::HasSvfExtension("/a/U2.SVF"));
+    EXPECT_TRUE(engine::HasSvfExtension("u2.svf.bak"));
+    EXPECT_FALSE(engine::HasSvfExtension("u2.stp"));
+}

@@ -1,0 +1,65 @@
+// Kestrad's SVF player entry on the simulated board.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "programs/kestrad/dialogs/KestradSvfPlayer.h"
+#include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
+
+namespace {
+
+class KestradSvf : public dialogstest::BoardTest {
+protected:
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = shell.folder.File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    int Play(const std::string& svf, int continueOnError = 0)
+    {
+        return kestrad::ProcessSVFFile(shell.context, svf.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                       continueOnError, 1, &errorSeen, 0, "JTAG STANDARD", 1);
+    }
+    int errorSeen = -1;
+};
+
+TEST_F(KestradSvf, PassesSourceAndTheFilesHeadersOver)
+{
+    // The file's HDR would shift the IDs by five bits; SOURCE would fail in Tarkon.
+    const std::string svf = Write("ids.svf", "SOURCE PROMBUFF 0;\nHDR 5 TDI (1F);\nSIR 22 TDI (010101);\n"
+                                             "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB);\n");
+    EXPECT_EQ(Play(svf), 0) << shell.Console();
+    EXPECT_EQ(errorSeen, 0);
+}
+
+TEST_F(KestradSvf, AFailingInstructionScanIsReportedBitByBit)
+{
+    shell.UseLog();
+    const std::string svf = Write("ir.svf", "SIR 22 TDI (010101) TDO (010103) MASK (3FFFFF);\n");
+    EXPECT_EQ(Play(svf), -11);
+    EXPECT_EQ(errorSeen, 1);
+    const std::string log = shell.Log();
+    EXPECT_NE(log.find("SIR 22   TDI(010101)\r\nExpected TDO(010103)\r\nExpected MASK(3FFFFF)\r\n"
+                       "Received TDO(010101)\r\nBits Error 0002: Expected: 1 Received: 0\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("File " + svf + ": fail at line#:1"), std::string::npos) << log;
+    // With continue-on-error the run goes on and only the flag tells.
+    EXPECT_EQ(Play(svf, 1), 0);
+    EXPECT_EQ(errorSeen, 1);
+}
+
+TEST_F(KestradSvf, AZeroLengthScanIsShownAndLogged)
+{
+    shell.UseLog();
+    const std::string svf = Write("zero.svf", "SIR 0 TDI (0);\n");
+    EXPECT_EQ(Play(svf), -16);
+    ASSERT_FALSE(shell.ui.Texts("box").empty());
+    EXPECT_NE(shell.ui.Texts("box").back().find("Device is not supported. Cannot continued."), std::string::npos);
+    EXPECT_NE(shell.Log().find("Device is not supported."), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "programs/svfstepper/debug/SteppingController.h"
+
+namespace svfstepper {
+
+namespace {
+
+constexpr const char* kProcessingError = "Processing Error (Check the log file for further details)\r\n";
+constexpr const char* kDoneIgnored = "Process Done. Ignored Error.\r\n";
+constexpr const char* kDoneNoError = "Process Done. No Error.\r\n";
+constexpr const char* kBreakpoint = "Breakpoint detected.\r\n";
+constexpr const char* kMovedNext =
+    "One or more breakpoint are not positioned on valid lines.\r\nThese breakpoint have been moved to the next valid line";
+constexpr const char* kMovedPrevious = "One or more breakpoint are not positioned on valid lines.\r\nThese breakpoint "
+                                       "have been moved to the previous valid line";
+
+std::string Trimmed(const std::string& text)
+{
+    const char* blanks = " \t\r\n";
+    const std::size_t from = text.find_first_not_of(blanks);
+    if (from == std::string::npos)
+        return {};
+    return text.substr(from, text.find_last_not_of(blanks) - from + 1);
+}
+
+} // namespace
+
+int PlayerRunner::Run(const std::string& text, int line, bool last)
+{
+    if (!m_started) {
+        m_player.Begin(m_options);
+        m_started = true;
+    }
+    const int result = m_player.PlayText(text, line);
+    if (last || result != 0) {
+        m_player.End(result);
+        m_started = false;
+    }
+    return result;
+}
+
+void PlayerRunner::EndRun()
+{
+    if (m_started)
+        m_player.End(svfplayer::kPlayFailed);
+    m_started = false;
+}
+
+bool SteppingController::NoStatementFrom(int line) const
+{
+    return line >= m_lines.GetLineCount() || (m_lines.ValidateLine(line) < 0 && m_lines.IsLastValidLine(line));
+}
+
+std::string SteppingController::StatementText(int from, int to) const
+{
+    // To the end of the text when no statement follows: the last line
+    // plays whole, with or without a line end.
+    if (to < 0)
+        to = m_lines.GetLineCount();
+    return Trimmed(m_lines.GetTextWithoutComments({0, from}, {0, to}));
+}
+
+void SteppingController::Done()
+{
+    m_view.Message(m_continueOnError ? kDoneIgnored : kDoneNoError, true);
+}
+
+void SteppingController::Step()
+{
+    const int cur = m_view.CursorLine();
+    m_view.PlaceCursor(cur);
+    int start = m_lines.ValidateLine(cur);
+    if (start < 0)
+        start = m_lines.GetNextValidLine(cur);
+    if (start < 0)
+        return;
+    const int next = m_lines.GetNextValidLine(cur);
+    // The run ends with the statement after which none follows.
+    const bool last = next < 0 || NoStatementFrom(next);
+    if (next >= 0 && next < m_lines.GetLineCount())
+        m_view.MarkLine(next);
+    const std::string text = StatementText(start, next);
+    if (text.empty())
+        return;
+    const int result = m_runner.Run(text, start + 1, last);
+    if (result != 0) {
+        m_view.Message(kProcessingError, true);
+        return;
+    }
+    if (last)
+        Done();
+}
+
+void SteppingController::MoveStrayBreakpoints()
+{
+    bool told = false;
+    for (int i = 0; i < m_lines.GetLineCount(); ++i) {
+        if (!(m_lines.GetLineFlags(i) & kBreakpointFlag) || m_lines.ValidateLine(i) >= 0)
+            continue;
+        int to = m_lines.GetNextValidLine(i);
+        const bool forward = to >= 0 && to < m_lines.GetLineCount();
+        if (!forward)
+            to = m_lines.GetPrevValidLine(i);
+        if (to < 0 || to >= m_lines.GetLineCount())
+            continue;
+        m_lines.SetLineFlag(to, kBreakpointFlag, true);
+        m_lines.SetLineFlag(i, kBreakpointFlag, false);
+        if (!told)
+            m_view.Message(forward ? kMovedNext : kMovedPrevious, false);
+        told = true;
+    }
+}
+
+void SteppingController::Go()
+{
+    MoveStrayBreakpoints();
+    if (m_resume == 0) {
+        m_view.PlaceCursor(0);
+    } else {
+        if (m_resume <= m_view.CursorLine())
+            m_resume = m_view.CursorLine();
+        m_view.PlaceCursor(m_resume);
+    }
+    const int count = m_lines.GetLineCount();
+    const int from = m_resume;
+    bool ran = false;
+    for (int j = from; j < count;) {
+        if ((m_lines.GetLineFlags(j) & kBreakpointFlag) && j > from) {
+            m_view.PlaceCursor(j);
+            m_resume = j;
+            m_view.Message(kBreakpoint, false);
+            return;
+        }
+        if (m_lines.ValidateLine(j) < 0) {
+            const int f = m_lines.GetNextValidLine(j);
+            j = f > j ? f : j + 1;
+            continue;
+        }
+        const int g = m_lines.GetNextValidLine(j);
+        const bool last = g < 0 || NoStatementFrom(g);
+        const std::string text = StatementText(j, g);
+        ran = true;
+        const int result = text.empty() ? 0 : m_runner.Run(text, j + 1, last);
+        if (result != 0) {
+            // A failed Go ends the run: the next Go or Step starts a new one.
+            m_runner.EndRun();
+            char message[64];
+            std::snprintf(message, sizeof message, "%s at line#:%d\r\n", "Process Error", j + 1);
+            m_view.Message(message, true);
+            m_view.PlaceCursor(j);
+            return;
+        }
+        if (last)
+            break;
+        j = g;
+    }
+    if (!ran)
+        return;
+    Done();
+    m_resume = 0;
+    m_view.PlaceCursor(0);
+}
+
+void SteppingController::ResetAll()
+{
+    m_view.PlaceCursor(0);
+    m_resume = 0;
+    m_runner.EndRun();
+}
+
+} // namespace svfstepper

@@ -1,0 +1,79 @@
+#pragma once
+
+// Step and Go over the lines of an SVF text: which statement runs next,
+// breakpoints, the messages, and where the cursor goes; the editor is a
+// seam (SteppingView) and so is what runs a statement (StatementRunner).
+
+#include <cstdio>
+#include <string>
+
+#include "programs/svfstepper/debug/SvfLines.h"
+#include "svfplayer/SvfPlayer.h"
+
+namespace svfstepper {
+
+class SteppingView {
+public:
+    virtual ~SteppingView() = default;
+    virtual int CursorLine() const = 0;
+    // The cursor at the start of the line, nothing selected.
+    virtual void PlaceCursor(int line) = 0;
+    // The next statement shown: its first four characters selected.
+    virtual void MarkLine(int line) = 0;
+    // A message box, and the log when `log` is set.
+    virtual void Message(const std::string& text, bool log) = 0;
+};
+
+class StatementRunner {
+public:
+    virtual ~StatementRunner() = default;
+    // One statement text whose first line is `line` (1-based); `last` ends
+    // the run after it. 0 or a negative code.
+    virtual int Run(const std::string& text, int line, bool last) = 0;
+    // Ends a started run without a further statement (a failed Go, Reset).
+    virtual void EndRun() = 0;
+};
+
+// The shared player as a statement runner: the run starts at the first
+// statement and ends after the last one.
+class PlayerRunner : public StatementRunner {
+public:
+    PlayerRunner(svfplayer::SvfPlayer& player, svfplayer::PlayOptions options)
+        : m_player(player), m_options(std::move(options))
+    {
+    }
+    int Run(const std::string& text, int line, bool last) override;
+    void EndRun() override;
+    bool Started() const { return m_started; }
+
+private:
+    svfplayer::SvfPlayer& m_player;
+    svfplayer::PlayOptions m_options;
+    bool m_started = false;
+};
+
+class SteppingController {
+public:
+    SteppingController(SvfLines& lines, SteppingView& view, StatementRunner& runner, bool continueOnError)
+        : m_lines(lines), m_view(view), m_runner(runner), m_continueOnError(continueOnError)
+    {
+    }
+    void Step();
+    void Go();
+    void ResetAll();
+    int ResumeLine() const { return m_resume; }
+
+private:
+    void MoveStrayBreakpoints();
+    bool NoStatementFrom(int line) const;
+    std::string StatementText(int from, int to) const;
+    void Done();
+
+    SvfLines& m_lines;
+    SteppingView& m_view;
+    StatementRunner& m_runner;
+    bool m_continueOnError;
+    int m_resume = 0;
+};
+
+} // namespace svfstepper

@@ -1,0 +1,56 @@
+#pragma once
+
+// The lines of an SVF text as the stepping control sees them: which lines
+// start a statement, where the next statement starts (a LOOP ... ENDLOOP
+// block counting as one), the text of a statement without its comment
+// lines, and the line flags that hold breakpoints.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace svfstepper {
+
+inline constexpr uint32_t kBreakpointFlag = 0x10000;
+
+struct TextPoint {
+    int character = 0;
+    int line = 0;
+};
+
+class SvfLines {
+public:
+    // Lines end at "\n", a "\r" before it dropped; a text that ends with a
+    // line end has an empty last line.
+    explicit SvfLines(std::string_view text);
+
+    int GetLineCount() const { return static_cast<int>(m_lines.size()); }
+    const std::string& GetLine(int line) const { return m_lines[static_cast<std::size_t>(line)]; }
+
+    uint32_t GetLineFlags(int line) const;
+    // Sets or clears one flag bit; a mask of no bit or of several changes nothing.
+    void SetLineFlag(int line, uint32_t bit, bool on);
+
+    // Any statement word anywhere in the text (inside a comment too).
+    static bool IsStatementLine(std::string_view text);
+    int ValidateLine(int line) const;
+    int GetNextValidLine(int line) const;
+    int GetPrevValidLine(int line) const;
+    bool IsLastValidLine(int line) const;
+
+    // The text from `from` up to `to` (exclusive of its characters past
+    // to.character); an end past the last line stops at the end of the text.
+    std::string GetText(TextPoint from, TextPoint to) const;
+    // The same, leaving out the lines that begin with "!" or "//".
+    std::string GetTextWithoutComments(TextPoint from, TextPoint to) const;
+
+private:
+    std::string Range(TextPoint from, TextPoint to, bool withoutComments) const;
+    bool Valid(int line) const { return line >= 0 && line < GetLineCount(); }
+
+    std::vector<std::string> m_lines;
+    std::vector<uint32_t> m_flags;
+};
+
+} // namespace svfstepper

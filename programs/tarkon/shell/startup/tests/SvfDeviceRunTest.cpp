@@ -1,0 +1,72 @@
+// A "JTAG-SVF" device of a chain, played by the program on the simulated
+// board while the other devices sit in bypass.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+using programtest::kSource;
+
+struct Outcome {
+    programtest::Ended ended;
+    std::string output;
+};
+
+Outcome RunTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args)
+{
+    const programtest::Started s = programtest::StartTarkon(folder, args, "run");
+    const programtest::Ended e = programtest::Wait(s);
+    return {e, shelltest::ReadText(s.outPath)};
+}
+
+// The example chain written into folder, its files named where they lie;
+// the SVF device's file replaced by `svf` when given.
+std::string ExampleChain(const shelltest::TempFolder& folder, const std::string& svf)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
+    const std::string open = "<File>";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1))
+        text.insert(at + open.size(), kSource + "/examples/");
+    if (!svf.empty()) {
+        const std::string own = kSource + "/examples/u2_usercode.svf";
+        text.replace(text.find(own), own.size(), svf);
+    }
+    const std::string chain = folder.File("jtag_svf.xcf");
+    shelltest::WriteText(chain, text);
+    return chain;
+}
+
+TEST(SvfDeviceRun, TheSvfDevicePassesBetweenTheOthers)
+{
+    shelltest::TempFolder folder("svfdevice");
+    const Outcome r = RunTarkon(folder, {"-infile", ExampleChain(folder, ""), "-cabletype", "sim", "-o"});
+    ASSERT_TRUE(r.ended.ended);
+    EXPECT_EQ(r.ended.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Device2 JTAG-SVF: Process SVF\r\n\r\n\tOperation Done. No errors."), std::string::npos)
+        << r.output;
+    // U3 after it still sees the right bypass bits.
+    EXPECT_NE(r.output.find("Device3 sf256: Erase,Program,Verify\r\n\r\n\tOperation Done. No errors."),
+              std::string::npos)
+        << r.output;
+}
+
+TEST(SvfDeviceRun, AWrongTdoFailsTheDeviceWithItsLine)
+{
+    shelltest::TempFolder folder("svfdevice");
+    // In capitals: the extension is found in any case, and the path kept.
+    const std::string svf = folder.File("U2_WRONG.SVF");
+    shelltest::WriteText(svf, "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (03);\nSDR 32 TDI (0) TDO (CAFE0002);\n");
+    const Outcome r = RunTarkon(folder, {"-infile", ExampleChain(folder, svf), "-cabletype", "sim", "-o"});
+    ASSERT_TRUE(r.ended.ended);
+    EXPECT_LT(r.ended.code, 0) << r.output;
+    EXPECT_NE(r.output.find("File " + svf + ": fail at line#:4"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Operation: Unsuccessful"), std::string::npos) << r.output;
+}
+
+} // namespace

@@ -1,0 +1,1267 @@
+#include "svfplayer/SvfPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "dataconv/hex/HexReaders.h"
+#include "platform/jtag/TapGraph.h"
+#include "svfplayer/StatementReader.h"
+#include "base/Crc.h"
+#include "base/WholeFile.h"
+
+namespace svfplayer {
+
+namespace {
+
+// Routes, first clock first, by current state (rows) and target (columns),
+// both 1-14. Not the shortest paths: the played clocks are what testers and
+// the boards see, so the table is kept as it is.
+const char* const kRoutes[14][14] = {
+    {"", "0", "010", "0110", "0101", "01101", "010101", "0110101", "01010", "011010", "01", "011", "01011", "011011"},
+    {"111", "", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", "11011"},
+    {"1011111", "10110", "", "1011110", "1", "111101", "101", "11110101", "10", "101111010", "111", "1111", "11",
+     "1111011"},
+    {"1011111", "10110", "101110", "", "1011101", "1", "1110101", "101", "10111010", "10", "111", "1111", "111011",
+     "11"},
+    {"011111", "0110", "01110", "011110", "", "11101", "01", "1110101", "0", "01111010", "11", "111", "1", "111011"},
+    {"011111", "0110", "01110", "011110", "011101", "", "110101", "01", "0111010", "0", "11", "111", "11011", "1"},
+    {"1111", "10", "110", "1110", "1101", "11101", "", "1110101", "11010", "111010", "11", "111", "11011", "111011"},
+    {"1111", "10", "110", "1110", "1101", "11101", "110101", "", "11010", "111010", "11", "111", "11011", "1"},
+    {"11111", "110", "1110", "11110", "11101", "111101", "1", "11110101", "111010", "1111010", "111", "1111", "11",
+     "1111011"},
+    {"11111", "110", "1110", "11110", "11101", "111101", "1110101", "1", "111010", "", "111", "1111", "111011", "11"},
+    {"111", "010110", "0", "10", "01", "101", "0101", "10101", "010", "1010", "", "1", "011", "1011"},
+    {"1", "010110", "0101110", "0", "01011101", "01", "01110101", "0101", "010111010", "010", "101", "", "0111011",
+     "011"},
+    {"111", "0", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "", "11011"},
+    {"111", "0", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", ""},
+};
+
+// SvfStepper's routes, in the player's numbering of rows and columns.
+// Update-DR and Update-IR have no route to Exit1-IR.
+const char* const kStepperRoutes[14][14] = {
+    // to: RESET, IDLE, DRCAPTURE, IRCAPTURE, DREXIT1, IREXIT1, DREXIT2, IREXIT2, DRPAUSE, IRPAUSE, DRSELECT,
+    // IRSELECT, DRUPDATE, IRUPDATE
+    {"", "0", "010", "0110", "0101", "01101", "010101", "0110101", "01010", "011010", "01", "011", "01011", "011011"},
+    {"111", "", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", "11011"},
+    {"1011111", "10110", "", "1011110", "1", "111101", "101", "11110101", "10", "101111010", "111", "1111", "11", "1111011"},
+    {"1011111", "10110", "101110", "", "1011101", "1", "1110101", "101", "10111010", "10", "111", "1111", "111011", "11"},
+    {"011111", "0110", "01110", "011110", "", "11101", "01", "1110101", "0", "01111010", "11", "111", "1", "111011"},
+    {"011111", "0110", "01110", "011110", "011101", "", "110101", "01", "0111010", "0", "11", "111", "11011", "1"},
+    {"1111", "10", "110", "1110", "1101", "11101", "", "1110101", "11010", "111010", "11", "111", "1", "111011"},
+    {"1111", "10", "110", "1110", "1101", "11101", "110101", "", "11010", "111010", "11", "111", "11011", "1"},
+    {"11111", "110", "1110", "11110", "11101", "111101", "1", "11110101", "111010", "1111010", "111", "1111", "11", "1111011"},
+    {"11111", "110", "1110", "11110", "11101", "111101", "1110101", "1", "111010", "", "111", "1111", "111011", "11"},
+    {"11", "010110", "0", "10", "01", "101", "0101", "10101", "010", "1010", "", "1", "011", "1011"},
+    {"1", "010110", "0101110", "0", "01011101", "01", "01110101", "0101", "010111010", "010", "101", "", "0111011", "011"},
+    {"111", "0", "10", "110", "101", "", "10101", "110101", "1010", "11010", "1", "11", "", "11011"},
+    {"111", "0", "10", "110", "101", "", "10101", "110101", "1010", "11010", "1", "11", "1011", ""},
+};
+const RouteTable kStepperTable = {kStepperRoutes, "1111111"};
+
+// The names a move's trace gives the states, by the player's numbering.
+const char* const kTraceNames[17] = {
+    "Unknown",   "Test-Logic-Reset", "Run-Test/Idle", "Capture-DR", "Capture-IR", "Exit1-DR",
+    "Exit1-IR",  "Exit2-DR",         "Exit2-IR",      "Pause-DR",   "Pause-IR",   "Scan-DR",
+    "Scan-IR",   "Update-DR",        "Update-IR",     "Shift-DR",   "Shift-IR",
+};
+
+struct NamedState {
+    const char* name;
+    int state;
+};
+const NamedState kStateNames[] = {
+    {"RESET", kReset},       {"IDLE", kIdle},         {"DRPAUSE", kDrPause},     {"IRPAUSE", kIrPause},
+    {"DREXIT2", kDrExit2},   {"IREXIT2", kIrExit2},   {"DRUPDATE", kDrUpdate},   {"IRUPDATE", kIrUpdate},
+    {"DRSELECT", kDrSelect}, {"IRSELECT", kIrSelect}, {"DRCAPTURE", kDrCapture}, {"IRCAPTURE", kIrCapture},
+    {"DREXIT1", kDrExit1},   {"IREXIT1", kIrExit1},
+};
+
+bool Is(std::string_view word, const char* keyword)
+{
+    const std::size_t n = std::strlen(keyword);
+    if (word.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if ((word[i] & ~0x20) != (keyword[i] & ~0x20))
+            return false;
+    return true;
+}
+
+bool IsStable(int state)
+{
+    return state == kReset || state == kIdle || state == kDrPause || state == kIrPause;
+}
+
+// A decimal integer as C's conversion reads it; 0 for text that is none.
+long long IntegerOf(std::string_view word)
+{
+    std::string text(word);
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+double RealOf(std::string_view word)
+{
+    std::string text(word);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+bool HasExponent(std::string_view word)
+{
+    return word.find_first_of("eE") != std::string_view::npos;
+}
+
+const signed char* HexTable()
+{
+    static signed char table[256];
+    static const bool filled = [] {
+        std::memset(table, -1, sizeof table);
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            table[c] = static_cast<signed char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            table[c] = static_cast<signed char>(c - 'A' + 10);
+        return true;
+    }();
+    (void)filled;
+    return table;
+}
+
+uint8_t Reverse4(int nibble)
+{
+    static const uint8_t r[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    return r[nibble];
+}
+
+// A parenthesised hex value into n bits (last digit = bits 0-3). False when
+// a set bit lies beyond n; blanks and line ends inside are skipped, so are
+// other characters.
+bool ReadHex(std::string_view digits, int n, ScanBits& out)
+{
+    out.assign(ScanBytes(n), 0);
+    const signed char* hex = HexTable();
+    long long k = 0;
+    for (std::size_t at = digits.size(); at-- > 0;) {
+        const int v = hex[static_cast<unsigned char>(digits[at])];
+        if (v < 0)
+            continue;
+        if (v != 0) {
+            const long long top = 4 * k + (v >= 8 ? 3 : v >= 4 ? 2 : v >= 2 ? 1 : 0);
+            if (top >= n)
+                return false;
+            const uint8_t r = Reverse4(v);
+            out[static_cast<std::size_t>(k / 2)] |= (k % 2 == 0) ? static_cast<uint8_t>(r << 4) : r;
+        }
+        ++k;
+    }
+    return true;
+}
+
+std::string HexText(const uint8_t* bits, int n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const int count = (n + 3) / 4;
+    std::string text(static_cast<std::size_t>(count), '0');
+    for (int k = 0; k < count; ++k) {
+        int v = 0;
+        for (int j = 0; j < 4 && 4 * k + j < n; ++j)
+            v |= ScanBit(bits, 4 * k + j) << j;
+        text[static_cast<std::size_t>(count - 1 - k)] = digits[v];
+    }
+    return text;
+}
+
+std::string Format(const char* format, int a, int b = 0, int c = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+platform::jtag::TapState ToTap(int state)
+{
+    using T = platform::jtag::TapState;
+    static const T map[] = {T::TestLogicReset, T::TestLogicReset, T::RunTestIdle, T::CaptureDR,   T::CaptureIR,
+                            T::Exit1DR,        T::Exit1IR,        T::Exit2DR,     T::Exit2IR,     T::PauseDR,
+                            T::PauseIR,        T::SelectDRScan,   T::SelectIRScan, T::UpdateDR,   T::UpdateIR,
+                            T::ShiftDR,        T::ShiftIR};
+    return map[state];
+}
+
+int FromTap(platform::jtag::TapState t)
+{
+    using T = platform::jtag::TapState;
+    switch (t) {
+    case T::TestLogicReset: return kReset;
+    case T::RunTestIdle: return kIdle;
+    case T::SelectDRScan: return kDrSelect;
+    case T::CaptureDR: return kDrCapture;
+    case T::ShiftDR: return kDrShift;
+    case T::Exit1DR: return kDrExit1;
+    case T::PauseDR: return kDrPause;
+    case T::Exit2DR: return kDrExit2;
+    case T::UpdateDR: return kDrUpdate;
+    case T::SelectIRScan: return kIrSelect;
+    case T::CaptureIR: return kIrCapture;
+    case T::ShiftIR: return kIrShift;
+    case T::Exit1IR: return kIrExit1;
+    case T::PauseIR: return kIrPause;
+    case T::Exit2IR: return kIrExit2;
+    case T::UpdateIR: return kIrUpdate;
+    }
+    return kUnknown;
+}
+
+} // namespace
+
+Flavour TarkonFlavour()
+{
+    return Flavour{};
+}
+
+Flavour SvfStepperFlavour()
+{
+    Flavour f;
+    f.zeroLengthCode = -74;
+    f.bitErrorFormat = "Bits Error %.4d: Expected: %02X Received: %02X\r\n";
+    f.dataBitErrorLimit = 10;
+    f.routes = &kStepperTable;
+    f.traceMoves = true;
+    f.strictEndStates = true;
+    return f;
+}
+
+Flavour KestradFlavour()
+{
+    Flavour f;
+    f.playsSource = false;
+    return f;
+}
+
+struct SvfPlayer::Scan {
+    bool ir = false;
+    int n = 0;
+    ScanBits tdi, tdo, mask, received, dmask, cmask;
+    bool cmaskGiven = false;
+    bool tdoGiven = false;
+    bool maskGiven = false;
+    bool dmaskGiven = false;
+};
+
+SvfPlayer::SvfPlayer(PlayerPort& port, PlayerHost& host, Flavour flavour)
+    : m_port(port), m_host(host), m_flavour(flavour)
+{
+}
+
+SvfPlayer::~SvfPlayer() = default;
+
+std::string_view SvfPlayer::Route(int from, int to, const RouteTable* table)
+{
+    if (from < kReset || from > kIrUpdate || to < kReset || to > kIrUpdate)
+        return {};
+    return table ? table->routes[from - 1][to - 1] : kRoutes[from - 1][to - 1];
+}
+
+int SvfPlayer::StateOfName(std::string_view name)
+{
+    for (const NamedState& s : kStateNames)
+        if (Is(name, s.name))
+            return s.state;
+    return -1;
+}
+
+int SvfPlayer::Fail(const std::string& text)
+{
+    m_error = text;
+    return kPlayFailed;
+}
+
+void SvfPlayer::Walk(std::string_view tms, int endState)
+{
+    uint8_t levels[16] = {};
+    const int n = static_cast<int>(tms.size() < sizeof levels ? tms.size() : sizeof levels);
+    for (int i = 0; i < n; ++i)
+        levels[i] = tms[static_cast<std::size_t>(i)] == '1';
+    m_port.WalkTms(levels, n);
+    if (m_flavour.traceMoves && m_opt.continueOnError && n > 0)
+        Trace(tms, endState);
+    m_state = endState;
+}
+
+void SvfPlayer::Trace(std::string_view tms, int endState)
+{
+    // The states passed follow from the levels; out of Unknown only the last
+    // clock is known to arrive.
+    std::string text = std::string("\r\n") + kTraceNames[m_state] + "->";
+    platform::jtag::TapState at = platform::jtag::TapState::TestLogicReset;
+    const bool known = m_state != kUnknown;
+    if (known)
+        at = ToTap(m_state);
+    for (std::size_t i = 0; i < tms.size(); ++i) {
+        const bool last = i + 1 == tms.size();
+        int state = kUnknown;
+        if (last) {
+            state = endState;
+        } else if (known) {
+            at = platform::jtag::NextTapState(at, tms[i] == '1');
+            state = FromTap(at);
+        }
+        text += kTraceNames[state];
+        text += last ? "\r\n" : "->";
+    }
+    m_host.Log(text);
+}
+
+void SvfPlayer::MoveTo(int target)
+{
+    if (target == m_state && target != kDrPause)
+        return;
+    if (m_state == kUnknown) {
+        if (target == kReset)
+            Walk(m_flavour.routes ? m_flavour.routes->fromUnknown : "11111", kReset);
+        return;
+    }
+    if (target == kDrPause && m_state == kDrPause) {
+        Walk("111010", kDrPause);
+        return;
+    }
+    const std::string_view route = Route(m_state, target, m_flavour.routes);
+    if (!route.empty())
+        Walk(route, target);
+}
+
+void SvfPlayer::Clocks(int count)
+{
+    if (m_port.IsBulk()) {
+        m_port.ClockN(count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        m_port.TckPulse();
+}
+
+void SvfPlayer::StartPins()
+{
+    if (!m_opt.vectorMode && m_opt.twoChainPins) {
+        m_port.SetPins(kPinQoren, 1);
+        m_port.SetPins(kPinCableEnable, 1);
+        m_port.SetPins(kPinTrst, 1);
+        m_port.SetPins(kPinTms, 0);
+        m_port.SetPins(kPinTdi, 0);
+        m_port.SetPins(kPinTck, 0);
+        return;
+    }
+    if (m_opt.resetAtStart != 1)
+        return;
+    if (!m_opt.vectorMode) {
+        m_port.SetPins(kPinQoren, 0);
+        if (m_opt.progConnected) {
+            m_port.SetProg(0);
+            m_port.WaitMs(1);
+            m_port.SetProg(1);
+            m_port.WaitMs(1);
+        }
+        m_port.SetPins(kPinCableEnable, 1);
+    } else {
+        if (m_opt.vectorQorenLevel)
+            m_port.SetPins(kPinQoren, m_opt.vectorQorenLevel == 2);
+        if (m_opt.vectorTrstLevel)
+            m_port.SetPins(kPinTrst, m_opt.vectorTrstLevel == 2);
+    }
+    m_port.SetPins(kPinTms, 0);
+    m_port.SetPins(kPinTdi, 0);
+    m_port.SetPins(kPinTck, 0);
+}
+
+int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
+{
+    Begin(options);
+    return End(PlayText(text, 1));
+}
+
+void SvfPlayer::Begin(const PlayOptions& options)
+{
+    m_opt = options;
+    m_state = kUnknown;
+    m_endIR = m_endDR = kIdle;
+    m_kHz = options.frequencyKHz >= 0.001f ? options.frequencyKHz : 1000;
+    m_line = 0;
+    m_compareFailed = false;
+    m_dataCrcRequested = false;
+    m_dataCrc = 0;
+    m_loopActive = false;
+    m_loopCount = 0;
+    m_lastSdr.clear();
+    for (int k = 0; k < 2; ++k)
+        m_lastMask[k] = m_lastSmask[k] = m_lastTdi[k] = Padding{-1, {}};
+    m_error.clear();
+    m_promData.clear();
+    m_promBuffer.clear();
+    m_promIndex = 0;
+    m_lvds.clear();
+    m_port.SetFrequency(m_kHz);
+
+    StartPins();
+    if (m_opt.resetAtStart == 1) {
+        MoveTo(kReset);
+    } else {
+        m_port.DeclareIdle();
+        m_state = kIdle;
+    }
+}
+
+int SvfPlayer::PlayText(std::string_view text, int firstLine)
+{
+    StatementReader reader(text, m_opt.vectorMode ? &m_port : nullptr);
+    int result = kPlayOk;
+    Statement s;
+    for (;;) {
+        if (m_host.StopRequested()) {
+            result = Fail("The play was stopped.");
+            break;
+        }
+        const int got = reader.Next(s);
+        m_line = firstLine + reader.Line() - 1;
+        m_host.Progress(reader.Offset(), text.size());
+        if (got == StatementReader::kEnd)
+            break;
+        if (got == StatementReader::kTruncated) {
+            result = Fail("The file ends inside a statement.");
+            break;
+        }
+        result = Is(s.Keyword(), "LOOP") ? DoLoop(s, reader, firstLine) : Run(s);
+        if (result != 0)
+            break;
+    }
+    return result > 0 ? kPlayOk : result;
+}
+
+int SvfPlayer::End(int result)
+{
+    if (m_opt.resetAtStart != 1 || result < 0) {
+        MoveTo(kIdle);
+        m_port.DeclareIdle();
+    }
+    m_port.Flush();
+    return result;
+}
+
+int SvfPlayer::Run(const Statement& s)
+{
+    const std::string_view k = s.Keyword();
+    if (Is(k, "SIR"))
+        return DoScan(s, true);
+    if (Is(k, "SDR")) {
+        const int r = DoScan(s, false);
+        if (m_loopCount > 0)
+            m_lastSdr = s.Copy();
+        return r;
+    }
+    if (Is(k, "STATE"))
+        return DoState(s, 1);
+    if (Is(k, "ENDIR"))
+        return DoEnd(s, m_endIR);
+    if (Is(k, "ENDDR"))
+        return DoEnd(s, m_endDR);
+    if (Is(k, "HIR"))
+        return DoPadding(s, m_opt.hir, "HIR %d\r\n");
+    if (Is(k, "TIR"))
+        return DoPadding(s, m_opt.tir, "TIR %d\r\n");
+    if (Is(k, "HDR"))
+        return DoPadding(s, m_opt.hdr, "HDR %d\r\n");
+    if (Is(k, "TDR"))
+        return DoPadding(s, m_opt.tdr, "TDR %d\r\n");
+    if (Is(k, "RUNTEST"))
+        return DoRunTest(s);
+    if (Is(k, "FREQUENCY"))
+        return DoFrequency(s);
+    if (Is(k, "TRST"))
+        return DoTrst(s);
+    if (Is(k, "QOREN"))
+        return DoQoren(s);
+    if (Is(k, "LCOUNT"))
+        return DoLcount(s);
+    if (Is(k, "LDELAY"))
+        return DoLdelay(s);
+    if (Is(k, "LSDR"))
+        return DoLsdr(s);
+    if (Is(k, "LVDS"))
+        return DoLvds(s);
+    if (Is(k, "LOOP"))
+        return Fail("A LOOP inside a LOOP is not played.");
+    if (Is(k, "ENDLOOP"))
+        return Fail("ENDLOOP without LOOP.");
+    if (Is(k, "SOURCE"))
+        return m_flavour.playsSource ? DoSource(s) : kPlayOk;
+    // PIOMAP, PIO and words the player does not know have no effect.
+    return kPlayOk;
+}
+
+int SvfPlayer::DoState(const Statement& s, std::size_t from)
+{
+    int last = -1;
+    for (std::size_t i = from; i < s.Size(); ++i) {
+        const int state = StateOfName(s.Word(i));
+        if (state < 0)
+            return Fail("STATE: unknown state " + std::string(s.Word(i)) + ".");
+        MoveTo(state);
+        last = state;
+    }
+    if (last >= 0 && !IsStable(last))
+        return Fail("STATE: the last state is not stable.");
+    return kPlayOk;
+}
+
+int SvfPlayer::DoEnd(const Statement& s, int& target)
+{
+    if (m_flavour.strictEndStates) {
+        for (std::size_t i = 1; i < s.Size(); ++i) {
+            const int state = StateOfName(s.Word(i));
+            if (!IsStable(state))
+                return Fail(std::string(s.Keyword()) + ": unknown end state " + std::string(s.Word(i)) + ".");
+            target = state;
+        }
+        return kPlayOk;
+    }
+    const int state = s.Size() > 1 ? StateOfName(s.Word(1)) : -1;
+    target = IsStable(state) ? state : kIdle;
+    return kPlayOk;
+}
+
+int SvfPlayer::DoPadding(const Statement& s, Padding& pad, const char* name)
+{
+    const long long length = s.Size() > 1 ? IntegerOf(s.Word(1)) : 0;
+    if (length < 0)
+        return kPlayNegativeLength;
+    if (length > kMaxScanBits)
+        return Fail("The length is out of range.");
+    if (m_opt.useCallerHeaders)
+        return kPlayOk;
+    pad.length = static_cast<int>(length);
+    if (m_opt.continueOnError)
+        m_host.Log(Format(name, pad.length));
+    for (std::size_t i = 2; i + 1 < s.Size(); ++i) {
+        if (!Is(s.Word(i), "TDI") || !s.IsValue(i + 1))
+            continue;
+        if (!ReadHex(s.Word(i + 1), pad.length, pad.bits))
+            return Fail("The data is longer than its length.");
+    }
+    return kPlayOk;
+}
+
+int SvfPlayer::DoRunTest(const Statement& s)
+{
+    const bool vendorClocks = m_opt.vendor == "XILINX" || m_opt.vendor == "ALTERA";
+    std::size_t i = 1;
+    if (i < s.Size() && IsStable(StateOfName(s.Word(i)))) {
+        MoveTo(StateOfName(s.Word(i)));
+        ++i;
+    } else {
+        MoveTo(kIdle);
+    }
+    long long v = 0;
+    long long tck = -1;
+    long long waitUnits = 0; // milliseconds, 1 for a short wait
+    while (i < s.Size()) {
+        const std::string_view w = s.Word(i);
+        if (Is(w, "ENDSTATE"))
+            break;
+        if (Is(w, "MAXIMUM")) {
+            i += 3;
+            continue;
+        }
+        const std::string_view count = w;
+        const std::string_view unit = i + 1 < s.Size() ? s.Word(i + 1) : std::string_view();
+        if (!HasExponent(count))
+            v = IntegerOf(count);
+        const float r = static_cast<float>(RealOf(count));
+        i += 2;
+        if (Is(unit, "TCK")) {
+            tck = v;
+            if (v > 1000 && vendorClocks)
+                v = 0;
+            // Clocks at the run's real frequency, in microseconds.
+            v = static_cast<long long>(static_cast<double>(v) * 1000.0 / m_kHz);
+            waitUnits = 0;
+        } else if (Is(unit, "SEC")) {
+            v += static_cast<long long>(static_cast<double>(r) * 1000000.0);
+        } else {
+            continue;
+        }
+        waitUnits = v < 1000 ? 1 : waitUnits + v / 1000;
+    }
+    if (waitUnits != 0) {
+        if (tck > 0) {
+            m_port.ClockN(static_cast<int>(tck < 1000 || vendorClocks ? tck : 1000));
+        } else if (tck < 0 && !m_loopActive) {
+            m_port.SetPins(kPinTms, 0);
+            Clocks(5);
+        }
+        if (waitUnits == 1) {
+            Clocks(100);
+            if (m_port.IsBulk())
+                m_port.Flush();
+        } else if (vendorClocks) {
+            m_port.WaitMs(static_cast<int>(m_port.IsBulk() ? waitUnits : 3 * waitUnits));
+            m_port.Flush();
+        } else {
+            m_port.WaitMs(static_cast<int>(waitUnits));
+        }
+    }
+    if (i < s.Size() && Is(s.Word(i), "ENDSTATE"))
+        return DoState(s, i + 1);
+    return kPlayOk;
+}
+
+int SvfPlayer::DoFrequency(const Statement& s)
+{
+    const double hz = s.Size() > 1 ? RealOf(s.Word(1)) : 0;
+    // Below 1 Hz (or none) the run keeps the frequency it was given.
+    m_kHz = hz >= 1 ? static_cast<float>(hz / 1000.0) : (m_opt.frequencyKHz >= 0.001f ? m_opt.frequencyKHz : 1000);
+    m_port.SetFrequency(m_kHz);
+    return kPlayOk;
+}
+
+int SvfPlayer::DoTrst(const Statement& s)
+{
+    for (std::size_t i = 1; i < s.Size(); ++i) {
+        const bool on = Is(s.Word(i), "ON");
+        if (!on && !Is(s.Word(i), "OFF"))
+            continue;
+        m_port.SetPins(kPinTrst, on ? 0 : 1);
+        if (!m_opt.vectorMode) {
+            m_port.WaitMs(1);
+            if (m_port.IsBulk())
+                m_port.Flush();
+        }
+    }
+    return kPlayOk;
+}
+
+int SvfPlayer::DoQoren(const Statement& s)
+{
+    for (std::size_t i = 1; i < s.Size(); ++i) {
+        const std::string_view w = s.Word(i);
+        int level;
+        if (Is(w, "ON") || Is(w, "HIGH"))
+            level = 1;
+        else if (Is(w, "OFF") || Is(w, "LOW"))
+            level = 0;
+        else
+            return Fail("QOREN: unknown level " + std::string(w) + ".");
+        m_port.SetPins(kPinQoren, level);
+        if (!m_opt.vectorMode) {
+            m_port.WaitMs(1);
+            if (m_port.IsBulk())
+                m_port.Flush();
+        }
+    }
+    return kPlayOk;
+}
+
+int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
+{
+    const long long n = s.Size() > 1 ? IntegerOf(s.Word(1)) : 0;
+    if (n <= 0)
+        return m_flavour.zeroLengthCode;
+    if (n > kMaxScanBits)
+        return Fail("The length is out of range.");
+    scan.ir = ir;
+    scan.n = static_cast<int>(n);
+    const int kind = ir ? 0 : 1;
+    if (m_lastMask[kind].length == scan.n) {
+        scan.mask = m_lastMask[kind].bits;
+        scan.maskGiven = true;
+    }
+    bool tdiGiven = false;
+    for (std::size_t i = 2; i + 1 < s.Size(); ++i) {
+        if (!s.IsValue(i + 1))
+            continue;
+        const std::string_view field = s.Word(i);
+        ScanBits* target = nullptr;
+        if (Is(field, "TDI")) {
+            target = &scan.tdi;
+            tdiGiven = true;
+        } else if (Is(field, "TDO")) {
+            target = &scan.tdo;
+            scan.tdoGiven = true;
+        } else if (Is(field, "MASK")) {
+            target = &scan.mask;
+            scan.maskGiven = true;
+        } else if (Is(field, "CMASK")) {
+            target = &scan.cmask;
+            scan.cmaskGiven = true;
+            m_dataCrcRequested = true;
+        } else if (Is(field, "DMASK")) {
+            if (ir)
+                return Fail("DMASK is not played in an instruction scan.");
+            target = &scan.dmask;
+            scan.dmaskGiven = true;
+            // Without PROM data the scan reads the register back to merge it.
+            scan.tdoGiven = m_promData.empty() && m_promBuffer.empty();
+        } else if (Is(field, "SMASK")) {
+            ScanBits smask;
+            if (!ReadHex(s.Word(i + 1), scan.n, smask))
+                return Fail("The data is longer than its length.");
+            m_lastSmask[kind] = Padding{scan.n, std::move(smask)};
+            continue;
+        } else {
+            continue;
+        }
+        if (!ReadHex(s.Word(i + 1), scan.n, *target))
+            return Fail("The data is longer than its length.");
+        if (target == &scan.mask)
+            m_lastMask[kind] = Padding{scan.n, scan.mask};
+    }
+    // A scan without TDI shifts the last TDI of its kind and length again.
+    if (tdiGiven) {
+        m_lastTdi[kind] = Padding{scan.n, scan.tdi};
+    } else if (m_lastTdi[kind].length == scan.n) {
+        scan.tdi = m_lastTdi[kind].bits;
+    } else {
+        return Fail("The scan has no TDI, and no earlier one of its length.");
+    }
+    return kPlayOk;
+}
+
+int SvfPlayer::ShiftScan(Scan& scan)
+{
+    return ScanResult(scan, ShiftFrame(scan, nullptr));
+}
+
+int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
+{
+    const bool ir = scan.ir;
+    const Padding& head = ir ? m_opt.hir : m_opt.hdr;
+    const Padding& tail = ir ? m_opt.tir : m_opt.tdr;
+    if (ir) {
+        if (m_state != kIrPause)
+            MoveTo(kIrPause);
+        Walk("10", kIrShift);
+    } else if (m_state == kDrCapture) {
+        Walk("0", kDrShift);
+    } else {
+        if (m_state != kDrPause)
+            MoveTo(kDrPause);
+        Walk("10", kDrShift);
+    }
+    // Missing padding bits: ones for instructions (BYPASS), zeros for data.
+    auto padding = [&](const Padding& p, ScanBits& fill) -> const uint8_t* {
+        if (p.bits.size() >= ScanBytes(p.length) - 1 && !p.bits.empty())
+            return p.bits.data();
+        fill.assign(ScanBytes(p.length), ir ? 0xFF : 0x00);
+        return fill.data();
+    };
+    ScanBits fill;
+    if (head.length > 0) {
+        ShiftRequest h;
+        h.bits = head.length;
+        h.tdi = padding(head, fill);
+        m_port.Shift(h);
+        if (!ir)
+            m_port.SetPins(kPinTdi, 0);
+    }
+    ShiftRequest body;
+    body.bits = scan.n;
+    body.tdi = scan.tdi.data();
+    if (scan.tdoGiven) {
+        scan.received.assign(ScanBytes(scan.n), 0);
+        body.received = scan.received.data();
+        body.expected = scan.tdo.data();
+        body.mask = scan.maskGiven ? scan.mask.data() : nullptr;
+    }
+    if (capture)
+        body.received = capture;
+    body.exitOnLast = tail.length == 0;
+    m_port.Shift(body);
+    int errors = 0;
+    if (scan.tdoGiven && m_port.Captures()) {
+        const std::size_t bytes = static_cast<std::size_t>(scan.n + 7) / 8;
+        const uint8_t last = static_cast<uint8_t>(0xFF00u >> (scan.n % 8 == 0 ? 8 : scan.n % 8));
+        for (std::size_t b = 0; b < bytes; ++b) {
+            uint8_t diff = scan.received[b] ^ scan.tdo[b];
+            if (scan.maskGiven)
+                diff &= scan.mask[b];
+            if (b + 1 == bytes)
+                diff &= last;
+            errors += __builtin_popcount(diff);
+        }
+        if (!ir && scan.cmaskGiven)
+            for (int i = 0; i < scan.n; ++i)
+                m_dataCrc = bkit::Crc32Bit(m_dataCrc, ScanBit(scan.cmask.data(), i) & ScanBit(scan.received.data(), i));
+    }
+    if (tail.length > 0) {
+        ShiftRequest t;
+        t.bits = tail.length;
+        t.tdi = padding(tail, fill);
+        t.exitOnLast = true;
+        m_port.Shift(t);
+    }
+    m_port.ExitToPause();
+    m_state = ir ? kIrPause : kDrPause;
+    const int end = ir ? m_endIR : m_endDR;
+    if (end == kReset)
+        Walk("11111", kReset);
+    else if (end == kIdle)
+        Walk("110", kIdle);
+    else if (ir && end == kDrPause)
+        Walk("111010", kDrPause);
+    else if (!ir && end == kIrPause)
+        Walk("1111010", kIrPause);
+    return errors;
+}
+
+int SvfPlayer::ScanResult(Scan& scan, int errors)
+{
+    if (!scan.ir && m_loopActive)
+        return errors > 0 ? kPlayMismatch : kPlayOk;
+    if (errors == 0 && !m_opt.continueOnError)
+        return kPlayOk;
+    if (errors > 0)
+        m_compareFailed = true;
+    if (m_host.LogOpen())
+        Report(scan);
+    return errors > 0 && !m_opt.continueOnError ? kPlayMismatch : kPlayOk;
+}
+
+void SvfPlayer::Report(const Scan& scan) const
+{
+    std::string text = Format("\r\n--------------Line%d--------------:\r\n", m_line);
+    text += Format(scan.ir ? "SIR %d " : "SDR %d ", scan.n);
+    text += "  TDI(" + HexText(scan.tdi.data(), scan.n) + ")\r\n";
+    if (scan.tdoGiven)
+        text += "Expected TDO(" + HexText(scan.tdo.data(), scan.n) + ")\r\n";
+    if (scan.maskGiven)
+        text += "Expected MASK(" + HexText(scan.mask.data(), scan.n) + ")\r\n";
+    if (scan.tdoGiven) {
+        text += "Received TDO(" + HexText(scan.received.data(), scan.n) + ")\r\n";
+        const int limit = scan.ir ? 0 : m_flavour.dataBitErrorLimit;
+        int listed = 0;
+        for (int i = 0; i < scan.n; ++i) {
+            if (scan.maskGiven && !ScanBit(scan.mask.data(), i))
+                continue;
+            const int want = ScanBit(scan.tdo.data(), i);
+            const int got = ScanBit(scan.received.data(), i);
+            if (want == got)
+                continue;
+            if (limit > 0 && listed == limit) {
+                text += "and more...";
+                break;
+            }
+            text += Format(m_flavour.bitErrorFormat, i + 1, want, got);
+            ++listed;
+        }
+    }
+    m_host.Log(text);
+}
+
+int SvfPlayer::DoScan(const Statement& s, bool ir)
+{
+    Scan scan;
+    int r = ReadScan(s, ir, scan);
+    if (r != kPlayOk)
+        return r;
+    if (scan.dmaskGiven) {
+        r = DataMaskScan(scan);
+        if (r != kPlayOk || scan.dmaskGiven)
+            return r;
+    }
+    r = ShiftScan(scan);
+    if (m_opt.vendor == "XILINX" && r != kPlayOk && !m_opt.continueOnError) {
+        scan.cmaskGiven = false; // the data CRC takes each scan once
+        for (int again = 0; again < 31 && r != kPlayOk; ++again) {
+            MoveTo(kIdle);
+            m_port.ClockN(2);
+            r = ShiftScan(scan);
+        }
+        if (r == kPlayOk) {
+            MoveTo(kIdle);
+            m_port.ClockN(2);
+        }
+    }
+    return r;
+}
+
+int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstLine)
+{
+    const long long count = head.Size() > 1 ? static_cast<long long>(RealOf(head.Word(1))) : 0;
+    if (count < 1)
+        return Fail("LOOP: the count is below 1.");
+    std::vector<std::vector<std::string>> body;
+    for (;;) {
+        Statement s;
+        const int got = reader.Next(s);
+        m_line = firstLine + reader.Line() - 1;
+        if (got != StatementReader::kStatement)
+            return Fail("The file ends inside a LOOP.");
+        if (Is(s.Keyword(), "ENDLOOP"))
+            break;
+        if (Is(s.Keyword(), "LOOP"))
+            return Fail("A LOOP inside a LOOP is not played.");
+        body.push_back(s.Copy());
+    }
+    const int line = m_line;
+    m_loopActive = true;
+    int failures = 0;
+    int result = kPlayFailed;
+    for (long long round = 0; round < count && result != kPlayOk; ++round) {
+        for (const std::vector<std::string>& words : body) {
+            const Statement s = Statement::Of(words);
+            const int r = Run(s);
+            if (!s.Has("TDO"))
+                continue;
+            if (r == kPlayOk) {
+                result = kPlayOk;
+                break;
+            }
+            ++failures;
+        }
+    }
+    m_loopActive = false;
+    m_line = line;
+    if (result != kPlayOk)
+        return Fail("LOOP: no check passed.");
+    if (failures > 1)
+        m_host.Log(Format("\r\nNumber of Loop:%d\r\n", failures));
+    m_error.clear();
+    return kPlayOk;
+}
+
+int SvfPlayer::DoLcount(const Statement& s)
+{
+    m_loopCount = s.Size() > 1 ? static_cast<int>(RealOf(s.Word(1))) : 0;
+    return kPlayOk;
+}
+
+int SvfPlayer::DoLdelay(const Statement& s)
+{
+    std::size_t i = 1;
+    const int named = i < s.Size() ? StateOfName(s.Word(i)) : -1;
+    if (IsStable(named) || named == kDrCapture) {
+        m_loopRunState = named;
+        ++i;
+    } else {
+        m_loopRunState = kIdle;
+    }
+    long long v = 0;
+    long long tck = 0;
+    long long ms = 0;
+    while (i < s.Size() && !Is(s.Word(i), "ENDSTATE")) {
+        if (Is(s.Word(i), "MAXIMUM")) {
+            i += 3;
+            continue;
+        }
+        const std::string_view count = s.Word(i);
+        const std::string_view unit = i + 1 < s.Size() ? s.Word(i + 1) : std::string_view();
+        i += 2;
+        if (!HasExponent(count))
+            v = IntegerOf(count);
+        const float r = static_cast<float>(RealOf(count));
+        if (Is(unit, "TCK")) {
+            tck = v;
+            v = static_cast<long long>(static_cast<double>(v) * 1000.0 / m_kHz);
+        } else if (Is(unit, "SEC")) {
+            v = static_cast<long long>(static_cast<double>(r) * 1000000.0);
+        } else {
+            continue;
+        }
+        ms = v < 1000 ? 1 : v / 1000 + 1;
+    }
+    if (ms != 0) {
+        m_loopDelayTck = static_cast<int>(std::min<long long>(tck, 1000));
+        m_loopDelayMs = static_cast<int>(ms);
+    }
+    return kPlayOk;
+}
+
+int SvfPlayer::DoLsdr(const Statement& s)
+{
+    Scan scan;
+    int r = ReadScan(s, false, scan);
+    if (r != kPlayOk)
+        return r;
+    if (m_loopCount == 0)
+        return kPlayOk;
+    m_loopActive = true;
+    for (int attempt = 0; attempt < m_loopCount; ++attempt) {
+        r = ShiftScan(scan);
+        if (r == kPlayOk) {
+            if (attempt > 1)
+                m_host.Log(Format("\r\nNumber of Loop:%d\r\n", attempt));
+            break;
+        }
+        MoveTo(m_loopRunState);
+        if (m_loopDelayTck > 0)
+            m_port.ClockN(m_loopDelayTck);
+        m_port.WaitMs(m_loopDelayMs);
+        if (!m_lastSdr.empty())
+            Run(Statement::Of(m_lastSdr));
+    }
+    m_loopActive = false;
+    if (r != kPlayOk || m_opt.continueOnError) {
+        std::string text = "\r\n--------------Line--------------:\r\n";
+        text += Format("LSDR %d ", scan.n) + "  TDI(" + HexText(scan.tdi.data(), scan.n) + ")\r\n";
+        if (scan.tdoGiven)
+            text += "\tTDO(" + HexText(scan.tdo.data(), scan.n) + ")\r\n";
+        m_host.Log(text);
+    }
+    m_loopCount = 0;
+    m_lastSdr.clear();
+    return m_opt.continueOnError ? kPlayOk : r;
+}
+
+int SvfPlayer::DoLvds(const Statement& s)
+{
+    const long long n = s.Size() > 1 ? IntegerOf(s.Word(1)) : 0;
+    if (n <= 0)
+        return Fail("LVDS: the count is missing.");
+    long long pairs = 0;
+    for (std::size_t i = 2; i < s.Size(); ++i) {
+        if (!s.IsValue(i))
+            continue;
+        std::string_view list = s.Word(i);
+        while (!list.empty()) {
+            const std::size_t comma = list.find(',');
+            const std::string_view pair = list.substr(0, comma);
+            const std::size_t colon = pair.find(':');
+            if (colon == std::string_view::npos)
+                return Fail("LVDS: a pair is not first:second.");
+            m_lvds.push_back({static_cast<int>(IntegerOf(pair.substr(0, colon))),
+                              static_cast<int>(IntegerOf(pair.substr(colon + 1))), 0});
+            ++pairs;
+            list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        }
+    }
+    return pairs == n ? kPlayOk : Fail("LVDS: the count does not match the pairs.");
+}
+
+// ---- SOURCE and the data-mask scans ----
+
+namespace {
+
+// The 1-based selected bit that PROM bit r of a 16-byte group replaces.
+const uint8_t kPromPlacement[128] = {
+    1,   17,  9,   25,  5,   21,  13,  29,  3,   19,  11,  27,  7,   23,  15,  31,  2,   18,  10,  26,  6,   22,
+    14,  30,  4,   20,  12,  28,  8,   24,  16,  32,  34,  50,  42,  58,  38,  54,  46,  62,  36,  52,  44,  60,
+    40,  56,  48,  64,  35,  51,  43,  59,  39,  55,  47,  63,  37,  53,  45,  61,  41,  57,  49,  65,  105, 89,
+    97,  81,  101, 85,  93,  77,  103, 87,  95,  79,  99,  83,  91,  75,  104, 88,  96,  80,  100, 84,  92,  76,
+    102, 86,  94,  78,  98,  82,  90,  74,  33,  129, 137, 121, 141, 125, 133, 117, 143, 127, 135, 119, 139, 123,
+    131, 115, 144, 128, 136, 120, 140, 124, 132, 116, 142, 126, 134, 118, 138, 122, 130, 114,
+};
+constexpr int kPromSelectedBits = 144;
+constexpr std::size_t kPromFileGroup = 16;
+constexpr std::size_t kPromBufferGroup = 18;
+constexpr std::size_t kMaxPromTextBytes = std::size_t(1) << 30;
+
+bool NamesTextImage(const std::string& name)
+{
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower.find(".txt") != std::string::npos || lower.find(".mem") != std::string::npos;
+}
+
+} // namespace
+
+int SvfPlayer::LoadPromFile(const std::string& name)
+{
+    std::vector<uint8_t> image;
+    if (IsITELAndMOTFile(name.c_str()) >= 0) {
+        std::uint64_t lowest = 0;
+        if (HexFileImage(name.c_str(), image, &lowest) != kHexOk)
+            return Fail("File " + name + " is invalid.");
+        if (lowest != 0)
+            return Fail("File " + name + ": the PROM data does not start at address 0.");
+    } else if (NamesTextImage(name)) {
+        std::string text;
+        if (bkit::ReadRegularFile(name, text, kMaxPromTextBytes) != bkit::WholeFile::kRead)
+            return Fail("Failed to read file " + name + ".");
+        const signed char* hex = HexTable();
+        int high = -1;
+        for (char c : text) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                continue;
+            const int v = hex[static_cast<unsigned char>(c)];
+            if (v < 0)
+                return Fail("File " + name + " is invalid: it holds other characters than hexadecimal digits.");
+            if (high < 0) {
+                high = v;
+            } else {
+                image.push_back(static_cast<uint8_t>(high << 4 | v));
+                high = -1;
+            }
+        }
+    } else {
+        return Fail("File " + name + " is invalid or not supported.");
+    }
+    if (image.empty())
+        return Fail("File " + name + " is invalid.");
+    m_promData = std::move(image);
+    m_promIndex = static_cast<long long>(m_promData.size()) - 1;
+    return kPlayOk;
+}
+
+int SvfPlayer::DoSource(const Statement& s)
+{
+    const std::string_view kind = s.Size() > 1 ? s.Word(1) : std::string_view();
+    if (Is(kind, "PROMFILE")) {
+        bool named = false;
+        for (std::size_t i = 2; i < s.Size(); ++i) {
+            if (!s.IsQuoted(i) || s.Word(i).empty())
+                continue;
+            named = true;
+            const int r = LoadPromFile(std::string(s.Word(i)));
+            if (r != kPlayOk)
+                return r;
+        }
+        return named ? kPlayOk : Fail("SOURCE PROMFILE names no file.");
+    }
+    if (!Is(kind, "PROMBUFF"))
+        return Fail("SOURCE: PROMFILE or PROMBUFF expected.");
+    const long long count = s.Size() > 2 ? IntegerOf(s.Word(2)) : 0;
+    if (count <= 0)
+        return Fail("Invalid PROBUFF syntax.");
+    // Filled as the digits come, so the count alone allocates nothing.
+    std::vector<uint8_t> bytes;
+    const signed char* hex = HexTable();
+    for (std::size_t i = 3; i < s.Size(); ++i) {
+        const std::string_view digits = s.Word(i);
+        bool low = false; // each blank-separated piece starts a new byte
+        for (char c : digits) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                low = false;
+                continue;
+            }
+            const int v = hex[static_cast<unsigned char>(c)];
+            if (v < 0)
+                continue;
+            if (!low) {
+                if (static_cast<long long>(bytes.size()) >= count)
+                    return Fail("SOURCE PROMBUFF holds more bytes than its count.");
+                bytes.push_back(static_cast<uint8_t>(v << 4));
+            } else {
+                bytes.back() = static_cast<uint8_t>(bytes.back() | v);
+            }
+            low = !low;
+        }
+    }
+    m_promBuffer = std::move(bytes);
+    m_promIndex = 0;
+    return kPlayOk;
+}
+
+void SvfPlayer::SubstituteProm(const std::vector<int>& selection, ScanBits& tdi, int& error)
+{
+    error = kPlayOk;
+    if (selection.empty() || (m_promData.empty() && m_promBuffer.empty()))
+        return;
+    if (static_cast<int>(selection.size()) < kPromSelectedBits) {
+        error = Fail("DMASK selects fewer than 144 bits for the PROM data.");
+        return;
+    }
+    if (!m_promData.empty()) {
+        if (m_promIndex + 1 < static_cast<long long>(kPromFileGroup)) {
+            error = Fail("No PROM data is left for the scan.");
+            return;
+        }
+        const std::size_t low = static_cast<std::size_t>(m_promIndex) + 1 - kPromFileGroup;
+        for (int r = 0; r < 128; ++r) {
+            const int bit = (m_promData[low + static_cast<std::size_t>(r / 8)] >> (r % 8)) & 1;
+            SetScanBit(tdi.data(), selection[static_cast<std::size_t>(kPromPlacement[r] - 1)], !bit);
+        }
+        m_promIndex -= static_cast<long long>(kPromFileGroup);
+        return;
+    }
+    if (m_promIndex + static_cast<long long>(kPromBufferGroup) > static_cast<long long>(m_promBuffer.size())) {
+        error = Fail("No PROM data is left for the scan.");
+        return;
+    }
+    const std::size_t from = static_cast<std::size_t>(m_promIndex);
+    for (int k = 0; k < kPromSelectedBits; ++k) {
+        const int bit = (m_promBuffer[from + static_cast<std::size_t>(k / 8)] >> (7 - k % 8)) & 1;
+        SetScanBit(tdi.data(), selection[static_cast<std::size_t>(k)], bit);
+    }
+    m_promIndex += static_cast<long long>(kPromBufferGroup);
+}
+
+int SvfPlayer::ShiftWithDataMask(Scan& scan, ScanBits* out)
+{
+    std::vector<int> selection;
+    for (int i = 0; i < scan.n; ++i)
+        if (ScanBit(scan.dmask.data(), i))
+            selection.push_back(i);
+    Scan shifted;
+    shifted.ir = false;
+    shifted.n = scan.n;
+    shifted.tdi = scan.tdi;
+    int error = kPlayOk;
+    SubstituteProm(selection, shifted.tdi, error);
+    if (error != kPlayOk)
+        return error;
+    const bool capture = out && scan.tdoGiven;
+    if (capture && !m_port.Captures())
+        return Fail("A read-modify-write scan cannot be written as tester vectors.");
+    ScanBits captured(ScanBytes(scan.n), 0);
+    ShiftFrame(shifted, capture ? captured.data() : nullptr);
+    if (capture) {
+        out->assign(ScanBytes(scan.n), 0);
+        for (int i = 0; i < scan.n; ++i) {
+            const bool selected = ScanBit(scan.dmask.data(), i);
+            const int got = ScanBit(captured.data(), i);
+            SetScanBit(out->data(), i, selected ? ScanBit(scan.tdi.data(), i) : got);
+            if (selected)
+                continue;
+            for (LvdsPair& p : m_lvds)
+                if (p.first == i) {
+                    p.complement = !got;
+                    break;
+                }
+        }
+        for (const LvdsPair& p : m_lvds) {
+            if (p.second < 0 || p.second >= scan.n)
+                continue;
+            // The first pair naming this second position decides it.
+            const LvdsPair* first = &p;
+            for (const LvdsPair& q : m_lvds)
+                if (q.second == p.second) {
+                    first = &q;
+                    break;
+                }
+            SetScanBit(out->data(), p.second, first->complement);
+        }
+    }
+    if (m_opt.continueOnError && m_host.LogOpen()) {
+        std::string text = Format("\r\n--------------Line%d--------------:\r\n", m_line);
+        text += Format("SDR %d ", scan.n) + "  TDI(" + HexText(shifted.tdi.data(), scan.n) + ")\r\n";
+        if (capture)
+            text += "Received TDO(" + HexText(out->data(), scan.n) + ")\r\n";
+        text += "Expected MASK(" + HexText(scan.dmask.data(), scan.n) + ")\r\n";
+        m_host.Log(text);
+    }
+    return kPlayOk;
+}
+
+int SvfPlayer::DataMaskScan(Scan& scan)
+{
+    const bool prom = !m_promData.empty() || !m_promBuffer.empty();
+    if (prom && !scan.tdoGiven)
+        return ShiftWithDataMask(scan, nullptr);
+    ScanBits out;
+    const int r = ShiftWithDataMask(scan, &out);
+    if (r != kPlayOk)
+        return r;
+    // The merged value is shifted once more, compared against nothing.
+    if (scan.tdoGiven)
+        scan.tdi = std::move(out);
+    scan.tdoGiven = false;
+    scan.dmaskGiven = false;
+    return kPlayOk;
+}
+
+} // namespace svfplayer

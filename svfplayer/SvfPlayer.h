@@ -1,0 +1,219 @@
+#pragma once
+
+// The SVF player that every program shares: reads an SVF text (with the
+// suite's LOOP, LCOUNT/LDELAY/LSDR and pin statements), moves the TAP by a
+// fixed route table, shifts through a PlayerPort, compares TDO under masks
+// and reports mismatches to its host. What differs between the programs
+// (codes, report form) is a Flavour.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svfplayer/PlayerPort.h"
+
+namespace svfplayer {
+
+class Statement;
+class StatementReader;
+
+// The player's own numbering of TAP states.
+enum PlayerTapState : int {
+    kUnknown = 0,
+    kReset = 1,
+    kIdle = 2,
+    kDrCapture = 3,
+    kIrCapture = 4,
+    kDrExit1 = 5,
+    kIrExit1 = 6,
+    kDrExit2 = 7,
+    kIrExit2 = 8,
+    kDrPause = 9,
+    kIrPause = 10,
+    kDrSelect = 11,
+    kIrSelect = 12,
+    kDrUpdate = 13,
+    kIrUpdate = 14,
+    kDrShift = 15,
+    kIrShift = 16,
+};
+
+// Results of a play and of its statements.
+inline constexpr int kPlayOk = 0;
+inline constexpr int kPlayFailed = -1;
+inline constexpr int kPlayMismatch = -11;
+inline constexpr int kPlayZeroLength = -16;
+inline constexpr int kPlayNoMemory = -20;
+inline constexpr int kPlayNegativeLength = -75;
+
+// The longest scan or header a statement may give; longer ones are refused
+// rather than allocated.
+inline constexpr int kMaxScanBits = 1 << 26;
+
+// What the player reports through: the program's log file, its messages,
+// progress and a stop request polled between statements.
+class PlayerHost {
+public:
+    virtual ~PlayerHost() = default;
+    virtual bool LogOpen() const { return false; }
+    virtual void Log(const std::string& /*text*/) {}
+    virtual void Message(const std::string& /*text*/) {}
+    virtual void MessageBox(const std::string& /*text*/) {}
+    virtual void Progress(std::size_t /*bytesRead*/, std::size_t /*total*/) {}
+    virtual bool StopRequested() const { return false; }
+};
+
+// A route table: TMS levels by current state and target (both 1-14, the
+// player's numbering), "" for no route; and the route out of Unknown.
+struct RouteTable {
+    const char* const (*routes)[14];
+    const char* fromUnknown;
+};
+
+// How a program's player differs from the others.
+struct Flavour {
+    int zeroLengthCode = kPlayZeroLength;
+    // SOURCE loads PROM data; where false it is passed over.
+    bool playsSource = true;
+    // One line per failing bit: its number (1-based), expected, received.
+    const char* bitErrorFormat = "Bits Error %.4d: Expected: %01X Received: %01X\r\n";
+    // Failing bits listed in a data scan's report before "and more..." (0: all).
+    int dataBitErrorLimit = 0;
+    const RouteTable* routes = nullptr; // null: the main program's table
+    // With continue-on-error every move writes the states it passes to the log.
+    bool traceMoves = false;
+    // ENDIR and ENDDR refuse a state other than the four stable ones.
+    bool strictEndStates = false;
+};
+Flavour TarkonFlavour();
+Flavour KestradFlavour();
+Flavour SvfStepperFlavour();
+
+// Header or trailer bits that the caller gives for the other devices.
+struct Padding {
+    int length = 0;
+    ScanBits bits;       // empty: none given
+};
+
+struct PlayOptions {
+    std::string vendor = "JTAG STANDARD";
+    int resetAtStart = 1;
+    bool continueOnError = false;
+    bool useCallerHeaders = false;
+    bool twoChainPins = false;
+    bool progConnected = false;
+    bool vectorMode = false;
+    int vectorQorenLevel = 0; // 0 not driven, 1 low, 2 high
+    int vectorTrstLevel = 0;
+    float frequencyKHz = 1000;
+    Padding hir, tir, hdr, tdr;
+};
+
+class SvfPlayer {
+public:
+    SvfPlayer(PlayerPort& port, PlayerHost& host, Flavour flavour = TarkonFlavour());
+    ~SvfPlayer();
+    SvfPlayer(const SvfPlayer&) = delete;
+    SvfPlayer& operator=(const SvfPlayer&) = delete;
+
+    // Plays the text to its end: 0, or the first failing statement's code.
+    int Play(std::string_view text, const PlayOptions& options);
+
+    // A run statement by statement (the stepping control): Begin resets the
+    // run and moves the TAP to its start; each PlayText plays the statements
+    // of one text (its first line numbered `firstLine`) and keeps the state;
+    // End leaves the TAP as a finished play does and returns `result`.
+    void Begin(const PlayOptions& options);
+    int PlayText(std::string_view text, int firstLine);
+    int End(int result);
+
+    // The line that ended the last statement read.
+    int LineNumber() const { return m_line; }
+    bool CompareFailed() const { return m_compareFailed; }
+    // A scan carried a CMASK: the CRC-32 of the masked received data bits.
+    bool DataCrcRequested() const { return m_dataCrcRequested; }
+    uint32_t DataCrc() const { return m_dataCrc; }
+    int State() const { return m_state; }
+    // The message of a failure that the player itself found (bad syntax,
+    // unsupported statement); empty for mismatches.
+    const std::string& ErrorText() const { return m_error; }
+    // The text of a state name, or -1.
+    static int StateOfName(std::string_view name);
+
+    // The TMS route from one state to another (empty when none) in the
+    // main program's table, or in the given one.
+    static std::string_view Route(int from, int to, const RouteTable* table = nullptr);
+
+private:
+    struct Scan;
+
+    int Run(const Statement& s);
+    int DoState(const Statement& s, std::size_t from);
+    int DoEnd(const Statement& s, int& target);
+    int DoPadding(const Statement& s, Padding& pad, const char* name);
+    int DoRunTest(const Statement& s);
+    int DoFrequency(const Statement& s);
+    int DoTrst(const Statement& s);
+    int DoQoren(const Statement& s);
+    int DoScan(const Statement& s, bool ir);
+    int DoLoop(const Statement& head, StatementReader& reader, int firstLine);
+    int DoLcount(const Statement& s);
+    int DoLdelay(const Statement& s);
+    int DoLsdr(const Statement& s);
+    int DoLvds(const Statement& s);
+    int DoSource(const Statement& s);
+    int LoadPromFile(const std::string& name);
+    int DataMaskScan(Scan& scan);
+    int ShiftWithDataMask(Scan& scan, ScanBits* out);
+    void SubstituteProm(const std::vector<int>& selection, ScanBits& tdi, int& error);
+
+    int ReadScan(const Statement& s, bool ir, Scan& scan);
+    int ShiftScan(Scan& scan);
+    // The frame of one scan (entry, header, bits, trailer, exit, end state);
+    // the count of failing compared bits.
+    int ShiftFrame(Scan& scan, uint8_t* capture);
+    int ScanResult(Scan& scan, int errors);
+    void Report(const Scan& scan) const;
+    void MoveTo(int target);
+    void Walk(std::string_view tms, int endState);
+    void Trace(std::string_view tms, int endState);
+    void Clocks(int count);
+    void StartPins();
+    int Fail(const std::string& text);
+
+    PlayerPort& m_port;
+    PlayerHost& m_host;
+    Flavour m_flavour;
+    PlayOptions m_opt;
+    int m_state = kUnknown;
+    int m_endIR = kIdle;
+    int m_endDR = kIdle;
+    float m_kHz = 1000;
+    int m_line = 0;
+    bool m_compareFailed = false;
+    bool m_dataCrcRequested = false;
+    uint32_t m_dataCrc = 0;
+    bool m_loopActive = false;
+    int m_loopCount = 0;
+    int m_loopRunState = kIdle;
+    int m_loopDelayTck = 0;
+    int m_loopDelayMs = 0;
+    std::vector<std::string> m_lastSdr; // words of the last SDR, for LSDR
+    Padding m_lastMask[2], m_lastSmask[2], m_lastTdi[2];
+    std::string m_error;
+
+    // PROM data of SOURCE for the data-mask scans: a file's image taken
+    // from its end downwards, or an inline buffer taken from its start.
+    std::vector<uint8_t> m_promData;
+    std::vector<uint8_t> m_promBuffer;
+    long long m_promIndex = 0;
+    struct LvdsPair {
+        int first;
+        int second;
+        int complement;
+    };
+    std::vector<LvdsPair> m_lvds;
+};
+
+} // namespace svfplayer

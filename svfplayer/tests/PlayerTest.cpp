@@ -1,0 +1,575 @@
+// The SVF player on its three ports: the route table and scans on the
+// simulated board's TAP, the reader's rules through the null port, and the
+// tester vector lines.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Crc.h"
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "svfplayer/CablePort.h"
+#include "svfplayer/SvfPlayer.h"
+#include "svfplayer/VectorPort.h"
+
+namespace {
+
+using svfplayer::PlayOptions;
+using svfplayer::SvfPlayer;
+
+// The host a test reads back: the log text and whether a log is open.
+class TestHost : public svfplayer::PlayerHost {
+public:
+    bool LogOpen() const override { return true; }
+    void Log(const std::string& text) override { log += text; }
+    std::string log;
+};
+
+// A port that records the TMS level of every pulse, for the route checks.
+class TmsRecorder : public svfplayer::PlayerPort {
+public:
+    void SetPins(uint8_t mask, int level) override
+    {
+        if (mask & svfplayer::kPinTms)
+            m_tms = level != 0;
+    }
+    void TckPulse() override { tms += m_tms ? '1' : '0'; }
+    void ClockN(int count) override { clocks += count; }
+    void WaitMs(int ms) override { waits.push_back(ms); }
+    void Shift(const svfplayer::ShiftRequest& r) override
+    {
+        shifted += r.bits;
+        if (r.received)
+            svfplayer::NullPort().Shift(r);
+    }
+    std::string tms;
+    int clocks = 0;
+    int shifted = 0;
+    std::vector<int> waits;
+
+private:
+    bool m_tms = false;
+};
+
+sim::TapState SimStateOf(int player)
+{
+    using T = sim::TapState;
+    static const T map[] = {T::TestLogicReset, T::TestLogicReset, T::RunTestIdle, T::CaptureDR, T::CaptureIR,
+                            T::Exit1DR,        T::Exit1IR,        T::Exit2DR,     T::Exit2IR,   T::PauseDR,
+                            T::PauseIR,        T::SelectDRScan,   T::SelectIRScan, T::UpdateDR, T::UpdateIR};
+    return map[player];
+}
+
+// Every route of both tables, walked on a simulated TAP, ends in its target.
+class SvfPlayerRoutes : public ::testing::TestWithParam<const svfplayer::RouteTable*> {};
+
+TEST_P(SvfPlayerRoutes, EveryRouteEndsInItsTarget)
+{
+    const svfplayer::RouteTable* table = GetParam();
+    std::string error;
+    auto board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error);
+    ASSERT_TRUE(board) << error;
+    sim::SimTapChain& chain = board->Chain();
+    // Reaching each "from" state by the table itself, from reset.
+    for (int from = svfplayer::kReset; from <= svfplayer::kIrUpdate; ++from) {
+        for (int to = svfplayer::kReset; to <= svfplayer::kIrUpdate; ++to) {
+            for (int i = 0; i < 5; ++i)
+                chain.Clock(true, false);
+            for (char c : SvfPlayer::Route(svfplayer::kReset, from, table))
+                chain.Clock(c == '1', false);
+            ASSERT_EQ(chain.State(), SimStateOf(from)) << from;
+            const std::string_view route = from == to ? std::string_view() : SvfPlayer::Route(from, to, table);
+            // The second table has no route from an Update state to Exit1-IR.
+            const bool none = from == to || (table && to == svfplayer::kIrExit1 &&
+                                             (from == svfplayer::kDrUpdate || from == svfplayer::kIrUpdate));
+            EXPECT_EQ(route.empty(), none) << from << " -> " << to;
+            if (none)
+                continue;
+            for (char c : route)
+                chain.Clock(c == '1', false);
+            EXPECT_EQ(chain.State(), SimStateOf(to)) << from << " -> " << to;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SvfPlayerRoutes,
+                         ::testing::Values(nullptr, svfplayer::SvfStepperFlavour().routes),
+                         [](const auto& info) { return std::string(info.param ? "stepper" : "main"); });
+
+TEST(SvfPlayerRouteTables, KeepTheirLongerRoutes)
+{
+    EXPECT_EQ(SvfPlayer::Route(svfplayer::kDrExit1, svfplayer::kIdle), "0110");
+    EXPECT_EQ(SvfPlayer::Route(svfplayer::kDrCapture, svfplayer::kIdle), "10110");
+    EXPECT_EQ(SvfPlayer::Route(svfplayer::kIrSelect, svfplayer::kDrPause), "010111010");
+    EXPECT_EQ(SvfPlayer::Route(svfplayer::kDrSelect, svfplayer::kReset), "111");
+}
+
+struct MoveCase {
+    const char* name;
+    const char* text;
+    std::string tms;
+    int result;
+};
+
+// The clocks a play gives, from the reset at its start on.
+TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
+{
+    const MoveCase cases[] = {
+        {"reset_only", "", "11111", 0},
+        {"pause_to_pause", "STATE DRPAUSE; STATE DRPAUSE;", "11111" "01010" "111010", 0},
+        {"idle_to_idle", "STATE IDLE; STATE IDLE;", "11111" "0", 0},
+        // A failed play ends in Run-Test/Idle.
+        {"unstable_end", "STATE IRSELECT;", "11111" "011" "010110", -1},
+        {"shift_state", "STATE DRSHIFT;", "11111" "0", -1},
+        // Ten clocks counted in bulk, then the short wait's hundred pulses.
+        {"no_blank_before_next", "STATE IDLE;RUNTEST 10 TCK;", "11111" "0" + std::string(100, '0'), 0},
+        {"lower_case", "state idle; sdr 8 tdi (a5);", "11111" "0" "1010" "10" "0" "110", 0},
+        {"sir_endir_pause", "ENDIR IRPAUSE; SIR 8 TDI (FF);", "11111" "011010" "10" "0", 0},
+        {"endir_to_drpause", "ENDIR DRPAUSE; SIR 8 TDI (FF);", "11111" "011010" "10" "0" "111010", 0},
+        {"enddr_irpause", "ENDDR IRPAUSE; SDR 4 TDI (F);", "11111" "01010" "10" "0" "1111010", 0},
+        {"enddr_shift_means_idle", "ENDDR DRSHIFT; SDR 4 TDI (F);", "11111" "01010" "10" "0" "110", 0},
+    };
+    for (const MoveCase& c : cases) {
+        TmsRecorder port;
+        TestHost host;
+        SvfPlayer player(port, host);
+        EXPECT_EQ(player.Play(c.text, PlayOptions{}), c.result) << c.name;
+        EXPECT_EQ(port.tms, c.tms) << c.name;
+    }
+}
+
+struct WaitCase {
+    const char* name;
+    const char* text;
+    const char* vendor;
+    float kHz;
+    int clocks;
+    std::vector<int> waits;
+};
+
+TEST(SvfPlayerTiming, RunTestClocksAndWaits)
+{
+    const WaitCase cases[] = {
+        {"short", "RUNTEST 10 TCK;", "JTAG STANDARD", 1000, 10, {}},
+        {"capped", "RUNTEST IDLE 2000 TCK;", "JTAG STANDARD", 1000, 1000, {2}},
+        {"vendor_clocks", "RUNTEST IDLE 2000 TCK;", "XILINX", 1000, 2000, {}},
+        {"seconds", "RUNTEST 2 SEC;", "JTAG STANDARD", 1000, 0, {2000}},
+        // The wait follows the real frequency: 2000 clocks at 100 kHz take 20 ms.
+        {"slow_clock", "RUNTEST 2000 TCK;", "JTAG STANDARD", 100, 1000, {20}},
+        {"frequency_statement", "FREQUENCY 1.00E+05 HZ; RUNTEST 2000 TCK;", "JTAG STANDARD", 1000, 1000, {20}},
+        {"frequency_zero_keeps", "FREQUENCY 0 HZ; RUNTEST 2000 TCK;", "JTAG STANDARD", 1000, 1000, {2}},
+    };
+    for (const WaitCase& c : cases) {
+        TmsRecorder port;
+        TestHost host;
+        SvfPlayer player(port, host);
+        PlayOptions o;
+        o.vendor = c.vendor;
+        o.frequencyKHz = c.kHz;
+        EXPECT_EQ(player.Play(c.text, o), 0) << c.name;
+        EXPECT_EQ(port.clocks, c.clocks) << c.name;
+        EXPECT_EQ(port.waits, c.waits) << c.name;
+    }
+}
+
+TEST(SvfPlayerTiming, FrequencyReachesThePortInKilohertz)
+{
+    TmsRecorder port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("FREQUENCY 5.00E+07 HZ;", PlayOptions{}), 0);
+    EXPECT_FLOAT_EQ(port.Frequency(), 50000);
+    ASSERT_EQ(player.Play("FREQUENCY 500 HZ;", PlayOptions{}), 0);
+    EXPECT_FLOAT_EQ(port.Frequency(), 0.5f);
+}
+
+struct ReadCase {
+    const char* name;
+    const char* text;
+    int result;
+    int line;
+};
+
+// The reader's rules and the refusals, played into the null port (TDO = TDI).
+TEST(SvfPlayerReader, StatementsAndRefusals)
+{
+    const ReadCase cases[] = {
+        {"comments_only", "! one\n// two\n", 0, 3},
+        {"comment_after_statement", "SIR 8 TDI (FF); ! set\n", 0, 2},
+        {"crlf_lines", "SIR 8 TDI (FF)\r\nTDO (FF);\r\n", 0, 3},
+        {"value_over_lines", "SDR 16 TDI (00\nFF) TDO (00FF);", 0, 2},
+        {"leading_zeros", "SDR 4 TDI (000000F) TDO (0F);", 0, 1},
+        {"mismatch", "SDR 8 TDI (00) TDO (01);", -11, 1},
+        {"masked_off", "SDR 8 TDI (00) TDO (01) MASK (FE);", 0, 1},
+        {"mask_reused", "SDR 8 TDI (00) TDO (01) MASK (FE);\nSDR 8 TDI (00) TDO (01);", 0, 2},
+        {"mask_other_length", "SDR 8 TDI (00) TDO (01) MASK (FE);\nSDR 9 TDI (00) TDO (01);", -11, 2},
+        {"bit_beyond_length", "SDR 4 TDI (1F);", -1, 1},
+        {"zero_length", "SDR 0 TDI (00);", -16, 1},
+        {"tdi_reused", "SDR 8 TDI (5A);\nSDR 8 TDO (5A);", 0, 2},
+        {"no_tdi_at_all", "SDR 8 TDO (5A);", -1, 1},
+        {"no_tdi_other_length", "SDR 8 TDI (5A);\nSDR 4 TDO (A);", -1, 2},
+        {"ends_in_statement", "SIR 8 TDI (FF)", -1, 1},
+        {"ends_in_value", "SIR 8 TDI (FF", -1, 1},
+        {"negative_header", "HDR -1;", -75, 1},
+        {"pio_passed", "PIOMAP (IN A);\nPIO (H);", 0, 2},
+        {"lvds_pairs", "LVDS 2 (10:11, 20:21);", 0, 1},
+        {"lvds_bad_pair", "LVDS 2 (10-11, 20:21);", -1, 1},
+        {"qoren_bad", "QOREN MAYBE;", -1, 1},
+        {"trst_other_word", "TRST ABSENT; TRST Z;", 0, 1},
+        {"loop_passes", "LOOP 3;\nSDR 8 TDI (00) TDO (00);\nRUNTEST 10 TCK;\nENDLOOP;", 0, 4},
+        {"loop_never_passes", "LOOP 3;\nSDR 8 TDI (00) TDO (FF);\nendloop;", -1, 3},
+        {"loop_without_check", "LOOP 2; RUNTEST 10 TCK; ENDLOOP;", -1, 1},
+        {"loop_nested", "LOOP 2; LOOP 2; ENDLOOP; ENDLOOP;", -1, 1},
+        {"loop_unclosed", "LOOP 2; SDR 8 TDI (00) TDO (00);", -1, 1},
+        {"lsdr_without_count", "LSDR 8 TDI (00) TDO (FF);", 0, 1},
+        {"lsdr_failing", "LCOUNT 3; LSDR 8 TDI (00) TDO (FF);", -11, 1},
+    };
+    for (const ReadCase& c : cases) {
+        svfplayer::NullPort port;
+        TestHost host;
+        SvfPlayer player(port, host);
+        EXPECT_EQ(player.Play(c.text, PlayOptions{}), c.result) << c.name;
+        EXPECT_EQ(player.LineNumber(), c.line) << c.name;
+    }
+}
+
+TEST(SvfPlayerReport, MismatchNamesLineAndBits)
+{
+    svfplayer::NullPort port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("\n\nSDR 40 TDI (0000000000)\nTDO (0000000001);", PlayOptions{}), -11);
+    EXPECT_TRUE(player.CompareFailed());
+    EXPECT_EQ(host.log, "\r\n--------------Line4--------------:\r\n"
+                        "SDR 40   TDI(0000000000)\r\n"
+                        "Expected TDO(0000000001)\r\n"
+                        "Received TDO(0000000000)\r\n"
+                        "Bits Error 0001: Expected: 1 Received: 0\r\n");
+}
+
+TEST(SvfPlayerReport, ContinueOnErrorReportsEveryScanAndGoesOn)
+{
+    svfplayer::NullPort port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    PlayOptions o;
+    o.continueOnError = true;
+    ASSERT_EQ(player.Play("SIR 4 TDI (F);\nSDR 4 TDI (0) TDO (1);\nSDR 4 TDI (1) TDO (1);", o), 0);
+    EXPECT_TRUE(player.CompareFailed());
+    EXPECT_NE(host.log.find("Line1--------------:\r\nSIR 4   TDI(F)\r\n"), std::string::npos);
+    EXPECT_NE(host.log.find("Line2"), std::string::npos);
+    EXPECT_NE(host.log.find("Line3"), std::string::npos);
+}
+
+TEST(SvfPlayerLoops, LsdrRetriesWithTheLastSdrBetween)
+{
+    // The null port reads back TDI: the LSDR fails each time, and the last
+    // SDR is shifted again between attempts.
+    TmsRecorder port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("LCOUNT 3; SDR 8 TDI (01); LDELAY IDLE 10 TCK; LSDR 8 TDI (00) TDO (FF);", PlayOptions{}),
+              -11);
+    // One SDR, three LSDR attempts and the SDR after each failure.
+    EXPECT_EQ(port.shifted, 8 + 3 * 8 + 3 * 8);
+    EXPECT_EQ(port.clocks, 3 * 10);
+    EXPECT_EQ(port.waits, (std::vector<int>{1, 1, 1}));
+    EXPECT_NE(host.log.find("LSDR 8   TDI(00)\r\n\tTDO(FF)\r\n"), std::string::npos);
+}
+
+// ---- tester vectors ----
+
+std::string Vectors(const char* text, float kHz)
+{
+    char* buf = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buf, &size);
+    {
+        svfplayer::VectorPort port(f);
+        TestHost host;
+        SvfPlayer player(port, host);
+        PlayOptions o;
+        o.vectorMode = true;
+        o.frequencyKHz = kHz;
+        EXPECT_EQ(player.Play(text, o), 0);
+    }
+    std::fclose(f);
+    std::string out(buf, size);
+    std::free(buf);
+    return out;
+}
+
+TEST(SvfPlayerVectors, FastClockLines)
+{
+    // Reset (5), to DRPAUSE (5), into DRSHIFT (2), 4 bits, exit (1), to IDLE (3).
+    const std::string v = Vectors("// step 1\nSDR 4 TDI (5);", 1000);
+    EXPECT_EQ(v, "1C0X\r\n1C0X\r\n1C0X\r\n1C0X\r\n1C0X\r\n"
+                 "N$ step 1\r\n"
+                 "0C0X\r\n1C0X\r\n0C0X\r\n1C0X\r\n0C0X\r\n"
+                 "1C0X\r\n0C0X\r\n"
+                 "0C1X\r\n0C0X\r\n0C1X\r\n1C0X\r\n"
+                 "0C0X\r\n"
+                 "1C0X\r\n1C0X\r\n0C0X\r\n");
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(SvfPlayerVectors, SlowClockWritesTimedCycles)
+{
+    // 24 pulses (16 of moves, 8 bits), each three pin lines and two waits.
+    const std::string v = Vectors("SDR 8 TDI (00);", 100);
+    EXPECT_EQ(Count(v, "n$ wait 12u\r\n"), 48);
+    EXPECT_EQ(Count(v, "\r\n"), 72 + 48);
+}
+
+TEST(SvfPlayerVectors, ExpectedTdoIsStrobedUnderItsMask)
+{
+    // Bit 0 expected low on the first-bit line, bit 1 high on one strobe line.
+    const std::string v = Vectors("SDR 2 TDI (3) TDO (2);", 100);
+    EXPECT_EQ(Count(v, "000L\r\n"), 1) << v;
+    EXPECT_EQ(Count(v, "001H\r\n"), 1) << v;
+    EXPECT_EQ(Count(v, "H\r\n") + Count(v, "L\r\n"), 2) << v;
+    const std::string masked = Vectors("SDR 2 TDI (3) TDO (2) MASK (0);", 100);
+    EXPECT_EQ(Count(masked, "H\r\n") + Count(masked, "L\r\n"), 0) << masked;
+}
+
+TEST(SvfPlayerVectors, WaitLinesAndUndrivenPins)
+{
+    // TRST driven from the first TRST on; 1 ms stays 1, 5 ms is written as 4.
+    std::string v = Vectors("TRST OFF; RUNTEST 5 SEC;", 1000);
+    EXPECT_NE(v.find("n$ wait 4999m\r\n"), std::string::npos) << v;
+    EXPECT_EQ(v.substr(0, 6), "1C0X\r\n");
+    EXPECT_NE(v.find("0C0X1\r\n"), std::string::npos) << v;
+}
+
+// ---- SOURCE and the data-mask scans ----
+
+// Records the TDI of every shift as hex text and answers a fixed value.
+class ScriptPort : public svfplayer::NullPort {
+public:
+    void Shift(const svfplayer::ShiftRequest& r) override
+    {
+        std::string bits;
+        for (int i = r.bits; i-- > 0;)
+            bits += static_cast<char>('0' + (r.tdi ? svfplayer::ScanBit(r.tdi, i) : 1));
+        shifts.push_back(bits);
+        if (r.received)
+            for (int i = 0; i < r.bits; ++i)
+                svfplayer::SetScanBit(r.received, i, reply.size() > static_cast<size_t>(i) ? reply[reply.size() - 1 - i] == '1' : 0);
+    }
+    std::vector<std::string> shifts; // most significant bit first
+    std::string reply;                // most significant bit first
+};
+
+TEST(SvfPlayerDataMask, ReadModifyWriteKeepsTheCapturedBits)
+{
+    ScriptPort port;
+    port.reply = "1010101010101010";
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("SDR 16 TDI (00FF) DMASK (000F);", PlayOptions{}), 0);
+    // First the statement's TDI, then ones where DMASK selects and the captured bits elsewhere.
+    EXPECT_EQ(port.shifts, (std::vector<std::string>{"0000000011111111", "1010101010101111"}));
+}
+
+TEST(SvfPlayerDataMask, LvdsPairsFollowTheCapturedBit)
+{
+    ScriptPort port;
+    port.reply = "0000000000001000"; // bit 3 captured high
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("LVDS 1 (3:4); SDR 16 TDI (0000) DMASK (0001);", PlayOptions{}), 0);
+    ASSERT_EQ(port.shifts.size(), 2u);
+    // Bit 4 is the inverse of the captured bit 3: low; bit 0 from TDI.
+    EXPECT_EQ(port.shifts[1], "0000000000001000");
+    port.shifts.clear();
+    port.reply = "0000000000000000";
+    ASSERT_EQ(player.Play("LVDS 1 (3:4); SDR 16 TDI (0000) DMASK (0001);", PlayOptions{}), 0);
+    EXPECT_EQ(port.shifts[1], "0000000000010000");
+}
+
+const std::string k144Ones = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+
+TEST(SvfPlayerDataMask, PromBufferFillsTheSelectedBitsOnce)
+{
+    ScriptPort port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("SOURCE PROMBUFF 18 \"A5 0F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n80\";\n"
+                          "SDR 144 TDI (0) DMASK (" + k144Ones + ");",
+                          PlayOptions{}),
+              0);
+    ASSERT_EQ(port.shifts.size(), 1u);
+    const std::string& bits = port.shifts[0];
+    // Bit k from bit 7 - k % 8 of byte k / 8: A5 gives bits 0-7 as 1,0,1,0,0,1,0,1.
+    EXPECT_EQ(bits.substr(136), "10100101");
+    EXPECT_EQ(bits.substr(128, 8), "11110000");
+    EXPECT_EQ(bits.substr(0, 8), "00000001"); // the last byte, 80: its top bit first
+}
+
+struct PromCase {
+    const char* name;
+    std::string text;
+    int result;
+};
+
+TEST(SvfPlayerDataMask, PromRefusals)
+{
+    const std::string scan = "SDR 144 TDI (0) DMASK (" + k144Ones + ");";
+    const PromCase cases[] = {
+        {"count_zero", "SOURCE PROMBUFF 0;", -1},
+        {"more_than_count", "SOURCE PROMBUFF 1 \"A5 5A\";", -1},
+        {"too_few_left", "SOURCE PROMBUFF 18 \"00\";" + scan, -1},
+        {"second_group_missing",
+         "SOURCE PROMBUFF 18 \"" + std::string(36, '0') + "\";" + scan + scan, -1},
+        {"under_144_bits", "SOURCE PROMBUFF 18 \"" + std::string(36, '0') + "\"; SDR 16 TDI (0) DMASK (FFFF);", -1},
+        {"promfile_without_name", "SOURCE PROMFILE;", -1},
+        {"promfile_missing", "SOURCE PROMFILE \"/nonexistent/data.hex\";", -1},
+        {"unknown_kind", "SOURCE ELSEWHERE;", -1},
+        {"read_modify_write_in_sir", "SIR 8 TDI (0) DMASK (01);", -1},
+    };
+    for (const PromCase& c : cases) {
+        ScriptPort port;
+        TestHost host;
+        SvfPlayer player(port, host);
+        EXPECT_EQ(player.Play(c.text, PlayOptions{}), c.result) << c.name;
+        EXPECT_FALSE(player.ErrorText().empty()) << c.name;
+    }
+}
+
+class PromFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("svfplayer_prom_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    int Play(const std::string& file, ScriptPort& port)
+    {
+        TestHost host;
+        SvfPlayer player(port, host);
+        return player.Play("SOURCE PROMFILE \"" + file + "\";\nSDR 144 TDI (0) DMASK (" + k144Ones + ");",
+                           PlayOptions{});
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(PromFiles, TextImageSkipsLineEndsAndPlacesInvertedBits)
+{
+    // 16 zero bytes: every placed bit is 1, the sixteen kept bits stay 0.
+    ScriptPort port;
+    ASSERT_EQ(Play(Write("zeros.TXT", "0000000000000000\r\n0000000000000000\r\n"), port), 0);
+    ASSERT_EQ(port.shifts.size(), 1u);
+    const std::string& bits = port.shifts[0];
+    EXPECT_EQ(std::count(bits.begin(), bits.end(), '1'), 128);
+    auto bit = [&](int i) { return bits[bits.size() - 1 - static_cast<size_t>(i)]; };
+    for (int kept : {65, 72, 105, 112})
+        EXPECT_EQ(bit(kept), '0') << kept;
+}
+
+TEST_F(PromFiles, TextImageRefusesOtherCharacters)
+{
+    ScriptPort port;
+    EXPECT_EQ(Play(Write("bad.mem", "12 x4"), port), -1);
+    EXPECT_TRUE(port.shifts.empty());
+}
+
+TEST_F(PromFiles, HexImageMustStartAtZeroAndPassItsSums)
+{
+    // 16 bytes at address 0, one Intel record; the same at 0x10; a bad sum.
+    const std::string data = ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n";
+    ScriptPort ok;
+    EXPECT_EQ(Play(Write("ok.hex", data), ok), 0);
+    EXPECT_EQ(ok.shifts.size(), 1u);
+    ScriptPort moved;
+    EXPECT_EQ(Play(Write("moved.hex", ":10001000000102030405060708090A0B0C0D0E0F68\n:00000001FF\n"), moved), -1);
+    ScriptPort sum;
+    EXPECT_EQ(Play(Write("sum.hex", ":10000000000102030405060708090A0B0C0D0E0F77\n:00000001FF\n"), sum), -1);
+    EXPECT_TRUE(moved.shifts.empty());
+    EXPECT_TRUE(sum.shifts.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SvfPlayerDataCrc, CmaskFeedsTheMaskedReceivedBitsOnce)
+{
+    svfplayer::NullPort port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("SDR 8 TDI (A5) TDO (A5);", PlayOptions{}), 0);
+    EXPECT_FALSE(player.DataCrcRequested());
+    // Received A5 under CMASK 0F: bits 0-3 are 1, 0, 1, 0, then four zeros.
+    ASSERT_EQ(player.Play("SDR 8 TDI (A5) TDO (A5) CMASK (0F);\nSDR 8 TDI (A5) CMASK (FF);", PlayOptions{}), 0);
+    EXPECT_TRUE(player.DataCrcRequested());
+    uint32_t crc = 0;
+    for (unsigned bit : {1, 0, 1, 0, 0, 0, 0, 0})
+        crc = bkit::Crc32Bit(crc, bit);
+    EXPECT_EQ(player.DataCrc(), crc);
+    EXPECT_NE(crc, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SvfStepperFlavour, MovesAreTracedUnderContinueOnError)
+{
+    TmsRecorder port;
+    TestHost host;
+    SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+    PlayOptions o;
+    o.continueOnError = true;
+    ASSERT_EQ(player.Play("STATE IDLE; STATE IRPAUSE;", o), 0);
+    // Seven clocks out of Unknown, then the table's routes.
+    EXPECT_EQ(port.tms, "1111111" "0" "11010");
+    EXPECT_EQ(host.log, "\r\nUnknown->Unknown->Unknown->Unknown->Unknown->Unknown->Unknown->Test-Logic-Reset\r\n"
+                        "\r\nTest-Logic-Reset->Run-Test/Idle\r\n"
+                        "\r\nRun-Test/Idle->Scan-DR->Scan-IR->Capture-IR->Exit1-IR->Pause-IR\r\n");
+}
+
+TEST(SvfStepperFlavour, ReportsTenDataBitsAndCodes)
+{
+    svfplayer::NullPort port;
+    TestHost host;
+    SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+    ASSERT_EQ(player.Play("SDR 12 TDI (000) TDO (FFF);", PlayOptions{}), -11);
+    EXPECT_NE(host.log.find("Bits Error 0010: Expected: 01 Received: 00\r\nand more..."), std::string::npos) << host.log;
+    EXPECT_EQ(host.log.find("Bits Error 0011"), std::string::npos);
+    host.log.clear();
+    ASSERT_EQ(player.Play("SIR 12 TDI (000) TDO (FFF);", PlayOptions{}), -11);
+    EXPECT_NE(host.log.find("Bits Error 0012: Expected: 01 Received: 00\r\n"), std::string::npos) << host.log;
+    EXPECT_EQ(player.Play("SDR 0 TDI (0);", PlayOptions{}), -74);
+    EXPECT_EQ(player.Play("ENDDR DRSHIFT;", PlayOptions{}), -1);
+    EXPECT_EQ(player.Play("ENDIR IRPAUSE DRPAUSE; SIR 4 TDI (F);", PlayOptions{}), 0);
+}
+
+} // namespace
