@@ -199,6 +199,16 @@ TEST(Svf2Tke12, RunTestWaitsAndClocks)
     EXPECT_NE(warned.printed.find("failed to convert 70000 TCK cycles"), std::string::npos);
 }
 
+TEST(Svf2Tke12, StateCodes)
+{
+    // Unknown names: skipped in STATE, the pause state in ENDDR and ENDIR.
+    const Result r = Convert(Program::Svf2Tke12, "STATE RESET IDLE DRCAPTURE IRUPDATE; ENDDR FOO; ENDIR DRPAUSE;", Full());
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(Body12(r.file), "10 00 10 01 10 06 02 03 03 03");
+    EXPECT_EQ(Convert(Program::Svf2Tke11, "STATE DRCAPTURE;", Full()).code, -18);
+    EXPECT_EQ(Convert(Program::Svf2Tke10, "STATE IRUPDATE;", Full()).code, -18);
+}
+
 TEST(Svf2Tke12, FrequencyIsTheLowerOfStatementAndClock)
 {
     tke::Settings s = Full();

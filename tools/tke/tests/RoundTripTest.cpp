@@ -1,0 +1,260 @@
+// SVF through each converter and back through the test TKE reader: the
+// scans that come out are the scans that went in.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "algorithm/tests/TkeDecode.h"
+#include "rules/ConverterRunner.h"
+#include "tools/tke/SvfToTke.h"
+
+namespace {
+
+using tke::Program;
+using Bits = std::vector<int>; // bit 0 first
+
+int Digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+Bits ValueBits(const std::string& hex, long n)
+{
+    Bits bits(static_cast<size_t>(n), 0);
+    long i = 0;
+    for (auto it = hex.rbegin(); it != hex.rend() && i < n; ++it) {
+        const int d = Digit(*it);
+        if (d < 0)
+            continue;
+        for (int b = 0; b < 4 && i < n; ++b, ++i)
+            bits[static_cast<size_t>(i)] = (d >> b) & 1;
+    }
+    return bits;
+}
+
+std::string BitsHex(const Bits& bits)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const long n = static_cast<long>(bits.size());
+    std::string out;
+    for (long d = (n + 3) / 4 - 1; d >= 0; --d) {
+        int v = 0;
+        for (int b = 3; b >= 0; --b) {
+            const long i = 4 * d + b;
+            v = (v << 1) | (i < n ? bits[static_cast<size_t>(i)] : 0);
+        }
+        out += digits[v];
+    }
+    return out;
+}
+
+// The scans of an SVF text as SVF defines them: TDI and MASK remembered per
+// register until the length changes, MASK only where TDO is compared.
+std::vector<std::string> SvfScans(const std::string& svf)
+{
+    std::string text;
+    std::istringstream lines(svf);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t cut = std::min(line.find('!'), line.find("//"));
+        text += line.substr(0, cut) + " ";
+    }
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    struct Kind {
+        long n = -1;
+        Bits tdi, mask;
+    } kinds[2];
+    std::vector<std::string> out;
+    std::istringstream statements(text);
+    std::string statement;
+    while (std::getline(statements, statement, ';')) {
+        std::istringstream words(statement);
+        std::string op;
+        words >> op;
+        for (char& c : op)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (op != "SIR" && op != "SDR")
+            continue;
+        Kind& k = kinds[op == "SDR"];
+        long n = 0;
+        words >> n;
+        if (n != k.n) {
+            k = Kind{};
+            k.n = n;
+        }
+        Bits tdo;
+        std::string rest;
+        std::getline(words, rest, '\0');
+        static const std::regex kField(R"((\w+)\s*\(([^)]*)\))");
+        for (auto m = std::sregex_iterator(rest.begin(), rest.end(), kField); m != std::sregex_iterator(); ++m) {
+            std::string field = (*m)[1];
+            const std::string value = (*m)[2];
+            for (char& c : field)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (field == "TDI")
+                k.tdi = ValueBits(value, n);
+            else if (field == "TDO")
+                tdo = ValueBits(value, n);
+            else if (field == "MASK")
+                k.mask = ValueBits(value, n);
+        }
+        std::string scan = op + " " + std::to_string(n);
+        if (!k.tdi.empty())
+            scan += " TDI(" + BitsHex(k.tdi) + ")";
+        if (!tdo.empty()) {
+            scan += " TDO(" + BitsHex(tdo) + ")";
+            if (!k.mask.empty())
+                scan += " MASK(" + BitsHex(k.mask) + ")";
+        }
+        out.push_back(scan);
+    }
+    return out;
+}
+
+std::vector<std::string> TkeScans(const std::vector<std::string>& listing)
+{
+    std::vector<std::string> out;
+    for (std::string line : listing) {
+        line.erase(0, line.find_first_not_of(' '));
+        EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line.substr(0, 200);
+        if (line.rfind("SIR ", 0) == 0 || line.rfind("SDR ", 0) == 0)
+            out.push_back(line);
+    }
+    return out;
+}
+
+// Scan lists can be long: a difference is shown by its first line, cut short.
+void ExpectSameScans(const std::vector<std::string>& got, const std::vector<std::string>& want)
+{
+    EXPECT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        if (got[i] != want[i]) {
+            ADD_FAILURE() << "scan " << i << ":\n  got  " << got[i].substr(0, 160) << "\n  want " << want[i].substr(0, 160);
+            return;
+        }
+    }
+}
+
+tke::Bytes ConvertText(Program p, const std::string& svf, bool compress)
+{
+    std::vector<tke::Entry> entries(1);
+    entries[0].fromText = true;
+    entries[0].text = svf;
+    tke::Settings s;
+    s.compress = compress;
+    long mem = 0;
+    std::string failed;
+    EXPECT_EQ(tke::PreScan(p, entries, s, mem, failed), 0);
+    tke::Outcome out = tke::Convert(p, entries, s, mem, [](const std::string&) {});
+    EXPECT_EQ(out.code, 0);
+    return out.file;
+}
+
+// Every block form, remembered data, XSDR, and a scan cut into pieces.
+std::string Fixture(bool longScan)
+{
+    std::string svf =
+        "! fixture\n"
+        "SIR 8 TDI (01) TDO (81) MASK (E3);\n"
+        "SDR 32 TDI (00000000) TDO (12345678) MASK (FFFFFFFF);\n"
+        "SDR 32 TDI (12345678) TDO (00000000);\n"  // TDO = the last TDI: XSDR
+        "SDR 32 TDO (12345678);\n"                 // TDI remembered
+        "SIR 6 TDI (2A);\n"
+        "SDR 64 TDI (FFFFFFFF00FFFFFF);\n"          // runs of FF
+        "SDR 64 TDI (0000000000000500) TDO (0);\n"  // bit map
+        "SDR 48 TDI (123412341234) TDO\n  (FFFF\n  FFFFFFFF) MASK (0);\n"
+        "SDR 2056 TDI (0);\n";
+    if (longScan)
+        svf += "SDR 70000 TDI (" + std::string(17500, 'A') + ") TDO (" + std::string(17500, '5') + ");\n";
+    return svf;
+}
+
+TEST(RoundTrip, EveryVersionGivesBackTheScans)
+{
+    for (Program p : {Program::Svf2Tke12, Program::Svf2Tke11, Program::Svf2Tke10, Program::Svf2Tke9,
+                      Program::Svf2Tke8}) {
+        // The first version cuts long scans into records the reader cannot join.
+        const bool v1 = p == Program::Svf2Tke9 || p == Program::Svf2Tke8;
+        const std::string svf = Fixture(!v1);
+        for (bool compress : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(p)) + (compress ? " compressed" : " full"));
+            const std::vector<std::string> listing = svptest::DecodeTkeFile(ConvertText(p, svf, compress));
+            ASSERT_FALSE(listing.empty());
+            EXPECT_EQ(listing.back(), "END");
+            ExpectSameScans(TkeScans(listing), SvfScans(svf));
+        }
+    }
+}
+
+TEST(RoundTrip, StatesAndWaitsOfTheNewestVersion)
+{
+    const std::string svf = "STATE RESET IDLE;\nENDDR DRPAUSE;\nRUNTEST IDLE 100 TCK;\nFREQUENCY 2E6 HZ;\n"
+                            "SDR 8 TDI (A5);\nSTATE DRPAUSE;\n";
+    const std::vector<std::string> listing = svptest::DecodeTkeFile(ConvertText(Program::Svf2Tke12, svf, true));
+    const std::vector<std::string> expected = {"HEADER compressed max 8", "VENDOR 1",  "STATE RESET",
+                                               "STATE IDLE",              "ENDDR DRPAUSE", "STATE IDLE",
+                                               "TCK 100",                 "FREQUENCY 2000000",
+                                               "SDR 8 TDI(A5)",           "STATE DRPAUSE", "END"};
+    EXPECT_EQ(listing, expected);
+}
+
+TEST(RoundTrip, ThirdPartySvfFiles)
+{
+    const std::filesystem::path dir = std::filesystem::path(TARKON_TESTDATA_DIR) / "svf";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no third-party SVF files in " << dir;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        if (f.path().extension() != ".svf")
+            continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        for (Program p : {Program::Svf2Tke12, Program::Svf2Tke9}) {
+            SCOPED_TRACE(f.path().string() + " " + std::to_string(static_cast<int>(p)));
+            const std::vector<std::string> scans = TkeScans(svptest::DecodeTkeFile(ConvertText(p, text.str(), true)));
+            EXPECT_GT(scans.size(), 10u);
+            ExpectSameScans(scans, SvfScans(text.str()));
+        }
+    }
+}
+
+// tarkon builds each TKE version through its converter.
+TEST(Tarkon, ChainToEveryTkeVersion)
+{
+    const std::string bin = TARKON_BIN_DIR;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tke_tarkon_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    const std::string chain = std::string(TARKON_SOURCE_DIR) + "/examples/chain.xcf";
+    const std::pair<const char*, const char*> versions[] = {
+        {"-tke9", "HEADER 1.0 compressed"}, {"-tke10", "HEADER 2.0 compressed"},
+        {"-tke11", "HEADER 3.0 compressed"}, {"-tke12", "HEADER compressed"}};
+    for (const auto& [option, header] : versions) {
+        const std::string out = (dir / (std::string(option + 1) + ".tke")).string();
+        const rules::ProcessResult r =
+            rules::RunProcess(bin + "/tarkon", {"-if", chain, "-oft", option, "-of", out, "-o"}, dir.string());
+        EXPECT_TRUE(r.Succeeded()) << option << " exit " << r.exitCode;
+        std::ifstream in(out, std::ios::binary);
+        const tke::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::string> listing = svptest::DecodeTkeFile(file);
+        ASSERT_FALSE(listing.empty()) << option;
+        EXPECT_EQ(listing.front().rfind(header, 0), 0u) << listing.front();
+        EXPECT_EQ(listing.back(), "END") << option;
+        EXPECT_GT(TkeScans(listing).size(), 3u) << option;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
