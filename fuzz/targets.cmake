@@ -72,3 +72,5 @@ tarkon_add_fuzzer(vecscript SOURCES ${T}/vecscript.cpp LIBS VecScript
 tarkon_add_fuzzer(legacy_import SOURCES ${T}/legacy_import.cpp LIBS TarkonShellImport TarkonShellCore XcfModel XdfCodec)
 tarkon_add_fuzzer(shell_files SOURCES ${T}/shell_files.cpp LIBS TarkonShellCore XdfCodec)
 tarkon_add_fuzzer(cmdline SOURCES ${T}/cmdline.cpp LIBS TarkonStartup TarkonShellCore)
+tarkon_add_fuzzer(svf2tke SOURCES ${T}/svf2tke.cpp LIBS TSvf2Tke
+  SEEDS @0:${D}/svf/*.svf @4:${D}/svf/*.svf @20:${S}/examples/*.svf)

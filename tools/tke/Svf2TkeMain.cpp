@@ -170,13 +170,16 @@ bool CanWrite(const std::string& path)
     return true;
 }
 
-int Write(const std::string& path, const Bytes& bytes)
+// Converts into a new file that replaces `path` only when it is complete.
+int ConvertFile(Program p, const std::string& path, const std::vector<Entry>& entries, const Settings& s, long mem,
+                const Print& print, long& line)
 {
     platform::AtomicFile out;
     if (!out.Open(path))
         return kErrOpen;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size())
-        return kErrScanLength;
+    const int rc = ConvertTo(out.Stream(), p, entries, s, mem, print, line);
+    if (rc != kOk)
+        return rc;
     return out.Commit() ? kOk : kErrScanLength;
 }
 
@@ -340,9 +343,8 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
         print("Begin generating the " + kind + " flat TKE file \n(" + output + ")......\n\n");
     else
         print("Begin generating the " + kind + " v2.2 flat TKE file \n(" + output + ")......\n\n");
-    Outcome out = Convert(p, entries, s, mem, print);
-    if (out.code == kOk)
-        out.code = Write(output, out.file);
+    Outcome out;
+    out.code = ConvertFile(p, output, entries, s, mem, print, out.line);
     if (out.code < 0) {
         // The old output, if any, stays as it was.
         if (p == Program::Svf2Tke12)
@@ -441,9 +443,8 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
     }
     print(std::string("\nBegin Generating the ") + (s.compress ? "Compressed" : "Full") + " TKE File \n(" + output +
           ")......\n");
-    Outcome out = Convert(p, entries, s, mem, print);
-    if (out.code == kOk)
-        out.code = Write(output, out.file);
+    Outcome out;
+    out.code = ConvertFile(p, output, entries, s, mem, print, out.line);
     if (out.code < 0) {
         print("\nFailed at SVF Line " + std::to_string(out.line) + " in Generating the TKE File Due To:\n (" + output +
               ")\n");

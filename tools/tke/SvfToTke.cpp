@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,9 @@
 namespace tke {
 
 namespace {
+
+// The player keeps a loop body's size in 16 bits.
+constexpr size_t kMaxLoopBody = 32768;
 
 bool IsV1(Program p) { return p == Program::Svf2Tke8 || p == Program::Svf2Tke9; }
 
@@ -226,14 +230,18 @@ struct ScanSet {
 class Converter {
 public:
     Converter(Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
-              const std::function<void(const std::string&)>& print)
-        : m_p(program), m_entries(entries), m_s(settings), m_mem(mem), m_print(print)
+              const std::function<void(const std::string&)>& print, std::FILE* out)
+        : m_p(program), m_entries(entries), m_s(settings), m_mem(mem), m_print(print), m_out(out)
     {
     }
 
     Outcome Run()
     {
         Outcome out;
+        const bool crc = m_p == Program::Svf2Tke12 || m_p == Program::Svf2Tke11;
+        // The CRC goes in front once the rest is known.
+        if (m_out && crc && std::fwrite("\x65\0\0", 1, 3, m_out) != 3)
+            m_writeFailed = true;
         Header();
         for (size_t i = 0; i < m_entries.size() && out.code == kOk; ++i) {
             out.code = RunEntry(i);
@@ -241,16 +249,36 @@ public:
         }
         if (out.code != kOk)
             return out;
-        if (IsV1(m_p)) {
-            m_file.push_back(0x00);
-        } else {
-            m_file.push_back(ENDFILE);
+        m_file.push_back(IsV1(m_p) ? 0x00 : ENDFILE);
+        if (!m_out) {
+            out.file = crc ? WithCrcPrefix(m_file) : std::move(m_file);
+            return out;
         }
-        out.file = m_p == Program::Svf2Tke12 || m_p == Program::Svf2Tke11 ? WithCrcPrefix(m_file) : std::move(m_file);
+        Flush();
+        if (crc) {
+            const unsigned char prefix[3] = {0x65, static_cast<unsigned char>(m_crc >> 8),
+                                             static_cast<unsigned char>(m_crc & 0xFF)};
+            if (std::fseek(m_out, 0, SEEK_SET) != 0 || std::fwrite(prefix, 1, 3, m_out) != 3)
+                m_writeFailed = true;
+        }
+        if (m_writeFailed)
+            out.code = kErrScanLength;
         return out;
     }
 
 private:
+    // Hands what is written so far to the output file (not while a loop
+    // body is collected: its size goes in front of it).
+    void Flush()
+    {
+        if (!m_out || m_file.empty())
+            return;
+        if (std::fwrite(m_file.data(), 1, m_file.size(), m_out) != m_file.size())
+            m_writeFailed = true;
+        m_crc = UpdateFileCrc(m_crc, m_file.data(), m_file.size());
+        m_file.clear();
+    }
+
     // ---- output ----
     Bytes& Sink() { return m_collecting ? m_loop : m_file; }
     void Put(unsigned char b) { Sink().push_back(b); }
@@ -401,6 +429,13 @@ private:
             }
             if (rc != 0)
                 return rc;
+            if (m_loop.size() > kMaxLoopBody)
+                return kErrSyntax;
+            Flush();
+            // A few bytes of SVF can ask for a long scan or many clocks: a
+            // file held in memory is bounded.
+            if (m_file.size() > kMaxOutputBytes)
+                return kErrMemory;
         }
     }
 
@@ -515,8 +550,7 @@ private:
     {
         Put(ENDLOOP);
         m_collecting = false;
-        // The player keeps a loop body in a 16-bit count.
-        if (m_loop.size() > 32768)
+        if (m_loop.size() > kMaxLoopBody)
             return kErrSyntax;
         PutNumber(m_file, m_loop.size());
         m_file.insert(m_file.end(), m_loop.begin(), m_loop.end());
@@ -650,7 +684,7 @@ private:
             const long long k = std::strtoll(t.c_str(), &end, 10);
             if (k < 1)
                 return t == ";" ? 0 : kErrSyntax;
-            if (k > (1LL << 40))
+            if (k > (1LL << 36))
                 return kErrSyntax;
             if (!runState) {
                 Put(STATE);
@@ -1117,6 +1151,9 @@ private:
     const Settings& m_s;
     long m_mem;
     const std::function<void(const std::string&)>& m_print;
+    std::FILE* m_out;
+    uint16_t m_crc = 0;
+    bool m_writeFailed = false;
 
     Bytes m_file;
     Bytes m_loop;
@@ -1185,11 +1222,23 @@ Outcome Convert(Program program, const std::vector<Entry>& entries, const Settin
                 const std::function<void(const std::string&)>& print)
 {
     try {
-        return Converter(program, entries, settings, mem, print).Run();
+        return Converter(program, entries, settings, mem, print, nullptr).Run();
     } catch (const std::bad_alloc&) {
         Outcome out;
         out.code = kErrMemory;
         return out;
+    }
+}
+
+int ConvertTo(std::FILE* out, Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
+              const std::function<void(const std::string&)>& print, long& line)
+{
+    try {
+        const Outcome o = Converter(program, entries, settings, mem, print, out).Run();
+        line = o.line;
+        return o.code;
+    } catch (const std::bad_alloc&) {
+        return kErrMemory;
     }
 }
 

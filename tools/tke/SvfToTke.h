@@ -4,6 +4,7 @@
 // one record writer per TKE version (12.1, 3.0, 2.0, 1.0). The programs
 // svf2tke8 ... svf2tke12 are small command lines over Convert.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ struct Outcome {
 // The largest scan the converters accept, in bits: a length costs a buffer
 // before any data digit is read, so it is bounded here, not by memory.
 constexpr long long kMaxScanBits = 1LL << 28;
+// The largest TKE file the converters build (-1 beyond it).
+constexpr size_t kMaxOutputBytes = size_t{1} << 30;
 
 // The pre-scan: each SVF entry's IR length (its first SIR) and MEM. -8 when
 // a file cannot be read (with its path in `failedPath`).
@@ -65,6 +68,12 @@ int PreScan(Program program, std::vector<Entry>& entries, const Settings& settin
 // warnings the reader prints while it converts.
 Outcome Convert(Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
                 const std::function<void(const std::string&)>& print);
+
+// The same conversion written straight into `out` (a seekable stream: the
+// CRC is put in front at the end); the file is never held whole. Returns
+// the result code; `line` gets the SVF line reached.
+int ConvertTo(std::FILE* out, Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
+              const std::function<void(const std::string&)>& print, long& line);
 
 // The command line of a program: banner, options, conversion, output and
 // messages; returns the exit code. Messages go to `print`.

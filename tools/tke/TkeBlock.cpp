@@ -64,7 +64,11 @@ void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed
 
 uint16_t FileCrc(const unsigned char* data, size_t size)
 {
-    uint16_t crc = 0;
+    return UpdateFileCrc(0, data, size);
+}
+
+uint16_t UpdateFileCrc(uint16_t crc, const unsigned char* data, size_t size)
+{
     // The utility's CRC takes an int count: feed large files in slices.
     constexpr size_t kSlice = size_t{1} << 30;
     for (size_t at = 0; at < size; at += kSlice) {

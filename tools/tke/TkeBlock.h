@@ -27,6 +27,8 @@ void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed
 // The file CRC: CRC-16 (reflected 0xA001, start 0) of the bytes, each taken
 // with its bit order reversed.
 uint16_t FileCrc(const unsigned char* data, size_t size);
+// The CRC of more bytes, continuing from `crc`.
+uint16_t UpdateFileCrc(uint16_t crc, const unsigned char* data, size_t size);
 
 // 0x65, the CRC high byte, low byte, then the file.
 Bytes WithCrcPrefix(const Bytes& file);

@@ -258,3 +258,65 @@ TEST(Tarkon, ChainToEveryTkeVersion)
 }
 
 } // namespace
+
+// ---- the engine's entry ----
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfCodec.h"
+#include "chain/XcfProject.h"
+#include "tools/tke/TSvf2Tke.h"
+
+namespace {
+
+TEST(FnTSvf2Tke, CompilesTheSvfDeviceWithTheOthersInBypass)
+{
+    const std::string examples = std::string(TARKON_SOURCE_DIR) + "/examples";
+    XcfCodec codec;
+    ASSERT_EQ(codec.InitXCFFile((examples + "/jtag_svf.xcf").c_str(), TARKON_BIN_DIR, "READ"), 0);
+    ASSERT_EQ(codec.Read(), 0);
+    XcfProject* project = codec.GetXCF();
+    ASSERT_NE(project, nullptr);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tke_fn_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tke = (dir / "svf1.tke").string();
+    const std::string scratch = (dir / "temp").string();
+
+    // The real parts beside the SVF device have no form of their own.
+    EXPECT_EQ(fnTSvf2Tke(project, tke.c_str(), scratch.c_str(), 0, nullptr, 0, 0, 0, 0, 0), -20);
+    EXPECT_FALSE(std::filesystem::exists(tke));
+
+    // As the engine hands it over: the other devices named "JTAG".
+    XcfChain* chain = project->GetChain(0);
+    std::string svfFile;
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        if (std::string(device->GetName()) == "JTAG-SVF") {
+            svfFile = examples + "/" + device->GetFile();
+            device->SetFile(svfFile.c_str());
+        } else {
+            device->SetName("JTAG");
+            device->SetFile("");
+        }
+    }
+    ASSERT_EQ(fnTSvf2Tke(project, tke.c_str(), scratch.c_str(), 0, nullptr, 0, 0, 0, 0, 0), 0);
+    std::ifstream in(tke, std::ios::binary);
+    const tke::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::string> listing = svptest::DecodeTkeFile(file);
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing.back(), "END");
+    std::string all;
+    for (const std::string& line : listing)
+        all += line + "\n";
+    // U1 (IR 6) before, U3 (IR 8) after the SVF device; the device's 1 MHz clock.
+    EXPECT_NE(all.find("VENDOR 1\nVENDOR 1\nTDR 1 TDI(0)\nTIR 6 TDI(3F)\nHDR 1 TDI(0)\nHIR 8 TDI(FF)\n"), std::string::npos)
+        << all;
+    std::ifstream svfIn(svfFile, std::ios::binary);
+    std::stringstream svf;
+    svf << svfIn.rdbuf();
+    ExpectSameScans(TkeScans(listing), SvfScans(svf.str()));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

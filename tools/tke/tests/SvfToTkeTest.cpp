@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/tests/MemoryLimit.h"
 #include "tools/tke/SvfToTke.h"
 
 namespace {
@@ -451,6 +452,27 @@ TEST_F(Programs, SuccessWritesTheFileAndFailureKeepsTheOldOne)
     const std::string zero = Write("zero.svf", "SDR 0;\n");
     EXPECT_EQ(Exec(Program::Svf2Tke8, {zero, "-o", out}), 1);
     EXPECT_EQ(Read(out), "old contents");
+}
+
+TEST_F(Programs, LongScansStreamIntoTheFile)
+{
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "address limits do not hold under the sanitizers";
+    // Eight of the longest scans: 256 MiB of full output from a few bytes.
+    std::string svf;
+    for (int i = 0; i < 8; ++i)
+        svf += "SDR 268435456 TDI (0);\n";
+    const std::string in = Write("long.svf", svf);
+    const std::string out = (m_dir / "long.tke").string();
+    const testsupport::LimitedEnd end = testsupport::RunWithAddressLimit(testsupport::kSmallInputAddressSpace, [&] {
+        return tke::RunProgram(Program::Svf2Tke12, {"-full", "-if", in, "-of", out}, [](const std::string&) {});
+    });
+    EXPECT_TRUE(end.exited) << "signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
+    EXPECT_GT(std::filesystem::file_size(out), 8u * (268435456u / 8));
+    std::filesystem::remove(out);
+    Write("huge.svf", "SDR 268435457 TDI (0);\n");
+    EXPECT_EQ(Exec(Program::Svf2Tke12, {"-if", (m_dir / "huge.svf").string(), "-of", out}), -9);
 }
 
 TEST_F(Programs, AnyFailingInputFailsTheRun)
