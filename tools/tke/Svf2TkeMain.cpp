@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "platform/xmlwalker/AtomicFile.h"
+#include "tools/tke/LoopFold.h"
 #include "tools/tke/SvfToTke.h"
 
 namespace tke {
@@ -213,8 +216,7 @@ int ParseNew(Program p, const std::vector<std::string>& args, std::vector<Entry>
         } else if (a == "-comment" && !v10) {
             s.comments = true;
         } else if ((a == "-loop" || a == "-l") && !v12) {
-            // Folding leaves the output flat where it finds no loop; it is
-            // not built here, so every file is written flat.
+            s.loop = true;
         } else if (a == "-header" && v12) {
             if (!hasValue)
                 return fail("Error: missing header string.\n\n", false);
@@ -316,6 +318,30 @@ int ParseNew(Program p, const std::vector<std::string>& args, std::vector<Entry>
     return kOk;
 }
 
+// Folds every SVF input in memory; false when no file holds a loop, and
+// then every input is converted as it stands.
+bool FoldInputs(std::vector<Entry>& entries)
+{
+    std::vector<Entry> folded = entries;
+    bool any = false;
+    for (Entry& e : folded) {
+        if (e.bypass || e.fromText)
+            continue;
+        std::ifstream in(e.path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string result;
+        if (!in || !FoldLoops(text.str(), result))
+            continue;
+        e.fromText = true;
+        e.text = std::move(result);
+        any = true;
+    }
+    if (any)
+        entries = std::move(folded);
+    return any;
+}
+
 int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
 {
     std::vector<Entry> entries;
@@ -330,19 +356,20 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
             return kErrScanLength;
         }
     }
+    if (s.loop && !FoldInputs(entries))
+        s.loop = false;
     long mem = 0;
     std::string failed;
     if (PreScan(p, entries, s, mem, failed) != kOk) {
         print("Error: svf file " + failed + " cannot be read.\n\n");
         return kErrOpen;
     }
-    const std::string kind = s.compress ? "compressed" : "full";
+    const std::string kind = std::string(s.compress ? "compressed" : "full") + (p == Program::Svf2Tke10 ? " v2.2" : "");
+    const std::string form = s.loop ? "looping" : "flat";
     if (p == Program::Svf2Tke12)
         print("Begin generating the " + kind + " TKE file \n(" + output + ")......\n\n");
-    else if (p == Program::Svf2Tke11)
-        print("Begin generating the " + kind + " flat TKE file \n(" + output + ")......\n\n");
     else
-        print("Begin generating the " + kind + " v2.2 flat TKE file \n(" + output + ")......\n\n");
+        print("Begin generating the " + kind + " " + form + " TKE file \n(" + output + ")......\n\n");
     Outcome out;
     out.code = ConvertFile(p, output, entries, s, mem, print, out.line);
     if (out.code < 0) {

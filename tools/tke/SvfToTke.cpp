@@ -20,6 +20,10 @@ namespace {
 
 // The player keeps a loop body's size in 16 bits.
 constexpr size_t kMaxLoopBody = 32768;
+// In a loop body, a field whose value follows the loop.
+constexpr unsigned char kVarData = 0x55;
+// A REPEAT body is held until its ENDLOOP.
+constexpr size_t kMaxRepeatBody = size_t{1} << 24;
 
 bool IsV1(Program p) { return p == Program::Svf2Tke8 || p == Program::Svf2Tke9; }
 
@@ -37,7 +41,7 @@ enum Op : unsigned char {
     WAIT = 26, TCK = 27, SETFLOW = 48, RESETFLOW = 49, REPEAT = 51, LPAREN = 53, CRC = 71,
     CMASK = 72, RMASK = 73, READ = 80, VENDOR = 86, LOOP = 88, ENDLOOP = 89, VUES = 97,
     DMASK = 98, COMMENT = 99, LCOUNT = 102, LDELAY = 103, LSDR = 104, ENDSCAN = 112, LVDS = 113,
-    ENDFILE = 127,
+    ENDFILE = 127, LOOPSIZE = 50,
     // keyword codes that are no record of their own
     RUNTEST = 1, ENDSTATE = 4, SEC = 28, SMASK = 29, MAXIMUM = 30, ON = 31, OFF = 32, SEMI = 0,
     XTDI = 23, HIGH = 128, LOW = 129,
@@ -225,6 +229,7 @@ constexpr unsigned char kFieldOp[kFields] = {TDI, TDO, MASK, CRC, CMASK, READ, R
 struct ScanSet {
     long long length = -1;
     std::optional<Bytes> field[kFields];
+    bool var[kFields] = {}; // the value follows the loop
 };
 
 class Converter {
@@ -271,7 +276,7 @@ private:
     // body is collected: its size goes in front of it).
     void Flush()
     {
-        if (!m_out || m_file.empty())
+        if (!m_out || m_file.empty() || m_collecting || m_repeating)
             return;
         if (std::fwrite(m_file.data(), 1, m_file.size(), m_out) != m_file.size())
             m_writeFailed = true;
@@ -280,7 +285,9 @@ private:
     }
 
     // ---- output ----
-    Bytes& Sink() { return m_collecting ? m_loop : m_file; }
+    Bytes& Sink() { return m_collecting ? m_loop : Outer(); }
+    // Where a polling loop's body goes once it is closed.
+    Bytes& Outer() { return m_repeating ? m_repeat : m_file; }
     void Put(unsigned char b) { Sink().push_back(b); }
     void Num(unsigned long long v)
     {
@@ -355,7 +362,7 @@ private:
         int rc = Statements();
         m_line = tokens.Line();
         m_tok = nullptr;
-        if (rc == 1 && m_collecting)
+        if (rc == 1 && (m_collecting || m_repeating))
             rc = kErrSyntax; // the file ended inside a loop body
         for (int kind : {0, 1})
             m_sets[kind].field[F_MASK].reset();
@@ -429,7 +436,7 @@ private:
             }
             if (rc != 0)
                 return rc;
-            if (m_loop.size() > kMaxLoopBody)
+            if (m_loop.size() > kMaxLoopBody || m_repeat.size() > kMaxRepeatBody)
                 return kErrSyntax;
             Flush();
             // A few bytes of SVF can ask for a long scan or many clocks: a
@@ -535,9 +542,13 @@ private:
             return SkipTo(";");
         }
         case ENDLOOP:
-            if (!m_collecting)
-                return kErrSyntax; // REPEAT loops come only from folding
-            return EndLoop(true);
+            if (m_collecting)
+                return EndLoop(true);
+            if (m_repeating)
+                return EndRepeat();
+            return kErrSyntax;
+        case REPEAT: return Repeat();
+        case LPAREN: return ValueLine();
         case VUES:
             Put(VUES);
             return 0;
@@ -546,14 +557,69 @@ private:
         }
     }
 
+    // REPEAT n: LOOPSIZE 0x60, the body size, REPEAT n, then the body up to
+    // its ENDLOOP (the size counts the body).
+    int Repeat()
+    {
+        if (m_p == Program::Svf2Tke12 || m_collecting || m_repeating)
+            return kErrSyntax;
+        std::string t;
+        if (int rc = Next(t))
+            return rc;
+        char* end = nullptr;
+        const long long n = std::strtoll(t.c_str(), &end, 10);
+        if (end == t.c_str() || n < 0 || n > (1LL << 32))
+            return kErrSyntax;
+        m_repeatCount = n;
+        m_repeating = true;
+        m_repeat.clear();
+        m_varying.clear();
+        m_nextValue = 0;
+        return SkipTo(";");
+    }
+
+    int EndRepeat()
+    {
+        m_repeat.push_back(ENDLOOP);
+        m_repeating = false;
+        m_file.push_back(LOOPSIZE);
+        m_file.push_back(0x60);
+        PutNumber(m_file, m_repeat.size());
+        m_file.push_back(REPEAT);
+        PutNumber(m_file, static_cast<unsigned long long>(m_repeatCount));
+        m_file.insert(m_file.end(), m_repeat.begin(), m_repeat.end());
+        m_repeat.clear();
+        return SkipTo(";");
+    }
+
+    // A value line after a loop: the next varying field's value as a bare
+    // data block.
+    int ValueLine()
+    {
+        if (!m_s.loop || m_repeating || m_collecting)
+            return kErrSyntax;
+        if (m_varying.empty())
+            return SkipTo(")");
+        const long long n = m_varying[m_nextValue];
+        m_nextValue = (m_nextValue + 1) % m_varying.size();
+        Bytes value;
+        bool var = false;
+        if (int rc = ReadHex(n, value, &var))
+            return rc;
+        if (var)
+            return kErrSyntax;
+        Block(value, 0, n, m_s.compress);
+        return 0;
+    }
+
     int EndLoop(bool readSemicolon)
     {
         Put(ENDLOOP);
         m_collecting = false;
         if (m_loop.size() > kMaxLoopBody)
             return kErrSyntax;
-        PutNumber(m_file, m_loop.size());
-        m_file.insert(m_file.end(), m_loop.begin(), m_loop.end());
+        PutNumber(Outer(), m_loop.size());
+        Outer().insert(Outer().end(), m_loop.begin(), m_loop.end());
         m_loop.clear();
         return readSemicolon ? SkipTo(";") : 0;
     }
@@ -748,7 +814,7 @@ private:
     // The hex digits of a value up to the token holding ")", packed into
     // ceil(n/8) bytes (byte j is bits 8j..8j+7 of the value, bit 8j in its
     // most significant bit). Digits above the length are dropped.
-    int ReadHex(long long n, Bytes& out)
+    int ReadHex(long long n, Bytes& out, bool* var = nullptr)
     {
         const size_t bytes = static_cast<size_t>((n + 7) / 8);
         const size_t keep = bytes * 2;
@@ -758,6 +824,10 @@ private:
             if (int rc = Next(t))
                 return rc;
             const bool last = t.find(')') != std::string::npos;
+            if (var && Upper(t) == "VAR") {
+                *var = true;
+                continue;
+            }
             for (char c : t) {
                 if (HexValue(c) < 0)
                     continue;
@@ -835,8 +905,13 @@ private:
             if (!f)
                 return 0;
             Bytes value;
-            if (int rc = ReadHex(n, value))
+            bool var = false;
+            if (int rc = ReadHex(n, value, &var))
                 return rc;
+            // A varying value: only in a folded loop, and for TDI and TDO.
+            if (var && (!m_repeating || (*f != F_TDI && *f != F_TDO)))
+                return kErrSyntax;
+            set.var[*f] = var;
             set.field[*f] = std::move(value);
             tdoRead = tdoRead || *f == F_TDO;
         }
@@ -877,10 +952,21 @@ private:
         if (int rc = ReadFields(set, n, tdoRead))
             return rc;
         bool xsdr = false;
-        if (kind == 1 && tdoRead && m_saved && m_savedLength == n) {
+        const bool folding = m_s.loop && (m_p == Program::Svf2Tke11 || m_p == Program::Svf2Tke10);
+        if (kind == 1 && tdoRead && !folding && m_saved && m_savedLength == n) {
             Bytes a = *m_saved;
             a.resize(static_cast<size_t>((n + 7) / 8), 0);
             xsdr = a == *set.field[F_TDO];
+        }
+        if (set.var[F_TDI] || set.var[F_TDO]) {
+            // Values follow the loop for SDR fields only, and one loop
+            // holds at most 100 of them.
+            if (n > m_s.rowLimit || (kind == 1 && m_varying.size() + set.var[F_TDI] + set.var[F_TDO] > 100))
+                return kErrSyntax;
+            if (kind == 1)
+                for (Field f : {F_TDI, F_TDO})
+                    if (set.var[f])
+                        m_varying.push_back(n);
         }
         if (IsV1(m_p))
             EmitV1(set, kind, n, xsdr);
@@ -888,6 +974,10 @@ private:
             Emit(set, kind == 0 ? SIR : xsdr ? XSDR : SDR, kind == 1, n, xsdr, m_s.compress);
         for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
             set.field[f].reset();
+        // The player keeps a varying TDI itself; it is not sent again.
+        if (set.var[F_TDI])
+            set.field[F_TDI].reset();
+        std::fill(std::begin(set.var), std::end(set.var), false);
         return 0;
     }
 
@@ -933,7 +1023,10 @@ private:
             if (!set.field[f] || (f == F_MASK && !tdo))
                 continue;
             Put(kFieldOp[f]);
-            Block(*set.field[f], off, bits, compressed);
+            if (set.var[f])
+                Put(kVarData);
+            else
+                Block(*set.field[f], off, bits, compressed);
         }
     }
 
@@ -1158,6 +1251,11 @@ private:
     Bytes m_file;
     Bytes m_loop;
     bool m_collecting = false;
+    Bytes m_repeat;          // a REPEAT body being written
+    bool m_repeating = false;
+    long long m_repeatCount = 0;
+    std::vector<long long> m_varying; // lengths of the loop's varying SDR fields
+    size_t m_nextValue = 0;
     Tokenizer* m_tok = nullptr;
     const Entry* m_entry = nullptr;
     long m_line = 0;

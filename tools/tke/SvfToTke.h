@@ -45,6 +45,7 @@ struct Settings {
     std::string header;           // svf2tke12 -header
     long rowLimit = 64000;        // bits of one scan record
     bool frequencyGiven = false;  // some -clock was given
+    bool loop = false;            // svf2tke10/11: the inputs are folded into loops
 };
 
 struct Outcome {

@@ -320,3 +320,133 @@ TEST(FnTSvf2Tke, CompilesTheSvfDeviceWithTheOthersInBypass)
 }
 
 } // namespace
+
+// ---- loop folding ----
+
+#include "tools/tke/LoopFold.h"
+
+namespace {
+
+// The listing with every REPEAT loop written out pass by pass, each "(data)"
+// row taking the next value that follows the loop.
+std::vector<std::string> Unrolled(const std::vector<std::string>& listing)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < listing.size(); ++i) {
+        const std::string& line = listing[i];
+        if (line.rfind("REPEAT ", 0) != 0) {
+            out.push_back(line);
+            continue;
+        }
+        const long passes = std::stol(line.substr(7));
+        std::vector<std::string> body;
+        while (++i < listing.size() && listing[i] != "}")
+            body.push_back(listing[i]);
+        std::vector<std::string> values;
+        while (i + 1 < listing.size() && listing[i + 1].rfind("DATA ", 0) == 0) {
+            const std::string& data = listing[++i];
+            values.push_back(data.substr(data.find(' ', 5) + 1));
+        }
+        size_t next = 0;
+        for (long p = 0; p < passes; ++p)
+            for (std::string b : body) {
+                for (size_t at; (at = b.find("(data)")) != std::string::npos;)
+                    b.replace(at, 6, "(" + (next < values.size() ? values[next++] : std::string("?")) + ")");
+                out.push_back(b);
+            }
+        EXPECT_EQ(next, values.size()) << "values left after the loop";
+    }
+    return out;
+}
+
+std::string Pattern(int passes, bool varying)
+{
+    std::string svf = "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (12345678);\n";
+    for (int p = 0; p < passes; ++p) {
+        char tdi[16];
+        std::snprintf(tdi, sizeof tdi, "%08X", varying ? 0x1000 * (p + 1) + 0x55 : 0xAA);
+        svf += "SIR 8 TDI (A0);\nSDR 32 TDI (" + std::string(tdi) + ") TDO (00000000) MASK (FFFFFFFF);\n"
+               "! a comment inside\nSIR 8 TDI (B0);\nRUNTEST 10 TCK;\nSDR 16 TDI (" + std::string(tdi).substr(4) +
+               ") TDO (" + std::string(tdi).substr(4) + ");\n";
+    }
+    return svf + "SIR 8 TDI (FF);\n";
+}
+
+TEST(LoopFold, RunsOfThreeOrMoreBecomeLoops)
+{
+    std::string folded;
+    EXPECT_FALSE(tke::FoldLoops(Pattern(2, false), folded));
+    EXPECT_FALSE(tke::FoldLoops("SIR 8 TDI (01);\nSDR 8 TDI (00);\n", folded));
+    ASSERT_TRUE(tke::FoldLoops(Pattern(3, false), folded));
+    EXPECT_NE(folded.find("REPEAT 3;\n"), std::string::npos) << folded;
+    EXPECT_EQ(folded.find("VAR"), std::string::npos) << folded;
+    ASSERT_TRUE(tke::FoldLoops(Pattern(4, true), folded));
+    EXPECT_NE(folded.find("REPEAT 4;\nSIR 8 TDI ( A0 );\nSDR 32 TDI ( VAR ) TDO ( 00000000 ) MASK ( FFFFFFFF );\n"),
+              std::string::npos)
+        << folded;
+    EXPECT_NE(folded.find("ENDLOOP;\n(00001055);\n(1055);\n(1055);\n(00002055);\n"), std::string::npos) << folded;
+}
+
+TEST(LoopFold, FoldedFilesGiveBackTheScans)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tke_fold_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (Program p : {Program::Svf2Tke11, Program::Svf2Tke10}) {
+        for (bool varying : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(p)) + (varying ? " varying" : " constant"));
+            const std::string svf = Pattern(5, varying);
+            const std::string in = (dir / "pattern.svf").string();
+            const std::string out = (dir / "pattern.tke").string();
+            std::ofstream(in, std::ios::binary) << svf;
+            std::string printed;
+            ASSERT_EQ(tke::RunProgram(p, {"-loop", "-if", in, "-of", out}, [&](const std::string& t) { printed += t; }),
+                      0)
+                << printed;
+            EXPECT_NE(printed.find(" looping TKE file"), std::string::npos) << printed;
+            std::ifstream file(out, std::ios::binary);
+            const tke::Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const std::vector<std::string> listing = svptest::DecodeTkeFile(bytes);
+            ASSERT_FALSE(listing.empty());
+            EXPECT_EQ(listing.back(), "END");
+            std::string all;
+            for (const std::string& l : listing)
+                all += l + "\n";
+            EXPECT_NE(all.find("REPEAT 5 {"), std::string::npos) << all;
+            ExpectSameScans(TkeScans(Unrolled(listing)), SvfScans(svf));
+        }
+        // Nothing repeats: the file is written flat, and says so.
+        const std::string in = (dir / "flat.svf").string();
+        std::ofstream(in, std::ios::binary) << Pattern(2, true);
+        std::string printed;
+        ASSERT_EQ(tke::RunProgram(p, {"-loop", "-if", in, "-of", (dir / "flat.tke").string()},
+                                  [&](const std::string& t) { printed += t; }),
+                  0);
+        EXPECT_NE(printed.find(" flat TKE file"), std::string::npos) << printed;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LoopFold, VaryingValuesOnlyInsideFoldedLoops)
+{
+    std::vector<tke::Entry> entries(1);
+    entries[0].fromText = true;
+    tke::Settings s;
+    long mem = 64;
+    const std::pair<const char*, bool> cases[] = {
+        {"SDR 8 TDI (VAR);", false},                        // outside a loop
+        {"REPEAT 2;\nSDR 8 TDI (VAR);\nENDLOOP;\n(01);\n(02);\n", false}, // value lines need folding
+        {"REPEAT 2;\nSDR 8 TDI (VAR);\nENDLOOP;\n(01);\n(02);\n", true},
+        {"REPEAT 2;\nSDR 8 TDI (00) MASK (VAR);\nENDLOOP;\n", true}, // only TDI and TDO vary
+        {"REPEAT 2;\nSDR 8 TDI (00);\n", true},             // the file ends inside the loop
+    };
+    const int expected[] = {-18, -18, 0, -18, -18};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        entries[0].text = cases[i].first;
+        s.loop = cases[i].second;
+        EXPECT_EQ(tke::Convert(Program::Svf2Tke11, entries, s, mem, [](const std::string&) {}).code, expected[i])
+            << cases[i].first;
+    }
+}
+
+} // namespace
