@@ -304,7 +304,8 @@ int ParseNew(Program p, const std::vector<std::string>& args, std::vector<Entry>
                         return fail("Error: max_size must be equal to 8,16,32,64,128 or 256.\n\n");
                     s.rowLimit = k * 1000;
                 } else if ((o == "-verify_ues" || o == "-vues") && v10) {
-                    return fail("Error: the USERCODE verification option is not supported.\n\n", false);
+                    e.verifyUes = true;
+                    i -= 1; // no value
                 } else {
                     break;
                 }
@@ -318,6 +319,95 @@ int ParseNew(Program p, const std::vector<std::string>& args, std::vector<Entry>
     return kOk;
 }
 
+std::string TrimmedLower(const std::string& line)
+{
+    const size_t a = line.find_first_not_of(" \t\r");
+    if (a == std::string::npos)
+        return "";
+    return Lower(line.substr(a, line.find_last_not_of(" \t\r") - a + 1));
+}
+
+// svf2tke10 -verify_ues: the USERCODE check that follows a section's
+// "verify usercode" comment is copied, after "VUES", in front of the
+// section's next comment after its ID check, so the player checks the
+// USERCODE right after the ID. The rewritten file stays in memory. -21 for
+// a file that is not an erase, program, verify file; 0 otherwise (with a
+// warning where the file stays as it is).
+int VerifyUsercode(Entry& e, const Print& print)
+{
+    std::ifstream in(e.path, std::ios::binary);
+    if (!in)
+        return kOk; // the pre-scan reports it
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    int erase = 0, check = 0;
+    for (const std::string& line : lines) {
+        const std::string t = TrimmedLower(line);
+        erase += t == "! erase the device";
+        check += t == "! check the idcode";
+    }
+    const std::string cont = "Continue generating TKE file without USERCODE verification option.\n\n";
+    if (erase == 0) {
+        print("Error: svf file " + e.path + " does not appear to be an Erase, Program, Verify SVF.\n\n");
+        return -21;
+    }
+    if (check != erase) {
+        print("Warning: svf file " + e.path + " was generated with the synchronize enable and disable option.  " +
+              "SVF files with this option cannot support the USERCODE verification option.  " + cont);
+        return kOk;
+    }
+    // Per section (from each ID check on): the statements after its
+    // USERCODE comment, up to the next comment character.
+    std::vector<std::string> checks;
+    bool anyCheck = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string t = TrimmedLower(lines[i]);
+        if (t == "! check the idcode") {
+            checks.emplace_back();
+            continue;
+        }
+        if (checks.empty() || t.empty() || t[0] != '!' || t.find("verify") == std::string::npos ||
+            t.find("usercode") == std::string::npos)
+            continue;
+        std::string text;
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            const size_t stop = lines[j].find_first_of("!/");
+            text += lines[j].substr(0, stop) + (stop == std::string::npos ? "\n" : "");
+            if (stop != std::string::npos)
+                break;
+        }
+        checks.back() = text;
+        anyCheck = anyCheck || !text.empty();
+    }
+    if (checks.empty()) {
+        print("Warning: svf file " + e.path + " does not have check ID code comments.  " + cont);
+        return kOk;
+    }
+    if (!anyCheck) {
+        print("Warning: svf file " + e.path + " does not have USERCODE verification comments.  " + cont);
+        return kOk;
+    }
+    std::string out;
+    int section = -1;
+    bool pending = false;
+    for (const std::string& line : lines) {
+        const std::string t = TrimmedLower(line);
+        if (pending && !t.empty() && t[0] == '!') {
+            out += "! Continue if fail\nVUES\n" + checks[static_cast<size_t>(section)];
+            pending = false;
+        }
+        out += line + "\n";
+        if (t == "! check the idcode") {
+            ++section;
+            pending = !checks[static_cast<size_t>(section)].empty();
+        }
+    }
+    e.fromText = true;
+    e.text = std::move(out);
+    return kOk;
+}
+
 // Folds every SVF input in memory; false when no file holds a loop, and
 // then every input is converted as it stands.
 bool FoldInputs(std::vector<Entry>& entries)
@@ -325,13 +415,19 @@ bool FoldInputs(std::vector<Entry>& entries)
     std::vector<Entry> folded = entries;
     bool any = false;
     for (Entry& e : folded) {
-        if (e.bypass || e.fromText)
+        if (e.bypass)
             continue;
-        std::ifstream in(e.path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string source = e.text;
+        if (!e.fromText) {
+            std::ifstream in(e.path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            if (!in)
+                continue;
+            source = text.str();
+        }
         std::string result;
-        if (!in || !FoldLoops(text.str(), result))
+        if (!FoldLoops(source, result))
             continue;
         e.fromText = true;
         e.text = std::move(result);
@@ -356,6 +452,10 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
             return kErrScanLength;
         }
     }
+    for (Entry& e : entries)
+        if (e.verifyUes)
+            if (int rc = VerifyUsercode(e, print); rc != kOk)
+                return rc;
     if (s.loop && !FoldInputs(entries))
         s.loop = false;
     long mem = 0;

@@ -37,6 +37,7 @@ struct Entry {
     int vendor = 1;          // 1 brenvok, 2 altera, 3 xilinx
     long maxTck = 1000;
     bool tckOnly = false;    // svf2tke12 "-max_tck no": every wait as clocks
+    bool verifyUes = false;  // svf2tke10 -verify_ues
 };
 
 struct Settings {

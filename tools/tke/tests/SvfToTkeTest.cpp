@@ -508,3 +508,46 @@ TEST_F(Programs, ThirdPartySvfFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Programs, VerifyUsercodeAfterTheIdCheck)
+{
+    const std::string epv = "! Erase the device\nSIR 8 TDI (0E);\n! Check the IDCODE\nSIR 8 TDI (01);\n"
+                            "SDR 32 TDI (0) TDO (3C7E2EFB);\n! Program the device\nSIR 8 TDI (E2);\n"
+                            "! Verify the USERCODE\nSIR 8 TDI (03);\nSDR 32 TDI (0) TDO (12345678);\n! End\n";
+    const std::string out = (m_dir / "v.tke").string();
+    auto records = [&](const std::string& svf) {
+        const std::string in = Write("v.svf", svf);
+        EXPECT_EQ(Exec(Program::Svf2Tke10, {"-full", "-if", in, "-verify_ues", "-of", out}), 0) << m_printed;
+        const std::string bytes = Read(out);
+        return Hex(Bytes(bytes.begin(), bytes.end()));
+    };
+    // VUES (0x61), the USERCODE scans, then the rest of the file.
+    EXPECT_NE(records(epv).find("14 DF 74 7E 3C 70 61 11 08 13 C0 70 12 20 13 00 00 00 00 14 1E 6A 2C 48 70 "
+                                "11 08 13 47 70"),
+              std::string::npos);
+    EXPECT_EQ(m_printed.find("Warning"), std::string::npos) << m_printed;
+
+    // A second erase section without its ID check: the file stays as it is.
+    const std::string twice = "! Erase the device\n" + epv;
+    EXPECT_EQ(records(twice).find(" 61 "), std::string::npos);
+    EXPECT_NE(m_printed.find("was generated with the synchronize enable and disable option.  SVF files with this "
+                             "option cannot support the USERCODE verification option.  Continue generating TKE file "
+                             "without USERCODE verification option.\n\n"),
+              std::string::npos)
+        << m_printed;
+
+    std::string noComment = epv;
+    noComment.replace(noComment.find("! Verify the USERCODE"), 21, "! Read the USERCODE");
+    records(noComment);
+    EXPECT_NE(m_printed.find("does not have USERCODE verification comments."), std::string::npos) << m_printed;
+
+    const std::string in = Write("plain.svf", "SIR 8 TDI (01);\n");
+    Write("v.tke", "old");
+    EXPECT_EQ(Exec(Program::Svf2Tke10, {"-if", in, "-verify_ues", "-of", out}), -21);
+    EXPECT_NE(m_printed.find("does not appear to be an Erase, Program, Verify SVF."), std::string::npos);
+    EXPECT_EQ(Read(out), "old");
+}
+
+} // namespace
