@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "algorithm/tests/TkeDecode.h"
@@ -95,10 +94,17 @@ std::vector<std::string> SvfScans(const std::string& svf)
         Bits tdo;
         std::string rest;
         std::getline(words, rest, '\0');
-        static const std::regex kField(R"((\w+)\s*\(([^)]*)\))");
-        for (auto m = std::sregex_iterator(rest.begin(), rest.end(), kField); m != std::sregex_iterator(); ++m) {
-            std::string field = (*m)[1];
-            const std::string value = (*m)[2];
+        // Fields: a name, then its value in parentheses.
+        for (size_t at = 0;;) {
+            const size_t open = rest.find('(', at);
+            const size_t close = rest.find(')', open == std::string::npos ? at : open);
+            if (open == std::string::npos || close == std::string::npos)
+                break;
+            std::istringstream name(rest.substr(at, open - at));
+            std::string field;
+            name >> field;
+            const std::string value = rest.substr(open + 1, close - open - 1);
+            at = close + 1;
             for (char& c : field)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (field == "TDI")
