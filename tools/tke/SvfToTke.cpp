@@ -971,7 +971,7 @@ private:
         if (IsV1(m_p))
             EmitV1(set, kind, n, xsdr);
         else
-            Emit(set, kind == 0 ? SIR : xsdr ? XSDR : SDR, kind == 1, n, xsdr, m_s.compress);
+            Emit(set, kind == 0 ? SIR : xsdr ? XSDR : SDR, kind == 1, n, xsdr, m_s.compress, AlteraMask(set, kind, n));
         for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
             set.field[f].reset();
         // The player keeps a varying TDI itself; it is not sent again.
@@ -981,7 +981,23 @@ private:
         return 0;
     }
 
-    void Emit(const ScanSet& set, unsigned char opcode, bool sdr, long long n, bool xsdr, bool compressed)
+    // svf2tke11, vendor altera: a scan of a kind and length whose compared
+    // MASK was seen before carries that MASK when it would write none.
+    const Bytes* AlteraMask(const ScanSet& set, int kind, long long n)
+    {
+        if (m_p != Program::Svf2Tke11 || m_entry->vendor != 2)
+            return nullptr;
+        RememberedMask& seen = m_alteraMask[kind];
+        if (set.field[F_TDO] && set.field[F_MASK]) {
+            seen.length = n;
+            seen.mask = *set.field[F_MASK];
+            return nullptr;
+        }
+        return seen.length == n ? &seen.mask : nullptr;
+    }
+
+    void Emit(const ScanSet& set, unsigned char opcode, bool sdr, long long n, bool xsdr, bool compressed,
+              const Bytes* extraMask = nullptr)
     {
         const long long limit = m_s.rowLimit;
         const bool split = n > limit;
@@ -999,7 +1015,7 @@ private:
             if (opcode)
                 Put(opcode);
             Num(static_cast<unsigned long long>(bits));
-            EmitFields(set, off, bits, xsdr, compressed);
+            EmitFields(set, off, bits, xsdr, compressed, extraMask);
             Put(ENDSCAN);
             if (more) {
                 Put(RESETFLOW);
@@ -1012,12 +1028,18 @@ private:
         }
     }
 
-    void EmitFields(const ScanSet& set, long long off, long long bits, bool xsdr, bool compressed)
+    void EmitFields(const ScanSet& set, long long off, long long bits, bool xsdr, bool compressed,
+                    const Bytes* extraMask = nullptr)
     {
         const bool tdo = set.field[F_TDO].has_value();
         for (int f = 0; f < kFields; ++f) {
             if (f == F_TDO && xsdr) {
                 Put(XTDO);
+                continue;
+            }
+            if (f == F_MASK && extraMask) {
+                Put(MASK);
+                Block(*extraMask, off, bits, compressed);
                 continue;
             }
             if (!set.field[f] || (f == F_MASK && !tdo))
@@ -1264,6 +1286,10 @@ private:
     unsigned char m_endIr = 2;
     unsigned char m_runState = 1;
     ScanSet m_sets[3]; // SIR, SDR, and the one HIR, TIR, HDR and TDR share
+    struct RememberedMask {
+        long long length = -1;
+        Bytes mask;
+    } m_alteraMask[2];
     std::optional<Bytes> m_saved;
     long long m_savedLength = 0;
 };

@@ -303,6 +303,22 @@ TEST(Svf2Tke11, FlatFileAndTckWithoutFrequency)
     EXPECT_EQ(Convert(Program::Svf2Tke11, "QOREN ON;").code, -18);
 }
 
+TEST(Svf2Tke11, AlteraScansRepeatTheirMask)
+{
+    const char* svf = "SDR 8 TDI (01) TDO (FF) MASK (0F);\nSDR 8 TDI (02);\nSDR 16 TDI (0003);\n";
+    tke::Entry altera;
+    altera.vendor = 2;
+    const Result a = Convert(Program::Svf2Tke11, svf, Full(), {}, 0, altera);
+    ASSERT_EQ(a.code, 0);
+    EXPECT_NE(Hex(a.file).find("56 02 12 08 13 80 14 FF 15 F0 70 12 08 13 40 15 F0 70 12 10 13 C0 00 70 7F"),
+              std::string::npos)
+        << Hex(a.file);
+    const Result plain = Convert(Program::Svf2Tke11, svf, Full());
+    EXPECT_NE(Hex(plain.file).find("56 01 12 08 13 80 14 FF 15 F0 70 12 08 13 40 70 12 10 13 C0 00 70 7F"),
+              std::string::npos)
+        << Hex(plain.file);
+}
+
 TEST(Svf2Tke10, NoCrcAndNoPollingLoops)
 {
     const Result r = Convert(Program::Svf2Tke10, "SDR 8 TDI (01);\n", Full());
