@@ -16,6 +16,9 @@ namespace {
 
 using Print = std::function<void(const std::string&)>;
 
+// The longest instruction register of a bypassed device.
+constexpr long kMaxIrLength = 1024;
+
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -238,6 +241,8 @@ int ParseNew(Program p, const std::vector<std::string>& args, std::vector<Entry>
             const std::string n = args[++i];
             if (!AllDigits(n))
                 return fail("Error: bypass length " + n + " is not a number.\n\n");
+            if (std::stol(n) > kMaxIrLength)
+                return fail("Error: bypass length " + n + " is longer than 1024 bits.\n\n");
             Entry e;
             e.bypass = true;
             e.irLength = std::stol(n);
@@ -523,7 +528,7 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
                 return 1;
             }
             entries.push_back(e);
-        } else if (AllDigits(a)) {
+        } else if (AllDigits(a) && std::stol(a) <= kMaxIrLength) {
             Entry e;
             e.bypass = true;
             e.irLength = std::stol(a);

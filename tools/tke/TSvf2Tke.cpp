@@ -59,6 +59,8 @@ extern "C" int fnTSvf2Tke(XcfProject* project, const char* tkePath, const char* 
         tke::Entry e;
         e.irLength = device->GetByPass()->GetInstrLen();
         if (name == "JTAG") {
+            if (e.irLength < 0 || e.irLength > 1024)
+                return kSvf2TkeNoForm;
             e.bypass = true;
         } else if (name == "JTAG-SVF") {
             e.path = Text(device->GetFile());

@@ -427,6 +427,8 @@ TEST_F(Programs, CommandLineErrors)
         {Program::Svf2Tke12, {"-if", (m_dir / "none.svf").string()}, -9, "cannot be read."},
         {Program::Svf2Tke12, {"-if", (m_dir / "a.txt").string()}, -20, "must have *.svf extension."},
         {Program::Svf2Tke12, {"-if", svf, "-bypass", "x1"}, -20, "Error: bypass length x1 is not a number."},
+        {Program::Svf2Tke12, {"-if", svf, "-bypass", "1025"}, -20, "Error: bypass length 1025 is longer than 1024 bits."},
+        {Program::Svf2Tke9, {svf, "1025"}, 1, "Usage: svf2tke [option]"},
         {Program::Svf2Tke12, {"-if", svf, "-bogus"}, -20, "Error: -bogus is an unrecognized or misplaced argument."},
         {Program::Svf2Tke12, {"-if", svf, "-of", (m_dir / "no/such/dir/x.tke").string()}, -9, "unable to write to output file"},
         {Program::Svf2Tke11, {"-if", svf, "-max_tck", "no"}, -20, "Error: max_tck must be greater than 0."},
