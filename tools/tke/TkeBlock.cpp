@@ -35,11 +35,21 @@ void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed
         return;
     }
     const svpport::Bytes copy(row, row + m);
-    svpport::Bytes probe;
+    svpport::Bytes bitmap;
     char mode = 2;
-    const int type = svpport::compressToqorSTREAM(m, copy, probe, &mode);
-    if (mode == 0 || type == 0 || type >= 3) {
-        svpport::convertToqorSTREAM(static_cast<int>(bits), copy, out, 2);
+    const int type = svpport::compressToqorSTREAM(m, copy, bitmap, &mode, true);
+    if (mode == 0) {
+        out.insert(out.end(), bitmap.begin(), bitmap.end());
+        return;
+    }
+    if (mode == 1 || type == 0) {
+        out.push_back(0x00);
+        out.insert(out.end(), copy.begin(), copy.end());
+        return;
+    }
+    if (type >= 3) {
+        out.push_back(static_cast<unsigned char>(type));
+        out.insert(out.end(), copy.begin(), copy.begin() + (type + 1) / 2);
         return;
     }
     const unsigned char r = type == 1 ? 0x00 : 0xFF;

@@ -100,12 +100,26 @@ TEST(TkeBlock, NumbersAndBlocksAsTheFormatGivesThem)
     }
 }
 
-TEST(TkeBlock, FirstVersionCountsRunsInOneByte)
+TEST(TkeBlock, FirstVersionCountsRunsInOneByteAndTakesWholePeriods)
 {
-    const Bytes zeros(300, 0x00);
+    const std::pair<Bytes, const char*> blocks[] = {
+        {Bytes(300, 0x00), "01 00 FF 00 2C"},
+        {Bytes(256, 0xFF), "02 FF FF"}, // open at the end: at most 255
+        {{0x12, 0x34, 0x12, 0x34}, "04 12 34"},
+        {{0x12, 0x34, 0x12, 0x34, 0x12, 0x34}, "04 12 34"},
+        {{0x00, 0x00, 0x00, 0x05, 0x00}, "FF 00 10 50"},
+        {{0x01, 0x02}, "00 01 02"},
+    };
+    for (const auto& [row, bytes] : blocks) {
+        Bytes out;
+        tke::PutBlockV1(out, row.data(), static_cast<long>(row.size() * 8), true);
+        EXPECT_EQ(Hex(out), bytes) << Hex(row).substr(0, 40);
+    }
+    // The later versions keep a whole-block period plain.
+    const Bytes whole = {0x12, 0x34, 0x12, 0x34};
     Bytes out;
-    tke::PutBlockV1(out, zeros.data(), 300 * 8, true);
-    EXPECT_EQ(Hex(out), "01 00 FF 00 2C");
+    tke::PutBlock(out, whole.data(), 32, true);
+    EXPECT_EQ(Hex(out), "00 12 34 12 34");
 }
 
 TEST(TkeBlock, FileCrc)
