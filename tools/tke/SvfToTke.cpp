@@ -18,6 +18,20 @@ namespace tke {
 
 namespace {
 
+// Waits and clock counts a statement may ask for: beyond them the records
+// alone would outgrow any file (one WAIT per 32.767 s, one TCK per 65,535).
+constexpr double kMaxSeconds = 1e6;
+constexpr long long kMaxClocks = 1LL << 36;
+
+// A FREQUENCY statement's hertz, whole; values beyond 10 GHz are cut there.
+long long FrequencyOf(const std::string& text)
+{
+    const double f = std::strtod(text.c_str(), nullptr);
+    if (!(f > 0))
+        return 0;
+    return static_cast<long long>(std::min(f, 1e10));
+}
+
 // The player keeps a loop body's size in 16 bits.
 constexpr size_t kMaxLoopBody = 32768;
 // In a loop body, a field whose value follows the loop.
@@ -487,7 +501,7 @@ private:
                 text += t + " ";
             if (rc != 0)
                 return rc;
-            const long long f = static_cast<long long>(std::strtod(text.c_str(), nullptr));
+            const long long f = FrequencyOf(text);
             if (v12) {
                 m_frequency = m_s.frequencyGiven ? std::min(m_frequency, f) : f;
             } else if (m_frequency == 0) {
@@ -604,7 +618,7 @@ private:
         m_nextValue = (m_nextValue + 1) % m_varying.size();
         Bytes value;
         bool var = false;
-        if (int rc = ReadHex(n, value, &var))
+        if (int rc = ReadHex(n, value, &var, true))
             return rc;
         if (var)
             return kErrSyntax;
@@ -738,19 +752,24 @@ private:
                 const double seconds = std::strtod(t.c_str(), nullptr);
                 if (int rc = Next(t))
                     return rc;
-                if (Upper(t) != "SEC" || !(seconds > 0) || seconds > 1e9)
+                if (Upper(t) != "SEC" || !(seconds > 0) || seconds > kMaxSeconds)
                     return kErrSyntax;
-                if (tckOnly)
-                    Tck(static_cast<unsigned long long>(static_cast<double>(m_frequency) * seconds));
-                else
+                if (tckOnly) {
+                    const double clocks = static_cast<double>(m_frequency) * seconds;
+                    if (clocks > static_cast<double>(kMaxClocks))
+                        return kErrSyntax;
+                    Tck(static_cast<unsigned long long>(clocks));
+                }
+                else {
                     Delay(seconds * 1e6);
+                }
                 continue;
             }
             char* end = nullptr;
             const long long k = std::strtoll(t.c_str(), &end, 10);
             if (k < 1)
                 return t == ";" ? 0 : kErrSyntax;
-            if (k > (1LL << 36))
+            if (k > kMaxClocks)
                 return kErrSyntax;
             if (!runState) {
                 Put(STATE);
@@ -787,6 +806,9 @@ private:
                     Delay(static_cast<double>(k) / static_cast<double>(m_frequency) * 1e6);
                 }
             } else if (unit == "SEC") {
+                if (k > kMaxSeconds || (tckOnly && static_cast<double>(m_frequency) * static_cast<double>(k) >
+                                                       static_cast<double>(kMaxClocks)))
+                    return kErrSyntax;
                 if (tckOnly) {
                     Tck(static_cast<unsigned long long>(m_frequency) * static_cast<unsigned long long>(k));
                 } else {
@@ -814,15 +836,18 @@ private:
     // The hex digits of a value up to the token holding ")", packed into
     // ceil(n/8) bytes (byte j is bits 8j..8j+7 of the value, bit 8j in its
     // most significant bit). Digits above the length are dropped.
-    int ReadHex(long long n, Bytes& out, bool* var = nullptr)
+    int ReadHex(long long n, Bytes& out, bool* var = nullptr, bool opened = false)
     {
         const size_t bytes = static_cast<size_t>((n + 7) / 8);
         const size_t keep = bytes * 2;
         std::string digits;
         std::string t;
+        // A value stands in parentheses, and the file does not end inside it.
+        if (!opened && (Next(t) != 0 || t != "("))
+            return kErrSyntax;
         while (true) {
-            if (int rc = Next(t))
-                return rc;
+            if (Next(t) != 0)
+                return kErrSyntax;
             const bool last = t.find(')') != std::string::npos;
             if (var && Upper(t) == "VAR") {
                 *var = true;
@@ -1162,7 +1187,7 @@ private:
                 text += t + " ";
             if (rc != 0)
                 return rc;
-            const double value = std::strtod(text.c_str(), nullptr);
+            const double value = static_cast<double>(FrequencyOf(text));
             long long k = static_cast<long long>(value * 0.001);
             if (m_p == Program::Svf2Tke9) {
                 if (k > 32767)

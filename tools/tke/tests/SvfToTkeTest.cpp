@@ -280,6 +280,11 @@ TEST(Svf2Tke12, BadInputFailsWithItsCode)
         {"LCOUNT 5;\nSDR 8 TDI (0);\n", -18},   // the file ends inside the loop
         {"LCOUNT 5;\nLCOUNT 5;\n", -18},        // loops do not nest
         {"ENDLOOP;", -18},
+        {"SDR 8 TDI 5;\nSIR 8 TDI (01);", -18},  // a value without its parentheses
+        {"SDR 8 TDI (5", -18},                   // the file ends inside a value
+        {"FREQUENCY 1E300 HZ;\nRUNTEST 1E300 SEC;", -18},
+        {"RUNTEST 99999999 SEC;", -18},
+        {"RUNTEST 99999999999999 TCK;", -18},
         {"LVDS 1 (2:2);", -9},
         {"LVDS 1 (2:x);", -9},
         {"LVDS 2 (1:2);", -9},
