@@ -1,6 +1,8 @@
-// The SVF reader of the TKE converters. The first byte chooses the program
-// and the compression; the rest is the SVF text.
+// The SVF reader of the TKE converters. The first byte chooses the program,
+// the compression, comments, clocks only, folding and a bypassed device; the
+// rest is the SVF text.
 #include "fuzz/FuzzSupport.h"
+#include "tools/tke/LoopFold.h"
 #include "tools/tke/SvfToTke.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -21,6 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tke::Settings settings;
     settings.compress = (data[0] & 0x08) == 0;
     settings.comments = (data[0] & 0x80) != 0;
+    // Waits as clocks at a known frequency; the loop folding of the text.
+    entries[0].tckOnly = (data[0] & 0x40) != 0;
+    entries[0].clock = entries[0].tckOnly ? 1000000 : 0;
+    if ((data[0] & 0x20) != 0) {
+        std::string folded;
+        if (tke::FoldLoops(entries[0].text, folded)) {
+            entries[0].text = folded;
+            settings.loop = true;
+        }
+    }
     long mem = 0;
     std::string failed;
     fuzz::Require(tke::PreScan(program, entries, settings, mem, failed) == 0, "text inputs always pre-scan");
