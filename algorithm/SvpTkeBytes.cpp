@@ -57,7 +57,7 @@ int RunTokens(const Bytes& row, int n, unsigned char r)
 }
 
 // The nibble period of the row, or 0 when it has none the form can carry.
-int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode)
+int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode, bool wholePeriod)
 {
     int s = 0;
     for (int count : nibbles)
@@ -75,7 +75,7 @@ int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode)
     if (s == 1)
         return 0;
     // A period of 255 or more would read as the bitmap type.
-    if (m == n || (2 * n) % s != 0 || m >= 255) {
+    if ((m == n && !wholePeriod) || (2 * n) % s != 0 || m >= 255) {
         *mode = 1;
         return 0;
     }
@@ -199,7 +199,7 @@ void CompressDataBuffer(Bytes& row, unsigned char key)
     row.insert(row.begin(), 0x00);
 }
 
-int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode)
+int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode, bool wholePeriod)
 {
     if (n < 3 || static_cast<size_t>(n) > row.size()) {
         *mode = 1;
@@ -230,7 +230,7 @@ int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode)
     if (tokens < n)
         result = r == 0x00 ? 1 : 2;
     else
-        result = NibblePeriod(row, n, nibbles, mode);
+        result = NibblePeriod(row, n, nibbles, mode, wholePeriod);
     if (result >= 3)
         return result;
     if (estimate < tokens - 1 && estimate < n) {

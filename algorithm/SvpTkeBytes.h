@@ -46,7 +46,8 @@ int convertToqorSTREAM(int bits, const Bytes& row, Bytes& out, char mode);
 // Analyses a row of n bytes and returns its type (0 plain, 1 runs of 0x00, 2
 // runs of 0xFF, 3-254 a nibble period). It writes the bitmap form to out
 // itself and then sets *mode to 0; it sets *mode to 1 where the plain form is
-// to be written.
-int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode);
+// to be written. wholePeriod: a period as long as the row also counts (the
+// first TKE version's files).
+int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode, bool wholePeriod = false);
 
 } // namespace svpport

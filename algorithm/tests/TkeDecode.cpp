@@ -1,6 +1,7 @@
 #include "algorithm/tests/TkeDecode.h"
 
 #include <cctype>
+#include <map>
 #include <stdexcept>
 
 namespace svptest {
@@ -119,6 +120,22 @@ size_t RowBytes(long bits)
 
 // ---- TKE 12.1 file ----
 
+// CRC-16, reflected 0xA001, start 0, each byte taken with its bits reversed.
+unsigned FileCrc(const Bytes& file, size_t from)
+{
+    unsigned crc = 0;
+    for (size_t i = from; i < file.size(); ++i) {
+        unsigned b = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (file[i] & (1u << bit))
+                b |= 0x80u >> bit;
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+    }
+    return crc;
+}
+
 class FileDecoder {
 public:
     explicit FileDecoder(const Bytes& file) : m_file(file) {}
@@ -126,22 +143,45 @@ public:
     std::vector<std::string> Run()
     {
         try {
-            Reader r(m_file);
+            // The converters' files carry 0x65 and a CRC-16 of the rest first.
+            size_t start = 0;
+            if (!m_file.empty() && m_file[0] == 0x65) {
+                if (m_file.size() < 3)
+                    throw Malformed("a CRC prefix without its CRC");
+                const unsigned crc = (static_cast<unsigned>(m_file[1]) << 8) | m_file[2];
+                if (crc != FileCrc(m_file, 3))
+                    throw Malformed("the CRC does not match the file");
+                start = 3;
+            }
+            Reader r(m_file, start);
             const std::string magic(reinterpret_cast<const char*>(r.Take(8).data()), 8);
-            if (magic != "____12.1")
+            std::string version;
+            if (magic == "__TKE3.0")
+                version = "3.0 ";
+            else if (magic == "__TKE2.0")
+                version = "2.0 ";
+            else if (magic != "____12.1")
                 throw Malformed("no ____12.1 header");
             const unsigned char kind = r.Byte();
             if (kind != 0xF1 && kind != 0xF2)
                 throw Malformed("header byte neither F1 nor F2");
             m_compressed = kind == 0xF1;
-            std::string head = std::string("HEADER ") + (m_compressed ? "compressed" : "plain");
+            std::string head = "HEADER " + version + (m_compressed ? "compressed" : "plain");
             if (r.Peek() == 0x30) {
                 r.Byte();
                 head += " flags " + std::to_string(r.Number());
             }
+            std::string comment;
+            if (r.Peek() == 0x63) {
+                r.Byte();
+                const Bytes text = r.Take(static_cast<size_t>(r.Number()));
+                comment = "COMMENT " + std::string(text.begin(), text.end());
+            }
             r.Expect(0x19, "the maximum data size 0x19");
             head += " max " + std::to_string(r.Number());
             m_lines.push_back(head);
+            if (!comment.empty())
+                m_lines.push_back(comment);
             Body(r, 0, true);
         } catch (const Malformed& e) {
             m_lines.push_back(std::string("ERROR: ") + e.what());
@@ -176,6 +216,17 @@ private:
             const unsigned char b = r.Byte();
             if (b == 0x70)
                 break;
+            if (b == 0x18) {
+                m_xtdo = true;
+                continue;
+            }
+            if (b == 0x47 || b == 0x50 || b == 0x49) {
+                const char* label = b == 0x47 ? "CRC" : b == 0x50 ? "READ" : "RMASK";
+                BitRow& row = m_extra[label];
+                const BitRow piece = Row(r, bits);
+                row.insert(row.end(), piece.begin(), piece.end());
+                continue;
+            }
             int slot = -1;
             if (b == 0x13)
                 slot = 0;
@@ -187,7 +238,8 @@ private:
             } else {
                 throw Malformed("unknown part of a " + name + " record");
             }
-            if (slot < 2 && r.Peek() == 0x55) {
+            // Only a repeat body takes rows from the data part.
+            if (slot < 2 && m_depth > 0 && r.Peek() == 0x55) {
                 r.Byte();
                 fromData[slot] = true;
                 m_dataRows.push_back(bits);
@@ -201,7 +253,9 @@ private:
     void Shift(Reader& r, unsigned char opcode, bool continued, bool address)
     {
         static const std::pair<unsigned char, const char*> names[] = {
-            {0x11, "SIR"}, {0x12, "SDR"}, {0x68, "LSDR"}, {0x2D, "BSDR"}};
+            {0x11, "SIR"}, {0x12, "SDR"}, {0x68, "LSDR"}, {0x2D, "BSDR"}, {0x16, "SDR"}};
+        m_xtdo = false;
+        m_extra.clear();
         std::string name = "?";
         for (const auto& [op, text] : names)
             if (op == opcode)
@@ -243,6 +297,11 @@ private:
             if (r.Byte() != opcode)
                 throw Malformed("a piece of another opcode");
         }
+        // XTDO: the player expects the TDI of the SDR before as TDO.
+        if (m_xtdo)
+            rows[1] = m_lastSdrTdi;
+        if (opcode == 0x12 || opcode == 0x16)
+            m_lastSdrTdi = rows[0];
         std::string line = (address ? "ADDR " : "") + name + " " + std::to_string(total);
         const char* labels[3] = {"TDI", "TDO", maskName.c_str()};
         for (int i = 0; i < 3; ++i) {
@@ -251,6 +310,8 @@ private:
             else if (!rows[i].empty())
                 line += std::string(" ") + labels[i] + "(" + Hex(rows[i]) + ")";
         }
+        for (const auto& [label, row] : m_extra)
+            line += " " + label + "(" + Hex(row) + ")";
         Emit(line);
     }
 
@@ -334,6 +395,7 @@ private:
             case 0x10: Emit(std::string("STATE ") + StateOf(r.Byte())); break;
             case 0x11:
             case 0x12:
+            case 0x16:
             case 0x68:
             case 0x2D:
                 Shift(r, op, false, address);
@@ -379,6 +441,17 @@ private:
             }
             case 0x32: Repeat(r, depth); break;
             case 0x61: Emit("USERCODE MARK"); break;
+            case 0x56: Emit("VENDOR " + std::to_string(r.Byte())); break;
+            case 0x71: {
+                const long pairs = r.Number();
+                std::string line = "LVDS " + std::to_string(pairs);
+                for (long i = 0; i < pairs; ++i) {
+                    const long a = r.Number();
+                    line += " " + std::to_string(a) + ":" + std::to_string(r.Number());
+                }
+                Emit(line);
+                break;
+            }
             case 0x63: {
                 const long length = r.Number();
                 const Bytes text = r.Take(static_cast<size_t>(length));
@@ -438,6 +511,9 @@ private:
 
     const Bytes& m_file;
     bool m_compressed = false;
+    bool m_xtdo = false;
+    BitRow m_lastSdrTdi;
+    std::map<std::string, BitRow> m_extra;
     int m_depth = 0;
     std::vector<long> m_dataRows;
     std::vector<std::string> m_lines;
@@ -814,8 +890,136 @@ private:
 
 } // namespace
 
+namespace {
+
+// ---- TKE 1.0 file: two-byte numbers, runs counted in one byte, no CRC ----
+
+class File1Decoder {
+public:
+    explicit File1Decoder(const Bytes& file) : m_file(file) {}
+
+    std::vector<std::string> Run()
+    {
+        try {
+            Reader r(m_file);
+            r.Take(8);
+            const unsigned char kind = r.Byte();
+            if (kind != 0xF1 && kind != 0xF2)
+                throw Malformed("header byte neither F1 nor F2");
+            m_compressed = kind == 0xF1;
+            r.Expect(0x12, "the buffer size 0x12");
+            m_lines.push_back(std::string("HEADER 1.0 ") + (m_compressed ? "compressed" : "plain") + " buffer " +
+                              std::to_string(r.HiLo()));
+            while (true) {
+                const unsigned char op = r.Byte();
+                switch (op) {
+                case 0x00:
+                    if (!r.Done())
+                        throw Malformed("bytes after the end mark");
+                    m_lines.push_back("END");
+                    return m_lines;
+                case 0x01:
+                case 0x02:
+                case 0x09: Scan(r, op); break;
+                case 0x06: m_lines.push_back(std::string("STATE ") + StateOf(r.Byte())); break;
+                case 0x07: m_lines.push_back("TCK " + std::to_string(r.HiLo())); break;
+                case 0x08: m_lines.push_back("TIME " + std::to_string(r.HiLo())); break;
+                case 0x0C: m_lines.push_back(std::string("ENDDR ") + StateOf(r.Byte())); break;
+                case 0x0D: m_lines.push_back(std::string("ENDIR ") + StateOf(r.Byte())); break;
+                case 0x0E:
+                case 0x0F:
+                case 0x10:
+                case 0x11: {
+                    static const char* names[] = {"HIR", "TIR", "HDR", "TDR"};
+                    const long bits = r.HiLo();
+                    std::string line = std::string(names[op - 0x0E]) + " " + std::to_string(bits);
+                    if (!r.Done() && r.Peek() == 0x03) {
+                        r.Byte();
+                        line += " TDI(" + Hex(Bits(r.Take(RowBytes(bits)), bits)) + ")";
+                    }
+                    m_lines.push_back(line);
+                    break;
+                }
+                case 0x16: m_lines.push_back("FREQUENCY " + std::to_string(r.HiLo())); break;
+                default: {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "unknown opcode 0x%02X at byte %zu", op, r.At() - 1);
+                    throw Malformed(text);
+                }
+                }
+            }
+        } catch (const Malformed& e) {
+            m_lines.push_back(std::string("ERROR: ") + e.what());
+        }
+        return m_lines;
+    }
+
+private:
+    BitRow Row(Reader& r, long bits, bool compressed)
+    {
+        const size_t n = RowBytes(bits);
+        if (!compressed)
+            return Bits(r.Take(n), bits);
+        Bytes row;
+        const unsigned char type = r.Byte();
+        if (type == 0x01 || type == 0x02) {
+            const unsigned char run = type == 0x01 ? 0x00 : 0xFF;
+            while (row.size() < n) {
+                const unsigned char b = r.Byte();
+                row.push_back(b);
+                if (b != run)
+                    continue;
+                for (int k = r.Byte(); k > 0 && row.size() < n; --k)
+                    row.push_back(run);
+            }
+        } else {
+            // Plain, pattern and bit map forms are those of the later files.
+            size_t at = r.At() - 1;
+            if (!DecodeStreamRow(r.Input(), at, n, row))
+                throw Malformed("a compressed row does not decode");
+            r.Position() = at;
+        }
+        return Bits(row, bits);
+    }
+
+    void Scan(Reader& r, unsigned char op)
+    {
+        const long bits = r.HiLo();
+        const bool sdr = op != 0x01;
+        BitRow rows[3];
+        bool xtdo = false;
+        while (!r.Done() && (r.Peek() == 0x03 || r.Peek() == 0x04 || r.Peek() == 0x05 || r.Peek() == 0x0B)) {
+            const unsigned char field = r.Byte();
+            if (field == 0x0B) {
+                xtdo = true;
+                continue;
+            }
+            rows[field - 0x03] = Row(r, bits, sdr && m_compressed);
+        }
+        if (xtdo)
+            rows[1] = m_lastSdrTdi;
+        if (sdr)
+            m_lastSdrTdi = rows[0];
+        std::string line = std::string(sdr ? "SDR " : "SIR ") + std::to_string(bits);
+        const char* labels[3] = {"TDI", "TDO", "MASK"};
+        for (int i = 0; i < 3; ++i)
+            if (!rows[i].empty())
+                line += std::string(" ") + labels[i] + "(" + Hex(rows[i]) + ")";
+        m_lines.push_back(line);
+    }
+
+    const Bytes& m_file;
+    bool m_compressed = false;
+    BitRow m_lastSdrTdi;
+    std::vector<std::string> m_lines;
+};
+
+} // namespace
+
 std::vector<std::string> DecodeTkeFile(const Bytes& file)
 {
+    if (file.size() >= 8 && std::string(file.begin(), file.begin() + 8) == "__TKE1.0")
+        return File1Decoder(file).Run();
     return FileDecoder(file).Run();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Readers of the suite's embedded vector formats, written for the tests
-// from the formats' description: the TKE 12.1 file, the TKE memory stream,
+// from the formats' description: the TKE 12.1 file (also with the CRC prefix
+// the converters write), the TKE 3.0, 2.0 and 1.0 files, the TKE memory stream,
 // and the slim, slave-SPI and I2C file pairs. Each turns the bytes into a
 // listing, one line an instruction, with scan rows as hexadecimal values
 // (the most significant digit first, as SVF writes them); a shift cut into

@@ -1,0 +1,207 @@
+#include "tools/tke/LoopFold.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace tke {
+
+namespace {
+
+struct Statement {
+    std::string raw;                 // as written, with the comments before it
+    std::vector<std::string> tokens; // parentheses alone, a value's text as one token
+    bool sir = false;
+    std::string sirValue;
+};
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> Tokens(const std::string& code)
+{
+    std::vector<std::string> out;
+    std::string word;
+    bool inValue = false;
+    auto flush = [&] {
+        if (!word.empty())
+            out.push_back(word);
+        word.clear();
+    };
+    for (char c : code) {
+        if (c == '(' && !inValue) {
+            flush();
+            out.emplace_back("(");
+            inValue = true;
+        } else if (c == ')' && inValue) {
+            flush();
+            out.emplace_back(")");
+            inValue = false;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!inValue)
+                flush();
+        } else {
+            word += inValue ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// The statements up to each ";" outside comments; what follows the last
+// one is the tail.
+std::vector<Statement> Split(const std::string& svf, std::string& tail)
+{
+    std::vector<Statement> out;
+    std::string raw, code;
+    for (size_t i = 0; i < svf.size(); ++i) {
+        const char c = svf[i];
+        if (c == '!' || (c == '/' && i + 1 < svf.size() && svf[i + 1] == '/')) {
+            const size_t end = svf.find('\n', i);
+            const size_t stop = end == std::string::npos ? svf.size() : end;
+            raw.append(svf, i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        raw += c;
+        if (c != ';') {
+            code += c;
+            continue;
+        }
+        Statement s;
+        s.raw = raw;
+        s.tokens = Tokens(code);
+        if (!s.tokens.empty() && Upper(s.tokens[0]) == "SIR") {
+            s.sir = true;
+            for (size_t t = 0; t + 1 < s.tokens.size(); ++t)
+                if (s.tokens[t] == "(") {
+                    s.sirValue = s.tokens[t + 1];
+                    break;
+                }
+        }
+        out.push_back(std::move(s));
+        raw.clear();
+        code.clear();
+    }
+    tail = raw;
+    return out;
+}
+
+// Positions (token indexes) of the TDI and TDO values of an SDR statement.
+bool ValuePosition(const Statement& s, size_t t)
+{
+    if (s.tokens.empty() || Upper(s.tokens[0]) != "SDR" || t < 2 || s.tokens[t - 1] != "(")
+        return false;
+    const std::string field = Upper(s.tokens[t - 2]);
+    return field == "TDI" || field == "TDO";
+}
+
+// Whether b has a's shape; the token positions whose values differ go to
+// `varying` (kept sorted).
+bool SameShape(const Statement& a, const Statement& b, std::vector<size_t>& varying)
+{
+    if (a.tokens.size() != b.tokens.size())
+        return false;
+    for (size_t t = 0; t < a.tokens.size(); ++t) {
+        if (a.tokens[t] == b.tokens[t])
+            continue;
+        if (!ValuePosition(a, t))
+            return false;
+        bool known = false;
+        for (size_t v : varying)
+            known = known || v == t;
+        if (!known)
+            varying.push_back(t);
+    }
+    std::sort(varying.begin(), varying.end());
+    return true;
+}
+
+// The field name before a value token.
+std::string FieldOf(const Statement& s, size_t t)
+{
+    return Upper(s.tokens[t - 2]);
+}
+
+} // namespace
+
+bool FoldLoops(const std::string& svf, std::string& folded)
+{
+    std::string tail;
+    const std::vector<Statement> st = Split(svf, tail);
+    const size_t n = st.size();
+    std::string out;
+    bool any = false;
+    int pattern = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (!st[i].sir) {
+            out += st[i++].raw;
+            continue;
+        }
+        // The occurrence: from this SIR to the next SIR of the same value,
+        // with at most seven instructions.
+        size_t end = i + 1, sirs = 1;
+        while (end < n && !(st[end].sir && st[end].sirValue == st[i].sirValue) && sirs <= 7)
+            sirs += st[end++].sir;
+        const size_t length = end - i;
+        if (end >= n || sirs > 7) {
+            out += st[i++].raw;
+            continue;
+        }
+        // Passes that have the first one's shape.
+        std::vector<std::vector<size_t>> varying(length);
+        size_t passes = 1;
+        while (i + (passes + 1) * length <= n) {
+            std::vector<std::vector<size_t>> trial = varying;
+            bool same = true;
+            for (size_t k = 0; k < length && same; ++k)
+                same = SameShape(st[i + k], st[i + passes * length + k], trial[k]);
+            if (!same)
+                break;
+            varying = std::move(trial);
+            ++passes;
+        }
+        if (passes < 3) {
+            out += st[i++].raw;
+            continue;
+        }
+        any = true;
+        out += "\n! Begin Pattern " + std::to_string(++pattern) + "\n\n";
+        out += "REPEAT " + std::to_string(passes) + ";\n";
+        for (size_t k = 0; k < length; ++k) {
+            const Statement& s = st[i + k];
+            std::string line;
+            for (size_t t = 0; t < s.tokens.size(); ++t) {
+                bool var = false;
+                for (size_t v : varying[k])
+                    var = var || v == t;
+                line += (line.empty() ? "" : " ") + (var ? std::string("VAR") : s.tokens[t]);
+            }
+            out += line + ";\n";
+        }
+        out += "ENDLOOP;\n";
+        // The values of each pass, TDI before TDO in each SDR, as the
+        // converter lists the varying fields.
+        for (size_t p = 0; p < passes; ++p)
+            for (size_t k = 0; k < length; ++k) {
+                const Statement& s = st[i + p * length + k];
+                for (const char* field : {"TDI", "TDO"})
+                    for (size_t v : varying[k])
+                        if (FieldOf(st[i + k], v) == field)
+                            out += "(" + s.tokens[v] + ");\n";
+            }
+        out += "\n! End Pattern " + std::to_string(pattern) + "\n\n";
+        i += passes * length;
+    }
+    if (!any)
+        return false;
+    folded = out + tail;
+    return true;
+}
+
+} // namespace tke

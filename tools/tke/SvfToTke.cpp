@@ -1,0 +1,1394 @@
+#include "tools/tke/SvfToTke.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace tke {
+
+namespace {
+
+// Waits and clock counts a statement may ask for: beyond them the records
+// alone would outgrow any file (one WAIT per 32.767 s, one TCK per 65,535).
+constexpr double kMaxSeconds = 1e6;
+constexpr long long kMaxClocks = 1LL << 36;
+
+// A FREQUENCY statement's hertz, whole; values beyond 10 GHz are cut there.
+long long FrequencyOf(const std::string& text)
+{
+    const double f = std::strtod(text.c_str(), nullptr);
+    if (!(f > 0))
+        return 0;
+    return static_cast<long long>(std::min(f, 1e10));
+}
+
+// The player keeps a loop body's size in 16 bits.
+constexpr size_t kMaxLoopBody = 32768;
+// In a loop body, a field whose value follows the loop.
+constexpr unsigned char kVarData = 0x55;
+// A REPEAT body is held until its ENDLOOP.
+constexpr size_t kMaxRepeatBody = size_t{1} << 24;
+
+bool IsV1(Program p) { return p == Program::Svf2Tke8 || p == Program::Svf2Tke9; }
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Opcodes of TKE 2.0, 3.0 and 12.1 (the keyword codes).
+enum Op : unsigned char {
+    ENDDR = 2, ENDIR = 3, TRST = 5, HIR = 6, TIR = 7, HDR = 8, TDR = 9, QOREN = 10, FREQUENCY = 11,
+    STATE = 16, SIR = 17, SDR = 18, TDI = 19, TDO = 20, MASK = 21, XSDR = 22, XTDO = 24, MEM = 25,
+    WAIT = 26, TCK = 27, SETFLOW = 48, RESETFLOW = 49, REPEAT = 51, LPAREN = 53, CRC = 71,
+    CMASK = 72, RMASK = 73, READ = 80, VENDOR = 86, LOOP = 88, ENDLOOP = 89, VUES = 97,
+    DMASK = 98, COMMENT = 99, LCOUNT = 102, LDELAY = 103, LSDR = 104, ENDSCAN = 112, LVDS = 113,
+    ENDFILE = 127, LOOPSIZE = 50,
+    // keyword codes that are no record of their own
+    RUNTEST = 1, ENDSTATE = 4, SEC = 28, SMASK = 29, MAXIMUM = 30, ON = 31, OFF = 32, SEMI = 0,
+    XTDI = 23, HIGH = 128, LOW = 129,
+};
+
+// Opcodes of TKE 1.0 (positions in its keyword table).
+constexpr unsigned char V1_SIR = 1;
+constexpr unsigned char V1_SDR = 2;
+constexpr unsigned char V1_TDI = 3;
+constexpr unsigned char V1_TDO = 4;
+constexpr unsigned char V1_MASK = 5;
+constexpr unsigned char V1_STATE = 6;
+constexpr unsigned char V1_TCK = 7;
+constexpr unsigned char V1_WAIT = 8;
+constexpr unsigned char V1_XSDR = 9;
+constexpr unsigned char V1_XTDO = 11;
+constexpr unsigned char V1_ENDDR = 12;
+constexpr unsigned char V1_ENDIR = 13;
+constexpr unsigned char V1_HIR = 14;
+constexpr unsigned char V1_TIR = 15;
+constexpr unsigned char V1_HDR = 16;
+constexpr unsigned char V1_TDR = 17;
+constexpr unsigned char V1_MEM = 18;
+constexpr unsigned char V1_RUNTEST = 19;
+constexpr unsigned char V1_TRST = 21;
+constexpr unsigned char V1_FREQUENCY = 22;
+
+struct Keyword {
+    const char* name;
+    int code;
+};
+
+// The svf2tke12 table in its order; the older tables leave entries out.
+constexpr Keyword kKeywords12[] = {
+    {";", SEMI}, {"SIR", SIR}, {"SDR", SDR}, {"TDI", TDI}, {"TDO", TDO}, {"MASK", MASK},
+    {"STATE", STATE}, {"TCK", TCK}, {"WAIT", WAIT}, {"XSDR", XSDR}, {"XTDI", XTDI}, {"XTDO", XTDO},
+    {"ENDDR", ENDDR}, {"ENDIR", ENDIR}, {"HIR", HIR}, {"TIR", TIR}, {"HDR", HDR}, {"TDR", TDR},
+    {"MEM", MEM}, {"RUNTEST", RUNTEST}, {"ENDSTATE", ENDSTATE}, {"TRST", TRST},
+    {"FREQUENCY", FREQUENCY}, {"SEC", SEC}, {"SMASK", SMASK}, {"MAXIMUM", MAXIMUM}, {"ON", ON},
+    {"OFF", OFF}, {"QOREN", QOREN}, {"HIGH", HIGH}, {"LOW", LOW}, {"SETFLOW", SETFLOW},
+    {"RESETFLOW", RESETFLOW}, {"REPEAT", REPEAT}, {"ENDLOOP", ENDLOOP}, {"(", LPAREN}, {"CRC", CRC},
+    {"CMASK", CMASK}, {"RMASK", RMASK}, {"READ", READ}, {"DMASK", DMASK}, {"VUES", VUES},
+    {"LCOUNT", LCOUNT}, {"LDELAY", LDELAY}, {"LSDR", LSDR}, {"LVDS", LVDS}, {"LOOP", LOOP},
+};
+
+constexpr const char* kKeywords1[] = {
+    ";", "SIR", "SDR", "TDI", "TDO", "MASK", "STATE", "TCK", "WAIT", "XSDR", "XTDI", "XTDO", "ENDDR",
+    "ENDIR", "HIR", "TIR", "HDR", "TDR", "MEM", "RUNTEST", "ENDSTATE", "TRST", "FREQUENCY", "SEC",
+    "SMASK", "MAXIMUM", "ON", "OFF",
+};
+
+bool InTable(Program p, int code)
+{
+    if (p == Program::Svf2Tke12)
+        return true;
+    if (code == QOREN || code == HIGH || code == LOW || code == LVDS || code == LOOP)
+        return false;
+    if (p == Program::Svf2Tke11)
+        return true;
+    return code != CRC && code != CMASK && code != RMASK && code != READ && code != LCOUNT &&
+           code != LDELAY && code != LSDR;
+}
+
+std::optional<int> KeywordCode(Program p, const std::string& token)
+{
+    const std::string up = Upper(token);
+    if (IsV1(p)) {
+        for (size_t i = 0; i < std::size(kKeywords1); ++i)
+            if (up == kKeywords1[i])
+                return static_cast<int>(i);
+        return std::nullopt;
+    }
+    for (const Keyword& k : kKeywords12)
+        if (up == k.name)
+            return InTable(p, k.code) ? std::optional<int>(k.code) : std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<unsigned char> StateCode(Program p, const std::string& token)
+{
+    static constexpr const char* kStates[] = {"RESET", "IDLE", "IRPAUSE", "DRPAUSE"};
+    const std::string up = Upper(token);
+    for (unsigned char i = 0; i < 4; ++i)
+        if (up == kStates[i])
+            return i;
+    if (p == Program::Svf2Tke12 && up == "DRCAPTURE")
+        return 6;
+    return std::nullopt;
+}
+
+unsigned char Reverse4(int v)
+{
+    return static_cast<unsigned char>(((v & 1) << 3) | ((v & 2) << 1) | ((v & 4) >> 1) | ((v & 8) >> 3));
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// The tokens of the SVF text, line by line. Lines are read whole, whatever
+// their length.
+class Tokenizer {
+public:
+    Tokenizer(std::istream& in, Program program, bool copyComments, std::function<void(const std::string&)> comment)
+        : m_in(in), m_program(program), m_copy(copyComments), m_comment(std::move(comment))
+    {
+    }
+
+    // 0 and the token, 1 at the end of the input, -18 for a malformed comment.
+    int Next(std::string& token)
+    {
+        while (m_at >= m_tokens.size()) {
+            std::string line;
+            if (!std::getline(m_in, line))
+                return 1;
+            ++m_line;
+            const int rc = Prepare(line);
+            if (rc < 0)
+                return rc;
+        }
+        token = m_tokens[m_at++];
+        return 0;
+    }
+    long Line() const { return m_line; }
+
+private:
+    int Prepare(const std::string& line)
+    {
+        m_tokens.clear();
+        m_at = 0;
+        std::string word;
+        auto flush = [&] {
+            if (!word.empty())
+                m_tokens.push_back(std::move(word));
+            word.clear();
+        };
+        const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '!' || c == '/') {
+                const bool comment = c == '!' || (i + 1 < line.size() && line[i + 1] == '/');
+                if (!comment && strict)
+                    return kErrSyntax;
+                if (strict && m_copy) {
+                    std::string text = line.substr(i);
+                    if (!text.empty() && text.back() == '\r')
+                        text.pop_back();
+                    for (char& t : text)
+                        if (t == '\t' || t == '\r')
+                            t = ' ';
+                    m_comment(text);
+                }
+                break;
+            }
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                flush();
+            } else if (c == '(' || c == ')' || c == ';') {
+                flush();
+                m_tokens.emplace_back(1, c);
+            } else {
+                word += c;
+            }
+        }
+        flush();
+        return 0;
+    }
+
+    std::istream& m_in;
+    Program m_program;
+    bool m_copy;
+    std::function<void(const std::string&)> m_comment;
+    std::vector<std::string> m_tokens;
+    size_t m_at = 0;
+    long m_line = 0;
+};
+
+// The fields of a scan, in the order they are written.
+enum Field { F_TDI, F_TDO, F_MASK, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK, kFields };
+constexpr unsigned char kFieldOp[kFields] = {TDI, TDO, MASK, CRC, CMASK, READ, RMASK, DMASK};
+
+struct ScanSet {
+    long long length = -1;
+    std::optional<Bytes> field[kFields];
+    bool var[kFields] = {}; // the value follows the loop
+};
+
+class Converter {
+public:
+    Converter(Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
+              const std::function<void(const std::string&)>& print, std::FILE* out)
+        : m_p(program), m_entries(entries), m_s(settings), m_mem(mem), m_print(print), m_out(out)
+    {
+    }
+
+    Outcome Run()
+    {
+        Outcome out;
+        const bool crc = m_p == Program::Svf2Tke12 || m_p == Program::Svf2Tke11;
+        // The CRC goes in front once the rest is known.
+        if (m_out && crc && std::fwrite("\x65\0\0", 1, 3, m_out) != 3)
+            m_writeFailed = true;
+        Header();
+        for (size_t i = 0; i < m_entries.size() && out.code == kOk; ++i) {
+            out.code = RunEntry(i);
+            out.line = m_line;
+        }
+        if (out.code != kOk)
+            return out;
+        m_file.push_back(IsV1(m_p) ? 0x00 : ENDFILE);
+        if (!m_out) {
+            out.file = crc ? WithCrcPrefix(m_file) : std::move(m_file);
+            return out;
+        }
+        Flush();
+        if (crc) {
+            const unsigned char prefix[3] = {0x65, static_cast<unsigned char>(m_crc >> 8),
+                                             static_cast<unsigned char>(m_crc & 0xFF)};
+            if (std::fseek(m_out, 0, SEEK_SET) != 0 || std::fwrite(prefix, 1, 3, m_out) != 3)
+                m_writeFailed = true;
+        }
+        if (m_writeFailed)
+            out.code = kErrScanLength;
+        return out;
+    }
+
+private:
+    // Hands what is written so far to the output file (not while a loop
+    // body is collected: its size goes in front of it).
+    void Flush()
+    {
+        if (!m_out || m_file.empty() || m_collecting || m_repeating)
+            return;
+        if (std::fwrite(m_file.data(), 1, m_file.size(), m_out) != m_file.size())
+            m_writeFailed = true;
+        m_crc = UpdateFileCrc(m_crc, m_file.data(), m_file.size());
+        m_file.clear();
+    }
+
+    // ---- output ----
+    Bytes& Sink() { return m_collecting ? m_loop : Outer(); }
+    // Where a polling loop's body goes once it is closed.
+    Bytes& Outer() { return m_repeating ? m_repeat : m_file; }
+    void Put(unsigned char b) { Sink().push_back(b); }
+    void Num(unsigned long long v)
+    {
+        if (IsV1(m_p)) {
+            Put(static_cast<unsigned char>((v >> 8) & 0xFF));
+            Put(static_cast<unsigned char>(v & 0xFF));
+        } else {
+            PutNumber(Sink(), v);
+        }
+    }
+    void Block(const Bytes& row, long long offsetBits, long long bits, bool compressed)
+    {
+        const unsigned char* at = row.data() + offsetBits / 8;
+        if (IsV1(m_p))
+            PutBlockV1(Sink(), at, static_cast<long>(bits), compressed);
+        else
+            PutBlock(Sink(), at, static_cast<long>(bits), compressed);
+    }
+
+    void Header()
+    {
+        if (IsV1(m_p)) {
+            const char* sig = "__TKE1.0";
+            m_file = Bytes(sig, sig + 8);
+            m_file.push_back(m_s.compress ? 0xF1 : 0xF2);
+            m_file.push_back(V1_MEM);
+            Num(static_cast<unsigned long long>((m_mem + 7) / 8));
+            return;
+        }
+        const char* sig = m_p == Program::Svf2Tke12 ? "____12.1" : m_p == Program::Svf2Tke11 ? "__TKE3.0" : "__TKE2.0";
+        m_file = Bytes(sig, sig + 8);
+        m_file.push_back(m_s.compress ? 0xF1 : 0xF2);
+        if (m_p == Program::Svf2Tke12 && !m_s.header.empty()) {
+            m_file.push_back(COMMENT);
+            PutNumber(m_file, m_s.header.size() + 1);
+            for (char c : m_s.header)
+                m_file.push_back(c == '\t' || c == '\r' ? ' ' : static_cast<unsigned char>(c));
+            m_file.push_back(0);
+        }
+        m_file.push_back(MEM);
+        PutNumber(m_file, static_cast<unsigned long long>(m_mem));
+    }
+
+    // ---- entries ----
+    int RunEntry(size_t index)
+    {
+        const Entry& e = m_entries[index];
+        if (!IsV1(m_p)) {
+            Put(VENDOR);
+            Put(static_cast<unsigned char>(e.vendor));
+        }
+        if (e.bypass)
+            return kOk;
+        std::unique_ptr<std::istream> stream;
+        if (e.fromText) {
+            stream = std::make_unique<std::istringstream>(e.text);
+        } else {
+            auto file = std::make_unique<std::ifstream>(e.path, std::ios::binary);
+            if (!*file)
+                return kErrOpen;
+            stream = std::move(file);
+        }
+        m_frequency = e.clock;
+        m_entry = &e;
+        ChainRecords(index);
+        Tokenizer tokens(*stream, m_p, m_s.comments, [this](const std::string& text) {
+            Put(COMMENT);
+            PutNumber(Sink(), text.size());
+            Sink().insert(Sink().end(), text.begin(), text.end());
+        });
+        m_tok = &tokens;
+        int rc = Statements();
+        m_line = tokens.Line();
+        m_tok = nullptr;
+        if (rc == 1 && (m_collecting || m_repeating))
+            rc = kErrSyntax; // the file ended inside a loop body
+        for (int kind : {0, 1})
+            m_sets[kind].field[F_MASK].reset();
+        for (ScanSet& set : m_sets)
+            set.field[F_TDI].reset();
+        return rc == 1 ? kOk : rc;
+    }
+
+    void ChainRecords(size_t index)
+    {
+        if (m_entries.size() < 2 && m_p != Program::Svf2Tke8)
+            return;
+        long long before = 0, beforeIr = 0, after = 0, afterIr = 0;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (i < index) {
+                ++before;
+                beforeIr += m_entries[i].irLength;
+            } else if (i > index) {
+                ++after;
+                afterIr += m_entries[i].irLength;
+            }
+        }
+        const bool v1 = IsV1(m_p);
+        const std::array<std::pair<unsigned char, long long>, 4> records = {{
+            {v1 ? V1_TDR : static_cast<unsigned char>(TDR), before}, {v1 ? V1_TIR : static_cast<unsigned char>(TIR), beforeIr},
+            {v1 ? V1_HDR : static_cast<unsigned char>(HDR), after}, {v1 ? V1_HIR : static_cast<unsigned char>(HIR), afterIr}}};
+        for (const auto& [op, length] : records) {
+            Put(op);
+            Num(static_cast<unsigned long long>(length));
+            if (length == 0 || m_p == Program::Svf2Tke8)
+                continue;
+            const bool ones = op == TIR || op == HIR || op == V1_TIR || op == V1_HIR;
+            Put(v1 ? V1_TDI : static_cast<unsigned char>(TDI));
+            for (long long b = 0; b < (length + 7) / 8; ++b)
+                Put(ones ? 0xFF : 0x00);
+            if (!v1)
+                Put(ENDSCAN);
+        }
+    }
+
+    // ---- statements ----
+    int Next(std::string& token) { return m_tok->Next(token); }
+
+    // Skips to the token `end`; 0, or 1 at the end of the file.
+    int SkipTo(const char* end)
+    {
+        std::string t;
+        int rc;
+        while ((rc = Next(t)) == 0)
+            if (t.find(end) != std::string::npos)
+                return 0;
+        return rc;
+    }
+
+    int Statements()
+    {
+        std::string token;
+        while (true) {
+            int rc = Next(token);
+            if (rc != 0)
+                return rc;
+            const std::optional<int> code = KeywordCode(m_p, token);
+            if (IsV1(m_p)) {
+                if (!code)
+                    continue;
+                rc = StatementV1(*code);
+            } else {
+                if (!code)
+                    return kErrSyntax;
+                rc = Statement(*code);
+            }
+            if (rc != 0)
+                return rc;
+            if (m_loop.size() > kMaxLoopBody || m_repeat.size() > kMaxRepeatBody)
+                return kErrSyntax;
+            Flush();
+            // A few bytes of SVF can ask for a long scan or many clocks: a
+            // file held in memory is bounded.
+            if (m_file.size() > kMaxOutputBytes)
+                return kErrMemory;
+        }
+    }
+
+    int Statement(int code)
+    {
+        const bool v12 = m_p == Program::Svf2Tke12;
+        std::string t;
+        switch (code) {
+        case SEMI: return 0;
+        case STATE: {
+            int rc;
+            while ((rc = Next(t)) == 0 && t != ";") {
+                const auto s = StateCode(m_p, t);
+                if (!s) {
+                    if (v12)
+                        continue;
+                    return kErrSyntax;
+                }
+                Put(STATE);
+                Put(*s);
+            }
+            return rc;
+        }
+        case ENDDR:
+        case ENDIR: {
+            if (int rc = Next(t))
+                return rc;
+            const auto s = StateCode(m_p, t);
+            Put(static_cast<unsigned char>(code));
+            if (s) {
+                (code == ENDDR ? m_endDr : m_endIr) = *s;
+                Put(*s);
+            } else {
+                Put(code == ENDDR ? 3 : 2);
+            }
+            return SkipTo(";");
+        }
+        case FREQUENCY: {
+            std::string text;
+            int rc;
+            while ((rc = Next(t)) == 0 && t != ";")
+                text += t + " ";
+            if (rc != 0)
+                return rc;
+            const long long f = FrequencyOf(text);
+            if (v12) {
+                m_frequency = m_s.frequencyGiven ? std::min(m_frequency, f) : f;
+            } else if (m_frequency == 0) {
+                m_frequency = f;
+            }
+            Put(FREQUENCY);
+            Num(static_cast<unsigned long long>(std::max(0LL, m_frequency)));
+            return 0;
+        }
+        case TRST:
+        case QOREN: {
+            if (int rc = Next(t))
+                return rc;
+            if (code == QOREN || v12) {
+                Put(static_cast<unsigned char>(code));
+                const bool one = code == TRST ? t == "OFF" : (t == "ON" || t == "HIGH");
+                Put(one ? 1 : 0);
+            }
+            return t == ";" ? 0 : SkipTo(";");
+        }
+        case RUNTEST:
+        case LDELAY: return RunTest();
+        case SIR:
+        case SDR:
+        case LSDR: {
+            if (code == LSDR && !m_collecting)
+                return kErrSyntax;
+            int rc = Scan(code == SIR ? 0 : 1);
+            if (rc == 0 && code == LSDR)
+                rc = EndLoop(false);
+            return rc;
+        }
+        case HIR:
+        case TIR:
+        case HDR:
+        case TDR: return HeaderScan(static_cast<unsigned char>(code));
+        case TDI: return SkipTo(")");
+        case LCOUNT:
+        case LOOP: {
+            if (m_collecting)
+                return kErrSyntax; // loops do not nest
+            if (int rc = Next(t))
+                return rc;
+            char* end = nullptr;
+            const long long count = std::strtoll(t.c_str(), &end, 10);
+            if (end == t.c_str() || count < 0)
+                return kErrSyntax;
+            Put(LCOUNT);
+            Num(static_cast<unsigned long long>(count));
+            m_collecting = true;
+            m_loop.clear();
+            return SkipTo(";");
+        }
+        case ENDLOOP:
+            if (m_collecting)
+                return EndLoop(true);
+            if (m_repeating)
+                return EndRepeat();
+            return kErrSyntax;
+        case REPEAT: return Repeat();
+        case LPAREN: return ValueLine();
+        case VUES:
+            Put(VUES);
+            return 0;
+        case LVDS: return Lvds();
+        default: return kErrSyntax;
+        }
+    }
+
+    // REPEAT n: LOOPSIZE 0x60, the body size, REPEAT n, then the body up to
+    // its ENDLOOP (the size counts the body).
+    int Repeat()
+    {
+        if (m_p == Program::Svf2Tke12 || m_collecting || m_repeating)
+            return kErrSyntax;
+        std::string t;
+        if (int rc = Next(t))
+            return rc;
+        char* end = nullptr;
+        const long long n = std::strtoll(t.c_str(), &end, 10);
+        if (end == t.c_str() || n < 0 || n > (1LL << 32))
+            return kErrSyntax;
+        m_repeatCount = n;
+        m_repeating = true;
+        m_repeat.clear();
+        m_varying.clear();
+        m_nextValue = 0;
+        return SkipTo(";");
+    }
+
+    int EndRepeat()
+    {
+        m_repeat.push_back(ENDLOOP);
+        m_repeating = false;
+        m_file.push_back(LOOPSIZE);
+        m_file.push_back(0x60);
+        PutNumber(m_file, m_repeat.size());
+        m_file.push_back(REPEAT);
+        PutNumber(m_file, static_cast<unsigned long long>(m_repeatCount));
+        m_file.insert(m_file.end(), m_repeat.begin(), m_repeat.end());
+        m_repeat.clear();
+        return SkipTo(";");
+    }
+
+    // A value line after a loop: the next varying field's value as a bare
+    // data block.
+    int ValueLine()
+    {
+        if (!m_s.loop || m_repeating || m_collecting)
+            return kErrSyntax;
+        if (m_varying.empty())
+            return SkipTo(")");
+        const long long n = m_varying[m_nextValue];
+        m_nextValue = (m_nextValue + 1) % m_varying.size();
+        Bytes value;
+        bool var = false;
+        if (int rc = ReadHex(n, value, &var, true))
+            return rc;
+        if (var)
+            return kErrSyntax;
+        Block(value, 0, n, m_s.compress);
+        return 0;
+    }
+
+    int EndLoop(bool readSemicolon)
+    {
+        Put(ENDLOOP);
+        m_collecting = false;
+        if (m_loop.size() > kMaxLoopBody)
+            return kErrSyntax;
+        PutNumber(Outer(), m_loop.size());
+        Outer().insert(Outer().end(), m_loop.begin(), m_loop.end());
+        m_loop.clear();
+        return readSemicolon ? SkipTo(";") : 0;
+    }
+
+    int Lvds()
+    {
+        std::string text, t;
+        int rc;
+        while ((rc = Next(t)) == 0 && t != ";")
+            text += t + " ";
+        if (rc != 0)
+            return rc;
+        std::vector<std::string> parts;
+        std::string part;
+        for (char c : text) {
+            if (c == '(' || c == ':' || c == ',' || c == ')') {
+                parts.push_back(part);
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
+        parts.push_back(part);
+        std::vector<unsigned long long> numbers;
+        for (std::string& p : parts) {
+            const size_t a = p.find_first_not_of(' ');
+            if (a == std::string::npos)
+                continue;
+            p = p.substr(a, p.find_last_not_of(' ') - a + 1);
+            if (p.size() > 9 || !std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return kErrScanLength;
+            numbers.push_back(std::stoull(p));
+        }
+        if (numbers.empty() || numbers[0] < 1 || numbers.size() != 1 + 2 * numbers[0])
+            return kErrScanLength;
+        std::set<unsigned long long> seen;
+        for (size_t i = 1; i < numbers.size(); ++i)
+            if (numbers[i] >= static_cast<unsigned long long>(m_mem) || !seen.insert(numbers[i]).second)
+                return kErrScanLength;
+        Put(LVDS);
+        for (unsigned long long n : numbers)
+            Num(n);
+        return 0;
+    }
+
+    void Tck(unsigned long long clocks)
+    {
+        const unsigned char op = IsV1(m_p) ? V1_TCK : static_cast<unsigned char>(TCK);
+        while (clocks > 65535) {
+            Put(op);
+            Num(65535);
+            clocks -= 65535;
+        }
+        Put(op);
+        Num(clocks);
+    }
+
+    void Delay(double us)
+    {
+        if (us > 1000) {
+            double ms = us * 0.001;
+            while (ms > 32767) {
+                Put(WAIT);
+                Num(65535);
+                ms -= 32767;
+            }
+            Put(WAIT);
+            Num(static_cast<unsigned long long>(ms + 32768));
+        } else {
+            Put(WAIT);
+            Num(static_cast<unsigned long long>(std::max(0.0, us)));
+        }
+    }
+
+    void TckWarning(long long k)
+    {
+        m_print("Warning: failed to convert " + std::to_string(k) +
+                " TCK cycles to delay time due to unspecified frequency.\n");
+    }
+
+    int RunTest()
+    {
+        const bool v12 = m_p == Program::Svf2Tke12;
+        const bool tckOnly = v12 && m_entry->tckOnly;
+        const long long maxTck = m_p == Program::Svf2Tke10 ? 1000 : m_entry->maxTck;
+        bool runState = false;
+        std::string t;
+        while (true) {
+            if (int rc = Next(t))
+                return rc;
+            if (const auto s = StateCode(m_p, t)) {
+                Put(STATE);
+                Put(*s);
+                runState = true;
+                continue;
+            }
+            const std::string up = Upper(t);
+            if (up == "MAXIMUM") {
+                for (int i = 0; i < 2; ++i)
+                    if (int rc = Next(t))
+                        return rc;
+                continue;
+            }
+            if (up == "ENDSTATE") {
+                if (int rc = Next(t))
+                    return rc;
+                if (const auto s = StateCode(m_p, t)) {
+                    Put(STATE);
+                    Put(*s);
+                } else if (t == ";") {
+                    return 0;
+                }
+                continue;
+            }
+            if (t.find_first_of("Ee") != std::string::npos) {
+                const double seconds = std::strtod(t.c_str(), nullptr);
+                if (int rc = Next(t))
+                    return rc;
+                if (Upper(t) != "SEC" || !(seconds > 0) || seconds > kMaxSeconds)
+                    return kErrSyntax;
+                if (tckOnly) {
+                    const double clocks = static_cast<double>(m_frequency) * seconds;
+                    if (clocks > static_cast<double>(kMaxClocks))
+                        return kErrSyntax;
+                    Tck(static_cast<unsigned long long>(clocks));
+                }
+                else {
+                    Delay(seconds * 1e6);
+                }
+                continue;
+            }
+            char* end = nullptr;
+            const long long k = std::strtoll(t.c_str(), &end, 10);
+            if (k < 1)
+                return t == ";" ? 0 : kErrSyntax;
+            if (k > kMaxClocks)
+                return kErrSyntax;
+            if (!runState) {
+                Put(STATE);
+                Put(1);
+                runState = true;
+            }
+            if (int rc = Next(t))
+                return rc;
+            const std::string unit = Upper(t);
+            if (unit == "TCK") {
+                if (tckOnly) {
+                    Tck(static_cast<unsigned long long>(k));
+                } else if (v12) {
+                    if (k <= maxTck) {
+                        Tck(static_cast<unsigned long long>(k));
+                    } else if (m_frequency <= 0) {
+                        TckWarning(k);
+                        Tck(static_cast<unsigned long long>(k));
+                    } else {
+                        Tck(static_cast<unsigned long long>(maxTck));
+                        Delay(static_cast<double>(k) / static_cast<double>(m_frequency) * 1e6);
+                    }
+                } else if (k <= maxTck) {
+                    Tck(static_cast<unsigned long long>(k));
+                    if (m_frequency > 0)
+                        Delay(static_cast<double>(k) / static_cast<double>(m_frequency) * 1e6);
+                    else
+                        TckWarning(k);
+                } else if (m_frequency <= 0) {
+                    TckWarning(k);
+                    Tck(static_cast<unsigned long long>(k));
+                } else {
+                    Tck(static_cast<unsigned long long>(maxTck));
+                    Delay(static_cast<double>(k) / static_cast<double>(m_frequency) * 1e6);
+                }
+            } else if (unit == "SEC") {
+                if (k > kMaxSeconds || (tckOnly && static_cast<double>(m_frequency) * static_cast<double>(k) >
+                                                       static_cast<double>(kMaxClocks)))
+                    return kErrSyntax;
+                if (tckOnly) {
+                    Tck(static_cast<unsigned long long>(m_frequency) * static_cast<unsigned long long>(k));
+                } else {
+                    const unsigned long long u = static_cast<unsigned long long>(k) * 1000000ULL;
+                    if (u > 1000) {
+                        unsigned long long ms = u / 1000;
+                        while (ms > 32767) {
+                            Put(WAIT);
+                            Num(65535);
+                            ms -= 32767;
+                        }
+                        Put(WAIT);
+                        Num(ms + 32768);
+                    } else {
+                        Put(WAIT);
+                        Num(u);
+                    }
+                }
+            } else {
+                return kErrSyntax;
+            }
+        }
+    }
+
+    // The hex digits of a value up to the token holding ")", packed into
+    // ceil(n/8) bytes (byte j is bits 8j..8j+7 of the value, bit 8j in its
+    // most significant bit). Digits above the length are dropped.
+    int ReadHex(long long n, Bytes& out, bool* var = nullptr, bool opened = false)
+    {
+        const size_t bytes = static_cast<size_t>((n + 7) / 8);
+        const size_t keep = bytes * 2;
+        std::string digits;
+        std::string t;
+        // A value stands in parentheses, and the file does not end inside it.
+        if (!opened && (Next(t) != 0 || t != "("))
+            return kErrSyntax;
+        while (true) {
+            if (Next(t) != 0)
+                return kErrSyntax;
+            const bool last = t.find(')') != std::string::npos;
+            if (var && Upper(t) == "VAR") {
+                *var = true;
+                continue;
+            }
+            for (char c : t) {
+                if (HexValue(c) < 0)
+                    continue;
+                digits += c;
+                // Only the last `keep` digits matter: keep the buffer bounded.
+                if (digits.size() > 2 * keep + 64)
+                    digits.erase(0, digits.size() - keep);
+            }
+            if (last)
+                break;
+        }
+        if (digits.size() > keep)
+            digits.erase(0, digits.size() - keep);
+        out.assign(bytes, 0);
+        const size_t d = digits.size();
+        for (size_t j = 0; j < bytes; ++j) {
+            const size_t lo = 2 * j, hi = 2 * j + 1; // digit positions from the least significant
+            const int a = lo < d ? HexValue(digits[d - 1 - lo]) : 0;
+            const int b = hi < d ? HexValue(digits[d - 1 - hi]) : 0;
+            out[j] = static_cast<unsigned char>((Reverse4(a) << 4) | Reverse4(b));
+        }
+        return 0;
+    }
+
+    // The length of SIR/SDR n: 0, or the code for a bad one.
+    int ReadLength(long long& n)
+    {
+        std::string t;
+        do {
+            if (int rc = Next(t))
+                return rc;
+        } while (t == "(");
+        char* end = nullptr;
+        n = std::strtoll(t.c_str(), &end, 10);
+        if (end == t.c_str() || n <= 0 || n > kMaxScanBits)
+            return m_p == Program::Svf2Tke12 ? kErrScanLength : kErrOldScanLength;
+        return 0;
+    }
+
+    std::optional<Field> FieldOf(const std::string& t) const
+    {
+        const std::string up = Upper(t);
+        static const std::pair<const char*, Field> kNames[] = {
+            {"TDI", F_TDI}, {"TDO", F_TDO}, {"MASK", F_MASK}, {"CRC", F_CRC}, {"CMASK", F_CMASK},
+            {"RMASK", F_RMASK}, {"READ", F_READ}, {"DMASK", F_DMASK}};
+        for (const auto& [name, f] : kNames) {
+            if (up != name)
+                continue;
+            const bool extra = f == F_CRC || f == F_CMASK || f == F_RMASK || f == F_READ;
+            if (extra && (m_p == Program::Svf2Tke10 || IsV1(m_p)))
+                return std::nullopt;
+            if (f == F_DMASK && IsV1(m_p))
+                return std::nullopt;
+            return f;
+        }
+        return std::nullopt;
+    }
+
+    // Reads the fields after the length; `set` gets them. Ends at the token
+    // that is no field name (normally ";").
+    int ReadFields(ScanSet& set, long long n, bool& tdoRead)
+    {
+        tdoRead = false;
+        std::string t;
+        while (true) {
+            if (int rc = Next(t))
+                return rc;
+            if (Upper(t) == "SMASK") {
+                Bytes dropped;
+                if (int rc = ReadHex(n, dropped))
+                    return rc;
+                continue;
+            }
+            const auto f = FieldOf(t);
+            if (!f)
+                return 0;
+            Bytes value;
+            bool var = false;
+            if (int rc = ReadHex(n, value, &var))
+                return rc;
+            // A varying value: only in a folded loop, and for TDI and TDO.
+            if (var && (!m_repeating || (*f != F_TDI && *f != F_TDO)))
+                return kErrSyntax;
+            set.var[*f] = var;
+            set.field[*f] = std::move(value);
+            tdoRead = tdoRead || *f == F_TDO;
+        }
+    }
+
+    void Resize(ScanSet& set, long long n)
+    {
+        for (auto& f : set.field)
+            if (f)
+                f->resize(static_cast<size_t>((n + 7) / 8), 0);
+    }
+
+    int Scan(int kind)
+    {
+        long long n = 0;
+        if (int rc = ReadLength(n))
+            return rc;
+        ScanSet& set = m_sets[kind];
+        ScanSet& sdr = m_sets[1];
+        const bool v11 = m_p == Program::Svf2Tke11 || IsV1(m_p);
+        if (kind == 0 && !v11)
+            sdr.field[F_TDI].reset();
+        if (set.length != n) {
+            set.field[F_MASK].reset();
+            if (!v11) {
+                sdr.field[F_TDI].reset();
+                if (m_p == Program::Svf2Tke12)
+                    m_saved.reset();
+            }
+        }
+        if (kind == 1 && set.length == n && sdr.field[F_TDI]) {
+            m_saved = sdr.field[F_TDI];
+            m_savedLength = n;
+        }
+        set.length = n;
+        Resize(set, n);
+        bool tdoRead = false;
+        if (int rc = ReadFields(set, n, tdoRead))
+            return rc;
+        bool xsdr = false;
+        const bool folding = m_s.loop && (m_p == Program::Svf2Tke11 || m_p == Program::Svf2Tke10);
+        if (kind == 1 && tdoRead && !folding && m_saved && m_savedLength == n) {
+            Bytes a = *m_saved;
+            a.resize(static_cast<size_t>((n + 7) / 8), 0);
+            xsdr = a == *set.field[F_TDO];
+        }
+        if (set.var[F_TDI] || set.var[F_TDO]) {
+            // Values follow the loop for SDR fields only, and one loop
+            // holds at most 100 of them.
+            if (n > m_s.rowLimit || (kind == 1 && m_varying.size() + set.var[F_TDI] + set.var[F_TDO] > 100))
+                return kErrSyntax;
+            if (kind == 1)
+                for (Field f : {F_TDI, F_TDO})
+                    if (set.var[f])
+                        m_varying.push_back(n);
+        }
+        if (IsV1(m_p))
+            EmitV1(set, kind, n, xsdr);
+        else
+            Emit(set, kind == 0 ? SIR : xsdr ? XSDR : SDR, kind == 1, n, xsdr, m_s.compress, AlteraMask(set, kind, n));
+        for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
+            set.field[f].reset();
+        // The player keeps a varying TDI itself; it is not sent again.
+        if (set.var[F_TDI])
+            set.field[F_TDI].reset();
+        std::fill(std::begin(set.var), std::end(set.var), false);
+        return 0;
+    }
+
+    // svf2tke11, vendor altera: a scan of a kind and length whose compared
+    // MASK was seen before carries that MASK when it would write none.
+    const Bytes* AlteraMask(const ScanSet& set, int kind, long long n)
+    {
+        if (m_p != Program::Svf2Tke11 || m_entry->vendor != 2)
+            return nullptr;
+        RememberedMask& seen = m_alteraMask[kind];
+        if (set.field[F_TDO] && set.field[F_MASK]) {
+            seen.length = n;
+            seen.mask = *set.field[F_MASK];
+            return nullptr;
+        }
+        return seen.length == n ? &seen.mask : nullptr;
+    }
+
+    void Emit(const ScanSet& set, unsigned char opcode, bool sdr, long long n, bool xsdr, bool compressed,
+              const Bytes* extraMask = nullptr)
+    {
+        const long long limit = m_s.rowLimit;
+        const bool split = n > limit;
+        if (sdr && split) {
+            Put(STATE);
+            Put(3);
+        }
+        for (long long off = 0; off < n; off += limit) {
+            const long long bits = std::min(limit, n - off);
+            const bool more = n - off > limit;
+            if (more) {
+                Put(SETFLOW);
+                Num(2);
+            }
+            if (opcode)
+                Put(opcode);
+            Num(static_cast<unsigned long long>(bits));
+            EmitFields(set, off, bits, xsdr, compressed, extraMask);
+            Put(ENDSCAN);
+            if (more) {
+                Put(RESETFLOW);
+                Num(2);
+            }
+        }
+        if (sdr && split) {
+            Put(STATE);
+            Put(m_endDr);
+        }
+    }
+
+    void EmitFields(const ScanSet& set, long long off, long long bits, bool xsdr, bool compressed,
+                    const Bytes* extraMask = nullptr)
+    {
+        const bool tdo = set.field[F_TDO].has_value();
+        for (int f = 0; f < kFields; ++f) {
+            if (f == F_TDO && xsdr) {
+                Put(XTDO);
+                continue;
+            }
+            if (f == F_MASK && extraMask) {
+                Put(MASK);
+                Block(*extraMask, off, bits, compressed);
+                continue;
+            }
+            if (!set.field[f] || (f == F_MASK && !tdo))
+                continue;
+            Put(kFieldOp[f]);
+            if (set.var[f])
+                Put(kVarData);
+            else
+                Block(*set.field[f], off, bits, compressed);
+        }
+    }
+
+    void EmitV1(const ScanSet& set, int kind, long long n, bool xsdr)
+    {
+        const long long limit = 64000;
+        const bool split = kind == 1 && n > limit && m_endDr != 3;
+        if (split) {
+            Put(V1_ENDDR);
+            Put(3);
+        }
+        const bool compressed = kind == 1 && m_s.compress;
+        for (long long off = 0; off < n; off += limit) {
+            const long long bits = std::min(limit, n - off);
+            Put(kind == 0 ? V1_SIR : xsdr ? V1_XSDR : V1_SDR);
+            Num(static_cast<unsigned long long>(bits));
+            EmitFieldsV1(set, off, bits, xsdr, compressed);
+        }
+        if (split) {
+            Put(V1_ENDDR);
+            Put(m_endDr);
+        }
+    }
+
+    void EmitFieldsV1(const ScanSet& set, long long off, long long bits, bool xsdr, bool compressed)
+    {
+        if (set.field[F_TDI]) {
+            Put(V1_TDI);
+            Block(*set.field[F_TDI], off, bits, compressed);
+        }
+        if (xsdr) {
+            Put(V1_XTDO);
+        } else if (set.field[F_TDO]) {
+            Put(V1_TDO);
+            Block(*set.field[F_TDO], off, bits, compressed);
+        }
+        if (set.field[F_TDO] && set.field[F_MASK]) {
+            Put(V1_MASK);
+            Block(*set.field[F_MASK], off, bits, compressed);
+        }
+    }
+
+    int HeaderScan(unsigned char op)
+    {
+        if (m_entries.size() > 1)
+            return SkipTo(";");
+        long long n = 0;
+        std::string t;
+        if (int rc = Next(t))
+            return rc;
+        char* end = nullptr;
+        n = std::strtoll(t.c_str(), &end, 10);
+        if (end == t.c_str() || n < 0 || n > m_s.rowLimit)
+            return kErrSyntax;
+        Put(op);
+        Num(static_cast<unsigned long long>(n));
+        ScanSet& set = m_sets[2];
+        if (n == 0)
+            return SkipTo(";");
+        set.length = n;
+        Resize(set, n);
+        bool tdoRead = false;
+        if (int rc = ReadFields(set, n, tdoRead))
+            return rc;
+        if (IsV1(m_p))
+            EmitFieldsV1(set, 0, n, false, false);
+        else {
+            EmitFields(set, 0, n, false, false);
+            Put(ENDSCAN);
+        }
+        for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
+            set.field[f].reset();
+        return 0;
+    }
+
+    // ---- the first TKE version ----
+    int StatementV1(int code)
+    {
+        std::string t;
+        switch (code) {
+        case V1_SIR:
+        case V1_SDR: return Scan(code == V1_SIR ? 0 : 1);
+        case V1_STATE: {
+            int rc;
+            while ((rc = Next(t)) == 0 && t != ";")
+                if (const auto s = StateCode(m_p, t)) {
+                    Put(V1_STATE);
+                    Put(*s);
+                }
+            return rc;
+        }
+        case V1_ENDDR:
+        case V1_ENDIR: {
+            if (int rc = Next(t))
+                return rc;
+            const auto s = StateCode(m_p, t);
+            Put(static_cast<unsigned char>(code));
+            if (s) {
+                (code == V1_ENDDR ? m_endDr : m_endIr) = *s;
+                Put(*s);
+            } else {
+                Put(code == V1_ENDDR ? 3 : 2);
+            }
+            return t == ";" ? 0 : SkipTo(";");
+        }
+        case V1_RUNTEST: return RunTestV1();
+        case V1_FREQUENCY: {
+            std::string text;
+            int rc;
+            while ((rc = Next(t)) == 0 && t != ";")
+                text += t + " ";
+            if (rc != 0)
+                return rc;
+            const double value = static_cast<double>(FrequencyOf(text));
+            long long k = static_cast<long long>(value * 0.001);
+            if (m_p == Program::Svf2Tke9) {
+                if (k > 32767)
+                    k = k / 1000 + 32768;
+                if (k == 0)
+                    k = static_cast<long long>(value);
+                if (k >= 0 && k < 200) {
+                    Put(V1_FREQUENCY);
+                    Num(static_cast<unsigned long long>(k));
+                }
+            }
+            m_frequency = k;
+            return 0;
+        }
+        case V1_TRST: return SkipTo(";");
+        case V1_HIR:
+        case V1_TIR:
+        case V1_HDR:
+        case V1_TDR: {
+            if (m_p == Program::Svf2Tke9)
+                return HeaderScan(static_cast<unsigned char>(code));
+            if (m_entries.size() > 1)
+                return SkipTo(";");
+            if (int rc = Next(t))
+                return rc;
+            if (t != "0")
+                return kErrSyntax;
+            return SkipTo(";");
+        }
+        default: return 0;
+        }
+    }
+
+    int RunTestV1()
+    {
+        std::string t;
+        Put(V1_STATE);
+        if (int rc = Next(t))
+            return rc;
+        if (const auto s = StateCode(m_p, t)) {
+            m_runState = *s;
+            Put(*s);
+            if (int rc = Next(t))
+                return rc;
+        } else {
+            Put(m_runState);
+        }
+        long long value = 0;
+        while (true) {
+            const std::string up = Upper(t);
+            if (t == ";")
+                break;
+            if (up == "MAXIMUM") {
+                for (int i = 0; i < 3 && t != ";"; ++i)
+                    if (int rc = Next(t))
+                        return rc;
+                if (t == ";")
+                    break;
+            } else if (up == "ENDSTATE") {
+                int rc;
+                while ((rc = Next(t)) == 0 && t != ";")
+                    if (const auto s = StateCode(m_p, t)) {
+                        Put(V1_STATE);
+                        Put(*s);
+                    }
+                if (rc != 0)
+                    return rc;
+                break;
+            } else if (!t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) {
+                const bool seconds = t.find_first_of("Ee") != std::string::npos;
+                const double number = std::strtod(t.c_str(), nullptr);
+                if (int rc = Next(t))
+                    return rc;
+                const std::string unit = Upper(t);
+                double u = 0;
+                if (unit == "TCK" && !seconds) {
+                    const long long khz = m_frequency > 0 ? m_frequency : 1000;
+                    u = number * 1000.0 / static_cast<double>(khz);
+                } else if (unit == "SEC") {
+                    u = number * 1e6;
+                } else {
+                    return kErrSyntax;
+                }
+                u = std::min(u, 32767.0 * 1000);
+                value = u < 1000 ? static_cast<long long>(u) : static_cast<long long>(u / 1000) + 32768;
+            }
+            if (int rc = Next(t))
+                return rc;
+        }
+        if (value != 0) {
+            Put(V1_TCK);
+            Num(3);
+            Put(V1_WAIT);
+            Num(static_cast<unsigned long long>(value));
+        }
+        return 0;
+    }
+
+    Program m_p;
+    const std::vector<Entry>& m_entries;
+    const Settings& m_s;
+    long m_mem;
+    const std::function<void(const std::string&)>& m_print;
+    std::FILE* m_out;
+    uint16_t m_crc = 0;
+    bool m_writeFailed = false;
+
+    Bytes m_file;
+    Bytes m_loop;
+    bool m_collecting = false;
+    Bytes m_repeat;          // a REPEAT body being written
+    bool m_repeating = false;
+    long long m_repeatCount = 0;
+    std::vector<long long> m_varying; // lengths of the loop's varying SDR fields
+    size_t m_nextValue = 0;
+    Tokenizer* m_tok = nullptr;
+    const Entry* m_entry = nullptr;
+    long m_line = 0;
+    long long m_frequency = 0;
+    unsigned char m_endDr = 3;
+    unsigned char m_endIr = 2;
+    unsigned char m_runState = 1;
+    ScanSet m_sets[3]; // SIR, SDR, and the one HIR, TIR, HDR and TDR share
+    struct RememberedMask {
+        long long length = -1;
+        Bytes mask;
+    } m_alteraMask[2];
+    std::optional<Bytes> m_saved;
+    long long m_savedLength = 0;
+};
+
+} // namespace
+
+int PreScan(Program program, std::vector<Entry>& entries, const Settings& settings, long& mem,
+            std::string& failedPath)
+{
+    long long largest = 0;
+    for (Entry& e : entries) {
+        if (e.bypass)
+            continue;
+        std::unique_ptr<std::istream> stream;
+        if (e.fromText) {
+            stream = std::make_unique<std::istringstream>(e.text);
+        } else {
+            auto file = std::make_unique<std::ifstream>(e.path, std::ios::binary);
+            if (!*file) {
+                failedPath = e.path;
+                return kErrOpen;
+            }
+            stream = std::move(file);
+        }
+        bool firstSir = true;
+        e.irLength = 0;
+        std::string line;
+        while (std::getline(*stream, line)) {
+            std::istringstream words(line);
+            std::string first;
+            words >> first;
+            const std::string up = Upper(first);
+            const bool sir = up == "SIR";
+            if (!sir && up != "SDR")
+                continue;
+            std::string rest;
+            std::getline(words, rest);
+            const size_t a = rest.find_first_not_of(" \t(");
+            const long long n = a == std::string::npos ? 0 : std::strtoll(rest.c_str() + a, nullptr, 10);
+            if (sir && firstSir) {
+                e.irLength = static_cast<long>(std::clamp<long long>(n, 0, 1 << 20));
+                firstSir = false;
+            }
+            if (!sir || program == Program::Svf2Tke12)
+                largest = std::max(largest, n);
+        }
+    }
+    const long cap = IsV1(program) ? 64000 : settings.rowLimit;
+    mem = static_cast<long>(std::min<long long>(largest, cap));
+    return kOk;
+}
+
+Outcome Convert(Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
+                const std::function<void(const std::string&)>& print)
+{
+    try {
+        return Converter(program, entries, settings, mem, print, nullptr).Run();
+    } catch (const std::bad_alloc&) {
+        Outcome out;
+        out.code = kErrMemory;
+        return out;
+    }
+}
+
+int ConvertTo(std::FILE* out, Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
+              const std::function<void(const std::string&)>& print, long& line)
+{
+    try {
+        const Outcome o = Converter(program, entries, settings, mem, print, out).Run();
+        line = o.line;
+        return o.code;
+    } catch (const std::bad_alloc&) {
+        return kErrMemory;
+    }
+}
+
+} // namespace tke

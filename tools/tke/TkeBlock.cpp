@@ -1,0 +1,103 @@
+#include "tools/tke/TkeBlock.h"
+
+#include <algorithm>
+
+#include "algorithm/SvpTkeBytes.h"
+#include "base/Crc.h"
+
+namespace tke {
+
+void PutNumber(Bytes& out, unsigned long long value)
+{
+    while (value > 127) {
+        out.push_back(static_cast<unsigned char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<unsigned char>(value));
+}
+
+void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed)
+{
+    const size_t m = static_cast<size_t>((bits + 7) / 8);
+    if (!compressed) {
+        out.insert(out.end(), row, row + m);
+        return;
+    }
+    const svpport::Bytes copy(row, row + m);
+    svpport::convertToqorSTREAM(static_cast<int>(bits), copy, out, 2);
+}
+
+void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed)
+{
+    const int m = static_cast<int>((bits + 7) / 8);
+    if (!compressed) {
+        out.insert(out.end(), row, row + m);
+        return;
+    }
+    const svpport::Bytes copy(row, row + m);
+    svpport::Bytes bitmap;
+    char mode = 2;
+    const int type = svpport::compressToqorSTREAM(m, copy, bitmap, &mode, true);
+    if (mode == 0) {
+        out.insert(out.end(), bitmap.begin(), bitmap.end());
+        return;
+    }
+    if (mode == 1 || type == 0) {
+        out.push_back(0x00);
+        out.insert(out.end(), copy.begin(), copy.end());
+        return;
+    }
+    if (type >= 3) {
+        out.push_back(static_cast<unsigned char>(type));
+        out.insert(out.end(), copy.begin(), copy.begin() + (type + 1) / 2);
+        return;
+    }
+    const unsigned char r = type == 1 ? 0x00 : 0xFF;
+    out.push_back(static_cast<unsigned char>(type));
+    for (int i = 0; i < m;) {
+        const unsigned char b = copy[static_cast<size_t>(i++)];
+        out.push_back(b);
+        if (b != r)
+            continue;
+        int further = 0;
+        while (i < m && copy[static_cast<size_t>(i)] == r && further < 255) {
+            ++further;
+            ++i;
+        }
+        // A run open at the end counts all its bytes (at most 255); a
+        // longer run goes on as a new one.
+        if (i == m && further < 255)
+            ++further;
+        out.push_back(static_cast<unsigned char>(further));
+    }
+}
+
+uint16_t FileCrc(const unsigned char* data, size_t size)
+{
+    return UpdateFileCrc(0, data, size);
+}
+
+uint16_t UpdateFileCrc(uint16_t crc, const unsigned char* data, size_t size)
+{
+    // The utility's CRC takes an int count: feed large files in slices.
+    constexpr size_t kSlice = size_t{1} << 30;
+    for (size_t at = 0; at < size; at += kSlice) {
+        const size_t n = std::min(kSlice, size - at);
+        crc = get_crc_16(crc, reinterpret_cast<const char*>(data + at), static_cast<int>(n), true);
+    }
+    return crc;
+}
+
+Bytes WithCrcPrefix(const Bytes& file)
+{
+    const uint16_t crc = FileCrc(file.data(), file.size());
+    Bytes out;
+    out.reserve(file.size() + 3);
+    out.push_back(0x65);
+    out.push_back(static_cast<unsigned char>(crc >> 8));
+    out.push_back(static_cast<unsigned char>(crc & 0xFF));
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
+
+} // namespace tke
