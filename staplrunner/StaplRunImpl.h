@@ -62,7 +62,9 @@ public:
     int End();
     // PRE/POST: which 0 HIR, 1 TIR, 2 HDR, 3 TDR.
     void SetPadding(int which, int64_t count, const BitBytes* data, int64_t first);
-    int Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, BitBytes* capture);
+    // expected and mask (both or neither) let a file backend write the compare.
+    int Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, BitBytes* capture,
+             const BitOperand* expected = nullptr, const BitOperand* mask = nullptr);
     int GoTo(TapState state);
     int WaitCycles(TapState state, int64_t count);
     int WaitUs(TapState state, int64_t us);

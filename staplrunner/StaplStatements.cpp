@@ -725,7 +725,7 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
     if (result->kind != Symbol::Boolean)
         return kTypeMismatch;
     BitBytes captured;
-    if (tap.Scan(ir, length, *data.bits, data.low, &captured) != kOk)
+    if (tap.Scan(ir, length, *data.bits, data.low, &captured, &expected, &mask) != kOk)
         return kInternal;
     bool pass = true;
     for (int64_t k = 0; k < length && pass; ++k)

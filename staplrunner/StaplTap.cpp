@@ -154,7 +154,8 @@ int TapEngine::GoTo(TapState state)
     return kOk;
 }
 
-int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, BitBytes* capture)
+int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, BitBytes* capture,
+                    const BitOperand* expected, const BitOperand* mask)
 {
     int rc = Ensure();
     if (rc != kOk)
@@ -184,6 +185,17 @@ int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, 
     scan.end = ir ? m_irStop : m_drStop;
     scan.bits = static_cast<int>(total);
     scan.tdi = &tdi;
+    BitBytes tdoExpected, tdoMask;
+    if (expected && mask) {
+        tdoExpected.assign(tdi.size(), 0);
+        tdoMask.assign(tdi.size(), 0);
+        for (int64_t i = 0; i < bits; ++i) {
+            SetBit(tdoExpected, pre.count + i, GetBit(*expected->bits, expected->low + i));
+            SetBit(tdoMask, pre.count + i, GetBit(*mask->bits, mask->low + i));
+        }
+        scan.expected = &tdoExpected;
+        scan.mask = &tdoMask;
+    }
     if (capture) {
         tdo.assign(tdi.size(), 0);
         scan.tdo = &tdo;
