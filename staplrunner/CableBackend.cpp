@@ -66,6 +66,12 @@ int CableBackend::Trst(bool asserted)
     return kTapOk;
 }
 
+int CableBackend::Flush()
+{
+    fnSetBufferAcess();
+    return kTapOk;
+}
+
 int CableBackend::Frequency(double hertz)
 {
     if (hertz <= 0)

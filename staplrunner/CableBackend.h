@@ -20,6 +20,7 @@ public:
     int WaitUs(TapState state, int64_t us) override;
     int Trst(bool asserted) override;
     int Frequency(double hertz) override;
+    int Flush() override;
 
 private:
     double m_maxHertz;

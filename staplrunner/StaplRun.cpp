@@ -165,7 +165,7 @@ int StaplRun::Step()
     if (m_done)
         return kOk;
     auto end = [&](int rc) {
-        const int tapRc = r.request.resetAtEnd ? r.tap.End() : kOk;
+        const int tapRc = r.request.resetAtEnd ? r.tap.End() : r.tap.Flush();
         m_done = true;
         m_exitCode = r.exitCode;
         m_compareFailed = r.compareFailed;

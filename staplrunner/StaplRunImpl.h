@@ -70,6 +70,7 @@ public:
     int WaitUs(TapState state, int64_t us);
     int Trst(bool asserted);
     int Frequency(double hertz);
+    int Flush() { return m_backend.Flush(); }
     void SetStop(bool ir, TapState state) { (ir ? m_irStop : m_drStop) = state; }
     TapState State() const { return m_state; }
     bool Known() const { return m_known; }
@@ -115,7 +116,7 @@ struct StaplRun::Impl {
     int exitCode = 0;
     bool compareFailed = false;
     bool loopPoll = false;
-    int vectorCount = 0;
+    std::vector<std::string> vectorSignals; // of the last VMAP, element 0 first
     int numberMode = 0;   // '#' or '$' for the next number of an expression
 
     // evaluator

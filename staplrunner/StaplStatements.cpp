@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 
 #include "staplrunner/StaplRunImpl.h"
 
@@ -216,9 +217,22 @@ int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op)
         ++i;
     if (i >= text.size() || text[i] != '[' || text.back() != ']')
         return kSyntax;
-    int rc = RangeOf(*sym, text.substr(i + 1, text.size() - i - 2), op.low, op.high);
-    if (rc != kOk)
-        return rc;
+    const std::string inside = text.substr(i + 1, text.size() - i - 2);
+    int rc;
+    if (!Trim(inside).empty() && inside.find("..") == std::string::npos) {
+        // One element, as the suite's writers give pin vectors.
+        int32_t index = 0;
+        rc = EvalInteger(inside, index);
+        if (rc != kOk)
+            return rc;
+        if (index < 0 || index >= sym->count)
+            return kBounds;
+        op.low = op.high = index;
+    } else {
+        rc = RangeOf(*sym, inside, op.low, op.high);
+        if (rc != kOk)
+            return rc;
+    }
     op.symbol = sym;
     op.bits = &sym->bits;
     return kOk;
@@ -359,10 +373,11 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
                 sym.kind = Symbol::ConstBoolArray;
             } else {
                 auto items = SplitArgs(rest);
-                if (static_cast<int64_t>(items.size()) > count)
+                if (static_cast<int64_t>(items.size()) != count)
                     return kBounds;
+                // The first value is the highest element.
                 for (size_t k = 0; k < items.size(); ++k) {
-                    rc = EvalInteger(items[k], sym.ints[k]);
+                    rc = EvalInteger(items[k], sym.ints[items.size() - 1 - k]);
                     if (rc != kOk)
                         return rc;
                 }
@@ -917,19 +932,49 @@ int StaplRun::Impl::Vmap(const std::string& text)
     auto names = SplitArgs(Body(text));
     if (names.empty() || names.size() > 256)
         return kSyntax;
-    for (const std::string& n : names)
+    static const char* const known[] = {"TCK", "TMS", "TDI", "TDO", "TRST", "QOREN", "CABLEEN"};
+    vectorSignals.clear();
+    for (const std::string& n : names) {
         if (n.size() < 3 || n.front() != '"' || n.back() != '"')
             return kSyntax;
-    // Vectors drive the cable's pins directly, which the cables here do not
-    // offer: no signal can be mapped.
-    vectorCount = 0;
-    return kVectorSignal;
+        std::string name;
+        for (char c : n.substr(1, n.size() - 2))
+            if (c != '*')
+                name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+            vectorSignals.clear();
+            return kVectorSignal;
+        }
+        vectorSignals.push_back(name);
+    }
+    // The first signal named is the vector's highest element.
+    std::reverse(vectorSignals.begin(), vectorSignals.end());
+    return kOk;
 }
 
 int StaplRun::Impl::Vector(const std::string& text)
 {
-    (void)text;
-    return vectorCount > 0 ? kInternal : kVectorSignal;
+    auto args = SplitArgs(Body(text));
+    if (args.size() != 2)
+        return kSyntax;
+    const int64_t n = static_cast<int64_t>(vectorSignals.size());
+    if (n == 0)
+        return kVectorSignal;
+    BitOperand dir, data;
+    int rc = BitOperandOf(args[0], dir);
+    if (rc == kOk)
+        rc = BitOperandOf(args[1], data);
+    if (rc != kOk)
+        return rc;
+    if (dir.Length() < n || data.Length() < n)
+        return kBounds;
+    // Levels on TMS, TDI and TCK alone move no TAP: the next operation
+    // drives them itself. TRST acts at once.
+    for (int64_t i = 0; i < n; ++i)
+        if (vectorSignals[static_cast<size_t>(i)] == "TRST" && GetBit(*dir.bits, dir.low + i) &&
+            tap.Trst(!GetBit(*data.bits, data.low + i)) != kOk)
+            return kInternal;
+    return kOk;
 }
 
 } // namespace stapl

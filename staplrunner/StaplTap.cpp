@@ -125,7 +125,8 @@ int TapEngine::End()
     if (m_trace)
         m_out.Trace("STATE\tRESET;\n");
     m_state = TapState::TestLogicReset;
-    return rc;
+    const int flushed = m_backend.Flush();
+    return rc != kTapOk ? rc : flushed;
 }
 
 void TapEngine::SetPadding(int which, int64_t count, const BitBytes* data, int64_t first)

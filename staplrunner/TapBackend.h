@@ -56,6 +56,8 @@ public:
     virtual int Trst(bool asserted) = 0;
     // The TCK frequency in Hz; 0 asks for the backend's default.
     virtual int Frequency(double hertz) = 0;
+    // The run ends: what the backend holds queued goes out.
+    virtual int Flush() { return kTapOk; }
 };
 
 // Records every operation as a line of text, for tests and dry runs; its

@@ -16,7 +16,7 @@ struct Case {
 };
 
 // Variables: I integer 5, B Boolean 1, V an 8-element Boolean array holding
-// 1 at index 0 only, N an integer array {10, 20}.
+// 1 at index 0 only, N an integer array written 10, 20 (N[1] is 10).
 const Case cases[] = {
     {"Precedence", "1+2*3", 0, 7, stapl::kTypeInteger},
     {"Parentheses", "(1+2)*3", 0, 9, stapl::kTypeInteger},
@@ -57,7 +57,7 @@ const Case cases[] = {
     {"WholeArray", "INT(V[])", 0, 1, stapl::kTypeInteger},
     {"BooleanElement", "V[0]", 0, 1, stapl::kTypeBoolean},
     {"ElementOutOfBounds", "V[8]", 11, 0, stapl::kTypeNone},
-    {"IntegerElement", "N[1] + I", 0, 25, stapl::kTypeInteger},
+    {"IntegerElement", "N[1] + I", 0, 15, stapl::kTypeInteger},
     {"UndefinedName", "X", 5, 0, stapl::kTypeNone},
     {"DanglingOperator", "1 +", 3, 0, stapl::kTypeNone},
     {"OpenParenthesis", "(1", 3, 0, stapl::kTypeNone},
