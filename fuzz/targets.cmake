@@ -72,3 +72,5 @@ tarkon_add_fuzzer(vecscript SOURCES ${T}/vecscript.cpp LIBS VecScript
 tarkon_add_fuzzer(legacy_import SOURCES ${T}/legacy_import.cpp LIBS TarkonShellImport TarkonShellCore XcfModel XdfCodec)
 tarkon_add_fuzzer(shell_files SOURCES ${T}/shell_files.cpp LIBS TarkonShellCore XdfCodec)
 tarkon_add_fuzzer(cmdline SOURCES ${T}/cmdline.cpp LIBS TarkonStartup TarkonShellCore)
+tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
+  SEEDS ${D}/stapl/*)

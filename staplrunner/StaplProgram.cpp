@@ -486,7 +486,6 @@ bool AcaDecompress(const std::vector<uint8_t>& stream, int version, size_t limit
     uint32_t length = 0;
     if (!read(32, length) || length > limit)
         return false;
-    out.reserve(length);
     const size_t window = version == 2 ? 8191 : 8192;
     while (out.size() < length) {
         uint32_t flag = 0;

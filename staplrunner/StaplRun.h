@@ -64,6 +64,9 @@ struct RunRequest {
     // Statements a run may execute (0: no limit); past it the run ends with
     // kInternal. Keeps runs of untrusted programs bounded.
     int64_t statementBudget = 0;
+    // Bytes all arrays of the run may hold together; past it a declaration
+    // fails with kOutOfMemory.
+    int64_t heapLimit = int64_t{256} << 20;
 };
 
 // Values of expressions: integer, Boolean, or a literal 0/1 that is both.

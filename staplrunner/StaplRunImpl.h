@@ -117,7 +117,7 @@ struct StaplRun::Impl {
     bool compareFailed = false;
     bool loopPoll = false;
     std::vector<std::string> vectorSignals; // of the last VMAP, element 0 first
-    int numberMode = 0;   // '#' or '$' for the next number of an expression
+    int64_t heapBytes = 0; // what the run's arrays hold
 
     // evaluator
     int Eval(const std::string& text, Value& result);

@@ -343,10 +343,12 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
             return rc;
         if (count < 1)
             return kBounds;
-        if (static_cast<int64_t>(count) * (boolean ? 1 : 32) / 8 > kMaxArrayBytes)
-            return kOutOfMemory;
         if (existing)
             return kOk; // executed again: the array keeps its elements
+        const int64_t bytes = boolean ? (int64_t{count} + 7) / 8 : int64_t{count} * 4;
+        if (bytes > kMaxArrayBytes || heapBytes + bytes > request.heapLimit)
+            return kOutOfMemory;
+        heapBytes += bytes;
         std::string rest = Trim(body.substr(close + 1));
         Symbol sym;
         sym.statement = current;

@@ -248,9 +248,11 @@ int TapEngine::Frequency(double hertz)
 
 int RecordingBackend::Move(TapState from, TmsPath path)
 {
+    clocks += path.clocks;
+    if (!keep)
+        return kTapOk;
     for (int i = 0; i < path.clocks; ++i)
         tms += ((path.pattern >> i) & 1) ? '1' : '0';
-    clocks += path.clocks;
     lines.push_back(std::string("MOVE ") + StateName(from) + " " +
                     StateName(platform::jtag::Walk(from, path)));
     return kTapOk;
@@ -258,6 +260,10 @@ int RecordingBackend::Move(TapState from, TmsPath path)
 
 int RecordingBackend::Shift(const Scan& scan)
 {
+    if (!keep) {
+        clocks += scan.entry.clocks + scan.bits;
+        return kTapOk;
+    }
     Move(scan.from, scan.entry);
     lines.back() = std::string("ENTER ") + StateName(scan.from);
     for (int i = 0; i + 1 < scan.bits; ++i)
@@ -274,18 +280,24 @@ int RecordingBackend::Shift(const Scan& scan)
 int RecordingBackend::Clocks(TapState state, int64_t count)
 {
     clocks += count;
+    if (!keep)
+        return kTapOk;
     lines.push_back(std::string("CLOCKS ") + StateName(state) + " " + std::to_string(count));
     return kTapOk;
 }
 
 int RecordingBackend::WaitUs(TapState state, int64_t us)
 {
+    if (!keep)
+        return kTapOk;
     lines.push_back(std::string("WAIT ") + StateName(state) + " " + std::to_string(us) + "us");
     return kTapOk;
 }
 
 int RecordingBackend::Trst(bool asserted)
 {
+    if (!keep)
+        return kTapOk;
     lines.push_back(asserted ? "TRST ON" : "TRST OFF");
     return kTapOk;
 }

@@ -76,6 +76,7 @@ public:
     std::string tms;
     int64_t clocks = 0;
     double maxFrequency = 0; // above it Frequency refuses; 0 takes any
+    bool keep = true;        // false: only clocks are counted (long runs)
 };
 
 // The state names of STAPL ("RESET", "IDLE", "DRSELECT" ... "IRUPDATE").
