@@ -59,6 +59,14 @@ struct RunRequest {
     bool continueOnError = false;     // compares pass, and the trace is written
     bool ignoreHeaderTrailer = false; // the lengths below replace PRE/POST statements
     int hir = 0, tir = 0, hdr = 0, tdr = 0;
+    // The chain around the program's device, outside its own PRE and POST
+    // padding: header bits are shifted first. Bits in cable order; no bits
+    // given: ones for instruction registers, zeros for data registers.
+    struct Padding {
+        int bits = 0;
+        BitBytes data;
+    };
+    Padding chainHir, chainTir, chainHdr, chainTdr;
     bool startAtIdle = false; // else the TAP is reset before its first move
     bool resetAtEnd = true;   // the TAP goes to Test-Logic-Reset when the run ends
     // Statements a run may execute (0: no limit); past it the run ends with

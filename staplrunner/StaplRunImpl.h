@@ -87,7 +87,7 @@ private:
     struct Pad {
         int64_t count = 0;
         BitBytes bits;
-    } m_pad[4];
+    } m_pad[4], m_chain[4]; // HIR, TIR, HDR, TDR: the program's and the chain's
     bool m_fixedPadding = false;
 };
 

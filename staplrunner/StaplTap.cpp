@@ -2,6 +2,7 @@
 // the end states of scans, and the paths into and out of the shift states.
 
 #include <cinttypes>
+#include <algorithm>
 #include <cstdio>
 
 #include "staplrunner/StaplRunImpl.h"
@@ -84,6 +85,15 @@ int TapEngine::Start(const RunRequest& request)
     m_fixedPadding = request.ignoreHeaderTrailer;
     for (auto& p : m_pad)
         p = Pad{};
+    const RunRequest::Padding* chain[4] = {&request.chainHir, &request.chainTir, &request.chainHdr, &request.chainTdr};
+    for (int which = 0; which < 4; ++which) {
+        Pad& p = m_chain[which];
+        p.count = std::max(0, chain[which]->bits);
+        p.bits.assign(static_cast<size_t>((p.count + 7) / 8), which < 2 ? 0xFF : 0x00);
+        if (!chain[which]->data.empty())
+            for (int64_t i = 0; i < p.count && (i >> 3) < static_cast<int64_t>(chain[which]->data.size()); ++i)
+                SetBit(p.bits, i, GetBit(chain[which]->data, i));
+    }
     if (m_fixedPadding) {
         const int counts[4] = {request.hir, request.tir, request.hdr, request.tdr};
         static const char* const names[4] = {"HIR", "TIR", "HDR", "TDR"};
@@ -161,16 +171,23 @@ int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, 
     int rc = Ensure();
     if (rc != kOk)
         return rc;
-    const Pad& pre = m_pad[ir ? 0 : 2];
-    const Pad& post = m_pad[ir ? 1 : 3];
-    const int64_t total = pre.count + bits + post.count;
+    // The chain's header, the program's header, the data, the program's
+    // trailer, the chain's trailer: in the order they are shifted.
+    const Pad* parts[4] = {&m_chain[ir ? 0 : 2], &m_pad[ir ? 0 : 2], &m_pad[ir ? 1 : 3], &m_chain[ir ? 1 : 3]};
+    const int64_t lead = parts[0]->count + parts[1]->count;
+    const int64_t total = lead + bits + parts[2]->count + parts[3]->count;
     BitBytes tdi(static_cast<size_t>((total + 7) / 8), 0);
-    for (int64_t i = 0; i < pre.count; ++i)
-        SetBit(tdi, i, GetBit(pre.bits, i));
-    for (int64_t i = 0; i < bits; ++i)
-        SetBit(tdi, pre.count + i, GetBit(data, first + i));
-    for (int64_t i = 0; i < post.count; ++i)
-        SetBit(tdi, pre.count + bits + i, GetBit(post.bits, i));
+    int64_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (k == 2) {
+            for (int64_t i = 0; i < bits; ++i)
+                SetBit(tdi, at + i, GetBit(data, first + i));
+            at += bits;
+        }
+        for (int64_t i = 0; i < parts[k]->count; ++i)
+            SetBit(tdi, at + i, GetBit(parts[k]->bits, i));
+        at += parts[k]->count;
+    }
 
     const TapState shift = ir ? TapState::ShiftIR : TapState::ShiftDR;
     const TapState update = ir ? TapState::UpdateIR : TapState::UpdateDR;
@@ -191,8 +208,8 @@ int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, 
         tdoExpected.assign(tdi.size(), 0);
         tdoMask.assign(tdi.size(), 0);
         for (int64_t i = 0; i < bits; ++i) {
-            SetBit(tdoExpected, pre.count + i, GetBit(*expected->bits, expected->low + i));
-            SetBit(tdoMask, pre.count + i, GetBit(*mask->bits, mask->low + i));
+            SetBit(tdoExpected, lead + i, GetBit(*expected->bits, expected->low + i));
+            SetBit(tdoMask, lead + i, GetBit(*mask->bits, mask->low + i));
         }
         scan.expected = &tdoExpected;
         scan.mask = &tdoMask;
@@ -208,7 +225,7 @@ int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, 
     if (capture) {
         capture->assign(static_cast<size_t>((bits + 7) / 8), 0);
         for (int64_t i = 0; i < bits; ++i)
-            SetBit(*capture, i, GetBit(tdo, pre.count + i));
+            SetBit(*capture, i, GetBit(tdo, lead + i));
     }
     return GoTo(scan.end);
 }

@@ -19,6 +19,7 @@
 #include "cable/CableLink.h"
 #include "sim/SimSession.h"
 #include "staplrunner/CableBackend.h"
+#include "staplrunner/QorStapl.h"
 #include "staplrunner/StaplRun.h"
 #include "staplrunner/SvfBackend.h"
 
@@ -290,6 +291,89 @@ TEST_F(StaplOnBoard, WrittenProgramIntoSvfLeavesTheSameDevice)
         const auto rows = played["devices"][2]["fuseRows"].get<std::vector<std::string>>();
         EXPECT_EQ(rows, svptest::FuseRows());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The shared file's device between two others: U1 (IR 6) next to TDI and
+// U3 (IR 8) next to TDO, both in BYPASS around it.
+std::string ChainBoardFor(const stapl::StaplProgram& program)
+{
+    nlohmann::json board = nlohmann::json::parse(BoardFor(program, program.Note("IDCODE")));
+    auto bypassDevice = [](const char* name, int ir) {
+        return nlohmann::json{{"name", name},
+                              {"irLength", ir},
+                              {"instructions",
+                               {{{"name", "BYPASS"}, {"opcode", std::string(static_cast<size_t>(ir), '1')},
+                                 {"register", "BYPASS"}}}}};
+    };
+    board["devices"][0]["name"] = "U2";
+    nlohmann::json devices = {bypassDevice("U1", 6), board["devices"][0], bypassDevice("U3", 8)};
+    board["devices"] = devices;
+    return board.dump();
+}
+
+class QorStaplOnBoard : public StaplOnBoard {
+protected:
+    // The chain's padding as the engine packs it: U3 is the header, U1 the trailer.
+    int Play(const std::string& file, const char* action, int svfMode = 0, const std::string& svf = "")
+    {
+        const unsigned char ones[2] = {0xFF, 0xFF};
+        const unsigned char zero[1] = {0x00};
+        return qorSTAPL(file.c_str(), action, 6, ones, 1, zero, 8, ones, 1, zero, 1, 0, 10, svfMode, svf.c_str(),
+                        Path("run.log").c_str(), "", 1, 1, 0, 0);
+    }
+    std::filesystem::path SharedFile()
+    {
+        const auto files = SharedFiles();
+        const auto it = std::find_if(files.begin(), files.end(),
+                                     [](const auto& p) { return p.filename() == "aero-rtf-recovery.jam"; });
+        return it == files.end() ? std::filesystem::path() : *it;
+    }
+};
+
+TEST_F(QorStaplOnBoard, PlaysAnActionInsideAChain)
+{
+    const auto file = SharedFile();
+    if (file.empty())
+        GTEST_SKIP() << "aero-rtf-recovery.jam is not in " << kSharedDir;
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(ReadText(file)), 0);
+    UseBoard(ChainBoardFor(program));
+    EXPECT_EQ(Play(file.string(), "CHECK_IDCODE"), 0) << ReadText(Path("run.log"));
+    EXPECT_EQ(Play(file.string(), "READ_USERCODE"), 0) << ReadText(Path("run.log"));
+    EXPECT_NE(ReadText(Path("run.log")).find("Export: key = \"USERCODE\""), std::string::npos);
+    EXPECT_EQ(Play(file.string(), "NO_SUCH_ACTION"), kQorStaplError + stapl::kActionNotFound);
+}
+
+TEST_F(QorStaplOnBoard, ChainPaddingReachesTheSvfFile)
+{
+    const auto file = SharedFile();
+    if (file.empty())
+        GTEST_SKIP() << "aero-rtf-recovery.jam is not in " << kSharedDir;
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(ReadText(file)), 0);
+    // Into SVF the IDCODE reads back as zeros: the program exits 6.
+    EXPECT_EQ(Play(file.string(), "CHECK_IDCODE", 1, Path("chain.svf")), 6);
+    const std::string svf = ReadText(Path("chain.svf"));
+X
+    EXPECT_NE(svf.find("SIR 24 TDI (FF01BF)"), std::string::npos) << svf;
+    svftest::CheckWrittenSvf(Path("chain.svf"), WriteFile("board.json", ChainBoardFor(program)), Path("dump.json"));
+}
+
+TEST_F(QorStaplOnBoard, AChangedFileStopsBeforeTheCable)
+{
+    const auto file = SharedFile();
+    if (file.empty())
+        GTEST_SKIP() << "aero-rtf-recovery.jam is not in " << kSharedDir;
+    std::string text = ReadText(file);
+    text.replace(text.find("NOTE \"DATE\""), 4, "note");
+    UseBoard(sim::DefaultBoardText());
+    EXPECT_EQ(Play(WriteFile("changed.jam", text), "CHECK_IDCODE"), kQorStaplError + stapl::kCrcMismatch);
+    EXPECT_EQ(board->DumpState().find("\"risingEdges\": 0") != std::string::npos, true);
+    EXPECT_EQ(Play(Path("missing.jam"), "CHECK_IDCODE"), kQorStaplError + stapl::kFileAccess);
 }
 
 } // namespace
