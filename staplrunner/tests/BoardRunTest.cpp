@@ -358,8 +358,8 @@ TEST_F(QorStaplOnBoard, ChainPaddingReachesTheSvfFile)
     // Into SVF the IDCODE reads back as zeros: the program exits 6.
     EXPECT_EQ(Play(file.string(), "CHECK_IDCODE", 1, Path("chain.svf")), 6);
     const std::string svf = ReadText(Path("chain.svf"));
-X
-    EXPECT_NE(svf.find("SIR 24 TDI (FF01BF)"), std::string::npos) << svf;
+    // U3's eight ones shifted first, the IDCODE instruction 006, U1's six ones.
+    EXPECT_NE(svf.find("SIR 24 TDI (FC06FF)"), std::string::npos) << svf;
     svftest::CheckWrittenSvf(Path("chain.svf"), WriteFile("board.json", ChainBoardFor(program)), Path("dump.json"));
 }
 
