@@ -1,8 +1,8 @@
 #pragma once
 
-// A STAPL run on the cable that CableLink has open: moves and scans pin by
-// pin through the engine's pin layer, waits through its delay, the TCK
-// frequency through its setting.
+// A STAPL run on the cable that CableLink has open: each move and each scan
+// one call of the open cable's driver (so queued cables batch them), waits
+// through the engine's delay, the TCK frequency through its setting.
 
 #include "staplrunner/TapBackend.h"
 
@@ -23,7 +23,13 @@ public:
     int Flush() override;
 
 private:
+    // Where a scan left the TAP: most cables leave the last bit on TDI for
+    // the next move to clock; some exit to the pause state themselves.
+    enum class AfterShift { None, LastBitPending, AtPause };
+    int Clock(platform::jtag::TmsPath path, TapState to);
     double m_maxHertz;
+    AfterShift m_after = AfterShift::None;
+    bool m_afterIr = false;
 };
 
 } // namespace stapl

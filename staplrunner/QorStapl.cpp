@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/WholeFile.h"
+#include "cable/CableLink.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "staplrunner/CableBackend.h"
 #include "staplrunner/StaplRun.h"
@@ -49,6 +50,15 @@ stapl::RunRequest::Padding Unpack(int bits, const unsigned char* bytes)
 
 } // namespace
 
+std::string stapl::ActionOfOperation(const std::string& operation)
+{
+    std::string action = operation.substr(0, operation.find('"'));
+    const size_t b = action.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return "";
+    return action.substr(b, action.find_last_not_of(" \t\r\n") - b + 1);
+}
+
 int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned char* tir, int tdrBits,
              const unsigned char* tdr, int hirBits, const unsigned char* hir, int hdrBits, const unsigned char* hdr,
              int, int continueOnError, int tckMHz, int svfMode, const char* svfFile, const char* logFile,
@@ -90,7 +100,9 @@ int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned c
     request.chainTdr = Unpack(tdrBits, tdr);
     request.chainHir = Unpack(hirBits, hir);
     request.chainHdr = Unpack(hdrBits, hdr);
-    request.startAtIdle = resetAtStart == 0;
+    // Without a reset the run starts where the cable engine last left the
+    // TAP; where it does not know, a reset is the only safe start.
+    request.startAtIdle = resetAtStart == 0 && (svfMode || fnGetCurrentState() == IDLE);
     request.resetAtEnd = resetAtEnd != 0;
 
     stapl::StaplRun run(program, *backend, log);

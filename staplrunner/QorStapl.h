@@ -21,6 +21,14 @@
 // continue on error, or kQorStaplError + the interpreter's error code.
 constexpr int kQorStaplError = 100;
 
+#include <string>
+
+namespace stapl {
+// The action a chain device's operation names: the text before its first
+// double quote (a description follows there), trimmed.
+std::string ActionOfOperation(const std::string& operation);
+} // namespace stapl
+
 int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned char* tir, int tdrBits,
              const unsigned char* tdr, int hirBits, const unsigned char* hir, int hdrBits, const unsigned char* hdr,
              int unused11, int continueOnError, int tckMHz, int svfMode, const char* svfFile, const char* logFile,

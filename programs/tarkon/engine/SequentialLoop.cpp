@@ -162,13 +162,15 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;
     }
-    if (Is(device->GetName(), "JTAG-SVF") || Is(device->GetName(), "JTAG-STAPL")) {
-        const bool svf = Is(device->GetName(), "JTAG-SVF");
-        // An SVF device plays only for "Process SVF"; a STAPL device in bypass ends at once.
-        if ((svf && !Is(device->GetOperation(), "Process SVF")) ||
-            (!svf && (Text(device->GetOperation()).empty() || Is(device->GetOperation(), "Bypass"))))
+    if (Is(device->GetName(), "JTAG-STAPL")) {
+        result = StaplDeviceStep(chainIndex, deviceIndex);
+        return engine::Flow::kEndDevice;
+    }
+    if (Is(device->GetName(), "JTAG-SVF")) {
+        // An SVF device plays only for "Process SVF".
+        if (!Is(device->GetOperation(), "Process SVF"))
             return engine::Flow::kEndDevice;
-        Refuse(row, std::string("\r\n\tPlaying ") + (svf ? "SVF" : "STAPL") + " files is not available.\r\n");
+        Refuse(row, "\r\n\tPlaying SVF files is not available.\r\n");
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;
     }
