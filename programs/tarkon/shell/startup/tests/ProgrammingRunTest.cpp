@@ -19,6 +19,7 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/startup/tests/StaplChainFixture.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
@@ -322,44 +323,18 @@ TEST(ProgrammingRun, ReadAndSaveJedecGivesBackTheProgrammedFusesWithValidSums)
 
 } // namespace
 
-namespace {
-
-// The example chain with U3 as a STAPL device whose program writes these rows.
-const std::vector<std::string> kStaplRows = {"01234567", "89ABCDEF", "FFFF0000", "0000FFFF",
-                                             "DEADBEEF", "00000000", "FFFFFFFF", "5A5AA5A5"};
-
-std::string U3StaplProgram()
-{
-    std::string p = "ACTION PROGRAM \"Program U3\" = P;\nPROCEDURE P;\nBOOLEAN R;\nINTEGER BRENVOK_LOOP = 0;\n"
-                    "IRSCAN 8, $E8;\nIRSCAN 8, $ED;\nWAIT 100 CYCLES;\nIRSCAN 8, $E1;\nDRSCAN 3, #000;\n"
-                    "IRSCAN 8, $E2;\n";
-    for (const std::string& row : kStaplRows)
-        p += "DRSCAN 32, $" + row + ";\nWAIT 100 CYCLES;\n";
-    p += "IRSCAN 8, $E1;\nDRSCAN 3, #000;\nIRSCAN 8, $E3;\n";
-    for (const std::string& row : kStaplRows)
-        p += "DRSCAN 32, $00000000, COMPARE $" + row + ", $FFFFFFFF, R;\nIF (!R) THEN EXIT 11;\n";
-    return p + "IRSCAN 8, $EF;\nEXIT 0;\nENDPROC;\n";
-}
-
-} // namespace
-
 TEST(ProgrammingRun, AStaplDeviceInTheChainProgramsTheBoard)
 {
     shelltest::TempFolder folder("stapl");
-    std::string text = shelltest::ReadText(kSource + "/" + kExampleChain);
-    text.replace(text.find("<Name>sf256</Name>"), 18, "<Name>JTAG-STAPL</Name>");
-    text.replace(text.find("<File>u3.jed</File>"), 19, "<File>u3.stp</File>");
-    text.replace(text.find("<Operation>Erase,Program,Verify</Operation>"), 43,
-                 "<Operation>PROGRAM \"Program U3\"</Operation>");
     const std::string chain = folder.File("stapl.xcf");
-    shelltest::WriteText(chain, text);
-    shelltest::WriteText(folder.File("u3.stp"), U3StaplProgram());
+    shelltest::WriteText(chain, stapltest::StaplChain(shelltest::ReadText(kSource + "/" + kExampleChain)));
+    shelltest::WriteText(folder.File("u3.stp"), stapltest::U3StaplProgram());
 
     const Finished run = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"});
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(Count(run.output, "Operation Done. No errors."), 3u) << run.output;
     ASSERT_TRUE(run.board.is_object()) << run.output;
-    EXPECT_EQ(run.board["devices"][2]["fuseRows"].get<std::vector<std::string>>(), kStaplRows);
+    EXPECT_EQ(run.board["devices"][2]["fuseRows"].get<std::vector<std::string>>(), stapltest::kStaplRows);
 
     // A device that fails its readback fails the STAPL program's compares.
     const std::string faulty = folder.File("faulty.json");
