@@ -30,9 +30,13 @@ eStates Tracked(TapState s)
 
 } // namespace
 
+CableBackend::CableBackend(double maxHertz) : m_maxHertz(maxHertz), m_savedKHz(fnGetFrequency()) {}
+
 CableBackend::~CableBackend()
 {
     Flush();
+    // A program's FREQUENCY lasts for its run only.
+    fnSetFrequency(m_savedKHz);
     // The engine's own idea of the TAP state is stale after a run: the next
     // user starts from reset.
     fnSetCurrentState(STATE_UNDEFINED);

@@ -11,7 +11,7 @@ namespace stapl {
 class CableBackend : public TapBackend {
 public:
     // maxHertz caps what the program's FREQUENCY statements may ask for (0: no cap).
-    explicit CableBackend(double maxHertz = 0) : m_maxHertz(maxHertz) {}
+    explicit CableBackend(double maxHertz = 0);
     ~CableBackend() override;
 
     int Move(TapState from, platform::jtag::TmsPath path) override;
@@ -28,6 +28,7 @@ private:
     enum class AfterShift { None, LastBitPending, AtPause };
     int Clock(platform::jtag::TmsPath path, TapState to);
     double m_maxHertz;
+    float m_savedKHz; // the engine's frequency before the run, restored after it
     AfterShift m_after = AfterShift::None;
     bool m_afterIr = false;
 };
