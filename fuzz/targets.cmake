@@ -85,3 +85,5 @@ tarkon_add_fuzzer(svfplayer SOURCES ${T}/svfplayer.cpp LIBS SvfPlayer
   SEEDS ${S}/svfplayer/tests/data/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(svf2tke SOURCES ${T}/svf2tke.cpp LIBS TSvf2Tke
   SEEDS @0:${D}/svf/*.svf @4:${D}/svf/*.svf @20:${S}/examples/*.svf)
+tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
+  SEEDS ${D}/stapl/*)

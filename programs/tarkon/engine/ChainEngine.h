@@ -244,6 +244,8 @@ public:
 
     // 1 on success, 0 when an SVF device's instruction length cannot be read.
     int BuildHeaderTrailer(XcfProject* project, int chainIndex, int deviceIndex, engine::HeaderTrailer& out);
+    // A "JTAG-STAPL" device's repetitions: 0, or kFailed when one failed.
+    int StaplDeviceStep(int chainIndex, int deviceIndex);
 
     // The key a locked device asks for by its check's code (-91 to -94);
     // 0 or more: go on with the device.

@@ -162,20 +162,21 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;
     }
-    if (Is(device->GetName(), "JTAG-SVF") || Is(device->GetName(), "JTAG-STAPL")) {
-        const bool svf = Is(device->GetName(), "JTAG-SVF");
+    if (Is(device->GetName(), "JTAG-STAPL")) {
+        result = StaplDeviceStep(chainIndex, deviceIndex);
+        return engine::Flow::kEndDevice;
+    }
+    if (Is(device->GetName(), "JTAG-SVF")) {
         // An SVF device plays only for "Process SVF" and a file named ".svf"
-        // in any case; a STAPL device in bypass ends at once.
-        if ((svf && (!Is(device->GetOperation(), "Process SVF") || !engine::HasSvfExtension(Text(device->GetFile())))) ||
-            (!svf && (Text(device->GetOperation()).empty() || Is(device->GetOperation(), "Bypass"))))
+        // in any case.
+        if (!Is(device->GetOperation(), "Process SVF") || !engine::HasSvfExtension(Text(device->GetFile())))
             return engine::Flow::kEndDevice;
-        if (svf && !Is(device->GetDeviceOption()->GetSVFProcessor(), "Tarkon")) {
+        if (!Is(device->GetDeviceOption()->GetSVFProcessor(), "Tarkon")) {
             m_svfDevice = true;
             repetitions = true;
             return engine::Flow::kGoOn;
         }
-        Refuse(row, svf ? "\r\n\tPlaying SVF files through the TKE player is not available.\r\n"
-                        : "\r\n\tPlaying STAPL files is not available.\r\n");
+        Refuse(row, "\r\n\tPlaying SVF files through the TKE player is not available.\r\n");
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;
     }

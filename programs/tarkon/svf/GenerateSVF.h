@@ -201,7 +201,9 @@ protected:
     int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index, XcfChainDev* device,
                              DeviceInfo* record);
     int RefuseLoaderDevice(XcfChainDev* programmer);
-    int RefuseStaplDevice(XcfChainDev* device);
+    // Plays a "JTAG-STAPL" device's action into svfPath: 0, or kRefused after
+    // the failure was reported.
+    int PlayStaplDevice(int chainIndex, int deviceIndex, XcfChainDev* device, const std::string& svfPath, bool reset);
     void RefuseOperation(XcfChainDev* device, const std::string& operation);
     static void RestoreRecord(DeviceInfo* record);
     int FindDeviceTemplate(DevicePrep& prep);

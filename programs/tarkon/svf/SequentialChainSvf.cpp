@@ -271,8 +271,16 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
             return CGenerateSVFDlg::kRefused;
         return 0;
     }
-    if (Equal(device->GetName(), "JTAG-STAPL"))
-        return RefuseStaplDevice(device);
+    if (Equal(device->GetName(), "JTAG-STAPL")) {
+        // The player pads its scans itself: the part file keeps header and trailer 0.
+        entry.path = TempPath(svfgen::DeviceFileStem(device, nullptr) + std::to_string(index) + ".svf");
+        const int rc = PlayStaplDevice(chainIndex, index, device, entry.path, false);
+        if (rc < 0)
+            return rc;
+        entry.kind = "SVF";
+        entry.frame = HeaderTrailerInfo{};
+        return rc;
+    }
     record = svfgen::FindRecord(m_context, device);
     if (record == nullptr) {
         ShowAndLog(m_context, std::string("\r\nDevice ") + Str(device->GetName()) +

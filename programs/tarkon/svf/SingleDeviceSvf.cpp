@@ -56,15 +56,6 @@ int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
     return kLoaderNotExpressible;
 }
 
-int CGenerateSVFDlg::RefuseStaplDevice(XcfChainDev* device)
-{
-    const std::string text = std::string("\r\nDevice ") + Str(device->GetName()) + ": " + Str(device->GetOperation()) +
-                             " \r\nSTAPL devices cannot be played into SVF in this version.\r\n";
-    DisplayMessage(m_context, text);
-    DisplayMessageBox(m_context, text);
-    return kStaplNotBuilt;
-}
-
 void CGenerateSVFDlg::RefuseOperation(XcfChainDev* device, const std::string& operation)
 {
     DisplayMessageBox(m_context, std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
@@ -112,8 +103,15 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         RefuseOperation(device, operation);
         return kRefused;
     }
-    if (Equal(device->GetName(), "JTAG-STAPL") && !IsBypassInst(op))
-        return RefuseStaplDevice(device);
+    if (Equal(device->GetName(), "JTAG-STAPL") && !IsBypassInst(op)) {
+        const int played = PlayStaplDevice(chainIndex, deviceNumber - 1, device, path, m_bWriteReset != 0);
+        if (played < 0)
+            return played;
+        if (showResult)
+            DisplayMessageBox(m_context, "Build Single SVF File: Successful.");
+        DisplayMessage(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
+        return played;
+    }
     if (operation == "Process SVF" || IsReadInst(op) || IsScanInst(op) || IsCalculateDataCRCInst(op)) {
         RefuseOperation(device, operation);
         return kRefused;

@@ -118,4 +118,42 @@ TEST_F(LiveChainRun, AFailingVerifyFailsTheDeviceAndTheRun)
     EXPECT_EQ(r.Status(2), "FAIL");
 }
 
+// A STAPL program for U3 alone: the engine keeps U1 and U2 in bypass around it.
+std::string U3IdcodeProgram(const char* idcode)
+{
+    return std::string("ACTION CHECK_IDCODE = P;\nPROCEDURE P;\nBOOLEAN ID[32];\nINTEGER BRENVOK_LOOP = 0;\n"
+                       "IRSCAN 8, $01;\nDRSCAN 32, $00000000, CAPTURE ID[31..0];\n"
+                       "IF (INT(ID[31..0]) != INT($") +
+           idcode + ")) THEN EXIT 6;\nEXPORT \"IDCODE\", INT(ID[31..0]);\nEXIT 0;\nENDPROC;\n";
+}
+
+TEST_F(LiveChainRun, AStaplDevicePlaysItsActionInTheChain)
+{
+    struct Case {
+        const char* name;
+        const char* idcode;
+        const char* status;
+    } cases[] = {{"matching IDCODE", "3C7E2EFB", "PASS"}, {"another IDCODE", "3C7E2EFC", "FAIL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = r.shell.folder.File(std::string(c.name[0] == 'm' ? "ok" : "bad") + ".stp");
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_TRUE(f);
+        const std::string text = U3IdcodeProgram(c.idcode);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        XcfChainDev* u3 = r.chain->GetDevice(2);
+        u3->SetName("JTAG-STAPL");
+        u3->SetFamily("");
+        u3->SetFile(file.c_str());
+        // The action, a blank and its description.
+        u3->SetOperation("CHECK_IDCODE \"Check the IDCODE\"");
+        r.view->RefreshView("", r.project);
+        r.engine->OnDownload();
+        EXPECT_EQ(r.Status(2), c.status) << r.Pane();
+        EXPECT_EQ(r.engine->RunStatus(), c.status[0] == 'P' ? engine::kRunSucceeded : engine::kRunWithErrors);
+        EXPECT_EQ(r.Pane().find("not available"), std::string::npos) << r.Pane();
+    }
+}
+
 } // namespace

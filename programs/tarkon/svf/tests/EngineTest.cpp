@@ -81,13 +81,14 @@ TEST_P(Refusals, EndTheBuildWithTheirCodeAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Engine, Refusals,
     ::testing::Values(
-        Refusal{"stapl",
+        Refusal{"stapl action missing",
                 [](XcfChain* c) {
                     c->GetDevice(0)->SetName("JTAG-STAPL");
                     c->GetDevice(0)->SetFamily("");
-                    c->GetDevice(0)->SetOperation("PROGRAM");
+                    c->GetDevice(0)->SetFile((kData + "stapl_one.stp").c_str());
+                    c->GetDevice(0)->SetOperation("NOSUCH");
                 },
-                CGenerateSVFDlg::kStaplNotBuilt, "STAPL devices cannot be played into SVF"},
+                CGenerateSVFDlg::kRefused, "Build SVF File Operation Failed."},
         Refusal{"loader",
                 [](XcfChain* c) {
                     c->GetDevice(1)->SetName("FPGA Loader");
@@ -111,6 +112,24 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+TEST_F(Engine, AStaplDeviceIsPlayedIntoASingleDeviceFile)
+{
+    auto project = DefaultBoardProject();
+    XcfChainDev* u1 = project->GetChain(0)->GetDevice(0);
+    u1->SetName("JTAG-STAPL");
+    u1->SetFamily("");
+    u1->SetFile((kData + "stapl_one.stp").c_str());
+    // The action, a blank and its description.
+    u1->SetOperation("CHECK \"Read the IDCODE\"");
+    engine.SetProject(project.get());
+    engine.BuildIscChain();
+    ASSERT_GE(engine.BuildSingleSVF(out.c_str(), 1, 0), 0) << s.shell.Log();
+    const std::string text = shelltest::ReadText(out);
+    // U1's IDCODE instruction after the ones of U2 and U3 (16 bits, shifted first).
+    EXPECT_NE(text.find("SIR 22 TDI (01FFFF)"), std::string::npos) << text;
+    EXPECT_NE(text.find("TDO (069703BEC) MASK (3FFFFFFFC)"), std::string::npos) << text;
+}
 
 TEST_F(Engine, TurboChainSvfIsRefused)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
 #include "sim/tests/OpenOcdHarness.h"
@@ -77,6 +79,40 @@ TEST_F(OpenOcdPlay, FramedDevicesOfAFuseChainAreProgrammedAndTheOthersLeftErased
     // The first device of the list is the farthest from TDO: its byte leads.
     EXPECT_NE(text.find("SIR\t64\tTDI  (FFE8FFFFE8FFFFFF);"), std::string::npos) << text;
     EXPECT_NE(text.find("SIR\t64\tTDI  (FFEFFFFFEFFFFFFF);"), std::string::npos) << text;
+}
+
+// A STAPL program for U3 alone that programs the rows as u3.jed does: the
+// chain around it is the engine's to add.
+std::string U3ProgramStapl()
+{
+    std::string p = "ACTION PROGRAM \"Program U3\" = P;\nPROCEDURE P;\nBOOLEAN R;\nINTEGER BRENVOK_LOOP = 0;\n"
+                    "IRSCAN 8, $E8;\nIRSCAN 8, $ED;\nWAIT 100 CYCLES;\nIRSCAN 8, $E1;\nDRSCAN 3, #000;\n"
+                    "IRSCAN 8, $E2;\n";
+    for (const std::string& row : kU3Rows)
+        p += "DRSCAN 32, $" + row + ";\nWAIT 100 CYCLES;\n";
+    p += "IRSCAN 8, $E1;\nDRSCAN 3, #000;\nIRSCAN 8, $E3;\n";
+    for (const std::string& row : kU3Rows)
+        p += "DRSCAN 32, $00000000, COMPARE $" + row + ", $FFFFFFFF, R;\nIF (!R) THEN EXIT 11;\n";
+    return p + "IRSCAN 8, $EF;\nEXIT 0;\nENDPROC;\n";
+}
+
+TEST_F(OpenOcdPlay, AStaplDeviceIsPlayedIntoTheChainFile)
+{
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed";
+    const std::string stapl = s.shell.folder.File("u3.stp");
+    std::ofstream(stapl, std::ios::binary) << U3ProgramStapl();
+    auto project = DefaultBoardProject();
+    XcfChainDev* u3 = project->GetChain(0)->GetDevice(2);
+    u3->SetName("JTAG-STAPL");
+    u3->SetFamily("");
+    u3->SetFile(stapl.c_str());
+    u3->SetOperation("PROGRAM \"Program U3\"");
+    const nlohmann::json state = BuildAndPlay(*project, "default.json");
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(Rows(state, 2), kU3Rows);
+    // The two bypassed devices' 14 instruction ones follow U3's ENABLE.
+    EXPECT_NE(shelltest::ReadText(out).find("SIR 22 TDI (3FFFE8)"), std::string::npos) << shelltest::ReadText(out);
 }
 
 } // namespace

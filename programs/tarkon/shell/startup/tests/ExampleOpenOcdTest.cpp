@@ -13,6 +13,8 @@
 #include <string>
 
 #include "algorithm/SvfLint.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/startup/tests/StaplChainFixture.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/tests/OpenOcdHarness.h"
 
@@ -210,6 +212,27 @@ TEST(ExampleRun, AChainFileRunFromAnotherFolderFindsItsDataFile)
     ASSERT_TRUE(board.is_object());
     EXPECT_EQ(board["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
               RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
+TEST(StaplChainOnOpenOcd, TheChainSvfOfAStaplDeviceProgramsU3)
+{
+    const std::string openocd = simtest::FindProgram("openocd");
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed";
+    shelltest::TempFolder folder{"staplsvf"};
+    const std::string chain = folder.File("stapl.xcf");
+    shelltest::WriteText(chain, stapltest::StaplChain(shelltest::ReadText(kSource + "/examples/chain.xcf")));
+    shelltest::WriteText(folder.File("u3.stp"), stapltest::U3StaplProgram());
+    const std::string svf = folder.File("stapl.svf");
+    const programtest::Ended run =
+        programtest::Wait(programtest::StartTarkon(folder, {"-if", chain, "-oft", "-svf", "-of", svf, "-o"}, "svf"));
+    ASSERT_EQ(run.code, 0) << shelltest::ReadText(folder.File("svf.out"));
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message << " line " << finding.line;
+    const nlohmann::json state =
+        simtest::PlaySvf(openocd, kSource + "/sim/boards/default.json", svf, folder.File("state.json"));
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["devices"][2]["fuseRows"].get<std::vector<std::string>>(), stapltest::kStaplRows);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/startup/tests/StaplChainFixture.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
@@ -321,3 +322,26 @@ TEST(ProgrammingRun, ReadAndSaveJedecGivesBackTheProgrammedFusesWithValidSums)
 }
 
 } // namespace
+
+TEST(ProgrammingRun, AStaplDeviceInTheChainProgramsTheBoard)
+{
+    shelltest::TempFolder folder("stapl");
+    const std::string chain = folder.File("stapl.xcf");
+    shelltest::WriteText(chain, stapltest::StaplChain(shelltest::ReadText(kSource + "/" + kExampleChain)));
+    shelltest::WriteText(folder.File("u3.stp"), stapltest::U3StaplProgram());
+
+    const Finished run = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Operation Done. No errors."), 3u) << run.output;
+    ASSERT_TRUE(run.board.is_object()) << run.output;
+    EXPECT_EQ(run.board["devices"][2]["fuseRows"].get<std::vector<std::string>>(), stapltest::kStaplRows);
+
+    // A device that fails its readback fails the STAPL program's compares.
+    const std::string faulty = folder.File("faulty.json");
+    nlohmann::json board = nlohmann::json::parse(sim::DefaultBoardText());
+    board["faults"] = {{"readbackFault", "U3"}};
+    shelltest::WriteText(faulty, board.dump());
+    const Finished failed = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"}, faulty);
+    EXPECT_NE(failed.code, 0) << failed.output;
+    EXPECT_NE(failed.output.find("Operation: Unsuccessful"), std::string::npos) << failed.output;
+}

@@ -1,0 +1,182 @@
+#include "programs/staplstepper/debugger/StaplDebugger.h"
+
+#include <cstdio>
+
+#include "staplrunner/QorStapl.h"
+
+namespace staplstepper {
+
+namespace {
+
+constexpr const char* kSection = "Stapl Stepper Options";
+
+std::string Format(const char* fmt, int a, int b = 0)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, a, b);
+    return buf;
+}
+
+int Number(const std::string& text)
+{
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+} // namespace
+
+StaplStepperOptions ReadStaplStepperOptions(const platform::Settings& settings)
+{
+    StaplStepperOptions o;
+    o.hir = Number(settings.Get(kSection, "HIR", ""));
+    o.tir = Number(settings.Get(kSection, "TIR", ""));
+    o.hdr = Number(settings.Get(kSection, "HDR", ""));
+    o.tdr = Number(settings.Get(kSection, "TDR", ""));
+    o.ignoreHeaderTrailer = settings.Get(kSection, "Ignore Data Option", "") == "TRUE";
+    o.continueOnError = settings.Get(kSection, "ContinueOnError Option", "") == "TRUE";
+    const std::string start = settings.Get(kSection, "StartTAP Option", "");
+    o.startAtReset = start.empty() || start == "TLR";
+    return o;
+}
+
+StaplDebugger::StaplDebugger(StaplDocument& document, stapl::TapBackend& backend, stapl::Output& output,
+                             DebuggerUi& ui)
+    : m_document(document), m_backend(backend), m_out(output), m_ui(ui)
+{
+}
+
+StaplDebugger::~StaplDebugger() = default;
+
+bool StaplDebugger::Open()
+{
+    if (m_document.LineCount() == 0 || m_document.Line(0).empty())
+        return false;
+    if (m_document.modified &&
+        m_ui.AskYesNo("The current file has been modified.\r\nDo you want to save the changes?") && !m_ui.Save())
+        return false;
+    // A No keeps the edits: the run reads the text as it stands.
+    const int loaded = m_program.Load(m_document.Text());
+    if (loaded != 0) {
+        m_out.Message(Format("Process Error at line%d: ", m_program.ErrorLine()) + stapl::ErrorText(loaded) + ".\r\n");
+        return false;
+    }
+    uint16_t expected = 0, actual = 0;
+    const int crc = m_program.CheckCrc(expected, actual);
+    if (crc == 0)
+        m_out.Message(Format("CRC matched: CRC value = %04X\r\n", actual));
+    else if (crc == stapl::kUnexpectedEnd)
+        m_out.Message(Format("Expected CRC not found, actual CRC value = %04X\r\n", actual));
+    else if (crc == stapl::kCrcMismatch)
+        m_out.Message(Format("CRC mismatch: expected %04X, actual %04X\r\n", expected, actual));
+    else
+        m_out.Message(Format("CRC function returned error code %d\r\n", crc));
+    for (const auto& [key, value] : m_program.Notes())
+        m_out.Message("NOTE \"" + key + "\" = \"" + value + "\"\r\n");
+    const std::string action = stapl::ActionOfOperation(m_actionText);
+    if (!m_program.Jam1() && (action.empty() || action == "Action Selection...")) {
+        m_out.Message("Please select an Action.\r\n");
+        return false;
+    }
+    stapl::RunRequest request;
+    request.action = action;
+    request.continueOnError = m_options.continueOnError;
+    request.ignoreHeaderTrailer = m_options.ignoreHeaderTrailer;
+    request.hir = m_options.hir;
+    request.tir = m_options.tir;
+    request.hdr = m_options.hdr;
+    request.tdr = m_options.tdr;
+    request.startAtIdle = !m_options.startAtReset;
+    m_run = std::make_unique<stapl::StaplRun>(m_program, m_backend, m_out);
+    const int rc = m_run->Init(request);
+    if (rc != 0) {
+        Finish(rc);
+        return false;
+    }
+    return true;
+}
+
+int StaplDebugger::Finish(int rc)
+{
+    if (rc == stapl::kStepDone)
+        return rc;
+    if (rc == stapl::kBreakpoint) {
+        m_lastStop = CurrentLine();
+        m_out.Message("Breakpoint detected.\r\n");
+        return rc;
+    }
+    if (rc == 0 && m_run && m_run->Done()) {
+        const int exit = m_run->ExitCode();
+        std::string text;
+        if (exit == 0)
+            text = !m_options.continueOnError ? "Process Done. No Error."
+                   : m_run->CompareFailed()   ? "Process Done. There are errors (see log file for more details)."
+                                              : "Process Done. Ignored Error.";
+        else
+            text = *stapl::ExitText(exit, m_program.Jam1()) ? stapl::ExitText(exit, m_program.Jam1())
+                                                             : "Unknown exit code";
+        m_out.Message(Format("Exit code = %d ... ", exit) + text + "\r\n");
+    } else if (rc > 0 && rc <= stapl::kActionNotFound) {
+        const int line = m_run ? m_run->ErrorLine() : 0;
+        m_out.Message(Format("Process Error at line%d: ", line) + stapl::ErrorText(rc) + ".\r\n");
+    } else if (rc != 0) {
+        m_out.Message(Format("Unknown error code %d\r\n\r\n", rc));
+    }
+    Reset();
+    return rc;
+}
+
+int StaplDebugger::Step()
+{
+    if (!m_run && !Open())
+        return stapl::kOk;
+    return Finish(m_run->Step());
+}
+
+void StaplDebugger::MoveBreakpointsToStatements()
+{
+    for (int line = 0; line < m_document.LineCount(); ++line) {
+        if (!m_document.HasBreakpoint(line) || m_document.ValidateLine(line) >= 0)
+            continue;
+        int target = m_document.GetNextValidLine(line);
+        if (target < 0)
+            target = m_document.GetPrevValidLine(line);
+        if (target < 0)
+            continue;
+        m_document.SetMark(line, kBreakpointMark, false);
+        m_document.SetMark(target, kBreakpointMark, true);
+    }
+}
+
+int StaplDebugger::Go()
+{
+    MoveBreakpointsToStatements();
+    if (!m_run && !Open())
+        return stapl::kOk;
+    std::vector<int> lines;
+    for (int line = 0; line < m_document.LineCount(); ++line)
+        if (m_document.HasBreakpoint(line))
+            lines.push_back(line + 1);
+    // Go from a breakpoint passes the one it stands on.
+    const int leave = m_lastStop >= 0 && m_lastStop == CurrentLine() ? m_lastStop + 1 : 0;
+    return Finish(m_run->GoTo(lines, leave));
+}
+
+void StaplDebugger::Stop()
+{
+    if (m_run)
+        m_run->RequestStop();
+}
+
+void StaplDebugger::Reset()
+{
+    m_run.reset();
+    m_lastStop = -1;
+}
+
+int StaplDebugger::CurrentLine() const
+{
+    if (!m_run)
+        return -1;
+    return m_run->CurrentLine() - 1;
+}
+
+} // namespace staplstepper

@@ -1,0 +1,74 @@
+#pragma once
+
+// StaplStepper's debugging run without its windows: Step, Go with
+// breakpoints, Reset and the current line over a StaplDocument, the STAPL
+// interpreter and a TAP backend; the run's reports go to a stapl::Output.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/system/Settings.h"
+#include "programs/staplstepper/debugger/StaplDocument.h"
+#include "staplrunner/StaplRun.h"
+
+namespace staplstepper {
+
+// "Stapl Stepper Options", re-read before every Step and Go.
+struct StaplStepperOptions {
+    int hir = 0, tir = 0, hdr = 0, tdr = 0;
+    bool ignoreHeaderTrailer = false;
+    bool continueOnError = false;
+    bool startAtReset = true; // "TLR" or empty; else Run-Test/Idle is assumed
+};
+StaplStepperOptions ReadStaplStepperOptions(const platform::Settings& settings);
+
+// What the debugger asks of its window.
+class DebuggerUi {
+public:
+    virtual ~DebuggerUi() = default;
+    virtual bool AskYesNo(const std::string& question) = 0;
+    // Saves the document; false when it was not saved.
+    virtual bool Save() = 0;
+};
+
+class StaplDebugger {
+public:
+    StaplDebugger(StaplDocument& document, stapl::TapBackend& backend, stapl::Output& output, DebuggerUi& ui);
+    ~StaplDebugger();
+
+    void SetOptions(const StaplStepperOptions& options) { m_options = options; }
+    // The action box's text: the action's name, a blank and its description.
+    void SetAction(const std::string& text) { m_actionText = text; }
+
+    // One statement (opening the run first when none is open). Results are
+    // the interpreter's: kStepDone while the run goes on, 0 when it ended,
+    // an error code when it failed, kBreakpoint when it stopped at one.
+    int Step();
+    // To the end, a breakpoint, or Stop.
+    int Go();
+    // Asks a Go in progress to stop before its next statement.
+    void Stop();
+    void Reset();
+
+    bool Running() const { return m_run != nullptr; }
+    // The 0-based line of the statement that runs next, -1 without a run.
+    int CurrentLine() const;
+
+private:
+    bool Open();
+    int Finish(int rc);
+    void MoveBreakpointsToStatements();
+
+    StaplDocument& m_document;
+    stapl::TapBackend& m_backend;
+    stapl::Output& m_out;
+    DebuggerUi& m_ui;
+    StaplStepperOptions m_options;
+    std::string m_actionText;
+    stapl::StaplProgram m_program;
+    std::unique_ptr<stapl::StaplRun> m_run;
+    int m_lastStop = -1;
+};
+
+} // namespace staplstepper

@@ -1,0 +1,411 @@
+// The run's frame: its start, the statement loop, procedure entry and exit,
+// the action list, and the texts of results and exit codes.
+
+#include "staplrunner/StaplRun.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "staplrunner/StaplRunImpl.h"
+
+namespace stapl {
+
+namespace {
+
+// CALL records, FOR loops and PUSHed values together.
+constexpr size_t kMaxStack = 10000;
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+const char* ErrorText(int code)
+{
+    static const char* const texts[] = {"success",
+                                        "out of memory",
+                                        "file access error",
+                                        "syntax error",
+                                        "unexpected end of file",
+                                        "undefined symbol",
+                                        "redefined symbol",
+                                        "integer overflow",
+                                        "divide by zero",
+                                        "CRC mismatch",
+                                        "internal error",
+                                        "bounds error",
+                                        "type mismatch",
+                                        "assignment to constant object",
+                                        "NEXT statement unexpected",
+                                        "POP statement unexpected",
+                                        "RETURN statement unexpected",
+                                        "illegal symbolic name",
+                                        "vector signal name not found",
+                                        "unexpected statement type (phase error)",
+                                        "illegal symbol reference (scope error)",
+                                        "action name not found"};
+    return code >= 0 && code < static_cast<int>(std::size(texts)) ? texts[code] : "";
+}
+
+const char* ExitText(int exitCode, bool jam1)
+{
+    static const char* const stapl[] = {"Success",
+                                        "Checking chain failure",
+                                        "Reading IDCODE failure",
+                                        "Reading USERCODE failure",
+                                        "Reading UESCODE failure",
+                                        "Entering ISP failure",
+                                        "Unrecognized device",
+                                        "Device revision is not supported",
+                                        "Erase failure",
+                                        "Device is not blank",
+                                        "Device programming failure",
+                                        "Device verify failure",
+                                        "Read failure",
+                                        "Calculating checksum failure",
+                                        "Setting security bit failure",
+                                        "Querying security bit failure",
+                                        "Exiting ISP failure",
+                                        "Performing system test failure"};
+    static const char* const jam[] = {"Success",
+                                      "Illegal initialization values",
+                                      "Unrecognized device",
+                                      "Device revision is not supported",
+                                      "Device programming failure",
+                                      "Device is not blank",
+                                      "Device verify failure",
+                                      "SRAM configuration failure"};
+    if (jam1)
+        return exitCode >= 0 && exitCode < static_cast<int>(std::size(jam)) ? jam[exitCode] : "";
+    return exitCode >= 0 && exitCode < static_cast<int>(std::size(stapl)) ? stapl[exitCode] : "";
+}
+
+StaplRun::StaplRun(const StaplProgram& program, TapBackend& backend, Output& output)
+    : m_program(program), m_impl(std::make_unique<Impl>(program, backend, output))
+{
+}
+
+StaplRun::~StaplRun() = default;
+
+namespace {
+
+// The value an initialisation list gives a name: false when it gives none.
+bool InitValue(const std::vector<std::string>& list, const std::string& name, long& value)
+{
+    for (const std::string& entry : list) {
+        const size_t eq = entry.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = entry.substr(0, eq);
+        key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+        if (Upper(key) != Upper(name))
+            continue;
+        value = std::strtol(entry.c_str() + eq + 1, nullptr, 10);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int StaplRun::Init(const RunRequest& request)
+{
+    Impl& r = *m_impl;
+    r.request = request;
+    r.trace = request.continueOnError;
+    m_done = false;
+    m_exitCode = 0;
+    m_errorLine = 0;
+    if (m_program.Jam1()) {
+        r.pc = 0;
+    } else {
+        const Action* action = nullptr;
+        for (const Action& a : m_program.Actions())
+            if (Upper(a.name) == Upper(request.action))
+                action = &a;
+        if (!action)
+            return kActionNotFound;
+        for (const ActionItem& item : action->items) {
+            long value = 0;
+            const bool given = InitValue(request.initList, item.procedure, value);
+            if (item.kind == ActionItem::Optional && !(given && value != 0))
+                continue;
+            if (item.kind == ActionItem::Recommended && given && value == 0)
+                continue;
+            r.actionList.push_back(item.procedure);
+        }
+    }
+    return r.tap.Start(request);
+}
+
+int StaplRun::CurrentLine() const
+{
+    const Impl& r = *m_impl;
+    if (m_done)
+        return 0;
+    int index = !r.pending.empty() ? r.pendingStatement : r.pc;
+    if (index < 0 && r.actionPos < r.actionList.size()) {
+        const int b = m_program.FindBlock(r.actionList[r.actionPos]);
+        index = b < 0 ? -1 : m_program.Blocks()[b].first + 1;
+    }
+    if (index < 0 || index >= static_cast<int>(m_program.Statements().size()))
+        return 0;
+    return m_program.Statements()[index].line;
+}
+
+TapState StaplRun::CurrentState() const { return m_impl->tap.State(); }
+
+int StaplRun::Step()
+{
+    Impl& r = *m_impl;
+    if (m_done)
+        return kOk;
+    auto end = [&](int rc) {
+        const int tapRc = r.request.resetAtEnd ? r.tap.End() : r.tap.Flush();
+        m_done = true;
+        m_exitCode = r.exitCode;
+        m_compareFailed = r.compareFailed;
+        if (rc == kOk && tapRc != kTapOk)
+            rc = kInternal;
+        return rc;
+    };
+    if (r.request.statementBudget > 0 && m_executed >= r.request.statementBudget)
+        return end(kInternal);
+    std::string text;
+    int keyword = 0;
+    if (!r.pending.empty()) {
+        text.swap(r.pending);
+        r.current = r.pendingStatement;
+        keyword = LookupKeyword(text);
+    } else {
+        while (r.pc < 0) {
+            if (r.actionPos >= r.actionList.size())
+                return end(kOk);
+            const int b = m_program.FindBlock(r.actionList[r.actionPos++]);
+            if (b < 0 || m_program.Blocks()[b].data) {
+                m_errorLine = m_program.Statements()[m_program.Actions().front().statement].line;
+                return end(b < 0 ? kUndefined : kTypeMismatch);
+            }
+            const int rc = r.EnterProcedure(b, -1);
+            if (rc != kOk)
+                return end(rc);
+        }
+        const auto& statements = m_program.Statements();
+        if (r.pc >= static_cast<int>(statements.size())) {
+            if (m_program.Jam1())
+                return end(kOk);
+            return end(kUnexpectedEnd);
+        }
+        r.current = r.pc++;
+        text = statements[r.current].text;
+        keyword = statements[r.current].keyword;
+    }
+    const int rc = r.Execute(text, keyword);
+    ++m_executed;
+    m_compareFailed = r.compareFailed;
+    if (rc != kOk) {
+        m_errorLine = m_program.Statements()[r.current].line;
+        return end(rc);
+    }
+    if (r.done)
+        return end(kOk);
+    return kStepDone;
+}
+
+int StaplRun::Go() { return GoTo({}, 0); }
+
+int StaplRun::GoTo(const std::vector<int>& breakLines, int leaveLine)
+{
+    m_stopRequested = false;
+    bool first = true;
+    for (;;) {
+        if (!m_done) {
+            const int line = CurrentLine();
+            const bool isBreak = std::find(breakLines.begin(), breakLines.end(), line) != breakLines.end();
+            if (isBreak && !(first && line == leaveLine))
+                return kBreakpoint;
+            if (m_stopRequested)
+                return kBreakpoint;
+        }
+        first = false;
+        const int rc = Step();
+        if (rc != kStepDone)
+            return rc;
+    }
+}
+
+bool StaplRun::Scalar(const std::string& name, int32_t& value) const
+{
+    auto it = m_impl->symbols.find(Upper(name));
+    if (it == m_impl->symbols.end() || it->second.IsArray())
+        return false;
+    value = it->second.value;
+    return true;
+}
+
+std::string StaplRun::BooleanArray(const std::string& name) const
+{
+    auto it = m_impl->symbols.find(Upper(name));
+    if (it == m_impl->symbols.end() || !it->second.IsBoolArray())
+        return "";
+    std::string out;
+    for (int64_t i = it->second.count - 1; i >= 0; --i)
+        out += GetBit(it->second.bits, i) ? '1' : '0';
+    return out;
+}
+
+int StaplRun::Evaluate(const std::string& text, int32_t& value, ValueType& type)
+{
+    Value v;
+    const int rc = m_impl->Eval(Upper(text), v);
+    if (rc == kOk) {
+        value = v.v;
+        type = v.type;
+    }
+    return rc;
+}
+
+// ---- Procedures, data blocks, calls ----
+
+Symbol* StaplRun::Impl::Find(const std::string& name)
+{
+    auto it = symbols.find(name);
+    return it == symbols.end() ? nullptr : &it->second;
+}
+
+int StaplRun::Impl::EnterProcedure(int b, int returnTo)
+{
+    if (stack.size() >= kMaxStack)
+        return kOutOfMemory;
+    StackRecord call;
+    call.returnTo = returnTo;
+    call.callerBlock = block;
+    stack.push_back(call);
+    const Block& proc = program.Blocks()[b];
+    pc = proc.first + 1;
+    block = b;
+    // Data blocks the procedure uses run first, each once per run, in the
+    // order of the USES list: pushed last to first.
+    for (auto it = proc.uses.rbegin(); it != proc.uses.rend(); ++it) {
+        const int d = program.FindBlock(*it);
+        if (d < 0)
+            return kUndefined;
+        const Block& data = program.Blocks()[d];
+        if (!data.data || std::find(initialised.begin(), initialised.end(), d) != initialised.end())
+            continue;
+        if (stack.size() >= kMaxStack)
+            return kOutOfMemory;
+        initialised.push_back(d);
+        StackRecord enter;
+        enter.returnTo = pc;
+        enter.callerBlock = block;
+        enter.data = true;
+        stack.push_back(enter);
+        pc = data.first + 1;
+        block = d;
+    }
+    return kOk;
+}
+
+int StaplRun::Impl::EndBlock(bool data)
+{
+    (void)data;
+    if (stack.empty() || stack.back().kind != StackRecord::Call)
+        return kReturnUnexpected;
+    const StackRecord call = stack.back();
+    stack.pop_back();
+    pc = call.returnTo;
+    block = call.callerBlock;
+    return kOk;
+}
+
+namespace {
+
+bool ReadName(const std::string& t, size_t& i, std::string& name)
+{
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+    const size_t b = i;
+    if (i >= t.size() || !std::isalpha(static_cast<unsigned char>(t[i])))
+        return false;
+    while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '_'))
+        ++i;
+    name = t.substr(b, i - b);
+    return true;
+}
+
+// "KEYWORD name ;": the name, or false.
+bool NameStatement(const std::string& t, std::string& name)
+{
+    size_t i = 0;
+    std::string keyword;
+    if (!ReadName(t, i, keyword) || !ReadName(t, i, name))
+        return false;
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+    return i + 1 == t.size() && t[i] == ';';
+}
+
+} // namespace
+
+int StaplRun::Impl::Call(const std::string& text)
+{
+    std::string name;
+    if (!NameStatement(text, name))
+        return kSyntax;
+    if (program.Jam1()) {
+        const int target = program.FindLabel(-1, name);
+        if (target < 0)
+            return kUndefined;
+        if (stack.size() >= kMaxStack)
+            return kOutOfMemory;
+        StackRecord call;
+        call.returnTo = pc;
+        call.callerBlock = block;
+        stack.push_back(call);
+        pc = target;
+        return kOk;
+    }
+    const int target = program.FindBlock(name);
+    if (target < 0 || program.Blocks()[target].data)
+        return kUndefined;
+    // A procedure calls itself or what its USES list names.
+    const Block& self = program.Blocks()[block];
+    if (self.data)
+        return kScope;
+    if (self.name != name && std::find(self.uses.begin(), self.uses.end(), name) == self.uses.end())
+        return kScope;
+    return EnterProcedure(target, pc);
+}
+
+int StaplRun::Impl::Goto(const std::string& text)
+{
+    std::string name;
+    if (!NameStatement(text, name))
+        return kSyntax;
+    const int target = program.FindLabel(block, name);
+    if (target < 0)
+        return kUndefined;
+    pc = target;
+    return kOk;
+}
+
+int StaplRun::Impl::Exit(const std::string& text)
+{
+    int32_t code = 0;
+    const size_t semi = text.rfind(';');
+    int rc = EvalInteger(text.substr(4, semi - 4), code);
+    if (rc != kOk)
+        return rc;
+    if (code < -32767 || code > 32767)
+        return kOverflow;
+    done = true;
+    exitCode = code;
+    return kOk;
+}
+
+} // namespace stapl

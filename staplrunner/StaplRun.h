@@ -1,0 +1,140 @@
+#pragma once
+
+// The STAPL (JESD71, and Jam 1) interpreter. One StaplRun holds all the
+// state of one run of one program: its statements, symbols, stack, action
+// list and TAP engine. A run is driven statement by statement (Step) or to
+// its end (Go); the stepper, Tarkon's STAPL device and the command-line
+// player all drive it the same way.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "staplrunner/Output.h"
+#include "staplrunner/StaplProgram.h"
+#include "staplrunner/TapBackend.h"
+
+namespace stapl {
+
+// Result codes of the interpreter's operations: 0 success, 1-21 errors,
+// and two codes that stop a Go or a Step without ending the run.
+enum Code : int {
+    kOk = 0,
+    kOutOfMemory = 1,
+    kFileAccess = 2,
+    kSyntax = 3,
+    kUnexpectedEnd = 4,
+    kUndefined = 5,
+    kRedefined = 6,
+    kOverflow = 7,
+    kDivideByZero = 8,
+    kCrcMismatch = 9,
+    kInternal = 10,
+    kBounds = 11,
+    kTypeMismatch = 12,
+    kAssignConstant = 13,
+    kNextUnexpected = 14,
+    kPopUnexpected = 15,
+    kReturnUnexpected = 16,
+    kIllegalName = 17,
+    kVectorSignal = 18,
+    kPhase = 19,
+    kScope = 20,
+    kActionNotFound = 21,
+    kBreakpoint = -1,
+    kStepDone = -2,
+};
+const char* ErrorText(int code);
+// The text of an EXIT code of a STAPL or a Jam 1 program ("" when it has none).
+const char* ExitText(int exitCode, bool jam1);
+
+// How a run is set up.
+struct RunRequest {
+    std::string action;
+    // "NAME=value" entries: OPTIONAL procedures run when their value is
+    // nonzero, RECOMMENDED ones unless it is 0.
+    std::vector<std::string> initList;
+    bool continueOnError = false;     // compares pass, and the trace is written
+    bool ignoreHeaderTrailer = false; // the lengths below replace PRE/POST statements
+    int hir = 0, tir = 0, hdr = 0, tdr = 0;
+    // The chain around the program's device, outside its own PRE and POST
+    // padding: header bits are shifted first. Bits in cable order; no bits
+    // given: ones for instruction registers, zeros for data registers.
+    struct Padding {
+        int bits = 0;
+        BitBytes data;
+    };
+    Padding chainHir, chainTir, chainHdr, chainTdr;
+    bool startAtIdle = false; // else the TAP is reset before its first move
+    bool resetAtEnd = true;   // the TAP goes to Test-Logic-Reset when the run ends
+    // Statements a run may execute (0: no limit); past it the run ends with
+    // kInternal. Keeps runs of untrusted programs bounded.
+    int64_t statementBudget = 0;
+    // Bytes all arrays of the run may hold together; past it a declaration
+    // fails with kOutOfMemory.
+    int64_t heapLimit = int64_t{256} << 20;
+};
+
+// Values of expressions: integer, Boolean, or a literal 0/1 that is both.
+enum ValueType : int { kTypeNone = 0, kTypeInteger = 1, kTypeBoolean = 2, kTypeEither = 3 };
+
+class StaplRun {
+public:
+    StaplRun(const StaplProgram& program, TapBackend& backend, Output& output);
+    ~StaplRun();
+    StaplRun(const StaplRun&) = delete;
+    StaplRun& operator=(const StaplRun&) = delete;
+
+    // Finds the action and prepares its procedure list; the TAP engine
+    // starts. 0 or an error code (21 when the action does not exist).
+    int Init(const RunRequest& request);
+    // Executes one statement: kStepDone while the run goes on, 0 when it
+    // ended normally (Done(), ExitCode()), or an error code that ended it.
+    int Step();
+    // Runs to the end: 0 or the error code.
+    int Go();
+    // Like Go, but stops with kBreakpoint before a statement on one of the
+    // lines (1-based), except on `leaveLine` at the first statement, so that
+    // a Go from a breakpoint moves on.
+    int GoTo(const std::vector<int>& breakLines, int leaveLine = 0);
+    // Whether the run may be stopped from outside (a Go in progress checks
+    // it before each statement and ends with kBreakpoint).
+    void RequestStop() { m_stopRequested = true; }
+
+    bool Done() const { return m_done; }
+    int ExitCode() const { return m_exitCode; }
+    bool Jam1() const { return m_program.Jam1(); }
+    // Whether a compare failed and was passed over (continue on error).
+    bool CompareFailed() const { return m_compareFailed; }
+    // The line (1-based) of the statement that runs next, or of the one that
+    // failed; 0 before the first and after the end.
+    int CurrentLine() const;
+    int ErrorLine() const { return m_errorLine; }
+    TapState CurrentState() const;
+    int64_t StatementsExecuted() const { return m_executed; }
+
+    // Variable values, for the stepper's views and for tests: false when
+    // the name is not a declared scalar.
+    bool Scalar(const std::string& name, int32_t& value) const;
+    // A Boolean array's elements as text, element count-1 first ("" when none).
+    std::string BooleanArray(const std::string& name) const;
+
+    // Evaluates an expression in the run's symbols: 0 or an error code.
+    int Evaluate(const std::string& text, int32_t& value, ValueType& type);
+
+    struct Impl;
+
+private:
+    const StaplProgram& m_program;
+    std::unique_ptr<Impl> m_impl;
+    bool m_done = false;
+    int m_exitCode = 0;
+    int m_errorLine = 0;
+    bool m_compareFailed = false;
+    bool m_stopRequested = false;
+    int64_t m_executed = 0;
+};
+
+} // namespace stapl

@@ -1,0 +1,167 @@
+#pragma once
+
+// The inside of a StaplRun: symbols, stack, control position, the TAP
+// engine and the evaluator. Shared by the run's source files only.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "staplrunner/StaplRun.h"
+
+namespace stapl {
+
+struct Symbol {
+    enum Kind { Integer = 2, Boolean = 3, IntArray = 4, BoolArray = 5, ConstBoolArray = 7 };
+    Kind kind = Integer;
+    int32_t value = 0;
+    int statement = -1; // where it was declared: declaring again there is no redefinition
+    int64_t count = 0;  // elements of an array
+    std::vector<int32_t> ints;
+    BitBytes bits;
+    bool IsArray() const { return kind == IntArray || kind == BoolArray || kind == ConstBoolArray; }
+    bool IsBoolArray() const { return kind == BoolArray || kind == ConstBoolArray; }
+};
+
+struct Value {
+    int32_t v = 0;
+    ValueType type = kTypeNone;
+    // Where the value came from, for CEIL and FLOOR: 0, '/', 'L' (LOG2), 'S' (SQRT).
+    char origin = 0;
+    int64_t a = 0, b = 0;
+};
+
+struct StackRecord {
+    enum Kind { For, Push, Call } kind = Call;
+    // FOR
+    std::string variable;
+    int body = 0; // the statement behind the FOR
+    int32_t end = 0, step = 1;
+    // PUSH
+    int32_t value = 0;
+    // CALL
+    int returnTo = -1;   // statement to go on with; -1: back to the action list
+    int callerBlock = -1;
+    bool data = false;
+};
+
+// A bit vector operand: bits `low`..`high` of `bits` (a named array's
+// storage or a literal's own).
+struct BitOperand {
+    const BitBytes* bits = nullptr;
+    BitBytes literal;
+    int64_t low = 0, high = -1;
+    Symbol* symbol = nullptr;
+    int64_t Length() const { return high - low + 1; }
+};
+
+class TapEngine {
+public:
+    TapEngine(TapBackend& backend, Output& output, const bool& trace) : m_backend(backend), m_out(output), m_trace(trace) {}
+    int Start(const RunRequest& request);
+    int End();
+    // PRE/POST: which 0 HIR, 1 TIR, 2 HDR, 3 TDR.
+    void SetPadding(int which, int64_t count, const BitBytes* data, int64_t first);
+    // expected and mask (both or neither) let a file backend write the compare.
+    int Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, BitBytes* capture,
+             const BitOperand* expected = nullptr, const BitOperand* mask = nullptr);
+    int GoTo(TapState state);
+    int WaitCycles(TapState state, int64_t count);
+    int WaitUs(TapState state, int64_t us);
+    int Trst(bool asserted);
+    int Frequency(double hertz);
+    int Flush() { return m_backend.Flush(); }
+    void SetStop(bool ir, TapState state) { (ir ? m_irStop : m_drStop) = state; }
+    TapState State() const { return m_state; }
+    bool Known() const { return m_known; }
+
+private:
+    int Ensure();
+    TapBackend& m_backend;
+    Output& m_out;
+    const bool& m_trace;
+    TapState m_state = TapState::TestLogicReset;
+    bool m_known = false;
+    bool m_started = false;
+    TapState m_irStop = TapState::RunTestIdle, m_drStop = TapState::RunTestIdle;
+    struct Pad {
+        int64_t count = 0;
+        BitBytes bits;
+    } m_pad[4], m_chain[4]; // HIR, TIR, HDR, TDR: the program's and the chain's
+    bool m_fixedPadding = false;
+};
+
+struct StaplRun::Impl {
+    Impl(const StaplProgram& program, TapBackend& backend, Output& output)
+        : program(program), out(output), tap(backend, output, trace)
+    {
+    }
+    const StaplProgram& program;
+    Output& out;
+    RunRequest request;
+    bool trace = false;
+    TapEngine tap;
+
+    std::unordered_map<std::string, Symbol> symbols;
+    std::vector<StackRecord> stack;
+    std::vector<int> initialised; // data blocks already run
+    std::vector<std::string> actionList;
+    size_t actionPos = 0;
+    int pc = -1;          // next statement, -1: take the next action item
+    int block = -1;       // the running procedure or data block
+    std::string pending;  // the statement behind a true IF's THEN
+    int pendingStatement = -1;
+    int current = -1;     // the statement executing now
+    bool done = false;
+    int exitCode = 0;
+    bool compareFailed = false;
+    bool loopPoll = false;
+    std::vector<std::string> vectorSignals; // of the last VMAP, element 0 first
+    int64_t heapBytes = 0; // what the run's arrays hold
+
+    // evaluator
+    int Eval(const std::string& text, Value& result);
+    int EvalInteger(const std::string& text, int32_t& value);
+    int EvalBoolean(const std::string& text, int32_t& value);
+
+    // statements
+    int Execute(const std::string& text, int keyword);
+    int Declare(const std::string& text, bool boolean);
+    int Assign(const std::string& text);
+    int For(const std::string& text);
+    int Next(const std::string& text);
+    int If(const std::string& text);
+    int Push(const std::string& text);
+    int Pop(const std::string& text);
+    int Print(const std::string& text);
+    int Export(const std::string& text);
+    int Exit(const std::string& text);
+    int Call(const std::string& text);
+    int Goto(const std::string& text);
+    int EndBlock(bool data);
+    int Scan(const std::string& text, bool ir);
+    int ScanStop(const std::string& text, bool ir);
+    int Padding(const std::string& text, int which);
+    int State(const std::string& text);
+    int Wait(const std::string& text, bool trst);
+    int Frequency(const std::string& text);
+    int Vmap(const std::string& text);
+    int Vector(const std::string& text);
+
+    int EnterProcedure(int block, int returnTo);
+    int BitOperandOf(const std::string& text, BitOperand& op);
+    int RangeOf(const Symbol& sym, const std::string& inside, int64_t& low, int64_t& high);
+    Symbol* Find(const std::string& name);
+    int LoopPollFlag();
+};
+
+// Bits of a literal: '#' binary, '$' hexadecimal, '@' ACA; element 0 is the
+// last digit's lowest bit.
+int LiteralBits(char form, const std::string& text, BitBytes& bits, int64_t& count, size_t limit);
+std::string Trim(const std::string& s);
+// Splits at top-level commas (outside brackets, parentheses and strings).
+std::vector<std::string> SplitArgs(const std::string& s);
+// Trace words of bits first..first+count-1, most significant word first.
+std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const char* lineBreak);
+
+} // namespace stapl

@@ -1,0 +1,982 @@
+// The statement executors: declarations, assignments and flow, PRINT and
+// EXPORT, and the scan and TAP statements over the run's TAP engine.
+
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+
+#include "staplrunner/StaplRunImpl.h"
+
+namespace stapl {
+
+namespace {
+
+// Array storage a declaration may claim: bounded so that a declared size
+// cannot exhaust memory.
+constexpr int64_t kMaxArrayBytes = int64_t{256} << 20;
+constexpr int64_t kMaxPadding = 1000;
+
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The text behind the statement's keyword, without its closing ';'.
+std::string Body(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsIdentChar(text[i]))
+        ++i;
+    size_t end = text.rfind(';');
+    if (end == std::string::npos || end < i)
+        end = text.size();
+    return Trim(text.substr(i, end - i));
+}
+
+bool ReadName(const std::string& t, size_t& i, std::string& name)
+{
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+    const size_t b = i;
+    if (i >= t.size() || !std::isalpha(static_cast<unsigned char>(t[i])))
+        return false;
+    while (i < t.size() && IsIdentChar(t[i]))
+        ++i;
+    name = t.substr(b, i - b);
+    return true;
+}
+
+// The index of `word` as a whole word at the top level of t (outside
+// strings and brackets), npos when absent.
+size_t FindWord(const std::string& t, const std::string& word, size_t from = 0)
+{
+    int depth = 0;
+    bool str = false;
+    for (size_t i = from; i + word.size() <= t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"')
+            str = !str;
+        if (str)
+            continue;
+        if (c == '(' || c == '[')
+            ++depth;
+        else if (c == ')' || c == ']')
+            --depth;
+        if (depth == 0 && t.compare(i, word.size(), word) == 0 && (i == 0 || !IsIdentChar(t[i - 1])) &&
+            (i + word.size() == t.size() || !IsIdentChar(t[i + word.size()])))
+            return i;
+    }
+    return std::string::npos;
+}
+
+std::string Printf(const char* fmt, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+} // namespace
+
+std::string Trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> SplitArgs(const std::string& s)
+{
+    std::vector<std::string> out;
+    int depth = 0;
+    bool str = false;
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"')
+            str = !str;
+        if (str)
+            continue;
+        if (c == '(' || c == '[')
+            ++depth;
+        else if (c == ')' || c == ']')
+            --depth;
+        else if (c == ',' && depth == 0) {
+            out.push_back(Trim(s.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    out.push_back(Trim(s.substr(start)));
+    return out;
+}
+
+int LiteralBits(char form, const std::string& raw, BitBytes& bits, int64_t& count, size_t limit)
+{
+    std::string text;
+    for (char c : raw)
+        if (c != ' ')
+            text += c;
+    if (text.empty())
+        return kSyntax;
+    if (form == '@') {
+        std::vector<uint8_t> stream;
+        if (!AcaTextToStream(text, stream) || !AcaDecompress(stream, 2, limit, bits))
+            return kSyntax;
+        count = static_cast<int64_t>(bits.size()) * 8;
+        return kOk;
+    }
+    const int per = form == '#' ? 1 : 4;
+    count = static_cast<int64_t>(text.size()) * per;
+    if (static_cast<size_t>(count / 8) > limit)
+        return kOutOfMemory;
+    bits.assign(static_cast<size_t>((count + 7) / 8), 0);
+    // The last digit holds element 0.
+    int64_t e = 0;
+    for (size_t k = text.size(); k-- > 0;) {
+        const char c = text[k];
+        int v;
+        if (form == '#') {
+            if (c != '0' && c != '1')
+                return kSyntax;
+            v = c - '0';
+        } else {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return kSyntax;
+            v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
+        }
+        for (int b = 0; b < per; ++b, ++e)
+            SetBit(bits, e, (v >> b) & 1);
+    }
+    return kOk;
+}
+
+int StaplRun::Impl::RangeOf(const Symbol& sym, const std::string& inside, int64_t& low, int64_t& high)
+{
+    if (Trim(inside).empty()) {
+        low = 0;
+        high = sym.count - 1;
+        return kOk;
+    }
+    const size_t dots = FindWord(inside, "..") == std::string::npos ? inside.find("..") : FindWord(inside, "..");
+    if (dots == std::string::npos || dots == 0)
+        return kSyntax;
+    int32_t a = 0, b = 0;
+    int rc = EvalInteger(inside.substr(0, dots), a);
+    if (rc == kOk)
+        rc = EvalInteger(inside.substr(dots + 2), b);
+    if (rc != kOk)
+        return rc;
+    low = std::min(a, b);
+    high = std::max(a, b);
+    if (low < 0 || high >= sym.count)
+        return kBounds;
+    return kOk;
+}
+
+int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op)
+{
+    const std::string text = Trim(raw);
+    if (text.empty())
+        return kSyntax;
+    const char c = text[0];
+    if (c == '#' || c == '$' || c == '@') {
+        int64_t count = 0;
+        int rc = LiteralBits(c, text.substr(1), op.literal, count, static_cast<size_t>(kMaxArrayBytes));
+        if (rc != kOk)
+            return rc;
+        op.bits = &op.literal;
+        op.low = 0;
+        op.high = count - 1;
+        return kOk;
+    }
+    if (text.compare(0, 5, "BOOL(") == 0) {
+        int32_t v = 0;
+        int rc = EvalInteger(text.substr(4), v);
+        if (rc != kOk)
+            return rc;
+        op.literal.assign(4, 0);
+        for (int k = 0; k < 32; ++k)
+            SetBit(op.literal, k, (static_cast<uint32_t>(v) >> k) & 1);
+        op.bits = &op.literal;
+        op.low = 0;
+        op.high = 31;
+        return kOk;
+    }
+    size_t i = 0;
+    std::string name;
+    if (!ReadName(text, i, name))
+        return kSyntax;
+    Symbol* sym = Find(name);
+    if (!sym)
+        return kUndefined;
+    if (!sym->IsBoolArray())
+        return kTypeMismatch;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (i >= text.size() || text[i] != '[' || text.back() != ']')
+        return kSyntax;
+    const std::string inside = text.substr(i + 1, text.size() - i - 2);
+    int rc;
+    if (!Trim(inside).empty() && inside.find("..") == std::string::npos) {
+        // One element, as the suite's writers give pin vectors.
+        int32_t index = 0;
+        rc = EvalInteger(inside, index);
+        if (rc != kOk)
+            return rc;
+        if (index < 0 || index >= sym->count)
+            return kBounds;
+        op.low = op.high = index;
+    } else {
+        rc = RangeOf(*sym, inside, op.low, op.high);
+        if (rc != kOk)
+            return rc;
+    }
+    op.symbol = sym;
+    op.bits = &sym->bits;
+    return kOk;
+}
+
+int StaplRun::Impl::LoopPollFlag()
+{
+    // A program that does not declare the polling flag polls no loop.
+    Symbol* flag = Find("BRENVOK_LOOP");
+    loopPoll = flag && !flag->IsArray() && flag->value != 0;
+    return kOk;
+}
+
+// ---- The dispatcher ----
+
+int StaplRun::Impl::Execute(const std::string& text, int keyword)
+{
+    const bool jam1 = program.Jam1();
+    const bool inData = block >= 0 && program.Blocks()[block].data;
+    if (inData && keyword != kwBoolean && keyword != kwInteger && keyword != kwEnddata)
+        return kPhase;
+    switch (keyword) {
+    case kwBoolean: return Declare(text, true);
+    case kwInteger: return Declare(text, false);
+    case kwCall: return Call(text);
+    case kwGoto: return Goto(text);
+    case kwEndproc: return jam1 ? kSyntax : EndBlock(false);
+    case kwEnddata: return jam1 ? kSyntax : EndBlock(true);
+    case kwReturn: return jam1 ? EndBlock(false) : kSyntax;
+    case kwExit: return Exit(text);
+    case kwExport: return Export(text);
+    case kwFor: return For(text);
+    case kwNext: return Next(text);
+    case kwIf: return If(text);
+    case kwLet: return jam1 ? Assign(Body(text) + ";") : kSyntax;
+    case kwPush: return Push(text);
+    case kwPop: return Pop(text);
+    case kwPrint: return Print(text);
+    case kwRem: return kOk;
+    case kwDrscan: return Scan(text, false);
+    case kwIrscan: return Scan(text, true);
+    case kwDrstop: return ScanStop(text, false);
+    case kwIrstop: return ScanStop(text, true);
+    case kwPreir: return Padding(text, 0);
+    case kwPostir: return Padding(text, 1);
+    case kwPredr: return Padding(text, 2);
+    case kwPostdr: return Padding(text, 3);
+    case kwState: return State(text);
+    case kwWait: return Wait(text, false);
+    case kwTrst: return Wait(text, true);
+    case kwFrequency: return Frequency(text);
+    case kwVmap: return Vmap(text);
+    case kwVector: return Vector(text);
+    case kwPadding: {
+        if (!jam1)
+            return kSyntax;
+        auto args = SplitArgs(Body(text));
+        if (args.size() != 4)
+            return kSyntax;
+        static const int order[4] = {2, 3, 0, 1}; // DR header, DR trailer, IR header, IR trailer
+        for (int k = 0; k < 4; ++k) {
+            int32_t n = 0;
+            int rc = EvalInteger(args[k], n);
+            if (rc != kOk)
+                return rc;
+            if (n < 0 || n > kMaxPadding)
+                return kSyntax;
+            tap.SetPadding(order[k], n, nullptr, 0);
+        }
+        return kOk;
+    }
+    case kwNone: {
+        if (jam1)
+            return kSyntax;
+        size_t i = 0;
+        std::string name;
+        if (!ReadName(text, i, name) || !Find(name))
+            return kSyntax;
+        return Assign(text);
+    }
+    default:
+        // ACTION, NOTE, CRC, PROCEDURE and DATA do not run inside a procedure.
+        return kPhase;
+    }
+}
+
+// ---- Declarations ----
+
+int StaplRun::Impl::Declare(const std::string& text, bool boolean)
+{
+    const std::string body = Body(text);
+    size_t i = 0;
+    std::string name;
+    if (!ReadName(body, i, name))
+        return kSyntax;
+    while (i < body.size() && body[i] == ' ')
+        ++i;
+    Symbol* existing = Find(name);
+    if (existing && existing->statement != current)
+        return kRedefined;
+    if (i < body.size() && body[i] == '[') {
+        const size_t close = body.find(']', i);
+        if (close == std::string::npos)
+            return kSyntax;
+        int32_t count = 0;
+        int rc = EvalInteger(body.substr(i + 1, close - i - 1), count);
+        if (rc != kOk)
+            return rc;
+        if (count < 1)
+            return kBounds;
+        if (existing)
+            return kOk; // executed again: the array keeps its elements
+        const int64_t bytes = boolean ? (int64_t{count} + 7) / 8 : int64_t{count} * 4;
+        if (bytes > kMaxArrayBytes || heapBytes + bytes > request.heapLimit)
+            return kOutOfMemory;
+        heapBytes += bytes;
+        std::string rest = Trim(body.substr(close + 1));
+        Symbol sym;
+        sym.statement = current;
+        sym.count = count;
+        sym.kind = boolean ? Symbol::BoolArray : Symbol::IntArray;
+        if (boolean)
+            sym.bits.assign(static_cast<size_t>((count + 7) / 8), 0);
+        else
+            sym.ints.assign(static_cast<size_t>(count), 0);
+        if (!rest.empty()) {
+            if (rest[0] != '=')
+                return kSyntax;
+            rest = Trim(rest.substr(1));
+            if (boolean) {
+                if (rest.empty() || (rest[0] != '#' && rest[0] != '$' && rest[0] != '@'))
+                    return kSyntax;
+                BitBytes data;
+                int64_t n = 0;
+                rc = LiteralBits(rest[0], rest.substr(1), data, n, static_cast<size_t>(kMaxArrayBytes));
+                if (rc != kOk)
+                    return rc;
+                for (int64_t k = 0; k < std::min<int64_t>(n, count); ++k)
+                    SetBit(sym.bits, k, GetBit(data, k));
+                sym.kind = Symbol::ConstBoolArray;
+            } else {
+                auto items = SplitArgs(rest);
+                if (static_cast<int64_t>(items.size()) != count)
+                    return kBounds;
+                // The first value is the highest element.
+                for (size_t k = 0; k < items.size(); ++k) {
+                    rc = EvalInteger(items[k], sym.ints[items.size() - 1 - k]);
+                    if (rc != kOk)
+                        return rc;
+                }
+            }
+        }
+        symbols[name] = std::move(sym);
+        return kOk;
+    }
+    int32_t value = 0;
+    if (i < body.size()) {
+        if (body[i] != '=')
+            return kSyntax;
+        int rc = boolean ? EvalBoolean(body.substr(i + 1), value) : EvalInteger(body.substr(i + 1), value);
+        if (rc != kOk)
+            return rc;
+    }
+    Symbol& sym = symbols[name];
+    sym.statement = current;
+    sym.kind = boolean ? Symbol::Boolean : Symbol::Integer;
+    sym.value = value;
+    return kOk;
+}
+
+// ---- Values and flow ----
+
+int StaplRun::Impl::Assign(const std::string& text)
+{
+    const size_t semi = text.rfind(';');
+    const std::string body = Trim(text.substr(0, semi));
+    size_t i = 0;
+    std::string name;
+    if (!ReadName(body, i, name))
+        return kSyntax;
+    Symbol* sym = Find(name);
+    if (!sym)
+        return kUndefined;
+    while (i < body.size() && body[i] == ' ')
+        ++i;
+    if (i < body.size() && body[i] == '[') {
+        int depth = 0;
+        size_t close = i;
+        for (; close < body.size(); ++close) {
+            if (body[close] == '[')
+                ++depth;
+            else if (body[close] == ']' && --depth == 0)
+                break;
+        }
+        if (close >= body.size())
+            return kSyntax;
+        const std::string inside = body.substr(i + 1, close - i - 1);
+        size_t eq = close + 1;
+        while (eq < body.size() && body[eq] == ' ')
+            ++eq;
+        if (eq >= body.size() || body[eq] != '=')
+            return kSyntax;
+        const std::string rhs = body.substr(eq + 1);
+        if (!sym->IsArray())
+            return kTypeMismatch;
+        if (sym->kind == Symbol::ConstBoolArray)
+            return kAssignConstant;
+        if (Trim(inside).empty() || inside.find("..") != std::string::npos) {
+            if (!sym->IsBoolArray())
+                return kSyntax;
+            int64_t low = 0, high = 0;
+            int rc = RangeOf(*sym, inside, low, high);
+            if (rc != kOk)
+                return rc;
+            BitOperand src;
+            rc = BitOperandOf(rhs, src);
+            if (rc != kOk)
+                return rc;
+            const int64_t n = std::min(src.Length(), high - low + 1);
+            if (n <= 0)
+                return kBounds;
+            BitBytes copy(static_cast<size_t>((n + 7) / 8), 0);
+            for (int64_t k = 0; k < n; ++k)
+                SetBit(copy, k, GetBit(*src.bits, src.low + k));
+            for (int64_t k = 0; k < n; ++k)
+                SetBit(sym->bits, low + k, GetBit(copy, k));
+            return kOk;
+        }
+        int32_t index = 0, value = 0;
+        int rc = EvalInteger(inside, index);
+        if (rc != kOk)
+            return rc;
+        if (index < 0 || index >= sym->count)
+            return kBounds;
+        rc = sym->IsBoolArray() ? EvalBoolean(rhs, value) : EvalInteger(rhs, value);
+        if (rc != kOk)
+            return rc;
+        if (sym->IsBoolArray())
+            SetBit(sym->bits, index, value != 0);
+        else
+            sym->ints[static_cast<size_t>(index)] = value;
+        return kOk;
+    }
+    if (i >= body.size() || body[i] != '=')
+        return kSyntax;
+    if (sym->IsArray())
+        return kTypeMismatch;
+    int32_t value = 0;
+    int rc = sym->kind == Symbol::Boolean ? EvalBoolean(body.substr(i + 1), value)
+                                          : EvalInteger(body.substr(i + 1), value);
+    if (rc != kOk)
+        return rc;
+    sym->value = value;
+    return kOk;
+}
+
+int StaplRun::Impl::For(const std::string& text)
+{
+    const std::string body = Body(text);
+    size_t i = 0;
+    std::string name;
+    if (!ReadName(body, i, name))
+        return kSyntax;
+    Symbol* var = Find(name);
+    if (!var)
+        return kUndefined;
+    if (var->kind != Symbol::Integer)
+        return kTypeMismatch;
+    const size_t eq = body.find('=', i);
+    const size_t to = FindWord(body, "TO", eq == std::string::npos ? 0 : eq + 1);
+    if (eq == std::string::npos || to == std::string::npos || Trim(body.substr(i, eq - i)) != "")
+        return kSyntax;
+    const size_t step = FindWord(body, "STEP", to + 2);
+    int32_t start = 0, end = 0, by = 1;
+    int rc = EvalInteger(body.substr(eq + 1, to - eq - 1), start);
+    if (rc == kOk)
+        rc = EvalInteger(body.substr(to + 2, step == std::string::npos ? std::string::npos : step - to - 2), end);
+    if (rc == kOk && step != std::string::npos) {
+        rc = EvalInteger(body.substr(step + 4), by);
+        if (rc == kOk && by == 0)
+            rc = kSyntax;
+    }
+    if (rc != kOk)
+        return rc;
+    if (step == std::string::npos)
+        LoopPollFlag();
+    if (stack.size() >= 10000)
+        return kOutOfMemory;
+    var->value = start;
+    StackRecord rec;
+    rec.kind = StackRecord::For;
+    rec.variable = name;
+    rec.body = pc;
+    rec.end = end;
+    rec.step = by;
+    stack.push_back(rec);
+    return kOk;
+}
+
+int StaplRun::Impl::Next(const std::string& text)
+{
+    std::string name;
+    const std::string body = Body(text);
+    size_t i = 0;
+    if (!ReadName(body, i, name) || Trim(body.substr(i)) != "")
+        return kSyntax;
+    Symbol* var = Find(name);
+    if (!var)
+        return kUndefined;
+    if (var->kind != Symbol::Integer)
+        return kTypeMismatch;
+    if (stack.empty() || stack.back().kind != StackRecord::For || stack.back().variable != name)
+        return kNextUnexpected;
+    StackRecord& rec = stack.back();
+    const int64_t v = var->value;
+    if ((rec.step > 0 && v >= rec.end) || (rec.step < 0 && v <= rec.end)) {
+        stack.pop_back();
+        return kOk;
+    }
+    const int64_t next = v + rec.step;
+    if (next < INT32_MIN || next > INT32_MAX)
+        return kOverflow;
+    var->value = static_cast<int32_t>(next);
+    pc = rec.body;
+    return kOk;
+}
+
+int StaplRun::Impl::If(const std::string& text)
+{
+    const size_t then = FindWord(text, "THEN", 2);
+    if (then == std::string::npos || Trim(text.substr(2, then - 2)).empty())
+        return kSyntax;
+    int32_t cond = 0;
+    int rc = EvalBoolean(text.substr(2, then - 2), cond);
+    if (rc != kOk)
+        return rc;
+    if (!cond)
+        return kOk;
+    std::string rest = Trim(text.substr(then + 4));
+    if (rest.empty() || rest == ";")
+        return kSyntax;
+    const int keyword = LookupKeyword(rest);
+    if (keyword == kwIf && program.Jam1())
+        return kSyntax;
+    pending = rest;
+    pendingStatement = current;
+    return kOk;
+}
+
+int StaplRun::Impl::Push(const std::string& text)
+{
+    Value v;
+    int rc = Eval(Body(text), v);
+    if (rc != kOk)
+        return rc;
+    if (stack.size() >= 10000)
+        return kOutOfMemory;
+    StackRecord rec;
+    rec.kind = StackRecord::Push;
+    rec.value = v.v;
+    stack.push_back(rec);
+    return kOk;
+}
+
+int StaplRun::Impl::Pop(const std::string& text)
+{
+    if (stack.empty() || stack.back().kind != StackRecord::Push)
+        return kPopUnexpected;
+    const int32_t value = stack.back().value;
+    const std::string body = Body(text);
+    // The value goes back in as a number; 0 and 1 fit a Boolean target too.
+    std::string assign = body + " = " + std::to_string(value) + ";";
+    size_t i = 0;
+    std::string name;
+    if (!ReadName(body, i, name))
+        return kSyntax;
+    Symbol* sym = Find(name);
+    if (!sym)
+        return kUndefined;
+    if (sym->IsBoolArray() && Trim(body.substr(i)).find("..") != std::string::npos)
+        return kTypeMismatch;
+    int rc = Assign(assign);
+    if (rc == kOk)
+        stack.pop_back();
+    return rc;
+}
+
+int StaplRun::Impl::Print(const std::string& text)
+{
+    std::string line;
+    for (const std::string& item : SplitArgs(Body(text))) {
+        if (item.empty())
+            return kSyntax;
+        if (item[0] == '"') {
+            if (item.size() < 2 || item.back() != '"')
+                return kSyntax;
+            line += item.substr(1, item.size() - 2);
+        } else if (item.compare(0, 4, "CHR$") == 0) {
+            int32_t code = 0;
+            int rc = EvalInteger(item.substr(4), code);
+            if (rc != kOk)
+                return rc;
+            line += static_cast<char>(code < 0 || code > 127 ? 127 : code);
+        } else {
+            Value v;
+            int rc = Eval(item, v);
+            if (rc != kOk)
+                return rc;
+            line += std::to_string(v.v);
+        }
+    }
+    out.Message(line + "\r\n");
+    return kOk;
+}
+
+int StaplRun::Impl::Export(const std::string& text)
+{
+    auto args = SplitArgs(Body(text));
+    if (args.size() != 2 || args[0].size() < 2 || args[0][0] != '"' || args[0].back() != '"')
+        return kSyntax;
+    const std::string key = args[0].substr(1, args[0].size() - 2);
+    Value v;
+    int32_t value = 0;
+    BitOperand bits;
+    if (Eval(args[1], v) == kOk) {
+        value = v.v;
+    } else {
+        // A Boolean array exports as the number its bits make, element 0 lowest.
+        int rc = BitOperandOf(args[1], bits);
+        if (rc != kOk)
+            return Eval(args[1], v);
+        for (int64_t k = 0; k < std::min<int64_t>(32, bits.Length()); ++k)
+            if (GetBit(*bits.bits, bits.low + k))
+                value = static_cast<int32_t>(static_cast<uint32_t>(value) | (1u << k));
+    }
+    out.Message("Export: key = \"" + key + "\", value = " + std::to_string(value) + "\n");
+    out.Export(key, value);
+    return kOk;
+}
+
+// ---- Scans and the TAP ----
+
+int StaplRun::Impl::Scan(const std::string& text, bool ir)
+{
+    auto args = SplitArgs(Body(text));
+    if (args.size() < 2)
+        return kSyntax;
+    int32_t length = 0;
+    int rc = EvalInteger(args[0], length);
+    if (rc != kOk)
+        return rc;
+    if (length < 1 || length > kMaxArrayBytes * 8)
+        return kBounds;
+    BitOperand data;
+    rc = BitOperandOf(args[1], data);
+    if (rc != kOk)
+        return rc;
+    // A literal may be longer than the scan: its low bits are used.
+    if (!data.symbol && data.low == 0 && data.high > length - 1)
+        data.high = length - 1;
+    if (data.Length() != length)
+        return kBounds;
+    const char* kind = ir ? "SIR" : "SDR";
+    if (args.size() == 2) {
+        if (trace)
+            out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
+                      TraceWords(*data.bits, data.low, length, "\n\t\t") + ");\n");
+        return tap.Scan(ir, length, *data.bits, data.low, nullptr) == kOk ? kOk : kInternal;
+    }
+    std::string third = args[2];
+    if (third.compare(0, 8, "CAPTURE ") == 0) {
+        if (args.size() != 3)
+            return kSyntax;
+        BitOperand target;
+        rc = BitOperandOf(third.substr(8), target);
+        if (rc != kOk)
+            return rc;
+        if (!target.symbol)
+            return kSyntax;
+        if (target.symbol->kind == Symbol::ConstBoolArray)
+            return kAssignConstant;
+        if (target.Length() != length)
+            return kBounds;
+        BitBytes captured;
+        if (tap.Scan(ir, length, *data.bits, data.low, &captured) != kOk)
+            return kInternal;
+        for (int64_t k = 0; k < length; ++k)
+            SetBit(target.symbol->bits, target.low + k, GetBit(captured, k));
+        return kOk;
+    }
+    if (third.compare(0, 8, "COMPARE ") != 0 || args.size() != 5)
+        return kSyntax;
+    BitOperand expected, mask;
+    rc = BitOperandOf(third.substr(8), expected);
+    if (rc == kOk)
+        rc = BitOperandOf(args[3], mask);
+    if (rc != kOk)
+        return rc;
+    for (BitOperand* op : {&expected, &mask})
+        if (!op->symbol && op->low == 0 && op->high > length - 1)
+            op->high = length - 1;
+    if (expected.Length() != length || mask.Length() != length)
+        return kBounds;
+    Symbol* result = Find(args[4]);
+    if (!result)
+        return kUndefined;
+    if (result->kind != Symbol::Boolean)
+        return kTypeMismatch;
+    BitBytes captured;
+    if (tap.Scan(ir, length, *data.bits, data.low, &captured, &expected, &mask) != kOk)
+        return kInternal;
+    bool pass = true;
+    for (int64_t k = 0; k < length && pass; ++k)
+        if (GetBit(*mask.bits, mask.low + k) && GetBit(captured, k) != GetBit(*expected.bits, expected.low + k))
+            pass = false;
+    auto record = [&] {
+        out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
+                  TraceWords(*data.bits, data.low, length, "\n\t\t") + ")\n\tTDO(" +
+                  TraceWords(*expected.bits, expected.low, length, "\n\t\t") + ")\n\tMASK(" +
+                  TraceWords(*mask.bits, mask.low, length, "\n\t\t") + ");\nActual TDO (" +
+                  TraceWords(captured, 0, length, "\n\t\t") + ")\n");
+    };
+    if (!ir) {
+        LoopPollFlag();
+    }
+    if (request.continueOnError) {
+        record();
+        // A polling loop's tries are expected to fail until the device is ready.
+        if (!pass && !(!ir && loopPoll))
+            compareFailed = true;
+        result->value = 1;
+        return kOk;
+    }
+    result->value = pass ? 1 : 0;
+    if (!pass && !(!ir && loopPoll))
+        record();
+    return kOk;
+}
+
+int StaplRun::Impl::ScanStop(const std::string& text, bool ir)
+{
+    TapState state;
+    if (!StateByName(Body(text), state))
+        return kSyntax;
+    if (trace)
+        out.Trace(std::string(ir ? "ENDIR\t" : "ENDDR\t") + StateName(state) + ";\n");
+    tap.SetStop(ir, state);
+    return kOk;
+}
+
+int StaplRun::Impl::Padding(const std::string& text, int which)
+{
+    auto args = SplitArgs(Body(text));
+    if (args.empty() || args.size() > 2)
+        return kSyntax;
+    int32_t count = 0;
+    int rc = EvalInteger(args[0], count);
+    if (rc != kOk)
+        return rc;
+    if (count < 0 || count > kMaxPadding)
+        return kSyntax;
+    BitOperand data;
+    if (args.size() == 2) {
+        rc = BitOperandOf(args[1], data);
+        if (rc != kOk)
+            return rc;
+        if (data.Length() < count)
+            return kBounds;
+    }
+    if (request.ignoreHeaderTrailer)
+        return kOk;
+    if (trace) {
+        static const char* const names[4] = {"HIR", "TIR", "HDR", "TDR"};
+        std::string line = std::string(names[which]) + "\t" + std::to_string(count);
+        line += count > 0 && data.bits ? "\tTDI (" + TraceWords(*data.bits, data.low, count, "\n\t\t\t") + ");\n"
+                                       : ";\n";
+        out.Trace(line);
+    }
+    tap.SetPadding(which, count, data.bits, data.low);
+    return kOk;
+}
+
+int StaplRun::Impl::State(const std::string& text)
+{
+    std::string body = Body(text);
+    for (char& c : body)
+        if (c == ',')
+            c = ' ';
+    std::vector<TapState> states;
+    size_t i = 0;
+    while (i < body.size()) {
+        while (i < body.size() && body[i] == ' ')
+            ++i;
+        const size_t b = i;
+        while (i < body.size() && body[i] != ' ')
+            ++i;
+        if (i == b)
+            break;
+        TapState s;
+        if (!StateByName(body.substr(b, i - b), s))
+            return kSyntax;
+        states.push_back(s);
+    }
+    if (states.empty())
+        return kSyntax;
+    std::string line = "STATE\t";
+    for (TapState s : states) {
+        if (tap.GoTo(s) != kOk)
+            return kInternal;
+        line += std::string(" ") + StateName(s) + " ";
+    }
+    if (trace)
+        out.Trace(line + ";\n");
+    return kOk;
+}
+
+int StaplRun::Impl::Wait(const std::string& text, bool trst)
+{
+    TapState waitState = TapState::RunTestIdle, endState = TapState::RunTestIdle;
+    bool sawTiming = false, sawWaitState = false, sawEndState = false;
+    struct Timing {
+        bool cycles;
+        int32_t count;
+    };
+    std::vector<Timing> timings;
+    for (const std::string& clause : SplitArgs(Body(text))) {
+        TapState s;
+        if (StateByName(clause, s)) {
+            if (trst)
+                return kSyntax;
+            if (!sawTiming && !sawWaitState) {
+                waitState = s;
+                sawWaitState = true;
+            } else if (sawTiming && !sawEndState) {
+                endState = s;
+                sawEndState = true;
+            } else {
+                return kSyntax;
+            }
+            continue;
+        }
+        const size_t blank = clause.rfind(' ');
+        if (blank == std::string::npos)
+            return kSyntax;
+        const std::string unit = clause.substr(blank + 1);
+        if (unit != "CYCLES" && unit != "USEC")
+            return kSyntax;
+        int32_t count = 0;
+        int rc = EvalInteger(clause.substr(0, blank), count);
+        if (rc != kOk)
+            return rc;
+        if (count < 0)
+            return kBounds;
+        timings.push_back({unit == "CYCLES", count});
+        sawTiming = true;
+    }
+    if (timings.empty())
+        return kSyntax;
+    if (trst && tap.Trst(true) != kOk)
+        return kInternal;
+    for (const Timing& t : timings) {
+        if (trace)
+            out.Trace(std::string("RUNTEST\t") + StateName(waitState) + "\t" +
+                      (t.cycles ? std::to_string(t.count) + "\tTCK;\n"
+                                : Printf("%.2E", t.count / 1e6) + "\tSEC;\n"));
+        // Under TRST the TAP is held in reset; the clocks and the time still pass there.
+        const TapState where = trst ? TapState::TestLogicReset : waitState;
+        const int done = t.cycles ? tap.WaitCycles(where, t.count) : tap.WaitUs(where, t.count);
+        if (done != kOk)
+            return kInternal;
+    }
+    if (trst)
+        return tap.Trst(false) == kOk ? kOk : kInternal;
+    if (endState != tap.State()) {
+        if (trace)
+            out.Trace(std::string("STATE\t") + StateName(endState) + ";\n");
+        if (tap.GoTo(endState) != kOk)
+            return kInternal;
+    }
+    return kOk;
+}
+
+int StaplRun::Impl::Frequency(const std::string& text)
+{
+    const std::string body = Body(text);
+    if (body.empty())
+        return tap.Frequency(0) == kOk ? kOk : kBounds;
+    int32_t hz = 0;
+    int rc = EvalInteger(body, hz);
+    if (rc != kOk)
+        return rc;
+    if (trace)
+        out.Trace("FREQUENCY\t" + Printf("%E", hz) + "\tHz;\n");
+    return tap.Frequency(hz) == kOk ? kOk : kBounds;
+}
+
+int StaplRun::Impl::Vmap(const std::string& text)
+{
+    auto names = SplitArgs(Body(text));
+    if (names.empty() || names.size() > 256)
+        return kSyntax;
+    static const char* const known[] = {"TCK", "TMS", "TDI", "TDO", "TRST", "QOREN", "CABLEEN"};
+    vectorSignals.clear();
+    for (const std::string& n : names) {
+        if (n.size() < 3 || n.front() != '"' || n.back() != '"')
+            return kSyntax;
+        std::string name;
+        for (char c : n.substr(1, n.size() - 2))
+            if (c != '*')
+                name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+            vectorSignals.clear();
+            return kVectorSignal;
+        }
+        vectorSignals.push_back(name);
+    }
+    // The first signal named is the vector's highest element.
+    std::reverse(vectorSignals.begin(), vectorSignals.end());
+    return kOk;
+}
+
+int StaplRun::Impl::Vector(const std::string& text)
+{
+    auto args = SplitArgs(Body(text));
+    if (args.size() != 2)
+        return kSyntax;
+    const int64_t n = static_cast<int64_t>(vectorSignals.size());
+    if (n == 0)
+        return kVectorSignal;
+    BitOperand dir, data;
+    int rc = BitOperandOf(args[0], dir);
+    if (rc == kOk)
+        rc = BitOperandOf(args[1], data);
+    if (rc != kOk)
+        return rc;
+    if (dir.Length() < n || data.Length() < n)
+        return kBounds;
+    // Levels on TMS, TDI and TCK alone move no TAP: the next operation
+    // drives them itself. TRST acts at once.
+    for (int64_t i = 0; i < n; ++i)
+        if (vectorSignals[static_cast<size_t>(i)] == "TRST" && GetBit(*dir.bits, dir.low + i) &&
+            tap.Trst(!GetBit(*data.bits, data.low + i)) != kOk)
+            return kInternal;
+    return kOk;
+}
+
+} // namespace stapl

@@ -1,0 +1,297 @@
+// Runs of small programs on the recording backend: flow, declarations,
+// scans, padding, waits and the exit codes.
+
+#include <gtest/gtest.h>
+
+#include "staplrunner/StaplRun.h"
+#include "staplrunner/tests/TestProgram.h"
+
+namespace {
+
+struct Outcome {
+    int code = -100;
+    int exitCode = -100;
+    std::string messages;
+    std::string trace;
+    std::vector<std::string> ops;
+    std::string tms;
+    bool compareFailed = false;
+};
+
+Outcome RunProgram(const std::string& text, stapl::RunRequest request = {}, stapl::RecordingBackend* backend = nullptr)
+{
+    Outcome o;
+    stapl::StaplProgram program;
+    const int load = program.Load(text);
+    if (load != 0) {
+        o.code = load;
+        return o;
+    }
+    stapl::RecordingBackend own;
+    stapl::RecordingBackend& tap = backend ? *backend : own;
+    stapl::RecordingOutput out;
+    stapl::StaplRun run(program, tap, out);
+    if (request.action.empty())
+        request.action = "A";
+    request.statementBudget = 100000;
+    o.code = run.Init(request);
+    if (o.code == 0)
+        o.code = run.Go();
+    o.exitCode = run.ExitCode();
+    o.messages = out.messages;
+    o.trace = out.trace;
+    o.ops = tap.lines;
+    o.tms = tap.tms;
+    o.compareFailed = run.CompareFailed();
+    return o;
+}
+
+struct FlowCase {
+    const char* name;
+    const char* declarations;
+    const char* body;
+    int code;
+    const char* messages; // "" when not checked
+};
+
+const FlowCase flowCases[] = {
+    {"ForRunsInclusive", "INTEGER I;\n", "FOR I = 0 TO 3;\nPRINT I;\nNEXT I;\n", 0, "0\r\n1\r\n2\r\n3\r\n"},
+    {"ForStepsDown", "INTEGER I;\n", "FOR I = 3 TO 0 STEP -1;\nPRINT I;\nNEXT I;\n", 0, "3\r\n2\r\n1\r\n0\r\n"},
+    {"ForStepZero", "INTEGER I;\n", "FOR I = 0 TO 3 STEP 0;\nNEXT I;\n", 3, ""},
+    {"NextOfAnotherLoop", "INTEGER I;\nINTEGER J;\n", "FOR I = 0 TO 1;\nNEXT J;\n", 14, ""},
+    {"NextWithoutFor", "INTEGER I;\n", "NEXT I;\n", 14, ""},
+    {"NestedIfRunsInner", "", "IF 1 THEN IF 1 THEN PRINT \"in\";\n", 0, "in\r\n"},
+    {"FalseIfSkips", "", "IF 0 THEN PRINT \"no\";\nPRINT \"yes\";\n", 0, "yes\r\n"},
+    {"IfNeedsBoolean", "", "IF 2 THEN PRINT \"x\";\n", 12, ""},
+    {"PrintItems", "", "PRINT \"A\", 3, CHR$(66);\n", 0, "A3B\r\n"},
+    {"PrintKeepsBlanks", "", "PRINT \"a  b\";\n", 0, "a  b\r\n"},
+    {"PopIntoBooleanOfFive", "BOOLEAN B;\n", "PUSH 5;\nPOP B;\n", 12, ""},
+    {"PopIntoBooleanOfOne", "BOOLEAN B;\n", "PUSH 1;\nPOP B;\nPRINT B;\n", 0, "1\r\n"},
+    {"PopWithoutPush", "INTEGER I;\n", "POP I;\n", 15, ""},
+    {"AssignToConstantArray", "BOOLEAN C[4] = #1010;\n", "C[0] = 1;\n", 13, ""},
+    {"IntegerArrayWithDataIsWritable", "INTEGER N[2] = 1, 2;\n", "N[1] = 7;\nPRINT N[0] + N[1];\n", 0, "9\r\n"},
+    {"IntegerDataFirstValueHighest", "INTEGER N[3] = 1, 2, 3;\n", "PRINT N[0], N[2];\n", 0, "31\r\n"},
+    {"IntegerDataOfAnotherCount", "INTEGER N[3] = 1, 2;\n", "", 11, ""},
+    {"SliceAssignCopiesShorterLength", "BOOLEAN V[8];\n", "V[7..0] = #1111;\nPRINT INT(V[7..0]);\n", 0,
+     "15\r\n"},
+    {"KeywordPrefixIsAName", "INTEGER WAIT_TIME;\n", "WAIT_TIME = 5;\nPRINT WAIT_TIME;\n", 0, "5\r\n"},
+    {"UndeclaredAssignment", "", "WAITING = 1;\n", 3, ""},
+    {"RedeclaredElsewhere", "INTEGER I;\n", "INTEGER I;\n", 6, ""},
+    {"DeclarationInLoopKeepsArray", "INTEGER I;\n",
+     "FOR I = 0 TO 2;\nBOOLEAN V[4];\nV[I] = 1;\nNEXT I;\nPRINT INT(V[3..0]);\n", 0, "7\r\n"},
+    {"HexDataFromLastDigit", "BOOLEAN V[6] = $2F;\n", "PRINT INT(V[5..0]);\n", 0, "47\r\n"},
+    {"HexDataWithBlanks", "BOOLEAN V[16] = $12 34;\n", "PRINT INT(V[15..0]);\n", 0, "4660\r\n"},
+    {"ExitOutOfRange", "", "EXIT 70000;\n", 7, ""},
+    {"ExitCodeUnmapped", "", "EXIT 10;\n", 0, ""},
+    {"CrcInsideProcedure", "", "CRC 1234;\n", 19, ""},
+    {"ExportPrintsSigned", "", "EXPORT \"K\", -1;\n", 0, "Export: key = \"K\", value = -1\n"},
+    {"GotoForward", "", "GOTO L;\nPRINT \"skipped\";\nL: PRINT \"here\";\n", 0, "here\r\n"},
+    {"GotoUnknownLabel", "", "GOTO NOWHERE;\n", 5, ""},
+    {"ReturnInStapl", "", "RETURN;\n", 3, ""},
+};
+
+class Flow : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(Flow, RunsAsTheLanguageSays)
+{
+    const FlowCase& c = GetParam();
+    const Outcome o = RunProgram(stapltest::OneProcedure(c.body, c.declarations));
+    EXPECT_EQ(o.code, c.code) << stapl::ErrorText(o.code);
+    if (*c.messages) {
+        EXPECT_EQ(o.messages, c.messages);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, Flow, ::testing::ValuesIn(flowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Calls, ProcedureCallsAndDataBlocks)
+{
+    const std::string text = "ACTION A = P;\n"
+                             "DATA D;\nINTEGER X = 40;\nENDDATA;\n"
+                             "PROCEDURE Q USES D;\nX = X + 1;\nENDPROC;\n"
+                             "PROCEDURE P USES Q, D;\nCALL Q;\nCALL Q;\nPRINT X;\nENDPROC;\n";
+    const Outcome o = RunProgram(text);
+    EXPECT_EQ(o.code, 0) << stapl::ErrorText(o.code);
+    // The data block runs once, although both procedures use it.
+    EXPECT_EQ(o.messages, "42\r\n");
+}
+
+TEST(Calls, CallOutsideUsesIsAScopeError)
+{
+    const std::string text = "ACTION A = P;\nPROCEDURE Q;\nENDPROC;\nPROCEDURE P;\nCALL Q;\nENDPROC;\n";
+    EXPECT_EQ(RunProgram(text).code, stapl::kScope);
+}
+
+TEST(Calls, CallerBlockReturnsAfterCall)
+{
+    // After Q returns, P is the running procedure again: its own USES list
+    // allows the second call.
+    const std::string text = "ACTION A = P;\nPROCEDURE R;\nENDPROC;\nPROCEDURE Q;\nENDPROC;\n"
+                             "PROCEDURE P USES Q, R;\nCALL Q;\nCALL R;\nENDPROC;\n";
+    EXPECT_EQ(RunProgram(text).code, 0);
+}
+
+TEST(Actions, OptionalAndRecommendedFollowTheInitList)
+{
+    const std::string text = "ACTION A = P, O OPTIONAL, R RECOMMENDED;\n"
+                             "PROCEDURE P;\nPRINT \"P\";\nENDPROC;\nPROCEDURE O;\nPRINT \"O\";\nENDPROC;\n"
+                             "PROCEDURE R;\nPRINT \"R\";\nENDPROC;\n";
+    EXPECT_EQ(RunProgram(text).messages, "P\r\nR\r\n");
+    stapl::RunRequest request;
+    request.initList = {"O=1", "R = 0"};
+    EXPECT_EQ(RunProgram(text, request).messages, "P\r\nO\r\n");
+    request.action = "B";
+    EXPECT_EQ(RunProgram(text, request).code, stapl::kActionNotFound);
+}
+
+TEST(Scans, LiteralsAreReadFromTheLastDigit)
+{
+    const Outcome o = RunProgram(stapltest::OneProcedure("DRSCAN 4, #1001;\nDRSCAN 3, #1011;\nIRSCAN 12, $ABC;\n"));
+    ASSERT_EQ(o.code, 0);
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 4 TDI(9)"), o.ops.end());
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 3 TDI(3)"), o.ops.end());
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SIR 12 TDI(ABC)"), o.ops.end());
+}
+
+TEST(Scans, RangeOfAnotherLengthIsABoundsError)
+{
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure("DRSCAN 16, V[3..0];\n", "BOOLEAN V[4];\n")).code, stapl::kBounds);
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure("PREDR 1001;\n")).code, stapl::kSyntax);
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure("PREDR 8, #1111;\n")).code, stapl::kBounds);
+}
+
+TEST(Scans, PaddingSurroundsTheData)
+{
+    const Outcome o = RunProgram(stapltest::OneProcedure("PREIR 3;\nPOSTIR 2, #01;\nPREDR 4, #1010;\nIRSCAN 4, #0000;\n"
+                                                  "DRSCAN 2, #11;\n"));
+    ASSERT_EQ(o.code, 0);
+    // IR: three ones first, the data, then the trailer 01 (element 0 = 1).
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SIR 9 TDI(87)"), o.ops.end());
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 6 TDI(3A)"), o.ops.end());
+}
+
+TEST(Scans, FixedPaddingReplacesTheProgramsOwn)
+{
+    stapl::RunRequest request;
+    request.ignoreHeaderTrailer = true;
+    request.hir = 2;
+    request.tdr = 1;
+    const Outcome o = RunProgram(stapltest::OneProcedure("PREIR 5;\nIRSCAN 2, #00;\nDRSCAN 1, #1;\n"), request);
+    ASSERT_EQ(o.code, 0);
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SIR 4 TDI(3)"), o.ops.end());
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 2 TDI(1)"), o.ops.end());
+}
+
+TEST(Scans, ScanFromItsOwnPausePassesUpdateAndCapture)
+{
+    stapl::RecordingBackend tap;
+    stapl::RunRequest request;
+    request.startAtIdle = true;
+    const Outcome o = RunProgram(stapltest::OneProcedure("DRSTOP DRPAUSE;\nDRSCAN 1, #0;\nDRSCAN 1, #0;\n"
+                                                  "IRSTOP IRPAUSE;\nIRSCAN 1, #0;\nIRSCAN 1, #0;\n"),
+                          request, &tap);
+    ASSERT_EQ(o.code, 0);
+    // Idle to Shift-DR (100), shift (1), to Pause (0); from Pause-DR back
+    // through Update and Capture (11100); the same for the IR from Pause-IR
+    // (111100); the reset at the end (11111).
+    EXPECT_EQ(o.tms, "100" "1" "0" "11100" "1" "0" "111100" "1" "0" "111100" "1" "0" "11111");
+}
+
+TEST(Scans, CompareFailureWithoutPollingFlagIsTraced)
+{
+    stapl::RunRequest request;
+    const std::string body = "DRSCAN 4, #0000, COMPARE #1111, #1111, R;\nPRINT R;\n";
+    const Outcome off = RunProgram(stapltest::OneProcedure(body, "BOOLEAN R;\n"), request);
+    EXPECT_EQ(off.code, 0) << stapl::ErrorText(off.code);
+    EXPECT_EQ(off.messages, "0\r\n");
+    EXPECT_NE(off.trace.find("SDR 4 TDI(0)\n\tTDO(F)\n\tMASK(F);\nActual TDO (0)\n"), std::string::npos);
+    EXPECT_FALSE(off.compareFailed);
+
+    request.continueOnError = true;
+    const Outcome on = RunProgram(stapltest::OneProcedure(body, "BOOLEAN R;\n"), request);
+    EXPECT_EQ(on.code, 0);
+    EXPECT_EQ(on.messages, "1\r\n");
+    EXPECT_TRUE(on.compareFailed);
+}
+
+TEST(Scans, FailedIrCompareGivesZero)
+{
+    const Outcome o = RunProgram(stapltest::OneProcedure("IRSCAN 8, $00, COMPARE $FF, $FF, R;\nPRINT R;\n", "BOOLEAN R;\n"));
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.messages, "0\r\n");
+}
+
+TEST(Scans, CaptureIntoConstantArrayIsRefused)
+{
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure("DRSCAN 4, #0000, CAPTURE C[3..0];\n", "BOOLEAN C[4] = #0000;\n")).code,
+              stapl::kAssignConstant);
+}
+
+TEST(Waits, CyclesTimeAndEndState)
+{
+    const Outcome o = RunProgram(stapltest::OneProcedure("WAIT 100 CYCLES, 10 USEC;\nWAIT IDLE, 5 CYCLES, DRPAUSE;\n"));
+    ASSERT_EQ(o.code, 0);
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "CLOCKS IDLE 100"), o.ops.end());
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "WAIT IDLE 10us"), o.ops.end());
+    EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "MOVE IDLE DRPAUSE"), o.ops.end());
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure("WAIT 100;\n")).code, stapl::kSyntax);
+}
+
+TEST(Waits, TrstDrivesTheTrstLine)
+{
+    const Outcome o = RunProgram(stapltest::OneProcedure("TRST 10 USEC;\n"));
+    ASSERT_EQ(o.code, 0);
+    const auto on = std::find(o.ops.begin(), o.ops.end(), "TRST ON");
+    ASSERT_NE(on, o.ops.end());
+    EXPECT_EQ(*(on + 1), "WAIT RESET 10us");
+    EXPECT_EQ(*(on + 2), "TRST OFF");
+}
+
+TEST(Frequency, RefusalIsABoundsError)
+{
+    stapl::RecordingBackend tap;
+    tap.maxFrequency = 1e6;
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure("FREQUENCY 2000000;\n"), {}, &tap).code, stapl::kBounds);
+}
+
+TEST(Budget, AnEndlessLoopEndsAtTheBudget)
+{
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure("L: GOTO L;\n")).code, stapl::kInternal);
+}
+
+TEST(Trace, WordsOfALongScan)
+{
+    stapl::RunRequest request;
+    request.continueOnError = true;
+    const Outcome o = RunProgram(stapltest::OneProcedure("DRSCAN 40, $FF00000001;\nDRSCAN 32, $00000001;\n"), request);
+    ASSERT_EQ(o.code, 0);
+    EXPECT_NE(o.trace.find("SDR 40 TDI(FF00000001);\n"), std::string::npos);
+    EXPECT_NE(o.trace.find("SDR 32 TDI(00000001);\n"), std::string::npos);
+    EXPECT_NE(o.trace.find("STATE\tRESET;\n"), std::string::npos);
+}
+
+TEST(Breakpoints, GoStopsAtABreakpointInEveryPass)
+{
+    const std::string text = "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nFOR I = 1 TO 3;\nPRINT I;\nNEXT I;\nENDPROC;\n";
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(text), 0);
+    stapl::RecordingBackend tap;
+    stapl::RecordingOutput out;
+    stapl::StaplRun run(program, tap, out);
+    stapl::RunRequest request;
+    request.action = "A";
+    ASSERT_EQ(run.Init(request), 0);
+    int hits = 0;
+    int rc = run.GoTo({5});
+    while (rc == stapl::kBreakpoint) {
+        EXPECT_EQ(run.CurrentLine(), 5);
+        ++hits;
+        rc = run.GoTo({5}, 5);
+    }
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(hits, 3);
+    EXPECT_EQ(out.messages, "1\r\n2\r\n3\r\n");
+}
+
+} // namespace
