@@ -126,6 +126,42 @@ public:
     }
 };
 
+// The register editors a step shows before it writes a register.
+enum class RegisterEditor {
+    kControlRegister0,
+    kControlRegister1,
+    kFeatureBits,
+    kMfgRegister,     // the manufacturing register of Juvo2 families
+    kMfgRegisterEdit, // ... of other families
+    kConfigRegister,
+};
+
+// What a register editor is opened with: mode 2 edits and programs.
+struct RegisterEdit {
+    RegisterEditor editor = RegisterEditor::kControlRegister0;
+    int mode = 2;
+    std::string value;
+    std::string device;
+};
+
+// One register step: its operations' read, editor and texts.
+struct RegisterMember;
+
+// The dialogs of the steps before an operation that only a window can
+// show. None: the dialog was not closed with its OK button.
+class StepDialogs {
+public:
+    virtual ~StepDialogs() = default;
+    // The value text to write.
+    virtual std::optional<std::string> EditRegister(const RegisterEdit& request) = 0;
+};
+
+// The command line shows no editor: every edit is cancelled.
+class ConsoleStepDialogs : public StepDialogs {
+public:
+    std::optional<std::string> EditRegister(const RegisterEdit&) override { return std::nullopt; }
+};
+
 // One algorithm processor with its execution interface, for one run of an
 // operation; the engine's own is made over SvpRunner and SvpPort for every
 // call, tests put a recording one in its place.
@@ -176,7 +212,9 @@ inline constexpr int kRunSucceeded = 2;
 inline constexpr int kCannotServe = -12; // no device selected for a single-device run, or a step not served
 
 // Where a step of a repetition leaves the device.
-enum class Flow { kGoOn, kEndDevice };
+// kEndRepetition: the repetition ends failed (its operation does not run),
+// the device goes on with its next repetition.
+enum class Flow { kGoOn, kEndRepetition, kEndDevice };
 
 // The log line of a device's or run's elapsed time; whole hours are not shown.
 std::string ElapsedTimeText(long long seconds);
@@ -247,6 +285,11 @@ public:
     int SecurityKeyStep(XcfChainDev* device, const std::string& operation);
     // One operation of an algorithm file on the cable; negative on failure.
     int ExecuteSVP(std::string algorithmFile, std::string operationName, int jtagChain, int stateMode);
+    // Borrowed; null: the console's, which cancel every edit.
+    void SetStepDialogs(engine::StepDialogs* dialogs) { m_stepDialogs = dialogs; }
+    // The manufacturing register value of -mfg (32 hexadecimal digits),
+    // written into the first device that programs that register.
+    void SetCommandLineMfgValue(std::string value) { m_commandLineMfg = std::move(value); }
     // Borrowed; null: the engine's own.
     void SetAlgorithmSessions(engine::AlgorithmSessions* sessions) { m_sessions = sessions; }
 
@@ -327,6 +370,11 @@ private:
     engine::Flow DeviceRecord(engine::OperationStep& step);
     engine::Flow ComposeAlgorithmFile(engine::OperationStep& step);
     engine::Flow UnservedSteps(engine::OperationStep& step);
+    engine::Flow TagFieldCheck(engine::OperationStep& step);
+    engine::Flow RegisterSteps(engine::OperationStep& step);
+    engine::Flow EditRegister(engine::OperationStep& step, const engine::RegisterMember& member);
+    engine::Flow CommandLineMfgRegister(engine::OperationStep& step);
+    engine::Flow FailRepetition(engine::OperationStep& step, const char* text);
     void CdrFlagAndDebugTrace(const engine::OperationStep& step);
     engine::Flow EndDevice(engine::OperationStep& step, const std::string& text, int result);
     engine::Flow ReadFuseData(engine::OperationStep& step);
@@ -339,6 +387,7 @@ private:
     long long m_deviceStart = 0;
 
     engine::KeyDialogs& Dialogs();
+    engine::StepDialogs& StepDialogs();
     bool InWindowMode() const;
     int PrepareKeyFor(XcfChainDev* device, int code);
     SvpData& EnsureFuseData(const XcfChainDev* device);
@@ -369,6 +418,9 @@ private:
     chainview::CMyListView& m_view;
     engine::KeyDialogs* m_dialogs;
     engine::ConsoleKeyDialogs m_console;
+    engine::StepDialogs* m_stepDialogs = nullptr;
+    engine::ConsoleStepDialogs m_consoleSteps;
+    std::string m_commandLineMfg;
     engine::AlgorithmSessions* m_sessions = nullptr;
     engine::RunState m_run;
     std::unique_ptr<SvpData> m_pFuseData;

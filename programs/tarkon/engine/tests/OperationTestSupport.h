@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,23 @@ private:
         SvpData* m_data = nullptr;
     };
     ScriptedBoard& m_board;
+};
+
+// Editors that answer from a script (none: cancelled, also once the
+// script is used up) and keep what they were opened with.
+class ScriptedStepDialogs : public engine::StepDialogs {
+public:
+    std::optional<std::string> EditRegister(const engine::RegisterEdit& request) override
+    {
+        requests.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<std::string> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<std::optional<std::string>> answers;
+    std::vector<engine::RegisterEdit> requests;
 };
 
 // The files a reader of fuse-data files needs in the program folder.

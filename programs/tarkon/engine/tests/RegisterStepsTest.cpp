@@ -1,0 +1,223 @@
+// The register edits and the TAG memory field check over a scripted
+// algorithm processor: which read runs, what the editor shows, what the
+// operation is given and where a failure leaves the device.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "algorithm/runner/tests/RunnerTestUtil.h"
+#include "chain/XcfDevOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/engine/tests/ChainRunSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegisterSteps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(r.loaded, 0);
+        r.engine->SetStepDialogs(&editors);
+    }
+    const std::vector<std::string>& Ran() const { return r.board.ran; }
+    // The read operation leaves a read-back file with field name holding hex.
+    void ReadGives(const std::string& read, const char* field, int width, const std::string& hex, int device = 0)
+    {
+        r.board.effects[read] = [this, field, width, hex, device] {
+            SvpData data;
+            runnertest::AddField(data, field, width, {hex});
+            enginetest::WriteFuseData(r.shell.context.g_strStartDir, ReadBack(device), &data);
+        };
+    }
+    // What the operation op is given in field, as hexadecimal bytes.
+    void Capture(const std::string& op, const char* field)
+    {
+        r.board.effects[op] = [this, field] { given.push_back(enginetest::FieldHex(r.engine->FuseData(), field)); };
+    }
+    std::string ReadBack(int device = 0) const
+    {
+        return engine::ReadBackPath(r.chain->GetDevice(device)->GetSVPFile());
+    }
+    DeviceInfo* Record() const { return r.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256"); }
+
+    enginetest::ChainRun r;
+    enginetest::ScriptedStepDialogs editors;
+    std::vector<std::string> given;
+};
+
+TEST_F(RegisterSteps, TheReadFollowsTheAccessMode)
+{
+    struct Case {
+        const char* operation;
+        const char* access;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"Program Control Register0", "", "Read Control Register0"},
+        {"Program Control Register0", "SECURITY", "FLASH Display Control Register0"},
+        {"Program Control Register0", "SECKEYS", "Read Control Register0"},
+        {"Program Control Register1", "SRAM", "SRAM Display Control Register1"},
+        {"Program Control Register1", "XFLASH", "XFLASH Display Control Register1"},
+        {"Program Control Register0", "Slave SPI Interface Programming", "Slave SPI Display Control Register0"},
+        {"security program feature bits", "", "Security Read Feature Bits"},
+        {"Security Program Feature Bits with Flash Protect", "", "Security Read Feature Bits with Flash Protect"},
+        {"Program Manufacturing Register", "", "Read Manufacturing Register"},
+        {"Manufacturing Program CONFIG Register", "", "Read CONFIG Register"},
+    };
+    XcfChainDev* d = r.AddFuse("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation + std::string(" / ") + c.access);
+        d->SetOperation(c.operation);
+        d->GetDeviceOption()->SetAccessMode(c.access);
+        r.board.ran.clear();
+        r.engine->ExecuteChain();
+        // No read-back file: the read gives no value, and the operation
+        // never runs on what the step left.
+        EXPECT_EQ(Ran(), std::vector<std::string>{c.read});
+        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+        EXPECT_EQ(r.Status(0), "FAIL");
+    }
+    EXPECT_TRUE(editors.requests.empty());
+}
+
+TEST_F(RegisterSteps, AReadThatGivesNoRegisterOpensNoEditor)
+{
+    XcfChainDev* d = r.AddFuse("Program Control Register1");
+    d->GetDeviceOption()->SetAccessMode("I2C Interface Programming");
+    ReadGives("I2C Display Control Register1", "Control_Register_1_TDI", 32, "00000001");
+    r.engine->ExecuteChain();
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"I2C Display Control Register1", "Program Control Register1"}));
+    EXPECT_TRUE(editors.requests.empty());
+    EXPECT_FALSE(fs::exists(ReadBack()));
+}
+
+TEST_F(RegisterSteps, TheOperationIsGivenOnlyTheWrittenRegister)
+{
+    r.AddFuse("Program Control Register0");
+    ReadGives("Read Control Register0", "Control_Register_0_TDI", 32, "000000FF");
+    Capture("Program Control Register0", "Control_Register_0_TDI");
+    editors.answers = {std::string("CAFE0123")};
+    r.engine->ExecuteChain();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    ASSERT_EQ(editors.requests.size(), 1u);
+    EXPECT_EQ(editors.requests[0].value, "000000FF");
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_FALSE(given[0].empty());
+    EXPECT_EQ(r.engine->FuseData()->GetDataField("FuseArray_TDI"), nullptr) << "the JEDEC rows are gone";
+    EXPECT_NE(r.engine->FuseData()->GetDataField("ID"), nullptr);
+    EXPECT_FALSE(fs::exists(ReadBack()));
+}
+
+TEST_F(RegisterSteps, Juvo2FeatureBitsShowReversedAndOtherFamiliesOpenNoEditor)
+{
+    r.AddFuse("Security Program Feature Bits");
+    ReadGives("Security Read Feature Bits", "STATUS_BIT", 16, "0001");
+    r.engine->ExecuteChain();
+    EXPECT_TRUE(editors.requests.empty());
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"Security Read Feature Bits", "Security Program Feature Bits"}));
+
+    Record()->SetFamily("Tavrin2");
+    editors.answers = {std::string("8001")};
+    Capture("Security Program Feature Bits", "Config_Register_TDI");
+    r.engine->ExecuteChain();
+    ASSERT_EQ(editors.requests.size(), 1u);
+    EXPECT_EQ(editors.requests[0].editor, engine::RegisterEditor::kFeatureBits);
+    EXPECT_EQ(editors.requests[0].value, "8000");
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].size(), 4u) << "16 bits";
+}
+
+TEST_F(RegisterSteps, Juvo2ManufacturingRegisterUsesTheStatusRoutineAndWide)
+{
+    Record()->SetFamily("BrenvokJuvo2");
+    r.AddFuse("Program Manufacturing Register");
+    ReadGives("Read Manufacturing Register", "STATUS_BIT", 16, "1234");
+    Capture("Program Manufacturing Register", "Config_Register_TDI");
+    editors.answers = {std::string("00000000000000000000000000001234")};
+    r.engine->ExecuteChain();
+    ASSERT_EQ(editors.requests.size(), 1u);
+    EXPECT_EQ(editors.requests[0].editor, engine::RegisterEditor::kMfgRegister);
+    EXPECT_EQ(editors.requests[0].value, "0x1234");
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].size(), 32u) << "128 bits";
+}
+
+TEST_F(RegisterSteps, AnUnwritableValueFailsTheStepWithItsText)
+{
+    r.AddFuse("Program CONFIG Register");
+    ReadGives("Read CONFIG Register", "STATUS_BIT", 8, "00");
+    editors.answers = {std::string("ZZ")};
+    r.engine->ExecuteChain();
+    EXPECT_NE(r.Pane().find("\r\n\tProgram CONFIG Register: Operation Failed.\r\n"), std::string::npos) << r.Pane();
+    EXPECT_EQ(Ran(), std::vector<std::string>{"Read CONFIG Register"});
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+    EXPECT_FALSE(fs::exists(ReadBack()));
+}
+
+TEST_F(RegisterSteps, TheMfgOptionWritesTheFirstDeviceAndTheSecondIsAskedAsUsual)
+{
+    r.shell.context.g_bCommandLineMode = true;
+    r.shell.context.g_bCmdChainFileInput = true;
+    r.engine->SetCommandLineMfgValue("0000000000000000000000000BADF00D");
+    r.AddFuse("Program Manufacturing Register");
+    r.AddFuse("Program Manufacturing Register");
+    ReadGives("Read Manufacturing Register", "Control_Register_0_TDI", 32, "00000000", 1);
+    Capture("Program Manufacturing Register", "Config_Register_TDI");
+    r.engine->ExecuteChain();
+    // The first without a read; the second read, and cancelled on the
+    // command line.
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"Program Manufacturing Register", "Read Manufacturing Register"}));
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].size(), 32u);
+    EXPECT_NE(given[0].find("0BADF00D"), std::string::npos) << given[0];
+    EXPECT_TRUE(editors.requests.empty());
+    EXPECT_NE(r.shell.Log().find("\r\n\tProgram Manufacturing Register: Operation Cancelled.\r\n"), std::string::npos)
+        << r.shell.Log();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+}
+
+TEST_F(RegisterSteps, AMissingTagFieldEndsTheDeviceFailed)
+{
+    struct Case {
+        const char* family;
+        const char* field; // the data holds only this one
+        bool passes;
+    };
+    const Case cases[] = {
+        {"SimFuse", "ArchArray_TDI", true},
+        {"SimFuse", "EFuseArray_TDI", false},
+        {"Tavrin2", "ArchArray_TDI", false},
+        {"Tavrin2", "EFuseArray_TDI", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + c.field);
+        enginetest::ChainRun run;
+        ASSERT_EQ(run.loaded, 0);
+        XcfChainDev* d = run.AddFuse("XFLASH TAG Program,Verify");
+        d->SetFamily(c.family);
+        // The data comes from the device's cached set: no file to check again.
+        d->SetFile((run.shell.folder.File("gone.jed")).c_str());
+        SvpData data;
+        runnertest::AddField(data, c.field, 8, {"01"});
+        d->SetSvpDataStream(&data);
+        run.engine->ExecuteChain();
+        const bool failed = run.Pane().find("\tFailed to read the TAG Memory field.\r\n") != std::string::npos;
+        EXPECT_EQ(failed, !c.passes) << run.Pane();
+        if (!c.passes) {
+            EXPECT_TRUE(run.board.ran.empty());
+            EXPECT_EQ(run.engine->RunStatus(), engine::kRunWithErrors);
+            EXPECT_EQ(run.Status(0), "FAIL");
+        }
+    }
+}
+
+} // namespace
