@@ -371,6 +371,8 @@ private:
     engine::Flow ComposeAlgorithmFile(engine::OperationStep& step);
     engine::Flow UnservedSteps(engine::OperationStep& step);
     engine::Flow TagFieldCheck(engine::OperationStep& step);
+    engine::Flow ConfigurationPinChecks(engine::OperationStep& step);
+    engine::Flow ProgramnSequence(engine::OperationStep& step);
     engine::Flow RegisterSteps(engine::OperationStep& step);
     engine::Flow EditRegister(engine::OperationStep& step, const engine::RegisterMember& member);
     engine::Flow CommandLineMfgRegister(engine::OperationStep& step);

@@ -34,15 +34,9 @@ bool Is(const char* text, const char* value)
 
 // What a step of a later stage of the engine would do for this operation,
 // when the device's operation or options ask for it; empty: nothing.
-std::string UnservedStep(const engine::RunState& run, const engine::OperationStep& step)
+std::string UnservedStep(const engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    const std::string access = Text(step.device->GetDeviceOption()->GetAccessMode());
-    if (IsProgramInst(op) != 0 || IsRefreshInst(op) != 0) {
-        const bool narv = step.record != nullptr && IsNarvFamily(step.record->GetFamily()) != 0;
-        if (access == "SERIAL" || run.progConnected || (!narv && run.doneConnected))
-            return "the configuration pin checks";
-    }
     if (IsReadInst(op) == 13)
         return "the TAG memory edit";
     if (IsProgramInst(op) == 11)
@@ -116,7 +110,7 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
 void ChainEngine::RunRepetition(engine::OperationStep& step)
 {
     if (PrepareRepetition(step) == engine::Flow::kEndDevice || TagFieldCheck(step) != engine::Flow::kGoOn ||
-        UnservedSteps(step) == engine::Flow::kEndDevice || RegisterSteps(step) != engine::Flow::kGoOn)
+        ConfigurationPinChecks(step) != engine::Flow::kGoOn || UnservedSteps(step) == engine::Flow::kEndDevice || RegisterSteps(step) != engine::Flow::kGoOn)
         return;
     CdrFlagAndDebugTrace(step);
     if (SecurityKeyStep(step.device, step.operation) == engine::kEndDevice) {
@@ -222,7 +216,7 @@ engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
 // options ask for one is refused rather than run without it.
 engine::Flow ChainEngine::UnservedSteps(engine::OperationStep& step)
 {
-    const std::string unserved = UnservedStep(m_run, step);
+    const std::string unserved = UnservedStep(step);
     if (unserved.empty())
         return engine::Flow::kGoOn;
     m_run.refused = true;

@@ -225,8 +225,6 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
          "Capture"},
         {"static EBR", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetOperation("Program with Static EBR"); },
          "static EBR"},
-        {"pin checks", [](enginetest::ChainRun& c) { c.project->GetOptions()->SetPROGConnect(1); },
-         "configuration pin checks"},
         {"SVF device",
          [](enginetest::ChainRun& c) {
              c.chain->GetDevice(0)->SetName("JTAG-SVF");

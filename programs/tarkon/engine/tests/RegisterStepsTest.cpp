@@ -1,4 +1,5 @@
-// The register edits and the TAG memory field check over a scripted
+// The steps before an operation (register edits, the TAG memory field
+// check, the serial mode's pin warnings) over a scripted
 // algorithm processor: which read runs, what the editor shows, what the
 // operation is given and where a failure leaves the device.
 
@@ -218,6 +219,24 @@ TEST_F(RegisterSteps, AMissingTagFieldEndsTheDeviceFailed)
             EXPECT_EQ(run.Status(0), "FAIL");
         }
     }
+}
+
+TEST_F(RegisterSteps, SerialModeWarnsOfEachMissingPinInOrderAndGoesOn)
+{
+    XcfChainDev* d = r.AddFuse("Erase,Program,Verify");
+    d->GetDeviceOption()->SetAccessMode("SERIAL");
+    r.engine->ExecuteChain();
+    const std::string& pane = r.Pane();
+    const std::size_t prog = pane.find("\r\n\tWarning: PROGRAMN pin needs to connect and set in the Cable and I/O Port "
+                                       "Setup in Serial mode.\r\n");
+    const std::size_t done = pane.find("\r\n\tWarning: DONE pin needs to connect");
+    const std::size_t init = pane.find("\r\n\tWarning: INITN pin needs to connect");
+    ASSERT_NE(prog, std::string::npos) << pane;
+    EXPECT_LT(prog, done);
+    EXPECT_LT(done, init);
+    EXPECT_NE(init, std::string::npos);
+    EXPECT_EQ(Ran(), std::vector<std::string>{"Erase,Program,Verify"});
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded);
 }
 
 } // namespace
