@@ -214,6 +214,8 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Display ID",
                                 "Read USERCODE",
                                 "Bypass",
+                                "Read DONE Bit",
+                                "Display USERCODE",
                                 "Read Control Register0",
                                 "Program Control Register0",
                                 "Read Control Register1",

@@ -52,6 +52,9 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code: the cable reads DONE };
+		"Display USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE,
+			fnSaveUsercode ! Save the USERCODE read };
 		"Read Control Register0" = { fnInit, fnCheckID, fnReadControl0 ! Read control register 0 };
 		"Program Control Register0" = { fnInit, fnCheckID, fnEnable,
 			fnProgramControl0 ! Program control register 0, fnExit };
@@ -216,6 +219,12 @@ function fnReadUsercode {
 	UsercodeRead.row = 1;
 	SDR Usercode_Length TDI (#0 ^ Usercode_Length) TDO (UsercodeRead);
 	print (0,UsercodeRead);
+}
+
+function fnSaveUsercode {
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (Usercode_TDI,UsercodeRead);
+	fclose SaveFile;
 }
 
 function fnBypass {

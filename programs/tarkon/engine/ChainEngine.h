@@ -142,6 +142,8 @@ struct RegisterEdit {
     int mode = 2;
     std::string value;
     std::string device;
+    // Shown after a read: what the editor answers is not written.
+    bool readBack = false;
 };
 
 // One register step: its operations' read, editor and texts.
@@ -154,12 +156,19 @@ public:
     virtual ~StepDialogs() = default;
     // The value text to write.
     virtual std::optional<std::string> EditRegister(const RegisterEdit& request) = 0;
+    // "Device Programming Status": the status bits, one character each;
+    // the bits as the user left them.
+    virtual std::optional<std::string> DeviceStatus(const std::string& device, const std::string& bits) = 0;
+    // "Status Register": the value with the family's kind (0 to 3).
+    virtual void StatusRegister(const std::string& value, int kind) = 0;
 };
 
 // The command line shows no editor: every edit is cancelled.
 class ConsoleStepDialogs : public StepDialogs {
 public:
     std::optional<std::string> EditRegister(const RegisterEdit&) override { return std::nullopt; }
+    std::optional<std::string> DeviceStatus(const std::string&, const std::string&) override { return std::nullopt; }
+    void StatusRegister(const std::string&, int) override {}
 };
 
 // One algorithm processor with its execution interface, for one run of an
@@ -342,6 +351,9 @@ public:
     void Reinitialize(engine::OperationStep& step);
     void ReportFailure(engine::OperationStep& step);
     void PostProcess(engine::OperationStep& step);
+    // The read displays after an operation that reads an ID, a bit or a
+    // register; false for other operations.
+    bool ReadDisplay(engine::OperationStep& step);
 
     engine::RunState& Run() { return m_run; }
     const engine::RunState& Run() const { return m_run; }
@@ -415,6 +427,9 @@ private:
     void ReadAndSave(engine::OperationStep& step);
     void ShowChecksum(engine::OperationStep& step, bool dataCrc);
     void AdoptReadBackData(const XcfChainDev* device);
+    void ShowRegisterRead(engine::OperationStep& step, engine::RegisterEditor editor, const std::string& value);
+    void ShowStatusRegister(engine::OperationStep& step, const std::string& value);
+    bool CommandLineInput() const;
 
     tarkon::ShellContext& m_context;
     chainview::CMyListView& m_view;

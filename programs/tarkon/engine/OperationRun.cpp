@@ -57,21 +57,15 @@ std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement
         return "Device ID Update";
     if (IsProgramInst(op) || secure)
         return autoIncrement > 0 ? "Incrementing USERCODE/UES" : "";
-    if (IsDisplayIDInst(op))
-        return "Display ID";
-    if (IsReadDONEInst(op))
-        return "Read DONE Bit";
+    if (IsDisplayIDInst(op) || IsReadDONEInst(op))
+        return "";
     if (const int read = IsReadInst(op)) {
         if (read == 12)
             return "Read EBR";
-        if ((read >= 1 && read <= 11) || read == 15 || read == 16 || IsFeatureRowRead(operation))
+        if (read == 11 || read == 15 || read == 16 || IsFeatureRowRead(operation))
             return operation;
         return "";
     }
-    if (operation == "Read Manufacturing Register")
-        return operation;
-    if (IsDisplayUSERCODEInst(op))
-        return "Display USERCODE";
     return "";
 }
 

@@ -39,14 +39,17 @@ void ChainEngine::PostProcess(engine::OperationStep& step)
     const char* op = step.operation.c_str();
     // The USERCODE check after a verify-only operation only ever warns; it is
     // not carried out yet. The ID update, the USERCODE increment and the
-    // read displays are refused before the run (engine::UnbuiltOperationStep).
+    // reads not displayed here are refused before the run
+    // (engine::UnbuiltOperationStep).
     if (IsProgramInst(op) == 10)
         SaveReadBackIsc(step);
     if (step.endDevice || step.stepResult < 0)
         return;
-    if (IsProgramInst(op) || IsProgramSecureInst(op) || IsDisplayIDInst(op) || IsReadDONEInst(op) ||
-        IsReadInst(op) || step.operation == "Read Manufacturing Register" || IsDisplayUSERCODEInst(op)) {
+    if (IsProgramInst(op) || IsProgramSecureInst(op)) {
         // families whose steps are refused before the run, or that have none
+    } else if (ReadDisplay(step)) {
+    } else if (IsReadInst(op)) {
+        // reads refused before the run
     } else if (IsReadandSaveInst(op)) {
         ReadAndSave(step);
     } else if (IsCalculateChecksumInst(op)) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
 #include "programs/tarkon/engine/tests/LiveChainSupport.h"
 
 namespace {
@@ -124,6 +125,52 @@ TEST_F(LiveRegisterSteps, TheCommandLineCancelsEveryEdit)
         << r.shell.Log();
     EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
     EXPECT_EQ(Register("CONFIG"), "00");
+}
+
+// The board's values as the read displays show them.
+TEST_F(LiveRegisterSteps, ReadDisplaysShowTheBoardsValues)
+{
+    std::string text = sim::DefaultBoardText();
+    auto set = [&text](const std::string& from, const std::string& to) { text.replace(text.find(from), from.size(), to); };
+    set("\"usercode\": \"0xFFFFFFFF\"", "\"usercode\": \"0x0000C0DE\"");
+    set("\"name\": \"CTRL0\", \"length\": 32, \"capture\": \"0x00000000\"",
+        "\"name\": \"CTRL0\", \"length\": 32, \"capture\": \"0x1234ABCD\"");
+    set("\"name\": \"MFG\", \"length\": 32, \"capture\": \"0x00000000\"",
+        "\"name\": \"MFG\", \"length\": 32, \"capture\": \"0x0BADF00D\"");
+    std::string error;
+    board = sim::SimBoard::Parse(text, "test board", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+
+    Run("Display USERCODE");
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Status(2), "0x0000C0DE") << r.Pane();
+    EXPECT_FALSE(ReadBackLeft());
+
+    Run("Read Control Register0");
+    ASSERT_EQ(editors.requests.size(), 1u) << r.Pane();
+    EXPECT_TRUE(editors.requests[0].readBack);
+    EXPECT_EQ(editors.requests[0].editor, engine::RegisterEditor::kControlRegister0);
+    EXPECT_EQ(editors.requests[0].value, "1234ABCD");
+    EXPECT_EQ(Register("CTRL0"), "1234ABCD") << "a read writes nothing";
+
+    // The command line shows no editor: the value is logged.
+    r.shell.context.g_bCommandLineMode = true;
+    r.shell.context.g_bCmdChainFileInput = true;
+    Run("Read Manufacturing Register");
+    EXPECT_EQ(editors.requests.size(), 1u);
+    EXPECT_NE(r.shell.Log().find("\r\n\t0BADF00D\r\n"), std::string::npos) << r.shell.Log();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded);
+}
+
+TEST_F(LiveRegisterSteps, TheDonePinIsReadFromTheCable)
+{
+    r.project->GetOptions()->SetDONEConnect(1);
+    for (const bool done : {true, false}) {
+        board->SetDone(done);
+        Run("Read DONE Bit");
+        EXPECT_EQ(r.Status(2), done ? "0x01" : "0x00") << r.Pane();
+    }
 }
 
 } // namespace

@@ -65,9 +65,11 @@ TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
         {"Calculate Checksum", 0, ""},
         {"Calculate Data CRC", 0, ""},
         {"Bypass", 0, ""},
-        {"Display ID", 0, "Display ID"},
+        {"Display ID", 0, ""},
+        {"Read Control Register0", 0, ""},
+        {"Read Programming Status", 0, "Read Programming Status"},
         {"Security Read Feature Row", 0, "Security Read Feature Row"},
-        {"Read Manufacturing Register", 0, "Read Manufacturing Register"},
+        {"Read Manufacturing Register", 0, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(engine::UnbuiltOperationStep(c.operation, c.autoIncrement), c.refused) << c.operation;
@@ -76,13 +78,13 @@ TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
 TEST(OperationPaths, UnbuiltStepRefusesTheDeviceBeforeTheCable)
 {
     StepShell t;
-    t.Operation("Display ID");
+    t.Operation("Security Read Feature Row");
     const engine::OperationStep& step = t.Steps();
     EXPECT_TRUE(t.board.ran.empty());
     EXPECT_TRUE(step.endDevice);
     EXPECT_LT(step.stepResult, 0);
     EXPECT_EQ(t.Status(), "FAIL");
-    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tDisplay ID: Operation not supported.\r\n")) << t.s.Pane();
+    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tSecurity Read Feature Row: Operation not supported.\r\n")) << t.s.Pane();
 }
 
 TEST(OperationOutcome, SuccessEndsInTheDeviceResult)

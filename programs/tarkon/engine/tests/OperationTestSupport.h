@@ -81,8 +81,20 @@ public:
         answers.pop_front();
         return answer;
     }
+    std::optional<std::string> DeviceStatus(const std::string& device, const std::string& bits) override
+    {
+        statusShown.push_back(device + ":" + bits);
+        return statusAnswer;
+    }
+    void StatusRegister(const std::string& value, int kind) override
+    {
+        statusRegisters.push_back(value + ":" + std::to_string(kind));
+    }
     std::deque<std::optional<std::string>> answers;
     std::vector<engine::RegisterEdit> requests;
+    std::optional<std::string> statusAnswer;
+    std::vector<std::string> statusShown;     // device:bits
+    std::vector<std::string> statusRegisters; // value:kind
 };
 
 // The files a reader of fuse-data files needs in the program folder.

@@ -14,6 +14,7 @@
 #include "algorithm/runner/tests/RunnerTestUtil.h"
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceRegisterLists.h"
 #include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
@@ -237,6 +238,67 @@ TEST_F(RegisterSteps, SerialModeWarnsOfEachMissingPinInOrderAndGoesOn)
     EXPECT_NE(init, std::string::npos);
     EXPECT_EQ(Ran(), std::vector<std::string>{"Erase,Program,Verify"});
     EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded);
+}
+
+TEST_F(RegisterSteps, IdAndDoneBitReadsFillTheStatusCell)
+{
+    struct Case {
+        const char* operation;
+        const char* access;
+        const char* field;
+        const char* hex;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Display ID", "", "ID", "3C7E2EFB", "0x3C7E2EFB"},
+        // Bit 3 of the DONE bits, bit 1 in the serial access mode.
+        {"Read DONE Bit", "", "DONE_BIT", "04", "0x01"},
+        {"Read DONE Bit", "SERIAL", "DONE_BIT", "04", "0x00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.access);
+        enginetest::ChainRun run;
+        ASSERT_EQ(run.loaded, 0);
+        XcfChainDev* d = run.AddFuse(c.operation);
+        d->GetDeviceOption()->SetAccessMode(c.access);
+        const std::string field = c.field, hex = c.hex;
+        run.board.effects[c.operation] = [&run, d, field, hex] {
+            SvpData data;
+            runnertest::AddField(data, field, static_cast<int>(hex.size() * 4), {hex});
+            enginetest::WriteFuseData(run.shell.context.g_strStartDir, engine::ReadBackPath(d->GetSVPFile()), &data);
+        };
+        run.engine->ExecuteChain();
+        EXPECT_EQ(run.Status(0), c.shown) << run.Pane();
+        EXPECT_FALSE(fs::exists(engine::ReadBackPath(d->GetSVPFile())));
+    }
+}
+
+TEST_F(RegisterSteps, StatusRegisterBitsAreLoggedOnTheCommandLineAndShownInAWindow)
+{
+    std::vector<CControlStatus> list(8);
+    for (int i = 0; i < 8; ++i)
+        list[static_cast<std::size_t>(i)].SetBitName(("BIT" + std::to_string(i)).c_str());
+    Record()->SetlistControlStatus(list);
+    XcfChainDev* d = r.AddFuse("Read Status Register");
+    d->SetFamily("Tavrin");
+    ReadGives("Read Status Register", "STATUS_BIT", 8, "01");
+    r.shell.context.g_bCommandLineMode = true;
+    r.shell.context.g_bCmdChainFileInput = true;
+    r.engine->ExecuteChain();
+    const std::string log = r.shell.Log();
+    // Byte 0x01 gives the bits 10000000: the list's last entry takes the first.
+    EXPECT_NE(log.find("\r\nBIT7 (Yes=1,No=0) = 1\r\n"), std::string::npos) << log;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NE(log.find("\r\nBIT" + std::to_string(i) + " (Yes=1,No=0) = 0\r\n"), std::string::npos) << i;
+    EXPECT_TRUE(editors.statusShown.empty());
+
+    r.shell.context.g_bCommandLineMode = false;
+    r.shell.context.g_bCmdChainFileInput = false;
+    r.engine->ExecuteChain();
+    EXPECT_EQ(editors.statusShown, std::vector<std::string>{"sf256:10000000"});
+    d->SetFamily("Tavrin2");
+    r.engine->ExecuteChain();
+    EXPECT_EQ(editors.statusRegisters, std::vector<std::string>{"0x01:3"});
 }
 
 } // namespace

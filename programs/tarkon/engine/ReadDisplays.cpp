@@ -1,0 +1,209 @@
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cable/CableLink.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/CharFileUtil.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+using engine::Text;
+
+namespace {
+
+constexpr const char* kControlReadFailed = "\r\n\tRead Control Register: Operation Failed.\r\n";
+
+// Bytes from the digits after "0x", each written least significant bit first.
+std::string BitText(const std::string& value)
+{
+    const std::string digits = value.size() > 2 ? value.substr(2) : "";
+    std::string bits;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = _CharToHex(digits[i]);
+        const int low = i + 1 < digits.size() ? _CharToHex(digits[i + 1]) : 0;
+        const int byte = high << 4 | low;
+        for (int b = 0; b < 8; ++b)
+            bits += (byte >> b) & 1 ? '1' : '0';
+    }
+    return bits;
+}
+
+// One line per named status entry, the list's last entry first.
+void WriteBitLines(tarkon::ShellContext& context, const std::vector<CControlStatus>& list, const std::string& bits,
+                   const char* separator)
+{
+    const std::size_t n = list.size();
+    for (std::size_t i = n; i-- > 0;) {
+        if (list[i].GetBitName().empty())
+            continue;
+        const std::size_t at = n - 1 - i;
+        const char bit = at < bits.size() ? bits[at] : '0';
+        WriteLogMessage(context, "\r\n" + list[i].GetBitName() + separator + std::string(1, bit) + "\r\n");
+    }
+}
+
+} // namespace
+
+bool ChainEngine::CommandLineInput() const
+{
+    return m_context.g_bCommandLineMode && (m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput);
+}
+
+// A register read is shown in its editor in a window; the command line
+// shows no editor and logs the value.
+void ChainEngine::ShowRegisterRead(engine::OperationStep& step, engine::RegisterEditor editor,
+                                   const std::string& value)
+{
+    if (!InWindowMode()) {
+        DisplayMessage(m_context, "\r\n\t" + value + "\r\n");
+        return;
+    }
+    m_context.ui->StopWaitWindow();
+    engine::RegisterEdit request;
+    request.editor = editor;
+    request.value = value;
+    request.device = Text(step.device->GetName());
+    request.readBack = true;
+    StepDialogs().EditRegister(request);
+}
+
+void ChainEngine::ShowStatusRegister(engine::OperationStep& step, const std::string& value)
+{
+    const char* family = step.device->GetFamily();
+    const std::string name = Text(family);
+    const bool tavrin = name.find("Tavrin") != std::string::npos && name.find("Tavrin2") == std::string::npos;
+    if (IsDirectSPIDevice(family) == 3 || tavrin) {
+        const std::vector<CControlStatus>& list = step.record->GetlistControlStatus();
+        if (list.empty())
+            return;
+        std::string bits = BitText(value);
+        if (!InWindowMode()) {
+            WriteBitLines(m_context, list, bits, " (Yes=1,No=0) = ");
+            return;
+        }
+        m_context.ui->StopWaitWindow();
+        const std::optional<std::string> shown = StepDialogs().DeviceStatus(Text(step.device->GetName()), bits);
+        if (shown)
+            WriteBitLines(m_context, list, *shown, " (Yes=1,No=0) = ");
+        return;
+    }
+    if (!InWindowMode()) {
+        DisplayMessage(m_context, "\r\n\t" + value + "\r\n");
+        return;
+    }
+    m_context.ui->StopWaitWindow();
+    int kind = 0;
+    if (IsJuvo2Family(family)) {
+        kind = 3;
+    } else if (IsDirectSPIDevice(family) == 2) {
+        kind = IsRovip3Family(family) ? 2 : 1;
+        DisplayMessage(m_context, "\r\n\t" + value + "\r\n");
+    }
+    StepDialogs().StatusRegister(value, kind);
+}
+
+bool ChainEngine::ReadDisplay(engine::OperationStep& step)
+{
+    const char* op = step.operation.c_str();
+    const std::string readBack = engine::ReadBackPath(step.algorithmFile);
+    const int row = StatusRow(step.chainIndex, step.deviceIndex);
+    std::string value;
+    auto read = [&](int rc) {
+        AdoptReadBackData(step.device);
+        step.stepResult = rc;
+        return rc >= 0;
+    };
+    if (IsDisplayIDInst(op)) {
+        const bool ok = read(m_view.DisplayID(readBack.c_str(), value));
+        engine::RemoveFile(readBack);
+        if (!ok)
+            FailStep(step, "\r\n\tDisplay ID: Operation Failed.\r\n");
+        else
+            Mark(row, ("0x" + value).c_str(), chainview::kImagePass);
+        return true;
+    }
+    if (IsReadDONEInst(op)) {
+        if (m_run.doneConnected) {
+            char text[8];
+            std::snprintf(text, sizeof text, "0x%.2X", GetDONEBit());
+            Mark(row, text, chainview::kImagePass);
+            return true;
+        }
+        const int bit = Text(step.device->GetDeviceOption()->GetAccessMode()) == "SERIAL" ? 1 : 3;
+        const bool ok = read(m_view.DisplayDoneBit(readBack.c_str(), value, bit));
+        engine::RemoveFile(readBack);
+        if (!ok)
+            FailStep(step, "\r\n\tRead DONE bit: Operation Failed.\r\n");
+        else
+            Mark(row, ("0x0" + value).c_str(), chainview::kImagePass);
+        return true;
+    }
+    if (IsDisplayUSERCODEInst(op)) {
+        const bool ok = read(m_view.DisplayUsercode(readBack.c_str(), step.record, step.jtagChain, value));
+        engine::RemoveFile(readBack);
+        if (!ok)
+            FailStep(step, "\r\n\tDisplay USERCODE: Operation Failed.\r\n");
+        else
+            Mark(row, value.c_str(), chainview::kImagePass);
+        return true;
+    }
+    if (step.operation == "Read Manufacturing Register") {
+        const bool juvo2 = IsJuvo2Family(step.record->GetFamily()) != 0;
+        const bool ok = read(juvo2 ? m_view.DisplayStatusBit(readBack.c_str(), value, -1)
+                                   : m_view.DisplayControlRegister(readBack.c_str(), value, 0));
+        if (!ok) {
+            engine::RemoveFile(readBack);
+            FailStep(step, "\r\n\tRead Manufacturing Register: Operation Failed.\r\n");
+            return true;
+        }
+        ShowRegisterRead(step, juvo2 ? engine::RegisterEditor::kMfgRegister : engine::RegisterEditor::kMfgRegisterEdit,
+                         value);
+        return true;
+    }
+    const int code = IsReadInst(op);
+    switch (code) {
+    case 1:
+        read(m_view.DisplayStatusBit(readBack.c_str(), value, 1));
+        return true;
+    case 2:
+    case 3:
+        read(m_view.DisplayConfigBits(readBack.c_str(), value, 0));
+        return true;
+    case 4:
+    case 5:
+        read(m_view.DisplayConfigBits(readBack.c_str(), value, 2));
+        return true;
+    case 6:
+    case 7:
+        read(m_view.DisplayConfigBits(readBack.c_str(), value, 1));
+        return true;
+    case 8:
+    case 9:
+        if (!read(m_view.DisplayControlRegister(readBack.c_str(), value, code == 9))) {
+            engine::RemoveFile(readBack);
+            FailStep(step, kControlReadFailed);
+            return true;
+        }
+        ShowRegisterRead(step,
+                         code == 9 ? engine::RegisterEditor::kControlRegister1
+                                   : engine::RegisterEditor::kControlRegister0,
+                         value);
+        return true;
+    case 10:
+        if (read(m_view.DisplayStatusBit(readBack.c_str(), value, -1)))
+            ShowStatusRegister(step, value);
+        return true;
+    default:
+        return false;
+    }
+}
