@@ -424,6 +424,8 @@ private:
     void ProgramUsercodeIntoData(engine::OperationStep& step);
     void RetryWithProtectKey(engine::OperationStep& step);
     void SaveReadBackIsc(engine::OperationStep& step);
+    void VerifyUsercode(engine::OperationStep& step);
+    void UpdateDeviceId(engine::OperationStep& step);
     void ReadAndSave(engine::OperationStep& step);
     void ShowChecksum(engine::OperationStep& step, bool dataCrc);
     void AdoptReadBackData(const XcfChainDev* device);

@@ -52,10 +52,7 @@ std::string ReadBackPath(const std::string& algorithmFile)
 std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement)
 {
     const char* op = operation.c_str();
-    const int secure = IsProgramSecureInst(op);
-    if (secure == 2 || secure == 5 || secure == 7)
-        return "Device ID Update";
-    if (IsProgramInst(op) || secure)
+    if (IsProgramInst(op) || IsProgramSecureInst(op))
         return autoIncrement > 0 ? "Incrementing USERCODE/UES" : "";
     if (IsDisplayIDInst(op) || IsReadDONEInst(op))
         return "";

@@ -1,13 +1,18 @@
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "base/BByteBuffer.h"
 #include "chain/XcfChainDev.h"
+#include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -37,10 +42,10 @@ void ChainEngine::ReportFailure(engine::OperationStep& step)
 void ChainEngine::PostProcess(engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    // The USERCODE check after a verify-only operation only ever warns; it is
-    // not carried out yet. The ID update, the USERCODE increment and the
-    // reads not displayed here are refused before the run
-    // (engine::UnbuiltOperationStep).
+    // The USERCODE increment and the reads not displayed here are refused
+    // before the run (engine::UnbuiltOperationStep).
+    VerifyUsercode(step);
+    UpdateDeviceId(step);
     if (IsProgramInst(op) == 10)
         SaveReadBackIsc(step);
     if (step.endDevice || step.stepResult < 0)
@@ -63,6 +68,63 @@ void ChainEngine::PostProcess(engine::OperationStep& step)
     if (step.deviceFailed)
         return;
     DeviceResult(step.chainIndex, step.deviceIndex, step.stepResult, step.operation);
+}
+
+// After a verify-only operation the USERCODE is verified too; a mismatch
+// only warns.
+void ChainEngine::VerifyUsercode(engine::OperationStep& step)
+{
+    const char* vendor = step.device->GetVendor();
+    const std::string family = engine::Text(step.device->GetFamily());
+    if (step.jtagChain != 1 || IsVerifyOnlyInst(step.operation.c_str()) == 0 || vendor == nullptr ||
+        *vendor == '\0' || std::string(vendor) == "Pelmor" || family == "Anvo" || family == "Sendra" ||
+        IsFPGADevice(m_context, family.c_str()) != 0)
+        return;
+    static const std::map<std::string, std::string> kVerifications = {
+        {"Verify Only", "Verify USERCODE"},           {"XEE Verify Only", "XEE Verify USERCODE"},
+        {"SRAM Verify Only", "SRAM Verify USERCODE"}, {"PCM Verify Only", "PCM Verify USERCODE"},
+        {"XSRAM Verify Only", "XSRAM Verify USERCODE"},
+    };
+    const auto verification = kVerifications.find(step.operation);
+    if (verification == kVerifications.end())
+        return;
+    if (ExecuteSVP(step.algorithmFile, verification->second, step.jtagChain, 1) < 0)
+        DisplayMessage(m_context, "\r\nWarning: USERCODE failed verification. (see log file for more details)\r\n");
+    step.stepResult = 0;
+}
+
+// A zuASSP program gives the device a new ID from the programmed data.
+void ChainEngine::UpdateDeviceId(engine::OperationStep& step)
+{
+    const int secure = IsProgramSecureInst(step.operation.c_str());
+    if ((secure != 2 && secure != 5 && secure != 7) || !m_pFuseData)
+        return;
+    SVFDataField* field = m_pFuseData->GetDataField("zuASSP_Usercode_TDI");
+    if (field == nullptr)
+        field = m_pFuseData->GetDataField("Usercode_TDI");
+    if (field == nullptr)
+        return;
+    std::string text;
+    for (int r = 1; r <= field->GetRowCount(); ++r) {
+        BByteBuffer* row = field->GetRow(r);
+        for (unsigned i = 0; row != nullptr && i < row->GetTotalSize(); ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%.2X", row->ReadData(static_cast<int>(i)));
+            text += hex;
+        }
+    }
+    // The ID is 32 bits wide: a longer text keeps its last eight digits.
+    std::uint32_t id = 0;
+    for (char c : text.size() > 8 ? text.substr(text.size() - 8) : text)
+        id = id << 4 | static_cast<std::uint32_t>(_CharToHex(c));
+    if (id == step.device->GetDeviceID())
+        return;
+    step.device->SetDeviceID(id);
+    DisplayMessage(m_context, "\r\nDevice" + std::to_string(step.device->GetPos()) + " " +
+                                  engine::Text(step.device->GetName()) + ": The ID has been changed to 0x" + text +
+                                  ".\r\nPlease click on the Save button to save the new Device's ID.\r\n");
+    m_view.GetDocument().SetModifiedFlag(true);
+    m_view.UpdateModifiedState();
 }
 
 // False when the user keeps the file: the device then ends quietly.
