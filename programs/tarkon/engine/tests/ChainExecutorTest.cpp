@@ -13,7 +13,16 @@ namespace {
 class ChainExecutor : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(r.loaded, 0); }
-    const std::vector<std::string>& Ran() const { return r.board.ran; }
+    // The operations run, without the USERCODE check that follows every
+    // verify (tested with it).
+    std::vector<std::string> Ran() const
+    {
+        std::vector<std::string> ran;
+        for (const std::string& op : r.board.ran)
+            if (op != "Verify USERCODE")
+                ran.push_back(op);
+        return ran;
+    }
     engine::RunState& Run() { return r.engine->Run(); }
     int Status() const { return r.engine->RunStatus(); }
 
