@@ -259,9 +259,9 @@ std::string BasePath(const std::string& path);
 // The file an algorithm run saves what it read into.
 std::string ReadBackPath(const std::string& algorithmFile);
 // The name of a step after the operation that this build does not carry
-// out for the operation and device option (empty: none), so that the
-// device is refused before anything runs on the cable.
-std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement);
+// out for the operation (empty: none), so that the device is refused
+// before anything runs on the cable.
+std::string UnbuiltOperationStep(const std::string& operation);
 // The status register (hexadecimal digits, the first most significant) as
 // length characters "1" and "0", character j bit j.
 std::string StatusRegisterBits(const std::string& hex, int length);
@@ -426,6 +426,7 @@ private:
     void SaveReadBackIsc(engine::OperationStep& step);
     void VerifyUsercode(engine::OperationStep& step);
     void UpdateDeviceId(engine::OperationStep& step);
+    void IncrementUsercode(engine::OperationStep& step);
     void ReadAndSave(engine::OperationStep& step);
     void ShowChecksum(engine::OperationStep& step, bool dataCrc);
     void AdoptReadBackData(const XcfChainDev* device);

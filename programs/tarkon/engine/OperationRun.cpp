@@ -49,11 +49,11 @@ std::string ReadBackPath(const std::string& algorithmFile)
     return BasePath(algorithmFile) + ".bjd";
 }
 
-std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement)
+std::string UnbuiltOperationStep(const std::string& operation)
 {
     const char* op = operation.c_str();
     if (IsProgramInst(op) || IsProgramSecureInst(op))
-        return autoIncrement > 0 ? "Incrementing USERCODE/UES" : "";
+        return "";
     if (IsDisplayIDInst(op) || IsReadDONEInst(op))
         return "";
     if (const int read = IsReadInst(op)) {
@@ -116,8 +116,7 @@ void ChainEngine::AdoptReadBackData(const XcfChainDev* device)
 
 void ChainEngine::OperationSteps(engine::OperationStep& step)
 {
-    const std::string refused =
-        engine::UnbuiltOperationStep(step.operation, step.device->GetDeviceOption()->GetAutoIncrement());
+    const std::string refused = engine::UnbuiltOperationStep(step.operation);
     if (!refused.empty()) {
         step.stepResult = engine::kFailed;
         EndDeviceFailed(step, "\r\n\t" + refused + ": Operation not supported.\r\n");

@@ -6,6 +6,10 @@
 
 #include "base/BByteBuffer.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "dataconv/isc/IscCodec.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
@@ -42,8 +46,8 @@ void ChainEngine::ReportFailure(engine::OperationStep& step)
 void ChainEngine::PostProcess(engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    // The USERCODE increment and the reads not displayed here are refused
-    // before the run (engine::UnbuiltOperationStep).
+    // The reads not displayed here are refused before the run
+    // (engine::UnbuiltOperationStep).
     VerifyUsercode(step);
     UpdateDeviceId(step);
     if (IsProgramInst(op) == 10)
@@ -51,7 +55,7 @@ void ChainEngine::PostProcess(engine::OperationStep& step)
     if (step.endDevice || step.stepResult < 0)
         return;
     if (IsProgramInst(op) || IsProgramSecureInst(op)) {
-        // families whose steps are refused before the run, or that have none
+        IncrementUsercode(step);
     } else if (ReadDisplay(step)) {
     } else if (IsReadInst(op)) {
         // reads refused before the run
@@ -125,6 +129,85 @@ void ChainEngine::UpdateDeviceId(engine::OperationStep& step)
                                   ".\r\nPlease click on the Save button to save the new Device's ID.\r\n");
     m_view.GetDocument().SetModifiedFlag(true);
     m_view.UpdateModifiedState();
+}
+
+namespace {
+
+bool IsIscLikeFile(const std::string& file)
+{
+    for (const char* kind : {".MSK", ".msk", ".ISC", ".isc", ".BIT", ".bit", ".RBT", ".rbt"})
+        if (file.find(kind) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The last eight digits counted up as one 32-bit number; the digits
+// before them never take a carry.
+std::string Incremented(const std::string& code, int increment)
+{
+    const std::size_t head = code.size() > 8 ? code.size() - 8 : 0;
+    std::uint32_t value = 0;
+    for (char c : code.substr(head))
+        value = value << 4 | static_cast<std::uint32_t>(_CharToHex(c));
+    value += static_cast<std::uint32_t>(increment);
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", value);
+    return code.substr(0, head) + digits;
+}
+
+} // namespace
+
+// Production runs count each programmed device's USERCODE (or UES) up; with
+// the override option the data file holds the new code too.
+void ChainEngine::IncrementUsercode(engine::OperationStep& step)
+{
+    XcfChainDev* device = step.device;
+    XcfDevOption* option = device->GetDeviceOption();
+    const int increment = option->GetAutoIncrement();
+    if (increment <= 0)
+        return;
+    constexpr const char* kFailed = "\r\n\tIncrementing USERCODE/UES: Operation Failed.\r\n";
+    step.record->RestoreDeviceBackupValue();
+    std::string code = engine::Text(option->GetUSERCODE());
+    if (code.find("0x") != std::string::npos)
+        code = code.substr(2);
+    const std::string file = engine::Text(device->GetFile());
+    const bool isc = IsIscLikeFile(file);
+    const char* package = device->GetPackage();
+    if (code.empty()) {
+        step.stepResult = isc ? ISCReadUESInfo(file.c_str(), step.record, step.jtagChain, code,
+                                               m_context.g_strStartDir.c_str(), m_context.g_strWorkingDir.c_str(),
+                                               package, m_context.g_strDatabaseDir.c_str(),
+                                               m_context.g_strLogFileName.c_str())
+                              : ReadUESInfo(file.c_str(), step.record, step.jtagChain, code);
+        // Without the code there is nothing to count up from.
+        if (step.stepResult < 0) {
+            FailStep(step, kFailed);
+            return;
+        }
+    }
+    const std::string digits = Incremented(code, increment);
+    option->SetUSERCODE(("0x" + digits).c_str());
+    if (option->IsOverrideUES() != 0) {
+        // The writers take the digits alone (a "0x" would count as digits);
+        // both replace the file only once the new one is complete.
+        step.stepResult = isc ? ISCWriteUESInfo(file.c_str(), step.record, 1, digits.c_str(),
+                                                m_context.g_strStartDir.c_str(), m_context.g_strWorkingDir.c_str(),
+                                                package, m_context.g_strDatabaseDir.c_str(),
+                                                "Tarkon(R) System Version 18.0.2", m_context.g_strLogFileName.c_str())
+                              : WriteUESInfo(file.c_str(), step.record, step.jtagChain, digits.c_str(), nullptr);
+        if (step.stepResult < 0) {
+            FailStep(step, kFailed);
+        } else if (const std::string time = engine::FileTime(file); !time.empty()) {
+            device->SetFileTime(time.c_str());
+        }
+    }
+    RefreshKeepingStatus();
+    device->SetSvpDataStream(nullptr);
+    chainview::ChainDocument& document = m_view.GetDocument();
+    document.SetModifiedFlag(true);
+    if (document.GetTitle().find('*') == std::string::npos)
+        document.SetTitle(document.GetTitle() + "*");
 }
 
 // False when the user keeps the file: the device then ends quietly.

@@ -54,25 +54,23 @@ TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
 {
     struct Case {
         const char* operation;
-        int autoIncrement;
         const char* refused; // "" none
     };
     const Case cases[] = {
-        {"Erase,Program,Verify", 0, ""},
-        {"Erase,Program,Verify", 1, "Incrementing USERCODE/UES"},
-        {"Verify Only", 0, ""},
-        {"Read and Save JEDEC", 0, ""},
-        {"Calculate Checksum", 0, ""},
-        {"Calculate Data CRC", 0, ""},
-        {"Bypass", 0, ""},
-        {"Display ID", 0, ""},
-        {"Read Control Register0", 0, ""},
-        {"Read Programming Status", 0, "Read Programming Status"},
-        {"Security Read Feature Row", 0, "Security Read Feature Row"},
-        {"Read Manufacturing Register", 0, ""},
+        {"Erase,Program,Verify", ""},
+        {"Verify Only", ""},
+        {"Read and Save JEDEC", ""},
+        {"Calculate Checksum", ""},
+        {"Calculate Data CRC", ""},
+        {"Bypass", ""},
+        {"Display ID", ""},
+        {"Read Control Register0", ""},
+        {"Read Programming Status", "Read Programming Status"},
+        {"Security Read Feature Row", "Security Read Feature Row"},
+        {"Read Manufacturing Register", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(engine::UnbuiltOperationStep(c.operation, c.autoIncrement), c.refused) << c.operation;
+        EXPECT_EQ(engine::UnbuiltOperationStep(c.operation), c.refused) << c.operation;
 }
 
 TEST(OperationPaths, UnbuiltStepRefusesTheDeviceBeforeTheCable)

@@ -1,15 +1,20 @@
-// The USERCODE verification after a verify-only operation and the device
-// ID update after a zuASSP program, over a scripted algorithm processor.
+// The USERCODE steps after an operation over a scripted algorithm
+// processor: the verification after a verify-only operation, the device ID
+// update after a zuASSP program and the USERCODE or UES increment.
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "algorithm/runner/tests/RunnerTestUtil.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "dataconv/tests/TestSupport.h"
+#include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 
 namespace {
@@ -102,6 +107,87 @@ TEST(DeviceIdUpdate, TheSameIdChangesNothing)
     r.engine->ExecuteChain();
     EXPECT_EQ(r.Pane().find("The ID has been changed"), std::string::npos) << r.Pane();
     EXPECT_FALSE(r.view->GetDocument().IsModified());
+}
+
+TEST(UsercodeIncrement, CountsTheLowDigitsUpWithoutCarryingIntoTheRest)
+{
+    struct Case {
+        const char* before;
+        int increment;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"0x000000FF", 1, "0x00000100"},
+        {"0xFFFFFFFF", 1, "0x00000000"},
+        {"0x12FFFFFFFF", 2, "0x1200000001"},
+        {"0x00000010", 0, "0x00000010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        enginetest::ChainRun r;
+        ASSERT_EQ(r.loaded, 0);
+        XcfChainDev* d = r.AddFuse("Erase,Program,Verify");
+        // A file the project knows: its check would take the file's UES.
+        d->SetFileTime(engine::FileTime(d->GetFile()).c_str());
+        d->GetDeviceOption()->SetUSERCODE(c.before);
+        d->GetDeviceOption()->SetAutoIncrement(c.increment);
+        const std::string jedec = jedtest::ReadFile(d->GetFile());
+        r.engine->ExecuteChain();
+        EXPECT_STREQ(d->GetDeviceOption()->GetUSERCODE(), c.after) << r.Pane();
+        // Without the override option the data file stays as it was.
+        EXPECT_EQ(jedtest::ReadFile(d->GetFile()), jedec);
+        EXPECT_EQ(r.view->GetDocument().IsModified(), c.increment > 0);
+    }
+}
+
+TEST(UsercodeIncrement, RepetitionsProgramConsecutiveCodesIntoTheDataFile)
+{
+    enginetest::ChainRun r;
+    ASSERT_EQ(r.loaded, 0);
+    XcfChainDev* d = r.AddFuse("Erase,Program,Verify");
+    const std::string file = r.shell.folder.File("u3.jed");
+    jedtest::WriteFile(file, jedtest::ReadFile(d->GetFile()));
+    d->SetFile(file.c_str());
+    d->SetFileTime(engine::FileTime(file).c_str());
+    d->GetDeviceOption()->SetUSERCODE("0x000000FF");
+    d->GetDeviceOption()->SetAutoIncrement(1);
+    d->GetDeviceOption()->SetOverrideUES(1);
+    r.view->SetRepetitions(3, 1);
+    // What each repetition programs, from the data file it reads.
+    std::vector<std::string> programmed;
+    r.board.effects["Erase,Program,Verify"] = [&] {
+        programmed.push_back(enginetest::FieldHex(r.engine->FuseData(), "Usercode_TDI"));
+    };
+    r.engine->ExecuteChain();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_STREQ(d->GetDeviceOption()->GetUSERCODE(), "0x00000102");
+    std::string ues;
+    ASSERT_GE(ReadUESInfo(file.c_str(), r.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256"), 1, ues), 0);
+    EXPECT_EQ(ues, "00000102");
+    EXPECT_EQ(jedtest::CheckJesd3(jedtest::ReadFile(file)).error, "");
+    ASSERT_EQ(programmed.size(), 3u);
+    EXPECT_NE(programmed[0], programmed[1]);
+    EXPECT_NE(programmed[1], programmed[2]);
+    // The rewritten file's time is recorded: the next run takes it as known.
+    r.engine->ExecuteChain();
+    EXPECT_EQ(r.shell.Log().find("has been modified"), std::string::npos) << r.shell.Log();
+}
+
+TEST(UsercodeIncrement, AFailedUesReadIncrementsNothing)
+{
+    enginetest::ChainRun r;
+    ASSERT_EQ(r.loaded, 0);
+    XcfChainDev* d = r.AddFuse("Erase,Program,Verify");
+    d->GetDeviceOption()->SetAutoIncrement(1);
+    // The data file is gone once the device is programmed.
+    d->SetFile(r.shell.folder.File("gone.jed").c_str());
+    SvpData data;
+    d->SetSvpDataStream(&data);
+    r.engine->ExecuteChain();
+    EXPECT_NE(r.Pane().find("\r\n\tIncrementing USERCODE/UES: Operation Failed.\r\n"), std::string::npos)
+        << r.Pane();
+    EXPECT_EQ(std::string(d->GetDeviceOption()->GetUSERCODE() ? d->GetDeviceOption()->GetUSERCODE() : ""), "");
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
 }
 
 } // namespace
