@@ -161,6 +161,10 @@ public:
     virtual std::optional<std::string> DeviceStatus(const std::string& device, const std::string& bits) = 0;
     // "Status Register": the value with the family's kind (0 to 3).
     virtual void StatusRegister(const std::string& value, int kind) = 0;
+    // The TAG memory editor over the memory's bytes in dataFile: closed with
+    // OK, the edited fuse data (null: none edited).
+    virtual std::optional<std::unique_ptr<SvpData>> EditTagMemory(const std::string& device,
+                                                                  const std::string& dataFile) = 0;
 };
 
 // The command line shows no editor: every edit is cancelled.
@@ -169,6 +173,8 @@ public:
     std::optional<std::string> EditRegister(const RegisterEdit&) override { return std::nullopt; }
     std::optional<std::string> DeviceStatus(const std::string&, const std::string&) override { return std::nullopt; }
     void StatusRegister(const std::string&, int) override {}
+    std::optional<std::unique_ptr<SvpData>> EditTagMemory(const std::string& device,
+                                                          const std::string& dataFile) override;
 };
 
 // One algorithm processor with its execution interface, for one run of an
@@ -388,6 +394,7 @@ private:
     engine::Flow RegisterSteps(engine::OperationStep& step);
     engine::Flow EditRegister(engine::OperationStep& step, const engine::RegisterMember& member);
     engine::Flow CommandLineMfgRegister(engine::OperationStep& step);
+    engine::Flow TagMemoryStep(engine::OperationStep& step);
     engine::Flow FailRepetition(engine::OperationStep& step, const char* text);
     void CdrFlagAndDebugTrace(const engine::OperationStep& step);
     engine::Flow EndDevice(engine::OperationStep& step, const std::string& text, int result);

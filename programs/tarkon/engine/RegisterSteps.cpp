@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/BByteBuffer.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "dataconv/isc/IscCodec.h"
@@ -12,7 +13,9 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
+#include "fusedata/SvpDataCodec.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -153,6 +156,12 @@ std::string FeatureBitsView(const std::string& value)
 
 } // namespace
 
+std::optional<std::unique_ptr<SvpData>> engine::ConsoleStepDialogs::EditTagMemory(const std::string&,
+                                                                                 const std::string&)
+{
+    return std::nullopt;
+}
+
 engine::StepDialogs& ChainEngine::StepDialogs()
 {
     if (m_context.g_bCommandLineMode || m_stepDialogs == nullptr)
@@ -190,7 +199,7 @@ engine::Flow ChainEngine::RegisterSteps(engine::OperationStep& step)
 {
     const std::optional<engine::RegisterMember> member = MemberFor(step);
     if (!member)
-        return engine::Flow::kGoOn;
+        return TagMemoryStep(step);
     if (member->editor == engine::RegisterEditor::kMfgRegister ||
         member->editor == engine::RegisterEditor::kMfgRegisterEdit) {
         if (m_context.g_bCommandLineMode && m_context.g_bCmdChainFileInput && !m_commandLineMfg.empty())
@@ -214,6 +223,98 @@ engine::Flow ChainEngine::CommandLineMfgRegister(engine::OperationStep& step)
         return engine::Flow::kEndDevice;
     }
     SetFuseData(std::move(data), step.device);
+    return engine::Flow::kGoOn;
+}
+
+namespace {
+
+struct TagMemoryNames {
+    const char* read;
+    const char* program;
+    const char* field;
+};
+
+TagMemoryNames TagNames(const std::string& access, bool juvo2)
+{
+    if (access == "Slave SPI Interface Programming")
+        return juvo2 ? TagMemoryNames{"Slave SPI Display UFM", "Slave SPI UFM Program,Verify", "EFuseArray_TDI"}
+                     : TagMemoryNames{"Slave SPI Display TAG", "Slave SPI TAG Program,Verify", "ArchArray_TDI"};
+    if (access == "FLASH")
+        return juvo2 ? TagMemoryNames{"FLASH Display UFM", "FLASH UFM Program,Verify", "EFuseArray_TDI"}
+                     : TagMemoryNames{"FLASH Display TAG", "FLASH TAG Program,Verify", "ArchArray_TDI"};
+    return juvo2 ? TagMemoryNames{"XFLASH Display UFM", "XFLASH UFM Program,Verify", "EFuseArray_TDI"}
+                 : TagMemoryNames{"XFLASH Display TAG", "XFLASH TAG Program,Verify", "ArchArray_TDI"};
+}
+
+// The memory's bytes as the editor reads them: rows in order, each row's
+// bytes from the last, each bit-reversed. False when the file cannot be
+// written whole.
+bool WriteTagBytes(const std::string& path, SVFDataField& field)
+{
+    std::string bytes;
+    for (int r = 1; r <= field.GetRowCount(); ++r) {
+        BByteBuffer* row = field.GetRow(r);
+        for (unsigned i = row ? row->GetTotalSize() : 0; i-- > 0;)
+            bytes += static_cast<char>(ReversedByte(row->ReadData(static_cast<int>(i))));
+    }
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
+} // namespace
+
+// Reads the TAG memory or user flash, lets the user edit it, and programs
+// what was edited with the access mode's program operation.
+engine::Flow ChainEngine::TagMemoryStep(engine::OperationStep& step)
+{
+    if (IsReadInst(step.operation.c_str()) != 13)
+        return engine::Flow::kGoOn;
+    constexpr const char* kReadFailed = "\r\n\tRead TAG Memory: Operation Failed.\r\n";
+    const TagMemoryNames names = TagNames(Text(step.device->GetDeviceOption()->GetAccessMode()),
+                                          IsJuvo2Family(step.device->GetFamily()) != 0);
+    const std::string readBack = engine::ReadBackPath(step.algorithmFile);
+    const std::string& folder = chainview::PrivateTempFolder();
+    const std::string tagFile = (folder.empty() ? m_context.g_strWorkingDir : folder) + "/tmpBitstream.bit";
+    auto fail = [&](const char* text) {
+        engine::RemoveFile(readBack);
+        engine::RemoveFile(tagFile);
+        return FailRepetition(step, text);
+    };
+    step.stepResult = ExecuteSVP(step.algorithmFile, names.read, step.jtagChain, 1);
+    if (step.stepResult < 0 || !IsFileReadable(readBack.c_str()))
+        return fail(kReadFailed);
+    SvpDataCodec codec;
+    step.stepResult = codec.InitSvpDataFile(readBack.c_str(), m_context.g_strStartDir.c_str(), "READ");
+    if (step.stepResult >= 0) {
+        step.stepResult = codec.Read();
+        codec.CloseFile();
+    }
+    if (step.stepResult < 0 || codec.GetSvpData() == nullptr)
+        return fail(kReadFailed);
+    SetFuseData(std::make_unique<SvpData>(codec.GetSvpData()), step.device);
+    SVFDataField* field = m_pFuseData->GetDataField(names.field);
+    // A read that gave no memory leaves nothing to edit.
+    if (field == nullptr || !WriteTagBytes(tagFile, *field))
+        return fail(kReadFailed);
+    if (InWindowMode())
+        m_context.ui->StopWaitWindow();
+    std::optional<std::unique_ptr<SvpData>> edited = StepDialogs().EditTagMemory(Text(step.device->GetName()), tagFile);
+    engine::RemoveFile(readBack);
+    engine::RemoveFile(tagFile);
+    if (!edited) {
+        step.stepResult = engine::kFailed;
+        DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+        return FailRepetition(step, "\r\n\tProgram TAG Memory: Operation Failed.\r\n");
+    }
+    Mark(StatusRow(step.chainIndex, step.deviceIndex), "N/A", chainview::kImageNone);
+    if (*edited) {
+        SetFuseData(std::make_unique<SvpData>(edited->get()), step.device);
+        step.operation = names.program;
+        RestartWaitWindow();
+    }
     return engine::Flow::kGoOn;
 }
 

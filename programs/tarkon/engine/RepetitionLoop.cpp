@@ -37,8 +37,6 @@ bool Is(const char* text, const char* value)
 std::string UnservedStep(const engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    if (IsReadInst(op) == 13)
-        return "the TAG memory edit";
     if (IsProgramInst(op) == 11)
         return "programming with static EBR";
     if (IsProgramInst(op) == 12)

@@ -8,6 +8,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,8 +92,20 @@ public:
     {
         statusRegisters.push_back(value + ":" + std::to_string(kind));
     }
+    // The file's bytes when the editor opens; tagAnswer's set is handed out
+    // once (none: cancelled).
+    std::optional<std::unique_ptr<SvpData>> EditTagMemory(const std::string&, const std::string& dataFile) override
+    {
+        std::ifstream in(dataFile, std::ios::binary);
+        tagBytes.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
+        if (!tagAnswer)
+            return std::nullopt;
+        return std::move(*tagAnswer);
+    }
     std::deque<std::optional<std::string>> answers;
     std::vector<engine::RegisterEdit> requests;
+    std::optional<std::unique_ptr<SvpData>> tagAnswer;
+    std::vector<std::string> tagBytes;
     std::optional<std::string> statusAnswer;
     std::vector<std::string> statusShown;     // device:bits
     std::vector<std::string> statusRegisters; // value:kind

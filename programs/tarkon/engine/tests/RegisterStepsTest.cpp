@@ -301,4 +301,67 @@ TEST_F(RegisterSteps, StatusRegisterBitsAreLoggedOnTheCommandLineAndShownInAWind
     EXPECT_EQ(editors.statusRegisters, std::vector<std::string>{"0x01:3"});
 }
 
+TEST_F(RegisterSteps, TheTagMemoryIsReadEditedAndProgrammedByTheAccessModesNames)
+{
+    struct Case {
+        const char* family;
+        const char* access;
+        const char* operation;
+        const char* read;
+        const char* program;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"Tavrin2", "FLASH", "FLASH Read and Program UFM", "FLASH Display UFM", "FLASH UFM Program,Verify",
+         "EFuseArray_TDI"},
+        {"SimFuse", "", "XFLASH Read and Program TAG Memory", "XFLASH Display TAG", "XFLASH TAG Program,Verify",
+         "ArchArray_TDI"},
+        {"SimFuse", "Slave SPI Interface Programming", "Slave SPI TAG Read and Program", "Slave SPI Display TAG",
+         "Slave SPI TAG Program,Verify", "ArchArray_TDI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        enginetest::ChainRun run;
+        ASSERT_EQ(run.loaded, 0);
+        enginetest::ScriptedStepDialogs tags;
+        run.engine->SetStepDialogs(&tags);
+        XcfChainDev* d = run.AddFuse(c.operation);
+        d->SetFamily(c.family);
+        d->GetDeviceOption()->SetAccessMode(c.access);
+        const std::string field = c.field;
+        run.board.effects[c.read] = [&run, d, field] {
+            SvpData data;
+            runnertest::AddField(data, field, 16, {"0102"});
+            enginetest::WriteFuseData(run.shell.context.g_strStartDir, engine::ReadBackPath(d->GetSVPFile()), &data);
+        };
+        std::string given;
+        run.board.effects[c.program] = [&] { given = enginetest::FieldHex(run.engine->FuseData(), c.field); };
+        auto edited = std::make_unique<SvpData>();
+        runnertest::AddField(*edited, c.field, 16, {"A5A5"});
+        tags.tagAnswer = std::move(edited);
+        run.engine->ExecuteChain();
+        EXPECT_EQ(run.board.ran, (std::vector<std::string>{c.read, c.program})) << run.Pane();
+        // Each row's bytes from the last, each bit-reversed.
+        EXPECT_EQ(tags.tagBytes, std::vector<std::string>{"\x40\x80"});
+        EXPECT_EQ(given, "A5A5");
+        EXPECT_EQ(run.engine->RunStatus(), engine::kRunSucceeded);
+        EXPECT_FALSE(fs::exists(engine::ReadBackPath(d->GetSVPFile())));
+    }
+}
+
+TEST_F(RegisterSteps, ACancelledTagEditProgramsNothing)
+{
+    r.AddFuse("XFLASH Read and Program TAG Memory");
+    ReadGives("XFLASH Display TAG", "ArchArray_TDI", 8, "01");
+    r.engine->ExecuteChain();
+    EXPECT_EQ(Ran(), std::vector<std::string>{"XFLASH Display TAG"});
+    EXPECT_EQ(editors.tagBytes.size(), 1u);
+    EXPECT_NE(r.Pane().find("\r\nProcess aborted by user.\r\n\r\n\tProgram TAG Memory: Operation Failed.\r\n"),
+              std::string::npos)
+        << r.Pane();
+    EXPECT_EQ(r.Status(0), "FAIL");
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+    EXPECT_FALSE(fs::exists(ReadBack()));
+}
+
 } // namespace
