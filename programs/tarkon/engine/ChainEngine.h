@@ -134,6 +134,8 @@ enum class RegisterEditor {
     kMfgRegister,     // the manufacturing register of Juvo2 families
     kMfgRegisterEdit, // ... of other families
     kConfigRegister,
+    kMesFuses,   // shown only
+    kFeatureRow, // shown only
 };
 
 // What a register editor is opened with: mode 2 edits and programs.

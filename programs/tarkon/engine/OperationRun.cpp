@@ -24,12 +24,6 @@ constexpr int kProtectKeyMissing = -93;
 constexpr const char* kI2CAccess = "I2C Interface Programming";
 constexpr const char* kNotInOperationList = "\r\nThe operation is not in the algorithm's operation list.\r\n";
 
-bool IsFeatureRowRead(const std::string& op)
-{
-    return op == "Security Read Feature Row" || op == "Security Read Feature Row with Flash Protect" ||
-           op == "Slave SPI Read Feature Row" || op == "Slave SPI Read Feature Row with Flash Protect";
-}
-
 } // namespace
 
 namespace engine {
@@ -59,7 +53,7 @@ std::string UnbuiltOperationStep(const std::string& operation)
     if (const int read = IsReadInst(op)) {
         if (read == 12)
             return "Read EBR";
-        if (read == 11 || read == 15 || read == 16 || IsFeatureRowRead(operation))
+        if (read == 11)
             return operation;
         return "";
     }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -6,12 +7,14 @@
 #include "cable/CableLink.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "dataconv/jedec/ConvUtil.h"
 #include "devicedb/DeviceInfo.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -50,6 +53,47 @@ void WriteBitLines(tarkon::ShellContext& context, const std::vector<CControlStat
         const char bit = at < bits.size() ? bits[at] : '0';
         WriteLogMessage(context, "\r\n" + list[i].GetBitName() + separator + std::string(1, bit) + "\r\n");
     }
+}
+
+bool IsFeatureRowRead(const std::string& op)
+{
+    return op == "Security Read Feature Row" || op == "Security Read Feature Row with Flash Protect" ||
+           op == "Slave SPI Read Feature Row" || op == "Slave SPI Read Feature Row with Flash Protect";
+}
+
+// The register's bits, the last character bit 0; a register shorter than
+// width reads its missing high bits as 0.
+std::string RegisterBits(const std::string& value, std::size_t width)
+{
+    std::string bits = HexToBin(value.size() > 2 ? value.substr(2) : "");
+    if (bits.size() < width)
+        bits.insert(0, width - bits.size(), '0');
+    return bits;
+}
+
+unsigned long FieldValue(const std::string& bits, std::size_t fromEnd, std::size_t width)
+{
+    const std::string field = bits.substr(bits.size() - fromEnd - width, width);
+    return std::stoul(BinToHex(field), nullptr, 16);
+}
+
+// The feature row as its editor shows it: the bytes bit-reversed and in
+// the opposite order; positions no byte fills are 0.
+std::string FeatureRowView(const std::string& value)
+{
+    unsigned char row[10] = {};
+    const std::string digits = value.size() > 2 ? value.substr(2) : "";
+    for (std::size_t i = 0; i < 10 && 2 * i + 1 < digits.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(_CharToHex(digits[2 * i]) << 4 | _CharToHex(digits[2 * i + 1]));
+        row[9 - i] = ReversedByte(byte);
+    }
+    std::string text;
+    for (unsigned char b : row) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%.2X", b);
+        text += hex;
+    }
+    return text;
 }
 
 } // namespace
@@ -170,6 +214,17 @@ bool ChainEngine::ReadDisplay(engine::OperationStep& step)
                          value);
         return true;
     }
+    if (IsFeatureRowRead(step.operation)) {
+        if (IsJuvo2Family(step.record->GetFamily()) == 0)
+            return true;
+        if (!read(m_view.DisplayStatusBit(readBack.c_str(), value, -1))) {
+            engine::RemoveFile(readBack);
+            FailStep(step, "\r\n\tRead Feature Row: Operation Failed.\r\n");
+            return true;
+        }
+        ShowRegisterRead(step, engine::RegisterEditor::kFeatureRow, FeatureRowView(value));
+        return true;
+    }
     const int code = IsReadInst(op);
     switch (code) {
     case 1:
@@ -203,6 +258,47 @@ bool ChainEngine::ReadDisplay(engine::OperationStep& step)
         if (read(m_view.DisplayStatusBit(readBack.c_str(), value, -1)))
             ShowStatusRegister(step, value);
         return true;
+    case 15: {
+        if (!read(m_view.DisplayStatusBit(readBack.c_str(), value, -1))) {
+            engine::RemoveFile(readBack);
+            FailStep(step, "\r\n\tRead MES Register: Operation Failed.\r\n");
+            return true;
+        }
+        const std::string bits = RegisterBits(value, 56);
+        const std::string lot = BinToHex(bits.substr(bits.size() - 56, 32));
+        DisplayMessage(m_context, "\r\nX coordinate = " + std::to_string(FieldValue(bits, 0, 9)) + "\r\n");
+        DisplayMessage(m_context, "\r\nY coordinate = " + std::to_string(FieldValue(bits, 9, 9)) + "\r\n");
+        DisplayMessage(m_context, "\r\nWafer # = " + std::to_string(FieldValue(bits, 18, 6)) + "\r\n");
+        DisplayMessage(m_context, "\r\nLot # = 0x" + lot + "\r\n");
+        if (InWindowMode()) {
+            m_context.ui->StopWaitWindow();
+            engine::RegisterEdit request;
+            request.editor = engine::RegisterEditor::kMesFuses;
+            request.value = value;
+            request.device = Text(step.device->GetName());
+            request.readBack = true;
+            StepDialogs().EditRegister(request);
+        }
+        return true;
+    }
+    case 16: {
+        if (!read(m_view.DisplayStatusBit(readBack.c_str(), value, -1))) {
+            engine::RemoveFile(readBack);
+            FailStep(step, "\r\n\tRead DTR Register: Operation Failed.\r\n");
+            return true;
+        }
+        const std::string digits = value.size() > 2 ? value.substr(2) : "";
+        unsigned byte = 0;
+        for (std::size_t i = 0; i < digits.size(); i += 2)
+            byte = static_cast<unsigned>(_CharToHex(digits[i]) << 4 |
+                                         (i + 1 < digits.size() ? _CharToHex(digits[i + 1]) : 0));
+        if ((byte & 0x80) == 0)
+            DisplayMessage(m_context, "\r\nDTR = " + value + " -- invalid code\r\n");
+        else
+            DisplayMessage(m_context, "\r\nDTR =" + value + "\r\nTemp.Reading(C) = " +
+                                          GetDTRTemperatureText(byte & 0x3F) + "\r\n");
+        return true;
+    }
     default:
         return false;
     }

@@ -66,7 +66,8 @@ TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
         {"Display ID", ""},
         {"Read Control Register0", ""},
         {"Read Programming Status", "Read Programming Status"},
-        {"Security Read Feature Row", "Security Read Feature Row"},
+        {"Security Read Feature Row", ""},
+        {"Read EBR", "Read EBR"},
         {"Read Manufacturing Register", ""},
     };
     for (const Case& c : cases)
@@ -76,13 +77,13 @@ TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
 TEST(OperationPaths, UnbuiltStepRefusesTheDeviceBeforeTheCable)
 {
     StepShell t;
-    t.Operation("Security Read Feature Row");
+    t.Operation("Read Programming Status");
     const engine::OperationStep& step = t.Steps();
     EXPECT_TRUE(t.board.ran.empty());
     EXPECT_TRUE(step.endDevice);
     EXPECT_LT(step.stepResult, 0);
     EXPECT_EQ(t.Status(), "FAIL");
-    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tSecurity Read Feature Row: Operation not supported.\r\n")) << t.s.Pane();
+    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tRead Programming Status: Operation not supported.\r\n")) << t.s.Pane();
 }
 
 TEST(OperationOutcome, SuccessEndsInTheDeviceResult)

@@ -364,4 +364,47 @@ TEST_F(RegisterSteps, ACancelledTagEditProgramsNothing)
     EXPECT_FALSE(fs::exists(ReadBack()));
 }
 
+TEST_F(RegisterSteps, MesDtrAndFeatureRowReadsAreDecoded)
+{
+    struct Case {
+        const char* operation;
+        const char* family; // of the record
+        const char* hex;    // the register read
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Manufacturing Read MES Fuses", "SimFuse", "00000000000001",
+         {"\r\nX coordinate = 1\r\n", "\r\nY coordinate = 0\r\n", "\r\nWafer # = 0\r\n",
+          "\r\nLot # = 0x00000000\r\n"}},
+        {"Manufacturing Read MES Fuses", "SimFuse", "0000000003FE00", {"\r\nY coordinate = 511\r\n"}},
+        // A short register reads its missing bits as 0.
+        {"Manufacturing Read MES Fuses", "SimFuse", "040001", {"\r\nX coordinate = 1\r\n", "\r\nWafer # = 1\r\n"}},
+        {"Manufacturing Read DTR Fuses", "SimFuse", "9F", {"\r\nDTR =0x9F\r\nTemp.Reading(C) = 70\r\n"}},
+        {"Manufacturing Read DTR Fuses", "SimFuse", "80", {"\r\nDTR =0x80\r\nTemp.Reading(C) = -58\r\n"}},
+        {"Manufacturing Read DTR Fuses", "SimFuse", "1F", {"\r\nDTR = 0x1F -- invalid code\r\n"}},
+        // The feature row is logged on the command line, reordered.
+        {"Security Read Feature Row", "Tavrin2", "01000000000000000080", {"\r\n\t01000000000000000080\r\n"}},
+        {"Security Read Feature Row", "Tavrin2", "0100", {"\r\n\t00000000000000000080\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.hex);
+        enginetest::ChainRun run;
+        ASSERT_EQ(run.loaded, 0);
+        run.shell.context.g_bCommandLineMode = true;
+        run.shell.context.g_bCmdChainFileInput = true;
+        run.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256")->SetFamily(c.family);
+        XcfChainDev* d = run.AddFuse(c.operation);
+        const std::string hex = c.hex;
+        run.board.effects[c.operation] = [&run, d, hex] {
+            SvpData data;
+            runnertest::AddField(data, "STATUS_BIT", static_cast<int>(hex.size() * 4), {hex});
+            enginetest::WriteFuseData(run.shell.context.g_strStartDir, engine::ReadBackPath(d->GetSVPFile()), &data);
+        };
+        run.engine->ExecuteChain();
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.shell.Log().find(line), std::string::npos) << line << run.shell.Log();
+        EXPECT_EQ(run.engine->RunStatus(), engine::kRunSucceeded);
+    }
+}
+
 } // namespace
