@@ -45,19 +45,7 @@ std::string ReadBackPath(const std::string& algorithmFile)
 
 std::string UnbuiltOperationStep(const std::string& operation)
 {
-    const char* op = operation.c_str();
-    if (IsProgramInst(op) || IsProgramSecureInst(op))
-        return "";
-    if (IsDisplayIDInst(op) || IsReadDONEInst(op))
-        return "";
-    if (const int read = IsReadInst(op)) {
-        if (read == 12)
-            return "Read EBR";
-        if (read == 11)
-            return operation;
-        return "";
-    }
-    return "";
+    return IsReadInst(operation.c_str()) == 12 ? "Read EBR" : "";
 }
 
 } // namespace engine

@@ -156,6 +156,45 @@ void ChainEngine::ShowStatusRegister(engine::OperationStep& step, const std::str
     StepDialogs().StatusRegister(value, kind);
 }
 
+// The programming pins as the boundary-scan register captured them, one
+// line per named status entry.
+void ChainEngine::ShowProgrammingPins(engine::OperationStep& step)
+{
+    const std::vector<CControlStatus>& list = step.record->GetlistControlStatus();
+    if (list.empty()) {
+        DisplayMessage(m_context, "\r\nOperation " + step.operation + " is not supported in this version.\r\n");
+        MarkFail(step);
+        step.deviceFailed = true;
+        if (CountFailure()) {
+            step.stepResult = engine::kFailed;
+            step.endDevice = true;
+            return;
+        }
+    }
+    const std::string readBack = engine::ReadBackPath(step.algorithmFile);
+    step.stepResult = m_view.DisplayBoundaryScanRegister(readBack.c_str(), step.device);
+    AdoptReadBackData(step.device);
+    if (step.stepResult < 0) {
+        engine::RemoveFile(readBack);
+        FailStep(step, "\r\n\tDisplay Boundary Scan Register: Operation Failed.\r\n");
+        return;
+    }
+    const XcfDevOption* option = step.device->GetDeviceOption();
+    const long length = option->GetPreloadLength() != 0 ? option->GetPreloadLength()
+                                                         : static_cast<long>(step.record->GetBSCANLength());
+    std::string status = length > 0 ? Text(option->GetTDOIOVector()) : "";
+    const std::size_t longest = static_cast<std::size_t>((length + 3) / 4 + 9);
+    if (length > 0 && status.size() > longest)
+        status.resize(longest);
+    if (!InWindowMode()) {
+        WriteBitLines(m_context, list, status, " = ");
+        return;
+    }
+    m_context.ui->StopWaitWindow();
+    if (const std::optional<std::string> shown = StepDialogs().DeviceStatus(Text(step.device->GetName()), status))
+        WriteBitLines(m_context, list, *shown, " = ");
+}
+
 bool ChainEngine::ReadDisplay(engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
@@ -257,6 +296,9 @@ bool ChainEngine::ReadDisplay(engine::OperationStep& step)
     case 10:
         if (read(m_view.DisplayStatusBit(readBack.c_str(), value, -1)))
             ShowStatusRegister(step, value);
+        return true;
+    case 11:
+        ShowProgrammingPins(step);
         return true;
     case 15: {
         if (!read(m_view.DisplayStatusBit(readBack.c_str(), value, -1))) {

@@ -65,7 +65,7 @@ TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
         {"Bypass", ""},
         {"Display ID", ""},
         {"Read Control Register0", ""},
-        {"Read Programming Status", "Read Programming Status"},
+        {"Read Programming Status", ""},
         {"Security Read Feature Row", ""},
         {"Read EBR", "Read EBR"},
         {"Read Manufacturing Register", ""},
@@ -77,13 +77,13 @@ TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
 TEST(OperationPaths, UnbuiltStepRefusesTheDeviceBeforeTheCable)
 {
     StepShell t;
-    t.Operation("Read Programming Status");
+    t.Operation("Read EBR");
     const engine::OperationStep& step = t.Steps();
     EXPECT_TRUE(t.board.ran.empty());
     EXPECT_TRUE(step.endDevice);
     EXPECT_LT(step.stepResult, 0);
     EXPECT_EQ(t.Status(), "FAIL");
-    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tRead Programming Status: Operation not supported.\r\n")) << t.s.Pane();
+    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tRead EBR: Operation not supported.\r\n")) << t.s.Pane();
 }
 
 TEST(OperationOutcome, SuccessEndsInTheDeviceResult)

@@ -407,4 +407,33 @@ TEST_F(RegisterSteps, MesDtrAndFeatureRowReadsAreDecoded)
     }
 }
 
+TEST_F(RegisterSteps, ProgrammingPinsAreLoggedByTheirStatusEntries)
+{
+    XcfChainDev* d = r.AddFuse("Read Programming Status");
+    d->GetDeviceOption()->SetPreloadLength(8);
+    ReadGives("Read Programming Status", "BSCAN_TDO", 8, "10");
+    r.shell.context.g_bCommandLineMode = true;
+    r.shell.context.g_bCmdChainFileInput = true;
+    // Without a status list the operation is counted as not supported, and
+    // below the stop count the register is still read.
+    r.view->SetRepetitions(1, 2);
+    r.engine->ExecuteChain();
+    EXPECT_NE(r.shell.Log().find("\r\nOperation Read Programming Status is not supported in this version.\r\n"),
+              std::string::npos)
+        << r.shell.Log();
+    EXPECT_NE(r.shell.Log().find("TDO(10)"), std::string::npos);
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+
+    std::vector<CControlStatus> list(2);
+    list[0].SetBitName("DONE");
+    list[1].SetBitName("INITN");
+    Record()->SetlistControlStatus(list);
+    r.view->SetRepetitions(1, 1);
+    r.engine->ExecuteChain();
+    // The captured vector "10": the list's last entry takes its first character.
+    EXPECT_NE(r.shell.Log().find("\r\nINITN = 1\r\n"), std::string::npos) << r.shell.Log();
+    EXPECT_NE(r.shell.Log().find("\r\nDONE = 0\r\n"), std::string::npos);
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded);
+}
+
 } // namespace
