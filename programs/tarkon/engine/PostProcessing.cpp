@@ -164,7 +164,7 @@ void ChainEngine::IncrementUsercode(engine::OperationStep& step)
     XcfChainDev* device = step.device;
     XcfDevOption* option = device->GetDeviceOption();
     const int increment = option->GetAutoIncrement();
-    if (increment <= 0)
+    if (increment <= 0 || step.record == nullptr)
         return;
     constexpr const char* kFailed = "\r\n\tIncrementing USERCODE/UES: Operation Failed.\r\n";
     step.record->RestoreDeviceBackupValue();

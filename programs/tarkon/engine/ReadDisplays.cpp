@@ -96,6 +96,18 @@ std::string FeatureRowView(const std::string& value)
     return text;
 }
 
+// The record's status entries; none without a record.
+const std::vector<CControlStatus>& StatusList(const DeviceInfo* record)
+{
+    static const std::vector<CControlStatus> none;
+    return record ? record->GetlistControlStatus() : none;
+}
+
+bool IsJuvo2Record(const DeviceInfo* record)
+{
+    return record != nullptr && IsJuvo2Family(record->GetFamily()) != 0;
+}
+
 } // namespace
 
 bool ChainEngine::CommandLineInput() const
@@ -127,7 +139,7 @@ void ChainEngine::ShowStatusRegister(engine::OperationStep& step, const std::str
     const std::string name = Text(family);
     const bool tavrin = name.find("Tavrin") != std::string::npos && name.find("Tavrin2") == std::string::npos;
     if (IsDirectSPIDevice(family) == 3 || tavrin) {
-        const std::vector<CControlStatus>& list = step.record->GetlistControlStatus();
+        const std::vector<CControlStatus>& list = StatusList(step.record);
         if (list.empty())
             return;
         std::string bits = BitText(value);
@@ -160,7 +172,7 @@ void ChainEngine::ShowStatusRegister(engine::OperationStep& step, const std::str
 // line per named status entry.
 void ChainEngine::ShowProgrammingPins(engine::OperationStep& step)
 {
-    const std::vector<CControlStatus>& list = step.record->GetlistControlStatus();
+    const std::vector<CControlStatus>& list = StatusList(step.record);
     if (list.empty()) {
         DisplayMessage(m_context, "\r\nOperation " + step.operation + " is not supported in this version.\r\n");
         MarkFail(step);
@@ -181,7 +193,7 @@ void ChainEngine::ShowProgrammingPins(engine::OperationStep& step)
     }
     const XcfDevOption* option = step.device->GetDeviceOption();
     const long length = option->GetPreloadLength() != 0 ? option->GetPreloadLength()
-                                                         : static_cast<long>(step.record->GetBSCANLength());
+                                         : (step.record ? static_cast<long>(step.record->GetBSCANLength()) : 0);
     std::string status = length > 0 ? Text(option->GetTDOIOVector()) : "";
     const std::size_t longest = static_cast<std::size_t>((length + 3) / 4 + 9);
     if (length > 0 && status.size() > longest)
@@ -241,7 +253,7 @@ bool ChainEngine::ReadDisplay(engine::OperationStep& step)
         return true;
     }
     if (step.operation == "Read Manufacturing Register") {
-        const bool juvo2 = IsJuvo2Family(step.record->GetFamily()) != 0;
+        const bool juvo2 = IsJuvo2Record(step.record);
         const bool ok = read(juvo2 ? m_view.DisplayStatusBit(readBack.c_str(), value, -1)
                                    : m_view.DisplayControlRegister(readBack.c_str(), value, 0));
         if (!ok) {
@@ -254,7 +266,7 @@ bool ChainEngine::ReadDisplay(engine::OperationStep& step)
         return true;
     }
     if (IsFeatureRowRead(step.operation)) {
-        if (IsJuvo2Family(step.record->GetFamily()) == 0)
+        if (!IsJuvo2Record(step.record))
             return true;
         if (!read(m_view.DisplayStatusBit(readBack.c_str(), value, -1))) {
             engine::RemoveFile(readBack);

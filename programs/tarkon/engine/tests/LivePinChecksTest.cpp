@@ -29,7 +29,8 @@ protected:
     long long RisingEdges() const { return nlohmann::json::parse(board->DumpState())["risingEdges"]; }
     bool U3Programmed() const
     {
-        for (const auto& row : nlohmann::json::parse(board->DumpState())["devices"][2]["fuseRows"])
+        const nlohmann::json state = nlohmann::json::parse(board->DumpState());
+        for (const auto& row : state["devices"][2]["fuseRows"])
             if (row.get<std::string>() != "FFFFFFFF")
                 return true;
         return false;
