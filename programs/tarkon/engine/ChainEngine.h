@@ -442,7 +442,6 @@ private:
     void ShowRegisterRead(engine::OperationStep& step, engine::RegisterEditor editor, const std::string& value);
     void ShowStatusRegister(engine::OperationStep& step, const std::string& value);
     void ShowProgrammingPins(engine::OperationStep& step);
-    bool CommandLineInput() const;
 
     tarkon::ShellContext& m_context;
     chainview::CMyListView& m_view;

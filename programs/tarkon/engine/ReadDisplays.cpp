@@ -110,11 +110,6 @@ bool IsJuvo2Record(const DeviceInfo* record)
 
 } // namespace
 
-bool ChainEngine::CommandLineInput() const
-{
-    return m_context.g_bCommandLineMode && (m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput);
-}
-
 // A register read is shown in its editor in a window; the command line
 // shows no editor and logs the value.
 void ChainEngine::ShowRegisterRead(engine::OperationStep& step, engine::RegisterEditor editor,
