@@ -198,13 +198,14 @@ DeviceDescription ParseDevice(const json& d, const std::string& where, int64_t& 
         for (size_t i = 0; i < d["registers"].size(); ++i) {
             const json& r = d["registers"][i];
             const std::string rw = at + ": registers[" + std::to_string(i) + "]";
-            CheckKeys(r, rw, {"name", "comment", "length", "capture"});
+            CheckKeys(r, rw, {"name", "comment", "length", "capture", "keep"});
             RegisterDef def;
             def.name = GetString(r, "name", rw, "");
             def.length = GetInt(r, "length", rw, 0, 1, 1 << 20);
             Spend(budget, def.length, rw);
             if (r.contains("capture"))
                 def.capture = GetBits(r["capture"], def.length, rw, "capture");
+            def.keep = GetBool(r, "keep", rw, false);
             desc.registers.push_back(std::move(def));
         }
     }
@@ -440,6 +441,12 @@ std::string SimBoard::DumpState() const
             j["programmingMode"] = d.ProgrammingMode();
             j["busy"] = d.Busy();
         }
+        json kept = json::object();
+        for (const RegisterDef& r : d.Description().registers)
+            if (r.keep)
+                kept[r.name] = BitsToHex(r.capture.empty() ? Bits(r.length, 0) : r.capture);
+        if (!kept.empty())
+            j["registers"] = kept;
         const SimDevice::Counters& c = d.Stats();
         j["counters"] = {{"irUpdates", c.irUpdates}, {"drUpdates", c.drUpdates},
                          {"idleClocks", c.idleClocks}, {"erases", c.erases},

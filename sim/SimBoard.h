@@ -61,6 +61,9 @@ public:
     void SetPowered(bool on) { m_chain.SetPowered(on); }
     bool Done() const { return m_done; }
     void SetDone(bool done) { m_done = done; }
+    // A DONE line stuck high: PROG no longer drops it.
+    bool DoneStuck() const { return m_doneStuck; }
+    void SetDoneStuck(bool stuck) { m_doneStuck = stuck; }
     // An unplugged cable: nothing reaches the board and the status lines float.
     bool Plugged() const { return m_plugged; }
     void SetPlugged(bool plugged) { m_plugged = plugged; }
@@ -84,6 +87,7 @@ private:
     SimTapChain m_chain;
     CableConfig m_cable;
     bool m_done = false;
+    bool m_doneStuck = false;
     bool m_plugged = true;
     std::shared_ptr<PinResponder> m_responder;
     std::vector<std::shared_ptr<SimSpiFlash>> m_flashes;

@@ -461,6 +461,12 @@ void SimDevice::UpdateDr()
                 ++m_stats.programsLost;
         }
         break;
+    case DrKind::User:
+        // As the USERCODE: a read shifts zeros through, so that only
+        // programming mode writes (under requireEnable).
+        if (m_desc.registers[m_userIndex].keep && (m_enabled || !m_desc.fuse.requireEnable))
+            m_desc.registers[m_userIndex].capture = value;
+        break;
     case DrKind::FuseData:
         if (action == Action::Program) {
             const bool allowed = m_enabled || !m_desc.fuse.requireEnable;

@@ -51,6 +51,10 @@ struct RegisterDef {
     std::string name;
     int length = 0;
     Bits capture; // loaded at Capture-DR; zeros when empty
+    // A device register (control, CONFIG, feature bits): what Update-DR
+    // leaves becomes its capture (under requireEnable only in programming
+    // mode), kept over power cycles.
+    bool keep = false;
 };
 
 // A small fuse array: rows of `width` bits, addressed by row.

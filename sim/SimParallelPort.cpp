@@ -42,7 +42,7 @@ void SimParallelPort::Drive()
     const bool trstHigh = pelmor ? !(m_control & 0x01) : (m_data & 0x10);
     const bool prog = pelmor ? !(m_control & 0x08) : (m_data & 0x08);
     // Pulling PROG low restarts an FPGA's configuration: DONE drops.
-    if (m_prog && !prog)
+    if (m_prog && !prog && !m_board->DoneStuck())
         m_board->SetDone(false);
     m_prog = prog;
     SimTapChain& chain = m_board->Chain();

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -206,9 +207,26 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
     int rc = 0;
     std::unique_ptr<SvpReader> r = Read(kSimAlgorithm, rc);
     ASSERT_EQ(rc, 0);
-    const char* operations[] = {"Erase,Program,Verify", "Erase Only", "Verify Only", "Read and Save JEDEC",
-                                "Display ID", "Read USERCODE", "Bypass"};
-    ASSERT_EQ(r->GetDefaultNumberOfOperations(), 7);
+    const char* operations[] = {"Erase,Program,Verify",
+                                "Erase Only",
+                                "Verify Only",
+                                "Read and Save JEDEC",
+                                "Display ID",
+                                "Read USERCODE",
+                                "Bypass",
+                                "Read DONE Bit",
+                                "Display USERCODE",
+                                "Read Control Register0",
+                                "Program Control Register0",
+                                "Read Control Register1",
+                                "Program Control Register1",
+                                "Security Read Feature Bits",
+                                "Security Program Feature Bits",
+                                "Read Manufacturing Register",
+                                "Program Manufacturing Register",
+                                "Read CONFIG Register",
+                                "Program CONFIG Register"};
+    ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;
     SVPFileStructure* tree = r->GetSVPFileStructure();

@@ -4,7 +4,7 @@
      simulated board: erase, program, verify, read back, ID code and
      USERCODE. Instructions: 0x01 IDCODE, 0x03 USERCODE, 0xE1 ADDRESS,
      0xE2 PROGRAM, 0xE3 VERIFY, 0xE5 STATUS, 0xE8 ENABLE, 0xED ERASE,
-     0xEF DISABLE; erase and program keep the device busy for 100 clocks
+     0xEF DISABLE, 0xC0 to 0xC4 the device registers; erase and program keep the device busy for 100 clocks
      in Run-Test/Idle. -->
 <SVF_Plus version="1.0">
 	<Header>
@@ -52,6 +52,24 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code: the cable reads DONE };
+		"Display USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE,
+			fnSaveUsercode ! Save the USERCODE read };
+		"Read Control Register0" = { fnInit, fnCheckID, fnReadControl0 ! Read control register 0 };
+		"Program Control Register0" = { fnInit, fnCheckID, fnEnable,
+			fnProgramControl0 ! Program control register 0, fnExit };
+		"Read Control Register1" = { fnInit, fnCheckID, fnReadControl1 ! Read control register 1 };
+		"Program Control Register1" = { fnInit, fnCheckID, fnEnable,
+			fnProgramControl1 ! Program control register 1, fnExit };
+		"Security Read Feature Bits" = { fnInit, fnCheckID, fnReadFeature ! Read the feature bits };
+		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
+			fnProgramFeature ! Program the feature bits, fnExit };
+		"Read Manufacturing Register" = { fnInit, fnCheckID, fnReadMfg ! Read the manufacturing register };
+		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
+			fnProgramMfg ! Program the manufacturing register, fnExit };
+		"Read CONFIG Register" = { fnInit, fnCheckID, fnReadConfig ! Read the CONFIG register };
+		"Program CONFIG Register" = { fnInit, fnCheckID, fnEnable,
+			fnProgramConfig ! Program the CONFIG register, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->
@@ -203,6 +221,12 @@ function fnReadUsercode {
 	print (0,UsercodeRead);
 }
 
+function fnSaveUsercode {
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (Usercode_TDI,UsercodeRead);
+	fclose SaveFile;
+}
+
 function fnBypass {
 	SIR 8 TDI (0xFF);
 	SDR 1 TDI (#0);
@@ -249,6 +273,89 @@ function fnVerifyRows {
 	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
 	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
 	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+}
+
+// The device registers: 0xC0 and 0xC1 control registers 0 and 1, 0xC2
+// feature bits, 0xC3 manufacturing register, 0xC4 CONFIG register. A read
+// saves the value under the field its program operation takes.
+function fnReadControl0 {
+	datastream Control0Read[1][32];
+	SIR 8 TDI (0xC0);
+	Control0Read.row = 1;
+	SDR 32 TDI (#0 ^ 32) TDO (Control0Read);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (Control_Register_0_TDI,Control0Read);
+	fclose SaveFile;
+}
+
+function fnProgramControl0 {
+	SIR 8 TDI (0xC0);
+	SDR 32 TDI (Control_Register_0_TDI[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+function fnReadControl1 {
+	datastream Control1Read[1][32];
+	SIR 8 TDI (0xC1);
+	Control1Read.row = 1;
+	SDR 32 TDI (#0 ^ 32) TDO (Control1Read);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (Control_Register_1_TDI,Control1Read);
+	fclose SaveFile;
+}
+
+function fnProgramControl1 {
+	SIR 8 TDI (0xC1);
+	SDR 32 TDI (Control_Register_1_TDI[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+function fnReadFeature {
+	datastream FeatureRead[1][16];
+	SIR 8 TDI (0xC2);
+	FeatureRead.row = 1;
+	SDR 16 TDI (#0 ^ 16) TDO (FeatureRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (STATUS_BIT,FeatureRead);
+	fclose SaveFile;
+}
+
+function fnProgramFeature {
+	SIR 8 TDI (0xC2);
+	SDR 16 TDI (Config_Register_TDI[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+function fnReadMfg {
+	datastream MfgRead[1][32];
+	SIR 8 TDI (0xC3);
+	MfgRead.row = 1;
+	SDR 32 TDI (#0 ^ 32) TDO (MfgRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (Control_Register_0_TDI,MfgRead);
+	fclose SaveFile;
+}
+
+function fnProgramMfg {
+	SIR 8 TDI (0xC3);
+	SDR 32 TDI (Control_Register_0_TDI[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+function fnReadConfig {
+	datastream ConfigRead[1][8];
+	SIR 8 TDI (0xC4);
+	ConfigRead.row = 1;
+	SDR 8 TDI (#0 ^ 8) TDO (ConfigRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (STATUS_BIT,ConfigRead);
+	fclose SaveFile;
+}
+
+function fnProgramConfig {
+	SIR 8 TDI (0xC4);
+	SDR 8 TDI (Config_Register_TDI[1]);
+	RUN_TEST IDLE TCK 3;
 }
 
 function fnExit {

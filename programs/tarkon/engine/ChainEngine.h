@@ -132,6 +132,59 @@ public:
     }
 };
 
+// The register editors a step shows before it writes a register.
+enum class RegisterEditor {
+    kControlRegister0,
+    kControlRegister1,
+    kFeatureBits,
+    kMfgRegister,     // the manufacturing register of Juvo2 families
+    kMfgRegisterEdit, // ... of other families
+    kConfigRegister,
+    kMesFuses,   // shown only
+    kFeatureRow, // shown only
+};
+
+// What a register editor is opened with: mode 2 edits and programs.
+struct RegisterEdit {
+    RegisterEditor editor = RegisterEditor::kControlRegister0;
+    int mode = 2;
+    std::string value;
+    std::string device;
+    // Shown after a read: what the editor answers is not written.
+    bool readBack = false;
+};
+
+// One register step: its operations' read, editor and texts.
+struct RegisterMember;
+
+// The dialogs of the steps before an operation that only a window can
+// show. None: the dialog was not closed with its OK button.
+class StepDialogs {
+public:
+    virtual ~StepDialogs() = default;
+    // The value text to write.
+    virtual std::optional<std::string> EditRegister(const RegisterEdit& request) = 0;
+    // "Device Programming Status": the status bits, one character each;
+    // the bits as the user left them.
+    virtual std::optional<std::string> DeviceStatus(const std::string& device, const std::string& bits) = 0;
+    // "Status Register": the value with the family's kind (0 to 3).
+    virtual void StatusRegister(const std::string& value, int kind) = 0;
+    // The TAG memory editor over the memory's bytes in dataFile: closed with
+    // OK, the edited fuse data (null: none edited).
+    virtual std::optional<std::unique_ptr<SvpData>> EditTagMemory(const std::string& device,
+                                                                  const std::string& dataFile) = 0;
+};
+
+// The command line shows no editor: every edit is cancelled.
+class ConsoleStepDialogs : public StepDialogs {
+public:
+    std::optional<std::string> EditRegister(const RegisterEdit&) override { return std::nullopt; }
+    std::optional<std::string> DeviceStatus(const std::string&, const std::string&) override { return std::nullopt; }
+    void StatusRegister(const std::string&, int) override {}
+    std::optional<std::unique_ptr<SvpData>> EditTagMemory(const std::string& device,
+                                                          const std::string& dataFile) override;
+};
+
 // One algorithm processor with its execution interface, for one run of an
 // operation; the engine's own is made over SvpRunner and SvpPort for every
 // call, tests put a recording one in its place.
@@ -182,7 +235,9 @@ inline constexpr int kRunSucceeded = 2;
 inline constexpr int kCannotServe = -12; // no device selected for a single-device run, or a step not served
 
 // Where a step of a repetition leaves the device.
-enum class Flow { kGoOn, kEndDevice };
+// kEndRepetition: the repetition ends failed (its operation does not run),
+// the device goes on with its next repetition.
+enum class Flow { kGoOn, kEndRepetition, kEndDevice };
 
 // The log line of a device's or run's elapsed time; whole hours are not shown.
 std::string ElapsedTimeText(long long seconds);
@@ -218,9 +273,9 @@ std::string BasePath(const std::string& path);
 // The file an algorithm run saves what it read into.
 std::string ReadBackPath(const std::string& algorithmFile);
 // The name of a step after the operation that this build does not carry
-// out for the operation and device option (empty: none), so that the
-// device is refused before anything runs on the cable.
-std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement);
+// out for the operation (empty: none), so that the device is refused
+// before anything runs on the cable.
+std::string UnbuiltOperationStep(const std::string& operation);
 // The status register (hexadecimal digits, the first most significant) as
 // length characters "1" and "0", character j bit j.
 std::string StatusRegisterBits(const std::string& hex, int length);
@@ -255,6 +310,11 @@ public:
     int SecurityKeyStep(XcfChainDev* device, const std::string& operation);
     // One operation of an algorithm file on the cable; negative on failure.
     int ExecuteSVP(std::string algorithmFile, std::string operationName, int jtagChain, int stateMode);
+    // Borrowed; null: the console's, which cancel every edit.
+    void SetStepDialogs(engine::StepDialogs* dialogs) { m_stepDialogs = dialogs; }
+    // The manufacturing register value of -mfg (32 hexadecimal digits),
+    // written into the first device that programs that register.
+    void SetCommandLineMfgValue(std::string value) { m_commandLineMfg = std::move(value); }
     // Borrowed; null: the engine's own.
     void SetAlgorithmSessions(engine::AlgorithmSessions* sessions) { m_sessions = sessions; }
 
@@ -310,6 +370,9 @@ public:
     void Reinitialize(engine::OperationStep& step);
     void ReportFailure(engine::OperationStep& step);
     void PostProcess(engine::OperationStep& step);
+    // The read displays after an operation that reads an ID, a bit or a
+    // register; false for other operations.
+    bool ReadDisplay(engine::OperationStep& step);
 
     engine::RunState& Run() { return m_run; }
     const engine::RunState& Run() const { return m_run; }
@@ -339,6 +402,14 @@ private:
     engine::Flow DeviceRecord(engine::OperationStep& step);
     engine::Flow ComposeAlgorithmFile(engine::OperationStep& step);
     engine::Flow UnservedSteps(engine::OperationStep& step);
+    engine::Flow TagFieldCheck(engine::OperationStep& step);
+    engine::Flow ConfigurationPinChecks(engine::OperationStep& step);
+    engine::Flow ProgramnSequence(engine::OperationStep& step);
+    engine::Flow RegisterSteps(engine::OperationStep& step);
+    engine::Flow EditRegister(engine::OperationStep& step, const engine::RegisterMember& member);
+    engine::Flow CommandLineMfgRegister(engine::OperationStep& step);
+    engine::Flow TagMemoryStep(engine::OperationStep& step);
+    engine::Flow FailRepetition(engine::OperationStep& step, const char* text);
     void CdrFlagAndDebugTrace(const engine::OperationStep& step);
     engine::Flow EndDevice(engine::OperationStep& step, const std::string& text, int result);
     engine::Flow ReadFuseData(engine::OperationStep& step);
@@ -351,6 +422,7 @@ private:
     long long m_deviceStart = 0;
 
     engine::KeyDialogs& Dialogs();
+    engine::StepDialogs& StepDialogs();
     bool InWindowMode() const;
     int PrepareKeyFor(XcfChainDev* device, int code);
     SvpData& EnsureFuseData(const XcfChainDev* device);
@@ -373,14 +445,23 @@ private:
     void ProgramUsercodeIntoData(engine::OperationStep& step);
     void RetryWithProtectKey(engine::OperationStep& step);
     void SaveReadBackIsc(engine::OperationStep& step);
+    void VerifyUsercode(engine::OperationStep& step);
+    void UpdateDeviceId(engine::OperationStep& step);
+    void IncrementUsercode(engine::OperationStep& step);
     void ReadAndSave(engine::OperationStep& step);
     void ShowChecksum(engine::OperationStep& step, bool dataCrc);
     void AdoptReadBackData(const XcfChainDev* device);
+    void ShowRegisterRead(engine::OperationStep& step, engine::RegisterEditor editor, const std::string& value);
+    void ShowStatusRegister(engine::OperationStep& step, const std::string& value);
+    void ShowProgrammingPins(engine::OperationStep& step);
 
     tarkon::ShellContext& m_context;
     chainview::CMyListView& m_view;
     engine::KeyDialogs* m_dialogs;
     engine::ConsoleKeyDialogs m_console;
+    engine::StepDialogs* m_stepDialogs = nullptr;
+    engine::ConsoleStepDialogs m_consoleSteps;
+    std::string m_commandLineMfg;
     engine::AlgorithmSessions* m_sessions = nullptr;
     engine::RunState m_run;
     std::unique_ptr<SvpData> m_pFuseData;

@@ -39,9 +39,16 @@ bool WithoutDataFile(const char* op)
            IsBypassInst(op) || IsControlRegisterInst(op) != 0 || IsMDRInst(op) == 1 || IsSecurityNeedDataFile(op) == 2;
 }
 
-// The file's modification time as the chain device stores it; empty when
-// the file's status cannot be read.
-std::string FileTime(const std::string& path)
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+std::string engine::FileTime(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -53,15 +60,6 @@ std::string FileTime(const std::string& path)
     return svfgen::Trim(text);
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-} // namespace
-
 engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
 {
     step.jtagChain = svfgen::Equal(ChainOf(step)->GetComm(), "ZEV") ? 0 : 1;
@@ -70,7 +68,7 @@ engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
         return InitializePattern(step);
     XcfChainDev* device = step.device;
     const std::string file = Text(device->GetFile());
-    const std::string time = FileTime(file);
+    const std::string time = engine::FileTime(file);
     if (!time.empty() && time != Text(device->GetFileTime())) {
         WriteLogMessage(m_context,
                         "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n\r\n");

@@ -24,12 +24,6 @@ constexpr int kProtectKeyMissing = -93;
 constexpr const char* kI2CAccess = "I2C Interface Programming";
 constexpr const char* kNotInOperationList = "\r\nThe operation is not in the algorithm's operation list.\r\n";
 
-bool IsFeatureRowRead(const std::string& op)
-{
-    return op == "Security Read Feature Row" || op == "Security Read Feature Row with Flash Protect" ||
-           op == "Slave SPI Read Feature Row" || op == "Slave SPI Read Feature Row with Flash Protect";
-}
-
 } // namespace
 
 namespace engine {
@@ -49,30 +43,9 @@ std::string ReadBackPath(const std::string& algorithmFile)
     return BasePath(algorithmFile) + ".bjd";
 }
 
-std::string UnbuiltOperationStep(const std::string& operation, int autoIncrement)
+std::string UnbuiltOperationStep(const std::string& operation)
 {
-    const char* op = operation.c_str();
-    const int secure = IsProgramSecureInst(op);
-    if (secure == 2 || secure == 5 || secure == 7)
-        return "Device ID Update";
-    if (IsProgramInst(op) || secure)
-        return autoIncrement > 0 ? "Incrementing USERCODE/UES" : "";
-    if (IsDisplayIDInst(op))
-        return "Display ID";
-    if (IsReadDONEInst(op))
-        return "Read DONE Bit";
-    if (const int read = IsReadInst(op)) {
-        if (read == 12)
-            return "Read EBR";
-        if ((read >= 1 && read <= 11) || read == 15 || read == 16 || IsFeatureRowRead(operation))
-            return operation;
-        return "";
-    }
-    if (operation == "Read Manufacturing Register")
-        return operation;
-    if (IsDisplayUSERCODEInst(op))
-        return "Display USERCODE";
-    return "";
+    return IsReadInst(operation.c_str()) == 12 ? "Read EBR" : "";
 }
 
 } // namespace engine
@@ -125,8 +98,7 @@ void ChainEngine::AdoptReadBackData(const XcfChainDev* device)
 
 void ChainEngine::OperationSteps(engine::OperationStep& step)
 {
-    const std::string refused =
-        engine::UnbuiltOperationStep(step.operation, step.device->GetDeviceOption()->GetAutoIncrement());
+    const std::string refused = engine::UnbuiltOperationStep(step.operation);
     if (!refused.empty()) {
         step.stepResult = engine::kFailed;
         EndDeviceFailed(step, "\r\n\t" + refused + ": Operation not supported.\r\n");

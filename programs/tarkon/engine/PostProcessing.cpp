@@ -1,13 +1,22 @@
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "base/BByteBuffer.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "dataconv/isc/IscCodec.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "devicedb/DeviceInfo.h"
+#include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -37,16 +46,19 @@ void ChainEngine::ReportFailure(engine::OperationStep& step)
 void ChainEngine::PostProcess(engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    // The USERCODE check after a verify-only operation only ever warns; it is
-    // not carried out yet. The ID update, the USERCODE increment and the
-    // read displays are refused before the run (engine::UnbuiltOperationStep).
+    // The reads not displayed here are refused before the run
+    // (engine::UnbuiltOperationStep).
+    VerifyUsercode(step);
+    UpdateDeviceId(step);
     if (IsProgramInst(op) == 10)
         SaveReadBackIsc(step);
     if (step.endDevice || step.stepResult < 0)
         return;
-    if (IsProgramInst(op) || IsProgramSecureInst(op) || IsDisplayIDInst(op) || IsReadDONEInst(op) ||
-        IsReadInst(op) || step.operation == "Read Manufacturing Register" || IsDisplayUSERCODEInst(op)) {
-        // families whose steps are refused before the run, or that have none
+    if (IsProgramInst(op) || IsProgramSecureInst(op)) {
+        IncrementUsercode(step);
+    } else if (ReadDisplay(step)) {
+    } else if (IsReadInst(op)) {
+        // reads refused before the run
     } else if (IsReadandSaveInst(op)) {
         ReadAndSave(step);
     } else if (IsCalculateChecksumInst(op)) {
@@ -60,6 +72,142 @@ void ChainEngine::PostProcess(engine::OperationStep& step)
     if (step.deviceFailed)
         return;
     DeviceResult(step.chainIndex, step.deviceIndex, step.stepResult, step.operation);
+}
+
+// After a verify-only operation the USERCODE is verified too; a mismatch
+// only warns.
+void ChainEngine::VerifyUsercode(engine::OperationStep& step)
+{
+    const char* vendor = step.device->GetVendor();
+    const std::string family = engine::Text(step.device->GetFamily());
+    if (step.jtagChain != 1 || IsVerifyOnlyInst(step.operation.c_str()) == 0 || vendor == nullptr ||
+        *vendor == '\0' || std::string(vendor) == "Pelmor" || family == "Anvo" || family == "Sendra" ||
+        IsFPGADevice(m_context, family.c_str()) != 0)
+        return;
+    static const std::map<std::string, std::string> kVerifications = {
+        {"Verify Only", "Verify USERCODE"},           {"XEE Verify Only", "XEE Verify USERCODE"},
+        {"SRAM Verify Only", "SRAM Verify USERCODE"}, {"PCM Verify Only", "PCM Verify USERCODE"},
+        {"XSRAM Verify Only", "XSRAM Verify USERCODE"},
+    };
+    const auto verification = kVerifications.find(step.operation);
+    if (verification == kVerifications.end())
+        return;
+    if (ExecuteSVP(step.algorithmFile, verification->second, step.jtagChain, 1) < 0)
+        DisplayMessage(m_context, "\r\nWarning: USERCODE failed verification. (see log file for more details)\r\n");
+    step.stepResult = 0;
+}
+
+// A zuASSP program gives the device a new ID from the programmed data.
+void ChainEngine::UpdateDeviceId(engine::OperationStep& step)
+{
+    const int secure = IsProgramSecureInst(step.operation.c_str());
+    if ((secure != 2 && secure != 5 && secure != 7) || !m_pFuseData)
+        return;
+    SVFDataField* field = m_pFuseData->GetDataField("zuASSP_Usercode_TDI");
+    if (field == nullptr)
+        field = m_pFuseData->GetDataField("Usercode_TDI");
+    if (field == nullptr)
+        return;
+    std::string text;
+    for (int r = 1; r <= field->GetRowCount(); ++r) {
+        BByteBuffer* row = field->GetRow(r);
+        for (unsigned i = 0; row != nullptr && i < row->GetTotalSize(); ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%.2X", row->ReadData(static_cast<int>(i)));
+            text += hex;
+        }
+    }
+    // The ID is 32 bits wide: a longer text keeps its last eight digits.
+    std::uint32_t id = 0;
+    for (char c : text.size() > 8 ? text.substr(text.size() - 8) : text)
+        id = id << 4 | static_cast<std::uint32_t>(_CharToHex(c));
+    if (id == step.device->GetDeviceID())
+        return;
+    step.device->SetDeviceID(id);
+    DisplayMessage(m_context, "\r\nDevice" + std::to_string(step.device->GetPos()) + " " +
+                                  engine::Text(step.device->GetName()) + ": The ID has been changed to 0x" + text +
+                                  ".\r\nPlease click on the Save button to save the new Device's ID.\r\n");
+    m_view.GetDocument().SetModifiedFlag(true);
+    m_view.UpdateModifiedState();
+}
+
+namespace {
+
+bool IsIscLikeFile(const std::string& file)
+{
+    for (const char* kind : {".MSK", ".msk", ".ISC", ".isc", ".BIT", ".bit", ".RBT", ".rbt"})
+        if (file.find(kind) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The last eight digits counted up as one 32-bit number; the digits
+// before them never take a carry.
+std::string Incremented(const std::string& code, int increment)
+{
+    const std::size_t head = code.size() > 8 ? code.size() - 8 : 0;
+    std::uint32_t value = 0;
+    for (char c : code.substr(head))
+        value = value << 4 | static_cast<std::uint32_t>(_CharToHex(c));
+    value += static_cast<std::uint32_t>(increment);
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", value);
+    return code.substr(0, head) + digits;
+}
+
+} // namespace
+
+// Production runs count each programmed device's USERCODE (or UES) up; with
+// the override option the data file holds the new code too.
+void ChainEngine::IncrementUsercode(engine::OperationStep& step)
+{
+    XcfChainDev* device = step.device;
+    XcfDevOption* option = device->GetDeviceOption();
+    const int increment = option->GetAutoIncrement();
+    if (increment <= 0 || step.record == nullptr)
+        return;
+    constexpr const char* kFailed = "\r\n\tIncrementing USERCODE/UES: Operation Failed.\r\n";
+    step.record->RestoreDeviceBackupValue();
+    std::string code = engine::Text(option->GetUSERCODE());
+    if (code.find("0x") != std::string::npos)
+        code = code.substr(2);
+    const std::string file = engine::Text(device->GetFile());
+    const bool isc = IsIscLikeFile(file);
+    const char* package = device->GetPackage();
+    if (code.empty()) {
+        step.stepResult = isc ? ISCReadUESInfo(file.c_str(), step.record, step.jtagChain, code,
+                                               m_context.g_strStartDir.c_str(), m_context.g_strWorkingDir.c_str(),
+                                               package, m_context.g_strDatabaseDir.c_str(),
+                                               m_context.g_strLogFileName.c_str())
+                              : ReadUESInfo(file.c_str(), step.record, step.jtagChain, code);
+        // Without the code there is nothing to count up from.
+        if (step.stepResult < 0) {
+            FailStep(step, kFailed);
+            return;
+        }
+    }
+    const std::string digits = Incremented(code, increment);
+    option->SetUSERCODE(("0x" + digits).c_str());
+    if (option->IsOverrideUES() != 0) {
+        // The writers take the digits alone (a "0x" would count as digits);
+        // both replace the file only once the new one is complete.
+        step.stepResult = isc ? ISCWriteUESInfo(file.c_str(), step.record, 1, digits.c_str(),
+                                                m_context.g_strStartDir.c_str(), m_context.g_strWorkingDir.c_str(),
+                                                package, m_context.g_strDatabaseDir.c_str(),
+                                                "Tarkon(R) System Version 18.0.2", m_context.g_strLogFileName.c_str())
+                              : WriteUESInfo(file.c_str(), step.record, step.jtagChain, digits.c_str(), nullptr);
+        if (step.stepResult < 0) {
+            FailStep(step, kFailed);
+        } else if (const std::string time = engine::FileTime(file); !time.empty()) {
+            device->SetFileTime(time.c_str());
+        }
+    }
+    RefreshKeepingStatus();
+    device->SetSvpDataStream(nullptr);
+    chainview::ChainDocument& document = m_view.GetDocument();
+    document.SetModifiedFlag(true);
+    if (document.GetTitle().find('*') == std::string::npos)
+        document.SetTitle(document.GetTitle() + "*");
 }
 
 // False when the user keeps the file: the device then ends quietly.

@@ -31,36 +31,11 @@ bool Is(const char* text, const char* value)
     return text != nullptr && std::string(text) == value;
 }
 
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    return svfgen::EqualNoCase(a.c_str(), b);
-}
-
 // What a step of a later stage of the engine would do for this operation,
 // when the device's operation or options ask for it; empty: nothing.
-std::string UnservedStep(const engine::RunState& run, const engine::OperationStep& step, bool fuseData)
+std::string UnservedStep(const engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    const std::string access = Text(step.device->GetDeviceOption()->GetAccessMode());
-    if (IsProgramTAGInst(op) != 0 && fuseData)
-        return "the TAG memory field check";
-    if (IsProgramInst(op) != 0 || IsRefreshInst(op) != 0) {
-        const bool narv = step.record != nullptr && IsNarvFamily(step.record->GetFamily()) != 0;
-        if (access == "SERIAL" || run.progConnected || (!narv && run.doneConnected))
-            return "the configuration pin checks";
-    }
-    const int control = IsControlRegisterInst(op);
-    if (control == 1 || control == 2)
-        return "the control register edit";
-    if (EqualNoCase(step.operation, "Security Program Feature Bits") ||
-        EqualNoCase(step.operation, "Security Program Feature Bits with Flash Protect"))
-        return "the feature bits edit";
-    if (step.operation == "Program Manufacturing Register")
-        return "the manufacturing register edit";
-    if (IsReadInst(op) == 17)
-        return "the CONFIG register edit";
-    if (IsReadInst(op) == 13)
-        return "the TAG memory edit";
     if (IsProgramInst(op) == 11)
         return "programming with static EBR";
     if (IsProgramInst(op) == 12)
@@ -131,7 +106,8 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
 // The steps of one repetition in their order, up to the device result.
 void ChainEngine::RunRepetition(engine::OperationStep& step)
 {
-    if (PrepareRepetition(step) == engine::Flow::kEndDevice || UnservedSteps(step) == engine::Flow::kEndDevice)
+    if (PrepareRepetition(step) == engine::Flow::kEndDevice || TagFieldCheck(step) != engine::Flow::kGoOn ||
+        ConfigurationPinChecks(step) != engine::Flow::kGoOn || UnservedSteps(step) == engine::Flow::kEndDevice || RegisterSteps(step) != engine::Flow::kGoOn)
         return;
     CdrFlagAndDebugTrace(step);
     if (SecurityKeyStep(step.device, step.operation) == engine::kEndDevice) {
@@ -237,7 +213,7 @@ engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
 // options ask for one is refused rather than run without it.
 engine::Flow ChainEngine::UnservedSteps(engine::OperationStep& step)
 {
-    const std::string unserved = UnservedStep(m_run, step, m_pFuseData != nullptr);
+    const std::string unserved = UnservedStep(step);
     if (unserved.empty())
         return engine::Flow::kGoOn;
     m_run.refused = true;

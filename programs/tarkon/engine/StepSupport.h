@@ -27,4 +27,8 @@ inline void RemoveFile(const std::string& path)
     std::filesystem::remove(path, ec);
 }
 
+// The file's modification time as the chain device stores it; empty when
+// the file's status cannot be read.
+std::string FileTime(const std::string& path);
+
 } // namespace engine

@@ -13,7 +13,16 @@ namespace {
 class ChainExecutor : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(r.loaded, 0); }
-    const std::vector<std::string>& Ran() const { return r.board.ran; }
+    // The operations run, without the USERCODE check that follows every
+    // verify (tested with it).
+    std::vector<std::string> Ran() const
+    {
+        std::vector<std::string> ran;
+        for (const std::string& op : r.board.ran)
+            if (op != "Verify USERCODE")
+                ran.push_back(op);
+        return ran;
+    }
     engine::RunState& Run() { return r.engine->Run(); }
     int Status() const { return r.engine->RunStatus(); }
 
@@ -225,8 +234,6 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
          "Capture"},
         {"static EBR", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetOperation("Program with Static EBR"); },
          "static EBR"},
-        {"pin checks", [](enginetest::ChainRun& c) { c.project->GetOptions()->SetPROGConnect(1); },
-         "configuration pin checks"},
         {"SVF device compiled to TKE",
          [](enginetest::ChainRun& c) {
              c.chain->GetDevice(0)->SetName("JTAG-SVF");

@@ -19,52 +19,14 @@
 #include "chain/XcfChainDev.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
-#include "programs/tarkon/engine/tests/ChainRunSupport.h"
+#include "programs/tarkon/engine/tests/LiveChainSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 
 namespace {
 
-class LiveChainRun : public ::testing::Test {
+class LiveChainRun : public enginetest::LiveChainTest {
 protected:
-    void SetUp() override
-    {
-        m_engine = std::make_unique<cablelink::ScopedEngine>();
-        platform::LptGateReset();
-        ASSERT_EQ(r.loaded, 0);
-        const std::string runDir = r.shell.folder.File("run");
-        std::filesystem::create_directories(runDir);
-        ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
-        std::string error;
-        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "test board", error);
-        ASSERT_TRUE(board) << error;
-        sim::SetCurrentBoard(board);
-        dialogs::WritePortCableSetting(r.shell.context, dialogs::kKeyCable, "SIM");
-        r.engine->SetConfigurationCheck(nullptr);
-        r.engine->SetAlgorithmSessions(nullptr);
-        // The example board: U1 and U2 in bypass, U3 programmed.
-        add("sb24", "SimBoundary", 0x1A5C0EFB, 6, "Bypass");
-        add("sb16", "SimBoundary", 0x2B6D1EFB, 8, "Bypass");
-        XcfChainDev* u3 = r.AddFuse("Erase,Program,Verify");
-        u3->SetDeviceID(0x3C7E2EFB);
-        r.project->SetVersion("18.0.2");
-        r.view->RefreshView("", r.project);
-    }
-    void TearDown() override
-    {
-        r.engine.reset();
-        r.view.reset();
-        m_engine.reset();
-        platform::LptGateReset();
-        sim::SetCurrentBoard(nullptr);
-    }
-    void add(const char* name, const char* family, uint32_t id, int length, const char* operation)
-    {
-        XcfChainDev* d = r.Add(name, length, operation);
-        d->SetFamily(family);
-        d->SetVendor("Tarkon");
-        d->SetDeviceID(id);
-    }
     // The rows the board holds after the JEDEC file's fuses went in: the
     // last fuse is shifted first, so the rows read the fuse list backwards.
     static std::vector<std::string> RowsOfTheJedecFile()
@@ -90,11 +52,6 @@ protected:
         return nlohmann::json::parse(board->DumpState())["devices"][2]["fuseRows"].get<std::vector<std::string>>();
     }
 
-    enginetest::ChainRun r;
-    std::shared_ptr<sim::SimBoard> board;
-
-private:
-    std::unique_ptr<cablelink::ScopedEngine> m_engine;
 };
 
 TEST_F(LiveChainRun, ProgramsTheExampleBoardAndEndsSuccessful)

@@ -54,35 +54,36 @@ TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
 {
     struct Case {
         const char* operation;
-        int autoIncrement;
         const char* refused; // "" none
     };
     const Case cases[] = {
-        {"Erase,Program,Verify", 0, ""},
-        {"Erase,Program,Verify", 1, "Incrementing USERCODE/UES"},
-        {"Verify Only", 0, ""},
-        {"Read and Save JEDEC", 0, ""},
-        {"Calculate Checksum", 0, ""},
-        {"Calculate Data CRC", 0, ""},
-        {"Bypass", 0, ""},
-        {"Display ID", 0, "Display ID"},
-        {"Security Read Feature Row", 0, "Security Read Feature Row"},
-        {"Read Manufacturing Register", 0, "Read Manufacturing Register"},
+        {"Erase,Program,Verify", ""},
+        {"Verify Only", ""},
+        {"Read and Save JEDEC", ""},
+        {"Calculate Checksum", ""},
+        {"Calculate Data CRC", ""},
+        {"Bypass", ""},
+        {"Display ID", ""},
+        {"Read Control Register0", ""},
+        {"Read Programming Status", ""},
+        {"Security Read Feature Row", ""},
+        {"Read EBR", "Read EBR"},
+        {"Read Manufacturing Register", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(engine::UnbuiltOperationStep(c.operation, c.autoIncrement), c.refused) << c.operation;
+        EXPECT_EQ(engine::UnbuiltOperationStep(c.operation), c.refused) << c.operation;
 }
 
 TEST(OperationPaths, UnbuiltStepRefusesTheDeviceBeforeTheCable)
 {
     StepShell t;
-    t.Operation("Display ID");
+    t.Operation("Read EBR");
     const engine::OperationStep& step = t.Steps();
     EXPECT_TRUE(t.board.ran.empty());
     EXPECT_TRUE(step.endDevice);
     EXPECT_LT(step.stepResult, 0);
     EXPECT_EQ(t.Status(), "FAIL");
-    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tDisplay ID: Operation not supported.\r\n")) << t.s.Pane();
+    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tRead EBR: Operation not supported.\r\n")) << t.s.Pane();
 }
 
 TEST(OperationOutcome, SuccessEndsInTheDeviceResult)

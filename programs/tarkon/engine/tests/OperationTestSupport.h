@@ -8,9 +8,12 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,47 @@ private:
         SvpData* m_data = nullptr;
     };
     ScriptedBoard& m_board;
+};
+
+// Editors that answer from a script (none: cancelled, also once the
+// script is used up) and keep what they were opened with.
+class ScriptedStepDialogs : public engine::StepDialogs {
+public:
+    std::optional<std::string> EditRegister(const engine::RegisterEdit& request) override
+    {
+        requests.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<std::string> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> DeviceStatus(const std::string& device, const std::string& bits) override
+    {
+        statusShown.push_back(device + ":" + bits);
+        return statusAnswer;
+    }
+    void StatusRegister(const std::string& value, int kind) override
+    {
+        statusRegisters.push_back(value + ":" + std::to_string(kind));
+    }
+    // The file's bytes when the editor opens; tagAnswer's set is handed out
+    // once (none: cancelled).
+    std::optional<std::unique_ptr<SvpData>> EditTagMemory(const std::string&, const std::string& dataFile) override
+    {
+        std::ifstream in(dataFile, std::ios::binary);
+        tagBytes.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
+        if (!tagAnswer)
+            return std::nullopt;
+        return std::move(*tagAnswer);
+    }
+    std::deque<std::optional<std::string>> answers;
+    std::vector<engine::RegisterEdit> requests;
+    std::optional<std::unique_ptr<SvpData>> tagAnswer;
+    std::vector<std::string> tagBytes;
+    std::optional<std::string> statusAnswer;
+    std::vector<std::string> statusShown;     // device:bits
+    std::vector<std::string> statusRegisters; // value:kind
 };
 
 // The files a reader of fuse-data files needs in the program folder.

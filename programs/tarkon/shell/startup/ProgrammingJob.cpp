@@ -21,6 +21,7 @@ int RunProgrammingJob(ShellContext& context, CommandLineSettings& settings)
         ChainEngine engine(context, view);
         engine.g_nProcessTypeOverride = settings.g_nCmdProcessType;
         engine.SetCommandLineKeys(settings.g_strCmdEncryptionKey, settings.g_strCmdProtectKey);
+        engine.SetCommandLineMfgValue(settings.g_strCmdMfgValue);
         engine.OnDownload();
         runStatus = engine.RunStatus();
     };

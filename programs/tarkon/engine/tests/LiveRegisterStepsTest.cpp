@@ -1,0 +1,176 @@
+// The register edits before an operation, on the "SIM" cable with the
+// real configuration check and algorithm: the editors are scripted, the
+// board's registers show what reached the device.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/tarkon/engine/tests/LiveChainSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LiveRegisterSteps : public enginetest::LiveChainTest {
+protected:
+    void SetUp() override
+    {
+        enginetest::LiveChainTest::SetUp();
+        r.engine->SetStepDialogs(&editors);
+    }
+    std::string Register(const char* name) const
+    {
+        return nlohmann::json::parse(board->DumpState())["devices"][2]["registers"][name].get<std::string>();
+    }
+    // Nothing of a step is left beside the algorithm file.
+    bool ReadBackLeft() const
+    {
+        const char* svp = u3->GetSVPFile();
+        return svp != nullptr && fs::exists(engine::ReadBackPath(svp));
+    }
+    void Run(const char* operation)
+    {
+        u3->SetOperation(operation);
+        r.engine->OnDownload();
+    }
+
+    enginetest::ScriptedStepDialogs editors;
+};
+
+TEST_F(LiveRegisterSteps, TheWrittenValueReachesTheRegisterAndReadsBackNextRun)
+{
+    struct Case {
+        const char* operation;
+        const char* reg;
+        engine::RegisterEditor editor;
+        const char* erased; // what the editor first shows
+        const char* written;
+        const char* status; // a CONFIG edit counts as a read: its cell stays
+    };
+    const Case cases[] = {
+        {"Program Control Register0", "CTRL0", engine::RegisterEditor::kControlRegister0, "00000000", "1234ABCD", "PASS"},
+        {"Program Control Register1", "CTRL1", engine::RegisterEditor::kControlRegister1, "00000000", "80000001", "PASS"},
+        {"Program Manufacturing Register", "MFG", engine::RegisterEditor::kMfgRegisterEdit, "00000000", "0BADF00D", "PASS"},
+        {"Program CONFIG Register", "CONFIG", engine::RegisterEditor::kConfigRegister, "0x00", "A5", "N/A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        editors.requests.clear();
+        editors.answers = {c.written};
+        Run(c.operation);
+        ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+        EXPECT_EQ(r.Status(2), c.status);
+        ASSERT_EQ(editors.requests.size(), 1u);
+        EXPECT_EQ(editors.requests[0].editor, c.editor);
+        EXPECT_EQ(editors.requests[0].mode, 2);
+        EXPECT_EQ(editors.requests[0].device, "sf256");
+        EXPECT_EQ(editors.requests[0].value, c.erased);
+        EXPECT_FALSE(ReadBackLeft());
+
+        // Over a power cycle the device still holds the value: the next run
+        // shows it in the editor.
+        board->SetPowered(false);
+        board->SetPowered(true);
+        editors.answers = {std::nullopt};
+        Run(c.operation);
+        ASSERT_EQ(editors.requests.size(), 2u);
+        const std::string shown = editors.requests[1].value;
+        EXPECT_EQ(shown.substr(shown.size() - std::string(c.written).size()), c.written) << r.Pane();
+    }
+    EXPECT_EQ(Register("CTRL0"), "1234ABCD");
+    EXPECT_EQ(Register("CTRL1"), "80000001");
+    EXPECT_EQ(Register("MFG"), "0BADF00D");
+    EXPECT_EQ(Register("CONFIG"), "A5");
+}
+
+TEST_F(LiveRegisterSteps, ACancelledEditFailsWithoutWriting)
+{
+    editors.answers = {std::nullopt};
+    Run("Program Control Register0");
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+    EXPECT_NE(r.Pane().find("\r\n\tProgram Control Register: Operation Cancelled.\r\n"), std::string::npos)
+        << r.Pane();
+    EXPECT_EQ(r.Status(2), "FAIL");
+    EXPECT_EQ(Register("CTRL0"), "00000000");
+    EXPECT_FALSE(ReadBackLeft());
+}
+
+TEST_F(LiveRegisterSteps, BelowTheStopCountACancelEndsOnlyItsRepetition)
+{
+    // Three repetitions, the second cancelled: the operation runs in the
+    // other two only, and the device fails.
+    r.view->SetRepetitions(3, 5);
+    editors.answers = {std::string("00000011"), std::nullopt, std::string("00000033")};
+    Run("Program Control Register0");
+    EXPECT_EQ(editors.requests.size(), 3u);
+    EXPECT_EQ(Register("CTRL0"), "00000033");
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << r.Pane();
+    EXPECT_EQ(r.Count("\r\n\tProgram Control Register: Operation Cancelled.\r\n"), 1u);
+}
+
+TEST_F(LiveRegisterSteps, TheCommandLineCancelsEveryEdit)
+{
+    r.shell.context.g_bCommandLineMode = true;
+    r.shell.context.g_bCmdChainFileInput = true;
+    Run("Program CONFIG Register");
+    EXPECT_TRUE(editors.requests.empty());
+    EXPECT_NE(r.shell.Log().find("\r\n\tProgram CONFIG Register: Operation Cancelled.\r\n"), std::string::npos)
+        << r.shell.Log();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+    EXPECT_EQ(Register("CONFIG"), "00");
+}
+
+// The board's values as the read displays show them.
+TEST_F(LiveRegisterSteps, ReadDisplaysShowTheBoardsValues)
+{
+    std::string text = sim::DefaultBoardText();
+    auto set = [&text](const std::string& from, const std::string& to) { text.replace(text.find(from), from.size(), to); };
+    set("\"usercode\": \"0xFFFFFFFF\"", "\"usercode\": \"0x0000C0DE\"");
+    set("\"name\": \"CTRL0\", \"length\": 32, \"capture\": \"0x00000000\"",
+        "\"name\": \"CTRL0\", \"length\": 32, \"capture\": \"0x1234ABCD\"");
+    set("\"name\": \"MFG\", \"length\": 32, \"capture\": \"0x00000000\"",
+        "\"name\": \"MFG\", \"length\": 32, \"capture\": \"0x0BADF00D\"");
+    std::string error;
+    board = sim::SimBoard::Parse(text, "test board", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+
+    Run("Display USERCODE");
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Status(2), "0x0000C0DE") << r.Pane();
+    EXPECT_FALSE(ReadBackLeft());
+
+    Run("Read Control Register0");
+    ASSERT_EQ(editors.requests.size(), 1u) << r.Pane();
+    EXPECT_TRUE(editors.requests[0].readBack);
+    EXPECT_EQ(editors.requests[0].editor, engine::RegisterEditor::kControlRegister0);
+    EXPECT_EQ(editors.requests[0].value, "1234ABCD");
+    EXPECT_EQ(Register("CTRL0"), "1234ABCD") << "a read writes nothing";
+
+    // The command line shows no editor: the value is logged.
+    r.shell.context.g_bCommandLineMode = true;
+    r.shell.context.g_bCmdChainFileInput = true;
+    Run("Read Manufacturing Register");
+    EXPECT_EQ(editors.requests.size(), 1u);
+    EXPECT_NE(r.shell.Log().find("\r\n\t0BADF00D\r\n"), std::string::npos) << r.shell.Log();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded);
+}
+
+TEST_F(LiveRegisterSteps, TheDonePinIsReadFromTheCable)
+{
+    r.project->GetOptions()->SetDONEConnect(1);
+    for (const bool done : {true, false}) {
+        board->SetDone(done);
+        Run("Read DONE Bit");
+        EXPECT_EQ(r.Status(2), done ? "0x01" : "0x00") << r.Pane();
+    }
+}
+
+} // namespace
