@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -76,22 +77,24 @@ private:
     bool m_ok = false;
 };
 
-ProcessResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-                    int outputFd)
+// Starts the program; pid is its process id. search: a name without a
+// slash is looked up on PATH.
+bool Launch(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+            int outputFd, bool search, pid_t& pid)
 {
-    ProcessResult result;
     FileActions actions;
     if (program.empty() || !actions.Prepare(workDir, outputFd))
-        return result;
+        return false;
+    const bool lookUp = search && program.find('/') == std::string::npos;
 
     // The child changes folder before it starts the program, so a relative
     // path is made absolute first: it names the program as seen from here.
     std::string path = program;
-    if (path.front() != '/') {
+    if (!lookUp && path.front() != '/') {
         std::error_code error;
         const std::filesystem::path here = std::filesystem::current_path(error);
         if (error)
-            return result;
+            return false;
         path = (here / program).string();
     }
 
@@ -102,9 +105,17 @@ ProcessResult Spawn(const std::string& program, const std::vector<std::string>& 
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
-    pid_t pid = 0;
     const SpawnAttributes attributes;
-    if (posix_spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), environ) != 0)
+    const auto spawn = lookUp ? posix_spawnp : posix_spawn;
+    return spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), environ) == 0;
+}
+
+ProcessResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                    int outputFd)
+{
+    ProcessResult result;
+    pid_t pid = 0;
+    if (!Launch(program, args, workDir, outputFd, false, pid))
         return result;
     result.started = true;
 
@@ -152,6 +163,26 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     ::close(fd);
     return result;
+}
+
+int StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir)
+{
+    pid_t pid = 0;
+    if (!Launch(program, args, workDir, -1, true, pid))
+        return 0;
+    // The caller does not wait, so a detached thread does: the child is
+    // reaped when it ends, whenever that is.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the child runs on, and is left to be reaped
+        // when this process ends.
+    }
+    return static_cast<int>(pid);
 }
 
 } // namespace rules

@@ -28,4 +28,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workDir, std::string& output);
 
+// Starts a program without waiting for it (an editor, a viewer, a mail
+// launcher). A program name without a slash is looked up on PATH; one with
+// a slash is used as RunProcess uses it. No shell; the child runs in workDir
+// (when not empty) with its standard streams on /dev/null, and it is reaped
+// when it ends, so none is left as a zombie. Returns the child's process id,
+// or 0 when it could not be started.
+int StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir);
+
 } // namespace rules

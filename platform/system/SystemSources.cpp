@@ -270,6 +270,20 @@ const char* IntelName(int family, int model, int type)
     }
 }
 
+// The port tool's Intel names: those above, except that a family without
+// a row is named by the processor type in its own words.
+const char* PortToolIntelName(int family, int model, int type)
+{
+    if (family == 3 || (family >= 4 && family <= 6) || family == 15)
+        return IntelName(family, model, type);
+    switch (type) {
+    case 386: return "386 CPU ";
+    case 486: return "486 CPU ";
+    case 586: return "Pentium(R) CPU ";
+    default: return "Processor ";
+    }
+}
+
 const char* AmdName(int family, int model, bool about)
 {
     switch (family) {
@@ -334,16 +348,57 @@ SystemSources ReadSystemSources()
     return s;
 }
 
+namespace {
+
+template <typename WithRate>
+std::string PortToolProcessorText(const SystemSources& s, const WithRate& withRate)
+{
+    if (s.processorKeyOpens) {
+        // Only an identifier naming an AMD processor names it; any other
+        // gives way to the processor's name.
+        if (s.identifier) {
+            const std::string id = Trimmed(*s.identifier);
+            if (id.rfind("AMD", 0) == 0)
+                return " " + withRate(id);
+        }
+        if (s.processorName)
+            return " " + withRate(Trimmed(*s.processorName));
+    }
+    std::string text;
+    const std::string& vendor = s.cpuidVendor;
+    if (vendor == "GenuineIntel")
+        text = std::string("Intel(R) ") + PortToolIntelName(s.family, s.model, s.processorType);
+    else if (vendor == "AuthenticAMD")
+        text = std::string("AMD ") + (s.family >= 4 && s.family <= 6 ? AmdName(s.family, s.model, true) : "Processor ");
+    else if (vendor == "CyrixInstead")
+        text = "Cyrix Corp.";
+    else if (vendor == "NexGenDriven")
+        text = "NexGen Inc.";
+    else if (vendor == "CentaurHauls")
+        text = "VIA (IDT/Centaur)";
+    else if (vendor == "RiseRiseRise")
+        text = "Rise";
+    else if (vendor == "UMC UMC UMC ")
+        text = "United Microelectronics Corp.";
+    if (s.processorKeyOpens && s.megahertz)
+        text += " CPU " + std::to_string(*s.megahertz) + " MHz";
+    return text;
+}
+
+} // namespace
+
 std::string ProcessorText(const SystemSources& s, ProcessorTextForm form)
 {
     const bool log = form == ProcessorTextForm::kLog;
     if (s.architecture != 0)
-        return std::string(log ? " " : "") + "Processor Type: " + ArchitectureName(s.architecture);
+        return std::string(form != ProcessorTextForm::kAbout ? " " : "") + "Processor Type: " + ArchitectureName(s.architecture);
     const auto withRate = [&s](std::string text) {
         if (!EndsWith(text, "Hz") && s.megahertz)
             text += " " + std::to_string(*s.megahertz) + "MHz";
         return text;
     };
+    if (form == ProcessorTextForm::kPortTool)
+        return PortToolProcessorText(s, withRate);
     std::string text;
     if (s.processorKeyOpens) {
         if (s.identifier) {

@@ -64,7 +64,10 @@ void GetCpuIdInfo(CpuIdInfo& info);
 
 // The processor's name: its description when one is readable, else a name
 // from the vendor, family and model. The log form starts with a blank.
-enum class ProcessorTextForm { kLog, kAbout };
+// The port tool's form is qorport's report line (without its line ends): a
+// description starts with a blank, a name made from the vendor does not and
+// ends in " CPU " and the clock as "<n> MHz".
+enum class ProcessorTextForm { kLog, kAbout, kPortTool };
 std::string ProcessorText(const SystemSources& sources, ProcessorTextForm form);
 
 } // namespace platform

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "cable/ports/LptGate.h"
 #include "cable/ports/PortSignature.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "rules/ConverterRunner.h"
 
 namespace drivertools {
 namespace {
@@ -588,13 +590,58 @@ bool SystemReport(const platform::SystemSources& s, std::string& name, std::vect
     char version[96];
     std::snprintf(version, sizeof version, "\nVersion %u.%u Build %u ", s.major, s.minor, s.build);
     lines.push_back(s.osName + version + s.servicePack + "\n\n");
-    lines.push_back(platform::ProcessorText(s, platform::ProcessorTextForm::kLog) + "\n\n\n");
+    lines.push_back(platform::ProcessorText(s, platform::ProcessorTextForm::kPortTool) + "\n\n\n");
     return true;
 }
 
 void PortTester::StartUp(const std::string& systemName, const std::vector<std::string>& systemLines)
 {
-    Set(1046, systemName);
+    CreateLog();
+    Continue(systemName, systemLines);
+}
+
+bool PortTester::StartUp(const platform::SystemSources& sources)
+{
+    CreateLog();
+    std::string name;
+    std::vector<std::string> lines;
+    if (!SystemReport(sources, name, lines)) {
+        ShowReportMessage("Unable to detect Window Operating System. Cannot continue.\n");
+        return false;
+    }
+    Continue(name, lines);
+    return true;
+}
+
+void PortTester::OnViewLog()
+{
+    OnViewLog([](const std::string& program, const std::vector<std::string>& args) {
+        return rules::StartProcess(program, args, "");
+    });
+}
+
+void PortTester::OnViewLog(const Starter& start)
+{
+    if (m_logName.empty())
+        return;
+    if (std::FILE* f = std::fopen(m_logName.c_str(), "rb")) {
+        std::fclose(f);
+    } else {
+        ShowReportMessage(Format(kLogOpenError, m_logName));
+        return;
+    }
+    // The viewer gets an absolute path: it may resolve names elsewhere, and
+    // a name that starts with '-' must not read as an option.
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(m_logName, error).string();
+    const char* const viewer = "xdg-open";
+    if (error || start(viewer, {path}) == 0)
+        ShowReportMessage("\nThe report file\n" + m_logName + "\ncannot be shown: " + viewer +
+                          " could not be started.\n");
+}
+
+void PortTester::CreateLog()
+{
     if (!m_logName.empty()) {
         platform::AtomicFile out;
         const std::string header = WithCrLf("\t\t  Brenvok\n\t\t\tqorPort Version 5.1\n\n\n");
@@ -605,6 +652,11 @@ void PortTester::StartUp(const std::string& systemName, const std::vector<std::s
             ShowReportMessage(Format(kLogOpenError, name));
         }
     }
+}
+
+void PortTester::Continue(const std::string& systemName, const std::vector<std::string>& systemLines)
+{
+    Set(1046, systemName);
     SetAddresses(0x378);
     std::string system = DateLine() + "\n";
     for (const std::string& line : systemLines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,16 @@ public:
     // name (field 1046) and lines, the port probe, the port choice and the
     // driver check.
     void StartUp(const std::string& systemName, const std::vector<std::string>& systemLines);
+    // The same with the report made from the computer's sources; false
+    // (after the message, in the new log) when its system cannot be read.
+    bool StartUp(const platform::SystemSources& sources);
+
+    // "&View Log ": the report log in the desktop's viewer (xdg-open),
+    // started without waiting. start is how the viewer is started: program,
+    // arguments, the process id back or 0 when it could not start.
+    using Starter = std::function<int(const std::string& program, const std::vector<std::string>& args)>;
+    void OnViewLog();
+    void OnViewLog(const Starter& start);
 
     // ---- Port choice ----
     void SetCustomEntry(const std::string& text) { m_customEntry = text; }
@@ -83,6 +94,8 @@ private:
     bool ParseCustomPort();
     void TestAt(uint16_t base);
     std::string DateLine() const;
+    void CreateLog();
+    void Continue(const std::string& systemName, const std::vector<std::string>& systemLines);
 
     std::string m_logName;
     uint16_t m_base = 0x378;

@@ -51,14 +51,11 @@ int main()
         sim::AttachToLptGate(sim, 0);
     }
     drivertools::PortTester tester;
-    std::string name;
-    std::vector<std::string> lines;
-    if (!drivertools::SystemReport(platform::ReadSystemSources(), name, lines)) {
-        tester.ShowReportMessage("Unable to detect Window Operating System. Cannot continue.\n");
-        std::fputs(tester.Messages().back().c_str(), stderr);
+    if (!tester.StartUp(platform::ReadSystemSources())) {
+        for (const std::string& m : tester.Messages())
+            std::fputs(m.c_str(), stderr);
         return -1;
     }
-    tester.StartUp(name, lines);
     tester.OnDetectCable();
     for (const std::string& m : tester.Messages())
         std::fputs(m.c_str(), stderr);

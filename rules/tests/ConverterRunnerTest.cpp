@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,61 @@ TEST_F(RunnerTest, ARelativeProgramPathCountsFromTheCallersFolder)
     const auto runs = RecordedRuns(work.Path() / "run");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].cwd, (work.Path() / "run").string());
+}
+
+// True once pid names no process, not even a zombie: the child ended and
+// was reaped. Gives up after about ten seconds.
+bool Reaped(int pid)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+TEST_F(RunnerTest, AStartedProgramIsFoundOnThePathAndReapedWithoutWaiting)
+{
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    ::setenv("PATH", ((work.Path() / "bin").string() + ":" + saved).c_str(), 1);
+    rulestest::fs::create_directories(work.Path() / "run");
+    const std::vector<std::string> args = {"my log.txt", "$(touch injected)", ""};
+    const int pid = rules::StartProcess("svf2tke10", args, (work.Path() / "run").string());
+    // A program that runs on: the start returns while it lives.
+    const int sleeper = rules::StartProcess("sleep", {"60"}, "");
+    ::setenv("PATH", saved.c_str(), 1);
+
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(Reaped(pid));
+    const auto runs = RecordedRuns(work.Path() / "run");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args, args);
+    EXPECT_EQ(runs[0].cwd, (work.Path() / "run").string());
+    EXPECT_FALSE(rulestest::fs::exists(work.Path() / "run" / "injected"));
+
+    ASSERT_GT(sleeper, 0);
+    EXPECT_EQ(::kill(sleeper, 0), 0);
+    ::kill(sleeper, SIGTERM);
+    EXPECT_TRUE(Reaped(sleeper));
+}
+
+TEST_F(RunnerTest, AStartedProgramGetsSigpipeAtItsDefault)
+{
+    const auto before = ::signal(SIGPIPE, SIG_IGN);
+    const int pid = rules::StartProcess("sh", {"-c", "kill -PIPE $$; touch survived"}, work.Path().string());
+    ::signal(SIGPIPE, before);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(Reaped(pid));
+    EXPECT_FALSE(rulestest::fs::exists(work.Path() / "survived"));
+}
+
+TEST_F(RunnerTest, AProgramThatCannotBeStartedGivesNoProcess)
+{
+    EXPECT_EQ(rules::StartProcess("tarkon-no-such-program", {}, work.Path().string()), 0);
+    EXPECT_EQ(rules::StartProcess("", {}, work.Path().string()), 0);
+    EXPECT_EQ(rules::StartProcess((work.Path() / "missing").string(), {}, work.Path().string()), 0);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cable/ports/LptGate.h"
@@ -272,6 +274,121 @@ TEST(PortSystemReport, NamesTheSystemAndItsProcessor)
     s.architecture = 5;
     drivertools::SystemReport(s, name, lines);
     EXPECT_EQ(lines[1], " Processor Type: ARM\n\n\n");
+}
+
+TEST(PortSystemReport, TheProcessorLineTakesTheToolsOwnForms)
+{
+    platform::SystemSources s;
+    s.versionKnown = true;
+    s.osName = "Linux";
+    s.architecture = 0;
+    struct Case {
+        const char* name;
+        bool keyOpens;
+        std::optional<std::string> identifier;
+        std::optional<std::string> processorName;
+        std::optional<std::uint32_t> megahertz;
+        const char* vendor;
+        int family;
+        int model;
+        int type;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"an AMD identifier names it, with the clock", true, "  AMD64 Family 25 Model 33 Stepping 0 ",
+         "AMD Ryzen 7 5800X", 3800u, "AuthenticAMD", 25, 33, 586,
+         " AMD64 Family 25 Model 33 Stepping 0 3800MHz\n\n\n"},
+        {"another identifier gives way to the name", true, "Intel64 Family 6 Model 85 Stepping 7",
+         "Intel(R) Xeon(R) Gold", 2100u, "GenuineIntel", 6, 85, 586, " Intel(R) Xeon(R) Gold 2100MHz\n\n\n"},
+        {"a name ending in Hz gets no clock", true, std::nullopt, "Core i7 @ 2.80GHz", 2800u, "GenuineIntel", 6,
+         5, 586, " Core i7 @ 2.80GHz\n\n\n"},
+        {"a one-letter name does not end in Hz", true, std::nullopt, "z", 100u, "", 0, 0, 0, " z 100MHz\n\n\n"},
+        {"a vendor name, its clock after CPU", true, std::nullopt, std::nullopt, 2400u, "GenuineIntel", 15, 2, 586,
+         "Intel(R) Pentium(R) 4 CPU 2400 MHz\n\n\n"},
+        {"an Intel family without a row goes by type", false, std::nullopt, std::nullopt, 2400u, "GenuineIntel", 7,
+         0, 486, "Intel(R) 486 CPU \n\n\n"},
+        {"an AMD family without a row", true, std::nullopt, std::nullopt, 1000u, "AuthenticAMD", 15, 0, 586,
+         "AMD Processor  CPU 1000 MHz\n\n\n"},
+        {"an AMD K6", false, std::nullopt, std::nullopt, std::nullopt, "AuthenticAMD", 5, 6, 586, "AMD K6\n\n\n"},
+        {"an unknown vendor: the clock only", true, std::nullopt, std::nullopt, 500u, "HygonGenuine", 24, 0, 586,
+         " CPU 500 MHz\n\n\n"},
+        {"no processor record", false, std::nullopt, std::nullopt, std::nullopt, "", 0, 0, 0, "\n\n\n"},
+    };
+    for (const Case& c : cases) {
+        s.processorKeyOpens = c.keyOpens;
+        s.identifier = c.identifier;
+        s.processorName = c.processorName;
+        s.megahertz = c.megahertz;
+        s.cpuidVendor = c.vendor;
+        s.family = c.family;
+        s.model = c.model;
+        s.processorType = c.type;
+        std::string name;
+        std::vector<std::string> lines;
+        ASSERT_TRUE(drivertools::SystemReport(s, name, lines));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], c.line) << c.name;
+    }
+}
+
+TEST_F(PortTesterOnSim, AnUnreadableSystemEndsTheStartUpWithItsMessageInTheNewLog)
+{
+    std::ofstream(logName) << "an older run\n";
+    Attach();
+    PortTester t(logName);
+    EXPECT_FALSE(t.StartUp(platform::SystemSources{}));
+    ASSERT_EQ(t.Messages().size(), 1u);
+    EXPECT_EQ(t.Messages()[0], "Unable to detect Window Operating System. Cannot continue.\n");
+    EXPECT_EQ(LogText(), "\t\t  Brenvok\n\t\t\tqorPort Version 5.1\n\n\n"
+                         "Unable to detect Window Operating System. Cannot continue.\n");
+}
+
+TEST_F(PortTesterOnSim, ViewLogStartsTheViewerOnTheLogWithoutWaiting)
+{
+    Attach();
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    std::vector<std::pair<std::string, std::vector<std::string>>> starts;
+    int answer = 4242;
+    const PortTester::Starter start = [&](const std::string& program, const std::vector<std::string>& args) {
+        starts.emplace_back(program, args);
+        return answer;
+    };
+    t.OnViewLog(start);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].first, "xdg-open");
+    EXPECT_EQ(starts[0].second, std::vector<std::string>{std::filesystem::absolute(logName).string()});
+    EXPECT_TRUE(t.Messages().empty());
+
+    // A viewer that cannot be started says so.
+    answer = 0;
+    t.OnViewLog(start);
+    ASSERT_EQ(t.Messages().size(), 1u);
+    EXPECT_NE(t.Messages()[0].find("xdg-open could not be started"), std::string::npos);
+
+    // A log that cannot be read: the message, the name kept, no viewer.
+    std::filesystem::remove(logName);
+    starts.clear();
+    t.OnViewLog(start);
+    EXPECT_TRUE(starts.empty());
+    ASSERT_EQ(t.Messages().size(), 2u);
+    EXPECT_EQ(t.Messages()[1], "\nError opening Report file\n" + logName + ".\nNo OPEN is done.\n");
+    EXPECT_EQ(t.LogName(), logName);
+}
+
+TEST_F(PortTesterOnSim, ViewLogWithoutALogDoesNothing)
+{
+    Attach();
+    PortTester t(folder.File("no/such/qorPORT.log"));
+    t.StartUp("Linux", {});
+    const std::size_t before = t.Messages().size();
+    bool started = false;
+    t.OnViewLog([&](const std::string&, const std::vector<std::string>&) {
+        started = true;
+        return 1;
+    });
+    EXPECT_FALSE(started);
+    EXPECT_EQ(t.Messages().size(), before);
 }
 
 TEST(PortHex, ZeroHasNoPrefix)
