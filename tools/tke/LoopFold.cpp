@@ -101,6 +101,19 @@ bool ValuePosition(const Statement& s, size_t t)
     return field == "TDI" || field == "TDO";
 }
 
+// The converters write a scan of more bits in pieces, and a piece can
+// neither vary nor shift.
+constexpr long long kRowLimit = 64000;
+
+long long LengthOf(const Statement& s)
+{
+    if (s.tokens.size() < 2)
+        return -1;
+    char* end = nullptr;
+    const long long n = std::strtoll(s.tokens[1].c_str(), &end, 10);
+    return end == s.tokens[1].c_str() || *end != '\0' ? -1 : n;
+}
+
 // Whether b has a's shape; the token positions whose values differ go to
 // `varying` (kept sorted).
 bool SameShape(const Statement& a, const Statement& b, std::vector<size_t>& varying)
@@ -110,7 +123,7 @@ bool SameShape(const Statement& a, const Statement& b, std::vector<size_t>& vary
     for (size_t t = 0; t < a.tokens.size(); ++t) {
         if (a.tokens[t] == b.tokens[t])
             continue;
-        if (!ValuePosition(a, t))
+        if (!ValuePosition(a, t) || LengthOf(a) > kRowLimit)
             return false;
         bool known = false;
         for (size_t v : varying)
@@ -172,9 +185,8 @@ Shift ShiftOf(const std::vector<const Statement*>& passes, const std::vector<siz
     const Statement& first = *passes[0];
     if (varying.empty() || first.tokens.size() < 2)
         return Shift::None;
-    char* end = nullptr;
-    const long long n = std::strtoll(first.tokens[1].c_str(), &end, 10);
-    if (end == first.tokens[1].c_str() || *end != '\0' || n < 2 || n > (1 << 20))
+    const long long n = LengthOf(first);
+    if (n < 2 || n > kRowLimit)
         return Shift::None;
     std::vector<size_t> values;
     bool tdi = false;

@@ -524,6 +524,39 @@ TEST(LoopFold, WalkingBitsBecomeShiftsAndComeBack)
     std::filesystem::remove_all(dir);
 }
 
+// A scan longer than one record is written in pieces, which can neither
+// vary nor shift: such a run stays flat, and the file still converts.
+TEST(LoopFold, LongScansThatChangeStayFlat)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tke_long_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (bool walking : {false, true}) {
+        SCOPED_TRACE(walking ? "walking" : "varying");
+        std::string svf = "SIR 8 TDI (01);\n";
+        for (int p = 0; p < 3; ++p) {
+            std::string tdi(64008 / 4, '0');
+            tdi.back() = walking ? "124"[p] : "123"[p] + 4;
+            svf += "SIR 8 TDI (A0);\nSDR 64008 TDI (" + tdi + ");\n";
+        }
+        svf += "SIR 8 TDI (FF);\n";
+        std::string folded;
+        EXPECT_FALSE(tke::FoldLoops(svf, folded));
+        const std::string in = (dir / "long.svf").string();
+        const std::string out = (dir / "long.tke").string();
+        std::ofstream(in, std::ios::binary) << svf;
+        std::string printed;
+        ASSERT_EQ(tke::RunProgram(Program::Svf2Tke11, {"-loop", "-if", in, "-of", out},
+                                  [&](const std::string& t) { printed += t; }),
+                  0)
+            << printed;
+        std::ifstream file(out, std::ios::binary);
+        const tke::Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ExpectSameScans(TkeScans(svptest::DecodeTkeFile(bytes)), SvfScans(svf));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(LoopFold, VaryingValuesOnlyInsideFoldedLoops)
 {
     std::vector<tke::Entry> entries(1);
