@@ -1,7 +1,5 @@
 #include "algorithm/QorSvf.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "algorithm/SvpPort.h"
 #include "algorithm/SvpReader.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "base/PrivateTempDir.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceInfo.h"
@@ -82,31 +81,6 @@ bool NeedsNoFuseData(const std::string& op)
     return EndsWith(op, "Read and Save JEDEC") || EndsWith(op, "Erase Only") || EndsWith(op, "Bypass");
 }
 
-// A private folder for the algorithm file and the SVF being written,
-// removed with everything in it.
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorsvf.XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    bool Ok() const { return !m_path.empty(); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 // The template in the database folder itself wins over copies in its
 // subfolders; among those, the first in name order.
 std::string FindTemplate(const std::string& databaseDir, const std::string& name)
@@ -171,8 +145,8 @@ extern "C" int fnQorSVF(const char* programDir, const char* deviceName, const ch
         return -11;
     // The algorithm file and the SVF being written live in a folder of
     // their own: nothing is written into the program's folder.
-    PrivateFolder work;
-    if (!work.Ok())
+    bkit::PrivateTempDir work("qorsvf");
+    if (work.Path().empty())
         return -3;
     const std::string dir = programDir;
     for (const char* file : {"QorXCF.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt"})
@@ -237,7 +211,7 @@ extern "C" int fnQorSVF(const char* programDir, const char* deviceName, const ch
         const std::string file = package ? Text(package->GetJDF()) : "";
         algoName = file.substr(0, file.rfind('.')) + "0.svp";
     }
-    const std::string algorithm = work.File(algoName);
+    const std::string algorithm = work.Path() + "/" + algoName;
     const std::string templatePath = FindTemplate(databaseDir, Text(device->GetAlgTemplate()));
     if (templatePath.empty())
         return -15;
@@ -258,7 +232,7 @@ extern "C" int fnQorSVF(const char* programDir, const char* deviceName, const ch
                           databaseDir.c_str()) < 0)
             return -16;
     }
-    const std::string svf = work.File("out.svf");
+    const std::string svf = work.Path() + "/out.svf";
     const std::string header = Header(outputPath, codeName, operation, jedecPath, checksum);
     SvpPort port;
     SvpRunner runner;
@@ -267,7 +241,7 @@ extern "C" int fnQorSVF(const char* programDir, const char* deviceName, const ch
         return -17;
     // Loading sets the algorithm's pin levels, meant for a cable: they go
     // to a scratch file, not into the SVF.
-    const std::string pins = work.File("pins.svf");
+    const std::string pins = work.Path() + "/pins.svf";
     runner.WriteSVF(1, false, false, pins.c_str(), nullptr, false);
     int rc = runner.LoadSVPFile(algorithm.c_str());
     runner.WriteSVF(0, false, false, nullptr, nullptr, false);

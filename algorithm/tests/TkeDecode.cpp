@@ -166,6 +166,7 @@ public:
             if (kind != 0xF1 && kind != 0xF2)
                 throw Malformed("header byte neither F1 nor F2");
             m_compressed = kind == 0xF1;
+            m_old = !version.empty();
             std::string head = "HEADER " + version + (m_compressed ? "compressed" : "plain");
             if (r.Peek() == 0x30) {
                 r.Byte();
@@ -402,6 +403,15 @@ private:
                 address = false;
                 break;
             case 0x23:
+            case 0x24:
+                // TKE 3.0 and 2.0: the next scan's TDI and TDO move by this
+                // many bits per pass of its loop.
+                if (m_old) {
+                    Emit(std::string(op == 0x24 ? "SHIFTLEFT " : "SHIFTRIGHT ") + std::to_string(r.Number()));
+                    break;
+                }
+                if (op == 0x24)
+                    throw Malformed("unknown opcode 0x24");
                 if (r.Number() != 1)
                     throw Malformed("an address prefix other than 1");
                 address = true;
@@ -511,6 +521,7 @@ private:
 
     const Bytes& m_file;
     bool m_compressed = false;
+    bool m_old = false; // TKE 3.0 or 2.0
     bool m_xtdo = false;
     BitRow m_lastSdrTdi;
     std::map<std::string, BitRow> m_extra;

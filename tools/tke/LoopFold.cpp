@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 namespace tke {
@@ -100,6 +101,19 @@ bool ValuePosition(const Statement& s, size_t t)
     return field == "TDI" || field == "TDO";
 }
 
+// The converters write a scan of more bits in pieces, and a piece can
+// neither vary nor shift.
+constexpr long long kRowLimit = 64000;
+
+long long LengthOf(const Statement& s)
+{
+    if (s.tokens.size() < 2)
+        return -1;
+    char* end = nullptr;
+    const long long n = std::strtoll(s.tokens[1].c_str(), &end, 10);
+    return end == s.tokens[1].c_str() || *end != '\0' ? -1 : n;
+}
+
 // Whether b has a's shape; the token positions whose values differ go to
 // `varying` (kept sorted).
 bool SameShape(const Statement& a, const Statement& b, std::vector<size_t>& varying)
@@ -109,7 +123,7 @@ bool SameShape(const Statement& a, const Statement& b, std::vector<size_t>& vary
     for (size_t t = 0; t < a.tokens.size(); ++t) {
         if (a.tokens[t] == b.tokens[t])
             continue;
-        if (!ValuePosition(a, t))
+        if (!ValuePosition(a, t) || LengthOf(a) > kRowLimit)
             return false;
         bool known = false;
         for (size_t v : varying)
@@ -125,6 +139,78 @@ bool SameShape(const Statement& a, const Statement& b, std::vector<size_t>& vary
 std::string FieldOf(const Statement& s, size_t t)
 {
     return Upper(s.tokens[t - 2]);
+}
+
+// The n bits of a hexadecimal value, bit 0 first; digits above n are
+// dropped, as the converter drops them.
+std::vector<bool> ValueBits(const std::string& hex, size_t n)
+{
+    std::vector<bool> bits(n, false);
+    size_t i = 0;
+    for (auto it = hex.rbegin(); it != hex.rend() && i < n; ++it) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*it)));
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0)
+            continue;
+        for (int b = 0; b < 4 && i < n; ++b, ++i)
+            bits[i] = (d >> b) & 1;
+    }
+    return bits;
+}
+
+// `bits` moved one place towards the high end (left) or the low end, with
+// a 0 coming in.
+std::vector<bool> Moved(std::vector<bool> bits, bool left)
+{
+    if (bits.empty())
+        return bits;
+    if (left) {
+        bits.pop_back();
+        bits.insert(bits.begin(), false);
+    } else {
+        bits.erase(bits.begin());
+        bits.push_back(false);
+    }
+    return bits;
+}
+
+enum class Shift { None, Left, Right };
+
+// Whether an SDR's TDI and TDO move one bit per pass in one direction, as
+// a walking bit does. The player moves all of the scan's TDI and TDO, so
+// every one present must move (an all-zero one does), and the TDI must be
+// written in the statement rather than remembered.
+Shift ShiftOf(const std::vector<const Statement*>& passes, const std::vector<size_t>& varying)
+{
+    const Statement& first = *passes[0];
+    if (varying.empty() || first.tokens.size() < 2)
+        return Shift::None;
+    const long long n = LengthOf(first);
+    if (n < 2 || n > kRowLimit)
+        return Shift::None;
+    std::vector<size_t> values;
+    bool tdi = false;
+    for (size_t t = 0; t < first.tokens.size(); ++t)
+        if (ValuePosition(first, t)) {
+            values.push_back(t);
+            tdi = tdi || FieldOf(first, t) == "TDI";
+        }
+    if (!tdi)
+        return Shift::None;
+    for (Shift dir : {Shift::Left, Shift::Right}) {
+        bool all = true;
+        for (size_t p = 0; p + 1 < passes.size() && all; ++p)
+            for (size_t t : values) {
+                const std::vector<bool> a = ValueBits(passes[p]->tokens[t], static_cast<size_t>(n));
+                if (Moved(a, dir == Shift::Left) != ValueBits(passes[p + 1]->tokens[t], static_cast<size_t>(n))) {
+                    all = false;
+                    break;
+                }
+            }
+        if (all)
+            return dir;
+    }
+    return Shift::None;
 }
 
 } // namespace
@@ -170,6 +256,17 @@ bool FoldLoops(const std::string& svf, std::string& folded)
             out += st[i++].raw;
             continue;
         }
+        // Scans whose data walk from pass to pass are shifted by the
+        // player instead of listing their values.
+        std::vector<Shift> shift(length, Shift::None);
+        for (size_t k = 0; k < length; ++k) {
+            std::vector<const Statement*> each;
+            for (size_t p = 0; p < passes; ++p)
+                each.push_back(&st[i + p * length + k]);
+            shift[k] = ShiftOf(each, varying[k]);
+            if (shift[k] != Shift::None)
+                varying[k].clear();
+        }
         any = true;
         out += "\n! Begin Pattern " + std::to_string(++pattern) + "\n\n";
         out += "REPEAT " + std::to_string(passes) + ";\n";
@@ -180,7 +277,10 @@ bool FoldLoops(const std::string& svf, std::string& folded)
                 bool var = false;
                 for (size_t v : varying[k])
                     var = var || v == t;
-                line += (line.empty() ? "" : " ") + (var ? std::string("VAR") : s.tokens[t]);
+                std::string token = var ? std::string("VAR") : s.tokens[t];
+                if (shift[k] != Shift::None && ValuePosition(s, t))
+                    token = (shift[k] == Shift::Left ? "SHL 1 ) ( " : "SHR 1 ) ( ") + token;
+                line += (line.empty() ? "" : " ") + token;
             }
             out += line + ";\n";
         }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace tke {
 
@@ -55,7 +56,7 @@ enum Op : unsigned char {
     WAIT = 26, TCK = 27, SETFLOW = 48, RESETFLOW = 49, REPEAT = 51, LPAREN = 53, CRC = 71,
     CMASK = 72, RMASK = 73, READ = 80, VENDOR = 86, LOOP = 88, ENDLOOP = 89, VUES = 97,
     DMASK = 98, COMMENT = 99, LCOUNT = 102, LDELAY = 103, LSDR = 104, ENDSCAN = 112, LVDS = 113,
-    ENDFILE = 127, LOOPSIZE = 50,
+    ENDFILE = 127, LOOPSIZE = 50, SHIFTRIGHT = 35, SHIFTLEFT = 36,
     // keyword codes that are no record of their own
     RUNTEST = 1, ENDSTATE = 4, SEC = 28, SMASK = 29, MAXIMUM = 30, ON = 31, OFF = 32, SEMI = 0,
     XTDI = 23, HIGH = 128, LOW = 129,
@@ -244,6 +245,8 @@ struct ScanSet {
     long long length = -1;
     std::optional<Bytes> field[kFields];
     bool var[kFields] = {}; // the value follows the loop
+    std::pair<int, long long> shift{0, 0}; // SHIFTLEFT/SHIFTRIGHT and bits per pass
+    bool shifted[kFields] = {};            // read with the shift in this scan
 };
 
 class Converter {
@@ -836,7 +839,8 @@ private:
     // The hex digits of a value up to the token holding ")", packed into
     // ceil(n/8) bytes (byte j is bits 8j..8j+7 of the value, bit 8j in its
     // most significant bit). Digits above the length are dropped.
-    int ReadHex(long long n, Bytes& out, bool* var = nullptr, bool opened = false)
+    int ReadHex(long long n, Bytes& out, bool* var = nullptr, bool opened = false,
+                std::pair<int, long long>* shift = nullptr)
     {
         const size_t bytes = static_cast<size_t>((n + 7) / 8);
         const size_t keep = bytes * 2;
@@ -852,6 +856,20 @@ private:
             if (var && Upper(t) == "VAR") {
                 *var = true;
                 continue;
+            }
+            // (SHL k) or (SHR k), then the first pass's value.
+            if (shift && digits.empty() && (Upper(t) == "SHL" || Upper(t) == "SHR")) {
+                const int dir = Upper(t) == "SHL" ? SHIFTLEFT : SHIFTRIGHT;
+                std::string k;
+                if (Next(k) != 0)
+                    return kErrSyntax;
+                char* end = nullptr;
+                const long long bits = std::strtoll(k.c_str(), &end, 10);
+                if (end == k.c_str() || *end != '\0' || bits < 1 || bits > n || Next(k) != 0 || k != ")")
+                    return kErrSyntax;
+                shift->first = dir;
+                shift->second = bits;
+                return ReadHex(n, out);
             }
             for (char c : t) {
                 if (HexValue(c) < 0)
@@ -931,11 +949,21 @@ private:
                 return 0;
             Bytes value;
             bool var = false;
-            if (int rc = ReadHex(n, value, &var))
+            std::pair<int, long long> shift{0, 0};
+            if (int rc = ReadHex(n, value, &var, false, &shift))
                 return rc;
             // A varying value: only in a folded loop, and for TDI and TDO.
             if (var && (!m_repeating || (*f != F_TDI && *f != F_TDO)))
                 return kErrSyntax;
+            // A shift moves the scan's TDI and TDO; the fields of one scan
+            // agree on it.
+            if (shift.first) {
+                if (!m_repeating || IsV1(m_p) || (*f != F_TDI && *f != F_TDO) || var ||
+                    (set.shift.first && set.shift != shift))
+                    return kErrSyntax;
+                set.shift = shift;
+            }
+            set.shifted[*f] = shift.first != 0;
             set.var[*f] = var;
             set.field[*f] = std::move(value);
             tdoRead = tdoRead || *f == F_TDO;
@@ -993,6 +1021,16 @@ private:
                     if (set.var[f])
                         m_varying.push_back(n);
         }
+        if (set.shift.first) {
+            // A long scan is cut into pieces, and a shift cannot cross them.
+            // The player moves every TDI and TDO it holds for the scan, so a
+            // remembered TDI cannot stand beside a shifted TDO.
+            if (n > m_s.rowLimit || set.var[F_TDI] || set.var[F_TDO] ||
+                (set.field[F_TDI] && !set.shifted[F_TDI]) || (set.field[F_TDO] && !set.shifted[F_TDO]))
+                return kErrSyntax;
+            Put(static_cast<unsigned char>(set.shift.first));
+            Num(static_cast<unsigned long long>(set.shift.second));
+        }
         if (IsV1(m_p))
             EmitV1(set, kind, n, xsdr);
         else
@@ -1000,9 +1038,12 @@ private:
         for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
             set.field[f].reset();
         // The player keeps a varying TDI itself; it is not sent again.
-        if (set.var[F_TDI])
+        // Nor a shifted one: it is the last pass's value after the loop.
+        if (set.var[F_TDI] || set.shift.first)
             set.field[F_TDI].reset();
         std::fill(std::begin(set.var), std::end(set.var), false);
+        set.shift = {0, 0};
+        std::fill(std::begin(set.shifted), std::end(set.shifted), false);
         return 0;
     }
 

@@ -354,12 +354,40 @@ std::vector<std::string> Unrolled(const std::vector<std::string>& listing)
             values.push_back(data.substr(data.find(' ', 5) + 1));
         }
         size_t next = 0;
-        for (long p = 0; p < passes; ++p)
+        for (long p = 0; p < passes; ++p) {
+            long shift = 0; // bits the next scan's TDI and TDO move per pass; below 0 to the right
             for (std::string b : body) {
+                const std::string op = b.substr(b.find_first_not_of(' '));
+                if (op.rfind("SHIFTLEFT ", 0) == 0 || op.rfind("SHIFTRIGHT ", 0) == 0) {
+                    shift = std::stol(op.substr(op.find(' ') + 1)) * (op[5] == 'L' ? 1 : -1);
+                    continue;
+                }
                 for (size_t at; (at = b.find("(data)")) != std::string::npos;)
                     b.replace(at, 6, "(" + (next < values.size() ? values[next++] : std::string("?")) + ")");
+                if (shift != 0) {
+                    const long n = std::stol(op.substr(4));
+                    for (const char* field : {"TDI(", "TDO("}) {
+                        const size_t at = b.find(field);
+                        if (at == std::string::npos)
+                            continue;
+                        const size_t from = at + 4, to = b.find(')', from);
+                        Bits bits = ValueBits(b.substr(from, to - from), n);
+                        for (long k = 0; k < std::labs(shift) * p; ++k) {
+                            if (shift > 0) {
+                                bits.pop_back();
+                                bits.insert(bits.begin(), 0);
+                            } else {
+                                bits.erase(bits.begin());
+                                bits.push_back(0);
+                            }
+                        }
+                        b.replace(from, to - from, BitsHex(bits));
+                    }
+                    shift = 0;
+                }
                 out.push_back(b);
             }
+        }
         EXPECT_EQ(next, values.size()) << "values left after the loop";
     }
     return out;
@@ -433,6 +461,102 @@ TEST(LoopFold, FoldedFilesGiveBackTheScans)
     std::filesystem::remove_all(dir);
 }
 
+// A walking bit: each pass's SDRs carry the last pass's values moved one
+// bit left (or right), TDO along with TDI.
+std::string Walking(int passes, bool left)
+{
+    std::string svf = "SIR 8 TDI (01);\n";
+    for (int p = 0; p < passes; ++p) {
+        char a[8], b[8];
+        std::snprintf(a, sizeof a, "%04X", left ? 1u << p : 0x8000u >> p);
+        std::snprintf(b, sizeof b, "%02X", left ? 3u << p & 0xFF : 0xC0u >> p);
+        svf += "SIR 8 TDI (A0);\nSDR 16 TDI (" + std::string(a) + ") TDO (0000) MASK (FFFF);\n"
+               "SIR 8 TDI (B0);\nSDR 8 TDI (" + b + ") TDO (" + b + ");\nSDR 12 TDI (5A5);\n";
+    }
+    return svf + "SIR 8 TDI (FF);\n";
+}
+
+TEST(LoopFold, WalkingBitsBecomeShiftsAndComeBack)
+{
+    std::string folded;
+    ASSERT_TRUE(tke::FoldLoops(Walking(4, true), folded));
+    EXPECT_NE(folded.find("REPEAT 4;\nSIR 8 TDI ( A0 );\nSDR 16 TDI ( SHL 1 ) ( 0001 ) TDO ( SHL 1 ) ( 0000 ) "
+                          "MASK ( FFFF );\n"),
+              std::string::npos)
+        << folded;
+    EXPECT_NE(folded.find("SDR 8 TDI ( SHL 1 ) ( 03 ) TDO ( SHL 1 ) ( 03 );\nSDR 12 TDI ( 5A5 );\nENDLOOP;\n\n"),
+              std::string::npos)
+        << folded;
+    ASSERT_TRUE(tke::FoldLoops(Walking(4, false), folded));
+    EXPECT_NE(folded.find("SDR 16 TDI ( SHR 1 ) ( 8000 ) TDO ( SHR 1 ) ( 0000 )"), std::string::npos) << folded;
+    EXPECT_EQ(folded.find("VAR"), std::string::npos) << folded;
+    EXPECT_NE(folded.find("ENDLOOP;\n\n"), std::string::npos) << "no value lines: " << folded;
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tke_shift_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (Program p : {Program::Svf2Tke11, Program::Svf2Tke10})
+        for (bool left : {true, false})
+            for (bool full : {false, true}) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(p)) + (left ? " left" : " right") + (full ? " full" : ""));
+                const std::string svf = Walking(6, left);
+                const std::string in = (dir / "walk.svf").string();
+                const std::string out = (dir / "walk.tke").string();
+                std::ofstream(in, std::ios::binary) << svf;
+                std::vector<std::string> args = {"-loop", "-if", in, "-of", out};
+                if (full)
+                    args.insert(args.begin(), "-full");
+                std::string printed;
+                ASSERT_EQ(tke::RunProgram(p, args, [&](const std::string& t) { printed += t; }), 0) << printed;
+                std::ifstream file(out, std::ios::binary);
+                const tke::Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                const std::vector<std::string> listing = svptest::DecodeTkeFile(bytes);
+                std::string all;
+                for (const std::string& l : listing)
+                    all += l + "\n";
+                EXPECT_NE(all.find(std::string("REPEAT 6 {\n  SIR 8 TDI(A0)\n  ") + (left ? "SHIFTLEFT 1" : "SHIFTRIGHT 1") +
+                                   "\n  SDR 16 TDI(" + (left ? "0001" : "8000") + ")"),
+                          std::string::npos)
+                    << all;
+                EXPECT_EQ(all.find("DATA "), std::string::npos) << all;
+                ExpectSameScans(TkeScans(Unrolled(listing)), SvfScans(svf));
+            }
+    std::filesystem::remove_all(dir);
+}
+
+// A scan longer than one record is written in pieces, which can neither
+// vary nor shift: such a run stays flat, and the file still converts.
+TEST(LoopFold, LongScansThatChangeStayFlat)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tke_long_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (bool walking : {false, true}) {
+        SCOPED_TRACE(walking ? "walking" : "varying");
+        std::string svf = "SIR 8 TDI (01);\n";
+        for (int p = 0; p < 3; ++p) {
+            std::string tdi(64008 / 4, '0');
+            tdi.back() = walking ? "124"[p] : "123"[p] + 4;
+            svf += "SIR 8 TDI (A0);\nSDR 64008 TDI (" + tdi + ");\n";
+        }
+        svf += "SIR 8 TDI (FF);\n";
+        std::string folded;
+        EXPECT_FALSE(tke::FoldLoops(svf, folded));
+        const std::string in = (dir / "long.svf").string();
+        const std::string out = (dir / "long.tke").string();
+        std::ofstream(in, std::ios::binary) << svf;
+        std::string printed;
+        ASSERT_EQ(tke::RunProgram(Program::Svf2Tke11, {"-loop", "-if", in, "-of", out},
+                                  [&](const std::string& t) { printed += t; }),
+                  0)
+            << printed;
+        std::ifstream file(out, std::ios::binary);
+        const tke::Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ExpectSameScans(TkeScans(svptest::DecodeTkeFile(bytes)), SvfScans(svf));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(LoopFold, VaryingValuesOnlyInsideFoldedLoops)
 {
     std::vector<tke::Entry> entries(1);
@@ -445,8 +569,16 @@ TEST(LoopFold, VaryingValuesOnlyInsideFoldedLoops)
         {"REPEAT 2;\nSDR 8 TDI (VAR);\nENDLOOP;\n(01);\n(02);\n", true},
         {"REPEAT 2;\nSDR 8 TDI (00) MASK (VAR);\nENDLOOP;\n", true}, // only TDI and TDO vary
         {"REPEAT 2;\nSDR 8 TDI (00);\n", true},             // the file ends inside the loop
+        {"REPEAT 2;\nSDR 8 TDI (SHL 1) (01) TDO (SHL 1) (00);\nENDLOOP;\n", true},
+        {"SDR 8 TDI (SHL 1) (01);", true},                  // a shift outside a loop
+        {"REPEAT 2;\nSDR 8 TDI (01) MASK (SHL 1) (01);\nENDLOOP;\n", true}, // only TDI and TDO move
+        {"REPEAT 2;\nSDR 8 TDI (SHL 1) (01) TDO (SHR 1) (01);\nENDLOOP;\n", true}, // one way per scan
+        {"REPEAT 2;\nSDR 8 TDI (SHL 1) (01) TDO (01);\nENDLOOP;\n", true}, // a TDO that would move too
+        {"SDR 8 TDI (01);\nREPEAT 2;\nSDR 8 TDO (SHL 1) (01);\nENDLOOP;\n", true}, // nor a remembered TDI
+        {"REPEAT 2;\nSDR 8 TDI (SHL 0) (01);\nENDLOOP;\n", true},
+        {"REPEAT 2;\nSDR 8 TDI (SHL 9) (01);\nENDLOOP;\n", true}, // more than the scan
     };
-    const int expected[] = {-18, -18, 0, -18, -18};
+    const int expected[] = {-18, -18, 0, -18, -18, 0, -18, -18, -18, -18, -18, -18, -18};
     for (size_t i = 0; i < std::size(cases); ++i) {
         entries[0].text = cases[i].first;
         s.loop = cases[i].second;
