@@ -283,6 +283,8 @@ int SvfPlayer::Fail(const std::string& text)
 
 void SvfPlayer::Walk(std::string_view tms, int endState)
 {
+    if (m_opt.slaveSpi)
+        return;
     uint8_t levels[16] = {};
     const int n = static_cast<int>(tms.size() < sizeof levels ? tms.size() : sizeof levels);
     for (int i = 0; i < n; ++i)

@@ -107,6 +107,9 @@ struct PlayOptions {
     int vectorQorenLevel = 0; // 0 not driven, 1 low, 2 high
     int vectorTrstLevel = 0;
     float frequencyKHz = 1000;
+    // The cable reaches the device over a slave SPI connection: TAP moves
+    // clock nothing and leave the state where it was.
+    bool slaveSpi = false;
     Padding hir, tir, hdr, tdr;
 };
 
