@@ -262,15 +262,17 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
 
 void StepperPlayer::ResetSVFPlayer()
 {
-    if (m_cable && m_port) {
-        // Seven clocks with TMS high reach Test-Logic-Reset from anywhere;
-        // the eighth, low, goes on to Run-Test/Idle.
-        const uint8_t tms[8] = {1, 1, 1, 1, 1, 1, 1, 0};
-        m_port->WalkTms(tms, 8);
-        m_port->Flush();
+    m_player.reset();
+    m_port.reset();
+    if (m_cable) {
+        // Test-Logic-Reset for a JTAG TAP, then the execute clocks that end
+        // a device of the older protocol in the same place.
+        m_cable->move_to_id_state(true, 1);
+        m_cable->execute(true);
+        fnSetBufferAcess();
+        m_cable.reset();
     }
     m_started = false;
-    ReleaseCable();
 }
 
 } // namespace svfstepper

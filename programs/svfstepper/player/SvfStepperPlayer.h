@@ -77,8 +77,8 @@ public:
     // composite file cannot be written, -5, or the statement's code.
     int ProcessSVFStatement(const StatementRecord& record);
 
-    // Ends a stepping run at once: the TAP clocked to Test-Logic-Reset and
-    // the cable given back.
+    // Ends a stepping run at once: the TAP clocked through Test-Logic-Reset
+    // to Run-Test/Idle and the cable object deleted.
     void ResetSVFPlayer();
 
     bool StepRunStarted() const { return m_started; }

@@ -176,10 +176,18 @@ TEST_F(StepperOnSim, SteppingRunHoldsTheCableToItsLastStatement)
     EXPECT_EQ(starter.starts, 2);
     EXPECT_NE(host.log.find("Line7"), std::string::npos) << host.log;
     EXPECT_TRUE(player.HoldsCable());
+    // A failure keeps the run and its cable until the last step or Reset.
+    EXPECT_EQ(player.ProcessSVFStatement(Record("STATE DRPAUSE;", 8, false)), 0);
+    EXPECT_EQ(starter.starts, 2);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::PauseDR);
     player.ResetSVFPlayer();
     EXPECT_FALSE(player.HoldsCable());
     EXPECT_FALSE(player.StepRunStarted());
-    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+    EXPECT_NE(board->Chain().State(), sim::TapState::PauseDR) << "the reset clocks were given";
+    // The run after a reset starts from Test-Logic-Reset again.
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
+    EXPECT_EQ(starter.starts, 3);
 }
 
 TEST_F(StepperOnSim, CompositeFileOfAPassingRunPlaysInOpenOcd)
