@@ -69,7 +69,26 @@ bool LengthsInRange(std::initializer_list<int> lengths)
 
 } // namespace
 
-StepperPlayer::StepperPlayer(StepperHost& host, CableStarter& starter) : m_host(host), m_starter(starter) {}
+class StepperPlayer::RunHost : public svfplayer::PlayerHost {
+public:
+    explicit RunHost(StepperPlayer& owner) : m_owner(owner) {}
+    bool LogOpen() const override { return m_owner.m_host.LogOpen(); }
+    void Log(const std::string& text) override { m_owner.m_host.Log(text); }
+    void Message(const std::string& text) override { m_owner.m_host.Message(text); }
+    void MessageBox(const std::string& text) override { m_owner.m_host.MessageBox(text); }
+    void Progress(std::size_t read, std::size_t total) override { m_owner.m_host.Progress(read, total); }
+    bool StopRequested() const override { return m_owner.m_host.StopRequested(); }
+    bool WantsScanOutcomes() const override { return m_owner.m_composite != nullptr; }
+    void ScanCompared(const svfplayer::ScanOutcome& outcome) override { m_owner.CompositeScan(outcome); }
+
+private:
+    StepperPlayer& m_owner;
+};
+
+StepperPlayer::StepperPlayer(StepperHost& host, CableStarter& starter)
+    : m_host(host), m_starter(starter), m_runHost(std::make_unique<RunHost>(*this))
+{
+}
 
 StepperPlayer::~StepperPlayer()
 {
@@ -93,7 +112,7 @@ bool StepperPlayer::TakeCable(bool continueOnError)
         return false;
     }
     m_port = std::make_unique<svfplayer::CablePort>(*m_cable);
-    m_player = std::make_unique<svfplayer::SvfPlayer>(*m_port, m_host, svfplayer::SvfStepperFlavour());
+    m_player = std::make_unique<svfplayer::SvfPlayer>(*m_port, *m_runHost, svfplayer::SvfStepperFlavour());
     return true;
 }
 
@@ -162,6 +181,27 @@ void StepperPlayer::CompositeWrite(const std::string& text)
         if (c != '\r')
             std::fputc(c, m_composite);
     }
+}
+
+void StepperPlayer::CompositeScan(const svfplayer::ScanOutcome& o)
+{
+    // Long values go on over continuation lines, 80 characters apiece.
+    auto line = [this](const char* name, const std::string& value) {
+        const std::string field = " (" + value + ")\n";
+        std::string text = name;
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            text += field[i];
+            if (i % 80 == 79 && i + 1 < field.size())
+                text += "\n\t\t ";
+        }
+        CompositeWrite(text);
+    };
+    line("\tRSP", o.received);
+    if (o.errors > 0) {
+        line("\tCMP", o.differing);
+        line("\tRMSK", o.agreeing);
+    }
+    CompositeWrite("\n");
 }
 
 void StepperPlayer::CompositeResult(bool passed)

@@ -93,6 +93,9 @@ public:
     void SetSlaveSpiMode(bool on) { m_slaveSpi = on; }
 
 private:
+    class RunHost;
+    friend class RunHost;
+    void CompositeScan(const svfplayer::ScanOutcome& outcome);
     bool TakeCable(bool continueOnError);
     void ReleaseCable();
     void StartKestrad();
@@ -102,6 +105,9 @@ private:
 
     StepperHost& m_host;
     CableStarter& m_starter;
+    // The host the stepping run's player reports through: the program's,
+    // with the compared scans going into the composite file.
+    std::unique_ptr<RunHost> m_runHost;
     std::unique_ptr<CInterface> m_cable;
     std::unique_ptr<svfplayer::CablePort> m_port;
     std::unique_ptr<svfplayer::SvfPlayer> m_player;
