@@ -129,9 +129,9 @@ void StepperPlayer::ReleaseCable()
         fnDisableUSBSupport();
 }
 
-int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int tdrLength, int hirLength,
-                                  int hdrLength, int mixedChain, int ignoreHeaderTrailer, int continueOnError,
-                                  int frequencyMHz, int startState)
+int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int tdrLength, int hirLength, int hdrLength,
+                                  int mixedChain, int ignoreHeaderTrailer, int continueOnError, int frequencyMHz,
+                                  int startState)
 {
     if (!LengthsInRange({tirLength, tdrLength, hirLength, hdrLength})) {
         Tell(Format("File %s: \r\nThe header or trailer length is out of range.\r\n", path));
@@ -151,9 +151,9 @@ int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int td
         fnSetBufferAcess();
         return svfplayer::kPlayFailed;
     }
-    svfplayer::PlayOptions o = OptionsOf(tirLength, tdrLength, hirLength, hdrLength, mixedChain != 0,
-                                               ignoreHeaderTrailer != 0, continueOnError != 0, frequencyMHz,
-                                               startState != 0, "JTAG STANDARD");
+    svfplayer::PlayOptions o =
+        OptionsOf(tirLength, tdrLength, hirLength, hdrLength, mixedChain != 0, ignoreHeaderTrailer != 0,
+                  continueOnError != 0, frequencyMHz, startState != 0, "JTAG STANDARD");
     o.slaveSpi = m_slaveSpi;
     fnSetFrequency(o.frequencyKHz);
     svfplayer::CablePort port(*cable);
@@ -164,8 +164,8 @@ int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int td
     if (result == svfplayer::kPlayNoMemory)
         Tell(Format("File %s:\r\nOUT OF MEMORY.\r\n", path));
     else if (result != 0)
-        Tell(Format("File %s: fail at line#:%d(Check the log file for further details)\r\n", path,
-                    player.LineNumber()));
+        Tell(
+            Format("File %s: fail at line#:%d(Check the log file for further details)\r\n", path, player.LineNumber()));
     fnSetBufferAcess();
     return result;
 }
@@ -247,7 +247,7 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
         return 0;
     if (!m_started) {
         if (!LengthsInRange({r.tirLength, r.tdrLength, r.hirLength, r.hdrLength})) {
-            Tell(Format("File %s: \r\nThe header or trailer length is out of range.\r\n", r.compositeFile));
+            Tell("The header or trailer length is out of range.\r\n");
             return svfplayer::kPlayFailed;
         }
         if (r.writeComposite) {

@@ -70,8 +70,7 @@ public:
     // alone. 0, -5, or the first failing statement's code (a file that
     // cannot be read is -1).
     int ProcessSVFFile(const std::string& path, int tirLength, int tdrLength, int hirLength, int hdrLength,
-                       int mixedChain, int ignoreHeaderTrailer, int continueOnError, int frequencyMHz,
-                       int startState);
+                       int mixedChain, int ignoreHeaderTrailer, int continueOnError, int frequencyMHz, int startState);
 
     // One statement (or LOOP block) of a stepping run: 0, 1 when the
     // composite file cannot be written, -5, or the statement's code.

@@ -260,8 +260,7 @@ TEST_F(StepperOnSim, SlaveSpiMovesClockNothing)
 {
     const sim::TapState before = board->Chain().State();
     player.SetSlaveSpiMode(true);
-    EXPECT_EQ(File(Write("moves.svf", "STATE IDLE;\nSTATE DRPAUSE;\nSTATE IRPAUSE;\n")), 0)
-        << host.log;
+    EXPECT_EQ(File(Write("moves.svf", "STATE IDLE;\nSTATE DRPAUSE;\nSTATE IRPAUSE;\n")), 0) << host.log;
     EXPECT_EQ(board->Chain().State(), before);
     player.SetSlaveSpiMode(false);
     EXPECT_EQ(File(Write("moves.svf", "STATE IDLE;\nSTATE DRPAUSE;\n")), 0) << host.log;
