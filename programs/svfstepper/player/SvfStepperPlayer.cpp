@@ -315,4 +315,13 @@ void StepperPlayer::ResetSVFPlayer()
     m_started = false;
 }
 
+int StepperRunner::Run(const std::string& text, int line, bool last)
+{
+    StatementRecord r = m_options;
+    r.text = text;
+    r.lineNumber = line;
+    r.lastStatement = last;
+    return m_player.ProcessSVFStatement(r);
+}
+
 } // namespace svfstepper

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "programs/svfstepper/debug/SteppingController.h"
 #include "svfplayer/CablePort.h"
 #include "svfplayer/SvfPlayer.h"
 
@@ -115,6 +116,19 @@ private:
     bool m_slaveSpi = false;
     std::FILE* m_composite = nullptr;
     std::string m_compositeName;
+};
+
+// Step and Go through the stepping run above: every statement goes with
+// the option snapshot the commands took; ending a run early is a reset.
+class StepperRunner : public StatementRunner {
+public:
+    StepperRunner(StepperPlayer& player, StatementRecord options) : m_player(player), m_options(std::move(options)) {}
+    int Run(const std::string& text, int line, bool last) override;
+    void EndRun() override { m_player.ResetSVFPlayer(); }
+
+private:
+    StepperPlayer& m_player;
+    StatementRecord m_options;
 };
 
 } // namespace svfstepper

@@ -267,6 +267,39 @@ TEST_F(StepperOnSim, SlaveSpiMovesClockNothing)
     EXPECT_EQ(board->Chain().State(), sim::TapState::PauseDR);
 }
 
+class LinesView : public svfstepper::SteppingView {
+public:
+    int CursorLine() const override { return cursor; }
+    void PlaceCursor(int line) override { cursor = line; }
+    void MarkLine(int line) override { cursor = line; }
+    void Message(const std::string& text, bool) override { messages += text; }
+    int cursor = 0;
+    std::string messages;
+};
+
+TEST_F(StepperOnSim, GoPlaysTheFileThroughTheSteppingRun)
+{
+    composite = (dir / "GO.CMP").string();
+    svfstepper::SvfLines lines(std::string("! ids\n") + kSelectQuietly + "\n" + kReadIds + "\n");
+    LinesView view;
+    svfstepper::StepperRunner runner(player, Record("", 0, false));
+    svfstepper::SteppingController control(lines, view, runner, false);
+    control.Go();
+    EXPECT_EQ(view.messages, "Process Done. No Error.\r\n") << host.log;
+    EXPECT_FALSE(player.HoldsCable());
+    const std::string text = ReadAll(composite);
+    EXPECT_NE(text.find("\r\n! Test Result:  PASS\r\n"), std::string::npos) << text;
+
+    // A failing Go ends the run and gives the cable back.
+    svfstepper::SvfLines wrong(std::string(kSelectQuietly) + "\n" + kWrongIds + "\nRUNTEST 1 TCK;\n");
+    svfstepper::SteppingController again(wrong, view, runner, false);
+    view.messages.clear();
+    again.Go();
+    EXPECT_NE(view.messages.find("at line#:2"), std::string::npos) << view.messages;
+    EXPECT_FALSE(player.HoldsCable());
+    EXPECT_FALSE(player.StepRunStarted());
+}
+
 TEST_F(StepperOnSim, SharedEraseFilePlaysAsAWholeFile)
 {
     const std::string path = std::string(TARKON_TESTDATA_DIR) + "/svf/xc2c256_erase_ise142.svf";
