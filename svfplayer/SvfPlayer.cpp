@@ -283,6 +283,8 @@ int SvfPlayer::Fail(const std::string& text)
 
 void SvfPlayer::Walk(std::string_view tms, int endState)
 {
+    if (m_opt.slaveSpi)
+        return;
     uint8_t levels[16] = {};
     const int n = static_cast<int>(tms.size() < sizeof levels ? tms.size() : sizeof levels);
     for (int i = 0; i < n; ++i)
@@ -818,6 +820,9 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
 
 int SvfPlayer::ScanResult(Scan& scan, int errors)
 {
+    if (scan.tdoGiven && !(!scan.ir && m_loopActive) && scan.received.size() >= ScanBytes(scan.n) &&
+        m_host.WantsScanOutcomes())
+        m_host.ScanCompared(Outcome(scan, errors));
     if (!scan.ir && m_loopActive)
         return errors > 0 ? kPlayMismatch : kPlayOk;
     if (errors == 0 && !m_opt.continueOnError)
@@ -827,6 +832,27 @@ int SvfPlayer::ScanResult(Scan& scan, int errors)
     if (m_host.LogOpen())
         Report(scan);
     return errors > 0 && !m_opt.continueOnError ? kPlayMismatch : kPlayOk;
+}
+
+ScanOutcome SvfPlayer::Outcome(const Scan& scan, int errors) const
+{
+    ScanOutcome o;
+    o.ir = scan.ir;
+    o.length = scan.n;
+    o.errors = errors;
+    o.received = HexText(scan.received.data(), scan.n);
+    if (errors > 0) {
+        ScanBits differing(scan.received.size()), agreeing(scan.received.size());
+        for (std::size_t i = 0; i < differing.size(); ++i) {
+            const uint8_t expected = i < scan.tdo.size() ? scan.tdo[i] : 0;
+            const uint8_t mask = scan.maskGiven ? (i < scan.mask.size() ? scan.mask[i] : 0) : 0xFF;
+            differing[i] = static_cast<uint8_t>((expected ^ scan.received[i]) & mask);
+            agreeing[i] = static_cast<uint8_t>(~differing[i] & mask);
+        }
+        o.differing = HexText(differing.data(), scan.n);
+        o.agreeing = HexText(agreeing.data(), scan.n);
+    }
+    return o;
 }
 
 void SvfPlayer::Report(const Scan& scan) const

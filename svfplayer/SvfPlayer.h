@@ -51,10 +51,24 @@ inline constexpr int kPlayNegativeLength = -75;
 // rather than allocated.
 inline constexpr int kMaxScanBits = 1 << 26;
 
+// A compared scan as SVF hexadecimal numbers: the bits received, the bits
+// that differ from the expected under the mask, and those that agree.
+struct ScanOutcome {
+    bool ir = false;
+    int length = 0;
+    int errors = 0;
+    std::string received;
+    std::string differing;
+    std::string agreeing;
+};
+
 // What the player reports through: the program's log file, its messages,
 // progress and a stop request polled between statements.
 class PlayerHost {
 public:
+    // Hosts that record every compared scan (not the LSDR polls) say so.
+    virtual bool WantsScanOutcomes() const { return false; }
+    virtual void ScanCompared(const ScanOutcome& /*outcome*/) {}
     virtual ~PlayerHost() = default;
     virtual bool LogOpen() const { return false; }
     virtual void Log(const std::string& /*text*/) {}
@@ -107,6 +121,9 @@ struct PlayOptions {
     int vectorQorenLevel = 0; // 0 not driven, 1 low, 2 high
     int vectorTrstLevel = 0;
     float frequencyKHz = 1000;
+    // The cable reaches the device over a slave SPI connection: TAP moves
+    // clock nothing and leave the state where it was.
+    bool slaveSpi = false;
     Padding hir, tir, hdr, tdr;
 };
 
@@ -175,6 +192,7 @@ private:
     int ShiftFrame(Scan& scan, uint8_t* capture);
     int ScanResult(Scan& scan, int errors);
     void Report(const Scan& scan) const;
+    ScanOutcome Outcome(const Scan& scan, int errors) const;
     void MoveTo(int target);
     void Walk(std::string_view tms, int endState);
     void Trace(std::string_view tms, int endState);

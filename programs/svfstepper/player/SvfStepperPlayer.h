@@ -1,0 +1,134 @@
+#pragma once
+
+// SvfStepper's entries of the shared player: a whole file in one call
+// (the command-line run), and a stepping run fed one statement at a time
+// that holds the cable from its first statement to its last, writes the
+// composite (.CMP) copy of what it played with the result, and starts the
+// Kestrad programmer when one is in use. No windows: messages and the log
+// go through a StepperHost, the cable is prepared by a CableStarter.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "programs/svfstepper/debug/SteppingController.h"
+#include "svfplayer/CablePort.h"
+#include "svfplayer/SvfPlayer.h"
+
+class CInterface;
+
+namespace svfstepper {
+
+// Results besides the player's own codes.
+inline constexpr int kCompositeNotOpened = 1;
+inline constexpr int kCableNotReady = -5;
+
+// One statement of a stepping run and the run's options (taken only at
+// the run's first statement).
+struct StatementRecord {
+    std::string text;
+    int tirLength = 0;
+    int tdrLength = 0;
+    int hirLength = 0;
+    int hdrLength = 0;
+    bool mixedChain = false;
+    bool ignoreHeaderTrailer = false;
+    bool continueOnError = false;
+    int frequencyMHz = 1;
+    bool lastStatement = false;
+    int lineNumber = 0;
+    std::string vendor = "JTAG STANDARD";
+    std::string compositeFile;
+    bool writeComposite = false;
+    bool startInReset = true;
+};
+
+// The program's message sinks and log behind the player. MessageBox shows
+// nothing in batch mode (the host decides); LogStamped writes one
+// time-stamped line.
+class StepperHost : public svfplayer::PlayerHost {
+public:
+    virtual void LogStamped(const std::string& text) { Log(text); }
+};
+
+// Prepares a just-created cable object from the program's cable settings:
+// true when it is ready (having reported why not otherwise).
+class CableStarter {
+public:
+    virtual ~CableStarter() = default;
+    virtual bool Start(CInterface& cable) = 0;
+};
+
+class StepperPlayer {
+public:
+    StepperPlayer(StepperHost& host, CableStarter& starter);
+    ~StepperPlayer();
+    StepperPlayer(const StepperPlayer&) = delete;
+    StepperPlayer& operator=(const StepperPlayer&) = delete;
+
+    // The whole file on a cable object of its own; a stepping run is left
+    // alone. 0, -5, or the first failing statement's code (a file that
+    // cannot be read is -1).
+    int ProcessSVFFile(const std::string& path, int tirLength, int tdrLength, int hirLength, int hdrLength,
+                       int mixedChain, int ignoreHeaderTrailer, int continueOnError, int frequencyMHz, int startState);
+
+    // One statement (or LOOP block) of a stepping run: 0, 1 when the
+    // composite file cannot be written, -5, or the statement's code.
+    int ProcessSVFStatement(const StatementRecord& record);
+
+    // Ends a stepping run at once: the TAP clocked through Test-Logic-Reset
+    // to Run-Test/Idle and the cable object deleted.
+    void ResetSVFPlayer();
+
+    bool StepRunStarted() const { return m_started; }
+    bool HoldsCable() const { return m_cable != nullptr; }
+
+    // The command for the Kestrad programmer (its first 8 characters, each
+    // "0" or "1"), given on the command line; used when the programmer is
+    // in use.
+    void SetKestradCommand(std::string command) { m_kestradCommand = std::move(command); }
+    // The cable setup's "Using Slave SPI Interface Connection"; runs take
+    // it when they start.
+    void SetSlaveSpiMode(bool on) { m_slaveSpi = on; }
+
+private:
+    class RunHost;
+    friend class RunHost;
+    void CompositeScan(const svfplayer::ScanOutcome& outcome);
+    bool TakeCable(bool continueOnError);
+    void ReleaseCable();
+    void StartKestrad();
+    void CompositeWrite(const std::string& text);
+    void CompositeResult(bool passed);
+    void Tell(const std::string& text);
+
+    StepperHost& m_host;
+    CableStarter& m_starter;
+    // The host the stepping run's player reports through: the program's,
+    // with the compared scans going into the composite file.
+    std::unique_ptr<RunHost> m_runHost;
+    std::unique_ptr<CInterface> m_cable;
+    std::unique_ptr<svfplayer::CablePort> m_port;
+    std::unique_ptr<svfplayer::SvfPlayer> m_player;
+    bool m_started = false;
+    std::string m_kestradCommand;
+    bool m_slaveSpi = false;
+    std::FILE* m_composite = nullptr;
+    std::string m_compositeName;
+};
+
+// Step and Go through the stepping run above: every statement goes with
+// the option snapshot the commands took; ending a run early is a reset.
+class StepperRunner : public StatementRunner {
+public:
+    StepperRunner(StepperPlayer& player, StatementRecord options) : m_player(player), m_options(std::move(options)) {}
+    int Run(const std::string& text, int line, bool last) override;
+    void EndRun() override { m_player.ResetSVFPlayer(); }
+
+private:
+    StepperPlayer& m_player;
+    StatementRecord m_options;
+};
+
+} // namespace svfstepper

@@ -1,0 +1,317 @@
+// SvfStepper's entries on the "SIM" cable: whole files, stepping runs with
+// their composite file, and what a run does with the cable.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "base/WholeFile.h"
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "programs/svfstepper/player/SvfStepperPlayer.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using svfstepper::StatementRecord;
+using svfstepper::StepperPlayer;
+
+class RecordingHost : public svfstepper::StepperHost {
+public:
+    bool LogOpen() const override { return true; }
+    void Log(const std::string& text) override { log += text; }
+    void LogStamped(const std::string& text) override { log += "[stamp]" + text; }
+    void MessageBox(const std::string& text) override { boxes += text; }
+    std::string log;
+    std::string boxes;
+};
+
+class Starter : public svfstepper::CableStarter {
+public:
+    bool Start(CInterface&) override
+    {
+        ++starts;
+        return ready;
+    }
+    bool ready = true;
+    int starts = 0;
+};
+
+// The default board, U1 (IR 6) nearest TDI: IDCODE in all three, then the
+// three IDs, U3's first.
+const char* const kSelectIdcodes = "SIR 22 TDI (010101) TDO (010101) MASK (030303);";
+const char* const kReadIds = "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB);";
+const char* const kWrongIds = "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFA);";
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class StepperOnSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        fnSetCable("SIM");
+        dir = fs::temp_directory_path() / ("svfstepper_player_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        fnSetCable("");
+        sim::SetCurrentBoard(nullptr);
+        fs::remove_all(dir);
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    int File(const std::string& path, int continueOnError = 0)
+    {
+        return player.ProcessSVFFile(path, 0, 0, 0, 0, 0, 0, continueOnError, 1, 1);
+    }
+    StatementRecord Record(const std::string& text, int line, bool last)
+    {
+        StatementRecord r;
+        r.text = text;
+        r.lineNumber = line;
+        r.lastStatement = last;
+        r.writeComposite = !composite.empty();
+        r.compositeFile = composite;
+        return r;
+    }
+
+    std::shared_ptr<sim::SimBoard> board;
+    fs::path dir;
+    RecordingHost host;
+    Starter starter;
+    StepperPlayer player{host, starter};
+    std::string composite;
+};
+
+TEST_F(StepperOnSim, WholeFileResultsAndMessages)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+        const char* message; // "" for none
+    } cases[] = {
+        {"pass.svf", std::string(kSelectIdcodes) + "\n" + kReadIds + "\n", 0, ""},
+        {"a.svf", std::string(kSelectIdcodes) + "\n!\n!\n" + kWrongIds + "\n", -11,
+         ": fail at line#:4(Check the log file for further details)\r\n"},
+        {"open.svf", std::string(kSelectIdcodes) + "\nSDR 8 TDI (00", -1, ": fail at line#:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = RecordingHost{};
+        const std::string path = Write(c.name, c.text);
+        EXPECT_EQ(File(path), c.result) << host.log;
+        if (*c.message) {
+            const std::string text = "File " + path + c.message;
+            EXPECT_NE(host.boxes.find(text), std::string::npos) << host.boxes;
+            EXPECT_NE(host.log.find("[stamp]" + text), std::string::npos) << host.log;
+        } else {
+            EXPECT_EQ(host.boxes, "");
+        }
+        EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+    }
+}
+
+TEST_F(StepperOnSim, WholeFileThatCannotBeReadFails)
+{
+    // Played as nothing, the command line would end with success.
+    const std::string path = (dir / "missing.svf").string();
+    EXPECT_EQ(File(path), -1);
+    EXPECT_NE(host.boxes.find("File " + path + ": \r\nCannot open to read.\r\n"), std::string::npos);
+    EXPECT_EQ(File(dir.string()), -1);
+}
+
+TEST_F(StepperOnSim, CableNotReady)
+{
+    starter.ready = false;
+    const std::string path = Write("pass.svf", std::string(kSelectIdcodes) + "\n");
+    EXPECT_EQ(File(path), svfstepper::kCableNotReady);
+    composite = (dir / "out.cmp").string();
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), svfstepper::kCableNotReady);
+    EXPECT_FALSE(player.StepRunStarted());
+    EXPECT_FALSE(player.HoldsCable());
+    // The composite file created for the run is removed again.
+    EXPECT_FALSE(fs::exists(composite));
+}
+
+TEST_F(StepperOnSim, SteppingRunHoldsTheCableToItsLastStatement)
+{
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_TRUE(player.StepRunStarted());
+    EXPECT_TRUE(player.HoldsCable());
+    EXPECT_EQ(player.ProcessSVFStatement(Record("", 2, false)), 0);
+    // The TAP and the selected instructions carry over between statements.
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
+    EXPECT_FALSE(player.StepRunStarted());
+    EXPECT_FALSE(player.HoldsCable());
+    EXPECT_EQ(starter.starts, 1);
+    EXPECT_EQ(host.boxes, "");
+
+    // The next statement starts a new run on a fresh cable object.
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kWrongIds, 7, false)), -11);
+    EXPECT_EQ(starter.starts, 2);
+    EXPECT_NE(host.log.find("Line7"), std::string::npos) << host.log;
+    EXPECT_TRUE(player.HoldsCable());
+    // A failure keeps the run and its cable until the last step or Reset.
+    EXPECT_EQ(player.ProcessSVFStatement(Record("STATE DRPAUSE;", 8, false)), 0);
+    EXPECT_EQ(starter.starts, 2);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::PauseDR);
+    player.ResetSVFPlayer();
+    EXPECT_FALSE(player.HoldsCable());
+    EXPECT_FALSE(player.StepRunStarted());
+    EXPECT_NE(board->Chain().State(), sim::TapState::PauseDR) << "the reset clocks were given";
+    // The run after a reset starts from Test-Logic-Reset again.
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
+    EXPECT_EQ(starter.starts, 3);
+}
+
+const char* const kSelectQuietly = "SIR 22 TDI (010101);";
+
+TEST_F(StepperOnSim, CompositeFileOfAPassingRun)
+{
+    composite = (dir / "RUN.CMP").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record(std::string("  ") + kSelectQuietly + "\r\n", 1, false)), 0);
+    ASSERT_EQ(player.ProcessSVFStatement(Record(std::string(kReadIds) + "\nRUNTEST 10 TCK;", 2, true)), 0);
+    const std::string text = ReadAll(composite);
+    EXPECT_EQ(text, std::string(kSelectQuietly) + "\r\n" + kReadIds + "\r\nRUNTEST 10 TCK;\r\n" +
+                        "\tRSP (1A5C0EFB2B6D1EFB3C7E2EFB)\r\n\r\n" + "\r\n! Test Result:  PASS\r\n");
+    EXPECT_NE(host.boxes.find("File " + composite + " built.\r\n"), std::string::npos);
+}
+
+TEST_F(StepperOnSim, CompositeFileOfAFailingRunEndsAtTheFailure)
+{
+    composite = (dir / "RUN.CMP").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectQuietly, 1, false)), 0);
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kWrongIds, 2, false)), -11);
+    // Played on in the same run: nothing more reaches the file.
+    ASSERT_EQ(player.ProcessSVFStatement(Record("RUNTEST 10 TCK;", 3, true)), 0);
+    EXPECT_EQ(ReadAll(composite), std::string(kSelectQuietly) + "\r\n" + kWrongIds + "\r\n" +
+                                      "\tRSP (1A5C0EFB2B6D1EFB3C7E2EFB)\r\n"
+                                      "\tCMP (000000000000000000000001)\r\n"
+                                      "\tRMSK (FFFFFFFFFFFFFFFFFFFFFFFE)\r\n\r\n"
+                                      "\r\n! Test Result:  FAIL\r\n");
+}
+
+TEST_F(StepperOnSim, LongReceivedValuesGoOnOverContinuationLines)
+{
+    composite = (dir / "LONG.CMP").string();
+    // All three devices in BYPASS: 400 zeros come back, 100 digits.
+    ASSERT_EQ(player.ProcessSVFStatement(Record("SIR 22 TDI (3FFFFF);", 1, false)), 0);
+    ASSERT_EQ(player.ProcessSVFStatement(Record("SDR 400 TDI (0) TDO (0);", 2, true)), 0) << host.log;
+    const std::string text = ReadAll(composite);
+    const std::string expected = "\tRSP (" + std::string(78, '0') + "\r\n\t\t " + std::string(22, '0') + ")\r\n\r\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+}
+
+TEST_F(StepperOnSim, DataCrcIsShownAndWrittenAtTheEnd)
+{
+    composite = (dir / "CRC.CMP").string();
+    // U3's IDCODE read back under CMASK; a scan without TDO feeds nothing.
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0);
+    ASSERT_EQ(player.ProcessSVFStatement(Record("SDR 96 TDI (0) TDO (0) MASK (0) CMASK (FFFFFFFF);", 2, true)), 0)
+        << host.log;
+    const std::size_t at = host.boxes.find("Data CRC Calculation: ");
+    ASSERT_NE(at, std::string::npos) << host.boxes;
+    const std::string crc = host.boxes.substr(at + 22, 8);
+    EXPECT_EQ(crc.find_first_not_of("0123456789ABCDEF"), std::string::npos) << crc;
+    const std::string text = ReadAll(composite);
+    EXPECT_NE(text.find("\r\n! Test Result:  PASS\r\n! Data CRC Calculation: " + crc + "\r\n"), std::string::npos)
+        << text;
+}
+
+TEST_F(StepperOnSim, CompositeFileThatCannotBeWrittenStartsNoRun)
+{
+    composite = (dir / "no" / "such" / "OUT.CMP").string();
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), svfstepper::kCompositeNotOpened);
+    EXPECT_NE(host.boxes.find("File " + composite + ": \r\nCannot open to write.\r\n"), std::string::npos);
+    EXPECT_FALSE(player.StepRunStarted());
+    EXPECT_EQ(starter.starts, 0);
+    // The next step tries again.
+    composite = (dir / "OUT.CMP").string();
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, true)), 0);
+    EXPECT_TRUE(fs::exists(composite));
+}
+
+TEST_F(StepperOnSim, SlaveSpiMovesClockNothing)
+{
+    const sim::TapState before = board->Chain().State();
+    player.SetSlaveSpiMode(true);
+    EXPECT_EQ(File(Write("moves.svf", "STATE IDLE;\nSTATE DRPAUSE;\nSTATE IRPAUSE;\n")), 0) << host.log;
+    EXPECT_EQ(board->Chain().State(), before);
+    player.SetSlaveSpiMode(false);
+    EXPECT_EQ(File(Write("moves.svf", "STATE IDLE;\nSTATE DRPAUSE;\n")), 0) << host.log;
+    EXPECT_EQ(board->Chain().State(), sim::TapState::PauseDR);
+}
+
+class LinesView : public svfstepper::SteppingView {
+public:
+    int CursorLine() const override { return cursor; }
+    void PlaceCursor(int line) override { cursor = line; }
+    void MarkLine(int line) override { cursor = line; }
+    void Message(const std::string& text, bool) override { messages += text; }
+    int cursor = 0;
+    std::string messages;
+};
+
+TEST_F(StepperOnSim, GoPlaysTheFileThroughTheSteppingRun)
+{
+    composite = (dir / "GO.CMP").string();
+    svfstepper::SvfLines lines(std::string("! ids\n") + kSelectQuietly + "\n" + kReadIds + "\n");
+    LinesView view;
+    svfstepper::StepperRunner runner(player, Record("", 0, false));
+    svfstepper::SteppingController control(lines, view, runner, false);
+    control.Go();
+    EXPECT_EQ(view.messages, "Process Done. No Error.\r\n") << host.log;
+    EXPECT_FALSE(player.HoldsCable());
+    const std::string text = ReadAll(composite);
+    EXPECT_NE(text.find("\r\n! Test Result:  PASS\r\n"), std::string::npos) << text;
+
+    // A failing Go ends the run and gives the cable back.
+    svfstepper::SvfLines wrong(std::string(kSelectQuietly) + "\n" + kWrongIds + "\nRUNTEST 1 TCK;\n");
+    svfstepper::SteppingController again(wrong, view, runner, false);
+    view.messages.clear();
+    again.Go();
+    EXPECT_NE(view.messages.find("at line#:2"), std::string::npos) << view.messages;
+    EXPECT_FALSE(player.HoldsCable());
+    EXPECT_FALSE(player.StepRunStarted());
+}
+
+TEST_F(StepperOnSim, SharedEraseFilePlaysAsAWholeFile)
+{
+    const std::string path = std::string(TARKON_TESTDATA_DIR) + "/svf/xc2c256_erase_ise142.svf";
+    if (!fs::exists(path))
+        GTEST_SKIP() << "shared SVF files absent";
+    std::string error;
+    board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/svf_ir8.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    fnSetCable("SIM");
+    EXPECT_EQ(File(path), 0) << host.log;
+    EXPECT_EQ(host.boxes, "");
+}
+
+} // namespace
