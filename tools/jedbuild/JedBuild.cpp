@@ -130,6 +130,7 @@ private:
     SVFDataField* m_current = nullptr;
     long long m_rows = 0;    // R: the rows the device reads back
     long long m_counter = -1;
+    long long m_capturedBits = 0; // of every row taken so far
 };
 
 int Capturer::SkipStatement()
@@ -156,6 +157,11 @@ int Capturer::Operand(std::string& digits)
     return kCaptureOk;
 }
 
+// No device row comes near these; they keep a small file from asking for
+// gigabytes of rows.
+constexpr long long kMaxRowBits = 1LL << 26;
+constexpr long long kMaxCapturedBits = 1LL << 29;
+
 int Capturer::Scan(bool dataScan)
 {
     std::string word;
@@ -172,7 +178,12 @@ int Capturer::Scan(bool dataScan)
             hasTdo = true;
         }
     }
-    return dataScan && hasTdo ? Take(width, tdo) : kCaptureOk;
+    if (!dataScan || !hasTdo)
+        return kCaptureOk;
+    m_capturedBits += width;
+    if (width > kMaxRowBits || m_capturedBits > kMaxCapturedBits)
+        return kScanTooLong;
+    return Take(width, tdo);
 }
 
 // A row as the SVF file writes its value: ceil(width / 4) digits, two a

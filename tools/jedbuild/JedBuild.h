@@ -28,6 +28,7 @@ enum CaptureResult {
     kQorenValue = -70,
     kNegativeLength = -75,
     kZeroLength = -78,
+    kScanTooLong = -79, // a read-back longer than any device row, or more than any fuse map holds
 };
 
 // The capture pass over a read-back SVF text: the fuse data set of the

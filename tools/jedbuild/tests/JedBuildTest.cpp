@@ -152,6 +152,15 @@ TEST_F(JedBuild, CaptureErrors)
         {"first read not an ID", "SDR 16 TDI (0) TDO (1234);\n", -7},
         {"no read-back at all", "SIR 8 TDI (01);\nSDR 32 TDI (00000000);\n", -7},
         {"zero SDR length", std::string(kReadBackHead) + "SDR 0 TDI ();\n", -78},
+        {"read-back longer than any row", std::string(kReadBackHead) + "SDR 91625325739 TDI (0) TDO (0);\n", -79},
+        {"more rows than any fuse map",
+         std::string(kReadBackHead) + [] {
+             std::string rows;
+             for (int i = 0; i < 9; ++i)
+                 rows += "SDR 67108864 TDI (0) TDO (0);\n";
+             return rows;
+         }(),
+         -79},
         {"negative HIR", "HIR -1;\n", -75},
         {"unknown state", "STATE SHIFTDR;\n", -1},
         {"QOREN value", "QOREN MAYBE;\n", -70},
