@@ -159,8 +159,13 @@ int Capturer::Operand(std::string& digits)
 
 // No device row comes near these; they keep a small file from asking for
 // gigabytes of rows.
-constexpr long long kMaxRowBits = 1LL << 26;
-constexpr long long kMaxCapturedBits = 1LL << 29;
+constexpr long long kMaxRowBits = 1LL << 20;
+constexpr long long kMaxCapturedBits = 1LL << 24;
+
+int HexDigit(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
 
 int Capturer::Scan(bool dataScan)
 {
@@ -201,7 +206,7 @@ bool Capturer::AddRow(SVFDataField* field, long long width, const std::string& d
     if (count % 2)
         text.insert(text.begin(), 'F');
     for (std::size_t i = 0; i < text.size(); i += 2)
-        row->WriteData(std::stoi(text.substr(i, 2), nullptr, 16));
+        row->WriteData(HexDigit(text[i]) << 4 | HexDigit(text[i + 1]));
     return true;
 }
 

@@ -156,8 +156,8 @@ TEST_F(JedBuild, CaptureErrors)
         {"more rows than any fuse map",
          std::string(kReadBackHead) + [] {
              std::string rows;
-             for (int i = 0; i < 9; ++i)
-                 rows += "SDR 67108864 TDI (0) TDO (0);\n";
+             for (int i = 0; i < 17; ++i)
+                 rows += "SDR 1048576 TDI (0) TDO (0);\n";
              return rows;
          }(),
          -79},
