@@ -291,7 +291,7 @@ bool IsControlFunction(std::string_view function)
 
 // Refuses entries that would bind a cell wrongly: a cell outside the
 // register, a port or element the entity does not have, one cell serving two
-// ports, a disable spec whose cell is no control cell. A two-state output
+// ports, a disable entry whose cell is no control cell. A two-state output
 // may name itself: its own level then turns it off (open drain).
 int BScanParser::CheckCellEntries(const std::vector<CellEntry>& entries)
 {

@@ -63,7 +63,7 @@ public:
     // Beyond the checks above, what would bind a pin or a cell wrongly: a pin
     // map entry of an undeclared port, a port mapped twice or to more or
     // fewer pins than its elements, a pin of two ports; a cell of an
-    // undeclared port or element, a cell of two ports, a disable spec whose
+    // undeclared port or element, a cell of two ports, a disable entry whose
     // cell is no control cell.
     void PinMapEntries(const BsPackage& map);
     void CellBindings(const std::vector<BsBoundaryCell>& cells);

@@ -366,7 +366,7 @@ TEST(BsdlReader, FilesThatWouldBindPinsOrCellsWronglyAreRefusedWithTheirReason)
         {"a control cell beyond the length", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 9, 0, Z"); }),
          bsdl::kCannotOpen, "the boundary register's cell 4 names the control cell 9, outside BOUNDARY_LENGTH 6",
          "\"0 (BC_1"},
-        {"a disable spec naming an input cell", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 2, 0, Z"); }),
+        {"a disable entry naming an input cell", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 2, 0, Z"); }),
          bsdl::kBadValue, "the boundary register's cell 4 names the cell 2 as its control, which has no control entry",
          "\"0 (BC_1"},
         {"a three-state output naming itself", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 4, 0, Z"); }),

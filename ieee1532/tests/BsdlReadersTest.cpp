@@ -86,7 +86,7 @@ TEST_F(BsdlReadersTest, EachReaderRefusesABrokenFileWithItsReason)
         {"a register leaving a cell out", "\"13 (BC_4, *,     internal, 0), \" &\n", "", bsdl::kBadValue,
          "the boundary register describes cell 13 nowhere", 92, kScanUnitSemantic,
          "line 92: boundary length is 16, but 15 cells are defined"},
-        {"a disable spec naming an internal cell", " 1 (BC_7, IO(0), bidir,   X,    0,",
+        {"a disable entry naming an internal cell", " 1 (BC_7, IO(0), bidir,   X,    0,",
          " 1 (BC_7, IO(0), bidir,   X,    10,", bsdl::kBadValue,
          "the boundary register's cell 1 names the cell 10 as its control, which has no control entry", 93,
          kScanUnitSemantic, "line 93: cell 1 names cell 10 as its control cell, which is not a control cell"},

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "base/TextFormat.h"
+
 namespace pelto8 {
 
 const InstructionRow itab_array[kInstructionCount] = {
@@ -144,17 +146,8 @@ std::string Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
+    std::string text = base::FormatTextV(format, args);
     va_end(args);
-    std::string text;
-    if (size > 0) {
-        text.resize(static_cast<std::size_t>(size) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<std::size_t>(size));
-    }
-    va_end(again);
     return text;
 }
 

@@ -3,10 +3,10 @@
 #include <sys/resource.h>
 
 #include <cctype>
-#include <cstdarg>
 #include <cstring>
 #include <memory>
 
+#include "base/TextFormat.h"
 #include "base/Crc.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -17,22 +17,6 @@ namespace {
 // A TKE file larger than this is no embedded player's.
 constexpr std::size_t kMaxInput = std::size_t{1} << 30;
 constexpr unsigned char kCrcMarker = 0x65;
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
 
 // The files are text files of the embedded tool chains: CR LF line ends.
 std::string Crlf(const std::string& text)
@@ -114,7 +98,7 @@ void AllowOpenFiles(std::size_t count)
 
 std::string Buffer(std::uint64_t size, const char* sized, const char* empty)
 {
-    return size ? Format(sized, static_cast<int>(size)) : std::string(empty);
+    return size ? base::FormatText(sized, static_cast<int>(size)) : std::string(empty);
 }
 
 std::uint64_t BitBuffer(std::uint64_t bits) { return bits ? bits / 8 + 1 : 0; }
@@ -166,10 +150,10 @@ std::string Header10(const Maxima& m)
     for (const auto& line : lines) {
         const bool isTdi = std::strcmp(line.name, "TdiBuf") == 0;
         if (line.size)
-            h += Format("\nunsigned char %s[%d];%s/*memory to hold %s*/\n", line.name,
+            h += base::FormatText("\nunsigned char %s[%d];%s/*memory to hold %s*/\n", line.name,
                         static_cast<int>(line.size), isTdi ? "   " : " ", line.sized);
         else
-            h += Format("\nunsigned char *%s=NULL; /*memory to hold %s*/\n", line.name,
+            h += base::FormatText("\nunsigned char *%s=NULL; /*memory to hold %s*/\n", line.name,
                         isTdi ? "output data" : line.sized);
     }
     return h;
@@ -179,11 +163,11 @@ std::string Header8(const Maxima& m)
 {
     const int b = static_cast<int>(m.buffer);
     std::string h = "\n/*Tarkon Embedded File for Tarkon*/";
-    h += m.hasMask ? Format("\nunsigned char MaskBuf[%d]; /*memory to hold mask data*/\n", b)
+    h += m.hasMask ? base::FormatText("\nunsigned char MaskBuf[%d]; /*memory to hold mask data*/\n", b)
                    : "\nunsigned char *MaskBuf=NULL; /*memory to hold mask data*/\n";
     if (m.hasTdi)
-        h += Format("\nunsigned char TdiBuf[%d];   /*memory to hold input data*/\n", b);
-    h += m.hasTdo ? Format("\nunsigned char TdoBuf[%d]; /*memory to hold output data*/\n", b)
+        h += base::FormatText("\nunsigned char TdiBuf[%d];   /*memory to hold input data*/\n", b);
+    h += m.hasTdo ? base::FormatText("\nunsigned char TdoBuf[%d]; /*memory to hold output data*/\n", b)
                   : "\nunsigned char *TdoBuf=NULL; /*memory to hold output data*/\n";
     return h;
 }
@@ -195,17 +179,17 @@ std::string Tables(Dialect dialect, std::size_t total)
     auto count = [&](std::size_t i) { return i < arrays ? kArrayBytes : total - (arrays - 1) * kArrayBytes; };
     std::string h;
     for (std::size_t i = 1; i <= arrays; ++i)
-        h += Format("\nextern unsigned char tke%zu[%zuL];\n", i, count(i));
-    h += Format("\nshort int     tkearrays = %zu;\n", arrays);
-    h += Format("unsigned char *tkeArray[%zu] = {", arrays);
+        h += base::FormatText("\nextern unsigned char tke%zu[%zuL];\n", i, count(i));
+    h += base::FormatText("\nshort int     tkearrays = %zu;\n", arrays);
+    h += base::FormatText("unsigned char *tkeArray[%zu] = {", arrays);
     for (std::size_t i = 1; i <= arrays; ++i)
-        h += Format(i < arrays ? "tke%zu, " : "tke%zu", i);
+        h += base::FormatText(i < arrays ? "tke%zu, " : "tke%zu", i);
     h += "};\n";
     if (dialect != Dialect::kTke12)
         return h;
-    h += Format("long g_pArraySizes[ %zu ] = { ", arrays);
+    h += base::FormatText("long g_pArraySizes[ %zu ] = { ", arrays);
     for (std::size_t i = 1; i <= arrays; ++i)
-        h += Format(i < arrays ? "%zuL, " : "%zuL };", count(i));
+        h += base::FormatText(i < arrays ? "%zuL, " : "%zuL };", count(i));
     return h;
 }
 
@@ -259,12 +243,12 @@ std::size_t ArrayCount(std::size_t bytes) { return (bytes + kArrayBytes - 1) / k
 
 std::string Banner(Dialect dialect)
 {
-    return Format("\n                 Brenvok\n\nTarkon Embedded File to HEX String Converter V%s\n\n", Version(dialect));
+    return base::FormatText("\n                 Brenvok\n\nTarkon Embedded File to HEX String Converter V%s\n\n", Version(dialect));
 }
 
 void ReportFail(std::FILE* out, int code)
 {
-    Say(out, Format("Failed due to %s\n\n", ResultText(code)));
+    Say(out, base::FormatText("Failed due to %s\n\n", ResultText(code)));
     Say(out, "+=======+\n| FAIL! |\n+=======+\n\n");
 }
 
@@ -272,8 +256,8 @@ void ListGenerated(std::FILE* out, const OutputNames& names, std::size_t arrays,
 {
     Say(out, blankLine ? "\nTarkon Embedded Files Generated:\n\n" : "\nTarkon Embedded Files Generated:\n");
     for (std::size_t i = 1; i <= arrays; ++i)
-        Say(out, Format("\t-%s%zu%s\n", names.stem.c_str(), i, names.extension.c_str()));
-    Say(out, Format("\t-%s\n\n", names.header.c_str()));
+        Say(out, base::FormatText("\t-%s%zu%s\n", names.stem.c_str(), i, names.extension.c_str()));
+    Say(out, base::FormatText("\t-%s\n\n", names.header.c_str()));
 }
 
 // The version check and sizing of tke2hex12.
@@ -287,8 +271,8 @@ int Check12(const std::string& bytes, std::FILE* out, Maxima& maxima)
         const unsigned expected = (data[1] << 8) | data[2];
         const unsigned computed = TkeCrc(data + 3, bytes.size() - 3);
         if (expected != 0 && expected != computed) {
-            Say(out, Format("Expected CRC:   0x%.4X\n", expected));
-            Say(out, Format("Calculated CRC: 0x%.4X\n", computed));
+            Say(out, base::FormatText("Expected CRC:   0x%.4X\n", expected));
+            Say(out, base::FormatText("Calculated CRC: 0x%.4X\n", computed));
             return kCrcError;
         }
         version = 3;
@@ -308,7 +292,7 @@ int Run12(const std::vector<std::string>& args, std::FILE* out)
 {
     const std::string& input = args[0];
     const OutputNames names = NamesFor(args[1]);
-    Say(out, Format("Converting file (%s)......\n\n", input.c_str()));
+    Say(out, base::FormatText("Converting file (%s)......\n\n", input.c_str()));
     std::string bytes;
     Maxima maxima;
     int result = bkit::ReadRegularFile(input, bytes, kMaxInput) == bkit::WholeFile::kRead ? kPass : kCannotFind;
@@ -321,7 +305,7 @@ int Run12(const std::vector<std::string>& args, std::FILE* out)
     const std::size_t arrays = ArrayCount(bytes.size());
     std::string failed;
     if (!WriteOutputs(Crlf(Header12(maxima) + Tables(Dialect::kTke12, bytes.size())), bytes, arrays, names, failed)) {
-        Say(out, Format("Failed to write file '%s'\n", failed.c_str()));
+        Say(out, base::FormatText("Failed to write file '%s'\n", failed.c_str()));
         return kFileError;
     }
     ListGenerated(out, names, arrays, true);
@@ -357,23 +341,23 @@ std::string PackedHeader(const Kind& kind, const std::string& text)
     std::string h = kind.comment;
     if (kind.first == kTokenStream) {
         const int s = static_cast<int>(word(2));
-        h += Format("\nunsigned char MaskData[%d]; /*memory to hold mask data*/\n", s);
-        h += Format("\nunsigned char InData[%d];   /*memory to hold input data*/\n", s);
-        h += Format("\nunsigned char OutData[%d]; /*memory to hold output data*/\n", s);
+        h += base::FormatText("\nunsigned char MaskData[%d]; /*memory to hold mask data*/\n", s);
+        h += base::FormatText("\nunsigned char InData[%d];   /*memory to hold input data*/\n", s);
+        h += base::FormatText("\nunsigned char OutData[%d]; /*memory to hold output data*/\n", s);
     } else {
         const bool slim = kind.first <= 0x03;
-        h += Format("\n/*The number of devices in the chain is %u.*/", at(1) + (slim ? 0 : 1));
-        h += Format("\n/*The bulk erase time is %u mS.*/", word(2));
-        h += Format("\n/*The row programming time is %u mS.*/", at(4));
-        h += Format("\n/*The number of rows for programming is %u.*/", slim ? word(5) & 0xFFF : word(5));
-        h += Format("\n/*The combined length of the data registers %u.*/", word(7));
-        h += slim ? Format("\n/*The combined length of all the ID registers %u.*/", word(9))
-                  : Format("\n/*The location where bulk erase verify end is %u.*/", word(9));
+        h += base::FormatText("\n/*The number of devices in the chain is %u.*/", at(1) + (slim ? 0 : 1));
+        h += base::FormatText("\n/*The bulk erase time is %u mS.*/", word(2));
+        h += base::FormatText("\n/*The row programming time is %u mS.*/", at(4));
+        h += base::FormatText("\n/*The number of rows for programming is %u.*/", slim ? word(5) & 0xFFF : word(5));
+        h += base::FormatText("\n/*The combined length of the data registers %u.*/", word(7));
+        h += slim ? base::FormatText("\n/*The combined length of all the ID registers %u.*/", word(9))
+                  : base::FormatText("\n/*The location where bulk erase verify end is %u.*/", word(9));
         if (!slim)
-            h += Format("\nunsigned char buffer[%u]; /*allocate memory to process the data*/\n", word(7) / 8 + 1);
+            h += base::FormatText("\nunsigned char buffer[%u]; /*allocate memory to process the data*/\n", word(7) / 8 + 1);
         h += "\n";
     }
-    h += Format("unsigned char qorstream[%zu] = {\n", text.size());
+    h += base::FormatText("unsigned char qorstream[%zu] = {\n", text.size());
     std::string body;
     AppendValues(body, b, text.size());
     return Crlf(h) + body + "};\r\n";
@@ -395,11 +379,11 @@ int RunLegacy(Dialect dialect, const std::vector<std::string>& args, std::FILE* 
     std::string bytes;
     const bkit::WholeFile read = bkit::ReadRegularFile(input, bytes, kMaxInput);
     if (read == bkit::WholeFile::kCannotOpen || read == bkit::WholeFile::kNotRegular) {
-        Say(out, Format("\n%s File not found!\n", input.c_str()));
+        Say(out, base::FormatText("\n%s File not found!\n", input.c_str()));
         return kLegacyFailure;
     }
     if (!IsTkeName(input) || read != bkit::WholeFile::kRead) {
-        Say(out, Format("\nFile %s Is Not An Tarkon Embedded File\n", input.c_str()));
+        Say(out, base::FormatText("\nFile %s Is Not An Tarkon Embedded File\n", input.c_str()));
         return kLegacyFailure;
     }
     const int first = bytes.empty() ? -1 : static_cast<unsigned char>(bytes[0]);
@@ -414,23 +398,23 @@ int RunLegacy(Dialect dialect, const std::vector<std::string>& args, std::FILE* 
                                         Tables(dialect, bytes.size()));
         const std::size_t arrays = ArrayCount(bytes.size());
         if (!WriteOutputs(header, bytes, arrays, names, failed)) {
-            Say(out, failed == names.header ? Format("Failed to write file '%s'\n", failed.c_str())
-                                            : Format("\n%s File not found!\n", failed.c_str()));
+            Say(out, failed == names.header ? base::FormatText("Failed to write file '%s'\n", failed.c_str())
+                                            : base::FormatText("\n%s File not found!\n", failed.c_str()));
             return kLegacyFailure;
         }
         ListGenerated(out, names, arrays, false);
         return 0;
     }
     if (!kind) {
-        Say(out, Format("nFailed: The File (%s) is not Valid for qorCODE or Tarkon.\n", input.c_str()));
+        Say(out, base::FormatText("nFailed: The File (%s) is not Valid for qorCODE or Tarkon.\n", input.c_str()));
         return kLegacyFailure;
     }
     if (!WriteOutputs(PackedHeader(*kind, bytes), bytes, 0, names, failed)) {
-        Say(out, Format("Failed to write file '%s'\n", failed.c_str()));
+        Say(out, base::FormatText("Failed to write file '%s'\n", failed.c_str()));
         return kLegacyFailure;
     }
     const std::size_t dot = input.find('.', NameStart(input));
-    Say(out, Format("\nqorHEX File (%s.tke) Generated.\n", input.substr(0, dot).c_str()));
+    Say(out, base::FormatText("\nqorHEX File (%s.tke) Generated.\n", input.substr(0, dot).c_str()));
     return 0;
 }
 
@@ -472,7 +456,7 @@ OutputNames NamesFor(const std::string& outputPath)
 
 std::string ArrayText(std::size_t number, const unsigned char* data, std::size_t count)
 {
-    std::string text = Format("\r\nunsigned char tke%zu[%zuL] = {\r\n", number, count);
+    std::string text = base::FormatText("\r\nunsigned char tke%zu[%zuL] = {\r\n", number, count);
     text.reserve(text.size() + count * 6 + count / 15 * 2 + 8);
     AppendValues(text, data, count);
     text += "};\r\n";

@@ -1,9 +1,9 @@
 #include "programs/tarkon/shell/output/SystemInfo.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <string_view>
 
+#include "base/TextFormat.h"
 #include "base/Blanks.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -19,26 +19,10 @@ std::string Trimmed(std::string_view s)
     return std::string(bkit::TrimSpace(s));
 }
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(out.data(), out.size() + 1, format, again);
-    va_end(again);
-    return out;
-}
-
 // The operating system's name form, filled like the NT family's resources.
 std::string NameForm(const SystemSources& s, const std::string& text1, const std::string& text2)
 {
-    return s.osName + Printf("\n%s (%u.%2u.%4u)\n\n%s\n%s\n", s.servicePack.c_str(), s.major, s.minor, s.build,
+    return s.osName + base::FormatText("\n%s (%u.%2u.%4u)\n\n%s\n%s\n", s.servicePack.c_str(), s.major, s.minor, s.build,
                              text1.c_str(), text2.c_str());
 }
 
@@ -65,7 +49,7 @@ std::string FreeDiskText(const SystemSources& s)
 {
     if (!s.diskKnown || s.freeDiskBytes == 0)
         return kUnavailable;
-    return Printf("%llu KB Free on ", static_cast<unsigned long long>(s.freeDiskBytes / 1024)) + s.diskRoot;
+    return base::FormatText("%llu KB Free on ", static_cast<unsigned long long>(s.freeDiskBytes / 1024)) + s.diskRoot;
 }
 
 SystemLogForm BuildSystemLogForm(const SystemSources& s)
@@ -85,7 +69,7 @@ SystemAboutForm BuildSystemAboutForm(const SystemSources& s)
         form.systemText = NameForm(s, form.processorText, s.architecture == 0 ? MakerText(s) : std::string());
     if (s.memoryKnown)
         form.memoryText =
-            Printf("%llu MB", static_cast<unsigned long long>(MemoryMegabytes(s.totalPhysical)));
+            base::FormatText("%llu MB", static_cast<unsigned long long>(MemoryMegabytes(s.totalPhysical)));
     form.diskText = FreeDiskText(s);
     return form;
 }
@@ -137,9 +121,9 @@ void WriteSystemInfo(ShellContext& context, const SystemSources& s)
     }
     if (s.memoryKnown) {
         const auto megabytes = [](std::uint64_t bytes) {
-            return Trimmed(Printf("%7.0f", static_cast<double>(MemoryMegabytes(bytes)))) + " MB";
+            return Trimmed(base::FormatText("%7.0f", static_cast<double>(MemoryMegabytes(bytes)))) + " MB";
         };
-        put("Physical Memory", Printf("%llu MB", static_cast<unsigned long long>(MemoryMegabytes(s.totalPhysical))));
+        put("Physical Memory", base::FormatText("%llu MB", static_cast<unsigned long long>(MemoryMegabytes(s.totalPhysical))));
         put("Physical Memory Available", megabytes(s.availablePhysical));
         put("Total Virtual Memory", megabytes(s.totalVirtual));
     }
