@@ -225,7 +225,11 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Read Manufacturing Register",
                                 "Program Manufacturing Register",
                                 "Read CONFIG Register",
-                                "Program CONFIG Register"};
+                                "Program CONFIG Register",
+                                "XSRAM Read EBR",
+                                "Read EBR",
+                                "Program with Static EBR",
+                                "XFLASH Program USF from PROM file"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;

@@ -16,6 +16,7 @@
 #include "dataconv/jedec/ConvUtil.h"
 #include "fusemap/jesd3/Jesd3.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "platform/xmlwalker/XmlWalker.h"
 
 namespace {
 
@@ -380,4 +381,50 @@ int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64
     if (lowest)
         *lowest = sparse.Lowest();
     return kHexOk;
+}
+
+int HexText2BIN(const char* textPath, const char* binPath)
+{
+    std::FILE* in = textPath ? std::fopen(textPath, "rb") : nullptr;
+    if (!in)
+        return kHexFailed;
+    std::FILE* out = binPath ? std::fopen(binPath, "wb") : nullptr;
+    if (!out) {
+        std::fclose(in);
+        return kHexCannotWrite;
+    }
+    std::vector<unsigned char> text(1 << 16);
+    std::vector<unsigned char> image;
+    image.reserve(text.size() / 2);
+    int high = -1;
+    int rc = kHexOk;
+    for (std::size_t n = 0; rc == kHexOk && (n = std::fread(text.data(), 1, text.size(), in)) > 0;) {
+        image.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = static_cast<char>(text[i]);
+            if (XmlWalker::IsWhiteSpace(c))
+                continue;
+            const int v = HexDigitValue(static_cast<unsigned char>(c));
+            if (v < 0) {
+                rc = kHexNotText;
+                break;
+            }
+            if (high < 0) {
+                high = v;
+                continue;
+            }
+            image.push_back(static_cast<unsigned char>(high << 4 | v));
+            high = -1;
+        }
+        if (rc == kHexOk && std::fwrite(image.data(), 1, image.size(), out) != image.size())
+            rc = kHexCannotWrite;
+    }
+    if (rc == kHexOk && std::ferror(in))
+        rc = kHexFailed;
+    std::fclose(in);
+    if (std::fclose(out) != 0 && rc == kHexOk)
+        rc = kHexCannotWrite;
+    if (rc != kHexOk)
+        std::remove(binPath);
+    return rc;
 }

@@ -19,6 +19,8 @@
 enum HexReaderCode : int {
     kHexOk = 0,
     kHexFailed = -1,
+    kHexCannotWrite = -2, // HexText2BIN: the image cannot be written
+    kHexNotText = -3,     // HexText2BIN: a character neither blank nor a hex digit
 };
 
 // 0 Intel hex (".mcs", ".hex"), 1 Motorola (".exo"), 2 extended Tektronix
@@ -37,3 +39,11 @@ std::uint32_t GetBinaryFileChecksum16(const char* path, bool reverse);
 // from its lowest data address (into *lowest) to its highest, bit-reversed
 // as above; kHexFailed as above, and also for a record that fails its sum.
 int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64_t* lowest);
+
+// A PROM image typed as hexadecimal text (".mem", ".txt"): every two digits
+// one byte, the first the high half, white space anywhere passed over, a
+// single digit left at the end dropped. The bytes are written as they stand,
+// not bit-reversed. kHexFailed when the text cannot be read, kHexCannotWrite
+// when the image cannot be written, kHexNotText for any other character (no
+// image is left then).
+int HexText2BIN(const char* textPath, const char* binPath);

@@ -456,3 +456,47 @@ TEST(HexReaders, ASectorImageHeaderFollowsALeadingJump)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HexText, PairsOfDigitsBecomeBytesAsTheyStand)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        Bytes image;
+    };
+    const Case cases[] = {
+        {"two bytes", "A5 5A", {0xA5, 0x5A}},
+        {"white space inside a pair", "A\n5 5\tA\r\n", {0xA5, 0x5A}},
+        {"lower case", "ff00c3", {0xFF, 0x00, 0xC3}},
+        {"an odd digit at the end is dropped", "12 34 5", {0x12, 0x34}},
+        {"only white space", " \r\n\t", {}},
+    };
+    for (const Case& c : cases) {
+        xfptest::TempDir dir;
+        const std::string in = dir.File("image.mem");
+        std::FILE* f = std::fopen(in.c_str(), "wb");
+        std::fwrite(c.text.data(), 1, c.text.size(), f);
+        std::fclose(f);
+        EXPECT_EQ(HexText2BIN(in.c_str(), dir.File("out.bin").c_str()), kHexOk) << c.what;
+        EXPECT_EQ(xfptest::ReadBytes(dir.File("out.bin")), c.image) << c.what;
+    }
+}
+
+TEST(HexText, RefusalsLeaveNoImage)
+{
+    xfptest::TempDir dir;
+    const std::string bad = dir.File("bad.mem");
+    std::FILE* f = std::fopen(bad.c_str(), "wb");
+    std::fputs("A5 5A\nG0\n", f);
+    std::fclose(f);
+    const std::string out = dir.File("out.bin");
+    EXPECT_EQ(HexText2BIN(bad.c_str(), out.c_str()), kHexNotText);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(HexText2BIN(dir.File("missing.mem").c_str(), out.c_str()), kHexFailed);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(HexText2BIN(bad.c_str(), dir.File("no/such/folder/out.bin").c_str()), kHexCannotWrite);
+}
+
+} // namespace

@@ -70,6 +70,16 @@
 		"Read CONFIG Register" = { fnInit, fnCheckID, fnReadConfig ! Read the CONFIG register };
 		"Program CONFIG Register" = { fnInit, fnCheckID, fnEnable,
 			fnProgramConfig ! Program the CONFIG register, fnExit };
+		"XSRAM Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the rows with the EBR back,
+			fnSave ! Save the rows read, fnExit };
+		"Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the rows with the EBR back,
+			fnSave ! Save the rows read, fnExit };
+		"Program with Static EBR" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows with the EBR read before,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XFLASH Program USF from PROM file" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows with the PROM image in the EBR,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->

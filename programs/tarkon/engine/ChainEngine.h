@@ -157,6 +157,14 @@ struct RegisterEdit {
 // One register step: its operations' read, editor and texts.
 struct RegisterMember;
 
+// What the EBR editor is opened with: a JEDEC file, and whether it shows
+// what a read took from the device.
+struct EbrView {
+    std::string device;
+    std::string dataFile;
+    bool readBack = false;
+};
+
 // The dialogs of the steps before an operation that only a window can
 // show. None: the dialog was not closed with its OK button.
 class StepDialogs {
@@ -173,6 +181,9 @@ public:
     // OK, the edited fuse data (null: none edited).
     virtual std::optional<std::unique_ptr<SvpData>> EditTagMemory(const std::string& device,
                                                                   const std::string& dataFile) = 0;
+    // The EBR editor over a JEDEC file, view only; how it closes changes
+    // nothing. None by default: only a window shows it.
+    virtual void ShowEbr(const EbrView& /*request*/) {}
 };
 
 // The command line shows no editor: every edit is cancelled.
@@ -272,10 +283,6 @@ struct OperationStep {
 std::string BasePath(const std::string& path);
 // The file an algorithm run saves what it read into.
 std::string ReadBackPath(const std::string& algorithmFile);
-// The name of a step after the operation that this build does not carry
-// out for the operation (empty: none), so that the device is refused
-// before anything runs on the cable.
-std::string UnbuiltOperationStep(const std::string& operation);
 // The status register (hexadecimal digits, the first most significant) as
 // length characters "1" and "0", character j bit j.
 std::string StatusRegisterBits(const std::string& hex, int length);
@@ -370,6 +377,11 @@ public:
     void Reinitialize(engine::OperationStep& step);
     void ReportFailure(engine::OperationStep& step);
     void PostProcess(engine::OperationStep& step);
+    // The read-back EBR bitstream as a listing in the data file editor
+    // (none starts on the command line: the listing is logged); the
+    // listing is removed on every path. Negative on failure.
+    int BuildEBRFile(DeviceInfo* device, const std::string& bitstream);
+
     // The read displays after an operation that reads an ID, a bit or a
     // register; false for other operations.
     bool ReadDisplay(engine::OperationStep& step);
@@ -401,7 +413,6 @@ private:
     void RunRepetition(engine::OperationStep& step);
     engine::Flow DeviceRecord(engine::OperationStep& step);
     engine::Flow ComposeAlgorithmFile(engine::OperationStep& step);
-    engine::Flow UnservedSteps(engine::OperationStep& step);
     engine::Flow TagFieldCheck(engine::OperationStep& step);
     engine::Flow ConfigurationPinChecks(engine::OperationStep& step);
     engine::Flow ProgramnSequence(engine::OperationStep& step);
@@ -412,7 +423,18 @@ private:
     engine::Flow FailRepetition(engine::OperationStep& step, const char* text);
     void CdrFlagAndDebugTrace(const engine::OperationStep& step);
     engine::Flow EndDevice(engine::OperationStep& step, const std::string& text, int result);
-    engine::Flow ReadFuseData(engine::OperationStep& step);
+    engine::Flow ReadFuseData(engine::OperationStep& step,
+                              const char* readFailed = "\r\n\tFailed to read Data file.\r\n");
+    // EBR and user flash
+    engine::Flow EbrSteps(engine::OperationStep& step);
+    engine::Flow StaticEbrStep(engine::OperationStep& step);
+    engine::Flow PromDataStep(engine::OperationStep& step);
+    engine::Flow PromImage(engine::OperationStep& step, const std::string& prom, std::string& image);
+    engine::Flow FillFromImage(engine::OperationStep& step, const std::string& prom, const std::string& image,
+                               int blockCount, int endIndex);
+    engine::Flow DeviceFuseData(engine::OperationStep& step);
+    void ReadEbr(engine::OperationStep& step);
+    void LogEbrBlocks(engine::OperationStep& step, const std::string& jedec);
     engine::Flow InitializePattern(engine::OperationStep& step);
     void RefreshKeepingStatus();
     bool IsSelected(int chainIndex, int deviceIndex) const;

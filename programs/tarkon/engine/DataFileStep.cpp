@@ -111,14 +111,14 @@ static std::unique_ptr<SvpData> TakeReadData(chainview::CMyListView& view)
     return data;
 }
 
-engine::Flow ChainEngine::ReadFuseData(engine::OperationStep& step)
+engine::Flow ChainEngine::ReadFuseData(engine::OperationStep& step, const char* readFailed)
 {
     XcfChainDev* device = step.device;
     const std::string file = Text(device->GetFile());
     const char* package = device->GetPackage();
     int rc = m_view.ReadDataFile(file, step.record, step.jtagChain, package, device);
     if (rc < 0)
-        return EndDevice(step, "\r\n\tFailed to read Data file.\r\n", rc);
+        return EndDevice(step, readFailed, rc);
     SetFuseData(TakeReadData(m_view), device);
     if (!m_pFuseData)
         return engine::Flow::kGoOn;

@@ -43,11 +43,6 @@ std::string ReadBackPath(const std::string& algorithmFile)
     return BasePath(algorithmFile) + ".bjd";
 }
 
-std::string UnbuiltOperationStep(const std::string& operation)
-{
-    return IsReadInst(operation.c_str()) == 12 ? "Read EBR" : "";
-}
-
 } // namespace engine
 
 void ChainEngine::MarkFail(const engine::OperationStep& step)
@@ -98,12 +93,6 @@ void ChainEngine::AdoptReadBackData(const XcfChainDev* device)
 
 void ChainEngine::OperationSteps(engine::OperationStep& step)
 {
-    const std::string refused = engine::UnbuiltOperationStep(step.operation);
-    if (!refused.empty()) {
-        step.stepResult = engine::kFailed;
-        EndDeviceFailed(step, "\r\n\t" + refused + ": Operation not supported.\r\n");
-        return;
-    }
     PrepareOperation(step);
     if (step.endDevice)
         return;

@@ -46,8 +46,6 @@ void ChainEngine::ReportFailure(engine::OperationStep& step)
 void ChainEngine::PostProcess(engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    // The reads not displayed here are refused before the run
-    // (engine::UnbuiltOperationStep).
     VerifyUsercode(step);
     UpdateDeviceId(step);
     if (IsProgramInst(op) == 10)
@@ -57,8 +55,8 @@ void ChainEngine::PostProcess(engine::OperationStep& step)
     if (IsProgramInst(op) || IsProgramSecureInst(op)) {
         IncrementUsercode(step);
     } else if (ReadDisplay(step)) {
-    } else if (IsReadInst(op)) {
-        // reads refused before the run
+    } else if (IsReadInst(op) == 12) {
+        ReadEbr(step);
     } else if (IsReadandSaveInst(op)) {
         ReadAndSave(step);
     } else if (IsCalculateChecksumInst(op)) {

@@ -31,18 +31,6 @@ bool Is(const char* text, const char* value)
     return text != nullptr && std::string(text) == value;
 }
 
-// What a step of a later stage of the engine would do for this operation,
-// when the device's operation or options ask for it; empty: nothing.
-std::string UnservedStep(const engine::OperationStep& step)
-{
-    const char* op = step.operation.c_str();
-    if (IsProgramInst(op) == 11)
-        return "programming with static EBR";
-    if (IsProgramInst(op) == 12)
-        return "the user flash from a PROM file";
-    return "";
-}
-
 } // namespace
 
 bool ChainEngine::AbortRequested()
@@ -107,9 +95,11 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
 void ChainEngine::RunRepetition(engine::OperationStep& step)
 {
     if (PrepareRepetition(step) == engine::Flow::kEndDevice || TagFieldCheck(step) != engine::Flow::kGoOn ||
-        ConfigurationPinChecks(step) != engine::Flow::kGoOn || UnservedSteps(step) == engine::Flow::kEndDevice || RegisterSteps(step) != engine::Flow::kGoOn)
+        ConfigurationPinChecks(step) != engine::Flow::kGoOn || RegisterSteps(step) != engine::Flow::kGoOn)
         return;
     CdrFlagAndDebugTrace(step);
+    if (EbrSteps(step) != engine::Flow::kGoOn)
+        return;
     if (SecurityKeyStep(step.device, step.operation) == engine::kEndDevice) {
         EndDevice(step, "", engine::kFailed);
         return;
@@ -207,18 +197,6 @@ engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
     }
     step.device->SetSVPFile(step.algorithmFile.c_str());
     return engine::Flow::kGoOn;
-}
-
-// Steps that this engine does not serve yet: a device whose operation or
-// options ask for one is refused rather than run without it.
-engine::Flow ChainEngine::UnservedSteps(engine::OperationStep& step)
-{
-    const std::string unserved = UnservedStep(step);
-    if (unserved.empty())
-        return engine::Flow::kGoOn;
-    m_run.refused = true;
-    return EndDevice(step, "\r\n\t" + step.operation + ": " + unserved + " is not available.\r\n",
-                     engine::kCannotServe);
 }
 
 XcfChain* ChainEngine::ChainOf(const engine::OperationStep& step) const

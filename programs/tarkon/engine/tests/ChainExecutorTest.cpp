@@ -232,8 +232,6 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
         {"serial cable", [](enginetest::ChainRun& c) { c.view->m_strCableType = "NARV Serial"; }, "NARV Serial"},
         {"capture", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->GetDeviceOption()->SetIOState(0, "Capture"); },
          "Capture"},
-        {"static EBR", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetOperation("Program with Static EBR"); },
-         "static EBR"},
         {"SVF device compiled to TKE",
          [](enginetest::ChainRun& c) {
              c.chain->GetDevice(0)->SetName("JTAG-SVF");

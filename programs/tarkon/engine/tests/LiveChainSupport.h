@@ -26,6 +26,18 @@ class LiveChainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        StartCable(sim::DefaultBoardText());
+        add("sb24", "SimBoundary", 0x1A5C0EFB, 6, "Bypass");
+        add("sb16", "SimBoundary", 0x2B6D1EFB, 8, "Bypass");
+        u3 = r.AddFuse("Erase,Program,Verify");
+        u3->SetDeviceID(0x3C7E2EFB);
+        r.project->SetVersion("18.0.2");
+        r.view->RefreshView("", r.project);
+    }
+    // The "SIM" cable over the board, with the real configuration check and
+    // algorithm processor.
+    void StartCable(const std::string& boardText)
+    {
         m_engine = std::make_unique<cablelink::ScopedEngine>();
         platform::LptGateReset();
         ASSERT_EQ(r.loaded, 0);
@@ -33,18 +45,12 @@ protected:
         std::filesystem::create_directories(runDir);
         ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
         std::string error;
-        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "test board", error);
+        board = sim::SimBoard::Parse(boardText, "test board", error);
         ASSERT_TRUE(board) << error;
         sim::SetCurrentBoard(board);
         dialogs::WritePortCableSetting(r.shell.context, dialogs::kKeyCable, "SIM");
         r.engine->SetConfigurationCheck(nullptr);
         r.engine->SetAlgorithmSessions(nullptr);
-        add("sb24", "SimBoundary", 0x1A5C0EFB, 6, "Bypass");
-        add("sb16", "SimBoundary", 0x2B6D1EFB, 8, "Bypass");
-        u3 = r.AddFuse("Erase,Program,Verify");
-        u3->SetDeviceID(0x3C7E2EFB);
-        r.project->SetVersion("18.0.2");
-        r.view->RefreshView("", r.project);
     }
     void TearDown() override
     {

@@ -50,42 +50,6 @@ TEST(OperationPaths, ReadBackFileTakesTheAlgorithmFilesName)
     EXPECT_EQ(engine::ReadBackPath("/w/dev3.svp"), "/w/dev3.bjd");
 }
 
-TEST(OperationPaths, StepsThisBuildDoesNotCarryOutAreNamed)
-{
-    struct Case {
-        const char* operation;
-        const char* refused; // "" none
-    };
-    const Case cases[] = {
-        {"Erase,Program,Verify", ""},
-        {"Verify Only", ""},
-        {"Read and Save JEDEC", ""},
-        {"Calculate Checksum", ""},
-        {"Calculate Data CRC", ""},
-        {"Bypass", ""},
-        {"Display ID", ""},
-        {"Read Control Register0", ""},
-        {"Read Programming Status", ""},
-        {"Security Read Feature Row", ""},
-        {"Read EBR", "Read EBR"},
-        {"Read Manufacturing Register", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(engine::UnbuiltOperationStep(c.operation), c.refused) << c.operation;
-}
-
-TEST(OperationPaths, UnbuiltStepRefusesTheDeviceBeforeTheCable)
-{
-    StepShell t;
-    t.Operation("Read EBR");
-    const engine::OperationStep& step = t.Steps();
-    EXPECT_TRUE(t.board.ran.empty());
-    EXPECT_TRUE(step.endDevice);
-    EXPECT_LT(step.stepResult, 0);
-    EXPECT_EQ(t.Status(), "FAIL");
-    EXPECT_TRUE(Has(t.s.Pane(), "\r\n\tRead EBR: Operation not supported.\r\n")) << t.s.Pane();
-}
-
 TEST(OperationOutcome, SuccessEndsInTheDeviceResult)
 {
     StepShell t;

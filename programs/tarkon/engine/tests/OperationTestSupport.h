@@ -102,8 +102,17 @@ public:
             return std::nullopt;
         return std::move(*tagAnswer);
     }
+    // The EBR editor's file is gone after the step: its text is kept.
+    void ShowEbr(const engine::EbrView& request) override
+    {
+        ebrViews.push_back(request);
+        std::ifstream in(request.dataFile, std::ios::binary);
+        ebrFiles.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     std::deque<std::optional<std::string>> answers;
     std::vector<engine::RegisterEdit> requests;
+    std::vector<engine::EbrView> ebrViews;
+    std::vector<std::string> ebrFiles;
     std::optional<std::unique_ptr<SvpData>> tagAnswer;
     std::vector<std::string> tagBytes;
     std::optional<std::string> statusAnswer;

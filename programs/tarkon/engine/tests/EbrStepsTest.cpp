@@ -1,0 +1,263 @@
+// The EBR steps' failures over a scripted algorithm processor, and the
+// placement of PROM bytes into EBR words.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "devicedb/DeviceRegisterLists.h"
+#include "programs/tarkon/engine/EbrFill.h"
+#include "programs/tarkon/engine/tests/ChainRunSupport.h"
+#include "programs/tarkon/engine/tests/EbrTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EbrSteps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(r.loaded, 0);
+        device = r.Add("se1k", 8, "Erase,Program,Verify");
+        device->SetFamily("SimFuse");
+        device->SetVendor("Tarkon");
+        device->SetPackage("SIM8");
+        const std::string jedec = File("data.jed", enginetest::JedecText(enginetest::Fuses(7)));
+        device->SetFile(jedec.c_str());
+        r.view->RefreshView("", r.project);
+    }
+    std::string File(const char* name, const std::string& bytes)
+    {
+        const std::string path = r.shell.folder.File(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    void Run(const char* operation)
+    {
+        device->SetOperation(operation);
+        r.engine->ExecuteChain();
+    }
+
+    enginetest::ChainRun r;
+    XcfChainDev* device = nullptr;
+};
+
+TEST_F(EbrSteps, AFailedEbrReadEndsTheRepetitionBeforeTheOperation)
+{
+    struct Case {
+        const char* name;
+        int readResult;
+    };
+    // A failed read, and a read that left no read-back file.
+    const Case cases[] = {{"read fails", -1}, {"nothing read", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.board.ran.clear();
+        r.board.results["XSRAM Read EBR"] = {c.readResult};
+        Run("Program with Static EBR");
+        EXPECT_EQ(r.board.ran, std::vector<std::string>{"XSRAM Read EBR"});
+        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+        EXPECT_EQ(r.Status(0), "FAIL");
+        EXPECT_NE(r.Pane().find("\r\n\tRead EBR: Operation Failed.\r\n"), std::string::npos) << r.Pane();
+    }
+}
+
+TEST_F(EbrSteps, UserFlashRefusalsProgramNothing)
+{
+    const std::string missing = r.shell.folder.File("missing.hex");
+    const std::string mixedCase = File("image.Hex", ":00000001FF\n");
+    const std::string badText = File("image.mem", "A5 5G\n");
+    const std::string bin = File("image.bin", "\x01\x02");
+    struct Case {
+        const char* name;
+        bool usf;
+        std::string file;
+        int start, end;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no user flash structure", false, "", 0, 3,
+         "\r\nDevice1 se1k: Failed to read the User FLASH structure.\r\nThe structure can be setup in Device "
+         "Information Dialog.\r\n\r\n"},
+        {"extension in mixed case", true, mixedCase, 0, 3, "\r\nFile " + mixedCase + " is invalid or not supported.\r\n"},
+        {"missing file", true, missing, 0, 3, "\r\nFailed to read file " + missing + ".\r\n"},
+        {"text with a letter that is no digit", true, badText, 0, 3,
+         "\r\nFile " + badText + " is invalid or not supported.\r\n"},
+        {"more blocks than the part has", true, bin, 0, 4, "\r\nUser Flash Structure is invalid or not supported.\r\n"},
+        {"an empty range", true, bin, 3, 2, "\r\nUser Flash Structure is invalid or not supported.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enginetest::ChainRun run;
+        XcfChainDev* d = run.Add("se1k", 8, "XFLASH Program USF from PROM file");
+        d->SetFamily("SimFuse");
+        d->SetVendor("Tarkon");
+        d->SetPackage("SIM8");
+        d->SetFile(device->GetFile());
+        if (c.usf) {
+            USFOption* usf = d->GetDeviceOption()->NewUSFOption();
+            usf->SetUSFFile(c.file.c_str());
+            usf->SetStartEBR(c.start);
+            usf->SetEndEBR(c.end);
+        }
+        run.view->RefreshView("", run.project);
+        run.engine->ExecuteChain();
+        EXPECT_TRUE(run.board.ran.empty()) << run.board.ran[0];
+        EXPECT_EQ(run.engine->RunStatus(), engine::kRunWithErrors);
+        EXPECT_EQ(run.Status(0), "FAIL");
+        EXPECT_NE(run.Pane().find(c.text), std::string::npos) << run.Pane();
+        EXPECT_FALSE(fs::exists(run.shell.folder.File("tmpBitstream.bit")));
+    }
+}
+
+// ---- placement of PROM bytes into EBR words ----
+
+std::vector<CControlEBRBit> Words(std::size_t count, int value)
+{
+    std::vector<CControlEBRBit> words(count);
+    for (CControlEBRBit& w : words)
+        w.SetValue(value);
+    return words;
+}
+
+std::vector<int> Values(const std::vector<CControlEBRBit>& words)
+{
+    std::vector<int> values;
+    for (const CControlEBRBit& w : words)
+        values.push_back(w.GetValue());
+    return values;
+}
+
+// Fills from bytes; count receives how many were taken.
+bool Fill(std::vector<CControlEBRBit>& words, engine::EbrScheme scheme, const std::vector<int>& bytes,
+          std::size_t* count = nullptr)
+{
+    std::size_t at = 0;
+    const bool ended = engine::FillEbrBlock(words, scheme, [&] { return at < bytes.size() ? bytes[at++] : -1; });
+    if (count)
+        *count = at;
+    return ended;
+}
+
+TEST(EbrFill, TheFamilyChoosesTheScheme)
+{
+    EXPECT_EQ(engine::EbrSchemeOf("Tavrin"), engine::EbrScheme::kFourPasses);
+    EXPECT_EQ(engine::EbrSchemeOf("Tavrin-ES"), engine::EbrScheme::kFourPasses);
+    EXPECT_EQ(engine::EbrSchemeOf("tavrin"), engine::EbrScheme::kOnePass);
+    EXPECT_EQ(engine::EbrSchemeOf("SimFuse"), engine::EbrScheme::kOnePass);
+    EXPECT_EQ(engine::EbrSchemeOf(nullptr), engine::EbrScheme::kOnePass);
+}
+
+TEST(EbrFill, OneByteGoesToItsPlacesInverted)
+{
+    struct Case {
+        const char* name;
+        engine::EbrScheme scheme;
+        int before;
+        int byte;
+        std::vector<std::pair<std::size_t, int>> changed; // word, value
+    };
+    const Case cases[] = {
+        // Characters 0, 16, 8, 24, 4, 20, 12, 28: bits 7 and 3 of words 0 to 3.
+        {"one pass, 0xFF", engine::EbrScheme::kOnePass, 0xFF, 0xFF, {{0, 0x77}, {1, 0x77}, {2, 0x77}, {3, 0x77}}},
+        {"one pass, 0x00", engine::EbrScheme::kOnePass, 0x00, 0x00, {{0, 0x88}, {1, 0x88}, {2, 0x88}, {3, 0x88}}},
+        // Bits 0 to 3 at characters 0, 64, 32, 96 (words 0, 8, 4, 12), bits 4
+        // to 7 at 16, 80, 48, 112 (words 2, 10, 6, 14), all at bit 7.
+        {"four passes, 0x0F", engine::EbrScheme::kFourPasses, 0xFF, 0x0F, {{0, 0x7F}, {8, 0x7F}, {4, 0x7F}, {12, 0x7F}}},
+        {"four passes, 0x0F on clear words", engine::EbrScheme::kFourPasses, 0x00, 0x0F, {{2, 0x80}, {10, 0x80}, {6, 0x80}, {14, 0x80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CControlEBRBit> words = Words(36, c.before);
+        std::size_t taken = 0;
+        EXPECT_TRUE(Fill(words, c.scheme, {c.byte}, &taken));
+        EXPECT_EQ(taken, 1u);
+        std::vector<int> expected(36, c.before);
+        for (const auto& [word, value] : c.changed)
+            expected[word] = value;
+        EXPECT_EQ(Values(words), expected);
+    }
+}
+
+// A block of 1152 words takes 1024 bytes under either scheme; the bits
+// that take no data keep their values.
+TEST(EbrFill, AFullBlockTakesSixteenBytesAGroup)
+{
+    for (const engine::EbrScheme scheme : {engine::EbrScheme::kOnePass, engine::EbrScheme::kFourPasses}) {
+        std::vector<CControlEBRBit> words = Words(1152, 0x00);
+        std::size_t taken = 0;
+        EXPECT_FALSE(Fill(words, scheme, std::vector<int>(1025, 0x00), &taken));
+        EXPECT_EQ(taken, 1024u);
+        // Every data bit is a clear image bit, so it reads 1.
+        std::vector<int> group(18, 0xFF);
+        if (scheme == engine::EbrScheme::kOnePass) {
+            // Characters 65 to 72 and 105 to 112 take no data.
+            group[8] = 0x80;
+            group[9] = 0x7F;
+            group[13] = 0x80;
+            group[14] = 0x7F;
+        } else {
+            // The group's last two words take no data.
+            group[16] = 0x00;
+            group[17] = 0x00;
+        }
+        const std::vector<int> values = Values(words);
+        for (std::size_t g = 0; g < 64; ++g)
+            EXPECT_EQ(std::vector<int>(values.begin() + 18 * g, values.begin() + 18 * (g + 1)), group) << g;
+    }
+}
+
+TEST(EbrFill, FourPassesFollowTheGroupCounter)
+{
+    // An image that ends in the third pass leaves the characters of the
+    // fourth (remainder 3: bits 4 and 0) as they were.
+    std::vector<CControlEBRBit> words = Words(1152, 0x00);
+    EXPECT_TRUE(Fill(words, engine::EbrScheme::kFourPasses, std::vector<int>(64 * 4 * 3 - 7, 0x00)));
+    for (const CControlEBRBit& w : words)
+        EXPECT_EQ(w.GetValue() & 0x11, 0);
+    // A block of 32 groups runs seven passes: 224 groups of 4 bytes.
+    std::vector<CControlEBRBit> half = Words(576, 0x00);
+    std::size_t taken = 0;
+    EXPECT_FALSE(Fill(half, engine::EbrScheme::kFourPasses, std::vector<int>(2000, 0x00), &taken));
+    EXPECT_EQ(taken, 224u * 4);
+}
+
+TEST(EbrFill, ShortGroupsStayInsideTheirWords)
+{
+    struct Case {
+        const char* name;
+        engine::EbrScheme scheme;
+        std::size_t words;
+        std::size_t bytes; // taken from a long image
+    };
+    const Case cases[] = {
+        {"one pass, 18 + 17 words", engine::EbrScheme::kOnePass, 35, 16 + 15},
+        {"one pass, 18 + 16 words", engine::EbrScheme::kOnePass, 34, 16 + 14},
+        {"one pass, 2 words", engine::EbrScheme::kOnePass, 2, 0},
+        {"four passes, 15 words", engine::EbrScheme::kFourPasses, 15, 193},
+        {"four passes, 14 words", engine::EbrScheme::kFourPasses, 14, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The block sits in a larger list: the words after it are not touched.
+        std::vector<CControlEBRBit> words = Words(c.words, 0x00);
+        std::size_t taken = 0;
+        EXPECT_FALSE(Fill(words, c.scheme, std::vector<int>(4000, 0x00), &taken));
+        EXPECT_EQ(taken, c.bytes);
+        EXPECT_EQ(words.size(), c.words);
+        for (const CControlEBRBit& w : words)
+            EXPECT_LE(w.GetValue(), 0xFF);
+    }
+    std::vector<CControlEBRBit> none;
+    std::size_t taken = 0;
+    EXPECT_FALSE(Fill(none, engine::EbrScheme::kFourPasses, {1, 2, 3}, &taken));
+    EXPECT_EQ(taken, 0u);
+}
+
+} // namespace
