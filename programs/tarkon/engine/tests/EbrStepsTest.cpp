@@ -10,7 +10,10 @@
 
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "dataconv/tests/BitTestSupport.h"
+#include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceRegisterLists.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/EbrFill.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 #include "programs/tarkon/engine/tests/EbrTestSupport.h"
@@ -258,6 +261,93 @@ TEST(EbrFill, ShortGroupsStayInsideTheirWords)
     std::size_t taken = 0;
     EXPECT_FALSE(Fill(none, engine::EbrScheme::kFourPasses, {1, 2, 3}, &taken));
     EXPECT_EQ(taken, 0u);
+}
+
+// ---- the read-back EBR listing in the data file editor ----
+
+class EbrListing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(record);
+        const std::string dir = r.shell.folder.File("bits");
+        fs::create_directories(dir);
+        const auto design = bittest::Design(*record, 5);
+        bitstream = bittest::Write(*record, *design, dir, "Bitstream Binary", "Program", "rbk");
+        ASSERT_FALSE(bitstream.empty());
+        // The pattern lies in a folder below the database folder.
+        fs::create_directories(r.shell.context.g_strDatabaseDir + "/ebr");
+        fs::copy_file(bitstream, r.shell.context.g_strDatabaseDir + "/ebr/pattern.bit");
+        record->SetEBRFile("pattern.bit");
+    }
+    // A stand-in editor that keeps its arguments and the listing it was given.
+    void StandInEditor()
+    {
+        const std::string editor = r.shell.context.g_strStartDir + "/qoreditor";
+        std::ofstream(editor) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncp \"$1\" \"$0.listing\"\n";
+        fs::permissions(editor, fs::perms::owner_all);
+    }
+    std::string Kept(const char* what) const
+    {
+        return enginetest::ReadBytes(r.shell.context.g_strStartDir + "/qoreditor." + what);
+    }
+    std::string Listing() const { return chainview::PrivateTempFolder() + "/ebr_rbk.ebr"; }
+
+    enginetest::ChainRun r;
+    jedtest::Devices db{"BitstreamDevices.xdf"};
+    std::unique_ptr<DeviceInfo> record = db.Get("RV-T8");
+    std::string bitstream;
+};
+
+TEST_F(EbrListing, TheEditorGetsTheListingWhichIsGoneAfter)
+{
+    StandInEditor();
+    EXPECT_GT(r.engine->BuildEBRFile(record.get(), bitstream), 0) << r.Pane();
+    EXPECT_EQ(Kept("args"), Listing() + "\n");
+    const std::string listing = Kept("listing");
+    EXPECT_NE(listing.find("--User Flash (EBR) Data"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("//Row1"), std::string::npos) << "the pattern was found below the database folder";
+    EXPECT_FALSE(fs::exists(Listing()));
+}
+
+TEST_F(EbrListing, TheCommandLineLogsTheListingAndStartsNoEditor)
+{
+    StandInEditor();
+    r.shell.context.g_bCommandLineMode = true;
+    EXPECT_EQ(r.engine->BuildEBRFile(record.get(), bitstream), 0);
+    EXPECT_FALSE(fs::exists(r.shell.context.g_strStartDir + "/qoreditor.args"));
+    EXPECT_NE(r.shell.Log().find("//Row1"), std::string::npos) << r.shell.Log();
+    EXPECT_FALSE(fs::exists(Listing()));
+}
+
+TEST_F(EbrListing, FailuresStartNoEditorAndLeaveNoListing)
+{
+    struct Case {
+        const char* name;
+        bool editor;
+        const char* pattern;
+        bool bitstreamGiven;
+        const char* text; // "" none of its own
+    };
+    const Case cases[] = {
+        {"no editor", false, "pattern.bit", true, "Built EBR File is unsuccessful.\r\n"},
+        {"no pattern named", true, "", true, "\r\n\tFailed to read initialize EBR pattern.\r\n"},
+        {"no listing of a file that is no bitstream", true, "pattern.bit", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(r.shell.context.g_strStartDir + "/qoreditor");
+        fs::remove(r.shell.context.g_strStartDir + "/qoreditor.args");
+        if (c.editor)
+            StandInEditor();
+        record->SetEBRFile(c.pattern);
+        const std::string input = c.bitstreamGiven ? bitstream : r.shell.folder.File("bits/rbk.jed");
+        EXPECT_NE(r.engine->BuildEBRFile(record.get(), input), 0);
+        if (*c.text != '\0')
+            EXPECT_NE(r.Pane().find(c.text), std::string::npos) << r.Pane();
+        EXPECT_FALSE(fs::exists(r.shell.context.g_strStartDir + "/qoreditor.args"));
+        EXPECT_FALSE(fs::exists(Listing()));
+    }
 }
 
 } // namespace

@@ -225,4 +225,32 @@ TEST_F(LiveEbrSteps, ALargerImageGivesTheSizeNoticeOnly)
     EXPECT_EQ(r.Status(0), "PASS");
 }
 
+// The read is shown in the EBR editor in a window; the command line shows no
+// editor and logs each block's words instead.
+TEST_F(LiveEbrSteps, ReadEbrIsShownOrLogged)
+{
+    const std::string data = Jedec("a.jed", Fuses(5));
+    Run("Erase,Program,Verify", data);
+    const std::vector<int> programmed = Block3(data);
+    EXPECT_EQ(BoardBlock3(), programmed);
+    ASSERT_EQ(dialogs.ebrViews.size(), 1u);
+    EXPECT_TRUE(dialogs.ebrViews[0].readBack);
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers()[0];
+
+    r.shell.context.g_bCommandLineMode = true;
+    r.shell.context.g_bCmdChainFileInput = true;
+    Run("Read EBR", data);
+    EXPECT_EQ(dialogs.ebrViews.size(), 1u);
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded);
+    std::string line = "\r\n\tEBR3:\r\n\t\t";
+    for (std::size_t i = 0; i < 16; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, i ? " %.2X" : "%.2X", static_cast<unsigned>(programmed[i]));
+        line += hex;
+    }
+    EXPECT_NE(r.shell.Log().find(line), std::string::npos) << line << "\n" << r.shell.Log();
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers()[0];
+}
+
 } // namespace
