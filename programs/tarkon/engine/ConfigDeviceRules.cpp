@@ -17,6 +17,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
+#include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 
@@ -180,7 +181,29 @@ int ConfigurationCheck::Route(Subject& s)
         return SvfOrStaplFileRule(s, true);
     if (name == "JTAG-STAPL")
         return SvfOrStaplFileRule(s, false);
+    if (!UserFlashRule(s))
+        return 0;
     return DataFileRules(s);
+}
+
+// The user flash from a PROM file needs its PROM file before the run, beside
+// the data file.
+int ConfigurationCheck::UserFlashRule(Subject& s)
+{
+    XcfChainDev* device = s.device;
+    if (IsProgramInst(device->GetOperation()) != 12)
+        return 1;
+    const USFOption* usf = device->GetDeviceOption()->GetUSFOption();
+    const std::string file = usf ? Text(usf->GetUSFFile()) : "";
+    if (file.empty())
+        return Fail(s,
+                    DeviceText(device, "Failed to read the User FLASH structure.\r\nThe structure can be setup in "
+                                       "Device Information Dialog.\r\n\r\n"),
+                    Output::BoxAndLog, Closing::Unsuccessful);
+    if (!IsFileReadable(file.c_str()))
+        return Fail(s, DeviceText(device, "Failed to read " + file + " \r\n"), Output::BoxAndLog,
+                    Closing::Unsuccessful);
+    return 1;
 }
 
 int ConfigurationCheck::DeviceRules(Subject& s)

@@ -61,6 +61,7 @@ private:
     int InstructionLengthRule(Subject& s);
     int Route(Subject& s);
     int PlaceholderRule(Subject& s);
+    int UserFlashRule(Subject& s);
 
     // Security keys.
     int KeyRules(Subject& s);

@@ -27,6 +27,7 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/tests/EbrTestSupport.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
@@ -434,6 +435,44 @@ TEST_F(ConfigCheck, KelmixNeedsItsStructure)
                           std::string(kUnsuccessful)),
                   c.result == 0)
             << Pane();
+    }
+}
+
+TEST_F(ConfigCheck, TheUserFlashNeedsItsPromFile)
+{
+    const std::string jedec = File("se1k.jed", enginetest::JedecText(enginetest::Fuses(1)));
+    const std::string prom = File("image.mem", "A5 5A\n");
+    const std::string missing = shell.folder.File("missing.hex");
+    const std::string noStructure = "\r\nDevice1 se1k: Failed to read the User FLASH structure.\r\nThe structure "
+                                    "can be setup in Device Information Dialog.\r\n\r\n";
+    struct Case {
+        const char* name;
+        bool option;
+        std::string file;
+        int result;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no user flash structure", false, "", 0, noStructure},
+        {"no PROM file named", true, "", 0, noStructure},
+        {"a PROM file that is missing", true, missing, 0, "\r\nDevice1 se1k: Failed to read " + missing + " \r\n"},
+        {"a readable PROM file", true, prom, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewProject();
+        NoVerification();
+        XcfChainDev* d = Add("se1k", "SimFuse", "XFLASH Program USF from PROM file", 0x4D8F3EFB);
+        d->SetPackage("SIM8");
+        d->SetFile(jedec.c_str());
+        if (c.option)
+            d->GetDeviceOption()->NewUSFOption()->SetUSFFile(c.file.c_str());
+        shell.ui.SetPane("");
+        EXPECT_EQ(Check(), c.result) << Pane();
+        if (c.result == 0) {
+            EXPECT_TRUE(PaneHas(c.text + kUnsuccessful)) << Pane();
+            EXPECT_EQ(Cell(0), "FAIL");
+        }
     }
 }
 
