@@ -462,7 +462,7 @@ TEST_F(ConfigCheck, TheUserFlashNeedsItsPromFile)
         SCOPED_TRACE(c.name);
         NewProject();
         NoVerification();
-        XcfChainDev* d = Add("se1k", "SimFuse", "XFLASH Program USF from PROM file", 0x4D8F3EFB);
+        XcfChainDev* d = Add("se1k", "SimFuse", "XFLASH Program USF from PROM file", 0x5E1A4EFB);
         d->SetPackage("SIM8");
         d->SetFile(jedec.c_str());
         if (c.option)

@@ -350,4 +350,45 @@ TEST_F(EbrListing, FailuresStartNoEditorAndLeaveNoListing)
     }
 }
 
+// Read EBR of a bitstream family: the read-back becomes a bitstream, then
+// the listing that the editor shows; the device is done.
+TEST(EbrRead, ABitstreamFamilysReadGoesToTheDataFileEditor)
+{
+    enginetest::StepShell t;
+    jedtest::Devices db{"BitstreamDevices.xdf"};
+    std::unique_ptr<DeviceInfo> record = db.Get("RV-T8");
+    ASSERT_TRUE(record);
+    record->SetFamily("BrenvokDunor2");
+    record->SetEBRFile("");
+    t.step.record = record.get();
+    t.device->SetFamily("BrenvokDunor2");
+    const auto design = bittest::Design(*record, 9);
+    enginetest::WriteFuseData(t.s.shell.folder.Path(), t.ReadBack(), design.get());
+    const std::string editor = t.s.shell.context.g_strStartDir + "/qoreditor";
+    std::ofstream(editor) << "#!/bin/sh\ncp \"$1\" \"$0.listing\"\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    // Without a pattern the editor is not started; the device is done all the same.
+    t.Operation("Read EBR");
+    t.Steps();
+    EXPECT_EQ(t.Status(), "DONE") << t.s.Pane();
+    EXPECT_NE(t.s.Pane().find("\r\n\tFailed to read initialize EBR pattern.\r\n"), std::string::npos) << t.s.Pane();
+    EXPECT_FALSE(fs::exists(editor + ".listing"));
+    EXPECT_FALSE(fs::exists(t.ReadBack()));
+
+    enginetest::WriteFuseData(t.s.shell.folder.Path(), t.ReadBack(), design.get());
+    const std::string pattern = t.s.shell.folder.File("pattern");
+    fs::create_directories(pattern);
+    ASSERT_FALSE(bittest::Write(*record, *design, pattern, "Bitstream Binary", "Program", "ebrmap").empty());
+    fs::create_directories(t.s.shell.context.g_strDatabaseDir);
+    fs::copy_file(pattern + "/ebrmap.bit", t.s.shell.context.g_strDatabaseDir + "/ebrmap.bit");
+    record->SetEBRFile("ebrmap.bit");
+    t.s.view->Rows().SetItemText(0, "Status", "");
+    t.Steps();
+    EXPECT_EQ(t.Status(), "DONE") << t.s.Pane();
+    EXPECT_NE(enginetest::ReadBytes(editor + ".listing").find("//Row1"), std::string::npos) << t.s.Pane();
+    for (const char* name : {"tmp_rbk.bit", "ebr_rbk.ebr"})
+        EXPECT_FALSE(fs::exists(chainview::PrivateTempFolder() + "/" + name)) << name;
+    EXPECT_FALSE(fs::exists(t.ReadBack()));
+}
+
 } // namespace

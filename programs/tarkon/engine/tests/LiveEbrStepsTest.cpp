@@ -43,7 +43,7 @@ protected:
         e1->SetFamily("SimFuse");
         e1->SetVendor("Tarkon");
         e1->SetPackage("SIM8");
-        e1->SetDeviceID(0x4D8F3EFB);
+        e1->SetDeviceID(0x5E1A4EFB);
         r.project->SetVersion("18.0.2");
         r.view->RefreshView("", r.project);
         r.engine->SetStepDialogs(&dialogs);
