@@ -15,6 +15,7 @@
 #include "dataconv/tests/TestSupport.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/tests/EbrTestSupport.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
@@ -344,4 +345,62 @@ TEST(ProgrammingRun, AStaplDeviceInTheChainProgramsTheBoard)
     const Finished failed = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"}, faulty);
     EXPECT_NE(failed.code, 0) << failed.output;
     EXPECT_NE(failed.output.find("Operation: Unsuccessful"), std::string::npos) << failed.output;
+}
+
+namespace {
+
+// A chain of the EBR part of sim/boards/ebr.json with its data file and,
+// when given, the PROM file of its user flash.
+std::string EbrChain(const shelltest::TempFolder& folder, const char* name, const char* operation,
+                     const std::string& jedec, const std::string& prom)
+{
+    const std::string usf = prom.empty() ? ""
+                                         : "\t\t\t\t<USFMode>\n\t\t\t\t\t<USFFile>" + prom +
+                                               "</USFFile>\n\t\t\t\t\t<USFStart>0</USFStart>\n\t\t\t\t\t<USFEnd>3</USFEnd>\n"
+                                               "\t\t\t\t</USFMode>\n";
+    const std::string text =
+        "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE\t\tqorXCF\tSYSTEM\t\"QorXCF.dtd\" >\n"
+        "<qorXCF version=\"18.0.2\">\n\t<Chain>\n\t\t<Comm>JTAG</Comm>\n\t\t<Device>\n\t\t\t<Pos>1</Pos>\n"
+        "\t\t\t<Vendor>Tarkon</Vendor>\n\t\t\t<Family>SimFuse</Family>\n\t\t\t<Name>se1k</Name>\n"
+        "\t\t\t<IDCode>0x5E1A4EFB</IDCode>\n\t\t\t<Package>SIM8</Package>\n\t\t\t<PON>SE1K-SIM8</PON>\n"
+        "\t\t\t<Bypass>\n\t\t\t\t<InstrLen>8</InstrLen>\n\t\t\t\t<InstrVal>11111111</InstrVal>\n"
+        "\t\t\t\t<BScanLen>1</BScanLen>\n\t\t\t\t<BScanVal>0</BScanVal>\n\t\t\t</Bypass>\n"
+        "\t\t\t<File>" + jedec + "</File>\n\t\t\t<Operation>" + operation + "</Operation>\n\t\t\t<Option>\n" + usf +
+        "\t\t\t</Option>\n\t\t</Device>\n\t</Chain>\n\t<ProjectOptions>\n\t\t<Program>SEQUENTIAL</Program>\n"
+        "\t\t<Process>ENTIRED CHAIN</Process>\n\t</ProjectOptions>\n</qorXCF>\n";
+    const std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+} // namespace
+
+// The chain file's user flash reaches the part: only rows of its last EBR
+// block differ from the data file programmed alone.
+TEST(ProgrammingRun, TheUserFlashFromAPromFileReachesTheEbrPart)
+{
+    shelltest::TempFolder folder("usf");
+    const std::string jedec = folder.File("se1k.jed");
+    std::ofstream(jedec, std::ios::binary) << enginetest::JedecText(enginetest::Fuses(11));
+    const std::string prom = folder.File("image.bin");
+    std::ofstream(prom, std::ios::binary) << std::string(64, '\0');
+    const std::string board = kSource + "/sim/boards/ebr.json";
+    const Finished plain = RunTarkon(
+        folder, {"-infile", EbrChain(folder, "plain.xcf", "Erase,Program,Verify", jedec, ""), "-cabletype", "sim", "-o"},
+        board);
+    const Finished usf = RunTarkon(folder,
+                                   {"-infile", EbrChain(folder, "usf.xcf", "XFLASH Program USF from PROM file", jedec, prom),
+                                    "-cabletype", "sim", "-o"},
+                                   board);
+    ASSERT_EQ(plain.code, 0) << plain.output;
+    ASSERT_EQ(usf.code, 0) << usf.output;
+    const auto plainRows = plain.board["devices"][0]["fuseRows"].get<std::vector<std::string>>();
+    const auto usfRows = usf.board["devices"][0]["fuseRows"].get<std::vector<std::string>>();
+    ASSERT_EQ(plainRows.size(), 32u);
+    ASSERT_EQ(usfRows.size(), 32u);
+    int differing = 0;
+    for (std::size_t row = 0; row < plainRows.size(); ++row)
+        differing += plainRows[row] != usfRows[row] ? 1 : 0;
+    EXPECT_GT(differing, 0);
+    EXPECT_LE(differing, 18) << "block 3 spans 18 rows";
 }
