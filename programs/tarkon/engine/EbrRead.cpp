@@ -11,7 +11,6 @@
 #include "dataconv/isc/IscCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "programs/tarkon/chainview/CMyListView.h"
-#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -28,11 +27,6 @@ namespace {
 constexpr int kBitstreamEbrFamily = 3; // of IsDirectSPIDevice
 constexpr std::size_t kWordsPerLine = 16;
 
-std::string TempFile(const tarkon::ShellContext& context, const char* name)
-{
-    const std::string& folder = chainview::PrivateTempFolder();
-    return (folder.empty() ? context.g_strWorkingDir : folder) + "/" + name;
-}
 
 bool IsExecutable(const std::string& path)
 {
@@ -54,7 +48,7 @@ void ChainEngine::ReadEbr(engine::OperationStep& step)
 {
     const std::string readBack = engine::ReadBackPath(step.algorithmFile);
     const bool bitstream = IsDirectSPIDevice(step.record->GetFamily()) == kBitstreamEbrFamily;
-    const std::string output = TempFile(m_context, bitstream ? "tmp_rbk.bit" : "tmp_rbk.jed");
+    const std::string output = engine::TempPath(m_context.g_strWorkingDir, bitstream ? "tmp_rbk.bit" : "tmp_rbk.jed");
     step.stepResult =
         m_view.SaveReadData(readBack.c_str(), output, step.record, step.jtagChain, step.device->GetPackage());
     engine::RemoveFile(readBack);
@@ -101,7 +95,7 @@ void ChainEngine::LogEbrBlocks(engine::OperationStep& step, const std::string& j
 
 int ChainEngine::BuildEBRFile(DeviceInfo* device, const std::string& bitstream)
 {
-    const std::string listing = TempFile(m_context, "ebr_rbk.ebr");
+    const std::string listing = engine::TempPath(m_context.g_strWorkingDir, "ebr_rbk.ebr");
     const std::string editor = m_context.g_strStartDir + "/qoreditor";
     // The command line starts no editor.
     if (!m_context.g_bCommandLineMode && !IsExecutable(editor)) {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/TextFormat.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
@@ -14,7 +15,6 @@
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
-#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/EbrFill.h"
 #include "programs/tarkon/engine/StepSupport.h"
@@ -54,18 +54,6 @@ bool IsHexTextName(const std::string& name)
     return false;
 }
 
-std::string Format(const char* format, const std::string& a)
-{
-    std::vector<char> text(std::string(format).size() + a.size() + 16);
-    std::snprintf(text.data(), text.size(), format, a.c_str());
-    return text.data();
-}
-
-std::string TempFile(const tarkon::ShellContext& context, const char* name)
-{
-    const std::string& folder = chainview::PrivateTempFolder();
-    return (folder.empty() ? context.g_strWorkingDir : folder) + "/" + name;
-}
 
 // An image file read one byte at a time; closed with the object.
 class ImageFile {
@@ -109,7 +97,7 @@ static bool InCommandLineRun(const tarkon::ShellContext& context)
 engine::Flow ChainEngine::StaticEbrStep(engine::OperationStep& step)
 {
     const std::string readBack = engine::ReadBackPath(step.algorithmFile);
-    const std::string jedec = TempFile(m_context, "tmp_rbk.jed");
+    const std::string jedec = engine::TempPath(m_context.g_strWorkingDir, "tmp_rbk.jed");
     auto fail = [&](const char* text) {
         engine::RemoveFile(readBack);
         engine::RemoveFile(jedec);
@@ -204,7 +192,7 @@ engine::Flow ChainEngine::PromDataStep(engine::OperationStep& step)
     if (step.stepResult < 0)
         return FailRepetition(step, kWriteEbrFailed);
     // The preview only shows what goes in: without it the operation still runs.
-    const std::string preview = TempFile(m_context, "tmp0.jed");
+    const std::string preview = engine::TempPath(m_context.g_strWorkingDir, "tmp0.jed");
     if (SVFPlus2JEDEC(preview.c_str(), step.record, 1, m_pFuseData.get(), m_context.g_strStartDir.c_str(),
                       m_context.g_strWorkingDir.c_str(), step.device->GetPackage(),
                       m_context.g_strDatabaseDir.c_str(), nullptr, nullptr, false) == 0) {
@@ -226,19 +214,19 @@ engine::Flow ChainEngine::PromDataStep(engine::OperationStep& step)
 engine::Flow ChainEngine::PromImage(engine::OperationStep& step, const std::string& prom, std::string& image)
 {
     step.stepResult = engine::kFailed;
-    const std::string invalid = Format("\r\nFile %s is invalid or not supported.\r\n", prom);
+    const std::string invalid = base::FormatText("\r\nFile %s is invalid or not supported.\r\n", prom.c_str());
     if (!IsPromName(prom))
         return FailRepetition(step, invalid.c_str());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(prom, ec))
-        return FailRepetition(step, Format("\r\nFailed to read file %s.\r\n", prom).c_str());
+        return FailRepetition(step, base::FormatText("\r\nFailed to read file %s.\r\n", prom.c_str()).c_str());
     image = prom;
     const int kind = IsITELAndMOTFile(prom.c_str());
     if (kind < 0 && !IsHexTextName(prom)) {
         step.stepResult = 0;
         return engine::Flow::kGoOn;
     }
-    image = TempFile(m_context, "tmpBitstream.bit");
+    image = engine::TempPath(m_context.g_strWorkingDir, "tmpBitstream.bit");
     int rc = kHexFailed;
     switch (kind) {
     case 0: rc = HEX2BIN(prom.c_str(), nullptr, image.c_str()); break;
@@ -252,9 +240,9 @@ engine::Flow ChainEngine::PromImage(engine::OperationStep& step, const std::stri
     }
     engine::RemoveFile(image);
     if (rc == kHexCannotWrite)
-        return FailRepetition(step, Format("\r\nFailed to write file %s.\r\n", image).c_str());
+        return FailRepetition(step, base::FormatText("\r\nFailed to write file %s.\r\n", image.c_str()).c_str());
     if (rc == kHexFailed && kind < 0)
-        return FailRepetition(step, Format("\r\nFailed to read file %s.\r\n", prom).c_str());
+        return FailRepetition(step, base::FormatText("\r\nFailed to read file %s.\r\n", prom.c_str()).c_str());
     return FailRepetition(step, invalid.c_str());
 }
 
@@ -264,7 +252,7 @@ engine::Flow ChainEngine::FillFromImage(engine::OperationStep& step, const std::
                                         int blockCount, int endIndex)
 {
     step.stepResult = engine::kFailed;
-    const std::string invalid = Format("\r\nFile %s is invalid or not supported.\r\n", prom);
+    const std::string invalid = base::FormatText("\r\nFile %s is invalid or not supported.\r\n", prom.c_str());
     unsigned long bits = 0;
     if (BITCheck(image.c_str(), bits) < 0)
         return FailRepetition(step, invalid.c_str());

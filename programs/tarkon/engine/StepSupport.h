@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "programs/tarkon/chainview/DataFileSupport.h"
+
 // Small helpers the engine's step files share.
 namespace engine {
 
@@ -25,6 +27,14 @@ inline void RemoveFile(const std::string& path)
 {
     std::error_code ec;
     std::filesystem::remove(path, ec);
+}
+
+// A temporary file of a step by its name: in the program's private folder,
+// or the working folder where there is none.
+inline std::string TempPath(const std::string& workingDir, const char* name)
+{
+    const std::string& folder = chainview::PrivateTempFolder();
+    return (folder.empty() ? workingDir : folder) + "/" + name;
 }
 
 // The file's modification time as the chain device stores it; empty when
