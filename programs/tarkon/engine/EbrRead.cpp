@@ -27,7 +27,6 @@ namespace {
 constexpr int kBitstreamEbrFamily = 3; // of IsDirectSPIDevice
 constexpr std::size_t kWordsPerLine = 16;
 
-
 bool IsExecutable(const std::string& path)
 {
     struct stat st {};

@@ -54,7 +54,6 @@ bool IsHexTextName(const std::string& name)
     return false;
 }
 
-
 // An image file read one byte at a time; closed with the object.
 class ImageFile {
 public:
@@ -106,7 +105,8 @@ engine::Flow ChainEngine::StaticEbrStep(engine::OperationStep& step)
     step.stepResult = ExecuteSVP(step.algorithmFile, "XSRAM Read EBR", step.jtagChain, 1);
     if (step.stepResult < 0)
         return fail(kReadEbrFailed);
-    step.stepResult = m_view.SaveReadData(readBack.c_str(), jedec, step.record, step.jtagChain, step.device->GetPackage());
+    step.stepResult =
+        m_view.SaveReadData(readBack.c_str(), jedec, step.record, step.jtagChain, step.device->GetPackage());
     if (step.stepResult < 0)
         return fail(kReadEbrFailed);
     if (InWindowMode())
@@ -117,9 +117,9 @@ engine::Flow ChainEngine::StaticEbrStep(engine::OperationStep& step)
         RestartWaitWindow();
     }
     engine::RemoveFile(readBack);
-    step.stepResult = ISCReadEBRInfo(jedec.c_str(), step.record, m_context.g_strStartDir.c_str(),
-                                     m_context.g_strWorkingDir.c_str(), m_context.g_strDatabaseDir.c_str(),
-                                     kStaticEbrBlocks, m_context.g_strLogFileName.c_str());
+    step.stepResult =
+        ISCReadEBRInfo(jedec.c_str(), step.record, m_context.g_strStartDir.c_str(), m_context.g_strWorkingDir.c_str(),
+                       m_context.g_strDatabaseDir.c_str(), kStaticEbrBlocks, m_context.g_strLogFileName.c_str());
     engine::RemoveFile(jedec);
     if (step.stepResult < 0)
         return fail(kReadEbrFailed);
@@ -164,7 +164,7 @@ engine::Flow ChainEngine::PromDataStep(engine::OperationStep& step)
     if (blockCount < 1 || static_cast<std::size_t>(blockCount) > step.record->GetlistControlEBR().size()) {
         step.stepResult = engine::kFailed;
         return FailRepetition(step, step.record->GetlistControlEBR().empty() ? "\r\nDevice is not support EBR.\r\n"
-                                                                              : kUsfInvalid);
+                                                                             : kUsfInvalid);
     }
     step.stepResult = ISCReadEBRInfo(step.device->GetFile(), step.record, m_context.g_strStartDir.c_str(),
                                      m_context.g_strWorkingDir.c_str(), m_context.g_strDatabaseDir.c_str(), blockCount,
@@ -194,8 +194,8 @@ engine::Flow ChainEngine::PromDataStep(engine::OperationStep& step)
     // The preview only shows what goes in: without it the operation still runs.
     const std::string preview = engine::TempPath(m_context.g_strWorkingDir, "tmp0.jed");
     if (SVFPlus2JEDEC(preview.c_str(), step.record, 1, m_pFuseData.get(), m_context.g_strStartDir.c_str(),
-                      m_context.g_strWorkingDir.c_str(), step.device->GetPackage(),
-                      m_context.g_strDatabaseDir.c_str(), nullptr, nullptr, false) == 0) {
+                      m_context.g_strWorkingDir.c_str(), step.device->GetPackage(), m_context.g_strDatabaseDir.c_str(),
+                      nullptr, nullptr, false) == 0) {
         if (InWindowMode())
             m_context.ui->StopWaitWindow();
         StepDialogs().ShowEbr({Text(step.device->GetName()), preview, false});
@@ -263,7 +263,8 @@ engine::Flow ChainEngine::FillFromImage(engine::OperationStep& step, const std::
     CControlEBRList& block = blocks[static_cast<std::size_t>(blockCount - 1)];
     if (block.GetBitList().empty())
         return FailRepetition(step, kUsfInvalid);
-    engine::FillEbrBlock(block.GetBitList(), engine::EbrSchemeOf(step.record->GetFamily()), [&in] { return in.Next(); });
+    engine::FillEbrBlock(block.GetBitList(), engine::EbrSchemeOf(step.record->GetFamily()),
+                         [&in] { return in.Next(); });
     step.record->SetlistControlEBR(std::move(blocks));
     if (in.Next() >= 0)
         DisplayMessage(m_context, "PROM file size is bigger than the memory size.\r\nTerminated at the end of EBR" +

@@ -88,7 +88,8 @@ TEST_F(EbrSteps, UserFlashRefusalsProgramNothing)
         {"no user flash structure", false, "", 0, 3,
          "\r\nDevice1 se1k: Failed to read the User FLASH structure.\r\nThe structure can be setup in Device "
          "Information Dialog.\r\n\r\n"},
-        {"extension in mixed case", true, mixedCase, 0, 3, "\r\nFile " + mixedCase + " is invalid or not supported.\r\n"},
+        {"extension in mixed case", true, mixedCase, 0, 3,
+         "\r\nFile " + mixedCase + " is invalid or not supported.\r\n"},
         {"missing file", true, missing, 0, 3, "\r\nFailed to read file " + missing + ".\r\n"},
         {"text with a letter that is no digit", true, badText, 0, 3,
          "\r\nFile " + badText + " is invalid or not supported.\r\n"},
@@ -172,8 +173,16 @@ TEST(EbrFill, OneByteGoesToItsPlacesInverted)
         {"one pass, 0x00", engine::EbrScheme::kOnePass, 0x00, 0x00, {{0, 0x88}, {1, 0x88}, {2, 0x88}, {3, 0x88}}},
         // Bits 0 to 3 at characters 0, 64, 32, 96 (words 0, 8, 4, 12), bits 4
         // to 7 at 16, 80, 48, 112 (words 2, 10, 6, 14), all at bit 7.
-        {"four passes, 0x0F", engine::EbrScheme::kFourPasses, 0xFF, 0x0F, {{0, 0x7F}, {8, 0x7F}, {4, 0x7F}, {12, 0x7F}}},
-        {"four passes, 0x0F on clear words", engine::EbrScheme::kFourPasses, 0x00, 0x0F, {{2, 0x80}, {10, 0x80}, {6, 0x80}, {14, 0x80}}},
+        {"four passes, 0x0F",
+         engine::EbrScheme::kFourPasses,
+         0xFF,
+         0x0F,
+         {{0, 0x7F}, {8, 0x7F}, {4, 0x7F}, {12, 0x7F}}},
+        {"four passes, 0x0F on clear words",
+         engine::EbrScheme::kFourPasses,
+         0x00,
+         0x0F,
+         {{2, 0x80}, {10, 0x80}, {6, 0x80}, {14, 0x80}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,7 +16,8 @@ constexpr int kFuses = 1024;
 // A JEDEC file of the SE-1K part with the fuses given, "0"/"1" each.
 inline std::string JedecText(const std::string& fuses)
 {
-    std::string text = "\x02" "EBR test part\r\nDEVICE NAME: SE-1K\r\n*\r\nQF1024*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
+    std::string text = "\x02"
+                       "EBR test part\r\nDEVICE NAME: SE-1K\r\n*\r\nQF1024*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
     unsigned sum = 0;
     for (int i = 0; i < kFuses; ++i) {
         text += fuses[static_cast<std::size_t>(i)];

@@ -198,9 +198,8 @@ TEST_F(LiveEbrSteps, UserFlashFromPromFilesOfEachKind)
         for (std::size_t i = 0; i < expected.size(); ++i)
             expected[i].SetValue(fromFile[i]);
         std::size_t at = 0;
-        engine::FillEbrBlock(expected, engine::EbrScheme::kOnePass, [&] {
-            return at < c.image->size() ? static_cast<unsigned char>((*c.image)[at++]) : -1;
-        });
+        engine::FillEbrBlock(expected, engine::EbrScheme::kOnePass,
+                             [&] { return at < c.image->size() ? static_cast<unsigned char>((*c.image)[at++]) : -1; });
         std::vector<int> words;
         for (const CControlEBRBit& w : expected)
             words.push_back(w.GetValue());
