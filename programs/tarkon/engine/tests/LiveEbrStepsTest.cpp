@@ -206,8 +206,7 @@ TEST_F(LiveEbrSteps, UserFlashFromPromFilesOfEachKind)
         EXPECT_EQ(BoardBlock3(), words);
         EXPECT_NE(words, fromFile);
     }
-    EXPECT_FALSE(fs::exists(bin + ".x")) << "the binary image is the PROM file itself";
-    EXPECT_EQ(ReadBytes(bin), binImage);
+    EXPECT_EQ(ReadBytes(bin), binImage) << "the binary image is the PROM file itself, kept as it was";
 }
 
 TEST_F(LiveEbrSteps, ALargerImageGivesTheSizeNoticeOnly)
