@@ -10,9 +10,11 @@
 
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "dataconv/jedec/JedCodec.h"
 #include "dataconv/tests/BitTestSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceRegisterLists.h"
+#include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/EbrFill.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
@@ -69,6 +71,43 @@ TEST_F(EbrSteps, AFailedEbrReadEndsTheRepetitionBeforeTheOperation)
         EXPECT_EQ(r.Status(0), "FAIL");
         EXPECT_NE(r.Pane().find("\r\n\tRead EBR: Operation Failed.\r\n"), std::string::npos) << r.Pane();
     }
+}
+
+// Fuse data the device already holds is not read again; the EBR is read
+// back in every repetition and goes into a fresh copy of it.
+TEST_F(EbrSteps, CachedDataIsNotReadAgainButTheEbrIsReadBackEveryTime)
+{
+    DeviceInfo* record = r.shell.context.g_pDeviceList->GetDeviceWithCodeName("se1k");
+    ASSERT_TRUE(record);
+    SvpData cached;
+    ASSERT_EQ(JEDEC2SVFPlus(device->GetFile(), record, 1, &cached, "", "", "", ""), 0);
+    ASSERT_NE(cached.GetDataField("FuseArray_TDI")->GetRow(1)->ReadData(0), 0xFF) << "the data file's own words";
+    device->SetSvpDataStream(&cached);
+    // A read of the data file would end the device.
+    device->SetFile(r.shell.folder.File("gone.jed").c_str());
+    int reads = 0;
+    r.board.effects["XSRAM Read EBR"] = [&] {
+        ++reads;
+        SvpData read;
+        for (int row = 0; row < 32; ++row)
+            isctest::AddHexRow(read, "FuseArray_TDI", 32, "FFFFFFFF");
+        enginetest::WriteFuseData(r.shell.folder.Path(), engine::ReadBackPath(device->GetSVPFile()), &read);
+    };
+    r.view->SetRepetitions(2, 1);
+    Run("Program with Static EBR");
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(r.board.ran, (std::vector<std::string>{"XSRAM Read EBR", "Program with Static EBR", "XSRAM Read EBR",
+                                                     "Program with Static EBR"}));
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    // What the run programmed carries the words read back; the kept data
+    // still holds the data file's.
+    for (const CControlEBRBit& w : record->GetlistControlEBR()[3].GetBitList())
+        ASSERT_EQ(w.GetValue(), 0xFF);
+    SVFDataField* programmed = r.engine->FuseData()->GetDataField("FuseArray_TDI");
+    SVFDataField* kept = device->GetSvpDataStream()->GetDataField("FuseArray_TDI");
+    ASSERT_TRUE(programmed && kept);
+    EXPECT_EQ(programmed->GetRow(1)->ReadData(0), 0xFF);
+    EXPECT_EQ(kept->GetRow(1)->ReadData(0), cached.GetDataField("FuseArray_TDI")->GetRow(1)->ReadData(0));
 }
 
 TEST_F(EbrSteps, UserFlashRefusalsProgramNothing)
