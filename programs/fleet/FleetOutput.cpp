@@ -26,11 +26,12 @@ void FleetOutput::SetLogFileName(const std::string& name)
         return;
     m_log.reset();
     m_logName = name;
+    m_openFailed = false;
 }
 
 CLogFile* FleetOutput::Log()
 {
-    if (m_logName.empty())
+    if (m_logName.empty() || m_openFailed)
         return nullptr;
     if (!m_log) {
         CLogFile::Hooks hooks;
@@ -40,7 +41,9 @@ CLogFile* FleetOutput::Log()
     } else if (!m_log->IsOpen()) {
         m_log->Open();
     }
-    return m_log->IsOpen() ? m_log.get() : nullptr;
+    // A log that cannot be opened is reported once, not at every message.
+    m_openFailed = !m_log->IsOpen();
+    return m_openFailed ? nullptr : m_log.get();
 }
 
 void FleetOutput::StartLog(bool clear, std::string_view version)
@@ -139,6 +142,7 @@ void FleetOutput::ClearLogFile()
     if (m_logName.empty())
         return;
     m_log.reset();
+    m_openFailed = false;
     std::error_code ec;
     std::filesystem::remove(m_logName, ec);
     if (CLogFile* log = Log())

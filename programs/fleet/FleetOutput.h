@@ -59,6 +59,7 @@ private:
     std::string m_logName;
     std::unique_ptr<CLogFile> m_log;
     bool m_viewReady = false;
+    bool m_openFailed = false;
 };
 
 } // namespace fleet
