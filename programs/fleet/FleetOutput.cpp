@@ -56,6 +56,14 @@ void FleetOutput::StartLog(bool clear, std::string_view version)
     log->WriteHeader(version);
 }
 
+void FleetOutput::SwitchLog(const std::string& name)
+{
+    if (name == m_logName)
+        return;
+    SetLogFileName(name);
+    StartLog(false, "1.0");
+}
+
 void FleetOutput::CloseLog()
 {
     if (m_log)

@@ -30,6 +30,9 @@ public:
     // it when clear is set, and writes the header.
     void StartLog(bool clear, std::string_view version);
     void CloseLog();
+    // The File Options dialog named another log: the log moves there and
+    // starts with its header.
+    void SwitchLog(const std::string& name);
     // The status window exists from here on.
     void SetViewReady(bool ready) { m_viewReady = ready; }
 

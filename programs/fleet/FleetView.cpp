@@ -320,6 +320,18 @@ void FleetView::SaveJob()
     m_ui.AddRecentFile(path);
 }
 
+bool FleetView::QueryClose()
+{
+    if (!m_modified)
+        return true;
+    const int answer = m_out.DisplayYesNoCancelBox("Save current configuration setup?");
+    if (answer == 2)
+        return false;
+    if (answer == 1)
+        SaveJob();
+    return true;
+}
+
 void FleetView::SaveJobAs()
 {
     std::string path;

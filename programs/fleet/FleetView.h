@@ -57,6 +57,10 @@ public:
     int OpenJob(const std::string& path);
     void SaveJob();
     void SaveJobAs();
+    // The main window's close: with unsaved changes asks "Save current
+    // configuration setup?"; Yes saves and closes, No closes, Cancel keeps
+    // the program open (false).
+    bool QueryClose();
     const std::string& Title() const { return m_title; }
     const std::string& JobPath() const { return m_jobPath; }
     bool Modified() const { return m_modified; }

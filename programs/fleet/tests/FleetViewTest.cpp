@@ -162,6 +162,23 @@ TEST_F(FleetViewState, CounterResets)
     EXPECT_EQ(chain->GetBoard(0)->GetPassCounter(), 0);
 }
 
+TEST_F(FleetViewState, ClosingWithUnsavedChangesAsksFirst)
+{
+    EXPECT_TRUE(m_view.QueryClose()); // nothing changed: no question
+    EXPECT_TRUE(m_ui.questions.empty());
+    m_view.ToggleBoard(1);
+    m_ui.answers = {2, 0, 1};
+    EXPECT_FALSE(m_view.QueryClose()); // Cancel: stays open, unsaved
+    EXPECT_TRUE(m_view.Modified());
+    EXPECT_TRUE(m_view.QueryClose()); // No
+    EXPECT_TRUE(m_view.Modified());
+    m_ui.savePath = m_folder.File("closing.job");
+    EXPECT_TRUE(m_view.QueryClose()); // Yes: saved first
+    EXPECT_FALSE(m_view.Modified());
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File("closing.job")));
+    EXPECT_EQ(m_ui.questions[0], "Save current configuration setup?");
+}
+
 TEST(FleetOutput, WithoutALogTheHintIsDroppedAndNothingIsWritten)
 {
     fleet::RecordingUi ui;
@@ -211,6 +228,13 @@ TEST(FleetOutput, ClearAndViewTheLog)
     out.ViewLogFile();
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0], "Error launching external text editor to view file.\r\n");
+
+    out.SwitchLog(folder.File("second.log"));
+    out.DisplayMessage("moved");
+    const std::string second = fleettest::ReadText(folder.File("second.log"));
+    EXPECT_EQ(second.rfind(fleet::FleetLogHeader("1.0"), 0), 0u);
+    EXPECT_NE(second.find("moved"), std::string::npos);
+    EXPECT_EQ(fleettest::ReadText(log).find("moved"), std::string::npos);
 
     std::filesystem::remove(log);
     out.CloseLog();
