@@ -78,8 +78,10 @@ std::string FleetView::TarkonProgram() const
 std::string FleetView::ChildLogFile(int k) const
 {
     const std::string& log = m_out.LogFileName();
-    const std::filesystem::path dir =
-        log.empty() ? std::filesystem::path(m_paths.programDir) : std::filesystem::path(log).parent_path();
+    std::error_code ec;
+    // Absolute: the children run in the program directory.
+    const std::filesystem::path dir = log.empty() ? std::filesystem::path(m_paths.programDir)
+                                                  : std::filesystem::absolute(log, ec).parent_path();
     return (dir / ("Tarkon_Board" + std::to_string(k) + ".log")).string();
 }
 
