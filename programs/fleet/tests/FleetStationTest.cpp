@@ -180,6 +180,20 @@ TEST_F(FleetStation, EightBoardsAreProgrammedInParallel)
     EXPECT_EQ(Names(fleettest::BinDir()), binBefore);
 }
 
+TEST_F(FleetStation, InSerialModeTwoBoardsMayShareAPort)
+{
+    // Boards 1 and 2 on the first board's cable, board 3 on its own: each
+    // child takes the cable after the one before it let go.
+    ASSERT_EQ(m_view.OpenJob(WriteJob(true, {"FTUSB-0", "FTUSB-0", "FTUSB-2"})), 1);
+    m_view.Download();
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(m_ui.Board(k).state, BoardState::Pass) << "board " << k << "\n" << m_ui.status;
+    EXPECT_EQ(fleettest::Count(m_ui.status, "Processing Board"), 3);
+    const std::set<std::string> names = Names(m_station);
+    EXPECT_TRUE(names.count("board1.state.json") && names.count("board3.state.json"));
+    EXPECT_FALSE(names.count("board2.state.json")) << "no child drove board 2";
+}
+
 TEST_F(FleetStation, TwoBoardsOnOnePortFailTheCheckAndNothingStarts)
 {
     ASSERT_EQ(m_view.OpenJob(WriteJob(false, {"FTUSB-0", "ftusb-0"})), 1);
