@@ -19,6 +19,7 @@ namespace fleet {
 
 class ChildLauncher;
 class FleetCables;
+struct ChildStatus;
 class FleetOutput;
 
 // The settings the run and the check read (the program's start-up fixes them).
@@ -99,8 +100,9 @@ public:
     int ProbeUsbCable();
     void Download();
     void WriteRunSummary();
-    // The program the children run.
+    // The program the children run; the File Options dialog may set another.
     std::string TarkonProgram() const;
+    void SetTarkonSetting(const std::string& path) { m_paths.tarkonSetting = path; }
     // The arguments of board's child.
     std::vector<std::string> ChildArguments(JOBChainBoard& board) const;
     // Where board k's child writes its log: beside Fleet's log.
@@ -125,7 +127,7 @@ private:
     PassEnd SerialPass();
     PassEnd ParallelPass();
     // Judges an ended child; true when the board's failure stops the pass.
-    bool ChildEnded(JOBChainBoard& board, const struct ChildStatus& status, int64_t start);
+    bool ChildEnded(JOBChainBoard& board, const ChildStatus& status, int64_t start);
     bool BoardFails(JOBChainBoard& board);
     void BoardPasses(JOBChainBoard& board);
     int StartChild(JOBChainBoard& board, bool& stops);
