@@ -7,6 +7,7 @@
 #include "sim/SimEzUsb.h"
 #include "sim/SimMpsse.h"
 #include "sim/SimSession.h"
+#include "sim/SimStation.h"
 
 namespace cablelink {
 
@@ -56,6 +57,19 @@ bool SimCableWiredAsPelmor()
 
 void ChooseUsbBackends(bool simulated, bool& installed)
 {
+    // The simulated production station takes the USB cables whatever the
+    // cable kind: its FTDI channels, and an EZ-USB cable that is unplugged.
+    std::string stationError;
+    if (std::shared_ptr<sim::SimFtdiBus> station = sim::StationBus(stationError)) {
+        if (platform::ftdi::CurrentBackend() != station) {
+            platform::ftdi::SetBackend(station);
+            auto unplugged = std::make_shared<sim::SimBoard>();
+            unplugged->SetPlugged(false);
+            platform::usblink::SetBackend(std::make_shared<sim::SimEzUsbBus>(unplugged));
+            installed = true;
+        }
+        return;
+    }
     if (!simulated) {
         if (installed) {
             platform::ftdi::SetBackend(nullptr);

@@ -20,6 +20,8 @@ int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::
 // "SIM": `simulated` installs its FTDI chip and EZ-USB cable (unless a
 // simulated backend stands already); otherwise the system backends come
 // back, if `installed` says that this engine put the simulated ones in.
+// While TARKON_SIM_STATION names a folder, the simulated station's cables
+// stand in whatever the cable kind (sim/SimStation.h).
 void ChooseUsbBackends(bool simulated, bool& installed);
 
 // True when the current simulated board's cable is wired as PELMOR; the

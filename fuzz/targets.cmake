@@ -88,3 +88,5 @@ tarkon_add_fuzzer(svf2tke SOURCES ${T}/svf2tke.cpp LIBS TSvf2Tke
 tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(hextext SOURCES ${T}/hextext.cpp LIBS JedCodec)
+tarkon_add_fuzzer(job SOURCES ${T}/job.cpp LIBS JobCodec JobModel DICT xml.dict
+  SEEDS ${S}/programs/fleet/tests/data/*.job)

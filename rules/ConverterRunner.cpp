@@ -1,6 +1,10 @@
 #include "rules/ConverterRunner.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
@@ -110,6 +114,16 @@ bool Launch(const std::string& program, const std::vector<std::string>& args, co
     return spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), environ) == 0;
 }
 
+void Judge(int status, ProcessResult& result)
+{
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+}
+
 ProcessResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
                     int outputFd)
 {
@@ -126,12 +140,7 @@ ProcessResult Spawn(const std::string& program, const std::vector<std::string>& 
     } while (waited < 0 && errno == EINTR);
     if (waited != pid)
         return result; // not watchable: counts as failed
-    if (WIFEXITED(status)) {
-        result.exited = true;
-        result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
+    Judge(status, result);
     return result;
 }
 
@@ -183,6 +192,62 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
         // when this process ends.
     }
     return static_cast<int>(pid);
+}
+
+int StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+               std::string& error)
+{
+    pid_t pid = 0;
+    errno = 0;
+    if (!Launch(program, args, workDir, -1, false, pid)) {
+        error = errno ? std::strerror(errno) : "The program could not be started.";
+        return 0;
+    }
+    return static_cast<int>(pid);
+}
+
+ChildWait WaitChild(int pid, std::chrono::milliseconds atMost, ProcessResult& result)
+{
+    result = ProcessResult{};
+    result.started = true;
+    if (pid <= 0)
+        return ChildWait::Lost;
+    // Reaped at once when it has ended already.
+    const auto reap = [&]() -> int {
+        int status = 0;
+        pid_t r = 0;
+        do {
+            r = waitpid(pid, &status, WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r == pid)
+            Judge(status, result);
+        return r;
+    };
+    int r = reap();
+    if (r != 0)
+        return r == pid ? ChildWait::Ended : ChildWait::Lost;
+    // A process file descriptor turns readable when the child ends: the wait
+    // costs nothing while it runs.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0) {
+        pollfd p{fd, POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + atMost;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                   std::chrono::steady_clock::now());
+            const int n = ::poll(&p, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
+            if (n < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        ::close(fd);
+    } else {
+        std::this_thread::sleep_for(atMost); // no process descriptors: one look after the wait
+    }
+    r = reap();
+    if (r == 0)
+        return ChildWait::Running;
+    return r == pid ? ChildWait::Ended : ChildWait::Lost;
 }
 
 } // namespace rules

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,22 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // when it ends, so none is left as a zombie. Returns the child's process id,
 // or 0 when it could not be started.
 int StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir);
+
+// A child started to be waited for later, with WaitChild (the production
+// station runs several at once): as RunProcess starts it, but without
+// waiting. Returns its process id, or 0 when it could not be started
+// (error then says why).
+int StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+               std::string& error);
+
+// How a wait on a started child came out.
+enum class ChildWait {
+    Running, // still running after the wait
+    Ended,   // it ended; the result says how
+    Lost,    // no child of ours by that id: it cannot be waited for
+};
+// Waits at most atMost for the child to end, without holding the
+// processor; a child that ended is reaped.
+ChildWait WaitChild(int pid, std::chrono::milliseconds atMost, ProcessResult& result);
 
 } // namespace rules

@@ -166,6 +166,23 @@ struct Jesd3File {
     std::vector<std::string> notes;
 };
 
+// The rows of 32 fuses as a device with 32-bit rows takes a JEDEC file's
+// fuse list: the last fuse is shifted first, so the rows, most significant
+// bit first and in hexadecimal, read the list from its end.
+inline std::vector<std::string> RowsOfFuses(const std::vector<int>& fuses)
+{
+    std::vector<std::string> rows;
+    for (std::size_t end = fuses.size(); end >= 32; end -= 32) {
+        std::uint32_t row = 0;
+        for (std::size_t i = end; i-- > end - 32;)
+            row = row << 1 | static_cast<std::uint32_t>(fuses[i]);
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", row);
+        rows.push_back(hex);
+    }
+    return rows;
+}
+
 // Checks a JEDEC file after JESD3 on its own: STX, the design field, fields
 // of a letter each closed by "*", the fuse list inside QF, every fuse set,
 // the C field equal to the fuse checksum, ETX and the transmission checksum

@@ -23,3 +23,12 @@ std::string XmlEscape(std::string_view text, bool attribute = false);
 void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute = false);
 
 } // namespace platform
+
+namespace platform {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF): what a file that declares UTF-8 must
+// hold for an outside XML reader to take it.
+bool IsValidUtf8(std::string_view text);
+
+} // namespace platform

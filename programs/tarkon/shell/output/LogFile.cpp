@@ -52,10 +52,29 @@ bool CopyAll(int in, std::FILE* out)
 
 } // namespace
 
-CLogFile::CLogFile(tarkon::ShellContext& context) : m_context(context) {}
+namespace {
+
+CLogFile::Hooks TarkonHooks(tarkon::ShellContext& context)
+{
+    CLogFile::Hooks hooks;
+    hooks.header = [&context](std::string_view version) { return tarkon::TarkonLogHeader(context, version); };
+    hooks.openFailed = [&context](const std::string& text) { DisplayMessageBox(context, text); };
+    return hooks;
+}
+
+} // namespace
+
+CLogFile::CLogFile(tarkon::ShellContext& context) : m_hooks(TarkonHooks(context)) {}
 
 CLogFile::CLogFile(tarkon::ShellContext& context, std::string fileName)
-    : m_context(context), m_fileName(std::move(fileName))
+    : m_hooks(TarkonHooks(context)), m_fileName(std::move(fileName))
+{
+    Open();
+}
+
+CLogFile::CLogFile(Hooks hooks) : m_hooks(std::move(hooks)) {}
+
+CLogFile::CLogFile(Hooks hooks, std::string fileName) : m_hooks(std::move(hooks)), m_fileName(std::move(fileName))
 {
     Open();
 }
@@ -78,7 +97,8 @@ void CLogFile::Open()
     // Appending: every write lands at the end, whoever appended before it.
     m_fd = ::open(m_fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (m_fd < 0) {
-        DisplayMessageBox(m_context, "Unable to open Log file for writing\r\n");
+        if (m_hooks.openFailed)
+            m_hooks.openFailed("Unable to open Log file for writing\r\n");
         return;
     }
     Lock(m_fd, LOCK_SH);
@@ -150,28 +170,9 @@ bool CLogFile::SaveHistoryAndClear(const std::string& historyPath, bool& history
 
 void CLogFile::WriteHeader(std::string_view version)
 {
-    if (!IsOpen())
+    if (!IsOpen() || !m_hooks.header)
         return;
-    std::string block = "\t\tBrenvok\r\n\t\tTarkon\xAE System V";
-    block += version;
-    if (m_context.g_pDeviceList) {
-        const char* dbVersion = m_context.g_pDeviceList->GetVersion();
-        const std::string_view trimmed = dbVersion ? bkit::TrimSpace(dbVersion) : std::string_view();
-        if (!trimmed.empty()) {
-            block += "\r\n\t\tDevice Database V";
-            block += trimmed;
-        }
-    }
-    block += "\r\n";
-    Append(block);
-    Append("\r\n\r\nSystem Information:\r\n" + std::string(53, '-') + "\r\n");
-    const tarkon::SystemSources sources =
-        m_context.readSystemSources ? m_context.readSystemSources() : tarkon::ReadSystemSources();
-    const tarkon::SystemLogForm form = tarkon::BuildSystemLogForm(sources);
-    if (!form.osLine.empty())
-        Append(form.osLine + "\r\n");
-    if (!form.processorLine.empty())
-        Append(form.processorLine + "\r\n\r\n\r\n");
+    Append(m_hooks.header(version));
 }
 
 void CLogFile::Close()
@@ -182,6 +183,29 @@ void CLogFile::Close()
 }
 
 namespace tarkon {
+
+std::string TarkonLogHeader(ShellContext& context, std::string_view version)
+{
+    std::string block = "\t\tBrenvok\r\n\t\tTarkon\xAE System V";
+    block += version;
+    if (context.g_pDeviceList) {
+        const char* dbVersion = context.g_pDeviceList->GetVersion();
+        const std::string_view trimmed = dbVersion ? bkit::TrimSpace(dbVersion) : std::string_view();
+        if (!trimmed.empty()) {
+            block += "\r\n\t\tDevice Database V";
+            block += trimmed;
+        }
+    }
+    block += "\r\n";
+    block += "\r\n\r\nSystem Information:\r\n" + std::string(53, '-') + "\r\n";
+    const SystemSources sources = context.readSystemSources ? context.readSystemSources() : ReadSystemSources();
+    const SystemLogForm form = BuildSystemLogForm(sources);
+    if (!form.osLine.empty())
+        block += form.osLine + "\r\n";
+    if (!form.processorLine.empty())
+        block += form.processorLine + "\r\n\r\n\r\n";
+    return block;
+}
 
 std::string WithoutLogHint(std::string_view text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,19 @@ public:
     // receives it.
     static constexpr std::string_view kLogHint = "(see log file for more details)";
 
+    // What a program gives its log: the header block for a version, and how
+    // a log that cannot be opened is reported (the text comes with CR-LF).
+    struct Hooks {
+        std::function<std::string(std::string_view version)> header;
+        std::function<void(const std::string& text)> openFailed;
+    };
+
+    // Tarkon's log: its header, and the failure shown in a box.
     explicit CLogFile(tarkon::ShellContext& context);
     // Stores the name and opens it.
     CLogFile(tarkon::ShellContext& context, std::string fileName);
+    explicit CLogFile(Hooks hooks);
+    CLogFile(Hooks hooks, std::string fileName);
     CLogFile(const CLogFile&) = delete;
     CLogFile& operator=(const CLogFile&) = delete;
     virtual ~CLogFile();
@@ -42,8 +53,8 @@ public:
     // Empties the log when no other run holds it open; false (nothing
     // changed) when one does or no log is open.
     bool Clear();
-    // The run header: maker, program version, database version when known,
-    // and the computer.
+    // The program's header block for the version (Tarkon's: maker, program
+    // version, database version when known, and the computer).
     void WriteHeader(std::string_view version);
     void Close();
 
@@ -57,12 +68,15 @@ public:
 private:
     void Append(std::string_view text);
 
-    tarkon::ShellContext& m_context;
+    Hooks m_hooks;
     std::string m_fileName;
     int m_fd = -1;
 };
 
 namespace tarkon {
+
+// Tarkon's log header for the version.
+std::string TarkonLogHeader(ShellContext& context, std::string_view version);
 
 // The text without every occurrence of the log hint.
 std::string WithoutLogHint(std::string_view text);

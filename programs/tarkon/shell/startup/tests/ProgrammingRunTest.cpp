@@ -93,22 +93,7 @@ std::string BoardFile(const shelltest::TempFolder& folder, const std::string& na
     return path;
 }
 
-// U3's rows as the device takes the JEDEC file's fuses: the last fuse is
-// shifted first, so the rows, most significant bit first, read the fuse
-// list from its end.
-std::vector<std::string> RowsOfFuses(const std::vector<int>& fuses)
-{
-    std::vector<std::string> rows;
-    for (std::size_t end = fuses.size(); end >= 32; end -= 32) {
-        std::uint32_t row = 0;
-        for (std::size_t i = end; i-- > end - 32;)
-            row = row << 1 | static_cast<std::uint32_t>(fuses[i]);
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08X", row);
-        rows.push_back(hex);
-    }
-    return rows;
-}
+using jedtest::RowsOfFuses;
 
 std::vector<std::string> U3Rows(const nlohmann::json& board)
 {
