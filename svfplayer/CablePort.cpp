@@ -86,9 +86,16 @@ void CablePort::WalkTms(const uint8_t* tms, int count)
 
 void CablePort::ExitToPause()
 {
-    // A USB pump that leaves the shift state ends in Pause by itself.
-    if (!IsBulk())
+    if (!IsBulk()) {
         PlayerPort::ExitToPause();
+        return;
+    }
+    // An EZ-USB pump that leaves the shift state ends in Pause by itself;
+    // the FTDI cable's stops in Exit1, one clock short of it.
+    if (fnGetFTUSBSupport()) {
+        const uint8_t low = 0;
+        WalkTms(&low, 1);
+    }
 }
 
 void CablePort::Shift(const ShiftRequest& r)

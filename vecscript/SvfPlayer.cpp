@@ -318,9 +318,12 @@ void SvfPlayer::WalkTms(const uint8_t* tms, int count)
 
 void SvfPlayer::ExitToPause()
 {
-    if (!m_cablePort || m_dry || IsBulk())
+    if (!m_cablePort || m_dry)
         return;
-    PlayerPort::ExitToPause();
+    if (IsBulk())
+        m_cablePort->ExitToPause();
+    else
+        PlayerPort::ExitToPause();
 }
 
 void SvfPlayer::SetFrequency(float kHz)
