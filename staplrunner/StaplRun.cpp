@@ -216,6 +216,14 @@ int StaplRun::Step()
     return kStepDone;
 }
 
+int StaplRun::MiniStep(ManualTap& manual)
+{
+    m_impl->manual = &manual;
+    const int rc = Step();
+    m_impl->manual = nullptr;
+    return rc;
+}
+
 int StaplRun::Go() { return GoTo({}, 0); }
 
 int StaplRun::GoTo(const std::vector<int>& breakLines, int leaveLine)

@@ -131,6 +131,13 @@ int StaplDebugger::Step()
     return Finish(m_run->Step());
 }
 
+int StaplDebugger::MiniStep(stapl::ManualTap& manual)
+{
+    if (!m_run && !Open())
+        return stapl::kOk;
+    return Finish(m_run->MiniStep(manual));
+}
+
 void StaplDebugger::MoveBreakpointsToStatements()
 {
     for (int line = 0; line < m_document.LineCount(); ++line) {

@@ -45,6 +45,9 @@ public:
     // the interpreter's: kStepDone while the run goes on, 0 when it ended,
     // an error code when it failed, kBreakpoint when it stopped at one.
     int Step();
+    // Step with the statement's scan, STATE or WAIT carried out by hand
+    // through `manual` (the Manual TAP Operations window).
+    int MiniStep(stapl::ManualTap& manual);
     // To the end, a breakpoint, or Stop.
     int Go();
     // Asks a Go in progress to stop before its next statement.
@@ -52,6 +55,8 @@ public:
     void Reset();
 
     bool Running() const { return m_run != nullptr; }
+    // The run in hand, for the variable views; null without one.
+    const stapl::StaplRun* Run() const { return m_run.get(); }
     // The 0-based line of the statement that runs next, -1 without a run.
     int CurrentLine() const;
 
