@@ -53,6 +53,10 @@ bool StaplDebugger::Open()
     if (m_document.modified &&
         m_ui.AskYesNo("The current file has been modified.\r\nDo you want to save the changes?") && !m_ui.Save())
         return false;
+    // A cable that is not ready ends the command, unless the run is to go
+    // on past errors.
+    if (m_cable && m_cable->Open(m_out, m_options.continueOnError) != 1 && !m_options.continueOnError)
+        return false;
     // A No keeps the edits: the run reads the text as it stands.
     const int loaded = m_program.Load(m_document.Text());
     if (loaded != 0) {
@@ -121,6 +125,8 @@ int StaplDebugger::Finish(int rc)
         m_out.Message(Format("Unknown error code %d\r\n\r\n", rc));
     }
     Reset();
+    if (m_cable)
+        m_cable->Release();
     return rc;
 }
 
@@ -177,6 +183,8 @@ void StaplDebugger::Reset()
 {
     m_run.reset();
     m_lastStop = -1;
+    if (m_cable)
+        m_cable->Close();
 }
 
 int StaplDebugger::CurrentLine() const

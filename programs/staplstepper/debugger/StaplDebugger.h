@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/system/Settings.h"
+#include "programs/staplstepper/debugger/CablePreparation.h"
 #include "programs/staplstepper/debugger/StaplDocument.h"
 #include "staplrunner/StaplRun.h"
 
@@ -38,6 +39,9 @@ public:
     ~StaplDebugger();
 
     void SetOptions(const StaplStepperOptions& options) { m_options = options; }
+    // The cable each run prepares before its first statement (none: the
+    // backend needs no cable).
+    void UseCable(RunCable* cable) { m_cable = cable; }
     // The action box's text: the action's name, a blank and its description.
     void SetAction(const std::string& text) { m_actionText = text; }
 
@@ -74,6 +78,7 @@ private:
     stapl::StaplProgram m_program;
     std::unique_ptr<stapl::StaplRun> m_run;
     int m_lastStop = -1;
+    RunCable* m_cable = nullptr;
 };
 
 } // namespace staplstepper
