@@ -262,8 +262,9 @@ Flavour KestradFlavour()
 struct SvfPlayer::Scan {
     bool ir = false;
     int n = 0;
-    ScanBits tdi, tdo, mask, received, dmask, cmask;
+    ScanBits tdi, tdo, mask, received, dmask, cmask, rmask;
     bool cmaskGiven = false;
+    bool rmaskGiven = false;
     bool tdoGiven = false;
     bool maskGiven = false;
     bool dmaskGiven = false;
@@ -803,8 +804,13 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
         } else if (Is(field, "MASK")) {
             target = &scan.mask;
             scan.maskGiven = true;
-        } else if (!m_flavour.playsSuiteBlocks && (Is(field, "CMASK") || Is(field, "DMASK"))) {
+        } else if (!m_flavour.playsSuiteBlocks &&
+                   (Is(field, "CMASK") || Is(field, "DMASK") || Is(field, "RMASK"))) {
             continue;
+        } else if (Is(field, "RMASK")) {
+            // Kept for the stepper's result lines; no shift uses it.
+            target = &scan.rmask;
+            scan.rmaskGiven = true;
         } else if (Is(field, "CMASK")) {
             target = &scan.cmask;
             scan.cmaskGiven = true;
@@ -975,6 +981,8 @@ ScanOutcome SvfPlayer::Outcome(const Scan& scan, int errors) const
     o.length = scan.n;
     o.errors = errors;
     o.received = HexText(scan.received.data(), scan.n);
+    if (!scan.ir && scan.rmaskGiven)
+        o.rmask = HexText(scan.rmask.data(), scan.n);
     if (errors > 0) {
         ScanBits differing(scan.received.size()), agreeing(scan.received.size());
         for (std::size_t i = 0; i < differing.size(); ++i) {

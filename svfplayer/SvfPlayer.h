@@ -61,6 +61,7 @@ struct ScanOutcome {
     std::string received;
     std::string differing;
     std::string agreeing;
+    std::string rmask; // a data scan's RMASK field; empty when it gave none
 };
 
 // A shifted scan as a host that decides its result sees it: the bits in
