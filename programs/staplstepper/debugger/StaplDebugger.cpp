@@ -146,16 +146,27 @@ int StaplDebugger::MiniStep(stapl::ManualTap& manual)
 
 void StaplDebugger::MoveBreakpointsToStatements()
 {
+    const char* told = nullptr;
     for (int line = 0; line < m_document.LineCount(); ++line) {
         if (!m_document.HasBreakpoint(line) || m_document.ValidateLine(line) >= 0)
             continue;
         int target = m_document.GetNextValidLine(line);
-        if (target < 0)
+        const char* direction = "next";
+        if (target < 0) {
             target = m_document.GetPrevValidLine(line);
+            direction = "previous";
+        }
         if (target < 0)
             continue;
         m_document.SetMark(line, kBreakpointMark, false);
         m_document.SetMark(target, kBreakpointMark, true);
+        // Said once a Go, in the words of the first move.
+        if (!told) {
+            told = direction;
+            m_out.Message(std::string("One or more breakpoints are not positioned on valid lines.\r\nThese "
+                                      "breakpoints have been moved to the ") +
+                          told + " valid line");
+        }
     }
 }
 

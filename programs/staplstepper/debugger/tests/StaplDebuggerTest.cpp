@@ -127,6 +127,10 @@ TEST_F(Debugger, GoStopsAtABreakpointInEveryPassAndMovesMisplacedOnes)
     EXPECT_EQ(hits, 3);
     EXPECT_TRUE(doc.HasBreakpoint(7));
     EXPECT_FALSE(doc.HasBreakpoint(6));
+    const std::string moved = "One or more breakpoints are not positioned on valid lines.\r\nThese breakpoints have "
+                              "been moved to the next valid line";
+    EXPECT_EQ(out.messages.find(moved), out.messages.rfind(moved)) << "told once, at the Go that moved it";
+    EXPECT_NE(out.messages.find(moved), std::string::npos);
     const std::string pass = "Breakpoint detected.\r\n";
     EXPECT_NE(out.messages.find("1\r\n" + pass + "2\r\n" + pass + "3\r\n" + pass + "Exit code = 0"),
               std::string::npos)
