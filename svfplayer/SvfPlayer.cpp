@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "dataconv/hex/HexReaders.h"
@@ -108,6 +109,22 @@ double RealOf(std::string_view word)
 {
     std::string text(word);
     return std::strtod(text.c_str(), nullptr);
+}
+
+// A time in microseconds, held within what a run can wait (a count or a
+// time too large for the integer waits at the longest wait, not beyond it).
+long long Micros(double us)
+{
+    constexpr double kLongest = 1e15;
+    if (!(us > -kLongest))
+        return -static_cast<long long>(kLongest);
+    return static_cast<long long>(us < kLongest ? us : kLongest);
+}
+
+// Milliseconds as a port waits them: at most the longest an int holds.
+int WholeMs(long long ms)
+{
+    return static_cast<int>(std::clamp<long long>(ms, 0, std::numeric_limits<int>::max()));
 }
 
 bool HasExponent(std::string_view word)
@@ -675,17 +692,17 @@ int SvfPlayer::DoRunTest(const Statement& s)
         const std::string_view unit = i + 1 < s.Size() ? s.Word(i + 1) : std::string_view();
         if (!HasExponent(count))
             v = IntegerOf(count);
-        const float r = static_cast<float>(RealOf(count));
+        const float r = static_cast<float>(std::clamp(RealOf(count), -1e30, 1e30));
         i += 2;
         if (Is(unit, "TCK")) {
             tck = v;
             if (v > 1000 && vendorClocks)
                 v = 0;
             // Clocks at the run's real frequency, in microseconds.
-            v = static_cast<long long>(static_cast<double>(v) * 1000.0 / m_kHz);
+            v = Micros(static_cast<double>(v) * 1000.0 / m_kHz);
             waitUnits = 0;
         } else if (Is(unit, "SEC")) {
-            v += static_cast<long long>(static_cast<double>(r) * 1000000.0);
+            v = Micros(static_cast<double>(v) + static_cast<double>(r) * 1000000.0);
             seconds = RealOf(count);
         } else {
             continue;
@@ -706,10 +723,10 @@ int SvfPlayer::DoRunTest(const Statement& s)
             if (m_port.IsBulk())
                 m_port.Flush();
         } else if (vendorClocks) {
-            m_port.WaitMs(static_cast<int>(m_port.IsBulk() ? waitUnits : 3 * waitUnits));
+            m_port.WaitMs(WholeMs(m_port.IsBulk() ? waitUnits : 3 * waitUnits));
             m_port.Flush();
         } else {
-            m_port.WaitMs(static_cast<int>(waitUnits));
+            m_port.WaitMs(WholeMs(waitUnits));
         }
     }
     if (i < s.Size() && Is(s.Word(i), "ENDSTATE"))
@@ -733,7 +750,7 @@ int SvfPlayer::DoFrequency(const Statement& s)
 {
     const double hz = s.Size() > 1 ? RealOf(s.Word(1)) : 0;
     // Below 1 Hz (or none) the run keeps the frequency it was given.
-    m_kHz = hz >= 1 ? static_cast<float>(hz / 1000.0) : (m_opt.frequencyKHz >= 0.001f ? m_opt.frequencyKHz : 1000);
+    m_kHz = hz >= 1 ? static_cast<float>(std::min(hz / 1000.0, 1e30)) : (m_opt.frequencyKHz >= 0.001f ? m_opt.frequencyKHz : 1000);
     m_port.SetFrequency(m_kHz);
     return kPlayOk;
 }
@@ -1130,12 +1147,12 @@ int SvfPlayer::DoLdelay(const Statement& s)
         i += 2;
         if (!HasExponent(count))
             v = IntegerOf(count);
-        const float r = static_cast<float>(RealOf(count));
+        const float r = static_cast<float>(std::clamp(RealOf(count), -1e30, 1e30));
         if (Is(unit, "TCK")) {
             tck = v;
-            v = static_cast<long long>(static_cast<double>(v) * 1000.0 / m_kHz);
+            v = Micros(static_cast<double>(v) * 1000.0 / m_kHz);
         } else if (Is(unit, "SEC")) {
-            v = static_cast<long long>(static_cast<double>(r) * 1000000.0);
+            v = Micros(static_cast<double>(r) * 1000000.0);
             seconds = std::max(0.0, RealOf(count));
         } else {
             continue;
