@@ -128,6 +128,37 @@ TEST_F(CablePreparation, FailuresAreToldWithTheirPort)
               "ON.\r\n");
 }
 
+TEST_F(CablePreparation, CableTypesTakeTheirOwnPaths)
+{
+    struct Case {
+        const char* name;
+        const char* cable;
+        bool pelmorBoard;
+        int result;
+        std::string text;
+    } cases[] = {
+        {"sim wired as pelmor", "SIM", true, 1, ""},
+        {"no ftdi cable", "USB2", false, 0, cablelink::kTextFtdiOpen},
+        {"no ez-usb cable", "USB", false, 0, cablelink::kTextUsbDriver},
+        {"a type with no test", "CPU Parallel", false, 1, ""},
+    };
+    for (const Case& c : cases) {
+        out.messages.clear();
+        std::string text = sim::DefaultBoardText();
+        if (c.pelmorBoard)
+            text.insert(text.find('{') + 1, "\"cable\":{\"wiring\":\"PELMOR\"},");
+        std::string error;
+        board = sim::SimBoard::Parse(text, c.name, error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        Set("Cable", c.cable);
+        Set("Port", c.pelmorBoard ? "" : "FTUSB-0");
+        EXPECT_EQ(Prepare(), c.result) << c.name << ": " << out.messages;
+        EXPECT_EQ(out.messages, c.text) << c.name;
+        EXPECT_EQ(prepared.type, c.cable) << c.name;
+    }
+}
+
 TEST_F(CablePreparation, ConnectedPinsGoToTheirIdleLevels)
 {
     Set("QOREN Connected", "TRUE");
