@@ -38,6 +38,18 @@ StaplStepperOptions ReadStaplStepperOptions(const platform::Settings& settings)
     return o;
 }
 
+std::vector<std::string> ActionEntries(const StaplDocument& document)
+{
+    stapl::StaplProgram program;
+    std::vector<std::string> entries;
+    if (program.Load(document.Text()) == 0)
+        for (const stapl::Action& a : program.Actions())
+            entries.push_back(a.description.empty() ? a.name : a.name + " \"" + a.description + "\"");
+    if (entries.empty())
+        entries.push_back("Action Selection...");
+    return entries;
+}
+
 StaplDebugger::StaplDebugger(StaplDocument& document, stapl::TapBackend& backend, stapl::Output& output,
                              DebuggerUi& ui)
     : m_document(document), m_backend(backend), m_out(output), m_ui(ui)

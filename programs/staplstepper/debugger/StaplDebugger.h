@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/system/Settings.h"
 #include "programs/staplstepper/debugger/CablePreparation.h"
@@ -23,6 +24,11 @@ struct StaplStepperOptions {
     bool startAtReset = true; // "TLR" or empty; else Run-Test/Idle is assumed
 };
 StaplStepperOptions ReadStaplStepperOptions(const platform::Settings& settings);
+
+// The entries of the action box for a document: each ACTION's name and its
+// quoted description, or the one entry "Action Selection..." when the text
+// holds no program with actions.
+std::vector<std::string> ActionEntries(const StaplDocument& document);
 
 // What the debugger asks of its window.
 class DebuggerUi {

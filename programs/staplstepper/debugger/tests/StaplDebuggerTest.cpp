@@ -5,6 +5,7 @@
 
 #include "programs/staplstepper/debugger/ManualTapTexts.h"
 #include "programs/staplstepper/debugger/StaplDebugger.h"
+#include "staplrunner/QorStapl.h"
 
 namespace {
 
@@ -279,6 +280,18 @@ TEST(ManualTapTexts, PinLinesFollowTheCablesLayout)
     // The same pins where a USB cable keeps them.
     EXPECT_EQ(ManualTapTexts::PinLine(0x04 | 0x01, true, false), "\r\n00101L");
     EXPECT_EQ(ManualTapTexts::PinLine(0x10 | 0x08, false, false), "\r\n11000L");
+}
+
+TEST(ActionBox, EntriesNameEveryActionWithItsDescription)
+{
+    StaplDocument doc;
+    doc.SetText("ACTION PROGRAM \"Program the device\" = P;\nACTION VERIFY = P;\nPROCEDURE P;\nENDPROC;\n");
+    const std::vector<std::string> entries = staplstepper::ActionEntries(doc);
+    EXPECT_EQ(entries, (std::vector<std::string>{"PROGRAM \"Program the device\"", "VERIFY"}));
+    // The entry chosen names its action.
+    EXPECT_EQ(stapl::ActionOfOperation(entries[0]), "PROGRAM");
+    doc.SetText("");
+    EXPECT_EQ(staplstepper::ActionEntries(doc), std::vector<std::string>{"Action Selection..."});
 }
 
 TEST_F(Debugger, ResetAbandonsTheRun)
