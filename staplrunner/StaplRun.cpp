@@ -142,6 +142,11 @@ int StaplRun::Init(const RunRequest& request)
     return r.tap.Start(request);
 }
 
+bool StaplRun::StatementPending() const
+{
+    return !m_done && !m_impl->pending.empty();
+}
+
 int StaplRun::CurrentLine() const
 {
     const Impl& r = *m_impl;

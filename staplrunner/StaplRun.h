@@ -119,6 +119,8 @@ public:
     void RequestStop() { m_stopRequested = true; }
 
     bool Done() const { return m_done; }
+    // A true IF left its THEN statement to run next.
+    bool StatementPending() const;
     int ExitCode() const { return m_exitCode; }
     bool Jam1() const { return m_program.Jam1(); }
     // Whether a compare failed and was passed over (continue on error).

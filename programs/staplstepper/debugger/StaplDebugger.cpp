@@ -142,18 +142,25 @@ int StaplDebugger::Finish(int rc)
     return rc;
 }
 
+// A true IF and its THEN statement are one step.
 int StaplDebugger::Step()
 {
     if (!m_run && !Open())
         return stapl::kOk;
-    return Finish(m_run->Step());
+    int rc = m_run->Step();
+    if (rc == stapl::kStepDone && m_run->StatementPending())
+        rc = m_run->Step();
+    return Finish(rc);
 }
 
 int StaplDebugger::MiniStep(stapl::ManualTap& manual)
 {
     if (!m_run && !Open())
         return stapl::kOk;
-    return Finish(m_run->MiniStep(manual));
+    int rc = m_run->MiniStep(manual);
+    if (rc == stapl::kStepDone && m_run->StatementPending())
+        rc = m_run->MiniStep(manual);
+    return Finish(rc);
 }
 
 void StaplDebugger::MoveBreakpointsToStatements()

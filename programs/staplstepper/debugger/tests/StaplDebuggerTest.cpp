@@ -138,6 +138,17 @@ TEST_F(Debugger, GoStopsAtABreakpointInEveryPassAndMovesMisplacedOnes)
         << out.messages;
 }
 
+TEST_F(Debugger, AStepRunsATrueIfWithItsThenStatement)
+{
+    Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I = 1;\nIF I == 1 THEN PRINT \"then\";\nPRINT \"after\";\n"
+         "EXIT 0;\nENDPROC;\n");
+    ASSERT_EQ(dbg.Step(), stapl::kStepDone); // INTEGER
+    ASSERT_EQ(dbg.Step(), stapl::kStepDone); // IF and PRINT "then"
+    EXPECT_NE(out.messages.find("then\r\n"), std::string::npos) << out.messages;
+    EXPECT_EQ(out.messages.find("after"), std::string::npos);
+    EXPECT_EQ(dbg.CurrentLine(), 4);
+}
+
 TEST_F(Debugger, ReportsErrorsWithTheirLine)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1 / 0;\nENDPROC;\n");
