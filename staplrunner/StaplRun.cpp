@@ -142,6 +142,11 @@ int StaplRun::Init(const RunRequest& request)
     return r.tap.Start(request);
 }
 
+bool StaplRun::StatementPending() const
+{
+    return !m_done && !m_impl->pending.empty();
+}
+
 int StaplRun::CurrentLine() const
 {
     const Impl& r = *m_impl;
@@ -214,6 +219,14 @@ int StaplRun::Step()
     if (r.done)
         return end(kOk);
     return kStepDone;
+}
+
+int StaplRun::MiniStep(ManualTap& manual)
+{
+    m_impl->manual = &manual;
+    const int rc = Step();
+    m_impl->manual = nullptr;
+    return rc;
 }
 
 int StaplRun::Go() { return GoTo({}, 0); }

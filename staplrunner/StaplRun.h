@@ -80,6 +80,18 @@ struct RunRequest {
 // Values of expressions: integer, Boolean, or a literal 0/1 that is both.
 enum ValueType : int { kTypeNone = 0, kTypeInteger = 1, kTypeBoolean = 2, kTypeEither = 3 };
 
+// The hand-operated TAP of a Mini Step: a scan, STATE or WAIT statement is
+// not carried out by the run but handed here with its statement text and
+// the SVF-style text of its operation ("SDR 8 TDI(A5);\r\n" ...). The user
+// drives the TAP by hand from `state` and leaves it where it then stands
+// (`known` false: undetermined); a COMPARE counts as passed.
+class ManualTap {
+public:
+    virtual ~ManualTap() = default;
+    virtual void Operate(const std::string& statement, const std::string& operation, TapState& state,
+                         bool& known) = 0;
+};
+
 class StaplRun {
 public:
     StaplRun(const StaplProgram& program, TapBackend& backend, Output& output);
@@ -93,6 +105,9 @@ public:
     // Executes one statement: kStepDone while the run goes on, 0 when it
     // ended normally (Done(), ExitCode()), or an error code that ended it.
     int Step();
+    // Like Step; when the statement is an IRSCAN, DRSCAN, STATE or WAIT, its
+    // operation goes to `manual` instead of the TAP backend.
+    int MiniStep(ManualTap& manual);
     // Runs to the end: 0 or the error code.
     int Go();
     // Like Go, but stops with kBreakpoint before a statement on one of the
@@ -104,6 +119,8 @@ public:
     void RequestStop() { m_stopRequested = true; }
 
     bool Done() const { return m_done; }
+    // A true IF left its THEN statement to run next.
+    bool StatementPending() const;
     int ExitCode() const { return m_exitCode; }
     bool Jam1() const { return m_program.Jam1(); }
     // Whether a compare failed and was passed over (continue on error).

@@ -72,6 +72,12 @@ public:
     int Frequency(double hertz);
     int Flush() { return m_backend.Flush(); }
     void SetStop(bool ir, TapState state) { (ir ? m_irStop : m_drStop) = state; }
+    // The TAP was moved outside the engine (by hand) and stands here now.
+    void Assume(TapState state, bool known)
+    {
+        m_state = known ? state : TapState::TestLogicReset;
+        m_known = known;
+    }
     TapState State() const { return m_state; }
     bool Known() const { return m_known; }
 
@@ -116,6 +122,7 @@ struct StaplRun::Impl {
     int exitCode = 0;
     bool compareFailed = false;
     bool loopPoll = false;
+    ManualTap* manual = nullptr; // set during a Mini Step
     std::vector<std::string> vectorSignals; // of the last VMAP, element 0 first
     int64_t heapBytes = 0; // what the run's arrays hold
 
@@ -153,6 +160,8 @@ struct StaplRun::Impl {
     int RangeOf(const Symbol& sym, const std::string& inside, int64_t& low, int64_t& high);
     Symbol* Find(const std::string& name);
     int LoopPollFlag();
+    // Mini Step: the operation goes to the manual TAP; the TAP state comes back.
+    int HandOver(const std::string& statement, const std::string& operation);
 };
 
 // Bits of a literal: '#' binary, '$' hexadecimal, '@' ACA; element 0 is the

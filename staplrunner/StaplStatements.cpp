@@ -696,7 +696,13 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
     if (data.Length() != length)
         return kBounds;
     const char* kind = ir ? "SIR" : "SDR";
+    const auto plainText = [&] {
+        return std::string(kind) + " " + std::to_string(length) + " TDI(" +
+               TraceWords(*data.bits, data.low, length, "\r\n\t") + ");\r\n";
+    };
     if (args.size() == 2) {
+        if (manual)
+            return HandOver(text, plainText());
         if (trace)
             out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
                       TraceWords(*data.bits, data.low, length, "\n\t\t") + ");\n");
@@ -716,6 +722,9 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
             return kAssignConstant;
         if (target.Length() != length)
             return kBounds;
+        // Shifted by hand: what the user reads is not the program's to keep.
+        if (manual)
+            return HandOver(text, plainText());
         BitBytes captured;
         if (tap.Scan(ir, length, *data.bits, data.low, &captured) != kOk)
             return kInternal;
@@ -741,6 +750,13 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
         return kUndefined;
     if (result->kind != Symbol::Boolean)
         return kTypeMismatch;
+    if (manual) {
+        result->value = 1;
+        return HandOver(text, std::string(kind) + " " + std::to_string(length) + " TDI(" +
+                                  TraceWords(*data.bits, data.low, length, "\r\n\t") + ")\r\n\tTDO(" +
+                                  TraceWords(*expected.bits, expected.low, length, "\r\n\t") + ")\r\n\tMASK(" +
+                                  TraceWords(*mask.bits, mask.low, length, "\r\n\t") + ");\r\n");
+    }
     BitBytes captured;
     if (tap.Scan(ir, length, *data.bits, data.low, &captured, &expected, &mask) != kOk)
         return kInternal;
@@ -839,6 +855,15 @@ int StaplRun::Impl::State(const std::string& text)
     if (states.empty())
         return kSyntax;
     std::string line = "STATE\t";
+    if (manual) {
+        // No state is walked, so the trace line names none.
+        if (trace)
+            out.Trace(line + ";\n");
+        std::string names;
+        for (TapState s : states)
+            names += std::string(StateName(s)) + " ";
+        return HandOver(text, names);
+    }
     for (TapState s : states) {
         if (tap.GoTo(s) != kOk)
             return kInternal;
@@ -891,6 +916,22 @@ int StaplRun::Impl::Wait(const std::string& text, bool trst)
     }
     if (timings.empty())
         return kSyntax;
+    if (manual && !trst) {
+        // The last clause's operation is the one the user is offered.
+        std::string operation;
+        for (const Timing& t : timings)
+            operation = std::string("RUNTEST\t") + StateName(waitState) + "\t" +
+                        (t.cycles ? std::to_string(t.count) + "\tTCK" : "\t" + Printf("%.2E", t.count / 1e6) + "\tSEC") +
+                        ";\r\n";
+        if (const int rc = HandOver(text, operation); rc != kOk)
+            return rc;
+        // Only a named end state moves the TAP on from where the user left it.
+        if (!sawEndState || endState == TapState::RunTestIdle || endState == tap.State())
+            return kOk;
+        if (trace)
+            out.Trace(std::string("STATE\t") + StateName(endState) + ";\n");
+        return tap.GoTo(endState) == kOk ? kOk : kInternal;
+    }
     if (trst && tap.Trst(true) != kOk)
         return kInternal;
     for (const Timing& t : timings) {
@@ -912,6 +953,15 @@ int StaplRun::Impl::Wait(const std::string& text, bool trst)
         if (tap.GoTo(endState) != kOk)
             return kInternal;
     }
+    return kOk;
+}
+
+int StaplRun::Impl::HandOver(const std::string& statement, const std::string& operation)
+{
+    TapState state = tap.State();
+    bool known = tap.Known();
+    manual->Operate(statement, operation, state, known);
+    tap.Assume(state, known);
     return kOk;
 }
 

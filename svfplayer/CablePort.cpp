@@ -72,22 +72,30 @@ void CablePort::WalkTms(const uint8_t* tms, int count)
         PlayerPort::WalkTms(tms, count);
         return;
     }
-    // The state shift takes up to eight levels, first in bit 7.
+    // The state shift takes up to eight levels, the first in bit 0 (both
+    // USB cables clock the pattern from its low bit up).
     for (int at = 0; at < count; at += 8) {
         const int n = count - at < 8 ? count - at : 8;
         unsigned char pattern = 0;
         for (int i = 0; i < n; ++i)
             if (tms[at + i])
-                pattern = static_cast<unsigned char>(pattern | (0x80 >> i));
+                pattern = static_cast<unsigned char>(pattern | (1u << i));
         fnUSBShiftState(pattern, static_cast<unsigned short>(n));
     }
 }
 
 void CablePort::ExitToPause()
 {
-    // A USB pump that leaves the shift state ends in Pause by itself.
-    if (!IsBulk())
+    if (!IsBulk()) {
         PlayerPort::ExitToPause();
+        return;
+    }
+    // An EZ-USB pump that leaves the shift state ends in Pause by itself;
+    // the FTDI cable's stops in Exit1, one clock short of it.
+    if (fnGetFTUSBSupport()) {
+        const uint8_t low = 0;
+        WalkTms(&low, 1);
+    }
 }
 
 void CablePort::Shift(const ShiftRequest& r)

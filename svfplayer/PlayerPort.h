@@ -39,6 +39,9 @@ struct ShiftRequest {
     const uint8_t* expected = nullptr;
     const uint8_t* mask = nullptr;
     bool exitOnLast = false;          // TMS high with the last bit
+    // The scan's own bits (not its header or trailer), and of which register.
+    bool body = false;
+    bool ir = false;
 };
 
 class PlayerPort {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "dataconv/hex/HexReaders.h"
@@ -110,6 +111,22 @@ double RealOf(std::string_view word)
     return std::strtod(text.c_str(), nullptr);
 }
 
+// A time in microseconds, held within what a run can wait (a count or a
+// time too large for the integer waits at the longest wait, not beyond it).
+long long Micros(double us)
+{
+    constexpr double kLongest = 1e15;
+    if (!(us > -kLongest))
+        return -static_cast<long long>(kLongest);
+    return static_cast<long long>(us < kLongest ? us : kLongest);
+}
+
+// Milliseconds as a port waits them: at most the longest an int holds.
+int WholeMs(long long ms)
+{
+    return static_cast<int>(std::clamp<long long>(ms, 0, std::numeric_limits<int>::max()));
+}
+
 bool HasExponent(std::string_view word)
 {
     return word.find_first_of("eE") != std::string_view::npos;
@@ -162,20 +179,6 @@ bool ReadHex(std::string_view digits, int n, ScanBits& out)
     return true;
 }
 
-std::string HexText(const uint8_t* bits, int n)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    const int count = (n + 3) / 4;
-    std::string text(static_cast<std::size_t>(count), '0');
-    for (int k = 0; k < count; ++k) {
-        int v = 0;
-        for (int j = 0; j < 4 && 4 * k + j < n; ++j)
-            v |= ScanBit(bits, 4 * k + j) << j;
-        text[static_cast<std::size_t>(count - 1 - k)] = digits[v];
-    }
-    return text;
-}
-
 std::string Format(const char* format, int a, int b = 0, int c = 0)
 {
     char text[160];
@@ -219,6 +222,20 @@ int FromTap(platform::jtag::TapState t)
 
 } // namespace
 
+std::string HexText(const uint8_t* bits, int n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const int count = (n + 3) / 4;
+    std::string text(static_cast<std::size_t>(count), '0');
+    for (int k = 0; k < count; ++k) {
+        int v = 0;
+        for (int j = 0; j < 4 && 4 * k + j < n; ++j)
+            v |= ScanBit(bits, 4 * k + j) << j;
+        text[static_cast<std::size_t>(count - 1 - k)] = digits[v];
+    }
+    return text;
+}
+
 Flavour TarkonFlavour()
 {
     return Flavour{};
@@ -236,6 +253,22 @@ Flavour SvfStepperFlavour()
     return f;
 }
 
+Flavour VecScriptFlavour()
+{
+    Flavour f;
+    f.zeroLengthCode = -74;
+    f.playsSource = false;
+    f.strictEndStates = true;
+    f.stepwiseStatePaths = true;
+    f.playsSuiteBlocks = false;
+    f.runTestAllClocks = true;
+    f.embeddedLoops = true;
+    f.setsStartPins = false;
+    f.slaveSpiScansStay = true;
+    f.hostDecidesScans = true;
+    return f;
+}
+
 Flavour KestradFlavour()
 {
     Flavour f;
@@ -246,8 +279,9 @@ Flavour KestradFlavour()
 struct SvfPlayer::Scan {
     bool ir = false;
     int n = 0;
-    ScanBits tdi, tdo, mask, received, dmask, cmask;
+    ScanBits tdi, tdo, mask, received, dmask, cmask, rmask;
     bool cmaskGiven = false;
+    bool rmaskGiven = false;
     bool tdoGiven = false;
     bool maskGiven = false;
     bool dmaskGiven = false;
@@ -337,6 +371,48 @@ void SvfPlayer::MoveTo(int target)
         Walk(route, target);
 }
 
+int SvfPlayer::MoveToState(int target)
+{
+    if (!IsStable(target) || m_opt.slaveSpi)
+        return kPlayOk;
+    if (target == m_state && target != kDrPause)
+        return kPlayOk;
+    const bool routed = m_state == kUnknown ? target == kReset
+                                            : (m_state == kDrPause && target == kDrPause) ||
+                                                  !Route(m_state, target, m_flavour.routes).empty();
+    if (!routed)
+        return kPlayNoRoute;
+    MoveTo(target);
+    return kPlayOk;
+}
+
+int SvfPlayer::ShiftScanBits(bool ir, int n, const ScanBits& tdi, const ScanBits* tdo, const ScanBits* mask)
+{
+    if (n <= 0)
+        return m_flavour.zeroLengthCode;
+    if (n > kMaxScanBits)
+        return Fail("The length is out of range.");
+    Scan scan;
+    scan.ir = ir;
+    scan.n = n;
+    const std::size_t bytes = ScanBytes(n);
+    const auto fitted = [bytes](const ScanBits& bits) {
+        ScanBits b(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(std::min(bits.size(), bytes)));
+        b.resize(bytes, 0);
+        return b;
+    };
+    scan.tdi = fitted(tdi);
+    if (tdo) {
+        scan.tdo = fitted(*tdo);
+        scan.tdoGiven = true;
+    }
+    if (mask) {
+        scan.mask = fitted(*mask);
+        scan.maskGiven = true;
+    }
+    return ShiftScan(scan);
+}
+
 void SvfPlayer::Clocks(int count)
 {
     if (m_port.IsBulk()) {
@@ -397,7 +473,9 @@ void SvfPlayer::Begin(const PlayOptions& options)
     m_dataCrcRequested = false;
     m_dataCrc = 0;
     m_loopActive = false;
-    m_loopCount = 0;
+    // An embedded player's loop settings belong to the caller's run.
+    if (!m_flavour.embeddedLoops)
+        m_loopCount = 0;
     m_lastSdr.clear();
     for (int k = 0; k < 2; ++k)
         m_lastMask[k] = m_lastSmask[k] = m_lastTdi[k] = Padding{-1, {}};
@@ -408,8 +486,10 @@ void SvfPlayer::Begin(const PlayOptions& options)
     m_lvds.clear();
     m_port.SetFrequency(m_kHz);
 
-    StartPins();
+    if (m_flavour.setsStartPins)
+        StartPins();
     if (m_opt.resetAtStart == 1) {
+        m_state = options.startState;
         MoveTo(kReset);
     } else {
         m_port.DeclareIdle();
@@ -436,7 +516,7 @@ int SvfPlayer::PlayText(std::string_view text, int firstLine)
             result = Fail("The file ends inside a statement.");
             break;
         }
-        result = Is(s.Keyword(), "LOOP") ? DoLoop(s, reader, firstLine) : Run(s);
+        result = Is(s.Keyword(), "LOOP") && m_flavour.playsSuiteBlocks ? DoLoop(s, reader, firstLine) : Run(s);
         if (result != 0)
             break;
     }
@@ -492,6 +572,8 @@ int SvfPlayer::Run(const Statement& s)
         return DoLdelay(s);
     if (Is(k, "LSDR"))
         return DoLsdr(s);
+    if (!m_flavour.playsSuiteBlocks)
+        return Is(k, "SOURCE") && m_flavour.playsSource ? DoSource(s) : kPlayOk;
     if (Is(k, "LVDS"))
         return DoLvds(s);
     if (Is(k, "LOOP"))
@@ -504,8 +586,36 @@ int SvfPlayer::Run(const Statement& s)
     return kPlayOk;
 }
 
+bool SvfPlayer::StepTo(std::string_view name)
+{
+    const int target = StateOfName(name);
+    if (target < 0 || target == m_state || m_state == kUnknown)
+        return false;
+    using platform::jtag::NextTapState;
+    for (int tms = 0; tms < 2; ++tms) {
+        if (FromTap(NextTapState(ToTap(m_state), tms != 0)) != target)
+            continue;
+        Walk(tms ? "1" : "0", target);
+        return true;
+    }
+    return false;
+}
+
 int SvfPlayer::DoState(const Statement& s, std::size_t from)
 {
+    if (m_flavour.stepwiseStatePaths) {
+        // Each name one clock on, or a stable state by its route; the path
+        // ends stable (under slave SPI nothing moves, so it does).
+        for (std::size_t i = from; i < s.Size(); ++i) {
+            if (StepTo(s.Word(i)))
+                continue;
+            const int state = StateOfName(s.Word(i));
+            if (!IsStable(state))
+                return Fail("STATE: " + std::string(s.Word(i)) + " cannot be reached from here.");
+            MoveToState(state);
+        }
+        return IsStable(m_state) || m_opt.slaveSpi ? kPlayOk : Fail("STATE: the last state is not stable.");
+    }
     int last = -1;
     for (std::size_t i = from; i < s.Size(); ++i) {
         const int state = StateOfName(s.Word(i));
@@ -569,6 +679,7 @@ int SvfPlayer::DoRunTest(const Statement& s)
     long long v = 0;
     long long tck = -1;
     long long waitUnits = 0; // milliseconds, 1 for a short wait
+    double seconds = 0;
     while (i < s.Size()) {
         const std::string_view w = s.Word(i);
         if (Is(w, "ENDSTATE"))
@@ -581,23 +692,26 @@ int SvfPlayer::DoRunTest(const Statement& s)
         const std::string_view unit = i + 1 < s.Size() ? s.Word(i + 1) : std::string_view();
         if (!HasExponent(count))
             v = IntegerOf(count);
-        const float r = static_cast<float>(RealOf(count));
+        const float r = static_cast<float>(std::clamp(RealOf(count), -1e30, 1e30));
         i += 2;
         if (Is(unit, "TCK")) {
             tck = v;
             if (v > 1000 && vendorClocks)
                 v = 0;
             // Clocks at the run's real frequency, in microseconds.
-            v = static_cast<long long>(static_cast<double>(v) * 1000.0 / m_kHz);
+            v = Micros(static_cast<double>(v) * 1000.0 / m_kHz);
             waitUnits = 0;
         } else if (Is(unit, "SEC")) {
-            v += static_cast<long long>(static_cast<double>(r) * 1000000.0);
+            v = Micros(static_cast<double>(v) + static_cast<double>(r) * 1000000.0);
+            seconds = RealOf(count);
         } else {
             continue;
         }
         waitUnits = v < 1000 ? 1 : waitUnits + v / 1000;
     }
-    if (waitUnits != 0) {
+    if (m_flavour.runTestAllClocks) {
+        RunAllClocks(tck, seconds);
+    } else if (waitUnits != 0) {
         if (tck > 0) {
             m_port.ClockN(static_cast<int>(tck < 1000 || vendorClocks ? tck : 1000));
         } else if (tck < 0 && !m_loopActive) {
@@ -609,10 +723,10 @@ int SvfPlayer::DoRunTest(const Statement& s)
             if (m_port.IsBulk())
                 m_port.Flush();
         } else if (vendorClocks) {
-            m_port.WaitMs(static_cast<int>(m_port.IsBulk() ? waitUnits : 3 * waitUnits));
+            m_port.WaitMs(WholeMs(m_port.IsBulk() ? waitUnits : 3 * waitUnits));
             m_port.Flush();
         } else {
-            m_port.WaitMs(static_cast<int>(waitUnits));
+            m_port.WaitMs(WholeMs(waitUnits));
         }
     }
     if (i < s.Size() && Is(s.Word(i), "ENDSTATE"))
@@ -620,11 +734,23 @@ int SvfPlayer::DoRunTest(const Statement& s)
     return kPlayOk;
 }
 
+void SvfPlayer::RunAllClocks(long long tck, double seconds)
+{
+    if (tck > 0) {
+        m_port.ClockN(static_cast<int>(std::min<long long>(tck, kMaxScanBits)));
+        if (m_port.IsBulk())
+            m_port.Flush();
+    }
+    // At least the time named: whole milliseconds, rounded up.
+    if (seconds > 0)
+        m_port.WaitMs(static_cast<int>(std::min(std::ceil(seconds * 1000.0 - 1e-9), 1e9)));
+}
+
 int SvfPlayer::DoFrequency(const Statement& s)
 {
     const double hz = s.Size() > 1 ? RealOf(s.Word(1)) : 0;
     // Below 1 Hz (or none) the run keeps the frequency it was given.
-    m_kHz = hz >= 1 ? static_cast<float>(hz / 1000.0) : (m_opt.frequencyKHz >= 0.001f ? m_opt.frequencyKHz : 1000);
+    m_kHz = hz >= 1 ? static_cast<float>(std::min(hz / 1000.0, 1e30)) : (m_opt.frequencyKHz >= 0.001f ? m_opt.frequencyKHz : 1000);
     m_port.SetFrequency(m_kHz);
     return kPlayOk;
 }
@@ -695,6 +821,13 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
         } else if (Is(field, "MASK")) {
             target = &scan.mask;
             scan.maskGiven = true;
+        } else if (!m_flavour.playsSuiteBlocks &&
+                   (Is(field, "CMASK") || Is(field, "DMASK") || Is(field, "RMASK"))) {
+            continue;
+        } else if (Is(field, "RMASK")) {
+            // Kept for the stepper's result lines; no shift uses it.
+            target = &scan.rmask;
+            scan.rmaskGiven = true;
         } else if (Is(field, "CMASK")) {
             target = &scan.cmask;
             scan.cmaskGiven = true;
@@ -771,15 +904,20 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
     ShiftRequest body;
     body.bits = scan.n;
     body.tdi = scan.tdi.data();
-    if (scan.tdoGiven) {
+    body.body = true;
+    body.ir = ir;
+    if (scan.tdoGiven || (m_flavour.hostDecidesScans && m_host.CaptureScan(ir))) {
         scan.received.assign(ScanBytes(scan.n), 0);
         body.received = scan.received.data();
+    }
+    if (scan.tdoGiven) {
         body.expected = scan.tdo.data();
         body.mask = scan.maskGiven ? scan.mask.data() : nullptr;
     }
     if (capture)
         body.received = capture;
-    body.exitOnLast = tail.length == 0;
+    const bool stays = !ir && m_opt.slaveSpi && m_flavour.slaveSpiScansStay;
+    body.exitOnLast = tail.length == 0 && !stays;
     m_port.Shift(body);
     int errors = 0;
     if (scan.tdoGiven && m_port.Captures()) {
@@ -804,7 +942,14 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
         t.exitOnLast = true;
         m_port.Shift(t);
     }
-    m_port.ExitToPause();
+    if (stays) {
+        m_port.SetPins(kPinTdi, 0);
+        m_port.SetPins(kPinTms, 0);
+        if (tail.length == 0)
+            return errors;
+    } else {
+        m_port.ExitToPause();
+    }
     m_state = ir ? kIrPause : kDrPause;
     const int end = ir ? m_endIR : m_endDR;
     if (end == kReset)
@@ -820,6 +965,18 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
 
 int SvfPlayer::ScanResult(Scan& scan, int errors)
 {
+    if (m_flavour.hostDecidesScans) {
+        ScanView v;
+        v.ir = scan.ir;
+        v.length = scan.n;
+        v.tdi = scan.tdi.data();
+        v.tdo = scan.tdoGiven ? scan.tdo.data() : nullptr;
+        v.mask = scan.maskGiven ? scan.mask.data() : nullptr;
+        v.received = scan.received.size() >= ScanBytes(scan.n) ? scan.received.data() : nullptr;
+        v.errors = errors;
+        v.polled = m_loopActive;
+        return m_host.DecideScan(v);
+    }
     if (scan.tdoGiven && !(!scan.ir && m_loopActive) && scan.received.size() >= ScanBytes(scan.n) &&
         m_host.WantsScanOutcomes())
         m_host.ScanCompared(Outcome(scan, errors));
@@ -841,6 +998,8 @@ ScanOutcome SvfPlayer::Outcome(const Scan& scan, int errors) const
     o.length = scan.n;
     o.errors = errors;
     o.received = HexText(scan.received.data(), scan.n);
+    if (!scan.ir && scan.rmaskGiven)
+        o.rmask = HexText(scan.rmask.data(), scan.n);
     if (errors > 0) {
         ScanBits differing(scan.received.size()), agreeing(scan.received.size());
         for (std::size_t i = 0; i < differing.size(); ++i) {
@@ -977,6 +1136,7 @@ int SvfPlayer::DoLdelay(const Statement& s)
     long long v = 0;
     long long tck = 0;
     long long ms = 0;
+    double seconds = -1;
     while (i < s.Size() && !Is(s.Word(i), "ENDSTATE")) {
         if (Is(s.Word(i), "MAXIMUM")) {
             i += 3;
@@ -987,16 +1147,23 @@ int SvfPlayer::DoLdelay(const Statement& s)
         i += 2;
         if (!HasExponent(count))
             v = IntegerOf(count);
-        const float r = static_cast<float>(RealOf(count));
+        const float r = static_cast<float>(std::clamp(RealOf(count), -1e30, 1e30));
         if (Is(unit, "TCK")) {
             tck = v;
-            v = static_cast<long long>(static_cast<double>(v) * 1000.0 / m_kHz);
+            v = Micros(static_cast<double>(v) * 1000.0 / m_kHz);
         } else if (Is(unit, "SEC")) {
-            v = static_cast<long long>(static_cast<double>(r) * 1000000.0);
+            v = Micros(static_cast<double>(r) * 1000000.0);
+            seconds = std::max(0.0, RealOf(count));
         } else {
             continue;
         }
         ms = v < 1000 ? 1 : v / 1000 + 1;
+    }
+    if (m_flavour.embeddedLoops) {
+        // The poll clocks as named, and the time in whole milliseconds.
+        m_loopDelayTck = static_cast<int>(std::clamp<long long>(tck, 0, 1000));
+        m_loopDelayMs = seconds < 0 ? 0 : std::max(1, static_cast<int>(std::min(std::ceil(seconds * 1000.0 - 1e-9), 1e9)));
+        return kPlayOk;
     }
     if (ms != 0) {
         m_loopDelayTck = static_cast<int>(std::min<long long>(tck, 1000));
@@ -1011,6 +1178,8 @@ int SvfPlayer::DoLsdr(const Statement& s)
     int r = ReadScan(s, false, scan);
     if (r != kPlayOk)
         return r;
+    if (m_flavour.embeddedLoops)
+        return PolledScan(scan);
     if (m_loopCount == 0)
         return kPlayOk;
     m_loopActive = true;
@@ -1038,6 +1207,26 @@ int SvfPlayer::DoLsdr(const Statement& s)
     }
     m_loopCount = 0;
     m_lastSdr.clear();
+    return m_opt.continueOnError ? kPlayOk : r;
+}
+
+int SvfPlayer::PolledScan(Scan& scan)
+{
+    // A loop count of 0 still shifts once: a scan left out would pass unseen.
+    const int attempts = std::max(1, m_loopCount);
+    m_loopActive = true;
+    int r = kPlayOk;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        r = ShiftScan(scan);
+        if (r == kPlayOk)
+            break;
+        MoveToState(m_loopRunState);
+        if (m_loopDelayTck > 0)
+            m_port.ClockN(m_loopDelayTck);
+        if (m_loopDelayMs > 0)
+            m_port.WaitMs(m_loopDelayMs);
+    }
+    m_loopActive = false;
     return m_opt.continueOnError ? kPlayOk : r;
 }
 

@@ -41,6 +41,7 @@ enum PlayerTapState : int {
 
 // Results of a play and of its statements.
 inline constexpr int kPlayOk = 0;
+inline constexpr int kPlayNoRoute = 1; // MoveToState: no route from here
 inline constexpr int kPlayFailed = -1;
 inline constexpr int kPlayMismatch = -11;
 inline constexpr int kPlayZeroLength = -16;
@@ -60,12 +61,31 @@ struct ScanOutcome {
     std::string received;
     std::string differing;
     std::string agreeing;
+    std::string rmask; // a data scan's RMASK field; empty when it gave none
+};
+
+// A shifted scan as a host that decides its result sees it: the bits in
+// the player's order; `tdo`, `mask` and `received` are null where the scan
+// gave or read none. `polled` is set for the scans of an LSDR's retries.
+struct ScanView {
+    bool ir = false;
+    int length = 0;
+    const uint8_t* tdi = nullptr;
+    const uint8_t* tdo = nullptr;
+    const uint8_t* mask = nullptr;
+    const uint8_t* received = nullptr;
+    int errors = 0;
+    bool polled = false;
 };
 
 // What the player reports through: the program's log file, its messages,
 // progress and a stop request polled between statements.
 class PlayerHost {
 public:
+    // Hosts of a flavour that leaves scan results to them: whether a scan
+    // without TDO is read back too, and the result of every shifted scan.
+    virtual bool CaptureScan(bool /*ir*/) const { return false; }
+    virtual int DecideScan(const ScanView& /*scan*/) { return kPlayOk; }
     // Hosts that record every compared scan (not the LSDR polls) say so.
     virtual bool WantsScanOutcomes() const { return false; }
     virtual void ScanCompared(const ScanOutcome& /*outcome*/) {}
@@ -99,10 +119,34 @@ struct Flavour {
     bool traceMoves = false;
     // ENDIR and ENDDR refuse a state other than the four stable ones.
     bool strictEndStates = false;
+    // STATE walks a named state one clock away as that clock, and a stable
+    // one by the route table; any other name fails.
+    bool stepwiseStatePaths = false;
+    // LOOP, ENDLOOP, LVDS, DMASK and CMASK play; where false they are passed over.
+    bool playsSuiteBlocks = true;
+    // RUNTEST gives every clock it names, then waits the time it names,
+    // rather than a capped count and a wait worked out from both.
+    bool runTestAllClocks = false;
+    // LDELAY keeps its time in milliseconds rounded up; LSDR tries at least
+    // once, keeps LCOUNT and replays no earlier SDR.
+    bool embeddedLoops = false;
+    // A play that starts with a reset sets the cable pins first.
+    bool setsStartPins = true;
+    // Under slave SPI a data scan stays in its shift state: no TMS with the
+    // last bit and no clock out of it.
+    bool slaveSpiScansStay = false;
+    // The host decides every shifted scan's result (PlayerHost::DecideScan).
+    bool hostDecidesScans = false;
 };
 Flavour TarkonFlavour();
 Flavour KestradFlavour();
 Flavour SvfStepperFlavour();
+// The vector script processor's embedded player: one command at a time.
+Flavour VecScriptFlavour();
+
+// The SVF hexadecimal text of n bits in the player's order: ceiling(n / 4)
+// upper-case digits, most significant first.
+std::string HexText(const uint8_t* bits, int n);
 
 // Header or trailer bits that the caller gives for the other devices.
 struct Padding {
@@ -125,6 +169,8 @@ struct PlayOptions {
     // clock nothing and leave the state where it was.
     bool slaveSpi = false;
     Padding hir, tir, hdr, tdr;
+    // Where the TAP stands when a play that starts with a reset begins.
+    int startState = kUnknown;
 };
 
 class SvfPlayer {
@@ -144,6 +190,23 @@ public:
     void Begin(const PlayOptions& options);
     int PlayText(std::string_view text, int firstLine);
     int End(int result);
+
+    // Entries of a caller that composes its scans itself (VecScript): a move
+    // to RESET, IDLE, DRPAUSE or IRPAUSE (1 where no route leads there;
+    // other targets do nothing), and a scan of given bits (`tdo` and `mask`
+    // may be null) with the run's header, trailer and end states.
+    int MoveToState(int target);
+    int ShiftScanBits(bool ir, int n, const ScanBits& tdi, const ScanBits* tdo, const ScanBits* mask);
+    const PlayOptions& Options() const { return m_opt; }
+    // The caller moved the TAP itself.
+    void SetState(int state) { m_state = state; }
+    // The loop settings of LCOUNT and LDELAY.
+    int LoopCount() const { return m_loopCount; }
+    void SetLoopCount(int count) { m_loopCount = count; }
+    int LoopRunState() const { return m_loopRunState; }
+    int LoopDelayTck() const { return m_loopDelayTck; }
+    int LoopDelayMs() const { return m_loopDelayMs; }
+    void SetLoopDelayMs(int ms) { m_loopDelayMs = ms; }
 
     // The line that ended the last statement read.
     int LineNumber() const { return m_line; }
@@ -167,9 +230,11 @@ private:
 
     int Run(const Statement& s);
     int DoState(const Statement& s, std::size_t from);
+    bool StepTo(std::string_view name);
     int DoEnd(const Statement& s, int& target);
     int DoPadding(const Statement& s, Padding& pad, const char* name);
     int DoRunTest(const Statement& s);
+    void RunAllClocks(long long tck, double seconds);
     int DoFrequency(const Statement& s);
     int DoTrst(const Statement& s);
     int DoQoren(const Statement& s);
@@ -178,6 +243,7 @@ private:
     int DoLcount(const Statement& s);
     int DoLdelay(const Statement& s);
     int DoLsdr(const Statement& s);
+    int PolledScan(Scan& scan);
     int DoLvds(const Statement& s);
     int DoSource(const Statement& s);
     int LoadPromFile(const std::string& name);

@@ -22,6 +22,7 @@ public:
     void PulseWidth(float ms) override { m_cable.pulse_width(ms); }
     void QueueTdoSample() override { m_cable.qor_SDO(); }
     unsigned char ReadSample(int index) override { return m_cable.ReadBuff(index); }
+    CInterface& Interface() override { return m_cable; }
 
 private:
     CInterface m_cable;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class CInterface;
+
 namespace vecscript {
 
 class PlayerCable {
@@ -25,6 +27,8 @@ public:
     // Queues one TDO sample; ReadSample(0) fetches the batch.
     virtual void QueueTdoSample() = 0;
     virtual unsigned char ReadSample(int index) = 0;
+    // The cable object itself, for the shared player's cable port.
+    virtual CInterface& Interface() = 0;
 };
 
 std::unique_ptr<PlayerCable> MakePlayerCable();

@@ -1,266 +1,111 @@
-// The embedded SVF command player: command texts, the TAP paths, the
-// header, trailer and loop settings, and the commands other than the scans
-// (SvfPlayerScan.cpp).
+// The embedded SVF command player over the shared player: opening and
+// closing the cable, the entries VecScript's statements call, and what only
+// VecScript does with a scan (the driver queue's sample batches, in-cable
+// verification, pin captures, the read-back store, the TDO log).
 
 #include "vecscript/SvfPlayer.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <map>
+#include <cstdio>
 
 #include "cable/CableLink.h"
-#include "platform/jtag/TapGraph.h"
+#include "platform/usblink/UsbLink.h"
+#include "platform/usblink/UsbLinkFlash.h"
 #include "vecscript/ScriptText.h"
+#include "vecscript/VecScript.h"
 
 namespace vecscript {
 
 namespace {
 
-enum Keyword : int {
-    kwEnd = 0,
-    kwSir,
-    kwSdr,
-    kwTdi,
-    kwTdo,
-    kwMask,
-    kwState,
-    kwTck,
-    kwWait,
-    kwXsdr,
-    kwXtdi,
-    kwXtdo,
-    kwEnddr,
-    kwEndir,
-    kwHir,
-    kwTir,
-    kwHdr,
-    kwTdr,
-    kwMem,
-    kwRuntest,
-    kwEndstate,
-    kwTrst,
-    kwFrequency,
-    kwSec,
-    kwSmask,
-    kwMaximum,
-    kwOn,
-    kwOff,
-    kwQoren,
-    kwLcount,
-    kwLdelay,
-    kwLsdr,
-    kwDmask,
-    kwPiomap,
-    kwPio,
-    kwFunction,
-    kwEndFunction,
-};
+constexpr unsigned kUsbQueueLimit = 60000;
+constexpr int kSampleBatch = 1000;
 
-const char* const kKeywords[] = {
-    ";",        "SIR",  "SDR",       "TDI",    "TDO",   "MASK",     "STATE",        "TCK", "WAIT",  "XSDR",
-    "XTDI",     "XTDO", "ENDDR",     "ENDIR",  "HIR",   "TIR",      "HDR",          "TDR", "MEM",   "RUNTEST",
-    "ENDSTATE", "TRST", "FREQUENCY", "SEC",    "SMASK", "MAXIMUM",  "ON",           "OFF", "QOREN", "LCOUNT",
-    "LDELAY",   "LSDR", "DMASK",     "PIOMAP", "PIO",   "FUNCTION", "END_FUNCTION",
-};
-
-int LookupKeyword(const std::string& word)
+// A shift-order buffer as UsbLink takes it: bit 0 of byte 0 first.
+std::vector<uint8_t> LsbFirst(const uint8_t* b, int length, uint8_t fill)
 {
-    std::string upper = word;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (int i = 0; i < static_cast<int>(std::size(kKeywords)); ++i)
-        if (upper == kKeywords[i])
-            return i;
-    return -1;
+    std::vector<uint8_t> out(static_cast<size_t>((length + 7) / 8), fill);
+    if (b)
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = ReverseBits(b[i]);
+    return out;
 }
 
-// The command's words: "(", ")" and ";" stand alone; "!" and "//" start a
-// comment to the end of its line. False when the text has no ";".
-bool SplitWords(const std::string& text, std::vector<std::string>& words)
+ShiftBits Copy(const uint8_t* bits, int length)
 {
-    std::string spaced;
-    spaced.reserve(text.size() + 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '!' || (c == '/' && i + 1 < text.size() && text[i + 1] == '/')) {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-            spaced += ' ';
-            continue;
-        }
-        if (c == '(' || c == ')' || c == ';') {
-            spaced += ' ';
-            spaced += c;
-            spaced += ' ';
-        } else {
-            spaced += c;
-        }
-    }
-    std::string word;
-    bool terminated = false;
-    for (char c : spaced) {
-        if (bkit::IsBlank(c)) {
-            if (!word.empty())
-                words.push_back(std::move(word));
-            word.clear();
-            continue;
-        }
-        word += c;
-    }
-    if (!word.empty())
-        words.push_back(word);
-    for (const std::string& w : words)
-        if (w == ";")
-            terminated = true;
-    return terminated;
-}
-
-// The TMS bits of a move; nullopt where there is no path.
-std::optional<std::vector<int>> PathBetween(int from, int to)
-{
-    using V = std::vector<int>;
-    if (to == kPsReset)
-        return from == kPsReset ? V{} : V{1, 1, 1, 1, 1};
-    switch (from) {
-    case kPsReset:
-        if (to == kPsIdle)
-            return V{0};
-        if (to == kPsPauseDR)
-            return V{0, 1, 0, 1, 0};
-        if (to == kPsPauseIR)
-            return V{0, 1, 1, 0, 1, 0};
-        break;
-    case kPsIdle:
-        if (to == kPsIdle)
-            return V{};
-        if (to == kPsPauseDR)
-            return V{1, 0, 1, 0};
-        if (to == kPsPauseIR)
-            return V{1, 1, 0, 1, 0};
-        break;
-    case kPsPauseDR:
-        if (to == kPsIdle)
-            return V{1, 1, 0};
-        if (to == kPsPauseDR)
-            return V{1, 1, 1, 0, 1, 0};
-        if (to == kPsPauseIR)
-            return V{1, 1, 1, 1, 0, 1, 0};
-        if (to == kPsShiftDR)
-            return V{1, 0};
-        break;
-    case kPsPauseIR:
-        if (to == kPsIdle)
-            return V{1, 1, 0};
-        if (to == kPsPauseDR)
-            return V{1, 1, 1, 0, 1, 0};
-        if (to == kPsPauseIR)
-            return V{};
-        if (to == kPsShiftIR)
-            return V{1, 0};
-        break;
-    case kPsExit1DR:
-        if (to == kPsPauseDR)
-            return V{0};
-        break;
-    case kPsShiftDR:
-        if (to == kPsPauseDR)
-            return V{1, 0};
-        break;
-    default: break;
-    }
-    return std::nullopt;
-}
-
-// The player's numbering and the TAP graph's, index by index.
-using platform::jtag::TapState;
-constexpr TapState kGraphState[] = {
-    TapState::TestLogicReset, // unknown: not used
-    TapState::TestLogicReset, TapState::RunTestIdle, TapState::CaptureDR,    TapState::CaptureIR,
-    TapState::Exit1DR,        TapState::Exit1IR,     TapState::Exit2DR,      TapState::Exit2IR,
-    TapState::PauseDR,        TapState::PauseIR,     TapState::SelectDRScan, TapState::SelectIRScan,
-    TapState::UpdateDR,       TapState::UpdateIR,    TapState::ShiftDR,      TapState::ShiftIR,
-};
-
-// The SVF names of the states that a STATE path passes through.
-std::optional<int> PathStateOfName(const std::string& upper)
-{
-    static const std::map<std::string, int> names = {
-        {"DRSELECT", kPsSelectDR}, {"DRCAPTURE", kPsCaptureDR}, {"DRSHIFT", kPsShiftDR},   {"DREXIT1", kPsExit1DR},
-        {"DREXIT2", kPsExit2DR},   {"DRUPDATE", kPsUpdateDR},   {"IRSELECT", kPsSelectIR}, {"IRCAPTURE", kPsCaptureIR},
-        {"IRSHIFT", kPsShiftIR},   {"IREXIT1", kPsExit1IR},     {"IREXIT2", kPsExit2IR},   {"IRUPDATE", kPsUpdateIR},
-    };
-    const auto it = names.find(upper);
-    return it == names.end() ? std::nullopt : std::optional<int>(it->second);
-}
-
-// The TMS bit of one TCK from `from` to `to`, or nullopt when they are not
-// neighbours.
-std::optional<int> StepBetween(int from, int to)
-{
-    if (from <= kPsUnknown || from > kPsShiftIR || to <= kPsUnknown || to > kPsShiftIR)
-        return std::nullopt;
-    for (int tms = 0; tms < 2; ++tms)
-        if (platform::jtag::NextTapState(kGraphState[from], tms != 0) == kGraphState[to])
-            return tms;
-    return std::nullopt;
+    const size_t bytes = svfplayer::ScanBytes(length);
+    return bits ? ShiftBits(bits, bits + bytes) : ShiftBits(bytes, 0);
 }
 
 } // namespace
 
-SvfPlayer::SvfPlayer(PlayerLinks links) : m_links(links) {}
+SvfPlayer::SvfPlayer(PlayerLinks links)
+    : m_links(links), m_play(*this, *this, svfplayer::VecScriptFlavour())
+{
+}
 
 SvfPlayer::~SvfPlayer() = default;
 
 std::optional<int> SvfPlayer::StateOfName(const std::string& name)
 {
-    std::string upper = name;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "RESET")
-        return kPsReset;
-    if (upper == "IDLE")
-        return kPsIdle;
-    if (upper == "DRPAUSE")
-        return kPsPauseDR;
-    if (upper == "IRPAUSE")
-        return kPsPauseIR;
+    const int s = svfplayer::SvfPlayer::StateOfName(name);
+    if (s == kPsReset || s == kPsIdle || s == kPsPauseDR || s == kPsPauseIR)
+        return s;
     return std::nullopt;
 }
 
-void SvfPlayer::ResetDefaults()
+int SvfPlayer::State() const
 {
-    m_endIR = kPsIdle;
-    m_endDR = kPsIdle;
-    m_frequency = 1000;
-    m_maskIR = m_maskDR = m_smaskIR = m_smaskDR = Register{};
-    m_lastTdiIR = m_lastTdiDR = Register{};
+    return m_initialised && !m_dry ? m_play.State() : m_state;
+}
+
+void SvfPlayer::SetState(int state)
+{
+    m_state = state;
+    if (m_initialised && !m_dry)
+        m_play.SetState(state);
+}
+
+void SvfPlayer::Open(bool dry, int tir, int tdr, int hir, int hdr)
+{
+    m_dry = dry;
+    svfplayer::PlayOptions o;
+    o.continueOnError = m_links.run->continueOnError;
+    o.slaveSpi = m_links.run->sspiMode != 0;
+    o.hir.length = hir;
+    o.hdr.length = hdr;
+    o.tir.length = tir;
+    o.tdr.length = tdr;
+    // The cable keeps the frequency it has until a FREQUENCY command.
+    const float kHz = dry ? 0.0f : fnGetFrequency();
+    o.frequencyKHz = kHz >= 0.001f ? kHz : 1000.0f;
+    // The TAP is reset unless it already stands in Run-Test/Idle.
+    o.resetAtStart = m_state == kPsIdle ? 0 : 1;
+    o.startState = m_state;
+    m_play.Begin(o);
+    m_initialised = true;
 }
 
 void SvfPlayer::OpenDry()
 {
     if (m_initialised)
         return;
-    ResetDefaults();
-    m_hir = m_hdr = m_tir = m_tdr = Register{};
-    m_frequency = -1;
-    m_initialised = true;
-    m_dry = true;
+    Open(true, 0, 0, 0, 0);
+}
+
+void SvfPlayer::Close()
+{
+    if (!m_dry)
+        m_state = m_play.State();
+    m_initialised = false;
+    m_dry = false;
+    m_cablePort.reset();
+    m_cable.reset();
 }
 
 void SvfPlayer::Release()
 {
-    m_initialised = false;
-    m_dry = false;
-    m_cable.reset();
+    Close();
     m_pinCable.reset();
-    m_hir = m_hdr = m_tir = m_tdr = Register{};
-    ResetDefaults();
-}
-
-bool SvfPlayer::Usb() const
-{
-    return !m_dry && fnGetUSBSupport();
 }
 
 bool SvfPlayer::OpenCable()
@@ -317,347 +162,93 @@ bool SvfPlayer::OpenCable()
     return true;
 }
 
-int SvfPlayer::SvfPlayCommand(const std::string& text, int tir, int tdr, int hir, int hdr, int, double mhz,
+int SvfPlayer::SvfPlayCommand(const std::string& text, int tir, int tdr, int hir, int hdr, int, double,
                               bool closing)
 {
     const std::string command = Trim(text);
     int result = kPlayOk;
     if (!command.empty()) {
-        if (!m_initialised) {
-            m_hir = Register{hir, {}, false};
-            m_hdr = Register{hdr, {}, false};
-            m_tir = Register{tir, {}, false};
-            m_tdr = Register{tdr, {}, false};
-            m_cable = MakePlayerCable();
-            ResetDefaults();
-            m_dry = false;
-            if (!OpenCable() && !m_links.run->continueOnError) {
-                m_cable.reset();
-                return kPlayNoCable;
-            }
-            m_frequency = -1;
-            m_entryMhz = mhz;
-            if (m_state != kPsIdle)
-                SvfMoveToState(kPsReset);
-            m_initialised = true;
-        }
-        std::vector<std::string> words;
-        // A command must end with ";": a text without one is not taken.
-        result = SplitWords(command, words) ? Dispatch(words) : kPlayFailed;
+        if (const int r = OpenLive(tir, tdr, hir, hdr); r != kPlayOk)
+            return r;
+        // One command a text: a text that ends inside its statement fails.
+        result = m_play.PlayText(command, 1);
     }
     if (closing && m_initialised) {
+        // What is queued goes out before the cable object is released.
         const bool dry = m_dry;
-        m_hir = m_hdr = m_tir = m_tdr = Register{};
-        m_initialised = false;
-        ResetDefaults();
-        if (!dry) {
+        if (!dry)
             fnSetBufferAcess();
-            m_cable.reset();
+        Close();
+        if (!dry)
             fnDisableNTDriver();
-        }
-        m_dry = false;
     }
     return result;
 }
 
-int SvfPlayer::Dispatch(const std::vector<std::string>& words)
+int SvfPlayer::OpenLive(int tir, int tdr, int hir, int hdr)
 {
-    if (words.empty() || words[0] == ";")
+    if (m_initialised)
         return kPlayOk;
-    switch (LookupKeyword(words[0])) {
-    case kwSir: return ScanCommand(words, true, false);
-    case kwSdr: return ScanCommand(words, false, false);
-    case kwLsdr: return ScanCommand(words, false, true);
-    case kwState: return StateCommand(words, false, false);
-    case kwEndir: return StateCommand(words, true, true);
-    case kwEnddr: return StateCommand(words, true, false);
-    case kwHir: return HeaderCommand(words, m_hir);
-    case kwHdr: return HeaderCommand(words, m_hdr);
-    case kwTir: return HeaderCommand(words, m_tir);
-    case kwTdr: return HeaderCommand(words, m_tdr);
-    case kwRuntest: return RunTestCommand(words, false);
-    case kwLdelay: return RunTestCommand(words, true);
-    case kwFrequency: return FrequencyCommand(words);
-    case kwQoren: return QorenCommand(words);
-    case kwLcount: m_loopCount = words.size() > 1 ? static_cast<int>(ToDouble(words[1])) : 0; return kPlayOk;
-    default: return kPlayOk; // TRST and every other word do nothing
+    m_cable = MakePlayerCable();
+    if (!OpenCable() && !m_links.run->continueOnError) {
+        m_cable.reset();
+        return kPlayNoCable;
     }
-}
-
-int SvfPlayer::StateCommand(const std::vector<std::string>& words, bool endState, bool ir)
-{
-    for (size_t i = 1; i < words.size(); ++i) {
-        if (words[i] == ";") {
-            // A path ends in a stable state.
-            const bool stable = m_state == kPsReset || m_state == kPsIdle || m_state == kPsPauseDR ||
-                                m_state == kPsPauseIR || m_links.run->sspiMode != 0;
-            return endState || stable ? kPlayOk : kPlayFailed;
-        }
-        const std::optional<int> s = StateOfName(words[i]);
-        if (!endState) {
-            if (StatePathStep(words[i]))
-                continue;
-            if (!s)
-                return kPlayFailed;
-            SvfMoveToState(*s);
-            continue;
-        }
-        if (!s)
-            return kPlayFailed;
-        if (ir)
-            m_endIR = *s;
-        else
-            m_endDR = *s;
-    }
-    return kPlayFailed;
-}
-
-namespace {
-
-// The hex digits of a "(" ... ")" operand starting at words[i] == "(";
-// i ends on the ")" (or past the end).
-std::string CollectHex(const std::vector<std::string>& words, size_t& i)
-{
-    std::string digits;
-    if (i < words.size() && words[i] == "(")
-        ++i;
-    for (; i < words.size() && words[i] != ")" && words[i] != ";"; ++i)
-        for (char c : words[i])
-            if (std::isxdigit(static_cast<unsigned char>(c)))
-                digits += c;
-    return digits;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return (std::toupper(static_cast<unsigned char>(c)) - 'A' + 10) & 0xF;
-}
-
-} // namespace
-
-// The bits of a hex operand in shift order: bit i of the value is the i-th
-// bit shifted.
-ShiftBits HexToShiftBits(const std::string& digits, int length)
-{
-    const size_t bytes = static_cast<size_t>((length + 7) / 8) + 1;
-    ShiftBits bits(bytes, 0);
-    const size_t capacity = bytes * 8;
-    const size_t n = digits.size();
-    for (size_t k = 0; k < n; ++k) {
-        const int d = HexValue(digits[n - 1 - k]);
-        for (int j = 0; j < 4; ++j) {
-            const size_t p = 4 * k + static_cast<size_t>(j);
-            if (p < capacity)
-                SetShiftBit(bits, p, (d >> j) & 1);
-        }
-    }
-    return bits;
-}
-
-int SvfPlayer::HeaderCommand(const std::vector<std::string>& words, Register& reg)
-{
-    const int length = words.size() > 1 ? ToInt(words[1]) : 0;
-    if (length < 0)
-        return kPlayNegativeLength;
-    bool tdiGiven = false;
-    ShiftBits bits;
-    for (size_t i = 2; i < words.size() && words[i] != ";"; ++i) {
-        if (LookupKeyword(words[i]) == kwTdi) {
-            ++i;
-            bits = HexToShiftBits(CollectHex(words, i), length);
-            tdiGiven = true;
-        }
-    }
-    if (tdiGiven) {
-        reg.bits = std::move(bits);
-        reg.hasBits = true;
-    } else if (length != reg.length) {
-        // Bits of another length do not fit: the default fill stands.
-        reg.bits.clear();
-        reg.hasBits = false;
-    }
-    reg.length = length;
+    m_cablePort = std::make_unique<svfplayer::CablePort>(m_cable->Interface());
+    Open(false, tir, tdr, hir, hdr);
     return kPlayOk;
 }
 
-int SvfPlayer::FrequencyCommand(const std::vector<std::string>& words)
-{
-    if (words.size() < 2 || words[1] == ";")
-        return kPlayOk;
-    const double hz = ToDouble(words[1]);
-    m_frequency = hz * 0.001;
-    if (!m_dry)
-        fnSetFrequency(static_cast<float>(m_frequency));
-    return kPlayOk;
-}
-
-int SvfPlayer::QorenCommand(const std::vector<std::string>& words)
-{
-    for (size_t i = 1; i < words.size(); ++i) {
-        if (words[i] == ";")
-            return kPlayOk;
-        std::string w = words[i];
-        for (char& c : w)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (w == "ON" || w == "HIGH")
-            Pin(kPinQoren, 1);
-        else if (w == "OFF" || w == "LOW")
-            Pin(kPinQoren, 0);
-        else
-            return kPlayFailed;
-    }
-    return kPlayFailed;
-}
-
-int SvfPlayer::RunTestCommand(const std::vector<std::string>& words, bool loopDelay)
-{
-    size_t i = 1;
-    int state = kPsIdle;
-    if (i < words.size()) {
-        if (const std::optional<int> s = StateOfName(words[i])) {
-            state = *s;
-            ++i;
-        }
-    }
-    if (loopDelay)
-        m_pollState = state;
-    else if (state != m_state)
-        SvfMoveToState(state);
-    long long clocks = 0;
-    double seconds = 0;
-    bool timed = false;
-    bool hadClocks = false;
-    while (i < words.size() && words[i] != ";") {
-        const int kw = LookupKeyword(words[i]);
-        if (kw == kwMaximum) {
-            i += 3;
-            continue;
-        }
-        if (kw == kwEndstate)
-            break;
-        const double number = ToDouble(words[i]);
-        const std::string unit = i + 1 < words.size() ? words[i + 1] : std::string();
-        const int unitKw = LookupKeyword(unit);
-        if (unitKw == kwTck) {
-            clocks = std::max<long long>(0, static_cast<long long>(number));
-            hadClocks = true;
-            i += 2;
-        } else if (unitKw == kwSec) {
-            seconds = std::max(0.0, number);
-            timed = true;
-            i += 2;
-        } else {
-            ++i; // a number without a unit, or a word not known here
-        }
-    }
-    if (loopDelay) {
-        m_pollClocks = static_cast<int>(std::min<long long>(clocks, 1000));
-        m_pollDelay = timed ? std::max(1, static_cast<int>(std::ceil(seconds * 1000.0 - 1e-9))) : 0;
-        (void)hadClocks;
-        return kPlayOk;
-    }
-    // At least the stated clocks, then at least the stated time.
-    if (clocks > 0)
-        RunClocks(static_cast<int>(std::min<long long>(clocks, INT32_MAX)));
-    if (timed && seconds > 0)
-        Wait(seconds * 1000.0);
-    if (i < words.size() && LookupKeyword(words[i]) == kwEndstate) {
-        for (++i; i < words.size() && words[i] != ";"; ++i)
-            if (const std::optional<int> s = StateOfName(words[i]))
-                SvfMoveToState(*s);
-            else
-                return kPlayFailed;
-    }
-    return kPlayOk;
-}
-
-void SvfPlayer::RunClocks(int count)
-{
-    if (m_dry || count <= 0)
-        return;
-    RunTCK(count);
-    if (Usb())
-        fnSetBufferAcess();
-}
-
-void SvfPlayer::Wait(double ms)
-{
-    if (m_dry || ms <= 0)
-        return;
-    fnDelay(static_cast<float>(ms));
-}
-
-bool SvfPlayer::StatePathStep(const std::string& name)
-{
-    // A state of an SVF path that is one TCK away is walked as that TCK;
-    // a stable state further away takes the player's own move.
-    std::string upper = name;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::optional<int> target = PathStateOfName(upper);
-    if (!target)
-        target = StateOfName(upper);
-    if (!target || *target == m_state)
-        return false;
-    const std::optional<int> tms = StepBetween(m_state, *target);
-    if (!tms)
-        return false;
-    if (m_links.run->sspiMode == 0) {
-        Walk({*tms});
-        m_state = *target;
-    }
-    return true;
-}
-
+// The entries below open the player as a first command does.
 int SvfPlayer::SvfMoveToState(int target)
 {
-    if (target != kPsReset && target != kPsIdle && target != kPsPauseDR && target != kPsPauseIR)
-        return kPlayOk;
-    if (m_links.run->sspiMode != 0)
-        return kPlayOk;
-    // DRPAUSE to DRPAUSE walks the loop through Update-DR and Capture-DR.
-    const std::optional<std::vector<int>> path = PathBetween(m_state, target);
-    if (!path)
-        return kPlayNoPath;
-    Walk(*path);
-    m_state = target;
+    if (const int r = OpenLive(0, 0, 0, 0); r != kPlayOk)
+        return r;
+    return m_play.MoveToState(target);
+}
+
+int SvfPlayer::Shift(bool ir, int length, const ShiftBits& tdi, const ShiftBits* tdo, const ShiftBits* mask)
+{
+    if (length <= 0)
+        return kPlayZeroLength;
+    if (const int r = OpenLive(0, 0, 0, 0); r != kPlayOk)
+        return r;
+    return m_play.ShiftScanBits(ir, length, tdi, tdo, mask);
+}
+
+int SvfPlayer::SvfShiftIR(int length, const ShiftBits& tdi, const ShiftBits& tdo, const ShiftBits& mask,
+                          bool tdoGiven, bool maskGiven)
+{
+    return Shift(true, length, tdi, tdoGiven ? &tdo : nullptr, maskGiven ? &mask : nullptr);
+}
+
+int SvfPlayer::SvfShiftDR(int length, const ShiftBits& tdi, const ShiftBits& tdo, const ShiftBits& mask,
+                          bool tdoGiven, bool maskGiven)
+{
+    return Shift(false, length, tdi, tdoGiven ? &tdo : nullptr, maskGiven ? &mask : nullptr);
+}
+
+int SvfPlayer::SvfShiftDRVerifyPins(int length, std::deque<ScriptSignal>& pins, const ShiftBits& tdi,
+                                    const ShiftBits& tdo, const ShiftBits& mask, bool tdoGiven, bool maskGiven,
+                                    uint32_t address)
+{
+    m_pinScan = PinScan{&pins, true, address};
+    const int r = Shift(false, length, tdi, tdoGiven ? &tdo : nullptr, maskGiven ? &mask : nullptr);
+    m_pinScan = PinScan{};
+    return r;
+}
+
+int SvfPlayer::SvfShiftDRCapturePins(int length, std::deque<ScriptSignal>& pins, const ShiftBits& tdi,
+                                     const ShiftBits& mask, bool tdoGiven, bool maskGiven)
+{
+    if (length <= 0)
+        return kPlayZeroLength;
+    // The pins are read whether or not TDO was given; the scan compares nothing.
+    (void)tdoGiven;
+    m_pinScan = PinScan{&pins, false, 0};
+    Shift(false, length, tdi, nullptr, maskGiven ? &mask : nullptr);
+    m_pinScan = PinScan{};
     return kPlayOk;
-}
-
-void SvfPlayer::Walk(const std::vector<int>& tms)
-{
-    if (tms.empty() || m_dry)
-        return;
-    if (Usb()) {
-        unsigned char pattern = 0;
-        for (size_t i = 0; i < tms.size(); ++i)
-            if (tms[i])
-                pattern = static_cast<unsigned char>(pattern | (1u << i));
-        fnUSBShiftState(pattern, static_cast<unsigned short>(tms.size()));
-        return;
-    }
-    for (int bit : tms) {
-        Pin(kPinTms, static_cast<unsigned char>(bit));
-        Clock();
-    }
-}
-
-void SvfPlayer::Pin(unsigned char pin, unsigned char level)
-{
-    if (m_dry)
-        return;
-    if (m_cable)
-        m_cable->SetPin(pin, level);
-    else
-        SetPin(pin, level);
-}
-
-void SvfPlayer::Clock()
-{
-    if (!m_dry)
-        fnTClock();
 }
 
 int SvfPlayer::SvfSetPin(unsigned char pin, unsigned char level)
@@ -678,6 +269,267 @@ int SvfPlayer::SvfSetVerifyDeferral(int count)
 {
     m_verifyDeferral = count;
     return count;
+}
+
+// ---- The port: the shared cable port, with VecScript's own shifts ----
+
+bool SvfPlayer::IsBulk() const
+{
+    return !m_dry && m_cablePort && m_cablePort->IsBulk();
+}
+
+void SvfPlayer::SetPins(uint8_t mask, int level)
+{
+    if (m_dry)
+        return;
+    if (m_cable)
+        m_cable->SetPin(mask, static_cast<unsigned char>(level ? 1 : 0));
+    else
+        ::SetPin(mask, static_cast<unsigned char>(level ? 1 : 0));
+}
+
+void SvfPlayer::TckPulse()
+{
+    if (m_cablePort && !m_dry)
+        m_cablePort->TckPulse();
+}
+
+void SvfPlayer::ClockN(int count)
+{
+    if (m_cablePort && !m_dry && count > 0)
+        m_cablePort->ClockN(count);
+}
+
+void SvfPlayer::WaitMs(int ms)
+{
+    if (m_cablePort && !m_dry && ms > 0)
+        m_cablePort->WaitMs(ms);
+}
+
+void SvfPlayer::WalkTms(const uint8_t* tms, int count)
+{
+    if (!m_cablePort || m_dry)
+        return;
+    if (IsBulk())
+        m_cablePort->WalkTms(tms, count);
+    else
+        PlayerPort::WalkTms(tms, count);
+}
+
+void SvfPlayer::ExitToPause()
+{
+    if (!m_cablePort || m_dry)
+        return;
+    if (IsBulk())
+        m_cablePort->ExitToPause();
+    else
+        PlayerPort::ExitToPause();
+}
+
+void SvfPlayer::SetFrequency(float kHz)
+{
+    PlayerPort::SetFrequency(kHz);
+    // Opening keeps the cable's frequency; FREQUENCY commands change it.
+    if (m_initialised && m_cablePort && !m_dry)
+        m_cablePort->SetFrequency(kHz);
+}
+
+void SvfPlayer::Flush()
+{
+    if (m_cablePort && !m_dry)
+        m_cablePort->Flush();
+}
+
+// The cable engine's own tracked state is VecScript's statements' to keep:
+// a player that starts in Run-Test/Idle leaves it alone.
+void SvfPlayer::DeclareIdle() {}
+
+void SvfPlayer::Shift(const svfplayer::ShiftRequest& r)
+{
+    if (!m_cablePort || m_dry || r.bits <= 0)
+        return;
+    const ShiftAttributes& attrs = *m_links.attributes;
+    if (!IsBulk()) {
+        if (boolIsNT_System())
+            QueuedShift(r);
+        else
+            m_cablePort->Shift(r);
+        return;
+    }
+    if (r.body && !r.ir && fnGetUSBBufferIndex() > kUsbQueueLimit) {
+        if (attrs.patternRead)
+            nUSBSetParallelFlash(true);
+        fnSetBufferAcess();
+    }
+    if (r.body && !r.ir && r.expected && (attrs.patternCompare || m_pinScan.verify))
+        VerifyInCable(r);
+    else
+        m_cablePort->Shift(r);
+}
+
+// The driver queue: every sample is queued with its clock and fetched in
+// batches of a thousand bits; without capture the queue is emptied as often.
+void SvfPlayer::QueuedShift(const svfplayer::ShiftRequest& r)
+{
+    int batchStart = 0;
+    for (int i = 0; i < r.bits; ++i) {
+        const bool last = i + 1 == r.bits;
+        if (r.received)
+            m_cable->QueueTdoSample();
+        SetPins(svfplayer::kPinTdi, r.tdi ? svfplayer::ScanBit(r.tdi, i) : 1);
+        if (last && r.exitOnLast)
+            SetPins(svfplayer::kPinTms, 1);
+        fnTClock();
+        if (r.received && ((i + 1) % kSampleBatch == 0 || last)) {
+            for (int j = 0; batchStart + j <= i; ++j)
+                svfplayer::SetScanBit(r.received, batchStart + j, m_cable->ReadSample(j) & 1);
+            batchStart = i + 1;
+        } else if (!r.received && (i % kSampleBatch == 0 || last)) {
+            m_cable->ReadSample(0);
+        }
+    }
+}
+
+void SvfPlayer::VerifyInCable(const svfplayer::ShiftRequest& r)
+{
+    const RunSettings& run = *m_links.run;
+    USBHANDLE* h = static_cast<USBHANDLE*>(fnGetHandleUSB());
+    std::vector<uint8_t> tdi = LsbFirst(r.tdi, r.bits, 0xFF);
+    std::vector<uint8_t> tdo = LsbFirst(r.expected, r.bits, 0);
+    std::vector<uint8_t> mask = LsbFirst(r.mask, r.bits, 0xFF);
+    const uint32_t address = m_pinScan.verify ? m_pinScan.address : 0;
+    // A data scan with a trailer does not leave Shift-DR with its last bit.
+    if (!r.exitOnLast)
+        boolQORVerifyData8Bits(h, tdi.data(), tdo.data(), mask.data(), nullptr, r.bits, address);
+    else
+        boolJTAGVerifyData8Bits(h, tdi.data(), tdo.data(), mask.data(), nullptr, r.bits, address);
+    m_verdict = kPlayOk;
+    bool ask = fnGetUSBBufferIndex() > kUsbQueueLimit;
+    if (m_pinScan.verify) {
+        ask = ask || m_verifyDeferral == 0;
+        if (m_verifyDeferral > 0)
+            --m_verifyDeferral;
+    }
+    if (!ask)
+        return;
+    unsigned char expected = 0;
+    unsigned char actual = 0;
+    uint32_t where = 0;
+    if (nUSBGetError(h, &expected, &actual, &where) == 0)
+        return;
+    std::string text = m_pinScan.verify ? "Verified at Address " + Format("h%.8X\r\n", where) : "Verified Error  ";
+    text += "Data Expected: " + Format("h%.2X", expected) + "  Actual: " + Format("h%.2X\r\n", actual);
+    fnExportvgDLLMessage(text.data());
+    m_verdict = run.continueOnError ? kPlayOk : kPlayMismatch;
+}
+
+// ---- The host: VecScript's result rules ----
+
+bool SvfPlayer::CaptureScan(bool) const
+{
+    return m_links.run->continueOnError || m_pinScan.pins != nullptr;
+}
+
+int SvfPlayer::DecideScan(const svfplayer::ScanView& s)
+{
+    if (m_verdict) {
+        const int r = *m_verdict;
+        m_verdict.reset();
+        return r;
+    }
+    const RunSettings& run = *m_links.run;
+    const ShiftAttributes& attrs = *m_links.attributes;
+    const ShiftBits received = Copy(s.received, s.length);
+    int differences = 0;
+    const bool compare = s.tdo && !attrs.saveCapture;
+    const int progressLimit = IsBulk() ? 2090 : 256;
+    const bool progress = attrs.compareData && s.length > progressLimit;
+    int counter = 0;
+    for (int i = 0; i < s.length; ++i) {
+        if (progress && i % 2048 == 0) {
+            counter += 256;
+            fnExportvgDLLRetCode(counter);
+        }
+        const bool counted = s.mask ? svfplayer::ScanBit(s.mask, i) != 0 : !(attrs.blankCheck && i < 40);
+        if (!counted)
+            continue;
+        const int got = GetShiftBit(received, static_cast<size_t>(i));
+        if (m_pinScan.pins) {
+            for (ScriptSignal& pin : *m_pinScan.pins) {
+                if (pin.index == i && pin.direction != kDirBuffer) {
+                    pin.value = got ? kValHigh : kValLow;
+                    break;
+                }
+            }
+        }
+        if (compare && got != svfplayer::ScanBit(s.tdo, i))
+            ++differences;
+    }
+    if (attrs.saveCapture)
+        SaveReadBack(s, received);
+    if (m_pinScan.pins && !m_pinScan.verify)
+        return kPlayOk;
+    const bool differs = differences > 0;
+    if (!differs && !run.continueOnError)
+        return kPlayOk;
+    if (attrs.retryPending || s.polled || m_pinScan.verify)
+        return differs && !run.continueOnError ? (m_pinScan.verify ? kPlayMismatch : kPlayFailed) : kPlayOk;
+    if (s.ir)
+        return differs && !run.continueOnError ? kPlayMismatch : kPlayOk;
+    if (run.logPath.empty())
+        return run.continueOnError ? kPlayOk : kPlayFailed;
+    return WriteLog(s, received, differs);
+}
+
+int SvfPlayer::WriteLog(const svfplayer::ScanView& s, const ShiftBits& received, bool differs)
+{
+    const RunSettings& run = *m_links.run;
+    FILE* log = std::fopen(run.logPath.c_str(), "a");
+    if (!log)
+        return kPlayMismatch;
+    using svfplayer::HexText;
+    std::string entry = "\n" + Format("SDR %d ", s.length) + "  TDI" + "(" + HexText(s.tdi, s.length) + ")\n";
+    if (s.tdo)
+        entry += "Expected TDO(" + HexText(s.tdo, s.length) + ")\n";
+    if (s.mask)
+        entry += "Expected MASK(" + HexText(s.mask, s.length) + ")\n";
+    entry += "Received TDO(" + HexText(received.data(), s.length) + ")\n";
+    if (differs && !run.continueOnError)
+        entry += "  TDO Received does not match Expected...\n\n";
+    const bool written = std::fputs(entry.c_str(), log) >= 0;
+    const bool closed = std::fclose(log) == 0;
+    if (!written || !closed)
+        return kPlayMismatch;
+    return run.continueOnError ? kPlayOk : kPlayMismatch;
+}
+
+void SvfPlayer::SaveReadBack(const svfplayer::ScanView& s, const ShiftBits& received)
+{
+    const RunSettings& run = *m_links.run;
+    const ShiftAttributes& attrs = *m_links.attributes;
+    std::vector<uint8_t>& out = *m_links.readBack;
+    int offset = 0;
+    int count = 0;
+    switch (attrs.saveWidth) {
+    case 1: count = 2; break;
+    case 2: count = 1; break;
+    case 4: count = 4; break;
+    default:
+        offset = run.hdrLength < 1 ? 8 * (attrs.saveSkip + 1) : run.hdrLength + 8 + 8 * attrs.saveSkip;
+        count = offset < s.length ? (s.length - offset) / 8 : 0;
+        break;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (attrs.compareData && k % 256 == 0 && count > 256)
+            fnExportvgDLLRetCode(k);
+        uint8_t b = 0;
+        for (int j = 0; j < 8; ++j) {
+            const int p = offset + 8 * k + j;
+            if (p < s.length && GetShiftBit(received, static_cast<size_t>(p)))
+                b = static_cast<uint8_t>(b | (1u << j));
+        }
+        out.push_back(b);
+    }
 }
 
 } // namespace vecscript

@@ -13,40 +13,42 @@
 #include <string>
 #include <vector>
 
+#include "svfplayer/CablePort.h"
+#include "svfplayer/SvfPlayer.h"
 #include "vecscript/PlayerCable.h"
 #include "vecscript/RunSettings.h"
 #include "vecscript/ScriptRecords.h"
 
 namespace vecscript {
 
-// The player's TAP states (its own numbering).
+// The player's TAP states: the shared player's numbering.
 enum PlayerState : int {
-    kPsUnknown = 0,
-    kPsReset = 1,
-    kPsIdle = 2,
-    kPsCaptureDR = 3,
-    kPsCaptureIR = 4,
-    kPsExit1DR = 5,
-    kPsExit1IR = 6,
-    kPsExit2DR = 7,
-    kPsExit2IR = 8,
-    kPsPauseDR = 9,
-    kPsPauseIR = 10,
-    kPsSelectDR = 11,
-    kPsSelectIR = 12,
-    kPsUpdateDR = 13,
-    kPsUpdateIR = 14,
-    kPsShiftDR = 15,
-    kPsShiftIR = 16,
+    kPsUnknown = svfplayer::kUnknown,
+    kPsReset = svfplayer::kReset,
+    kPsIdle = svfplayer::kIdle,
+    kPsCaptureDR = svfplayer::kDrCapture,
+    kPsCaptureIR = svfplayer::kIrCapture,
+    kPsExit1DR = svfplayer::kDrExit1,
+    kPsExit1IR = svfplayer::kIrExit1,
+    kPsExit2DR = svfplayer::kDrExit2,
+    kPsExit2IR = svfplayer::kIrExit2,
+    kPsPauseDR = svfplayer::kDrPause,
+    kPsPauseIR = svfplayer::kIrPause,
+    kPsSelectDR = svfplayer::kDrSelect,
+    kPsSelectIR = svfplayer::kIrSelect,
+    kPsUpdateDR = svfplayer::kDrUpdate,
+    kPsUpdateIR = svfplayer::kIrUpdate,
+    kPsShiftDR = svfplayer::kDrShift,
+    kPsShiftIR = svfplayer::kIrShift,
 };
 
 // Results of the player.
 enum PlayerResult : int {
     kPlayOk = 0,
-    kPlayNoPath = 1,
+    kPlayNoPath = svfplayer::kPlayNoRoute,
     kPlayFailed = -1,
     kPlayNoCable = -5,
-    kPlayMismatch = -11,
+    kPlayMismatch = svfplayer::kPlayMismatch,
     kPlayNoMemory = -20,
     kPlayZeroLength = -74,
     kPlayNegativeLength = -75,
@@ -74,10 +76,16 @@ struct PlayerLinks {
     std::vector<uint8_t>* readBack = nullptr;
 };
 
-class SvfPlayer {
+// VecScript's player keeps its SVF state between command texts and opens
+// the cable with the first one; the reading, the moves and the scans are
+// the shared player's (svfplayer::SvfPlayer in its VecScript flavour). Its
+// port adds what only VecScript does on a cable (the driver queue's sample
+// batches, in-cable verification), its host the result rules, the pin
+// captures, the read-back store and the TDO log.
+class SvfPlayer : private svfplayer::PlayerPort, private svfplayer::PlayerHost {
 public:
     explicit SvfPlayer(PlayerLinks links);
-    ~SvfPlayer();
+    ~SvfPlayer() override;
     SvfPlayer(const SvfPlayer&) = delete;
     SvfPlayer& operator=(const SvfPlayer&) = delete;
 
@@ -94,10 +102,7 @@ public:
     int SvfShiftDRCapturePins(int length, std::deque<ScriptSignal>& pins, const ShiftBits& tdi, const ShiftBits& mask,
                               bool tdoGiven, bool maskGiven);
     int SvfShiftIR(int length, const ShiftBits& tdi, const ShiftBits& tdo, const ShiftBits& mask, bool tdoGiven,
-                   bool maskGiven)
-    {
-        return ShiftIR(length, tdi, tdo, mask, tdoGiven, maskGiven);
-    }
+                   bool maskGiven);
     int SvfSetPin(unsigned char pin, unsigned char level);
     int SvfSetVerifyDeferral(int count);
 
@@ -108,74 +113,68 @@ public:
     // Forgets an opened player without a closing command (end of a run).
     void Release();
 
-    int State() const { return m_state; }
-    void SetState(int state) { m_state = state; }
+    int State() const;
+    void SetState(int state);
 
     // Loop settings of LCOUNT, LDELAY and END_LOOP.
-    int RetryLimit() const { return m_loopCount; }
-    void SetRetryLimit(int count) { m_loopCount = count; }
-    int PollState() const { return m_pollState; }
-    int PollClocks() const { return m_pollClocks; }
-    int PollDelay() const { return m_pollDelay; }
-    void SetPollDelay(int ms) { m_pollDelay = ms; }
+    int RetryLimit() const { return m_play.LoopCount(); }
+    void SetRetryLimit(int count) { m_play.SetLoopCount(count); }
+    int PollState() const { return m_play.LoopRunState(); }
+    int PollClocks() const { return m_play.LoopDelayTck(); }
+    int PollDelay() const { return m_play.LoopDelayMs(); }
+    void SetPollDelay(int ms) { m_play.SetLoopDelayMs(ms); }
 
     // The TAP state name of the player's numbering ("RESET" ...), or
     // nullopt for a name it does not accept.
     static std::optional<int> StateOfName(const std::string& name);
 
 private:
-    struct Scan;
-    struct Register {
-        int length = 0;
-        ShiftBits bits;
-        bool hasBits = false;
+    // The scan in hand for the host's rules: pins to capture or verify.
+    struct PinScan {
+        std::deque<ScriptSignal>* pins = nullptr;
+        bool verify = false;
+        uint32_t address = 0;
     };
 
     bool OpenCable();
-    void ResetDefaults();
-    int Dispatch(const std::vector<std::string>& words);
-    int StateCommand(const std::vector<std::string>& words, bool endState, bool ir);
-    bool StatePathStep(const std::string& name);
-    int HeaderCommand(const std::vector<std::string>& words, Register& reg);
-    int ScanCommand(const std::vector<std::string>& words, bool ir, bool looped);
-    int RunTestCommand(const std::vector<std::string>& words, bool loopDelay);
-    int FrequencyCommand(const std::vector<std::string>& words);
-    int QorenCommand(const std::vector<std::string>& words);
+    int OpenLive(int tir, int tdr, int hir, int hdr);
+    void Open(bool dry, int tir, int tdr, int hir, int hdr);
+    void Close();
+    int Shift(bool ir, int length, const ShiftBits& tdi, const ShiftBits* tdo, const ShiftBits* mask);
 
-    int ShiftIR(int length, const ShiftBits& tdi, const ShiftBits& tdo, const ShiftBits& mask, bool tdoGiven,
-                bool maskGiven);
-    int ShiftData(Scan& scan);
-    void Walk(const std::vector<int>& tms);
-    void ShiftPad(const Register& reg, bool onesDefault, bool exitOnLast);
-    void ShiftBody(Scan& scan, bool exitOnLast);
-    void Pin(unsigned char pin, unsigned char level);
-    void Clock();
-    int ScanResult(Scan& scan);
-    void SaveReadBack(const Scan& scan);
-    int WriteLog(const Scan& scan, bool differs);
-    bool Usb() const;
-    void RunClocks(int count);
-    void Wait(double ms);
-    int VerifyInCable(Scan& scan, uint32_t address, bool verifyPins);
+    // svfplayer::PlayerPort
+    void SetPins(uint8_t mask, int level) override;
+    void TckPulse() override;
+    void ClockN(int count) override;
+    void WaitMs(int ms) override;
+    void WalkTms(const uint8_t* tms, int count) override;
+    void Shift(const svfplayer::ShiftRequest& request) override;
+    void ExitToPause() override;
+    void SetFrequency(float kHz) override;
+    void Flush() override;
+    bool IsBulk() const override;
+    void DeclareIdle() override;
+    void QueuedShift(const svfplayer::ShiftRequest& request);
+    void VerifyInCable(const svfplayer::ShiftRequest& request);
+
+    // svfplayer::PlayerHost
+    bool CaptureScan(bool ir) const override;
+    int DecideScan(const svfplayer::ScanView& scan) override;
+    void SaveReadBack(const svfplayer::ScanView& scan, const ShiftBits& received);
+    int WriteLog(const svfplayer::ScanView& scan, const ShiftBits& received, bool differs);
 
     PlayerLinks m_links;
+    svfplayer::SvfPlayer m_play;
     std::unique_ptr<PlayerCable> m_cable;
+    std::unique_ptr<svfplayer::CablePort> m_cablePort;
     std::unique_ptr<PlayerCable> m_pinCable;
     bool m_initialised = false;
     bool m_dry = false;
-    int m_state = kPsUnknown;
-    int m_endIR = kPsIdle;
-    int m_endDR = kPsIdle;
-    double m_frequency = 1000; // kHz; -1 the entry frequency
-    double m_entryMhz = 1;
-    Register m_hir, m_hdr, m_tir, m_tdr;
-    Register m_maskIR, m_maskDR, m_smaskIR, m_smaskDR;
-    Register m_lastTdiIR, m_lastTdiDR;
-    int m_loopCount = 0;
-    int m_pollState = kPsIdle;
-    int m_pollClocks = 0;
-    int m_pollDelay = 0;
+    int m_state = kPsUnknown; // while no play is open
+    PinScan m_pinScan;
     int m_verifyDeferral = 0;
+    // The result an in-cable verification gave the scan in hand.
+    std::optional<int> m_verdict;
 };
 
 } // namespace vecscript

@@ -1,5 +1,6 @@
 // The STAPL interpreter over any program: read, CRC-checked, and each of its
-// first actions run on a recording TAP and into SVF, within a statement budget.
+// first actions run on a recording TAP and into SVF, and by Mini Steps,
+// within a statement budget.
 #include "fuzz/FuzzSupport.h"
 #include "staplrunner/StaplRun.h"
 #include "staplrunner/SvfBackend.h"
@@ -30,6 +31,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int rc = run.Go();
             fuzz::Require(rc >= 0 && rc <= 21, "a run ends with one of the interpreter's codes");
             fuzz::Require(run.Done(), "a run that returns has ended");
+        }
+        // Mini Steps: every scan, STATE and WAIT goes to a hand that leaves
+        // the TAP in some state, known or not.
+        struct Hand : stapl::ManualTap {
+            void Operate(const std::string&, const std::string& operation, stapl::TapState& state,
+                         bool& known) override
+            {
+                state = static_cast<stapl::TapState>(operation.size() % platform::jtag::kTapStateCount);
+                known = operation.size() % 3 != 0;
+            }
+        } hand;
+        request.statementBudget = 20000;
+        stapl::RecordingOutput out;
+        stapl::StaplRun run(program, recording, out);
+        if (run.Init(request) == 0) {
+            int rc = stapl::kStepDone;
+            while (rc == stapl::kStepDone)
+                rc = run.MiniStep(hand);
+            fuzz::Require(rc >= 0 && rc <= 21, "a stepped run ends with one of the interpreter's codes");
         }
     }
     return 0;

@@ -170,6 +170,10 @@ TEST(SvfPlayerTiming, RunTestClocksAndWaits)
         {"slow_clock", "RUNTEST 2000 TCK;", "JTAG STANDARD", 100, 1000, {20}},
         {"frequency_statement", "FREQUENCY 1.00E+05 HZ; RUNTEST 2000 TCK;", "JTAG STANDARD", 1000, 1000, {20}},
         {"frequency_zero_keeps", "FREQUENCY 0 HZ; RUNTEST 2000 TCK;", "JTAG STANDARD", 1000, 1000, {2}},
+        // Counts and times past any wait are held at the longest one.
+        {"huge_count", "RUNTEST 99999999999999999999 TCK;", "JTAG STANDARD", 1000, 1000, {2147483647}},
+        {"huge_time", "RUNTEST 1E300 SEC;", "JTAG STANDARD", 1000, 0, {2147483647}},
+        {"huge_frequency", "FREQUENCY 1E300 HZ; RUNTEST 10 TCK;", "JTAG STANDARD", 1000, 10, {}},
     };
     for (const WaitCase& c : cases) {
         TmsRecorder port;

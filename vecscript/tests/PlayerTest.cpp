@@ -174,6 +174,35 @@ TEST_F(Player, FrequencyPassesTheFrequencyItNames)
 {
     ASSERT_EQ(Play("FREQUENCY 2.5E6 HZ ;"), 0);
     EXPECT_FLOAT_EQ(fnGetFrequency(), 2500.0f);
+    // Below 1 Hz the frequency the player opened with stands: never 0.
+    ASSERT_EQ(Play("FREQUENCY 0 HZ ;"), 0);
+    EXPECT_GT(fnGetFrequency(), 0.0f);
+}
+
+TEST_F(Player, ValuesLongerThanTheirScanAreRefused)
+{
+    ASSERT_EQ(Play("STATE RESET ;"), 0);
+    EXPECT_EQ(Play("SDR 4 TDI(1F) ;"), kPlayFailed);
+    EXPECT_EQ(Play("SDR 4 TDI(0F) TDO(10) ;"), kPlayFailed);
+    EXPECT_EQ(Play("SDR 8 TDI(0000F) ;"), 0) << "leading zero digits are no bits";
+}
+
+TEST_F(Player, AnLsdrWithoutALoopCountStillShiftsOnce)
+{
+    ASSERT_EQ(Play("STATE RESET ;"), 0);
+    ASSERT_EQ(Play("LCOUNT 0 ;"), 0);
+    const uint64_t updates = Fpga().Stats().drUpdates;
+    EXPECT_EQ(Play("LSDR 32 TDI(00000000) TDO(4D2A0EFB) ;"), 0);
+    fnSetBufferAcess();
+    EXPECT_EQ(Fpga().Stats().drUpdates - updates, 1u);
+}
+
+TEST_F(Player, AStoredSmaskAloneMasksNothing)
+{
+    ASSERT_EQ(Play("STATE RESET ;"), 0);
+    ASSERT_EQ(Play("SDR 32 TDI(00000000) SMASK(00000000) ;"), 0);
+    ASSERT_EQ(Play("STATE RESET ;"), 0);
+    EXPECT_EQ(Play("SDR 32 TDI(00000000) TDO(FFFFFFFF) ;"), kPlayFailed);
 }
 
 } // namespace

@@ -38,6 +38,18 @@ StaplStepperOptions ReadStaplStepperOptions(const platform::Settings& settings)
     return o;
 }
 
+std::vector<std::string> ActionEntries(const StaplDocument& document)
+{
+    stapl::StaplProgram program;
+    std::vector<std::string> entries;
+    if (program.Load(document.Text()) == 0)
+        for (const stapl::Action& a : program.Actions())
+            entries.push_back(a.description.empty() ? a.name : a.name + " \"" + a.description + "\"");
+    if (entries.empty())
+        entries.push_back("Action Selection...");
+    return entries;
+}
+
 StaplDebugger::StaplDebugger(StaplDocument& document, stapl::TapBackend& backend, stapl::Output& output,
                              DebuggerUi& ui)
     : m_document(document), m_backend(backend), m_out(output), m_ui(ui)
@@ -52,6 +64,10 @@ bool StaplDebugger::Open()
         return false;
     if (m_document.modified &&
         m_ui.AskYesNo("The current file has been modified.\r\nDo you want to save the changes?") && !m_ui.Save())
+        return false;
+    // A cable that is not ready ends the command, unless the run is to go
+    // on past errors.
+    if (m_cable && m_cable->Open(m_out, m_options.continueOnError) != 1 && !m_options.continueOnError)
         return false;
     // A No keeps the edits: the run reads the text as it stands.
     const int loaded = m_program.Load(m_document.Text());
@@ -121,28 +137,55 @@ int StaplDebugger::Finish(int rc)
         m_out.Message(Format("Unknown error code %d\r\n\r\n", rc));
     }
     Reset();
+    if (m_cable)
+        m_cable->Release();
     return rc;
 }
 
+// A true IF and its THEN statement are one step.
 int StaplDebugger::Step()
 {
     if (!m_run && !Open())
         return stapl::kOk;
-    return Finish(m_run->Step());
+    int rc = m_run->Step();
+    if (rc == stapl::kStepDone && m_run->StatementPending())
+        rc = m_run->Step();
+    return Finish(rc);
+}
+
+int StaplDebugger::MiniStep(stapl::ManualTap& manual)
+{
+    if (!m_run && !Open())
+        return stapl::kOk;
+    int rc = m_run->MiniStep(manual);
+    if (rc == stapl::kStepDone && m_run->StatementPending())
+        rc = m_run->MiniStep(manual);
+    return Finish(rc);
 }
 
 void StaplDebugger::MoveBreakpointsToStatements()
 {
+    const char* told = nullptr;
     for (int line = 0; line < m_document.LineCount(); ++line) {
         if (!m_document.HasBreakpoint(line) || m_document.ValidateLine(line) >= 0)
             continue;
         int target = m_document.GetNextValidLine(line);
-        if (target < 0)
+        const char* direction = "next";
+        if (target < 0) {
             target = m_document.GetPrevValidLine(line);
+            direction = "previous";
+        }
         if (target < 0)
             continue;
         m_document.SetMark(line, kBreakpointMark, false);
         m_document.SetMark(target, kBreakpointMark, true);
+        // Said once a Go, in the words of the first move.
+        if (!told) {
+            told = direction;
+            m_out.Message(std::string("One or more breakpoints are not positioned on valid lines.\r\nThese "
+                                      "breakpoints have been moved to the ") +
+                          told + " valid line");
+        }
     }
 }
 
@@ -170,6 +213,8 @@ void StaplDebugger::Reset()
 {
     m_run.reset();
     m_lastStop = -1;
+    if (m_cable)
+        m_cable->Close();
 }
 
 int StaplDebugger::CurrentLine() const

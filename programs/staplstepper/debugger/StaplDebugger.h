@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/system/Settings.h"
+#include "programs/staplstepper/debugger/CablePreparation.h"
 #include "programs/staplstepper/debugger/StaplDocument.h"
 #include "staplrunner/StaplRun.h"
 
@@ -22,6 +24,11 @@ struct StaplStepperOptions {
     bool startAtReset = true; // "TLR" or empty; else Run-Test/Idle is assumed
 };
 StaplStepperOptions ReadStaplStepperOptions(const platform::Settings& settings);
+
+// The entries of the action box for a document: each ACTION's name and its
+// quoted description, or the one entry "Action Selection..." when the text
+// holds no program with actions.
+std::vector<std::string> ActionEntries(const StaplDocument& document);
 
 // What the debugger asks of its window.
 class DebuggerUi {
@@ -38,6 +45,9 @@ public:
     ~StaplDebugger();
 
     void SetOptions(const StaplStepperOptions& options) { m_options = options; }
+    // The cable each run prepares before its first statement (none: the
+    // backend needs no cable).
+    void UseCable(RunCable* cable) { m_cable = cable; }
     // The action box's text: the action's name, a blank and its description.
     void SetAction(const std::string& text) { m_actionText = text; }
 
@@ -45,6 +55,9 @@ public:
     // the interpreter's: kStepDone while the run goes on, 0 when it ended,
     // an error code when it failed, kBreakpoint when it stopped at one.
     int Step();
+    // Step with the statement's scan, STATE or WAIT carried out by hand
+    // through `manual` (the Manual TAP Operations window).
+    int MiniStep(stapl::ManualTap& manual);
     // To the end, a breakpoint, or Stop.
     int Go();
     // Asks a Go in progress to stop before its next statement.
@@ -52,6 +65,8 @@ public:
     void Reset();
 
     bool Running() const { return m_run != nullptr; }
+    // The run in hand, for the variable views; null without one.
+    const stapl::StaplRun* Run() const { return m_run.get(); }
     // The 0-based line of the statement that runs next, -1 without a run.
     int CurrentLine() const;
 
@@ -69,6 +84,7 @@ private:
     stapl::StaplProgram m_program;
     std::unique_ptr<stapl::StaplRun> m_run;
     int m_lastStop = -1;
+    RunCable* m_cable = nullptr;
 };
 
 } // namespace staplstepper

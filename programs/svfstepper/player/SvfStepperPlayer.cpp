@@ -197,6 +197,8 @@ void StepperPlayer::CompositeScan(const svfplayer::ScanOutcome& o)
         CompositeWrite(text);
     };
     line("\tRSP", o.received);
+    if (!o.rmask.empty())
+        line("\tRMASK", o.rmask);
     if (o.errors > 0) {
         line("\tCMP", o.differing);
         line("\tRMSK", o.agreeing);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/staplstepper/debugger/ManualTapTexts.h"
 #include "programs/staplstepper/debugger/StaplDebugger.h"
+#include "staplrunner/QorStapl.h"
 
 namespace {
 
@@ -126,10 +128,25 @@ TEST_F(Debugger, GoStopsAtABreakpointInEveryPassAndMovesMisplacedOnes)
     EXPECT_EQ(hits, 3);
     EXPECT_TRUE(doc.HasBreakpoint(7));
     EXPECT_FALSE(doc.HasBreakpoint(6));
+    const std::string moved = "One or more breakpoints are not positioned on valid lines.\r\nThese breakpoints have "
+                              "been moved to the next valid line";
+    EXPECT_EQ(out.messages.find(moved), out.messages.rfind(moved)) << "told once, at the Go that moved it";
+    EXPECT_NE(out.messages.find(moved), std::string::npos);
     const std::string pass = "Breakpoint detected.\r\n";
     EXPECT_NE(out.messages.find("1\r\n" + pass + "2\r\n" + pass + "3\r\n" + pass + "Exit code = 0"),
               std::string::npos)
         << out.messages;
+}
+
+TEST_F(Debugger, AStepRunsATrueIfWithItsThenStatement)
+{
+    Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I = 1;\nIF I == 1 THEN PRINT \"then\";\nPRINT \"after\";\n"
+         "EXIT 0;\nENDPROC;\n");
+    ASSERT_EQ(dbg.Step(), stapl::kStepDone); // INTEGER
+    ASSERT_EQ(dbg.Step(), stapl::kStepDone); // IF and PRINT "then"
+    EXPECT_NE(out.messages.find("then\r\n"), std::string::npos) << out.messages;
+    EXPECT_EQ(out.messages.find("after"), std::string::npos);
+    EXPECT_EQ(dbg.CurrentLine(), 4);
 }
 
 TEST_F(Debugger, ReportsErrorsWithTheirLine)
@@ -177,6 +194,115 @@ TEST_F(Debugger, NoToSavingRunsTheEditedText)
     EXPECT_NE(ui.questions.find("The current file has been modified."), std::string::npos);
     EXPECT_EQ(ui.saves, 0);
     EXPECT_NE(out.messages.find("edited\r\n"), std::string::npos);
+}
+
+// The Manual TAP Operations window as a user drives it: it records what it
+// was handed and leaves the TAP where the user clocked it.
+class HandTap : public stapl::ManualTap {
+public:
+    void Operate(const std::string& statement, const std::string& operation, stapl::TapState& state,
+                 bool& known) override
+    {
+        texts.Open(statement, operation, state, known);
+        statuses.push_back(texts.Status());
+        operations.push_back(operation);
+        state = leaveIn;
+        known = true;
+    }
+    staplstepper::ManualTapTexts texts;
+    std::vector<std::string> statuses, operations;
+    stapl::TapState leaveIn = stapl::TapState::PauseDR;
+};
+
+TEST_F(Debugger, MiniStepHandsScansStatesAndWaitsToTheManualTap)
+{
+    Load("ACTION A = P;\nPROCEDURE P;\nBOOLEAN R = 0;\nINTEGER I;\n"
+         "DRSCAN 8, $A5;\n"                             // line 4
+         "IRSCAN 4, #0101, COMPARE #1010, #1111, R;\n"   // 5
+         "STATE IDLE, DRPAUSE;\n"                        // 6
+         "WAIT 100 CYCLES, 10 USEC;\n"                   // 7
+         "I = 2;\n"                                      // 8
+         "STATE IDLE;\n"                                 // 9
+         "EXIT 0;\nENDPROC;\n");
+    HandTap hand;
+    int rc;
+    while ((rc = dbg.MiniStep(hand)) == stapl::kStepDone && dbg.CurrentLine() != 9) {
+    }
+    ASSERT_EQ(rc, stapl::kStepDone);
+    const std::vector<std::string> expected = {
+        "SDR 8 TDI(A5);\r\n",
+        "SIR 4 TDI(5)\r\n\tTDO(A)\r\n\tMASK(F);\r\n",
+        "IDLE DRPAUSE ",
+        "RUNTEST\tIDLE\t\t1.00E-05\tSEC;\r\n",
+    };
+    EXPECT_EQ(hand.operations, expected);
+    EXPECT_EQ(hand.statuses.front(), "Ready. (assumes device was left in Test-Logic-Reset)")
+        << "the run had not yet moved the TAP";
+    EXPECT_EQ(hand.statuses.back(), "Ready. (assumes device was left in Pause-DR)");
+    EXPECT_EQ(hand.texts.LogBox(), "WAIT 100 CYCLES, 10 USEC;");
+    EXPECT_TRUE(tap.lines.empty()) << "nothing went to the cable: " << tap.lines.front();
+    int32_t r = 0;
+    ASSERT_TRUE(dbg.Run()->Scalar("R", r));
+    EXPECT_EQ(r, 1) << "a compare done by hand counts as passed";
+    // The assignment of line 8 ran as in a Step; the next move the run makes
+    // itself starts where the user left the TAP.
+    int32_t i = 0;
+    ASSERT_TRUE(dbg.Run()->Scalar("I", i));
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(dbg.Step(), stapl::kStepDone);
+    ASSERT_FALSE(tap.lines.empty());
+    EXPECT_EQ(tap.lines.front(), "MOVE DRPAUSE IDLE");
+}
+
+TEST_F(Debugger, MiniStepOfAWaitMovesOnlyToANamedEndState)
+{
+    Load("ACTION A = P;\nPROCEDURE P;\nWAIT IDLE, 5 CYCLES, IRPAUSE;\nEXIT 0;\nENDPROC;\n");
+    HandTap hand;
+    hand.leaveIn = stapl::TapState::RunTestIdle;
+    ASSERT_EQ(dbg.MiniStep(hand), stapl::kStepDone);
+    ASSERT_EQ(hand.operations.size(), 1u);
+    EXPECT_EQ(hand.operations[0], "RUNTEST\tIDLE\t5\tTCK;\r\n");
+    ASSERT_EQ(tap.lines.size(), 1u) << "no clocks, only the move to IRPAUSE";
+    EXPECT_EQ(tap.lines[0], "MOVE IDLE IRPAUSE");
+}
+
+TEST(ManualTapTexts, LogBoxKeepsUnderItsLimit)
+{
+    struct Case {
+        const char* name;
+        std::size_t before;
+        bool appended;
+    } cases[] = {{"room left", 19970, true}, {"at the limit", 19990, false}};
+    for (const Case& c : cases) {
+        staplstepper::ManualTapTexts t;
+        t.Open("", "", stapl::TapState::RunTestIdle, true);
+        t.Append(std::string(c.before, 'x'));
+        t.Append(">:" + std::string(20, 'y'));
+        EXPECT_EQ(t.LogBox().size(), c.appended ? c.before + 20 : 20u) << c.name;
+        EXPECT_EQ(t.LogBox().substr(t.LogBox().size() - 20), std::string(20, 'y')) << c.name;
+    }
+}
+
+TEST(ManualTapTexts, PinLinesFollowTheCablesLayout)
+{
+    using staplstepper::ManualTapTexts;
+    // TMS and TCK high, TDO high.
+    EXPECT_EQ(ManualTapTexts::PinLine(0x04 | 0x02, false, true), "\r\n00101H");
+    // The same pins where a USB cable keeps them.
+    EXPECT_EQ(ManualTapTexts::PinLine(0x04 | 0x01, true, false), "\r\n00101L");
+    EXPECT_EQ(ManualTapTexts::PinLine(0x10 | 0x08, false, false), "\r\n11000L");
+}
+
+TEST(ActionBox, EntriesNameEveryActionWithItsDescription)
+{
+    StaplDocument doc;
+    doc.SetText("ACTION PROGRAM \"Program the device\" = P;\nACTION VERIFY = P;\nPROCEDURE P;\nENDPROC;\n");
+    const std::vector<std::string> entries = staplstepper::ActionEntries(doc);
+    EXPECT_EQ(entries, (std::vector<std::string>{"PROGRAM \"Program the device\"", "VERIFY"}));
+    // The entry chosen names its action.
+    EXPECT_EQ(stapl::ActionOfOperation(entries[0]), "PROGRAM");
+    doc.SetText("");
+    EXPECT_EQ(staplstepper::ActionEntries(doc), std::vector<std::string>{"Action Selection..."});
 }
 
 TEST_F(Debugger, ResetAbandonsTheRun)

@@ -216,6 +216,21 @@ TEST_F(StepperOnSim, CompositeFileOfAFailingRunEndsAtTheFailure)
                                       "\r\n! Test Result:  FAIL\r\n");
 }
 
+TEST_F(StepperOnSim, CompositeFileCarriesTheRmaskOfADataScan)
+{
+    composite = (dir / "RMASK.CMP").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record("SIR 22 TDI (010101) TDO (010101) RMASK (3);", 1, false)), 0);
+    ASSERT_EQ(player.ProcessSVFStatement(
+                  Record("SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB) RMASK (FFFF0000);", 2, true)),
+              0)
+        << host.log;
+    const std::string text = ReadAll(composite);
+    EXPECT_NE(text.find("\tRSP (1A5C0EFB2B6D1EFB3C7E2EFB)\r\n\tRMASK (0000000000000000FFFF0000)\r\n\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("\tRMASK (000003)"), std::string::npos) << "an instruction scan writes no RMASK line";
+}
+
 TEST_F(StepperOnSim, LongReceivedValuesGoOnOverContinuationLines)
 {
     composite = (dir / "LONG.CMP").string();

@@ -11,37 +11,7 @@
 
 namespace {
 
-using dialogs::PortSetting;
 using dialogstest::BoardTest;
-
-TEST(PortCableSettings, PortTextsGiveTheirPortsAndCables)
-{
-    struct Case {
-        const char* text;
-        PortSetting::Kind kind;
-        uint16_t output;
-        uint16_t input;
-        const char* name;
-    };
-    const Case cases[] = {
-        {"", PortSetting::kParallel, 0x378, 0x379, ""},
-        {"0x03BC", PortSetting::kParallel, 0x3BC, 0x3BD, ""},
-        {"0x0278", PortSetting::kParallel, 0x278, 0x279, ""},
-        {"3BC", PortSetting::kParallel, 0x3BC, 0x3BD, ""},
-        {"0x378", PortSetting::kParallel, 0x378, 0x379, ""},
-        {"2F8", PortSetting::kParallel, 0x2F8, 0x2F9, ""},
-        {"COM2", PortSetting::kSerial, 0x378, 0x379, "COM2"},
-        {"EzUSB-0", PortSetting::kUsb, 0x378, 0x379, "EzUSB-0"},
-        {"ftusb-1", PortSetting::kUsb, 0x378, 0x379, "ftusb-1"},
-    };
-    for (const Case& c : cases) {
-        const PortSetting port = dialogs::ParsePortSetting(c.text);
-        EXPECT_EQ(port.kind, c.kind) << c.text;
-        EXPECT_EQ(port.output, c.output) << c.text;
-        EXPECT_EQ(port.input, c.input) << c.text;
-        EXPECT_EQ(c.kind == PortSetting::kUsb ? port.usbName : port.comPort, c.name) << c.text;
-    }
-}
 
 TEST(PortCableSettings, MissingKeysReadAsTheDefaults)
 {
@@ -53,43 +23,6 @@ TEST(PortCableSettings, MissingKeysReadAsTheDefaults)
     EXPECT_FALSE(dialogs::ReadFlagSetting(shell.context, dialogs::kKeyKeyPort));
     dialogs::WritePortCableSetting(shell.context, dialogs::kKeyKeyPort, "TRUE");
     EXPECT_TRUE(dialogs::ReadFlagSetting(shell.context, dialogs::kKeyKeyPort));
-}
-
-// The driver texts keep their first line; what follows is how Linux gives
-// a user the port or the cable, with no Windows installation left in it.
-TEST(PortCableSettings, DriverTextsKeepTheirFirstLineAndGiveTheLinuxHint)
-{
-    struct Case {
-        const char* text;
-        const char* first;
-        std::vector<const char*> hints;
-    };
-    const Case cases[] = {
-        {dialogs::kTextParallelDriver, "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n", {"/dev/parportN", "ppdev", "qordriverinstl"}},
-        {dialogs::kTextFtdiOpen, "Failed to Open FTDI USB port.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev", "qordriverinstl"}},
-        {dialogs::kTextUsbDriver, "Failed to Load BVK Windows USB Driver.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev", "qordriverinstl"}},
-    };
-    for (const Case& c : cases) {
-        const std::string text = c.text;
-        EXPECT_EQ(text.rfind(c.first, 0), 0u) << text;
-        const std::string rest = text.substr(std::string(c.first).size());
-        for (const char* hint : c.hints)
-            EXPECT_NE(rest.find(hint), std::string::npos) << hint << "\n" << rest;
-        for (const char* windows : {"Windows", "WinNT", "Help topic", "Installing/Uninstalling"})
-            EXPECT_EQ(rest.find(windows), std::string::npos) << windows << "\n" << rest;
-        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    }
-}
-
-TEST(PortCableSettings, NotDetectedTextNamesFixedPortsOrThePortText)
-{
-    EXPECT_EQ(dialogs::ParallelNotDetectedText(0x3BC, "3BC"),
-              "qorDOWNLOAD cable not detected on parallel port address 0x03BC.\r\n");
-    EXPECT_EQ(dialogs::ParallelNotDetectedText(0x2F8, "2F8"),
-              "qorDOWNLOAD cable not detected on parallel port address 2F8.\r\n");
-    EXPECT_EQ(dialogs::ParallelPowerOffText(0x378, ""),
-              "qorDOWNLOAD cable detected on parallel port address 0x0378.\r\nHowever, the board power is not turned "
-              "ON.\r\n");
 }
 
 // ---- Cable initialisation of the operation engine ----

@@ -1,0 +1,208 @@
+// The cable preparation before a debugging run, on the simulated board:
+// the "Port" forms, the failures it tells, the pins it idles, and the run
+// that does not open without a ready cable.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "cable/CableSetting.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "programs/staplstepper/debugger/CablePreparation.h"
+#include "programs/staplstepper/debugger/StaplDebugger.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using staplstepper::PreparedCable;
+
+class CablePreparation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::LptGateReset();
+        // Cable locks of this test alone.
+        fs::create_directories(m_run);
+        fs::permissions(m_run, fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        Set("Cable", "SIM");
+    }
+    void TearDown() override
+    {
+        m_engine.reset();
+        platform::LptGateReset();
+        sim::SetCurrentBoard(nullptr);
+        fs::remove_all(m_run.parent_path());
+    }
+    void Set(const char* key, const std::string& value)
+    {
+        values[key] = value;
+        std::string text = "[Port and Cable Setting]\n";
+        for (const auto& [k, v] : values)
+            text += k + "=" + v + "\n";
+        settings = platform::Settings{};
+        settings.Parse(text);
+    }
+    int Prepare()
+    {
+        CInterface cable;
+        return staplstepper::PrepareCable(settings, cable, "", "", out, prepared);
+    }
+
+    std::unique_ptr<cablelink::ScopedEngine> m_engine = std::make_unique<cablelink::ScopedEngine>();
+    fs::path m_run = fs::temp_directory_path() / ("staplstepper_cable_" + std::to_string(::getpid())) / "run";
+    std::shared_ptr<sim::SimBoard> board;
+    std::map<std::string, std::string> values;
+    platform::Settings settings;
+    stapl::RecordingOutput out;
+    PreparedCable prepared;
+};
+
+TEST_F(CablePreparation, TheSimulatedCableIsReadyOnTheStandardPort)
+{
+    EXPECT_EQ(Prepare(), 1) << out.messages;
+    EXPECT_EQ(out.messages, "");
+    EXPECT_EQ(prepared.type, "SIM");
+    EXPECT_EQ(prepared.outputPort, 0x378);
+    EXPECT_EQ(prepared.inputPort, 0x379);
+    EXPECT_STREQ(fnGetCable(), "SIM");
+}
+
+TEST_F(CablePreparation, PortFormsChooseThePorts)
+{
+    struct Case {
+        const char* name;
+        const char* port;
+        uint16_t output, input;
+    } cases[] = {
+        {"empty", "", 0x378, 0x379},
+        {"LPT2", "0x0278", 0x278, 0x279},
+        {"LPT3", "0x03BC", 0x3BC, 0x3BD},
+        {"a USB name keeps the ports", "EzUSB-0", 0x3BC, 0x3BD},
+        {"another address", "2F8", 0x2F8, 0x2F9},
+    };
+    prepared.outputPort = 0x278;
+    prepared.inputPort = 0x279;
+    for (const Case& c : cases) {
+        Set("Port", c.port);
+        Prepare();
+        EXPECT_EQ(prepared.outputPort, c.output) << c.name;
+        EXPECT_EQ(prepared.inputPort, c.input) << c.name;
+    }
+    EXPECT_STREQ(fnGetUsbLink(), "EzUSB-0");
+}
+
+TEST_F(CablePreparation, FailuresAreToldWithTheirPort)
+{
+    struct Case {
+        const char* name;
+        const char* port;
+        bool plugged, powered;
+        std::string text;
+    } cases[] = {
+        {"unplugged", "", false, true, cablelink::ParallelNotDetectedText(0x378, "")},
+        {"power off", "", true, false, cablelink::ParallelPowerOffText(0x378, "")},
+        {"no port there", "2F8", true, true, "qorDOWNLOAD cable not detected on parallel port address 2F8.\r\n"},
+    };
+    for (const Case& c : cases) {
+        out.messages.clear();
+        Set("Port", c.port);
+        board->SetPlugged(c.plugged);
+        board->SetPowered(c.powered);
+        EXPECT_EQ(Prepare(), 0) << c.name;
+        EXPECT_EQ(out.messages, c.text) << c.name;
+    }
+    EXPECT_EQ(cablelink::ParallelPowerOffText(0x378, ""),
+              "qorDOWNLOAD cable detected on parallel port address 0x0378.\r\nHowever, the board power is not turned "
+              "ON.\r\n");
+}
+
+TEST_F(CablePreparation, CableTypesTakeTheirOwnPaths)
+{
+    struct Case {
+        const char* name;
+        const char* cable;
+        bool pelmorBoard;
+        int result;
+        std::string text;
+    } cases[] = {
+        {"sim wired as pelmor", "SIM", true, 1, ""},
+        {"no ftdi cable", "USB2", false, 0, cablelink::kTextFtdiOpen},
+        {"no ez-usb cable", "USB", false, 0, cablelink::kTextUsbDriver},
+        {"a type with no test", "CPU Parallel", false, 1, ""},
+    };
+    for (const Case& c : cases) {
+        out.messages.clear();
+        std::string text = sim::DefaultBoardText();
+        if (c.pelmorBoard)
+            text.insert(text.find('{') + 1, "\"cable\":{\"wiring\":\"PELMOR\"},");
+        std::string error;
+        board = sim::SimBoard::Parse(text, c.name, error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        Set("Cable", c.cable);
+        Set("Port", c.pelmorBoard ? "" : "FTUSB-0");
+        EXPECT_EQ(Prepare(), c.result) << c.name << ": " << out.messages;
+        EXPECT_EQ(out.messages, c.text) << c.name;
+        EXPECT_EQ(prepared.type, c.cable) << c.name;
+    }
+}
+
+TEST_F(CablePreparation, ConnectedPinsGoToTheirIdleLevels)
+{
+    Set("QOREN Connected", "TRUE");
+    Set("QOREN Active State", "HIGH");
+    Set("TRST Connected", "TRUE");
+    Set("Active State", "LOW");
+    ASSERT_EQ(Prepare(), 1) << out.messages;
+    EXPECT_EQ(fnGetqorPin() & 0x08, 0x08) << "QOREN high";
+    EXPECT_EQ(fnGetqorPin() & 0x10, 0) << "TRST low";
+    Set("DONE Connected", "TRUE"); // DONE shares the TRST line and holds it high
+    ASSERT_EQ(Prepare(), 1) << out.messages;
+    EXPECT_EQ(fnGetqorPin() & 0x10, 0x10);
+}
+
+class Ui : public staplstepper::DebuggerUi {
+public:
+    bool AskYesNo(const std::string&) override { return false; }
+    bool Save() override { return true; }
+};
+
+TEST_F(CablePreparation, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
+{
+    staplstepper::StaplDocument doc;
+    doc.SetText("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nEXIT 0;\nENDPROC;\n");
+    stapl::RecordingBackend tap;
+    Ui ui;
+    staplstepper::StaplDebugger dbg(doc, tap, out, ui);
+    staplstepper::RunCable cable(settings, "", "");
+    dbg.UseCable(&cable);
+    dbg.SetAction("A");
+    board->SetPlugged(false);
+    EXPECT_EQ(dbg.Step(), stapl::kOk);
+    EXPECT_FALSE(dbg.Running());
+    EXPECT_EQ(cable.Cable(), nullptr) << "the cable object of a refused run is deleted";
+    EXPECT_NE(out.messages.find("qorDOWNLOAD cable not detected"), std::string::npos) << out.messages;
+
+    staplstepper::StaplStepperOptions goOn;
+    goOn.continueOnError = true;
+    dbg.SetOptions(goOn);
+    EXPECT_EQ(dbg.Step(), stapl::kStepDone);
+    EXPECT_TRUE(dbg.Running());
+    EXPECT_NE(cable.Cable(), nullptr);
+    dbg.Reset();
+    EXPECT_EQ(cable.Cable(), nullptr) << "Reset deletes the cable object";
+}
+
+} // namespace
