@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/Crc.h"
+
 namespace tkedecode {
 
 bool ReadNumber(Source& src, std::uint32_t& value)
@@ -222,15 +224,7 @@ Bytes TkeOrder(const unsigned char* row, std::size_t rowSize, std::size_t bits)
 
 std::uint16_t FileCrc(const unsigned char* data, std::size_t size)
 {
-    static const std::uint16_t table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
-                                            0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400};
-    std::uint16_t crc = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char b = Reverse(data[i]);
-        crc = static_cast<std::uint16_t>((crc >> 4) ^ table[(crc ^ b) & 0x0F]);
-        crc = static_cast<std::uint16_t>((crc >> 4) ^ table[(crc ^ (b >> 4)) & 0x0F]);
-    }
-    return crc;
+    return bkit::Crc16Bytes(0, data, size, true);
 }
 
 Header ReadHeader(const unsigned char* data, std::size_t size)
