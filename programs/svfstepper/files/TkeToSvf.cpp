@@ -56,11 +56,13 @@ private:
     bool m_full = false;
 };
 
-const char* HexByte(unsigned v, bool oneDigit)
+// One byte as "%.02X", or as "%.01X" (one digit while it is below 16).
+void AppendHex(std::string& text, unsigned v, bool oneDigit)
 {
-    static char text[4];
-    std::snprintf(text, sizeof text, oneDigit ? "%.01X" : "%.02X", v);
-    return text;
+    static const char digits[] = "0123456789ABCDEF";
+    if (!oneDigit || v > 0x0F)
+        text += digits[(v >> 4) & 0x0F];
+    text += digits[v & 0x0F];
 }
 
 // "(" and the value's hex digits, most significant first, ")". `breakAt`
@@ -70,8 +72,9 @@ void ValueText(TextOut& out, const unsigned char* value, std::uint32_t bits, boo
     const std::size_t n = (bits + 7) / 8;
     const unsigned rest = bits % 8;
     std::string text = "(";
+    text.reserve(2 * n + 2 + n / 40);
     for (std::size_t i = n; i-- > 0;) {
-        text += HexByte(tkedecode::Reverse(value[i]), i == n - 1 && rest >= 1 && rest <= 4);
+        AppendHex(text, tkedecode::Reverse(value[i]), i == n - 1 && rest >= 1 && rest <= 4);
         if (breakAt && breakAt(i, n))
             text += "\n\t\t";
     }
@@ -336,7 +339,7 @@ void Reader::WriteAccumulated()
             continue;
         std::string text = labels[k];
         for (std::size_t i = a.size(); i-- > 0;) {
-            text += HexByte(tkedecode::Reverse(a[i]), false);
+            AppendHex(text, tkedecode::Reverse(a[i]), false);
             if (i % 80 == 79)
                 text += "\n\t\t";
         }
