@@ -947,9 +947,13 @@ PlayReport Player::Run()
 // back, and the player decides whether the play goes on.
 class EngineSettings {
 public:
-    explicit EngineSettings(const PlayOptions& o) : m_continue(IsContinueOnError()), m_delay(fnGetTCKDelay())
+    explicit EngineSettings(const PlayOptions& o)
+        : m_continue(IsContinueOnError()), m_delay(fnGetTCKDelay()), m_log(fnGetLogFileName() ? fnGetLogFileName() : "")
     {
         fnSetContinueOnError(0);
+        // The engine's compare reports go to the play's log.
+        if (!o.logFile.empty())
+            fnSetLogFileName(o.logFile.c_str());
         if (o.tckDelay >= 0)
             fnSetTCKDelay(o.tckDelay);
     }
@@ -957,11 +961,13 @@ public:
     {
         fnSetContinueOnError(m_continue ? 1 : 0);
         fnSetTCKDelay(m_delay);
+        fnSetLogFileName(m_log.c_str());
     }
 
 private:
     bool m_continue;
     int m_delay;
+    std::string m_log;
 };
 
 } // namespace

@@ -49,6 +49,22 @@ public:
         m_out.append(text, n);
     }
     bool Full() const { return m_full; }
+    std::size_t Size() const { return m_out.size(); }
+    // The text from `from` on as comment lines.
+    void CommentFrom(std::size_t from)
+    {
+        if (from >= m_out.size())
+            return;
+        std::string tail = m_out.substr(from);
+        m_out.resize(from);
+        std::string commented = "// ";
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            commented += tail[i];
+            if (tail[i] == '\n' && i + 1 < tail.size())
+                commented += "// ";
+        }
+        Put(commented);
+    }
 
 private:
     std::string& m_out;
@@ -198,10 +214,18 @@ int Reader::Statement(Source& src, unsigned char opcode)
     case op::kLsdr: Put("LSDR "); return Shift(src, opcode);
     case op::kSdr:
     case op::kXsdr:
-    case op::kBsdr:
         if (!(m_flow & kCascade))
-            Put(opcode == op::kBsdr ? "// BSDR " : "SDR ");
+            Put("SDR ");
         return Shift(src, opcode);
+    case op::kBsdr: {
+        // A byte-wide scan has no SVF statement: it is kept as a comment.
+        const std::size_t from = m_out.Size();
+        if (!(m_flow & kCascade))
+            Put("BSDR ");
+        const int rc = Shift(src, opcode);
+        m_out.CommentFrom(from);
+        return rc;
+    }
     case op::kMem:
         if (!Number(src, v))
             return kTkeReadFileError;
