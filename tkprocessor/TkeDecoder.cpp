@@ -99,8 +99,8 @@ bool BitMap(Source& src, std::size_t bytes, unsigned char* out)
     return !src.overrun;
 }
 
-// A nibble pattern of d nibbles repeated over the value; the nibbles past the
-// last whole repetition are 0.
+// A nibble pattern of d nibbles repeated over the whole value: nibble k is
+// pattern nibble k mod d, as the writer's compressor defines the form.
 bool Pattern(Source& src, std::size_t bytes, unsigned d, unsigned char* out)
 {
     unsigned char pattern[256] = {};
@@ -114,14 +114,12 @@ bool Pattern(Source& src, std::size_t bytes, unsigned d, unsigned char* out)
         return false;
     if (!out)
         return true;
-    const std::size_t nibbles = 2 * bytes;
-    const std::size_t filled = d * (nibbles / d);
-    for (std::size_t k = 0; k < nibbles; ++k) {
-        const unsigned char v = k < filled ? pattern[k % d] : 0;
-        if (k % 2 == 0)
-            out[k / 2] = static_cast<unsigned char>(v << 4);
-        else
-            out[k / 2] |= v;
+    std::size_t at = 0; // k mod d, carried along
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const unsigned char high = pattern[at];
+        at = at + 1 == d ? 0 : at + 1;
+        out[i] = static_cast<unsigned char>(high << 4 | pattern[at]);
+        at = at + 1 == d ? 0 : at + 1;
     }
     return true;
 }
