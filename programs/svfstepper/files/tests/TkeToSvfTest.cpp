@@ -239,3 +239,20 @@ TEST(TkeText, AConversionThatWouldWriteTooMuchStops)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TkeFiles, ALongConversionReachesTheFileWhole)
+{
+    // 65535 passes of two waits: about 2 MB of text, written as it is made.
+    const Bytes tke = V12({0x32, 0x60, 0x05, 0x33, 0xFF, 0xFF, 0x03, 0x1B, 0x01, 0x1B, 0x01, 0x59, 0x7F});
+    const std::string path = Write("long.tke", tke);
+    ASSERT_EQ(ReadTkeFile(path.c_str(), (path + ".svf").c_str()), 0);
+    std::string expect = kMark;
+    for (int i = 0; i < 65535; ++i)
+        expect += "RUNTEST 1 TCK;\nRUNTEST 1 TCK;\n";
+    expect += kMark;
+    EXPECT_TRUE(Read(path + ".svf") == expect);
+}
+
+} // namespace
