@@ -101,6 +101,7 @@ private:
     Flow LoopDelay(Source& src);
     Flow ByteDelay(Source& src, bool fixed);
     bool Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value);
+    void ShiftRequests(Bytes& value, std::size_t n);
 
     // ---- version 1.0 ----
     Flow Walk10(Source& src, int depth);
@@ -300,6 +301,15 @@ void Player::Wait(std::uint32_t code, bool microseconds)
 
 // ---- versions 2.0 to 12.1 ----
 
+// A walking value: the scan's TDI and TDO moved by the pending requests.
+void Player::ShiftRequests(Bytes& value, std::size_t n)
+{
+    if (m_flow & 0x0100)
+        tkedecode::ApplyShiftRequest(value.data(), n, false, m_rightShift);
+    if (m_flow & 0x0080)
+        tkedecode::ApplyShiftRequest(value.data(), n, true, m_leftShift);
+}
+
 bool Player::Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value)
 {
     const std::size_t n = (bits + 7) / 8;
@@ -491,20 +501,14 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
         case op::kXtdi:
             if (!Field(src, bits, m_compressed, value))
                 return Malformed(src, "a bad TDI field");
-            if (m_flow & 0x0100) {
-                tkedecode::ApplyShiftRequest(value.data(), n, false, m_rightShift);
-                m_flow &= ~0x0100u;
-            }
-            if (m_flow & 0x0080) {
-                tkedecode::ApplyShiftRequest(value.data(), n, true, m_leftShift);
-                m_flow &= ~0x0080u;
-            }
+            ShiftRequests(value, n);
             m_tdi = value;
             tdiGiven = true;
             break;
         case op::kTdo:
             if (!Field(src, bits, m_compressed, value))
                 return Malformed(src, "a bad TDO field");
+            ShiftRequests(value, n);
             m_tdo = value;
             piece.tdo = value;
             break;
@@ -528,6 +532,7 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
         }
     }
     (void)tdiGiven;
+    m_flow &= ~0x0180u; // the requests were this scan's
     piece.tdi = m_tdi;
     piece.tdi.resize(n + 1, 0);
     if (!piece.tdo.empty())

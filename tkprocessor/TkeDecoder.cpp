@@ -168,7 +168,9 @@ bool DecodeField(Source& src, Source* escape, std::size_t bytes, FieldCoding cod
 
 void ApplyShiftRequest(unsigned char* value, std::size_t bytes, bool left, unsigned amount)
 {
-    const unsigned char carry = left ? 0x01 : 0x08;
+    // A bit that leaves its byte goes on in the neighbour that holds the next
+    // scan bits: the byte before (its bit 0) for a left shift, the byte after
+    // (its bit 7) for a right one; at either end of the value it is gone.
     for (std::size_t i = 0; i < bytes; ++i) {
         if (value[i] == 0)
             continue;
@@ -177,12 +179,12 @@ void ApplyShiftRequest(unsigned char* value, std::size_t bytes, bool left, unsig
             value[at] = static_cast<unsigned char>(left ? value[at] << 1 : value[at] >> 1);
             if (value[at] != 0)
                 continue;
-            if (at == 0)
-                break; // the carry stops at byte 0
-            --at;
-            value[at] = carry;
+            if (left ? at == 0 : at + 1 == bytes)
+                break;
+            at = left ? at - 1 : at + 1;
+            value[at] = left ? 0x01 : 0x80;
         }
-        i = std::max(i, at);
+        i = std::max(i, at); // on with the byte after the one last shifted
     }
 }
 

@@ -99,7 +99,7 @@ TEST(TkeFields, ARepeatBlockFieldTakesItsDataFromTheFileAfter0x55)
     EXPECT_EQ(raw, (Bytes{0x11, 0x22, 0x33}));
 }
 
-TEST(TkeShiftRequests, BitsWalkAndCarriesStopAtByteZero)
+TEST(TkeShiftRequests, ABitWalksAcrossBytesAndLeavesAtTheEnds)
 {
     struct Case {
         Bytes value;
@@ -109,11 +109,12 @@ TEST(TkeShiftRequests, BitsWalkAndCarriesStopAtByteZero)
     };
     const Case cases[] = {
         {{0x80, 0x00}, false, 1, {0x40, 0x00}},
-        {{0x00, 0x01}, false, 1, {0x08, 0x00}}, // the carry steps back to byte 0
-        {{0x01, 0x00}, false, 3, {0x00, 0x00}}, // at byte 0 it stops
+        {{0x01, 0x00}, false, 1, {0x00, 0x80}}, // on into the next byte
+        {{0x01, 0x00}, false, 8, {0x00, 0x01}},
+        {{0x00, 0x01}, false, 1, {0x00, 0x00}}, // past the last byte it is gone
         {{0x00, 0x40}, true, 1, {0x00, 0x80}},
-        {{0x00, 0x80}, true, 2, {0x02, 0x00}},
-        {{0x80}, true, 9, {0x00}},
+        {{0x00, 0x80}, true, 2, {0x02, 0x00}}, // back into the byte before
+        {{0x80}, true, 9, {0x00}},              // at byte 0 it stops
     };
     for (const Case& c : cases) {
         Bytes v = c.value;

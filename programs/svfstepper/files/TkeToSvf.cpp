@@ -434,14 +434,15 @@ int Reader::Shift(Source& src, unsigned char opcode)
         if (!Field(src, bits, m_compressed, m_held[k]))
             return kTkeReadFileError;
         given[k] = true;
-        if (k == kItemTdi) {
+        // A walking value moves in TDI and TDO alike, as the converters write it.
+        if (k == kItemTdi || k == kItemTdo) {
             if (m_flow & kRightRequest)
                 tkedecode::ApplyShiftRequest(m_held[k].data(), n, false, m_amount);
             if (m_flow & kLeftRequest)
                 tkedecode::ApplyShiftRequest(m_held[k].data(), n, true, m_amount);
-            m_flow &= ~static_cast<unsigned>(kRightRequest | kLeftRequest);
         }
     }
+    m_flow &= ~static_cast<unsigned>(kRightRequest | kLeftRequest);
     (void)xtdo;
     const bool cascade = (m_flow & kCascade) && opcode != op::kLsdr;
     const std::size_t accumulated = m_acc[kItemTdi].size();

@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "programs/svfstepper/files/TkeToSvf.h"
 #include "tkprocessor/TkeDecoder.h"
+#include "tools/tke/SvfToTke.h"
 
 namespace {
 
@@ -253,6 +255,49 @@ TEST_F(TkeFiles, ALongConversionReachesTheFileWhole)
         expect += "RUNTEST 1 TCK;\nRUNTEST 1 TCK;\n";
     expect += kMark;
     EXPECT_TRUE(Read(path + ".svf") == expect);
+}
+
+} // namespace
+
+namespace {
+
+// svf2tke10 folds a walking bit into one repeated scan with a shift request;
+// read back, every pass's TDI and TDO come out as the SVF had them, across
+// the byte boundary too.
+TEST_F(TkeFiles, AWalkingBitFoldedByTheConverterComesBackPassByPass)
+{
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "SHL" : "SHR");
+        std::string svf = "SIR 8 TDI (01);\n";
+        std::vector<std::string> values;
+        for (int p = 0; p < 12; ++p) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", left ? 1u << p : 0x8000u >> p);
+            values.push_back(hex);
+            svf += "SIR 8 TDI (A0);\nSDR 16 TDI (" + values.back() + ") TDO (" + values.back() +
+                   ") MASK (FFFF);\nSDR 12 TDI (5A5);\n";
+        }
+        svf += "SIR 8 TDI (FF);\n";
+        const std::string in = (dir / "walk.svf").string();
+        const std::string tke = (dir / "walk.tke").string();
+        std::ofstream(in, std::ios::binary) << svf;
+        std::string printed;
+        ASSERT_EQ(tke::RunProgram(tke::Program::Svf2Tke10, {"-loop", "-if", in, "-of", tke},
+                                  [&](const std::string& t) { printed += t; }),
+                  0)
+            << printed;
+        ASSERT_EQ(ConvertTkeToSvf(tke.c_str(), (tke + ".svf").c_str()), 0);
+        const std::string text = Read(tke + ".svf");
+        ASSERT_NE(text.find("// TARKON EMBEDDED ADDED"), std::string::npos);
+        std::vector<std::string> tdi, tdo;
+        const std::regex scan("SDR 16 TDI \\(([0-9A-F]{4})\\)\\s*TDO \\(([0-9A-F]{4})\\)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), scan); it != std::sregex_iterator(); ++it) {
+            tdi.push_back((*it)[1]);
+            tdo.push_back((*it)[2]);
+        }
+        EXPECT_EQ(tdi, values) << text;
+        EXPECT_EQ(tdo, values);
+    }
 }
 
 } // namespace
