@@ -412,7 +412,6 @@ int Reader::Shift(Source& src, unsigned char opcode)
         return kTkeReadFileError;
     const std::size_t n = (bits + 7) / 8;
     bool given[kItems] = {};
-    bool xtdo = false;
     for (Bytes& h : m_held)
         Held(h, n);
     for (;;) {
@@ -428,7 +427,7 @@ int Reader::Shift(Source& src, unsigned char opcode)
         case op::kMask: k = kItemMask; break;
         case op::kDmask: k = kItemDmask; break;
         case op::kCmask: k = kItemCmask; break;
-        case op::kXtdo: xtdo = given[kItemTdo] = true; continue;
+        case op::kXtdo: given[kItemTdo] = true; continue;
         default: return kTkeReadFileError;
         }
         if (!Field(src, bits, m_compressed, m_held[k]))
@@ -443,7 +442,6 @@ int Reader::Shift(Source& src, unsigned char opcode)
         }
     }
     m_flow &= ~static_cast<unsigned>(kRightRequest | kLeftRequest);
-    (void)xtdo;
     const bool cascade = (m_flow & kCascade) && opcode != op::kLsdr;
     const std::size_t accumulated = m_acc[kItemTdi].size();
     if (cascade || accumulated > 0) {
