@@ -153,6 +153,7 @@ private:
     int RepeatBlock(Source& src);
     int LoopBlock(Source& src);
     int LoopDelay(Source& src);
+    int ByteDelay(Source& src);
     int Invalid(unsigned char opcode);
     bool Number(Source& src, std::uint32_t& v) { return tkedecode::ReadNumber(src, v); }
     bool Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value);
@@ -342,6 +343,7 @@ int Reader::Statement(Source& src, unsigned char opcode)
     }
     case op::kLoop: return LoopBlock(src);
     case op::kLoopDelay: return LoopDelay(src);
+    case op::kByteDelay: return ByteDelay(src);
     case op::kLvds: {
         if (!Number(src, v))
             return kTkeReadFileError;
@@ -566,6 +568,33 @@ int Reader::LoopDelay(Source& src)
         }
     }
     Put(text + (timed ? ";\n" : " 0 TCK;\n"));
+    return 0;
+}
+
+// The CPU cable's byte-mode polling delay has no SVF statement: a comment
+// with its state, clocks and time (fixed-width numbers).
+int Reader::ByteDelay(Source& src)
+{
+    std::string text = "// BYTE-MODE LOOP DELAY";
+    if (src.Peek() == op::kState) {
+        src.Get();
+        const char* name = StateName(src.Get());
+        text += std::string(" ") + (name ? name : "IDLE");
+    }
+    std::uint32_t v = 0;
+    if (src.Peek() == op10::kTck) {
+        src.Get();
+        if (!tkedecode::ReadFixed(src, 2, v))
+            return kTkeReadFileError;
+        text += base::FormatText(" %d TCK", static_cast<int>(v));
+    }
+    while (src.Peek() == op10::kWait) {
+        src.Get();
+        if (!tkedecode::ReadFixed(src, 2, v))
+            return kTkeReadFileError;
+        text += base::FormatText(" %.2E SEC", (v & 0x8000) ? (v & 0x7FFF) / 1000.0 : v / 1000000.0);
+    }
+    Put(text + "\n");
     return 0;
 }
 
