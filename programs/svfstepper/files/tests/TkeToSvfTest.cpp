@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -291,11 +290,14 @@ TEST_F(TkeFiles, AWalkingBitFoldedByTheConverterComesBackPassByPass)
         ASSERT_EQ(ConvertTkeToSvf(tke.c_str(), (tke + ".svf").c_str()), 0);
         const std::string text = Read(tke + ".svf");
         ASSERT_NE(text.find("// TARKON EMBEDDED ADDED"), std::string::npos);
+        // Each "SDR 16 TDI (xxxx)\n\t\tTDO (yyyy)" of the text.
         std::vector<std::string> tdi, tdo;
-        const std::regex scan("SDR 16 TDI \\(([0-9A-F]{4})\\)\\s*TDO \\(([0-9A-F]{4})\\)");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), scan); it != std::sregex_iterator(); ++it) {
-            tdi.push_back((*it)[1]);
-            tdo.push_back((*it)[2]);
+        const std::string head = "SDR 16 TDI (", between = ")\n\t\tTDO (";
+        for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+            tdi.push_back(text.substr(at + head.size(), 4));
+            const size_t t = at + head.size() + 4;
+            if (text.compare(t, between.size(), between) == 0)
+                tdo.push_back(text.substr(t + between.size(), 4));
         }
         EXPECT_EQ(tdi, values) << text;
         EXPECT_EQ(tdo, values);
