@@ -320,8 +320,10 @@ bool CRegistryKey::CreateKey(const std::string& path)
             break;
         at = next + 1;
     }
-    if (clean->empty())
-        levels.assign(1, Section(""));
+    if (clean->empty()) {
+        m_path.clear();
+        return true;
+    }
     const bool ok = platform::Settings::RewriteFile(m_file, [&levels](std::string& text) {
         RegistryText file(text);
         const std::set<std::string> have = file.Sections();
@@ -345,7 +347,11 @@ bool CRegistryKey::KeyExists(const std::string& path, HKEY root) const
     const std::optional<std::string> clean = CleanPath(path);
     const char* rootName = RootName(root);
     std::string text;
-    if (!clean || !rootName || !ReadText(m_file, text))
+    if (!clean || !rootName)
+        return false;
+    if (clean->empty())
+        return true; // a root is always there
+    if (!ReadText(m_file, text))
         return false;
     const std::string section = clean->empty() ? std::string(rootName) : std::string(rootName) + "\\" + *clean;
     return RegistryText(text).Sections().count(Lower(section)) > 0;
@@ -427,8 +433,17 @@ bool CRegistryKey::WriteValue(const std::string& name, const Value& value)
             file.lines[*at] = line;
         } else {
             const auto blocks = file.Blocks(section);
-            if (blocks.empty())
-                return false; // the key went meanwhile
+            if (blocks.empty()) {
+                if (!m_path.empty())
+                    return false; // the key went meanwhile
+                // A root's values get the root's section on first use.
+                if (!file.lines.empty() && !bkit::TrimSpace(file.lines.back()).empty())
+                    file.lines.emplace_back();
+                file.lines.push_back("[" + Section(m_path) + "]");
+                file.lines.push_back(line);
+                text = file.Text();
+                return true;
+            }
             std::size_t insert = blocks.front().first;
             for (std::size_t i = blocks.front().first; i < blocks.front().second; ++i) {
                 if (!bkit::TrimSpace(file.lines[i]).empty())

@@ -42,7 +42,7 @@ TEST_F(RegistryFixture, TheMutexSwitchIsFourRawBytesInTheKeysSection)
 {
     ASSERT_TRUE(key.SetRoot(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(key.SetKey("SOFTWARE\\Brenvok\\Tarkon\\Setting", false)); // not there yet
-    EXPECT_FALSE(key.SetDWORD("Mutex", 1));                              // no key to write under
+    EXPECT_EQ(key.GetKey(), "");                                         // the path stays as it was
     ASSERT_TRUE(key.SetKey("SOFTWARE\\Brenvok\\Tarkon\\Setting", true));
     ASSERT_TRUE(key.SetDWORD("Mutex", 0x01020304));
     EXPECT_NE(Text().find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok\\Tarkon\\Setting]\r\nMutex=hex:04,03,02,01\r\n"),
@@ -124,6 +124,9 @@ TEST_F(RegistryFixture, EmptyPathsKeysWithSubkeysAndDeletes)
     ASSERT_TRUE(key.CreateKey("A\\B"));
     EXPECT_TRUE(key.SetKey("", false));
     EXPECT_EQ(key.GetKey(), "");
+    EXPECT_EQ(key.GetSubKeyCount(), 1); // the root holds A
+    ASSERT_TRUE(key.SetDWORD("OnTheRoot", 5));
+    EXPECT_EQ(key.GetDWORD("OnTheRoot", 0), 5u);
     EXPECT_FALSE(key.DeleteKey("A"));     // it has a subkey
     EXPECT_TRUE(key.DeleteKey("Nowhere")); // a missing key counts as deleted
     ASSERT_TRUE(key.SetKey("A\\B", false));

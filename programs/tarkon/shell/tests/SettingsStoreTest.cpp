@@ -275,7 +275,7 @@ TEST(SettingsStore, TheMutexSwitchLivesInTheRegistryFile)
     EXPECT_EQ(value, 0u);
     // The switch is the key's four raw bytes now; the earlier section stays.
     EXPECT_EQ(ReadText(shell.context.registryPath),
-              "[Setting]\r\n\r\n[HKEY_LOCAL_MACHINE]\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
+              "[Setting]\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok]\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok\\Tarkon]\r\n\r\n"
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok\\Tarkon\\Setting]\r\nMutex=hex:00,00,00,00\r\n");
 }
