@@ -87,3 +87,6 @@ tarkon_add_fuzzer(svf2tke SOURCES ${T}/svf2tke.cpp LIBS TSvf2Tke
   SEEDS @0:${D}/svf/*.svf @4:${D}/svf/*.svf @20:${S}/examples/*.svf)
 tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
   SEEDS ${D}/stapl/*)
+tarkon_add_fuzzer(markup SOURCES ${T}/markup.cpp LIBS TarkonWidgetModels DICT markup.dict)
+tarkon_add_fuzzer(placement SOURCES ${T}/placement.cpp LIBS TarkonWidgetModels)
+tarkon_add_fuzzer(registry SOURCES ${T}/registry.cpp LIBS PlatformSettings)
