@@ -48,7 +48,12 @@ void CBaseDialog::reject()
 
 void CBaseDialog::closeEvent(QCloseEvent* event)
 {
-    // Closing never runs the data exchange.
+    // Closing never runs the data exchange; a modeless dialog simply goes
+    // (a dialog's own close handling would ask reject, which closes again).
+    if (m_modeless) {
+        event->accept();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 

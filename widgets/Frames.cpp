@@ -43,20 +43,21 @@ bool QtPlacementWindow::SetPlacement(const WindowPlacementRecord& record)
 {
     if (!m_window)
         return false;
-    const PlacementRect& n = record.normal;
-    if (n.Width() > 0 && n.Height() > 0) {
+    Qt::WindowStates state = Qt::WindowNoState;
+    if (record.showCmd == WindowPlacementRecord::Maximized)
+        state = Qt::WindowMaximized;
+    else if (record.showCmd == WindowPlacementRecord::Minimized)
+        state = Qt::WindowMinimized | (record.flags & WindowPlacementRecord::kRestoreToMaximized ? Qt::WindowMaximized
+                                                                                                  : Qt::WindowNoState);
+    // Window states are changed only where they differ: a sub window
+    // returning to normal would take its old geometry back.
+    if (m_window->windowState() != Qt::WindowNoState)
         m_window->setWindowState(Qt::WindowNoState);
+    const PlacementRect& n = record.normal;
+    if (n.Width() > 0 && n.Height() > 0)
         m_window->setGeometry(n.left, n.top, static_cast<int>(n.Width()), static_cast<int>(n.Height()));
-    }
-    switch (record.showCmd) {
-    case WindowPlacementRecord::Maximized: m_window->setWindowState(Qt::WindowMaximized); break;
-    case WindowPlacementRecord::Minimized:
-        m_window->setWindowState(Qt::WindowMinimized |
-                                 (record.flags & WindowPlacementRecord::kRestoreToMaximized ? Qt::WindowMaximized
-                                                                                            : Qt::WindowNoState));
-        break;
-    default: m_window->setWindowState(Qt::WindowNoState); break;
-    }
+    if (state != Qt::WindowNoState)
+        m_window->setWindowState(state);
     return true;
 }
 
@@ -157,8 +158,10 @@ CMDIChildWndEx::~CMDIChildWndEx()
 void CMDIChildWndEx::showEvent(QShowEvent* event)
 {
     QMdiSubWindow::showEvent(event);
-    if (!event->spontaneous())
-        m_keeper.Shown();
+    // The MDI area places a window it shows after this handler; the stored
+    // place is put back once that is done.
+    if (!event->spontaneous() && m_keeper.Pending())
+        QMetaObject::invokeMethod(this, [this] { m_keeper.Shown(); }, Qt::QueuedConnection);
 }
 
 void CMDIChildWndEx::closeEvent(QCloseEvent* event)
