@@ -120,7 +120,10 @@ void CInPlaceEdit::Hide()
 {
     if (!isVisible())
         return;
+    // The focus leaves as the field hides: that is no loss to report.
+    m_hiding = true;
     hide();
+    m_hiding = false;
     if (parentWidget())
         parentWidget()->setFocus();
 }
@@ -140,7 +143,8 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
 
 void CInPlaceEdit::focusOutEvent(QFocusEvent* event)
 {
-    if (isVisible() && m_owner && m_owner({this, InPlaceNotification::FocusLost, 0, QApplication::focusWidget()}))
+    if (isVisible() && !m_hiding && m_owner &&
+        m_owner({this, InPlaceNotification::FocusLost, 0, QApplication::focusWidget()}))
         Hide();
     QLineEdit::focusOutEvent(event);
 }
@@ -173,7 +177,9 @@ void CInPlaceButton::Hide()
 {
     if (!isVisible())
         return;
+    m_hiding = true;
     hide();
+    m_hiding = false;
     if (parentWidget())
         parentWidget()->setFocus();
 }
@@ -191,7 +197,7 @@ void CInPlaceButton::keyPressEvent(QKeyEvent* event)
 
 void CInPlaceButton::focusOutEvent(QFocusEvent* event)
 {
-    if (isVisible() && !m_clicking && m_owner &&
+    if (isVisible() && !m_clicking && !m_hiding && m_owner &&
         m_owner({this, InPlaceNotification::FocusLost, 0, QApplication::focusWidget()}))
         Hide();
     QToolButton::focusOutEvent(event);

@@ -71,6 +71,7 @@ protected:
 
 private:
     InPlaceOwner m_owner;
+    bool m_hiding = false;
 };
 
 // The browse button beside it.
@@ -89,6 +90,7 @@ private:
     InPlaceOwner m_owner;
     int m_id;
     bool m_clicking = false;
+    bool m_hiding = false;
 };
 
 // A drop-down of choices for one cell; the edit ends with the text chosen,
