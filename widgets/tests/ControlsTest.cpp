@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -150,6 +151,31 @@ TEST(Hyperlink, HoverUnderlinesAndAClickOpensTheMailOrTheTarget)
     EXPECT_EQ(empty.Text(), "Click here");
 }
 
+TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
+{
+    CLogFont font;
+    QFont realized = widgets::RealizeFont(font.Description());
+    EXPECT_EQ(realized.pixelSize(), 10);
+    EXPECT_EQ(realized.family(), QStringLiteral("Ms Sans Serif"));
+    font.SetBold(true);
+    font.SetFaceName("DejaVu Sans");
+    realized = widgets::RealizeFont(font.Description());
+    EXPECT_EQ(realized.weight(), QFont::Bold);
+    EXPECT_EQ(realized.family(), QStringLiteral("DejaVu Sans"));
+
+    QImage target(40, 20, QImage::Format_ARGB32);
+    target.fill(Qt::white);
+    {
+        QPainter p(&target);
+        widgets::CMemoryDC dc(p, QRect(10, 5, 20, 10));
+        EXPECT_TRUE(dc.Buffered());
+        dc.Painter().fillRect(QRect(10, 5, 20, 10), Qt::blue); // the target's own coordinates
+        EXPECT_EQ(QColor(target.pixel(15, 8)), QColor(Qt::white)); // nothing shows before the end
+    }
+    EXPECT_EQ(QColor(target.pixel(15, 8)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(target.pixel(5, 8)), QColor(Qt::white));
+}
+
 TEST(TrayIcon, NothingIsAddedBeforeAnIconNorWhereThereIsNoTray)
 {
     widgets::CTrayIcon tray;
@@ -171,7 +197,7 @@ TEST(InPlaceEditors, EscReachesTheOwnerFirstAndAFocusMoveToTheButtonKeepsTheEdit
     QWidget list;
     list.resize(300, 100);
     std::vector<widgets::InPlaceNotification> heard;
-    QPushButton* browse = nullptr;
+    QWidget* browse = nullptr;
     const auto owner = [&heard, &browse](const widgets::InPlaceNotification& n) {
         heard.push_back(n);
         if (n.code == widgets::InPlaceNotification::FocusLost)
@@ -180,7 +206,7 @@ TEST(InPlaceEditors, EscReachesTheOwnerFirstAndAFocusMoveToTheButtonKeepsTheEdit
     };
     auto* edit = new widgets::CInPlaceEdit(&list, owner);
     auto* button = new widgets::CInPlaceButton(&list, owner);
-    browse = nullptr;
+    browse = button;
     list.show();
     edit->setText(QStringLiteral("cell"));
     edit->Show(QRect(0, 0, 200, 20));
@@ -197,7 +223,17 @@ TEST(InPlaceEditors, EscReachesTheOwnerFirstAndAFocusMoveToTheButtonKeepsTheEdit
     EXPECT_EQ(heard.front().code, widgets::InPlaceNotification::Key);
     EXPECT_EQ(heard.front().parameter, Qt::Key_Escape);
     EXPECT_FALSE(edit->isVisible());
+    // The browse button takes the focus from the field: the field stays.
+    edit->Show(QRect(0, 0, 200, 20));
+    button->Show(QRect(200, 0, 20, 20));
+    edit->setFocus();
+    heard.clear();
+    button->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0].code, widgets::InPlaceNotification::FocusLost);
+    EXPECT_EQ(heard[0].focusTarget, button);
+    EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(heard.back().code, widgets::InPlaceNotification::Clicked);
     EXPECT_EQ(heard.back().parameter, 2);
 

@@ -91,6 +91,27 @@ TEST(Frames, ChildFramesShareOnePlaceAndTheMdiFrameRestoresOnlyWhenAsked)
     EXPECT_FALSE(main.Placement().Pending());
 }
 
+TEST(Frames, DialogsAndTextWindowsReopenWhereTheyWere)
+{
+    TestHost host;
+    {
+        widgets::CPlacementDialog dialog(host, "SelectDevice");
+        dialog.show();
+        dialog.setGeometry(200, 150, 300, 220);
+        dialog.accept();
+    }
+    widgets::CPlacementDialog again(host, "SelectDevice");
+    again.show();
+    EXPECT_EQ(again.geometry(), QRect(200, 150, 300, 220));
+    {
+        widgets::CEditEx log(host);
+        log.setGeometry(5, 6, 250, 120);
+    } // never shown: nothing pending, but the place is still kept
+    widgets::CEditEx shown(host);
+    shown.RestorePosition();
+    EXPECT_EQ(shown.geometry(), QRect(5, 6, 250, 120));
+}
+
 class NumberDialog : public widgets::CBaseDialog {
 public:
     explicit NumberDialog(bool* deleted) : m_deleted(deleted)
