@@ -1,6 +1,7 @@
 #include "widgets/Menus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
@@ -187,6 +188,22 @@ void FlatMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
         proxy()->drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
     }
     painter->restore();
+}
+
+void OvrelMenu::SetLookMode(int mode)
+{
+    const bool flat = mode == 1;
+    if (flat == (s_lookMode == 1))
+        return;
+    s_lookMode = flat ? 1 : 0;
+    if (!qApp)
+        return;
+    if (flat) {
+        // The proxy draws menus; everything else stays the program's style.
+        QApplication::setStyle(new FlatMenuStyle(true));
+    } else if (auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style())) {
+        QApplication::setStyle(proxy->baseStyle()->name());
+    }
 }
 
 OvrelMenu::OvrelMenu(CommandActions& actions, QWidget* parent) : QMenu(parent), m_actions(actions) {}

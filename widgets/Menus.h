@@ -67,7 +67,10 @@ public:
     // The popups of a menu bar: one menu per top-level popup of the tree.
     static void FillMenuBar(QMenuBar* bar, OvrelMenuModel& model, CommandActions& actions);
 
-    static void SetLookMode(int mode) { s_lookMode = mode; }
+    // 1: every menu of the program draws in the flat look from now on (the
+    // application's style becomes a FlatMenuStyle over it); other values:
+    // the classic look, the style the program had.
+    static void SetLookMode(int mode);
     static int GetLookMode() { return s_lookMode; }
 
 private:

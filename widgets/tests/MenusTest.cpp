@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QStyle>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -102,6 +103,20 @@ TEST(Menus, TheFlatLookPaintsTheTintedColumnAndTheSelection)
     EXPECT_EQ(QColor(picture.pixel(close.left(), close.center().y())), menu.palette().color(QPalette::Highlight));
     // Geometry: 18-pixel pictures in a 25-pixel column.
     EXPECT_GE(open.height(), 22);
+}
+
+TEST(Menus, TheFlatLookOnceSetServesEveryMenuUntilTheClassicLookReturns)
+{
+    const QString before = QApplication::style()->name();
+    OvrelMenu::SetLookMode(1);
+    EXPECT_EQ(OvrelMenu::GetLookMode(), 1);
+    EXPECT_NE(dynamic_cast<widgets::FlatMenuStyle*>(QApplication::style()), nullptr);
+    CommandActions actions;
+    OvrelMenu menu(actions);
+    EXPECT_NE(dynamic_cast<widgets::FlatMenuStyle*>(menu.style()), nullptr);
+    OvrelMenu::SetLookMode(0);
+    EXPECT_EQ(dynamic_cast<widgets::FlatMenuStyle*>(QApplication::style()), nullptr);
+    EXPECT_EQ(QApplication::style()->name(), before);
 }
 
 TEST(FlatPopup, ChosenByKeysGivesTheIdAndEscGivesZero)

@@ -301,6 +301,28 @@ void SmallControls(Screens& s, ScreensHost& host)
     s.Save(QStringLiteral("fade-window"), target);
 }
 
+void InPlaceEditing(Screens& s)
+{
+    QTreeWidget list;
+    list.setWindowTitle(QStringLiteral("Bitstream Merge"));
+    list.setHeaderLabels({QStringLiteral("Address"), QStringLiteral("File")});
+    list.setRootIsDecorated(false);
+    for (const char* f : {"design_a.bit", "design_b.bit", "user_data.hex"})
+        new QTreeWidgetItem(&list, {QStringLiteral("0x000000"), QString::fromLatin1(f)});
+    list.setColumnWidth(0, 90);
+    list.resize(380, 140);
+    list.show();
+    Screens::Settle();
+    const auto owner = [](const widgets::InPlaceNotification&) { return false; };
+    auto* edit = new widgets::CInPlaceEdit(list.viewport(), owner);
+    auto* browse = new widgets::CInPlaceButton(list.viewport(), owner);
+    const QRect cell = list.visualItemRect(list.topLevelItem(1)).adjusted(90, 0, -22, 0);
+    edit->setText(QStringLiteral("design_b.bit"));
+    edit->Show(cell);
+    browse->Show(QRect(cell.right() + 1, cell.top(), 22, cell.height()));
+    s.Save(QStringLiteral("in-place-editing"), list);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -330,6 +352,7 @@ int main(int argc, char** argv)
     ArrangeColumns(screens);
     OptionSheet(screens);
     SmallControls(screens, host);
+    InPlaceEditing(screens);
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
 }
