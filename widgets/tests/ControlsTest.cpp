@@ -112,7 +112,7 @@ TEST(BusyIndicator, ATimerStepsTheLitSegment)
     busy.SetInterval(5);
     busy.Start();
     EXPECT_TRUE(busy.IsRunning());
-    QTest::qWaitFor([&busy] { return busy.Segments().GetPos() >= 3; }, 2000);
+    (void)QTest::qWaitFor([&busy] { return busy.Segments().GetPos() >= 3; }, 2000);
     busy.Stop();
     EXPECT_GE(busy.Segments().GetPos(), 3);
     busy.Segments().SetMode(widgets::BusySegments::Progress);
@@ -188,8 +188,9 @@ TEST(TrayIcon, NothingIsAddedBeforeAnIconNorWhereThereIsNoTray)
     const bool added = tray.Add();
     EXPECT_EQ(added, QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_FALSE(tray.Add()); // never a second icon
-    if (added)
+    if (added) {
         EXPECT_EQ(tray.ToolTip(), std::string(63, 't'));
+    }
 }
 
 TEST(InPlaceEditors, EscReachesTheOwnerFirstAndAFocusMoveToTheButtonKeepsTheEdit)

@@ -76,7 +76,7 @@ TEST(Menus, AnAcceleratorFiresItsCommandAndAMnemonicOpensItsMenu)
     QMenu* tools = frame.menuBar()->findChild<QMenu*>(QStringLiteral("Tools"));
     QTimer::singleShot(0, tools, [tools] { QTest::keyClick(tools, Qt::Key_K); });
     QTest::keyClick(frame.menuBar(), Qt::Key_T, Qt::AltModifier);
-    QTest::qWaitFor([&fired] { return fired.count() == 2; }, 2000);
+    (void)QTest::qWaitFor([&fired] { return fired.count() == 2; }, 2000);
     ASSERT_EQ(fired.count(), 2);
     EXPECT_EQ(fired.at(1).at(0).value<std::uint32_t>(), 506u);
 }
@@ -136,7 +136,7 @@ TEST(FlatPopup, ChosenByKeysGivesTheIdAndEscGivesZero)
 
     const auto answer = [&popup](std::function<void(QMenu*)> keys) {
         QTimer::singleShot(0, [&popup, keys] {
-            QTest::qWaitFor([&popup] { return popup.OpenMenu() && popup.OpenMenu()->isVisible(); }, 1000);
+            (void)QTest::qWaitFor([&popup] { return popup.OpenMenu() && popup.OpenMenu()->isVisible(); }, 1000);
             keys(popup.OpenMenu());
         });
         return popup.Track(QPoint(50, 50), nullptr);
@@ -150,7 +150,7 @@ TEST(FlatPopup, ChosenByKeysGivesTheIdAndEscGivesZero)
               35);
     // A caption is shown bold and cannot be chosen.
     QTimer::singleShot(0, [&popup] {
-        QTest::qWaitFor([&popup] { return popup.OpenMenu() != nullptr; }, 1000);
+        (void)QTest::qWaitFor([&popup] { return popup.OpenMenu() != nullptr; }, 1000);
         QMenu* m = popup.OpenMenu();
         EXPECT_FALSE(m->actions().at(0)->isEnabled());
         EXPECT_TRUE(m->actions().at(0)->font().bold());
@@ -168,7 +168,7 @@ TEST(FlatPopup, AnOwnerThatGoesWhileTheMenuIsOpenGetsNothing)
     popup.Create();
     popup.AppendItem(0, "&Program", 35, -1);
     QTimer::singleShot(0, [&popup, owner] {
-        QTest::qWaitFor([&popup] { return popup.OpenMenu() && popup.OpenMenu()->isVisible(); }, 1000);
+        (void)QTest::qWaitFor([&popup] { return popup.OpenMenu() && popup.OpenMenu()->isVisible(); }, 1000);
         QMenu* m = popup.OpenMenu();
         m->setActiveAction(m->actions().at(0));
         delete owner; // its window closes from a timer of its own, say
