@@ -153,8 +153,7 @@ public:
 private:
     void SkipBlanks(std::size_t& p) const
     {
-        while (p < m_text.size() && m_text[p] != '>' && IsBlank(static_cast<unsigned char>(m_text[p])) &&
-               static_cast<unsigned char>(m_text[p]) < 0x80)
+        while (p < m_text.size() && m_text[p] != '>' && IsBlank(static_cast<unsigned char>(m_text[p])))
             ++p;
     }
 
