@@ -85,9 +85,11 @@ int CFlatPopupMenu::Track(QPoint at, QWidget* owner)
     }
     m_open = &menu;
     QAction* chosen = menu.exec(at);
-    m_open = nullptr;
+    // An owner that went took this menu object with it when it was its
+    // member: nothing of it is touched then.
     if (hadOwner && !watch)
         return 0;
+    m_open = nullptr;
     return chosen && chosen->data().isValid() ? chosen->data().toInt() : 0;
 }
 

@@ -162,18 +162,24 @@ TEST(FlatPopup, ChosenByKeysGivesTheIdAndEscGivesZero)
 
 TEST(FlatPopup, AnOwnerThatGoesWhileTheMenuIsOpenGetsNothing)
 {
-    auto* owner = new QWidget;
-    owner->show();
-    widgets::CFlatPopupMenu popup;
-    popup.Create();
-    popup.AppendItem(0, "&Program", 35, -1);
-    QTimer::singleShot(0, [&popup, owner] {
-        (void)QTest::qWaitFor([&popup] { return popup.OpenMenu() && popup.OpenMenu()->isVisible(); }, 1000);
-        QMenu* m = popup.OpenMenu();
-        m->setActiveAction(m->actions().at(0));
-        delete owner; // its window closes from a timer of its own, say
+    // The menu is its owner's member, as a view holds its context menu.
+    struct View : QWidget {
+        widgets::CFlatPopupMenu popup;
+    };
+    auto* view = new View;
+    view->show();
+    view->popup.Create();
+    view->popup.AppendItem(0, "&Program", 35, -1);
+    QMenu* open = nullptr;
+    QTimer::singleShot(0, [view, &open] {
+        (void)QTest::qWaitFor([view] { return view->popup.OpenMenu() && view->popup.OpenMenu()->isVisible(); }, 1000);
+        open = view->popup.OpenMenu();
+        open->setActiveAction(open->actions().at(0));
+        delete view; // its window closes from a timer of its own, say
     });
-    EXPECT_EQ(popup.Track(QPoint(10, 10), owner), 0);
+    widgets::CFlatPopupMenu& popup = view->popup;
+    EXPECT_EQ(popup.Track(QPoint(10, 10), view), 0);
+    EXPECT_NE(open, nullptr);
 }
 
 } // namespace
