@@ -1,7 +1,9 @@
 #include "widgets/models/SevenSegment.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string_view>
+
+#include "base/TextFormat.h"
 
 namespace widgets {
 
@@ -132,15 +134,15 @@ std::string FormatDisplayValue(const std::string& format, double value, bool flo
     // The conversion alone goes to printf, with the value it is made for.
     std::string conv = format.substr(start, end - start);
     conv.erase(std::remove(conv.begin(), conv.end(), 'l'), conv.end());
-    char buffer[128];
+    std::string shown;
     if (floating) {
-        std::snprintf(buffer, sizeof buffer, conv.c_str(), value);
+        shown = base::FormatText(conv.c_str(), value);
     } else {
         const long long whole = static_cast<long long>(std::clamp(value, -9.2e18, 9.2e18));
         conv.insert(conv.size() - 1, "ll");
-        std::snprintf(buffer, sizeof buffer, conv.c_str(), whole);
+        shown = base::FormatText(conv.c_str(), whole);
     }
-    return Literal(format.substr(0, start)) + buffer + Literal(format.substr(end));
+    return Literal(format.substr(0, start)) + shown + Literal(format.substr(end));
 }
 
 } // namespace widgets
