@@ -91,3 +91,6 @@ tarkon_add_fuzzer(hextext SOURCES ${T}/hextext.cpp LIBS JedCodec)
 tarkon_add_fuzzer(job SOURCES ${T}/job.cpp LIBS JobCodec JobModel DICT xml.dict
   SEEDS ${S}/programs/fleet/tests/data/*.job)
 tarkon_add_fuzzer(tke SOURCES ${T}/tke.cpp LIBS SvfStepperFiles TkeDecoder)
+tarkon_add_fuzzer(markup SOURCES ${T}/markup.cpp LIBS TarkonWidgetModels DICT markup.dict)
+tarkon_add_fuzzer(placement SOURCES ${T}/placement.cpp LIBS TarkonWidgetModels)
+tarkon_add_fuzzer(registry SOURCES ${T}/registry.cpp LIBS PlatformSettings)

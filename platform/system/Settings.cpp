@@ -251,20 +251,9 @@ bool ReadLocked(const std::string& path, std::string& text, std::string* error)
     return true;
 }
 
-// One value written into the file whose lock the caller holds.
-bool WriteLocked(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
-                 std::string* error)
+// The whole text put into the file whose lock the caller holds.
+bool ReplaceLocked(const std::string& path, const std::string& text, std::string* error)
 {
-    std::string flat(value);
-    for (char& c : flat) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    std::string old;
-    if (!ReadLocked(path, old, error))
-        return false;
-    const std::string text = WithValue(old, section, key, flat);
-
     AtomicFile out;
     if (!out.Open(path))
         return Fail(error, out.GetError());
@@ -277,7 +266,36 @@ bool WriteLocked(const std::string& path, std::string_view section, std::string_
     return true;
 }
 
+// One value written into the file whose lock the caller holds.
+bool WriteLocked(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+                 std::string* error)
+{
+    std::string flat(value);
+    for (char& c : flat) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    std::string old;
+    if (!ReadLocked(path, old, error))
+        return false;
+    return ReplaceLocked(path, WithValue(old, section, key, flat), error);
+}
+
 } // namespace
+
+bool Settings::RewriteFile(const std::string& path, const std::function<bool(std::string& text)>& change,
+                           std::string* error)
+{
+    std::optional<FileLock> lock;
+    if (!LockFile(path, lock, error))
+        return false;
+    std::string text;
+    if (!ReadLocked(path, text, error))
+        return false;
+    if (!change(text))
+        return Fail(error, path + ": nothing to write");
+    return ReplaceLocked(path, text, error);
+}
 
 bool Settings::WriteValue(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view value, std::string* error)

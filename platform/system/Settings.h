@@ -59,6 +59,14 @@ public:
     static bool UpdateValues(const std::string& path, const std::function<std::vector<Value>(const Settings&)>& change,
                              std::string* error = nullptr);
 
+    // A read-modify-write of the whole text of one file, under the same lock
+    // and atomic replacement as WriteValue: change gets the text as it
+    // stands (empty when the file is missing) and edits it; false from change
+    // writes nothing. False, with a reason in error, when the file cannot be
+    // locked, read or written, or when change refuses.
+    static bool RewriteFile(const std::string& path, const std::function<bool(std::string& text)>& change,
+                            std::string* error = nullptr);
+
     // Replaces the held values with those of the file; false when it cannot
     // be read (nothing is held then).
     bool Load(const std::string& path);

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "base/BFile.h"
+#include "base/Blanks.h"
+#include "platform/system/RegistryKey.h"
 #include "platform/system/Settings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 
@@ -163,20 +167,64 @@ void OpenSettingsStore(ShellContext& context)
     context.g_IniFile.WriteFile();
 }
 
+namespace {
+
+constexpr const char* kMutexKey = "SOFTWARE\\Brenvok\\Tarkon\\Setting";
+
+bool HasLegacySection(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        const std::string_view line = bkit::TrimSpace(text.substr(0, nl));
+        if (line.size() >= 9 && line[0] == '[' && line.back() == ']') {
+            std::string name(bkit::TrimSpace(line.substr(1, line.size() - 2)));
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (name == "setting")
+                return true;
+        }
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    }
+    return false;
+}
+
+void OpenMutexRoot(const ShellContext& context, CRegistryKey& key)
+{
+    key.SetFile(context.registryPath);
+    key.SetRoot(HKEY_LOCAL_MACHINE);
+}
+
+} // namespace
+
 bool ReadMutexSwitch(ShellContext& context, std::uint32_t& value)
 {
-    platform::Settings registry;
-    std::error_code ec;
-    if (context.registryPath.empty() || !std::filesystem::is_regular_file(context.registryPath, ec) ||
-        !registry.Load(context.registryPath))
+    if (context.registryPath.empty())
         return false;
+    CRegistryKey key;
+    OpenMutexRoot(context, key);
+    if (key.SetKey(kMutexKey, false)) {
+        value = key.GetDWORD("Mutex", 1u);
+        return true;
+    }
+    // The section that earlier runs wrote, with a decimal value.
+    std::string text;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(context.registryPath, ec) || !bkit::ReadWholeFile(context.registryPath, text) ||
+        !HasLegacySection(text))
+        return false;
+    platform::Settings registry;
+    registry.Parse(text);
     value = registry.Get<std::uint32_t>("Setting", "Mutex", 1u);
     return true;
 }
 
 bool WriteMutexSwitch(ShellContext& context, std::uint32_t value)
 {
-    return platform::Settings::WriteValue(context.registryPath, "Setting", "Mutex", std::to_string(value));
+    if (context.registryPath.empty())
+        return false;
+    CRegistryKey key;
+    OpenMutexRoot(context, key);
+    return key.SetKey(kMutexKey, true) && key.SetDWORD("Mutex", value);
 }
 
 void ReadFontSettings(ShellContext& context, const std::string& section, FontRecord& font)

@@ -60,9 +60,11 @@ std::string DefaultWorkingDirectory(const std::string& startDir);
 // file into the image held.
 void UseWorkingDirectoryIniFile(ShellContext& context);
 
-// The cable-lock switch ("Mutex" of section "Setting" in Registry.ini
-// beside the profile). Read: false when the file does not exist (the key
-// does not open); a missing value reads as 1. Write: creates the file.
+// The cable-lock switch: value "Mutex" of the computer-wide key
+// "SOFTWARE\Brenvok\Tarkon\Setting" in Registry.ini beside the profile
+// (CRegistryKey); a file of earlier runs with "[Setting] Mutex=<decimal>"
+// is still read. Read: false when the key does not open; a missing value
+// reads as 1. Write: creates the key.
 bool ReadMutexSwitch(ShellContext& context, std::uint32_t& value);
 bool WriteMutexSwitch(ShellContext& context, std::uint32_t value);
 

@@ -273,6 +273,23 @@ TEST(SettingsStore, TheMutexSwitchLivesInTheRegistryFile)
     ASSERT_TRUE(tarkon::WriteMutexSwitch(shell.context, 0));
     ASSERT_TRUE(tarkon::ReadMutexSwitch(shell.context, value));
     EXPECT_EQ(value, 0u);
+    // The switch is the key's four raw bytes now; the earlier section stays.
+    EXPECT_EQ(ReadText(shell.context.registryPath),
+              "[Setting]\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok]\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok\\Tarkon]\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok\\Tarkon\\Setting]\r\nMutex=hex:00,00,00,00\r\n");
+}
+
+TEST(SettingsStore, AnEarlierRunsDecimalMutexSwitchIsStillRead)
+{
+    TestShell shell;
+    WriteText(shell.context.registryPath, "[Setting]\r\nMutex=0\r\n");
+    std::uint32_t value = 7;
+    ASSERT_TRUE(tarkon::ReadMutexSwitch(shell.context, value));
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(tarkon::WriteMutexSwitch(shell.context, 1)); // the key's value wins from now on
+    ASSERT_TRUE(tarkon::ReadMutexSwitch(shell.context, value));
+    EXPECT_EQ(value, 1u);
 }
 
 TEST(SettingsStore, FontsRoundTripAndAZeroHeightLeavesTheRecord)

@@ -1,0 +1,5 @@
+if(TARKON_WINDOWS)
+  tarkon_add_bench(bench_widgets
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/widgets.cpp
+    LIBS TarkonWidgets TarkonWidgetModels)
+endif()

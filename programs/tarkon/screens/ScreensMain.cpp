@@ -1,0 +1,358 @@
+// Shows each window of the widget library with fixture data and saves it as
+// <folder>/<window><suffix>.png. Run under a display (xvfb-run -a in the
+// tests); QT_SCALE_FACTOR=2 gives the @2x pictures.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "widgets/BaseDialog.h"
+#include "widgets/ChooseDir.h"
+#include "widgets/Controls.h"
+#include "widgets/FlatPopupMenu.h"
+#include "widgets/Frames.h"
+#include "widgets/Lists.h"
+#include "widgets/Menus.h"
+#include "widgets/PaintedControls.h"
+#include "widgets/Pictures.h"
+#include "widgets/ProgressWnd.h"
+#include "widgets/models/WidgetHost.h"
+
+namespace {
+
+// Settings in memory; nothing the screens do outlives them.
+class ScreensHost : public widgets::WidgetHost {
+public:
+    std::string GetProfileString(const std::string& s, const std::string& e, const std::string& f) override
+    {
+        const auto it = m_values.find(s + "/" + e);
+        return it == m_values.end() ? f : it->second;
+    }
+    int GetProfileInt(const std::string& s, const std::string& e, int f) override
+    {
+        const auto it = m_values.find(s + "/" + e);
+        return it == m_values.end() ? f : std::atoi(it->second.c_str());
+    }
+    bool WriteProfileString(const std::string& s, const std::string& e, const std::string& v) override
+    {
+        m_values[s + "/" + e] = v;
+        return true;
+    }
+    bool WriteProfileInt(const std::string& s, const std::string& e, int v) override
+    {
+        return WriteProfileString(s, e, std::to_string(v));
+    }
+    void ShowMessageBox(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+    void LogMessage(const std::string&) override {}
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+const std::vector<OvrelMenuModel::Entry>& MainMenu()
+{
+    static const std::vector<OvrelMenuModel::Entry> menu = {
+        {0, "&File", "", {{57600, "&New", "Ctrl+N", {}}, {57601, "&Open...", "Ctrl+O", {}},
+                          {57603, "&Save", "Ctrl+S", {}}, {0, "", "", {}}, {57607, "&Print...", "Ctrl+P", {}},
+                          {0, "", "", {}}, {57665, "E&xit", "", {}}}},
+        {0, "&Operations", "", {{56, "&Scan Chain", "", {}}, {359, "&Check Configuration Setup", "", {}},
+                                {35, "&Download", "Ctrl+G", {}}}},
+        {0, "&Tools", "", {{49, "View &Log File...", "Ctrl+L", {}}, {360, "Clear &Log File", "Ctrl+D", {}},
+                           {0, "", "", {}}, {506, "&Kestrad Programmer...", "Ctrl+M", {}},
+                           {734, "&Promwright...", "", {}}, {1028, "Sv&f Stepper...", "", {}}}},
+        {0, "&Help", "", {{909, "Tarkon\xae System &Help...", "", {}}, {707, "&Tutorials...", "", {}}}},
+    };
+    return menu;
+}
+
+class Screens {
+public:
+    Screens(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
+
+    bool Save(const QString& name, QWidget& w)
+    {
+        w.show();
+        w.raise();
+        Settle();
+        const QPixmap picture = w.grab();
+        const QString file = QDir(m_folder).filePath(name + m_suffix + QStringLiteral(".png"));
+        if (picture.isNull() || !picture.save(file)) {
+            std::fprintf(stderr, "tarkon_screens: %s could not be written\n", qPrintable(file));
+            ++m_failures;
+            return false;
+        }
+        ++m_saved;
+        return true;
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    int Failures() const { return m_failures; }
+    int Saved() const { return m_saved; }
+
+private:
+    QString m_folder, m_suffix;
+    int m_failures = 0, m_saved = 0;
+};
+
+void MainFrame(Screens& s, ScreensHost& host, widgets::CommandActions& actions)
+{
+    widgets::CMDIFrameWndEx frame(host);
+    frame.setWindowTitle(QString::fromLatin1("BVK Tarkon\xae System Version 18.0.2"));
+    OvrelMenuModel menu;
+    menu.Build(MainMenu());
+    menu.LoadToolbars({8, 9, 1002});
+    widgets::OvrelMenu::FillMenuBar(frame.menuBar(), menu, actions);
+    auto* bar = frame.addToolBar(QStringLiteral("Toolbar"));
+    for (const std::uint32_t id : widgets::FindToolbar(8)->commands) {
+        if (id == 0)
+            bar->addSeparator();
+        else
+            bar->addAction(actions.Action(id, "Command"));
+    }
+    auto* client = new widgets::CMDIClientWnd(host);
+    client->SetAutoSaveRestore(false);
+    client->LoadDefaultImage();
+    client->SetDisplayMode(1);
+    frame.setCentralWidget(client);
+    auto* chain = client->addSubWindow(new QLabel(QStringLiteral("  chain.xcf: 3 devices")));
+    chain->setWindowTitle(QStringLiteral("chain.xcf"));
+    chain->resize(320, 160);
+    frame.statusBar()->showMessage(QStringLiteral("Ready"));
+    frame.resize(900, 620);
+    s.Save(QStringLiteral("main-frame"), frame);
+}
+
+void Menus(Screens& s, widgets::CommandActions& actions)
+{
+    for (const bool flat : {false, true}) {
+        widgets::OvrelMenu menu(actions);
+        menu.Model().Build(MainMenu()[2].children);
+        menu.Model().LoadToolbars({8, 1002});
+        menu.Rebuild();
+        widgets::FlatMenuStyle style;
+        if (flat)
+            menu.setStyle(&style);
+        menu.popup(QPoint(40, 40));
+        menu.setActiveAction(menu.actions().at(3));
+        s.Save(flat ? QStringLiteral("menu-flat") : QStringLiteral("menu-classic"), menu);
+        menu.close();
+    }
+}
+
+void FlatPopup(Screens& s)
+{
+    widgets::CFlatPopupMenu popup;
+    popup.Create();
+    popup.AppendItem(6, "Device 2: TV1024", 0, -1);
+    popup.AppendItem(0, "&Program", 35, 4);
+    popup.AppendItem(0, "&Verify", 36, 5);
+    popup.AppendItem(1, "", 0, -1);
+    popup.AppendItem(8, "&Read and Save", 37, 8);
+    QTimer::singleShot(0, [&] {
+        Screens::Settle();
+        if (QMenu* m = popup.OpenMenu()) {
+            s.Save(QStringLiteral("flat-popup"), *m);
+            m->close();
+        }
+    });
+    popup.Track(QPoint(60, 60), nullptr);
+}
+
+void Progress(Screens& s, ScreensHost& host)
+{
+    widgets::CProgressWnd progress(host, nullptr);
+    progress.Reset();
+    progress.SetRange(0, 12, 1);
+    progress.SetText("Trying flash device M25P32 ...");
+    for (int i = 0; i < 5; ++i)
+        progress.StepIt();
+    s.Save(QStringLiteral("progress-window"), progress);
+}
+
+void WaitDialog(Screens& s)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Processing... Please Wait..."));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* busy = new widgets::CBusyProgressCtrl(&dialog);
+    busy->Segments().SetPos(3);
+    auto* percent = new widgets::CPercentProgressCtrl(&dialog);
+    auto* clock = new widgets::CTextProgressCtrl(&dialog);
+    clock->SetDigitCount(8);
+    clock->SetDisplayText("00:01:27");
+    clock->setMinimumSize(180, 40);
+    layout->addWidget(new QLabel(QStringLiteral("Programming device 2 of 3")));
+    layout->addWidget(busy);
+    layout->addWidget(percent);
+    layout->addWidget(clock);
+    dialog.resize(320, 160);
+    dialog.show();
+    percent->SetRange(0, 100);
+    percent->SetPos(42);
+    s.Save(QStringLiteral("wait-dialog"), dialog);
+}
+
+void ArrangeColumns(Screens& s)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Arrange Column"));
+    auto* grid = new QGridLayout(&dialog);
+    auto* available = new widgets::CActionListBox(&dialog);
+    auto* displayed = new widgets::CActionListBox(&dialog);
+    auto* add = new QPushButton(QStringLiteral(">>>"), &dialog);
+    add->setObjectName(QStringLiteral("add"));
+    auto* remove = new QPushButton(QStringLiteral("<<<"), &dialog);
+    remove->setObjectName(QStringLiteral("remove"));
+    grid->addWidget(new QLabel(QStringLiteral("Operations Available")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Operations displayed")), 0, 2);
+    grid->addWidget(available, 1, 0, 2, 1);
+    grid->addWidget(add, 1, 1);
+    grid->addWidget(remove, 2, 1);
+    grid->addWidget(displayed, 1, 2, 2, 1);
+    widgets::CDualList dual(&dialog);
+    dual.Attach(&dialog, available, displayed, QStringLiteral("add"), QStringLiteral("remove"));
+    for (const char* op : {"Erase Only", "Verify Only", "Read and Save JEDEC", "Calculate Checksum"})
+        available->AddItem(op, 0);
+    for (const char* op : {"Erase,Program,Verify", "Display ID"})
+        displayed->AddItem(op, 0);
+    available->SelectItem(1);
+    s.Save(QStringLiteral("arrange-column"), dialog);
+}
+
+void OptionSheet(Screens& s)
+{
+    QDialog sheet;
+    sheet.setWindowTitle(QStringLiteral("FPGA Loader"));
+    auto* row = new QHBoxLayout(&sheet);
+    auto* list = new widgets::COptionListBox(&sheet);
+    auto* intro = new widgets::COptionPageStaticText("Introduction", 865, &sheet);
+    widgets::COptionPage device("CPLD or FPGA Device"), data("Configuration Data Setup"), flash("Flash Device");
+    list->AddPage(intro);
+    list->AddPage(&device);
+    list->AddChildPage(&data, &device);
+    list->AddPage(&flash);
+    list->SelectPage(intro);
+    list->setFixedWidth(190);
+    row->addWidget(list);
+    row->addWidget(intro, 1);
+    sheet.resize(640, 420);
+    s.Save(QStringLiteral("option-sheet"), sheet);
+}
+
+void SmallControls(Screens& s, ScreensHost& host)
+{
+    widgets::CBaseDialog dialog;
+    dialog.SetModeless(false);
+    dialog.SetBackColor(QColor(192, 192, 192));
+    dialog.setWindowTitle(QStringLiteral("Cable and Port Setup"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new widgets::CFlatEdit(&dialog);
+    edit->setText(QStringLiteral("0x378"));
+    auto* link = new widgets::CHyperLink(&dialog);
+    link->SetText("Application note AN-101 (cable wiring)");
+    link->setMinimumHeight(24);
+    layout->addWidget(new QLabel(QStringLiteral("Port address:")));
+    layout->addWidget(edit);
+    layout->addWidget(link);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    dialog.resize(360, 170);
+    s.Save(QStringLiteral("base-dialog"), dialog);
+
+    widgets::CChooseDir chooser(host, QDir::tempPath().toStdString());
+    s.Save(QStringLiteral("folder-chooser"), chooser);
+
+    QWidget target;
+    target.resize(360, 200);
+    auto* inner = new QVBoxLayout(&target);
+    inner->addWidget(new QLabel(QStringLiteral("Loading the device database ...")));
+    auto* tree = new QTreeWidget(&target);
+    tree->setHeaderLabels({QStringLiteral("Position"), QStringLiteral("Device"), QStringLiteral("Operation")});
+    for (int i = 1; i <= 3; ++i)
+        new QTreeWidgetItem(tree, {QString::number(i), QStringLiteral("TV10%1").arg(i), QStringLiteral("Erase,Program,Verify")});
+    inner->addWidget(tree);
+    target.show();
+    Screens::Settle();
+    auto* fade = new widgets::CFadeWnd(&target);
+    fade->Fade(false);
+    s.Save(QStringLiteral("fade-window"), target);
+}
+
+void InPlaceEditing(Screens& s)
+{
+    QTreeWidget list;
+    list.setWindowTitle(QStringLiteral("Bitstream Merge"));
+    list.setHeaderLabels({QStringLiteral("Address"), QStringLiteral("File")});
+    list.setRootIsDecorated(false);
+    for (const char* f : {"design_a.bit", "design_b.bit", "user_data.hex"})
+        new QTreeWidgetItem(&list, {QStringLiteral("0x000000"), QString::fromLatin1(f)});
+    list.setColumnWidth(0, 90);
+    list.resize(380, 140);
+    list.show();
+    Screens::Settle();
+    const auto owner = [](const widgets::InPlaceNotification&) { return false; };
+    auto* edit = new widgets::CInPlaceEdit(list.viewport(), owner);
+    auto* browse = new widgets::CInPlaceButton(list.viewport(), owner);
+    const QRect cell = list.visualItemRect(list.topLevelItem(1)).adjusted(90, 0, -22, 0);
+    edit->setText(QStringLiteral("design_b.bit"));
+    edit->Show(cell);
+    browse->Show(QRect(cell.right() + 1, cell.top(), 22, cell.height()));
+    s.Save(QStringLiteral("in-place-editing"), list);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tarkon_screens <folder> <suffix>\n");
+        return 2;
+    }
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "tarkon_screens: no display to show windows on (run it under xvfb-run -a)\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "tarkon_screens: %s cannot be made\n", argv[1]);
+        return 1;
+    }
+    Screens screens(folder, QString::fromLocal8Bit(argv[2]));
+    ScreensHost host;
+    widgets::CommandActions actions;
+    MainFrame(screens, host, actions);
+    Menus(screens, actions);
+    FlatPopup(screens);
+    Progress(screens, host);
+    WaitDialog(screens);
+    ArrangeColumns(screens);
+    OptionSheet(screens);
+    SmallControls(screens, host);
+    InPlaceEditing(screens);
+    std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
+    return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMenu>
+#include <QProxyStyle>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "widgets/models/MenuModel.h"
+
+class QAction;
+class QMenuBar;
+
+namespace widgets {
+
+// One QAction per command id, shared by the menu bar, tool bars, the tray
+// and context menus; each made once from its command table row with its
+// "&" text, accelerator and picture.
+class CommandActions : public QObject {
+    Q_OBJECT
+public:
+    explicit CommandActions(QObject* parent = nullptr) : QObject(parent) {}
+    // The command's action, made on first use (text without accelerator).
+    QAction* Action(std::uint32_t id, const std::string& text = std::string(), const std::string& accelerator = {});
+    QAction* Find(std::uint32_t id) const;
+    void AddTable(const std::vector<MenuCommand>& table);
+
+signals:
+    // A command was chosen (by menu, key or tool bar).
+    void triggered(std::uint32_t id);
+
+private:
+    std::map<std::uint32_t, QAction*> m_actions;
+};
+
+// The menus' looks: the classic look is the Qt style; the flat look puts
+// the pictures into a tinted column at the left and shows the selection as
+// a light tint of the highlight colour framed in it, with its geometry
+// and colours as the menus have always had them.
+class FlatMenuStyle : public QProxyStyle {
+public:
+    explicit FlatMenuStyle(bool flat3d = true);
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+
+    static QColor ColumnColour(const QPalette& p);
+    static QColor SelectionFill(const QPalette& p);
+
+private:
+    bool m_flat3d;
+};
+
+// A menu tree built from an item tree, one QAction per command from the
+// shared actions; the item tree keeps the texts and pictures, the menu
+// shows them. Rebuild after editing the tree.
+class OvrelMenu : public QMenu {
+    Q_OBJECT
+public:
+    OvrelMenu(CommandActions& actions, QWidget* parent = nullptr);
+    OvrelMenuModel& Model() { return m_model; }
+    // Fills this menu (its popups as sub menus) from the tree.
+    void Rebuild();
+    // The popups of a menu bar: one menu per top-level popup of the tree.
+    static void FillMenuBar(QMenuBar* bar, OvrelMenuModel& model, CommandActions& actions);
+
+    // 1: every menu of the program draws in the flat look from now on (the
+    // application's style becomes a FlatMenuStyle over it); other values:
+    // the classic look, the style the program had.
+    static void SetLookMode(int mode);
+    static int GetLookMode() { return s_lookMode; }
+
+private:
+    static void Fill(QMenu* menu, OvrelMenuModel& model, CommandActions& actions);
+    OvrelMenuModel m_model;
+    CommandActions& m_actions;
+    static inline int s_lookMode = 0;
+};
+
+} // namespace widgets

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "widgets/Controls.h"
+#include "widgets/Lists.h"
+#include "widgets/PaintedControls.h"
+#include "widgets/QtText.h"
+#include "widgets/tests/TestHost.h"
+
+namespace {
+
+using widgets::test::TestHost;
+
+// Colours as a screen shows them: each channel within one step.
+bool Near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+}
+
+} // namespace
+
+// Takes the URLs the desktop is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+namespace {
+
+TEST(TextConversion, LatinOneTextsAndUtf8Paths)
+{
+    const std::string registered = "Tarkon\xae System";
+    const QString shown = widgets::ToQt(registered);
+    EXPECT_EQ(shown, QStringLiteral("Tarkon\u00ae System"));
+    EXPECT_EQ(widgets::FromQt(shown), registered);
+    const std::string path = "/tmp/M\xc3\xbcller/chain.xcf"; // UTF-8 bytes of a file name
+    EXPECT_EQ(widgets::PathToQt(path), QStringLiteral("/tmp/M\u00fcller/chain.xcf"));
+    EXPECT_EQ(widgets::PathFromQt(widgets::PathToQt(path)), path);
+}
+
+TEST(PercentBar, IntegerPercentAndARepaintOnANewText)
+{
+    widgets::CPercentProgressCtrl bar;
+    bar.resize(101, 20);
+    bar.show();
+    bar.SetPos(29);
+    EXPECT_EQ(bar.ShownText(), "29%");
+    bar.SetPos(50);
+    const QImage half = bar.grab().toImage();
+    EXPECT_EQ(QColor(half.pixel(2, 2)), bar.palette().color(QPalette::Highlight));
+    EXPECT_EQ(QColor(half.pixel(98, 2)), bar.palette().color(QPalette::Base));
+    const int before = bar.RepaintRequests();
+    bar.SetText("Address 0x000100h");
+    EXPECT_EQ(bar.RepaintRequests(), before + 1);
+    EXPECT_EQ(bar.ShownText(), "Address 0x000100h");
+    bar.SetText("");
+    EXPECT_EQ(bar.ShownText(), "50%");
+    bar.SetRange(0, 1000);
+    bar.SetPos(3);
+    const int still = bar.RepaintRequests();
+    bar.SetPos(7); // the filled width stays 0
+    EXPECT_EQ(bar.RepaintRequests(), still);
+    bar.SetRange(5, 5);
+    bar.update();
+    const QImage empty = bar.grab().toImage();
+    EXPECT_EQ(QColor(empty.pixel(2, 2)), bar.palette().color(QPalette::Base));
+}
+
+TEST(SevenSegment, ShowsDigitsAndTheMouseStepsTheValue)
+{
+    widgets::CTextProgressCtrl display;
+    display.resize(200, 40);
+    display.show();
+    display.SetDisplayText("12:34");
+    const QImage picture = display.grab().toImage();
+    // The top segment of "1" is dim, of "2" lit (T = 2, S = 14, second digit at 22).
+    EXPECT_EQ(QColor(picture.pixel(26, 2)), QColor(100, 255, 100));
+    EXPECT_EQ(QColor(picture.pixel(5, 2)), QColor(33, 85, 33));
+    display.SetValue(100, true, 0, 100);
+    QTest::mouseClick(&display, Qt::RightButton);
+    EXPECT_EQ(display.Value(), 100.0f);
+    EXPECT_EQ(display.Text(), "100");
+    QTest::mouseClick(&display, Qt::LeftButton);
+    EXPECT_EQ(display.Text(), "099");
+    display.SetFormat("%.2f");
+    display.SetFloatText(1.5f);
+    EXPECT_EQ(display.Text(), "1.50");
+    display.SetText(5, true, "%s%s%s");
+    EXPECT_EQ(display.Text(), "%s%s%s"); // never a format
+}
+
+TEST(BusyIndicator, ATimerStepsTheLitSegment)
+{
+    widgets::CBusyProgressCtrl busy;
+    busy.resize(110, 10);
+    busy.SetInterval(5);
+    busy.Start();
+    EXPECT_TRUE(busy.IsRunning());
+    (void)QTest::qWaitFor([&busy] { return busy.Segments().GetPos() >= 3; }, 2000);
+    busy.Stop();
+    EXPECT_GE(busy.Segments().GetPos(), 3);
+    busy.Segments().SetMode(widgets::BusySegments::Progress);
+    busy.Start();
+    EXPECT_FALSE(busy.IsRunning()); // only bouncing runs on its own
+}
+
+TEST(Hyperlink, HoverUnderlinesAndAClickOpensTheMailOrTheTarget)
+{
+    QWidget window;
+    auto* link = new widgets::CHyperLink(&window);
+    link->setGeometry(0, 0, 200, 30);
+    window.show();
+    link->SetText("support@brenvok.example");
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    link->repaint();
+    const QPoint centre = link->TextRect().center();
+    QTest::mouseMove(link, centre);
+    EXPECT_TRUE(link->IsHovered());
+    QTest::mouseMove(link, QPoint(199, 29)); // inside the window, off the text
+    EXPECT_FALSE(link->IsHovered());
+    QTest::mouseMove(link, centre);
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, centre);
+    link->SetURL("https://www.brenvok.example/notes/an101.pdf");
+    QTest::mouseMove(link, QPoint(1, 1));
+    QTest::mouseMove(link, centre);
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, centre);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_EQ(recorder.urls[0].toString(), QStringLiteral("mailto:support@brenvok.example"));
+    EXPECT_EQ(recorder.urls[1].toString(), QStringLiteral("https://www.brenvok.example/notes/an101.pdf"));
+    widgets::CHyperLink empty;
+    EXPECT_EQ(empty.Text(), "Click here");
+}
+
+TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
+{
+    CLogFont font;
+    QFont realized = widgets::RealizeFont(font.Description());
+    EXPECT_EQ(realized.pixelSize(), 10);
+    EXPECT_EQ(realized.family(), QStringLiteral("Ms Sans Serif"));
+    font.SetBold(true);
+    font.SetFaceName("DejaVu Sans");
+    realized = widgets::RealizeFont(font.Description());
+    EXPECT_EQ(realized.weight(), QFont::Bold);
+    EXPECT_EQ(realized.family(), QStringLiteral("DejaVu Sans"));
+
+    QImage target(40, 20, QImage::Format_ARGB32);
+    target.fill(Qt::white);
+    {
+        QPainter p(&target);
+        widgets::CMemoryDC dc(p, QRect(10, 5, 20, 10));
+        EXPECT_TRUE(dc.Buffered());
+        dc.Painter().fillRect(QRect(10, 5, 20, 10), Qt::blue); // the target's own coordinates
+        EXPECT_EQ(QColor(target.pixel(15, 8)), QColor(Qt::white)); // nothing shows before the end
+    }
+    EXPECT_EQ(QColor(target.pixel(15, 8)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(target.pixel(5, 8)), QColor(Qt::white));
+}
+
+TEST(TrayIcon, NothingIsAddedBeforeAnIconNorWhereThereIsNoTray)
+{
+    widgets::CTrayIcon tray;
+    EXPECT_FALSE(tray.Add()); // no icon yet
+    QPixmap picture(16, 16);
+    picture.fill(Qt::green);
+    tray.SetIcon(QIcon(picture));
+    EXPECT_FALSE(tray.IsShown()); // setting the icon shows nothing by itself
+    tray.SetToolTip(std::string(80, 't'));
+    const bool added = tray.Add();
+    EXPECT_EQ(added, QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_FALSE(tray.Add()); // never a second icon
+    if (added) {
+        EXPECT_EQ(tray.ToolTip(), std::string(63, 't'));
+    }
+}
+
+TEST(InPlaceEditors, EscReachesTheOwnerFirstAndAFocusMoveToTheButtonKeepsTheEdit)
+{
+    QWidget list;
+    list.resize(300, 100);
+    std::vector<widgets::InPlaceNotification> heard;
+    QWidget* browse = nullptr;
+    const auto owner = [&heard, &browse](const widgets::InPlaceNotification& n) {
+        heard.push_back(n);
+        if (n.code == widgets::InPlaceNotification::FocusLost)
+            return n.focusTarget != browse; // to the button: stay
+        return n.code == widgets::InPlaceNotification::Key;
+    };
+    auto* edit = new widgets::CInPlaceEdit(&list, owner);
+    auto* button = new widgets::CInPlaceButton(&list, owner);
+    browse = button;
+    list.show();
+    edit->setText(QStringLiteral("cell"));
+    edit->Show(QRect(0, 0, 200, 20));
+    button->Show(QRect(200, 0, 20, 20));
+    QApplication::setActiveWindow(&list);
+    edit->setFocus();
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("cell"));
+    edit->Show(QRect(10, 10, 50, 20)); // shown already: nothing moves
+    EXPECT_EQ(edit->geometry(), QRect(0, 0, 200, 20));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front().window, edit); // the owner hears the key first
+    EXPECT_EQ(heard.front().code, widgets::InPlaceNotification::Key);
+    EXPECT_EQ(heard.front().parameter, Qt::Key_Escape);
+    EXPECT_FALSE(edit->isVisible());
+    // The browse button takes the focus from the field: the field stays.
+    edit->Show(QRect(0, 0, 200, 20));
+    button->Show(QRect(200, 0, 20, 20));
+    edit->setFocus();
+    heard.clear();
+    button->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0].code, widgets::InPlaceNotification::FocusLost);
+    EXPECT_EQ(heard[0].focusTarget, button);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(heard.back().code, widgets::InPlaceNotification::Clicked);
+    EXPECT_EQ(heard.back().parameter, 2);
+
+    std::string ended;
+    widgets::CInPlaceList drop(&list, [&ended](int, int, const QString& text) { ended = widgets::FromQt(text); });
+    drop.Show(QRect(0, 30, 100, 20), 1, 2, {QStringLiteral("Erase"), QStringLiteral("Verify")}, QString(), 0);
+    drop.setCurrentIndex(1);
+    QTest::keyClick(&drop, Qt::Key_Escape);
+    EXPECT_EQ(ended, "Erase"); // the initial text, not the one chosen
+}
+
+TEST(FlatEdit, SunkenWhileFocusedOrHovered)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* edit = new widgets::CFlatEdit(&window);
+    edit->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_FALSE(edit->IsHot());
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(edit->IsHot());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(edit, &leave);
+    EXPECT_TRUE(edit->IsHot()); // focused: stays sunken
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->IsHot());
+    EXPECT_FALSE(edit->SetSounds("hover", nullptr, nullptr));
+}
+
+TEST(MdiBackground, SettingsSurviveAndAMissingFileLeavesTheColour)
+{
+    TestHost host;
+    {
+        widgets::CMDIClientWnd client(host);
+        EXPECT_TRUE(client.Settings().fileName.empty());
+        client.resize(400, 300);
+        client.SetBackColor(QColor(10, 20, 30));
+        client.LoadDefaultImage();
+        client.SetDisplayMode(1);
+        client.show();
+        const QImage picture = client.viewport()->grab().toImage();
+        EXPECT_TRUE(Near(QColor(picture.pixel(1, 1)), client.palette().color(QPalette::Dark))); // the centred picture
+    }
+    EXPECT_EQ(host.profile["MDIClient/FileName"], "Default");
+    EXPECT_EQ(host.profile["MDIClient/DisplayMode"], "1");
+    host.profile["MDIClient/FileName"] = "/nowhere/gone.bmp";
+    host.profile["MDIClient/DisplayMode"] = "3";
+    {
+        widgets::CMDIClientWnd client(host);
+        client.resize(100, 100);
+        client.show();
+        const QImage picture = client.viewport()->grab().toImage();
+        EXPECT_EQ(QColor(picture.pixel(50, 50)), QColor(10, 20, 30));
+        QSignalSpy toolBars(&client, &widgets::CMDIClientWnd::toolBarsChanged);
+        auto* child = client.addSubWindow(new QLabel(QStringLiteral("chain")));
+        child->show();
+        QApplication::processEvents();
+        delete child;
+        QApplication::processEvents();
+        EXPECT_GE(toolBars.count(), 2); // shown, and the last one gone
+    }
+    EXPECT_EQ(host.profile["MDIClient/FileName"], "/nowhere/gone.bmp"); // written back as it was
+}
+
+TEST(FadeWindow, FadesOverItsTargetAndALeftClickCloses)
+{
+    QWidget target;
+    target.resize(60, 40);
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(255, 0, 0));
+    target.setPalette(p);
+    target.setAutoFillBackground(true);
+    target.show();
+    QPointer<widgets::CFadeWnd> fade = new widgets::CFadeWnd(&target);
+    ASSERT_TRUE(fade->Fade(true));
+    EXPECT_GE(fade->LastPercent(), 51);
+    const QColor faded(fade->Picture().pixel(10, 10));
+    EXPECT_LT(faded.red(), 255);
+    EXPECT_GT(faded.green(), 0); // on its way to the grey scale
+    QTest::mouseClick(fade, Qt::LeftButton);
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(fade);
+    widgets::CFadeWnd none(nullptr);
+    EXPECT_FALSE(none.Fade(false));
+}
+
+TEST(MarkupText, ThePageShowsFormattedAndReadOnly)
+{
+    widgets::CMarkupTextCtrl text;
+    EXPECT_TRUE(text.LoadFromResource(865));
+    EXPECT_TRUE(text.isReadOnly());
+    const QTextBlock title = text.document()->firstBlock();
+    EXPECT_EQ(title.text(), QStringLiteral("FPGA Loader"));
+    EXPECT_EQ(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    const QTextCharFormat f = title.begin().fragment().charFormat();
+    EXPECT_TRUE(f.fontUnderline());
+    EXPECT_EQ(f.fontPointSize(), 14);
+    EXPECT_EQ(f.foreground().color(), QColor(0x80, 0, 0));
+    EXPECT_FALSE(text.LoadFromResource(866));
+    EXPECT_TRUE(text.document()->toPlainText().isEmpty());
+    text.SetPlainText("plain <b>text</b>");
+    EXPECT_EQ(text.document()->toPlainText(), QStringLiteral("plain <b>text</b>"));
+    EXPECT_EQ(text.Doc(), nullptr);
+}
+
+TEST(OptionPages, ChildrenStandUnderTheirParentAndAClickAsksTheSheet)
+{
+    widgets::COptionListBox list;
+    widgets::COptionPage a("Loader"), b("Flash"), a1("Device"), a2("Data");
+    widgets::COptionPageStaticText intro("Introduction", 865);
+    ASSERT_TRUE(list.AddPage(&intro));
+    ASSERT_TRUE(list.AddPage(&a));
+    ASSERT_TRUE(list.AddPage(&b));
+    ASSERT_TRUE(list.AddChildPage(&a1, &a));
+    ASSERT_TRUE(list.AddChildPage(&a2, &a));
+    ASSERT_EQ(list.count(), 5);
+    EXPECT_EQ(list.item(2)->text(), QStringLiteral("    Device"));
+    EXPECT_EQ(list.item(3)->text(), QStringLiteral("    Data"));
+    EXPECT_EQ(list.item(4)->text(), QStringLiteral("Flash"));
+    list.resize(200, 300);
+    list.show();
+    int asked = 0;
+    list.selectionChanging = [&asked](widgets::COptionPage*) {
+        ++asked;
+        return true;
+    };
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(list.item(4)).center());
+    EXPECT_EQ(list.GetSelectedPage(), &b);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 290)); // below the last entry
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(list.GetSelectedPage(), &b);
+    list.selectionChanging = [](widgets::COptionPage*) { return false; };
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(list.item(0)).center());
+    EXPECT_EQ(list.GetSelectedPage(), &b); // refused: the selection stays
+    EXPECT_TRUE(list.SelectPage(&a1));
+    EXPECT_EQ(list.GetSelectedPage(), &a1);
+}
+
+TEST(DualList, ButtonsEnableThemselvesAndMoveTheSelectedItems)
+{
+    QWidget dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* available = new widgets::CActionListBox(&dialog);
+    auto* displayed = new widgets::CActionListBox(&dialog);
+    auto* toRight = new QPushButton(QStringLiteral(">>>"), &dialog);
+    toRight->setObjectName(QStringLiteral("add"));
+    auto* toLeft = new QPushButton(QStringLiteral("<<<"), &dialog);
+    toLeft->setObjectName(QStringLiteral("remove"));
+    for (QWidget* w : {static_cast<QWidget*>(available), static_cast<QWidget*>(toRight),
+                       static_cast<QWidget*>(toLeft), static_cast<QWidget*>(displayed)})
+        layout->addWidget(w);
+    widgets::CDualList dual(&dialog);
+    dual.Attach(&dialog, available, displayed, QStringLiteral("add"), QStringLiteral("remove"));
+    for (const char* op : {"Erase", "Program", "Verify", "Read"})
+        available->AddItem(op, op[0]);
+    dialog.show();
+    EXPECT_FALSE(toRight->isEnabled());
+    EXPECT_FALSE(toLeft->isEnabled());
+    available->item(1)->setSelected(true);
+    EXPECT_TRUE(toRight->isEnabled());
+    EXPECT_FALSE(toLeft->isEnabled());
+    available->item(2)->setSelected(true);
+    available->item(3)->setSelected(true);
+    QTest::mouseClick(toRight, Qt::LeftButton);
+    ASSERT_EQ(displayed->count(), 3);
+    EXPECT_EQ(displayed->item(0)->text(), QStringLiteral("Program"));
+    EXPECT_EQ(displayed->Model().Item(2).data, 'R');
+    EXPECT_EQ(displayed->selectedItems().size(), 0);
+    EXPECT_EQ(available->count(), 1);
+    EXPECT_FALSE(toRight->isEnabled());
+    const QPoint second = displayed->visualItemRect(displayed->item(1)).center();
+    QTest::mouseClick(displayed->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+    QTest::mouseDClick(displayed->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+    EXPECT_EQ(available->count(), 2);
+    EXPECT_EQ(available->item(1)->text(), QStringLiteral("Verify"));
+    widgets::CActionListBox lonely(&dialog);
+    EXPECT_FALSE(lonely.LinkButtonById(QStringLiteral("nothing"), nullptr, 1, 1));
+}
+
+} // namespace
+
+#include "ControlsTest.moc"

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QStyle>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "widgets/FlatPopupMenu.h"
+#include "widgets/Menus.h"
+
+namespace {
+
+using widgets::CommandActions;
+using widgets::OvrelMenu;
+
+const std::vector<OvrelMenuModel::Entry>& ChainMenu()
+{
+    static const std::vector<OvrelMenuModel::Entry> menu = {
+        {0, "&File", "", {{57600, "&New", "Ctrl+N", {}}, {57601, "&Open...", "Ctrl+O", {}}, {0, "", "", {}},
+                          {57665, "E&xit", "", {}}}},
+        {0, "&Tools", "", {{49, "View &Log File...", "Ctrl+L", {}}, {360, "Clear &Log File", "Ctrl+D", {}},
+                           {506, "&Kestrad Programmer...", "Ctrl+M", {}}}},
+    };
+    return menu;
+}
+
+TEST(Menus, ATableGivesOneActionPerIdWithTextsMnemonicsAcceleratorsAndPictures)
+{
+    QMainWindow frame;
+    CommandActions actions;
+    OvrelMenuModel model;
+    model.Build(ChainMenu());
+    model.LoadToolbars({8, 9, 1002});
+    OvrelMenu::FillMenuBar(frame.menuBar(), model, actions);
+    frame.show();
+
+    QAction* open = actions.Find(57601);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("&Open..."));
+    EXPECT_EQ(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_FALSE(open->icon().isNull());
+    EXPECT_EQ(actions.Find(506)->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    QMenu* file = frame.menuBar()->findChild<QMenu*>(QStringLiteral("File"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->actions().size(), 4);
+    EXPECT_TRUE(file->actions()[2]->isSeparator());
+    // The same command in a second menu is the same action.
+    OvrelMenu context(actions);
+    context.Model().AppendItem("&Open...", 0, 57601);
+    context.Rebuild();
+    EXPECT_EQ(context.actions().at(0), open);
+}
+
+TEST(Menus, AnAcceleratorFiresItsCommandAndAMnemonicOpensItsMenu)
+{
+    QMainWindow frame;
+    CommandActions actions;
+    OvrelMenuModel model;
+    model.Build(ChainMenu());
+    OvrelMenu::FillMenuBar(frame.menuBar(), model, actions);
+    frame.addActions(frame.menuBar()->actions());
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QSignalSpy fired(&actions, &CommandActions::triggered);
+    QTest::keyClick(&frame, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(fired.count(), 1);
+    EXPECT_EQ(fired.at(0).at(0).value<std::uint32_t>(), 49u);
+
+    // Alt+T opens Tools; "k" then runs Kestrad.
+    QMenu* tools = frame.menuBar()->findChild<QMenu*>(QStringLiteral("Tools"));
+    QTimer::singleShot(0, tools, [tools] { QTest::keyClick(tools, Qt::Key_K); });
+    QTest::keyClick(frame.menuBar(), Qt::Key_T, Qt::AltModifier);
+    (void)QTest::qWaitFor([&fired] { return fired.count() == 2; }, 2000);
+    ASSERT_EQ(fired.count(), 2);
+    EXPECT_EQ(fired.at(1).at(0).value<std::uint32_t>(), 506u);
+}
+
+TEST(Menus, TheFlatLookPaintsTheTintedColumnAndTheSelection)
+{
+    CommandActions actions;
+    OvrelMenu menu(actions);
+    widgets::FlatMenuStyle style;
+    menu.setStyle(&style);
+    menu.Model().AppendItem("&Open...", 0, 57601);
+    menu.Model().AppendItem("&Close", 0, 57602);
+    menu.Rebuild();
+    menu.setActiveAction(menu.actions().at(1));
+    const QImage picture = menu.grab().toImage();
+    const QRect open = menu.actionGeometry(menu.actions().at(0));
+    const QRect close = menu.actionGeometry(menu.actions().at(1));
+    // Left of the text the column, right of it the window colour.
+    EXPECT_EQ(QColor(picture.pixel(open.left() + 2, open.bottom() - 1)),
+              widgets::FlatMenuStyle::ColumnColour(menu.palette()));
+    EXPECT_EQ(QColor(picture.pixel(open.right() - 3, open.center().y())), menu.palette().color(QPalette::Base));
+    EXPECT_EQ(QColor(picture.pixel(close.right() - 3, close.center().y())),
+              widgets::FlatMenuStyle::SelectionFill(menu.palette()));
+    EXPECT_EQ(QColor(picture.pixel(close.left(), close.center().y())), menu.palette().color(QPalette::Highlight));
+    // Geometry: 18-pixel pictures in a 25-pixel column.
+    EXPECT_GE(open.height(), 22);
+}
+
+TEST(Menus, TheFlatLookOnceSetServesEveryMenuUntilTheClassicLookReturns)
+{
+    const QString before = QApplication::style()->name();
+    OvrelMenu::SetLookMode(1);
+    EXPECT_EQ(OvrelMenu::GetLookMode(), 1);
+    EXPECT_NE(dynamic_cast<widgets::FlatMenuStyle*>(QApplication::style()), nullptr);
+    CommandActions actions;
+    OvrelMenu menu(actions);
+    EXPECT_NE(dynamic_cast<widgets::FlatMenuStyle*>(menu.style()), nullptr);
+    OvrelMenu::SetLookMode(0);
+    EXPECT_EQ(dynamic_cast<widgets::FlatMenuStyle*>(QApplication::style()), nullptr);
+    EXPECT_EQ(QApplication::style()->name(), before);
+}
+
+TEST(FlatPopup, ChosenByKeysGivesTheIdAndEscGivesZero)
+{
+    QWidget owner;
+    owner.show();
+    widgets::CFlatPopupMenu popup;
+    popup.Create();
+    popup.AppendItem(6, "Device 1", 0, -1);
+    popup.AppendItem(0, "&Program", 35, 4);
+    popup.AppendItem(1, "", 0, -1);
+    popup.AppendItem(0, "&Verify", 36, 5);
+    widgets::CFlatPopupMenu sub;
+    sub.Create();
+    sub.AppendItem(0, "&Erase", 77, -1);
+    popup.AppendPopup(0, "&Set Device Operations", &sub, 11);
+
+    const auto answer = [&popup](std::function<void(QMenu*)> keys) {
+        QTimer::singleShot(0, [&popup, keys] {
+            (void)QTest::qWaitFor([&popup] { return popup.OpenMenu() && popup.OpenMenu()->isVisible(); }, 1000);
+            keys(popup.OpenMenu());
+        });
+        return popup.Track(QPoint(50, 50), nullptr);
+    };
+    EXPECT_EQ(answer([](QMenu* m) { QTest::keyClick(m, Qt::Key_V); }), 36);
+    EXPECT_EQ(answer([](QMenu* m) { QTest::keyClick(m, Qt::Key_Escape); }), 0);
+    EXPECT_EQ(answer([](QMenu* m) {
+                  QTest::keyClick(m, Qt::Key_Down); // the caption is skipped
+                  QTest::keyClick(m, Qt::Key_Return);
+              }),
+              35);
+    // A caption is shown bold and cannot be chosen.
+    QTimer::singleShot(0, [&popup] {
+        (void)QTest::qWaitFor([&popup] { return popup.OpenMenu() != nullptr; }, 1000);
+        QMenu* m = popup.OpenMenu();
+        EXPECT_FALSE(m->actions().at(0)->isEnabled());
+        EXPECT_TRUE(m->actions().at(0)->font().bold());
+        EXPECT_EQ(m->actions().at(4)->menu()->actions().size(), 1);
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    EXPECT_EQ(popup.Track(QPoint(50, 50), &owner), 0);
+}
+
+TEST(FlatPopup, AnOwnerThatGoesWhileTheMenuIsOpenGetsNothing)
+{
+    // The menu is its owner's member, as a view holds its context menu.
+    struct View : QWidget {
+        widgets::CFlatPopupMenu popup;
+    };
+    auto* view = new View;
+    view->show();
+    view->popup.Create();
+    view->popup.AppendItem(0, "&Program", 35, -1);
+    QMenu* open = nullptr;
+    QTimer::singleShot(0, [view, &open] {
+        (void)QTest::qWaitFor([view] { return view->popup.OpenMenu() && view->popup.OpenMenu()->isVisible(); }, 1000);
+        open = view->popup.OpenMenu();
+        open->setActiveAction(open->actions().at(0));
+        delete view; // its window closes from a timer of its own, say
+    });
+    widgets::CFlatPopupMenu& popup = view->popup;
+    EXPECT_EQ(popup.Track(QPoint(10, 10), view), 0);
+    EXPECT_NE(open, nullptr);
+}
+
+} // namespace
