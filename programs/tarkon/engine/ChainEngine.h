@@ -11,11 +11,13 @@
 
 class CControlStatus;
 class DeviceInfo;
+class IscChain;
 class SvpData;
 class SecurityOption;
 class XcfChain;
 class XcfChainDev;
 class XcfProject;
+class XcfProjectOption;
 
 namespace tarkon {
 struct ShellContext;
@@ -286,6 +288,27 @@ std::string ReinitializeOperation(const std::string& accessMode);
 
 } // namespace engine
 
+// Turbo, IEEE 1532 and serial-cable runs
+namespace engine {
+
+// How an IEEE 1532 chain is run again and again: Tarkon asks for a number
+// of runs with Esc as a second abort; Kestrad also waits between runs.
+struct IscLoop {
+    int repetitions = 1;
+    int repetitionDelayMs = 0;
+    std::function<bool()> escapePressed; // null: only the wait window aborts
+};
+
+// The TAP states around an IEEE 1532 run: from the project's TAP options
+// when the run initialises the cable, else Run-Test/Idle throughout.
+RunStates IscRunStates(bool initCable, const XcfProjectOption* options);
+
+// The serial download cable's programmer "devprog": beside the program,
+// else the first on PATH; empty when there is none.
+std::string FindSerialProgrammer(const std::string& startDir);
+
+} // namespace engine
+
 // The operation engine of a chain window: runs each device's operation on
 // the cable and turns what the devices answered into Status cells and log
 // messages. It works on the chain view it is given and reaches the user
@@ -492,4 +515,32 @@ private:
     dialogs::CableRunState m_cableRun;
     std::string m_commandLineKey;
     std::string m_commandLineProtectKey;
+
+    // Turbo, IEEE 1532 and serial-cable runs
+public:
+    // The serial download cable: the project handed to "devprog" as many
+    // times as the repetitions ask. 1 when every run ended with 0; 0 after
+    // an abort, a refused data file, or a run that failed or could not
+    // start (run status -11 for those last two and an abort).
+    int SerialDownload();
+    // The project's IEEE 1532 model into the view's cache, when none is
+    // cached (left empty when no device has IEEE 1532 work).
+    void BuildIscChain();
+    // The chain's operations through the programming unit, as often as the
+    // repetitions ask: 1 when all ran (also for a null chain), -11 after an
+    // abort, the cable initialisation's or the unit's negative result.
+    int IEEE1532DeviceDownload(IscChain* chain, int initCable);
+    int RunIscChain(IscChain* chain, int initCable, const engine::IscLoop& loop);
+    // An IEEE 1532 device of the sequential path, run through the cached
+    // model with this device selected: its Status cell and message; the
+    // device's step result.
+    int IscDeviceStep(int chainIndex, int deviceIndex);
+
+private:
+    bool SerialArguments(std::vector<std::string>& args);
+    bool SerialDataFileCheck(XcfChainDev* device, int row);
+    void MarkSerialRun(const char* done, int image);
+    // The document is modified: its mark, and the run-time data of the
+    // chain dropped.
+    void MarkProjectModified();
 };

@@ -28,7 +28,6 @@ constexpr const char* kUnsuccessful = "\r\n\t\tOperation: Unsuccessful.\r\n";
 constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
 constexpr const char* kTurboRefused =
     "\r\n\tTurbo download is not available: set the program mode to SEQUENTIAL.\r\n";
-constexpr const char* kSerialRefused = "\r\n\tThe serial download cable (NARV Serial) is not available.\r\n";
 constexpr const char* kCaptureRefused = "\r\n\tBoundary-scan capture (I/O state \"Capture\") is not available.\r\n";
 
 } // namespace
@@ -113,10 +112,11 @@ bool ChainEngine::PrepareRun()
     if (RunConfigurationCheck() < 1 && !m_run.continueOnError)
         return false;
     if (m_view.m_strCableType == "NARV Serial") {
-        DisplayMessage(m_context, kSerialRefused);
-        m_cableRun.g_nRunStatus = engine::kCannotServe;
+        DisplayMessage(m_context, "\r\nDevProg Download Operation: Start\r\n");
+        SerialDownload();
         return false;
     }
+    BuildIscChain();
     bool capture = false;
     for (int c = 0; c < project->GetChainCount(); ++c) {
         XcfChain* chain = project->GetChain(c);

@@ -155,9 +155,14 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
         Mark(row, "N/A", chainview::kImageNone);
         return engine::Flow::kEndDevice;
     }
+    // The IEEE 1532 devices run through the chain model whatever the scope.
+    if ((Is(device->GetName(), "JTAG-ISC") || IsBypassDevice(device, 1)) && m_view.m_pIscChain) {
+        result = IscDeviceStep(chainIndex, deviceIndex);
+        return engine::Flow::kEndDevice;
+    }
     if (!inScope)
         return engine::Flow::kEndDevice;
-    if (Is(device->GetName(), "JTAG-ISC") || IsBypassDevice(device, 1)) {
+    if (Is(device->GetName(), "JTAG-ISC")) {
         Refuse(row, "\r\n\tIEEE 1532 programming is not available.\r\n");
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;

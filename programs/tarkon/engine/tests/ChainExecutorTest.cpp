@@ -229,7 +229,6 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
     };
     const Case cases[] = {
         {"turbo", [](enginetest::ChainRun& c) { c.project->GetOptions()->SetProgramMode("TURBO"); }, "Turbo download"},
-        {"serial cable", [](enginetest::ChainRun& c) { c.view->m_strCableType = "NARV Serial"; }, "NARV Serial"},
         {"capture", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->GetDeviceOption()->SetIOState(0, "Capture"); },
          "Capture"},
         {"static EBR", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetOperation("Program with Static EBR"); },
@@ -242,7 +241,6 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
              c.chain->GetDevice(0)->GetDeviceOption()->SetSVFProcessor("Tarkon");
          },
          "Playing SVF files through the TKE player"},
-        {"IEEE 1532 device", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetName("JTAG-ISC"); }, "IEEE 1532"},
         {"flash programmer",
          [](enginetest::ChainRun& c) {
              c.chain->GetDevice(0)->SetName("Flash Programmer");
