@@ -14,6 +14,10 @@ class DeviceInfo;
 class IscChain;
 class SvpData;
 class SecurityOption;
+class SVPTurboChain;
+class SVPTurboDevice;
+class SVPTurboProject;
+class jtagShiftBitStream;
 class XcfChain;
 class XcfChainDev;
 class XcfProject;
@@ -303,6 +307,28 @@ struct IscLoop {
 // when the run initialises the cable, else Run-Test/Idle throughout.
 RunStates IscRunStates(bool initCable, const XcfProjectOption* options);
 
+// The operation that assembles a turbo chain.
+enum class TurboCaller { kDownload, kEnable, kDisable };
+// The line a failure of the assembly ends the caller with.
+const char* TurboFailureLine(TurboCaller caller);
+
+// One device of a turbo chain as its caller chose it.
+struct TurboDevice {
+    TurboCaller caller = TurboCaller::kDownload;
+    int chainIndex = 0;
+    int index = 0; // in its chain
+    bool dynamic = false; // some device of the chain has "Dynamic IO"
+    XcfChainDev* device = nullptr;
+    DeviceInfo* record = nullptr; // null: the database does not know it
+    std::string operation;        // the entry's selected operation
+    int operationGroup = 0;
+    std::unique_ptr<SvpData> fuseData; // the entry's own copy (null: none)
+};
+
+// A flash programmer with an FPGA loader stands for its loader's CPLD device.
+XcfChainDev* StandingDevice(XcfChainDev* device);
+bool HasDynamicIo(XcfChain* chain);
+
 // The serial download cable's programmer "devprog": beside the program,
 // else the first on PATH; empty when there is none.
 std::string FindSerialProgrammer(const std::string& startDir);
@@ -543,4 +569,40 @@ private:
     // The document is modified: its mark, and the run-time data of the
     // chain dropped.
     void MarkProjectModified();
+
+public:
+    // The enable-only mode of a chain: every device of the chain enters its
+    // programming mode in one turbo run before the device loop, and leaves
+    // it in one after. 0 or more on success (0 also when nothing had to be
+    // done; an enable with no device to enable switches the chain back to
+    // each device's own enable), else a negative code.
+    int TurboEnable(XcfProject* copy, int chainIndex, XcfChain* chain);
+    int TurboDisable(XcfProject* copy, int chainIndex, XcfChain* chain);
+    // The USERCODE of the chain's verify-only and read-and-save KORDEL4
+    // devices, checked on their own before the enable; takes the copy.
+    void VerifyUsercodeBeforeEnable(XcfProject* copy);
+    // After a failed disable: the programmed KORDEL4 devices' USERCODE.
+    void VerifyUsercodeAfterDisable(XcfProject* project);
+    // After a failed turbo download: each programmed device that asks for
+    // it re-initialised (devices of CDR-fixed families verify their ID).
+    int ReinitializeDevices(XcfProject* project);
+
+private:
+    int AddTurboDevice(SVPTurboChain& turbo, XcfChain* chain, const engine::TurboDevice& entry);
+    int LoadTurboReader(SVPTurboDevice& entry, const std::string& file, const char* failure);
+    int WriteTurboAlgorithm(XcfChain* chain, XcfChainDev* device, DeviceInfo* record, const std::string& path,
+                            jtagShiftBitStream& instruction, jtagShiftBitStream& data, bool dynamic);
+    std::string TurboAlgorithmPath(const XcfChainDev* device, DeviceInfo* record, int chainIndex, int index) const;
+    DeviceInfo* TurboRecord(XcfChainDev* device);
+    int AssembleFrame(SVPTurboProject& project, int chainIndex, XcfChain* chain, engine::TurboCaller caller);
+    int DisableOperation(XcfChain* chain, engine::TurboDevice& entry);
+    int DeviceFuseData(XcfChain* chain, int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
+                       const std::string& operation);
+    int RunFrame(SVPTurboProject& project, bool enable);
+    int RunDeviceOperation(int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
+                           const std::string& operation, bool fuseData);
+    void WrapTurboTap();
+    bool GroupedEnable(XcfProject* project, int chainIndex);
+    void GroupedDisable(XcfProject* project, int chainIndex);
+    void TakeAlgorithmFiles(XcfProject* from, int chainIndex);
 };

@@ -20,9 +20,6 @@ using engine::Text;
 
 namespace {
 
-constexpr const char* kGroupedRefused =
-    "\r\n\tEnabling the devices of a chain together is not available: switch on "
-    "sequential enable and disable in the project options.\r\n";
 
 bool Is(const char* text, const char* value)
 {
@@ -94,17 +91,15 @@ bool ChainEngine::ExecuteSequential()
         }
         if (chain->GetDeviceCount() == 1 || m_run.singleDevice || Is(chain->GetComm(), "ZEV"))
             m_run.sequentialEnableDisable = true;
-        if (!m_run.sequentialEnableDisable) {
-            DisplayMessage(m_context, kGroupedRefused);
-            m_run.refused = true;
-            ++m_run.errorCount;
+        if (!m_run.sequentialEnableDisable && !GroupedEnable(project, c))
             return true;
-        }
         int result = 0;
         for (int d = 0; d < chain->GetDeviceCount(); ++d) {
             if (!ProcessDevice(c, d, result))
                 return false;
         }
+        if (!m_run.sequentialEnableDisable)
+            GroupedDisable(project, c);
         dialogs::SetCablePins(m_view);
     }
     return true;

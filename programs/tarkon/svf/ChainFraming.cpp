@@ -190,12 +190,9 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
         // A device the database does not know stays in bypass.
         t->SetDataLength(bypass->GetBypassLen());
         t->SetAddressLength(0);
-        if (!svfgen::FileExists(path)) {
-            std::FILE* f = std::fopen(path.c_str(), "wb");
-            if (f == nullptr || std::fputs(kBypassOnlyAlgorithm, f) < 0 || std::fclose(f) != 0) {
-                DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
-                return kCannotOpen;
-            }
+        if (!svfgen::WriteBypassOnlyAlgorithm(path)) {
+            DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
+            return kCannotOpen;
         }
         device->SetTurboSVPFile(path.c_str());
         t->InitSvpReader(m_context.g_strStartDir.c_str(), path.c_str());
@@ -350,3 +347,18 @@ int CGenerateSVFDlg::RunFrame(const char* svfFile, const char* header, bool enab
     m_pTurboProject.reset();
     return rc;
 }
+
+namespace svfgen {
+
+bool WriteBypassOnlyAlgorithm(const std::string& path)
+{
+    if (FileExists(path))
+        return true;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fputs(kBypassOnlyAlgorithm, f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+} // namespace svfgen

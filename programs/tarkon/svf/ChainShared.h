@@ -37,6 +37,10 @@ const FrameNames& FrameNamesFor(const char* accessMode, bool engine);
 // significant bit), as long as the text says, at least one bit.
 jtagShiftBitStream StreamOfText(const std::string& text, int bits);
 
+// The algorithm of a device the database does not know, which only stays
+// in bypass (an existing file is kept); false when it cannot be written.
+bool WriteBypassOnlyAlgorithm(const std::string& path);
+
 // The IEEE 1532 model of a project: every device that is not a bypass
 // type gets its family's standard bypass, and the devices without IEEE
 // 1532 work are named "JTAG-NOP". Null when no device has such work.

@@ -209,17 +209,6 @@ TEST_F(ChainExecutor, AChainOfOneDeviceIsNeverGrouped)
     EXPECT_TRUE(Run().sequentialEnableDisable);
 }
 
-TEST_F(ChainExecutor, GroupedEnableOfSeveralDevicesIsRefused)
-{
-    r.AddFuse("Verify Only");
-    r.AddFuse("Verify Only");
-    r.project->GetOptions()->SetSequentialEnableDisable(0);
-    r.engine->ExecuteChain();
-    EXPECT_EQ(Status(), engine::kCannotServe);
-    EXPECT_TRUE(Ran().empty());
-    EXPECT_NE(r.Pane().find("Operation: Unsuccessful"), std::string::npos);
-}
-
 TEST_F(ChainExecutor, RefusedModesAndDevices)
 {
     struct Case {
