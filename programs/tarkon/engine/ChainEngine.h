@@ -17,6 +17,7 @@ class SecurityOption;
 class SVPTurboChain;
 class SVPTurboDevice;
 class SVPTurboProject;
+class SvpPort;
 class jtagShiftBitStream;
 class XcfChain;
 class XcfChainDev;
@@ -41,6 +42,7 @@ enum : int {
     kRunWithErrors = -11,    // a run with errors
     kAlgorithmStopped = -98, // the algorithm printed its own failure
     kProgramDoneInit = -99,  // failure inside VERIFY_PROGRAM_DONE_INIT
+    kTurboFallsBack = -26,   // the turbo download asks for the sequential path
 };
 
 // Result of one device step that ends the device at once, uncounted.
@@ -325,6 +327,21 @@ struct TurboDevice {
     std::unique_ptr<SvpData> fuseData; // the entry's own copy (null: none)
 };
 
+// The operation select of a chain's turbo algorithm mask.
+int OperationSelect(int mask);
+
+// What the turbo download keeps across runs: the turbo project with its
+// stream and what it was built from.
+struct TurboCache {
+    TurboCache();
+    ~TurboCache();
+    TurboCache(const TurboCache&) = delete;
+    TurboCache& operator=(const TurboCache&) = delete;
+    std::unique_ptr<SVPTurboProject> project;
+    std::string stamp;
+    bool streamPlayed = false; // the first chain's stream was played
+};
+
 // A flash programmer with an FPGA loader stands for its loader's CPLD device.
 XcfChainDev* StandingDevice(XcfChainDev* device);
 bool HasDynamicIo(XcfChain* chain);
@@ -603,6 +620,41 @@ private:
                            const std::string& operation, bool fuseData);
     void WrapTurboTap();
     bool GroupedEnable(XcfProject* project, int chainIndex);
+    // Turbo path
+public:
+    // The turbo path of the executor: the streams of the project, then the
+    // operations outside them; false when it hands the run to the
+    // sequential path.
+    bool ExecuteTurbo();
+    // Every JTAG chain of the project in one stream each, built once and
+    // kept while the chain and its data files stay as they were: 0, or a
+    // negative code (-11 when a play failed).
+    int TurboDownload(XcfProject* project);
+    // The operations outside the streams, device by device: 1, or -11 when
+    // a device failed; 0 after an abort.
+    int ExecuteNonTurboOperations(XcfProject* project);
+    // Dropped when the project changes; kept across runs otherwise.
+    void DropTurboCache();
+    const engine::TurboCache& Turbo() const { return m_turbo; }
+
+private:
+    engine::TurboCache m_turbo;
+    bool TurboPrePass(XcfProject* project);
+    int ProgrammedPinsAfterPass();
+    void TakeAllAlgorithmFiles(XcfProject* copy);
+    void PassResults(XcfProject* copy, bool firstPass);
+    int LeftoverPass(XcfProject* project);
+    int TurboIscStep(XcfProject* project);
+    bool TurboFailure(XcfProject* copy, int result, long long start);
+    int TurboDownloadChain(XcfProject* project, int chainIndex, XcfChain* chain);
+    bool ClassifyTurboChain(XcfChain* chain, int& mask, bool& pelmor);
+    std::string TurboStamp(XcfChain* chain) const;
+    int BuildTurboProject(int chainIndex, XcfChain* chain, int select);
+    std::string KelmixOperation(XcfChainDev* device) const;
+    int TurboDataStep(engine::TurboDevice& entry);
+    int BuildTurboStream(XcfProject* project, XcfChain* chain);
+    void StreamPins(SvpPort& port, XcfProject* project, XcfChain* chain, bool progPulse);
+    int PlayTurboStream();
     void GroupedDisable(XcfProject* project, int chainIndex);
     void TakeAlgorithmFiles(XcfProject* from, int chainIndex);
 };

@@ -26,8 +26,6 @@ constexpr const char* kSelectDevice = "Select a single device to run the operati
 constexpr const char* kSuccessful = "\r\n\t\tOperation: Successful.\r\n";
 constexpr const char* kUnsuccessful = "\r\n\t\tOperation: Unsuccessful.\r\n";
 constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
-constexpr const char* kTurboRefused =
-    "\r\n\tTurbo download is not available: set the program mode to SEQUENTIAL.\r\n";
 constexpr const char* kCaptureRefused = "\r\n\tBoundary-scan capture (I/O state \"Capture\") is not available.\r\n";
 
 } // namespace
@@ -74,11 +72,8 @@ void ChainEngine::ExecuteChain()
             mode = "TURBO";
         else if (g_nProcessTypeOverride == 2)
             mode = "SEQUENTIAL";
-        if (mode == "TURBO" && !m_run.singleDevice) {
-            DisplayMessage(m_context, kTurboRefused);
-            m_cableRun.g_nRunStatus = engine::kCannotServe;
+        if (mode == "TURBO" && !m_run.singleDevice && ExecuteTurbo())
             return;
-        }
         if (!ExecuteSequential())
             return;
     }
