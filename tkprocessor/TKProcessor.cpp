@@ -27,9 +27,9 @@ constexpr int kMaxDepth = 32;
 // The engine counts polling tries in 16 bits.
 constexpr int kLoopBatch = 65535;
 
-// What a statement leaves: go on, the block or file ended, a compare failed
-// (a loop may retry), or the play ends with a code.
-enum class Flow { kGoOn, kEnd, kCompareFailed, kStop };
+// What a statement leaves: go on, the block or file ended, or the play ends
+// with a code.
+enum class Flow { kGoOn, kEnd, kStop };
 
 eStates StateOf(unsigned code)
 {
@@ -125,7 +125,8 @@ private:
     std::uint32_t m_blockSize = 0;
     bool m_blockSized = false;
     bool m_inRepeat = false, m_inLoop = false;
-    int m_loopDepth = 0; // loops that retry a failed pass
+    int m_loopDepth = 0;      // loops that retry a failed pass
+    bool m_passFailed = false; // a compare of the loop's pass failed
     // Polling: tries, and what runs between them.
     int m_loopCount = 0;
     eStates m_delayState = STATE_UNDEFINED;
@@ -157,10 +158,13 @@ Flow Player::Malformed(const Source& src, const char* what)
 
 Flow Player::CompareFailed(const Source& src)
 {
+    // Inside a loop the pass runs on to its end, failed, and the loop decides.
+    if (m_loopDepth > 0) {
+        m_passFailed = true;
+        ++m_report.retries;
+        return Flow::kGoOn;
+    }
     ++m_report.failedCompares;
-    // Inside a loop the pass fails and the loop decides.
-    if (m_loopDepth > 0)
-        return Flow::kCompareFailed;
     Log(base::FormatText("TKE Player: TDO compare failed in the statement before byte %zu\r\n", src.pos));
     if (m_options.continueOnError)
         return Flow::kGoOn;
@@ -596,24 +600,25 @@ Flow Player::LoopBlock(Source& src, int depth)
     src.Skip(size);
     m_inLoop = true;
     ++m_loopDepth;
-    Flow flow = Flow::kCompareFailed;
     const bool wasRepeat = m_inRepeat;
     m_inRepeat = false; // the body's fields are its own
-    for (std::uint32_t pass = 0; pass < (count & 0xFFFF) && flow == Flow::kCompareFailed; ++pass) {
+    Flow flow = Flow::kEnd;
+    bool passed = (count & 0xFFFF) == 0; // a loop of no passes has nothing to fail
+    for (std::uint32_t pass = 0; pass < (count & 0xFFFF) && !passed; ++pass) {
         body.pos = 0;
         body.overrun = false;
+        m_passFailed = false;
         flow = Walk(body, depth + 1);
+        if (flow != Flow::kEnd)
+            break;
+        passed = !m_passFailed;
     }
     m_inRepeat = wasRepeat;
     --m_loopDepth;
     m_inLoop = false;
-    if (flow == Flow::kEnd)
-        return Flow::kGoOn;
-    if (flow == Flow::kCompareFailed) {
-        --m_report.failedCompares; // counted again as the loop's failure
-        return CompareFailed(src);
-    }
-    return flow;
+    if (flow != Flow::kEnd)
+        return flow;
+    return passed ? Flow::kGoOn : CompareFailed(src);
 }
 
 // 0x67: the state, clocks and time between polling tries, up to 0x04.
@@ -811,28 +816,29 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
             return Malformed(src, "a number runs past the end");
         if (m_inLoop)
             return Malformed(src, "a loop inside a loop");
-        if (depth >= kMaxDepth)
-            return Malformed(src, "blocks nested too deep");
+        if (n == 0)
+            return Malformed(src, "a loop of no passes"); // its body cannot be passed over unplayed
         const std::size_t start = src.pos;
         m_inLoop = true;
         ++m_loopDepth;
-        Flow flow = Flow::kCompareFailed;
-        for (std::uint32_t pass = 0; pass < n && flow == Flow::kCompareFailed; ++pass) {
+        Flow flow = Flow::kEnd;
+        bool passed = false;
+        // Each pass walks the body to its 0x59, so that the play goes on
+        // behind it whatever the passes found.
+        for (std::uint32_t pass = 0; pass < n && !passed; ++pass) {
             src.pos = start;
+            src.overrun = false;
+            m_passFailed = false;
             flow = Walk10(src, depth + 1);
+            if (flow != Flow::kEnd)
+                break;
+            passed = !m_passFailed;
         }
         --m_loopDepth;
         m_inLoop = false;
-        if (flow == Flow::kCompareFailed) {
-            // Past the body: its end is found by walking it without the cable
-            // only when the loop is retried no more; here the play stops or goes on.
-            --m_report.failedCompares;
-            const Flow failed = CompareFailed(src);
-            if (failed != Flow::kGoOn)
-                return failed;
-            return Malformed(src, "a failed loop cannot be passed over");
-        }
-        return flow == Flow::kEnd ? Flow::kGoOn : flow;
+        if (flow != Flow::kEnd)
+            return flow;
+        return passed ? Flow::kGoOn : CompareFailed(src);
     }
     default: return Stop(kTkeFileError, base::FormatText("INVALID OPCODE: 0x%.2X at byte %zu", opcode, src.pos - 1));
     }
@@ -941,9 +947,13 @@ PlayReport Player::Run()
 // back, and the player decides whether the play goes on.
 class EngineSettings {
 public:
-    explicit EngineSettings(const PlayOptions& o) : m_continue(IsContinueOnError()), m_delay(fnGetTCKDelay())
+    explicit EngineSettings(const PlayOptions& o)
+        : m_continue(IsContinueOnError()), m_delay(fnGetTCKDelay()), m_log(fnGetLogFileName() ? fnGetLogFileName() : "")
     {
         fnSetContinueOnError(0);
+        // The engine's compare reports go to the play's log.
+        if (!o.logFile.empty())
+            fnSetLogFileName(o.logFile.c_str());
         if (o.tckDelay >= 0)
             fnSetTCKDelay(o.tckDelay);
     }
@@ -951,11 +961,13 @@ public:
     {
         fnSetContinueOnError(m_continue ? 1 : 0);
         fnSetTCKDelay(m_delay);
+        fnSetLogFileName(m_log.c_str());
     }
 
 private:
     bool m_continue;
     int m_delay;
+    std::string m_log;
 };
 
 } // namespace

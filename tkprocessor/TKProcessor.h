@@ -66,7 +66,8 @@ struct PlayOptions {
 
 struct PlayReport {
     int result = 0;
-    long failedCompares = 0; // compares that failed (loop passes that retried included)
+    long failedCompares = 0; // compares that failed, a loop whose passes all failed counted once
+    long retries = 0;        // compares that failed in a loop's pass (the loop ran it again)
     long scans = 0;
     long long bits = 0;      // bits scanned, headers and trailers not counted
 };

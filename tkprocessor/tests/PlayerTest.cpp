@@ -17,6 +17,8 @@
 #include "algorithm/SvpPort.h"
 #include "base/BByteBuffer.h"
 #include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "tkprocessor/TKProcessor.h"
@@ -36,11 +38,13 @@ std::unique_ptr<BByteBuffer> Row(std::string hex)
     return b;
 }
 
-// A fresh default board on the "SIM" cable for each test.
+// A fresh default board on the "SIM" cable, and an engine of its own, for
+// each case.
 class Board {
 public:
     Board()
     {
+        platform::LptGateReset();
         std::string error;
         m_board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json", error);
         EXPECT_TRUE(m_board) << error;
@@ -58,10 +62,12 @@ public:
     {
         fnSetCable("");
         sim::SetCurrentBoard(nullptr);
+        platform::LptGateReset();
     }
     nlohmann::json Dump() const { return nlohmann::json::parse(m_board->DumpState(), nullptr, false); }
 
 private:
+    cablelink::ScopedEngine m_engine;
     std::shared_ptr<sim::SimBoard> m_board;
 };
 
@@ -262,12 +268,131 @@ TEST(TkeFailures, BadInputEndsWithItsCode)
     EXPECT_EQ(Tarkon("/nonexistent/x.tke", 0, nullptr, nullptr, 0, 0, &cableError, 0), kTkeNoFile);
 }
 
-TEST(TkeCable, TheSimulatedCableIsUsable)
+TEST(TkeCable, AfterTheCableCheckThePlayDrivesTheBoard)
 {
     Board board;
-    EXPECT_EQ(Check_Operating_System(0x379, 0x378, "SIM", 0), 0);
     EXPECT_NE(Check_Operating_System(0x379, 0x378, "", 0), 0);
-    fnSetCable("SIM");
+    ASSERT_EQ(Check_Operating_System(0x379, 0x378, "SIM", 0), 0);
+    const std::vector<unsigned char> tke = EraseAndPoll(3);
+    EXPECT_EQ(tkprocessor::Play(tke.data(), tke.size(), {}).result, kTkePlayed);
+}
+
+} // namespace
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using tkedecode::Tke10Layout;
+
+// The IDCODE check in the three 1.0 layouts: numbers of 16 bits throughout,
+// or shift lengths and MEM of 32; the packed stream's file with its pins and
+// run-length rows (counts of one byte).
+Bytes IdcodeCheck10(Tke10Layout layout, bool rightId)
+{
+    const bool wide = layout != Tke10Layout::kTwoByte;
+    const bool packed = layout == Tke10Layout::kQorBinary;
+    Bytes t = {'_', '_', 'T', 'K', 'E', '1', '.', '0', static_cast<unsigned char>(packed ? 0xF1 : 0xF2)};
+    auto length = [&](unsigned v) {
+        if (wide) {
+            t.push_back(0);
+            t.push_back(0);
+        }
+        t.push_back(static_cast<unsigned char>(v >> 8));
+        t.push_back(static_cast<unsigned char>(v));
+    };
+    if (wide) {
+        t.push_back(0x12);
+        length(16);
+    }
+    if (packed)
+        t.insert(t.end(), {0x1D, 0x00, 0x22, 0x01});
+    t.insert(t.end(), {0x06, 0x00, 0x06, 0x01, 0x0D, 0x01, 0x0C, 0x01, 0x01});
+    length(22);
+    t.insert(t.end(), {0x03, 0x80, 0x80, 0x80, 0x02});
+    length(96);
+    if (packed)
+        t.insert(t.end(), {0x03, 0x01, 0x00, 0x0B}); // twelve zeros
+    else
+        t.insert(t.end(), {0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    t.push_back(0x04);
+    if (packed)
+        t.push_back(0x00);
+    t.insert(t.end(), {0xDF, 0x74, 0x7E, 0x3C, 0xDF, 0x78, 0xB6, 0xD4, 0xDF, 0x70, 0x3A,
+                       static_cast<unsigned char>(rightId ? 0x58 : 0x59)});
+    t.insert(t.end(), {0x07, 0x00, 0x05, 0x00});
+    return t;
+}
+
+TEST(Tke10OnSim, EachLayoutPlaysAsTheCallerNamesIt)
+{
+    struct Case {
+        const char* name;
+        Tke10Layout written, read;
+        bool rightId;
+        int result;
+    };
+    const Case cases[] = {
+        {"two_byte", Tke10Layout::kTwoByte, Tke10Layout::kTwoByte, true, kTkePlayed},
+        {"fixed_width", Tke10Layout::kFixedWidth, Tke10Layout::kFixedWidth, true, kTkePlayed},
+        {"packed_stream", Tke10Layout::kQorBinary, Tke10Layout::kQorBinary, true, kTkePlayed},
+        {"wrong_id", Tke10Layout::kQorBinary, Tke10Layout::kQorBinary, false, kTkeVerifyFailed},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        const Bytes tke = IdcodeCheck10(c.written, c.rightId);
+        tkprocessor::PlayOptions o;
+        o.layout = c.read;
+        const tkprocessor::PlayReport r = tkprocessor::Play(tke.data(), tke.size(), o);
+        EXPECT_EQ(r.result, c.result) << c.name;
+        if (c.result == kTkePlayed) {
+            EXPECT_EQ(r.scans, 2) << c.name;
+            EXPECT_EQ(board.Dump()["devices"][2]["counters"]["idleClocks"], 7) << c.name;
+        }
+    }
+}
+
+// The memory stream's loop: the body inline up to 0x59, replayed while a
+// compare in it fails; the play goes on behind it either way.
+Bytes ErasePollStream(int passes)
+{
+    Bytes t = {'_', '_', 'T', 'K', 'E', '1', '.', '0', 0xF2, 0x12, 0, 0, 0, 0x20, 0x06, 0x00, 0x06, 0x01};
+    auto sir = [&](unsigned char u3) {
+        t.insert(t.end(), {0x01, 0, 0, 0, 22, 0x03, tkedecode::Reverse(u3), 0xFF, 0xFC});
+    };
+    sir(0xE8);
+    sir(0xED);
+    t.insert(t.end(), {0x58, 0x00, static_cast<unsigned char>(passes), 0x07, 0x00, 40});
+    sir(0xE5);
+    t.insert(t.end(), {0x02, 0, 0, 0, 10, 0x03, 0x00, 0x00, 0x04, 0x00, 0x00, 0x05, 0xFF, 0x00, 0x06, 0x01, 0x59});
+    sir(0x01); // behind the loop: U3's IDCODE
+    t.push_back(0x00);
+    return t;
+}
+
+TEST(TkeStreamLoops, TheInlineBodyRunsUntilAPassSucceeds)
+{
+    struct Case {
+        int passes;
+        bool ignoreErrors;
+        int result;
+        long failed;
+        const char* instruction; // U3's at the end
+    };
+    const Case cases[] = {
+        {3, false, kTkePlayed, 0, "IDCODE"},
+        {2, false, kTkeVerifyFailed, 1, "STATUS"},
+        {2, true, kTkePlayed, 1, "IDCODE"},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        BByteBuffer stream;
+        const Bytes bytes = ErasePollStream(c.passes);
+        bkit::AppendBytes(&stream, bytes.data(), bytes.size());
+        int cableError = 0;
+        EXPECT_EQ(Tarkon(&stream, 0, nullptr, nullptr, c.ignoreErrors, 0, &cableError, 0), c.result) << c.passes;
+        EXPECT_EQ(cableError != 0, c.failed > 0) << c.passes;
+        EXPECT_EQ(board.Dump()["devices"][2]["instruction"], c.instruction) << c.passes;
+    }
 }
 
 } // namespace

@@ -49,6 +49,22 @@ public:
         m_out.append(text, n);
     }
     bool Full() const { return m_full; }
+    std::size_t Size() const { return m_out.size(); }
+    // The text from `from` on as comment lines.
+    void CommentFrom(std::size_t from)
+    {
+        if (from >= m_out.size())
+            return;
+        std::string tail = m_out.substr(from);
+        m_out.resize(from);
+        std::string commented = "// ";
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            commented += tail[i];
+            if (tail[i] == '\n' && i + 1 < tail.size())
+                commented += "// ";
+        }
+        Put(commented);
+    }
 
 private:
     std::string& m_out;
@@ -56,11 +72,13 @@ private:
     bool m_full = false;
 };
 
-const char* HexByte(unsigned v, bool oneDigit)
+// One byte as "%.02X", or as "%.01X" (one digit while it is below 16).
+void AppendHex(std::string& text, unsigned v, bool oneDigit)
 {
-    static char text[4];
-    std::snprintf(text, sizeof text, oneDigit ? "%.01X" : "%.02X", v);
-    return text;
+    static const char digits[] = "0123456789ABCDEF";
+    if (!oneDigit || v > 0x0F)
+        text += digits[(v >> 4) & 0x0F];
+    text += digits[v & 0x0F];
 }
 
 // "(" and the value's hex digits, most significant first, ")". `breakAt`
@@ -70,8 +88,9 @@ void ValueText(TextOut& out, const unsigned char* value, std::uint32_t bits, boo
     const std::size_t n = (bits + 7) / 8;
     const unsigned rest = bits % 8;
     std::string text = "(";
+    text.reserve(2 * n + 2 + n / 40);
     for (std::size_t i = n; i-- > 0;) {
-        text += HexByte(tkedecode::Reverse(value[i]), i == n - 1 && rest >= 1 && rest <= 4);
+        AppendHex(text, tkedecode::Reverse(value[i]), i == n - 1 && rest >= 1 && rest <= 4);
         if (breakAt && breakAt(i, n))
             text += "\n\t\t";
     }
@@ -195,10 +214,18 @@ int Reader::Statement(Source& src, unsigned char opcode)
     case op::kLsdr: Put("LSDR "); return Shift(src, opcode);
     case op::kSdr:
     case op::kXsdr:
-    case op::kBsdr:
         if (!(m_flow & kCascade))
-            Put(opcode == op::kBsdr ? "// BSDR " : "SDR ");
+            Put("SDR ");
         return Shift(src, opcode);
+    case op::kBsdr: {
+        // A byte-wide scan has no SVF statement: it is kept as a comment.
+        const std::size_t from = m_out.Size();
+        if (!(m_flow & kCascade))
+            Put("BSDR ");
+        const int rc = Shift(src, opcode);
+        m_out.CommentFrom(from);
+        return rc;
+    }
     case op::kMem:
         if (!Number(src, v))
             return kTkeReadFileError;
@@ -336,7 +363,7 @@ void Reader::WriteAccumulated()
             continue;
         std::string text = labels[k];
         for (std::size_t i = a.size(); i-- > 0;) {
-            text += HexByte(tkedecode::Reverse(a[i]), false);
+            AppendHex(text, tkedecode::Reverse(a[i]), false);
             if (i % 80 == 79)
                 text += "\n\t\t";
         }

@@ -18,7 +18,7 @@ enum TkeReadResult : int {
     kTkeCannotFind = -2,    // the TKE file cannot be opened, or (1.0) the SVF file not created
     kTkeWrongFileType = -3, // the version (or 1.0's compression byte) is not recognised
     kTkeReadFileError = -4, // a malformed stream, or the SVF file cannot be created
-    kTkeOptionError = -5,
+    kTkeReadOptionError = -5,
     kTkeCrcVerifyError = -6,
 };
 
