@@ -458,6 +458,8 @@ private:
     bool EndOfDevice(int chainIndex, int deviceIndex, int result);
     engine::Flow RouteDevice(int chainIndex, int deviceIndex, int& result, bool& repetitions);
     bool m_svfDevice = false; // the routed device plays its SVF file
+    bool m_svfTke = false;    // ... compiled to TKE
+    bool RunRoutedDevice(int chainIndex, int deviceIndex, int& result);
     bool AbortRequested();
     // The wait window's text in window mode; on a terminal the console's
     // progress line with its label.
@@ -655,6 +657,16 @@ private:
     int BuildTurboStream(XcfProject* project, XcfChain* chain);
     void StreamPins(SvpPort& port, XcfProject* project, XcfChain* chain, bool progPulse);
     int PlayTurboStream();
+
+public:
+    // The repetitions of a "JTAG-SVF" device whose file is compiled to TKE
+    // and played by the TKE player (the SVF player when the chain has no
+    // TKE form); false when the user aborted.
+    bool PlaySvfAsTke(int chainIndex, int deviceIndex, int& result);
+
+private:
+    int CompileSvfDevice(int chainIndex, int deviceIndex, const std::string& tkePath);
+    void MarkSvfTkeFailure(int row, const char* text);
     void GroupedDisable(XcfProject* project, int chainIndex);
     void TakeAlgorithmFiles(XcfProject* from, int chainIndex);
 };

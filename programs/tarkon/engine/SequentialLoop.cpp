@@ -118,15 +118,22 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
     // Each device starts clean: an earlier device's failure is counted once,
     // at its own end.
     result = 0;
+    if (!RunRoutedDevice(chainIndex, deviceIndex, result))
+        return false;
+    return EndOfDevice(chainIndex, deviceIndex, result);
+}
+
+// The device's prologue and its road; false when the user aborted.
+bool ChainEngine::RunRoutedDevice(int chainIndex, int deviceIndex, int& result)
+{
     bool repeat = false;
     m_svfDevice = false;
-    if (RouteDevice(chainIndex, deviceIndex, result, repeat) == engine::Flow::kGoOn && repeat) {
-        const bool goOn = m_svfDevice ? PlaySvfDevice(chainIndex, deviceIndex, result)
-                                      : RunRepetitions(chainIndex, deviceIndex, result);
-        if (!goOn)
-            return false;
-    }
-    return EndOfDevice(chainIndex, deviceIndex, result);
+    m_svfTke = false;
+    if (RouteDevice(chainIndex, deviceIndex, result, repeat) != engine::Flow::kGoOn || !repeat)
+        return true;
+    if (!m_svfDevice)
+        return RunRepetitions(chainIndex, deviceIndex, result);
+    return m_svfTke ? PlaySvfAsTke(chainIndex, deviceIndex, result) : PlaySvfDevice(chainIndex, deviceIndex, result);
 }
 
 // The prologue: the header line and the road of the device. repetitions is
@@ -171,14 +178,10 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
         // in any case.
         if (!Is(device->GetOperation(), "Process SVF") || !engine::HasSvfExtension(Text(device->GetFile())))
             return engine::Flow::kEndDevice;
-        if (!Is(device->GetDeviceOption()->GetSVFProcessor(), "Tarkon")) {
-            m_svfDevice = true;
-            repetitions = true;
-            return engine::Flow::kGoOn;
-        }
-        Refuse(row, "\r\n\tPlaying SVF files through the TKE player is not available.\r\n");
-        result = engine::kCannotServe;
-        return engine::Flow::kEndDevice;
+        m_svfDevice = true;
+        m_svfTke = Is(device->GetDeviceOption()->GetSVFProcessor(), "Tarkon");
+        repetitions = true;
+        return engine::Flow::kGoOn;
     }
     repetitions = true;
     return engine::Flow::kGoOn;

@@ -327,13 +327,8 @@ int ChainEngine::ExecuteNonTurboOperations(XcfProject* project)
                     IsBypassInst(device->GetOperation()) || IsIscDevice(device))
                     continue;
                 int result = 0;
-                bool repeat = false;
-                m_svfDevice = false;
-                if (RouteDevice(c, d, result, repeat) == engine::Flow::kGoOn && repeat) {
-                    const bool goOn = m_svfDevice ? PlaySvfDevice(c, d, result) : RunRepetitions(c, d, result);
-                    if (!goOn)
-                        return 0; // aborted: the turbo path fails the run
-                }
+                if (!RunRoutedDevice(c, d, result))
+                    return 0; // aborted: the turbo path fails the run
                 StopProgress();
                 if (result < 0)
                     ++errors;

@@ -221,14 +221,6 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
          "Capture"},
         {"static EBR", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetOperation("Program with Static EBR"); },
          "static EBR"},
-        {"SVF device compiled to TKE",
-         [](enginetest::ChainRun& c) {
-             c.chain->GetDevice(0)->SetName("JTAG-SVF");
-             c.chain->GetDevice(0)->SetFile("u1.SVF");
-             c.chain->GetDevice(0)->SetOperation("Process SVF");
-             c.chain->GetDevice(0)->GetDeviceOption()->SetSVFProcessor("Tarkon");
-         },
-         "Playing SVF files through the TKE player"},
         {"flash programmer",
          [](enginetest::ChainRun& c) {
              c.chain->GetDevice(0)->SetName("Flash Programmer");
