@@ -346,6 +346,32 @@ struct TurboCache {
 XcfChainDev* StandingDevice(XcfChainDev* device);
 bool HasDynamicIo(XcfChain* chain);
 
+// One page of the "Boundary Scan Register" sheet: a captured device.
+struct CapturePage {
+    std::string title; // "Device%d: %s"
+    XcfChainDev* device = nullptr;
+    int pins = 0; // of its package
+    std::string bsdlFile;
+    int preloadLength = 0;
+    std::vector<unsigned char> bits; // preloadLength bits, one a byte
+};
+
+// The sheet only a window shows. The project the user changed with the
+// captured values, or null when nothing is to be taken.
+class CaptureDialogs {
+public:
+    virtual ~CaptureDialogs() = default;
+    virtual std::unique_ptr<XcfProject> BoundaryScanRegister(const std::vector<CapturePage>& pages,
+                                                             const XcfProject& project) = 0;
+};
+
+// The captured register (hexadecimal digits, the first the most
+// significant) as length bits, from its last byte on, least significant
+// bit first; a lone last digit stands for the high half of its byte.
+std::vector<unsigned char> CapturedBits(const std::string& hex, int length);
+// The pin count in front of the first '-' of a package name (0: none).
+int PackagePins(const std::string& package);
+
 // The serial download cable's programmer "devprog": beside the program,
 // else the first on PATH; empty when there is none.
 std::string FindSerialProgrammer(const std::string& startDir);
@@ -667,6 +693,19 @@ public:
 private:
     int CompileSvfDevice(int chainIndex, int deviceIndex, const std::string& tkePath);
     void MarkSvfTkeFailure(int row, const char* text);
+
+public:
+    // The boundary registers of the devices whose first I/O state is
+    // "Capture", read onto the devices of the copy (and logged); in window
+    // mode the sheet shows them. The last step's result.
+    int CaptureBoundaryScan(XcfProject* project);
+    // Borrowed; null: no sheet is shown.
+    void SetCaptureDialogs(engine::CaptureDialogs* dialogs) { m_captureDialogs = dialogs; }
+
+private:
+    engine::CaptureDialogs* m_captureDialogs = nullptr;
+    int CaptureDevice(XcfProject* project, int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record);
+    void AdoptCapturedProject(std::unique_ptr<XcfProject> changed);
     void GroupedDisable(XcfProject* project, int chainIndex);
     void TakeAlgorithmFiles(XcfProject* from, int chainIndex);
 };

@@ -26,7 +26,6 @@ constexpr const char* kSelectDevice = "Select a single device to run the operati
 constexpr const char* kSuccessful = "\r\n\t\tOperation: Successful.\r\n";
 constexpr const char* kUnsuccessful = "\r\n\t\tOperation: Unsuccessful.\r\n";
 constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
-constexpr const char* kCaptureRefused = "\r\n\tBoundary-scan capture (I/O state \"Capture\") is not available.\r\n";
 
 } // namespace
 
@@ -132,9 +131,11 @@ bool ChainEngine::PrepareRun()
     m_run.doneConnected = options->IsDONEConnect() != 0;
     m_run.initConnected = options->IsINITConnect() != 0;
     if (capture) {
-        DisplayMessage(m_context, kCaptureRefused);
-        m_run.refused = true;
-        ++m_run.errorCount;
+        XcfProject copy(project);
+        if (CaptureBoundaryScan(&copy) < 0)
+            ++m_run.errorCount;
+        else
+            m_run.boundaryScanCaptured = true;
     }
     return true;
 }

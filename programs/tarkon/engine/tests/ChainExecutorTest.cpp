@@ -217,8 +217,6 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
         const char* text;
     };
     const Case cases[] = {
-        {"capture", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->GetDeviceOption()->SetIOState(0, "Capture"); },
-         "Capture"},
         {"static EBR", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetOperation("Program with Static EBR"); },
          "static EBR"},
         {"flash programmer",
