@@ -372,6 +372,14 @@ std::vector<unsigned char> CapturedBits(const std::string& hex, int length);
 // The pin count in front of the first '-' of a package name (0: none).
 int PackagePins(const std::string& package);
 
+// The "Board Diagnostics" dialog only a window shows: the project and the
+// copy the scanner marked where the chain breaks.
+class DiagnosticsDialogs {
+public:
+    virtual ~DiagnosticsDialogs() = default;
+    virtual void BoardDiagnostics(const XcfProject& project, const XcfProject& diagnosis) = 0;
+};
+
 // The serial download cable's programmer "devprog": beside the program,
 // else the first on PATH; empty when there is none.
 std::string FindSerialProgrammer(const std::string& startDir);
@@ -706,6 +714,19 @@ private:
     engine::CaptureDialogs* m_captureDialogs = nullptr;
     int CaptureDevice(XcfProject* project, int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record);
     void AdoptCapturedProject(std::unique_ptr<XcfProject> changed);
+
+public:
+    // "Board Diagnostics": each chain verified by its IDs on the board, a
+    // chain that does not verify walked for where it breaks; the result in
+    // the dialog (window mode; the console logs only).
+    void OnBoardDiagnostics();
+    // Borrowed; null: no dialog is shown.
+    void SetDiagnosticsDialogs(engine::DiagnosticsDialogs* dialogs) { m_diagnosticsDialogs = dialogs; }
+
+private:
+    engine::DiagnosticsDialogs* m_diagnosticsDialogs = nullptr;
+    bool RefuseDiagnostics(const std::string& mode);
+    std::unique_ptr<XcfProject> DiagnoseChain(XcfProject* project, int chainIndex);
     void GroupedDisable(XcfProject* project, int chainIndex);
     void TakeAlgorithmFiles(XcfProject* from, int chainIndex);
 };
