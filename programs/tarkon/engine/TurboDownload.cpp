@@ -175,7 +175,10 @@ std::string ChainEngine::TurboStamp(XcfChain* chain) const
         const std::string file = Text(device->GetFile());
         stamp += Text(device->GetName()) + "|" + Text(device->GetOperation()) + "|" + file + "|" +
                  engine::FileTime(file) + "|" + Text(device->GetByPass()->GetInstr()) + "|" +
-                 Text(device->GetDeviceOption()->GetUSERCODE()) + "\n";
+                 Text(device->GetDeviceOption()->GetUSERCODE()) + "|" +
+                 Text(device->GetDeviceOption()->GetAccessMode()) + "|" +
+                 Text(device->GetDeviceOption()->GetIOState(0)) + "|" +
+                 Text(device->GetDeviceOption()->GetIOVector()) + "\n";
     }
     return stamp;
 }
