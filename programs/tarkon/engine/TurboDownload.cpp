@@ -120,7 +120,9 @@ bool ChainEngine::ClassifyTurboChain(XcfChain* chain, int& mask, bool& pelmor)
     bool work = false;
     for (int i = 0; i < chain->GetDeviceCount(); ++i) {
         XcfChainDev* device = engine::StandingDevice(chain->GetDevice(i));
-        if (OutsideTheStream(device) || IsSecuredAccess(Text(device->GetDeviceOption()->GetAccessMode())))
+        // The IEEE 1532 devices run after the streams, all in one model.
+        if (OutsideTheStream(device) || IsSecuredAccess(Text(device->GetDeviceOption()->GetAccessMode())) ||
+            IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
             device->SetOperation("Bypass");
         const char* op = device->GetOperation();
         if (DeviceInfo* record = TurboRecord(device); record != nullptr && !IsBypassInst(op)) {

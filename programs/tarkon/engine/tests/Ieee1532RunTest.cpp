@@ -15,6 +15,7 @@
 #include "cable/ports/LptGate.h"
 #include "chain/IscActionList.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
 #include "ieee1532/ScanUnit.h"
 #include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
@@ -114,6 +115,33 @@ TEST_P(IscChains, TheSequentialRunProgramsEveryDevice)
         EXPECT_EQ(r.Status(d), "PASS") << d;
     }
     EXPECT_NE(r.view->m_pIscChain, nullptr);
+}
+
+TEST_P(IscChains, TheTurboRunProgramsEveryDeviceInOneRun)
+{
+    UseBoard(GetParam().board, GetParam().cplds);
+    r.project->GetOptions()->SetProgramMode("TURBO");
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Count("\r\nIEEE 1532 Download Operation: Start\r\n"), 1u) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nTurbo Download Operation: Successful.\r\n"), std::string::npos);
+    EXPECT_EQ(r.Pane().find("Build qorSTREAM"), std::string::npos) << "no stream for a chain of IEEE 1532 devices";
+    for (int d = 0; d < GetParam().cplds; ++d) {
+        EXPECT_EQ(Rows(d), kRows) << d;
+        EXPECT_EQ(r.Status(d), "PASS") << d;
+    }
+}
+
+TEST_F(IscRun, AFailedTurboRunFailsTheIeee1532Devices)
+{
+    UseBoard("cpld1532_chain8.json", 8);
+    r.project->GetOptions()->SetProgramMode("TURBO");
+    board->Chain().Device(5).SetReadbackFault(true);
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\n\t\tTurbo Download Operation: Unsuccessful.\r\n"), std::string::npos);
+    EXPECT_EQ(r.Status(0), "FAIL");
+    EXPECT_EQ(r.view->m_nScanUnitHandle, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ieee1532, IscChains,
