@@ -74,7 +74,8 @@ protected:
     std::vector<nlohmann::json> Programmed() const
     {
         std::vector<nlohmann::json> out;
-        for (const auto& d : nlohmann::json::parse(board->DumpState())["devices"]) {
+        const nlohmann::json state = nlohmann::json::parse(board->DumpState());
+        for (const auto& d : state["devices"]) {
             nlohmann::json kept;
             for (const char* key : {"fuseRows", "address", "secured", "programmingMode", "busy", "usercode"})
                 kept[key] = d.contains(key) ? d[key] : nlohmann::json();
