@@ -201,7 +201,7 @@ int ChainEngine::RunFrame(SVPTurboProject& project, bool enable)
     return rc;
 }
 
-// The algorithm and turbo algorithm files a frame wrote on the copy's
+// The algorithm and turbo algorithm files a copy's steps wrote on its
 // devices stay named in the project, for the clean-up after the run.
 void ChainEngine::TakeAlgorithmFiles(XcfProject* from, int chainIndex)
 {
@@ -216,6 +216,12 @@ void ChainEngine::TakeAlgorithmFiles(XcfProject* from, int chainIndex)
             b->SetSVPFile(a->GetSVPFile());
         if (!Text(a->GetTurboSVPFile()).empty())
             b->SetTurboSVPFile(a->GetTurboSVPFile());
+        // A data file the copy found changed and checked again is not
+        // checked again by the next run: its time and fuse data come back.
+        if (Text(a->GetFileTime()) != Text(b->GetFileTime())) {
+            b->SetFileTime(a->GetFileTime());
+            b->SetSvpDataStream(a->GetSvpDataStream());
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "algorithm/runner/TurboProject.h"
 #include "chain/XcfDevOption.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/engine/tests/FuseChainSupport.h"
 
 namespace {
@@ -72,6 +73,13 @@ TEST_F(TurboDownload, ATouchedDataFileBuildsTheStreamAgain)
     EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
     EXPECT_NE(r.Pane().find("Build qorSTREAM: Successful", before), std::string::npos) << r.Pane().substr(before);
     EXPECT_NE(r.shell.Log().find("has been modified. Using the modified file."), std::string::npos);
+    // The project keeps the new time: the next run neither checks nor builds again.
+    EXPECT_EQ(std::string(r.chain->GetDevice(0)->GetFileTime()), engine::FileTime(jed));
+    UseChain(2);
+    const std::size_t third = r.Pane().size();
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Pane().find("Build qorSTREAM", third), std::string::npos) << r.Pane().substr(third);
 }
 
 TEST_F(TurboDownload, AFailedPlayFailsTheRunAndReinitialisesTheDevices)
@@ -89,6 +97,19 @@ TEST_F(TurboDownload, AFailedPlayFailsTheRunAndReinitialisesTheDevices)
     EXPECT_EQ(r.Status(0), "FAIL");
     EXPECT_EQ(r.Status(1), "FAIL");
     EXPECT_EQ(r.engine->Turbo().project, nullptr) << "a failed stream is not kept";
+}
+
+TEST_F(TurboDownload, FailedPlaysBelowTheStopCountStillFailTheRun)
+{
+    UseChain(2);
+    Turbo();
+    r.view->m_nRepeatCount = 3;
+    r.view->m_nStopOnErrorCount = 5;
+    board->Chain().Device(0).SetReadbackFault(true);
+    r.engine->OnDownload();
+    EXPECT_EQ(r.Count("\r\nTurbo Process Failed.\r\n"), 3u) << r.Pane();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+    EXPECT_EQ(r.Status(1), "FAIL");
 }
 
 TEST_F(TurboDownload, OperationsOutsideTheStreamRunAfterIt)
