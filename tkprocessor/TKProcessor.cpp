@@ -99,8 +99,9 @@ private:
     Flow RepeatBlock(Source& src, int depth);
     Flow LoopBlock(Source& src, int depth);
     Flow LoopDelay(Source& src);
-    Flow ByteDelay(Source& src, bool fixed);
+    Flow ByteDelay(Source& src);
     bool Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value);
+    void ShiftRequests(Bytes& value, std::size_t n);
 
     // ---- version 1.0 ----
     Flow Walk10(Source& src, int depth);
@@ -300,6 +301,15 @@ void Player::Wait(std::uint32_t code, bool microseconds)
 
 // ---- versions 2.0 to 12.1 ----
 
+// A walking value: the scan's TDI and TDO moved by the pending requests.
+void Player::ShiftRequests(Bytes& value, std::size_t n)
+{
+    if (m_flow & 0x0100)
+        tkedecode::ApplyShiftRequest(value.data(), n, false, m_rightShift);
+    if (m_flow & 0x0080)
+        tkedecode::ApplyShiftRequest(value.data(), n, true, m_leftShift);
+}
+
 bool Player::Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value)
 {
     const std::size_t n = (bits + 7) / 8;
@@ -423,7 +433,7 @@ Flow Player::Step(Source& src, unsigned char opcode, int depth)
         return Flow::kGoOn;
     case op::kLoop: return LoopBlock(src, depth);
     case op::kLoopDelay: return LoopDelay(src);
-    case op::kByteDelay: return ByteDelay(src, true);
+    case op::kByteDelay: return ByteDelay(src);
     case op::kLvds: {
         if (!tkedecode::ReadNumber(src, n) || n > src.Left())
             return Malformed(src, "an LVDS list runs past the end");
@@ -478,7 +488,6 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
     m_mask.resize(n + 1, 0);
     Piece piece;
     piece.bits = bits;
-    bool tdiGiven = false;
     for (;;) {
         const unsigned char item = src.Get();
         if (src.overrun)
@@ -491,20 +500,13 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
         case op::kXtdi:
             if (!Field(src, bits, m_compressed, value))
                 return Malformed(src, "a bad TDI field");
-            if (m_flow & 0x0100) {
-                tkedecode::ApplyShiftRequest(value.data(), n, false, m_rightShift);
-                m_flow &= ~0x0100u;
-            }
-            if (m_flow & 0x0080) {
-                tkedecode::ApplyShiftRequest(value.data(), n, true, m_leftShift);
-                m_flow &= ~0x0080u;
-            }
+            ShiftRequests(value, n);
             m_tdi = value;
-            tdiGiven = true;
             break;
         case op::kTdo:
             if (!Field(src, bits, m_compressed, value))
                 return Malformed(src, "a bad TDO field");
+            ShiftRequests(value, n);
             m_tdo = value;
             piece.tdo = value;
             break;
@@ -527,7 +529,7 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
         default: return Malformed(src, "an unknown item in a scan");
         }
     }
-    (void)tdiGiven;
+    m_flow &= ~0x0180u; // the requests were this scan's
     piece.tdi = m_tdi;
     piece.tdi.resize(n + 1, 0);
     if (!piece.tdo.empty())
@@ -648,9 +650,8 @@ Flow Player::LoopDelay(Source& src)
 }
 
 // The byte-mode loop delay: the CPU cable's CEO line polled until it rises.
-Flow Player::ByteDelay(Source& src, bool fixed)
+Flow Player::ByteDelay(Source& src)
 {
-    (void)fixed;
     float ms = 0;
     if (src.Peek() == op::kState || src.Peek() == op10::kState) {
         src.Get();
@@ -809,7 +810,7 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
                 return Malformed(src, "an unknown part of a loop delay");
         }
     }
-    case op10::kByteDelay: return ByteDelay(src, true);
+    case op10::kByteDelay: return ByteDelay(src);
     case op10::kLoop: {
         // The body follows inline up to its 0x59; a failed pass runs it again.
         if (!Number10(src, false, n))

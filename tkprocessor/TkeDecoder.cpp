@@ -99,8 +99,8 @@ bool BitMap(Source& src, std::size_t bytes, unsigned char* out)
     return !src.overrun;
 }
 
-// A nibble pattern of d nibbles repeated over the value; the nibbles past the
-// last whole repetition are 0.
+// A nibble pattern of d nibbles repeated over the whole value: nibble k is
+// pattern nibble k mod d, as the writer's compressor defines the form.
 bool Pattern(Source& src, std::size_t bytes, unsigned d, unsigned char* out)
 {
     unsigned char pattern[256] = {};
@@ -114,14 +114,12 @@ bool Pattern(Source& src, std::size_t bytes, unsigned d, unsigned char* out)
         return false;
     if (!out)
         return true;
-    const std::size_t nibbles = 2 * bytes;
-    const std::size_t filled = d * (nibbles / d);
-    for (std::size_t k = 0; k < nibbles; ++k) {
-        const unsigned char v = k < filled ? pattern[k % d] : 0;
-        if (k % 2 == 0)
-            out[k / 2] = static_cast<unsigned char>(v << 4);
-        else
-            out[k / 2] |= v;
+    std::size_t at = 0; // k mod d, carried along
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const unsigned char high = pattern[at];
+        at = at + 1 == d ? 0 : at + 1;
+        out[i] = static_cast<unsigned char>(high << 4 | pattern[at]);
+        at = at + 1 == d ? 0 : at + 1;
     }
     return true;
 }
@@ -170,7 +168,9 @@ bool DecodeField(Source& src, Source* escape, std::size_t bytes, FieldCoding cod
 
 void ApplyShiftRequest(unsigned char* value, std::size_t bytes, bool left, unsigned amount)
 {
-    const unsigned char carry = left ? 0x01 : 0x08;
+    // A bit that leaves its byte goes on in the neighbour that holds the next
+    // scan bits: the byte before (its bit 0) for a left shift, the byte after
+    // (its bit 7) for a right one; at either end of the value it is gone.
     for (std::size_t i = 0; i < bytes; ++i) {
         if (value[i] == 0)
             continue;
@@ -179,12 +179,12 @@ void ApplyShiftRequest(unsigned char* value, std::size_t bytes, bool left, unsig
             value[at] = static_cast<unsigned char>(left ? value[at] << 1 : value[at] >> 1);
             if (value[at] != 0)
                 continue;
-            if (at == 0)
-                break; // the carry stops at byte 0
-            --at;
-            value[at] = carry;
+            if (left ? at == 0 : at + 1 == bytes)
+                break;
+            at = left ? at - 1 : at + 1;
+            value[at] = left ? 0x01 : 0x80;
         }
-        i = std::max(i, at);
+        i = std::max(i, at); // on with the byte after the one last shifted
     }
 }
 

@@ -109,8 +109,10 @@ struct FieldCoding {
 // may hand itself over to it with 0x55. False for a malformed field.
 bool DecodeField(Source& src, Source* escape, std::size_t bytes, FieldCoding coding, unsigned char* out);
 
-// The shift requests of opcodes 0x23 (left) and 0x24 (right) on a TDI value
-// of `bytes` bytes. A carry that would step before byte 0 stops there.
+// The shift requests of opcodes 0x23 (left) and 0x24 (right) on a scan value
+// of `bytes` bytes in TKE order: a right shift moves the bits to later scan
+// positions (the SVF value's SHL), a left one to earlier ones. Bits shifted
+// past either end of the value are gone.
 void ApplyShiftRequest(unsigned char* value, std::size_t bytes, bool left, unsigned amount);
 
 // Opcode 0x66 is a loop when a body follows whose stated length ends with

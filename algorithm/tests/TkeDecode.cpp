@@ -1,8 +1,11 @@
 #include "algorithm/tests/TkeDecode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <stdexcept>
+
+#include "tkprocessor/TkeDecoder.h"
 
 namespace svptest {
 
@@ -1047,92 +1050,12 @@ std::vector<std::string> DecodeEmbedded(Embedded format, const Bytes& algo, cons
 
 bool DecodeStreamRow(const Bytes& in, size_t& at, size_t n, Bytes& row)
 {
-    row.clear();
-    auto next = [&](unsigned char& b) {
-        if (at >= in.size())
-            return false;
-        b = in[at++];
-        return true;
-    };
-    unsigned char type = 0;
-    if (!next(type))
+    tkedecode::Source src(in.data(), in.size());
+    src.pos = std::min(at, in.size());
+    row.assign(n, 0);
+    if (!tkedecode::DecodeField(src, nullptr, n, {true, false}, row.data()))
         return false;
-    if (type == 0x00) {
-        if (at + n > in.size())
-            return false;
-        row.assign(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + n));
-        at += n;
-        return true;
-    }
-    if (type == 0x01 || type == 0x02) {
-        const unsigned char r = type == 0x01 ? 0x00 : 0xFF;
-        while (row.size() < n) {
-            unsigned char b = 0;
-            if (!next(b))
-                return false;
-            row.push_back(b);
-            if (b != r)
-                continue;
-            long count = 0;
-            for (int shift = 0;; shift += 7) {
-                unsigned char c = 0;
-                if (shift > 28 || !next(c))
-                    return false;
-                count |= static_cast<long>(c & 0x7F) << shift;
-                if (!(c & 0x80))
-                    break;
-            }
-            for (long i = 0; i < count && row.size() < n; ++i)
-                row.push_back(r);
-        }
-        return true;
-    }
-    if (type == 0xFF) {
-        unsigned char common = 0;
-        if (!next(common))
-            return false;
-        size_t bit = 0;
-        const size_t start = at;
-        auto readBit = [&](int& v) {
-            const size_t byte = start + bit / 8;
-            if (byte >= in.size())
-                return false;
-            v = (in[byte] >> (7 - bit % 8)) & 1;
-            ++bit;
-            return true;
-        };
-        for (size_t i = 0; i < n; ++i) {
-            int flag = 0;
-            if (!readBit(flag))
-                return false;
-            if (!flag) {
-                row.push_back(common);
-                continue;
-            }
-            int v = 0;
-            for (int b = 0; b < 8; ++b) {
-                int x = 0;
-                if (!readBit(x))
-                    return false;
-                v = (v << 1) | x;
-            }
-            row.push_back(static_cast<unsigned char>(v));
-        }
-        at = start + (bit + 7) / 8;
-        return true;
-    }
-    // A nibble period: nibble k of the row is nibble k mod m of the pattern.
-    const size_t m = type;
-    const size_t patternBytes = (m + 1) / 2;
-    if (at + patternBytes > in.size())
-        return false;
-    auto nibble = [&](size_t i) {
-        const unsigned char b = in[at + i / 2];
-        return i % 2 == 0 ? b >> 4 : b & 0x0F;
-    };
-    for (size_t i = 0; i < n; ++i)
-        row.push_back(static_cast<unsigned char>((nibble((2 * i) % m) << 4) | nibble((2 * i + 1) % m)));
-    at += patternBytes;
+    at = src.pos;
     return true;
 }
 

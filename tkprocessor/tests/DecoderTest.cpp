@@ -63,7 +63,8 @@ TEST(TkeFields, EveryCodingDecodesToItsBytes)
         {"ff_runs_byte", {0x02, 0xFF, 0x02, 0x11}, 4, {true, true}, true, {0xFF, 0xFF, 0xFF, 0x11}},
         {"run_cut_at_end", {0x01, 0x00, 0x40}, 3, {true, false}, true, {0, 0, 0}},
         {"bit_map", {0xFF, 0xAA, 0b01000000, 0b01000000}, 3, {true, false}, true, {0xAA, 0x01, 0xAA}},
-        {"nibbles", {0x03, 0x12, 0x30}, 4, {true, false}, true, {0x12, 0x31, 0x23, 0x00}},
+        {"nibbles", {0x03, 0x12, 0x30}, 4, {true, false}, true, {0x12, 0x31, 0x23, 0x12}},
+        {"nibbles_even", {0x04, 0x12, 0x34}, 6, {true, false}, true, {0x12, 0x34, 0x12, 0x34, 0x12, 0x34}},
         {"raw_short", {0x12}, 2, {false, false}, false, {}},
         {"kind_raw_short", {0x00, 0x12}, 2, {true, false}, false, {}},
         {"run_count_missing", {0x01, 0x00}, 4, {true, false}, false, {}},
@@ -98,7 +99,7 @@ TEST(TkeFields, ARepeatBlockFieldTakesItsDataFromTheFileAfter0x55)
     EXPECT_EQ(raw, (Bytes{0x11, 0x22, 0x33}));
 }
 
-TEST(TkeShiftRequests, BitsWalkAndCarriesStopAtByteZero)
+TEST(TkeShiftRequests, ABitWalksAcrossBytesAndLeavesAtTheEnds)
 {
     struct Case {
         Bytes value;
@@ -108,11 +109,12 @@ TEST(TkeShiftRequests, BitsWalkAndCarriesStopAtByteZero)
     };
     const Case cases[] = {
         {{0x80, 0x00}, false, 1, {0x40, 0x00}},
-        {{0x00, 0x01}, false, 1, {0x08, 0x00}}, // the carry steps back to byte 0
-        {{0x01, 0x00}, false, 3, {0x00, 0x00}}, // at byte 0 it stops
+        {{0x01, 0x00}, false, 1, {0x00, 0x80}}, // on into the next byte
+        {{0x01, 0x00}, false, 8, {0x00, 0x01}},
+        {{0x00, 0x01}, false, 1, {0x00, 0x00}}, // past the last byte it is gone
         {{0x00, 0x40}, true, 1, {0x00, 0x80}},
-        {{0x00, 0x80}, true, 2, {0x02, 0x00}},
-        {{0x80}, true, 9, {0x00}},
+        {{0x00, 0x80}, true, 2, {0x02, 0x00}}, // back into the byte before
+        {{0x80}, true, 9, {0x00}},              // at byte 0 it stops
     };
     for (const Case& c : cases) {
         Bytes v = c.value;

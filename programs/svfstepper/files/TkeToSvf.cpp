@@ -35,27 +35,40 @@ enum : unsigned {
 // A shift's items, as read.
 enum Item { kItemTdi, kItemTdo, kItemMask, kItemDmask, kItemCmask, kItems };
 
+// Where the text goes: a string, or (through a string kept short) a file.
+// Past `max` bytes in all, or after a failed write, it takes no more.
 class TextOut {
 public:
-    TextOut(std::string& out, std::size_t max) : m_out(out), m_max(max) {}
+    TextOut(std::string& out, std::size_t max, std::FILE* file = nullptr) : m_out(out), m_max(max), m_file(file) {}
+    ~TextOut() { Flush(); }
     void Put(const std::string& text) { Put(text.data(), text.size()); }
     void Put(const char* text) { Put(text, std::strlen(text)); }
     void Put(const char* text, std::size_t n)
     {
-        if (m_full || m_out.size() + n > m_max) {
+        if (m_full || m_total + n > m_max) {
             m_full = true;
             return;
         }
         m_out.append(text, n);
+        m_total += n;
+        if (m_file && m_hold == kNoHold && m_out.size() >= kFlushAt)
+            Flush();
     }
     bool Full() const { return m_full; }
-    std::size_t Size() const { return m_out.size(); }
-    // The text from `from` on as comment lines.
+    // Keeps the text from here on in memory until CommentFrom.
+    std::size_t Hold()
+    {
+        m_hold = m_out.size();
+        return m_hold;
+    }
+    // The text from `from` (a Hold) on as comment lines.
     void CommentFrom(std::size_t from)
     {
+        m_hold = kNoHold;
         if (from >= m_out.size())
             return;
         std::string tail = m_out.substr(from);
+        m_total -= tail.size();
         m_out.resize(from);
         std::string commented = "// ";
         for (std::size_t i = 0; i < tail.size(); ++i) {
@@ -65,11 +78,29 @@ public:
         }
         Put(commented);
     }
+    // Sends the text held so far to the file; false when a write failed.
+    bool Flush()
+    {
+        if (!m_file || m_out.empty())
+            return !m_failed;
+        if (std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size()) {
+            m_failed = true;
+            m_full = true;
+        }
+        m_out.clear();
+        return !m_failed;
+    }
 
 private:
+    static constexpr std::size_t kNoHold = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
     std::string& m_out;
     std::size_t m_max;
+    std::FILE* m_file;
+    std::size_t m_total = 0;
+    std::size_t m_hold = kNoHold;
     bool m_full = false;
+    bool m_failed = false;
 };
 
 // One byte as "%.02X", or as "%.01X" (one digit while it is below 16).
@@ -122,6 +153,7 @@ private:
     int RepeatBlock(Source& src);
     int LoopBlock(Source& src);
     int LoopDelay(Source& src);
+    int ByteDelay(Source& src);
     int Invalid(unsigned char opcode);
     bool Number(Source& src, std::uint32_t& v) { return tkedecode::ReadNumber(src, v); }
     bool Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value);
@@ -219,7 +251,7 @@ int Reader::Statement(Source& src, unsigned char opcode)
         return Shift(src, opcode);
     case op::kBsdr: {
         // A byte-wide scan has no SVF statement: it is kept as a comment.
-        const std::size_t from = m_out.Size();
+        const std::size_t from = m_out.Hold();
         if (!(m_flow & kCascade))
             Put("BSDR ");
         const int rc = Shift(src, opcode);
@@ -311,6 +343,7 @@ int Reader::Statement(Source& src, unsigned char opcode)
     }
     case op::kLoop: return LoopBlock(src);
     case op::kLoopDelay: return LoopDelay(src);
+    case op::kByteDelay: return ByteDelay(src);
     case op::kLvds: {
         if (!Number(src, v))
             return kTkeReadFileError;
@@ -381,7 +414,6 @@ int Reader::Shift(Source& src, unsigned char opcode)
         return kTkeReadFileError;
     const std::size_t n = (bits + 7) / 8;
     bool given[kItems] = {};
-    bool xtdo = false;
     for (Bytes& h : m_held)
         Held(h, n);
     for (;;) {
@@ -397,21 +429,21 @@ int Reader::Shift(Source& src, unsigned char opcode)
         case op::kMask: k = kItemMask; break;
         case op::kDmask: k = kItemDmask; break;
         case op::kCmask: k = kItemCmask; break;
-        case op::kXtdo: xtdo = given[kItemTdo] = true; continue;
+        case op::kXtdo: given[kItemTdo] = true; continue;
         default: return kTkeReadFileError;
         }
         if (!Field(src, bits, m_compressed, m_held[k]))
             return kTkeReadFileError;
         given[k] = true;
-        if (k == kItemTdi) {
+        // A walking value moves in TDI and TDO alike, as the converters write it.
+        if (k == kItemTdi || k == kItemTdo) {
             if (m_flow & kRightRequest)
                 tkedecode::ApplyShiftRequest(m_held[k].data(), n, false, m_amount);
             if (m_flow & kLeftRequest)
                 tkedecode::ApplyShiftRequest(m_held[k].data(), n, true, m_amount);
-            m_flow &= ~static_cast<unsigned>(kRightRequest | kLeftRequest);
         }
     }
-    (void)xtdo;
+    m_flow &= ~static_cast<unsigned>(kRightRequest | kLeftRequest);
     const bool cascade = (m_flow & kCascade) && opcode != op::kLsdr;
     const std::size_t accumulated = m_acc[kItemTdi].size();
     if (cascade || accumulated > 0) {
@@ -536,6 +568,33 @@ int Reader::LoopDelay(Source& src)
         }
     }
     Put(text + (timed ? ";\n" : " 0 TCK;\n"));
+    return 0;
+}
+
+// The CPU cable's byte-mode polling delay has no SVF statement: a comment
+// with its state, clocks and time (fixed-width numbers).
+int Reader::ByteDelay(Source& src)
+{
+    std::string text = "// BYTE-MODE LOOP DELAY";
+    if (src.Peek() == op::kState) {
+        src.Get();
+        const char* name = StateName(src.Get());
+        text += std::string(" ") + (name ? name : "IDLE");
+    }
+    std::uint32_t v = 0;
+    if (src.Peek() == op10::kTck) {
+        src.Get();
+        if (!tkedecode::ReadFixed(src, 2, v))
+            return kTkeReadFileError;
+        text += base::FormatText(" %d TCK", static_cast<int>(v));
+    }
+    while (src.Peek() == op10::kWait) {
+        src.Get();
+        if (!tkedecode::ReadFixed(src, 2, v))
+            return kTkeReadFileError;
+        text += base::FormatText(" %.2E SEC", (v & 0x8000) ? (v & 0x7FFF) / 1000.0 : v / 1000000.0);
+    }
+    Put(text + "\n");
     return 0;
 }
 
@@ -696,16 +755,6 @@ int Reader10::Run()
     }
 }
 
-} // namespace
-
-bool WriteSvf(const char* path, const std::string& text)
-{
-    platform::AtomicFile file;
-    if (!path || !file.Open(path))
-        return false;
-    return std::fwrite(text.data(), 1, text.size(), file.Stream()) == text.size() && file.Commit();
-}
-
 bool ReadTke(const char* path, std::string& bytes)
 {
     return path && bkit::ReadRegularFile(path, bytes, kMaxTkeFile) == bkit::WholeFile::kRead;
@@ -716,9 +765,8 @@ const unsigned char* Data(const std::string& s)
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText)
+int Convert12(const unsigned char* data, std::size_t size, TextOut& out)
 {
-    TextOut out(svf, maxText);
     const tkedecode::Header h = tkedecode::ReadHeader(data, size);
     if (h.hasCrc && !h.CrcMatches()) {
         out.Put(base::FormatText("CRC Verification Error:\nExpected CRC:   0x%.4X\nCalculated CRC: 0x%.4X\n",
@@ -731,11 +779,45 @@ int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, 
     return reader.Run(h.body);
 }
 
+int Convert10(const unsigned char* data, std::size_t size, TextOut& out)
+{
+    Reader10 reader(data, size, out);
+    return reader.Run();
+}
+
+// The SVF text written beside its place and put there in one rename,
+// whatever the reader's result.
+int ConvertBytes(const std::string& bytes, const char* svfPath, bool v10)
+{
+    const int cannotCreate = v10 ? kTkeCannotFind : kTkeReadFileError;
+    platform::AtomicFile file;
+    if (!svfPath || !file.Open(svfPath))
+        return cannotCreate;
+    std::string buffer;
+    int rc = 0;
+    bool written = false;
+    {
+        TextOut out(buffer, kMaxSvfText, file.Stream());
+        rc = v10 ? Convert10(Data(bytes), bytes.size(), out) : Convert12(Data(bytes), bytes.size(), out);
+        written = out.Flush();
+    }
+    if (!written || !file.Commit())
+        return cannotCreate;
+    return rc;
+}
+
+} // namespace
+
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText)
+{
+    TextOut out(svf, maxText);
+    return Convert12(data, size, out);
+}
+
 int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText)
 {
     TextOut out(svf, maxText);
-    Reader10 reader(data, size, out);
-    return reader.Run();
+    return Convert10(data, size, out);
 }
 
 } // namespace svfstepper
@@ -745,9 +827,7 @@ int ReadTkeFile(const char* tkePath, const char* svfPath)
     std::string bytes;
     if (!svfstepper::ReadTke(tkePath, bytes))
         return kTkeCannotFind;
-    std::string svf;
-    const int rc = svfstepper::TkeToSvfText(svfstepper::Data(bytes), bytes.size(), svf);
-    return svfstepper::WriteSvf(svfPath, svf) ? rc : kTkeReadFileError;
+    return svfstepper::ConvertBytes(bytes, svfPath, false);
 }
 
 int ReadTke10File(const char* tkePath, const char* svfPath)
@@ -755,9 +835,7 @@ int ReadTke10File(const char* tkePath, const char* svfPath)
     std::string bytes;
     if (!svfstepper::ReadTke(tkePath, bytes))
         return kTkeCannotFind;
-    std::string svf;
-    const int rc = svfstepper::Tke10ToSvfText(svfstepper::Data(bytes), bytes.size(), svf);
-    return svfstepper::WriteSvf(svfPath, svf) ? rc : kTkeCannotFind;
+    return svfstepper::ConvertBytes(bytes, svfPath, true);
 }
 
 int ConvertTkeToSvf(const char* tkePath, const char* svfPath)
@@ -767,14 +845,7 @@ int ConvertTkeToSvf(const char* tkePath, const char* svfPath)
         return kTkeCannotFind;
     // The version field after an optional CRC marker and its two bytes.
     const tkedecode::Header h = tkedecode::ReadHeader(svfstepper::Data(bytes), bytes.size());
-    if (h.version == tkedecode::Version::k10) {
-        std::string svf;
-        const int rc = svfstepper::Tke10ToSvfText(svfstepper::Data(bytes), bytes.size(), svf);
-        return svfstepper::WriteSvf(svfPath, svf) ? rc : kTkeCannotFind;
-    }
-    std::string svf;
-    const int rc = svfstepper::TkeToSvfText(svfstepper::Data(bytes), bytes.size(), svf);
-    return svfstepper::WriteSvf(svfPath, svf) ? rc : kTkeReadFileError;
+    return svfstepper::ConvertBytes(bytes, svfPath, h.version == tkedecode::Version::k10);
 }
 
 void TkeResultText(int code, char* buffer, std::size_t size)

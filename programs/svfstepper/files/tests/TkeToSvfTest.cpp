@@ -12,6 +12,7 @@
 
 #include "programs/svfstepper/files/TkeToSvf.h"
 #include "tkprocessor/TkeDecoder.h"
+#include "tools/tke/SvfToTke.h"
 
 namespace {
 
@@ -83,11 +84,13 @@ const Case kCases[] = {
      false, 0, "LCOUNT 20;\nLDELAY IDLE 5 TCK;\nLSDR 8 TDI (01)\n\t\tTDO (01);\n"},
     {"byte_scan_as_comment", V12({0x2D, 0x08, 0x13, 0x80, 0x14, 0x80, 0x70, 0x7F}), false, 0,
      "// BSDR 8 TDI (01)\n// \t\tTDO (01);\n"},
+    {"byte_mode_delay", V12({0x2E, 0x10, 0x01, 0x07, 0x00, 0x05, 0x08, 0x80, 0x02, 0x7F}), false, 0,
+     "// BYTE-MODE LOOP DELAY IDLE 5 TCK 2.00E-03 SEC\n"},
     {"pins", V12({0x1D, 0x01, 0x20, 0x01, 0x1C, 0x00, 0x7F}), false, 0, "// PIN TMS HIGH\nTRST ON;\nQOREN LOW;\n"},
     {"cmask", V12({0x12, 0x04, 0x13, 0x00, 0x14, 0x00, 0x48, 0xF0, 0x70, 0x7F}), false, 0,
      "SDR 4 TDI (0)\n\t\tTDO (0)\n\t\tCMASK (F);\n"},
     {"compressed_rows", V12({0x12, 0x10, 0x13, 0x01, 0x00, 0x01, 0x14, 0x03, 0x12, 0x30, 0x70, 0x7F}, 0xF1), false, 0,
-     "SDR 16 TDI (0000)\n\t\tTDO (0C48);\n"},
+     "SDR 16 TDI (0000)\n\t\tTDO (8C48);\n"},
     // Failures: what was written stays, the closing lines follow.
     {"invalid_opcode", V12({0x1B, 0x01, 0x01, 0x7F}), false, -4, "RUNTEST 1 TCK;\n\nINVALID OPCODE: 0x01\n"},
     {"bad_item", V12({0x12, 0x08, 0x99, 0x70, 0x7F}), false, -4, "SDR "},
@@ -236,6 +239,69 @@ TEST(TkeText, AConversionThatWouldWriteTooMuchStops)
     std::string svf;
     EXPECT_EQ(svfstepper::TkeToSvfText(tke.data(), tke.size(), svf, 4096), -4);
     EXPECT_LE(svf.size(), 4096u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TkeFiles, ALongConversionReachesTheFileWhole)
+{
+    // 65535 passes of two waits: about 2 MB of text, written as it is made.
+    const Bytes tke = V12({0x32, 0x60, 0x05, 0x33, 0xFF, 0xFF, 0x03, 0x1B, 0x01, 0x1B, 0x01, 0x59, 0x7F});
+    const std::string path = Write("long.tke", tke);
+    ASSERT_EQ(ReadTkeFile(path.c_str(), (path + ".svf").c_str()), 0);
+    std::string expect = kMark;
+    for (int i = 0; i < 65535; ++i)
+        expect += "RUNTEST 1 TCK;\nRUNTEST 1 TCK;\n";
+    expect += kMark;
+    EXPECT_TRUE(Read(path + ".svf") == expect);
+}
+
+} // namespace
+
+namespace {
+
+// svf2tke10 folds a walking bit into one repeated scan with a shift request;
+// read back, every pass's TDI and TDO come out as the SVF had them, across
+// the byte boundary too.
+TEST_F(TkeFiles, AWalkingBitFoldedByTheConverterComesBackPassByPass)
+{
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "SHL" : "SHR");
+        std::string svf = "SIR 8 TDI (01);\n";
+        std::vector<std::string> values;
+        for (int p = 0; p < 12; ++p) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", left ? 1u << p : 0x8000u >> p);
+            values.push_back(hex);
+            svf += "SIR 8 TDI (A0);\nSDR 16 TDI (" + values.back() + ") TDO (" + values.back() +
+                   ") MASK (FFFF);\nSDR 12 TDI (5A5);\n";
+        }
+        svf += "SIR 8 TDI (FF);\n";
+        const std::string in = (dir / "walk.svf").string();
+        const std::string tke = (dir / "walk.tke").string();
+        std::ofstream(in, std::ios::binary) << svf;
+        std::string printed;
+        ASSERT_EQ(tke::RunProgram(tke::Program::Svf2Tke10, {"-loop", "-if", in, "-of", tke},
+                                  [&](const std::string& t) { printed += t; }),
+                  0)
+            << printed;
+        ASSERT_EQ(ConvertTkeToSvf(tke.c_str(), (tke + ".svf").c_str()), 0);
+        const std::string text = Read(tke + ".svf");
+        ASSERT_NE(text.find("// TARKON EMBEDDED ADDED"), std::string::npos);
+        // Each "SDR 16 TDI (xxxx)\n\t\tTDO (yyyy)" of the text.
+        std::vector<std::string> tdi, tdo;
+        const std::string head = "SDR 16 TDI (", between = ")\n\t\tTDO (";
+        for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+            tdi.push_back(text.substr(at + head.size(), 4));
+            const size_t t = at + head.size() + 4;
+            if (text.compare(t, between.size(), between) == 0)
+                tdo.push_back(text.substr(t + between.size(), 4));
+        }
+        EXPECT_EQ(tdi, values) << text;
+        EXPECT_EQ(tdo, values);
+    }
 }
 
 } // namespace
