@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/promwright/formats/CFGBase.h"
+#include "programs/promwright/formats/CInputFileEnforcer.h"
+
+class CSettingDevice;
+class CTextDoc;
+
+// The base of the generators: owns the documents (inputs and outputs in
+// one ordered list), keeps the input and output file rules, checks every
+// file added and ends a command-line run.
+class CGenerateFile : public CFGBase {
+public:
+    explicit CGenerateFile(PromwrightMainWindow* owner);
+    ~CGenerateFile() override;
+
+    virtual const char* GetFormatName() const = 0;
+    virtual void CreateSettings() = 0;
+    virtual int Generate() = 0;
+    virtual void SetInputFileRules() = 0;
+    virtual void SetOutputFileRules() = 0;
+    virtual bool AcceptDevice(CSettingDevice* setting) = 0;
+    virtual void RunCommandLine() = 0;
+    virtual void CloseFile(CTextDoc*& doc);
+    virtual void GetOperationList(std::vector<std::string>& list);
+    virtual void InputFileAdded(CTextDoc* doc);
+    virtual void AddDocument(CTextDoc* doc);
+    virtual void RemoveDocument(CTextDoc* doc);
+    // Adds an input file; null when refused (the reason has been reported).
+    virtual CTextDoc* OpenInputFile(const char* path);
+    virtual bool ValidateFiles();
+    virtual void GenerateForCommandLine();
+
+    // Adds an output file; false when refused.
+    bool AddFile(const char* path);
+    bool CloseAllFiles();
+    bool IsFileSelected(const std::string& path, bool input) const;
+    int GetInputFileCount() const;
+    int GetOutputFileCount() const;
+    CTextDoc* GetInputFile(int index) const;
+    CTextDoc* GetOutputFile(int index) const;
+    void GetInputFileNames(std::vector<std::string>& names) const;
+    void FillExtensionRules(CInputFileEnforcer& rules) const;
+    void SortDocuments();
+    void ChangeOutputExtensions();
+    CTextDoc* CreateDocument(const std::string& path, bool input);
+
+    CInputFileEnforcer& GetOutputFileEnforcer() { return m_outputRules; }
+    CInputFileEnforcer& GetInputFileEnforcer() { return m_inputRules; }
+    const std::vector<CTextDoc*>& GetDocuments() const { return m_documents; }
+
+protected:
+    CInputFileEnforcer m_outputRules;
+    CInputFileEnforcer m_inputRules;
+    std::vector<std::string> m_knownExtensions;
+    std::vector<CTextDoc*> m_documents;
+};
+
+// Before a file is written: true when nothing is there or the user agrees
+// to overwrite it.
+bool ConfirmOverwrite(const char* path);
+// True when a file can be made beside the target (probed with a private
+// file that is removed again; an existing file is never touched).
+bool CheckWriteLocation(const char* path);
