@@ -5,7 +5,13 @@
 
 #include "base/BLog.h"
 #include "bitstream/CSectorCommand.h"
+#include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPGenerateFile.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "devicedb/DeviceList.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/generators/CGeneratePROM.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
@@ -223,5 +229,65 @@ TEST(PromRunArguments, AnArgumentNoOneReadIsReportedAndTheRunGoesOn)
     EXPECT_EQ(run.code, 0) << run.ui.Texts(Kind::Error);
     EXPECT_TRUE(run.ui.Has(Kind::Warning, "Unreferenced command line argument: -mirorr"));
 }
+
+namespace primary {
+
+struct PrimaryCase {
+    const char* name;
+    const char* input;     // file name and so its kind
+    const char* type;      // how the test writes it
+    const char* frequency; // of the input
+    const char* expected;  // of the rebuilt primary
+    int format;
+};
+
+class PrimaryRebuild : public ::testing::TestWithParam<PrimaryCase> {};
+
+TEST_P(PrimaryRebuild, CapsTheFrequencyVerifiesTheIdAndWritesAFreshHeader)
+{
+    const PrimaryCase& c = GetParam();
+    Scratch dir;
+    const std::string p = prwtest::MakeBitstream(dir, c.input, "PR2-S2", 7, c.type, c.frequency);
+    BLog log(dir.File("check.log").c_str(), "w");
+    XFPBitstreamModel before;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(before, prwtest::Device("PR2-S2"), log, p.c_str()), 0);
+    std::string frequency;
+    before.GetFrequency(frequency);
+    ASSERT_EQ(frequency, c.frequency);
+
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window(ui);
+    window.SetDeviceList(std::make_unique<DeviceList>(&prwtest::Database()));
+    CGeneratePROM generator(&window);
+    generator.CreateSettings();
+    ASSERT_NE(generator.OpenInputFile(p.c_str()), nullptr) << ui.Texts(Kind::Warning);
+    ASSERT_NE(generator.GetItem("Dual Boot"), nullptr);
+    generator.GetItem("Dual Boot")->SetValue("Yes");
+    ASSERT_NE(generator.GetItem("Verify ID Code"), nullptr);
+    const std::string rebuilt = dir.File(std::string("rebuilt") + (c.format == 2 ? ".rbt" : ".bit"));
+    ASSERT_EQ(generator.WritePrimaryBitstream(p, rebuilt, c.format), 0) << ui.Texts(Kind::Warning);
+    EXPECT_EQ(generator.GetInputFileCount(), 1) << "the primary was read without joining the inputs";
+
+    XFPBitstreamModel after;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(after, prwtest::Device("PR2-S2"), log, rebuilt.c_str()), 0);
+    after.GetFrequency(frequency);
+    EXPECT_EQ(frequency, c.expected);
+    EXPECT_FALSE(after.IsIDIgnored());
+    EXPECT_NE(std::string(after.GetComment()).find("Promwright V2.48 Encryption"), std::string::npos)
+        << after.GetComment();
+    const std::string text = prwtest::ReadText(rebuilt);
+    // The frames of an ASCII bitstream are lines of "0" and "1".
+    const bool ascii = text.size() > 1000 && text.find_first_not_of("01\r\n", text.size() - 1000) == std::string::npos;
+    EXPECT_EQ(ascii, c.format == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PrimaryRebuild,
+    ::testing::Values(PrimaryCase{"FastBinary", "p.bit", "Bitstream Binary", "25 MHz", "10.0 MHz", 0},
+                      PrimaryCase{"SlowBinary", "p.bit", "Bitstream Binary", "2.5 MHz", "2.5 MHz", 0},
+                      PrimaryCase{"FastAscii", "p.rbt", "Bitstream ASCII", "20 MHz", "10.0 MHz", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace primary
 
 } // namespace
