@@ -8,6 +8,7 @@
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
+#include "programs/promwright/generators/CGenerateJED.h"
 #include "programs/promwright/generators/CGeneratePROM.h"
 
 namespace promwright {
@@ -42,14 +43,18 @@ bool ParseSectorAddress(const std::string& text, int& address, std::string& erro
     return false;
 }
 
+bool IsValidKeyText(const std::string& key, bool hexForm)
+{
+    if (hexForm)
+        return key.size() == 32 && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isxdigit(c); });
+    return !key.empty() && key.size() <= 16;
+}
+
 } // namespace promwright
 
 bool CCommandLineFile::IsValidKey() const
 {
-    if (m_hexKey)
-        return m_key.size() == 32
-               && std::all_of(m_key.begin(), m_key.end(), [](unsigned char c) { return std::isxdigit(c); });
-    return !m_key.empty() && m_key.size() <= 16;
+    return promwright::IsValidKeyText(m_key, m_hexKey);
 }
 
 bool CCommandLineFile::IsValidConfigMode(const std::string& mode)
@@ -97,6 +102,8 @@ bool PromwrightMainWindow::SelectFileType(const std::string& typeName)
     DeleteGenerator();
     if (typeName == kPromType)
         m_generator = std::make_unique<CGeneratePROM>(this);
+    else if (typeName == kJedType)
+        m_generator = std::make_unique<CGenerateJED>(this);
     if (!m_generator)
         return false;
     m_settingsRoot->SetLabel(m_generator->GetFormatName());
@@ -112,6 +119,7 @@ void PromwrightMainWindow::PrintUsage()
                        "          [ -operation \"< operation >\" ]\r\n"
                        "          -if \"<Data File Path>\" [\"<Data File Path>\"]\r\n"
                        "          -oft                                            \r\n";
+    text += GetJedUsageSynopsis();
     text += GetPromUsageSynopsis();
     text += "          [ -o | -a ]\r\n"
             "          ]\r\n"
@@ -155,6 +163,7 @@ void PromwrightMainWindow::PrintUsage()
             "                           may require more than one input data file.\r\n"
             "      -oft  <File Type>: Indicate whigh file types(s) will be generated.\r\n"
             "\t    <File Type>: Files Types: \r\n";
+    text += GetJedOptionHelp() + " \r\n";
     text += GetPromOptionHelp();
     text += "\r\n"
             "      -o:               Open console to view results of the file generation (optional).\r\n"

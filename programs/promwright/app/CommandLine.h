@@ -45,6 +45,10 @@ namespace promwright {
 // false with the message that says why.
 bool ParseSectorAddress(const std::string& text, int& address, std::string& error);
 
+// A key as the suite takes it: exactly 32 hexadecimal digits, or 1 to 16
+// ASCII characters.
+bool IsValidKeyText(const std::string& key, bool hexForm);
+
 // What a key looks like in a report: never the key itself.
 inline const char* MaskedKey()
 {

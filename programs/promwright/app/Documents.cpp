@@ -4,10 +4,13 @@
 
 #include "base/BCString.h"
 #include "bitstream/XFPObjectFactory.h"
+#include "dataconv/isc/IscCodec.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
+#include "fusedata/SvpData.h"
+#include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -135,6 +138,223 @@ int CBitstreamDoc::BuildDefaultModel()
     return BuildModel(m_model, m_operation.c_str()) ? 0 : -1;
 }
 
+// ---- JEDEC and ISC documents ----
+
+namespace {
+
+const char* const kNoCandidate =
+    "Target device (fuse map number in the JEDEC file) could not be found in the database.\n\n"
+    "If you are targeting a new device, make sure you have the latest version of Tarkon installed.\n"
+    "You can download the latest version of Tarkon from the Brenvok web site.\n\n"
+    "If you are targeting a mature device, make sure you have the mature device database installed.\n"
+    "Please refer to the Installing and Uninstalling Databases help topic in the Tarkon System Help.\n\n";
+
+unsigned long FuseCountOf(const std::string& path)
+{
+    const unsigned long n = ues_edit_read_num(path.c_str());
+    // The reader's failures come back as huge values: no fuse count.
+    return n > 0xFFFFFFFFul ? 0 : n;
+}
+
+DeviceInfo* ByNameOrPart(DeviceList& db, const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (DeviceInfo* d = db.GetDeviceWithCodeName(name))
+        return d;
+    return db.GetDeviceWithPON(name, false);
+}
+
+bool ReadFuseData(CTextDoc& doc, SvpData& data, bool isc)
+{
+    PromwrightMainWindow* w = doc.GetOwner();
+    DeviceInfo* device = doc.GetDeviceSetting() ? doc.GetDeviceSetting()->GetDevice() : nullptr;
+    if (!w || !device)
+        return false;
+    data.SetFilename(doc.GetName().c_str());
+    const std::string start = w->GetStartDirectory();
+    const std::string work = w->GetWorkingDirectory();
+    const std::string db = w->GetDatabaseDirectory();
+    const int rc = isc ? ISC2SVFPlus(doc.GetName().c_str(), device, 1, &data, start.c_str(), work.c_str(), nullptr,
+                                     db.c_str(), static_cast<BObjList*>(nullptr), nullptr, nullptr)
+                       : JEDEC2SVFPlus(doc.GetName().c_str(), device, 1, &data, start.c_str(), work.c_str(), nullptr,
+                                       db.c_str());
+    return rc >= 0;
+}
+
+} // namespace
+
+CJEDDoc::CJEDDoc(CGenerateFile* generator, const char* path, bool input, bool attach)
+    : CTextDoc(generator, path, input, attach)
+{
+    PromwrightMainWindow* w = GetOwner();
+    if (!w || !m_input)
+        return;
+    m_deviceSetting = new CSettingDevice(this, m_path.c_str(), m_entry.get(), *w);
+    if (IsFileReadable(m_path.c_str()) && MatchDevice() != 0) {
+        delete m_deviceSetting;
+        m_deviceSetting = nullptr;
+    }
+}
+
+const std::string& CJEDDoc::GetDocumentType() const
+{
+    static const std::string type = "JED Document";
+    return type;
+}
+
+int CJEDDoc::MatchDevice()
+{
+    DeviceList& db = GetOwner()->GetDeviceList();
+    const unsigned long fuses = FuseCountOf(m_path);
+    if (fuses == 0) {
+        promwright::ErrorAndLog("Found invalid fuse map number in JEDEC file.");
+        return -1;
+    }
+    BCString fileName;
+    GetDeviceNameFromFile(fileName, m_path.c_str());
+    std::string name = fileName.c_str() ? fileName.c_str() : "";
+    DeviceInfo* found = db.GetDeviceWithFuseMapAndFullName(static_cast<uint32_t>(fuses), name.c_str());
+    if (!found) {
+        std::vector<std::string> names;
+        db.GetDeviceCodeNameWithFuseMap(static_cast<uint32_t>(fuses), names);
+        if (names.empty()) {
+            promwright::WarnAndLog(kNoCandidate);
+            return -1;
+        }
+        if (names.size() == 1) {
+            if (db.GetDeviceCommZEVWithFuseMap(static_cast<uint32_t>(fuses))) {
+                promwright::WarnAndLog("ZEV devices are not supported by PRW.");
+                return -1;
+            }
+            found = db.GetDeviceWithFuseMapAndFullName(static_cast<uint32_t>(fuses), names[0].c_str());
+            if (!found)
+                found = db.GetDeviceWithCodeName(names[0].c_str());
+        } else {
+            for (const std::string& n : names)
+                m_deviceSetting->AddChoice(n.substr(0, n.find('<')).c_str(), false);
+        }
+    }
+    if (found) {
+        // A device the command line named stays; the file's own device
+        // fills an empty item.
+        if (!m_deviceSetting->HasDevice())
+            m_deviceSetting->SetDevice(found, found->GetCodeName());
+        m_deviceSetting->GetDevice()->RestoreDeviceBackupValue();
+    }
+    return 0;
+}
+
+bool CJEDDoc::CheckDevice(const char* deviceName)
+{
+    if (!deviceName)
+        return false;
+    DeviceInfo* d = ByNameOrPart(GetOwner()->GetDeviceList(), deviceName);
+    if (!d)
+        return true;
+    const unsigned long fuses = FuseCountOf(m_path);
+    if (fuses == 0) {
+        promwright::ErrorAndLog("Found invalid fuse map number in JEDEC file.");
+        GetOwner()->SetExitCode(promwright::kExitInvalidFile);
+        return false;
+    }
+    const unsigned long own = d->GetFuseNumber();
+    if (own == fuses || (promwright::ToLower(d->GetCodeName()) == "22lv10" && fuses == 5892)
+        || (fuses == 4988064 && own == 4982712))
+        return true;
+    promwright::ErrorAndLog((std::string("Fuse count of the device ") + deviceName
+                             + " does not match the fuse count of the file " + m_path + ".")
+                                .c_str());
+    return false;
+}
+
+bool CJEDDoc::BuildModel(XFPBitstreamModel& model, const char*)
+{
+    SvpData data;
+    if (!ReadFuseData(*this, data, false))
+        return false;
+    PromwrightMainWindow* w = GetOwner();
+    return XFPObjectFactory::CreateConfigBitstreamModel(model, *m_deviceSetting->GetDevice(), w->GetLogFile(), data)
+           >= 0;
+}
+
+CISCDoc::CISCDoc(CGenerateFile* generator, const char* path, bool input, bool attach)
+    : CTextDoc(generator, path, input, attach)
+{
+    PromwrightMainWindow* w = GetOwner();
+    if (!w)
+        return;
+    m_deviceSetting = new CSettingDevice(this, m_path.c_str(), m_entry.get(), *w);
+    if (!m_deviceSetting->HasDevice() && IsFileReadable(m_path.c_str()) && MatchDevice() != 0) {
+        delete m_deviceSetting;
+        m_deviceSetting = nullptr;
+    }
+}
+
+const std::string& CISCDoc::GetDocumentType() const
+{
+    static const std::string type = "ISC Document";
+    return type;
+}
+
+int CISCDoc::MatchDevice()
+{
+    std::vector<std::string> names;
+    if (ISCEntityNameReturn(m_path.c_str(), names, nullptr) < 0) {
+        promwright::ErrorAndLog("Invalid ISC data file.");
+        return -1;
+    }
+    DeviceList& db = GetOwner()->GetDeviceList();
+    for (const std::string& n : names)
+        if (DeviceInfo* d = db.GetDeviceWithEntityNameDisregardUES(n.c_str())) {
+            m_deviceSetting->SetDevice(d, d->GetCodeName());
+            return 0;
+        }
+    promwright::WarnAndLog("Failed to match device based on entity names.");
+    return -1;
+}
+
+bool CISCDoc::CheckDevice(const char* deviceName)
+{
+    if (!deviceName)
+        return false;
+    DeviceList& db = GetOwner()->GetDeviceList();
+    DeviceInfo* d = ByNameOrPart(db, deviceName);
+    if (!d)
+        return true;
+    std::vector<std::string> names;
+    if (ISCEntityNameReturn(m_path.c_str(), names, nullptr) < 0) {
+        promwright::ErrorAndLog("Invalid ISC data file.");
+        GetOwner()->SetExitCode(promwright::kExitInvalidFile);
+        return false;
+    }
+    for (const std::string& n : names)
+        if (db.GetDeviceWithEntityNameDisregardUES(n.c_str()) == d)
+            return true;
+    promwright::ErrorAndLog((std::string("The device ") + deviceName + " does not match the entity name(s) of the file "
+                             + m_path + ".")
+                                .c_str());
+    return false;
+}
+
+bool CISCDoc::BuildModel(XFPBitstreamModel& model, const char* operation)
+{
+    SvpData data;
+    if (!ReadFuseData(*this, data, true))
+        return false;
+    PromwrightMainWindow* w = GetOwner();
+    DeviceInfo& device = *m_deviceSetting->GetDevice();
+    const std::string op = promwright::ToLower(operation ? operation : "");
+    int rc = -1;
+    if (op == "program")
+        rc = XFPObjectFactory::CreateConfigBitstreamModel(model, device, w->GetLogFile(), data);
+    else if (op == "read")
+        rc = XFPObjectFactory::CreateReadBackBitstreamModel(model, device, w->GetLogFile(), data);
+    else if (op == "read_mask")
+        rc = XFPObjectFactory::CreateReadBackMaskBitstreamModel(model, device, w->GetLogFile(), data);
+    return rc >= 0;
+}
+
 const std::string& CGenericDoc::GetDocumentType() const
 {
     static const std::string type = "Generic Document";
@@ -153,6 +373,10 @@ std::unique_ptr<CTextDoc> MakeDocument(CGenerateFile* generator, const std::stri
         const char* type;
         const char* operation;
     };
+    if (ext == ".jed")
+        return std::make_unique<CJEDDoc>(generator, path.c_str(), input, attach);
+    if (ext == ".isc")
+        return std::make_unique<CISCDoc>(generator, path.c_str(), input, attach);
     static const Kind kinds[] = {
         {".rbt", "RBT Document", "Program"},   {".bit", "BIT Document", "Program"},
         {".rbk", "RBK Document", "Read"},      {".rbka", "RBKA Document", "Read"},

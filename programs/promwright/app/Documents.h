@@ -64,6 +64,30 @@ private:
     XFPBitstreamModel m_model;
 };
 
+// A JEDEC fuse file: its device found by fuse count and name.
+class CJEDDoc : public CTextDoc {
+public:
+    CJEDDoc(CGenerateFile* generator, const char* path, bool input, bool attach = true);
+    const std::string& GetDocumentType() const override;
+    bool CheckDevice(const char* deviceName) override;
+    bool BuildModel(XFPBitstreamModel& model, const char* operation) override;
+
+private:
+    int MatchDevice();
+};
+
+// An IEEE 1532 ISC data file: its device found by entity names.
+class CISCDoc : public CTextDoc {
+public:
+    CISCDoc(CGenerateFile* generator, const char* path, bool input, bool attach = true);
+    const std::string& GetDocumentType() const override;
+    bool CheckDevice(const char* deviceName) override;
+    bool BuildModel(XFPBitstreamModel& model, const char* operation) override;
+
+private:
+    int MatchDevice();
+};
+
 // Every other file (hex images, texts): no device of its own.
 class CGenericDoc : public CTextDoc {
 public:

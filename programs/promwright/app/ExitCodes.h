@@ -11,8 +11,12 @@ enum ExitCode : int {
     kExitLogFile = -18,
     kExitDataFiles = -19,
     kExitNoHandler = -20,       // also: a device the run needs is unknown
+    kExitNoDevice = -22,        // an input whose device is not settled
     kExitWrongArgument = -24,
+    kExitModelResult = -25,     // a conversion gave no usable data
+    kExitInvalidFile = -28,
     kExitModel = -29,
+    kExitJedecWriter = -30,
     kExitPromWriter = -31,
     kExitDeviceUnsettled = 5,
 };

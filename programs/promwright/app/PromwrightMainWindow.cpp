@@ -261,9 +261,17 @@ bool PromwrightMainWindow::ParseEncryptionOptions(std::vector<CCommandLineFile>&
 
 void PromwrightMainWindow::ReportUnusedArguments()
 {
-    for (size_t i = 1; i < m_args.size(); ++i)
-        if (!m_args[i].used)
-            promwright::WarnAndLog(("Unreferenced command line argument: " + m_args[i].text).c_str());
+    for (size_t i = 1; i < m_args.size(); ++i) {
+        if (m_args[i].used)
+            continue;
+        // The word after a key form is a key: never shown, also when no
+        // option read it.
+        const std::string before = promwright::ToLower(m_args[i - 1].text);
+        const bool key = before == "-hex" || before == "hex" || before == "-ascii" || before == "ascii";
+        promwright::WarnAndLog(
+            ("Unreferenced command line argument: " + (key ? std::string(promwright::MaskedKey()) : m_args[i].text))
+                .c_str());
+    }
 }
 
 int PromwrightMainWindow::GetConsoleMode()

@@ -11,6 +11,7 @@
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/Package.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/MessageSinks.h"
@@ -216,6 +217,8 @@ DeviceInfo* CSettingDevice::FromCommandLine(PromwrightMainWindow& window)
             return nullptr;
         if (DeviceInfo* d = m_devices->GetDeviceWithCodeName(n.c_str()))
             return d;
+        if (DeviceInfo* d = m_devices->GetDeviceWithName(n.c_str()))
+            return d;
         if (DeviceInfo* d = m_devices->GetDeviceWithPON(n.c_str(), false))
             return d;
         return m_devices->GetDeviceWithPON(n.c_str(), true);
@@ -237,6 +240,10 @@ DeviceInfo* CSettingDevice::FromFile(const char* path)
     if (name.empty())
         return nullptr;
     if (DeviceInfo* d = m_devices->GetDeviceWithCodeName(name.c_str()))
+        return d;
+    // Files name the device as the database names it, which need not be
+    // its code name.
+    if (DeviceInfo* d = m_devices->GetDeviceWithName(name.c_str()))
         return d;
     if (EndsWithEs(name))
         return m_devices->GetDeviceWithCodeName(name.substr(0, name.size() - 3).c_str());
@@ -398,4 +405,137 @@ unsigned CSettingSector::GetAddress() const
     if (l.size() < 3)
         return 0;
     return static_cast<unsigned>(std::strtoul(l.c_str() + 2, nullptr, 16));
+}
+
+// ---- package item ----
+
+CSettingPackage::CSettingPackage(CSettingDevice* device, PromwrightMainWindow& window)
+    : CSettings(device, "Package"), m_deviceItem(device)
+{
+    SetKind("SettingPackage");
+    m_value = "??????";
+    device->AddHandler(this);
+    Fill();
+    if (window.IsCommandLineMode()) {
+        std::string name;
+        if (window.HasCommandLineOption("-dev") || window.HasCommandLineOption("-device"))
+            window.GetCommandLineValue(name, "-device", "-dev");
+        if (!name.empty() && window.GetDeviceList().GetDeviceWithPON(name.c_str(), false)) {
+            m_value = name;
+            return;
+        }
+    }
+    if (GetChoice(0))
+        m_value = GetChoice(0);
+}
+
+void CSettingPackage::Fill()
+{
+    ClearChoices();
+    DeviceInfo* d = m_deviceItem->GetDevice();
+    if (!d || !d->GetDevicePackage())
+        return;
+    PackageList* packages = d->GetDevicePackage();
+    for (int i = 0; i < packages->GetPackageCount(); ++i)
+        if (Package* p = packages->GetPackage(i))
+            AddChoice(p->GetPON());
+}
+
+void CSettingPackage::OnSettingChanged(CSettings* item)
+{
+    if (item != m_deviceItem)
+        return;
+    m_value = "??????";
+    Fill();
+    if (GetChoice(0))
+        m_value = GetChoice(0);
+}
+
+const char* CSettingPackage::GetPackageType() const
+{
+    DeviceInfo* d = m_deviceItem->GetDevice();
+    if (!d || !d->GetDevicePackage())
+        return nullptr;
+    PackageList* packages = d->GetDevicePackage();
+    for (int i = 0; i < packages->GetPackageCount(); ++i) {
+        Package* p = packages->GetPackage(i);
+        if (p && p->GetPON() && m_value == p->GetPON())
+            return p->GetType();
+    }
+    return nullptr;
+}
+
+// ---- encryption items ----
+
+CSettingEncryptionKey::CSettingEncryptionKey(CSettings* parent, const std::string& defaultKey)
+    : CSettings(parent, "Encryption Key"), m_key(defaultKey)
+{
+    SetKind("SettingEncryptionKey");
+    m_value = promwright::MaskedKey();
+}
+
+void CSettingEncryptionKey::SetKeyText(const std::string& text, bool hexForm)
+{
+    m_key = text;
+    m_hex = hexForm;
+    m_value = promwright::MaskedKey();
+    UpdateText();
+}
+
+std::vector<unsigned char> CSettingEncryptionKey::GetKey() const
+{
+    std::vector<unsigned char> key(16, 0);
+    if (m_hex) {
+        const std::string digits = m_key.size() > 32 ? m_key.substr(m_key.size() - 32) : m_key;
+        const std::string padded = std::string(32 - digits.size(), '0') + digits;
+        for (size_t i = 0; i < 16; ++i)
+            key[i] = static_cast<unsigned char>(std::strtoul(padded.substr(2 * i, 2).c_str(), nullptr, 16));
+        return key;
+    }
+    const std::string text = m_key.size() > 16 ? m_key.substr(m_key.size() - 16) : m_key;
+    const size_t at = 16 - text.size();
+    for (size_t i = 0; i < text.size(); ++i)
+        key[at + i] = text[i] == '.' ? 0 : static_cast<unsigned char>(text[i]);
+    return key;
+}
+
+CSettingDunor2Encryption::CSettingDunor2Encryption(CSettings* parent, const char* label, const std::string& defaultKey)
+    : CSettings(parent, label), m_defaultKey(defaultKey)
+{
+    AddChoice("ON");
+    AddChoice("OFF");
+    m_value = "OFF";
+}
+
+void CSettingDunor2Encryption::SetValue(const char* value)
+{
+    m_value = value ? value : "";
+    if (m_value == "ON") {
+        if (!m_keyItem) {
+            m_keyItem = new CSettingEncryptionKey(this, m_defaultKey);
+            m_keyItem->SetPartName(m_partName);
+        }
+    } else if (m_keyItem) {
+        delete m_keyItem;
+        m_keyItem = nullptr;
+    }
+    UpdateText();
+}
+
+void CSettingDunor2Encryption::SetPartName(const std::string& name)
+{
+    m_partName = name;
+    if (m_keyItem)
+        m_keyItem->SetPartName(name);
+}
+
+std::vector<unsigned char> CSettingDunor2Encryption::GetKey() const
+{
+    return m_keyItem ? m_keyItem->GetKey() : std::vector<unsigned char>();
+}
+
+void CSettingDunor2Encryption::SetKey(const std::string& text, bool hexForm)
+{
+    if (m_keyItem)
+        m_keyItem->SetKeyText(text, hexForm);
 }

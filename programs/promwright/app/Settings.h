@@ -121,3 +121,50 @@ private:
     CSettingSector* m_continuation = nullptr;
     int m_sizeOverride = 0;
 };
+
+// The "Package" item under a device item: the device's part numbers.
+class CSettingPackage : public CSettings {
+public:
+    CSettingPackage(CSettingDevice* device, PromwrightMainWindow& window);
+    void OnSettingChanged(CSettings* item) override;
+    // The type of the chosen package, or null.
+    const char* GetPackageType() const;
+
+private:
+    void Fill();
+    CSettingDevice* m_deviceItem;
+};
+
+// The "Encryption Key" item: the key never shows ("****************").
+class CSettingEncryptionKey : public CSettings {
+public:
+    CSettingEncryptionKey(CSettings* parent, const std::string& defaultKey);
+    void SetKeyText(const std::string& text, bool hexForm);
+    const std::string& GetKeyText() const { return m_key; }
+    bool GetKeyForm() const { return m_hex; }
+    // The 16 key bytes: hex digits right-aligned, ASCII characters
+    // right-aligned with "." as a zero byte.
+    std::vector<unsigned char> GetKey() const;
+    void SetPartName(const std::string& name) { m_partName = name; }
+
+private:
+    std::string m_key;
+    bool m_hex = false;
+    std::string m_partName;
+};
+
+// The JEDEC generator's "Encryption" item: "ON" brings its key item.
+class CSettingDunor2Encryption : public CSettings {
+public:
+    CSettingDunor2Encryption(CSettings* parent, const char* label, const std::string& defaultKey);
+    void SetValue(const char* value) override;
+    void SetPartName(const std::string& name);
+    std::vector<unsigned char> GetKey() const;
+    void SetKey(const std::string& text, bool hexForm);
+    CSettingEncryptionKey* GetKeyItem() const { return m_keyItem; }
+
+private:
+    std::string m_partName;
+    std::string m_defaultKey;
+    CSettingEncryptionKey* m_keyItem = nullptr;
+};

@@ -21,14 +21,6 @@ namespace promwright {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool WriteIni(Inifile& ini)
 {
     std::error_code ec;
