@@ -8,6 +8,7 @@
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
+#include "programs/promwright/generators/CGenerateISC.h"
 #include "programs/promwright/generators/CGenerateJED.h"
 #include "programs/promwright/generators/CGeneratePROM.h"
 
@@ -104,6 +105,8 @@ bool PromwrightMainWindow::SelectFileType(const std::string& typeName)
         m_generator = std::make_unique<CGeneratePROM>(this);
     else if (typeName == kJedType)
         m_generator = std::make_unique<CGenerateJED>(this);
+    else if (typeName == kIscType)
+        m_generator = std::make_unique<CGenerateISC>(this);
     if (!m_generator)
         return false;
     m_settingsRoot->SetLabel(m_generator->GetFormatName());
@@ -119,6 +122,7 @@ void PromwrightMainWindow::PrintUsage()
                        "          [ -operation \"< operation >\" ]\r\n"
                        "          -if \"<Data File Path>\" [\"<Data File Path>\"]\r\n"
                        "          -oft                                            \r\n";
+    text += GetIscUsageSynopsis();
     text += GetJedUsageSynopsis();
     text += GetPromUsageSynopsis();
     text += "          [ -o | -a ]\r\n"
@@ -163,6 +167,7 @@ void PromwrightMainWindow::PrintUsage()
             "                           may require more than one input data file.\r\n"
             "      -oft  <File Type>: Indicate whigh file types(s) will be generated.\r\n"
             "\t    <File Type>: Files Types: \r\n";
+    text += GetIscOptionHelp() + " \r\n";
     text += GetJedOptionHelp() + " \r\n";
     text += GetPromOptionHelp();
     text += "\r\n"

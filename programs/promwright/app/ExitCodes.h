@@ -11,7 +11,8 @@ enum ExitCode : int {
     kExitLogFile = -18,
     kExitDataFiles = -19,
     kExitNoHandler = -20,       // also: a device the run needs is unknown
-    kExitNoDevice = -22,        // an input whose device is not settled
+    kExitNoDevice = -22,
+    kExitDeviceMismatch = -23,  // the -dev device does not fit the input        // an input whose device is not settled
     kExitWrongArgument = -24,
     kExitModelResult = -25,     // a conversion gave no usable data
     kExitInvalidFile = -28,

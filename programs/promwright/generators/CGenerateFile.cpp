@@ -223,6 +223,25 @@ void CGenerateFile::ChangeOutputExtensions()
         AddFile((WithoutExtension(n) + (ext ? ext : "")).c_str());
 }
 
+std::string CGenerateFile::CommandLineOutputName(const std::string& input, const std::string& ext)
+{
+    std::string name;
+    m_owner->GetCommandLineValue(name, "-of", "-outfile");
+    if (name.empty())
+        name = WithoutExtension(input) + ext;
+    std::string own;
+    GetFileExtension(name, own);
+    if (own != ext) {
+        if (!own.empty())
+            promwright::WarnAndLog(("Changing output file extension from " + own + " to " + ext + ".").c_str());
+        else
+            promwright::WarnAndLog(("Adding extension " + ext + " to output file.").c_str());
+        name = WithoutExtension(name) + ext;
+    }
+    promwright::InformAndLog(("Output File: " + name).c_str());
+    return name;
+}
+
 void CGenerateFile::GenerateForCommandLine()
 {
     if (!m_owner)

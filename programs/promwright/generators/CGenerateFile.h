@@ -47,6 +47,10 @@ public:
     void SortDocuments();
     void ChangeOutputExtensions();
     CTextDoc* CreateDocument(const std::string& path, bool input);
+    // The output name of a command-line run: "-of"/"-outfile", else the
+    // input with ext in place of its extension; a name of another extension
+    // gets ext with a warning.
+    std::string CommandLineOutputName(const std::string& input, const std::string& ext);
 
     CInputFileEnforcer& GetOutputFileEnforcer() { return m_outputRules; }
     CInputFileEnforcer& GetInputFileEnforcer() { return m_inputRules; }

@@ -375,20 +375,7 @@ void CGenerateJED::RunCommandLine()
         w.SetExitCode(kExitWrongArgument);
         return;
     }
-    std::string name;
-    w.GetCommandLineValue(name, "-of", "-outfile");
-    if (name.empty())
-        name = WithoutExtension(input) + ".jed";
-    std::string ext;
-    GetFileExtension(name, ext);
-    if (ext != ".jed") {
-        if (!ext.empty())
-            WarnAndLog(("Changing output file extension from " + ext + " to .jed.").c_str());
-        else
-            WarnAndLog("Adding extension .jed to output file.");
-        name = WithoutExtension(name) + ".jed";
-    }
-    InformAndLog(("Output File: " + name).c_str());
+    const std::string name = CommandLineOutputName(input, ".jed");
     if (!AddFile(name.c_str())) {
         w.SetExitCode(kExitWrongArgument);
         return;

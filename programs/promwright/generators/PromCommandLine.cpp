@@ -176,21 +176,8 @@ void CGeneratePROM::RunCommandLine()
         return;
     }
 
-    std::string name;
-    w.GetCommandLineValue(name, "-of", "-outfile");
-    const std::string wanted = m_outputRules.GetExtension(0) ? m_outputRules.GetExtension(0) : ".mcs";
-    if (name.empty())
-        name = WithoutExtension(GetInputFile(0)->GetName()) + wanted;
-    std::string ext;
-    GetFileExtension(name, ext);
-    if (ext != wanted) {
-        if (!ext.empty())
-            WarnAndLog(("Changing output file extension from " + ext + " to " + wanted + ".").c_str());
-        else
-            WarnAndLog(("Adding extension " + wanted + " to output file.").c_str());
-        name = WithoutExtension(name) + wanted;
-    }
-    InformAndLog(("Output File: " + name).c_str());
+    const char* ext = m_outputRules.GetExtension(0);
+    const std::string name = CommandLineOutputName(GetInputFile(0)->GetName(), ext ? ext : ".mcs");
     if (!AddFile(name.c_str())) {
         w.SetExitCode(kExitWrongArgument);
         return;
