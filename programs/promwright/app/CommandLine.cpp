@@ -10,6 +10,7 @@
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/generators/CGenerateISC.h"
 #include "programs/promwright/generators/CGenerateJED.h"
+#include "programs/promwright/generators/CGenerateSVF.h"
 #include "programs/promwright/generators/CGeneratePROM.h"
 
 namespace promwright {
@@ -107,6 +108,8 @@ bool PromwrightMainWindow::SelectFileType(const std::string& typeName)
         m_generator = std::make_unique<CGenerateJED>(this);
     else if (typeName == kIscType)
         m_generator = std::make_unique<CGenerateISC>(this);
+    else if (typeName == kSvfType)
+        m_generator = std::make_unique<CGenerateSVF>(this);
     if (!m_generator)
         return false;
     m_settingsRoot->SetLabel(m_generator->GetFormatName());
@@ -122,6 +125,7 @@ void PromwrightMainWindow::PrintUsage()
                        "          [ -operation \"< operation >\" ]\r\n"
                        "          -if \"<Data File Path>\" [\"<Data File Path>\"]\r\n"
                        "          -oft                                            \r\n";
+    text += GetSvfUsageSynopsis();
     text += GetIscUsageSynopsis();
     text += GetJedUsageSynopsis();
     text += GetPromUsageSynopsis();
@@ -167,6 +171,7 @@ void PromwrightMainWindow::PrintUsage()
             "                           may require more than one input data file.\r\n"
             "      -oft  <File Type>: Indicate whigh file types(s) will be generated.\r\n"
             "\t    <File Type>: Files Types: \r\n";
+    text += GetSvfOptionHelp() + " \r\n";
     text += GetIscOptionHelp() + " \r\n";
     text += GetJedOptionHelp() + " \r\n";
     text += GetPromOptionHelp();

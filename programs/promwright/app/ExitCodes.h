@@ -8,6 +8,8 @@ enum ExitCode : int {
     kExitOverwriteRefused = -1,
     kExitWorkingDirectory = -3, // also: an output location that cannot be written
     kExitFileMissing = -6,
+    kExitOutputLocation = -11,  // an SVF output cannot be written
+    kExitSvfBuild = -17,
     kExitLogFile = -18,
     kExitDataFiles = -19,
     kExitNoHandler = -20,       // also: a device the run needs is unknown

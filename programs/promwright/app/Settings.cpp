@@ -539,3 +539,14 @@ void CSettingDunor2Encryption::SetKey(const std::string& text, bool hexForm)
     if (m_keyItem)
         m_keyItem->SetKeyText(text, hexForm);
 }
+
+CSettingOperation::CSettingOperation(CSettings* parent, const std::vector<std::string>& operations)
+    : CSettings(parent, "Operation")
+{
+    SetKind("SettingOperation");
+    m_value = "??????";
+    for (const std::string& op : operations)
+        AddChoice(op.c_str());
+    if (!operations.empty())
+        m_value = operations.front();
+}

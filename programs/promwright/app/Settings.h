@@ -168,3 +168,9 @@ private:
     std::string m_defaultKey;
     CSettingEncryptionKey* m_keyItem = nullptr;
 };
+
+// The "Operation" item under an input's device item.
+class CSettingOperation : public CSettings {
+public:
+    CSettingOperation(CSettings* parent, const std::vector<std::string>& operations);
+};
