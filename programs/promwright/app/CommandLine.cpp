@@ -10,6 +10,7 @@
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/generators/CGenerateISC.h"
 #include "programs/promwright/generators/CGenerateJED.h"
+#include "programs/promwright/generators/CGenerateSTAPL.h"
 #include "programs/promwright/generators/CGenerateSVF.h"
 #include "programs/promwright/generators/CGeneratePROM.h"
 
@@ -110,6 +111,8 @@ bool PromwrightMainWindow::SelectFileType(const std::string& typeName)
         m_generator = std::make_unique<CGenerateISC>(this);
     else if (typeName == kSvfType)
         m_generator = std::make_unique<CGenerateSVF>(this);
+    else if (typeName == kStaplType)
+        m_generator = std::make_unique<CGenerateSTAPL>(this);
     if (!m_generator)
         return false;
     m_settingsRoot->SetLabel(m_generator->GetFormatName());
@@ -126,6 +129,7 @@ void PromwrightMainWindow::PrintUsage()
                        "          -if \"<Data File Path>\" [\"<Data File Path>\"]\r\n"
                        "          -oft                                            \r\n";
     text += GetSvfUsageSynopsis();
+    text += GetStaplUsageSynopsis();
     text += GetIscUsageSynopsis();
     text += GetJedUsageSynopsis();
     text += GetPromUsageSynopsis();
@@ -172,6 +176,7 @@ void PromwrightMainWindow::PrintUsage()
             "      -oft  <File Type>: Indicate whigh file types(s) will be generated.\r\n"
             "\t    <File Type>: Files Types: \r\n";
     text += GetSvfOptionHelp() + " \r\n";
+    text += GetStaplOptionHelp() + " \r\n";
     text += GetIscOptionHelp() + " \r\n";
     text += GetJedOptionHelp() + " \r\n";
     text += GetPromOptionHelp();

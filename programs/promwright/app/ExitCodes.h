@@ -21,6 +21,7 @@ enum ExitCode : int {
     kExitModel = -29,
     kExitJedecWriter = -30,
     kExitPromWriter = -31,
+    kExitStaplBuild = -32,
     kExitDeviceUnsettled = 5,
 };
 

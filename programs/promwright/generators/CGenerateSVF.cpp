@@ -11,6 +11,7 @@
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
+#include "platform/system/Clock.h"
 #include "platform/system/PrivateTempFolder.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
@@ -153,7 +154,7 @@ std::string CGenerateSVF::Header() const
     std::string h = "! Brenvok\r\n! Serial Vector Format (.SVF) File.\r\n! User information:\r\n";
     h += "! File name: " + m_output + "\r\n";
     h += std::string("! CREATED BY:    ") + PromwrightMainWindow::GetTitle() + "\r\n";
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(platform::GetClock().WallSeconds());
     char date[64] = {};
     std::tm local{};
     ::localtime_r(&now, &local);

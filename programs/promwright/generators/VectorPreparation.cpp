@@ -65,6 +65,13 @@ std::string BoundaryScanVector(DeviceInfo& device)
 
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path)
 {
+    return ComposeAlgorithm(window, device, path, 0, "", 0, "", 0, "", 0, "");
+}
+
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path, int dataAfter,
+                      const std::string& dataAfterBits, int irAfter, const std::string& irAfterBits, int dataBefore,
+                      const std::string& dataBeforeBits, int irBefore, const std::string& irBeforeBits)
+{
     CSADirRead reader;
     reader.SetDirectory(window.GetDatabaseDirectory());
     const std::string tpl = device.GetAlgTemplate() ? reader.FindFile(device.GetAlgTemplate()) : std::string();
@@ -72,8 +79,9 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
     const std::string comm = device.GetComm() ? device.GetComm() : "JTAG";
     const std::string start = window.GetStartDirectory();
     auto handler = std::make_unique<SvpReader>();
-    // One device alone in its chain: no header or trailer bits.
-    int rc = handler->InitSVPFile(&device, path.c_str(), start.c_str(), "WRITE", 0, "", 0, "", 0, "", 0, "",
+    int rc = handler->InitSVPFile(&device, path.c_str(), start.c_str(), "WRITE", dataAfter, dataAfterBits.c_str(),
+                                  irAfter, irAfterBits.c_str(), dataBefore, dataBeforeBits.c_str(), irBefore,
+                                  irBeforeBits.c_str(),
                                   comm.c_str(), vector.empty() ? nullptr : vector.c_str(), "PRELOAD", nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr);
     if (rc >= 0)
