@@ -89,3 +89,5 @@ tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(promwright_ini SOURCES ${T}/promwright_ini.cpp LIBS PromwrightCore)
 tarkon_add_fuzzer(promwright_args SOURCES ${T}/promwright_args.cpp LIBS PromwrightCore)
+tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility
+  SEEDS ${S}/examples/*.svf ${D}/svf/*.svf ${D}/stapl/*)
