@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class CSettings;
 class PromwrightMainWindow;
 
@@ -15,6 +18,8 @@ public:
     virtual void OnSettingChanged(CSettings* item);
 
     PromwrightMainWindow* GetOwner() const { return m_owner; }
+    // "Program", "Read" and "Read_Mask": a family handler's operations.
+    static void GetDefaultOperationList(std::vector<std::string>& list);
 
 protected:
     explicit CFGBase(PromwrightMainWindow* owner) : m_owner(owner) {}

@@ -8,6 +8,13 @@
 CFGBase::~CFGBase() = default;
 void CFGBase::OnSettingChanged(CSettings*) {}
 
+void CFGBase::GetDefaultOperationList(std::vector<std::string>& list)
+{
+    list.push_back("Program");
+    list.push_back("Read");
+    list.push_back("Read_Mask");
+}
+
 namespace {
 
 std::string Lower(std::string s)
@@ -55,11 +62,19 @@ void CInputFileEnforcer::AddFileType(int count, const char* ext, const char* ext
 {
     FileType t{{}, count};
     if (ext)
-        t.extensions.push_back(ext);
+        t.extensions.push_back(Lower(ext));
     if (ext2)
-        t.extensions.push_back(ext2);
+        t.extensions.push_back(Lower(ext2));
     m_types.push_back(t);
     m_max += count;
+}
+
+int CInputFileEnforcer::GetExtensionCount() const
+{
+    int n = 0;
+    for (const FileType& t : m_types)
+        n += static_cast<int>(t.extensions.size());
+    return n;
 }
 
 const char* CInputFileEnforcer::GetExtension(int index) const

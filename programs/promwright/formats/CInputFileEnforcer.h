@@ -4,8 +4,8 @@
 #include <vector>
 
 // The file rules of a generator's inputs or outputs: file types of one or
-// two extensions (with their "."), each allowing a number of files, and a
-// maximum number of files in all.
+// two extensions (with their ".", kept in lower case), each allowing a
+// number of files, and a maximum number of files in all.
 class CInputFileEnforcer {
 public:
     void Clear();
@@ -13,6 +13,7 @@ public:
     void AddFileType(int count, const char* ext, const char* ext2 = nullptr);
     void SetMaxFileCount(int count) { m_max = count; }
     int GetMaxFileCount() const { return m_max; }
+    int GetExtensionCount() const;
     // The index-th extension over all types in order; null past the end.
     const char* GetExtension(int index) const;
     bool IsSupportedFile(const std::string& path) const;
