@@ -8,6 +8,7 @@
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPObjectFactory.h"
+#include "platform/system/PrivateTempFolder.h"
 #include "devicedb/DeviceList.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
@@ -87,6 +88,8 @@ TEST_F(PromRun, DualBootPlacesJumpPrimaryAndGoldenAtTheirSectors)
     EXPECT_FALSE(AllFF(Slice(primary, 0x1000, 0x2000)));
     EXPECT_NE(primary, Slice(direct, 0x10000, 0x30000));
     EXPECT_TRUE(NoTemporaryLeft());
+    EXPECT_TRUE(prwtest::FilesIn(platform::PrivateTempFolder()).empty())
+        << "the rebuilt primary and the run's log went with the run";
 }
 
 TEST_F(PromRun, ProtectionPutsTheGoldenIntoTheUpperHalf)
