@@ -8,6 +8,7 @@
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
 #include "programs/promwright/generators/CGenerateISC.h"
 #include "programs/promwright/generators/CGenerateJED.h"
 #include "programs/promwright/generators/CGenerateSTAPL.h"
@@ -103,7 +104,9 @@ const std::vector<std::string>& PromwrightMainWindow::FileTypeNames()
 bool PromwrightMainWindow::SelectFileType(const std::string& typeName)
 {
     DeleteGenerator();
-    if (typeName == kPromType)
+    if (typeName == kBitstreamType)
+        m_generator = std::make_unique<CGenerateBitstream>(this);
+    else if (typeName == kPromType)
         m_generator = std::make_unique<CGeneratePROM>(this);
     else if (typeName == kJedType)
         m_generator = std::make_unique<CGenerateJED>(this);
@@ -132,6 +135,7 @@ void PromwrightMainWindow::PrintUsage()
     text += GetStaplUsageSynopsis();
     text += GetIscUsageSynopsis();
     text += GetJedUsageSynopsis();
+    text += GetPcmUsageSynopsis();
     text += GetPromUsageSynopsis();
     text += "          [ -o | -a ]\r\n"
             "          ]\r\n"
@@ -179,6 +183,7 @@ void PromwrightMainWindow::PrintUsage()
     text += GetStaplOptionHelp() + " \r\n";
     text += GetIscOptionHelp() + " \r\n";
     text += GetJedOptionHelp() + " \r\n";
+    text += GetPcmOptionHelp() + " \r\n";
     text += GetPromOptionHelp();
     text += "\r\n"
             "      -o:               Open console to view results of the file generation (optional).\r\n"

@@ -27,3 +27,9 @@ bool IsEncryptingTemplateFamily(const DeviceList& db, const char* family)
     static const char* const templates[] = {"Rovip2 Template", "Rovip3 Template"};
     return IsFamilyOfTemplates(db, family, templates, 2);
 }
+
+bool IsNarvTemplateFamily(const DeviceList& db, const char* family)
+{
+    static const char* const templates[] = {"NARV Template"};
+    return IsFamilyOfTemplates(db, family, templates, 1);
+}

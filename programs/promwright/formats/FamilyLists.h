@@ -9,3 +9,5 @@ bool IsFamilyOfTemplates(const DeviceList& db, const char* family, const char* c
 // The families that offer dual boot: the "Rovip2 Template" and "Rovip3
 // Template" ones.
 bool IsEncryptingTemplateFamily(const DeviceList& db, const char* family);
+// The NARV template families (their bitstream header is blanked in images).
+bool IsNarvTemplateFamily(const DeviceList& db, const char* family);
