@@ -164,28 +164,16 @@ void CGenerateBitstream::RunCommandLine()
 {
     PromwrightMainWindow& w = *m_owner;
     InformAndLog("Generating Bitstream.....");
-    std::string dev;
-    w.GetCommandLineValue(dev, "-device", "-dev");
-    if (!dev.empty())
-        InformAndLog(("Device Name: " + dev).c_str());
+    const std::string dev = CommandLineDevice();
     std::string input;
     w.GetCommandLineValue(input, "-if", "-infile");
     if (input.empty()) {
-        ErrorAndLog("Input data file was not specified.");
-        w.SetExitCode(kExitWrongArgument);
+        CommandLineError("Input data file was not specified.", kExitWrongArgument);
         return;
     }
-    InformAndLog(("Reading Input File: " + input).c_str());
-    if (!IsFileReadable(input.c_str())) {
-        ErrorAndLog(("File " + input + " does not exists.").c_str());
-        w.SetExitCode(kExitFileMissing);
+    CTextDoc* doc = OpenCommandLineInput(input, true);
+    if (!doc)
         return;
-    }
-    CTextDoc* doc = OpenInputFile(input.c_str());
-    if (!doc) {
-        w.SetExitCode(kExitWrongArgument);
-        return;
-    }
     if (!dev.empty() && !doc->CheckDevice(dev.c_str())) {
         w.SetExitCode(kExitDeviceMismatch);
         return;
@@ -198,11 +186,8 @@ void CGenerateBitstream::RunCommandLine()
     if (w.GetExitCode() < 0)
         return;
     const char* ext = m_outputRules.GetExtension(0);
-    const std::string name = CommandLineOutputName(input, ext ? ext : ".bit");
-    if (!AddFile(name.c_str())) {
-        w.SetExitCode(kExitWrongArgument);
+    if (!AddCommandLineOutput(input, ext ? ext : ".bit"))
         return;
-    }
     GenerateForCommandLine();
 }
 

@@ -12,7 +12,9 @@
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/Settings.h"
+#include "rules/CharFileUtil.h"
 
 namespace {
 
@@ -240,6 +242,53 @@ std::string CGenerateFile::CommandLineOutputName(const std::string& input, const
     }
     promwright::InformAndLog(("Output File: " + name).c_str());
     return name;
+}
+
+bool CGenerateFile::CommandLineError(const std::string& text, int code)
+{
+    promwright::ErrorAndLog(text.c_str());
+    m_owner->SetExitCode(code);
+    return false;
+}
+
+std::string CGenerateFile::CommandLineDevice()
+{
+    std::string dev;
+    m_owner->GetCommandLineValue(dev, "-device", "-dev");
+    if (!dev.empty())
+        promwright::InformAndLog(("Device Name: " + dev).c_str());
+    return dev;
+}
+
+bool CGenerateFile::CommandLineRecords(std::vector<CCommandLineFile>& records)
+{
+    if (!m_owner->ParseEncryptionOptions(records))
+        return false;
+    if (records.empty())
+        return CommandLineError("Input data file(s) were not specified.", promwright::kExitWrongArgument);
+    return true;
+}
+
+CTextDoc* CGenerateFile::OpenCommandLineInput(const std::string& path, bool announce)
+{
+    if (announce)
+        promwright::InformAndLog(("Reading Input File: " + path).c_str());
+    if (!IsFileReadable(path.c_str())) {
+        CommandLineError("File " + path + " does not exists.", promwright::kExitFileMissing);
+        return nullptr;
+    }
+    CTextDoc* doc = OpenInputFile(path.c_str());
+    if (!doc)
+        m_owner->SetExitCode(promwright::kExitWrongArgument);
+    return doc;
+}
+
+bool CGenerateFile::AddCommandLineOutput(const std::string& input, const std::string& ext)
+{
+    if (AddFile(CommandLineOutputName(input, ext).c_str()))
+        return true;
+    m_owner->SetExitCode(promwright::kExitWrongArgument);
+    return false;
 }
 
 void CGenerateFile::GenerateForCommandLine()

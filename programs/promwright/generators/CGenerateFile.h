@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/formats/CFGBase.h"
 #include "programs/promwright/formats/CInputFileEnforcer.h"
 
@@ -51,6 +52,21 @@ public:
     // input with ext in place of its extension; a name of another extension
     // gets ext with a warning.
     std::string CommandLineOutputName(const std::string& input, const std::string& ext);
+
+protected:
+    // The steps every command-line run shares. Each failure has been
+    // reported and has set the exit status when they return false (or null).
+    bool CommandLineError(const std::string& text, int code);
+    // "-dev"/"-device", announced when given.
+    std::string CommandLineDevice();
+    // The "-if" records; false also when there is none.
+    bool CommandLineRecords(std::vector<CCommandLineFile>& records);
+    // Reads one input file of the command line (announced when asked).
+    CTextDoc* OpenCommandLineInput(const std::string& path, bool announce);
+    // The output named by "-of" (or made from input) as the output file.
+    bool AddCommandLineOutput(const std::string& input, const std::string& ext);
+
+public:
 
     CInputFileEnforcer& GetOutputFileEnforcer() { return m_outputRules; }
     CInputFileEnforcer& GetInputFileEnforcer() { return m_inputRules; }

@@ -212,48 +212,23 @@ int CGenerateISC::Generate()
     return kExitOk;
 }
 
-bool CGenerateISC::CommandLineError(const std::string& text, int code)
-{
-    ErrorAndLog(text.c_str());
-    m_owner->SetExitCode(code);
-    return false;
-}
-
 void CGenerateISC::RunCommandLine()
 {
     PromwrightMainWindow& w = *m_owner;
     InformAndLog("Generating ISC.....");
-    std::string device;
-    w.GetCommandLineValue(device, "-device", "-dev");
-    if (!device.empty())
-        InformAndLog(("Device Name: " + device).c_str());
+    const std::string device = CommandLineDevice();
     std::vector<CCommandLineFile> records;
-    if (!w.ParseEncryptionOptions(records))
+    if (!CommandLineRecords(records))
         return;
-    if (records.empty()) {
-        CommandLineError("Input data file(s) were not specified.", kExitWrongArgument);
-        return;
-    }
-    for (const CCommandLineFile& r : records) {
-        InformAndLog(("Reading Input File: " + r.GetInputFile()).c_str());
-        if (!IsFileReadable(r.GetInputFile().c_str())) {
-            CommandLineError("File " + r.GetInputFile() + " does not exists.", kExitFileMissing);
+    for (const CCommandLineFile& r : records)
+        if (!OpenCommandLineInput(r.GetInputFile(), true))
             return;
-        }
-        if (!OpenInputFile(r.GetInputFile().c_str())) {
-            w.SetExitCode(kExitWrongArgument);
-            return;
-        }
-    }
     if (!device.empty() && !GetInputFile(0)->CheckDevice(device.c_str())) {
         w.SetExitCode(kExitDeviceMismatch);
         return;
     }
-    const std::string name = CommandLineOutputName(records.front().GetInputFile(), ".isc");
-    if (!AddFile(name.c_str())) {
-        w.SetExitCode(kExitWrongArgument);
+    if (!AddCommandLineOutput(records.front().GetInputFile(), ".isc"))
         return;
-    }
     if (w.FindCommandLineOption("-overwriteues") > 0 && m_overwrite) {
         m_overwrite->SetValue("ON");
         InformAndLog("Overwrite UES: ON");

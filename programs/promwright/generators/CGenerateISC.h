@@ -25,7 +25,6 @@ public:
 
 private:
     int Failed(const std::string& output);
-    bool CommandLineError(const std::string& text, int code);
 
     CSettings* m_overwrite = nullptr;
     std::string m_commentFile;

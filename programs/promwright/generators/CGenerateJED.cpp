@@ -318,13 +318,6 @@ int CGenerateJED::Generate()
     return kExitOk;
 }
 
-bool CGenerateJED::CommandLineError(const std::string& text, int code)
-{
-    ErrorAndLog(text.c_str());
-    m_owner->SetExitCode(code);
-    return false;
-}
-
 bool CGenerateJED::ReadEncryptionOptions()
 {
     PromwrightMainWindow& w = *m_owner;
@@ -356,30 +349,16 @@ void CGenerateJED::RunCommandLine()
 {
     PromwrightMainWindow& w = *m_owner;
     InformAndLog("Generating JED.....");
-    std::string value;
-    w.GetCommandLineValue(value, "-device", "-dev");
-    if (!value.empty())
-        InformAndLog(("Device Name: " + value).c_str());
+    CommandLineDevice();
     std::string input;
     w.GetCommandLineValue(input, "-if", "-infile");
     if (input.empty()) {
         CommandLineError("Input data file was not specified.", kExitWrongArgument);
         return;
     }
-    InformAndLog(("Reading Input File: " + input).c_str());
-    if (!IsFileReadable(input.c_str())) {
-        CommandLineError("File " + input + " does not exists.", kExitFileMissing);
+    if (!OpenCommandLineInput(input, true) || !AddCommandLineOutput(input, ".jed"))
         return;
-    }
-    if (!OpenInputFile(input.c_str())) {
-        w.SetExitCode(kExitWrongArgument);
-        return;
-    }
-    const std::string name = CommandLineOutputName(input, ".jed");
-    if (!AddFile(name.c_str())) {
-        w.SetExitCode(kExitWrongArgument);
-        return;
-    }
+    std::string value;
     w.GetCommandLineValue(m_commentFile, "-comment", nullptr);
     if (!m_commentFile.empty()) {
         if (!IsFileReadable(m_commentFile.c_str())) {

@@ -32,7 +32,6 @@ public:
     CSettingDunor2Encryption* GetEncryptionItem() const { return m_encryption; }
 
 private:
-    bool CommandLineError(const std::string& text, int code);
     void CreateOverwrite();
     void DeleteItems();
     bool ReadEncryptionOptions();

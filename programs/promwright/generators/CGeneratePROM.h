@@ -62,7 +62,6 @@ private:
     void DeleteItem(CSettings*& item);
     bool RunDualBoot();
     bool PlaceSectorAddressInputs(const std::vector<CCommandLineFile>& records);
-    bool CommandLineError(const std::string& text, int code);
 
     CPROM m_prom;
     CSettings* m_promSize = nullptr;

@@ -468,44 +468,20 @@ int CGenerateSTAPL::Generate()
     return kExitOk;
 }
 
-bool CGenerateSTAPL::CommandLineError(const std::string& text, int code)
-{
-    ErrorAndLog(text.c_str());
-    m_owner->SetExitCode(code);
-    return false;
-}
-
 void CGenerateSTAPL::RunCommandLine()
 {
     PromwrightMainWindow& w = *m_owner;
     InformAndLog("Generating STAPL.....");
-    std::string dev;
-    w.GetCommandLineValue(dev, "-device", "-dev");
-    if (!dev.empty())
-        InformAndLog(("Device Name: " + dev).c_str());
+    const std::string dev = CommandLineDevice();
     std::vector<CCommandLineFile> records;
-    if (!w.ParseEncryptionOptions(records))
+    if (!CommandLineRecords(records))
         return;
-    if (records.empty()) {
-        CommandLineError("Input data file(s) were not specified.", kExitWrongArgument);
-        return;
-    }
     m_inputRules.SetMaxFileCount(100);
-    for (const CCommandLineFile& r : records) {
-        if (!IsFileReadable(r.GetInputFile().c_str())) {
-            CommandLineError("File " + r.GetInputFile() + " does not exists.", kExitFileMissing);
+    for (const CCommandLineFile& r : records)
+        if (!OpenCommandLineInput(r.GetInputFile(), false))
             return;
-        }
-        if (!OpenInputFile(r.GetInputFile().c_str())) {
-            w.SetExitCode(kExitWrongArgument);
-            return;
-        }
-    }
-    const std::string name = CommandLineOutputName(records.back().GetInputFile(), ".stp");
-    if (!AddFile(name.c_str())) {
-        w.SetExitCode(kExitWrongArgument);
+    if (!AddCommandLineOutput(records.back().GetInputFile(), ".stp"))
         return;
-    }
     std::string code;
     w.GetCommandLineValue(code, "-operation", "-op");
     if (code.empty()) {

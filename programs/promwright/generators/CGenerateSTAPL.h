@@ -43,7 +43,6 @@ private:
     int WriteSTAPLFile(const std::string& algorithm, const std::string& staged, size_t n);
     std::string Notes(size_t n, SvpData* data) const;
     std::string LaterDeviceNotes();
-    bool CommandLineError(const std::string& text, int code);
 
     CSettings* m_skip = nullptr;
     CSettings* m_debug = nullptr;

@@ -326,13 +326,6 @@ int CGenerateSVF::Generate()
     return BuildSVF(device, operationItem) < 0 ? kExitSvfBuild : kExitOk;
 }
 
-bool CGenerateSVF::CommandLineError(const std::string& text, int code)
-{
-    ErrorAndLog(text.c_str());
-    m_owner->SetExitCode(code);
-    return false;
-}
-
 bool CGenerateSVF::OnOffOption(const char* option, CSettings* item, const char* missing, const char* invalid,
                                const char* announce)
 {
@@ -355,31 +348,16 @@ void CGenerateSVF::RunCommandLine()
 {
     PromwrightMainWindow& w = *m_owner;
     InformAndLog("Generating SVF.....");
-    std::string dev;
-    w.GetCommandLineValue(dev, "-device", "-dev");
-    if (!dev.empty())
-        InformAndLog(("Device Name: " + dev).c_str());
+    const std::string dev = CommandLineDevice();
     std::string input;
     w.GetCommandLineValue(input, "-if", "-infile");
     if (input.empty()) {
         CommandLineError("Input data file was not specified.", kExitWrongArgument);
         return;
     }
-    InformAndLog(("Reading Input File: " + input).c_str());
-    if (!IsFileReadable(input.c_str())) {
-        CommandLineError("File " + input + " does not exists.", kExitFileMissing);
+    CTextDoc* doc = OpenCommandLineInput(input, true);
+    if (!doc || !AddCommandLineOutput(input, ".svf"))
         return;
-    }
-    CTextDoc* doc = OpenInputFile(input.c_str());
-    if (!doc) {
-        w.SetExitCode(kExitWrongArgument);
-        return;
-    }
-    const std::string name = CommandLineOutputName(input, ".svf");
-    if (!AddFile(name.c_str())) {
-        w.SetExitCode(kExitWrongArgument);
-        return;
-    }
     std::string code;
     w.GetCommandLineValue(code, "-operation", "-op");
     if (code.empty()) {

@@ -34,7 +34,6 @@ private:
     int BuildSVF(DeviceInfo& device, CSettings* operationItem);
     int WriteSVFFile(const std::string& algorithm, DeviceInfo& device);
     std::string Header() const;
-    bool CommandLineError(const std::string& text, int code);
     bool OnOffOption(const char* option, CSettings* item, const char* missing, const char* invalid,
                      const char* announce);
 

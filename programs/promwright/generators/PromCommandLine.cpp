@@ -13,13 +13,6 @@
 
 using namespace promwright;
 
-bool CGeneratePROM::CommandLineError(const std::string& text, int code)
-{
-    ErrorAndLog(text.c_str());
-    m_owner->SetExitCode(code);
-    return false;
-}
-
 bool CGeneratePROM::PlaceSectorAddressInputs(const std::vector<CCommandLineFile>& records)
 {
     // Inputs given with -sector_address are placed where they were asked
@@ -110,23 +103,11 @@ void CGeneratePROM::RunCommandLine()
     m_tempPrimary.clear();
     InformAndLog("Generating PROM File.....");
     std::vector<CCommandLineFile> records;
-    if (!w.ParseEncryptionOptions(records))
+    if (!CommandLineRecords(records))
         return;
-    if (records.empty()) {
-        CommandLineError("Input data file(s) were not specified.", kExitWrongArgument);
-        return;
-    }
-    for (const CCommandLineFile& r : records) {
-        InformAndLog(("Reading Input File: " + r.GetInputFile()).c_str());
-        if (!IsFileReadable(r.GetInputFile().c_str())) {
-            CommandLineError("File " + r.GetInputFile() + " does not exists.", kExitFileMissing);
+    for (const CCommandLineFile& r : records)
+        if (!OpenCommandLineInput(r.GetInputFile(), true))
             return;
-        }
-        if (!OpenInputFile(r.GetInputFile().c_str())) {
-            w.SetExitCode(kExitWrongArgument);
-            return;
-        }
-    }
     std::string size;
     w.GetCommandLineValue(size, "-prom_size", nullptr);
     if (size.empty()) {
@@ -177,11 +158,8 @@ void CGeneratePROM::RunCommandLine()
     }
 
     const char* ext = m_outputRules.GetExtension(0);
-    const std::string name = CommandLineOutputName(GetInputFile(0)->GetName(), ext ? ext : ".mcs");
-    if (!AddFile(name.c_str())) {
-        w.SetExitCode(kExitWrongArgument);
+    if (!AddCommandLineOutput(GetInputFile(0)->GetName(), ext ? ext : ".mcs"))
         return;
-    }
     GenerateForCommandLine();
     DeleteTemporaryPrimary();
 }
