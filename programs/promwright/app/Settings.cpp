@@ -24,6 +24,16 @@ CSettings::CSettings(CSettings* parent, const char* label) : m_parent(parent), m
         m_parent->m_children.push_back(this);
 }
 
+CSettings* CSettings::Make(CSettings* parent, const char* label, std::initializer_list<const char*> choices,
+                           const char* value)
+{
+    auto* item = new CSettings(parent, label);
+    for (const char* c : choices)
+        item->AddChoice(c);
+    item->SetValue(value);
+    return item;
+}
+
 CSettings::~CSettings()
 {
     while (!m_children.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ class DeviceList;
 class CSettings : public CFGBase {
 public:
     CSettings(CSettings* parent, const char* label);
+    // A plain item under parent with its choices and first value (set
+    // before anyone is told).
+    static CSettings* Make(CSettings* parent, const char* label, std::initializer_list<const char*> choices,
+                           const char* value);
     CSettings(const CSettings&) = delete;
     CSettings& operator=(const CSettings&) = delete;
     ~CSettings() override;

@@ -50,11 +50,8 @@ CFormatSingleHexNARV::CFormatSingleHexNARV(CBitstreamDevice* handler, const char
       m_kind(GetFormatName() == "Intel Hex"      ? kIntel
              : GetFormatName() == "Motorola Hex" ? kMotorola
                                                  : kTektronix),
-      m_mirror(new CSettings(handler->GetFormatItem(), "Byte Wide Bit Mirroring"))
+      m_mirror(CSettings::Make(handler->GetFormatItem(), "Byte Wide Bit Mirroring", {"ON", "OFF"}, "OFF"))
 {
-    m_mirror->AddChoice("ON");
-    m_mirror->AddChoice("OFF");
-    m_mirror->SetValue("OFF");
 }
 
 CFormatSingleHexNARV::~CFormatSingleHexNARV()

@@ -25,8 +25,7 @@ CGenerateBitstream::CGenerateBitstream(PromwrightMainWindow* owner) : CGenerateF
 
 CGenerateBitstream::~CGenerateBitstream()
 {
-    while (!m_documents.empty())
-        delete m_documents.front();
+    DeleteDocuments();
     m_handler.reset();
 }
 

@@ -28,12 +28,15 @@ std::string Upper(std::string s)
 
 CGenerateFile::CGenerateFile(PromwrightMainWindow* owner) : CFGBase(owner) {}
 
+void CGenerateFile::DeleteDocuments()
+{
+    while (!m_documents.empty())
+        delete m_documents.front();
+}
+
 CGenerateFile::~CGenerateFile()
 {
-    while (!m_documents.empty()) {
-        CTextDoc* doc = m_documents.front();
-        delete doc; // leaves the list itself
-    }
+    DeleteDocuments();
     if (m_owner && m_owner->GetSettingsItem()) {
         CSettings* root = m_owner->GetSettingsItem();
         while (!root->GetChildren().empty())

@@ -54,6 +54,9 @@ public:
     std::string CommandLineOutputName(const std::string& input, const std::string& ext);
 
 protected:
+    // Deletes every document (each leaves the list itself); a generator calls
+    // it first in its destructor, while its own items still stand.
+    void DeleteDocuments();
     // The steps every command-line run shares. Each failure has been
     // reported and has set the exit status when they return false (or null).
     bool CommandLineError(const std::string& text, int code);

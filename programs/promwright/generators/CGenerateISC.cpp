@@ -46,17 +46,13 @@ CGenerateISC::CGenerateISC(PromwrightMainWindow* owner) : CGenerateFile(owner)
 
 CGenerateISC::~CGenerateISC()
 {
-    while (!m_documents.empty())
-        delete m_documents.front();
+    DeleteDocuments();
     delete m_overwrite;
 }
 
 void CGenerateISC::CreateSettings()
 {
-    m_overwrite = new CSettings(m_owner->GetSettingsItem(), "Overwrite USERCODE with Checksum");
-    m_overwrite->AddChoice("ON");
-    m_overwrite->AddChoice("OFF");
-    m_overwrite->SetValue("OFF");
+    m_overwrite = CSettings::Make(m_owner->GetSettingsItem(), "Overwrite USERCODE with Checksum", {"ON", "OFF"}, "OFF");
 }
 
 void CGenerateISC::SetInputFileRules()

@@ -65,8 +65,7 @@ CGenerateJED::CGenerateJED(PromwrightMainWindow* owner) : CGenerateFile(owner)
 
 CGenerateJED::~CGenerateJED()
 {
-    while (!m_documents.empty())
-        delete m_documents.front();
+    DeleteDocuments();
     DeleteItems();
 }
 
@@ -129,10 +128,7 @@ void CGenerateJED::CreateOverwrite()
 {
     if (m_overwrite || !m_usercode)
         return;
-    m_overwrite = new CSettings(m_usercode, "Overwrite USERCODE with Checksum");
-    m_overwrite->AddChoice("ON");
-    m_overwrite->AddChoice("OFF");
-    m_overwrite->SetValue("OFF");
+    m_overwrite = CSettings::Make(m_usercode, "Overwrite USERCODE with Checksum", {"ON", "OFF"}, "OFF");
 }
 
 void CGenerateJED::InputFileAdded(CTextDoc* doc)
@@ -152,10 +148,7 @@ void CGenerateJED::InputFileAdded(CTextDoc* doc)
             m_package = new CSettingPackage(device, *m_owner);
     }
     if (!m_usercode) {
-        m_usercode = new CSettings(m_owner->GetSettingsItem(), "USERCODE");
-        m_usercode->AddChoice("ON");
-        m_usercode->AddChoice("OFF");
-        m_usercode->SetValue("ON");
+        m_usercode = CSettings::Make(m_owner->GetSettingsItem(), "USERCODE", {"ON", "OFF"}, "ON");
         m_usercode->AddHandler(this);
     }
     CreateOverwrite();

@@ -32,16 +32,6 @@ void RemoveFile(const std::string& path)
         std::filesystem::remove(path, ec);
 }
 
-CSettings* NewItem(CSettings* parent, const char* label, std::initializer_list<const char*> choices,
-                   const char* value)
-{
-    auto* item = new CSettings(parent, label);
-    for (const char* c : choices)
-        item->AddChoice(c);
-    item->SetValue(value);
-    return item;
-}
-
 } // namespace
 
 CGeneratePROM::CGeneratePROM(PromwrightMainWindow* owner) : CGenerateFile(owner), m_prom(this)
@@ -54,8 +44,7 @@ CGeneratePROM::CGeneratePROM(PromwrightMainWindow* owner) : CGenerateFile(owner)
 CGeneratePROM::~CGeneratePROM()
 {
     // The documents go first: their removal refreshes items that still exist.
-    while (!m_documents.empty())
-        delete m_documents.front();
+    DeleteDocuments();
     DeleteTemporaryPrimary();
     m_prom.Forget();
     DeleteDualBootItems(true);
@@ -94,11 +83,11 @@ void CGeneratePROM::CreateSettings()
         m_promSize->AddChoice(c);
     m_promSize->AddHandler(this);
     m_promSize->SetValue("1 Mb");
-    m_mirror = NewItem(root, "Byte Wide Bit Mirroring", {"ON", "OFF"}, "OFF");
-    m_outputFormat = NewItem(root, "Output Format", {"Intel Hex", "Motorola Hex", "Extended Tektronix Hex"},
+    m_mirror = CSettings::Make(root, "Byte Wide Bit Mirroring", {"ON", "OFF"}, "OFF");
+    m_outputFormat = CSettings::Make(root, "Output Format", {"Intel Hex", "Motorola Hex", "Extended Tektronix Hex"},
                              "Intel Hex");
     m_outputFormat->AddHandler(this);
-    m_dualBoot = NewItem(root, "Dual Boot", {"Yes", "No"}, "No");
+    m_dualBoot = CSettings::Make(root, "Dual Boot", {"Yes", "No"}, "No");
     m_dualBoot->AddHandler(this);
 }
 
@@ -129,9 +118,9 @@ void CGeneratePROM::CreateVerifyAndProtect()
 {
     CSettings* root = m_owner->GetSettingsItem();
     if (!m_verifyId)
-        m_verifyId = NewItem(root, "Verify ID Code", {"ON", "OFF"}, "ON");
+        m_verifyId = CSettings::Make(root, "Verify ID Code", {"ON", "OFF"}, "ON");
     if (!m_protect) {
-        m_protect = NewItem(root, "Protect Golden Sectors", {"ON", "OFF"}, "OFF");
+        m_protect = CSettings::Make(root, "Protect Golden Sectors", {"ON", "OFF"}, "OFF");
         m_protect->AddHandler(this);
     }
 }
@@ -176,7 +165,7 @@ bool CGeneratePROM::AcceptDevice(CSettingDevice* setting)
         DeleteItem(m_verifyId);
         DeleteItem(m_protect);
         if (!m_dualBoot) {
-            m_dualBoot = NewItem(m_owner->GetSettingsItem(), "Dual Boot", {"Yes", "No"}, "No");
+            m_dualBoot = CSettings::Make(m_owner->GetSettingsItem(), "Dual Boot", {"Yes", "No"}, "No");
             m_dualBoot->AddHandler(this);
         } else {
             if (m_dualBoot->GetValue() == "Yes") {

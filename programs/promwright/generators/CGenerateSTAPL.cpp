@@ -35,15 +35,6 @@ using namespace promwright;
 
 namespace {
 
-CSettings* Item(CSettings* root, const char* label, std::initializer_list<const char*> choices, const char* value)
-{
-    auto* item = new CSettings(root, label);
-    for (const char* c : choices)
-        item->AddChoice(c);
-    item->SetValue(value);
-    return item;
-}
-
 void RemoveFile(const std::string& path)
 {
     std::error_code ec;
@@ -85,8 +76,7 @@ CGenerateSTAPL::CGenerateSTAPL(PromwrightMainWindow* owner) : CGenerateFile(owne
 
 CGenerateSTAPL::~CGenerateSTAPL()
 {
-    while (!m_documents.empty())
-        delete m_documents.front();
+    DeleteDocuments();
 }
 
 CSettings* CGenerateSTAPL::GetItem(const char* label) const
@@ -101,9 +91,9 @@ CSettings* CGenerateSTAPL::GetItem(const char* label) const
 void CGenerateSTAPL::CreateSettings()
 {
     CSettings* root = m_owner->GetSettingsItem();
-    m_skip = Item(root, "Skip Verify", {"ON", "OFF"}, "OFF");
-    m_debug = Item(root, "Print Statements", {"ON", "OFF"}, "OFF");
-    m_aca = Item(root, "ACA Compression", {"OFF", "ON"}, "ON");
+    m_skip = CSettings::Make(root, "Skip Verify", {"ON", "OFF"}, "OFF");
+    m_debug = CSettings::Make(root, "Print Statements", {"ON", "OFF"}, "OFF");
+    m_aca = CSettings::Make(root, "ACA Compression", {"OFF", "ON"}, "ON");
 }
 
 void CGenerateSTAPL::SetInputFileRules()

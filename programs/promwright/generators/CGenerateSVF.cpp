@@ -28,15 +28,6 @@ using namespace promwright;
 
 namespace {
 
-CSettings* OnOffItem(CSettings* root, const char* label, const char* value)
-{
-    auto* item = new CSettings(root, label);
-    item->AddChoice("ON");
-    item->AddChoice("OFF");
-    item->SetValue(value);
-    return item;
-}
-
 void RemoveFile(const std::string& path)
 {
     std::error_code ec;
@@ -63,8 +54,7 @@ CGenerateSVF::CGenerateSVF(PromwrightMainWindow* owner) : CGenerateFile(owner)
 
 CGenerateSVF::~CGenerateSVF()
 {
-    while (!m_documents.empty())
-        delete m_documents.front();
+    DeleteDocuments();
 }
 
 CSettings* CGenerateSVF::GetItem(const char* label) const
@@ -79,12 +69,12 @@ CSettings* CGenerateSVF::GetItem(const char* label) const
 void CGenerateSVF::CreateSettings()
 {
     CSettings* root = m_owner->GetSettingsItem();
-    m_reset = OnOffItem(root, "Write RESET in SVF file", "OFF");
-    m_skip = OnOffItem(root, "Skip Verify", "OFF");
-    m_revC = OnOffItem(root, "RUNTEST from Rev C", "OFF");
+    m_reset = CSettings::Make(root, "Write RESET in SVF file", {"ON", "OFF"}, "OFF");
+    m_skip = CSettings::Make(root, "Skip Verify", {"ON", "OFF"}, "OFF");
+    m_revC = CSettings::Make(root, "RUNTEST from Rev C", {"ON", "OFF"}, "OFF");
     m_revC->AddHandler(this);
-    m_revD = OnOffItem(root, "Rev D (Standard SVF File)", "ON");
-    m_comments = OnOffItem(root, "Write Headers and Comments", "ON");
+    m_revD = CSettings::Make(root, "Rev D (Standard SVF File)", {"ON", "OFF"}, "ON");
+    m_comments = CSettings::Make(root, "Write Headers and Comments", {"ON", "OFF"}, "ON");
 }
 
 void CGenerateSVF::OnSettingChanged(CSettings* item)
