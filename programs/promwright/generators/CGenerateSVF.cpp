@@ -13,6 +13,7 @@
 #include "fusedata/SvpData.h"
 #include "platform/system/Clock.h"
 #include "platform/system/PrivateTempFolder.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/ExitCodes.h"
@@ -183,7 +184,7 @@ std::string CGenerateSVF::Header() const
     return h;
 }
 
-int CGenerateSVF::WriteSVFFile(const std::string& algorithm, DeviceInfo& device)
+int CGenerateSVF::WriteSVFFile(const std::string& algorithm, const std::string& staged)
 {
     SvpRunner runner;
     SvpPort port;
@@ -203,7 +204,7 @@ int CGenerateSVF::WriteSVFFile(const std::string& algorithm, DeviceInfo& device)
         const bool revC = m_revC && m_revC->IsOn();
         const bool comments = m_comments && m_comments->IsOn();
         const std::string header = Header();
-        rc = runner.WriteSVF(1, true, revC, m_output.c_str(), header.c_str(), comments);
+        rc = runner.WriteSVF(1, true, revC, staged.c_str(), header.c_str(), comments);
         if (rc >= 0) {
             const bool reset = m_reset && m_reset->IsOn();
             if (reset)
@@ -223,7 +224,6 @@ int CGenerateSVF::WriteSVFFile(const std::string& algorithm, DeviceInfo& device)
                 rc = closed;
         }
     }
-    (void)device;
     if (rc < 0)
         ReportProcessorErrors(runner);
     return rc;
@@ -265,7 +265,15 @@ int CGenerateSVF::BuildSVF(DeviceInfo& device, CSettings* operationItem)
         ShowStatusMessage(text);
         WarnAndLog(text);
     }
-    if (WriteSVFFile(algorithm, device) < 0) {
+    // The SVF is written privately and replaces the target only when it is
+    // complete: a failed run leaves an older file as it was.
+    const std::string staged = platform::PrivateTempFolder() + "/output.svf";
+    struct RemoveStaged {
+        std::string path;
+        ~RemoveStaged() { RemoveFile(path); }
+    } staging{staged};
+    platform::AtomicFile out;
+    if (WriteSVFFile(algorithm, staged) < 0 || !out.Open(m_output) || !out.CopyFrom(staged) || !out.Commit()) {
         ShowStatusMessage("Failed to build SVF file.\n");
         WarnAndLog("Failed to build SVF file.\n");
         return -1;
@@ -311,8 +319,6 @@ int CGenerateSVF::Generate()
         return kExitOutputLocation;
     StatusAndLog("Generating SVF File.....");
     m_checksum = ChecksumText(m_input);
-    // The SVF writer replaces the file only when the run completes, so a
-    // failure leaves an older file as it was.
     return BuildSVF(device, operationItem) < 0 ? kExitSvfBuild : kExitOk;
 }
 

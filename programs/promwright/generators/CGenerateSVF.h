@@ -32,7 +32,7 @@ public:
 
 private:
     int BuildSVF(DeviceInfo& device, CSettings* operationItem);
-    int WriteSVFFile(const std::string& algorithm, DeviceInfo& device);
+    int WriteSVFFile(const std::string& algorithm, const std::string& staged);
     std::string Header() const;
     bool OnOffOption(const char* option, CSettings* item, const char* missing, const char* invalid,
                      const char* announce);

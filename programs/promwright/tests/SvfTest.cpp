@@ -115,4 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
                               "Fuse count of the device PR1-S1 does not match"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SvfOutput, AnOperationTheAlgorithmLacksFailsWhileWritingAndLeavesTheOlderFile)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    const std::string out = dir.File("out.svf");
+    prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-if", in, "-of", out, "-op", "XFLASH JPV"}, dir);
+    EXPECT_EQ(run.code, -17);
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, "Failed to build SVF file.")) << run.ui.Texts(Kind::Warning);
+    EXPECT_EQ(prwtest::ReadText(out), "old");
+    EXPECT_EQ(prwtest::FilesIn(dir.Dir()), (std::vector<std::string>{"config", "out.svf", "u3.jed"}));
+}
+
 } // namespace
