@@ -7,6 +7,7 @@
 #include "programs/promwright/app/Inifile.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/app/Startup.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -221,3 +222,61 @@ TEST(EncryptionRecords, KeepTheirValuesAndAddresses)
 }
 
 } // namespace
+
+namespace startup {
+
+using Kind = promwright::PromwrightUi::Kind;
+
+// A program folder with the data files of the build, less what a case drops.
+std::string ProgramFolder(const prwtest::Scratch& dir, const char* missing, bool brokenDatabase)
+{
+    const std::string folder = dir.File("bin");
+    std::filesystem::create_directories(folder + "/DataBase");
+    for (const char* name :
+         {"REDO_Dare.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"})
+        if (!missing || std::string(name) != missing)
+            std::filesystem::copy_file(std::string(TARKON_BIN_DIR) + "/" + name, folder + "/" + name);
+    std::filesystem::copy_file(TARKON_BIN_DIR "/DataBase/Tarkon.xdf", folder + "/DataBase/Tarkon.xdf");
+    if (brokenDatabase)
+        prwtest::WriteBytes(folder + "/DataBase/Tarkon_Broken.xdf", {'<', 'q', 'o', 'r'});
+    return folder;
+}
+
+struct StartCase {
+    const char* name;
+    const char* missing;
+    bool broken;
+    const char* message;
+};
+
+class StartupChecks : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartupChecks, AMissingDataFileOrABrokenDatabaseEndsWithDataFiles)
+{
+    prwtest::Scratch dir;
+    const std::string folder = ProgramFolder(dir, GetParam().missing, GetParam().broken);
+    promwright::RecordingUi ui;
+    const promwright::StartupPaths paths{folder, dir.File("config/promwright.ini")};
+    const int rc = promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths);
+    EXPECT_EQ(rc, -19);
+    EXPECT_TRUE(ui.Has(Kind::Warning, GetParam().message)) << ui.Texts(Kind::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StartupChecks,
+    ::testing::Values(StartCase{"PinMapMissing", "PackagePinMap.dat", false,
+                                "/bin/PackagePinMap.dat.  This file is necessary to run Promwright V2.48."},
+                      StartCase{"BrokenExtraDatabase", nullptr, true, "Failed to read XDF file."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, AGoodFolderRunsTheGeneration)
+{
+    prwtest::Scratch dir;
+    const std::string folder = ProgramFolder(dir, nullptr, false);
+    promwright::RecordingUi ui;
+    const promwright::StartupPaths paths{folder, dir.File("config/promwright.ini")};
+    EXPECT_EQ(promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths), -24);
+    EXPECT_TRUE(ui.Has(Kind::Error, "Input data file(s) were not specified."));
+}
+
+} // namespace startup
