@@ -9,6 +9,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CFormat.h"
+#include "programs/promwright/formats/CFormatSingleBitstreamRovip.h"
 #include "programs/promwright/formats/CFormatSingleHexNARV.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
 
@@ -118,11 +119,15 @@ bool CBitstreamDevice::CheckFiles()
     return true;
 }
 
-bool CBitstreamDevice::ApplySingleHexKeyword()
+bool CBitstreamDevice::ApplySingleHexKeyword(const char* pcmFormat)
 {
     std::string value;
     m_owner->GetCommandLineValue(value, "-oft", "-outfiletype");
     const std::string keyword = ToLower(value);
+    if (pcmFormat && keyword == "-pcm") {
+        m_formatItem->SetValue(pcmFormat);
+        return true;
+    }
     static const std::pair<const char*, const char*> table[] = {
         {"-int", "Intel Hex"}, {"-mot", "Motorola Hex"}, {"-xtek", "Extended Tektronix Hex"}};
     for (const auto& [k, name] : table)
@@ -171,4 +176,30 @@ CBitstreamUnknown::CBitstreamUnknown(CGenerateBitstream* generator, const char* 
 bool CBitstreamUnknown::OnDeviceChanged(CSettingDevice*)
 {
     return true;
+}
+
+namespace {
+
+const char* const kRovipSingles[] = {"Bitstream Binary", "Bitstream ASCII", "Intel Hex", "Motorola Hex",
+                                     "Extended Tektronix Hex"};
+
+} // namespace
+
+CBitstreamRovip::CBitstreamRovip(CGenerateBitstream* generator, const char* formatName) : CBitstreamDevice(generator)
+{
+    BuildFormatItem(kRovipSingles, 5, formatName, "Bitstream Binary");
+}
+
+void CBitstreamRovip::ApplyCommandLine()
+{
+    if (ApplySingleHexKeyword("Bitstream Binary") && m_format)
+        m_format->ApplyCommandLine();
+}
+
+std::unique_ptr<CFormat> CBitstreamRovip::CreateFormat(const std::string& name)
+{
+    for (const char* n : kRovipSingles)
+        if (name == n)
+            return std::make_unique<CFormatSingleBitstreamRovip>(this, n);
+    return nullptr;
 }

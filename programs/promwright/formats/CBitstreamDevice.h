@@ -38,7 +38,8 @@ protected:
     void BuildFormatItem(const char* const* singles, int count, const char* initial, const char* fallback);
     // "-int", "-mot", "-xtek" choose the single hex formats; false (exit
     // status -24 after the message) for a keyword the class does not serve.
-    bool ApplySingleHexKeyword();
+    // With pcmFormat, "-pcm" chooses that format without a report.
+    bool ApplySingleHexKeyword(const char* pcmFormat = nullptr);
 
     CGenerateBitstream* m_generator;
     CSettings* m_formatItem = nullptr;
@@ -62,4 +63,13 @@ public:
     CBitstreamUnknown(CGenerateBitstream* generator, const char* formatName);
     const char* GetName() const override { return "Bitstream Unknown"; }
     bool OnDeviceChanged(CSettingDevice* setting) override;
+};
+
+// The handler of the Rovip template families: the single bitstream formats.
+class CBitstreamRovip : public CBitstreamDevice {
+public:
+    CBitstreamRovip(CGenerateBitstream* generator, const char* formatName);
+    const char* GetName() const override { return "Bitstream Rovip"; }
+    void ApplyCommandLine() override;
+    std::unique_ptr<CFormat> CreateFormat(const std::string& name) override;
 };

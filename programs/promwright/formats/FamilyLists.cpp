@@ -33,3 +33,9 @@ bool IsNarvTemplateFamily(const DeviceList& db, const char* family)
     static const char* const templates[] = {"NARV Template"};
     return IsFamilyOfTemplates(db, family, templates, 1);
 }
+
+bool IsRovipTemplateFamily(const DeviceList& db, const char* family)
+{
+    static const char* const templates[] = {"Rovip Template"};
+    return IsFamilyOfTemplates(db, family, templates, 1);
+}

@@ -11,3 +11,5 @@ bool IsFamilyOfTemplates(const DeviceList& db, const char* family, const char* c
 bool IsEncryptingTemplateFamily(const DeviceList& db, const char* family);
 // The NARV template families (their bitstream header is blanked in images).
 bool IsNarvTemplateFamily(const DeviceList& db, const char* family);
+// The Rovip template families.
+bool IsRovipTemplateFamily(const DeviceList& db, const char* family);

@@ -51,14 +51,16 @@ std::unique_ptr<CBitstreamDevice> CGenerateBitstream::CreateDeviceHandler(const 
     const DeviceList& db = m_owner->GetDeviceList();
     if (!family)
         return std::make_unique<CBitstreamUnknown>(this, formatName);
+    if (IsRovipTemplateFamily(db, family))
+        return std::make_unique<CBitstreamRovip>(this, formatName);
     if (IsNarvTemplateFamily(db, family))
         return std::make_unique<CBitstreamNARV>(this, formatName);
     // The families of the other templates have handlers of their own; a
     // family of no template the suite knows is an unknown one.
-    static const char* const others[] = {"Glimbo Template", "RUBO1 Template",   "Rovip Template",
-                                         "Ferrik RAM Template", "Ferrik Template", "Vondra Template",
-                                         "Rovip2 Template", "Rovip3 Template",  "Juvo2 Template"};
-    if (IsFamilyOfTemplates(db, family, others, 9))
+    static const char* const others[] = {"Glimbo Template", "RUBO1 Template",  "Ferrik RAM Template",
+                                         "Ferrik Template", "Vondra Template", "Rovip2 Template",
+                                         "Rovip3 Template", "Juvo2 Template"};
+    if (IsFamilyOfTemplates(db, family, others, 8))
         return nullptr;
     return std::make_unique<CBitstreamUnknown>(this, formatName);
 }
