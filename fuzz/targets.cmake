@@ -94,3 +94,7 @@ tarkon_add_fuzzer(tke SOURCES ${T}/tke.cpp LIBS SvfStepperFiles TkeDecoder)
 tarkon_add_fuzzer(markup SOURCES ${T}/markup.cpp LIBS TarkonWidgetModels DICT markup.dict)
 tarkon_add_fuzzer(placement SOURCES ${T}/placement.cpp LIBS TarkonWidgetModels)
 tarkon_add_fuzzer(registry SOURCES ${T}/registry.cpp LIBS PlatformSettings)
+tarkon_add_fuzzer(promwright_ini SOURCES ${T}/promwright_ini.cpp LIBS PromwrightCore)
+tarkon_add_fuzzer(promwright_args SOURCES ${T}/promwright_args.cpp LIBS PromwrightCore)
+tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility
+  SEEDS ${S}/examples/*.svf ${D}/svf/*.svf ${D}/stapl/*)

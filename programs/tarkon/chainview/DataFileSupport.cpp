@@ -45,35 +45,6 @@ FileState StateOf(const std::string& path)
     return std::filesystem::is_directory(status) ? FileState::Directory : FileState::Present;
 }
 
-namespace {
-
-struct TempFolder {
-    TempFolder()
-    {
-        std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / "tarkon-XXXXXX").string();
-        if (ec)
-            pattern = "/tmp/tarkon-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-} // namespace
-
-const std::string& PrivateTempFolder()
-{
-    static TempFolder folder;
-    return folder.path;
-}
-
 std::string StagingName()
 {
     if (PrivateTempFolder().empty())

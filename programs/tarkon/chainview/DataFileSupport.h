@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/PrivateTempFolder.h"
+
 class DeviceInfo;
 class SvpData;
 
@@ -19,9 +21,9 @@ std::string LowerExtension(const std::string& path);
 enum class FileState { Present, Missing, Directory };
 FileState StateOf(const std::string& path);
 
-// A folder of this process's own for its temporary files, made on first use
-// (mkdtemp) and removed when the process ends.
-const std::string& PrivateTempFolder();
+// The process's private folder for its temporary files (the platform
+// layer's, shared with Promwright).
+using platform::PrivateTempFolder;
 
 // A new file in the private folder for a writer that can only write to a
 // path; empty when none can be made. Its bytes then replace the user's file

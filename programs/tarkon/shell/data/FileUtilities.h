@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "rules/InstructionLength.h"
+
 class DeviceInfo;
 class SvpData;
 class XcfChain;
@@ -14,7 +16,7 @@ class XcfChainDev;
 // statement of a file; -8 when the file cannot be opened, -1 when it has
 // no such statement, kIRLengthTooLong when its number is beyond any
 // device's (bkit::kMaxInstructionLength). Lines of any length.
-inline constexpr int kIRLengthTooLong = -2;
+// (One walk, in rules/, that Promwright shares.)
 int GetSvfIRLength(const std::string& path);
 int GetStaplIRLength(const std::string& path);
 

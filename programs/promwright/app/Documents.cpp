@@ -1,0 +1,392 @@
+#include "programs/promwright/app/Documents.h"
+
+#include <cctype>
+
+#include "base/BCString.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "dataconv/isc/IscCodec.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "fusedata/SvpData.h"
+#include "programs/promwright/app/ExitCodes.h"
+#include "programs/promwright/app/CommandLine.h"
+#include "programs/promwright/app/MessageSinks.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/formats/CInputFileEnforcer.h"
+#include "programs/promwright/generators/CGenerateFile.h"
+#include "rules/CharFileUtil.h"
+
+CTextDoc::CTextDoc(CGenerateFile* generator, const char* path, bool input, bool attach)
+    : CFGBase(generator ? generator->GetOwner() : nullptr), m_generator(generator), m_attached(attach),
+      m_path(path ? path : ""), m_input(input), m_entry(std::make_unique<CSettings>(nullptr, m_path.c_str()))
+{
+    if (m_generator && m_attached)
+        m_generator->AddDocument(this);
+}
+
+CTextDoc::~CTextDoc()
+{
+    m_deviceSetting = nullptr;
+    m_entry.reset();
+    if (m_generator && m_attached)
+        m_generator->RemoveDocument(this);
+}
+
+bool CTextDoc::CheckDevice(const char*)
+{
+    return true;
+}
+
+bool CTextDoc::BuildModel(XFPBitstreamModel&, const char*)
+{
+    return false;
+}
+
+CBitstreamDoc::CBitstreamDoc(CGenerateFile* generator, const char* path, bool input, const char* type,
+                             const char* operation, bool attach)
+    : CTextDoc(generator, path, input, attach), m_type(type), m_operation(operation)
+{
+    if (m_input)
+        LoadModel();
+}
+
+int CBitstreamDoc::LoadModel()
+{
+    PromwrightMainWindow* w = GetOwner();
+    if (!w)
+        return -1;
+    promwright::BusyCursor busy;
+    m_deviceSetting = new CSettingDevice(this, m_path.c_str(), m_entry.get(), *w);
+    if (!m_deviceSetting->HasDevice() && IsFileReadable(m_path.c_str()) && MatchDevice() != 0) {
+        delete m_deviceSetting;
+        m_deviceSetting = nullptr;
+        promwright::WarnAndLog("Failed to match any acceptable devices from the database.");
+        return -1;
+    }
+    return 0;
+}
+
+int CBitstreamDoc::MatchDevice()
+{
+    DeviceList& db = GetOwner()->GetDeviceList();
+    BCString fileName;
+    GetDeviceNameFromFile(fileName, m_path.c_str());
+    const std::string name = fileName.c_str() ? fileName.c_str() : "";
+    if (!name.empty()) {
+        if (DeviceInfo* d = db.GetDeviceWithPON(name.c_str(), false)) {
+            m_deviceSetting->SetDevice(d, name.c_str());
+            return 0;
+        }
+        const size_t dash = name.find('-');
+        if (dash != std::string::npos)
+            if (DeviceInfo* d = db.GetDeviceWithCodeName(name.substr(0, dash).c_str())) {
+                m_deviceSetting->SetDevice(d, name.c_str());
+                return 0;
+            }
+    }
+    // Offer every device that has a bitstream template; the user picks.
+    for (int f = 0; f < db.GetFamilyCount(); ++f) {
+        FamilyList* family = db.GetFamily(f);
+        const char* tpl = family->GetBitstreamModelTemplate();
+        if (!tpl || !*tpl || family->IsHidden() || family->GetDeviceCount() == 0)
+            continue;
+        for (int i = 0; i < family->GetDeviceCount(); ++i)
+            m_deviceSetting->AddKeyValue(family->GetName(), family->GetDevice(i)->GetCodeName(), false);
+    }
+    return m_deviceSetting->GetChoiceCount() > 0 ? 0 : -1;
+}
+
+bool CBitstreamDoc::BuildModel(XFPBitstreamModel& model, const char* operation)
+{
+    PromwrightMainWindow* w = GetOwner();
+    if (!w || !m_deviceSetting)
+        return false;
+    DeviceInfo* device = w->GetDeviceList().GetDeviceWithCodeName(m_deviceSetting->GetText());
+    if (!device)
+        return false;
+    promwright::StatusAndLog(("Processing file " + m_path + ".....").c_str());
+    int rc = -1;
+    {
+        promwright::BusyCursor busy;
+        const std::string op = promwright::ToLower(operation ? operation : "");
+        if (op == "program")
+            rc = XFPObjectFactory::CreateConfigBitstreamModel(model, *device, w->GetLogFile(), m_path.c_str());
+        else if (op == "read")
+            rc = XFPObjectFactory::CreateReadBackBitstreamModel(model, *device, w->GetLogFile(), m_path.c_str());
+        else if (op == "read_mask")
+            rc = XFPObjectFactory::CreateReadBackMaskBitstreamModel(model, *device, w->GetLogFile(), m_path.c_str());
+    }
+    if (rc >= 0) {
+        promwright::StatusAndLog(("File " + m_path + " processed successfully.\n").c_str());
+        return true;
+    }
+    model.Clear();
+    const std::string text = "Error processing file " + m_path + ".\n"
+                             + "Please make sure the device matches the bitstream file and/or the bitstream file is "
+                               "valid.\n"
+                             + "See the log file for more information.\n";
+    ShowStatusMessage(text.c_str());
+    ShowWarningMessage(text.c_str());
+    return false;
+}
+
+int CBitstreamDoc::BuildDefaultModel()
+{
+    return BuildModel(m_model, m_operation.c_str()) ? 0 : -1;
+}
+
+// ---- JEDEC and ISC documents ----
+
+namespace {
+
+const char* const kNoCandidate =
+    "Target device (fuse map number in the JEDEC file) could not be found in the database.\n\n"
+    "If you are targeting a new device, make sure you have the latest version of Tarkon installed.\n"
+    "You can download the latest version of Tarkon from the Brenvok web site.\n\n"
+    "If you are targeting a mature device, make sure you have the mature device database installed.\n"
+    "Please refer to the Installing and Uninstalling Databases help topic in the Tarkon System Help.\n\n";
+
+unsigned long FuseCountOf(const std::string& path)
+{
+    const unsigned long n = ues_edit_read_num(path.c_str());
+    // The reader's failures come back as huge values: no fuse count.
+    return n > 0xFFFFFFFFul ? 0 : n;
+}
+
+DeviceInfo* ByNameOrPart(DeviceList& db, const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (DeviceInfo* d = db.GetDeviceWithCodeName(name))
+        return d;
+    return db.GetDeviceWithPON(name, false);
+}
+
+bool ReadFuseData(CTextDoc& doc, SvpData& data, bool isc)
+{
+    PromwrightMainWindow* w = doc.GetOwner();
+    DeviceInfo* device = doc.GetDeviceSetting() ? doc.GetDeviceSetting()->GetDevice() : nullptr;
+    if (!w || !device)
+        return false;
+    data.SetFilename(doc.GetName().c_str());
+    const std::string start = w->GetStartDirectory();
+    const std::string work = w->GetWorkingDirectory();
+    const std::string db = w->GetDatabaseDirectory();
+    const int rc = isc ? ISC2SVFPlus(doc.GetName().c_str(), device, 1, &data, start.c_str(), work.c_str(), nullptr,
+                                     db.c_str(), static_cast<BObjList*>(nullptr), nullptr, nullptr)
+                       : JEDEC2SVFPlus(doc.GetName().c_str(), device, 1, &data, start.c_str(), work.c_str(), nullptr,
+                                       db.c_str());
+    return rc >= 0;
+}
+
+} // namespace
+
+CJEDDoc::CJEDDoc(CGenerateFile* generator, const char* path, bool input, bool attach)
+    : CTextDoc(generator, path, input, attach)
+{
+    PromwrightMainWindow* w = GetOwner();
+    if (!w || !m_input)
+        return;
+    m_deviceSetting = new CSettingDevice(this, m_path.c_str(), m_entry.get(), *w);
+    if (IsFileReadable(m_path.c_str()) && MatchDevice() != 0) {
+        delete m_deviceSetting;
+        m_deviceSetting = nullptr;
+    }
+}
+
+const std::string& CJEDDoc::GetDocumentType() const
+{
+    static const std::string type = "JED Document";
+    return type;
+}
+
+int CJEDDoc::MatchDevice()
+{
+    DeviceList& db = GetOwner()->GetDeviceList();
+    const unsigned long fuses = FuseCountOf(m_path);
+    if (fuses == 0) {
+        promwright::ErrorAndLog("Found invalid fuse map number in JEDEC file.");
+        return -1;
+    }
+    BCString fileName;
+    GetDeviceNameFromFile(fileName, m_path.c_str());
+    std::string name = fileName.c_str() ? fileName.c_str() : "";
+    DeviceInfo* found = db.GetDeviceWithFuseMapAndFullName(static_cast<uint32_t>(fuses), name.c_str());
+    if (!found) {
+        std::vector<std::string> names;
+        db.GetDeviceCodeNameWithFuseMap(static_cast<uint32_t>(fuses), names);
+        if (names.empty()) {
+            promwright::WarnAndLog(kNoCandidate);
+            return -1;
+        }
+        if (names.size() == 1) {
+            if (db.GetDeviceCommZEVWithFuseMap(static_cast<uint32_t>(fuses))) {
+                promwright::WarnAndLog("ZEV devices are not supported by PRW.");
+                return -1;
+            }
+            found = db.GetDeviceWithFuseMapAndFullName(static_cast<uint32_t>(fuses), names[0].c_str());
+            if (!found)
+                found = db.GetDeviceWithCodeName(names[0].c_str());
+        } else {
+            for (const std::string& n : names)
+                m_deviceSetting->AddChoice(n.substr(0, n.find('<')).c_str(), false);
+        }
+    }
+    if (found) {
+        // A device the command line named stays; the file's own device
+        // fills an empty item.
+        if (!m_deviceSetting->HasDevice())
+            m_deviceSetting->SetDevice(found, found->GetCodeName());
+        m_deviceSetting->GetDevice()->RestoreDeviceBackupValue();
+    }
+    return 0;
+}
+
+bool CJEDDoc::CheckDevice(const char* deviceName)
+{
+    if (!deviceName)
+        return false;
+    DeviceInfo* d = ByNameOrPart(GetOwner()->GetDeviceList(), deviceName);
+    if (!d)
+        return true;
+    const unsigned long fuses = FuseCountOf(m_path);
+    if (fuses == 0) {
+        promwright::ErrorAndLog("Found invalid fuse map number in JEDEC file.");
+        GetOwner()->SetExitCode(promwright::kExitInvalidFile);
+        return false;
+    }
+    const unsigned long own = d->GetFuseNumber();
+    if (own == fuses || (promwright::ToLower(d->GetCodeName()) == "22lv10" && fuses == 5892)
+        || (fuses == 4988064 && own == 4982712))
+        return true;
+    promwright::ErrorAndLog((std::string("Fuse count of the device ") + deviceName
+                             + " does not match the fuse count of the file " + m_path + ".")
+                                .c_str());
+    return false;
+}
+
+bool CJEDDoc::BuildModel(XFPBitstreamModel& model, const char*)
+{
+    SvpData data;
+    if (!ReadFuseData(*this, data, false))
+        return false;
+    PromwrightMainWindow* w = GetOwner();
+    return XFPObjectFactory::CreateConfigBitstreamModel(model, *m_deviceSetting->GetDevice(), w->GetLogFile(), data)
+           >= 0;
+}
+
+CISCDoc::CISCDoc(CGenerateFile* generator, const char* path, bool input, bool attach)
+    : CTextDoc(generator, path, input, attach)
+{
+    PromwrightMainWindow* w = GetOwner();
+    if (!w)
+        return;
+    m_deviceSetting = new CSettingDevice(this, m_path.c_str(), m_entry.get(), *w);
+    if (!m_deviceSetting->HasDevice() && IsFileReadable(m_path.c_str()) && MatchDevice() != 0) {
+        delete m_deviceSetting;
+        m_deviceSetting = nullptr;
+    }
+}
+
+const std::string& CISCDoc::GetDocumentType() const
+{
+    static const std::string type = "ISC Document";
+    return type;
+}
+
+int CISCDoc::MatchDevice()
+{
+    std::vector<std::string> names;
+    if (ISCEntityNameReturn(m_path.c_str(), names, nullptr) < 0) {
+        promwright::ErrorAndLog("Invalid ISC data file.");
+        return -1;
+    }
+    DeviceList& db = GetOwner()->GetDeviceList();
+    for (const std::string& n : names)
+        if (DeviceInfo* d = db.GetDeviceWithEntityNameDisregardUES(n.c_str())) {
+            m_deviceSetting->SetDevice(d, d->GetCodeName());
+            return 0;
+        }
+    promwright::WarnAndLog("Failed to match device based on entity names.");
+    return -1;
+}
+
+bool CISCDoc::CheckDevice(const char* deviceName)
+{
+    if (!deviceName)
+        return false;
+    DeviceList& db = GetOwner()->GetDeviceList();
+    DeviceInfo* d = ByNameOrPart(db, deviceName);
+    if (!d)
+        return true;
+    std::vector<std::string> names;
+    if (ISCEntityNameReturn(m_path.c_str(), names, nullptr) < 0) {
+        promwright::ErrorAndLog("Invalid ISC data file.");
+        GetOwner()->SetExitCode(promwright::kExitInvalidFile);
+        return false;
+    }
+    for (const std::string& n : names)
+        if (db.GetDeviceWithEntityNameDisregardUES(n.c_str()) == d)
+            return true;
+    promwright::ErrorAndLog((std::string("The device ") + deviceName + " does not match the entity name(s) of the file "
+                             + m_path + ".")
+                                .c_str());
+    return false;
+}
+
+bool CISCDoc::BuildModel(XFPBitstreamModel& model, const char* operation)
+{
+    SvpData data;
+    if (!ReadFuseData(*this, data, true))
+        return false;
+    PromwrightMainWindow* w = GetOwner();
+    DeviceInfo& device = *m_deviceSetting->GetDevice();
+    const std::string op = promwright::ToLower(operation ? operation : "");
+    int rc = -1;
+    if (op == "program")
+        rc = XFPObjectFactory::CreateConfigBitstreamModel(model, device, w->GetLogFile(), data);
+    else if (op == "read")
+        rc = XFPObjectFactory::CreateReadBackBitstreamModel(model, device, w->GetLogFile(), data);
+    else if (op == "read_mask")
+        rc = XFPObjectFactory::CreateReadBackMaskBitstreamModel(model, device, w->GetLogFile(), data);
+    return rc >= 0;
+}
+
+const std::string& CGenericDoc::GetDocumentType() const
+{
+    static const std::string type = "Generic Document";
+    return type;
+}
+
+namespace promwright {
+
+std::unique_ptr<CTextDoc> MakeDocument(CGenerateFile* generator, const std::string& path, bool input, bool attach)
+{
+    const std::string ext = LowerFileExtension(path);
+    if (ext.empty())
+        return nullptr;
+    struct Kind {
+        const char* ext;
+        const char* type;
+        const char* operation;
+    };
+    if (ext == ".jed")
+        return std::make_unique<CJEDDoc>(generator, path.c_str(), input, attach);
+    if (ext == ".isc")
+        return std::make_unique<CISCDoc>(generator, path.c_str(), input, attach);
+    static const Kind kinds[] = {
+        {".rbt", "RBT Document", "Program"},   {".bit", "BIT Document", "Program"},
+        {".rbk", "RBK Document", "Read"},      {".rbka", "RBKA Document", "Read"},
+        {".msk", "MSK Document", "Read_Mask"}, {".mska", "MSKA Document", "Read_Mask"},
+        {".pcm", "PCM Document", "Program"},
+    };
+    for (const Kind& k : kinds)
+        if (ext == k.ext)
+            return std::make_unique<CBitstreamDoc>(generator, path.c_str(), input, k.type, k.operation, attach);
+    return std::make_unique<CGenericDoc>(generator, path.c_str(), input, attach);
+}
+
+} // namespace promwright

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "bitstream/XFPBitstreamModel.h"
+#include "programs/promwright/formats/CFGBase.h"
+
+class CGenerateFile;
+class CSettings;
+class CSettingDevice;
+
+// One input or output file of a generator. Its file-list entry is a
+// settings item that carries the document's own items (its "Device").
+// A document joins its generator's list when made and leaves it when
+// deleted.
+class CTextDoc : public CFGBase {
+public:
+    // A detached document (attach false) stays out of the generator's list.
+    CTextDoc(CGenerateFile* generator, const char* path, bool input, bool attach = true);
+    CTextDoc(const CTextDoc&) = delete;
+    CTextDoc& operator=(const CTextDoc&) = delete;
+    ~CTextDoc() override;
+
+    virtual const std::string& GetDocumentType() const = 0;
+    virtual bool CheckDevice(const char* deviceName);
+    // A bitstream model of the file for "Program", "Read" or "Read_Mask".
+    virtual bool BuildModel(XFPBitstreamModel& model, const char* operation);
+
+    const std::string& GetName() const { return m_path; }
+    void SetFileName(const std::string& path) { m_path = path; }
+    bool IsInputFile() const { return m_input; }
+    CSettingDevice* GetDeviceSetting() const { return m_deviceSetting; }
+    CSettings* GetListItem() const { return m_entry.get(); }
+    CGenerateFile* GetGenerator() const { return m_generator; }
+
+protected:
+    CGenerateFile* m_generator;
+    bool m_attached;
+    std::string m_path;
+    bool m_input;
+    std::unique_ptr<CSettings> m_entry;
+    CSettingDevice* m_deviceSetting = nullptr; // under m_entry
+};
+
+// A bitstream file (.bit, .rbt, .rbk, .rbka, .msk, .mska, .pcm): its device
+// is matched against the database when the document is made.
+class CBitstreamDoc : public CTextDoc {
+public:
+    CBitstreamDoc(CGenerateFile* generator, const char* path, bool input, const char* type, const char* operation,
+                  bool attach = true);
+    const std::string& GetDocumentType() const override { return m_type; }
+    bool BuildModel(XFPBitstreamModel& model, const char* operation) override;
+    XFPBitstreamModel& GetModel() { return m_model; }
+    // The model for the kind's own operation; 0 or -1.
+    int BuildDefaultModel();
+
+private:
+    int LoadModel();
+    int MatchDevice();
+
+    std::string m_type;
+    std::string m_operation;
+    XFPBitstreamModel m_model;
+};
+
+// A JEDEC fuse file: its device found by fuse count and name.
+class CJEDDoc : public CTextDoc {
+public:
+    CJEDDoc(CGenerateFile* generator, const char* path, bool input, bool attach = true);
+    const std::string& GetDocumentType() const override;
+    bool CheckDevice(const char* deviceName) override;
+    bool BuildModel(XFPBitstreamModel& model, const char* operation) override;
+
+private:
+    int MatchDevice();
+};
+
+// An IEEE 1532 ISC data file: its device found by entity names.
+class CISCDoc : public CTextDoc {
+public:
+    CISCDoc(CGenerateFile* generator, const char* path, bool input, bool attach = true);
+    const std::string& GetDocumentType() const override;
+    bool CheckDevice(const char* deviceName) override;
+    bool BuildModel(XFPBitstreamModel& model, const char* operation) override;
+
+private:
+    int MatchDevice();
+};
+
+// Every other file (hex images, texts): no device of its own.
+class CGenericDoc : public CTextDoc {
+public:
+    CGenericDoc(CGenerateFile* generator, const char* path, bool input, bool attach = true)
+        : CTextDoc(generator, path, input, attach)
+    {
+    }
+    const std::string& GetDocumentType() const override;
+};
+
+namespace promwright {
+
+// The document kind for a path by its last extension; null without one.
+std::unique_ptr<CTextDoc> MakeDocument(CGenerateFile* generator, const std::string& path, bool input,
+                                       bool attach = true);
+
+} // namespace promwright

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/BLog.h"
+#include "programs/promwright/app/CommandLine.h"
+#include "programs/promwright/app/Inifile.h"
+
+class CGenerateFile;
+class CSettings;
+class DeviceList;
+
+namespace promwright {
+class PromwrightUi;
+}
+
+// The program's shared state without any window: ini file, log, device
+// database, the argument store with its used flags, exit status, the
+// command-line flag, the settings root and the one current generator.
+// Every part reaches it through its owner pointer or Instance().
+class PromwrightMainWindow {
+public:
+    explicit PromwrightMainWindow(promwright::PromwrightUi& ui);
+    PromwrightMainWindow(const PromwrightMainWindow&) = delete;
+    PromwrightMainWindow& operator=(const PromwrightMainWindow&) = delete;
+    ~PromwrightMainWindow();
+
+    // The window the message sinks report through (the latest one made).
+    static PromwrightMainWindow* Instance();
+    promwright::PromwrightUi& Ui() { return m_ui; }
+
+    static const char* GetTitle() { return "Promwright V2.48 Encryption"; }
+    static const char* GetCaption() { return "Promwright V2.48"; }
+
+    // Settings and locations.
+    Inifile& GetIniFile() { return m_ini; }
+    std::string GetStartDirectory();
+    void SetStartDirectory(const std::string& dir);
+    std::string GetDatabaseDirectory();
+    void SetDatabaseDirectory(const std::string& dir);
+    std::string GetWorkingDirectory();
+    void SetWorkingDirectory(const std::string& dir);
+    std::string GetLastKnownDirectory();
+    void SetLastKnownDirectory(const std::string& pathOrDir);
+    BLog& GetLogFile() { return m_log; }
+    DeviceList& GetDeviceList() { return *m_devices; }
+    void SetDeviceList(std::unique_ptr<DeviceList> devices);
+    CSettings* GetSettingsItem() { return m_settingsRoot.get(); }
+
+    // Command line.
+    bool IsCommandLineMode() const { return m_commandLine; }
+    void SetCommandLineMode(bool on) { m_commandLine = on; }
+    void StoreArguments(const std::vector<std::string>& args);
+    int FindCommandLineOption(const char* name);
+    // Without marking anything: whether the option is present.
+    bool HasCommandLineOption(const char* name) const;
+    void GetCommandLineValue(std::string& out, const char* name, const char* alias, bool cutToDir = false,
+                             bool native = false);
+    bool ParseEncryptionOptions(std::vector<CCommandLineFile>& files);
+    void ReportUnusedArguments();
+    void SetExitCode(int code) { m_exitCode = code; }
+    int GetExitCode() const { return m_exitCode; }
+    int GetConsoleMode();
+    void OpenConsole();
+    void WaitForKey();
+    void PrintBanner();
+    void PrintUsage();
+    void RunCommandLine();
+
+    // The output types and their generator.
+    static const std::vector<std::string>& FileTypeNames();
+    bool SelectFileType(const std::string& typeName);
+    CGenerateFile* GetGenerator() { return m_generator.get(); }
+    void DeleteGenerator();
+
+private:
+    struct Argument {
+        std::string text;
+        bool used = false;
+    };
+    bool ParseOneRecord(size_t& i, std::vector<CCommandLineFile>& files, bool& done);
+    bool EncryptionOptions(size_t& i, CCommandLineFile& record);
+    bool ArgumentError(const std::string& text);
+
+    promwright::PromwrightUi& m_ui;
+    Inifile m_ini;
+    BLog m_log;
+    std::unique_ptr<DeviceList> m_devices;
+    std::unique_ptr<CSettings> m_settingsRoot;
+    std::unique_ptr<CGenerateFile> m_generator;
+    std::vector<Argument> m_args;
+    bool m_commandLine = false;
+    int m_exitCode = 0;
+    PromwrightMainWindow* m_previous = nullptr;
+};

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "programs/promwright/formats/CFGBase.h"
+
+class CGenerateFile;
+class CTextDoc;
+class DeviceInfo;
+class DeviceList;
+
+// One item of the settings tree: a label, a value, the values it offers
+// (plain choices or grouped under keys), a kind, and the handlers told of
+// every value set. Deleting an item deletes the items under it.
+class CSettings : public CFGBase {
+public:
+    CSettings(CSettings* parent, const char* label);
+    // A plain item under parent with its choices and first value (set
+    // before anyone is told).
+    static CSettings* Make(CSettings* parent, const char* label, std::initializer_list<const char*> choices,
+                           const char* value);
+    CSettings(const CSettings&) = delete;
+    CSettings& operator=(const CSettings&) = delete;
+    ~CSettings() override;
+
+    void SetLabel(const std::string& label) { m_label = label; }
+    const std::string& GetLabel() const { return m_label; }
+    const char* GetText() const { return m_value.c_str(); }
+    const std::string& GetValue() const { return m_value; }
+    const std::string& GetKind() const { return m_kind; }
+    std::string GetDisplayText() const { return m_label + ": " + m_value; }
+    bool IsOn() const { return m_value == "ON"; }
+    int GetIntValue() const;
+
+    // Sets the value and tells the handlers.
+    virtual void SetValue(const char* value);
+    // Tells the handlers without changing anything.
+    virtual void UpdateText();
+    void AddHandler(CFGBase* handler);
+    void NotifyHandlers();
+
+    void AddChoice(const char* value, bool unique = true);
+    void AddKeyValue(const char* key, const char* value, bool unique = true);
+    void RemoveKeyValue(const char* key, const char* value);
+    int GetKeyValueCount(const char* key) const;
+    void ClearChoices();
+    int GetChoiceCount() const;
+    const char* GetChoice(int index) const;
+    bool HasKey(const char* key) const;
+    void ClearKey(const char* key);
+
+    CSettings* GetParent() const { return m_parent; }
+    const std::vector<CSettings*>& GetChildren() const { return m_children; }
+    static CSettings* FindChild(CSettings* parent, const char* kind);
+    CSettings* FindChildByLabel(const char* label) const;
+
+protected:
+    void SetKind(const char* kind) { m_kind = kind; }
+    std::string m_value;
+
+private:
+    CSettings* m_parent;
+    std::vector<CSettings*> m_children;
+    std::string m_label;
+    std::string m_kind = "SettingDefault";
+    std::vector<std::string> m_choices;
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_hash;
+    std::vector<CFGBase*> m_handlers;
+};
+
+// The "Device" item of an input document: the device found for the file
+// (named with -dev on the command line, else in the file), or "??????".
+class CSettingDevice : public CSettings {
+public:
+    CSettingDevice(CTextDoc* document, const char* path, CSettings* parent, PromwrightMainWindow& window);
+    DeviceInfo* GetDevice() const { return m_device; }
+    bool HasDevice() const { return m_device != nullptr; }
+    CTextDoc* GetDocument() const { return m_document; }
+    void SetDevice(DeviceInfo* device, const char* name);
+
+private:
+    DeviceInfo* FromCommandLine(PromwrightMainWindow& window);
+    DeviceInfo* FromFile(const char* path);
+
+    DeviceInfo* m_device = nullptr;
+    DeviceList* m_devices;
+    CTextDoc* m_document;
+};
+
+// One 64 KB sector of the PROM image: free, the start or a continuation of
+// a bitstream, or a JUMP command.
+class CSettingSector : public CSettings {
+public:
+    CSettingSector(CGenerateFile* generator, CSettings* parent, const char* label, int sectorCount);
+
+    void SetNext(CSettingSector* next) { m_next = next; }
+    void SetSizeOverride(int sectors) { m_sizeOverride = sectors; }
+    CSettingSector* GetOccupant() const { return m_occupant; }
+
+    void Reset();
+    void FillBitstreamChoices();
+    void ResetBitstreamChoices();
+    // Places the bitstream named by the value here and in the next sectors.
+    bool PlaceBitstream();
+    void SetJump();
+    void ClearSector();
+    void Lock() { ClearChoices(); }
+
+    bool IsJump() const { return m_value.rfind("JUMP: ", 0) == 0; }
+    unsigned GetJumpAddress() const;
+    unsigned GetAddress() const;
+    bool IsStart() const { return m_occupant == this; }
+    bool IsUsed() const { return IsStart() || IsJump() || m_occupant != nullptr; }
+
+private:
+    bool ContinueBitstream(const std::string& text, long long remaining, CSettingSector* start);
+    void OnlyClear();
+
+    CGenerateFile* m_generator;
+    int m_sectorCount;
+    CSettingSector* m_next = nullptr;
+    CSettingSector* m_occupant = nullptr;
+    CSettingSector* m_continuation = nullptr;
+    int m_sizeOverride = 0;
+};
+
+// The "Package" item under a device item: the device's part numbers.
+class CSettingPackage : public CSettings {
+public:
+    CSettingPackage(CSettingDevice* device, PromwrightMainWindow& window);
+    void OnSettingChanged(CSettings* item) override;
+    // The type of the chosen package, or null.
+    const char* GetPackageType() const;
+
+private:
+    void Fill();
+    CSettingDevice* m_deviceItem;
+};
+
+// The "Encryption Key" item: the key never shows ("****************").
+class CSettingEncryptionKey : public CSettings {
+public:
+    CSettingEncryptionKey(CSettings* parent, const std::string& defaultKey);
+    void SetKeyText(const std::string& text, bool hexForm);
+    const std::string& GetKeyText() const { return m_key; }
+    bool GetKeyForm() const { return m_hex; }
+    // The 16 key bytes: hex digits right-aligned, ASCII characters
+    // right-aligned with "." as a zero byte.
+    std::vector<unsigned char> GetKey() const;
+    void SetPartName(const std::string& name) { m_partName = name; }
+
+private:
+    std::string m_key;
+    bool m_hex = false;
+    std::string m_partName;
+};
+
+// The JEDEC generator's "Encryption" item: "ON" brings its key item.
+class CSettingDunor2Encryption : public CSettings {
+public:
+    CSettingDunor2Encryption(CSettings* parent, const char* label, const std::string& defaultKey);
+    void SetValue(const char* value) override;
+    void SetPartName(const std::string& name);
+    std::vector<unsigned char> GetKey() const;
+    void SetKey(const std::string& text, bool hexForm);
+    CSettingEncryptionKey* GetKeyItem() const { return m_keyItem; }
+
+private:
+    std::string m_partName;
+    std::string m_defaultKey;
+    CSettingEncryptionKey* m_keyItem = nullptr;
+};
+
+// The "Operation" item under an input's device item.
+class CSettingOperation : public CSettings {
+public:
+    CSettingOperation(CSettings* parent, const std::vector<std::string>& operations);
+};

@@ -1,0 +1,152 @@
+#include "programs/promwright/app/Startup.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "base/BFile.h"
+#include "devicedb/DatabaseLoader.h"
+#include "devicedb/DeviceList.h"
+#include "platform/system/PrivateTempFolder.h"
+#include "platform/system/Settings.h"
+#include "programs/promwright/app/ExitCodes.h"
+#include "programs/promwright/app/MessageSinks.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "rules/CharFileUtil.h"
+
+namespace promwright {
+
+namespace {
+
+bool WriteIni(Inifile& ini)
+{
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(ini.GetPath()).parent_path();
+    if (!dir.empty())
+        std::filesystem::create_directories(dir, ec);
+    return ini.Write();
+}
+
+// The failure after the log was opened: said, logged, the log removed.
+int FailAfterLog(PromwrightMainWindow& w, const std::string& text, int code)
+{
+    WarnAndLog(text.c_str());
+    w.WaitForKey();
+    std::error_code ec;
+    std::filesystem::remove(w.GetLogFile().GetLogFilename(), ec);
+    return code;
+}
+
+int LoadDatabase(PromwrightMainWindow& w)
+{
+    std::unique_ptr<DeviceList> db;
+    std::vector<std::string> errors;
+    if (devicedb::LoadDeviceDatabase(w.GetStartDirectory(), "", db, errors) < 0 || !db) {
+        std::string text;
+        for (const std::string& e : errors)
+            text += e + "\n";
+        if (!text.empty())
+            text += "\n";
+        text += "Failed to read XDF file.";
+        return FailAfterLog(w, text, kExitDataFiles);
+    }
+    w.SetDeviceList(std::move(db));
+    return kExitOk;
+}
+
+} // namespace
+
+std::string ProgramDirectory()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        return ".";
+    return exe.parent_path().string();
+}
+
+std::string DefaultIniFile()
+{
+    return platform::Settings::UserFile("promwright.ini");
+}
+
+int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const StartupPaths& paths)
+{
+    PromwrightMainWindow w(ui);
+    Inifile& ini = w.GetIniFile();
+    ini.SetPath(paths.iniFile);
+    ini.Read();
+    WriteIni(ini);
+    const std::string programDir = paths.programDir.empty() ? "." : paths.programDir;
+    w.GetWorkingDirectory();
+    w.SetStartDirectory(programDir);
+    w.SetDatabaseDirectory(programDir + "/DataBase");
+
+    w.SetCommandLineMode(true);
+    w.StoreArguments(args);
+    if (args.size() <= 1 || w.HasCommandLineOption("-h") || w.HasCommandLineOption("-help")) {
+        const bool help = args.size() > 1;
+        w.FindCommandLineOption("-h");
+        w.FindCommandLineOption("-help");
+        ui.OpenConsole();
+        w.PrintBanner();
+        if (!help) {
+            // Without windows in this build, a start without arguments
+            // says so and shows what the command line offers.
+            ShowErrorMessage("Promwright's windows are not available in this build; use the command line.");
+        }
+        w.PrintUsage();
+        w.WaitForKey();
+        return help ? kExitOk : kExitWrongArgument;
+    }
+    w.OpenConsole();
+    w.PrintBanner();
+    std::string workDir;
+    w.GetCommandLineValue(workDir, "-of", "-outfile", true, true);
+    if (workDir.empty())
+        w.GetCommandLineValue(workDir, "-if", "-infile", true, true);
+    if (workDir.empty()) {
+        ShowWarningMessage("Failed to determine the working directory path.");
+        w.WaitForKey();
+        return kExitWorkingDirectory;
+    }
+    w.SetWorkingDirectory(workDir);
+    if (!BFile::IsDirectoryWritable(workDir.c_str())) {
+        ShowWarningMessage(("Working directory " + workDir + " is not writable.").c_str());
+        w.WaitForKey();
+        return kExitWorkingDirectory;
+    }
+    // The command-line log is the run's own: kept in the private folder and
+    // gone with it, never a "promwright.log" beside the user's files.
+    const std::string& privateDir = platform::PrivateTempFolder();
+    const std::string logPath = (privateDir.empty() ? std::string() : privateDir + "/") + "promwright.log";
+    w.GetLogFile().SetLogFilename(logPath.c_str(), "w");
+    if (privateDir.empty() || !w.GetLogFile().IsOpen()) {
+        ShowWarningMessage(("Log file " + logPath + " is not writable.").c_str());
+        w.WaitForKey();
+        return kExitLogFile;
+    }
+    w.GetLogFile().LogHeader(PromwrightMainWindow::GetTitle());
+    for (const char* name :
+         {"REDO_Dare.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"}) {
+        const std::string path = w.GetStartDirectory() + "/" + name;
+        if (!IsFileReadable(path.c_str()))
+            return FailAfterLog(w,
+                                "Failed to read the file " + path + ".  This file is necessary to run "
+                                    + PromwrightMainWindow::GetCaption() + ".",
+                                kExitDataFiles);
+    }
+    WriteIni(ini);
+    if (const int rc = LoadDatabase(w); rc != kExitOk)
+        return rc;
+    w.RunCommandLine();
+    w.WaitForKey();
+    std::error_code ec;
+    std::filesystem::remove(w.GetLogFile().GetLogFilename(), ec);
+    return w.GetExitCode();
+}
+
+} // namespace promwright

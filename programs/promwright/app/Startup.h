@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace promwright {
+
+class PromwrightUi;
+
+// Where a run finds its files: the program's own folder (DTDs, message
+// catalogue, "DataBase/") and the ini file.
+struct StartupPaths {
+    std::string programDir;
+    std::string iniFile;
+};
+
+// The folder of the running program (from /proc/self/exe), "." when unknown.
+std::string ProgramDirectory();
+// "promwright.ini" in the user's configuration folder.
+std::string DefaultIniFile();
+
+// The whole program: start-up, then one command-line run. args[0] is the
+// program's path. Returns the exit status.
+int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const StartupPaths& paths);
+
+} // namespace promwright

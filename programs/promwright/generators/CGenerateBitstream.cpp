@@ -1,0 +1,223 @@
+#include "programs/promwright/generators/CGenerateBitstream.h"
+
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "programs/promwright/app/CommandLine.h"
+#include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/ExitCodes.h"
+#include "programs/promwright/app/MessageSinks.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/formats/CFormat.h"
+#include "programs/promwright/formats/FamilyLists.h"
+#include "rules/CharFileUtil.h"
+
+using namespace promwright;
+
+CGenerateBitstream::CGenerateBitstream(PromwrightMainWindow* owner) : CGenerateFile(owner)
+{
+    m_knownExtensions = {".jed", ".isc", ".bit", ".rbt", ".pcm"};
+    SetInputFileRules();
+    SetOutputFileRules();
+}
+
+CGenerateBitstream::~CGenerateBitstream()
+{
+    DeleteDocuments();
+    m_handler.reset();
+}
+
+void CGenerateBitstream::SetInputFileRules()
+{
+    FillExtensionRules(m_inputRules);
+    m_inputRules.SetMaxFileCount(1);
+}
+
+void CGenerateBitstream::SetOutputFileRules()
+{
+    m_outputRules.Clear();
+    m_outputRules.AddFileType(1, ".bit", ".rbt");
+}
+
+void CGenerateBitstream::GetOperationList(std::vector<std::string>& list)
+{
+    CFGBase::GetDefaultOperationList(list);
+}
+
+std::unique_ptr<CBitstreamDevice> CGenerateBitstream::CreateDeviceHandler(const char* family, const char* formatName)
+{
+    const DeviceList& db = m_owner->GetDeviceList();
+    if (!family)
+        return std::make_unique<CBitstreamUnknown>(this, formatName);
+    if (IsRovipTemplateFamily(db, family))
+        return std::make_unique<CBitstreamRovip>(this, formatName);
+    if (IsNarvTemplateFamily(db, family))
+        return std::make_unique<CBitstreamNARV>(this, formatName);
+    // The families of the other templates have handlers of their own; a
+    // family of no template the suite knows is an unknown one.
+    static const char* const others[] = {"Glimbo Template", "RUBO1 Template",  "Ferrik RAM Template",
+                                         "Ferrik Template", "Vondra Template", "Rovip2 Template",
+                                         "Rovip3 Template", "Juvo2 Template"};
+    if (IsFamilyOfTemplates(db, family, others, 8))
+        return nullptr;
+    return std::make_unique<CBitstreamUnknown>(this, formatName);
+}
+
+std::string CGenerateBitstream::CurrentFormatName() const
+{
+    return m_handler && m_handler->GetFormat() ? m_handler->GetFormat()->GetFormatName() : std::string();
+}
+
+bool CGenerateBitstream::ReplaceHandler(const char* family, const std::string& code)
+{
+    const std::string keep = CurrentFormatName();
+    m_handler.reset();
+    m_handler = CreateDeviceHandler(family, keep.empty() ? nullptr : keep.c_str());
+    if (m_handler)
+        return true;
+    if (family) {
+        WarnAndLog(("Bitstream file cannot be generated for " + code
+                    + ".\nThe output formats of its family are not available in this build.")
+                       .c_str());
+    } else {
+        WarnAndLog("Bitstream file cannot be generated.");
+    }
+    return false;
+}
+
+bool CGenerateBitstream::AcceptDevice(CSettingDevice* setting)
+{
+    if (!setting)
+        return false;
+    if (!setting->HasDevice()) {
+        if (GetInputFileCount() > 1)
+            return true;
+        return ReplaceHandler(nullptr, "");
+    }
+    DeviceInfo& device = *setting->GetDevice();
+    const std::string code = device.GetCodeName() ? device.GetCodeName() : "";
+    const std::string family = device.GetFamily() ? device.GetFamily() : "";
+    if (family == "Tavrin") {
+        WarnAndLog(("Bitstream file cannot be generated for " + code + ".\nTavrin devices are not supported.").c_str());
+        return false;
+    }
+    FamilyList* f = device.GetFamilyObject();
+    const char* tpl = f ? f->GetBitstreamModelTemplate() : nullptr;
+    if (!tpl || !*tpl) {
+        WarnAndLog(("Bitstream file cannot be generated for " + code + ".").c_str());
+        return false;
+    }
+    CTextDoc* doc = setting->GetDocument();
+    const bool first = doc && GetInputFile(0) == doc;
+    if (m_handler && !first && std::string(tpl) != "Rovip2 Template")
+        return m_handler->OnDeviceChanged(setting);
+    return ReplaceHandler(family.c_str(), code);
+}
+
+int CGenerateBitstream::Generate()
+{
+    if (m_handler)
+        return m_handler->Generate();
+    if (CTextDoc* first = GetInputFile(0))
+        WarnAndLog(("Please select a device for file " + first->GetName() + ".").c_str());
+    else
+        WarnAndLog("Please select an input file.");
+    return kExitOverwriteRefused;
+}
+
+void CGenerateBitstream::RemoveFile(CTextDoc*& doc, bool resetWhenEmpty)
+{
+    CGenerateFile::CloseFile(doc);
+    if (resetWhenEmpty && GetInputFileCount() == 0) {
+        m_handler.reset();
+        SetInputFileRules();
+        SetOutputFileRules();
+    }
+}
+
+void CGenerateBitstream::CloseFile(CTextDoc*& doc)
+{
+    const bool first = doc && GetInputFile(0) == doc;
+    CGenerateFile::CloseFile(doc);
+    if (!first)
+        return;
+    if (CTextDoc* next = GetInputFile(0)) {
+        AcceptDevice(next->GetDeviceSetting());
+        return;
+    }
+    m_handler.reset();
+    SetInputFileRules();
+    SetOutputFileRules();
+}
+
+bool CGenerateBitstream::ValidateFiles()
+{
+    if (!m_handler)
+        return true;
+    if (!m_handler->GetFormat())
+        return false;
+    return m_handler->GetFormat()->OnFilesChanged(m_documents);
+}
+
+void CGenerateBitstream::RunCommandLine()
+{
+    PromwrightMainWindow& w = *m_owner;
+    InformAndLog("Generating Bitstream.....");
+    const std::string dev = CommandLineDevice();
+    std::string input;
+    w.GetCommandLineValue(input, "-if", "-infile");
+    if (input.empty()) {
+        CommandLineError("Input data file was not specified.", kExitWrongArgument);
+        return;
+    }
+    CTextDoc* doc = OpenCommandLineInput(input, true);
+    if (!doc)
+        return;
+    if (!dev.empty() && !doc->CheckDevice(dev.c_str())) {
+        w.SetExitCode(kExitDeviceMismatch);
+        return;
+    }
+    if (!m_handler) {
+        w.SetExitCode(kExitNoHandler);
+        return;
+    }
+    m_handler->ApplyCommandLine();
+    if (w.GetExitCode() < 0)
+        return;
+    const char* ext = m_outputRules.GetExtension(0);
+    if (!AddCommandLineOutput(input, ext ? ext : ".bit"))
+        return;
+    GenerateForCommandLine();
+}
+
+std::string GetPcmUsageSynopsis()
+{
+    std::string text = "                          < -pcm [ -of \"< Data File Path >\" ]\r\n"
+                       "                                 [ -type < h | b | a > ]\r\n"
+                       "                                 [ -compress < on | off > ]\r\n"
+                       "                                 [ -secure < on | off > ]\r\n"
+                       "                                 [ -id_noop < on | off > ]\r\n"
+                       "                                 [ -frequency < freq > ]\r\n"
+                       "                                 [ -dis_crc < on | off | frame > ]\r\n"
+                       "                          > |\r\n";
+    for (const char* kind : {"-int", "-mot", "-xtek"}) {
+        text += std::string("                          < ") + kind + " [ -of \"< Data File Path >\" ]\r\n";
+        text += "                                 [ -compress < on | off > ]\r\n"
+                "                                 [ -secure < on | off > ]\r\n"
+                "                                 [ -id_noop < on | off > ]\r\n"
+                "                                 [ -mirror ]\r\n"
+                "                                 [ -frequency < freq > ]\r\n"
+                "                                 [ -dis_crc < on | off | frame > ]\r\n"
+                "                          > |\r\n";
+    }
+    return text;
+}
+
+std::string GetPcmOptionHelp()
+{
+    return "          -int, -mot, -xtek: Generate an Intel, Motorola or Extended Tektronix hex file of one "
+           "bitstream.\r\n"
+           "               -mirror:    Flips each byte. Default: bytes are not flipped. Optional.\r\n";
+}

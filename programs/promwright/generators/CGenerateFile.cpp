@@ -1,0 +1,339 @@
+#include "programs/promwright/generators/CGenerateFile.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "programs/promwright/app/CommandLine.h"
+#include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/MessageSinks.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/ExitCodes.h"
+#include "programs/promwright/app/Settings.h"
+#include "rules/CharFileUtil.h"
+
+namespace {
+
+std::string Upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+} // namespace
+
+CGenerateFile::CGenerateFile(PromwrightMainWindow* owner) : CFGBase(owner) {}
+
+void CGenerateFile::DeleteDocuments()
+{
+    while (!m_documents.empty())
+        delete m_documents.front();
+}
+
+CGenerateFile::~CGenerateFile()
+{
+    DeleteDocuments();
+    if (m_owner && m_owner->GetSettingsItem()) {
+        CSettings* root = m_owner->GetSettingsItem();
+        while (!root->GetChildren().empty())
+            delete root->GetChildren().back();
+    }
+}
+
+void CGenerateFile::GetOperationList(std::vector<std::string>&) {}
+void CGenerateFile::InputFileAdded(CTextDoc*) {}
+
+void CGenerateFile::AddDocument(CTextDoc* doc)
+{
+    m_documents.push_back(doc);
+}
+
+void CGenerateFile::RemoveDocument(CTextDoc* doc)
+{
+    auto it = std::find(m_documents.begin(), m_documents.end(), doc);
+    if (it != m_documents.end())
+        m_documents.erase(it);
+}
+
+bool CGenerateFile::ValidateFiles()
+{
+    return true;
+}
+
+CTextDoc* CGenerateFile::CreateDocument(const std::string& path, bool input)
+{
+    return promwright::MakeDocument(this, path, input).release();
+}
+
+CTextDoc* CGenerateFile::OpenInputFile(const char* path)
+{
+    if (GetInputFileCount() >= m_inputRules.GetMaxFileCount()) {
+        promwright::WarnAndLog("Maximum number of input files has been reached.");
+        return nullptr;
+    }
+    if (!path || !*path)
+        return nullptr; // no file chooser without windows
+    const std::string p = path;
+    if (!m_inputRules.IsSupportedFile(p)) {
+        promwright::WarnAndLog(("The file " + p + " is not a supported input file type.").c_str());
+        return nullptr;
+    }
+    std::vector<std::string> names;
+    GetInputFileNames(names);
+    if (!m_inputRules.HasRoomFor(p, names)) {
+        std::string ext;
+        GetFileExtension(p, ext);
+        promwright::WarnAndLog(("Maximum number of input files of type " + Upper(ext) + " has been reached.").c_str());
+        return nullptr;
+    }
+    if (IsFileSelected(p, false)) {
+        promwright::WarnAndLog(("File " + p + " has already been selected as an output file.").c_str());
+        return nullptr;
+    }
+    CTextDoc* doc = CreateDocument(p, true);
+    if (!doc) {
+        promwright::WarnAndLog(("File " + p + " is an unsupported file type.").c_str());
+        return nullptr;
+    }
+    if (AcceptDevice(doc->GetDeviceSetting()) && ValidateFiles()) {
+        InputFileAdded(doc);
+        if (m_owner)
+            m_owner->SetLastKnownDirectory(p);
+        return doc;
+    }
+    delete doc;
+    return nullptr;
+}
+
+bool CGenerateFile::AddFile(const char* path)
+{
+    if (GetOutputFileCount() >= m_outputRules.GetMaxFileCount()) {
+        promwright::WarnAndLog("Maximum number of output files has been reached.");
+        return false;
+    }
+    if (!path || !*path)
+        return true;
+    std::string p = path;
+    if (!m_outputRules.IsSupportedFile(p) && m_outputRules.GetExtension(0))
+        p += m_outputRules.GetExtension(0);
+    if (IsFileSelected(p, true)) {
+        promwright::WarnAndLog(("File " + p + " has already been selected as an input file.").c_str());
+        return false;
+    }
+    if (IsFileSelected(p, false)) {
+        promwright::WarnAndLog(("File " + p + " has already been selected as an output file.").c_str());
+        return false;
+    }
+    if (!CreateDocument(p, false)) {
+        promwright::WarnAndLog(("File " + p + " is an unsupported file type.").c_str());
+        return false;
+    }
+    if (m_owner)
+        m_owner->SetLastKnownDirectory(p);
+    return true;
+}
+
+void CGenerateFile::CloseFile(CTextDoc*& doc)
+{
+    if (!doc)
+        return;
+    const std::string path = doc->GetName();
+    promwright::StatusAndLog(("Closing file " + path + "......").c_str());
+    {
+        promwright::BusyCursor busy;
+        delete doc;
+        doc = nullptr;
+        promwright::StatusAndLog(("File " + path + " closed successfully.\n").c_str());
+        ValidateFiles();
+    }
+}
+
+bool CGenerateFile::CloseAllFiles()
+{
+    while (!m_documents.empty()) {
+        CTextDoc* doc = m_documents.front();
+        CloseFile(doc);
+    }
+    return true;
+}
+
+bool CGenerateFile::IsFileSelected(const std::string& path, bool input) const
+{
+    const std::string lower = promwright::ToLower(path);
+    return std::any_of(m_documents.begin(), m_documents.end(), [&](const CTextDoc* d) {
+        return d->IsInputFile() == input && promwright::ToLower(d->GetName()) == lower;
+    });
+}
+
+int CGenerateFile::GetInputFileCount() const
+{
+    return static_cast<int>(
+        std::count_if(m_documents.begin(), m_documents.end(), [](const CTextDoc* d) { return d->IsInputFile(); }));
+}
+
+int CGenerateFile::GetOutputFileCount() const
+{
+    return static_cast<int>(m_documents.size()) - GetInputFileCount();
+}
+
+CTextDoc* CGenerateFile::GetInputFile(int index) const
+{
+    for (CTextDoc* d : m_documents)
+        if (d->IsInputFile() && index-- == 0)
+            return d;
+    return nullptr;
+}
+
+CTextDoc* CGenerateFile::GetOutputFile(int index) const
+{
+    for (CTextDoc* d : m_documents)
+        if (!d->IsInputFile() && index-- == 0)
+            return d;
+    return nullptr;
+}
+
+void CGenerateFile::GetInputFileNames(std::vector<std::string>& names) const
+{
+    for (const CTextDoc* d : m_documents)
+        if (d->IsInputFile())
+            names.push_back(d->GetName());
+}
+
+void CGenerateFile::FillExtensionRules(CInputFileEnforcer& rules) const
+{
+    rules.Clear();
+    for (const std::string& e : m_knownExtensions)
+        rules.AddFileType(1, e.c_str());
+}
+
+void CGenerateFile::SortDocuments()
+{
+    std::stable_partition(m_documents.begin(), m_documents.end(), [](const CTextDoc* d) { return d->IsInputFile(); });
+}
+
+void CGenerateFile::ChangeOutputExtensions()
+{
+    std::vector<std::string> names;
+    for (const CTextDoc* d : m_documents)
+        if (!d->IsInputFile())
+            names.push_back(d->GetName());
+    for (CTextDoc* d = GetOutputFile(0); d; d = GetOutputFile(0))
+        CloseFile(d);
+    const char* ext = m_outputRules.GetExtension(0);
+    for (const std::string& n : names)
+        AddFile((WithoutExtension(n) + (ext ? ext : "")).c_str());
+}
+
+std::string CGenerateFile::CommandLineOutputName(const std::string& input, const std::string& ext)
+{
+    std::string name;
+    m_owner->GetCommandLineValue(name, "-of", "-outfile");
+    if (name.empty())
+        name = WithoutExtension(input) + ext;
+    std::string own;
+    GetFileExtension(name, own);
+    if (own != ext) {
+        if (!own.empty())
+            promwright::WarnAndLog(("Changing output file extension from " + own + " to " + ext + ".").c_str());
+        else
+            promwright::WarnAndLog(("Adding extension " + ext + " to output file.").c_str());
+        name = WithoutExtension(name) + ext;
+    }
+    promwright::InformAndLog(("Output File: " + name).c_str());
+    return name;
+}
+
+bool CGenerateFile::CommandLineError(const std::string& text, int code)
+{
+    promwright::ErrorAndLog(text.c_str());
+    m_owner->SetExitCode(code);
+    return false;
+}
+
+std::string CGenerateFile::CommandLineDevice()
+{
+    std::string dev;
+    m_owner->GetCommandLineValue(dev, "-device", "-dev");
+    if (!dev.empty())
+        promwright::InformAndLog(("Device Name: " + dev).c_str());
+    return dev;
+}
+
+bool CGenerateFile::CommandLineRecords(std::vector<CCommandLineFile>& records)
+{
+    if (!m_owner->ParseEncryptionOptions(records))
+        return false;
+    if (records.empty())
+        return CommandLineError("Input data file(s) were not specified.", promwright::kExitWrongArgument);
+    return true;
+}
+
+CTextDoc* CGenerateFile::OpenCommandLineInput(const std::string& path, bool announce)
+{
+    if (announce)
+        promwright::InformAndLog(("Reading Input File: " + path).c_str());
+    if (!IsFileReadable(path.c_str())) {
+        CommandLineError("File " + path + " does not exists.", promwright::kExitFileMissing);
+        return nullptr;
+    }
+    CTextDoc* doc = OpenInputFile(path.c_str());
+    if (!doc)
+        m_owner->SetExitCode(promwright::kExitWrongArgument);
+    return doc;
+}
+
+bool CGenerateFile::AddCommandLineOutput(const std::string& input, const std::string& ext)
+{
+    if (AddFile(CommandLineOutputName(input, ext).c_str()))
+        return true;
+    m_owner->SetExitCode(promwright::kExitWrongArgument);
+    return false;
+}
+
+void CGenerateFile::GenerateForCommandLine()
+{
+    if (!m_owner)
+        return;
+    m_owner->ReportUnusedArguments();
+    m_owner->SetExitCode(Generate());
+}
+
+bool ConfirmOverwrite(const char* path)
+{
+    std::error_code ec;
+    if (!path || !std::filesystem::exists(path, ec))
+        return true;
+    return AskYesNo((std::string("The file ") + path + " already exists.  Overwrite existing file?").c_str()) == 1;
+}
+
+bool CheckWriteLocation(const char* path)
+{
+    bool ok = false;
+    if (path && *path) {
+        const std::filesystem::path target(path);
+        std::error_code ec;
+        const bool isDir = std::filesystem::is_directory(target, ec);
+        std::string dir = target.parent_path().string();
+        if (dir.empty())
+            dir = ".";
+        if (!isDir) {
+            std::string probe = dir + "/.promwright-probe.XXXXXX";
+            const int fd = ::mkstemp(probe.data());
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(probe.c_str());
+                // An existing file must also be one we may replace.
+                ok = !std::filesystem::exists(target, ec) || ::access(path, W_OK) == 0;
+            }
+        }
+    }
+    if (!ok)
+        promwright::WarnAndLog((std::string("Cannot write file to location ") + (path ? path : "")
+                                + ".  Please select a different location.")
+                                   .c_str());
+    return ok;
+}

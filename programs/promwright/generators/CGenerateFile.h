@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/promwright/app/CommandLine.h"
+#include "programs/promwright/formats/CFGBase.h"
+#include "programs/promwright/formats/CInputFileEnforcer.h"
+
+class CSettingDevice;
+class CTextDoc;
+
+// The base of the generators: owns the documents (inputs and outputs in
+// one ordered list), keeps the input and output file rules, checks every
+// file added and ends a command-line run.
+class CGenerateFile : public CFGBase {
+public:
+    explicit CGenerateFile(PromwrightMainWindow* owner);
+    ~CGenerateFile() override;
+
+    virtual const char* GetFormatName() const = 0;
+    virtual void CreateSettings() = 0;
+    virtual int Generate() = 0;
+    virtual void SetInputFileRules() = 0;
+    virtual void SetOutputFileRules() = 0;
+    virtual bool AcceptDevice(CSettingDevice* setting) = 0;
+    virtual void RunCommandLine() = 0;
+    virtual void CloseFile(CTextDoc*& doc);
+    virtual void GetOperationList(std::vector<std::string>& list);
+    virtual void InputFileAdded(CTextDoc* doc);
+    virtual void AddDocument(CTextDoc* doc);
+    virtual void RemoveDocument(CTextDoc* doc);
+    // Adds an input file; null when refused (the reason has been reported).
+    virtual CTextDoc* OpenInputFile(const char* path);
+    virtual bool ValidateFiles();
+    virtual void GenerateForCommandLine();
+
+    // Adds an output file; false when refused.
+    bool AddFile(const char* path);
+    bool CloseAllFiles();
+    bool IsFileSelected(const std::string& path, bool input) const;
+    int GetInputFileCount() const;
+    int GetOutputFileCount() const;
+    CTextDoc* GetInputFile(int index) const;
+    CTextDoc* GetOutputFile(int index) const;
+    void GetInputFileNames(std::vector<std::string>& names) const;
+    void FillExtensionRules(CInputFileEnforcer& rules) const;
+    void SortDocuments();
+    void ChangeOutputExtensions();
+    CTextDoc* CreateDocument(const std::string& path, bool input);
+    // The output name of a command-line run: "-of"/"-outfile", else the
+    // input with ext in place of its extension; a name of another extension
+    // gets ext with a warning.
+    std::string CommandLineOutputName(const std::string& input, const std::string& ext);
+
+protected:
+    // Deletes every document (each leaves the list itself); a generator calls
+    // it first in its destructor, while its own items still stand.
+    void DeleteDocuments();
+    // The steps every command-line run shares. Each failure has been
+    // reported and has set the exit status when they return false (or null).
+    bool CommandLineError(const std::string& text, int code);
+    // "-dev"/"-device", announced when given.
+    std::string CommandLineDevice();
+    // The "-if" records; false also when there is none.
+    bool CommandLineRecords(std::vector<CCommandLineFile>& records);
+    // Reads one input file of the command line (announced when asked).
+    CTextDoc* OpenCommandLineInput(const std::string& path, bool announce);
+    // The output named by "-of" (or made from input) as the output file.
+    bool AddCommandLineOutput(const std::string& input, const std::string& ext);
+
+public:
+
+    CInputFileEnforcer& GetOutputFileEnforcer() { return m_outputRules; }
+    CInputFileEnforcer& GetInputFileEnforcer() { return m_inputRules; }
+    const std::vector<CTextDoc*>& GetDocuments() const { return m_documents; }
+
+protected:
+    CInputFileEnforcer m_outputRules;
+    CInputFileEnforcer m_inputRules;
+    std::vector<std::string> m_knownExtensions;
+    std::vector<CTextDoc*> m_documents;
+};
+
+// Before a file is written: true when nothing is there or the user agrees
+// to overwrite it.
+bool ConfirmOverwrite(const char* path);
+// True when a file can be made beside the target (probed with a private
+// file that is removed again; an existing file is never touched).
+bool CheckWriteLocation(const char* path);

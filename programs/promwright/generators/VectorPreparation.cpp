@@ -1,0 +1,160 @@
+#include "programs/promwright/generators/VectorPreparation.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "algorithm/SvpReader.h"
+#include "algorithm/runner/SvpRunner.h"
+#include "base/ErrorHandler.h"
+#include "base/TextFormat.h"
+#include "dataconv/bitstream/BitstreamCodec.h"
+#include "dataconv/isc/IscCodec.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/FamilyList.h"
+#include "fusedata/SvpData.h"
+#include "programs/promwright/app/CSADirRead.h"
+#include "programs/promwright/app/CommandLine.h"
+#include "programs/promwright/app/MessageSinks.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "rules/OperationRules.h"
+
+namespace promwright {
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+bool Contains(const std::string& path, const char* part)
+{
+    return ToLower(path).find(ToLower(part)) != std::string::npos;
+}
+
+} // namespace
+
+std::string ChecksumText(const std::string& dataFile)
+{
+    const std::string lower = ToLower(dataFile);
+    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".isc") == 0) {
+        std::string crc;
+        GetCRCData(dataFile.c_str(), crc);
+        return Trim(crc);
+    }
+    unsigned long checksum = 0;
+    if (Jedec_read_Checksum(dataFile.c_str(), checksum) < 0)
+        return {};
+    return base::FormatText("0x%04X", static_cast<unsigned>(checksum));
+}
+
+std::string BoundaryScanVector(DeviceInfo& device)
+{
+    const unsigned cells = device.GetBSCANLength();
+    if (cells == 0)
+        return {};
+    FamilyList* family = device.GetFamilyObject();
+    const bool ones = family && !family->GetListBScanControl().empty()
+                      && family->GetListBScanControl().front().DefaultValue == 1;
+    return "0x" + std::string(cells / 4 + (cells % 4 ? 1 : 0), ones ? 'F' : '0');
+}
+
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path)
+{
+    return ComposeAlgorithm(window, device, path, 0, "", 0, "", 0, "", 0, "");
+}
+
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path, int dataAfter,
+                      const std::string& dataAfterBits, int irAfter, const std::string& irAfterBits, int dataBefore,
+                      const std::string& dataBeforeBits, int irBefore, const std::string& irBeforeBits)
+{
+    CSADirRead reader;
+    reader.SetDirectory(window.GetDatabaseDirectory());
+    const std::string tpl = device.GetAlgTemplate() ? reader.FindFile(device.GetAlgTemplate()) : std::string();
+    const std::string vector = BoundaryScanVector(device);
+    const std::string comm = device.GetComm() ? device.GetComm() : "JTAG";
+    const std::string start = window.GetStartDirectory();
+    auto handler = std::make_unique<SvpReader>();
+    int rc = handler->InitSVPFile(&device, path.c_str(), start.c_str(), "WRITE", dataAfter, dataAfterBits.c_str(),
+                                  irAfter, irAfterBits.c_str(), dataBefore, dataBeforeBits.c_str(), irBefore,
+                                  irBeforeBits.c_str(),
+                                  comm.c_str(), vector.empty() ? nullptr : vector.c_str(), "PRELOAD", nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (rc >= 0)
+        rc = tpl.empty() ? -1 : handler->Write(tpl.c_str());
+    handler.reset();
+    if (rc < 0) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        WriteLogLine(("Failed to compose the algorithm file of " + std::string(device.GetCodeName())
+                      + (tpl.empty() ? " (no template " + std::string(device.GetAlgTemplate() ? device.GetAlgTemplate() : "")
+                                           + " in the database folder)."
+                                     : "."))
+                         .c_str());
+        return false;
+    }
+    return true;
+}
+
+bool OperationWithoutData(const std::string& operation)
+{
+    const char* op = operation.c_str();
+    return IsEraseOnlyInst(op) || IsRefreshInst(op) || IsBypassInst(op) || IsVerifyIDInst(op) || IsDisplayIDInst(op)
+           || IsDisplayUSERCODEInst(op) || IsReadandSaveInst(op) || IsReadDONEInst(op) || IsProgramDONEInst(op)
+           || IsControlRegisterInst(op) || IsEraseDONEInst(op) || IsMDRInst(op) == 1;
+}
+
+int ReadDataFile(PromwrightMainWindow& window, const std::string& path, DeviceInfo& device, const char* packageType,
+                 std::unique_ptr<SvpData>& data)
+{
+    data = std::make_unique<SvpData>();
+    const std::string start = window.GetStartDirectory();
+    const std::string work = window.GetWorkingDirectory();
+    const std::string db = window.GetDatabaseDirectory();
+    int rc = 0;
+    const char* failure = nullptr;
+    if (Contains(path, ".isc")) {
+        rc = ISC2SVFPlus(path.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), packageType, db.c_str(),
+                         std::vector<std::string>(), nullptr, nullptr);
+        failure = "Error Reading ISC File.";
+    } else if (Contains(path, ".bit")) {
+        rc = BIT2SVFPlus(path.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), db.c_str());
+        failure = "Error Reading Bitstream File.";
+    } else if (Contains(path, ".rbt")) {
+        rc = RBT2SVFPlus(path.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), db.c_str());
+        failure = "Error Reading Bitstream File.";
+    } else {
+        rc = JEDEC2SVFPlus(path.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), packageType, db.c_str());
+        if (rc < 0)
+            WarnAndLog(("Failed to read JEDEC file " + path).c_str());
+        return rc;
+    }
+    if (rc < 0)
+        WarnAndLog(("File " + path + "\r\n" + failure + "\r\n").c_str());
+    return rc;
+}
+
+void ReportProcessorErrors(SvpRunner& runner)
+{
+    ErrorHandler* errors = runner.GetErrorHandler();
+    const int n = errors ? errors->GetNumberOfErrorOccured() : 0;
+    std::string last;
+    for (int i = 0; i < n; ++i) {
+        const char* text = errors->GetErrorOccured(i);
+        std::string t = text ? text : "";
+        for (char& c : t)
+            if (c == '\t')
+                c = ' ';
+        if (i + 1 < n)
+            WriteLogLine(t.c_str());
+        else
+            last = t;
+    }
+    WarnAndLog(last.c_str());
+}
+
+} // namespace promwright

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class DeviceInfo;
+class PromwrightMainWindow;
+class SvpData;
+class SvpRunner;
+
+// What the SVF and STAPL generators share: one device's algorithm file
+// composed from its family template, its fuse data read as the operation
+// needs it, and the processor's errors reported.
+namespace promwright {
+
+// The data CRC of an ISC file's header, else "0x%04X" of the JEDEC
+// checksum, else empty.
+std::string ChecksumText(const std::string& dataFile);
+// "0x" and one digit per four boundary-scan cells, "F" when the family's
+// first boundary-scan control defaults to 1, else "0"; empty without cells.
+std::string BoundaryScanVector(DeviceInfo& device);
+// The device's algorithm file composed at path for a chain of the device
+// alone; false after the reason went to the log (a partial file removed).
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path);
+// The same inside a chain: the data and instruction bits after and before
+// the device, with their texts.
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path, int dataAfter,
+                      const std::string& dataAfterBits, int irAfter, const std::string& irAfterBits, int dataBefore,
+                      const std::string& dataBeforeBits, int irBefore, const std::string& irBeforeBits);
+// Operations that run without fuse data.
+bool OperationWithoutData(const std::string& operation);
+// The input's fuse data into data (a new set); the reader's result.
+int ReadDataFile(PromwrightMainWindow& window, const std::string& path, DeviceInfo& device, const char* packageType,
+                 std::unique_ptr<SvpData>& data);
+// The processor's error texts: all but the last to the log, the last warned.
+void ReportProcessorErrors(SvpRunner& runner);
+
+} // namespace promwright

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::RunProgram;
+using prwtest::Scratch;
+
+TEST(CommandLine, WithoutArgumentsPrintsUsageAndEndsWithWrongArgument)
+{
+    Scratch dir;
+    const auto r = RunProgram({}, dir);
+    EXPECT_EQ(r.code, -24);
+    EXPECT_NE(r.out.find("Usage:\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("use the command line"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, HelpWinsOverEverythingElse)
+{
+    Scratch dir;
+    const auto r = RunProgram({"-oft", "-nonsense", "-HELP"}, dir);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("Brenvok\r\nPromwright V2.48 Encryption\r\n"), std::string::npos);
+    EXPECT_NE(r.out.find("-prom            Generate PROM file.\r\n"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args; // "@" stands for the scratch folder
+    int code;
+    const char* message;           // on stderr
+};
+
+class ExitCodes : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodes, EachFailureHasItsCodeAndMessageOnStderr)
+{
+    Scratch dir;
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args)
+        args.push_back(a.rfind('@', 0) == 0 ? dir.Dir() + a.substr(1) : a);
+    const auto r = RunProgram(args, dir);
+    EXPECT_EQ(r.code, GetParam().code) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "no console was asked for";
+    // Nothing is left in the output folder but what the test put there.
+    for (const std::string& f : prwtest::FilesIn(dir.Dir()))
+        EXPECT_TRUE(f == "config" || f == "run.out" || f == "run.err") << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ExitCodes,
+    ::testing::Values(
+        ExitCase{"NoWorkingDirectory", {"-oft", "-prom"}, -3, "Warning: Failed to determine the working directory path.\n"},
+        ExitCase{"OftLast", {"-of", "@/out.mcs", "-oft"}, -24, "Error: Failed to locate the output file type value.\n"},
+        ExitCase{"UnknownType", {"-of", "@/out.mcs", "-oft", "-xyz"}, -24,
+                 "Error: -xyz is not a supported output file type.\n"},
+        ExitCase{"MissingInput", {"-oft", "-PROM", "-if", "@/none.bit", "-prom_size", "4"}, -6,
+                 "Error: File " /* the path follows */},
+        ExitCase{"NoInputs", {"-oft", "-prom", "-of", "@/out.mcs"}, -24,
+                 "Error: Input data file(s) were not specified.\n"},
+        ExitCase{"BadKey", {"-oft", "-prom", "-if", "@/a.bit", "-encryption", "-key", "hex", "12"}, -24,
+                 "Error: **************** is not valid a hexadecimal encryption key.\n"},
+        ExitCase{"WorkingDirectoryNotWritable", {"-oft", "-prom", "-of", "/proc/out.mcs"}, -3,
+                 "Warning: Working directory /proc is not writable.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, ConsoleOptionShowsTheRunOnStdout)
+{
+    Scratch dir;
+    const auto r = RunProgram({"-a", "-oft", "-prom", "-of", dir.File("out.mcs")}, dir);
+    EXPECT_EQ(r.code, -24);
+    EXPECT_NE(r.out.find("Generating PROM File.....\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Error: Input data file(s) were not specified.\n"), std::string::npos);
+    EXPECT_NE(r.err.find("Error: Input data file(s) were not specified.\n"), std::string::npos)
+        << "stderr is another file than the console here";
+}
+
+TEST(CommandLine, TheIniFileLandsInTheUsersConfigurationFolder)
+{
+    Scratch dir;
+    RunProgram({"-oft", "-prom", "-of", dir.File("out.mcs")}, dir);
+    const std::string ini = prwtest::ReadText(dir.File("config/tarkon/promwright.ini"));
+    EXPECT_NE(ini.find("[Directory]\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Working Directory = " + dir.Dir() + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Database Directory = " TARKON_BIN_DIR "/DataBase\r\n"), std::string::npos) << ini;
+}
+
+} // namespace

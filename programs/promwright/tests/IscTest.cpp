@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dataconv/tests/TestSupport.h"
+#include "ieee1532/ScanUnit.h"
+#include "platform/iscmodel/IscModel.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::InProcessRun;
+using prwtest::Scratch;
+using Kind = promwright::PromwrightUi::Kind;
+
+std::string Example(const Scratch& dir)
+{
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", dir.File("u3.jed"));
+    return dir.File("u3.jed");
+}
+
+// The transmission CRC as python3-crcmod's X-25 computes it over the text
+// before the CRC, carriage returns removed; empty when python3-crcmod is
+// missing.
+std::string IndependentCrc(const std::string& file, const Scratch& dir)
+{
+    const std::string script = "import sys, re, crcmod.predefined\n"
+                               "text = open(sys.argv[1], 'rb').read().replace(b'\\r', b'')\n"
+                               "body = re.sub(rb'[0-9A-Fa-f]+\\s*$', b'', text)\n"
+                               "print('%04X' % crcmod.predefined.mkCrcFun('x-25')(body))\n";
+    const std::string out = dir.File("crc.txt");
+    if (prwtest::RunTool({"/usr/bin/python3", "-c", script, file}, out) != 0)
+        return {};
+    std::string text = prwtest::ReadText(out);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+std::string StoredCrc(const std::string& text)
+{
+    size_t end = text.find_last_not_of(" \t\r\n");
+    size_t begin = text.find_last_not_of("0123456789ABCDEFabcdef", end);
+    return text.substr(begin + 1, end - begin);
+}
+
+TEST(IscOutput, AJedecBecomesAnIscThatTheUnitReadsAndThatGoesBackToTheSameFuses)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    const std::string isc = dir.File("u3.isc");
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-isc", "-if", in}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    ASSERT_TRUE(std::filesystem::exists(isc));
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Output File: " + isc));
+
+    IscUserInterface unit;
+    EXPECT_EQ(ParseData(isc.c_str(), &unit, nullptr), kScanUnitOk);
+    const std::string text = prwtest::ReadText(isc);
+    const std::string crc = IndependentCrc(isc, dir);
+    if (crc.empty()) {
+        ADD_FAILURE() << "python3 with crcmod (Debian python3-crcmod) is needed";
+    } else {
+        EXPECT_EQ(StoredCrc(text), crc);
+    }
+
+    InProcessRun back;
+    prwtest::RunInProcess(back, {"-oft", "-jed", "-if", isc, "-of", dir.File("back.jed")}, dir);
+    ASSERT_EQ(back.code, 0) << back.ui.Texts(Kind::Error) << back.ui.Texts(Kind::Warning);
+    InProcessRun direct;
+    prwtest::RunInProcess(direct, {"-oft", "-jed", "-if", in, "-of", dir.File("direct.jed")}, dir);
+    ASSERT_EQ(direct.code, 0);
+    const auto fromIsc = jedtest::CheckJesd3(prwtest::ReadText(dir.File("back.jed")));
+    EXPECT_EQ(fromIsc.error, "");
+    EXPECT_EQ(fromIsc.fuses, jedtest::CheckJesd3(prwtest::ReadText(dir.File("direct.jed"))).fuses);
+}
+
+TEST(IscOutput, ABitstreamBecomesAnIscTheUnitReads)
+{
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "design.bit", "PR1-S1", 9);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-isc", "-if", bit, "-overwriteues"}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Overwrite UES: ON"));
+    IscUserInterface unit;
+    EXPECT_EQ(ParseData(dir.File("design.isc").c_str(), &unit, nullptr), kScanUnitOk);
+    const std::string crc = IndependentCrc(dir.File("design.isc"), dir);
+    if (!crc.empty()) {
+        EXPECT_EQ(StoredCrc(prwtest::ReadText(dir.File("design.isc"))), crc);
+    }
+}
+
+TEST(IscOutput, AJedecInputBlocksAnyFurtherInput)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    std::filesystem::copy_file(in, dir.File("second.jed"));
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-isc", "-if", in, dir.File("second.jed"), "-of", dir.File("o.isc")}, dir);
+    EXPECT_EQ(run.code, -24);
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, "Maximum number of input files has been reached."))
+        << run.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.isc")));
+}
+
+TEST(IscOutput, ADeviceThatDoesNotFitTheFileEndsWithMismatch)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-isc", "-if", in, "-dev", "PR1-S1"}, dir);
+    EXPECT_EQ(run.code, -23);
+    EXPECT_TRUE(run.ui.Has(Kind::Error, "Fuse count of the device PR1-S1 does not match the fuse count of the file "))
+        << run.ui.Texts(Kind::Error);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dataconv/isc/IscCodec.h"
+#include "dataconv/tests/TestSupport.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::InProcessRun;
+using prwtest::Scratch;
+using Kind = promwright::PromwrightUi::Kind;
+
+const std::string kExample = TARKON_SOURCE_DIR "/examples/u3.jed";
+
+std::string Copy(const Scratch& dir, const std::string& from, const std::string& name)
+{
+    std::filesystem::copy_file(from, dir.File(name));
+    return dir.File(name);
+}
+
+TEST(JedecOutput, AJedecInputKeepsItsFusesAndPassesTheStandardsCheck)
+{
+    Scratch dir;
+    const std::string in = Copy(dir, kExample, "u3.jed");
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-JED", "-if", in, "-of", dir.File("out.JED")}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, "Changing output file extension from .JED to .jed."));
+    const auto written = jedtest::CheckJesd3(prwtest::ReadText(dir.File("out.jed")));
+    EXPECT_EQ(written.error, "");
+    const auto original = jedtest::CheckJesd3("\x02" + prwtest::ReadText(in) + "\x03" "0000", false);
+    EXPECT_EQ(written.qf, 256);
+    ASSERT_EQ(written.fuses.size(), 256u);
+    if (original.error.empty()) {
+        EXPECT_EQ(written.fuses, original.fuses);
+    }
+    EXPECT_TRUE(written.bitFields.count('U')) << "the USERCODE is kept by default";
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "File " + dir.File("out.jed") + " generated successfully."));
+}
+
+TEST(JedecOutput, DisableWritesNoUsercodeAndOnWritesTheChecksum)
+{
+    Scratch dir;
+    const std::string in = Copy(dir, kExample, "u3.jed");
+    InProcessRun off;
+    prwtest::RunInProcess(off, {"-oft", "-jed", "-if", in, "-of", dir.File("off.jed"), "-overwriteues", "Disable"}, dir);
+    ASSERT_EQ(off.code, 0) << off.ui.Texts(Kind::Error);
+    const auto noU = jedtest::CheckJesd3(prwtest::ReadText(dir.File("off.jed")));
+    EXPECT_EQ(noU.error, "");
+    EXPECT_FALSE(noU.bitFields.count('U'));
+    InProcessRun on;
+    prwtest::RunInProcess(on, {"-oft", "-jed", "-if", in, "-of", dir.File("on.jed"), "-overwriteues", "on"}, dir);
+    ASSERT_EQ(on.code, 0) << on.ui.Texts(Kind::Error);
+    const auto withSum = jedtest::CheckJesd3(prwtest::ReadText(dir.File("on.jed")));
+    EXPECT_EQ(withSum.error, "");
+    ASSERT_TRUE(withSum.bitFields.count('U'));
+    const auto kept = jedtest::CheckJesd3(prwtest::ReadText(dir.File("off.jed")));
+    EXPECT_EQ(withSum.fuses, kept.fuses);
+    EXPECT_NE(withSum.bitFields.at('U'), std::string("U") + std::string(32, '1')) << "the checksum replaced it";
+}
+
+TEST(JedecOutput, AnIscInputGivesBackTheJedecsFuses)
+{
+    Scratch dir;
+    const std::string in = Copy(dir, kExample, "u3.jed");
+    const std::string isc = dir.File("u3.isc");
+    ASSERT_GE(JEDEC2ISC(in.c_str(), &prwtest::Device("sf256"), 1, TARKON_BIN_DIR, dir.Dir().c_str(), nullptr,
+                        TARKON_BIN_DIR "/DataBase", "SF256_SIM8", isc.c_str(), 0, "test"),
+              0);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-jed", "-if", isc, "-of", dir.File("back.jed")}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    const auto back = jedtest::CheckJesd3(prwtest::ReadText(dir.File("back.jed")));
+    EXPECT_EQ(back.error, "");
+    InProcessRun direct;
+    prwtest::RunInProcess(direct, {"-oft", "-jed", "-if", in, "-of", dir.File("direct.jed")}, dir);
+    ASSERT_EQ(direct.code, 0);
+    EXPECT_EQ(back.fuses, jedtest::CheckJesd3(prwtest::ReadText(dir.File("direct.jed"))).fuses);
+}
+
+TEST(JedecOutput, ABitstreamBecomesAJedecOfItsFuses)
+{
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "design.bit", "PR1-S1", 5);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-jed", "-if", bit}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    const auto jed = jedtest::CheckJesd3(prwtest::ReadText(dir.File("design.jed")));
+    EXPECT_EQ(jed.error, "");
+    EXPECT_EQ(jed.qf, 16 * 8192);
+}
+
+struct JedFail {
+    const char* name;
+    std::vector<std::string> args; // "@in" the example, "@odd" a JEDEC of no known device
+    int code;
+    Kind kind;
+    const char* message;
+};
+
+class JedecFailures : public ::testing::TestWithParam<JedFail> {};
+
+TEST_P(JedecFailures, RefuseWithTheirCodeAndLeaveTheOlderOutput)
+{
+    Scratch dir;
+    const std::string in = Copy(dir, kExample, "u3.jed");
+    // odd.jed names no device and has the fuse count of several; none.jed
+    // has a fuse count no device has.
+    const std::string odd = dir.File("odd.jed");
+    const std::string none = dir.File("none.jed");
+    {
+        std::string text = prwtest::ReadText(kExample);
+        text.replace(text.find("SF-256"), 6, "XY-999");
+        prwtest::WriteBytes(odd, prwtest::Bytes(text.begin(), text.end()));
+        text.replace(text.find("QF256*"), 6, "QF4096*");
+        prwtest::WriteBytes(none, prwtest::Bytes(text.begin(), text.end()));
+    }
+    const std::string out = dir.File("out.jed");
+    prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    std::vector<std::string> args{"-oft", "-jed", "-of", out};
+    for (const std::string& a : GetParam().args)
+        args.push_back(a == "@in" ? in : a == "@odd" ? odd : a == "@none" ? none : a == "@txt" ? dir.File("notes.txt") : a);
+    prwtest::WriteBytes(dir.File("notes.txt"), {'n'});
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    EXPECT_EQ(run.code, GetParam().code);
+    EXPECT_TRUE(run.ui.Has(GetParam().kind, GetParam().message))
+        << run.ui.Texts(Kind::Error) << "|" << run.ui.Texts(Kind::Warning);
+    EXPECT_EQ(prwtest::ReadText(out), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JedecFailures,
+    ::testing::Values(
+        JedFail{"NoInput", {}, -24, Kind::Error, "Input data file was not specified."},
+        JedFail{"MissingInput", {"-if", "/none/x.jed"}, -6, Kind::Error, "File /none/x.jed does not exists."},
+        JedFail{"BadOverwrite", {"-if", "@in", "-overwriteues", "maybe"}, -24, Kind::Error,
+                "maybe is an invalid Overwrite UES value."},
+        JedFail{"MissingComment", {"-if", "@in", "-comment", "/none/args.txt"}, -6, Kind::Error,
+                "Comment file /none/args.txt does not exists."},
+        JedFail{"UnknownDevice", {"-if", "@odd"}, -22, Kind::Warning, "Please select device for input file "},
+        JedFail{"UnknownDeviceLever", {"-if", "@odd", "-lever"}, 5, Kind::Warning,
+                "Please select device for input file "},
+        JedFail{"NoDeviceOfThatSize", {"-if", "@none"}, -24, Kind::Warning,
+                "Target device (fuse map number in the JEDEC file) could not be found in the database."},
+        JedFail{"WrongInputKind", {"-if", "@txt"}, -24, Kind::Warning, "is not a supported input file type."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JedecOutput, TheEncryptionOptionsOfADeviceWithoutSecurityAreUnreferenced)
+{
+    Scratch dir;
+    const std::string in = Copy(dir, kExample, "u3.jed");
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-jed", "-if", in, "-of", dir.File("o.jed"), "-encryption", "-key", "-hex", std::string(32, 'A')}, dir);
+    EXPECT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, "Unreferenced command line argument: -encryption"));
+    for (const auto& m : run.ui.messages)
+        EXPECT_EQ(m.text.find(std::string(32, 'A')), std::string::npos) << "the key is never shown";
+}
+
+} // namespace

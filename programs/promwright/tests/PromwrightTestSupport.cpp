@@ -1,0 +1,258 @@
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "base/BLog.h"
+#include "bitstream/XFPNames.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "dataconv/hex/HexReaders.h"
+#include "devicedb/DatabaseLoader.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "fusedata/SvpData.h"
+#include "programs/promwright/app/Startup.h"
+
+extern char** environ;
+
+namespace prwtest {
+
+Scratch::Scratch()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "prw-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+        m_dir = pattern;
+}
+
+Scratch::~Scratch()
+{
+    std::error_code ec;
+    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all, ec);
+    for (auto& e : std::filesystem::recursive_directory_iterator(m_dir, ec))
+        std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(m_dir, ec);
+}
+
+DeviceList& Database()
+{
+    static std::unique_ptr<DeviceList> db = [] {
+        std::unique_ptr<DeviceList> loaded;
+        std::vector<std::string> errors;
+        if (devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", loaded, errors) < 0 || !loaded)
+            loaded = std::make_unique<DeviceList>();
+        return loaded;
+    }();
+    return *db;
+}
+
+DeviceInfo& Device(const char* codeName)
+{
+    DeviceInfo* d = Database().GetDeviceWithCodeName(codeName);
+    if (!d)
+        throw std::runtime_error(std::string("no device ") + codeName);
+    return *d;
+}
+
+namespace {
+
+void AddRandomField(SvpData& data, const char* name, int width, int rows, std::mt19937& gen)
+{
+    SVFDataField* field = data.AddDataField();
+    field->SetFieldName(name);
+    for (int r = 0; r < rows; ++r) {
+        Bytes row(static_cast<size_t>((width + 7) / 8));
+        for (auto& b : row)
+            b = static_cast<unsigned char>(gen());
+        if (width % 8 != 0)
+            row[0] = static_cast<unsigned char>(row[0] & ((1u << (width % 8)) - 1));
+        xfp::WriteRow(*field->AddRow(width), row);
+    }
+}
+
+} // namespace
+
+std::string MakeBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
+                          const char* type, const char* frequency)
+{
+    DeviceInfo& d = Device(device);
+    std::mt19937 gen(seed);
+    SvpData data;
+    const int rows = static_cast<int>(d.GetAddressLength());
+    const int width = static_cast<int>(d.GetDataLength());
+    AddRandomField(data, "FuseArray_TDI", width, rows, gen);
+    for (const char* reg : {"Control_Register_0_TDI", "Control_Register_0_TDO"}) {
+        SVFDataField* field = data.AddDataField();
+        field->SetFieldName(reg);
+        xfp::WriteRow(*field->AddRow(32), {0x00, 0x00, 0x00, 0x00});
+    }
+    AddRandomField(data, "Usercode_TDI", 32, 1, gen);
+    data.SetFilename("design.div");
+    const std::string out = dir.File(name);
+    const std::string log = dir.File("make.log");
+    const int rc = XFPObjectFactory::GenerateBitstreamFile(d, data, log.c_str(), type, out.c_str(), "1.0", "Program",
+                                                           false, eCompressLeave, eSecureLeave, eIgnoreIDLeave,
+                                                           frequency, nullptr);
+    EXPECT_EQ(rc, 0) << ReadText(log);
+    return out;
+}
+
+void RunInProcess(InProcessRun& run, std::vector<std::string> args, const Scratch& dir)
+{
+    args.insert(args.begin(), TARKON_BIN_DIR "/promwright");
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini")};
+    run.code = promwright::PromwrightMain(args, run.ui, paths);
+}
+
+namespace {
+
+int Spawn(const std::vector<std::string>& argv, const std::string& out, const std::string& err,
+          const std::vector<std::string>& extraEnv)
+{
+    std::vector<char*> a;
+    for (const std::string& s : argv)
+        a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    std::vector<std::string> envText(extraEnv);
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        bool replaced = false;
+        for (const std::string& x : extraEnv)
+            replaced = replaced || v.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
+        if (!replaced)
+            envText.push_back(v);
+    }
+    std::vector<char*> env;
+    for (std::string& s : envText)
+        env.push_back(s.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const bool lookUp = argv[0].find('/') == std::string::npos;
+    const int rc = lookUp ? posix_spawnp(&pid, argv[0].c_str(), &fa, nullptr, a.data(), env.data())
+                          : posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, a.data(), env.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0)
+        return -1000;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1000;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+ProcessRun RunProgram(const std::vector<std::string>& args, const Scratch& dir)
+{
+    std::vector<std::string> argv{TARKON_BIN_DIR "/promwright"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessRun r;
+    const std::string out = dir.File("run.out");
+    const std::string err = dir.File("run.err");
+    const int status = Spawn(argv, out, err, {"XDG_CONFIG_HOME=" + dir.File("config"), "TMPDIR=" + dir.File("")});
+    // Exit statuses are 8 bits: -24 arrives as 232.
+    r.code = status > 127 ? status - 256 : status;
+    r.out = ReadText(out);
+    r.err = ReadText(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+int RunTool(const std::vector<std::string>& argv, const std::string& outFile)
+{
+    return Spawn(argv, outFile, outFile + ".err", {});
+}
+
+bool HaveTool(const char* name)
+{
+    Scratch s;
+    return RunTool({name, "--version"}, s.File("v")) == 0;
+}
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> FilesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(dir, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Bytes SrecImage(const std::string& file, const char* format, const Scratch& dir)
+{
+    const std::string out = dir.File("srec.bin");
+    EXPECT_EQ(RunTool({"srec_cat", file, format, "-fill", "0xFF", "-over", file, format, "-o", out, "-Binary"},
+                      dir.File("srec.txt")),
+              0)
+        << ReadText(dir.File("srec.txt.err"));
+    return ReadBytes(out);
+}
+
+Bytes ObjcopyImage(const std::string& file, const char* format, const Scratch& dir)
+{
+    const std::string out = dir.File("objcopy.bin");
+    EXPECT_EQ(RunTool({"objcopy", "-I", format, "-O", "binary", "--gap-fill", "0xFF", file, out}, dir.File("o.txt")),
+              0);
+    return ReadBytes(out);
+}
+
+Bytes Hex2BinImage(const std::string& file, const Scratch& dir)
+{
+    const std::string out = dir.File("hex2bin.bin");
+    unsigned start = 0;
+    EXPECT_GE(HEX2BIN(file.c_str(), &start, out.c_str()), 0);
+    Bytes b = ReadBytes(out);
+    b.insert(b.begin(), start, 0xFF);
+    return b;
+}
+
+Bytes Mirrored(Bytes bytes)
+{
+    for (auto& b : bytes) {
+        unsigned char r = 0;
+        for (int i = 0; i < 8; ++i)
+            if (b & (1u << i))
+                r = static_cast<unsigned char>(r | (0x80u >> i));
+        b = r;
+    }
+    return bytes;
+}
+
+} // namespace prwtest

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/promwright/app/PromwrightUi.h"
+
+class DeviceInfo;
+class DeviceList;
+
+// Helpers of Promwright's tests: a scratch folder, bitstreams made with the
+// bitstream library for the devices of the program's database, runs of the
+// program (in this process or as its own process), and the outside hex
+// readers.
+namespace prwtest {
+
+using Bytes = std::vector<unsigned char>;
+
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string File(const std::string& name) const { return m_dir + "/" + name; }
+    const std::string& Dir() const { return m_dir; }
+
+private:
+    std::string m_dir;
+};
+
+// The database beside the program, read once.
+DeviceList& Database();
+DeviceInfo& Device(const char* codeName);
+
+// A configuration bitstream of the device from pseudo-random fuse data,
+// written as "Bitstream Binary" or "Bitstream ASCII" (its frequency text
+// set when given); the path.
+std::string MakeBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
+                          const char* type = "Bitstream Binary", const char* frequency = nullptr);
+
+// A run of promwright in this process with a recording interface.
+struct InProcessRun {
+    promwright::RecordingUi ui;
+    int code = 0;
+};
+void RunInProcess(InProcessRun& run, std::vector<std::string> args, const Scratch& dir);
+
+// A run of the program itself; its own configuration folder is in dir.
+struct ProcessRun {
+    int code = -1000;
+    std::string out;
+    std::string err;
+};
+ProcessRun RunProgram(const std::vector<std::string>& args, const Scratch& dir);
+
+// An outside program with its output discarded; its exit status.
+int RunTool(const std::vector<std::string>& argv, const std::string& outFile);
+bool HaveTool(const char* name);
+
+Bytes ReadBytes(const std::string& path);
+std::string ReadText(const std::string& path);
+void WriteBytes(const std::string& path, const Bytes& bytes);
+// The files directly in a folder.
+std::vector<std::string> FilesIn(const std::string& dir);
+
+// A PROM image as srec_cat, objcopy and the suite's HEX2BIN read it:
+// bytes from address 0 to the last written one (gaps as 0xFF).
+Bytes SrecImage(const std::string& file, const char* format, const Scratch& dir);
+Bytes ObjcopyImage(const std::string& file, const char* format, const Scratch& dir);
+Bytes Hex2BinImage(const std::string& file, const Scratch& dir);
+
+// Each byte's bits in reverse order.
+Bytes Mirrored(Bytes bytes);
+
+} // namespace prwtest

@@ -1,0 +1,44 @@
+// OpenOCD, an independent SVF player, plays Promwright's SVF over
+// remote_bitbang on a simulated board of the example's device alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "algorithm/tests/SvfCheck.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::InProcessRun;
+using prwtest::Scratch;
+using Kind = promwright::PromwrightUi::Kind;
+
+const std::string kBoard = PROMWRIGHT_TEST_DATA "/sf256.json";
+
+// The rows of u3.jed as the device holds them after programming.
+const std::vector<std::string> kU3Rows = {"A5A55A5A", "FFFFFFFF", "00000000", "F77DB57B",
+                                          "FFFF0000", "0000FFFF", "F7B3D591", "E6A2C480"};
+
+std::string Example(const Scratch& dir)
+{
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", dir.File("u3.jed"));
+    return dir.File("u3.jed");
+}
+
+TEST(SvfOutput, OpenOcdPlayingItLeavesTheRowsOfTheJedec)
+{
+    const std::string openocd = svftest::OpenOcd();
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed";
+    Scratch dir;
+    const std::string in = Example(dir);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "jpv", "-if", in, "-of", dir.File("play.svf")}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error);
+    const auto played = svftest::PlayOnFreshBoard(dir.File("play.svf"), kBoard, dir.File("state.json"));
+    ASSERT_TRUE(played.Succeeded()) << played.output;
+    EXPECT_EQ(played.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), kU3Rows);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "algorithm/tests/SvfCheck.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::InProcessRun;
+using prwtest::Scratch;
+using Kind = promwright::PromwrightUi::Kind;
+
+std::string Example(const Scratch& dir)
+{
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", dir.File("u3.jed"));
+    return dir.File("u3.jed");
+}
+
+TEST(SvfOutput, ErasProgramVerifyOfTheExampleIsCheckedAndLintClean)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "JPV", "-if", in}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    const std::string svf = dir.File("u3.svf");
+    const std::string text = prwtest::ReadText(svf);
+    EXPECT_TRUE(svftest::LintPasses(svf));
+    EXPECT_NE(text.find("! SVF Revision: D Format\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Extended Serial Vector Format"), std::string::npos);
+    EXPECT_NE(text.find("! BRENVOK_NOTE \"Checksum/CRC\" \"1276\"\r\n"), std::string::npos) << text.substr(0, 600);
+    EXPECT_NE(text.find("! Device: sf256 Erase,Program,Verify " + in + "\r\n"), std::string::npos);
+    // Nothing of the run is left beside the files.
+    EXPECT_EQ(prwtest::FilesIn(dir.Dir()), (std::vector<std::string>{"config", "u3.jed", "u3.svf"}));
+}
+
+struct HeaderCase {
+    const char* name;
+    std::vector<std::string> options;
+    bool revD;
+    bool revC;
+    bool extended;
+    bool reset;
+};
+
+class SvfHeaders : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(SvfHeaders, RevisionLinesFollowTheSwitches)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    std::vector<std::string> args{"-oft", "-svf", "-op", "JV", "-if", in};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error);
+    const std::string text = prwtest::ReadText(dir.File("u3.svf"));
+    EXPECT_EQ(text.find("! SVF Revision: D Format") != std::string::npos, GetParam().revD);
+    EXPECT_EQ(text.find("! SVF Revision: RUNTEST from SVF Rev C") != std::string::npos, GetParam().revC);
+    EXPECT_EQ(text.find("! This file does not comply with the SVF Standard.") != std::string::npos,
+              GetParam().extended);
+    // The RESET wrap adds a move to RESET before and after the algorithm's
+    // own; -c alone never switches it on.
+    size_t resets = 0;
+    for (size_t at = text.find("STATE\tRESET;"); at != std::string::npos; at = text.find("STATE\tRESET;", at + 1))
+        ++resets;
+    EXPECT_EQ(resets, GetParam().reset ? 3u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SvfHeaders,
+                         ::testing::Values(HeaderCase{"Defaults", {}, true, false, false, false},
+                                           HeaderCase{"RevCAlone", {"-c"}, true, true, false, false},
+                                           HeaderCase{"RevCWithoutD", {"-c", "-rev_d", "off"}, false, true, false,
+                                                      false},
+                                           HeaderCase{"NeitherRevision", {"-rev_d", "OFF"}, false, false, true,
+                                                      false},
+                                           HeaderCase{"Reset", {"-reset"}, true, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SvfFail {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+};
+
+class SvfFailures : public ::testing::TestWithParam<SvfFail> {};
+
+TEST_P(SvfFailures, RefuseBeforeWritingAndLeaveTheOlderOutput)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    const std::string out = dir.File("out.svf");
+    prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    std::vector<std::string> args{"-oft", "-svf", "-if", in, "-of", out};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    EXPECT_EQ(run.code, GetParam().code);
+    EXPECT_TRUE(run.ui.Has(Kind::Error, GetParam().message)) << run.ui.Texts(Kind::Error);
+    EXPECT_EQ(prwtest::ReadText(out), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SvfFailures,
+    ::testing::Values(SvfFail{"NoOperation", {}, -24, "Missing operation"},
+                      SvfFail{"UnknownOperation", {"-op", "JXYZ"}, -24, "JXYZ is an unrecognized operation."},
+                      SvfFail{"CommentWithoutValue", {"-op", "JPV", "-comment"}, -24, "Missing Comment value."},
+                      SvfFail{"BadRevD", {"-op", "JPV", "-rev_d", "maybe"}, -24, "maybe is an invalid Revision D value."},
+                      SvfFail{"DeviceMismatch", {"-op", "JPV", "-dev", "PR1-S1"}, -23,
+                              "Fuse count of the device PR1-S1 does not match"},
+                      SvfFail{"DeviceMismatchLever", {"-op", "JPV", "-dev", "PR1-S1", "-lever"}, 5,
+                              "Fuse count of the device PR1-S1 does not match"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SvfOutput, AnOperationTheAlgorithmLacksFailsWhileWritingAndLeavesTheOlderFile)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    const std::string out = dir.File("out.svf");
+    prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-if", in, "-of", out, "-op", "XFLASH JPV"}, dir);
+    EXPECT_EQ(run.code, -17);
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, "Failed to build SVF file.")) << run.ui.Texts(Kind::Warning);
+    EXPECT_EQ(prwtest::ReadText(out), "old");
+    EXPECT_EQ(prwtest::FilesIn(dir.Dir()), (std::vector<std::string>{"config", "out.svf", "u3.jed"}));
+}
+
+} // namespace
