@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,13 @@ class SvpData;
 class SecurityOption;
 class XcfChain;
 class XcfChainDev;
+class XcfFlashDevice;
+class XcfFPGALoader;
 class XcfProject;
+
+namespace flashprep {
+struct ScriptRun;
+}
 
 namespace tarkon {
 struct ShellContext;
@@ -62,6 +69,7 @@ struct RunState {
     bool qorenConnected = false;
     bool progConnected = false;
     bool refused = false;         // a device asked for a step this engine cannot serve
+    bool endRunWithErrors = false; // a flash step failed: the run ends after this device
     // Operation steps
     int stopOnErrorNumber = 1; // failed repetitions after which a device ends
     bool initConnected = false;
@@ -489,6 +497,68 @@ public:
 
 private:
     friend class engine::ConfigurationCheck;
+
+    // Flash memories behind FPGA loaders
+public:
+    // Every flash programmer device of the project; its worst result (0 when
+    // none was found, kRunWithErrors after a stop by the user).
+    int FPGALoaderDownload();
+    // Only the flash programmers at that index of their chain.
+    int FPGALoaderChainDownload(int deviceIndex);
+    // A loader's flash chain: 0 or more, negative on failure.
+    int FlashChainDownload(XcfFPGALoader* loader, const engine::HeaderTrailer& frame);
+    // Every SPI flash of the database handed to the programmer's loader in
+    // turn, download run each time: 0 when one or more answered.
+    int DetectFlashByTrial(XcfChainDev* programmer, const std::string& operation,
+                           const std::function<int()>& download);
+
+private:
+    enum class LoaderOutcome { kNext, kReturn, kStopped };
+    enum class ChainFlashOutcome { kNext, kEnd, kStopped };
+    struct LoaderParsers;
+    struct LoaderFlash {
+        int chainIndex = 0, deviceIndex = 0, row = 0;
+        XcfChainDev* device = nullptr;
+        XcfFPGALoader* loader = nullptr;
+        XcfFlashDevice* flash = nullptr;
+        engine::HeaderTrailer frame;
+        std::string core, operation, script, bsdlFile, dataFile, readBack;
+        int startReset = 0, endReset = 0;
+        std::uint64_t size = 0;
+        bool endFlashLoop = false;
+    };
+    struct ChainFlash {
+        XcfFlashDevice* flash;
+        std::string operation;
+        bool start, end;
+    };
+    int LoaderDownload(int onlyIndex);
+    LoaderOutcome LoaderDevice(int chainIndex, int deviceIndex, int& result);
+    LoaderOutcome EndLoaderDevice(LoaderOutcome outcome);
+    int ReadLoaderBsdl(const LoaderFlash& job, LoaderParsers& parsers);
+    LoaderOutcome RunLoaderFlash(LoaderFlash& job, int& result);
+    bool PrepareFlashOf(LoaderFlash& job, int index, int& result);
+    LoaderOutcome RunFlashOf(LoaderFlash& job, int index, LoaderParsers* parsers, int& result);
+    LoaderOutcome RunFlashOnce(LoaderFlash& job, LoaderParsers* parsers, bool verifyId, int& result);
+    LoaderOutcome ConversionFailed(LoaderFlash& job, int& result);
+    LoaderOutcome EvaluateFlashRun(LoaderFlash& job, LoaderParsers* parsers, bool verifyId, int result);
+    bool FlashStopRequested();
+    void MarkProjectModified(bool refresh);
+    int TurboFlashChain(XcfFPGALoader& loader, const engine::HeaderTrailer& frame, bool start, bool end);
+    int SequentialFlashChain(XcfFPGALoader& loader, const engine::HeaderTrailer& frame, bool start, bool end);
+    ChainFlashOutcome RunChainFlash(XcfFPGALoader& loader, ChainFlash& job, const engine::HeaderTrailer& frame,
+                                    int& result);
+    ChainFlashOutcome RepeatChainFlash(ChainFlash& job, flashprep::ScriptRun& run, int& result);
+    bool ShowChainChecksum(XcfFlashDevice& flash, int& result);
+    int FlashProgrammerStep(int chainIndex, int deviceIndex);
+    engine::Flow RouteFlashProgrammer(int chainIndex, int deviceIndex, int& result, bool& repetitions);
+    int m_flashFailures = 0;
+    bool m_flashOneDevice = false;
+    bool m_flashStopped = false;
+    long long m_flashDeviceStart = 0;
+    // The loader's own device that goes through the repetitions in its flash
+    // programmer's place (null: the chain's device itself).
+    XcfChainDev* m_routedDevice = nullptr;
     dialogs::CableRunState m_cableRun;
     std::string m_commandLineKey;
     std::string m_commandLineProtectKey;

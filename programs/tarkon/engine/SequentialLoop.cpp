@@ -125,13 +125,19 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
     result = 0;
     bool repeat = false;
     m_svfDevice = false;
+    m_routedDevice = nullptr;
     if (RouteDevice(chainIndex, deviceIndex, result, repeat) == engine::Flow::kGoOn && repeat) {
         const bool goOn = m_svfDevice ? PlaySvfDevice(chainIndex, deviceIndex, result)
                                       : RunRepetitions(chainIndex, deviceIndex, result);
         if (!goOn)
             return false;
     }
-    return EndOfDevice(chainIndex, deviceIndex, result);
+    const bool goOn = EndOfDevice(chainIndex, deviceIndex, result);
+    if (m_run.endRunWithErrors) {
+        EndOfRun();
+        return false;
+    }
+    return goOn;
 }
 
 // The prologue: the header line and the road of the device. repetitions is
@@ -142,11 +148,9 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
     const int row = StatusRow(chainIndex, deviceIndex);
     const bool inScope = !m_run.singleDevice || IsSelected(chainIndex, deviceIndex);
     if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr) {
-        if (inScope) {
-            Refuse(row, Header(device) + "\r\n\tFlash programming through an FPGA loader is not available.\r\n");
-            result = engine::kCannotServe;
-        }
-        return engine::Flow::kEndDevice;
+        if (!inScope)
+            return engine::Flow::kEndDevice;
+        return RouteFlashProgrammer(chainIndex, deviceIndex, result, repetitions);
     }
     // A flash programmer without a loader is processed as itself, without a header.
     if (!IsFlashProgrammerDevice(device))

@@ -122,8 +122,12 @@ int CGenerateSVFDlg::BuildSequentialChainSVF(const char* path, unsigned char sho
             continue;
         if (chain->GetDeviceCount() == 1) {
             XcfChainDev* device = chain->GetDevice(0);
-            if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr)
-                return RefuseLoaderDevice(device);
+            if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr) {
+                if (const int checked = CheckLoaderDevice(device); checked < 0)
+                    return checked;
+                m_strDataFile = Str(device->GetFPGALoader()->GetCPLDDeviceInfo()->GetFile());
+                return BuildSingleSVF(path, 1, showResult);
+            }
             if (svfgen::IsIscChainDevice(device) && m_pIscChain) {
                 if (!Empty(device->GetISCDataFile()))
                     m_strDataFile = device->GetISCDataFile();
@@ -229,7 +233,25 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     m_bFlashProgrammer = 0;
     if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr) {
         m_bFlashProgrammer = 1;
-        return RefuseLoaderDevice(device);
+        XcfChainDev* cpld = device->GetFPGALoader()->GetCPLDDeviceInfo();
+        if (cpld == nullptr || !IsBypassInst(cpld->GetOperation()))
+            return RefuseLoaderDevice(device);
+        if (const int checked = CheckLoaderDevice(device); checked < 0)
+            return checked;
+        cpld->SetPos(device->GetPos());
+        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                                      ": " + Str(cpld->GetName()) + ": " + Str(cpld->GetOperation()) + "\r\n");
+        entry.path = TempPath(svfgen::DeviceFileStem(cpld, nullptr) + std::to_string(index) + ".svf");
+        if (GetHeaderTrailerInfo(chainIndex, index, entry.frame) == 0)
+            return kRefused;
+        const int rc = BuildFPGALoaderSVF(entry.path, index + 1);
+        if (rc < 0) {
+            svfgen::RemoveFile(entry.path);
+            svfgen::ReportBuildFailed(m_context);
+            return rc;
+        }
+        entry.kind = "SVF";
+        return rc;
     }
     if (!IsFlashProgrammerDevice(device))
         DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
