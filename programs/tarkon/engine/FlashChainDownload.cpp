@@ -104,7 +104,8 @@ int ChainEngine::SequentialFlashChain(XcfFPGALoader& loader, const engine::Heade
                                       Text(flash->GetName()) + ": " + Text(flash->GetOperation()) + "\r\n");
         fnVgSetIP_ID(true);
         fnVgSetSPIIndex(i);
-        std::string op = Text(flash->GetOperation());
+        // A flash of a chain may carry the long name a programmer device uses.
+        std::string op = flashprep::CoreOperation(Text(flash->GetOperation()), true);
         if (loader.IsToggleProgN() && i + 1 == chain->GetDeviceCount()) {
             if (IsBypassInst(op.c_str())) {
                 fnVgSetToggleProgramN(false);

@@ -347,7 +347,7 @@ int CGenerateSVFDlg::SequentialFlashChainSvf(XcfFPGALoader& loader, const std::s
         const long long began = Now();
         fnVgSetIP_ID(true);
         fnVgSetSPIIndex(i);
-        std::string op = Str(flash->GetOperation());
+        std::string op = flashprep::CoreOperation(Str(flash->GetOperation()), true);
         if (loader.IsToggleProgN() && i + 1 == chain->GetDeviceCount()) {
             fnVgSetToggleProgramN(!IsBypassInst(op.c_str()));
             if (IsBypassInst(op.c_str()))

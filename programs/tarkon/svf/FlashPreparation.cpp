@@ -542,7 +542,9 @@ int PrepareTurboChain(tarkon::ShellContext& context, const XcfFPGALoader& loader
         XcfFlashDevice* flash = copy.GetDevice(i);
         if (flash == nullptr)
             return -1;
-        const std::string op = svfgen::Str(flash->GetOperation());
+        // The chain run reads each flash's operation: its core operation.
+        const std::string op = CoreOperation(svfgen::Str(flash->GetOperation()), true);
+        flash->SetOperation(op.c_str());
         if (IsBypassInst(op.c_str()))
             continue;
         ScriptChoice choice;
