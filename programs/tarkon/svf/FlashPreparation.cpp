@@ -392,15 +392,19 @@ int CheckChangedDataFile(tarkon::ShellContext& context, const ChangedFile& chang
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
     const std::string now = svfgen::Trim(stamp);
-    if (now == svfgen::Str(change.timeHolder->GetFileTime()))
+    // An unchanged file whose size was never stored is measured all the
+    // same: a size of 0 would pass the data over as if there were none.
+    const bool unchanged = now == svfgen::Str(change.timeHolder->GetFileTime());
+    if (unchanged && change.flash->GetDataSize() != 0)
         return 0;
     const std::string note = "\r\nNOTE: File " + change.dataFile +
                              "\r\n      has been modified. Using the modified file.\r\n\r\n";
-    if (!DisplayYesNoBox(context, note)) {
+    if (!unchanged && !DisplayYesNoBox(context, note)) {
         WriteLogMessage(context, note + "   Answer: No\r\n\r\n");
         return -1;
     }
-    WriteLogMessage(context, note + "   Answer: Yes\r\n\r\n");
+    if (!unchanged)
+        WriteLogMessage(context, note + "   Answer: Yes\r\n\r\n");
     const auto fail = [&](const std::string& text) {
         DisplayMessage(context, text);
         if (change.failureLine)

@@ -219,16 +219,26 @@ TEST_F(LiveFlashLoader, AStuckBitFailsTheVerifyWithTheProcessorsText)
 TEST_F(LiveFlashLoader, AFailedProgrammerFailsTheCallWhateverTheNextOneGives)
 {
     OneFlash("SPI Flash Erase,Program,Verify", File("missing.mcs"), 100);
-    XcfChainDev* second = r.Add("FPGA Loader", 8, "SPI Flash Blank Check");
-    second->SetFamily("FPGA Loader");
-    XcfFPGALoader* other = second->NewFPGALoader();
-    other->SetCPLDDeviceInfo(loader->GetCPLDDeviceInfo());
-    Describe(*other->NewFLASHDevice(), "simspi8", 8, "SPI Flash Blank Check");
-    // The second programmer stands behind the first in the chain: its
-    // header and trailer count the first one's bypass bits.
-    EXPECT_LT(r.engine->FPGALoaderDownload(), 0) << r.Pane();
+    // A second chain of the same board whose programmer only checks the
+    // flash blank: it runs after the first one failed, and succeeds.
+    XcfChain* second = r.project->NewChain();
+    second->SetComm("JTAG");
+    XcfChainDev* other = second->NewDevice();
+    other->SetPos(1);
+    other->SetName("FPGA Loader");
+    other->SetFamily("FPGA Loader");
+    other->SetOperation("SPI Flash Blank Check");
+    r.SetBypass(other, 8);
+    XcfFPGALoader* otherLoader = other->NewFPGALoader();
+    otherLoader->SetCPLDDeviceInfo(loader->GetCPLDDeviceInfo());
+    Describe(*otherLoader->NewFLASHDevice(), "simspi8", 8, "SPI Flash Blank Check");
+    r.view->Rows().InsertItem(1, "", chainview::kImageDevice, 0, 1);
+    r.view->Rows().InsertItem(2, "1", chainview::kImageDevice, 0, 2);
+    // The executor's configuration check comes first, with its scans of the board.
+    ASSERT_EQ(r.engine->CheckConfiguration(), 1) << r.Pane();
+    EXPECT_EQ(r.engine->FPGALoaderDownload(), engine::kFailed) << r.Pane();
     EXPECT_EQ(r.Status(0), "FAIL");
-    EXPECT_EQ(r.Status(1), "PASS") << "the second one ran";
+    EXPECT_EQ(r.Status(2), "DONE") << "the second one ran";
     EXPECT_NE(r.Pane().find("file is invalid or not supported in this version."), std::string::npos) << r.Pane();
 }
 
