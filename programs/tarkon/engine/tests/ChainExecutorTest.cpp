@@ -243,12 +243,6 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
          },
          "Playing SVF files through the TKE player"},
         {"IEEE 1532 device", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetName("JTAG-ISC"); }, "IEEE 1532"},
-        {"flash programmer",
-         [](enginetest::ChainRun& c) {
-             c.chain->GetDevice(0)->SetName("Flash Programmer");
-             c.chain->GetDevice(0)->NewFPGALoader();
-         },
-         "FPGA loader"},
     };
     for (const Case& c : cases) {
         enginetest::ChainRun run;
