@@ -430,6 +430,17 @@ TEST_F(LiveFlashLoader, DetectionByTrialFindsBothFlashesOfTheBoard)
     EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "Unknown") << "the placeholder is left";
 }
 
+TEST_F(LiveFlashLoader, DetectionWithOneWrongIdFindsTheOther)
+{
+    board->Flashes()[0]->Config().wrongId = 0x123456;
+    programmer->SetOperation("SPI Flash Scan Device");
+    Describe(*loader->NewFLASHDevice(), "Unknown", 0, "SPI Flash Scan Device");
+    EXPECT_EQ(Download(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nSPI Flash Device #1 :\r\nVendor:Tarkon\r\nName:simspi2\r\n"), std::string::npos)
+        << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\n1 Flash Device Detected.\r\n"), std::string::npos) << r.Pane();
+}
+
 TEST_F(LiveFlashLoader, DetectionWithAWrongIdFindsNone)
 {
     for (const auto& flash : board->Flashes())
