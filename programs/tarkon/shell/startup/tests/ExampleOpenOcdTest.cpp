@@ -161,6 +161,8 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
         {"kordel4.xcf", {"kordel4.json", 0, true}},
         // Its EBR contents travel in a SOURCE statement.
         {"tavrin_ebr.xcf", {nullptr, 0, true}},
+        // Its board holds a flash, not fuse rows: FlashExampleTest plays it.
+        {"flash.xcf", {nullptr, 0, true}},
     };
     const std::vector<std::string> u3 = RowsOfJedec(kSource + "/examples/u3.jed");
     for (const auto& entry : std::filesystem::directory_iterator(kSource + "/examples")) {
