@@ -37,9 +37,11 @@ int CGenerateSVFDlg::CheckLoaderDevice(XcfChainDev* programmer)
 {
     XcfFPGALoader* loader = programmer->GetFPGALoader();
     const std::string position = std::to_string(programmer->GetPos());
-    XcfFlashDevice* flash = loader->GetFlashDeviceInfo();
+    XcfFlashDevice* flash = loader != nullptr ? loader->GetFlashDeviceInfo() : nullptr;
     std::string text;
-    if (flash != nullptr && IsScanInst(flash->GetOperation()))
+    if (loader == nullptr)
+        text = "\r\nDevice" + position + ": FPGA Loader is not supported in this version.\r\n\r\n";
+    else if (flash != nullptr && IsScanInst(flash->GetOperation()))
         text = "\r\nDevice" + position + ": " + Str(flash->GetOperation()) +
                "\r\nOperation is not supported in SVF mode.\r\n\r\n";
     else if (loader->GetCPLDDeviceInfo() == nullptr || Equal(loader->GetCPLDDeviceInfo()->GetName(), "N/A"))
@@ -103,9 +105,10 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
     const int position = device->GetPos();
     if (IsFlashProgrammerDevice(device)) {
         m_bFlashProgrammer = 1;
+        // Without a loader setup there is no flash part to write.
+        if (const int checked = CheckLoaderDevice(device); checked < 0)
+            return checked;
         if (XcfFPGALoader* loader = device->GetFPGALoader()) {
-            if (const int checked = CheckLoaderDevice(device); checked < 0)
-                return checked;
             XcfChainDev* cpld = loader->GetCPLDDeviceInfo();
             cpld->SetPos(device->GetPos());
             DisplayMessage(m_context, "\r\nDevice" + std::to_string(position) + " " + Str(device->GetName()) + ": " +

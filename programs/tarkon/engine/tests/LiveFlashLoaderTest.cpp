@@ -421,7 +421,7 @@ TEST_F(LiveFlashLoader, DetectionByTrialFindsBothFlashesOfTheBoard)
     XcfFlashDevice* f = loader->NewFLASHDevice();
     Describe(*f, "Unknown", 0, "SPI Flash Scan Device");
     EXPECT_EQ(Download(), engine::kRunSucceeded) << r.Pane();
-    EXPECT_NE(r.Pane().find("\r\nSPI Flash Device #1 :\r\nVendor:Tarkon\r\nName:simspi8\r\nDevice ID:0x40\r\n"
+    EXPECT_NE(r.Pane().find("\r\nSPI Flash Device #1 :\r\nVendor:Tarkon\r\nName:simspi8\r\nDevice ID:0x4014\r\n"
                             "Size:8 Mbits\r\nFamily:SimSPI Flash\r\n"),
               std::string::npos)
         << r.Pane();
