@@ -12,6 +12,7 @@
 
 class CControlStatus;
 class DeviceInfo;
+class DeviceList;
 class SvpData;
 class SecurityOption;
 class XcfChain;
@@ -249,6 +250,11 @@ enum class Flow { kGoOn, kEndRepetition, kEndDevice };
 
 // The log line of a device's or run's elapsed time; whole hours are not shown.
 std::string ElapsedTimeText(long long seconds);
+
+// Whether STAPL files can be written for the project: the last chain
+// decides, over a flag that a device of a STAPL family sets and a slave
+// SPI or I2C device clears; a chain of the older protocol disables.
+bool CanGenerateStapl(const DeviceList* database, const XcfProject* project);
 
 } // namespace engine
 
@@ -511,6 +517,16 @@ public:
     // turn, download run each time: 0 when one or more answered.
     int DetectFlashByTrial(XcfChainDev* programmer, const std::string& operation,
                            const std::function<int()>& download);
+
+    // "Generate STAPL File..." (command 1252): after the question whether to
+    // save a modified project, the dialog over a copy of the project.
+    void OnGenerateSTAPLFile();
+    // Its menu state (engine::CanGenerateStapl of the open project).
+    bool OnUpdateGenerateSTAPLFile() const;
+    // A tick of the cable-connection monitor: the cable checked quietly and,
+    // once it is gone, every Status cell reset to "N/A" and the monitor
+    // disarmed. True when the timer is to stop.
+    bool OnTimer();
 
 private:
     enum class LoaderOutcome { kNext, kReturn, kStopped };
