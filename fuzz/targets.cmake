@@ -87,3 +87,4 @@ tarkon_add_fuzzer(svf2tke SOURCES ${T}/svf2tke.cpp LIBS TSvf2Tke
   SEEDS @0:${D}/svf/*.svf @4:${D}/svf/*.svf @20:${S}/examples/*.svf)
 tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
   SEEDS ${D}/stapl/*)
+tarkon_add_fuzzer(tke SOURCES ${T}/tke.cpp LIBS SvfStepperFiles TkeDecoder)

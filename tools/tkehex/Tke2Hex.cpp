@@ -7,16 +7,15 @@
 #include <memory>
 
 #include "base/TextFormat.h"
-#include "base/Crc.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "tkprocessor/TkeDecoder.h"
 
 namespace tkehex {
 namespace {
 
 // A TKE file larger than this is no embedded player's.
 constexpr std::size_t kMaxInput = std::size_t{1} << 30;
-constexpr unsigned char kCrcMarker = 0x65;
 
 // The files are text files of the embedded tool chains: CR LF line ends.
 std::string Crlf(const std::string& text)
@@ -264,26 +263,17 @@ void ListGenerated(std::FILE* out, const OutputNames& names, std::size_t arrays,
 int Check12(const std::string& bytes, std::FILE* out, Maxima& maxima)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t version = 0;
-    if (!bytes.empty() && data[0] == kCrcMarker) {
-        if (bytes.size() < 3)
-            return kWrongType;
-        const unsigned expected = (data[1] << 8) | data[2];
-        const unsigned computed = TkeCrc(data + 3, bytes.size() - 3);
-        if (expected != 0 && expected != computed) {
-            Say(out, base::FormatText("Expected CRC:   0x%.4X\n", expected));
-            Say(out, base::FormatText("Calculated CRC: 0x%.4X\n", computed));
-            return kCrcError;
-        }
-        version = 3;
-    }
-    static const char* const kVersions[] = {"__TKE2.0", "__TKE3.0", "____12.0", "____12.1"};
-    bool known = false;
-    for (const char* v : kVersions)
-        known = known || (bytes.size() >= version + 8 && bytes.compare(version, 8, v) == 0);
-    if (!known)
+    const tkedecode::Header header = tkedecode::ReadHeader(data, bytes.size());
+    if (header.hasCrc && bytes.size() < 3)
         return kWrongType;
-    return SizeTke(Dialect::kTke12, Bytes(data, data + bytes.size()), version + 8, maxima) == kSizingOk
+    if (!header.CrcMatches()) {
+        Say(out, base::FormatText("Expected CRC:   0x%.4X\n", header.expectedCrc));
+        Say(out, base::FormatText("Calculated CRC: 0x%.4X\n", header.computedCrc));
+        return kCrcError;
+    }
+    if (header.version == tkedecode::Version::kNone || header.version == tkedecode::Version::k10)
+        return kWrongType;
+    return SizeTke(Dialect::kTke12, Bytes(data, data + bytes.size()), header.body, maxima) == kSizingOk
                ? kPass
                : kFileError;
 }
@@ -436,7 +426,7 @@ const char* ResultText(int code)
 
 unsigned short TkeCrc(const unsigned char* data, std::size_t count)
 {
-    return bkit::Crc16Bytes(0, data, count, true);
+    return tkedecode::FileCrc(data, count);
 }
 
 OutputNames NamesFor(const std::string& outputPath)

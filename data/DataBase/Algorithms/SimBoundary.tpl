@@ -1,8 +1,9 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
 <!-- The algorithm of the SimBoundary family, the boundary-scan devices of
-     the simulated board that carry no fuse array: their ID code and the
-     bypass. Instructions: 0x01 IDCODE, all ones BYPASS. -->
+     the simulated board that carry no fuse array: their ID code, the
+     bypass and the capture of their boundary register. Instructions: 0x01
+     IDCODE, 0x02 SAMPLE, all ones BYPASS. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -19,6 +20,7 @@
 	<Parameter>
 		<Instruction_Length value="INSTRUCTION_REGISTER_LENGTH"/>
 		<ID_Length value="DEVICE_ID_LENGTH"/>
+		<BSCAN_Length value="BSCAN_LENGTH"/>
 	</Parameter>
 	<Data>
 		<DataField name="ID_TDO">
@@ -33,8 +35,11 @@
 	<Operation_List label="Default">
 		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Capture Only" = { fnInit, fnCapture ! Capture the boundary register, fnSaveCapture ! Save it };
 	</Operation_List>
 	<Script><![CDATA[
+file SaveFile = "FILE_SAVE";
+
 function fnInit {
 	FREQUENCY 1000000 HZ;
 	STATE RESET;
@@ -55,6 +60,19 @@ function fnCheckID {
 function fnBypass {
 	SIR Instruction_Length TDI (#1 ^ Instruction_Length);
 	SDR 1 TDI (#0);
+}
+
+function fnCapture {
+	datastream BScanRead[1][BSCAN_Length];
+	SIR Instruction_Length TDI ((#0 ^ (Instruction_Length - 2)) @ #10);
+	BScanRead.row = 1;
+	SDR BSCAN_Length TDI (#0 ^ BSCAN_Length) TDO (BScanRead);
+}
+
+function fnSaveCapture {
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (BSCAN_TDO, BScanRead);
+	fclose SaveFile;
 }
 ]]></Script>
 </SVF_Plus>

@@ -1,5 +1,7 @@
 #include "programs/tarkon/engine/ChainEngine.h"
 
+#include "algorithm/runner/TurboProject.h"
+
 #include <utility>
 
 #include "chain/XcfChainDev.h"

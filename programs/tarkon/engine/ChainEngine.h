@@ -13,13 +13,20 @@
 class CControlStatus;
 class DeviceInfo;
 class DeviceList;
+class IscChain;
 class SvpData;
 class SecurityOption;
+class SVPTurboChain;
+class SVPTurboDevice;
+class SVPTurboProject;
+class SvpPort;
+class jtagShiftBitStream;
 class XcfChain;
 class XcfChainDev;
 class XcfFlashDevice;
 class XcfFPGALoader;
 class XcfProject;
+class XcfProjectOption;
 
 namespace flashprep {
 struct ScriptRun;
@@ -43,6 +50,7 @@ enum : int {
     kRunWithErrors = -11,    // a run with errors
     kAlgorithmStopped = -98, // the algorithm printed its own failure
     kProgramDoneInit = -99,  // failure inside VERIFY_PROGRAM_DONE_INIT
+    kTurboFallsBack = -26,   // the turbo download asks for the sequential path
 };
 
 // Result of one device step that ends the device at once, uncounted.
@@ -300,6 +308,90 @@ std::string ReinitializeOperation(const std::string& accessMode);
 
 } // namespace engine
 
+// Turbo, IEEE 1532 and serial-cable runs
+namespace engine {
+
+// How an IEEE 1532 chain is run again and again: Tarkon asks for a number
+// of runs with Esc as a second abort; Kestrad also waits between runs.
+struct IscLoop {
+    int repetitions = 1;
+    int repetitionDelayMs = 0;
+    std::function<bool()> escapePressed; // null: only the wait window aborts
+};
+
+// The TAP states around an IEEE 1532 run: from the project's TAP options
+// when the run initialises the cable, else Run-Test/Idle throughout.
+RunStates IscRunStates(bool initCable, const XcfProjectOption* options);
+
+// The operation that assembles a turbo chain.
+enum class TurboCaller { kDownload, kEnable, kDisable };
+// The line a failure of the assembly ends the caller with.
+const char* TurboFailureLine(TurboCaller caller);
+
+// One device of a turbo chain as its caller chose it.
+struct TurboDevice {
+    TurboCaller caller = TurboCaller::kDownload;
+    int chainIndex = 0;
+    int index = 0; // in its chain
+    bool dynamic = false; // some device of the chain has "Dynamic IO"
+    XcfChainDev* device = nullptr;
+    DeviceInfo* record = nullptr; // null: the database does not know it
+    std::string operation;        // the entry's selected operation
+    int operationGroup = 0;
+    std::unique_ptr<SvpData> fuseData; // the entry's own copy (null: none)
+};
+
+// The operation select of a chain's turbo algorithm mask.
+int OperationSelect(int mask);
+
+// What the turbo download keeps across runs: the turbo project with its
+// stream and what it was built from.
+struct TurboCache {
+    TurboCache();
+    ~TurboCache();
+    TurboCache(const TurboCache&) = delete;
+    TurboCache& operator=(const TurboCache&) = delete;
+    std::unique_ptr<SVPTurboProject> project;
+    std::string stamp;
+    bool streamPlayed = false; // the first chain's stream was played
+};
+
+// A flash programmer with an FPGA loader stands for its loader's CPLD device.
+XcfChainDev* StandingDevice(XcfChainDev* device);
+bool HasDynamicIo(XcfChain* chain);
+
+// One page of the "Boundary Scan Register" sheet: a captured device.
+struct CapturePage {
+    std::string title; // "Device%d: %s"
+    XcfChainDev* device = nullptr;
+    int pins = 0; // of its package
+    std::string bsdlFile;
+    int preloadLength = 0;
+    std::vector<unsigned char> bits; // preloadLength bits, one a byte
+};
+
+// The sheet only a window shows. The project the user changed with the
+// captured values, or null when nothing is to be taken.
+class CaptureDialogs {
+public:
+    virtual ~CaptureDialogs() = default;
+    virtual std::unique_ptr<XcfProject> BoundaryScanRegister(const std::vector<CapturePage>& pages,
+                                                             const XcfProject& project) = 0;
+};
+
+// The captured register (hexadecimal digits, the first the most
+// significant) as length bits, from its last byte on, least significant
+// bit first; a lone last digit stands for the high half of its byte.
+std::vector<unsigned char> CapturedBits(const std::string& hex, int length);
+// The pin count in front of the first '-' of a package name (0: none).
+int PackagePins(const std::string& package);
+
+// The serial download cable's programmer "devprog": beside the program,
+// else the first on PATH; empty when there is none.
+std::string FindSerialProgrammer(const std::string& startDir);
+
+} // namespace engine
+
 // The operation engine of a chain window: runs each device's operation on
 // the cable and turns what the devices answered into Status cells and log
 // messages. It works on the chain view it is given and reaches the user
@@ -406,6 +498,8 @@ private:
     bool EndOfDevice(int chainIndex, int deviceIndex, int result);
     engine::Flow RouteDevice(int chainIndex, int deviceIndex, int& result, bool& repetitions);
     bool m_svfDevice = false; // the routed device plays its SVF file
+    bool m_svfTke = false;    // ... compiled to TKE
+    bool RunRoutedDevice(int chainIndex, int deviceIndex, int& result);
     bool AbortRequested();
     // The wait window's text in window mode; on a terminal the console's
     // progress line with its label.
@@ -578,4 +672,126 @@ private:
     dialogs::CableRunState m_cableRun;
     std::string m_commandLineKey;
     std::string m_commandLineProtectKey;
+
+    // Turbo, IEEE 1532 and serial-cable runs
+public:
+    // The serial download cable: the project handed to "devprog" as many
+    // times as the repetitions ask. 1 when every run ended with 0; 0 after
+    // an abort, a refused data file, or a run that failed or could not
+    // start (run status -11 for those last two and an abort).
+    int SerialDownload();
+    // The project's IEEE 1532 model into the view's cache, when none is
+    // cached (left empty when no device has IEEE 1532 work).
+    void BuildIscChain();
+    // The chain's operations through the programming unit, as often as the
+    // repetitions ask: 1 when all ran (also for a null chain), -11 after an
+    // abort, the cable initialisation's or the unit's negative result.
+    int IEEE1532DeviceDownload(IscChain* chain, int initCable);
+    int RunIscChain(IscChain* chain, int initCable, const engine::IscLoop& loop);
+    // An IEEE 1532 device of the sequential path, run through the cached
+    // model with this device selected: its Status cell and message; the
+    // device's step result.
+    int IscDeviceStep(int chainIndex, int deviceIndex);
+
+private:
+    bool SerialArguments(std::vector<std::string>& args);
+    bool SerialDataFileCheck(XcfChainDev* device, int row);
+    void MarkSerialRun(const char* done, int image);
+    // The document is modified: its mark, and the run-time data of the
+    // chain dropped.
+    void MarkProjectModified();
+
+public:
+    // The enable-only mode of a chain: every device of the chain enters its
+    // programming mode in one turbo run before the device loop, and leaves
+    // it in one after. 0 or more on success (0 also when nothing had to be
+    // done; an enable with no device to enable switches the chain back to
+    // each device's own enable), else a negative code.
+    int TurboEnable(XcfProject* copy, int chainIndex, XcfChain* chain);
+    int TurboDisable(XcfProject* copy, int chainIndex, XcfChain* chain);
+    // The USERCODE of the chain's verify-only and read-and-save KORDEL4
+    // devices, checked on their own before the enable; takes the copy.
+    void VerifyUsercodeBeforeEnable(XcfProject* copy);
+    // After a failed disable: the programmed KORDEL4 devices' USERCODE.
+    void VerifyUsercodeAfterDisable(XcfProject* project);
+    // After a failed turbo download: each programmed device that asks for
+    // it re-initialised (devices of CDR-fixed families verify their ID).
+    int ReinitializeDevices(XcfProject* project);
+
+private:
+    int AddTurboDevice(SVPTurboChain& turbo, XcfChain* chain, const engine::TurboDevice& entry);
+    int LoadTurboReader(SVPTurboDevice& entry, const std::string& file, const char* failure);
+    int WriteTurboAlgorithm(XcfChain* chain, XcfChainDev* device, DeviceInfo* record, const std::string& path,
+                            jtagShiftBitStream& instruction, jtagShiftBitStream& data, bool dynamic);
+    std::string TurboAlgorithmPath(const XcfChainDev* device, DeviceInfo* record, int chainIndex, int index) const;
+    DeviceInfo* TurboRecord(XcfChainDev* device);
+    int AssembleFrame(SVPTurboProject& project, int chainIndex, XcfChain* chain, engine::TurboCaller caller);
+    int DisableOperation(XcfChain* chain, engine::TurboDevice& entry);
+    int DeviceFuseData(XcfChain* chain, int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
+                       const std::string& operation);
+    int RunFrame(SVPTurboProject& project, bool enable);
+    int RunDeviceOperation(int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
+                           const std::string& operation, bool fuseData);
+    void WrapTurboTap();
+    bool GroupedEnable(XcfProject* project, int chainIndex);
+    // Turbo path
+public:
+    // The turbo path of the executor: the streams of the project, then the
+    // operations outside them; false when it hands the run to the
+    // sequential path.
+    bool ExecuteTurbo();
+    // Every JTAG chain of the project in one stream each, built once and
+    // kept while the chain and its data files stay as they were: 0, or a
+    // negative code (-11 when a play failed).
+    int TurboDownload(XcfProject* project);
+    // The operations outside the streams, device by device: 1, or -11 when
+    // a device failed; 0 after an abort.
+    int ExecuteNonTurboOperations(XcfProject* project);
+    // Dropped when the project changes; kept across runs otherwise.
+    void DropTurboCache();
+    const engine::TurboCache& Turbo() const { return m_turbo; }
+
+private:
+    engine::TurboCache m_turbo;
+    bool TurboPrePass(XcfProject* project);
+    int ProgrammedPinsAfterPass();
+    void TakeAllAlgorithmFiles(XcfProject* copy);
+    void PassResults(XcfProject* copy, bool firstPass);
+    int LeftoverPass(XcfProject* project);
+    int TurboIscStep(XcfProject* project);
+    bool TurboFailure(XcfProject* copy, int result, long long start);
+    int TurboDownloadChain(XcfProject* project, int chainIndex, XcfChain* chain);
+    bool ClassifyTurboChain(XcfChain* chain, int& mask, bool& pelmor);
+    std::string TurboStamp(XcfChain* chain) const;
+    int BuildTurboProject(int chainIndex, XcfChain* chain, int select);
+    std::string KelmixOperation(XcfChainDev* device) const;
+    int TurboDataStep(engine::TurboDevice& entry);
+    int BuildTurboStream(XcfProject* project, XcfChain* chain);
+    void StreamPins(SvpPort& port, XcfProject* project, XcfChain* chain, bool progPulse);
+    int PlayTurboStream();
+
+public:
+    // The repetitions of a "JTAG-SVF" device whose file is compiled to TKE
+    // and played by the TKE player (the SVF player when the chain has no
+    // TKE form); false when the user aborted.
+    bool PlaySvfAsTke(int chainIndex, int deviceIndex, int& result);
+
+private:
+    int CompileSvfDevice(int chainIndex, int deviceIndex, const std::string& tkePath);
+    void MarkSvfTkeFailure(int row, const char* text);
+
+public:
+    // The boundary registers of the devices whose first I/O state is
+    // "Capture", read onto the devices of the copy (and logged); in window
+    // mode the sheet shows them. The last step's result.
+    int CaptureBoundaryScan(XcfProject* project);
+    // Borrowed; null: no sheet is shown.
+    void SetCaptureDialogs(engine::CaptureDialogs* dialogs) { m_captureDialogs = dialogs; }
+
+private:
+    engine::CaptureDialogs* m_captureDialogs = nullptr;
+    int CaptureDevice(XcfProject* project, int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record);
+    void AdoptCapturedProject(std::unique_ptr<XcfProject> changed);
+    void GroupedDisable(XcfProject* project, int chainIndex);
+    void TakeAlgorithmFiles(XcfProject* from, int chainIndex);
 };

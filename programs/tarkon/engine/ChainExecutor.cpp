@@ -26,10 +26,6 @@ constexpr const char* kSelectDevice = "Select a single device to run the operati
 constexpr const char* kSuccessful = "\r\n\t\tOperation: Successful.\r\n";
 constexpr const char* kUnsuccessful = "\r\n\t\tOperation: Unsuccessful.\r\n";
 constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
-constexpr const char* kTurboRefused =
-    "\r\n\tTurbo download is not available: set the program mode to SEQUENTIAL.\r\n";
-constexpr const char* kSerialRefused = "\r\n\tThe serial download cable (NARV Serial) is not available.\r\n";
-constexpr const char* kCaptureRefused = "\r\n\tBoundary-scan capture (I/O state \"Capture\") is not available.\r\n";
 
 } // namespace
 
@@ -75,11 +71,8 @@ void ChainEngine::ExecuteChain()
             mode = "TURBO";
         else if (g_nProcessTypeOverride == 2)
             mode = "SEQUENTIAL";
-        if (mode == "TURBO" && !m_run.singleDevice) {
-            DisplayMessage(m_context, kTurboRefused);
-            m_cableRun.g_nRunStatus = engine::kCannotServe;
+        if (mode == "TURBO" && !m_run.singleDevice && ExecuteTurbo())
             return;
-        }
         if (!ExecuteSequential())
             return;
     }
@@ -113,10 +106,11 @@ bool ChainEngine::PrepareRun()
     if (RunConfigurationCheck() < 1 && !m_run.continueOnError)
         return false;
     if (m_view.m_strCableType == "NARV Serial") {
-        DisplayMessage(m_context, kSerialRefused);
-        m_cableRun.g_nRunStatus = engine::kCannotServe;
+        DisplayMessage(m_context, "\r\nDevProg Download Operation: Start\r\n");
+        SerialDownload();
         return false;
     }
+    BuildIscChain();
     bool capture = false;
     for (int c = 0; c < project->GetChainCount(); ++c) {
         XcfChain* chain = project->GetChain(c);
@@ -137,9 +131,11 @@ bool ChainEngine::PrepareRun()
     m_run.doneConnected = options->IsDONEConnect() != 0;
     m_run.initConnected = options->IsINITConnect() != 0;
     if (capture) {
-        DisplayMessage(m_context, kCaptureRefused);
-        m_run.refused = true;
-        ++m_run.errorCount;
+        XcfProject copy(project);
+        if (CaptureBoundaryScan(&copy) < 0)
+            ++m_run.errorCount;
+        else
+            m_run.boundaryScanCaptured = true;
     }
     return true;
 }

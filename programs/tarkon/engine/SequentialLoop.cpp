@@ -20,9 +20,6 @@ using engine::Text;
 
 namespace {
 
-constexpr const char* kGroupedRefused =
-    "\r\n\tEnabling the devices of a chain together is not available: switch on "
-    "sequential enable and disable in the project options.\r\n";
 
 bool Is(const char* text, const char* value)
 {
@@ -94,17 +91,15 @@ bool ChainEngine::ExecuteSequential()
         }
         if (chain->GetDeviceCount() == 1 || m_run.singleDevice || Is(chain->GetComm(), "ZEV"))
             m_run.sequentialEnableDisable = true;
-        if (!m_run.sequentialEnableDisable) {
-            DisplayMessage(m_context, kGroupedRefused);
-            m_run.refused = true;
-            ++m_run.errorCount;
+        if (!m_run.sequentialEnableDisable && !GroupedEnable(project, c))
             return true;
-        }
         int result = 0;
         for (int d = 0; d < chain->GetDeviceCount(); ++d) {
             if (!ProcessDevice(c, d, result))
                 return false;
         }
+        if (!m_run.sequentialEnableDisable)
+            GroupedDisable(project, c);
         dialogs::SetCablePins(m_view);
     }
     return true;
@@ -123,21 +118,28 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
     // Each device starts clean: an earlier device's failure is counted once,
     // at its own end.
     result = 0;
-    bool repeat = false;
-    m_svfDevice = false;
-    m_routedDevice = nullptr;
-    if (RouteDevice(chainIndex, deviceIndex, result, repeat) == engine::Flow::kGoOn && repeat) {
-        const bool goOn = m_svfDevice ? PlaySvfDevice(chainIndex, deviceIndex, result)
-                                      : RunRepetitions(chainIndex, deviceIndex, result);
-        if (!goOn)
-            return false;
-    }
+    if (!RunRoutedDevice(chainIndex, deviceIndex, result))
+        return false;
     const bool goOn = EndOfDevice(chainIndex, deviceIndex, result);
     if (m_run.endRunWithErrors) {
         EndOfRun();
         return false;
     }
     return goOn;
+}
+
+// The device's prologue and its road; false when the user aborted.
+bool ChainEngine::RunRoutedDevice(int chainIndex, int deviceIndex, int& result)
+{
+    bool repeat = false;
+    m_svfDevice = false;
+    m_svfTke = false;
+    m_routedDevice = nullptr;
+    if (RouteDevice(chainIndex, deviceIndex, result, repeat) != engine::Flow::kGoOn || !repeat)
+        return true;
+    if (!m_svfDevice)
+        return RunRepetitions(chainIndex, deviceIndex, result);
+    return m_svfTke ? PlaySvfAsTke(chainIndex, deviceIndex, result) : PlaySvfDevice(chainIndex, deviceIndex, result);
 }
 
 // The prologue: the header line and the road of the device. repetitions is
@@ -159,9 +161,14 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
         Mark(row, "N/A", chainview::kImageNone);
         return engine::Flow::kEndDevice;
     }
+    // The IEEE 1532 devices run through the chain model whatever the scope.
+    if ((Is(device->GetName(), "JTAG-ISC") || IsBypassDevice(device, 1)) && m_view.m_pIscChain) {
+        result = IscDeviceStep(chainIndex, deviceIndex);
+        return engine::Flow::kEndDevice;
+    }
     if (!inScope)
         return engine::Flow::kEndDevice;
-    if (Is(device->GetName(), "JTAG-ISC") || IsBypassDevice(device, 1)) {
+    if (Is(device->GetName(), "JTAG-ISC")) {
         Refuse(row, "\r\n\tIEEE 1532 programming is not available.\r\n");
         result = engine::kCannotServe;
         return engine::Flow::kEndDevice;
@@ -175,14 +182,10 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
         // in any case.
         if (!Is(device->GetOperation(), "Process SVF") || !engine::HasSvfExtension(Text(device->GetFile())))
             return engine::Flow::kEndDevice;
-        if (!Is(device->GetDeviceOption()->GetSVFProcessor(), "Tarkon")) {
-            m_svfDevice = true;
-            repetitions = true;
-            return engine::Flow::kGoOn;
-        }
-        Refuse(row, "\r\n\tPlaying SVF files through the TKE player is not available.\r\n");
-        result = engine::kCannotServe;
-        return engine::Flow::kEndDevice;
+        m_svfDevice = true;
+        m_svfTke = Is(device->GetDeviceOption()->GetSVFProcessor(), "Tarkon");
+        repetitions = true;
+        return engine::Flow::kGoOn;
     }
     repetitions = true;
     return engine::Flow::kGoOn;

@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/svf/DevicePrep.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
 #include "programs/tarkon/svf/SvfSupport.h"
@@ -54,6 +55,29 @@ jtagShiftBitStream StreamOfText(const std::string& text, int bits)
     return stream;
 }
 
+const FrameNames& FrameNamesFor(const char* accessMode, bool engine)
+{
+    static const FrameNames table[] = {
+        {"X-EE", "XEE Bypass", "XEE Enable Only", "XEE Disable Only", false},
+        {"SRAM", "SRAM Bypass", "SRAM Enable Only", "SRAM Disable Only", false},
+        {"X-SRAM", "XSRAM Bypass", "XSRAM Enable Only", "XSRAM Disable Only", false},
+        {"CPU", "PCM Bypass", "PCM Enable Only", "PCM Disable Only", false},
+        {"SERIAL", "Bypass", "Serial Enable Only", "Serial Disable Only", false},
+        {"Adaptive", "Bypass", "Intelligent Enable Only", "Disable Only", false},
+        {"Byte-wide", "Bypass", "Byte-wide Enable Only", "Disable Only", false},
+        {"BURST", "Bypass", "JTAG Burst Enable Only", "JTAG Burst Disable Only", true},
+        {"ATDI", "Bypass", "ATDI Enable Only", "ATDI Disable Only", true},
+        {"Slave SPI Interface Programming", "Bypass", "Slave SPI Enable Only", "Slave SPI Disable Only", true},
+        {"I2C Interface Programming", "Bypass", "I2C Enable Only", "I2C Disable Only", true},
+    };
+    static const FrameNames other = {"", "Bypass", "Enable Only", "Disable Only", false};
+    for (const FrameNames& names : table) {
+        if (Equal(accessMode, names.mode) && (engine || !names.engineOnly))
+            return names;
+    }
+    return other;
+}
+
 } // namespace svfgen
 
 namespace {
@@ -77,30 +101,9 @@ bool IsIdle(XcfChainDev* device)
            IsBypassInst(op) || IsBypassDevice(device, 4);
 }
 
-struct ModeNames {
-    const char* mode;
-    const char* idle;
-    const char* enable;
-    const char* disable;
-};
-
-const ModeNames& NamesFor(const char* accessMode)
+const svfgen::FrameNames& NamesFor(const char* accessMode)
 {
-    static const ModeNames table[] = {
-        {"X-EE", "XEE Bypass", "XEE Enable Only", "XEE Disable Only"},
-        {"SRAM", "SRAM Bypass", "SRAM Enable Only", "SRAM Disable Only"},
-        {"X-SRAM", "XSRAM Bypass", "XSRAM Enable Only", "XSRAM Disable Only"},
-        {"CPU", "PCM Bypass", "PCM Enable Only", "PCM Disable Only"},
-        {"SERIAL", "Bypass", "Serial Enable Only", "Serial Disable Only"},
-        {"Adaptive", "Bypass", "Intelligent Enable Only", "Disable Only"},
-        {"Byte-wide", "Bypass", "Byte-wide Enable Only", "Disable Only"},
-    };
-    static const ModeNames other = {"", "Bypass", "Enable Only", "Disable Only"};
-    for (const ModeNames& names : table) {
-        if (Equal(accessMode, names.mode))
-            return names;
-    }
-    return other;
+    return svfgen::FrameNamesFor(accessMode, false);
 }
 
 XcfChainDev* Standing(XcfChainDev* device)
@@ -136,7 +139,7 @@ int CGenerateSVFDlg::BuildChainFrame(const char* svfFile, XcfChain* chain, const
             XcfChainDev* device = Standing(chain->GetDevice(i));
             const bool isIdle = IsIdle(device);
             idle += isIdle ? 1 : 0;
-            const ModeNames& names = NamesFor(device->GetDeviceOption()->GetAccessMode());
+            const svfgen::FrameNames& names = NamesFor(device->GetDeviceOption()->GetAccessMode());
             if (enable)
                 device->SetOperation(isIdle ? names.idle : names.enable);
             else if (isIdle)
@@ -187,12 +190,9 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
         // A device the database does not know stays in bypass.
         t->SetDataLength(bypass->GetBypassLen());
         t->SetAddressLength(0);
-        if (!svfgen::FileExists(path)) {
-            std::FILE* f = std::fopen(path.c_str(), "wb");
-            if (f == nullptr || std::fputs(kBypassOnlyAlgorithm, f) < 0 || std::fclose(f) != 0) {
-                DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
-                return kCannotOpen;
-            }
+        if (!svfgen::WriteBypassOnlyAlgorithm(path)) {
+            DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
+            return kCannotOpen;
         }
         device->SetTurboSVPFile(path.c_str());
         t->InitSvpReader(m_context.g_strStartDir.c_str(), path.c_str());
@@ -243,7 +243,7 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
         device->SetTurboSVPFile(path.c_str());
     }
     if (!enable) {
-        const ModeNames& names = NamesFor(device->GetDeviceOption()->GetAccessMode());
+        const svfgen::FrameNames& names = NamesFor(device->GetDeviceOption()->GetAccessMode());
         if (kordel4 && m_bVerifyUsercode && (IsProgramInst(op) || IsProgramSecureInst(op))) {
             t->SetSelectedOperation("Disable,Verify_usercode");
             if (const int rc = FrameFuseData(chain, device, record); rc < 0)
@@ -347,3 +347,18 @@ int CGenerateSVFDlg::RunFrame(const char* svfFile, const char* header, bool enab
     m_pTurboProject.reset();
     return rc;
 }
+
+namespace svfgen {
+
+bool WriteBypassOnlyAlgorithm(const std::string& path)
+{
+    if (FileExists(path))
+        return true;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fputs(kBypassOnlyAlgorithm, f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+} // namespace svfgen

@@ -9,6 +9,7 @@
 #include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/FamilyRules.h"
@@ -43,39 +44,50 @@ void NormaliseBypass(tarkon::ShellContext& context, XcfChainDev* device)
 
 } // namespace
 
+namespace svfgen {
+
+std::unique_ptr<IscChain> BuildIscChainModel(tarkon::ShellContext& context, const XcfProject* project)
+{
+    if (project == nullptr)
+        return nullptr;
+    XcfProject copy(project);
+    for (int c = 0; c < copy.GetChainCount(); ++c) {
+        XcfChain* chain = copy.GetChain(c);
+        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            if (!IsBypassDevice(device, 6))
+                NormaliseBypass(context, device);
+        }
+    }
+    auto model = std::make_unique<IscChain>(&copy);
+    // The devices without IEEE 1532 work only bypass in this chain.
+    XcfChain* first = copy.GetChainCount() > 0 ? copy.GetChain(0) : nullptr;
+    for (int i = 0; first != nullptr && i < model->GetDeviceCount() && i < first->GetDeviceCount(); ++i) {
+        IscDeviceInfo* info = model->GetDevice(i);
+        if (info != nullptr && !IsIscChainDevice(first->GetDevice(i)))
+            info->SetDeviceName("JTAG-NOP");
+    }
+    int bypassed = 0;
+    for (int i = 0; i < model->GetDeviceCount(); ++i) {
+        IscDeviceInfo* info = model->GetDevice(i);
+        if (info != nullptr && Equal(info->GetDeviceName(), "JTAG-NOP"))
+            ++bypassed;
+    }
+    if (bypassed == model->GetDeviceCount())
+        return nullptr;
+    return model;
+}
+
+} // namespace svfgen
+
 void CGenerateSVFDlg::BuildIscChain()
 {
     if (!m_pProject)
         return;
     if (m_hIscContext != 0)
         Release(m_hIscContext);
-    m_pIscChain.reset();
     m_hIscContext = 0;
-    XcfProject copy(m_pProject.get());
-    for (int c = 0; c < copy.GetChainCount(); ++c) {
-        XcfChain* chain = copy.GetChain(c);
-        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
-            XcfChainDev* device = chain->GetDevice(d);
-            if (!IsBypassDevice(device, 6))
-                NormaliseBypass(m_context, device);
-        }
-    }
-    m_pIscChain = std::make_unique<IscChain>(&copy);
-    // The devices without IEEE 1532 work only bypass in this chain.
-    XcfChain* first = copy.GetChainCount() > 0 ? copy.GetChain(0) : nullptr;
-    for (int i = 0; first != nullptr && i < m_pIscChain->GetDeviceCount() && i < first->GetDeviceCount(); ++i) {
-        IscDeviceInfo* info = m_pIscChain->GetDevice(i);
-        if (info != nullptr && !svfgen::IsIscChainDevice(first->GetDevice(i)))
-            info->SetDeviceName("JTAG-NOP");
-    }
-    int bypassed = 0;
-    for (int i = 0; i < m_pIscChain->GetDeviceCount(); ++i) {
-        IscDeviceInfo* info = m_pIscChain->GetDevice(i);
-        if (info != nullptr && svfgen::Equal(info->GetDeviceName(), "JTAG-NOP"))
-            ++bypassed;
-    }
-    if (bypassed == m_pIscChain->GetDeviceCount())
-        m_pIscChain.reset();
+    m_pIscChain = svfgen::BuildIscChainModel(m_context, m_pProject.get());
 }
 
 int CGenerateSVFDlg::WriteIscChainSVF(const char* svfFile, IscChain* chain, int /*kind*/, bool quiet)

@@ -209,17 +209,6 @@ TEST_F(ChainExecutor, AChainOfOneDeviceIsNeverGrouped)
     EXPECT_TRUE(Run().sequentialEnableDisable);
 }
 
-TEST_F(ChainExecutor, GroupedEnableOfSeveralDevicesIsRefused)
-{
-    r.AddFuse("Verify Only");
-    r.AddFuse("Verify Only");
-    r.project->GetOptions()->SetSequentialEnableDisable(0);
-    r.engine->ExecuteChain();
-    EXPECT_EQ(Status(), engine::kCannotServe);
-    EXPECT_TRUE(Ran().empty());
-    EXPECT_NE(r.Pane().find("Operation: Unsuccessful"), std::string::npos);
-}
-
 TEST_F(ChainExecutor, RefusedModesAndDevices)
 {
     struct Case {
@@ -228,21 +217,8 @@ TEST_F(ChainExecutor, RefusedModesAndDevices)
         const char* text;
     };
     const Case cases[] = {
-        {"turbo", [](enginetest::ChainRun& c) { c.project->GetOptions()->SetProgramMode("TURBO"); }, "Turbo download"},
-        {"serial cable", [](enginetest::ChainRun& c) { c.view->m_strCableType = "NARV Serial"; }, "NARV Serial"},
-        {"capture", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->GetDeviceOption()->SetIOState(0, "Capture"); },
-         "Capture"},
         {"static EBR", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetOperation("Program with Static EBR"); },
          "static EBR"},
-        {"SVF device compiled to TKE",
-         [](enginetest::ChainRun& c) {
-             c.chain->GetDevice(0)->SetName("JTAG-SVF");
-             c.chain->GetDevice(0)->SetFile("u1.SVF");
-             c.chain->GetDevice(0)->SetOperation("Process SVF");
-             c.chain->GetDevice(0)->GetDeviceOption()->SetSVFProcessor("Tarkon");
-         },
-         "Playing SVF files through the TKE player"},
-        {"IEEE 1532 device", [](enginetest::ChainRun& c) { c.chain->GetDevice(0)->SetName("JTAG-ISC"); }, "IEEE 1532"},
     };
     for (const Case& c : cases) {
         enginetest::ChainRun run;

@@ -64,7 +64,6 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
          "The File Is Not Valid."},
         {{"-if", chain, "-oft", "-svf", "-of", folder.File("no/dir/o.svf")}, -10, "cannot write to output file",
          "Output File Error."},
-        {{"-if", chain, "-ct", "sim", "-pt", "turbo"}, -12, "", "The chain holds an operation that cannot be served."},
         {{"-if", chain, "-oft", "-tke8", "-of", folder.File("o.tke")}, -18, "", "Error Building TKE file"},
         {{"-if", chain, "-oft", "-stp", "-of", folder.File("o.stp")}, -21, "", "STAPL output cannot be built."},
         {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -22, "", "CPU embedded output cannot be built."},

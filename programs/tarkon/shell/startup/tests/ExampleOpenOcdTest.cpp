@@ -159,6 +159,7 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
         {"chain.xcf", {"default.json", 2, true}},
         {"jtag_svf.xcf", {"default.json", 2, true}}, // U2 bypassed without a bypass record
         {"kordel4.xcf", {"kordel4.json", 0, true}},
+        {"turbo.xcf", {"fuse_chain8.json", 7, true}}, // its SVF is the sequential chain's
         // Its EBR contents travel in a SOURCE statement.
         {"tavrin_ebr.xcf", {nullptr, 0, true}},
         // Its board holds a flash, not fuse rows: FlashExampleTest plays it.

@@ -189,8 +189,9 @@ TEST(ProgrammingRun, TheCommandLinesProcessTypeOverridesTheChains)
     std::filesystem::copy_file(kExampleJedec, folder.File("u3.jed")); // found beside the chain file
 
     const Finished asSaved = RunTarkon(folder, {"-infile", turbo, "-cabletype", "sim", "-o"});
-    EXPECT_EQ(asSaved.code, -12) << asSaved.output;
-    EXPECT_NE(asSaved.output.find("Turbo download is not available"), std::string::npos) << asSaved.output;
+    EXPECT_EQ(asSaved.code, 0) << asSaved.output;
+    EXPECT_NE(asSaved.output.find("\r\nTurbo Download Operation: Successful.\r\n"), std::string::npos) << asSaved.output;
+    EXPECT_EQ(Count(asSaved.output, "Turbo Download Operation: Start"), 1u) << asSaved.output;
     const Finished sequential = RunTarkon(folder, {"-infile", turbo, "-pt", "sequential", "-cabletype", "sim", "-o"});
     EXPECT_EQ(sequential.code, 0) << sequential.output;
     EXPECT_EQ(Count(sequential.output, "Operation Done. No errors."), 3u) << sequential.output;

@@ -69,7 +69,7 @@ TEST(TarkonProgram, ExitCodesArriveInEightBitsAndDecodeToTheSuitesCodes)
         {{"-if", folder.File("missing.xcf"), "-o"}, -8, "failed to read the input data file"},
         {{"-if", chain, "-oft", "-svf", "-of", folder.File("no/dir/o.svf"), "-o"}, -10, "cannot write to output file"},
         {{"-if", chain, "-oft", "-stp", "-of", folder.File("o.stp"), "-o"}, -21, "STAPL file generation"},
-        {{"-if", chain, "-ct", "sim", "-pt", "turbo", "-o"}, -12, "Turbo download is not available"},
+        {{"-if", chain, "-ct", "sim", "-pt", "turbo", "-o"}, 0, "\r\nTurbo Download Operation: Successful.\r\n"},
         {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim", "-o"}, -9,
          "is invalid."},
     };

@@ -1,0 +1,788 @@
+#include "programs/svfstepper/files/TkeToSvf.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/TextFormat.h"
+#include "base/WholeFile.h"
+#include "platform/xmlwalker/AtomicFile.h"
+#include "tkprocessor/TkeDecoder.h"
+
+namespace svfstepper {
+namespace {
+
+using tkedecode::Bytes;
+using tkedecode::Source;
+namespace op = tkedecode::op;
+namespace op10 = tkedecode::op10;
+
+// A TKE file larger than this is no embedded player's.
+constexpr std::size_t kMaxTkeFile = std::size_t{1} << 30;
+constexpr const char* kMark = "// TARKON EMBEDDED ADDED\n";
+
+// Flow flags of the reader.
+enum : unsigned {
+    kCascade = 0x0002,
+    kInRepeat = 0x0008,
+    kLeftRequest = 0x0080,
+    kRightRequest = 0x0100,
+    kUsercodeMark = 0x0200,
+};
+
+// A shift's items, as read.
+enum Item { kItemTdi, kItemTdo, kItemMask, kItemDmask, kItemCmask, kItems };
+
+class TextOut {
+public:
+    TextOut(std::string& out, std::size_t max) : m_out(out), m_max(max) {}
+    void Put(const std::string& text) { Put(text.data(), text.size()); }
+    void Put(const char* text) { Put(text, std::strlen(text)); }
+    void Put(const char* text, std::size_t n)
+    {
+        if (m_full || m_out.size() + n > m_max) {
+            m_full = true;
+            return;
+        }
+        m_out.append(text, n);
+    }
+    bool Full() const { return m_full; }
+    std::size_t Size() const { return m_out.size(); }
+    // The text from `from` on as comment lines.
+    void CommentFrom(std::size_t from)
+    {
+        if (from >= m_out.size())
+            return;
+        std::string tail = m_out.substr(from);
+        m_out.resize(from);
+        std::string commented = "// ";
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            commented += tail[i];
+            if (tail[i] == '\n' && i + 1 < tail.size())
+                commented += "// ";
+        }
+        Put(commented);
+    }
+
+private:
+    std::string& m_out;
+    std::size_t m_max;
+    bool m_full = false;
+};
+
+// One byte as "%.02X", or as "%.01X" (one digit while it is below 16).
+void AppendHex(std::string& text, unsigned v, bool oneDigit)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    if (!oneDigit || v > 0x0F)
+        text += digits[(v >> 4) & 0x0F];
+    text += digits[v & 0x0F];
+}
+
+// "(" and the value's hex digits, most significant first, ")". `breakAt`
+// tells after which byte index a line break goes (none when null).
+void ValueText(TextOut& out, const unsigned char* value, std::uint32_t bits, bool (*breakAt)(std::size_t, std::size_t))
+{
+    const std::size_t n = (bits + 7) / 8;
+    const unsigned rest = bits % 8;
+    std::string text = "(";
+    text.reserve(2 * n + 2 + n / 40);
+    for (std::size_t i = n; i-- > 0;) {
+        AppendHex(text, tkedecode::Reverse(value[i]), i == n - 1 && rest >= 1 && rest <= 4);
+        if (breakAt && breakAt(i, n))
+            text += "\n\t\t";
+    }
+    text += ")";
+    out.Put(text);
+}
+
+const char* StateName(unsigned code)
+{
+    static const char* names[] = {"RESET", "IDLE", "IRPAUSE", "DRPAUSE", "SHIFTIR", "SHIFTDR", "DRCAPTURE"};
+    if (code < 7)
+        return names[code];
+    return code == 9 ? "DRCAPTURE" : nullptr; // the suite's writer's code for DRCAPTURE
+}
+
+// ---- versions 2.0 to 12.1 ----
+
+class Reader {
+public:
+    Reader(const unsigned char* data, std::size_t size, TextOut& out) : m_file(data, size), m_out(out) {}
+
+    int Run(std::size_t body);
+
+private:
+    int Statements(Source& src, bool top);
+    int Statement(Source& src, unsigned char opcode);
+    int Shift(Source& src, unsigned char opcode);
+    int Register(Source& src, unsigned char opcode);
+    int RepeatBlock(Source& src);
+    int LoopBlock(Source& src);
+    int LoopDelay(Source& src);
+    int Invalid(unsigned char opcode);
+    bool Number(Source& src, std::uint32_t& v) { return tkedecode::ReadNumber(src, v); }
+    bool Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value);
+    void Held(Bytes& value, std::size_t n) { value.resize(std::max(value.size(), n + 1), 0); }
+    void WriteAccumulated();
+    void Put(const std::string& text) { m_out.Put(text); }
+
+    Source m_file;
+    TextOut& m_out;
+    bool m_compressed = false;
+    unsigned m_flow = 0;
+    Bytes m_held[kItems];
+    Bytes m_acc[kItems];
+    std::uint32_t m_blockSize = 0;
+    bool m_blockSized = false;
+    bool m_inLoop = false;
+    unsigned m_amount = 0;
+    unsigned m_repeatIndex = 0;
+};
+
+bool Reader::Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value)
+{
+    const std::size_t n = (bits + 7) / 8;
+    Held(value, n);
+    Source* escape = (m_flow & kInRepeat) && &src != &m_file && !m_inLoop ? &m_file : nullptr;
+    return tkedecode::DecodeField(src, escape, n, {compressed, false}, value.data());
+}
+
+int Reader::Invalid(unsigned char opcode)
+{
+    Put(base::FormatText("\nINVALID OPCODE: 0x%.2X\n", opcode));
+    return kTkeReadFileError;
+}
+
+int Reader::Statements(Source& src, bool top)
+{
+    for (Bytes& a : m_acc)
+        a.clear();
+    if (top) {
+        const unsigned char setting = src.Get();
+        if (setting != tkedecode::kCompressed && setting != tkedecode::kFull)
+            return kTkeReadFileError;
+        m_compressed = setting == tkedecode::kCompressed;
+    }
+    for (;;) {
+        if (m_out.Full())
+            return kTkeReadFileError;
+        const unsigned char opcode = src.Get();
+        if (opcode >= 0x80)
+            return kTkeReadFileError; // includes the end of the input
+        if (opcode == op::kEndLoop || opcode == op::kEndFile)
+            return kTkePass;
+        if (const int rc = Statement(src, opcode); rc < 0)
+            return rc;
+    }
+}
+
+int Reader::Statement(Source& src, unsigned char opcode)
+{
+    std::uint32_t v = 0;
+    switch (opcode) {
+    case op::kEndDr:
+    case op::kEndIr:
+    case op::kState: {
+        const unsigned code = src.Get();
+        const char* word = opcode == op::kEndDr ? "ENDDR" : opcode == op::kEndIr ? "ENDIR" : "STATE";
+        const char* name = StateName(code);
+        Put(name ? base::FormatText("%s %s;\n", word, name) : base::FormatText("// %s 0x%.2X\n", word, code));
+        return 0;
+    }
+    case op::kTrst: Put(src.Get() == 0x01 ? "TRST OFF;\n" : "TRST ON;\n"); return 0;
+    case op::kHir:
+    case op::kTir:
+    case op::kHdr:
+    case op::kTdr: return Register(src, opcode);
+    case op::kQoren: {
+        const unsigned char b = src.Get();
+        Put(b == 0x1F || b == 0x01 ? "QOREN HIGH;\n" : "QOREN LOW;\n");
+        return 0;
+    }
+    case op::kFrequency: {
+        if (!Number(src, v))
+            return kTkeReadFileError;
+        const std::int32_t f = static_cast<std::int32_t>(v);
+        const double hz = f == 0 ? 1000.0 : f < 1000 ? f : f < 2000 ? 1e6 : static_cast<double>(f / 1000) * 1000.0;
+        Put(base::FormatText("FREQUENCY %.2E HZ;\n", hz));
+        return 0;
+    }
+    case op::kSir: Put("SIR "); return Shift(src, opcode);
+    case op::kLsdr: Put("LSDR "); return Shift(src, opcode);
+    case op::kSdr:
+    case op::kXsdr:
+        if (!(m_flow & kCascade))
+            Put("SDR ");
+        return Shift(src, opcode);
+    case op::kBsdr: {
+        // A byte-wide scan has no SVF statement: it is kept as a comment.
+        const std::size_t from = m_out.Size();
+        if (!(m_flow & kCascade))
+            Put("BSDR ");
+        const int rc = Shift(src, opcode);
+        m_out.CommentFrom(from);
+        return rc;
+    }
+    case op::kMem:
+        if (!Number(src, v))
+            return kTkeReadFileError;
+        Put(base::FormatText("// MEMSIZE %d\n", static_cast<int>(v & 0xFFFF)));
+        m_flow &= ~static_cast<unsigned>(kCascade);
+        return 0;
+    case op::kWait: {
+        if (!Number(src, v))
+            return kTkeReadFileError;
+        v &= 0xFFFF;
+        const double s = (v & 0x8000) ? (v & 0x7FFF) / 1000.0 : v / 1000000.0;
+        Put(base::FormatText("RUNTEST %.2E SEC;\n", s));
+        return 0;
+    }
+    case op::kTck:
+        if (!Number(src, v))
+            return kTkeReadFileError;
+        Put(base::FormatText("RUNTEST %d TCK;\n", static_cast<int>(v & 0xFFFF)));
+        return 0;
+    case op::kPinQoren:
+    case op::kPinTrst: {
+        const bool on = src.Get() == 0x01;
+        Put(opcode == op::kPinQoren ? (on ? "QOREN HIGH;\n" : "QOREN LOW;\n") : (on ? "TRST ON;\n" : "TRST OFF;\n"));
+        return 0;
+    }
+    case op::kPinTms:
+    case op::kPinTck:
+    case op::kPinTdi:
+    case op::kPinTdo:
+    case op::kPinCableEn: {
+        static const char* pins[] = {"TMS", "TCK", "TDI", nullptr, "TDO", "CABLEEN"};
+        const bool on = src.Get() == 0x01;
+        Put(base::FormatText("// PIN %s %s\n", pins[opcode - op::kPinTms], on ? "HIGH" : "LOW"));
+        return 0;
+    }
+    case op::kShiftLeft:
+    case op::kShiftRight:
+        m_amount = (m_repeatIndex * src.Get()) & 0xFFFF;
+        m_flow |= opcode == op::kShiftLeft ? kLeftRequest : kRightRequest;
+        return 0;
+    case op::kSetFlow:
+    case op::kResetFlow:
+        if (!Number(src, v))
+            return kTkeReadFileError;
+        if (opcode == op::kSetFlow)
+            m_flow |= v & 0xFFFF;
+        else
+            m_flow &= ~(v & 0xFFFF);
+        return 0;
+    case op::kLoopSize:
+        if (src.Get() != op::kLoopMark || !Number(src, m_blockSize))
+            return kTkeReadFileError;
+        m_blockSized = true;
+        return 0;
+    case op::kRepeat: return RepeatBlock(src);
+    case op::kVendor: {
+        static const char* vendors[] = {"", "// VENDOR BRENVOK\n", "// VENDOR ALTERA\n", "// VENDOR XILINX\n"};
+        const unsigned char b = src.Get();
+        if (b >= 1 && b <= 3)
+            Put(vendors[b]);
+        return 0;
+    }
+    case op::kVues: m_flow |= kUsercodeMark; return 0;
+    case op::kComment:
+    case op::kComment2: {
+        if (!Number(src, v))
+            return kTkeReadFileError;
+        v &= 0xFFFF;
+        if (v > src.Left())
+            return kTkeReadFileError;
+        if (opcode == op::kComment) {
+            std::string text = "// ";
+            for (std::uint32_t i = 0; i < v; ++i) {
+                const char c = static_cast<char>(src.data[src.pos + i]);
+                text += c;
+                if (c == '\n')
+                    text += "// ";
+            }
+            Put(text + "\n");
+        }
+        src.Skip(v);
+        return 0;
+    }
+    case op::kLoop: return LoopBlock(src);
+    case op::kLoopDelay: return LoopDelay(src);
+    case op::kLvds: {
+        if (!Number(src, v))
+            return kTkeReadFileError;
+        v &= 0xFFFF;
+        if (v > src.Left())
+            return kTkeReadFileError;
+        std::string text = base::FormatText("LVDS %d (", static_cast<int>(v));
+        for (std::uint32_t i = 0; i < v; ++i) {
+            std::uint32_t a = 0, b = 0;
+            if (!Number(src, a) || !Number(src, b))
+                return kTkeReadFileError;
+            text += base::FormatText(i + 1 < v ? "%d:%d, " : "%d:%d", static_cast<int>(a & 0xFFFF),
+                                     static_cast<int>(b & 0xFFFF));
+        }
+        Put(text + ");\n");
+        return 0;
+    }
+    default: return Invalid(opcode);
+    }
+}
+
+int Reader::Register(Source& src, unsigned char opcode)
+{
+    static const char* names[] = {"HIR ", "TIR ", "HDR ", "TDR "};
+    std::uint32_t bits = 0;
+    if (!Number(src, bits) || bits > tkedecode::kMaxScanBits)
+        return kTkeReadFileError;
+    Put(base::FormatText("%s%d", names[opcode - op::kHir], static_cast<int>(bits)));
+    if (bits != 0) {
+        src.Get();
+        Bytes value;
+        if (!Field(src, bits, false, value))
+            return kTkeReadFileError;
+        Put(" TDI ");
+        ValueText(m_out, value.data(), bits, nullptr);
+        if (src.Get() != op::kEndScan)
+            return kTkeReadFileError;
+    }
+    Put(";\n");
+    return 0;
+}
+
+void Reader::WriteAccumulated()
+{
+    static const char* labels[kItems] = {"TDI (", "\n\t\tTDO (", "\n\t\tMASK (", "\n\t\tDMASK (", "\n\t\tCMASK ("};
+    Put(base::FormatText("%zu ", m_acc[kItemTdi].size() * 8));
+    for (int k = 0; k < kItems; ++k) {
+        const Bytes& a = m_acc[k];
+        if (k != kItemTdi && a.empty())
+            continue;
+        std::string text = labels[k];
+        for (std::size_t i = a.size(); i-- > 0;) {
+            AppendHex(text, tkedecode::Reverse(a[i]), false);
+            if (i % 80 == 79)
+                text += "\n\t\t";
+        }
+        Put(text + ")");
+    }
+    Put(";\n");
+    for (Bytes& a : m_acc)
+        a.clear();
+}
+
+int Reader::Shift(Source& src, unsigned char opcode)
+{
+    std::uint32_t bits = 0;
+    if (!Number(src, bits) || bits > tkedecode::kMaxScanBits)
+        return kTkeReadFileError;
+    const std::size_t n = (bits + 7) / 8;
+    bool given[kItems] = {};
+    bool xtdo = false;
+    for (Bytes& h : m_held)
+        Held(h, n);
+    for (;;) {
+        const unsigned char item = src.Get();
+        if (src.overrun)
+            return kTkeReadFileError;
+        if (item == op::kEndScan)
+            break;
+        int k = -1;
+        switch (item) {
+        case op::kTdi: k = kItemTdi; break;
+        case op::kTdo: k = kItemTdo; break;
+        case op::kMask: k = kItemMask; break;
+        case op::kDmask: k = kItemDmask; break;
+        case op::kCmask: k = kItemCmask; break;
+        case op::kXtdo: xtdo = given[kItemTdo] = true; continue;
+        default: return kTkeReadFileError;
+        }
+        if (!Field(src, bits, m_compressed, m_held[k]))
+            return kTkeReadFileError;
+        given[k] = true;
+        if (k == kItemTdi) {
+            if (m_flow & kRightRequest)
+                tkedecode::ApplyShiftRequest(m_held[k].data(), n, false, m_amount);
+            if (m_flow & kLeftRequest)
+                tkedecode::ApplyShiftRequest(m_held[k].data(), n, true, m_amount);
+            m_flow &= ~static_cast<unsigned>(kRightRequest | kLeftRequest);
+        }
+    }
+    (void)xtdo;
+    const bool cascade = (m_flow & kCascade) && opcode != op::kLsdr;
+    const std::size_t accumulated = m_acc[kItemTdi].size();
+    if (cascade || accumulated > 0) {
+        for (int k = 0; k < kItems; ++k)
+            if (given[k] || (k == kItemTdi && !cascade))
+                m_acc[k].insert(m_acc[k].end(), m_held[k].begin(), m_held[k].begin() + static_cast<long>(n));
+        if (m_acc[kItemTdi].size() * 8 > tkedecode::kMaxScanBits)
+            return kTkeReadFileError;
+    }
+    if (cascade)
+        return 0;
+    if (accumulated > 0) {
+        WriteAccumulated();
+    } else {
+        static const char* labels[kItems] = {"TDI ", "\n\t\tTDO ", "\n\t\tMASK ", "\n\t\tDMASK ", "\n\t\tCMASK "};
+        std::string prefix = base::FormatText("%d ", static_cast<int>(bits));
+        Put(prefix);
+        for (int k = 0; k < kItems; ++k) {
+            if (!given[k])
+                continue;
+            Put(labels[k]);
+            ValueText(m_out, m_held[k].data(), bits, nullptr);
+        }
+        Put(";\n");
+    }
+    if (given[kItemDmask])
+        m_held[kItemTdi] = m_held[kItemTdo];
+    if (opcode == op::kSdr || opcode == op::kXsdr)
+        std::copy_n(m_held[kItemTdi].begin(), bits / 8 + 1, m_held[kItemTdo].begin());
+    return 0;
+}
+
+int Reader::RepeatBlock(Source& src)
+{
+    std::uint32_t count = 0;
+    if (!Number(src, count))
+        return kTkeReadFileError;
+    // A block without its size, or inside another block, cannot be read.
+    if (!m_blockSized || (m_flow & kInRepeat))
+        return kTkeReadFileError;
+    m_blockSized = false;
+    const std::uint32_t size = m_blockSize;
+    if (size == 0 || size > src.Left() || src.data[src.pos + size - 1] != op::kEndLoop)
+        return kTkeReadFileError;
+    Source block(src.data + src.pos, size);
+    src.Skip(size);
+    m_repeatIndex = 0;
+    m_amount = 0;
+    m_flow |= kInRepeat;
+    const bool wasLoop = m_inLoop;
+    m_inLoop = false;
+    int rc = 0;
+    for (std::uint32_t pass = 0; pass < (count & 0xFFFF); ++pass) {
+        block.pos = 0;
+        block.overrun = false;
+        rc = Statements(block, false);
+        ++m_repeatIndex;
+        if (rc < 0)
+            break;
+    }
+    m_inLoop = wasLoop;
+    m_flow &= ~static_cast<unsigned>(kInRepeat);
+    return rc;
+}
+
+// A loop when a body follows, else the polling count of the suite's writer.
+int Reader::LoopBlock(Source& src)
+{
+    std::uint32_t count = 0, size = 0;
+    if (!Number(src, count))
+        return kTkeReadFileError;
+    count &= 0xFFFF;
+    if (!tkedecode::LoopBodyFollows(src)) {
+        Put(base::FormatText("LCOUNT %d;\n", static_cast<int>(count)));
+        return 0;
+    }
+    Number(src, size);
+    if (m_inLoop)
+        return kTkeReadFileError;
+    Source body(src.data + src.pos, size);
+    src.Skip(size);
+    Put(base::FormatText("LOOP %d;\n", static_cast<int>(count)));
+    m_inLoop = true;
+    int rc = 0;
+    for (std::uint32_t pass = 0; pass < count; ++pass) {
+        body.pos = 0;
+        body.overrun = false;
+        rc = Statements(body, false);
+        if (rc >= 0) {
+            Put("ENDLOOP ;\n");
+            break;
+        }
+    }
+    m_inLoop = false;
+    return rc;
+}
+
+// The suite's polling delay: "LDELAY state clocks TCK time SEC;".
+int Reader::LoopDelay(Source& src)
+{
+    std::string text = "LDELAY";
+    bool timed = false;
+    for (;;) {
+        const unsigned char part = src.Get();
+        if (src.overrun)
+            return kTkeReadFileError;
+        if (part == op::kLoopDelayEnd)
+            break;
+        std::uint32_t v = 0;
+        if (part == op::kState) {
+            const char* name = StateName(src.Get());
+            text += std::string(" ") + (name ? name : "IDLE");
+        } else if (part == op::kTck && Number(src, v)) {
+            text += base::FormatText(" %d TCK", static_cast<int>(v & 0xFFFF));
+            timed = true;
+        } else if (part == op::kWait && Number(src, v)) {
+            v &= 0xFFFF;
+            text += base::FormatText(" %.2E SEC", (v & 0x8000) ? (v & 0x7FFF) / 1000.0 : v / 1000000.0);
+            timed = true;
+        } else {
+            return kTkeReadFileError;
+        }
+    }
+    Put(text + (timed ? ";\n" : " 0 TCK;\n"));
+    return 0;
+}
+
+int Reader::Run(std::size_t body)
+{
+    Put(kMark);
+    Put("STATE RESET;\n");
+    m_file.pos = body;
+    int rc = Statements(m_file, true);
+    if (m_out.Full())
+        rc = kTkeReadFileError;
+    Put(kMark);
+    Put("STATE RESET;\n");
+    return rc;
+}
+
+// ---- version 1.0 ----
+
+bool EightyFromTop(std::size_t index, std::size_t n)
+{
+    return (n - index) % 80 == 79;
+}
+
+class Reader10 {
+public:
+    Reader10(const unsigned char* data, std::size_t size, TextOut& out) : m_src(data, size), m_out(out) {}
+    int Run();
+
+private:
+    int Statement(unsigned char opcode, int& next);
+    int Section(std::uint32_t bits, bool compressed, int& next);
+    std::uint32_t Number()
+    {
+        std::uint32_t v = 0;
+        tkedecode::ReadFixed(m_src, 2, v);
+        return v;
+    }
+    void Put(const std::string& text) { m_out.Put(text); }
+
+    Source m_src;
+    TextOut& m_out;
+    bool m_compressed = false;
+    Bytes m_tdi, m_tdo, m_mask;
+    bool m_tdoHeld = false;
+};
+
+int Reader10::Section(std::uint32_t bits, bool compressed, int& next)
+{
+    const std::size_t n = (bits + 7) / 8;
+    for (Bytes* b : {&m_tdi, &m_tdo, &m_mask})
+        b->resize(std::max(b->size(), n + 1), 0);
+    for (;;) {
+        const unsigned char item = m_src.Get();
+        Bytes* target = nullptr;
+        const char* label = nullptr;
+        switch (item) {
+        case op10::kTdi:
+        case op10::kXtdi: target = &m_tdi, label = "TDI "; break;
+        case op10::kTdo: target = &m_tdo, label = "\n\t\tTDO "; break;
+        case op10::kMask: target = &m_mask, label = "\n\t\tMASK "; break;
+        case op10::kXtdo:
+            // Before any TDO the held value reads as zeros.
+            Put("\n\t\tTDO ");
+            ValueText(m_out, m_tdo.data(), bits, EightyFromTop);
+            continue;
+        case op10::kNone: return 0; // the next opcode is the file's next byte
+        default: next = item; return 0;
+        }
+        if (!tkedecode::DecodeField(m_src, nullptr, n, {compressed, true}, target->data()))
+            return kTkeVerifyFail;
+        if (target == &m_tdo)
+            m_tdoHeld = true;
+        Put(label);
+        ValueText(m_out, target->data(), bits, EightyFromTop);
+    }
+}
+
+int Reader10::Statement(unsigned char opcode, int& next)
+{
+    static const char* states[] = {"RESET", "IDLE", "IRPAUSE", "DRPAUSE", "SHIFTIR", "SHIFTDR"};
+    switch (opcode) {
+    case op10::kSir:
+    case op10::kSdr:
+    case op10::kXsdr: {
+        const std::uint32_t bits = Number();
+        const bool sir = opcode == op10::kSir;
+        Put(base::FormatText("%s %d ", sir ? "SIR" : "SDR", static_cast<int>(bits)));
+        if (bits > tkedecode::kMaxScanBits)
+            return kTkeVerifyFail;
+        if (const int rc = Section(bits, !sir && m_compressed, next); rc < 0)
+            return rc;
+        Put(";\n");
+        if (!sir && m_tdoHeld)
+            m_tdo = m_tdi;
+        return 0;
+    }
+    case op10::kState:
+    case op10::kEndDr:
+    case op10::kEndIr: {
+        const unsigned code = m_src.Get();
+        const char* word = opcode == op10::kState ? "STATE" : opcode == op10::kEndDr ? "ENDDR" : "ENDIR";
+        Put(code < 6 ? base::FormatText("%s %s;\n", word, states[code]) : base::FormatText("// %s 0x%.2X\n", word, code));
+        return 0;
+    }
+    case op10::kTck: Put(base::FormatText("RUNTEST %d TCK;\n", static_cast<int>(Number()))); return 0;
+    case op10::kWait: {
+        const std::uint32_t t = Number();
+        const std::uint32_t ms = (t & 0x8000) ? (t & 0x7FFF) : t >= 1000 ? t / 1000 : 1;
+        Put(base::FormatText("RUNTEST %.2E SEC;\n", ms / 1000.0));
+        return 0;
+    }
+    case op10::kHir:
+    case op10::kTir:
+    case op10::kHdr:
+    case op10::kTdr: {
+        static const char* names[] = {"HIR", "TIR", "HDR", "TDR"};
+        const std::uint32_t bits = Number();
+        Put(base::FormatText("%s %d", names[opcode - op10::kHir], static_cast<int>(bits)));
+        if (bits != 0) {
+            m_src.Get();
+            Bytes value((bits + 7) / 8 + 1, 0);
+            tkedecode::DecodeField(m_src, nullptr, (bits + 7) / 8, {}, value.data());
+            Put(" TDI ");
+            ValueText(m_out, value.data(), bits, EightyFromTop);
+        }
+        Put(";\n");
+        return 0;
+    }
+    case op10::kMem: Number(); return 0;
+    case op10::kFrequency: Put(base::FormatText("FREQUENCY %.2E HZ;\n", Number() * 1000.0)); return 0;
+    default: Put(base::FormatText("\nINVALID OPCODE: 0x%.2X\n", opcode)); return kTkeVerifyFail;
+    }
+}
+
+int Reader10::Run()
+{
+    if (m_src.size < 8 || std::memcmp(m_src.data, "__TKE1.0", 8) != 0)
+        return kTkeWrongFileType;
+    m_src.pos = 8;
+    const unsigned char setting = m_src.Get();
+    if (setting != tkedecode::kCompressed && setting != tkedecode::kFull)
+        return kTkeWrongFileType;
+    m_compressed = setting == tkedecode::kCompressed;
+    int next = m_src.Get();
+    for (;;) {
+        if (m_out.Full())
+            return kTkeReadFileError;
+        if (next < 0 || next == op10::kNone)
+            return kTkePass;
+        if (next == op10::kEnd)
+            return kTke10End;
+        const unsigned char opcode = static_cast<unsigned char>(next);
+        next = -2;
+        if (const int rc = Statement(opcode, next); rc < 0)
+            return rc;
+        if (next == -2)
+            next = m_src.Get();
+    }
+}
+
+} // namespace
+
+bool WriteSvf(const char* path, const std::string& text)
+{
+    platform::AtomicFile file;
+    if (!path || !file.Open(path))
+        return false;
+    return std::fwrite(text.data(), 1, text.size(), file.Stream()) == text.size() && file.Commit();
+}
+
+bool ReadTke(const char* path, std::string& bytes)
+{
+    return path && bkit::ReadRegularFile(path, bytes, kMaxTkeFile) == bkit::WholeFile::kRead;
+}
+
+const unsigned char* Data(const std::string& s)
+{
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText)
+{
+    TextOut out(svf, maxText);
+    const tkedecode::Header h = tkedecode::ReadHeader(data, size);
+    if (h.hasCrc && !h.CrcMatches()) {
+        out.Put(base::FormatText("CRC Verification Error:\nExpected CRC:   0x%.4X\nCalculated CRC: 0x%.4X\n",
+                                 h.expectedCrc, h.computedCrc));
+        return kTkeCrcVerifyError;
+    }
+    if (h.version == tkedecode::Version::kNone || h.version == tkedecode::Version::k10)
+        return kTkeWrongFileType;
+    Reader reader(data, size, out);
+    return reader.Run(h.body);
+}
+
+int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText)
+{
+    TextOut out(svf, maxText);
+    Reader10 reader(data, size, out);
+    return reader.Run();
+}
+
+} // namespace svfstepper
+
+int ReadTkeFile(const char* tkePath, const char* svfPath)
+{
+    std::string bytes;
+    if (!svfstepper::ReadTke(tkePath, bytes))
+        return kTkeCannotFind;
+    std::string svf;
+    const int rc = svfstepper::TkeToSvfText(svfstepper::Data(bytes), bytes.size(), svf);
+    return svfstepper::WriteSvf(svfPath, svf) ? rc : kTkeReadFileError;
+}
+
+int ReadTke10File(const char* tkePath, const char* svfPath)
+{
+    std::string bytes;
+    if (!svfstepper::ReadTke(tkePath, bytes))
+        return kTkeCannotFind;
+    std::string svf;
+    const int rc = svfstepper::Tke10ToSvfText(svfstepper::Data(bytes), bytes.size(), svf);
+    return svfstepper::WriteSvf(svfPath, svf) ? rc : kTkeCannotFind;
+}
+
+int ConvertTkeToSvf(const char* tkePath, const char* svfPath)
+{
+    std::string bytes;
+    if (!svfstepper::ReadTke(tkePath, bytes))
+        return kTkeCannotFind;
+    // The version field after an optional CRC marker and its two bytes.
+    const tkedecode::Header h = tkedecode::ReadHeader(svfstepper::Data(bytes), bytes.size());
+    if (h.version == tkedecode::Version::k10) {
+        std::string svf;
+        const int rc = svfstepper::Tke10ToSvfText(svfstepper::Data(bytes), bytes.size(), svf);
+        return svfstepper::WriteSvf(svfPath, svf) ? rc : kTkeCannotFind;
+    }
+    std::string svf;
+    const int rc = svfstepper::TkeToSvfText(svfstepper::Data(bytes), bytes.size(), svf);
+    return svfstepper::WriteSvf(svfPath, svf) ? rc : kTkeReadFileError;
+}
+
+void TkeResultText(int code, char* buffer, std::size_t size)
+{
+    static const char* texts[] = {"pass",        "verification fail", "can't find the file",   "wrong file type",
+                                  "file error",  "option error",      "crc verification error"};
+    if (!buffer || size == 0)
+        return;
+    const char* text = code <= 0 && code >= -6 ? texts[-code] : "";
+    std::snprintf(buffer, size, "%s", text);
+}

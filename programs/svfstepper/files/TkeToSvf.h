@@ -1,0 +1,42 @@
+#pragma once
+
+// SvfStepper's TKE readers: a TKE file walked in the order an embedded
+// player runs it and written as the SVF text that does the same. Nothing is
+// driven and every compare counts as passed. Versions 2.0, 3.0, 12.0 and
+// 12.1 go through ReadTkeFile, version 1.0 through ReadTke10File; the
+// records the suite's own writers add (pins, polling scans, CMASK) come out
+// in the stepper's SVF dialect, or as comments where it has none.
+
+#include <cstddef>
+#include <string>
+
+// Result codes of the readers.
+enum TkeReadResult : int {
+    kTkePass = 0,
+    kTke10End = 1,          // version 1.0: opcode 0x00
+    kTkeVerifyFail = -1,    // version 1.0: an invalid opcode
+    kTkeCannotFind = -2,    // the TKE file cannot be opened, or (1.0) the SVF file not created
+    kTkeWrongFileType = -3, // the version (or 1.0's compression byte) is not recognised
+    kTkeReadFileError = -4, // a malformed stream, or the SVF file cannot be created
+    kTkeReadOptionError = -5,
+    kTkeCrcVerifyError = -6,
+};
+
+// Picks the reader by the version and returns its code.
+int ConvertTkeToSvf(const char* tkePath, const char* svfPath);
+int ReadTkeFile(const char* tkePath, const char* svfPath);
+int ReadTke10File(const char* tkePath, const char* svfPath);
+// The text of a code from 0 to -6 ("" for others), at most size - 1
+// characters and the terminator.
+void TkeResultText(int code, char* buffer, std::size_t size);
+
+namespace svfstepper {
+
+// The readers on bytes in memory, the text appended to `svf`. A conversion
+// whose text would pass `maxText` bytes stops with -4.
+constexpr std::size_t kMaxSvfText = std::size_t{1} << 31;
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText = kMaxSvfText);
+int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf,
+                   std::size_t maxText = kMaxSvfText);
+
+} // namespace svfstepper

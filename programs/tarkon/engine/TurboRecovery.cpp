@@ -1,0 +1,190 @@
+#include <memory>
+#include <string>
+
+#include "algorithm/SvpPort.h"
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+using engine::Text;
+
+namespace {
+
+bool Is(const char* text, const char* value)
+{
+    return text != nullptr && std::string(text) == value;
+}
+
+bool IsKordel4Pelmor(const XcfChainDev* device, const DeviceInfo* record)
+{
+    return Is(device->GetVendor(), "Pelmor") && record != nullptr && Is(record->GetAlgTemplate(), "KORDEL4.svp");
+}
+
+void AllOnesBypass(XcfChainDev* device)
+{
+    XcfDevBypass* bypass = device->GetByPass();
+    std::string ones(static_cast<std::size_t>(bypass->GetInstrLen() > 0 ? bypass->GetInstrLen() : 0), '1');
+    std::string zero = "0";
+    bypass->SetInstr(ones.data());
+    bypass->SetBypassLen(1);
+    bypass->SetBypassVal(zero.data());
+}
+
+} // namespace
+
+// One operation of a device on its own, with its normal algorithm file
+// (written when it has none) and, when asked, its fuse data. The
+// algorithm run's result, or a negative code when it could not run.
+int ChainEngine::RunDeviceOperation(int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
+                                    const std::string& operation, bool fuseData)
+{
+    engine::OperationStep step;
+    step.chainIndex = chainIndex;
+    step.deviceIndex = deviceIndex;
+    step.device = device;
+    step.record = record;
+    step.operation = Text(device->GetOperation());
+    XcfChain* chain = m_view.m_pProject->GetChain(chainIndex);
+    step.jtagChain = chain != nullptr && Is(chain->GetComm(), "ZEV") ? 0 : 1;
+    if (AlgorithmFile(step) != engine::Flow::kGoOn)
+        return step.stepResult < 0 ? step.stepResult : engine::kFailed;
+    if (fuseData) {
+        if (const int rc = DeviceFuseData(chain, chainIndex, deviceIndex, device, record, step.operation); rc < 0)
+            return rc;
+    }
+    return ExecuteSVP(step.algorithmFile, operation, step.jtagChain, 0);
+}
+
+void ChainEngine::VerifyUsercodeBeforeEnable(XcfProject* copy)
+{
+    const std::unique_ptr<XcfProject> project(copy);
+    if (!project)
+        return;
+    for (int c = 0; c < project->GetChainCount(); ++c) {
+        XcfChain* chain = project->GetChain(c);
+        if (chain == nullptr || Is(chain->GetComm(), "ZEV"))
+            continue;
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
+            if (!IsBypassDevice(device, 6))
+                AllOnesBypass(device);
+        }
+    }
+    for (int c = 0; c < project->GetChainCount(); ++c) {
+        XcfChain* chain = project->GetChain(c);
+        if (chain == nullptr || Is(chain->GetComm(), "ZEV"))
+            continue;
+        if (!m_context.g_bCommandLineMode) {
+            for (int d = 0; d < chain->GetDeviceCount(); ++d)
+                Mark(StatusRow(c, d), "N/A", chainview::kImageNone);
+        }
+        m_run.sequentialEnableDisable = project->GetOptions()->IsSequentialEnableDisable() != 0;
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
+            const char* op = device->GetOperation();
+            if (IsBypassDevice(device, 6) || (!IsReadandSaveInst(op) && !IsVerifyOnlyInst(op)))
+                continue;
+            DeviceInfo* record = TurboRecord(device);
+            if (!IsKordel4Pelmor(device, record))
+                continue;
+            DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Text(device->GetName()) +
+                                          ": Verify USERCODE\r\n");
+            const bool verify = IsVerifyOnlyInst(op) != 0;
+            const int rc = RunDeviceOperation(c, d, device, record, verify ? "Verify USERCODE" : "Read and Save USERCODE",
+                                              verify);
+            if (rc < 0) {
+                Mark(StatusRow(c, d), "FAIL", chainview::kImageFail);
+                DisplayMessage(m_context, "\r\n\tVerify Usercode Operation Failed.\r\n");
+            }
+        }
+    }
+}
+
+void ChainEngine::VerifyUsercodeAfterDisable(XcfProject* project)
+{
+    if (project == nullptr)
+        return;
+    for (int c = 0; c < project->GetChainCount(); ++c) {
+        XcfChain* chain = project->GetChain(c);
+        if (chain == nullptr || Is(chain->GetComm(), "ZEV"))
+            continue;
+        m_run.sequentialEnableDisable = project->GetOptions()->IsSequentialEnableDisable() != 0;
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
+            const char* op = device->GetOperation();
+            if (IsBypassDevice(device, 6) ||
+                !(IsProgramInst(op) || IsProgramSecureInst(op) || IsVerifyOnlyInst(op) || IsVerifyUSERCODEInst(op)))
+                continue;
+            DeviceInfo* record = TurboRecord(device);
+            if (!IsKordel4Pelmor(device, record))
+                continue;
+            if (RunDeviceOperation(c, d, device, record, "Verify USERCODE", true) < 0) {
+                if (!m_context.g_bCommandLineMode)
+                    Mark(StatusRow(c, d), "FAIL", chainview::kImageFail);
+                DisplayMessage(m_context, "\r\n\tVerify Usercode Operation Failed.\r\n");
+            }
+        }
+    }
+    WrapTurboTap();
+}
+
+// The TAP after the recovery runs: Run-Test/Idle when the project avoids
+// Test-Logic-Reset or ends in Run-Test/Idle, else Test-Logic-Reset.
+void ChainEngine::WrapTurboTap()
+{
+    const XcfProjectOption* options = m_view.m_pProject->GetOptions();
+    const eStates end = options->GetAvoidTLR() != 0 || Is(options->GetEndTAP(), "RTI") ? IDLE : RESET;
+    SvpPort port;
+    port.WrapState(end);
+    fnSetCurrentState(end);
+    port.Delay(1);
+}
+
+int ChainEngine::ReinitializeDevices(XcfProject* project)
+{
+    m_view.m_strStartDir = m_context.g_strStartDir;
+    m_view.m_strWorkDir = m_context.g_strWorkingDir;
+    const int init = dialogs::InitCable(m_context, m_view, m_cableRun);
+    if (init < 1)
+        return init;
+    int result = 0;
+    DeviceList* list = m_context.g_pDeviceList.get();
+    for (int c = 0; project != nullptr && c < project->GetChainCount(); ++c) {
+        XcfChain* chain = project->GetChain(c);
+        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
+            DeviceInfo* record = IsBypassDevice(device, 6) ? nullptr : TurboRecord(device);
+            const char* op = device->GetOperation();
+            if (record == nullptr || !(IsProgramInst(op) || IsProgramSecureInst(op) || IsProgramQelIOInst(op)))
+                continue;
+            if (device->GetDeviceOption()->IsReinitialize()) {
+                DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " +
+                                              Text(device->GetName()) + ":Re-Initialize\r\n");
+                result = RunDeviceOperation(
+                    c, d, device, record,
+                    engine::ReinitializeOperation(Text(device->GetDeviceOption()->GetAccessMode())), false);
+            }
+            const FamilyList* family = list ? list->GetFamily(device->GetFamily()) : nullptr;
+            if (family != nullptr && family->IsCDRFixed()) {
+                m_run.cdrFixed = true;
+                result = RunDeviceOperation(c, d, device, record, "Verify ID", false);
+            }
+        }
+    }
+    return result;
+}

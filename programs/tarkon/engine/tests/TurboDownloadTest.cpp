@@ -1,0 +1,128 @@
+// Turbo runs of the chain executor on the board of fuse-array devices: the
+// chain's stream built once, played by the TKE player, and the operations
+// outside it run device by device afterwards.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "algorithm/runner/TurboProject.h"
+#include "chain/XcfDevOption.h"
+#include "programs/tarkon/engine/tests/FuseChainSupport.h"
+
+namespace {
+
+class TurboDownload : public enginetest::FuseChainTest {
+protected:
+    void Turbo() { r.project->GetOptions()->SetProgramMode("TURBO"); }
+};
+
+TEST_F(TurboDownload, TheStreamLeavesTheBoardAsTheSequentialRunDoes)
+{
+    UseChain(4);
+    r.engine->OnDownload();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    const auto sequential = Programmed();
+
+    UseChain(4);
+    Turbo();
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nTurbo Download Build qorSTREAM: Successful.\r\n"), std::string::npos);
+    EXPECT_NE(r.Pane().find("\r\nTurbo Download Operation: Successful.\r\n"), std::string::npos);
+    EXPECT_EQ(Programmed(), sequential);
+    for (int d = 0; d < 4; ++d)
+        EXPECT_EQ(r.Status(d), "PASS") << d;
+}
+
+TEST_F(TurboDownload, AKeptStreamIsPlayedAgainWithoutABuild)
+{
+    UseChain(2);
+    Turbo();
+    r.engine->OnDownload();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    const BByteBuffer* stream = r.engine->Turbo().project->GetTKEByteStream();
+    ASSERT_NE(stream, nullptr);
+    UseChain(2);
+    const std::size_t before = r.Pane().size();
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Pane().find("Build qorSTREAM", before), std::string::npos) << r.Pane().substr(before);
+    EXPECT_EQ(r.engine->Turbo().project->GetTKEByteStream(), stream);
+    EXPECT_EQ(Device(1)["fuseRows"], Device(0)["fuseRows"]);
+    EXPECT_NE(Device(0)["fuseRows"][0], "FFFFFFFF");
+}
+
+TEST_F(TurboDownload, ATouchedDataFileBuildsTheStreamAgain)
+{
+    const std::string jed = r.shell.folder.File("u3.jed");
+    std::filesystem::copy_file(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", jed);
+    UseChain(2);
+    for (int d = 0; d < 2; ++d)
+        r.chain->GetDevice(d)->SetFile(jed.c_str());
+    Turbo();
+    r.engine->OnDownload();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    std::filesystem::last_write_time(jed, std::filesystem::last_write_time(jed) + std::chrono::seconds(5));
+    UseChain(2);
+    const std::size_t before = r.Pane().size();
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(r.Pane().find("Build qorSTREAM: Successful", before), std::string::npos) << r.Pane().substr(before);
+    EXPECT_NE(r.shell.Log().find("has been modified. Using the modified file."), std::string::npos);
+}
+
+TEST_F(TurboDownload, AFailedPlayFailsTheRunAndReinitialisesTheDevices)
+{
+    UseChain(2);
+    Turbo();
+    for (int d = 0; d < 2; ++d)
+        r.chain->GetDevice(d)->GetDeviceOption()->SetReinitialize(1);
+    board->Chain().Device(1).SetReadbackFault(true);
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nTurbo Process Failed.\r\n"), std::string::npos) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\n\t\tTurbo Download Operation: Unsuccessful.\r\n"), std::string::npos);
+    EXPECT_NE(r.Pane().find(":Re-Initialize\r\n"), std::string::npos);
+    EXPECT_EQ(r.Status(0), "FAIL");
+    EXPECT_EQ(r.Status(1), "FAIL");
+    EXPECT_EQ(r.engine->Turbo().project, nullptr) << "a failed stream is not kept";
+}
+
+TEST_F(TurboDownload, OperationsOutsideTheStreamRunAfterIt)
+{
+    UseChain(2);
+    // Read and save replaces the device's data file: a copy of its own.
+    const std::string jed = r.shell.folder.File("read.jed");
+    std::filesystem::copy_file(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", jed);
+    r.chain->GetDevice(1)->SetFile(jed.c_str());
+    r.chain->GetDevice(1)->SetOperation("Read and Save JEDEC");
+    Turbo();
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(Device(0)["fuseRows"][0], "FFFFFFFF");
+    EXPECT_EQ(Device(1)["fuseRows"][0], "FFFFFFFF");
+    EXPECT_GT(Device(1)["counters"]["reads"].get<int>(), 0);
+    EXPECT_EQ(r.Status(0), "PASS");
+}
+
+TEST_F(TurboDownload, AnAllBypassChainEndsSuccessfulWithoutAStream)
+{
+    UseChain(2, "Bypass");
+    Turbo();
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.engine->Turbo().project, nullptr);
+}
+
+TEST(OperationSelect, OfTheAlgorithmMask)
+{
+    const int cases[][2] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {7, 2}, {11, 2}, {8, 3}, {30, 3}, {31, 4},
+                            {46, 4}, {47, 5}, {78, 5}, {79, 6}, {142, 6}, {143, 0}, {255, 0}, {0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::OperationSelect(c[0]), c[1]) << c[0];
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cable/BitStream.h"
+
+class IscChain;
+class XcfProject;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+// What the SVF builders and the operation engine share about a whole chain:
+// the operation names of its enable and disable frames, its bypass
+// streams and its IEEE 1532 model.
+namespace svfgen {
+
+// The operation names of one access mode in an enable or disable frame:
+// idle is what a device that takes no part in the enable runs.
+struct FrameNames {
+    const char* mode;
+    const char* idle;
+    const char* enable;
+    const char* disable;
+    // Only the operation engine's frames know the mode; the SVF builders
+    // give such a device the plain names.
+    bool engineOnly;
+};
+
+// The names of the access mode (the plain "Enable Only" row when none
+// fits); engine: the operation engine's rows count too.
+const FrameNames& FrameNamesFor(const char* accessMode, bool engine);
+
+// A scan stream of bits from a "0"/"1" text (first character the most
+// significant bit), as long as the text says, at least one bit.
+jtagShiftBitStream StreamOfText(const std::string& text, int bits);
+
+// The algorithm of a device the database does not know, which only stays
+// in bypass (an existing file is kept); false when it cannot be written.
+bool WriteBypassOnlyAlgorithm(const std::string& path);
+
+// The IEEE 1532 model of a project: every device that is not a bypass
+// type gets its family's standard bypass, and the devices without IEEE
+// 1532 work are named "JTAG-NOP". Null when no device has such work.
+std::unique_ptr<IscChain> BuildIscChainModel(tarkon::ShellContext& context, const XcfProject* project);
+
+} // namespace svfgen

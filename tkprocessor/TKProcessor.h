@@ -1,0 +1,78 @@
+#pragma once
+
+// TKProcessor: the suite's TKE player. It plays a TKE file or the turbo
+// memory stream on the cable that CableLink has chosen: TAP moves through
+// fnJumpState, scans through jtagShiftData (TDO compared under the mask),
+// waits through RunTCK and fnDelay, pins through the jtagSet* calls and the
+// older in-system-programming states. LOOP bodies are replayed until a pass
+// has no failed compare; polling scans (LCOUNT, LDELAY, LSDR) retry as the
+// live algorithm port does.
+//
+// Usage, as the engine plays a turbo stream:
+//
+//     if (Check_Operating_System(port2, port, "SIM", keyAttach) != 0) ...;
+//     int cableError = 0;
+//     const int rc = Tarkon(&stream, 0, nullptr, logFile, continueOnError, 0, &cableError, tckDelay);
+//     // rc == kTkePlayed (1): played; with continue-on-error, cableError != 0
+//     // says that compares failed on the way.
+//
+// and a file with Tarkon("chain.tke", 0, nullptr, logFile, ...). Versions
+// 2.0 to 12.1 are told by their version string; a 1.0 file is read in the
+// layout the caller names (the packed stream's by default).
+
+#include <cstddef>
+#include <string>
+
+#include "tkprocessor/TkeDecoder.h"
+
+class BByteBuffer;
+
+// Results of Tarkon (1 is success, the rest the reasons a play ended).
+enum TkePlayResult : int {
+    kTkePlayed = 1,
+    kTkeVerifyFailed = -1, // a compare failed (continue-on-error off)
+    kTkeNoFile = -2,       // the file cannot be read
+    kTkeWrongType = -3,    // no TKE version string
+    kTkeFileError = -4,    // a malformed stream
+    kTkeOptionError = -5,  // a mode or argument the player does not serve
+    kTkeCrcError = -6,     // the file's CRC differs
+    kTkeCableError = -7,   // no cable, or the cable failed under a scan
+};
+
+// The cable and its port can be used: 0, else the cable engine's code.
+int Check_Operating_System(short portAddress2, short portAddress, const char* cableType, int keyAttach);
+
+// Plays the memory stream (its 1.0 form with fixed-width numbers, up to its
+// end byte 0x00). `mode` must be 0 (the cable); the vector file is unused.
+// `cableErrorCode` (may be null) becomes non-zero when compares failed and
+// the play went on past them.
+int Tarkon(BByteBuffer* stream, int mode, const char* vectorFile, const char* logFile, int continueOnError,
+           int twoChains, int* cableErrorCode, int tckDelay);
+
+// Plays a TKE file; a 1.0 file in the layout given.
+int Tarkon(const char* tkeFile, int mode, const char* vectorFile, const char* logFile, int continueOnError,
+           int twoChains, int* cableErrorCode, int tckDelay,
+           tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kQorBinary);
+
+namespace tkprocessor {
+
+struct PlayOptions {
+    bool continueOnError = false;
+    std::string logFile;        // appended to; empty: no log
+    int tckDelay = -1;          // -1: the engine's setting stays
+    tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kQorBinary;
+    bool memoryStream = false;  // a 1.0 stream that ends with 0x00 (the turbo stream)
+};
+
+struct PlayReport {
+    int result = 0;
+    long failedCompares = 0; // compares that failed, a loop whose passes all failed counted once
+    long retries = 0;        // compares that failed in a loop's pass (the loop ran it again)
+    long scans = 0;
+    long long bits = 0;      // bits scanned, headers and trailers not counted
+};
+
+// Plays the bytes of a whole TKE file or stream on the chosen cable.
+PlayReport Play(const unsigned char* data, std::size_t size, const PlayOptions& options);
+
+} // namespace tkprocessor

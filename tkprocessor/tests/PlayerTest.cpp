@@ -1,0 +1,398 @@
+// The TKE player on the simulated board: what the algorithm port writes as a
+// TKE file or memory stream, played, leaves the board as the same calls made
+// live do; failed compares stop the play or, past them, set the error code;
+// loops replay until they pass.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "algorithm/SvpPort.h"
+#include "base/BByteBuffer.h"
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "tkprocessor/TKProcessor.h"
+#include "base/TextFormat.h"
+
+namespace {
+
+std::unique_ptr<BByteBuffer> Row(std::string hex)
+{
+    auto b = std::make_unique<BByteBuffer>();
+    if (hex.size() % 2)
+        hex = "0" + hex;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const unsigned char byte = static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        bkit::AppendBytes(b.get(), &byte, 1);
+    }
+    return b;
+}
+
+// A fresh default board on the "SIM" cable, and an engine of its own, for
+// each case.
+class Board {
+public:
+    Board()
+    {
+        platform::LptGateReset();
+        std::string error;
+        m_board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json", error);
+        EXPECT_TRUE(m_board) << error;
+        sim::SetCurrentBoard(m_board);
+        fnSetCable("SIM");
+        fnSetHIR(0, nullptr, true);
+        fnSetTIR(0, nullptr, true);
+        fnSetHDR(0, nullptr, true);
+        fnSetTDR(0, nullptr, true);
+        fnSetEndIR(IDLE);
+        fnSetEndDR(IDLE);
+        fnJumpState(RESET);
+    }
+    ~Board()
+    {
+        fnSetCable("");
+        sim::SetCurrentBoard(nullptr);
+        platform::LptGateReset();
+    }
+    nlohmann::json Dump() const { return nlohmann::json::parse(m_board->DumpState(), nullptr, false); }
+
+private:
+    cablelink::ScopedEngine m_engine;
+    std::shared_ptr<sim::SimBoard> m_board;
+};
+
+using Calls = std::function<void(SvpPort&)>;
+
+// The three IDCODEs checked, U3's CTRL0 selected, scanned and read back
+// between two waits.
+void WriteControlRegister(SvpPort& p)
+{
+    p.SetENDIR(IDLE);
+    p.SetENDDR(IDLE);
+    p.State(RESET);
+    p.State(IDLE);
+    p.SIR(22, Row("010101").get(), nullptr, nullptr);
+    p.SDRVerify(96, Row("000000000000000000000000").get(), Row("1A5C0EFB2B6D1EFB3C7E2EFB").get(),
+                Row("FFFFFFFFFFFFFFFFFFFFFFFF").get());
+    p.SIR(22, Row("3FFFC0").get(), nullptr, nullptr);
+    p.SDR(34, Row("312345678").get(), nullptr, nullptr);
+    p.RunTest(IDLE, 10, 0);
+    p.SDRVerify(34, Row("0AAAAAAAA").get(), Row("000000000").get(), Row("0FFFFFFFF").get());
+    p.State(RESET);
+}
+
+struct Written {
+    std::string path;
+    std::vector<unsigned char> bytes;
+};
+
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / ("tkp_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+// The calls written as a TKE 12.1 file (no cable is touched).
+std::string TkeFileOf(const Calls& calls, bool compress, int maxPiece, const std::string& name)
+{
+    const std::string path = TempPath(name);
+    SvpPort p;
+    if (maxPiece > 0)
+        p.SetTKEMaxSize(maxPiece);
+    p.SetTKEFilename(path.c_str());
+    EXPECT_EQ(p.WriteTKE(1, 100000, nullptr, compress, false, false), 0);
+    calls(p);
+    EXPECT_EQ(p.WriteTKE(0), 0);
+    return path;
+}
+
+nlohmann::json LiveDump(const Calls& calls)
+{
+    Board board;
+    SvpPort p;
+    calls(p);
+    return board.Dump();
+}
+
+struct FileCase {
+    const char* name;
+    bool compress;
+    int maxPiece; // 0: the default pieces
+};
+
+class TkeFileOnSim : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(TkeFileOnSim, LeavesTheBoardAsTheLiveCalls)
+{
+    const FileCase& c = GetParam();
+    const nlohmann::json live = LiveDump(WriteControlRegister);
+    const std::string path = TkeFileOf(WriteControlRegister, c.compress, c.maxPiece, c.name);
+    nlohmann::json played;
+    {
+        Board board;
+        int cableError = 7;
+        EXPECT_EQ(Tarkon(path.c_str(), 0, nullptr, nullptr, 0, 0, &cableError, 0), kTkePlayed);
+        EXPECT_EQ(cableError, 0);
+        played = board.Dump();
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(played, live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TkeFileOnSim,
+                         ::testing::Values(FileCase{"raw", false, 0}, FileCase{"compressed", true, 0},
+                                           FileCase{"pieces", false, 16}, FileCase{"compressed_pieces", true, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TkeStreamOnSim, TheTurboMemoryStreamLeavesTheBoardAsTheLiveCalls)
+{
+    const nlohmann::json live = LiveDump(WriteControlRegister);
+    SvpPort p;
+    ASSERT_EQ(p.SetTKEBuffer(1), 0);
+    ASSERT_EQ(p.WriteTKE(1, 5000), 0);
+    WriteControlRegister(p);
+    ASSERT_EQ(p.WriteTKE(0), 0);
+    Board board;
+    int cableError = 7;
+    EXPECT_EQ(Tarkon(p.GetTKEBuffer(), 0, nullptr, nullptr, 0, 0, &cableError, 0), kTkePlayed);
+    EXPECT_EQ(cableError, 0);
+    EXPECT_EQ(board.Dump(), live);
+}
+
+void WrongIdcode(SvpPort& p)
+{
+    p.SetENDIR(IDLE);
+    p.SetENDDR(IDLE);
+    p.State(RESET);
+    p.SIR(22, Row("010101").get(), nullptr, nullptr);
+    p.SDRVerify(96, Row("0").get(), Row("1A5C0EFB2B6D1EFB3C7E2EFA").get(), Row("FFFFFFFFFFFFFFFFFFFFFFFF").get());
+    // Reached only past the failure: U3's CTRL0 selected.
+    p.SIR(22, Row("3FFFC0").get(), nullptr, nullptr);
+    p.SDR(34, Row("312345678").get(), nullptr, nullptr);
+}
+
+TEST(TkeFailures, AFailedCompareStopsThePlayUnlessErrorsAreIgnored)
+{
+    const std::string path = TkeFileOf(WrongIdcode, true, 0, "wrong_id");
+    const std::string log = TempPath("wrong_id.log");
+    {
+        Board board;
+        int cableError = 0;
+        EXPECT_EQ(Tarkon(path.c_str(), 0, nullptr, log.c_str(), 0, 0, &cableError, 0), kTkeVerifyFailed);
+        EXPECT_EQ(board.Dump()["devices"][2]["instruction"], "IDCODE");
+    }
+    {
+        Board board;
+        int cableError = 0;
+        EXPECT_EQ(Tarkon(path.c_str(), 0, nullptr, log.c_str(), 1, 0, &cableError, 0), kTkePlayed);
+        EXPECT_NE(cableError, 0);
+        EXPECT_EQ(board.Dump()["devices"][2]["instruction"], "CTRL0");
+    }
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("TDO compare failed"), std::string::npos) << text;
+    std::filesystem::remove(path);
+    std::filesystem::remove(log);
+}
+
+// U3 is busy for 100 clocks after ERASE: a loop of 40-clock waits and a
+// status check passes on its third pass.
+std::vector<unsigned char> EraseAndPoll(int passes)
+{
+    std::vector<unsigned char> tke = {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x10, 0x00, 0x10, 0x01};
+    auto sir = [&](unsigned char u3) {
+        // U1, U2 in BYPASS; the first 8 bits shifted go to U3.
+        const unsigned char bytes[] = {0x11, 22, 0x13, tkedecode::Reverse(u3), 0xFF, 0xFC, 0x70};
+        tke.insert(tke.end(), std::begin(bytes), std::end(bytes));
+    };
+    sir(0xE8);
+    sir(0xED);
+    const std::vector<unsigned char> body = {0x1B, 40,  0x11, 22,  0x13, tkedecode::Reverse(0xE5), 0xFF, 0xFC, 0x70,
+                                             0x12, 10,  0x13, 0x00, 0x00, 0x14, 0x00, 0x00,
+                                             0x15, 0xFF, 0x00, 0x70, 0x10, 0x01, 0x59};
+    tke.push_back(0x66);
+    tke.push_back(static_cast<unsigned char>(passes));
+    tke.push_back(static_cast<unsigned char>(body.size()));
+    tke.insert(tke.end(), body.begin(), body.end());
+    tke.push_back(0x7F);
+    return tke;
+}
+
+TEST(TkeLoops, ALoopReplaysItsBodyUntilAPassSucceeds)
+{
+    struct Case {
+        int passes;
+        int result;
+    };
+    for (const Case c : {Case{3, kTkePlayed}, Case{2, kTkeVerifyFailed}}) {
+        Board board;
+        const std::vector<unsigned char> tke = EraseAndPoll(c.passes);
+        tkprocessor::PlayOptions o;
+        const tkprocessor::PlayReport r = tkprocessor::Play(tke.data(), tke.size(), o);
+        EXPECT_EQ(r.result, c.result) << c.passes;
+        EXPECT_EQ(r.scans, 2 + 2 * c.passes) << c.passes;
+    }
+}
+
+TEST(TkeFailures, BadInputEndsWithItsCode)
+{
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        int result;
+    };
+    const Case cases[] = {
+        {"not_tke", {'h', 'e', 'l', 'l', 'o', '!', '!', '!', 0xF2, 0x7F}, kTkeWrongType},
+        {"no_end", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x10, 0x00}, kTkeFileError},
+        {"number_runs_out", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x1B, 0x80}, kTkeFileError},
+        {"huge_scan", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x70}, kTkeFileError},
+        {"invalid_opcode", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x01, 0x7F}, kTkeFileError},
+        {"bad_crc", {0x65, 0x12, 0x34, '_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x7F}, kTkeCrcError},
+        {"repeat_without_size", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x33, 0x02, 0x59, 0x7F}, kTkeFileError},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        const tkprocessor::PlayReport r = tkprocessor::Play(c.bytes.data(), c.bytes.size(), {});
+        EXPECT_EQ(r.result, c.result) << c.name;
+    }
+    int cableError = 0;
+    EXPECT_EQ(Tarkon("/nonexistent/x.tke", 0, nullptr, nullptr, 0, 0, &cableError, 0), kTkeNoFile);
+}
+
+TEST(TkeCable, AfterTheCableCheckThePlayDrivesTheBoard)
+{
+    Board board;
+    EXPECT_NE(Check_Operating_System(0x379, 0x378, "", 0), 0);
+    ASSERT_EQ(Check_Operating_System(0x379, 0x378, "SIM", 0), 0);
+    const std::vector<unsigned char> tke = EraseAndPoll(3);
+    EXPECT_EQ(tkprocessor::Play(tke.data(), tke.size(), {}).result, kTkePlayed);
+}
+
+} // namespace
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using tkedecode::Tke10Layout;
+
+// The IDCODE check in the three 1.0 layouts: numbers of 16 bits throughout,
+// or shift lengths and MEM of 32; the packed stream's file with its pins and
+// run-length rows (counts of one byte).
+Bytes IdcodeCheck10(Tke10Layout layout, bool rightId)
+{
+    const bool wide = layout != Tke10Layout::kTwoByte;
+    const bool packed = layout == Tke10Layout::kQorBinary;
+    Bytes t = {'_', '_', 'T', 'K', 'E', '1', '.', '0', static_cast<unsigned char>(packed ? 0xF1 : 0xF2)};
+    auto length = [&](unsigned v) {
+        if (wide) {
+            t.push_back(0);
+            t.push_back(0);
+        }
+        t.push_back(static_cast<unsigned char>(v >> 8));
+        t.push_back(static_cast<unsigned char>(v));
+    };
+    if (wide) {
+        t.push_back(0x12);
+        length(16);
+    }
+    if (packed)
+        t.insert(t.end(), {0x1D, 0x00, 0x22, 0x01});
+    t.insert(t.end(), {0x06, 0x00, 0x06, 0x01, 0x0D, 0x01, 0x0C, 0x01, 0x01});
+    length(22);
+    t.insert(t.end(), {0x03, 0x80, 0x80, 0x80, 0x02});
+    length(96);
+    if (packed)
+        t.insert(t.end(), {0x03, 0x01, 0x00, 0x0B}); // twelve zeros
+    else
+        t.insert(t.end(), {0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    t.push_back(0x04);
+    if (packed)
+        t.push_back(0x00);
+    t.insert(t.end(), {0xDF, 0x74, 0x7E, 0x3C, 0xDF, 0x78, 0xB6, 0xD4, 0xDF, 0x70, 0x3A,
+                       static_cast<unsigned char>(rightId ? 0x58 : 0x59)});
+    t.insert(t.end(), {0x07, 0x00, 0x05, 0x00});
+    return t;
+}
+
+TEST(Tke10OnSim, EachLayoutPlaysAsTheCallerNamesIt)
+{
+    struct Case {
+        const char* name;
+        Tke10Layout written, read;
+        bool rightId;
+        int result;
+    };
+    const Case cases[] = {
+        {"two_byte", Tke10Layout::kTwoByte, Tke10Layout::kTwoByte, true, kTkePlayed},
+        {"fixed_width", Tke10Layout::kFixedWidth, Tke10Layout::kFixedWidth, true, kTkePlayed},
+        {"packed_stream", Tke10Layout::kQorBinary, Tke10Layout::kQorBinary, true, kTkePlayed},
+        {"wrong_id", Tke10Layout::kQorBinary, Tke10Layout::kQorBinary, false, kTkeVerifyFailed},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        const Bytes tke = IdcodeCheck10(c.written, c.rightId);
+        tkprocessor::PlayOptions o;
+        o.layout = c.read;
+        const tkprocessor::PlayReport r = tkprocessor::Play(tke.data(), tke.size(), o);
+        EXPECT_EQ(r.result, c.result) << c.name;
+        if (c.result == kTkePlayed) {
+            EXPECT_EQ(r.scans, 2) << c.name;
+            EXPECT_EQ(board.Dump()["devices"][2]["counters"]["idleClocks"], 7) << c.name;
+        }
+    }
+}
+
+// The memory stream's loop: the body inline up to 0x59, replayed while a
+// compare in it fails; the play goes on behind it either way.
+Bytes ErasePollStream(int passes)
+{
+    Bytes t = {'_', '_', 'T', 'K', 'E', '1', '.', '0', 0xF2, 0x12, 0, 0, 0, 0x20, 0x06, 0x00, 0x06, 0x01};
+    auto sir = [&](unsigned char u3) {
+        t.insert(t.end(), {0x01, 0, 0, 0, 22, 0x03, tkedecode::Reverse(u3), 0xFF, 0xFC});
+    };
+    sir(0xE8);
+    sir(0xED);
+    t.insert(t.end(), {0x58, 0x00, static_cast<unsigned char>(passes), 0x07, 0x00, 40});
+    sir(0xE5);
+    t.insert(t.end(), {0x02, 0, 0, 0, 10, 0x03, 0x00, 0x00, 0x04, 0x00, 0x00, 0x05, 0xFF, 0x00, 0x06, 0x01, 0x59});
+    sir(0x01); // behind the loop: U3's IDCODE
+    t.push_back(0x00);
+    return t;
+}
+
+TEST(TkeStreamLoops, TheInlineBodyRunsUntilAPassSucceeds)
+{
+    struct Case {
+        int passes;
+        bool ignoreErrors;
+        int result;
+        long failed;
+        const char* instruction; // U3's at the end
+    };
+    const Case cases[] = {
+        {3, false, kTkePlayed, 0, "IDCODE"},
+        {2, false, kTkeVerifyFailed, 1, "STATUS"},
+        {2, true, kTkePlayed, 1, "IDCODE"},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        BByteBuffer stream;
+        const Bytes bytes = ErasePollStream(c.passes);
+        bkit::AppendBytes(&stream, bytes.data(), bytes.size());
+        int cableError = 0;
+        EXPECT_EQ(Tarkon(&stream, 0, nullptr, nullptr, c.ignoreErrors, 0, &cableError, 0), c.result) << c.passes;
+        EXPECT_EQ(cableError != 0, c.failed > 0) << c.passes;
+        EXPECT_EQ(board.Dump()["devices"][2]["instruction"], c.instruction) << c.passes;
+    }
+}
+
+} // namespace
