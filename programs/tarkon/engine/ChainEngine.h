@@ -661,6 +661,9 @@ private:
     ChainFlashOutcome RepeatChainFlash(ChainFlash& job, flashprep::ScriptRun& run, int& result);
     bool ShowChainChecksum(XcfFlashDevice& flash, int& result);
     int FlashProgrammerStep(int chainIndex, int deviceIndex);
+    static constexpr int kNotHandedOff = 1000;
+    int TurboFlashHandOff(int chainIndex, int deviceIndex);
+    int TurboFlashStep(XcfProject* project);
     engine::Flow RouteFlashProgrammer(int chainIndex, int deviceIndex, int& result, bool& repetitions);
     int m_flashFailures = 0;
     bool m_flashOneDevice = false;

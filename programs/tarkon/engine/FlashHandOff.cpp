@@ -191,3 +191,63 @@ engine::Flow ChainEngine::RouteFlashProgrammer(int chainIndex, int deviceIndex, 
     repetitions = true;
     return engine::Flow::kGoOn;
 }
+
+// The turbo pre-pass of a flash programmer: the loader takes the whole run
+// over when its own device is passed over. kNotHandedOff when the loader
+// device goes on through the turbo passes in the programmer's place;
+// otherwise the download's result.
+int ChainEngine::TurboFlashHandOff(int chainIndex, int deviceIndex)
+{
+    XcfChainDev* programmer = m_view.m_pProject->GetChain(chainIndex)->GetDevice(deviceIndex);
+    XcfFPGALoader* loader = programmer->GetFPGALoader();
+    const XcfChainDev* cpld = loader->GetCPLDDeviceInfo();
+    const XcfFlashDevice* flash = loader->GetFlashDeviceInfo();
+    const bool uploaded = Text(programmer->GetOperation()) == "Uploaded";
+    const bool takesOver = uploaded || cpld == nullptr || Text(cpld->GetName()) == "N/A" ||
+                           IsFlashBypass(Text(cpld->GetOperation())) || Text(cpld->GetOperation()) == "Uploaded" ||
+                           (flash != nullptr && IsFlashBypass(Text(flash->GetOperation())));
+    if (!takesOver)
+        return kNotHandedOff;
+    StopProgress();
+    m_run.flashProgrammerInChain = false;
+    if (m_run.progConnected) {
+        jtagSetPROG(LOW);
+        fnSetBufferAcess();
+        jtagSetPROG(HIGH);
+        fnSetBufferAcess();
+    }
+    if (!uploaded && flash != nullptr && IsScanInst(flash->GetOperation())) {
+        DisplayMessage(m_context, DeviceHeader(programmer));
+        return DetectFlashByTrial(programmer, Text(flash->GetOperation()), [&] { return FPGALoaderDownload(); });
+    }
+    return FPGALoaderDownload();
+}
+
+// After the turbo passes: the flash programmers whose flash is to be found
+// are tried one by one, then every flash programmer downloaded at once.
+int ChainEngine::TurboFlashStep(XcfProject* project)
+{
+    if (!m_run.flashProgrammerInChain)
+        return 0;
+    m_run.flashProgrammerInChain = false;
+    int count = 0;
+    for (int c = 0; c < project->GetChainCount(); ++c) {
+        XcfChain* chain = project->GetChain(c);
+        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            if (!IsFlashProgrammerDevice(device) || device->GetFPGALoader() == nullptr)
+                continue;
+            const std::string operation = Text(device->GetOperation());
+            if (!IsScanInst(operation.c_str())) {
+                ++count;
+                continue;
+            }
+            DisplayMessage(m_context, DeviceHeader(device));
+            const int found =
+                DetectFlashByTrial(device, operation, [this, d] { return FPGALoaderChainDownload(d); });
+            if (found < 0)
+                return found;
+        }
+    }
+    return count > 0 ? FPGALoaderDownload() : 0;
+}

@@ -22,6 +22,7 @@
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
+#include "chain/XcfProjectOption.h"
 #include "platform/system/Clock.h"
 #include "programs/tarkon/dialogs/CableInit.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
@@ -319,6 +320,29 @@ TEST_F(LiveFlashLoader, PromHexFilesOfTheTestdataAreProgrammedAndReadBackEqual)
         EXPECT_EQ(std::vector<uint8_t>(back.begin() + first, back.begin() + last + 1),
                   std::vector<uint8_t>(source.begin() + first, source.end()));
     }
+}
+
+// In a turbo run a loader whose own device is passed over takes the run
+// over: the run's status is its download's.
+TEST_F(LiveFlashLoader, ATurboRunHandsTheWholeRunToTheLoader)
+{
+    const std::vector<uint8_t> image = Bytes(3000, 5);
+    Write(File("image.bin"), image);
+    OneFlash("SPI Flash Erase,Program,Verify", File("image.bin"), 0);
+    r.project->GetOptions()->SetProgramMode("TURBO");
+    EXPECT_EQ(Download(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(Flash(0, image.size()), image);
+    board->Flashes()[0]->Config().stuckBit = sim::SpiFlashConfig::StuckBit{0x10, 0, (image[0x10] & 1) ? 0 : 1};
+    EXPECT_EQ(Download(), engine::kRunWithErrors) << "a failed download fails the turbo run";
+}
+
+TEST_F(LiveFlashLoader, ATurboRunFindsTheFlashesByTrial)
+{
+    programmer->SetOperation("SPI Flash Scan Device");
+    Describe(*loader->NewFLASHDevice(), "Unknown", 0, "SPI Flash Scan Device");
+    r.project->GetOptions()->SetProgramMode("TURBO");
+    EXPECT_EQ(Download(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\n2 Flash Devices Detected.\r\n"), std::string::npos) << r.Pane();
 }
 
 // Both flashes of the board as the loader's flash chain.
