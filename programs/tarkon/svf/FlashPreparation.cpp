@@ -562,6 +562,14 @@ int PrepareTurboChain(tarkon::ShellContext& context, const XcfFPGALoader& loader
         if (ChooseScript(context, choice, script) < 0)
             return -1;
         flash->SetAlgTemplate(script.c_str());
+        // A flash that is to be written or compared needs readable data:
+        // without it the run would program it with nothing.
+        if (UsesDataFile(op.c_str()) && !IsFileReadable(svfgen::Str(flash->GetFile()))) {
+            const std::string named = svfgen::Str(flash->GetFile());
+            DisplayMessage(context, InvalidFileText(named.empty() ? "(no data file)" : named));
+            DisplayMessage(context, kOperationFailed);
+            return -1;
+        }
         const bool data = !svfgen::Empty(flash->GetFile()) && (turbo.forSvf || UsesDataFile(op.c_str()));
         if (data && PrepareTurboData(context, *flash, static_cast<std::size_t>(i), turbo) < 0)
             return -1;

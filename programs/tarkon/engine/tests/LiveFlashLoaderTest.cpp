@@ -421,6 +421,17 @@ TEST_F(LiveFlashChain, OneRunOfTheChainGivesEachHexFileItsOwnImage)
             << entry.path() << " is left behind";
 }
 
+TEST_F(LiveFlashChain, OneRunWithAMissingDataFileFailsBeforeAnythingIsWritten)
+{
+    Chain(true);
+    loader->GetFlashChainInfo()->GetDevice(1)->SetFile(File("missing.mcs").c_str());
+    EXPECT_EQ(Download(), engine::kRunWithErrors);
+    EXPECT_EQ(board->Flashes()[0]->Stats().pagePrograms, 0u) << "the first flash is not written either";
+    EXPECT_NE(r.Pane().find(File("missing.mcs") + ": file is invalid or not supported in this version.\r\n"),
+              std::string::npos)
+        << r.Pane();
+}
+
 TEST_F(LiveFlashChain, ChecksumsOfTheChainMatchAnIndependentSum)
 {
     Chain(false);
