@@ -65,13 +65,15 @@ TEST(StaplCommand, TheLastChainDecidesOverAFlagTheDevicesSetAndClear)
     EXPECT_FALSE(engine::CanGenerateStapl(nullptr, nullptr)) << "no project";
 }
 
-TEST(StaplCommand, AModifiedProjectAsksFirstAndCancelOpensNoDialog)
+TEST(StaplCommand, AModifiedProjectAsksFirstAndOnlyASavedOneLosesItsMark)
 {
     struct Case {
         int answer; // 1 Yes, 0 No, 2 Cancel
         bool dialog;
     };
-    for (const Case& c : {Case{2, false}, Case{0, true}}) {
+    // Yes saves first; a save that cannot name its file (no chain file and
+    // no window to ask) leaves the changes marked.
+    for (const Case& c : {Case{2, false}, Case{0, true}, Case{1, true}}) {
         ChainRun r;
         r.view->m_strXcfFile = "/boards/chain.xcf";
         r.view->GetDocument().SetModifiedFlag(true);
@@ -87,6 +89,21 @@ TEST(StaplCommand, AModifiedProjectAsksFirstAndCancelOpensNoDialog)
         EXPECT_EQ(opened, c.dialog) << "answer " << c.answer;
         EXPECT_TRUE(r.view->GetDocument().IsModified()) << "nothing was saved";
     }
+}
+
+TEST(StaplCommand, YesSavesTheChainFileBeforeTheDialog)
+{
+    ChainRun r;
+    r.AddFuse("Erase,Program,Verify");
+    const std::string file = r.shell.folder.File("board.xcf");
+    r.view->GetDocument().SetTitle(file);
+    r.view->m_strXcfFile = file;
+    r.view->GetDocument().SetModifiedFlag(true);
+    r.shell.ui.answers.push_back(1);
+    r.engine->OnGenerateSTAPLFile();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(r.view->GetDocument().IsModified());
+    EXPECT_EQ(r.shell.ui.Events().back().kind, "stapl");
 }
 
 // The monitor over the simulated board: a tick with the cable there keeps
