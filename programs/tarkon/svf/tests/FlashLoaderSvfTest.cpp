@@ -200,6 +200,25 @@ TEST_F(FlashSvf, AFlashChainIsWrittenFlashAfterFlashAndInOneRun)
     }
 }
 
+// In a chain of several devices the flash part is framed by the others'
+// bypass bits like any device's part.
+TEST_F(FlashSvf, InAChainOfSeveralDevicesTheFlashPartIsFramed)
+{
+    Describe(*project.GetChain(0)->GetDevice(0)->GetFPGALoader()->NewFLASHDevice(), "simspi8", 8,
+             "SPI Flash Erase,Program,Verify");
+    XcfChainDev* other = project.GetChain(0)->NewDevice();
+    other->SetPos(2);
+    other->SetName("JTAG-NOP");
+    other->SetFamily("Generic JTAG Device");
+    other->SetOperation("Bypass");
+    SetBypass(other);
+    ASSERT_GE(Build(), 0) << shell.Log();
+    const std::string text = shelltest::ReadText(out);
+    EXPECT_TRUE(svftest::LintPasses(out));
+    EXPECT_NE(text.find("SDR 24 TDI(0000F9) TDO(025A00) MASK(FFFF00)"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("HIR 8"), std::string::npos) << text.substr(0, 2000);
+}
+
 // What an SVF file cannot answer is refused, and no file is left.
 TEST_F(FlashSvf, ReadChecksumAndScanOperationsAreRefused)
 {
