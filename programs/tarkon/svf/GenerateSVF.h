@@ -217,6 +217,7 @@ protected:
     int ClearFrame(const char* svfFile);
     int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index, XcfChainDev* device,
                              DeviceInfo* record);
+    // A flash programmer in a TKE file: kLoaderNotExpressible after the message.
     int RefuseLoaderDevice(XcfChainDev* programmer);
     // The checks a flash programmer passes before its loader device takes
     // its place: 0, or kLoaderNotExpressible after the message.

@@ -55,13 +55,10 @@ int CGenerateSVFDlg::CheckLoaderDevice(XcfChainDev* programmer)
 
 int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
 {
-    if (const int checked = CheckLoaderDevice(programmer); checked < 0)
-        return checked;
-    // In a chain of several devices, a loader device that runs an operation
-    // of its own is not merged with its flash part by this version.
+    // The vector script processor writes the flash part as SVF only.
     const std::string text = "\r\nDevice" + std::to_string(programmer->GetPos()) +
-                             ": the FPGA Loader's own operation cannot be written with its flash into a chain SVF "
-                             "file in this version; set the loader device to Bypass.\r\n\r\n";
+                             ": the flash memory behind the FPGA Loader cannot be written into a TKE file in this "
+                             "version.\r\n\r\n";
     DisplayMessage(m_context, text);
     DisplayMessageBox(m_context, text);
     return kLoaderNotExpressible;

@@ -219,6 +219,35 @@ TEST_F(FlashSvf, InAChainOfSeveralDevicesTheFlashPartIsFramed)
     EXPECT_NE(text.find("HIR 8"), std::string::npos) << text.substr(0, 2000);
 }
 
+// A loader device with an operation of its own: its part comes first in
+// the device's part of the chain file, the flash part after it.
+TEST_F(FlashSvf, ALoaderDeviceThatRunsAnOperationIsFollowedByItsFlash)
+{
+    XcfFPGALoader* loader = project.GetChain(0)->GetDevice(0)->GetFPGALoader();
+    Describe(*loader->NewFLASHDevice(), "simspi8", 8, "SPI Flash Erase,Program,Verify");
+    XcfChainDev* cpld = loader->GetCPLDDeviceInfo();
+    cpld->SetName("sf256");
+    cpld->SetFamily("SimFuse");
+    cpld->SetPackage("SIM8");
+    cpld->SetOperation("Erase,Program,Verify");
+    cpld->SetFile((kSource + "/examples/u3.jed").c_str());
+    XcfChainDev* other = project.GetChain(0)->NewDevice();
+    other->SetPos(2);
+    other->SetName("JTAG-NOP");
+    other->SetFamily("Generic JTAG Device");
+    other->SetOperation("Bypass");
+    SetBypass(other);
+    ASSERT_GE(Build(), 0) << shell.Log();
+    EXPECT_TRUE(svftest::LintPasses(out));
+    const std::string text = shelltest::ReadText(out);
+    const std::size_t flash = text.find("SDR 24 TDI(0000F9) TDO(025A00) MASK(FFFF00)");
+    ASSERT_NE(flash, std::string::npos) << text.substr(0, 3000);
+    // The fuse device's program instruction (E1) comes before the flash's.
+    const std::size_t own = text.find("SIR\t8\tTDI  (E1);");
+    ASSERT_NE(own, std::string::npos);
+    EXPECT_LT(own, flash);
+}
+
 // What an SVF file cannot answer is refused, and no file is left.
 TEST_F(FlashSvf, ReadChecksumAndScanOperationsAreRefused)
 {
