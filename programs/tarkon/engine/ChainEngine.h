@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 class CControlStatus;
 class DeviceInfo;
+class DeviceList;
 class IscChain;
 class SvpData;
 class SecurityOption;
@@ -21,8 +23,14 @@ class SvpPort;
 class jtagShiftBitStream;
 class XcfChain;
 class XcfChainDev;
+class XcfFlashDevice;
+class XcfFPGALoader;
 class XcfProject;
 class XcfProjectOption;
+
+namespace flashprep {
+struct ScriptRun;
+}
 
 namespace tarkon {
 struct ShellContext;
@@ -70,6 +78,7 @@ struct RunState {
     bool qorenConnected = false;
     bool progConnected = false;
     bool refused = false;         // a device asked for a step this engine cannot serve
+    bool endRunWithErrors = false; // a flash step failed: the run ends after this device
     // Operation steps
     int stopOnErrorNumber = 1; // failed repetitions after which a device ends
     bool initConnected = false;
@@ -260,6 +269,11 @@ enum class Flow { kGoOn, kEndRepetition, kEndDevice };
 
 // The log line of a device's or run's elapsed time; whole hours are not shown.
 std::string ElapsedTimeText(long long seconds);
+
+// Whether STAPL files can be written for the project: the last chain
+// decides, over a flag that a device of a STAPL family sets and a slave
+// SPI or I2C device clears; a chain of the older protocol disables.
+bool CanGenerateStapl(const DeviceList* database, const XcfProject* project);
 
 } // namespace engine
 
@@ -613,6 +627,81 @@ public:
 
 private:
     friend class engine::ConfigurationCheck;
+
+    // Flash memories behind FPGA loaders
+public:
+    // Every flash programmer device of the project; its worst result (0 when
+    // none was found, kRunWithErrors after a stop by the user).
+    int FPGALoaderDownload();
+    // Only the flash programmers at that index of their chain.
+    int FPGALoaderChainDownload(int deviceIndex);
+    // A loader's flash chain: 0 or more, negative on failure.
+    int FlashChainDownload(XcfFPGALoader* loader, const engine::HeaderTrailer& frame);
+    // Every SPI flash of the database handed to the programmer's loader in
+    // turn, download run each time: 0 when one or more answered.
+    int DetectFlashByTrial(XcfChainDev* programmer, const std::string& operation,
+                           const std::function<int()>& download);
+
+    // "Generate STAPL File..." (command 1252): after the question whether to
+    // save a modified project, the dialog over a copy of the project.
+    void OnGenerateSTAPLFile();
+    // Its menu state (engine::CanGenerateStapl of the open project).
+    bool OnUpdateGenerateSTAPLFile() const;
+    // A tick of the cable-connection monitor: the cable checked quietly and,
+    // once it is gone, every Status cell reset to "N/A" and the monitor
+    // disarmed. True when the timer is to stop.
+    bool OnTimer();
+
+private:
+    enum class LoaderOutcome { kNext, kReturn, kStopped };
+    enum class ChainFlashOutcome { kNext, kEnd, kStopped };
+    struct LoaderParsers;
+    struct LoaderFlash {
+        int chainIndex = 0, deviceIndex = 0, row = 0;
+        XcfChainDev* device = nullptr;
+        XcfFPGALoader* loader = nullptr;
+        XcfFlashDevice* flash = nullptr;
+        engine::HeaderTrailer frame;
+        std::string core, operation, script, bsdlFile, dataFile, readBack;
+        int startReset = 0, endReset = 0;
+        std::uint64_t size = 0;
+        bool endFlashLoop = false;
+    };
+    struct ChainFlash {
+        XcfFlashDevice* flash;
+        std::string operation;
+        bool start, end;
+    };
+    int LoaderDownload(int onlyIndex);
+    LoaderOutcome LoaderDevice(int chainIndex, int deviceIndex, int& result);
+    LoaderOutcome EndLoaderDevice(LoaderOutcome outcome);
+    int ReadLoaderBsdl(const LoaderFlash& job, LoaderParsers& parsers);
+    LoaderOutcome RunLoaderFlash(LoaderFlash& job, int& result);
+    bool PrepareFlashOf(LoaderFlash& job, int index, int& result);
+    LoaderOutcome RunFlashOf(LoaderFlash& job, int index, LoaderParsers* parsers, int& result);
+    LoaderOutcome RunFlashOnce(LoaderFlash& job, LoaderParsers* parsers, bool verifyId, int& result);
+    LoaderOutcome ConversionFailed(LoaderFlash& job, int& result);
+    LoaderOutcome EvaluateFlashRun(LoaderFlash& job, LoaderParsers* parsers, bool verifyId, int result);
+    bool FlashStopRequested();
+    void MarkProjectModified(bool refresh);
+    int TurboFlashChain(XcfFPGALoader& loader, const engine::HeaderTrailer& frame, bool start, bool end);
+    int SequentialFlashChain(XcfFPGALoader& loader, const engine::HeaderTrailer& frame, bool start, bool end);
+    ChainFlashOutcome RunChainFlash(XcfFPGALoader& loader, ChainFlash& job, const engine::HeaderTrailer& frame,
+                                    int& result);
+    ChainFlashOutcome RepeatChainFlash(ChainFlash& job, flashprep::ScriptRun& run, int& result);
+    bool ShowChainChecksum(XcfFlashDevice& flash, int& result);
+    int FlashProgrammerStep(int chainIndex, int deviceIndex);
+    static constexpr int kNotHandedOff = 1000;
+    int TurboFlashHandOff(int chainIndex, int deviceIndex);
+    int TurboFlashStep(XcfProject* project);
+    engine::Flow RouteFlashProgrammer(int chainIndex, int deviceIndex, int& result, bool& repetitions);
+    int m_flashFailures = 0;
+    bool m_flashOneDevice = false;
+    bool m_flashStopped = false;
+    long long m_flashDeviceStart = 0;
+    // The loader's own device that goes through the repetitions in its flash
+    // programmer's place (null: the chain's device itself).
+    XcfChainDev* m_routedDevice = nullptr;
     dialogs::CableRunState m_cableRun;
     std::string m_commandLineKey;
     std::string m_commandLineProtectKey;

@@ -50,7 +50,7 @@ bool ChainEngine::AbortRequested()
 bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
 {
     XcfChain* chain = m_view.m_pProject->GetChain(chainIndex);
-    XcfChainDev* device = chain->GetDevice(deviceIndex);
+    XcfChainDev* device = m_routedDevice != nullptr ? m_routedDevice : chain->GetDevice(deviceIndex);
     const int total = m_run.repetitions;
     engine::OperationStep step;
     step.chainIndex = chainIndex;
@@ -79,6 +79,12 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
         step.stepResult = 0;
         step.endDevice = false;
         RunRepetition(step);
+        // The flash behind a loader follows its loader's first good repetition.
+        if (step.stepResult >= 0 && m_run.flashProgrammerInChain) {
+            step.stepResult = FlashProgrammerStep(chainIndex, deviceIndex);
+            if (m_run.endRunWithErrors)
+                step.endDevice = true;
+        }
         if (step.stepResult < 0)
             step.deviceFailed = true;
         if (step.endDevice)

@@ -120,7 +120,12 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
     result = 0;
     if (!RunRoutedDevice(chainIndex, deviceIndex, result))
         return false;
-    return EndOfDevice(chainIndex, deviceIndex, result);
+    const bool goOn = EndOfDevice(chainIndex, deviceIndex, result);
+    if (m_run.endRunWithErrors) {
+        EndOfRun();
+        return false;
+    }
+    return goOn;
 }
 
 // The device's prologue and its road; false when the user aborted.
@@ -129,6 +134,7 @@ bool ChainEngine::RunRoutedDevice(int chainIndex, int deviceIndex, int& result)
     bool repeat = false;
     m_svfDevice = false;
     m_svfTke = false;
+    m_routedDevice = nullptr;
     if (RouteDevice(chainIndex, deviceIndex, result, repeat) != engine::Flow::kGoOn || !repeat)
         return true;
     if (!m_svfDevice)
@@ -144,11 +150,9 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
     const int row = StatusRow(chainIndex, deviceIndex);
     const bool inScope = !m_run.singleDevice || IsSelected(chainIndex, deviceIndex);
     if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr) {
-        if (inScope) {
-            Refuse(row, Header(device) + "\r\n\tFlash programming through an FPGA loader is not available.\r\n");
-            result = engine::kCannotServe;
-        }
-        return engine::Flow::kEndDevice;
+        if (!inScope)
+            return engine::Flow::kEndDevice;
+        return RouteFlashProgrammer(chainIndex, deviceIndex, result, repetitions);
     }
     // A flash programmer without a loader is processed as itself, without a header.
     if (!IsFlashProgrammerDevice(device))

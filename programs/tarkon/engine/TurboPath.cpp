@@ -153,6 +153,7 @@ bool ChainEngine::ExecuteTurbo()
         StopProgress();
     }
     result = Worst(result, LeftoverPass(project));
+    result = Worst(result, TurboFlashStep(project));
     if (m_view.m_pIscChain)
         result = Worst(result, TurboIscStep(project));
     if (result < 0) {
@@ -177,10 +178,15 @@ bool ChainEngine::TurboPrePass(XcfProject* project)
         for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
             XcfChainDev* device = chain->GetDevice(d);
             if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr) {
-                // The FPGA-loader flash hand-off is not part of this engine yet.
-                Refuse(StatusRow(c, d), "\r\n\tFlash programming through an FPGA loader is not available.\r\n");
-                m_cableRun.g_nRunStatus = engine::kCannotServe;
-                return false;
+                // A loader whose own device is passed over takes the run
+                // over; the run's outcome is its download's.
+                const int handed = TurboFlashHandOff(c, d);
+                if (handed != kNotHandedOff) {
+                    m_cableRun.g_nRunStatus = handed < 0 ? engine::kRunWithErrors : engine::kRunSucceeded;
+                    DisplayMessage(m_context, handed < 0 ? kTurboUnsuccessful : kTurboSuccessful);
+                    return false;
+                }
+                device = engine::StandingDevice(device);
             }
             if (!m_context.g_bCommandLineMode)
                 Mark(StatusRow(c, d), "N/A", chainview::kImageNone);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class XcfProject;
+
 namespace tarkon {
 
 // The title of every box of the program.
@@ -87,6 +89,14 @@ public:
         (void)cableType;
         return kDialogCancel;
     }
+    // The "Generate STAPL File" dialog, modal, over a copy of the project
+    // (null: none) and the chain file it proposes its output name from;
+    // without windows none shows.
+    virtual void RunGenerateStaplDialog(const XcfProject* project, const std::string& chainFile)
+    {
+        (void)project;
+        (void)chainFile;
+    }
 };
 
 // The windows drawn as text on a console: boxes and the status pane print,
@@ -145,6 +155,12 @@ public:
     void StopCableWait() override;
     bool RequestKey(const std::string& prompt, std::string& key) override;
     bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
+    // Recorded as "stapl" with the chain file.
+    void RunGenerateStaplDialog(const XcfProject* project, const std::string& chainFile) override
+    {
+        (void)project;
+        m_events.push_back({"stapl", chainFile});
+    }
 
     // Script: the answers of the next questions (Yes when none is left), of
     // the next requests (none when none is left), and whether a chain window

@@ -18,7 +18,13 @@ class SvpData;
 class SvpReader;
 class XcfChain;
 class XcfChainDev;
+class XcfFlashDevice;
+class XcfFPGALoader;
 class XcfProject;
+
+namespace flashprep {
+struct ScriptRun;
+}
 
 namespace tarkon {
 struct ShellContext;
@@ -108,6 +114,17 @@ public:
     // 1 on success, -8 when a file cannot be opened.
     int MergeChainSVF(int deviceCount, const std::vector<SequentialSvfEntry>& entries, const char* svfFile,
                       const char* header, int startState, int endState);
+
+    // The flash memories behind FPGA loaders, appended to svfFile: the
+    // flash programmer at one chain position (1-based) of every chain, or
+    // every flash programmer (the turbo form, its processor's header and
+    // trailer statements in the standard form). 0 when none was handled;
+    // negative when any failed, after its messages.
+    int BuildFPGALoaderSVF(std::string svfFile, int position);
+    int BuildTurboFPGALoaderSVF(std::string svfFile);
+    // A loader's flash chain, in one run (the loader's turbo mode) or flash
+    // after flash.
+    int BuildFlashChainSVF(XcfFPGALoader* loader, std::string svfFile, const HeaderTrailerInfo& frame);
 
     // The window's "Write Rev D Standard SVF file" box; without a window
     // there is none.
@@ -200,7 +217,21 @@ protected:
     int ClearFrame(const char* svfFile);
     int KordelUsercodeDevice(const char* svfFile, XcfProject& project, int chainIndex, int index, XcfChainDev* device,
                              DeviceInfo* record);
+    // A flash programmer in a TKE file: kLoaderNotExpressible after the message.
     int RefuseLoaderDevice(XcfChainDev* programmer);
+    // The checks a flash programmer passes before its loader device takes
+    // its place: 0, or kLoaderNotExpressible after the message.
+    int CheckLoaderDevice(XcfChainDev* programmer);
+    int FlashLoaderSvf(const std::string& svfFile, int position, bool turbo);
+    int FlashLoaderSvfDevice(const std::string& svfFile, int chainIndex, int index, bool turbo);
+    int FlashSvfPart(const std::string& svfFile, XcfChainDev* device, XcfFPGALoader& loader, XcfFlashDevice& flash,
+                     const HeaderTrailerInfo& frame, const std::string& core, bool turbo, long long start);
+    int RunFlashSvf(flashprep::ScriptRun& run, XcfChainDev* device, XcfFlashDevice& flash, std::string dataFile,
+                    bool turbo, long long start);
+    int TurboFlashChainSvf(XcfFPGALoader& loader, const std::string& svfFile, const HeaderTrailerInfo& frame,
+                           bool start, bool end);
+    int SequentialFlashChainSvf(XcfFPGALoader& loader, const std::string& svfFile, const HeaderTrailerInfo& frame,
+                                bool start, bool end);
     // Plays a "JTAG-STAPL" device's action into svfPath: 0, or kRefused after
     // the failure was reported.
     int PlayStaplDevice(int chainIndex, int deviceIndex, XcfChainDev* device, const std::string& svfPath, bool reset);

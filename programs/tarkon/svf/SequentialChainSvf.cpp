@@ -122,8 +122,12 @@ int CGenerateSVFDlg::BuildSequentialChainSVF(const char* path, unsigned char sho
             continue;
         if (chain->GetDeviceCount() == 1) {
             XcfChainDev* device = chain->GetDevice(0);
-            if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr)
-                return RefuseLoaderDevice(device);
+            if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr) {
+                if (const int checked = CheckLoaderDevice(device); checked < 0)
+                    return checked;
+                m_strDataFile = Str(device->GetFPGALoader()->GetCPLDDeviceInfo()->GetFile());
+                return BuildSingleSVF(path, 1, showResult);
+            }
             if (svfgen::IsIscChainDevice(device) && m_pIscChain) {
                 if (!Empty(device->GetISCDataFile()))
                     m_strDataFile = device->GetISCDataFile();
@@ -227,11 +231,38 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     XcfChain* chain = m_pProject->GetChain(chainIndex);
     XcfChainDev* device = chain->GetDevice(index);
     m_bFlashProgrammer = 0;
+    bool servedByLoader = false;
     if (IsFlashProgrammerDevice(device) && device->GetFPGALoader() != nullptr) {
         m_bFlashProgrammer = 1;
-        return RefuseLoaderDevice(device);
+        if (const int checked = CheckLoaderDevice(device); checked < 0)
+            return checked;
+        XcfChainDev* cpld = device->GetFPGALoader()->GetCPLDDeviceInfo();
+        // The flash part has no TKE form.
+        if (m_nTkeMode != 0)
+            return RefuseLoaderDevice(device);
+        cpld->SetPos(device->GetPos());
+        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                                      ": " + Str(cpld->GetName()) + ": " + Str(cpld->GetOperation()) + "\r\n");
+        // A loader device with an operation of its own writes its part
+        // first; the flash part follows it in the same file.
+        servedByLoader = !IsBypassInst(cpld->GetOperation());
+        device = cpld;
     }
-    if (!IsFlashProgrammerDevice(device))
+    if (m_bFlashProgrammer && !servedByLoader) {
+        XcfChainDev* cpld = device;
+        entry.path = TempPath(svfgen::DeviceFileStem(cpld, nullptr) + std::to_string(index) + ".svf");
+        if (GetHeaderTrailerInfo(chainIndex, index, entry.frame) == 0)
+            return kRefused;
+        const int rc = BuildFPGALoaderSVF(entry.path, index + 1);
+        if (rc < 0) {
+            svfgen::RemoveFile(entry.path);
+            svfgen::ReportBuildFailed(m_context);
+            return rc;
+        }
+        entry.kind = "SVF";
+        return rc;
+    }
+    if (!IsFlashProgrammerDevice(device) && !servedByLoader)
         DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
                                       Str(device->GetOperation()) + "\r\n");
     std::string operation = Str(device->GetOperation());
@@ -342,6 +373,14 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     entry.path = part;
     if (CheckInstructionLength(m_context, part) < 0)
         return CGenerateSVFDlg::kRefused;
+    if (servedByLoader) {
+        const int flash = BuildFPGALoaderSVF(part, index + 1);
+        if (flash < 0) {
+            svfgen::RemoveFile(part);
+            svfgen::ReportBuildFailed(m_context);
+            return flash;
+        }
+    }
     entry.kind = "SVF";
     if (IsVorpelFamily(device->GetFamily()) && Equal(device->GetDeviceOption()->GetAccessMode(), "ATDI"))
         entry.frame = HeaderTrailerInfo{};

@@ -33,24 +33,32 @@ bool IsIscChainDevice(const XcfChainDev* device)
 
 } // namespace svfgen
 
-int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
+int CGenerateSVFDlg::CheckLoaderDevice(XcfChainDev* programmer)
 {
     XcfFPGALoader* loader = programmer->GetFPGALoader();
     const std::string position = std::to_string(programmer->GetPos());
     XcfFlashDevice* flash = loader != nullptr ? loader->GetFlashDeviceInfo() : nullptr;
     std::string text;
-    if (flash != nullptr && IsScanInst(flash->GetOperation()))
+    if (loader == nullptr)
+        text = "\r\nDevice" + position + ": FPGA Loader is not supported in this version.\r\n\r\n";
+    else if (flash != nullptr && IsScanInst(flash->GetOperation()))
         text = "\r\nDevice" + position + ": " + Str(flash->GetOperation()) +
                "\r\nOperation is not supported in SVF mode.\r\n\r\n";
-    else if (loader == nullptr || loader->GetCPLDDeviceInfo() == nullptr ||
-             Equal(loader->GetCPLDDeviceInfo()->GetName(), "N/A"))
+    else if (loader->GetCPLDDeviceInfo() == nullptr || Equal(loader->GetCPLDDeviceInfo()->GetName(), "N/A"))
         text = "\r\nDevice" + position + ": FPGA Loader is not supported in this version.\r\n\r\n";
     else
-        // The flash memories behind FPGA loaders are not written as SVF by
-        // this version.
-        text = "\r\nDevice" + position +
-               ": the flash memory behind the FPGA Loader cannot be written as SVF in "
-               "this version.\r\n\r\n";
+        return 0;
+    DisplayMessage(m_context, text);
+    DisplayMessageBox(m_context, text);
+    return kLoaderNotExpressible;
+}
+
+int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
+{
+    // The vector script processor writes the flash part as SVF only.
+    const std::string text = "\r\nDevice" + std::to_string(programmer->GetPos()) +
+                             ": the flash memory behind the FPGA Loader cannot be written into a TKE file in this "
+                             "version.\r\n\r\n";
     DisplayMessage(m_context, text);
     DisplayMessageBox(m_context, text);
     return kLoaderNotExpressible;
@@ -91,12 +99,23 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         return kRefused;
     }
     m_bFlashProgrammer = 0;
+    const int position = device->GetPos();
     if (IsFlashProgrammerDevice(device)) {
         m_bFlashProgrammer = 1;
-        return RefuseLoaderDevice(device);
+        // Without a loader setup there is no flash part to write.
+        if (const int checked = CheckLoaderDevice(device); checked < 0)
+            return checked;
+        if (XcfFPGALoader* loader = device->GetFPGALoader()) {
+            XcfChainDev* cpld = loader->GetCPLDDeviceInfo();
+            cpld->SetPos(device->GetPos());
+            DisplayMessage(m_context, "\r\nDevice" + std::to_string(position) + " " + Str(device->GetName()) + ": " +
+                                          Str(cpld->GetName()) + ": " + Str(cpld->GetOperation()) + "\r\n");
+            device = cpld;
+        }
+    } else {
+        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                                      ":" + Str(device->GetOperation()) + "\r\n");
     }
-    DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
-                                  Str(device->GetOperation()) + "\r\n");
     std::string operation = Str(device->GetOperation());
     const char* op = operation.c_str();
     if (Equal(device->GetName(), "JTAG-NOP") || Equal(device->GetName(), "JTAG-SVF")) {
@@ -148,6 +167,14 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         rc = WriteSingleDatabaseDevice(path, prep);
         if (rc < 0)
             return rc;
+    }
+    if (m_bFlashProgrammer) {
+        const int flash = BuildFPGALoaderSVF(path, position);
+        if (flash < 0) {
+            svfgen::RemoveFile(path);
+            svfgen::ReportBuildFailed(m_context);
+            return flash;
+        }
     }
     if (showResult)
         DisplayMessageBox(m_context, "Build Single SVF File: Successful.");

@@ -209,32 +209,6 @@ TEST_F(ChainExecutor, AChainOfOneDeviceIsNeverGrouped)
     EXPECT_TRUE(Run().sequentialEnableDisable);
 }
 
-TEST_F(ChainExecutor, RefusedModesAndDevices)
-{
-    struct Case {
-        const char* name;
-        void (*setUp)(enginetest::ChainRun&);
-        const char* text;
-    };
-    const Case cases[] = {
-        {"flash programmer",
-         [](enginetest::ChainRun& c) {
-             c.chain->GetDevice(0)->SetName("Flash Programmer");
-             c.chain->GetDevice(0)->NewFPGALoader();
-         },
-         "FPGA loader"},
-    };
-    for (const Case& c : cases) {
-        enginetest::ChainRun run;
-        run.AddFuse("Erase,Program,Verify");
-        c.setUp(run);
-        run.engine->ExecuteChain();
-        EXPECT_EQ(run.engine->RunStatus(), engine::kCannotServe) << c.name;
-        EXPECT_TRUE(run.board.ran.empty()) << c.name;
-        EXPECT_NE(run.Pane().find(c.text), std::string::npos) << c.name << ": " << run.Pane();
-    }
-}
-
 TEST_F(ChainExecutor, DeviceFailuresOfThePreparationCount)
 {
     struct Case {

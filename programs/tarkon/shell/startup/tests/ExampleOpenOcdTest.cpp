@@ -162,6 +162,8 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
         {"turbo.xcf", {"fuse_chain8.json", 7, true}}, // its SVF is the sequential chain's
         // Its EBR contents travel in a SOURCE statement.
         {"tavrin_ebr.xcf", {nullptr, 0, true}},
+        // Its board holds a flash, not fuse rows: FlashExampleTest plays it.
+        {"flash.xcf", {nullptr, 0, true}},
     };
     const std::vector<std::string> u3 = RowsOfJedec(kSource + "/examples/u3.jed");
     for (const auto& entry : std::filesystem::directory_iterator(kSource + "/examples")) {

@@ -1,0 +1,161 @@
+// The flash example as a user runs it: tarkon programs F1 of the simulated
+// flash board on the "SIM" cable, fails with the board's faults, and writes
+// the example's SVF twin, which OpenOCD (an independent SVF player) plays
+// on a fresh board to the same flash contents.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "sim/tests/OpenOcdHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSource = TARKON_SOURCE_DIR;
+const std::string kBoard = kSource + "/sim/boards/spiflash.json";
+
+struct Finished {
+    int code = 1000;
+    std::string output;
+    nlohmann::json board;
+};
+
+Finished RunTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args, const std::string& board,
+             const std::string& tag)
+{
+    const std::string state = folder.File(tag + ".json");
+    const programtest::Started s =
+        programtest::StartTarkon(folder, args, tag, {"TARKON_SIM_BOARD=" + board, "TARKON_SIM_DUMP=" + state});
+    const programtest::Ended e = programtest::Wait(s);
+    Finished f;
+    f.code = e.ended ? e.code : 1000;
+    f.output = shelltest::ReadText(s.outPath);
+    if (fs::exists(state))
+        f.board = nlohmann::json::parse(shelltest::ReadText(state), nullptr, false);
+    return f;
+}
+
+uint8_t Reverse(uint8_t b)
+{
+    uint8_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        if (b & (1u << i))
+            r = static_cast<uint8_t>(r | (0x80u >> i));
+    return r;
+}
+
+// F1's contents after the example: srec_cat's bytes of examples/flash.mcs,
+// each bit-reversed as the suite's PROM hex files keep flash bytes; empty
+// without srec_cat.
+std::string ExpectedFlash(const shelltest::TempFolder& folder)
+{
+    const std::string bin = folder.File("flash.bin");
+    const std::string command = "/usr/bin/srec_cat '" + kSource + "/examples/flash.mcs' -intel -o '" + bin + "' -binary";
+    if (!fs::exists("/usr/bin/srec_cat") || std::system(command.c_str()) != 0)
+        return "";
+    std::ifstream in(bin, std::ios::binary);
+    std::string hex;
+    for (char c : std::vector<char>(std::istreambuf_iterator<char>(in), {})) {
+        const uint8_t b = Reverse(static_cast<uint8_t>(c));
+        hex += "0123456789ABCDEF"[b >> 4];
+        hex += "0123456789ABCDEF"[b & 0xF];
+    }
+    return hex;
+}
+
+// The board file with the faults given to each of its flashes.
+std::string FaultyBoard(const shelltest::TempFolder& folder, const nlohmann::json& faults)
+{
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kBoard));
+    for (auto& flash : board["flashes"])
+        flash["faults"] = faults;
+    const std::string path = folder.File("board.json");
+    std::ofstream(path) << board.dump(2);
+    return path;
+}
+
+// A copy of the example chain with another operation of its programmer.
+std::string ChainWithOperation(const shelltest::TempFolder& folder, const std::string& operation)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    const std::string from = "<Operation>SPI Flash Erase,Program,Verify</Operation>";
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+        text.replace(at, from.size(), "<Operation>" + operation + "</Operation>");
+    const std::string path = folder.File("chain.xcf");
+    std::ofstream(path, std::ios::binary) << text;
+    fs::copy_file(kSource + "/examples/flash.mcs", folder.File("flash.mcs"), fs::copy_options::overwrite_existing);
+    return path;
+}
+
+TEST(FlashExample, ProgramsF1WithTheExampleImage)
+{
+    shelltest::TempFolder folder("flashexample");
+    const Finished f = RunTarkon(folder, {"-infile", "examples/flash.xcf", "-cabletype", "SIM", "-o"}, kBoard, "run");
+    EXPECT_EQ(f.code, 0) << f.output;
+    EXPECT_NE(f.output.find("Operation Done. No Error."), std::string::npos) << f.output;
+    const std::string expected = ExpectedFlash(folder);
+    if (expected.empty())
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    ASSERT_TRUE(f.board.is_object()) << f.output;
+    EXPECT_EQ(f.board["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+}
+
+TEST(FlashExample, TheBoardsFaultsFailTheRun)
+{
+    shelltest::TempFolder folder("flashfaults");
+    const std::string expected = ExpectedFlash(folder);
+    if (expected.empty())
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    // F1's bit 7 at address 128 stuck at the value the image does not give it.
+    const unsigned byte128 = static_cast<unsigned>(std::stoul(expected.substr(256, 2), nullptr, 16));
+    const int stuck = (byte128 & 0x80u) != 0 ? 0 : 1;
+    struct Case {
+        const char* name;
+        nlohmann::json faults;
+        const char* operation;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"stuck bit", {{"stuckBit", {{"address", 128}, {"bit", 7}, {"value", stuck}}}},
+         "SPI Flash Erase,Program,Verify", "FAIL"},
+        {"wrong ID", {{"wrongId", "0x123456"}}, "SPI Flash Scan Device", "No Flash Device Detected."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string chain = ChainWithOperation(folder, c.operation);
+        const Finished f = RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, FaultyBoard(folder, c.faults),
+                               std::string("fault") + c.name[0]);
+        EXPECT_EQ(f.code, -11) << f.output;
+        EXPECT_NE(f.output.find(c.text == std::string("FAIL") ? "Operation Failed." : c.text), std::string::npos)
+            << f.output;
+    }
+}
+
+TEST(FlashExample, ItsSvfTwinProgramsAFreshBoardAlike)
+{
+    const std::string openocd = simtest::FindProgram("openocd");
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed";
+    shelltest::TempFolder folder("flashtwin");
+    const std::string svf = folder.File("flash.svf");
+    const Finished f =
+        RunTarkon(folder, {"-infile", "examples/flash.xcf", "-oft", "-svf_rev_d", "-outfile", svf, "-o"}, kBoard, "svf");
+    ASSERT_EQ(f.code, 0) << f.output;
+    const std::string expected = ExpectedFlash(folder);
+    if (expected.empty())
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    const nlohmann::json state = simtest::PlaySvf(openocd, kBoard, svf, folder.File("state.json"));
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+}
+
+} // namespace
