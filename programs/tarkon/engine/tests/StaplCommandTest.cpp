@@ -34,13 +34,13 @@ TEST(StaplCommand, TheLastChainDecidesOverAFlagTheDevicesSetAndClear)
     };
     const Case cases[] = {
         {"a STAPL family", {{{"Orbit", ""}}}, "JTAG", true},
-        {"no STAPL family", {{{"SimFuse", ""}}}, "JTAG", false},
+        {"no STAPL family", {{{"SimBoundary", ""}}}, "JTAG", false},
         {"the older protocol", {{{"Orbit", ""}}}, "ZEV", false},
         {"STAPL then slave SPI", {{{"Orbit", ""}, {"SimFuse", "Slave SPI Interface Programming"}}}, "JTAG", false},
         {"slave SPI then STAPL", {{{"SimFuse", "Slave SPI Interface Programming"}, {"Orbit", ""}}}, "JTAG", true},
         {"I2C last", {{{"Orbit", "I2C Interface Programming"}}}, "JTAG", false},
         // The flag carries into the next chain, which has no STAPL device.
-        {"carried into the next chain", {{{"Orbit", ""}}, {{"SimFuse", ""}}}, "JTAG", true},
+        {"carried into the next chain", {{{"Orbit", ""}}, {{"SimBoundary", ""}}}, "JTAG", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
