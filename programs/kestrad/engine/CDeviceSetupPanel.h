@@ -1,0 +1,127 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "programs/kestrad/engine/HardwarePanel.h"
+#include "programs/kestrad/engine/KestradUi.h"
+#include "programs/kestrad/engine/PanelView.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+
+class ChainEngine;
+class DeviceInfo;
+class SecurityOption;
+class XcfChainDev;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+// Kestrad's engine: the Device Setup panel without its window. It holds the
+// one project (one chain with one device; a second chain is accepted), the
+// state of the panel's controls, the run options and the caches of the last
+// run, and reaches the user through the shell's message sinks, its dialogs
+// seam and the Hardware Setting panel it borrows.
+class CDeviceSetupPanel {
+public:
+    CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui = nullptr,
+                      kestrad::HardwarePanel* hardware = nullptr);
+    CDeviceSetupPanel(const CDeviceSetupPanel&) = delete;
+    CDeviceSetupPanel& operator=(const CDeviceSetupPanel&) = delete;
+    ~CDeviceSetupPanel();
+
+    void OnInitDialog();
+    void OnDestroy() { CleanUpCaches(); }
+
+    // Project files: 1 when the panel took the file, 0 after the message.
+    int OpenChainFile(const std::string& path);
+    int ImportChainFile(const std::string& path);
+    void SaveChainFile();
+    void SaveChainFileAs();
+    // Marks (true) or clears the unsaved state; both drop the cached
+    // algorithm files.
+    void SetModified(bool modified);
+
+    // The device field changed: the panel set up for the named device and a
+    // new project built for it.
+    void OnDeviceChanged();
+    void SelectDevice();
+    // "&Browse" of the data file.
+    void BrowseDataFile();
+
+    // The operation run: 1 when every device passed or the user aborted,
+    // 0 otherwise.
+    int Download();
+    // Requests the stop of a running Download; safe from any thread.
+    void RequestAbort() { m_abortRequest = true; }
+    // 1 when a stop was requested since the last poll.
+    int PollStopKey() { return m_abortRequest.exchange(false) ? 1 : 0; }
+    // Leaves the cable's JTAG lines at the project's levels, CableEN low,
+    // and releases the cable.
+    void ReleasePins();
+
+    XcfProject* Project() const { return m_chain->m_pProject; }
+    kestrad::PanelView& View() { return m_view; }
+    const kestrad::PanelView& View() const { return m_view; }
+    // Tests put a recording processor in place of the engine's own.
+    void SetAlgorithmSessions(engine::AlgorithmSessions* sessions);
+
+    // Members of the panel.
+    std::string m_strDeviceName;
+    std::string m_strDataFile;
+    std::string m_strFamily;
+    std::string m_strPackage;
+    std::string m_strPartNumber;
+    std::string m_strOperation;
+    std::string m_strAccessMode;
+    unsigned m_nIRLength = 5;
+    int m_nVectorFileKind = 0; // 0 none, 1 SVF device, 2 STAPL device
+    std::string m_strKestradSetting = "00000000";
+    std::string m_strComment;
+    std::string m_strProgramMode = "SEQUENTIAL";
+    std::string m_strProcessType = "ENTIRED CHAIN";
+    std::string m_strOperationOverride = "No Override";
+    std::string m_strStartTAP = "TLR";
+    std::string m_strEndTAP = "TLR";
+    bool m_bAvoidTLR = false;
+    bool m_bContinueOnError = false;
+    bool m_bDisableCheckConfig = false;
+    bool m_bParityCheck = false;
+    int m_nTCKDelay = 1;
+    kestrad::RunOptions m_run;
+    bool m_bErrorsOccurred = false;
+    std::unique_ptr<SecurityOption> m_pSecurityOption;
+
+private:
+    void CleanUpCaches();
+    void Report(const std::string& text);
+    // The panel's project replaced whole, its cached files dropped first.
+    void ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path);
+    bool TakeProject(std::unique_ptr<XcfProject> project, const std::string& path);
+    bool CheckShape(const XcfProject& project);
+    void WriteXcf(const std::string& path);
+    void StoreIntoDevice();
+    void FillOperationList();
+    std::unique_ptr<XcfProject> NewDeviceProject(const DeviceInfo& info) const;
+    // Operation run
+    void RunDevice(XcfChain* chain, int chainIndex, int deviceIndex, int& failedDevices, int& errorCount);
+    int AlgorithmRepetition(int chainIndex, int deviceIndex);
+    int SvfRepetition(int chainIndex, int deviceIndex);
+    bool m_aborted = false;
+    void EndOfRun(int failedDevices);
+    void DriveRunPins(const XcfProjectOption& pins, int count);
+
+    tarkon::ShellContext& m_context;
+    kestrad::KestradUi* m_ui;
+    kestrad::ConsoleKestradUi m_console;
+    kestrad::HardwarePanel* m_hardware;
+    kestrad::PanelView m_view;
+    chainview::ProgramState m_state;
+    std::unique_ptr<chainview::CMyListView> m_chain; // holds the project
+    std::unique_ptr<ChainEngine> m_engine;
+    std::atomic<bool> m_abortRequest{false};
+};

@@ -1,0 +1,174 @@
+// The operation run on the "SIM" cable over a board of the SF-256 alone,
+// with the real configuration check and algorithm processor.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "algorithm/tests/ProgramSequence.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/kestrad/engine/tests/KestradTestSupport.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+// The default board with U3, the fuse-array part, alone.
+std::string Sf256Board()
+{
+    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json board = nlohmann::json::parse(text.str());
+    nlohmann::json u3 = board["devices"][2];
+    board["devices"] = nlohmann::json::array({u3});
+    return board.dump();
+}
+
+// The rows the board holds once the JEDEC file's fuses went in: the last
+// fuse is shifted first, so the rows read the fuse list backwards.
+std::vector<std::string> RowsOfTheJedecFile()
+{
+    std::string bits;
+    for (const std::string& row : svptest::FuseRows())
+        for (char hex : row) {
+            const int v = std::stoi(std::string(1, hex), nullptr, 16);
+            for (int b = 3; b >= 0; --b)
+                bits += ((v >> b) & 1) ? '1' : '0';
+        }
+    std::reverse(bits.begin(), bits.end());
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < bits.size(); i += 32) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%08lX", std::stoul(bits.substr(i, 32), nullptr, 2));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+class KestradRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(p.loaded, 0);
+        m_engine = std::make_unique<cablelink::ScopedEngine>();
+        platform::LptGateReset();
+        const std::string runDir = p.shell.folder.File("run");
+        std::filesystem::create_directories(runDir);
+        ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
+        std::string error;
+        board = sim::SimBoard::Parse(Sf256Board(), "SF-256 board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        dialogs::WritePortCableSetting(p.shell.context, dialogs::kKeyCable, "SIM");
+        p.Choose("sf256");
+        ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+        Device()->SetFile((std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed").c_str());
+    }
+    void TearDown() override
+    {
+        p.panel.reset();
+        m_engine.reset();
+        platform::LptGateReset();
+        sim::SetCurrentBoard(nullptr);
+    }
+    XcfChainDev* Device() const { return p.panel->Project()->GetChain(0)->GetDevice(0); }
+    std::vector<std::string> FuseRows() const
+    {
+        return nlohmann::json::parse(board->DumpState())["devices"][0]["fuseRows"].get<std::vector<std::string>>();
+    }
+
+    kestradtest::Panel p;
+    std::shared_ptr<sim::SimBoard> board;
+
+private:
+    std::unique_ptr<cablelink::ScopedEngine> m_engine;
+};
+
+TEST_F(KestradRun, DownloadProgramsTheDeviceAndPasses)
+{
+    EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_NE(p.Pane().find("JTAG Chain Verification. No Error.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos);
+    EXPECT_EQ(p.hardware.status, "PASSED");
+    EXPECT_EQ(p.hardware.lamp, kestrad::kLampPassed);
+    EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+}
+
+TEST_F(KestradRun, ASecondRepetitionReusesTheComposedAlgorithmFile)
+{
+    p.panel->m_run.repetitions = 2;
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const std::string algorithm = Device()->GetSVPFile() ? Device()->GetSVPFile() : "";
+    EXPECT_FALSE(algorithm.empty());
+    EXPECT_EQ(p.Count("\r\n\tOperation Done. No error.\r\n"), 2u) << p.Pane();
+}
+
+TEST_F(KestradRun, AFailingVerifyFailsTheRun)
+{
+    board->Chain().Device(0).SetReadbackFault(true);
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("Process Operation Failed."), std::string::npos) << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos);
+    EXPECT_EQ(p.hardware.status, "FAILED");
+}
+
+TEST_F(KestradRun, AWrongIdcodeFailsTheConfigurationCheck)
+{
+    board->Chain().Device(0).SetIdcode(0x12345679);
+    EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
+    EXPECT_EQ(p.Pane().find("Operation: Successful."), std::string::npos);
+}
+
+struct LimitCase {
+    const char* name;
+    int limit;
+    std::size_t failures;
+};
+
+class KestradRunLimits : public KestradRun, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(KestradRunLimits, FailedRepetitionsStopAtTheErrorLimit)
+{
+    board->Chain().Device(0).SetReadbackFault(true);
+    p.panel->m_run.repetitions = 3;
+    p.panel->m_run.stopOnErrors = GetParam().limit;
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_EQ(p.Count("Process Operation Failed."), GetParam().failures) << p.Pane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, KestradRunLimits,
+                         ::testing::Values(LimitCase{"LimitOne", 1, 1}, LimitCase{"LimitTen", 10, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KestradRun, AnAbortEndsTheRunAsPassedAndKeepsTheProjectPins)
+{
+    p.shell.ui.answers.push_back(1); // "Abort Operation?" Yes
+    p.panel->RequestAbort();
+    XcfProjectOption* options = p.panel->Project()->GetOptions();
+    options->DeletePin("TRST");
+    options->AddPin("TRST", HIGH);
+    EXPECT_EQ(p.panel->Download(), 1);
+    EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.Pane().find("Operation: Successful."), std::string::npos);
+    // The run held TRST low on its own copy of the pins.
+    EXPECT_EQ(options->GetPinState("TRST"), HIGH);
+    EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
+}
+
+} // namespace
