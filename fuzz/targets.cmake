@@ -90,3 +90,5 @@ tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
 tarkon_add_fuzzer(hextext SOURCES ${T}/hextext.cpp LIBS JedCodec)
 tarkon_add_fuzzer(job SOURCES ${T}/job.cpp LIBS JobCodec JobModel DICT xml.dict
   SEEDS ${S}/programs/fleet/tests/data/*.job)
+tarkon_add_fuzzer(stapl_actions SOURCES ${T}/stapl_actions.cpp LIBS KestradStaplActions
+  SEEDS ${D}/stapl/*)

@@ -14,6 +14,7 @@
 
 class ChainEngine;
 class DeviceInfo;
+class FamilyList;
 class SecurityOption;
 class XcfChainDev;
 
@@ -50,6 +51,11 @@ public:
     // new project built for it.
     void OnDeviceChanged();
     void SelectDevice();
+    // The access-mode pages: the page of a mode, the option list's
+    // selection handler, and the option list a device gets.
+    void RunAccessPage(const std::string& mode);
+    void OnAccessOptionChanged();
+    void BuildAccessOptions();
     // "&Browse" of the data file.
     void BrowseDataFile();
 
@@ -98,6 +104,8 @@ public:
 
 private:
     void CleanUpCaches();
+    // The database family of the device in the name field, with its access list.
+    const FamilyList* FamilyOf(std::string& accessList);
     void Report(const std::string& text);
     // The panel's project replaced whole, its cached files dropped first.
     void ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path);

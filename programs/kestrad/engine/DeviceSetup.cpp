@@ -137,6 +137,7 @@ void CDeviceSetupPanel::OnDeviceChanged()
         m_view.Show({kAdapterLabel, kAdapterList}, false);
         m_view[kPackage].text = m_strPackage;
         m_view[kIrLength].text = std::to_string(m_nIRLength);
+        BuildAccessOptions();
         ReplaceProject(NewDeviceProject(*info), "");
     }
     const bool custom = m_strDeviceName == "JTAG-NOP" || m_strFamily == "Custom";
