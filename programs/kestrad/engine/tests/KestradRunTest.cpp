@@ -21,6 +21,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProjectOption.h"
+#include "dataconv/tests/TestSupport.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "sim/SimBoard.h"
@@ -108,6 +109,21 @@ TEST_F(KestradRun, DownloadProgramsTheDeviceAndPasses)
     EXPECT_EQ(p.hardware.status, "PASSED");
     EXPECT_EQ(p.hardware.lamp, kestrad::kLampPassed);
     EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+}
+
+TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
+{
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const std::string saved = p.shell.folder.File("read back.jed");
+    Device()->SetFile(saved.c_str());
+    Device()->SetOperation("Read and Save JEDEC");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const jedtest::Jesd3File back = jedtest::CheckJesd3(jedtest::ReadFile(saved));
+    ASSERT_EQ(back.error, "");
+    const jedtest::Jesd3File original =
+        jedtest::CheckJesd3(jedtest::ReadFile(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed"));
+    EXPECT_EQ(back.qf, original.qf);
+    EXPECT_EQ(back.fuses, original.fuses);
 }
 
 TEST_F(KestradRun, ASecondRepetitionReusesTheComposedAlgorithmFile)
