@@ -56,8 +56,9 @@ public:
     void RunAccessPage(const std::string& mode);
     void OnAccessOptionChanged();
     void BuildAccessOptions();
-    // "&Browse" of the data file.
+    // "&Browse" of the data file; "&Import..." of the instruction length.
     void BrowseDataFile();
+    void ImportIRLength();
 
     // The operation run: 1 when every device passed or the user aborted,
     // 0 otherwise.
@@ -104,6 +105,7 @@ public:
 
 private:
     void CleanUpCaches();
+    void BrowseStaplFile();
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);
     void Report(const std::string& text);

@@ -14,7 +14,6 @@
 #include "devicedb/Package.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
-#include "programs/kestrad/engine/StaplActions.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
@@ -179,45 +178,4 @@ void CDeviceSetupPanel::SelectDevice()
     m_nVectorFileKind = 0;
     m_view[kestrad::kDeviceName].text = choice->device;
     OnDeviceChanged();
-}
-
-void CDeviceSetupPanel::BrowseDataFile()
-{
-    using namespace kestrad;
-    if (m_nVectorFileKind != 2) {
-        // The other devices' file choices follow the family's patterns.
-        FileRequest request;
-        request.defaultExtension = m_nVectorFileKind == 1 ? "SVF" : "JED";
-        request.filter = m_nVectorFileKind == 1 ? "SVF (*.svf)|*.svf|ALL (*.*)|*.*||" : "JED (*.jed)|*.jed||";
-        request.title = m_nVectorFileKind == 1 ? "Open  SVF  File" : "Open  JED  File";
-        if (const std::optional<std::string> path = m_ui->ChooseFile(request))
-            m_view[kDataFile].text = std::string(bkit::TrimSpace(*path));
-        return;
-    }
-    FileRequest request;
-    request.defaultExtension = "STP";
-    request.filter = "STAPL (*.stp;*.jam)|*.stp;*.jam||";
-    request.title = "Open  STAPL  File";
-    const std::optional<std::string> chosen = m_ui->ChooseFile(request);
-    if (!chosen)
-        return;
-    const std::string path(bkit::TrimSpace(*chosen));
-    const std::string kind = chainview::LowerExtension(path);
-    if (kind != ".stp" && kind != ".jam")
-        return;
-    m_view[kDataFile].text = path;
-    std::vector<std::string> actions;
-    if (!ReadStaplActions(path, actions)) {
-        Report("Failed to read the Action List.\r\n");
-        return;
-    }
-    m_view.operations.entries = actions;
-    if (actions.empty()) {
-        DisplayMessageBox(m_context, Format("File %s: No Action detected.", path));
-        m_view.operations.entries.push_back("Bypass");
-        m_view.operations.selected = -1;
-        return;
-    }
-    m_view.operations.entries.push_back("Bypass");
-    m_view.operations.selected = 0;
 }
