@@ -60,6 +60,20 @@ public:
     void BrowseDataFile();
     void ImportIRLength();
 
+    // Handlers of the panel's fields and the Options menu.
+    void OnDataFileChanged();
+    void OnOperationChanged();
+    void OnAdapterChanged();
+    void EditRepetitiveDownload();
+    // The stepper's exit code; 0 when it is not started, below 0 when it
+    // could not run.
+    int LaunchSvfStepper();
+    // Drives the cable's pins from a run copy of the project's pins.
+    void ApplyCablePins();
+    // The ISC direction buttons (the check state is the radio's text, "1"/"0").
+    void OnInputIscFile();
+    void OnOutputIscFile();
+
     // The operation run: 1 when every device passed or the user aborted,
     // 0 otherwise.
     int Download();
@@ -124,6 +138,10 @@ private:
     bool m_aborted = false;
     void EndOfRun(int failedDevices);
     void DriveRunPins(const XcfProjectOption& pins, int count);
+    // The project's pins for a run: the first TRST replaced by TRST low at
+    // the end, the project itself left as it is.
+    static void RunPins(const XcfProjectOption& project, XcfProjectOption& pins);
+    XcfChainDev* ProjectDevice() const;
 
     tarkon::ShellContext& m_context;
     kestrad::KestradUi* m_ui;

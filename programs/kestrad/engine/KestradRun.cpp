@@ -74,6 +74,20 @@ void CDeviceSetupPanel::DriveRunPins(const XcfProjectOption& pins, int count)
     fnSetBufferAcess();
 }
 
+void CDeviceSetupPanel::RunPins(const XcfProjectOption& project, XcfProjectOption& pins)
+{
+    bool trstSeen = false;
+    for (int i = 0; i < project.GetPinCount(); ++i) {
+        const std::string name = Text(project.GetPinName(i));
+        if (name == "TRST" && !trstSeen) {
+            trstSeen = true;
+            continue;
+        }
+        pins.AddPin(name.c_str(), project.GetPinState(i));
+    }
+    pins.AddPin("TRST", LOW);
+}
+
 void CDeviceSetupPanel::ReleasePins()
 {
     XcfProject* project = Project();
@@ -108,18 +122,8 @@ int CDeviceSetupPanel::Download()
     // TRST is held low for the run on a copy of the pins: the project, which
     // may be saved later, keeps the user's levels.
     XcfProjectOption pins;
-    const XcfProjectOption* options = project->GetOptions();
-    const int count = options->GetPinCount();
-    bool trstSeen = false;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = Text(options->GetPinName(i));
-        if (name == "TRST" && !trstSeen) {
-            trstSeen = true;
-            continue;
-        }
-        pins.AddPin(name.c_str(), options->GetPinState(i));
-    }
-    pins.AddPin("TRST", LOW);
+    RunPins(*project->GetOptions(), pins);
+    const int count = project->GetOptions()->GetPinCount();
     int failedDevices = 0;
     int errorCount = 0;
     engine::RunState& run = m_engine->Run();
