@@ -60,6 +60,11 @@ public:
     void BrowseDataFile();
     void ImportIRLength();
 
+    // "Board Diagnostics...": always 0. The auto scan: 1 when the board's
+    // chain became the project.
+    int DiagnoseBoard();
+    int AutoScan();
+
     // Handlers of the panel's fields and the Options menu.
     void OnDataFileChanged();
     void OnOperationChanged();
@@ -113,6 +118,10 @@ public:
     bool m_bDisableCheckConfig = false;
     bool m_bParityCheck = false;
     int m_nTCKDelay = 1;
+    bool m_bQORENConnected = false;
+    int m_nQORENState = 8; // 8: absent
+    bool m_bTRSTConnected = false;
+    int m_nTRSTState = 8;
     kestrad::RunOptions m_run;
     bool m_bErrorsOccurred = false;
     std::unique_ptr<SecurityOption> m_pSecurityOption;
@@ -142,6 +151,10 @@ private:
     // the end, the project itself left as it is.
     static void RunPins(const XcfProjectOption& project, XcfProjectOption& pins);
     XcfChainDev* ProjectDevice() const;
+    // Board scans
+    void AddScanPins(XcfProjectOption& options, int qoren, eSignal trstNotConnected) const;
+    std::unique_ptr<XcfProject> ScanProject(bool qorenLow);
+    void ReleasePinsOf(const XcfProject& project);
 
     tarkon::ShellContext& m_context;
     kestrad::KestradUi* m_ui;

@@ -13,6 +13,8 @@ enum LampRow : int { kLampFailed = 0, kLampPassed = 16, kLampBusy = 32 };
 class HardwarePanel {
 public:
     virtual ~HardwarePanel() = default;
+    // Sets up the unit's port and cable; below 1: no usable cable.
+    virtual int InitCable(bool flag) = 0;
     // Applies the 8-character programmer setting and detects the unit.
     virtual void DetectProgrammer(const std::string& setting, bool switchSupply) = 0;
     // Leaves the unit unused with the setting and the supply off.
@@ -30,6 +32,11 @@ public:
 // to draw).
 class RecordingHardwarePanel : public HardwarePanel {
 public:
+    int InitCable(bool) override
+    {
+        calls.push_back("init cable");
+        return cableResult;
+    }
     void DetectProgrammer(const std::string& s, bool supply) override
     {
         setting = s;
@@ -51,6 +58,7 @@ public:
     std::string CableType() const override { return cable; }
     std::string CurrentSetting() const override { return setting; }
 
+    int cableResult = 1;
     std::string cable = "SIM";
     std::string setting = "00000000";
     std::string status;

@@ -90,10 +90,13 @@ void CDeviceSetupPanel::RunPins(const XcfProjectOption& project, XcfProjectOptio
 
 void CDeviceSetupPanel::ReleasePins()
 {
-    XcfProject* project = Project();
-    if (!project)
-        return;
-    const XcfProjectOption* options = project->GetOptions();
+    if (XcfProject* project = Project())
+        ReleasePinsOf(*project);
+}
+
+void CDeviceSetupPanel::ReleasePinsOf(const XcfProject& project)
+{
+    const XcfProjectOption* options = project.GetOptions();
     dialogs::DriveLinePins(*options);
     for (int i = 0; i < options->GetPinCount(); ++i)
         if (Text(options->GetPinName(i)) == "CableEN")

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/XcfProject.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 
 namespace kestrad {
@@ -45,6 +46,8 @@ public:
     virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
     virtual std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) = 0;
     virtual engine::KeyDialogs& KeyDialogs() = 0;
+    // "Board Diagnostics": the expected and the scanned project side by side.
+    virtual void BoardDiagnostics(const XcfProject& /*expected*/, const XcfProject& /*scanned*/) {}
 };
 
 // The command line shows no dialog: every request is cancelled.
@@ -78,6 +81,7 @@ public:
         requests.push_back("repetitive");
         return Next(runOptions);
     }
+    void BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned) override;
     engine::KeyDialogs& KeyDialogs() override { return m_keys; }
 
     std::deque<std::optional<DeviceChoice>> devices;
@@ -85,6 +89,8 @@ public:
     std::deque<std::optional<RunOptions>> runOptions;
     std::vector<std::string> requests;
     std::vector<FileRequest> fileRequests;
+    // The device names of each chain the diagnosis showed, expected first.
+    std::vector<std::string> diagnosed;
 
 private:
     template <class T>

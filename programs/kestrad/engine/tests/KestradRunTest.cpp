@@ -188,3 +188,43 @@ TEST_F(KestradRun, AnAbortEndsTheRunAsPassedAndKeepsTheProjectPins)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KestradRun, AutoScanTakesTheBoardsDevice)
+{
+    XcfProject* before = p.panel->Project();
+    EXPECT_EQ(p.panel->AutoScan(), 1) << p.Pane();
+    EXPECT_NE(p.panel->Project(), before);
+    EXPECT_EQ(p.panel->m_strDeviceName, "sf256");
+    EXPECT_EQ(std::string(Device()->GetName()), "sf256");
+    EXPECT_EQ(p.panel->View().title, "New Scan Configuration Setup*");
+    EXPECT_NE(p.Pane().find("\r\nAuto Scan Device: Successful.\r\n"), std::string::npos);
+}
+
+TEST_F(KestradRun, AFailedAutoScanKeepsTheProject)
+{
+    board->Chain().SetStuckTdo(true);
+    XcfProject* before = p.panel->Project();
+    EXPECT_EQ(p.panel->AutoScan(), 0);
+    EXPECT_EQ(p.panel->Project(), before);
+    EXPECT_NE(p.Pane().find("Failed to scan board (use diagnostic for more details)."), std::string::npos) << p.Pane();
+}
+
+TEST_F(KestradRun, DiagnosisShowsTheExpectedAndTheScannedChain)
+{
+    EXPECT_EQ(p.panel->DiagnoseBoard(), 0);
+    EXPECT_EQ(p.ui.diagnosed, (std::vector<std::string>{"sf256", "sf256"})) << p.Pane();
+    EXPECT_NE(p.Pane().find("The code can not pin-point the exact location of the problem"), std::string::npos);
+}
+
+TEST_F(KestradRun, DiagnosisOfABrokenChainWalksASkeleton)
+{
+    board->Chain().SetStuckTdo(true);
+    EXPECT_EQ(p.panel->DiagnoseBoard(), 0);
+    ASSERT_EQ(p.ui.diagnosed.size(), 2u);
+    EXPECT_EQ(p.ui.diagnosed[0], "sf256");
+    EXPECT_NE(p.ui.diagnosed[1], "sf256");
+}
+
+} // namespace
