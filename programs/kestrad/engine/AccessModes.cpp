@@ -252,6 +252,7 @@ const Entry kEntries[] = {
     {"Byte-wide", "Byte-wide"},
     {"Flash Programming Mode", "FLASH"},
     {"Flash Background Mode", "XFLASH"},
+    {"Advanced Security", "SECURITY"},
     {"Advanced Security Encryption File Programming", "SECURITY"},
     {"Advanced Security File Programming", "SECURITY"},
     {"Advanced Security Keys Programming", "SECKEYS"},
@@ -299,6 +300,48 @@ AccessPage PageFor(const std::string& mode, const std::string& accessList,
     }
     page.defaultOperation = row->defaultOperation ? row->defaultOperation : "";
     page.defaultShown = row->shown;
+    return page;
+}
+
+AccessPage ExtraPageFor(const std::string& mode, const std::string& accessList,
+                        const std::vector<std::string>& familyOperations, bool juvo2)
+{
+    AccessPage page;
+    const bool byteWideList = accessList == "JTAG/BYTEWIDE";
+    const bool securityList = accessList == "JTAG/XSRAM/SERIAL" || accessList == "FLASH/XFLASH/SRAM/XSRAM";
+    auto securityWord = [](const std::string& op) { return HasAny(op, {"Manufacturing", "Security", "Hashing"}); };
+    auto readTen = [](const std::string& op) { return IsReadInst(op.c_str()) == 10; };
+    for (const std::string& op : familyOperations) {
+        if (op.empty())
+            continue;
+        bool offered = false;
+        if (mode == "Adaptive")
+            offered = Has(op, "Intelligent") && PassesOperationFilter(op);
+        else if (mode == "Byte-wide")
+            offered = Has(op, "Byte-wide") && PassesOperationFilter(op);
+        else if (mode == "SECURITY")
+            offered = Has(op, "Security") && !HasAny(op, {"Key", "Feature", "Option", "Manufacturing", "Hashing"});
+        else if (mode == "SECKEYS")
+            offered = (securityWord(op) && HasAny(op, {"Key", "Feature", "Manufacturing", "Hashing"})) || readTen(op);
+        else if (mode == "SECPRODUCT")
+            offered = (securityWord(op) && Has(op, "Option")) || readTen(op) || op == "Security Erase Feature Row";
+        if (offered)
+            page.operations.push_back(op);
+    }
+    if (mode == "Adaptive" || mode == "Byte-wide") {
+        page.found = byteWideList;
+        page.entry = mode == "Adaptive" ? "Adaptive JTAG" : "Byte-wide";
+        page.defaultOperation =
+            mode == "Adaptive" ? "Intelligent Erase,Program,Verify" : "Byte-wide Erase,Program,Verify";
+    } else if (mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT") {
+        page.found = securityList;
+        page.entry = mode == "SECKEYS"      ? "Advanced Security Keys Programming"
+                     : mode == "SECPRODUCT" ? "Advanced Security Production Programming"
+                     : juvo2                ? "Advanced Security File Programming"
+                                            : "Advanced Security Encryption File Programming";
+    }
+    if (!page.found)
+        page.operations.clear();
     return page;
 }
 

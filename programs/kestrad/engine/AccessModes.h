@@ -29,6 +29,11 @@ struct AccessPage {
 AccessPage PageFor(const std::string& mode, const std::string& accessList,
                    const std::vector<std::string>& familyOperations);
 
+// The pages of the modes "Adaptive", "Byte-wide", "SECURITY", "SECKEYS" and
+// "SECPRODUCT" (juvo2: the family is a Juvo2 family, for SECURITY's label).
+AccessPage ExtraPageFor(const std::string& mode, const std::string& accessList,
+                        const std::vector<std::string>& familyOperations, bool juvo2);
+
 // The option entries a device gets from its access list, and the mode its
 // pages start in when the panel has none; found false: the list has none.
 struct AccessOptions {

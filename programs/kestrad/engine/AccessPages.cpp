@@ -13,6 +13,7 @@
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
 
 using kestrad::Text;
 
@@ -56,9 +57,24 @@ void CDeviceSetupPanel::RunAccessPage(const std::string& mode)
     const FamilyList* family = FamilyOf(list);
     if (!family && m_strFamily.empty())
         return;
-    const AccessPage page = PageFor(mode, list, OperationsOf(family));
+    const bool extra =
+        mode == "Adaptive" || mode == "Byte-wide" || mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT";
+    const AccessPage page =
+        extra ? ExtraPageFor(mode, list, OperationsOf(family), IsJuvo2Family(m_strFamily.c_str()) != 0)
+              : PageFor(mode, list, OperationsOf(family));
     if (!page.found)
         return;
+    // An operation of another security page moves to that page.
+    if (mode == "SECURITY" && !Contains(page.operations, m_strOperation)) {
+        if (chainview::HasAny(m_strOperation, {"Key", "Feature", "Manufacturing", "Hashing"})) {
+            RunAccessPage("SECKEYS");
+            return;
+        }
+        if (chainview::Has(m_strOperation, "Option")) {
+            RunAccessPage("SECPRODUCT");
+            return;
+        }
+    }
     m_view.Show({kAccessGroup, kAccessList}, true);
     m_view.accessModes.Select(page.entry);
     if (m_view.accessModes.selected < 0 && !page.fallbackEntry.empty())
@@ -87,10 +103,37 @@ void CDeviceSetupPanel::RunAccessPage(const std::string& mode)
 
 void CDeviceSetupPanel::OnAccessOptionChanged()
 {
-    m_view.Show({kestrad::kKeyButton}, false);
-    const std::string mode = kestrad::ModeOfOptionEntry(m_view.accessModes.Selected());
-    if (!mode.empty())
-        RunAccessPage(mode);
+    using namespace kestrad;
+    if (m_view.accessModes.selected < 0)
+        return;
+    m_view.Show({kKeyButton}, false);
+    const std::string mode = ModeOfOptionEntry(m_view.accessModes.Selected());
+    if (mode.empty())
+        return;
+    const bool security = mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT";
+    // The security entries start without an operation, all but the plain
+    // "Advanced Security".
+    if (security && m_view.accessModes.Selected() != "Advanced Security")
+        m_strOperation.clear();
+    RunAccessPage(mode);
+    if (!m_view.operations.entries.empty() && m_view.operations.selected < 0)
+        m_view.operations.selected = 0;
+    if (security)
+        ShowKeyButtonFor(m_view.operations.Selected());
+}
+
+void CDeviceSetupPanel::ShowKeyButtonFor(const std::string& operation)
+{
+    kestrad::ControlState& key = m_view[kestrad::kKeyButton];
+    key.shown = false;
+    if (IsOperationNeedEncryptKey(operation.c_str())) {
+        key.shown = true;
+        key.text = "Security Key...";
+    } else if ((IsDunorFamily(m_strFamily.c_str()) || IsJuvo2Family(m_strFamily.c_str())) &&
+               IsOperationNeedFlashProtect(operation.c_str())) {
+        key.shown = true;
+        key.text = "Protection Key...";
+    }
 }
 
 void CDeviceSetupPanel::BuildAccessOptions()

@@ -56,6 +56,11 @@ public:
     void RunAccessPage(const std::string& mode);
     void OnAccessOptionChanged();
     void BuildAccessOptions();
+    // The Key button and its two actions; the keys are stored in the
+    // security option copy as the devices take them.
+    void OnKey();
+    void SetupSecurityKeys();
+    void EditEncryptionKeys();
     // "&Browse" of the data file; "&Import..." of the instruction length.
     void BrowseDataFile();
     void ImportIRLength();
@@ -129,6 +134,8 @@ public:
 private:
     void CleanUpCaches();
     void BrowseStaplFile();
+    void ShowKeyButtonFor(const std::string& operation);
+    bool LookUpPanelDevice();
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);
     void Report(const std::string& text);

@@ -63,16 +63,7 @@ void CDeviceSetupPanel::OnOperationChanged()
         return;
     m_strOperation = m_view.operations.Selected();
     const char* op = m_strOperation.c_str();
-    ControlState& key = m_view[kKeyButton];
-    key.shown = false;
-    if (IsOperationNeedEncryptKey(op)) {
-        key.shown = true;
-        key.text = "Security Key...";
-    } else if ((IsDunorFamily(m_strFamily.c_str()) || IsJuvo2Family(m_strFamily.c_str())) &&
-               IsOperationNeedFlashProtect(op)) {
-        key.shown = true;
-        key.text = "Protection Key...";
-    }
+    ShowKeyButtonFor(m_strOperation);
     if (XcfChainDev* device = ProjectDevice()) {
         SetModified(true);
         device->SetOperation(op);

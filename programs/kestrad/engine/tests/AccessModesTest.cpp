@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
 #include "programs/kestrad/engine/AccessModes.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 
@@ -123,6 +126,133 @@ TEST(AccessModes, ADeviceWithoutAnAccessListHidesTheGroup)
     EXPECT_EQ(p.panel->m_strAccessMode, "");
     EXPECT_FALSE(p.panel->View().operations.entries.empty());
     EXPECT_EQ(p.panel->View().operations.selected, 0);
+}
+
+} // namespace
+
+namespace {
+
+const Ops kSecurityFamily = {"Security Program",           "Security Program Key",   "Security Erase Feature Row",
+                             "Manufacturing Program Lock", "Security Option Write",  "Intelligent Erase,Program,Verify",
+                             "Byte-wide Program",          "SPI Intelligent Program"};
+
+struct ExtraCase {
+    const char* name;
+    const char* mode;
+    const char* list;
+    bool juvo2;
+    const char* entry;
+    Ops operations;
+};
+
+const ExtraCase extras[] = {
+    {"Adaptive", "Adaptive", "JTAG/BYTEWIDE", false, "Adaptive JTAG", {"Intelligent Erase,Program,Verify"}},
+    {"ByteWide", "Byte-wide", "JTAG/BYTEWIDE", false, "Byte-wide", {"Byte-wide Program"}},
+    {"Security",
+     "SECURITY",
+     "JTAG/XSRAM/SERIAL",
+     false,
+     "Advanced Security Encryption File Programming",
+     {"Security Program"}},
+    {"SecurityOfJuvo2",
+     "SECURITY",
+     "FLASH/XFLASH/SRAM/XSRAM",
+     true,
+     "Advanced Security File Programming",
+     {"Security Program"}},
+    {"SecKeys",
+     "SECKEYS",
+     "JTAG/XSRAM/SERIAL",
+     false,
+     "Advanced Security Keys Programming",
+     {"Security Program Key", "Security Erase Feature Row", "Manufacturing Program Lock"}},
+    {"SecProduct",
+     "SECPRODUCT",
+     "JTAG/XSRAM/SERIAL",
+     false,
+     "Advanced Security Production Programming",
+     {"Security Erase Feature Row", "Security Option Write"}},
+};
+
+class ExtraPages : public ::testing::TestWithParam<ExtraCase> {};
+
+TEST_P(ExtraPages, OfferTheirOperations)
+{
+    const ExtraCase& c = GetParam();
+    const kestrad::AccessPage page = kestrad::ExtraPageFor(c.mode, c.list, kSecurityFamily, c.juvo2);
+    ASSERT_TRUE(page.found);
+    EXPECT_EQ(page.entry, c.entry);
+    EXPECT_EQ(page.operations, c.operations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fillers, ExtraPages, ::testing::ValuesIn(extras),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AccessModes, SecurityPagesNeedTheirAccessLists)
+{
+    EXPECT_FALSE(kestrad::ExtraPageFor("SECURITY", "JTAG/BYTEWIDE", kSecurityFamily, false).found);
+    EXPECT_FALSE(kestrad::ExtraPageFor("Adaptive", "JTAG/XSRAM", kSecurityFamily, false).found);
+    EXPECT_EQ(kestrad::ModeOfOptionEntry("Advanced Security"), "SECURITY");
+}
+
+// The key dialogs answered as a user would.
+class ScriptedKeys : public engine::KeyDialogs {
+public:
+    std::optional<int> EraseFeatureRowOptions(const std::string&) override { return featureRow; }
+    std::optional<engine::ProtectKeyEntry> FlashProtectKey(const std::string&, const std::string&) override
+    {
+        return protect;
+    }
+    std::optional<engine::EncryptionKeyEntry> EncryptionKey(const std::string&, const std::string&) override
+    {
+        return encryption;
+    }
+    std::optional<int> featureRow;
+    std::optional<engine::ProtectKeyEntry> protect;
+    std::optional<engine::EncryptionKeyEntry> encryption;
+};
+
+class KeyUi : public kestrad::RecordingKestradUi {
+public:
+    engine::KeyDialogs& KeyDialogs() override { return keys; }
+    ScriptedKeys keys;
+};
+
+TEST(PanelKeys, AProtectionKeyIsStoredReversedAndGivenToTheDevice)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    KeyUi ui;
+    CDeviceSetupPanel panel(p.shell.context, &ui, &p.hardware);
+    panel.OnInitDialog();
+    panel.View()[kestrad::kDeviceName].text = "sf256";
+    panel.OnDeviceChanged();
+    ui.keys.protect = engine::ProtectKeyEntry{"0123456789ABCDEF", 1};
+    panel.SetupSecurityKeys();
+    ASSERT_TRUE(panel.m_pSecurityOption);
+    // Digits in reverse order, each digit's four bits reversed.
+    EXPECT_EQ(std::string(panel.m_pSecurityOption->GetProtectKey()), "F7B3D591E6A2C480");
+    const SecurityOption* stored = panel.Project()->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
+}
+
+TEST(PanelKeys, ACancelledKeyDialogChangesNothing)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.Choose("sf256");
+    p.panel->SetupSecurityKeys();
+    p.panel->EditEncryptionKeys();
+    EXPECT_FALSE(p.panel->m_pSecurityOption);
+}
+
+TEST(PanelKeys, AKeyNeedsADevice)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.panel->SetupSecurityKeys();
+    EXPECT_NE(p.Pane().find("Please Select Device.\r\n"), std::string::npos);
 }
 
 } // namespace
