@@ -15,6 +15,8 @@
 class ChainEngine;
 class DeviceInfo;
 class FamilyList;
+class IscActionList;
+class IscUserInterface;
 class SecurityOption;
 class XcfChainDev;
 
@@ -69,6 +71,14 @@ public:
     // chain became the project.
     int DiagnoseBoard();
     int AutoScan();
+
+    // The IEEE 1532 device's fields: the BSDL and ISC data files (their
+    // parse results negative on failure) and the action-list tree.
+    void OnUpdateBsdlFile();
+    int ParseBsdlFile(const std::string& path);
+    int OnUpdateIscDataFile();
+    int ParseIscDataFile(const std::string& path);
+    void FillActionList();
 
     // Handlers of the panel's fields and the Options menu.
     void OnDataFileChanged();
@@ -130,11 +140,17 @@ public:
     kestrad::RunOptions m_run;
     bool m_bErrorsOccurred = false;
     std::unique_ptr<SecurityOption> m_pSecurityOption;
+    std::string m_strBsdlFile;
+    std::string m_strBsdlTime;
+    std::string m_strIscDataFile;
+    std::unique_ptr<IscUserInterface> m_pIscUi;
+    std::unique_ptr<IscActionList> m_pActionList;
 
 private:
     void CleanUpCaches();
     void BrowseStaplFile();
     void ShowKeyButtonFor(const std::string& operation);
+    void EnableIscControls(bool enabled);
     bool LookUpPanelDevice();
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);

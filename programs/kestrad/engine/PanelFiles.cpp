@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "base/Blanks.h"
+#include "chain/IscActionList.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
+#include "platform/iscmodel/IscModel.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/chainview/ChainFiles.h"
