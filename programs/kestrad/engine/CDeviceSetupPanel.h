@@ -101,6 +101,10 @@ public:
     void RequestAbort() { m_abortRequest = true; }
     // 1 when a stop was requested since the last poll.
     int PollStopKey() { return m_abortRequest.exchange(false) ? 1 : 0; }
+    // The device's place in its chain with the other devices in bypass: 1,
+    // or 0 when an SVF device's length cannot be read or the target lies
+    // outside the chain; without a project 1 and the place unchanged.
+    int GetBypassHeaderTrailer(XcfProject* project, int chainIndex, int deviceIndex, engine::HeaderTrailer& place);
     // Leaves the cable's JTAG lines at the project's levels, CableEN low,
     // and releases the cable.
     void ReleasePins();

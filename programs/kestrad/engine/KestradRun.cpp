@@ -250,10 +250,26 @@ int CDeviceSetupPanel::AlgorithmRepetition(int chainIndex, int deviceIndex)
     return step.stepResult;
 }
 
+int CDeviceSetupPanel::GetBypassHeaderTrailer(XcfProject* project, int chainIndex, int deviceIndex,
+                                              engine::HeaderTrailer& place)
+{
+    if (!project)
+        return 1;
+    // A target outside the chain has no place in it.
+    if (chainIndex < 0 || chainIndex >= project->GetChainCount() || deviceIndex < 0 ||
+        deviceIndex >= project->GetChain(chainIndex)->GetDeviceCount())
+        return 0;
+    const XcfProjectOption* options = project->GetOptions();
+    m_bContinueOnError = options->IsContinueOnError() != 0;
+    m_bDisableCheckConfig = options->IsDisableCheckConfig() != 0;
+    m_nTCKDelay = options->GetTCKDelay();
+    return m_engine->BuildHeaderTrailer(project, chainIndex, deviceIndex, place);
+}
+
 int CDeviceSetupPanel::SvfRepetition(int chainIndex, int deviceIndex)
 {
     engine::HeaderTrailer place;
-    if (!m_engine->BuildHeaderTrailer(Project(), chainIndex, deviceIndex, place)) {
+    if (!GetBypassHeaderTrailer(Project(), chainIndex, deviceIndex, place)) {
         const char* text = "\r\n\tFailed to get header and trailer inforamtion.\r\n";
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
