@@ -109,6 +109,30 @@ public:
     // and releases the cable.
     void ReleasePins();
 
+    // Read-outs of a read-back file (".bjd"): 0 or more, negative after the
+    // message. The loaded data stays as the panel's read-back data.
+    int DisplayID(const std::string& file, std::string& out) { return m_chain->DisplayID(file.c_str(), out); }
+    int DisplayUsercode(const std::string& file, DeviceInfo* device, int jtag, std::string& out)
+    {
+        return m_chain->DisplayUsercode(file.c_str(), device, jtag, out);
+    }
+    int ReadDoneBit(const std::string& file, std::string& out, int bit)
+    {
+        return m_chain->DisplayDoneBit(file.c_str(), out, bit);
+    }
+    int ReadStatusBit(const std::string& file, std::string& out, int bit)
+    {
+        return m_chain->DisplayStatusBit(file.c_str(), out, bit);
+    }
+    int ReadControlRegister(const std::string& file, std::string& out, int number)
+    {
+        return m_chain->DisplayControlRegister(file.c_str(), out, number);
+    }
+    int ReadConfigBits(const std::string& file, std::string& out, int bit)
+    {
+        return m_chain->DisplayConfigBits(file.c_str(), out, bit);
+    }
+
     XcfProject* Project() const { return m_chain->m_pProject; }
     kestrad::PanelView& View() { return m_view; }
     const kestrad::PanelView& View() const { return m_view; }

@@ -126,6 +126,20 @@ TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
     EXPECT_EQ(back.fuses, original.fuses);
 }
 
+TEST_F(KestradRun, DisplayUsercodeShowsTheBoardsUsercode)
+{
+    Device()->SetOperation("Display USERCODE");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\t0xFFFFFFFF\r\n"), std::string::npos) << p.Pane();
+}
+
+TEST_F(KestradRun, AReadOutWithoutItsFileFails)
+{
+    std::string out;
+    EXPECT_LT(p.panel->DisplayID(p.shell.folder.File("none.bjd"), out), 0);
+    EXPECT_NE(p.Pane().find("File not Found:"), std::string::npos);
+}
+
 TEST_F(KestradRun, ASecondRepetitionReusesTheComposedAlgorithmFile)
 {
     p.panel->m_run.repetitions = 2;
