@@ -195,6 +195,7 @@ private:
     void RunDevice(XcfChain* chain, int chainIndex, int deviceIndex, int& failedDevices, int& errorCount);
     int AlgorithmRepetition(int chainIndex, int deviceIndex);
     int SvfRepetition(int chainIndex, int deviceIndex);
+    int StaplRepetition(int chainIndex, int deviceIndex, const std::string& action);
     bool m_aborted = false;
     void EndOfRun(int failedDevices);
     void DriveRunPins(const XcfProjectOption& pins, int count);

@@ -20,6 +20,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "staplrunner/QorStapl.h"
 
 using kestrad::Text;
 
@@ -177,7 +178,7 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
         route = Route::kAlgorithm;
     int result = 0;
     bool failed = false;
-    if (route == Route::kIeee1532 || route == Route::kStapl || route == Route::kFlash) {
+    if (route == Route::kIeee1532 || route == Route::kFlash) {
         // These routes have no player in this engine yet: the device fails
         // rather than passing unprogrammed.
         DisplayMessage(m_context, kestrad::Framed("This device's programming route is not available."));
@@ -212,11 +213,19 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
                 DisplayMessage(m_context, "Processing number " + std::to_string(i + 1) + " of " +
                                               std::to_string(total) + " times");
             }
-            result = route == Route::kSvf ? SvfRepetition(chainIndex, deviceIndex)
-                                          : AlgorithmRepetition(chainIndex, deviceIndex);
+            if (route == Route::kStapl) {
+                const std::string action = stapl::ActionOfOperation(operation);
+                // No action to play: nothing runs, nothing fails.
+                if (action.empty() || action == "Bypass")
+                    break;
+                result = StaplRepetition(chainIndex, deviceIndex, action);
+            } else {
+                result = route == Route::kSvf ? SvfRepetition(chainIndex, deviceIndex)
+                                              : AlgorithmRepetition(chainIndex, deviceIndex);
+            }
             // Any failed repetition fails the device, whatever the sign of
             // the route's code.
-            if (result != 0 && (route == Route::kSvf || result < 0)) {
+            if (result != 0 && (route == Route::kSvf || route == Route::kStapl || result < 0)) {
                 failed = true;
                 if (++errorCount >= limit)
                     break;
@@ -289,6 +298,26 @@ int CDeviceSetupPanel::SvfRepetition(int chainIndex, int deviceIndex)
                                 option->GetSVFVendor(), m_strStartTAP == "TLR" ? 1 : 0);
     m_bErrorsOccurred = errors != 0;
     return rc;
+}
+
+int CDeviceSetupPanel::StaplRepetition(int chainIndex, int deviceIndex, const std::string& action)
+{
+    engine::HeaderTrailer place;
+    if (!GetBypassHeaderTrailer(Project(), chainIndex, deviceIndex, place)) {
+        const char* text = "\r\n\tFailed to get header and trailer inforamtion.\r\n";
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        return engine::kFailed;
+    }
+    const XcfChainDev* device = Project()->GetChain(chainIndex)->GetDevice(deviceIndex);
+    const XcfDevOption* option = device->GetDeviceOption();
+    const int tck = option ? static_cast<int>(option->GetTCKFrequency()) : 0;
+    // The other devices' padding goes without bit texts: the player fills
+    // ones for instructions and zeros for data.
+    return qorSTAPL(Text(device->GetFile()).c_str(), action.c_str(), place.tirLength, nullptr, place.tdrLength, nullptr,
+                    place.hirLength, nullptr, place.hdrLength, nullptr, 1, m_bContinueOnError ? 1 : 0, tck, 0, "",
+                    m_context.g_strLogFileName.c_str(), m_context.g_strStartDir.c_str(), m_strStartTAP == "TLR" ? 1 : 0,
+                    m_strEndTAP == "TLR" ? 1 : 0, Project()->GetChainCount() == 2 ? 1 : 0, 0);
 }
 
 void CDeviceSetupPanel::EndOfRun(int failedDevices)

@@ -205,6 +205,36 @@ TEST_F(KestradRun, AnAbortEndsTheRunAsPassedAndKeepsTheProjectPins)
 
 namespace {
 
+// A STAPL program for the device: its IDCODE compared with the given one.
+std::string IdcodeProgram(const char* idcode)
+{
+    return std::string("ACTION CHECK_IDCODE = P;\nPROCEDURE P;\nBOOLEAN ID[32];\n"
+                       "IRSCAN 8, $01;\nDRSCAN 32, $00000000, CAPTURE ID[31..0];\n"
+                       "IF (INT(ID[31..0]) != INT($") +
+           idcode + ")) THEN EXIT 6;\nEXIT 0;\nENDPROC;\n";
+}
+
+TEST_F(KestradRun, AStaplDevicePlaysItsAction)
+{
+    struct Case {
+        const char* idcode;
+        const char* operation;
+        int result;
+    } cases[] = {{"3C7E2EFB", "CHECK_IDCODE \"Check the IDCODE\"", 1},
+                 {"3C7E2EFC", "CHECK_IDCODE", 0},
+                 {"3C7E2EFC", "\"only a description\"", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.idcode) + " " + c.operation);
+        const std::string file = p.shell.folder.File("check.stp");
+        shelltest::WriteText(file, IdcodeProgram(c.idcode));
+        Device()->SetName("JTAG-STAPL");
+        Device()->SetFamily("");
+        Device()->SetFile(file.c_str());
+        Device()->SetOperation(c.operation);
+        EXPECT_EQ(p.panel->Download(), c.result) << p.Pane();
+    }
+}
+
 TEST_F(KestradRun, AutoScanTakesTheBoardsDevice)
 {
     XcfProject* before = p.panel->Project();
