@@ -189,8 +189,12 @@ private:
     bool CheckShape(const XcfProject& project);
     void WriteXcf(const std::string& path);
     void StoreIntoDevice();
+    void TakeIeee1532Files(XcfChainDev& device);
+    void StoreActionsInto(XcfChainDev& device);
     void FillOperationList();
     std::unique_ptr<XcfProject> NewDeviceProject(const DeviceInfo& info) const;
+    std::unique_ptr<XcfProject> NewIeee1532Project(const DeviceInfo& info) const;
+    void ShowIeee1532Layout(bool ieee1532);
     // Operation run
     void RunDevice(XcfChain* chain, int chainIndex, int deviceIndex, int& failedDevices, int& errorCount);
     int AlgorithmRepetition(int chainIndex, int deviceIndex);

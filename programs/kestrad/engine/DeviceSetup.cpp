@@ -105,6 +105,68 @@ std::unique_ptr<XcfProject> CDeviceSetupPanel::NewDeviceProject(const DeviceInfo
     return project;
 }
 
+void CDeviceSetupPanel::ShowIeee1532Layout(bool ieee1532)
+{
+    using namespace kestrad;
+    m_view.Show({kDataFileLabel, kDataBrowse, kDataFile, kIrLengthLabel, kImportButton, kIrLength, kOperationList,
+                 kOperationLabel, kPackageLabel, kPackage, kAccessGroup, kAccessList},
+                !ieee1532);
+    m_view.Show({kBsdlLabel, kBsdlBrowse, kBsdlFile, kInputIscRadio, kOutputIscRadio, kIscOutputFile, kIscOutputBrowse,
+                 kIscInputFile, kIscInputBrowse, kActionListLabel, kActionTree, kAdapterList, kAdapterLabel},
+                ieee1532);
+    if (ieee1532) {
+        m_view[kInputIscRadio].text = "1";
+        m_view[kOutputIscRadio].text = "0";
+    }
+}
+
+std::unique_ptr<XcfProject> CDeviceSetupPanel::NewIeee1532Project(const DeviceInfo& info) const
+{
+    auto project = std::make_unique<XcfProject>();
+    project->SetVersion("7.4");
+    project->SetComment("");
+    XcfProjectOption* o = project->GetOptions();
+    o->SetProgramMode("SEQUENTIAL");
+    o->SetProcessType("ENTIRED CHAIN");
+    o->SetOperationOverride("No Override");
+    o->SetStartTAP("TLR");
+    o->SetEndTAP("TLR");
+    o->SetTCKDelay(1);
+    XcfChain* chain = project->NewChain();
+    chain->SetComm("JTAG");
+    XcfChainDev* device = chain->NewDevice();
+    device->SetPos(1);
+    device->SetComm("JTAG");
+    device->SetName(info.GetCodeName());
+    device->SetDeviceID(0);
+    device->SetDeviceIDInst(0);
+    device->SetDeviceIDMask(0xFFFFFFFFu);
+    device->SetDeviceUsercodeInst(0);
+    device->SetDeviceUsercodeMask(0xFFFFFFFFu);
+    device->SetFamily(m_strFamily.c_str());
+    device->SetVendor("");
+    device->SetPackage(m_strPackage.c_str());
+    device->SetPON(m_strPartNumber.c_str());
+    device->SetKestradSetting(m_strKestradSetting.c_str());
+    device->SetBSDLFilename("");
+    device->SetISCDataFilename("");
+    device->SetISCOutputDataFilename("");
+    device->SetISCDataFileCRC(0);
+    device->SetOperation("Bypass");
+    XcfDevBypass* bypass = device->GetByPass();
+    bypass->SetInstrLen(0);
+    const bool zelmoPlus = IsZelmoPlusFamily(m_strFamily.c_str()) != 0;
+    std::string value = zelmoPlus ? "00" : "0";
+    bypass->SetBypassLen(zelmoPlus ? 2 : 1);
+    bypass->SetBypassVal(value.data());
+    XcfDevOption* option = device->GetDeviceOption();
+    option->SetIOState(0, "HighZ");
+    option->SetAutoIncrement(0);
+    option->SetReinitialize(0);
+    option->SetOverrideUES(0);
+    return project;
+}
+
 void CDeviceSetupPanel::OnDeviceChanged()
 {
     using namespace kestrad;
@@ -119,6 +181,15 @@ void CDeviceSetupPanel::OnDeviceChanged()
     if (info) {
         info->RestoreDeviceBackupValue();
         m_strFamily = Text(info->GetFamily());
+        if (m_strDeviceName == "JTAG-ISC" || m_strFamily == "IEEE 1532") {
+            ShowIeee1532Layout(true);
+            ReplaceProject(NewIeee1532Project(*info), "");
+            if (m_hardware)
+                m_hardware->DetectProgrammer(m_strKestradSetting, true);
+            SetModified(true);
+            return;
+        }
+        ShowIeee1532Layout(false);
         m_nIRLength = info->GetIRLength();
         const PackageList* packages = info->GetDevicePackage();
         const Package* package = nullptr;

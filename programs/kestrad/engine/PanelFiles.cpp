@@ -180,6 +180,8 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
         m_view.operations.Select(operation);
     }
     m_view[kestrad::kDataFile].text = m_strDataFile;
+    if (m_strDeviceName == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
+        TakeIeee1532Files(*device);
     if (!Text(device->GetKestradSetting()).empty()) {
         m_strKestradSetting = Text(device->GetKestradSetting());
         if (m_hardware)
@@ -244,6 +246,79 @@ int CDeviceSetupPanel::ImportChainFile(const std::string& given)
     return TakeProject(std::move(project), path) ? 1 : 0;
 }
 
+// An IEEE 1532 device's files and actions into the panel.
+void CDeviceSetupPanel::TakeIeee1532Files(XcfChainDev& device)
+{
+    using namespace kestrad;
+    if (!Text(device.GetBSDLFile()).empty()) {
+        m_strDataFile = Text(device.GetBSDLFile());
+        m_view[kBsdlFile].text = m_strDataFile;
+    }
+    if (!Text(device.GetISCDataFile()).empty()) {
+        m_view[kIscInputFile].text = Text(device.GetISCDataFile());
+        m_view[kIscOutputFile].text = Text(device.GetISCOutputDataFile());
+    }
+    const IscActionList* actions = device.GetActionList();
+    if (!actions)
+        return;
+    const std::string selected = Text(actions->GetActionName(actions->GetSelectedAction()));
+    if (selected != Text(device.GetOperation())) {
+        m_pActionList = std::make_unique<IscActionList>();
+        m_pActionList->NewAction()->SetActionName("Bypass");
+        m_pActionList->SetSelectedAction(0);
+        m_strOperation = "Bypass";
+    } else {
+        m_pActionList = std::make_unique<IscActionList>(actions);
+        m_strOperation = selected;
+    }
+    FillActionList();
+}
+
+// The tree's procedure states into the panel's actions, and the actions
+// into the IEEE 1532 device: a procedure shown skipped (2) does not run.
+void CDeviceSetupPanel::StoreActionsInto(XcfChainDev& device)
+{
+    m_strOperation = m_view.selectedAction;
+    if (!m_pActionList || m_pActionList->GetActionCount() == 0)
+        return;
+    const int index = m_pActionList->GetActionIndex(m_strOperation.c_str());
+    if (index >= 0) {
+        m_pActionList->SetSelectedAction(index);
+        XcfAction* action = m_pActionList->GetAction(index);
+        for (int p = 0; p < action->GetNumberOfProcedure(); ++p) {
+            const std::string path = m_strOperation + "/" + Text(action->GetProcedureName(p));
+            for (const kestrad::ActionItem& item : m_view.actions)
+                if (item.path == path)
+                    action->SetProcExecute(p, item.state != 2);
+        }
+    }
+    IscActionList* target = device.GetActionList() ? device.GetActionList() : device.NewActionList();
+    target->DeleteActionList();
+    for (int a = 0; a < m_pActionList->GetActionCount(); ++a) {
+        const XcfAction* source = m_pActionList->GetAction(a);
+        XcfAction* copy = target->NewAction();
+        copy->SetActionName(source->GetActionName());
+        if (source->IsActionProprietary())
+            copy->SetActionProprietary();
+        int named = 0;
+        for (int p = 0; p < source->GetNumberOfProcedure(); ++p)
+            named += source->GetProcedureName(p) ? 1 : 0;
+        if (named == 0 || !copy->Initialize(named))
+            continue;
+        int k = 0;
+        for (int p = 0; p < source->GetNumberOfProcedure(); ++p) {
+            if (!source->GetProcedureName(p))
+                continue;
+            copy->SetProcedureName(k, source->GetProcedureName(p));
+            copy->SetProcOption(k, source->GetProcOption(p));
+            copy->SetProcExecute(k, source->IsExecute(p));
+            ++k;
+        }
+    }
+    target->SetSelectedAction(m_pActionList->GetSelectedAction());
+    device.SetOperation(Text(target->GetActionName(target->GetSelectedAction())).c_str());
+}
+
 // The panel's choices into the project's device before it is written.
 void CDeviceSetupPanel::StoreIntoDevice()
 {
@@ -257,9 +332,11 @@ void CDeviceSetupPanel::StoreIntoDevice()
     if (m_pSecurityOption)
         device->GetDeviceOption()->SetSecurityOption(m_pSecurityOption.get());
     const std::string name = Text(device->GetName());
-    if (m_hardware &&
-        (name == "JTAG-ISC" || name == "JTAG-STAPL" || name == "JTAG-SVF" || Text(device->GetFamily()) == "IEEE 1532"))
+    const bool ieee1532 = name == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532";
+    if (m_hardware && (ieee1532 || name == "JTAG-STAPL" || name == "JTAG-SVF"))
         device->SetKestradSetting(m_hardware->CurrentSetting().c_str());
+    if (ieee1532)
+        StoreActionsInto(*device);
 }
 
 void CDeviceSetupPanel::WriteXcf(const std::string& path)

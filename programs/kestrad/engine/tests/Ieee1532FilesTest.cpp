@@ -92,3 +92,57 @@ TEST_F(Ieee1532Files, AMissingIscDataFileChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+class Ieee1532Project : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(p.loaded, 0);
+        p.Choose("JTAG-ISC");
+        ASSERT_NE(p.panel->Project(), nullptr);
+    }
+    kestradtest::Panel p;
+};
+
+TEST_F(Ieee1532Project, TheDeviceGetsTheIeee1532LayoutAndProject)
+{
+    const kestrad::PanelView& v = p.panel->View();
+    EXPECT_TRUE(v.controls.at(kestrad::kBsdlFile).shown);
+    EXPECT_TRUE(v.controls.at(kestrad::kActionTree).shown);
+    EXPECT_FALSE(v.controls.at(kestrad::kDataFile).shown);
+    EXPECT_FALSE(v.controls.at(kestrad::kOperationList).shown);
+    const XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    EXPECT_EQ(std::string(d->GetOperation()), "Bypass");
+    EXPECT_EQ(d->GetByPass()->GetInstrLen(), 0);
+    EXPECT_EQ(d->GetDeviceIDMask(), 0xFFFFFFFFu);
+}
+
+TEST_F(Ieee1532Project, TheChosenActionAndItsProceduresAreSavedAndOpenedAgain)
+{
+    kestrad::PanelView& v = p.panel->View();
+    v[kestrad::kBsdlFile].text = kBsdl;
+    p.panel->OnUpdateBsdlFile();
+    v.selectedAction = "PROGRAM";
+    for (kestrad::ActionItem& item : v.actions)
+        if (item.path == "PROGRAM/proc_secure optional")
+            item.state = 1;
+    const std::string path = p.shell.folder.File("isc.xcf");
+    p.ui.files.push_back(path);
+    p.panel->SaveChainFileAs();
+    ASSERT_EQ(v.title, path) << p.Pane();
+
+    kestradtest::Panel other;
+    ASSERT_EQ(other.panel->OpenChainFile(path), 1) << other.Pane();
+    EXPECT_EQ(other.panel->m_strOperation, "PROGRAM");
+    EXPECT_EQ(other.panel->View().selectedAction, "PROGRAM");
+    int state = -1;
+    for (const kestrad::ActionItem& item : other.panel->View().actions)
+        if (item.path == "PROGRAM/proc_secure optional")
+            state = item.state;
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(other.panel->View().controls.at(kestrad::kBsdlFile).text, kBsdl);
+}
+
+} // namespace
