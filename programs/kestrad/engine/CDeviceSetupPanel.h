@@ -109,6 +109,11 @@ public:
     // and releases the cable.
     void ReleasePins();
 
+    // Whether the device's data file fits the device, its access mode and
+    // operation: 0, or negative after the message. Leaves the file's time
+    // and checksum texts on the panel.
+    int CheckDeviceDataFile(XcfChainDev* device);
+
     // Read-outs of a read-back file (".bjd"): 0 or more, negative after the
     // message. The loaded data stays as the panel's read-back data.
     int DisplayID(const std::string& file, std::string& out) { return m_chain->DisplayID(file.c_str(), out); }
@@ -142,6 +147,8 @@ public:
     // Members of the panel.
     std::string m_strDeviceName;
     std::string m_strDataFile;
+    std::string m_strDataFileTime;
+    std::string m_strDataFileChecksum;
     std::string m_strFamily;
     std::string m_strPackage;
     std::string m_strPartNumber;

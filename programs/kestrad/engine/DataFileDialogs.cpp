@@ -7,6 +7,7 @@
 #include "base/Blanks.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceList.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
@@ -15,6 +16,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
+#include "programs/tarkon/shell/import/LegacyImport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
@@ -188,6 +190,26 @@ void CDeviceSetupPanel::BrowseStaplFile()
         return;
     }
     m_view.operations.selected = 0;
+}
+
+int CDeviceSetupPanel::CheckDeviceDataFile(XcfChainDev* device)
+{
+    if (!device)
+        return -1;
+    const int rc = m_chain->CheckDataFile(device);
+    if (rc < 0)
+        return rc;
+    const std::string file = kestrad::Text(device->GetFile());
+    m_strDataFileTime = tarkon::DataFileTimeText(file);
+    unsigned long checksum = 0;
+    m_strDataFileChecksum.clear();
+    if (chainview::KindOfDataFile(file) == chainview::DataFileKind::Jedec &&
+        Jedec_read_Checksum(file.c_str(), checksum) >= 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%04lX", checksum);
+        m_strDataFileChecksum = text;
+    }
+    return rc;
 }
 
 void CDeviceSetupPanel::ImportIRLength()
