@@ -85,6 +85,7 @@ public:
     void OnOperationChanged();
     void OnAdapterChanged();
     void EditRepetitiveDownload();
+    void EditProjectOptions();
     // The stepper's exit code; 0 when it is not started, below 0 when it
     // could not run.
     int LaunchSvfStepper();

@@ -36,6 +36,24 @@ struct RunOptions {
     bool powerOffBetween = false;
 };
 
+// The "Project Settings" dialog's fields.
+struct ProjectSettings {
+    std::string comment; // at most 200 characters
+    std::string startTap = "TLR";
+    std::string endTap = "TLR";
+    bool avoidTlr = false;
+    bool continueOnError = false;
+    bool disableCheck = false;
+    bool parity = false; // no control: comes back as given
+    int tckDelay = 1;    // 1 to 10
+    bool hasQoren = false;
+    bool qorenConnected = false;
+    int chainKind = 1; // 2 two chains, 1 a JTAG chain, 0 a ZEV chain
+    std::string device;
+    std::string family;
+    bool reinitialize = false;
+};
+
 // The dialogs of the Device Setup panel that only a window can show. None:
 // the dialog was not closed with its OK button; the engine checks every
 // value it is given.
@@ -45,6 +63,7 @@ public:
     virtual std::optional<DeviceChoice> SelectDevice(const std::string& currentDevice) = 0;
     virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
     virtual std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) = 0;
+    virtual std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) = 0;
     virtual engine::KeyDialogs& KeyDialogs() = 0;
     // "Board Diagnostics": the expected and the scanned project side by side.
     virtual void BoardDiagnostics(const XcfProject& /*expected*/, const XcfProject& /*scanned*/) {}
@@ -56,6 +75,7 @@ public:
     std::optional<DeviceChoice> SelectDevice(const std::string&) override { return std::nullopt; }
     std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
     std::optional<RunOptions> RepetitiveDownload(const RunOptions&) override { return std::nullopt; }
+    std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings&) override { return std::nullopt; }
     engine::KeyDialogs& KeyDialogs() override { return m_keys; }
 
 private:
@@ -82,11 +102,19 @@ public:
         return Next(runOptions);
     }
     void BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned) override;
+    std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) override
+    {
+        shownSettings = current;
+        requests.push_back("settings");
+        return Next(settings);
+    }
     engine::KeyDialogs& KeyDialogs() override { return m_keys; }
 
     std::deque<std::optional<DeviceChoice>> devices;
     std::deque<std::optional<std::string>> files;
     std::deque<std::optional<RunOptions>> runOptions;
+    std::deque<std::optional<ProjectSettings>> settings;
+    ProjectSettings shownSettings;
     std::vector<std::string> requests;
     std::vector<FileRequest> fileRequests;
     // The device names of each chain the diagnosis showed, expected first.

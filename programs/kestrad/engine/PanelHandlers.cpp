@@ -97,6 +97,67 @@ void CDeviceSetupPanel::EditRepetitiveDownload()
     m_run = o;
 }
 
+void CDeviceSetupPanel::EditProjectOptions()
+{
+    XcfProject* project = Project();
+    XcfChainDev* device = ProjectDevice();
+    if (!project || !device)
+        return;
+    XcfProjectOption* o = project->GetOptions();
+    kestrad::ProjectSettings current;
+    current.comment = kestrad::Text(project->GetComment());
+    current.startTap = kestrad::Text(o->GetStartTAP());
+    current.endTap = kestrad::Text(o->GetEndTAP());
+    current.avoidTlr = o->IsAvoidTLR() != 0;
+    current.continueOnError = o->IsContinueOnError() != 0;
+    current.disableCheck = o->IsDisableCheckConfig() != 0;
+    current.parity = o->GetParityCheck() != 0;
+    current.tckDelay = o->GetTCKDelay();
+    int qoren = -1;
+    for (int i = 0; i < o->GetPinCount() && qoren < 0; ++i)
+        if (kestrad::Text(o->GetPinName(i)) == "QOREN")
+            qoren = i;
+    current.hasQoren = qoren >= 0;
+    current.qorenConnected = qoren >= 0 && o->GetPinState(qoren) != ABSENT;
+    current.chainKind = project->GetChainCount() == 2                             ? 2
+                        : kestrad::Text(project->GetChain(0)->GetComm()) == "ZEV" ? 0
+                                                                                  : 1;
+    current.device = kestrad::Text(device->GetName());
+    current.family = kestrad::Text(device->GetFamily());
+    current.reinitialize = device->GetDeviceOption()->IsReinitialize() != 0;
+    const std::optional<kestrad::ProjectSettings> chosen = m_ui->EditProjectSettings(current);
+    if (!chosen)
+        return;
+    const kestrad::ProjectSettings& s = *chosen;
+    if (s.comment.size() > 200 || !InRange(s.tckDelay, 1, 10)) {
+        Report(Framed("Project Settings: a value is out of its range; the settings are left as they were."));
+        return;
+    }
+    m_strComment = s.comment;
+    project->SetComment(s.comment.c_str());
+    m_strStartTAP = s.startTap;
+    m_strEndTAP = s.endTap;
+    m_bAvoidTLR = s.avoidTlr;
+    m_bContinueOnError = s.continueOnError;
+    m_bDisableCheckConfig = s.disableCheck;
+    m_bParityCheck = s.parity;
+    m_nTCKDelay = s.tckDelay;
+    o->SetStartTAP(s.startTap.c_str());
+    o->SetEndTAP(s.endTap.c_str());
+    o->SetAvoidTLR(s.avoidTlr);
+    o->SetContinueOnError(s.continueOnError);
+    o->SetDisableCheckConfig(s.disableCheck);
+    o->SetParityCheck(s.parity ? 1 : 0);
+    o->SetTCKDelay(static_cast<uint16_t>(s.tckDelay));
+    if (qoren >= 0) {
+        const eSignal level = s.qorenConnected ? LOW : ABSENT;
+        o->SetPin(qoren, nullptr, level);
+        m_nQORENState = level;
+    }
+    device->GetDeviceOption()->SetReinitialize(s.reinitialize ? 1 : 0);
+    SetModified(true);
+}
+
 void CDeviceSetupPanel::ApplyCablePins()
 {
     if (XcfProject* project = Project()) {

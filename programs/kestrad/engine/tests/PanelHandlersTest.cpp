@@ -7,6 +7,7 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 
 namespace {
@@ -96,6 +97,45 @@ TEST_F(PanelHandlers, TheSvfStepperNeedsAnSvfFile)
     p.panel->View()[kestrad::kDataFile].text = "board.jed";
     EXPECT_EQ(p.panel->LaunchSvfStepper(), 0);
     EXPECT_NE(p.Pane().find("SVF file is not found or invalid."), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelHandlers, ProjectSettingsGoIntoThePanelAndTheProject)
+{
+    kestrad::ProjectSettings s;
+    s.comment = "board 7";
+    s.startTap = "RTI";
+    s.tckDelay = 4;
+    s.continueOnError = true;
+    p.ui.settings.push_back(s);
+    p.panel->SetModified(false);
+    p.panel->EditProjectOptions();
+    EXPECT_EQ(p.ui.shownSettings.device, "sf256");
+    EXPECT_EQ(p.ui.shownSettings.tckDelay, 1);
+    const XcfProjectOption* o = p.panel->Project()->GetOptions();
+    EXPECT_EQ(std::string(p.panel->Project()->GetComment()), "board 7");
+    EXPECT_EQ(std::string(o->GetStartTAP()), "RTI");
+    EXPECT_EQ(o->GetTCKDelay(), 4);
+    EXPECT_TRUE(p.panel->m_bContinueOnError);
+    EXPECT_EQ(p.panel->View().title, "*");
+}
+
+TEST_F(PanelHandlers, ProjectSettingsOutOfRangeAreRefused)
+{
+    for (kestrad::ProjectSettings s : {kestrad::ProjectSettings{}, kestrad::ProjectSettings{}}) {
+        s.tckDelay = 11;
+        p.ui.settings.push_back(s);
+    }
+    p.ui.settings.back()->tckDelay = 1;
+    p.ui.settings.back()->comment = std::string(201, 'c');
+    p.panel->EditProjectOptions();
+    p.panel->EditProjectOptions();
+    EXPECT_EQ(p.panel->Project()->GetOptions()->GetTCKDelay(), 1);
+    EXPECT_EQ(std::string(p.panel->Project()->GetComment() ? p.panel->Project()->GetComment() : ""), "");
+    EXPECT_EQ(p.Count("Project Settings: a value is out of its range"), 2u);
 }
 
 } // namespace
