@@ -11,6 +11,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
@@ -237,16 +238,64 @@ void CDeviceSetupPanel::OnDeviceChanged()
 
 void CDeviceSetupPanel::SelectDevice()
 {
-    const std::optional<kestrad::DeviceChoice> choice = m_ui->SelectDevice(m_strDeviceName);
+    using namespace kestrad;
+    const std::optional<DeviceChoice> choice = m_ui->SelectDevice(m_strDeviceName);
     if (!choice)
         return;
     m_pSecurityOption.reset();
-    m_strPackage = choice->package;
-    m_strFamily = choice->family;
+    m_strPackage.clear();
+    m_strDeviceName.clear();
     m_strDataFile.clear();
     m_strOperation.clear();
+    m_strFamily.clear();
     m_strPartNumber.clear();
+    m_strDataFileTime.clear();
+    m_strDataFileChecksum.clear();
     m_nVectorFileKind = 0;
-    m_view[kestrad::kDeviceName].text = choice->device;
+    m_strKestradSetting = "00000000";
+    m_strFamily = choice->family;
+    m_strPackage = choice->package;
+    if (choice->device == "JTAG-ISC" || choice->family == "IEEE 1532") {
+        m_view[kDeviceName].text = choice->device;
+        OnDeviceChanged();
+        return;
+    }
+    ShowIeee1532Layout(false);
+    m_view.Show({kDataFileLabel}, true);
+    m_view.Enable({kIrLength, kImportButton}, false);
+    m_view.Enable({kDataFile, kDataBrowse, kOperationList}, true);
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    const FamilyList* family = db ? db->GetFamily(choice->family.c_str()) : nullptr;
+    const DeviceInfo* info = family ? family->GetDeviceWithCodeName(choice->device.c_str()) : nullptr;
+    const PackageList* packages = info ? info->GetDevicePackage() : nullptr;
+    const char* refusal = !family                                                       ? "Device Family is not valid."
+                          : !info                                                       ? "Device is not valid."
+                          : !packages || !packages->GetPackage(choice->package.c_str()) ? "Device Package is not Valid."
+                                                                                        : nullptr;
+    m_view[kDeviceName].text = choice->device;
+    if (refusal) {
+        // The panel keeps the chosen names; the project stays as it was.
+        m_strDeviceName = choice->device;
+        Report(Framed(refusal));
+        return;
+    }
+    m_nIRLength = info->GetIRLength();
+    if (!choice->setting.empty())
+        m_strKestradSetting = choice->setting;
     OnDeviceChanged();
+    if (!choice->setting.empty() && Project()) {
+        m_strKestradSetting = choice->setting;
+        Project()->GetChain(0)->GetDevice(0)->SetKestradSetting(m_strKestradSetting.c_str());
+    }
+    if (m_strDeviceName == "JTAG-SVF") {
+        m_view.Show({kPackageLabel, kPackage}, false);
+        m_view.Show({kAdapterLabel, kAdapterList}, true);
+        if (m_view.operations.entries.size() > 1)
+            m_view.operations.selected = 1;
+    } else if (m_strDeviceName == "JTAG-STAPL") {
+        m_view.Show({kPackageLabel, kPackage}, false);
+        m_view.Show({kAdapterLabel, kAdapterList}, true);
+        m_view.operations.entries = {"Bypass"};
+        m_view.operations.selected = 0;
+    }
 }
