@@ -95,8 +95,8 @@ public:
     void OnInputIscFile();
     void OnOutputIscFile();
 
-    // The operation run: 1 when every device passed or the user aborted,
-    // 0 otherwise.
+    // The operation run: 1 when every device passed, 0 otherwise (also after
+    // the user's abort); the pins and the cable are released on every exit.
     int Download();
     // Requests the stop of a running Download; safe from any thread.
     void RequestAbort() { m_abortRequest = true; }

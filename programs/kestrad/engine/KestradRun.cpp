@@ -142,9 +142,10 @@ int CDeviceSetupPanel::Download()
         XcfChain* chain = project->GetChain(c);
         for (int d = 0; d < chain->GetDeviceCount(); ++d) {
             RunDevice(chain, c, d, failedDevices, errorCount);
+            // An aborted run did not do what was asked: it is no pass.
             if (m_aborted) {
                 ReleasePins();
-                return 1;
+                return 0;
             }
         }
     }

@@ -186,14 +186,22 @@ INSTANTIATE_TEST_SUITE_P(Limits, KestradRunLimits,
                          ::testing::Values(LimitCase{"LimitOne", 1, 1}, LimitCase{"LimitTen", 10, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KestradRun, AnAbortEndsTheRunAsPassedAndKeepsTheProjectPins)
+TEST_F(KestradRun, AbortAnsweredNoGoesOn)
+{
+    p.shell.ui.answers.push_back(0); // "Abort Operation?" No
+    p.panel->RequestAbort();
+    EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+}
+
+TEST_F(KestradRun, AnAbortEndsTheRunUnpassedAndKeepsTheProjectPins)
 {
     p.shell.ui.answers.push_back(1); // "Abort Operation?" Yes
     p.panel->RequestAbort();
     XcfProjectOption* options = p.panel->Project()->GetOptions();
     options->DeletePin("TRST");
     options->AddPin("TRST", HIGH);
-    EXPECT_EQ(p.panel->Download(), 1);
+    EXPECT_EQ(p.panel->Download(), 0);
     EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
     EXPECT_EQ(p.Pane().find("Operation: Successful."), std::string::npos);
     // The run held TRST low on its own copy of the pins.
