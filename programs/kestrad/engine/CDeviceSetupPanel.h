@@ -110,6 +110,9 @@ public:
     // and releases the cable.
     void ReleasePins();
 
+    // The check before a run: 1 when the project can run, 0 after the
+    // message.
+    int CheckConfiguration();
     // Whether the device's data file fits the device, its access mode and
     // operation: 0, or negative after the message. Leaves the file's time
     // and checksum texts on the panel.

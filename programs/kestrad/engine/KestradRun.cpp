@@ -114,7 +114,7 @@ int CDeviceSetupPanel::Download()
         EndOfRun(0);
         return 1;
     }
-    if (m_engine->CheckConfiguration() < 1 && !m_bContinueOnError) {
+    if (CheckConfiguration() < 1 && !m_bContinueOnError) {
         ReleasePins();
         return 0;
     }

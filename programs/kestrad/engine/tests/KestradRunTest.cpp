@@ -79,7 +79,7 @@ protected:
         dialogs::WritePortCableSetting(p.shell.context, dialogs::kKeyCable, "SIM");
         p.Choose("sf256");
         ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
-        Device()->SetFile((std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed").c_str());
+        Use(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", "Erase,Program,Verify");
     }
     void TearDown() override
     {
@@ -89,6 +89,13 @@ protected:
         sim::SetCurrentBoard(nullptr);
     }
     XcfChainDev* Device() const { return p.panel->Project()->GetChain(0)->GetDevice(0); }
+    // The data file and operation as a user leaves them on the panel.
+    void Use(const std::string& file, const std::string& operation)
+    {
+        p.panel->View()[kestrad::kDataFile].text = file;
+        p.panel->View().operations.entries = {operation};
+        p.panel->View().operations.selected = 0;
+    }
     std::vector<std::string> FuseRows() const
     {
         return nlohmann::json::parse(board->DumpState())["devices"][0]["fuseRows"].get<std::vector<std::string>>();
@@ -115,8 +122,7 @@ TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
 {
     ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
     const std::string saved = p.shell.folder.File("read back.jed");
-    Device()->SetFile(saved.c_str());
-    Device()->SetOperation("Read and Save JEDEC");
+    Use(saved, "Read and Save JEDEC");
     ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
     const jedtest::Jesd3File back = jedtest::CheckJesd3(jedtest::ReadFile(saved));
     ASSERT_EQ(back.error, "");
@@ -128,7 +134,7 @@ TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
 
 TEST_F(KestradRun, DisplayUsercodeShowsTheBoardsUsercode)
 {
-    Device()->SetOperation("Display USERCODE");
+    Use("", "Display USERCODE");
     ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
     EXPECT_NE(p.Pane().find("\r\n\t0xFFFFFFFF\r\n"), std::string::npos) << p.Pane();
 }
@@ -156,6 +162,15 @@ TEST_F(KestradRun, AFailingVerifyFailsTheRun)
     EXPECT_NE(p.Pane().find("Process Operation Failed."), std::string::npos) << p.Pane();
     EXPECT_NE(p.Pane().find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos);
     EXPECT_EQ(p.hardware.status, "FAILED");
+}
+
+TEST_F(KestradRun, ProgrammingWithoutADataFileIsRefusedBeforeTheCable)
+{
+    Use("", "Erase,Program,Verify");
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("\r\n\tPlease Enter the Data File.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.Pane().find("Chain Verification"), std::string::npos);
+    EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
 }
 
 TEST_F(KestradRun, AWrongIdcodeFailsTheConfigurationCheck)
@@ -237,8 +252,7 @@ TEST_F(KestradRun, AStaplDevicePlaysItsAction)
         shelltest::WriteText(file, IdcodeProgram(c.idcode));
         Device()->SetName("JTAG-STAPL");
         Device()->SetFamily("");
-        Device()->SetFile(file.c_str());
-        Device()->SetOperation(c.operation);
+        Use(file, c.operation);
         EXPECT_EQ(p.panel->Download(), c.result) << p.Pane();
     }
 }
