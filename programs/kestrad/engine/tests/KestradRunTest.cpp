@@ -257,6 +257,24 @@ TEST_F(KestradRun, AStaplDevicePlaysItsAction)
     }
 }
 
+TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
+{
+    struct Case {
+        const char* idcode;
+        int result;
+    } cases[] = {{"3C7E2EFB", 1}, {"3C7E2EFC", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idcode);
+        const std::string file = p.shell.folder.File("check.SVF");
+        shelltest::WriteText(file, std::string("SIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (") + c.idcode +
+                                       ") MASK (FFFFFFFF);\n");
+        Device()->SetName("JTAG-SVF");
+        Device()->SetFamily("");
+        Use(file, "Process SVF");
+        EXPECT_EQ(p.panel->Download(), c.result) << p.Pane();
+    }
+}
+
 TEST_F(KestradRun, AutoScanTakesTheBoardsDevice)
 {
     XcfProject* before = p.panel->Project();
