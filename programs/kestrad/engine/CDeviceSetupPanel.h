@@ -39,6 +39,9 @@ public:
 
     void OnInitDialog();
     void OnDestroy() { CleanUpCaches(); }
+    // The cached files dropped, an open USB cable closed and the port driver
+    // released before the window closes.
+    void OnClose();
 
     // Project files: 1 when the panel took the file, 0 after the message.
     int OpenChainFile(const std::string& path);
@@ -84,6 +87,7 @@ public:
     void OnDataFileChanged();
     void OnOperationChanged();
     void OnAdapterChanged();
+    void OnAdapterDeviceSpecific();
     void EditRepetitiveDownload();
     void EditProjectOptions();
     // The stepper's exit code; 0 when it is not started, below 0 when it

@@ -9,6 +9,10 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
@@ -70,8 +74,45 @@ void CDeviceSetupPanel::OnOperationChanged()
     }
 }
 
+void CDeviceSetupPanel::OnClose()
+{
+    CleanUpCaches();
+    if (fnGetUSBSupport())
+        fnDisableUSBSupport();
+    fnDisableNTDriver();
+}
+
+// "Device specific": the setting of the device the user picks.
+void CDeviceSetupPanel::OnAdapterDeviceSpecific()
+{
+    XcfChainDev* device = ProjectDevice();
+    const std::optional<kestrad::DeviceChoice> choice = m_ui->SelectDevice(m_strDeviceName);
+    if (!device || !choice)
+        return;
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    const FamilyList* family = db ? db->GetFamily(choice->family.c_str()) : nullptr;
+    const DeviceInfo* info = family ? family->GetDeviceWithCodeName(choice->device.c_str()) : nullptr;
+    const PackageList* packages = info ? info->GetDevicePackage() : nullptr;
+    const char* refusal = !family                                                       ? "Device Family is not valid."
+                          : !info                                                       ? "Device is not valid."
+                          : !packages || !packages->GetPackage(choice->package.c_str()) ? "Device Package is not valid."
+                                                                                        : nullptr;
+    if (refusal) {
+        Report(Framed(refusal));
+        return;
+    }
+    m_strKestradSetting = choice->setting.empty() ? "00000000" : choice->setting;
+    device->SetKestradSetting(m_strKestradSetting.c_str());
+    if (m_hardware)
+        m_hardware->DetectProgrammer(m_strKestradSetting, true);
+}
+
 void CDeviceSetupPanel::OnAdapterChanged()
 {
+    if (m_view.adapters.Selected() == "Device specific") {
+        OnAdapterDeviceSpecific();
+        return;
+    }
     XcfChainDev* device = ProjectDevice();
     if (!device || m_view.adapters.Selected() != "Default")
         return;

@@ -76,6 +76,18 @@ TEST_F(PanelHandlers, TheDefaultAdapterSetsTheLowVoltageSetting)
     EXPECT_NE(p.Pane().find("Please select correct Voltage for current device."), std::string::npos);
 }
 
+TEST_F(PanelHandlers, ADeviceSpecificAdapterTakesThePickedDevicesSetting)
+{
+    p.ui.devices.push_back(kestrad::DeviceChoice{"SimFuse", "sf256", "SIM8", "00110011"});
+    p.ui.devices.push_back(kestrad::DeviceChoice{"SimFuse", "sf256", "DIP40", "11111111"});
+    p.panel->View().adapters.Select("Device specific");
+    p.panel->OnAdapterChanged();
+    EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetKestradSetting()), "00110011");
+    p.panel->OnAdapterChanged();
+    EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetKestradSetting()), "00110011");
+    EXPECT_NE(p.Pane().find("\r\n\tDevice Package is not valid.\r\n"), std::string::npos) << p.Pane();
+}
+
 TEST_F(PanelHandlers, TheDirectionButtonsShowOneIscFieldAndKeepBothTexts)
 {
     kestrad::PanelView& v = p.panel->View();
