@@ -275,6 +275,20 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
     }
 }
 
+TEST_F(KestradRun, AnIeee1532DeviceFailsWhileItsRouteIsMissing)
+{
+    std::string error;
+    board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    p.Choose("JTAG-ISC");
+    p.panel->View()[kestrad::kBsdlFile].text = std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.bsd";
+    p.panel->OnUpdateBsdlFile();
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("This device's programming route is not available."), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.hardware.status, "FAILED");
+}
+
 TEST_F(KestradRun, AutoScanTakesTheBoardsDevice)
 {
     XcfProject* before = p.panel->Project();
