@@ -24,19 +24,21 @@
 #include "dataconv/tests/TestSupport.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 
 namespace {
 
 // The default board with U3, the fuse-array part, alone.
-std::string Sf256Board()
+std::string Sf256Board(const char* usercode = "0xFFFFFFFF")
 {
     std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json");
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json board = nlohmann::json::parse(text.str());
     nlohmann::json u3 = board["devices"][2];
+    u3["usercode"] = usercode;
     board["devices"] = nlohmann::json::array({u3});
     return board.dump();
 }
@@ -138,6 +140,37 @@ TEST_F(KestradRun, DisplayUsercodeShowsTheBoardsUsercode)
     ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
     EXPECT_NE(p.Pane().find("\r\n\t0xFFFFFFFF\r\n"), std::string::npos) << p.Pane();
 }
+
+struct UsercodeCase {
+    const char* name;
+    const char* key; // the "DisplayUES Options" key set to TRUE
+    const char* shown;
+};
+
+const UsercodeCase usercodeForms[] = {
+    {"Hexadecimal", "HexaDecimal", "\r\n\t0x4B3D7E01\r\n"},
+    {"Ascii", "ASCII", "\r\n\tK=~.\r\n"},
+    {"Decimal", "Decimal", "\r\n\t1262321153\r\n"},
+};
+
+class KestradUsercodeForms : public KestradRun, public ::testing::WithParamInterface<UsercodeCase> {};
+
+TEST_P(KestradUsercodeForms, FollowTheDisplaySetting)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(Sf256Board("0x4B3D7E01"), "SF-256 board", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    for (const char* key : {"HexaDecimal", "ASCII", "Decimal"})
+        tarkon::WriteSetting(p.shell.context, "DisplayUES Options", key,
+                             std::string(key) == GetParam().key ? "TRUE" : "FALSE");
+    Use("", "Display USERCODE");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_NE(p.Pane().find(GetParam().shown), std::string::npos) << p.Pane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, KestradUsercodeForms, ::testing::ValuesIn(usercodeForms),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KestradRun, AReadOutWithoutItsFileFails)
 {
