@@ -19,6 +19,7 @@
 #include "devicedb/DeviceList.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainFiles.h"
 #include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
@@ -153,20 +154,15 @@ int CMyListView::LoadChainFile(std::string path)
 {
     m_document.SetTitle(path);
     m_strStartDir = m_context.g_strStartDir;
-    XcfCodec codec;
-    codec.SetWorkingDir(m_context.g_strWorkingDir.c_str());
-    const int opened = codec.InitXCFFile(path.c_str(), m_strStartDir.c_str(), "READ");
-    codec.UseDOM(0);
-    if (opened < 0)
+    XcfFileRead read = ReadXcfFile(m_context, path);
+    if (!read.opened)
         return 1;
-    const int read = codec.Read();
-    codec.CloseFile();
-    if (read < 0 || !codec.GetXCF()) {
-        Refuse(Format("\r\nXCF file: %s is invalid.\r\n", path) + ErrorTexts(codec));
+    if (!read.project) {
+        Refuse(Format("\r\nXCF file: %s is invalid.\r\n", path) + read.errors);
         return 1;
     }
     delete m_pProject;
-    m_pProject = new XcfProject(codec.GetXCF());
+    m_pProject = read.project.release();
     const DeviceList* db = m_context.g_pDeviceList.get();
     for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
         XcfChain* chain = m_pProject->GetChain(c);
@@ -246,17 +242,10 @@ void CMyListView::AlignUsbRecord()
 int CMyListView::WriteXcf(const std::string& file, const char* failureFormat)
 {
     m_strStartDir = m_context.g_strStartDir;
-    XcfCodec codec;
-    codec.SetWorkingDir(m_context.g_strWorkingDir.c_str());
-    int rc = codec.InitXCFFile(file.c_str(), m_strStartDir.c_str(), "WRITE");
-    if (rc >= 0) {
-        codec.UseDOM(0);
-        codec.SetXCF(m_pProject);
-        codec.SetEncrypted(0);
-        rc = codec.Write();
-    }
+    std::string errors;
+    const int rc = WriteXcfFile(m_context, m_pProject, file, errors);
     if (rc < 0)
-        Refuse(Format(failureFormat, file) + ErrorTexts(codec));
+        Refuse(Format(failureFormat, file) + errors);
     return rc;
 }
 
@@ -320,21 +309,61 @@ void CMyListView::OnFileSaveAs()
 
 void CMyListView::WriteDld(const std::string& path)
 {
-    platform::AtomicFile out;
-    if (!out.Open(path)) {
+    if (!WriteDldFile(*m_pProject, path))
         Refuse(Format("Cannot open file %s to write.\r\n", path));
-        return;
+}
+
+XcfFileRead ReadXcfFile(tarkon::ShellContext& context, const std::string& path)
+{
+    XcfFileRead result;
+    XcfCodec codec;
+    codec.SetWorkingDir(context.g_strWorkingDir.c_str());
+    const int opened = codec.InitXCFFile(path.c_str(), context.g_strStartDir.c_str(), "READ");
+    codec.UseDOM(0);
+    if (opened < 0)
+        return result;
+    result.opened = true;
+    const int read = codec.Read();
+    codec.CloseFile();
+    if (read < 0 || !codec.GetXCF()) {
+        result.errors = ErrorTexts(codec);
+        return result;
     }
+    result.project = std::make_unique<XcfProject>(codec.GetXCF());
+    return result;
+}
+
+int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::string& path, std::string& errors)
+{
+    XcfCodec codec;
+    codec.SetWorkingDir(context.g_strWorkingDir.c_str());
+    int rc = codec.InitXCFFile(path.c_str(), context.g_strStartDir.c_str(), "WRITE");
+    if (rc >= 0) {
+        codec.UseDOM(0);
+        codec.SetXCF(project);
+        codec.SetEncrypted(0);
+        rc = codec.Write();
+    }
+    if (rc < 0)
+        errors = ErrorTexts(codec);
+    return rc;
+}
+
+bool WriteDldFile(const XcfProject& project, const std::string& path)
+{
+    platform::AtomicFile out;
+    if (!out.Open(path))
+        return false;
     std::FILE* f = out.Stream();
-    if (!Text(m_pProject->GetComment()).empty())
-        std::fprintf(f, "//%s\r\n", m_pProject->GetComment());
-    for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
-        XcfChain* chain = m_pProject->GetChain(c);
+    if (!Text(project.GetComment()).empty())
+        std::fprintf(f, "//%s\r\n", project.GetComment());
+    for (int c = 0; c < project.GetChainCount(); ++c) {
+        const XcfChain* chain = project.GetChain(c);
         if (c == 1)
             std::fprintf(f, "CHAIN-M\r\n");
         const std::string comm = Text(chain->GetComm());
         for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-            XcfChainDev* device = chain->GetDevice(d);
+            const XcfChainDev* device = chain->GetDevice(d);
             if (IsBypassDevice(device, 6)) {
                 const XcfDevBypass* bypass = device->GetByPass();
                 const std::string instr = Text(bypass->GetInstr());
@@ -351,9 +380,10 @@ void CMyListView::WriteDld(const std::string& path)
                          Text(device->GetFile()).c_str());
         }
     }
-    if (!out.Commit())
-        Refuse(Format("Cannot open file %s to write.\r\n", path));
+    return out.Commit();
 }
+
+
 
 // Legacy chain import.
 

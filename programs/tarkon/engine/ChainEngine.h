@@ -478,6 +478,15 @@ public:
     void SetConfigurationCheck(std::function<int()> check) { m_configurationCheck = std::move(check); }
     // Program mode forced on the command line: 0 none, 1 "TURBO", 2 "SEQUENTIAL".
     int g_nProcessTypeOverride = 0;
+    // The ending of the chain verification line ("No Errors."; Kestrad's
+    // "No Error.").
+    std::string m_chainVerifiedEnding = "No Errors.";
+    // Whether the check warns of a project older than this version and
+    // updates its version (Kestrad's own projects keep theirs).
+    bool m_oldVersionWarning = true;
+    // One repetition of a device on the algorithm route, for a program that
+    // runs its own repetition loop over Run()'s state.
+    void RunDeviceRepetition(engine::OperationStep& step) { RunRepetition(step); }
 
     // Operation steps
     // The key and protection steps before the operation, the run itself with

@@ -165,8 +165,8 @@ int ConfigurationCheck::VerifyChain(int chainIndex)
     if (m_lastResult < 0)
         return Fail(unmarked, "", Output::None, Closing::DiagnosticBoxAndLog);
     m_engine.m_cableRun.g_nRunStatus = kRunSucceeded;
-    DisplayMessage(m_context, Text(chain->GetComm()) == "ZEV" ? "\r\n\t\tZEV Chain Verification. No Errors.\r\n"
-                                                              : "\r\n\t\tJTAG Chain Verification. No Errors.\r\n");
+    DisplayMessage(m_context, std::string(Text(chain->GetComm()) == "ZEV" ? "\r\n\t\tZEV" : "\r\n\t\tJTAG") +
+                                  " Chain Verification. " + m_engine.m_chainVerifiedEnding + "\r\n");
     return 1;
 }
 

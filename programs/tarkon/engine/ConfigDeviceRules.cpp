@@ -63,6 +63,8 @@ std::string CpldOperation(const std::string& cpldOp, const std::string& flashOp,
     }
 }
 
+} // namespace
+
 bool NeedsNoDataFile(const char* op)
 {
     return IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsDisplayIDInst(op) || IsVerifyIDInst(op) ||
@@ -70,8 +72,6 @@ bool NeedsNoDataFile(const char* op)
            IsEraseDONEInst(op) || IsReadandSaveInst(op) || IsControlRegisterInst(op) ||
            IsSecurityNeedDataFile(op) == 2;
 }
-
-} // namespace
 
 int ConfigurationCheck::FlashProgrammerRules(Subject& s, bool& skip)
 {

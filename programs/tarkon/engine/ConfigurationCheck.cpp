@@ -178,7 +178,7 @@ int ConfigurationCheck::Run()
     m_view.RefreshView(m_view.m_strXcfFile, m_project);
     MarkAll("PASS", chainview::kImagePass);
 
-    if (VersionMajor(Text(m_project->GetVersion())) < kCurrentVersionMajor) {
+    if (m_engine.m_oldVersionWarning && VersionMajor(Text(m_project->GetVersion())) < kCurrentVersionMajor) {
         DisplayMessage(m_context, "\r\nWarning: You're using an old version XCF file.\r\nPlease click the save button "
                                   "to convert to a new XCF format.\r\n");
         m_project->SetVersion(tarkon::kProgramVersion);

@@ -27,6 +27,10 @@ enum class Closing { None, Unsuccessful, Diagnostic, DiagnosticBoxAndLog };
 // A subject whose failure marks no Status cell.
 inline constexpr int kNoRow = -1;
 
+// Operations that read, count or show what a device holds: they run
+// without a data file.
+bool NeedsNoDataFile(const char* op);
+
 // One run of the configuration check over the engine's open project: the
 // cable set-up, the rules of every device, then each chain verified on the
 // board. Lives only while the check runs.

@@ -1,0 +1,413 @@
+#include "programs/kestrad/engine/AccessModes.h"
+
+#include <initializer_list>
+
+#include "rules/OperationRules.h"
+
+namespace kestrad {
+
+namespace {
+
+bool Has(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool HasAny(const std::string& text, std::initializer_list<const char*> parts)
+{
+    for (const char* p : parts)
+        if (Has(text, p))
+            return true;
+    return false;
+}
+
+struct Row {
+    const char* mode;
+    std::initializer_list<const char*> lists; // empty: any other list, or none
+    const char* entry;
+    const char* fallback;
+    std::initializer_list<const char*> needAny; // empty: no need
+    const char* needAlso;                       // a second need, or null
+    std::initializer_list<const char*> refuseAny;
+    bool filtered;
+    const char* defaultOperation;
+    bool shown;
+};
+
+const Row kRows[] = {
+    {"FLASH",
+     {"FLASH/XFLASH/SRAM/XSRAM"},
+     "Flash Programming Mode",
+     nullptr,
+     {"FLASH"},
+     nullptr,
+     {"XFLASH"},
+     true,
+     nullptr,
+     false},
+    {"FLASH",
+     {"JTAG/ATDI/FLASH/XFLASH/SRAM"},
+     "Flash Programming Mode",
+     nullptr,
+     {"FLASH"},
+     nullptr,
+     {"XFLASH"},
+     false,
+     nullptr,
+     false},
+    {"XFLASH",
+     {"FLASH/XFLASH/SRAM/XSRAM"},
+     "Flash Background Mode",
+     nullptr,
+     {"XFLASH"},
+     nullptr,
+     {},
+     true,
+     nullptr,
+     false},
+    {"EE", {"JTAG/CPU"}, "EE", nullptr, {}, nullptr, {"XEE", "SRAM", "XSRAM", "PCM"}, true, nullptr, false},
+    {"X-EE", {"JTAG/CPU"}, "X-EE", nullptr, {"XEE"}, nullptr, {}, true, nullptr, false},
+    {"SRAM", {"JTAG/CPU"}, "SRAM", nullptr, {"SRAM"}, nullptr, {"XSRAM"}, true, nullptr, false},
+    {"SRAM",
+     {"FLASH/XFLASH/SRAM/XSRAM"},
+     "Static RAM Cell Mode",
+     nullptr,
+     {"SRAM"},
+     nullptr,
+     {"XSRAM"},
+     true,
+     nullptr,
+     false},
+    {"X-SRAM",
+     {"JTAG/CPU", "JTAG/XSRAM/BURST/SERIAL"},
+     "X-SRAM",
+     nullptr,
+     {"XSRAM"},
+     nullptr,
+     {},
+     true,
+     nullptr,
+     false},
+    {"X-SRAM",
+     {"JTAG/XSRAM/SERIAL", "JTAG/XSRAM"},
+     "JTAG Background Mode",
+     "Static RAM Cell Background Mode",
+     {"XSRAM"},
+     nullptr,
+     {},
+     true,
+     nullptr,
+     false},
+    {"X-SRAM",
+     {"FLASH/XFLASH/SRAM/XSRAM"},
+     "Static RAM Cell Background Mode",
+     nullptr,
+     {"XSRAM"},
+     nullptr,
+     {},
+     true,
+     nullptr,
+     false},
+    {"CPU", {"JTAG/CPU"}, "CPU", nullptr, {"PCM"}, nullptr, {}, true, nullptr, false},
+    {"JTAG",
+     {"JTAG/SERIAL"},
+     "JTAG Mode",
+     nullptr,
+     {},
+     nullptr,
+     {"Serial", "SPI", "ATDI", "Parallel"},
+     true,
+     "Program,Verify",
+     false},
+    {"JTAG",
+     {"JTAG/BURST/SERIAL"},
+     "JTAG 1532 Mode",
+     nullptr,
+     {},
+     nullptr,
+     {"Serial", "JTAG Burst", "ATDI", "Fast"},
+     true,
+     "Program,Verify",
+     true},
+    {"JTAG",
+     {"JTAG/XSRAM/BURST/SERIAL"},
+     "JTAG 1532 Mode",
+     nullptr,
+     {},
+     nullptr,
+     {"Serial", "XSRAM", "JTAG Burst", "ATDI", "Manufacturing", "Security", "Hashing", "Fast"},
+     true,
+     nullptr,
+     false},
+    {"JTAG",
+     {"JTAG/BYTEWIDE"},
+     "Standard JTAG",
+     nullptr,
+     {},
+     nullptr,
+     {"Intelligent", "Byte-wide"},
+     true,
+     nullptr,
+     false},
+    {"JTAG",
+     {"JTAG/XSRAM/SERIAL", "JTAG/XSRAM"},
+     "JTAG 1532 Mode",
+     nullptr,
+     {},
+     nullptr,
+     {"Serial", "ATDI", "Security", "Manufacturing", "Hashing", "XSRAM"},
+     true,
+     nullptr,
+     false},
+    {"JTAG",
+     {"JTAG/ATDI/FLASH/XFLASH/SRAM"},
+     "JTAG 1532 Mode",
+     nullptr,
+     {},
+     nullptr,
+     {"ATDI", "XFLASH", "FLASH", "SRAM", "XSRAM"},
+     false,
+     "Erase,Program,Verify",
+     true},
+    {"JTAG", {"JTAG/ATDI"}, "JTAG 1532 Mode", nullptr, {}, nullptr, {"ATDI"}, false, "Erase,Program,Verify", false},
+    {"JTAG", {}, "JTAG 1532 Mode", nullptr, {}, nullptr, {}, false, "Erase,Program,Verify", false},
+    {"SERIAL", {"JTAG/SERIAL"}, "Serial Mode", nullptr, {"Serial"}, nullptr, {}, true, "Serial Program", false},
+    {"SERIAL",
+     {"JTAG/BURST/SERIAL", "JTAG/XSRAM/BURST/SERIAL", "JTAG/XSRAM/SERIAL", "FLASH/XFLASH/SRAM/XSRAM"},
+     "Serial Mode",
+     nullptr,
+     {"Serial"},
+     nullptr,
+     {},
+     true,
+     nullptr,
+     false},
+    {"BURST",
+     {"JTAG/BURST/SERIAL", "JTAG/XSRAM/BURST/SERIAL"},
+     "JTAG Fast Mode",
+     nullptr,
+     {"JTAG Burst", "Fast"},
+     nullptr,
+     {},
+     true,
+     nullptr,
+     false},
+};
+
+// The lists that some JTAG row names: the catch-all row serves the others.
+bool NamedByJtagRow(const std::string& list)
+{
+    for (const Row& row : kRows)
+        if (std::string(row.mode) == "JTAG")
+            for (const char* l : row.lists)
+                if (list == l)
+                    return true;
+    return false;
+}
+
+const Row* FindRow(const std::string& mode, const std::string& list)
+{
+    for (const Row& row : kRows) {
+        if (mode != row.mode)
+            continue;
+        if (row.lists.size() == 0) {
+            if (!NamedByJtagRow(list))
+                return &row;
+            continue;
+        }
+        for (const char* l : row.lists)
+            if (list == l)
+                return &row;
+    }
+    return nullptr;
+}
+
+bool Offered(const Row& row, const std::string& op)
+{
+    if (row.needAny.size() != 0 && !HasAny(op, row.needAny))
+        return false;
+    return !HasAny(op, row.refuseAny);
+}
+
+struct Entry {
+    const char* text;
+    const char* mode;
+};
+const Entry kEntries[] = {
+    {"EE", "EE"},
+    {"X-EE", "X-EE"},
+    {"SRAM", "SRAM"},
+    {"Static RAM Cell Mode", "SRAM"},
+    {"X-SRAM", "X-SRAM"},
+    {"JTAG Background Mode", "X-SRAM"},
+    {"Static RAM Cell Background Mode", "X-SRAM"},
+    {"CPU", "CPU"},
+    {"JTAG Mode", "JTAG"},
+    {"Standard JTAG", "JTAG"},
+    {"JTAG 1532 Mode", "JTAG"},
+    {"Serial Mode", "SERIAL"},
+    {"JTAG Burst Mode", "BURST"},
+    {"JTAG Fast Mode", "BURST"},
+    {"Adaptive JTAG", "Adaptive"},
+    {"Byte-wide", "Byte-wide"},
+    {"Flash Programming Mode", "FLASH"},
+    {"Flash Background Mode", "XFLASH"},
+    {"Advanced Security", "SECURITY"},
+    {"Advanced Security Encryption File Programming", "SECURITY"},
+    {"Advanced Security File Programming", "SECURITY"},
+    {"Advanced Security Keys Programming", "SECKEYS"},
+    {"Advanced Security Production Programming", "SECPRODUCT"},
+};
+
+} // namespace
+
+std::string ModeOfOptionEntry(const std::string& entry)
+{
+    for (const Entry& e : kEntries)
+        if (entry == e.text)
+            return e.mode;
+    return "";
+}
+
+bool PassesOperationFilter(const std::string& operation)
+{
+    const char* op = operation.c_str();
+    if (IsMDRInst(op) != 0)
+        return false;
+    const int program = IsProgramInst(op);
+    if (program == 11 || program == 12)
+        return false;
+    if (IsReadInst(op) == 13)
+        return false;
+    return !Has(operation, "SPI");
+}
+
+AccessPage PageFor(const std::string& mode, const std::string& accessList,
+                   const std::vector<std::string>& familyOperations)
+{
+    AccessPage page;
+    const Row* row = FindRow(mode, accessList);
+    if (!row)
+        return page;
+    page.found = true;
+    page.entry = row->entry;
+    page.fallbackEntry = row->fallback ? row->fallback : "";
+    for (const std::string& op : familyOperations) {
+        if (op.empty() || !Offered(*row, op))
+            continue;
+        if (!row->filtered || PassesOperationFilter(op))
+            page.operations.push_back(op);
+    }
+    page.defaultOperation = row->defaultOperation ? row->defaultOperation : "";
+    page.defaultShown = row->shown;
+    return page;
+}
+
+AccessPage ExtraPageFor(const std::string& mode, const std::string& accessList,
+                        const std::vector<std::string>& familyOperations, bool juvo2)
+{
+    AccessPage page;
+    const bool byteWideList = accessList == "JTAG/BYTEWIDE";
+    const bool securityList = accessList == "JTAG/XSRAM/SERIAL" || accessList == "FLASH/XFLASH/SRAM/XSRAM";
+    auto securityWord = [](const std::string& op) { return HasAny(op, {"Manufacturing", "Security", "Hashing"}); };
+    auto readTen = [](const std::string& op) { return IsReadInst(op.c_str()) == 10; };
+    for (const std::string& op : familyOperations) {
+        if (op.empty())
+            continue;
+        bool offered = false;
+        if (mode == "Adaptive")
+            offered = Has(op, "Intelligent") && PassesOperationFilter(op);
+        else if (mode == "Byte-wide")
+            offered = Has(op, "Byte-wide") && PassesOperationFilter(op);
+        else if (mode == "SECURITY")
+            offered = Has(op, "Security") && !HasAny(op, {"Key", "Feature", "Option", "Manufacturing", "Hashing"});
+        else if (mode == "SECKEYS")
+            offered = (securityWord(op) && HasAny(op, {"Key", "Feature", "Manufacturing", "Hashing"})) || readTen(op);
+        else if (mode == "SECPRODUCT")
+            offered = (securityWord(op) && Has(op, "Option")) || readTen(op) || op == "Security Erase Feature Row";
+        if (offered)
+            page.operations.push_back(op);
+    }
+    if (mode == "Adaptive" || mode == "Byte-wide") {
+        page.found = byteWideList;
+        page.entry = mode == "Adaptive" ? "Adaptive JTAG" : "Byte-wide";
+        page.defaultOperation =
+            mode == "Adaptive" ? "Intelligent Erase,Program,Verify" : "Byte-wide Erase,Program,Verify";
+    } else if (mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT") {
+        page.found = securityList;
+        page.entry = mode == "SECKEYS"      ? "Advanced Security Keys Programming"
+                     : mode == "SECPRODUCT" ? "Advanced Security Production Programming"
+                     : juvo2                ? "Advanced Security File Programming"
+                                            : "Advanced Security Encryption File Programming";
+    }
+    if (!page.found)
+        page.operations.clear();
+    return page;
+}
+
+AccessOptions OptionsFor(const std::string& accessList, const std::vector<std::string>& familyOperations)
+{
+    AccessOptions o;
+    o.found = true;
+    if (accessList == "JTAG/CPU") {
+        o.startMode = "EE";
+        o.entries = {"EE"};
+        for (const std::string& op : familyOperations)
+            if (Has(op, "XEE")) {
+                o.entries.push_back("X-EE");
+                break;
+            }
+        o.selectFirst = false;
+        o.pageModes = {"EE", "X-EE", "SRAM", "X-SRAM", "CPU"};
+    } else if (accessList == "JTAG/SERIAL") {
+        o.startMode = "JTAG";
+        o.entries = {"JTAG Mode"};
+        o.pageModes = {"JTAG", "SERIAL"};
+    } else if (accessList == "JTAG/BURST/SERIAL") {
+        o.startMode = "JTAG";
+        o.entries = {"JTAG 1532 Mode", "JTAG Fast Mode"};
+        o.pageModes = {"JTAG", "SERIAL", "BURST"};
+    } else if (accessList == "JTAG/XSRAM/BURST/SERIAL") {
+        o.startMode = "JTAG";
+        o.entries = {"JTAG 1532 Mode", "JTAG Background Mode", "JTAG Fast Mode"};
+        o.pageModes = {"JTAG", "X-SRAM", "SERIAL", "BURST"};
+    } else if (accessList == "JTAG/XSRAM/SERIAL") {
+        o.startMode = "JTAG";
+        o.entries = {"JTAG 1532 Mode", "JTAG Background Mode"};
+        o.pageModes = {"JTAG", "X-SRAM", "SERIAL"};
+    } else if (accessList == "JTAG/XSRAM") {
+        o.startMode = "JTAG";
+        o.entries = {"JTAG 1532 Mode", "JTAG Background Mode"};
+        o.pageModes = {"JTAG", "X-SRAM"};
+    } else if (accessList == "FLASH/XFLASH/SRAM/XSRAM") {
+        o.startMode = "FLASH";
+        o.entries = {"Flash Programming Mode", "Flash Background Mode"};
+        o.pageModes = {"FLASH", "XFLASH", "SRAM", "X-SRAM"};
+    } else {
+        o.found = false;
+    }
+    return o;
+}
+
+std::vector<std::string> ControlEntries(const std::vector<std::string>& control, bool juvo2)
+{
+    std::vector<std::string> entries;
+    for (const std::string& c : control) {
+        if (c == "JTAG")
+            entries.push_back("JTAG 1532 Mode");
+        else if (c == "FLASH")
+            entries.push_back("Flash Programming Mode");
+        else if (c == "XFLASH")
+            entries.push_back("Flash Background Mode");
+        else if (c == "SECURITY")
+            entries.push_back(juvo2 ? "Advanced Security File Programming"
+                                    : "Advanced Security Encryption File Programming");
+        else if (c == "SECKEYS")
+            entries.push_back("Advanced Security Keys Programming");
+        else if (c == "SECPRODUCT")
+            entries.push_back("Advanced Security Production Programming");
+    }
+    return entries;
+}
+
+} // namespace kestrad

@@ -1,0 +1,239 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "programs/kestrad/engine/HardwarePanel.h"
+#include "programs/kestrad/engine/KestradUi.h"
+#include "programs/kestrad/engine/PanelView.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+
+class ChainEngine;
+class DeviceInfo;
+class FamilyList;
+class IscActionList;
+class IscUserInterface;
+class SecurityOption;
+class XcfChainDev;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+// Kestrad's engine: the Device Setup panel without its window. It holds the
+// one project (one chain with one device; a second chain is accepted), the
+// state of the panel's controls, the run options and the caches of the last
+// run, and reaches the user through the shell's message sinks, its dialogs
+// seam and the Hardware Setting panel it borrows.
+class CDeviceSetupPanel {
+public:
+    CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui = nullptr,
+                      kestrad::HardwarePanel* hardware = nullptr);
+    CDeviceSetupPanel(const CDeviceSetupPanel&) = delete;
+    CDeviceSetupPanel& operator=(const CDeviceSetupPanel&) = delete;
+    ~CDeviceSetupPanel();
+
+    void OnInitDialog();
+    void OnDestroy() { CleanUpCaches(); }
+    // The cached files dropped, an open USB cable closed and the port driver
+    // released before the window closes.
+    void OnClose();
+
+    // Project files: 1 when the panel took the file, 0 after the message.
+    int OpenChainFile(const std::string& path);
+    int ImportChainFile(const std::string& path);
+    void SaveChainFile();
+    void SaveChainFileAs();
+    // Marks (true) or clears the unsaved state; both drop the cached
+    // algorithm files.
+    void SetModified(bool modified);
+
+    // The device field changed: the panel set up for the named device and a
+    // new project built for it.
+    void OnDeviceChanged();
+    void SelectDevice();
+    // The access-mode pages: the page of a mode, the option list's
+    // selection handler, and the option list a device gets.
+    void RunAccessPage(const std::string& mode);
+    void OnAccessOptionChanged();
+    void BuildAccessOptions();
+    // The Key button and its two actions; the keys are stored in the
+    // security option copy as the devices take them.
+    void OnKey();
+    void SetupSecurityKeys();
+    void EditEncryptionKeys();
+    // "&Browse" of the data file; "&Import..." of the instruction length.
+    void BrowseDataFile();
+    void ImportIRLength();
+
+    // "Board Diagnostics...": always 0. The auto scan: 1 when the board's
+    // chain became the project.
+    int DiagnoseBoard();
+    int AutoScan();
+
+    // The IEEE 1532 device's fields: the BSDL and ISC data files (their
+    // parse results negative on failure) and the action-list tree.
+    void OnUpdateBsdlFile();
+    int ParseBsdlFile(const std::string& path);
+    int OnUpdateIscDataFile();
+    int ParseIscDataFile(const std::string& path);
+    void FillActionList();
+
+    // Handlers of the panel's fields and the Options menu.
+    void OnDataFileChanged();
+    void OnOperationChanged();
+    void OnAdapterChanged();
+    void OnAdapterDeviceSpecific();
+    void EditRepetitiveDownload();
+    void EditProjectOptions();
+    // The stepper's exit code; 0 when it is not started, below 0 when it
+    // could not run.
+    int LaunchSvfStepper();
+    // Drives the cable's pins from a run copy of the project's pins.
+    void ApplyCablePins();
+    // The ISC direction buttons (the check state is the radio's text, "1"/"0").
+    void OnInputIscFile();
+    void OnOutputIscFile();
+
+    // The operation run: 1 when every device passed, 0 otherwise (also after
+    // the user's abort); the pins and the cable are released on every exit.
+    int Download();
+    // Requests the stop of a running Download; safe from any thread.
+    void RequestAbort() { m_abortRequest = true; }
+    // 1 when a stop was requested since the last poll.
+    int PollStopKey() { return m_abortRequest.exchange(false) ? 1 : 0; }
+    // The device's place in its chain with the other devices in bypass: 1,
+    // or 0 when an SVF device's length cannot be read or the target lies
+    // outside the chain; without a project 1 and the place unchanged.
+    int GetBypassHeaderTrailer(XcfProject* project, int chainIndex, int deviceIndex, engine::HeaderTrailer& place);
+    // Leaves the cable's JTAG lines at the project's levels, CableEN low,
+    // and releases the cable.
+    void ReleasePins();
+
+    // The check before a run: 1 when the project can run, 0 after the
+    // message.
+    int CheckConfiguration();
+    // Whether the device's data file fits the device, its access mode and
+    // operation: 0, or negative after the message. Leaves the file's time
+    // and checksum texts on the panel.
+    int CheckDeviceDataFile(XcfChainDev* device);
+
+    // Read-outs of a read-back file (".bjd"): 0 or more, negative after the
+    // message. The loaded data stays as the panel's read-back data.
+    int DisplayID(const std::string& file, std::string& out) { return m_chain->DisplayID(file.c_str(), out); }
+    int DisplayUsercode(const std::string& file, DeviceInfo* device, int jtag, std::string& out)
+    {
+        return m_chain->DisplayUsercode(file.c_str(), device, jtag, out);
+    }
+    int ReadDoneBit(const std::string& file, std::string& out, int bit)
+    {
+        return m_chain->DisplayDoneBit(file.c_str(), out, bit);
+    }
+    int ReadStatusBit(const std::string& file, std::string& out, int bit)
+    {
+        return m_chain->DisplayStatusBit(file.c_str(), out, bit);
+    }
+    int ReadControlRegister(const std::string& file, std::string& out, int number)
+    {
+        return m_chain->DisplayControlRegister(file.c_str(), out, number);
+    }
+    int ReadConfigBits(const std::string& file, std::string& out, int bit)
+    {
+        return m_chain->DisplayConfigBits(file.c_str(), out, bit);
+    }
+
+    XcfProject* Project() const { return m_chain->m_pProject; }
+    kestrad::PanelView& View() { return m_view; }
+    const kestrad::PanelView& View() const { return m_view; }
+    // Tests put a recording processor in place of the engine's own.
+    void SetAlgorithmSessions(engine::AlgorithmSessions* sessions);
+
+    // Members of the panel.
+    std::string m_strDeviceName;
+    std::string m_strDataFile;
+    std::string m_strDataFileTime;
+    std::string m_strDataFileChecksum;
+    std::string m_strFamily;
+    std::string m_strPackage;
+    std::string m_strPartNumber;
+    std::string m_strOperation;
+    std::string m_strAccessMode;
+    unsigned m_nIRLength = 5;
+    int m_nVectorFileKind = 0; // 0 none, 1 SVF device, 2 STAPL device
+    std::string m_strKestradSetting = "00000000";
+    std::string m_strComment;
+    std::string m_strProgramMode = "SEQUENTIAL";
+    std::string m_strProcessType = "ENTIRED CHAIN";
+    std::string m_strOperationOverride = "No Override";
+    std::string m_strStartTAP = "TLR";
+    std::string m_strEndTAP = "TLR";
+    bool m_bAvoidTLR = false;
+    bool m_bContinueOnError = false;
+    bool m_bDisableCheckConfig = false;
+    bool m_bParityCheck = false;
+    int m_nTCKDelay = 1;
+    bool m_bQORENConnected = false;
+    int m_nQORENState = 8; // 8: absent
+    bool m_bTRSTConnected = false;
+    int m_nTRSTState = 8;
+    kestrad::RunOptions m_run;
+    bool m_bErrorsOccurred = false;
+    std::unique_ptr<SecurityOption> m_pSecurityOption;
+    std::string m_strBsdlFile;
+    std::string m_strBsdlTime;
+    std::string m_strIscDataFile;
+    std::unique_ptr<IscUserInterface> m_pIscUi;
+    std::unique_ptr<IscActionList> m_pActionList;
+
+private:
+    void CleanUpCaches();
+    void BrowseStaplFile();
+    void ShowKeyButtonFor(const std::string& operation);
+    void EnableIscControls(bool enabled);
+    bool LookUpPanelDevice();
+    // The database family of the device in the name field, with its access list.
+    const FamilyList* FamilyOf(std::string& accessList);
+    void Report(const std::string& text);
+    // The panel's project replaced whole, its cached files dropped first.
+    void ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path);
+    bool TakeProject(std::unique_ptr<XcfProject> project, const std::string& path);
+    bool CheckShape(const XcfProject& project);
+    void WriteXcf(const std::string& path);
+    void StoreIntoDevice();
+    void TakeIeee1532Files(XcfChainDev& device);
+    void StoreActionsInto(XcfChainDev& device);
+    void FillOperationList();
+    std::unique_ptr<XcfProject> NewDeviceProject(const DeviceInfo& info) const;
+    std::unique_ptr<XcfProject> NewIeee1532Project(const DeviceInfo& info) const;
+    void ShowIeee1532Layout(bool ieee1532);
+    // Operation run
+    void RunDevice(XcfChain* chain, int chainIndex, int deviceIndex, int& failedDevices, int& errorCount);
+    int AlgorithmRepetition(int chainIndex, int deviceIndex);
+    int SvfRepetition(int chainIndex, int deviceIndex);
+    int StaplRepetition(int chainIndex, int deviceIndex, const std::string& action);
+    bool m_aborted = false;
+    void EndOfRun(int failedDevices);
+    void DriveRunPins(const XcfProjectOption& pins, int count);
+    // The project's pins for a run: the first TRST replaced by TRST low at
+    // the end, the project itself left as it is.
+    static void RunPins(const XcfProjectOption& project, XcfProjectOption& pins);
+    XcfChainDev* ProjectDevice() const;
+    // Board scans
+    void AddScanPins(XcfProjectOption& options, int qoren, eSignal trstNotConnected) const;
+    std::unique_ptr<XcfProject> ScanProject(bool qorenLow);
+    void ReleasePinsOf(const XcfProject& project);
+
+    tarkon::ShellContext& m_context;
+    kestrad::KestradUi* m_ui;
+    kestrad::ConsoleKestradUi m_console;
+    kestrad::HardwarePanel* m_hardware;
+    kestrad::PanelView m_view;
+    chainview::ProgramState m_state;
+    std::unique_ptr<chainview::CMyListView> m_chain; // holds the project
+    std::unique_ptr<ChainEngine> m_engine;
+    std::atomic<bool> m_abortRequest{false};
+};

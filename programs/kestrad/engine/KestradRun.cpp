@@ -1,0 +1,339 @@
+// The operation run: the configuration check, the pins, each device by its
+// route with its repetitions, the result on the Hardware Setting panel.
+
+#include <cctype>
+#include <chrono>
+
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "programs/kestrad/dialogs/KestradSvfPlayer.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/engine/PanelText.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
+#include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "staplrunner/QorStapl.h"
+
+using kestrad::Text;
+
+namespace {
+
+constexpr const char* kDoneThereAreErrors =
+    "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
+
+long long Now()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string DeviceLine(const XcfChainDev& device)
+{
+    return "\r\nDevice" + std::to_string(device.GetPos()) + " " + Text(device.GetName()) + ":" +
+           Text(device.GetOperation()) + "\r\n";
+}
+
+std::string ElapsedLine(long long seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "\tElapsed time:(%02lld:%02lld)\r\n", (seconds % 3600) / 60, seconds % 60);
+    return text;
+}
+
+enum class Route { kNothing, kIeee1532, kSvf, kStapl, kFlash, kAlgorithm };
+
+} // namespace
+
+void CDeviceSetupPanel::DriveRunPins(const XcfProjectOption& pins, int count)
+{
+    for (int i = 0; i < count && i < pins.GetPinCount(); ++i) {
+        const std::string name = Text(pins.GetPinName(i));
+        const eSignal level = pins.GetPinState(i);
+        if (name == "QOREN" && level != ABSENT)
+            jtagSetQorEN(LOW);
+        else if (name == "TRST" && level != ABSENT)
+            jtagSetTRST(level);
+        else if (name == "CableEN")
+            jtagSetCableEN(HIGH);
+    }
+    dialogs::DriveLinePins(pins);
+    fnSetBufferAcess();
+}
+
+void CDeviceSetupPanel::RunPins(const XcfProjectOption& project, XcfProjectOption& pins)
+{
+    bool trstSeen = false;
+    for (int i = 0; i < project.GetPinCount(); ++i) {
+        const std::string name = Text(project.GetPinName(i));
+        if (name == "TRST" && !trstSeen) {
+            trstSeen = true;
+            continue;
+        }
+        pins.AddPin(name.c_str(), project.GetPinState(i));
+    }
+    pins.AddPin("TRST", LOW);
+}
+
+void CDeviceSetupPanel::ReleasePins()
+{
+    if (XcfProject* project = Project())
+        ReleasePinsOf(*project);
+}
+
+void CDeviceSetupPanel::ReleasePinsOf(const XcfProject& project)
+{
+    const XcfProjectOption* options = project.GetOptions();
+    dialogs::DriveLinePins(*options);
+    for (int i = 0; i < options->GetPinCount(); ++i)
+        if (Text(options->GetPinName(i)) == "CableEN")
+            jtagSetCableEN(LOW);
+    fnSetBufferAcess();
+    fnDisableNTDriver();
+}
+
+int CDeviceSetupPanel::Download()
+{
+    XcfProject* project = Project();
+    m_aborted = false;
+    if (!project) {
+        EndOfRun(0);
+        return 1;
+    }
+    if (CheckConfiguration() < 1 && !m_bContinueOnError) {
+        ReleasePins();
+        return 0;
+    }
+    if (m_hardware)
+        m_hardware->SwitchVcc(true);
+    fnSetContinueOnError(m_bContinueOnError ? 1 : 0);
+    fnEnableDisableParityCheck(m_bParityCheck);
+    fnSetLogFileName(m_context.g_strLogFileName.c_str());
+    // TRST is held low for the run on a copy of the pins: the project, which
+    // may be saved later, keeps the user's levels.
+    XcfProjectOption pins;
+    RunPins(*project->GetOptions(), pins);
+    const int count = project->GetOptions()->GetPinCount();
+    int failedDevices = 0;
+    int errorCount = 0;
+    engine::RunState& run = m_engine->Run();
+    run.Reset();
+    run.continueOnError = m_bContinueOnError;
+    run.tckDelay = m_nTCKDelay;
+    run.repetitions = 1;
+    run.stopOnErrorNumber = 1;
+    for (int c = 0; c < project->GetChainCount(); ++c) {
+        fnSetMixedChain(false);
+        DriveRunPins(pins, count);
+        XcfChain* chain = project->GetChain(c);
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            RunDevice(chain, c, d, failedDevices, errorCount);
+            // An aborted run did not do what was asked: it is no pass.
+            if (m_aborted) {
+                ReleasePins();
+                return 0;
+            }
+        }
+    }
+    ReleasePins();
+    EndOfRun(failedDevices);
+    return failedDevices > 0 ? 0 : 1;
+}
+
+void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceIndex, int& failedDevices, int& errorCount)
+{
+    XcfChainDev* device = chain->GetDevice(deviceIndex);
+    m_bErrorsOccurred = false;
+    DisplayMessage(m_context, DeviceLine(*device));
+    const long long start = Now();
+    const std::string name = Text(device->GetName());
+    const std::string family = Text(device->GetFamily());
+    const std::string operation = Text(device->GetOperation());
+    const std::string file = Lower(Text(device->GetFile()));
+    Route route = Route::kNothing;
+    if (name == "JTAG-NOP" || family == "Custom")
+        route = Route::kNothing;
+    else if (name == "JTAG-ISC" || family == "IEEE 1532")
+        route = Route::kIeee1532;
+    else if (name == "JTAG-SVF")
+        route = chainview::LowerExtension(file) == ".svf" && operation == "Process SVF" ? Route::kSvf : Route::kNothing;
+    else if (name == "JTAG-STAPL")
+        route = chainview::LowerExtension(file) == ".stp" && operation != "Bypass" ? Route::kStapl : Route::kNothing;
+    else if (IsFlashProgrammerDevice(device))
+        route = Route::kFlash;
+    else if (m_context.g_pDeviceList && m_context.g_pDeviceList->GetDeviceWithCodeName(device->GetName()))
+        route = Route::kAlgorithm;
+    int result = 0;
+    bool failed = false;
+    if (route == Route::kIeee1532 || route == Route::kFlash) {
+        // These routes have no player in this engine yet: the device fails
+        // rather than passing unprogrammed.
+        DisplayMessage(m_context, kestrad::Framed("This device's programming route is not available."));
+        failed = true;
+    } else if (route != Route::kNothing) {
+        const int total = m_run.repetitions < 1 ? 1 : m_run.repetitions;
+        const int limit = m_run.stopOnErrors < 1 ? 1 : m_run.stopOnErrors;
+        for (int i = 0; i < total; ++i) {
+            if (m_hardware) {
+                m_hardware->SetStatusText("Processing...");
+                m_hardware->SetLamp(kestrad::kLampBusy);
+                if (i > 0) {
+                    if (route == Route::kAlgorithm && m_run.powerOffBetween) {
+                        m_hardware->SwitchVcc(false);
+                        fnTestDelay(static_cast<float>(m_run.delayBetween));
+                        m_hardware->SwitchVcc(true);
+                        if (m_run.delayAfterPowerOn > 0)
+                            fnTestDelay(static_cast<float>(m_run.delayAfterPowerOn));
+                    } else {
+                        fnTestDelay(static_cast<float>(m_run.delayBetween));
+                    }
+                }
+            }
+            if (PollStopKey() && DisplayYesNoBox(m_context, "Abort Operation?")) {
+                DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+                WriteLogMessage(m_context, ElapsedLine(Now() - start));
+                m_aborted = true;
+                return;
+            }
+            if (i > 0) {
+                DisplayMessage(m_context, DeviceLine(*device));
+                DisplayMessage(m_context, "Processing number " + std::to_string(i + 1) + " of " +
+                                              std::to_string(total) + " times");
+            }
+            if (route == Route::kStapl) {
+                const std::string action = stapl::ActionOfOperation(operation);
+                // No action to play: nothing runs, nothing fails.
+                if (action.empty() || action == "Bypass")
+                    break;
+                result = StaplRepetition(chainIndex, deviceIndex, action);
+            } else {
+                result = route == Route::kSvf ? SvfRepetition(chainIndex, deviceIndex)
+                                              : AlgorithmRepetition(chainIndex, deviceIndex);
+            }
+            // Any failed repetition fails the device, whatever the sign of
+            // the route's code.
+            if (result != 0 && (route == Route::kSvf || route == Route::kStapl || result < 0)) {
+                failed = true;
+                if (++errorCount >= limit)
+                    break;
+                continue;
+            }
+            if (!m_bContinueOnError)
+                DisplayMessage(m_context, "\r\n\tOperation Done. No error.\r\n");
+            else
+                DisplayMessage(m_context,
+                               m_bErrorsOccurred ? kDoneThereAreErrors : "\r\n\tOperation Done. Ignored error.\r\n");
+        }
+    }
+    WriteLogMessage(m_context, ElapsedLine(Now() - start));
+    if (failed)
+        ++failedDevices;
+}
+
+int CDeviceSetupPanel::AlgorithmRepetition(int chainIndex, int deviceIndex)
+{
+    XcfChain* chain = Project()->GetChain(chainIndex);
+    engine::OperationStep step;
+    step.chainIndex = chainIndex;
+    step.deviceIndex = deviceIndex;
+    step.device = chain->GetDevice(deviceIndex);
+    step.jtagChain = Text(chain->GetComm()) == "ZEV" ? 0 : 1;
+    ++m_engine->Run().repetitionNumber;
+    m_engine->RunDeviceRepetition(step);
+    m_bErrorsOccurred = fnGetErrorcode() != 0;
+    if (step.deviceFailed && step.stepResult >= 0)
+        return engine::kFailed;
+    return step.stepResult;
+}
+
+int CDeviceSetupPanel::GetBypassHeaderTrailer(XcfProject* project, int chainIndex, int deviceIndex,
+                                              engine::HeaderTrailer& place)
+{
+    if (!project)
+        return 1;
+    // A target outside the chain has no place in it.
+    if (chainIndex < 0 || chainIndex >= project->GetChainCount() || deviceIndex < 0 ||
+        deviceIndex >= project->GetChain(chainIndex)->GetDeviceCount())
+        return 0;
+    const XcfProjectOption* options = project->GetOptions();
+    m_bContinueOnError = options->IsContinueOnError() != 0;
+    m_bDisableCheckConfig = options->IsDisableCheckConfig() != 0;
+    m_nTCKDelay = options->GetTCKDelay();
+    return m_engine->BuildHeaderTrailer(project, chainIndex, deviceIndex, place);
+}
+
+int CDeviceSetupPanel::SvfRepetition(int chainIndex, int deviceIndex)
+{
+    engine::HeaderTrailer place;
+    if (!GetBypassHeaderTrailer(Project(), chainIndex, deviceIndex, place)) {
+        const char* text = "\r\n\tFailed to get header and trailer inforamtion.\r\n";
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        return engine::kFailed;
+    }
+    const XcfChainDev* device = Project()->GetChain(chainIndex)->GetDevice(deviceIndex);
+    const std::vector<unsigned char> tir = engine::PackPattern(place.tirPattern);
+    const std::vector<unsigned char> tdr = engine::PackPattern(place.tdrPattern);
+    const std::vector<unsigned char> hir = engine::PackPattern(place.hirPattern);
+    const std::vector<unsigned char> hdr = engine::PackPattern(place.hdrPattern);
+    const XcfDevOption* option = device->GetDeviceOption();
+    int errors = 0;
+    const int rc =
+        kestrad::ProcessSVFFile(m_context, device->GetFile(), place.tirLength, tir.data(), place.tdrLength, tdr.data(),
+                                place.hirLength, hir.data(), place.hdrLength, hdr.data(), 1, m_bContinueOnError ? 1 : 0,
+                                static_cast<float>(static_cast<int>(option->GetTCKFrequency())), &errors, m_nTCKDelay,
+                                option->GetSVFVendor(), m_strStartTAP == "TLR" ? 1 : 0);
+    m_bErrorsOccurred = errors != 0;
+    return rc;
+}
+
+int CDeviceSetupPanel::StaplRepetition(int chainIndex, int deviceIndex, const std::string& action)
+{
+    engine::HeaderTrailer place;
+    if (!GetBypassHeaderTrailer(Project(), chainIndex, deviceIndex, place)) {
+        const char* text = "\r\n\tFailed to get header and trailer inforamtion.\r\n";
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        return engine::kFailed;
+    }
+    const XcfChainDev* device = Project()->GetChain(chainIndex)->GetDevice(deviceIndex);
+    const XcfDevOption* option = device->GetDeviceOption();
+    const int tck = option ? static_cast<int>(option->GetTCKFrequency()) : 0;
+    // The other devices' padding goes without bit texts: the player fills
+    // ones for instructions and zeros for data.
+    return qorSTAPL(Text(device->GetFile()).c_str(), action.c_str(), place.tirLength, nullptr, place.tdrLength, nullptr,
+                    place.hirLength, nullptr, place.hdrLength, nullptr, 1, m_bContinueOnError ? 1 : 0, tck, 0, "",
+                    m_context.g_strLogFileName.c_str(), m_context.g_strStartDir.c_str(), m_strStartTAP == "TLR" ? 1 : 0,
+                    m_strEndTAP == "TLR" ? 1 : 0, Project()->GetChainCount() == 2 ? 1 : 0, 0);
+}
+
+void CDeviceSetupPanel::EndOfRun(int failedDevices)
+{
+    if (failedDevices > 0) {
+        if (m_hardware) {
+            m_hardware->SetStatusText("FAILED");
+            m_hardware->SetLamp(kestrad::kLampFailed);
+        }
+        DisplayMessage(m_context, m_bContinueOnError ? kDoneThereAreErrors : "\r\n\t\tOperation: Unsuccessful.\r\n");
+        return;
+    }
+    if (m_hardware) {
+        m_hardware->SetStatusText("PASSED");
+        m_hardware->SetLamp(kestrad::kLampPassed);
+    }
+    DisplayMessage(m_context, "\r\n\t\tOperation: Successful.\r\n");
+}

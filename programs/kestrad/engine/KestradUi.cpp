@@ -1,0 +1,29 @@
+#include "programs/kestrad/engine/KestradUi.h"
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+
+namespace kestrad {
+
+namespace {
+
+std::string Names(const XcfProject& project)
+{
+    std::string names;
+    for (int c = 0; c < project.GetChainCount(); ++c)
+        for (int d = 0; d < project.GetChain(c)->GetDeviceCount(); ++d) {
+            const char* name = project.GetChain(c)->GetDevice(d)->GetName();
+            names += (names.empty() ? "" : " ") + std::string(name ? name : "");
+        }
+    return names;
+}
+
+} // namespace
+
+void RecordingKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned)
+{
+    requests.push_back("diagnostics");
+    diagnosed = {Names(expected), Names(scanned)};
+}
+
+} // namespace kestrad

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chain/XcfProject.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+
+namespace kestrad {
+
+// What the "Select Device" dialog gives back.
+struct DeviceChoice {
+    std::string family;
+    std::string device; // code name
+    std::string package;
+    std::string setting; // the programmer setting, 8 characters '0' and '1'
+};
+
+// A file dialog: an open dialog requires an existing file; a save dialog
+// asks before overwriting.
+struct FileRequest {
+    bool save = false;
+    std::string defaultExtension;
+    std::string filter;
+    std::string title;
+};
+
+// The run options of the "Repetitive Download" dialog.
+struct RunOptions {
+    int repetitions = 1;
+    int stopOnErrors = 1;
+    int delayBetween = 0;      // milliseconds
+    int delayAfterPowerOn = 0; // milliseconds
+    bool powerOffBetween = false;
+};
+
+// The "Project Settings" dialog's fields.
+struct ProjectSettings {
+    std::string comment; // at most 200 characters
+    std::string startTap = "TLR";
+    std::string endTap = "TLR";
+    bool avoidTlr = false;
+    bool continueOnError = false;
+    bool disableCheck = false;
+    bool parity = false; // no control: comes back as given
+    int tckDelay = 1;    // 1 to 10
+    bool hasQoren = false;
+    bool qorenConnected = false;
+    int chainKind = 1; // 2 two chains, 1 a JTAG chain, 0 a ZEV chain
+    std::string device;
+    std::string family;
+    bool reinitialize = false;
+};
+
+// The dialogs of the Device Setup panel that only a window can show. None:
+// the dialog was not closed with its OK button; the engine checks every
+// value it is given.
+class KestradUi {
+public:
+    virtual ~KestradUi() = default;
+    virtual std::optional<DeviceChoice> SelectDevice(const std::string& currentDevice) = 0;
+    virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
+    virtual std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) = 0;
+    virtual std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) = 0;
+    virtual engine::KeyDialogs& KeyDialogs() = 0;
+    // "Board Diagnostics": the expected and the scanned project side by side.
+    virtual void BoardDiagnostics(const XcfProject& /*expected*/, const XcfProject& /*scanned*/) {}
+};
+
+// The command line shows no dialog: every request is cancelled.
+class ConsoleKestradUi : public KestradUi {
+public:
+    std::optional<DeviceChoice> SelectDevice(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<RunOptions> RepetitiveDownload(const RunOptions&) override { return std::nullopt; }
+    std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings&) override { return std::nullopt; }
+    engine::KeyDialogs& KeyDialogs() override { return m_keys; }
+
+private:
+    engine::ConsoleKeyDialogs m_keys;
+};
+
+// Answers from a script and records each request, for tests and for
+// batch front ends that know their answers in advance.
+class RecordingKestradUi : public KestradUi {
+public:
+    std::optional<DeviceChoice> SelectDevice(const std::string& currentDevice) override
+    {
+        requests.push_back("select " + currentDevice);
+        return Next(devices);
+    }
+    std::optional<std::string> ChooseFile(const FileRequest& request) override
+    {
+        fileRequests.push_back(request);
+        return Next(files);
+    }
+    std::optional<RunOptions> RepetitiveDownload(const RunOptions&) override
+    {
+        requests.push_back("repetitive");
+        return Next(runOptions);
+    }
+    void BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned) override;
+    std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) override
+    {
+        shownSettings = current;
+        requests.push_back("settings");
+        return Next(settings);
+    }
+    engine::KeyDialogs& KeyDialogs() override { return m_keys; }
+
+    std::deque<std::optional<DeviceChoice>> devices;
+    std::deque<std::optional<std::string>> files;
+    std::deque<std::optional<RunOptions>> runOptions;
+    std::deque<std::optional<ProjectSettings>> settings;
+    ProjectSettings shownSettings;
+    std::vector<std::string> requests;
+    std::vector<FileRequest> fileRequests;
+    // The device names of each chain the diagnosis showed, expected first.
+    std::vector<std::string> diagnosed;
+
+private:
+    template <class T>
+    static std::optional<T> Next(std::deque<std::optional<T>>& queue)
+    {
+        if (queue.empty())
+            return std::nullopt;
+        std::optional<T> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+    engine::ConsoleKeyDialogs m_keys;
+};
+
+} // namespace kestrad

@@ -1,0 +1,73 @@
+// The configuration check before a run: the panel's fields into the device
+// and Kestrad's own rules, then the engine's check and chain verification.
+
+#include "base/Blanks.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/engine/PanelText.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/ConfigurationCheck.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+using kestrad::Text;
+
+namespace {
+
+constexpr const char* kStart = "\r\nCheck configuration setup: Start.\r\n";
+constexpr const char* kUnsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n";
+
+bool RunsWithoutDataFile(const char* op)
+{
+    return engine::NeedsNoDataFile(op) || IsEraseOnlyInst(op) || IsBypassInst(op) || IsRefreshInst(op) ||
+           IsMDRInst(op) == 1;
+}
+
+} // namespace
+
+int CDeviceSetupPanel::CheckConfiguration()
+{
+    XcfChainDev* device = ProjectDevice();
+    if (device) {
+        const std::string name = Text(device->GetName());
+        const bool ieee1532 = name == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532";
+        if (!ieee1532) {
+            m_strDataFile = std::string(bkit::TrimSpace(m_view[kestrad::kDataFile].text));
+            if (!m_view.operations.Selected().empty())
+                m_strOperation = m_view.operations.Selected();
+            device->SetFile(m_strDataFile.c_str());
+            device->SetOperation(m_strOperation.c_str());
+            const char* op = m_strOperation.c_str();
+            if (IsMDRInst(op) != 0 && IsMDRInst(op) != 1) {
+                DisplayMessage(m_context, std::string(kStart) + "This Operation is not supported in this Version.\r\n"
+                                                                "Check configuration setup: Unsuccessful.\r\n");
+                return 0;
+            }
+            if (m_strDataFile.empty() && name != "JTAG-NOP" && Text(device->GetFamily()) != "Custom" &&
+                !RunsWithoutDataFile(op)) {
+                DisplayMessage(m_context, kStart);
+                Report("\r\n\tPlease Enter the Data File.\r\n");
+                DisplayMessage(m_context, kUnsuccessful);
+                return 0;
+            }
+        }
+        XcfProjectOption* o = Project()->GetOptions();
+        if (IsNarvFamily(device->GetFamily())) {
+            m_bParityCheck = false;
+            o->SetParityCheck(0);
+        }
+        if (m_strAccessMode == "SERIAL") {
+            m_bDisableCheckConfig = true;
+            o->SetDisableCheckConfig(true);
+            m_bQORENConnected = true;
+            m_nQORENState = 1;
+        }
+    }
+    if (m_hardware && Project() && m_hardware->InitCable(true) < 1)
+        return 0;
+    return m_engine->CheckConfiguration() >= 1 ? 1 : 0;
+}

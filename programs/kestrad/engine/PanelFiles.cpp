@@ -1,0 +1,394 @@
+// The Device Setup panel's project: start state, opening, importing and
+// saving chain files, and the unsaved mark with the cache clean-up.
+
+#include <cstdio>
+#include <filesystem>
+
+#include "base/Blanks.h"
+#include "chain/IscActionList.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceList.h"
+#include "platform/iscmodel/IscModel.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/engine/PanelText.h"
+#include "programs/tarkon/chainview/ChainFiles.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/import/LegacyImport.h"
+#include "programs/tarkon/shell/import/LegacyPartNames.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+
+using kestrad::Framed;
+using kestrad::Text;
+
+namespace {
+
+constexpr const char* kOperations[] = {"Erase,Program,Verify",
+                                       "Erase,Program,Verify,Secure",
+                                       "Display ID",
+                                       "Verify ID",
+                                       "Verify Only",
+                                       "Erase Only",
+                                       "Bypass",
+                                       "Calculate Checksum",
+                                       "Verify USERCODE",
+                                       "Display USERCODE",
+                                       "Read and Save JEDEC"};
+
+} // namespace
+
+CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui,
+                                     kestrad::HardwarePanel* hardware)
+    : m_context(context), m_ui(ui ? ui : &m_console), m_hardware(hardware),
+      m_chain(std::make_unique<chainview::CMyListView>(context, m_state)),
+      m_engine(std::make_unique<ChainEngine>(context, *m_chain, &m_ui->KeyDialogs()))
+{
+    m_chain->InitColumns();
+    // Kestrad's verification line says "No Error." where Tarkon's says "No Errors.".
+    m_engine->m_chainVerifiedEnding = "No Error.";
+    m_engine->m_oldVersionWarning = false;
+}
+
+CDeviceSetupPanel::~CDeviceSetupPanel()
+{
+    CleanUpCaches();
+    m_engine.reset();
+}
+
+void CDeviceSetupPanel::SetAlgorithmSessions(engine::AlgorithmSessions* sessions)
+{
+    m_engine->SetAlgorithmSessions(sessions);
+}
+
+void CDeviceSetupPanel::Report(const std::string& text)
+{
+    DisplayMessageBox(m_context, text);
+    DisplayMessage(m_context, text);
+}
+
+void CDeviceSetupPanel::OnInitDialog()
+{
+    using namespace kestrad;
+    m_view.actions = {{"Bypass", 0}};
+    m_view.selectedAction = "Bypass";
+    m_view.Show({kKeyButton}, false);
+    m_view.Enable({kIrLength, kImportButton}, false);
+    FillOperationList();
+    m_view.adapters.entries = {"Default", "Device specific"};
+    m_view.adapters.selected = 0;
+    m_view[kDeviceName].text = m_strDeviceName;
+    m_view[kDataFile].text = m_strDataFile;
+    m_view[kIrLength].text = std::to_string(m_nIRLength);
+    m_view.Show({kDataFile, kDataBrowse, kDataFileLabel, kIrLength, kImportButton, kIrLengthLabel, kOperationList,
+                 kOperationLabel, kPackage, kPackageLabel, kAccessGroup, kAccessList},
+                true);
+    m_view.Show({kBsdlLabel, kBsdlFile, kBsdlBrowse, kInputIscRadio, kOutputIscRadio, kIscInputFile, kIscInputBrowse,
+                 kIscOutputFile, kIscOutputBrowse, kActionListLabel, kActionTree, kKeyButton, kAdapterLabel,
+                 kAdapterList},
+                false);
+    SetModified(false);
+    const bool access = !m_strAccessMode.empty();
+    m_view.Show({kAccessGroup, kAccessList}, access);
+    if (!access)
+        m_view.accessModes = {};
+}
+
+void CDeviceSetupPanel::ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path)
+{
+    CleanUpCaches();
+    delete m_chain->m_pProject;
+    m_chain->m_pProject = project.release();
+    m_chain->RefreshView(path, m_chain->m_pProject);
+}
+
+void CDeviceSetupPanel::FillOperationList()
+{
+    m_view.operations.entries.assign(std::begin(kOperations), std::end(kOperations));
+    m_view.operations.selected = 0;
+}
+
+void CDeviceSetupPanel::CleanUpCaches()
+{
+    XcfProject* project = Project();
+    for (int c = 0; project && c < project->GetChainCount(); ++c) {
+        XcfChain* chain = project->GetChain(c);
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            const std::string file = Text(device->GetSVPFile());
+            if (file.empty())
+                continue;
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            device->SetSVPFile("");
+        }
+    }
+}
+
+void CDeviceSetupPanel::SetModified(bool modified)
+{
+    std::string& title = m_view.title;
+    if (modified) {
+        if (title.find('*') == std::string::npos)
+            title += "*";
+    } else {
+        title = title.substr(0, title.find('*'));
+    }
+    CleanUpCaches();
+}
+
+bool CDeviceSetupPanel::CheckShape(const XcfProject& project)
+{
+    if (project.GetChainCount() < 1 || project.GetChain(0)->GetDeviceCount() < 1) {
+        Report(Framed("The project holds no device."));
+        return false;
+    }
+    if (project.GetChainCount() > 2) {
+        Report(Framed("Support only one(1) chain."));
+        return false;
+    }
+    if (project.GetChain(0)->GetDeviceCount() > 2) {
+        Report(Framed("Support only one(1) device."));
+        return false;
+    }
+    return true;
+}
+
+// The project replaces the panel's: the device's choices into the panel and
+// its controls, the device set up, then the file's project kept whole.
+bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const std::string& path)
+{
+    XcfChainDev* device = project->GetChain(0)->GetDevice(0);
+    const XcfDevOption* option = device->GetDeviceOption();
+    if (option && !Text(option->GetAccessMode()).empty())
+        m_strAccessMode = Text(option->GetAccessMode());
+    m_strDeviceName = Text(device->GetName());
+    m_strDataFile = Text(device->GetFile());
+    m_strPackage = Text(device->GetPackage());
+    const std::string operation = Text(device->GetOperation());
+    m_view[kestrad::kDeviceName].text = m_strDeviceName;
+    OnDeviceChanged();
+    ReplaceProject(std::move(project), path);
+    device = Project()->GetChain(0)->GetDevice(0);
+    m_strOperation = operation;
+    m_view.operations.Select(operation);
+    if (m_view.operations.selected < 0) {
+        m_view.operations.entries.push_back(operation);
+        m_view.operations.Select(operation);
+    }
+    m_view[kestrad::kDataFile].text = m_strDataFile;
+    if (m_strDeviceName == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
+        TakeIeee1532Files(*device);
+    if (!Text(device->GetKestradSetting()).empty()) {
+        m_strKestradSetting = Text(device->GetKestradSetting());
+        if (m_hardware)
+            m_hardware->DetectProgrammer(m_strKestradSetting, true);
+    }
+    if (option && option->GetSecurityOption())
+        m_pSecurityOption = std::make_unique<SecurityOption>(device->GetDeviceOption()->GetSecurityOption());
+    const XcfProjectOption* o = Project()->GetOptions();
+    m_strStartTAP = Text(o->GetStartTAP());
+    m_strEndTAP = Text(o->GetEndTAP());
+    m_bAvoidTLR = o->IsAvoidTLR() != 0;
+    m_bContinueOnError = o->IsContinueOnError() != 0;
+    m_bDisableCheckConfig = o->IsDisableCheckConfig() != 0;
+    m_bParityCheck = o->GetParityCheck() != 0;
+    m_nTCKDelay = o->GetTCKDelay();
+    m_view.title = path;
+    SetModified(false);
+    m_view.recentFiles.push_back(path);
+    return true;
+}
+
+int CDeviceSetupPanel::OpenChainFile(const std::string& path)
+{
+    chainview::XcfFileRead read = chainview::ReadXcfFile(m_context, path);
+    if (!read.project) {
+        Report(kestrad::Format("\r\n\tXCF file: %s is invalid.\r\n", path) + read.errors);
+        return 0;
+    }
+    if (!CheckShape(*read.project))
+        return 0;
+    return TakeProject(std::move(read.project), path) ? 1 : 0;
+}
+
+int CDeviceSetupPanel::ImportChainFile(const std::string& given)
+{
+    const std::string path(bkit::TrimSpace(given));
+    auto project = std::make_unique<XcfProject>();
+    project->SetVersion("7.4");
+    project->SetComment("");
+    const std::string kind = chainview::LowerExtension(path);
+    int rc = -1;
+    if (kind == ".dld")
+        rc = ImportDldFile(m_context, path, project.get());
+    else if (kind == ".wch")
+        rc = ImportWchFile(m_context, path, project.get());
+    if (rc < 0) {
+        Report(kestrad::Format("\r\n\tFile: %s is invalid.\r\n", path));
+        return 0;
+    }
+    if (!CheckShape(*project))
+        return 0;
+    XcfChainDev* device = project->GetChain(0)->GetDevice(0);
+    device->SetName(tarkon::CurrentPartName(Text(device->GetName())).c_str());
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    if (!db || !db->GetDeviceWithCodeName(device->GetName())) {
+        char text[512];
+        std::snprintf(text, sizeof text, "\r\nDevice%d %s: is invalid or not supported in this version.\r\n",
+                      device->GetPos(), Text(device->GetName()).c_str());
+        Report(text);
+        return 0;
+    }
+    return TakeProject(std::move(project), path) ? 1 : 0;
+}
+
+// An IEEE 1532 device's files and actions into the panel.
+void CDeviceSetupPanel::TakeIeee1532Files(XcfChainDev& device)
+{
+    using namespace kestrad;
+    if (!Text(device.GetBSDLFile()).empty()) {
+        m_strDataFile = Text(device.GetBSDLFile());
+        m_view[kBsdlFile].text = m_strDataFile;
+    }
+    if (!Text(device.GetISCDataFile()).empty()) {
+        m_view[kIscInputFile].text = Text(device.GetISCDataFile());
+        m_view[kIscOutputFile].text = Text(device.GetISCOutputDataFile());
+    }
+    const IscActionList* actions = device.GetActionList();
+    if (!actions)
+        return;
+    const std::string selected = Text(actions->GetActionName(actions->GetSelectedAction()));
+    if (selected != Text(device.GetOperation())) {
+        m_pActionList = std::make_unique<IscActionList>();
+        m_pActionList->NewAction()->SetActionName("Bypass");
+        m_pActionList->SetSelectedAction(0);
+        m_strOperation = "Bypass";
+    } else {
+        m_pActionList = std::make_unique<IscActionList>(actions);
+        m_strOperation = selected;
+    }
+    FillActionList();
+}
+
+// The tree's procedure states into the panel's actions, and the actions
+// into the IEEE 1532 device: a procedure shown skipped (2) does not run.
+void CDeviceSetupPanel::StoreActionsInto(XcfChainDev& device)
+{
+    m_strOperation = m_view.selectedAction;
+    if (!m_pActionList || m_pActionList->GetActionCount() == 0)
+        return;
+    const int index = m_pActionList->GetActionIndex(m_strOperation.c_str());
+    if (index >= 0) {
+        m_pActionList->SetSelectedAction(index);
+        XcfAction* action = m_pActionList->GetAction(index);
+        for (int p = 0; p < action->GetNumberOfProcedure(); ++p) {
+            const std::string path = m_strOperation + "/" + Text(action->GetProcedureName(p));
+            for (const kestrad::ActionItem& item : m_view.actions)
+                if (item.path == path)
+                    action->SetProcExecute(p, item.state != 2);
+        }
+    }
+    IscActionList* target = device.GetActionList() ? device.GetActionList() : device.NewActionList();
+    target->DeleteActionList();
+    for (int a = 0; a < m_pActionList->GetActionCount(); ++a) {
+        const XcfAction* source = m_pActionList->GetAction(a);
+        XcfAction* copy = target->NewAction();
+        copy->SetActionName(source->GetActionName());
+        if (source->IsActionProprietary())
+            copy->SetActionProprietary();
+        int named = 0;
+        for (int p = 0; p < source->GetNumberOfProcedure(); ++p)
+            named += source->GetProcedureName(p) ? 1 : 0;
+        if (named == 0 || !copy->Initialize(named))
+            continue;
+        int k = 0;
+        for (int p = 0; p < source->GetNumberOfProcedure(); ++p) {
+            if (!source->GetProcedureName(p))
+                continue;
+            copy->SetProcedureName(k, source->GetProcedureName(p));
+            copy->SetProcOption(k, source->GetProcOption(p));
+            copy->SetProcExecute(k, source->IsExecute(p));
+            ++k;
+        }
+    }
+    target->SetSelectedAction(m_pActionList->GetSelectedAction());
+    device.SetOperation(Text(target->GetActionName(target->GetSelectedAction())).c_str());
+}
+
+// The panel's choices into the project's device before it is written.
+void CDeviceSetupPanel::StoreIntoDevice()
+{
+    XcfChainDev* device = Project()->GetChain(0)->GetDevice(0);
+    m_strDataFile = m_view[kestrad::kDataFile].text;
+    if (!m_view.operations.Selected().empty())
+        m_strOperation = m_view.operations.Selected();
+    device->SetFile(m_strDataFile.c_str());
+    device->SetOperation(m_strOperation.c_str());
+    device->SetKestradSetting(m_strKestradSetting.c_str());
+    if (m_pSecurityOption)
+        device->GetDeviceOption()->SetSecurityOption(m_pSecurityOption.get());
+    const std::string name = Text(device->GetName());
+    const bool ieee1532 = name == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532";
+    if (m_hardware && (ieee1532 || name == "JTAG-STAPL" || name == "JTAG-SVF"))
+        device->SetKestradSetting(m_hardware->CurrentSetting().c_str());
+    if (ieee1532)
+        StoreActionsInto(*device);
+}
+
+void CDeviceSetupPanel::WriteXcf(const std::string& path)
+{
+    StoreIntoDevice();
+    std::string errors;
+    if (chainview::WriteXcfFile(m_context, Project(), path, errors) < 0) {
+        // The project is not on disk: its unsaved mark stays.
+        Report(kestrad::Format("\r\n\tXCF file: %s is invalid.\r\n", path) + errors);
+        return;
+    }
+    m_view.title = path;
+    SetModified(false);
+    m_view.recentFiles.push_back(path);
+}
+
+void CDeviceSetupPanel::SaveChainFile()
+{
+    if (!Project())
+        return;
+    const std::string& title = m_view.title;
+    const std::size_t xcf = kestrad::Upper(title).find(".XCF");
+    if (xcf == std::string::npos || xcf == 0) {
+        SaveChainFileAs();
+        return;
+    }
+    WriteXcf(std::string(bkit::TrimSpace(title.substr(0, title.find('*')))));
+}
+
+void CDeviceSetupPanel::SaveChainFileAs()
+{
+    kestrad::FileRequest request;
+    request.save = true;
+    request.defaultExtension = "XCF";
+    request.filter = "Configuration File (*.xcf;*.dld)|*.xcf;*.dld|ALL (*.*)|*.*||";
+    request.title = "Save As .XCF or .DLD File";
+    const std::optional<std::string> chosen = m_ui->ChooseFile(request);
+    if (!chosen || chosen->empty() || !Project())
+        return;
+    std::string path(bkit::TrimSpace(*chosen));
+    if (chainview::LowerExtension(path) == ".dld") {
+        StoreIntoDevice();
+        if (!chainview::WriteDldFile(*Project(), path)) {
+            Report(kestrad::Format("Cannot open file %s to write.\r\n", path));
+            return;
+        }
+        m_view.title = path;
+        SetModified(false);
+        m_view.recentFiles.push_back(path);
+        return;
+    }
+    if (chainview::LowerExtension(path).empty())
+        path += ".xcf";
+    WriteXcf(path);
+}

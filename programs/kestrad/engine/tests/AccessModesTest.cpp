@@ -1,0 +1,258 @@
+// The access-mode pages: which operations each mode offers for an access
+// list, the option entries a device gets, and the operation filter.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "programs/kestrad/engine/AccessModes.h"
+#include "programs/kestrad/engine/tests/KestradTestSupport.h"
+
+namespace {
+
+using Ops = std::vector<std::string>;
+
+const Ops kFamily = {"Erase,Program,Verify",
+                     "Serial Program",
+                     "JTAG Burst Program",
+                     "XSRAM Program",
+                     "SRAM Program",
+                     "FLASH Erase",
+                     "XFLASH Program",
+                     "SPI Flash Program",
+                     "Fast Program",
+                     "Parallel Program",
+                     "",
+                     "ATDI Program"};
+
+struct PageCase {
+    const char* name;
+    const char* mode;
+    const char* list;
+    const char* entry;
+    Ops operations;
+    const char* defaultOperation;
+};
+
+const PageCase pages[] = {
+    {"JtagOnSerialList",
+     "JTAG",
+     "JTAG/SERIAL",
+     "JTAG Mode",
+     {"Erase,Program,Verify", "JTAG Burst Program", "XSRAM Program", "SRAM Program", "FLASH Erase", "XFLASH Program",
+      "Fast Program"},
+     "Program,Verify"},
+    {"JtagWithoutListOffersAllUnfiltered",
+     "JTAG",
+     "",
+     "JTAG 1532 Mode",
+     {"Erase,Program,Verify", "Serial Program", "JTAG Burst Program", "XSRAM Program", "SRAM Program", "FLASH Erase",
+      "XFLASH Program", "SPI Flash Program", "Fast Program", "Parallel Program", "ATDI Program"},
+     "Erase,Program,Verify"},
+    {"SerialOnSerialList", "SERIAL", "JTAG/SERIAL", "Serial Mode", {"Serial Program"}, "Serial Program"},
+    {"BurstTakesBurstAndFast",
+     "BURST",
+     "JTAG/BURST/SERIAL",
+     "JTAG Fast Mode",
+     {"JTAG Burst Program", "Fast Program"},
+     ""},
+    {"XflashOnFlashList", "XFLASH", "FLASH/XFLASH/SRAM/XSRAM", "Flash Background Mode", {"XFLASH Program"}, ""},
+    {"FlashExcludesXflashAndSpi", "FLASH", "FLASH/XFLASH/SRAM/XSRAM", "Flash Programming Mode", {"FLASH Erase"}, ""},
+    {"SramExcludesXsram", "SRAM", "FLASH/XFLASH/SRAM/XSRAM", "Static RAM Cell Mode", {"SRAM Program"}, ""},
+    {"BackgroundOnXsramList", "X-SRAM", "JTAG/XSRAM", "JTAG Background Mode", {"XSRAM Program"}, ""},
+};
+
+class AccessPages : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(AccessPages, OfferTheModesOperations)
+{
+    const PageCase& c = GetParam();
+    const kestrad::AccessPage page = kestrad::PageFor(c.mode, c.list, kFamily);
+    ASSERT_TRUE(page.found);
+    EXPECT_EQ(page.entry, c.entry);
+    EXPECT_EQ(page.operations, c.operations);
+    EXPECT_EQ(page.defaultOperation, c.defaultOperation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AccessPages, ::testing::ValuesIn(pages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AccessModes, APageWithoutARowForTheListDoesNothing)
+{
+    EXPECT_FALSE(kestrad::PageFor("SERIAL", "JTAG/XSRAM", kFamily).found);
+    EXPECT_FALSE(kestrad::PageFor("BURST", "", kFamily).found);
+}
+
+TEST(AccessModes, OptionEntriesNameTheirModes)
+{
+    EXPECT_EQ(kestrad::ModeOfOptionEntry("Flash Background Mode"), "XFLASH");
+    EXPECT_EQ(kestrad::ModeOfOptionEntry("Static RAM Cell Background Mode"), "X-SRAM");
+    EXPECT_EQ(kestrad::ModeOfOptionEntry("JTAG Fast Mode"), "BURST");
+    EXPECT_EQ(kestrad::ModeOfOptionEntry("Advanced Security Keys Programming"), "SECKEYS");
+    EXPECT_EQ(kestrad::ModeOfOptionEntry("Something else"), "");
+}
+
+TEST(AccessModes, TheFilterRefusesSpiAndPromFileUserFlash)
+{
+    EXPECT_FALSE(kestrad::PassesOperationFilter("SPI Flash Program"));
+    EXPECT_FALSE(kestrad::PassesOperationFilter("XFLASH Program USF from PROM file"));
+    EXPECT_TRUE(kestrad::PassesOperationFilter("Erase,Program,Verify"));
+}
+
+TEST(AccessModes, AnOptionListPerAccessList)
+{
+    const kestrad::AccessOptions cpu = kestrad::OptionsFor("JTAG/CPU", {"XEE Program", "XEE Verify"});
+    EXPECT_EQ(cpu.entries, (Ops{"EE", "X-EE"}));
+    EXPECT_FALSE(cpu.selectFirst);
+    const kestrad::AccessOptions flash = kestrad::OptionsFor("FLASH/XFLASH/SRAM/XSRAM", {});
+    EXPECT_EQ(flash.startMode, "FLASH");
+    EXPECT_EQ(flash.entries, (Ops{"Flash Programming Mode", "Flash Background Mode"}));
+    EXPECT_FALSE(kestrad::OptionsFor("JTAG/ATDI", {}).found);
+    EXPECT_EQ(kestrad::ControlEntries({"JTAG", "FLASH", "XFLASH", "OTHER"}, false),
+              (Ops{"JTAG 1532 Mode", "Flash Programming Mode", "Flash Background Mode"}));
+    EXPECT_EQ(kestrad::ControlEntries({"SECURITY"}, true), (Ops{"Advanced Security File Programming"}));
+}
+
+TEST(AccessModes, ADeviceWithoutAnAccessListHidesTheGroup)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.Choose("sf256");
+    EXPECT_FALSE(p.panel->View().controls.at(kestrad::kAccessGroup).shown);
+    EXPECT_EQ(p.panel->m_strAccessMode, "");
+    EXPECT_FALSE(p.panel->View().operations.entries.empty());
+    EXPECT_EQ(p.panel->View().operations.selected, 0);
+}
+
+} // namespace
+
+namespace {
+
+const Ops kSecurityFamily = {"Security Program",           "Security Program Key",   "Security Erase Feature Row",
+                             "Manufacturing Program Lock", "Security Option Write",  "Intelligent Erase,Program,Verify",
+                             "Byte-wide Program",          "SPI Intelligent Program"};
+
+struct ExtraCase {
+    const char* name;
+    const char* mode;
+    const char* list;
+    bool juvo2;
+    const char* entry;
+    Ops operations;
+};
+
+const ExtraCase extras[] = {
+    {"Adaptive", "Adaptive", "JTAG/BYTEWIDE", false, "Adaptive JTAG", {"Intelligent Erase,Program,Verify"}},
+    {"ByteWide", "Byte-wide", "JTAG/BYTEWIDE", false, "Byte-wide", {"Byte-wide Program"}},
+    {"Security",
+     "SECURITY",
+     "JTAG/XSRAM/SERIAL",
+     false,
+     "Advanced Security Encryption File Programming",
+     {"Security Program"}},
+    {"SecurityOfJuvo2",
+     "SECURITY",
+     "FLASH/XFLASH/SRAM/XSRAM",
+     true,
+     "Advanced Security File Programming",
+     {"Security Program"}},
+    {"SecKeys",
+     "SECKEYS",
+     "JTAG/XSRAM/SERIAL",
+     false,
+     "Advanced Security Keys Programming",
+     {"Security Program Key", "Security Erase Feature Row", "Manufacturing Program Lock"}},
+    {"SecProduct",
+     "SECPRODUCT",
+     "JTAG/XSRAM/SERIAL",
+     false,
+     "Advanced Security Production Programming",
+     {"Security Erase Feature Row", "Security Option Write"}},
+};
+
+class ExtraPages : public ::testing::TestWithParam<ExtraCase> {};
+
+TEST_P(ExtraPages, OfferTheirOperations)
+{
+    const ExtraCase& c = GetParam();
+    const kestrad::AccessPage page = kestrad::ExtraPageFor(c.mode, c.list, kSecurityFamily, c.juvo2);
+    ASSERT_TRUE(page.found);
+    EXPECT_EQ(page.entry, c.entry);
+    EXPECT_EQ(page.operations, c.operations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fillers, ExtraPages, ::testing::ValuesIn(extras),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AccessModes, SecurityPagesNeedTheirAccessLists)
+{
+    EXPECT_FALSE(kestrad::ExtraPageFor("SECURITY", "JTAG/BYTEWIDE", kSecurityFamily, false).found);
+    EXPECT_FALSE(kestrad::ExtraPageFor("Adaptive", "JTAG/XSRAM", kSecurityFamily, false).found);
+    EXPECT_EQ(kestrad::ModeOfOptionEntry("Advanced Security"), "SECURITY");
+}
+
+// The key dialogs answered as a user would.
+class ScriptedKeys : public engine::KeyDialogs {
+public:
+    std::optional<int> EraseFeatureRowOptions(const std::string&) override { return featureRow; }
+    std::optional<engine::ProtectKeyEntry> FlashProtectKey(const std::string&, const std::string&) override
+    {
+        return protect;
+    }
+    std::optional<engine::EncryptionKeyEntry> EncryptionKey(const std::string&, const std::string&) override
+    {
+        return encryption;
+    }
+    std::optional<int> featureRow;
+    std::optional<engine::ProtectKeyEntry> protect;
+    std::optional<engine::EncryptionKeyEntry> encryption;
+};
+
+class KeyUi : public kestrad::RecordingKestradUi {
+public:
+    engine::KeyDialogs& KeyDialogs() override { return keys; }
+    ScriptedKeys keys;
+};
+
+TEST(PanelKeys, AProtectionKeyIsStoredReversedAndGivenToTheDevice)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    KeyUi ui;
+    CDeviceSetupPanel panel(p.shell.context, &ui, &p.hardware);
+    panel.OnInitDialog();
+    panel.View()[kestrad::kDeviceName].text = "sf256";
+    panel.OnDeviceChanged();
+    ui.keys.protect = engine::ProtectKeyEntry{"0123456789ABCDEF", 1};
+    panel.SetupSecurityKeys();
+    ASSERT_TRUE(panel.m_pSecurityOption);
+    // Digits in reverse order, each digit's four bits reversed.
+    EXPECT_EQ(std::string(panel.m_pSecurityOption->GetProtectKey()), "F7B3D591E6A2C480");
+    const SecurityOption* stored = panel.Project()->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
+}
+
+TEST(PanelKeys, ACancelledKeyDialogChangesNothing)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.Choose("sf256");
+    p.panel->SetupSecurityKeys();
+    p.panel->EditEncryptionKeys();
+    EXPECT_FALSE(p.panel->m_pSecurityOption);
+}
+
+TEST(PanelKeys, AKeyNeedsADevice)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.panel->SetupSecurityKeys();
+    EXPECT_NE(p.Pane().find("Please Select Device.\r\n"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// The data file's dialogs by family and operation, and the instruction
+// length from BSDL and SVF files.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "programs/kestrad/engine/DataFileDialogs.h"
+#include "programs/kestrad/engine/tests/KestradTestSupport.h"
+
+namespace {
+
+struct DialogCase {
+    const char* name;
+    kestrad::DataFileCase in;
+    bool save;
+    const char* filter;
+    const char* title;
+};
+
+kestrad::DataFileCase Case(const char* family, const char* patterns, bool readAndSave, bool burst = false,
+                           bool narv = false, bool fpga = false)
+{
+    return {family, patterns, readAndSave, burst, narv, fpga};
+}
+
+const DialogCase dialogs[] = {
+    {"NarvSavesIsc", Case("Narv", "", true, false, true), true, "ISC (*.isc)|*.isc||", "Save as Data File"},
+    {"WemboSavesReadBack", Case("brenvokwembo2", "", true), true, "Read Back File (*.rbk;*.rbka)|*.rbk;*.rbka||",
+     "Save as Data File"},
+    {"RamOnlyFpgaSavesBitstreams", Case("Pelmor RAM Only", "", true, false, false, true), true,
+     "Read Back File (*.rbk;*.bit;*.rbka;*.rbt)|*.rbk;*.bit;*.rbka;*.rbt||", "Save as Data File"},
+    {"JedAndIscPatternsSaveBoth", Case("F", "*.jed;*.isc", true), true, "Data File (*.jed;*.isc)|*.jed;*.isc||",
+     "Save as Data File"},
+    {"JedPatternSavesJed", Case("F", "*.jed", true), true, "JED (*.jed)|*.jed||", "Save as Data File"},
+    {"NoPatternsSaveJed", Case("F", "", true), true, "JED (*.jed)|*.jed||", "Save as  JED  File"},
+    {"BurstOpensBitstreams", Case("F", "*.jed", false, true), false, "Data File (*.bit;*.rbt)|*.bit;*.rbt||",
+     "Open Data File"},
+    {"PatternsOpenTheFamilysFiles", Case("F", "*.jed;*.isc", false), false, "Data File (*.jed;*.isc)|*.jed;*.isc||",
+     "Open Data File"},
+    {"NoPatternsOpenJed", Case("F", "", false), false, "JED (*.jed)|*.jed||", "Open  JED  File"},
+};
+
+class DataFileDialogs : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(DataFileDialogs, FollowTheFamilyAndOperation)
+{
+    const kestrad::FileRequest r = kestrad::DataFileRequest(GetParam().in);
+    EXPECT_EQ(r.save, GetParam().save);
+    EXPECT_EQ(r.filter, GetParam().filter);
+    EXPECT_EQ(r.title, GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DataFileDialogs, ::testing::ValuesIn(dialogs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IrLength, BsdlValuesWithinOneTo256)
+{
+    std::string message;
+    EXPECT_EQ(kestrad::IrLengthOfBsdlValue("8", message), 8);
+    EXPECT_EQ(kestrad::IrLengthOfBsdlValue("300", message), -1);
+    EXPECT_EQ(message, "Instruction bit length should be within the boundary of 1 to 256.");
+    EXPECT_EQ(kestrad::IrLengthOfBsdlValue("99999999999999999999", message), -1);
+    EXPECT_EQ(kestrad::IrLengthOfBsdlValue("", message), -1);
+    EXPECT_EQ(message, "Failed to read the Instruction Length.");
+    EXPECT_EQ(kestrad::IrLengthOfBsdlValue("File given not found or cannot opened: /x.bsd", message), -1);
+    EXPECT_EQ(message, "File given not found or cannot opened: /x.bsd");
+}
+
+class PanelFileChoice : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(p.loaded, 0); }
+    kestradtest::Panel p;
+};
+
+TEST_F(PanelFileChoice, ImportTakesTheLengthOfABsdlFile)
+{
+    const std::string bsdl = p.shell.folder.File("part.bsd");
+    shelltest::WriteText(bsdl, "entity part is\n attribute INSTRUCTION_LENGTH of part : entity is 10;\nend part;\n");
+    p.Choose("JTAG-NOP");
+    p.ui.files.push_back(bsdl);
+    p.panel->ImportIRLength();
+    EXPECT_EQ(p.panel->m_nIRLength, 10u) << p.Pane();
+    EXPECT_EQ(p.panel->View().controls.at(kestrad::kIrLength).text, "10");
+}
+
+TEST_F(PanelFileChoice, AStaplFileFillsTheOperationListWithItsActions)
+{
+    const std::string stapl = p.shell.folder.File("Board.STP");
+    shelltest::WriteText(stapl, "ACTION PROGRAM = L0;\r\nACTION VERIFY= L1;\r\nIRSCAN 8, $FF;\r\n");
+    p.panel->m_nVectorFileKind = 2;
+    p.ui.files.push_back(stapl);
+    p.panel->BrowseDataFile();
+    EXPECT_EQ(p.panel->View().operations.entries, (std::vector<std::string>{"PROGRAM", "VERIFY", "Bypass"}));
+    EXPECT_EQ(p.panel->View().operations.Selected(), "PROGRAM");
+    EXPECT_EQ(p.panel->View().controls.at(kestrad::kDataFile).text, stapl);
+}
+
+TEST_F(PanelFileChoice, AStaplDeviceRefusesAnotherExtension)
+{
+    p.panel->m_nVectorFileKind = 2;
+    const std::vector<std::string> before = p.panel->View().operations.entries;
+    p.ui.files.push_back(p.shell.folder.File("board.svf"));
+    p.panel->BrowseDataFile();
+    EXPECT_EQ(p.panel->View().operations.entries, before);
+}
+
+} // namespace

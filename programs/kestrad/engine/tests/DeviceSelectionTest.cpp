@@ -1,0 +1,81 @@
+// The Select Device dialog's choice: a new project of one device, or a
+// refusal that leaves the project as it was.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "programs/kestrad/engine/tests/KestradTestSupport.h"
+
+namespace {
+
+struct ChoiceCase {
+    const char* name;
+    kestrad::DeviceChoice choice;
+    const char* refusal; // null: taken
+};
+
+const ChoiceCase choices[] = {
+    {"Sf256", {"SimFuse", "sf256", "SIM8", "00110000"}, nullptr},
+    {"UnknownFamily", {"NoSuchFamily", "sf256", "SIM8", ""}, "\r\n\tDevice Family is not valid.\r\n"},
+    {"DeviceOfAnotherFamily", {"SimBoundary", "sf256", "SIM8", ""}, "\r\n\tDevice is not valid.\r\n"},
+    {"UnknownPackage", {"SimFuse", "sf256", "DIP40", ""}, "\r\n\tDevice Package is not Valid.\r\n"},
+};
+
+class DeviceSelection : public ::testing::TestWithParam<ChoiceCase> {
+protected:
+    void SetUp() override { ASSERT_EQ(p.loaded, 0); }
+    kestradtest::Panel p;
+};
+
+TEST_P(DeviceSelection, BuildsTheProjectOrRefuses)
+{
+    const ChoiceCase& c = GetParam();
+    p.ui.devices.push_back(c.choice);
+    p.panel->SelectDevice();
+    if (c.refusal) {
+        EXPECT_EQ(p.panel->Project(), nullptr);
+        EXPECT_NE(p.Pane().find(c.refusal), std::string::npos) << p.Pane();
+        EXPECT_EQ(p.panel->m_strDeviceName, c.choice.device);
+        return;
+    }
+    ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+    ASSERT_EQ(p.panel->Project()->GetChainCount(), 1);
+    ASSERT_EQ(p.panel->Project()->GetChain(0)->GetDeviceCount(), 1);
+    const XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    EXPECT_EQ(std::string(d->GetName()), c.choice.device);
+    EXPECT_EQ(std::string(d->GetKestradSetting()), c.choice.setting);
+    EXPECT_EQ(std::string(p.panel->Project()->GetVersion()), "7.4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, DeviceSelection, ::testing::ValuesIn(choices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceSelectionDialog, CancelChangesNothing)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.Choose("sf256");
+    XcfProject* before = p.panel->Project();
+    p.panel->SelectDevice();
+    EXPECT_EQ(p.panel->Project(), before);
+    EXPECT_EQ(p.ui.requests, (std::vector<std::string>{"select sf256"}));
+}
+
+TEST(DeviceSelectionDialog, ATypedStaplDeviceTakesAStaplFile)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.Choose("JTAG-STAPL");
+    EXPECT_EQ(p.panel->m_nVectorFileKind, 2);
+    EXPECT_TRUE(p.panel->View().controls.at(kestrad::kOperationList).enabled);
+    ASSERT_NE(p.panel->Project(), nullptr);
+    EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetOperation()), "Bypass");
+    // The voltage is the user's: the reminder, and the low-voltage setting.
+    EXPECT_NE(p.Pane().find("Please select correct Voltage for current device."), std::string::npos);
+}
+
+} // namespace

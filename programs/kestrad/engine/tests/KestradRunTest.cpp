@@ -1,0 +1,361 @@
+// The operation run on the "SIM" cable over a board of the SF-256 alone,
+// with the real configuration check and algorithm processor.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "algorithm/tests/ProgramSequence.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
+#include "dataconv/tests/TestSupport.h"
+#include "programs/kestrad/engine/tests/KestradTestSupport.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+// The default board with U3, the fuse-array part, alone.
+std::string Sf256Board(const char* usercode = "0xFFFFFFFF")
+{
+    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json board = nlohmann::json::parse(text.str());
+    nlohmann::json u3 = board["devices"][2];
+    u3["usercode"] = usercode;
+    board["devices"] = nlohmann::json::array({u3});
+    return board.dump();
+}
+
+// The rows the board holds once the JEDEC file's fuses went in: the last
+// fuse is shifted first, so the rows read the fuse list backwards.
+std::vector<std::string> RowsOfTheJedecFile()
+{
+    std::string bits;
+    for (const std::string& row : svptest::FuseRows())
+        for (char hex : row) {
+            const int v = std::stoi(std::string(1, hex), nullptr, 16);
+            for (int b = 3; b >= 0; --b)
+                bits += ((v >> b) & 1) ? '1' : '0';
+        }
+    std::reverse(bits.begin(), bits.end());
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < bits.size(); i += 32) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%08lX", std::stoul(bits.substr(i, 32), nullptr, 2));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+class KestradRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(p.loaded, 0);
+        m_engine = std::make_unique<cablelink::ScopedEngine>();
+        platform::LptGateReset();
+        const std::string runDir = p.shell.folder.File("run");
+        std::filesystem::create_directories(runDir);
+        ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
+        std::string error;
+        board = sim::SimBoard::Parse(Sf256Board(), "SF-256 board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        dialogs::WritePortCableSetting(p.shell.context, dialogs::kKeyCable, "SIM");
+        p.Choose("sf256");
+        ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+        Use(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", "Erase,Program,Verify");
+    }
+    void TearDown() override
+    {
+        p.panel.reset();
+        m_engine.reset();
+        platform::LptGateReset();
+        sim::SetCurrentBoard(nullptr);
+    }
+    XcfChainDev* Device() const { return p.panel->Project()->GetChain(0)->GetDevice(0); }
+    // The data file and operation as a user leaves them on the panel.
+    void Use(const std::string& file, const std::string& operation)
+    {
+        p.panel->View()[kestrad::kDataFile].text = file;
+        p.panel->View().operations.entries = {operation};
+        p.panel->View().operations.selected = 0;
+    }
+    std::vector<std::string> FuseRows() const
+    {
+        return nlohmann::json::parse(board->DumpState())["devices"][0]["fuseRows"].get<std::vector<std::string>>();
+    }
+
+    kestradtest::Panel p;
+    std::shared_ptr<sim::SimBoard> board;
+
+private:
+    std::unique_ptr<cablelink::ScopedEngine> m_engine;
+};
+
+TEST_F(KestradRun, DownloadProgramsTheDeviceAndPasses)
+{
+    EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_NE(p.Pane().find("JTAG Chain Verification. No Error.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos);
+    EXPECT_EQ(p.hardware.status, "PASSED");
+    EXPECT_EQ(p.hardware.lamp, kestrad::kLampPassed);
+    EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+}
+
+TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
+{
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const std::string saved = p.shell.folder.File("read back.jed");
+    Use(saved, "Read and Save JEDEC");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const jedtest::Jesd3File back = jedtest::CheckJesd3(jedtest::ReadFile(saved));
+    ASSERT_EQ(back.error, "");
+    const jedtest::Jesd3File original =
+        jedtest::CheckJesd3(jedtest::ReadFile(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed"));
+    EXPECT_EQ(back.qf, original.qf);
+    EXPECT_EQ(back.fuses, original.fuses);
+}
+
+TEST_F(KestradRun, DisplayUsercodeShowsTheBoardsUsercode)
+{
+    Use("", "Display USERCODE");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\t0xFFFFFFFF\r\n"), std::string::npos) << p.Pane();
+}
+
+struct UsercodeCase {
+    const char* name;
+    const char* key; // the "DisplayUES Options" key set to TRUE
+    const char* shown;
+};
+
+const UsercodeCase usercodeForms[] = {
+    {"Hexadecimal", "HexaDecimal", "\r\n\t0x4B3D7E01\r\n"},
+    {"Ascii", "ASCII", "\r\n\tK=~.\r\n"},
+    {"Decimal", "Decimal", "\r\n\t1262321153\r\n"},
+};
+
+class KestradUsercodeForms : public KestradRun, public ::testing::WithParamInterface<UsercodeCase> {};
+
+TEST_P(KestradUsercodeForms, FollowTheDisplaySetting)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(Sf256Board("0x4B3D7E01"), "SF-256 board", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    for (const char* key : {"HexaDecimal", "ASCII", "Decimal"})
+        tarkon::WriteSetting(p.shell.context, "DisplayUES Options", key,
+                             std::string(key) == GetParam().key ? "TRUE" : "FALSE");
+    Use("", "Display USERCODE");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_NE(p.Pane().find(GetParam().shown), std::string::npos) << p.Pane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, KestradUsercodeForms, ::testing::ValuesIn(usercodeForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KestradRun, AReadOutWithoutItsFileFails)
+{
+    std::string out;
+    EXPECT_LT(p.panel->DisplayID(p.shell.folder.File("none.bjd"), out), 0);
+    EXPECT_NE(p.Pane().find("File not Found:"), std::string::npos);
+}
+
+TEST_F(KestradRun, ASecondRepetitionReusesTheComposedAlgorithmFile)
+{
+    p.panel->m_run.repetitions = 2;
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const std::string algorithm = Device()->GetSVPFile() ? Device()->GetSVPFile() : "";
+    EXPECT_FALSE(algorithm.empty());
+    EXPECT_EQ(p.Count("\r\n\tOperation Done. No error.\r\n"), 2u) << p.Pane();
+}
+
+TEST_F(KestradRun, AFailingVerifyFailsTheRun)
+{
+    board->Chain().Device(0).SetReadbackFault(true);
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("Process Operation Failed."), std::string::npos) << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos);
+    EXPECT_EQ(p.hardware.status, "FAILED");
+}
+
+TEST_F(KestradRun, ProgrammingWithoutADataFileIsRefusedBeforeTheCable)
+{
+    Use("", "Erase,Program,Verify");
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("\r\n\tPlease Enter the Data File.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.Pane().find("Chain Verification"), std::string::npos);
+    EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
+}
+
+TEST_F(KestradRun, AWrongIdcodeFailsTheConfigurationCheck)
+{
+    board->Chain().Device(0).SetIdcode(0x12345679);
+    EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
+    EXPECT_EQ(p.Pane().find("Operation: Successful."), std::string::npos);
+}
+
+struct LimitCase {
+    const char* name;
+    int limit;
+    std::size_t failures;
+};
+
+class KestradRunLimits : public KestradRun, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(KestradRunLimits, FailedRepetitionsStopAtTheErrorLimit)
+{
+    board->Chain().Device(0).SetReadbackFault(true);
+    p.panel->m_run.repetitions = 3;
+    p.panel->m_run.stopOnErrors = GetParam().limit;
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_EQ(p.Count("Process Operation Failed."), GetParam().failures) << p.Pane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, KestradRunLimits,
+                         ::testing::Values(LimitCase{"LimitOne", 1, 1}, LimitCase{"LimitTen", 10, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KestradRun, AbortAnsweredNoGoesOn)
+{
+    p.shell.ui.answers.push_back(0); // "Abort Operation?" No
+    p.panel->RequestAbort();
+    EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+}
+
+TEST_F(KestradRun, AnAbortEndsTheRunUnpassedAndKeepsTheProjectPins)
+{
+    p.shell.ui.answers.push_back(1); // "Abort Operation?" Yes
+    p.panel->RequestAbort();
+    XcfProjectOption* options = p.panel->Project()->GetOptions();
+    options->DeletePin("TRST");
+    options->AddPin("TRST", HIGH);
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.Pane().find("Operation: Successful."), std::string::npos);
+    // The run held TRST low on its own copy of the pins.
+    EXPECT_EQ(options->GetPinState("TRST"), HIGH);
+    EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
+}
+
+} // namespace
+
+namespace {
+
+// A STAPL program for the device: its IDCODE compared with the given one.
+std::string IdcodeProgram(const char* idcode)
+{
+    return std::string("ACTION CHECK_IDCODE = P;\nPROCEDURE P;\nBOOLEAN ID[32];\n"
+                       "IRSCAN 8, $01;\nDRSCAN 32, $00000000, CAPTURE ID[31..0];\n"
+                       "IF (INT(ID[31..0]) != INT($") +
+           idcode + ")) THEN EXIT 6;\nEXIT 0;\nENDPROC;\n";
+}
+
+TEST_F(KestradRun, AStaplDevicePlaysItsAction)
+{
+    struct Case {
+        const char* idcode;
+        const char* operation;
+        int result;
+    } cases[] = {{"3C7E2EFB", "CHECK_IDCODE \"Check the IDCODE\"", 1},
+                 {"3C7E2EFC", "CHECK_IDCODE", 0},
+                 {"3C7E2EFC", "\"only a description\"", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.idcode) + " " + c.operation);
+        const std::string file = p.shell.folder.File("check.stp");
+        shelltest::WriteText(file, IdcodeProgram(c.idcode));
+        Device()->SetName("JTAG-STAPL");
+        Device()->SetFamily("");
+        Use(file, c.operation);
+        EXPECT_EQ(p.panel->Download(), c.result) << p.Pane();
+    }
+}
+
+TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
+{
+    struct Case {
+        const char* idcode;
+        int result;
+    } cases[] = {{"3C7E2EFB", 1}, {"3C7E2EFC", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idcode);
+        const std::string file = p.shell.folder.File("check.SVF");
+        shelltest::WriteText(file, std::string("SIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (") + c.idcode +
+                                       ") MASK (FFFFFFFF);\n");
+        Device()->SetName("JTAG-SVF");
+        Device()->SetFamily("");
+        Use(file, "Process SVF");
+        EXPECT_EQ(p.panel->Download(), c.result) << p.Pane();
+    }
+}
+
+TEST_F(KestradRun, AnIeee1532DeviceFailsWhileItsRouteIsMissing)
+{
+    std::string error;
+    board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    p.Choose("JTAG-ISC");
+    p.panel->View()[kestrad::kBsdlFile].text = std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.bsd";
+    p.panel->OnUpdateBsdlFile();
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("This device's programming route is not available."), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.hardware.status, "FAILED");
+}
+
+TEST_F(KestradRun, AutoScanTakesTheBoardsDevice)
+{
+    XcfProject* before = p.panel->Project();
+    EXPECT_EQ(p.panel->AutoScan(), 1) << p.Pane();
+    EXPECT_NE(p.panel->Project(), before);
+    EXPECT_EQ(p.panel->m_strDeviceName, "sf256");
+    EXPECT_EQ(std::string(Device()->GetName()), "sf256");
+    EXPECT_EQ(p.panel->View().title, "New Scan Configuration Setup*");
+    EXPECT_NE(p.Pane().find("\r\nAuto Scan Device: Successful.\r\n"), std::string::npos);
+}
+
+TEST_F(KestradRun, AFailedAutoScanKeepsTheProject)
+{
+    board->Chain().SetStuckTdo(true);
+    XcfProject* before = p.panel->Project();
+    EXPECT_EQ(p.panel->AutoScan(), 0);
+    EXPECT_EQ(p.panel->Project(), before);
+    EXPECT_NE(p.Pane().find("Failed to scan board (use diagnostic for more details)."), std::string::npos) << p.Pane();
+}
+
+TEST_F(KestradRun, DiagnosisShowsTheExpectedAndTheScannedChain)
+{
+    EXPECT_EQ(p.panel->DiagnoseBoard(), 0);
+    EXPECT_EQ(p.ui.diagnosed, (std::vector<std::string>{"sf256", "sf256"})) << p.Pane();
+    EXPECT_NE(p.Pane().find("The code can not pin-point the exact location of the problem"), std::string::npos);
+}
+
+TEST_F(KestradRun, DiagnosisOfABrokenChainWalksASkeleton)
+{
+    board->Chain().SetStuckTdo(true);
+    EXPECT_EQ(p.panel->DiagnoseBoard(), 0);
+    ASSERT_EQ(p.ui.diagnosed.size(), 2u);
+    EXPECT_EQ(p.ui.diagnosed[0], "sf256");
+    EXPECT_NE(p.ui.diagnosed[1], "sf256");
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The panel's small handlers: run options within their ranges, the
+// operation's key button, the adapter's setting, the ISC direction buttons.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/kestrad/engine/tests/KestradTestSupport.h"
+
+namespace {
+
+class PanelHandlers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(p.loaded, 0);
+        p.Choose("sf256");
+        ASSERT_NE(p.panel->Project(), nullptr);
+    }
+    kestradtest::Panel p;
+};
+
+struct OptionsCase {
+    const char* name;
+    kestrad::RunOptions options;
+    bool taken;
+};
+
+const OptionsCase optionCases[] = {
+    {"Defaults", {1, 1, 0, 0, false}, true},        {"Limits", {1000000, 10000, 1000000, 1000000, true}, true},
+    {"NoRepetition", {0, 1, 0, 0, false}, false},   {"TooManyErrors", {3, 10001, 0, 0, false}, false},
+    {"NegativeDelay", {3, 1, -1, 0, false}, false}, {"LongPowerOnDelay", {3, 1, 0, 1000001, false}, false},
+};
+
+class RunOptionRanges : public PanelHandlers, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(RunOptionRanges, AreTakenOnlyWithinTheirRanges)
+{
+    p.panel->m_run.repetitions = 7;
+    p.ui.runOptions.push_back(GetParam().options);
+    p.panel->EditRepetitiveDownload();
+    EXPECT_EQ(p.panel->m_run.repetitions, GetParam().taken ? GetParam().options.repetitions : 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RunOptionRanges, ::testing::ValuesIn(optionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelHandlers, TheDataFileIsKeptAsTyped)
+{
+    p.panel->View()[kestrad::kDataFile].text = "  /Data/Board.jed ";
+    p.panel->SetModified(false);
+    p.panel->OnDataFileChanged();
+    EXPECT_EQ(p.panel->m_strDataFile, "/Data/Board.jed");
+    EXPECT_EQ(p.panel->View().title, "*");
+}
+
+TEST_F(PanelHandlers, AChosenOperationGoesIntoTheDevice)
+{
+    kestrad::ListState& ops = p.panel->View().operations;
+    ops.entries = {"Erase,Program,Verify", "Verify Only"};
+    ops.selected = 1;
+    p.panel->OnOperationChanged();
+    EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetOperation()), "Verify Only");
+    EXPECT_FALSE(p.panel->View().controls.at(kestrad::kKeyButton).shown);
+}
+
+TEST_F(PanelHandlers, TheDefaultAdapterSetsTheLowVoltageSetting)
+{
+    p.panel->View().adapters.Select("Default");
+    p.panel->OnAdapterChanged();
+    EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetKestradSetting()), "00001100");
+    EXPECT_EQ(p.hardware.setting, "00001100");
+    EXPECT_NE(p.Pane().find("Please select correct Voltage for current device."), std::string::npos);
+}
+
+TEST_F(PanelHandlers, ADeviceSpecificAdapterTakesThePickedDevicesSetting)
+{
+    p.ui.devices.push_back(kestrad::DeviceChoice{"SimFuse", "sf256", "SIM8", "00110011"});
+    p.ui.devices.push_back(kestrad::DeviceChoice{"SimFuse", "sf256", "DIP40", "11111111"});
+    p.panel->View().adapters.Select("Device specific");
+    p.panel->OnAdapterChanged();
+    EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetKestradSetting()), "00110011");
+    p.panel->OnAdapterChanged();
+    EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetKestradSetting()), "00110011");
+    EXPECT_NE(p.Pane().find("\r\n\tDevice Package is not valid.\r\n"), std::string::npos) << p.Pane();
+}
+
+TEST_F(PanelHandlers, TheDirectionButtonsShowOneIscFieldAndKeepBothTexts)
+{
+    kestrad::PanelView& v = p.panel->View();
+    v[kestrad::kIscInputFile].text = "in.isc";
+    v[kestrad::kIscOutputFile].text = "out.isc";
+    p.panel->OnOutputIscFile();
+    p.panel->OnOutputIscFile();
+    EXPECT_TRUE(v[kestrad::kIscOutputFile].shown);
+    EXPECT_FALSE(v[kestrad::kIscInputFile].shown);
+    p.panel->OnInputIscFile();
+    EXPECT_TRUE(v[kestrad::kIscInputFile].shown);
+    EXPECT_FALSE(v[kestrad::kIscOutputBrowse].shown);
+    EXPECT_EQ(v[kestrad::kInputIscRadio].text, "1");
+    EXPECT_EQ(v[kestrad::kIscOutputFile].text, "out.isc");
+}
+
+TEST_F(PanelHandlers, TheSvfStepperNeedsAnSvfFile)
+{
+    p.panel->View()[kestrad::kDataFile].text = "board.jed";
+    EXPECT_EQ(p.panel->LaunchSvfStepper(), 0);
+    EXPECT_NE(p.Pane().find("SVF file is not found or invalid."), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelHandlers, ProjectSettingsGoIntoThePanelAndTheProject)
+{
+    kestrad::ProjectSettings s;
+    s.comment = "board 7";
+    s.startTap = "RTI";
+    s.tckDelay = 4;
+    s.continueOnError = true;
+    p.ui.settings.push_back(s);
+    p.panel->SetModified(false);
+    p.panel->EditProjectOptions();
+    EXPECT_EQ(p.ui.shownSettings.device, "sf256");
+    EXPECT_EQ(p.ui.shownSettings.tckDelay, 1);
+    const XcfProjectOption* o = p.panel->Project()->GetOptions();
+    EXPECT_EQ(std::string(p.panel->Project()->GetComment()), "board 7");
+    EXPECT_EQ(std::string(o->GetStartTAP()), "RTI");
+    EXPECT_EQ(o->GetTCKDelay(), 4);
+    EXPECT_TRUE(p.panel->m_bContinueOnError);
+    EXPECT_EQ(p.panel->View().title, "*");
+}
+
+TEST_F(PanelHandlers, ProjectSettingsOutOfRangeAreRefused)
+{
+    for (kestrad::ProjectSettings s : {kestrad::ProjectSettings{}, kestrad::ProjectSettings{}}) {
+        s.tckDelay = 11;
+        p.ui.settings.push_back(s);
+    }
+    p.ui.settings.back()->tckDelay = 1;
+    p.ui.settings.back()->comment = std::string(201, 'c');
+    p.panel->EditProjectOptions();
+    p.panel->EditProjectOptions();
+    EXPECT_EQ(p.panel->Project()->GetOptions()->GetTCKDelay(), 1);
+    EXPECT_EQ(std::string(p.panel->Project()->GetComment() ? p.panel->Project()->GetComment() : ""), "");
+    EXPECT_EQ(p.Count("Project Settings: a value is out of its range"), 2u);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class XcfProject;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace chainview {
+
+// What reading an XCF chain file gave: the project, or why there is none.
+struct XcfFileRead {
+    std::unique_ptr<XcfProject> project;
+    bool opened = false; // false: the file could not be opened as XCF
+    std::string errors;  // the reader's error texts, each followed by "\n"
+};
+
+// Reads an XCF chain file against the DTDs of the program folder.
+XcfFileRead ReadXcfFile(tarkon::ShellContext& context, const std::string& path);
+// Writes the project as an XCF file; negative on failure, errors then holds
+// the writer's error texts.
+int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::string& path, std::string& errors);
+// Writes the project as a legacy DLD chain text; false when the file could
+// not be written (the old file is kept).
+bool WriteDldFile(const XcfProject& project, const std::string& path);
+
+} // namespace chainview
