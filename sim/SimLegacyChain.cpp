@@ -1,6 +1,7 @@
 #include "sim/SimLegacyChain.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace sim {
 
@@ -10,6 +11,23 @@ SimLegacyDevice::SimLegacyDevice(std::string name, uint8_t id, int rows, int wid
       m_irShift(kIrLength, 0), m_addressShift(static_cast<size_t>(addressLength), 0),
       m_dataShift(static_cast<size_t>(width), 0)
 {
+}
+
+std::string LegacyJedecText(const Bits& fuses)
+{
+    std::string text = "\x02" "simulated legacy part*\r\nQF" + std::to_string(fuses.size()) + "*\r\nF0*\r\n";
+    unsigned sum = 0;
+    for (size_t row = 0; row * 80 < fuses.size(); ++row) {
+        text += "L" + std::to_string(row * 80) + " ";
+        for (size_t i = row * 80; i < (row + 1) * 80 && i < fuses.size(); ++i)
+            text += static_cast<char>('0' + (fuses[i] & 1));
+        text += "*\r\n";
+    }
+    for (size_t i = 0; i < fuses.size(); ++i)
+        sum += static_cast<unsigned>(fuses[i] & 1) << (i % 8);
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "C%04X*\r\n", sum & 0xFFFF);
+    return text + checksum + "\x03" "0000";
 }
 
 SimLegacyDevice::SimLegacyDevice(std::string name, uint8_t id, const SimLegacyPart& part)

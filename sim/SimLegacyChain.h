@@ -33,6 +33,10 @@ struct SimLegacyPart {
     int uesBits = 0;  // the UES row's bits, the data register's last ones
 };
 
+// A JEDEC fuse file of the fuses given (QF, L rows, fuse checksum), as a
+// fitter would write it for such a part.
+std::string LegacyJedecText(const Bits& fuses);
+
 class SimLegacyDevice {
 public:
     enum class State : uint8_t { Idle, Shift, Execute };

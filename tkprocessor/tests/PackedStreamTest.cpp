@@ -30,23 +30,6 @@ namespace {
 constexpr sim::SimLegacyPart kPart{96, 80, 80};
 constexpr int kFuses = 96 * 160;
 
-std::string Jedec(const std::vector<int>& fuses)
-{
-    std::string text = "\x02" "packed stream test*\r\nQF" + std::to_string(fuses.size()) + "*\r\nF0*\r\n";
-    unsigned sum = 0;
-    for (std::size_t row = 0; row * 80 < fuses.size(); ++row) {
-        text += "L" + std::to_string(row * 80) + " ";
-        for (std::size_t i = row * 80; i < (row + 1) * 80 && i < fuses.size(); ++i)
-            text += static_cast<char>('0' + fuses[i]);
-        text += "*\r\n";
-    }
-    for (std::size_t i = 0; i < fuses.size(); ++i)
-        sum += static_cast<unsigned>(fuses[i]) << (i % 8);
-    char c[16];
-    std::snprintf(c, sizeof c, "C%04X*\r\n", sum & 0xFFFF);
-    return text + c + "\x03" "0000";
-}
-
 class PackedStream : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,7 +46,7 @@ protected:
         std::filesystem::create_directories(m_dir);
         std::mt19937 random(7);
         for (int i = 0; i < kFuses; ++i)
-            fuses.push_back(static_cast<int>(random() & 1));
+            fuses.push_back(static_cast<uint8_t>(random() & 1));
         std::fill(fuses.begin() + 160 * 5, fuses.begin() + 160 * 6, 1); // a row left erased
     }
     void TearDown() override
@@ -78,7 +61,7 @@ protected:
     std::string Stream(const char* code = "PV")
     {
         const std::string jed = (m_dir / "p1.jed").string();
-        std::ofstream(jed, std::ios::binary) << Jedec(fuses);
+        std::ofstream(jed, std::ios::binary) << sim::LegacyJedecText(fuses);
         std::string list = (m_dir / "STREAM.qor").string();
         std::ofstream(list) << "1016  " << code << "    " << jed << "\n";
         std::string out = (m_dir / (std::string(code) + ".tke")).string();
@@ -88,16 +71,16 @@ protected:
         EXPECT_EQ(qorbinary(list.data(), out.data(), last, erase, program, lastDevice, longest, header, 1), 0);
         return out;
     }
-    std::vector<int> Rows() const
+    sim::Bits Rows() const
     {
-        std::vector<int> all;
+        sim::Bits all;
         for (const sim::Bits& row : chain->Device(0).Rows())
             all.insert(all.end(), row.begin(), row.end());
         return all;
     }
 
     std::shared_ptr<sim::SimLegacyChain> chain;
-    std::vector<int> fuses;
+    sim::Bits fuses;
 
 private:
     platform::VirtualClock m_clock;
