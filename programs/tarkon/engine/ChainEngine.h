@@ -480,6 +480,7 @@ public:
     void RunOperation(engine::OperationStep& step);
     void ReadProgrammingStatus(engine::OperationStep& step);
     void Reinitialize(engine::OperationStep& step);
+    int ReadInitializePattern(XcfChainDev* device, DeviceInfo* record, int jtag, std::string& failure);
     void ReportFailure(engine::OperationStep& step);
     void PostProcess(engine::OperationStep& step);
     // The read-back EBR bitstream as a listing in the data file editor
