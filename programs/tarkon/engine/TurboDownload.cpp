@@ -84,6 +84,7 @@ void ChainEngine::DropTurboCache()
     m_turbo.project.reset();
     m_turbo.stamp.clear();
     m_turbo.streamPlayed = false;
+    DropPackedStream();
 }
 
 int ChainEngine::TurboDownload(XcfProject* project)
