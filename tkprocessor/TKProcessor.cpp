@@ -895,10 +895,7 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
         piece.tdo.resize(n + 1, 0);
     if (!piece.mask.empty())
         piece.mask.resize(n + 1, 0);
-    // The packed stream compares each data slot with the one before it (the
-    // row half its verify loaded): there only the XSDR's data is held for
-    // 0x0B, not that of the address shifts between them.
-    if (dr && m_tdoHeld && (m_layout != Tke10Layout::kQorBinary || opcode == op10::kXsdr))
+    if (dr && m_tdoHeld && tkedecode::HoldsScanAsTdo(m_layout, opcode))
         m_tdo = m_tdi;
     const unsigned char kind = opcode == op10::kSir ? op::kSir : opcode == op10::kLsdr ? op::kLsdr
                                : opcode == op10::kBsdr ? op::kBsdr : op::kSdr;

@@ -766,7 +766,7 @@ int Reader10::Shift(unsigned char opcode, int& next)
     Put(";\n");
     if (opcode == op10::kBsdr)
         m_out.CommentFrom(from);
-    if (!sir && m_tdoHeld)
+    if (!sir && m_tdoHeld && tkedecode::HoldsScanAsTdo(m_layout, opcode))
         m_tdo = m_tdi;
     return 0;
 }

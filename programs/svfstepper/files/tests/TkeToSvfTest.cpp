@@ -139,6 +139,11 @@ const Case kCases[] = {
      tkedecode::Tke10Layout::kFixedWidth},
     {"v10w_loop_without_end", V10({0x58, 0x00, 0x02, 0x07, 0x00, 0x01, 0x00}), true, -4, "LOOP 2;\nRUNTEST 1 TCK;\n",
      tkedecode::Tke10Layout::kFixedWidth},
+    {"v10q_xtdo_is_the_last_data_slot",
+     V10({0x02, 0, 0, 0, 8, 0x04, 0x80, 0xFF, 0x09, 0, 0, 0, 8, 0x0A, 0xC0, 0xFF, 0x02, 0, 0, 0, 1, 0x03, 0x00, 0xFF,
+          0x09, 0, 0, 0, 8, 0x0A, 0xA0, 0x0B, 0xFF, 0x00}),
+     true, 1, "SDR 8 \n\t\tTDO (01);\nSDR 8 TDI (03);\nSDR 1 TDI (0);\nSDR 8 TDI (05)\n\t\tTDO (03);\n",
+     tkedecode::Tke10Layout::kQorBinary},
     {"v10q_older_protocol_state", V10({0x06, 0x07, 0x00}), true, 1, "// STATE 0x07\n",
      tkedecode::Tke10Layout::kQorBinary},
 };
