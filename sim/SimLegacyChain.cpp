@@ -1,5 +1,8 @@
 #include "sim/SimLegacyChain.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace sim {
 
 SimLegacyDevice::SimLegacyDevice(std::string name, uint8_t id, int rows, int width, int addressLength)
@@ -8,6 +11,89 @@ SimLegacyDevice::SimLegacyDevice(std::string name, uint8_t id, int rows, int wid
       m_irShift(kIrLength, 0), m_addressShift(static_cast<size_t>(addressLength), 0),
       m_dataShift(static_cast<size_t>(width), 0)
 {
+}
+
+std::string LegacyJedecText(const Bits& fuses)
+{
+    std::string text = "\x02" "simulated legacy part*\r\nQF" + std::to_string(fuses.size()) + "*\r\nF0*\r\n";
+    unsigned sum = 0;
+    for (size_t row = 0; row * 80 < fuses.size(); ++row) {
+        text += "L" + std::to_string(row * 80) + " ";
+        for (size_t i = row * 80; i < (row + 1) * 80 && i < fuses.size(); ++i)
+            text += static_cast<char>('0' + (fuses[i] & 1));
+        text += "*\r\n";
+    }
+    for (size_t i = 0; i < fuses.size(); ++i)
+        sum += static_cast<unsigned>(fuses[i] & 1) << (i % 8);
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "C%04X*\r\n", sum & 0xFFFF);
+    return text + checksum + "\x03" "0000";
+}
+
+SimLegacyDevice::SimLegacyDevice(std::string name, uint8_t id, const SimLegacyPart& part)
+    : SimLegacyDevice(std::move(name), id, part.rows, 2 * part.halfBits, part.rows)
+{
+    m_part = true;
+    m_halfBits = part.halfBits;
+    m_dataShift.assign(static_cast<size_t>(part.halfBits), 0);
+    m_ues.assign(static_cast<size_t>(part.uesBits), 1);
+}
+
+// The row of the one 1 in the address register; -1 for none or several.
+int SimLegacyDevice::SelectedRow() const
+{
+    int row = -1;
+    for (size_t i = 0; i < m_addressShift.size(); ++i) {
+        if (!m_addressShift[i])
+            continue;
+        if (row >= 0)
+            return -1;
+        row = static_cast<int>(m_addressShift.size() - 1 - i);
+    }
+    return row;
+}
+
+void SimLegacyDevice::ExecutePart()
+{
+    const int row = SelectedRow();
+    const size_t half = static_cast<size_t>(m_halfBits);
+    const size_t uesAt = m_dataShift.size() - m_ues.size();
+    switch (m_ir) {
+    case kBulkErase:
+        for (Bits& r : m_rows)
+            r.assign(r.size(), 1);
+        m_ues.assign(m_ues.size(), 1);
+        m_secured = false;
+        ++m_erases;
+        return;
+    case kProgram:
+    case kProgramHigh:
+        if (row >= 0) {
+            const size_t from = m_ir == kProgram ? 0 : half;
+            for (size_t i = 0; i < half; ++i)
+                m_rows[static_cast<size_t>(row)][from + i] &= m_dataShift[i];
+            ++m_programs;
+        }
+        return;
+    case kVerify:
+    case kVerifyHigh:
+        if (row >= 0) {
+            const auto from = m_rows[static_cast<size_t>(row)].begin() + (m_ir == kVerify ? 0 : static_cast<long>(half));
+            m_dataShift.assign(from, from + static_cast<long>(half));
+        }
+        return;
+    case kProgramUes:
+        for (size_t i = 0; i < m_ues.size(); ++i)
+            m_ues[i] &= m_dataShift[uesAt + i];
+        ++m_programs;
+        return;
+    case kVerifyUes:
+        m_dataShift.assign(m_dataShift.size(), 1);
+        std::copy(m_ues.begin(), m_ues.end(), m_dataShift.begin() + static_cast<long>(uesAt));
+        return;
+    case kProgramSecurity: m_secured = true; return;
+    default: return;
+    }
 }
 
 bool SimLegacyDevice::ShiftIn(Bits& reg, bool in)
@@ -74,6 +160,10 @@ void SimLegacyDevice::Execute(bool sdi)
     if (m_executed)
         return;
     m_executed = true;
+    if (m_part) {
+        ExecutePart();
+        return;
+    }
     switch (m_ir) {
     case kErase:
         for (Bits& row : m_rows)

@@ -20,6 +20,23 @@ namespace sim {
 // Bits enter at the top of a register and leave at bit 0, first bit first.
 // The fuse array has rows of `width` bits, erased to 1; programming clears
 // the bits that are 0 in the data register (it never sets one).
+//
+// A part as the stream packer drives it (SimLegacyPart) differs: its
+// address register holds one 1 among `rows` bits, walked on one bit a row
+// (the 1 at the last bit shifted in selects row 0, the bit before it row 1);
+// a row is two halves of the data register's width, each programmed and
+// verified on its own; a UES row beside the array; bulk erase also clears
+// the UES and the security cell.
+struct SimLegacyPart {
+    int rows = 0;
+    int halfBits = 0; // the data register; a row holds two
+    int uesBits = 0;  // the UES row's bits, the data register's last ones
+};
+
+// A JEDEC fuse file of the fuses given (QF, L rows, fuse checksum), as a
+// fitter would write it for such a part.
+std::string LegacyJedecText(const Bits& fuses);
+
 class SimLegacyDevice {
 public:
     enum class State : uint8_t { Idle, Shift, Execute };
@@ -31,9 +48,17 @@ public:
     static constexpr uint8_t kProgram = 0x07;      // the data register into the addressed row
     static constexpr uint8_t kVerify = 0x0A;       // the addressed row into the data register
     static constexpr uint8_t kBypass = 0x0E;       // a one-bit register between SDI and SDO
+    // The packer's part only.
+    static constexpr uint8_t kProgramHigh = 0x08;     // the second half of the addressed row
+    static constexpr uint8_t kProgramSecurity = 0x09;
+    static constexpr uint8_t kVerifyHigh = 0x0B;
+    static constexpr uint8_t kProgramUes = 0x0F;
+    static constexpr uint8_t kBulkErase = 0x10;       // rows, UES and security cell
+    static constexpr uint8_t kVerifyUes = 0x11;
     static constexpr int kIrLength = 5;
 
     SimLegacyDevice(std::string name, uint8_t id, int rows, int width, int addressLength);
+    SimLegacyDevice(std::string name, uint8_t id, const SimLegacyPart& part);
 
     const std::string& Name() const { return m_name; }
     State CurrentState() const { return m_state; }
@@ -43,6 +68,8 @@ public:
     uint32_t Address() const { return m_address; }
     uint64_t Erases() const { return m_erases; }
     uint64_t Programs() const { return m_programs; }
+    const Bits& Ues() const { return m_ues; }
+    bool Secured() const { return m_secured; }
 
     // The level this device puts on its SDO now.
     bool Sdo() const;
@@ -51,6 +78,8 @@ public:
 
 private:
     void Execute(bool sdi);
+    void ExecutePart();
+    int SelectedRow() const;
     static bool ShiftIn(Bits& reg, bool in);
 
     std::string m_name;
@@ -69,6 +98,10 @@ private:
     bool m_executed = false; // the one-shot instructions act once per visit to execute
     uint64_t m_erases = 0;
     uint64_t m_programs = 0;
+    bool m_part = false; // the packer's part
+    int m_halfBits = 0;
+    Bits m_ues;
+    bool m_secured = false;
 };
 
 // The devices of an older in-system-programming chain, SDI of the first

@@ -855,8 +855,12 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
     const std::size_t n = (bits + 7) / 8;
     const bool dr = opcode != op10::kSir;
     const tkedecode::FieldCoding coding{dr && m_compressed && opcode != op10::kLsdr, true};
-    m_tdi.resize(n + 1, 0);
-    m_tdo.resize(n + 1, 0);
+    // Held values only grow: an instruction scan between two data scans must
+    // not cut the data register's held TDO short.
+    if (m_tdi.size() < n + 1)
+        m_tdi.resize(n + 1, 0);
+    if (m_tdo.size() < n + 1)
+        m_tdo.resize(n + 1, 0);
     Piece piece;
     piece.bits = bits;
     for (;;) {
@@ -891,7 +895,7 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
         piece.tdo.resize(n + 1, 0);
     if (!piece.mask.empty())
         piece.mask.resize(n + 1, 0);
-    if (dr && m_tdoHeld)
+    if (dr && m_tdoHeld && tkedecode::HoldsScanAsTdo(m_layout, opcode))
         m_tdo = m_tdi;
     const unsigned char kind = opcode == op10::kSir ? op::kSir : opcode == op10::kLsdr ? op::kLsdr
                                : opcode == op10::kBsdr ? op::kBsdr : op::kSdr;
@@ -949,9 +953,11 @@ PlayReport Player::Run()
 class EngineSettings {
 public:
     explicit EngineSettings(const PlayOptions& o)
-        : m_continue(IsContinueOnError()), m_delay(fnGetTCKDelay()), m_log(fnGetLogFileName() ? fnGetLogFileName() : "")
+        : m_continue(IsContinueOnError()), m_delay(fnGetTCKDelay()), m_log(fnGetLogFileName() ? fnGetLogFileName() : ""),
+          m_protocol(fnGetProtocol())
     {
         fnSetContinueOnError(0);
+        fnSetProtocol(o.protocol);
         // The engine's compare reports go to the play's log.
         if (!o.logFile.empty())
             fnSetLogFileName(o.logFile.c_str());
@@ -963,12 +969,14 @@ public:
         fnSetContinueOnError(m_continue ? 1 : 0);
         fnSetTCKDelay(m_delay);
         fnSetLogFileName(m_log.c_str());
+        fnSetProtocol(m_protocol);
     }
 
 private:
     bool m_continue;
     int m_delay;
     std::string m_log;
+    eInterfaceProtocols m_protocol;
 };
 
 } // namespace
@@ -1041,7 +1049,8 @@ int Tarkon(BByteBuffer* stream, int mode, const char* /*vectorFile*/, const char
 }
 
 int Tarkon(const char* tkeFile, int mode, const char* /*vectorFile*/, const char* logFile, int continueOnError,
-           int /*twoChains*/, int* cableErrorCode, int tckDelay, tkedecode::Tke10Layout layout)
+           int /*twoChains*/, int* cableErrorCode, int tckDelay, tkedecode::Tke10Layout layout,
+           eInterfaceProtocols protocol)
 {
     if (cableErrorCode)
         *cableErrorCode = 0;
@@ -1052,6 +1061,7 @@ int Tarkon(const char* tkeFile, int mode, const char* /*vectorFile*/, const char
         return kTkeNoFile;
     tkprocessor::PlayOptions o = OptionsOf(logFile, continueOnError, tckDelay);
     o.layout = layout;
+    o.protocol = protocol;
     return Finish(tkprocessor::Play(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), o),
                   cableErrorCode);
 }

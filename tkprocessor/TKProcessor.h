@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <string>
 
+#include "cable/CableLink.h"
 #include "tkprocessor/TkeDecoder.h"
 
 class BByteBuffer;
@@ -49,10 +50,13 @@ int Check_Operating_System(short portAddress2, short portAddress, const char* ca
 int Tarkon(BByteBuffer* stream, int mode, const char* vectorFile, const char* logFile, int continueOnError,
            int twoChains, int* cableErrorCode, int tckDelay);
 
-// Plays a TKE file; a 1.0 file in the layout given.
+// Plays a TKE file; a 1.0 file in the layout given, on a chain of the
+// protocol given (the packed stream's moves to the older protocol's states
+// have a path only while the cable engine speaks that protocol).
 int Tarkon(const char* tkeFile, int mode, const char* vectorFile, const char* logFile, int continueOnError,
            int twoChains, int* cableErrorCode, int tckDelay,
-           tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kQorBinary);
+           tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kQorBinary,
+           eInterfaceProtocols protocol = JTAG_1149_1);
 
 namespace tkprocessor {
 
@@ -62,6 +66,7 @@ struct PlayOptions {
     int tckDelay = -1;          // -1: the engine's setting stays
     tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kQorBinary;
     bool memoryStream = false;  // a 1.0 stream that ends with 0x00 (the turbo stream)
+    eInterfaceProtocols protocol = JTAG_1149_1; // the chain's, for the play; the engine's comes back after
 };
 
 struct PlayReport {

@@ -59,6 +59,15 @@ enum class Tke10Layout {
     kQorBinary,  // the packed stream's file: as the memory stream, states 0x06-0x09, run counts a byte
 };
 
+// After a data scan of a 1.0 file the held TDO becomes the scan's TDI, the
+// value an 0x0B later compares with. The packed stream compares each data
+// slot with the one before it (the row half its verify loaded), so there
+// only an XSDR's data is held, not that of the address shifts between.
+inline bool HoldsScanAsTdo(Tke10Layout layout, unsigned char opcode)
+{
+    return layout != Tke10Layout::kQorBinary || opcode == op10::kXsdr;
+}
+
 // A byte source. Past its end it yields 0xFF, as an embedded player's reader
 // does, and remembers that it ran out.
 struct Source {

@@ -16,6 +16,7 @@ namespace {
 
 using tkedecode::Bytes;
 using tkedecode::Source;
+using tkedecode::Tke10Layout;
 namespace op = tkedecode::op;
 namespace op10 = tkedecode::op10;
 
@@ -137,6 +138,83 @@ const char* StateName(unsigned code)
     return code == 9 ? "DRCAPTURE" : nullptr; // the suite's writer's code for DRCAPTURE
 }
 
+// The pins the suite's writers set: TRST in SVF, QOREN in the stepper's
+// dialect, the others as comments.
+std::string PinText(unsigned char opcode, bool on)
+{
+    static const char* pins[] = {"TMS", "TCK", "TDI", nullptr, "TDO", "CABLEEN"};
+    if (opcode == op::kPinQoren)
+        return on ? "QOREN HIGH;\n" : "QOREN LOW;\n";
+    if (opcode == op::kPinTrst)
+        return on ? "TRST ON;\n" : "TRST OFF;\n";
+    return base::FormatText("// PIN %s %s\n", pins[opcode - op::kPinTms], on ? "HIGH" : "LOW");
+}
+
+// The suite's polling delay: "LDELAY state clocks TCK time SEC;". Its
+// parts are coded as the version's own state, TCK and wait opcodes.
+struct DelayCodes {
+    unsigned char state, tck, wait, end;
+};
+constexpr DelayCodes kDelayCodes{op::kState, op::kTck, op::kWait, op::kLoopDelayEnd};
+constexpr DelayCodes kDelayCodes10{op10::kState, op10::kTck, op10::kWait, op10::kLoopDelayEnd};
+
+template <typename NumberFn>
+int LoopDelayText(Source& src, const DelayCodes& codes, NumberFn number, TextOut& out)
+{
+    std::string text = "LDELAY";
+    bool timed = false;
+    for (;;) {
+        const unsigned char part = src.Get();
+        if (src.overrun)
+            return kTkeReadFileError;
+        if (part == codes.end)
+            break;
+        std::uint32_t v = 0;
+        if (part == codes.state) {
+            const char* name = StateName(src.Get());
+            text += std::string(" ") + (name ? name : "IDLE");
+        } else if (part == codes.tck && number(src, v)) {
+            text += base::FormatText(" %d TCK", static_cast<int>(v & 0xFFFF));
+            timed = true;
+        } else if (part == codes.wait && number(src, v)) {
+            v &= 0xFFFF;
+            text += base::FormatText(" %.2E SEC", (v & 0x8000) ? (v & 0x7FFF) / 1000.0 : v / 1000000.0);
+            timed = true;
+        } else {
+            return kTkeReadFileError;
+        }
+    }
+    out.Put(text + (timed ? ";\n" : " 0 TCK;\n"));
+    return 0;
+}
+
+// The CPU cable's byte-mode polling delay has no SVF statement: a comment
+// with its state, clocks and time (fixed-width numbers).
+int ByteDelayText(Source& src, TextOut& out)
+{
+    std::string text = "// BYTE-MODE LOOP DELAY";
+    if (src.Peek() == op::kState || src.Peek() == op10::kState) {
+        src.Get();
+        const char* name = StateName(src.Get());
+        text += std::string(" ") + (name ? name : "IDLE");
+    }
+    std::uint32_t v = 0;
+    if (src.Peek() == op10::kTck) {
+        src.Get();
+        if (!tkedecode::ReadFixed(src, 2, v))
+            return kTkeReadFileError;
+        text += base::FormatText(" %d TCK", static_cast<int>(v));
+    }
+    while (src.Peek() == op10::kWait) {
+        src.Get();
+        if (!tkedecode::ReadFixed(src, 2, v))
+            return kTkeReadFileError;
+        text += base::FormatText(" %.2E SEC", (v & 0x8000) ? (v & 0x7FFF) / 1000.0 : v / 1000000.0);
+    }
+    out.Put(text + "\n");
+    return 0;
+}
+
 // ---- versions 2.0 to 12.1 ----
 
 class Reader {
@@ -152,8 +230,6 @@ private:
     int Register(Source& src, unsigned char opcode);
     int RepeatBlock(Source& src);
     int LoopBlock(Source& src);
-    int LoopDelay(Source& src);
-    int ByteDelay(Source& src);
     int Invalid(unsigned char opcode);
     bool Number(Source& src, std::uint32_t& v) { return tkedecode::ReadNumber(src, v); }
     bool Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value);
@@ -278,21 +354,12 @@ int Reader::Statement(Source& src, unsigned char opcode)
         Put(base::FormatText("RUNTEST %d TCK;\n", static_cast<int>(v & 0xFFFF)));
         return 0;
     case op::kPinQoren:
-    case op::kPinTrst: {
-        const bool on = src.Get() == 0x01;
-        Put(opcode == op::kPinQoren ? (on ? "QOREN HIGH;\n" : "QOREN LOW;\n") : (on ? "TRST ON;\n" : "TRST OFF;\n"));
-        return 0;
-    }
+    case op::kPinTrst:
     case op::kPinTms:
     case op::kPinTck:
     case op::kPinTdi:
     case op::kPinTdo:
-    case op::kPinCableEn: {
-        static const char* pins[] = {"TMS", "TCK", "TDI", nullptr, "TDO", "CABLEEN"};
-        const bool on = src.Get() == 0x01;
-        Put(base::FormatText("// PIN %s %s\n", pins[opcode - op::kPinTms], on ? "HIGH" : "LOW"));
-        return 0;
-    }
+    case op::kPinCableEn: Put(PinText(opcode, src.Get() == 0x01)); return 0;
     case op::kShiftLeft:
     case op::kShiftRight:
         m_amount = (m_repeatIndex * src.Get()) & 0xFFFF;
@@ -342,8 +409,10 @@ int Reader::Statement(Source& src, unsigned char opcode)
         return 0;
     }
     case op::kLoop: return LoopBlock(src);
-    case op::kLoopDelay: return LoopDelay(src);
-    case op::kByteDelay: return ByteDelay(src);
+    case op::kLoopDelay:
+        return LoopDelayText(src, kDelayCodes, [](Source& from, std::uint32_t& v) { return tkedecode::ReadNumber(from, v); },
+                             m_out);
+    case op::kByteDelay: return ByteDelayText(src, m_out);
     case op::kLvds: {
         if (!Number(src, v))
             return kTkeReadFileError;
@@ -541,63 +610,6 @@ int Reader::LoopBlock(Source& src)
     return rc;
 }
 
-// The suite's polling delay: "LDELAY state clocks TCK time SEC;".
-int Reader::LoopDelay(Source& src)
-{
-    std::string text = "LDELAY";
-    bool timed = false;
-    for (;;) {
-        const unsigned char part = src.Get();
-        if (src.overrun)
-            return kTkeReadFileError;
-        if (part == op::kLoopDelayEnd)
-            break;
-        std::uint32_t v = 0;
-        if (part == op::kState) {
-            const char* name = StateName(src.Get());
-            text += std::string(" ") + (name ? name : "IDLE");
-        } else if (part == op::kTck && Number(src, v)) {
-            text += base::FormatText(" %d TCK", static_cast<int>(v & 0xFFFF));
-            timed = true;
-        } else if (part == op::kWait && Number(src, v)) {
-            v &= 0xFFFF;
-            text += base::FormatText(" %.2E SEC", (v & 0x8000) ? (v & 0x7FFF) / 1000.0 : v / 1000000.0);
-            timed = true;
-        } else {
-            return kTkeReadFileError;
-        }
-    }
-    Put(text + (timed ? ";\n" : " 0 TCK;\n"));
-    return 0;
-}
-
-// The CPU cable's byte-mode polling delay has no SVF statement: a comment
-// with its state, clocks and time (fixed-width numbers).
-int Reader::ByteDelay(Source& src)
-{
-    std::string text = "// BYTE-MODE LOOP DELAY";
-    if (src.Peek() == op::kState) {
-        src.Get();
-        const char* name = StateName(src.Get());
-        text += std::string(" ") + (name ? name : "IDLE");
-    }
-    std::uint32_t v = 0;
-    if (src.Peek() == op10::kTck) {
-        src.Get();
-        if (!tkedecode::ReadFixed(src, 2, v))
-            return kTkeReadFileError;
-        text += base::FormatText(" %d TCK", static_cast<int>(v));
-    }
-    while (src.Peek() == op10::kWait) {
-        src.Get();
-        if (!tkedecode::ReadFixed(src, 2, v))
-            return kTkeReadFileError;
-        text += base::FormatText(" %.2E SEC", (v & 0x8000) ? (v & 0x7FFF) / 1000.0 : v / 1000000.0);
-    }
-    Put(text + "\n");
-    return 0;
-}
-
 int Reader::Run(std::size_t body)
 {
     Put(kMark);
@@ -620,22 +632,31 @@ bool EightyFromTop(std::size_t index, std::size_t n)
 
 class Reader10 {
 public:
-    Reader10(const unsigned char* data, std::size_t size, TextOut& out) : m_src(data, size), m_out(out) {}
+    Reader10(const unsigned char* data, std::size_t size, TextOut& out, Tke10Layout layout)
+        : m_src(data, size), m_out(out), m_layout(layout)
+    {
+    }
     int Run();
 
 private:
     int Statement(unsigned char opcode, int& next);
+    int Shift(unsigned char opcode, int& next);
+    int Extension(unsigned char opcode, int& next);
+    int Loop(int& next);
     int Section(std::uint32_t bits, bool compressed, int& next);
-    std::uint32_t Number()
+    // Shift lengths and MEM are 32 bits wide but in the two-byte layout.
+    std::uint32_t Number(bool wide = false)
     {
         std::uint32_t v = 0;
-        tkedecode::ReadFixed(m_src, 2, v);
+        tkedecode::ReadFixed(m_src, wide && m_layout != Tke10Layout::kTwoByte ? 4 : 2, v);
         return v;
     }
     void Put(const std::string& text) { m_out.Put(text); }
 
     Source m_src;
     TextOut& m_out;
+    Tke10Layout m_layout;
+    bool m_inLoop = false;
     bool m_compressed = false;
     Bytes m_tdi, m_tdo, m_mask;
     bool m_tdoHeld = false;
@@ -655,6 +676,15 @@ int Reader10::Section(std::uint32_t bits, bool compressed, int& next)
         case op10::kXtdi: target = &m_tdi, label = "TDI "; break;
         case op10::kTdo: target = &m_tdo, label = "\n\t\tTDO "; break;
         case op10::kMask: target = &m_mask, label = "\n\t\tMASK "; break;
+        case op10::kDmask:
+            if (m_layout == Tke10Layout::kTwoByte) {
+                next = item;
+                return 0;
+            }
+            // The data mask only decides what a read keeps: passed over.
+            if (!tkedecode::DecodeField(m_src, nullptr, n, {compressed, true}, nullptr))
+                return kTkeVerifyFail;
+            continue;
         case op10::kXtdo:
             // Before any TDO the held value reads as zeros.
             Put("\n\t\tTDO ");
@@ -678,19 +708,7 @@ int Reader10::Statement(unsigned char opcode, int& next)
     switch (opcode) {
     case op10::kSir:
     case op10::kSdr:
-    case op10::kXsdr: {
-        const std::uint32_t bits = Number();
-        const bool sir = opcode == op10::kSir;
-        Put(base::FormatText("%s %d ", sir ? "SIR" : "SDR", static_cast<int>(bits)));
-        if (bits > tkedecode::kMaxScanBits)
-            return kTkeVerifyFail;
-        if (const int rc = Section(bits, !sir && m_compressed, next); rc < 0)
-            return rc;
-        Put(";\n");
-        if (!sir && m_tdoHeld)
-            m_tdo = m_tdi;
-        return 0;
-    }
+    case op10::kXsdr: return Shift(opcode, next);
     case op10::kState:
     case op10::kEndDr:
     case op10::kEndIr: {
@@ -723,10 +741,87 @@ int Reader10::Statement(unsigned char opcode, int& next)
         Put(";\n");
         return 0;
     }
-    case op10::kMem: Number(); return 0;
+    case op10::kMem: Number(true); return 0;
     case op10::kFrequency: Put(base::FormatText("FREQUENCY %.2E HZ;\n", Number() * 1000.0)); return 0;
+    default:
+        if (m_layout != Tke10Layout::kTwoByte)
+            return Extension(opcode, next);
+        Put(base::FormatText("\nINVALID OPCODE: 0x%.2X\n", opcode));
+        return kTkeVerifyFail;
+    }
+}
+
+int Reader10::Shift(unsigned char opcode, int& next)
+{
+    const std::uint32_t bits = Number(true);
+    const bool sir = opcode == op10::kSir;
+    const char* word = sir ? "SIR" : opcode == op10::kLsdr ? "LSDR" : opcode == op10::kBsdr ? "BSDR" : "SDR";
+    // A byte-wide scan has no SVF statement: it is kept as a comment.
+    const std::size_t from = opcode == op10::kBsdr ? m_out.Hold() : 0;
+    Put(base::FormatText("%s %d ", word, static_cast<int>(bits)));
+    if (bits > tkedecode::kMaxScanBits)
+        return kTkeVerifyFail;
+    if (const int rc = Section(bits, !sir && opcode != op10::kLsdr && m_compressed, next); rc < 0)
+        return rc;
+    Put(";\n");
+    if (opcode == op10::kBsdr)
+        m_out.CommentFrom(from);
+    if (!sir && m_tdoHeld && tkedecode::HoldsScanAsTdo(m_layout, opcode))
+        m_tdo = m_tdi;
+    return 0;
+}
+
+// The opcodes the suite's fixed-width writers add: pins, polling scans and
+// their delays, loops replayed by a player till they pass.
+int Reader10::Extension(unsigned char opcode, int& next)
+{
+    switch (opcode) {
+    case op10::kLsdr:
+    case op10::kBsdr: return Shift(opcode, next);
+    case op10::kPinQoren:
+    case op10::kPinTms:
+    case op10::kPinTck:
+    case op10::kPinTdi:
+    case op10::kPinTrst:
+    case op10::kPinTdo:
+    case op10::kPinCableEn: Put(PinText(opcode, m_src.Get() == 0x01)); return 0;
+    case op10::kLcount: Put(base::FormatText("LCOUNT %d;\n", static_cast<int>(Number()))); return 0;
+    case op10::kLoopDelay:
+        return LoopDelayText(m_src, kDelayCodes10,
+                             [](Source& from, std::uint32_t& v) { return tkedecode::ReadFixed(from, 2, v); }, m_out);
+    case op10::kByteDelay: return ByteDelayText(m_src, m_out);
+    case op10::kLoop: return Loop(next);
     default: Put(base::FormatText("\nINVALID OPCODE: 0x%.2X\n", opcode)); return kTkeVerifyFail;
     }
+}
+
+// Every compare passes here: the body is written once, as its first pass.
+int Reader10::Loop(int& next)
+{
+    const std::uint32_t count = Number();
+    if (m_inLoop)
+        return kTkeReadFileError;
+    Put(base::FormatText("LOOP %d;\n", static_cast<int>(count)));
+    m_inLoop = true;
+    int op = m_src.Get();
+    for (;;) {
+        if (m_src.overrun || op == op10::kEnd || op == op10::kNone) {
+            m_inLoop = false;
+            return kTkeReadFileError; // the body has no end
+        }
+        if (op == op10::kEndLoop)
+            break;
+        int after = -2;
+        if (const int rc = Statement(static_cast<unsigned char>(op), after); rc < 0) {
+            m_inLoop = false;
+            return rc;
+        }
+        op = after == -2 ? m_src.Get() : after;
+    }
+    m_inLoop = false;
+    Put("ENDLOOP ;\n");
+    next = -2;
+    return 0;
 }
 
 int Reader10::Run()
@@ -779,15 +874,15 @@ int Convert12(const unsigned char* data, std::size_t size, TextOut& out)
     return reader.Run(h.body);
 }
 
-int Convert10(const unsigned char* data, std::size_t size, TextOut& out)
+int Convert10(const unsigned char* data, std::size_t size, TextOut& out, Tke10Layout layout)
 {
-    Reader10 reader(data, size, out);
+    Reader10 reader(data, size, out, layout);
     return reader.Run();
 }
 
 // The SVF text written beside its place and put there in one rename,
 // whatever the reader's result.
-int ConvertBytes(const std::string& bytes, const char* svfPath, bool v10)
+int ConvertBytes(const std::string& bytes, const char* svfPath, bool v10, Tke10Layout layout = Tke10Layout::kTwoByte)
 {
     const int cannotCreate = v10 ? kTkeCannotFind : kTkeReadFileError;
     platform::AtomicFile file;
@@ -798,7 +893,7 @@ int ConvertBytes(const std::string& bytes, const char* svfPath, bool v10)
     bool written = false;
     {
         TextOut out(buffer, kMaxSvfText, file.Stream());
-        rc = v10 ? Convert10(Data(bytes), bytes.size(), out) : Convert12(Data(bytes), bytes.size(), out);
+        rc = v10 ? Convert10(Data(bytes), bytes.size(), out, layout) : Convert12(Data(bytes), bytes.size(), out);
         written = out.Flush();
     }
     if (!written || !file.Commit())
@@ -814,10 +909,11 @@ int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, 
     return Convert12(data, size, out);
 }
 
-int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText)
+int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText,
+                   Tke10Layout layout)
 {
     TextOut out(svf, maxText);
-    return Convert10(data, size, out);
+    return Convert10(data, size, out, layout);
 }
 
 } // namespace svfstepper
@@ -830,22 +926,22 @@ int ReadTkeFile(const char* tkePath, const char* svfPath)
     return svfstepper::ConvertBytes(bytes, svfPath, false);
 }
 
-int ReadTke10File(const char* tkePath, const char* svfPath)
+int ReadTke10File(const char* tkePath, const char* svfPath, tkedecode::Tke10Layout layout)
 {
     std::string bytes;
     if (!svfstepper::ReadTke(tkePath, bytes))
         return kTkeCannotFind;
-    return svfstepper::ConvertBytes(bytes, svfPath, true);
+    return svfstepper::ConvertBytes(bytes, svfPath, true, layout);
 }
 
-int ConvertTkeToSvf(const char* tkePath, const char* svfPath)
+int ConvertTkeToSvf(const char* tkePath, const char* svfPath, tkedecode::Tke10Layout layout)
 {
     std::string bytes;
     if (!svfstepper::ReadTke(tkePath, bytes))
         return kTkeCannotFind;
     // The version field after an optional CRC marker and its two bytes.
     const tkedecode::Header h = tkedecode::ReadHeader(svfstepper::Data(bytes), bytes.size());
-    return svfstepper::ConvertBytes(bytes, svfPath, h.version == tkedecode::Version::k10);
+    return svfstepper::ConvertBytes(bytes, svfPath, h.version == tkedecode::Version::k10, layout);
 }
 
 void TkeResultText(int code, char* buffer, std::size_t size)

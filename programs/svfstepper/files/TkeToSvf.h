@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+#include "tkprocessor/TkeDecoder.h"
+
 // Result codes of the readers.
 enum TkeReadResult : int {
     kTkePass = 0,
@@ -22,10 +24,14 @@ enum TkeReadResult : int {
     kTkeCrcVerifyError = -6,
 };
 
-// Picks the reader by the version and returns its code.
-int ConvertTkeToSvf(const char* tkePath, const char* svfPath);
+// Picks the reader by the version and returns its code. A 1.0 file is read
+// in the layout given: svf2tke8's two-byte numbers, the turbo memory
+// stream's fixed widths, or the packed stream's.
+int ConvertTkeToSvf(const char* tkePath, const char* svfPath,
+                    tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte);
 int ReadTkeFile(const char* tkePath, const char* svfPath);
-int ReadTke10File(const char* tkePath, const char* svfPath);
+int ReadTke10File(const char* tkePath, const char* svfPath,
+                  tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte);
 // The text of a code from 0 to -6 ("" for others), at most size - 1
 // characters and the terminator.
 void TkeResultText(int code, char* buffer, std::size_t size);
@@ -37,6 +43,7 @@ namespace svfstepper {
 constexpr std::size_t kMaxSvfText = std::size_t{1} << 31;
 int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText = kMaxSvfText);
 int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf,
-                   std::size_t maxText = kMaxSvfText);
+                   std::size_t maxText = kMaxSvfText,
+                   tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte);
 
 } // namespace svfstepper

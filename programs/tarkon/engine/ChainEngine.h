@@ -361,6 +361,11 @@ struct TurboCache {
     std::unique_ptr<SVPTurboProject> project;
     std::string stamp;
     bool streamPlayed = false; // the first chain's stream was played
+    // The ZEV chain's packed stream file: what it was built from, and its
+    // last-write time right after the build.
+    std::string packedStamp;
+    long long packedBuildTime = 0;
+    bool packedKept = false;
 };
 
 // A flash programmer with an FPGA loader stands for its loader's CPLD device.
@@ -498,6 +503,7 @@ public:
     void RunOperation(engine::OperationStep& step);
     void ReadProgrammingStatus(engine::OperationStep& step);
     void Reinitialize(engine::OperationStep& step);
+    int ReadInitializePattern(XcfChainDev* device, DeviceInfo* record, int jtag, std::string& failure);
     void ReportFailure(engine::OperationStep& step);
     void PostProcess(engine::OperationStep& step);
     // The read-back EBR bitstream as a listing in the data file editor
@@ -811,6 +817,17 @@ private:
     int BuildTurboStream(XcfProject* project, XcfChain* chain);
     void StreamPins(SvpPort& port, XcfProject* project, XcfChain* chain, bool progPulse);
     int PlayTurboStream();
+    // The packed stream of a ZEV chain: built from the chain's JEDEC files,
+    // kept while nothing it was built from changed, played in the older
+    // protocol.
+    int TurboDownloadZevChain(XcfProject* project, XcfChain* chain);
+    int ClassifyZevChain(XcfChain* chain);
+    int BuildPackedStream(XcfChain* chain, std::vector<std::string>& copies);
+    int PlayPackedStream(XcfProject* project, bool built);
+    void DropPackedStream();
+    // A data file changed since it was added: checked again and, when it
+    // passes, its new time kept; the check's result.
+    int RecheckChangedDataFile(XcfChainDev* device);
 
 public:
     // The repetitions of a "JTAG-SVF" device whose file is compiled to TKE

@@ -122,6 +122,36 @@ void ChainEngine::ReadProgrammingStatus(engine::OperationStep& step)
     engine::RemoveFile(readBack);
 }
 
+// A "Pelmor" device whose package names an initialize pattern: the pattern
+// found below the database folder and read as the fuse data. 0 when the
+// device has none, 1 when read, else the failure with its message.
+int ChainEngine::ReadInitializePattern(XcfChainDev* device, DeviceInfo* record, int jtag, std::string& failure)
+{
+    const Package* package = nullptr;
+    if (engine::Text(device->GetVendor()) == "Pelmor" && record && device->GetPackage())
+        package = record->GetDevicePackage()->GetPackage(device->GetPackage());
+    const std::string ini = package ? engine::Text(package->GetINI()) : "";
+    if (ini.empty())
+        return 0;
+    CFileFinder finder;
+    finder.ClearFolders();
+    finder.ClearFiles();
+    finder.Recursive() = true;
+    finder.SetFolder(m_context.g_strDatabaseDir);
+    // A search that finds no file of that name fails like one that cannot search.
+    if (!finder.FindFiles(ini, true) || finder.GetFiles().empty()) {
+        failure = "\r\n\tFailed to read initialize pattern: " + ini + "\r\n";
+        return engine::kFailed;
+    }
+    const int read = m_view.ReadIniData(finder.GetFiles().back().name, record, jtag, device->GetPackage());
+    if (read < 0) {
+        failure = "\r\n\tFailed to read initialize pattern.\r\n";
+        return read;
+    }
+    AdoptReadBackData(device);
+    return 1;
+}
+
 void ChainEngine::Reinitialize(engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
@@ -132,30 +162,11 @@ void ChainEngine::Reinitialize(engine::OperationStep& step)
         return;
     DisplayMessage(m_context,
                    "\r\nDevice" + std::to_string(device->GetPos()) + " " + engine::Text(device->GetName()) + ":Re-Initialize\r\n");
-    const Package* package = nullptr;
-    if (engine::Text(device->GetVendor()) == "Pelmor" && step.record && device->GetPackage())
-        package = step.record->GetDevicePackage()->GetPackage(device->GetPackage());
-    const std::string ini = package ? engine::Text(package->GetINI()) : "";
-    if (!ini.empty()) {
-        CFileFinder finder;
-        finder.ClearFolders();
-        finder.ClearFiles();
-        finder.Recursive() = true;
-        finder.SetFolder(m_context.g_strDatabaseDir);
-        // A search that finds no file of that name fails like one that cannot search.
-        if (!finder.FindFiles(ini, true) || finder.GetFiles().empty()) {
-            step.stepResult = engine::kFailed;
-            EndDeviceFailed(step, "\r\n\tFailed to read initialize pattern: " + ini + "\r\n");
-            return;
-        }
-        const int read = m_view.ReadIniData(finder.GetFiles().back().name, step.record, step.jtagChain,
-                                            device->GetPackage());
-        if (read < 0) {
-            step.stepResult = read;
-            EndDeviceFailed(step, "\r\n\tFailed to read initialize pattern.\r\n");
-            return;
-        }
-        AdoptReadBackData(device);
+    std::string failure;
+    if (const int read = ReadInitializePattern(device, step.record, step.jtagChain, failure); read < 0) {
+        step.stepResult = read;
+        EndDeviceFailed(step, failure);
+        return;
     }
     // Its result does not change the operation's failure.
     ExecuteSVP(step.algorithmFile, engine::ReinitializeOperation(engine::Text(option->GetAccessMode())), step.jtagChain, 0);

@@ -141,23 +141,30 @@ bool ChainEngine::SerialArguments(std::vector<std::string>& args)
 // again and, when it passes, its new time kept. False when it was refused.
 bool ChainEngine::SerialDataFileCheck(XcfChainDev* device, int row)
 {
-    const std::string file = Text(device->GetFile());
-    const std::string time = engine::FileTime(file);
-    if (time.empty() || time == Text(device->GetFileTime()))
-        return true;
-    WriteLogMessage(m_context,
-                    "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n\r\n");
-    if (m_view.CheckDataFile(device) != 0) {
+    if (RecheckChangedDataFile(device) != 0) {
         DisplayMessage(m_context, "\r\n\tData file invalid.\r\n");
         if (!m_context.g_bCommandLineMode)
             Mark(row, "FAIL", chainview::kImageFail);
         return false;
     }
+    return true;
+}
+
+int ChainEngine::RecheckChangedDataFile(XcfChainDev* device)
+{
+    const std::string file = Text(device->GetFile());
+    const std::string time = engine::FileTime(file);
+    if (time.empty() || time == Text(device->GetFileTime()))
+        return 0;
+    WriteLogMessage(m_context,
+                    "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n\r\n");
+    if (const int rc = m_view.CheckDataFile(device); rc != 0)
+        return rc;
     device->SetFileTime(time.c_str());
     RefreshKeepingStatus();
     device->SetSvpDataStream(nullptr);
     MarkProjectModified();
-    return true;
+    return 0;
 }
 
 void ChainEngine::MarkProjectModified()

@@ -84,6 +84,7 @@ void ChainEngine::DropTurboCache()
     m_turbo.project.reset();
     m_turbo.stamp.clear();
     m_turbo.streamPlayed = false;
+    DropPackedStream();
 }
 
 int ChainEngine::TurboDownload(XcfProject* project)
@@ -97,14 +98,8 @@ int ChainEngine::TurboDownload(XcfProject* project)
         XcfChain* chain = project->GetChain(c);
         if (chain == nullptr)
             continue;
-        if (Is(chain->GetComm(), "ZEV")) {
-            // The older protocol's packed stream is not built here: the
-            // chain's devices are left to the second executor's refusal.
-            DisplayMessage(m_context, "\r\n\tTurbo download of a ZEV chain is not available.\r\n");
-            m_run.refused = true;
-            return engine::kCannotServe;
-        }
-        result = TurboDownloadChain(project, c, chain);
+        result = Is(chain->GetComm(), "ZEV") ? TurboDownloadZevChain(project, chain)
+                                              : TurboDownloadChain(project, c, chain);
         if (result != 0)
             return result;
     }

@@ -175,6 +175,14 @@ int ChainEngine::ReinitializeDevices(XcfProject* project)
             if (device->GetDeviceOption()->IsReinitialize()) {
                 DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " +
                                               Text(device->GetName()) + ":Re-Initialize\r\n");
+                // A pattern that cannot be read leaves the device as it is.
+                const int jtag = Is(device->GetComm(), "ZEV") ? 0 : 1;
+                std::string failure;
+                if (const int read = ReadInitializePattern(device, record, jtag, failure); read < 0) {
+                    DisplayMessage(m_context, failure);
+                    result = read;
+                    continue;
+                }
                 result = RunDeviceOperation(
                     c, d, device, record,
                     engine::ReinitializeOperation(Text(device->GetDeviceOption()->GetAccessMode())), false);

@@ -40,6 +40,7 @@ struct Case {
     bool v10;
     int result;
     std::string svf; // the text between the marks (12.x) or the whole text (1.0)
+    tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -120,6 +121,31 @@ const Case kCases[] = {
      "SDR 16 TDI (FFFF);\n"},
     {"v10_invalid", V10({0x07, 0x00, 0x01, 0x33}), true, -1, "RUNTEST 1 TCK;\n\nINVALID OPCODE: 0x33\n"},
     {"v10_bad_compression", V10({0x00}, 0xF0), true, -3, ""},
+    // ---- version 1.0, the memory stream's fixed widths ----
+    {"v10w_length_of_32_bits", V10({0x02, 0, 0, 0, 0x08, 0x03, 0x80, 0xFF, 0x12, 0, 0, 0, 0x20, 0x00}), true, 1,
+     "SDR 8 TDI (01);\n", tkedecode::Tke10Layout::kFixedWidth},
+    {"v10w_pins", V10({0x1C, 0x01, 0x20, 0x00, 0x1D, 0x01, 0x00}), true, 1,
+     "QOREN HIGH;\nTRST OFF;\n// PIN TMS HIGH\n", tkedecode::Tke10Layout::kFixedWidth},
+    {"v10_pin_in_two_byte_layout", V10({0x1C, 0x01, 0x00}), true, -1, "\nINVALID OPCODE: 0x1C\n"},
+    {"v10w_polling",
+     V10({0x66, 0x00, 0x05, 0x67, 0x06, 0x01, 0x07, 0x00, 0x0A, 0x14, 0x68, 0, 0, 0, 0x08, 0x03, 0x80, 0x04, 0x80,
+          0xFF, 0x00}),
+     true, 1, "LCOUNT 5;\nLDELAY IDLE 10 TCK;\nLSDR 8 TDI (01)\n\t\tTDO (01);\n", tkedecode::Tke10Layout::kFixedWidth},
+    {"v10w_data_mask_passed_over", V10({0x02, 0, 0, 0, 0x08, 0x2F, 0xFF, 0x03, 0x80, 0xFF, 0x00}), true, 1,
+     "SDR 8 TDI (01);\n", tkedecode::Tke10Layout::kFixedWidth},
+    {"v10w_loop", V10({0x58, 0x00, 0x03, 0x07, 0x00, 0x01, 0x59, 0x07, 0x00, 0x02, 0x00}), true, 1,
+     "LOOP 3;\nRUNTEST 1 TCK;\nENDLOOP ;\nRUNTEST 2 TCK;\n", tkedecode::Tke10Layout::kFixedWidth},
+    {"v10w_loop_in_loop", V10({0x58, 0x00, 0x02, 0x58, 0x00, 0x02, 0x59, 0x59, 0x00}), true, -4, "LOOP 2;\n",
+     tkedecode::Tke10Layout::kFixedWidth},
+    {"v10w_loop_without_end", V10({0x58, 0x00, 0x02, 0x07, 0x00, 0x01, 0x00}), true, -4, "LOOP 2;\nRUNTEST 1 TCK;\n",
+     tkedecode::Tke10Layout::kFixedWidth},
+    {"v10q_xtdo_is_the_last_data_slot",
+     V10({0x02, 0, 0, 0, 8, 0x04, 0x80, 0xFF, 0x09, 0, 0, 0, 8, 0x0A, 0xC0, 0xFF, 0x02, 0, 0, 0, 1, 0x03, 0x00, 0xFF,
+          0x09, 0, 0, 0, 8, 0x0A, 0xA0, 0x0B, 0xFF, 0x00}),
+     true, 1, "SDR 8 \n\t\tTDO (01);\nSDR 8 TDI (03);\nSDR 1 TDI (0);\nSDR 8 TDI (05)\n\t\tTDO (03);\n",
+     tkedecode::Tke10Layout::kQorBinary},
+    {"v10q_older_protocol_state", V10({0x06, 0x07, 0x00}), true, 1, "// STATE 0x07\n",
+     tkedecode::Tke10Layout::kQorBinary},
 };
 
 class TkeText : public ::testing::TestWithParam<Case> {};
@@ -128,7 +154,7 @@ TEST_P(TkeText, StatementsBecomeSvf)
 {
     const Case& c = GetParam();
     std::string svf;
-    const int rc = c.v10 ? svfstepper::Tke10ToSvfText(c.tke.data(), c.tke.size(), svf)
+    const int rc = c.v10 ? svfstepper::Tke10ToSvfText(c.tke.data(), c.tke.size(), svf, svfstepper::kMaxSvfText, c.layout)
                          : svfstepper::TkeToSvfText(c.tke.data(), c.tke.size(), svf);
     EXPECT_EQ(rc, c.result);
     if (c.v10 || c.name == std::string("bad_compression")) {

@@ -10,6 +10,9 @@
 
 #include "algorithm/runner/TurboProject.h"
 #include "chain/XcfDevOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/Package.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/engine/tests/FuseChainSupport.h"
 
@@ -97,6 +100,28 @@ TEST_F(TurboDownload, AFailedPlayFailsTheRunAndReinitialisesTheDevices)
     EXPECT_EQ(r.Status(0), "FAIL");
     EXPECT_EQ(r.Status(1), "FAIL");
     EXPECT_EQ(r.engine->Turbo().project, nullptr) << "a failed stream is not kept";
+}
+
+// After a failed stream: a "Pelmor" device reads its package's initialize
+// pattern first; one that cannot be found leaves that device alone, the
+// others are re-initialised.
+TEST_F(TurboDownload, ReinitialisationReadsThePelmorPatternFirst)
+{
+    UseChain(2);
+    r.engine->SetAlgorithmSessions(&r.sessions);
+    DeviceInfo* record = r.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    ASSERT_NE(record, nullptr);
+    Package* package = record->GetDevicePackage()->GetPackage("SIM8");
+    ASSERT_NE(package, nullptr);
+    package->SetINI("absent.ini");
+    for (int d = 0; d < 2; ++d)
+        r.chain->GetDevice(d)->GetDeviceOption()->SetReinitialize(1);
+    r.chain->GetDevice(0)->SetVendor("Pelmor");
+    XcfProject copy(r.project);
+    r.engine->ReinitializeDevices(&copy);
+    EXPECT_EQ(r.Count("\r\n\tFailed to read initialize pattern: absent.ini\r\n"), 1u) << r.Pane();
+    EXPECT_EQ(r.Count(":Re-Initialize\r\n"), 2u);
+    EXPECT_EQ(r.board.ran, std::vector<std::string>{"Re-Initialize"}) << "only the second device ran it";
 }
 
 TEST_F(TurboDownload, FailedPlaysBelowTheStopCountStillFailTheRun)

@@ -16,6 +16,7 @@
 #include "algorithm/tests/SvfCheck.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/engine/tests/FuseChainSupport.h"
+#include "programs/svfstepper/files/TkeToSvf.h"
 
 namespace {
 
@@ -58,6 +59,54 @@ TEST_F(TurboOnOpenOcd, TheJoinedRunAsSvfLeavesTheBoardAsTheStreamDoes)
     const nlohmann::json theirs = svftest::CheckWrittenSvf(svf, boardFile, r.shell.folder.File("state.json"));
     ASSERT_TRUE(theirs.is_object());
     for (int d = 0; d < 4; ++d) {
+        EXPECT_EQ(theirs["devices"][d]["fuseRows"], ours["devices"][d]["fuseRows"]) << d;
+        EXPECT_NE(theirs["devices"][d]["fuseRows"][0], "FFFFFFFF") << d;
+    }
+}
+
+// The turbo stream the TKE player played, turned into SVF by SvfStepper's
+// reader in the memory stream's layout: OpenOCD on a fresh board of all
+// eight devices must leave what the player left.
+TEST_F(TurboOnOpenOcd, ThePlayedStreamAsSvfLeavesTheBoardAsThePlayerDid)
+{
+    if (svftest::OpenOcd().empty())
+        GTEST_SKIP() << "openocd is not installed";
+    UseChain(8);
+    r.project->GetOptions()->SetProgramMode("TURBO");
+    r.engine->OnDownload();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    const nlohmann::json ours = nlohmann::json::parse(board->DumpState());
+    const BByteBuffer* stream = r.engine->Turbo().project->GetTKEByteStream();
+    ASSERT_NE(stream, nullptr);
+    std::string bytes(static_cast<std::size_t>(stream->GetTotalSize()), '\0');
+    bkit::CopyBytes(stream, 0, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    const std::string tke = r.shell.folder.File("turbo.tke");
+    std::ofstream(tke, std::ios::binary) << bytes;
+
+    const std::string svf = r.shell.folder.File("turbo.svf");
+    EXPECT_EQ(ConvertTkeToSvf(tke.c_str(), svf.c_str(), tkedecode::Tke10Layout::kFixedWidth), kTke10End);
+    // Read as svf2tke8's two-byte file the same bytes mean something else.
+    const std::string wrong = r.shell.folder.File("two_byte.svf");
+    EXPECT_NE(ConvertTkeToSvf(tke.c_str(), wrong.c_str()), kTke10End);
+
+    // The stream's head sets the chain's QOREN pin, a statement of the
+    // suite's dialect: it drives no JTAG line, so the outside player gets it
+    // as a comment. Everything else must be standard SVF.
+    std::ifstream written(svf);
+    std::string line, standard;
+    int pins = 0;
+    while (std::getline(written, line)) {
+        const bool qoren = line.rfind("QOREN ", 0) == 0;
+        pins += qoren ? 1 : 0;
+        standard += (qoren ? "// " : "") + line + "\n";
+    }
+    EXPECT_EQ(pins, 1);
+    const std::string played = r.shell.folder.File("standard.svf");
+    std::ofstream(played) << standard;
+    const nlohmann::json theirs = svftest::CheckWrittenSvf(
+        played, std::string(TARKON_SOURCE_DIR) + "/sim/boards/fuse_chain8.json", r.shell.folder.File("state.json"));
+    ASSERT_TRUE(theirs.is_object());
+    for (int d = 0; d < 8; ++d) {
         EXPECT_EQ(theirs["devices"][d]["fuseRows"], ours["devices"][d]["fuseRows"]) << d;
         EXPECT_NE(theirs["devices"][d]["fuseRows"][0], "FFFFFFFF") << d;
     }
