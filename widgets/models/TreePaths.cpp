@@ -1,6 +1,7 @@
 #include "widgets/models/TreePaths.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace widgets {
 
@@ -27,7 +28,8 @@ int CountItems(const std::vector<std::unique_ptr<TreePaths::Item>>& items)
 
 TreePaths::Item* TreePaths::FindPath(const std::string& path, const Item* start) const
 {
-    auto [head, rest] = Split(path, m_separator);
+    std::string head, rest;
+    std::tie(head, rest) = Split(path, m_separator);
     if (head.empty())
         return nullptr;
     const std::vector<std::unique_ptr<Item>>* level = &m_roots;
@@ -57,7 +59,8 @@ TreePaths::Item* TreePaths::AddPath(const std::string& path, int check)
     if (path.empty())
         return nullptr;
     Item* deepest = nullptr;
-    auto [head, rest] = Split(path, m_separator);
+    std::string head, rest;
+    std::tie(head, rest) = Split(path, m_separator);
     // Walk down what exists.
     for (;;) {
         auto* level = Siblings(deepest);

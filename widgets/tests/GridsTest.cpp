@@ -158,3 +158,125 @@ TEST(BitGridView, BulkFillsRepaintOnceAndTheCornerIsOffered)
 }
 
 } // namespace
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <numeric>
+
+#include "widgets/HexEditCtrl.h"
+
+namespace {
+
+using widgets::CHexEditCtrl;
+using Bytes = std::vector<std::uint8_t>;
+
+struct HexFixture {
+    HexFixture(int length)
+    {
+        Bytes data(static_cast<std::size_t>(length));
+        std::iota(data.begin(), data.end(), 0);
+        edit.SetOptions(true, true, true, true);
+        edit.SetBytesPerRow(16);
+        edit.resize(600, 200);
+        edit.show();
+        (void)QTest::qWaitForWindowExposed(&edit);
+        edit.SetData(data.data(), length, 0);
+        edit.setFocus();
+    }
+    Bytes Data() const { return edit.GetDataLength() ? Bytes(edit.Model().Data()) : Bytes(); }
+    void Keys(const QString& text) { QTest::keyClicks(&edit, text); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(&edit, key, mods); }
+    void ClickHighDigit(int byte)
+    {
+        const auto& m = edit.Model();
+        QTest::mouseClick(edit.viewport(), Qt::LeftButton, {},
+                          QPoint(m.HexOffset() + 3 * byte * m.CharWidth() + 1, m.LineHeight() / 2));
+    }
+    mutable CHexEditCtrl edit;
+};
+
+TEST(HexEditView, TypingInEachMode)
+{
+    HexFixture f(4);
+    f.Keys(QStringLiteral("A")); // upper case is no digit
+    EXPECT_EQ(f.Data()[0], 0x00);
+    f.Keys(QStringLiteral("a5"));
+    EXPECT_EQ(f.Data()[0], 0xA5);
+    f.Key(Qt::Key_Tab);
+    f.Keys(QStringLiteral("Hi"));
+    EXPECT_EQ(f.Data(), (Bytes{0xA5, 'H', 'i', 3}));
+    f.Key(Qt::Key_Backspace);
+    EXPECT_EQ(f.Data(), (Bytes{0xA5, 'H', 3}));
+    EXPECT_EQ(f.edit.GetDataLength(), 3);
+}
+
+TEST(HexEditView, ShiftArrowsSelectAndCutPasteThroughTheClipboardKeepsTheBytes)
+{
+    HexFixture f(40);
+    f.Key(Qt::Key_Right);
+    f.Key(Qt::Key_Right); // byte 1, high digit
+    for (int i = 0; i < 5; ++i)
+        f.Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(f.edit.Model().NormalisedSel(), (std::pair<int, int>{1, 4}));
+    const Bytes before = f.Data();
+    f.Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(f.edit.GetDataLength(), 37);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    const QByteArray raw = mime->data(QStringLiteral("application/x-tarkon-binarydata"));
+    EXPECT_EQ(raw, QByteArray("\x01\x02\x03", 3));
+    EXPECT_TRUE(mime->hasText());
+    EXPECT_TRUE(f.edit.CanPaste());
+    f.ClickHighDigit(1);
+    f.Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.Data(), before);
+    // The clipboard keeps what it held.
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("application/x-tarkon-binarydata")), raw);
+
+    // Text from another program pastes as its bytes, nothing more.
+    QApplication::clipboard()->setText(QStringLiteral("OK"));
+    f.ClickHighDigit(0);
+    f.Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.edit.GetDataLength(), 42);
+    EXPECT_EQ(f.Data()[0], 'O');
+    EXPECT_EQ(f.Data()[2], 0);
+}
+
+TEST(HexEditView, TheLimitHoldsForKeysAndCommands)
+{
+    HexFixture f(32);
+    f.edit.SetEditLimit(16);
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
+    const Bytes before = f.Data();
+    f.Keys(QStringLiteral("ff"));
+    f.Key(Qt::Key_Down, Qt::ShiftModifier); // bytes 0..16
+    f.Key(Qt::Key_Delete);
+    f.Key(Qt::Key_Insert);
+    f.Key(Qt::Key_X, Qt::ControlModifier);
+    f.edit.Clear();
+    f.Key(Qt::Key_Down);
+    f.Key(Qt::Key_Backspace); // at the limit
+    EXPECT_EQ(f.Data(), before);
+    f.Key(Qt::Key_Right);
+    f.Key(Qt::Key_Right);
+    f.Key(Qt::Key_Backspace); // above it
+    EXPECT_EQ(f.edit.GetDataLength(), 31);
+}
+
+TEST(HexEditView, WrapperPropertiesReachTheEditor)
+{
+    widgets::CHexEdit wrapper;
+    wrapper.SetBoolProperty(3, false);
+    wrapper.SetShortProperty(7, 16);
+    const Bytes data(20, 0x41);
+    EXPECT_EQ(wrapper.SetBytes(data.data(), 20), 0);
+    EXPECT_EQ(wrapper.SetBytes(nullptr, 5), widgets::CHexEdit::InvalidArgument);
+    EXPECT_EQ(wrapper.Editor().GetDataLength(), 20);
+    EXPECT_FALSE(wrapper.GetBoolProperty(3));
+    EXPECT_FALSE(wrapper.Editor().Model().ShowChars());
+    EXPECT_EQ(wrapper.GetShortProperty(7), 16);
+    EXPECT_TRUE(wrapper.Editor().IsRowAddress("00000010"));
+}
+
+} // namespace
