@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 6: m.MouseDrag((arg & 0x0F) * 29, (arg >> 4) * 12 - 12, 96); break;
         case 7: m.SelectAll(); break;
         }
+        // Cut-all and paste twice doubles the block: stop before it fills memory.
+        if (m.GetDataLength() > (1 << 16))
+            break;
         m.Layout(8, 12, 96);
         fuzz::Require(m.GetDataLength() >= static_cast<int>(protectedPart.size()), "the protected bytes stay");
         fuzz::Require(std::equal(protectedPart.begin(), protectedPart.end(), m.Data().begin()),

@@ -186,9 +186,10 @@ void HexEditModel::MoveStep(int dx, int dy)
     }
     if (m_current < 0)
         m_current = 0;
-    if (m_current >= GetDataLength() && GetDataLength() > 0) {
+    if (m_current >= GetDataLength()) {
+        // Back by the step; an empty block keeps the caret on 0.
         m_current -= step;
-        m_current = std::clamp(m_current, 0, GetDataLength() - 1);
+        m_current = std::clamp(m_current, 0, std::max(0, GetDataLength() - 1));
     }
     const bool keep = m_keepCurrent;
     m_keepCurrent = true;
@@ -323,8 +324,9 @@ bool HexEditModel::TypeChar(unsigned char ch)
         // as protected as the rest.
         if (m_current <= 0 || !Writable(m_current - 1) || m_current > GetDataLength())
             return false;
-        DeleteBytes(m_current - 1, m_current);
-        --m_current;
+        const int back = m_current - 1;
+        DeleteBytes(back, m_current);
+        m_current = back;
         return true;
     }
     CancelSelection();
@@ -501,6 +503,9 @@ void HexEditModel::DeleteBytes(int start, int end)
     CancelSelection();
     if (m_current > GetDataLength())
         m_current = GetDataLength();
+    // A view left below the shortened data would show nothing.
+    if (m_top >= GetDataLength())
+        m_top = GetDataLength() > 0 ? (GetDataLength() - 1) / m_bytesPerRow * m_bytesPerRow : 0;
     m_stale = true;
 }
 

@@ -297,6 +297,10 @@ TEST(HexEditData, SetDataChecksItsRangeAndAnEmptyBlockTakesNoTyping)
     EXPECT_EQ(m.GetDataLength(), 0);
     EXPECT_FALSE(m.TypeChar('a'));
     EXPECT_FALSE(m.TypeChar(8));
+    FakeClipboard clip;
+    m.KeyDown(HexEditModel::Down, true, false, clip);
+    m.KeyDown(HexEditModel::Right, false, false, clip);
+    EXPECT_EQ(m.CurrentByte(), 0); // no byte to move to
 }
 
 } // namespace
