@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -52,6 +54,12 @@ CHexEditCtrl::CHexEditCtrl(QWidget* parent) : QAbstractScrollArea(parent)
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(12);
+    // Where the face is missing, the system's fixed-pitch font keeps the
+    // columns in line.
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(12);
+    }
     setFont(font);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -185,38 +193,25 @@ void CHexEditCtrl::paintEvent(QPaintEvent*)
             p.setPen(ByteColour(start));
             p.drawText(0, y + ascent, ToQt(m_model.RowLabel(start)));
         }
-        if (m_model.ShowHex()) {
-            const std::string row = m_model.HexRowText(start);
-            if (!hexSel) {
-                p.setPen(ByteColour(last));
-                p.drawText(m_model.HexOffset(), y + ascent, ToQt(row));
-            } else {
-                for (int i = start; i <= last; ++i) {
-                    const int x = m_model.HexOffset() + (i - start) * 3 * cw;
-                    const bool selected = m_model.IsSelected(i);
-                    if (selected)
-                        p.fillRect(x, y, 3 * cw, line, highlight);
-                    p.setPen(selected ? highlightText : ByteColour(i));
-                    p.drawText(x, y + ascent, ToQt(row.substr(static_cast<std::size_t>(i - start) * 3, 3)));
-                }
+        // Each byte at its own cell, so fractional glyph widths never
+        // push a column out of line; a row without a selection takes the
+        // colour of its last byte.
+        const auto column = [&](bool shown, bool selecting, int offset, int cells, const std::string& row) {
+            if (!shown)
+                return;
+            for (int i = start; i <= last; ++i) {
+                const int x = offset + (i - start) * cells * cw;
+                const bool selected = selecting && m_model.IsSelected(i);
+                if (selected)
+                    p.fillRect(x, y, cells * cw, line, highlight);
+                p.setPen(selected ? highlightText : ByteColour(selecting ? i : last));
+                const std::size_t at = static_cast<std::size_t>(i - start) * static_cast<std::size_t>(cells);
+                p.drawText(x, y + ascent, ToQt(row.substr(at, static_cast<std::size_t>(cells))));
             }
-        }
-        if (m_model.ShowChars()) {
-            const std::string row = m_model.CharRowText(start);
-            if (!charSel) {
-                p.setPen(ByteColour(last));
-                p.drawText(m_model.CharOffset(), y + ascent, ToQt(row));
-            } else {
-                for (int i = start; i <= last; ++i) {
-                    const int x = m_model.CharOffset() + (i - start) * cw;
-                    const bool selected = m_model.IsSelected(i);
-                    if (selected)
-                        p.fillRect(x, y, cw, line, highlight);
-                    p.setPen(selected ? highlightText : ByteColour(i));
-                    p.drawText(x, y + ascent, ToQt(row.substr(static_cast<std::size_t>(i - start), 1)));
-                }
-            }
-        }
+        };
+        column(m_model.ShowHex(), hexSel, m_model.HexOffset(), 3, m_model.ShowHex() ? m_model.HexRowText(start) : std::string());
+        column(m_model.ShowChars(), charSel, m_model.CharOffset(), 1,
+               m_model.ShowChars() ? m_model.CharRowText(start) : std::string());
     }
     // The caret: a solid block one line high, hidden while a selection exists.
     if (hasFocus() && !m_model.IsSelection()) {
