@@ -501,6 +501,23 @@ void SmallParts(Screens& s)
     while (balloon.Alpha() < 255 && shown.elapsed() < 1000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     s.Save(QStringLiteral("balloon-help"), balloon);
+
+    QWidget options;
+    options.setWindowTitle(QStringLiteral("Programming Options"));
+    options.resize(380, 220);
+    auto* toggle = new QPushButton(&options);
+    toggle->setGeometry(260, 12, 110, 26);
+    auto* check = new QLabel(QStringLiteral("Erase before programming"), &options);
+    check->setGeometry(12, 16, 220, 20);
+    auto* divider = new QFrame(&options);
+    divider->setGeometry(0, 0, 380, 60);
+    auto* more = new QLabel(QStringLiteral("Verify USERCODE\nSecure the device after programming"), &options);
+    more->setGeometry(12, 80, 300, 60);
+    widgets::CExpandingDialog expanding(&options, divider, toggle, QStringLiteral("Options >>"),
+                                        QStringLiteral("Options <<"), true);
+    s.Save(QStringLiteral("expanding-dialog-compact"), options);
+    toggle->click();
+    s.Save(QStringLiteral("expanding-dialog-full"), options);
 }
 
 } // namespace
