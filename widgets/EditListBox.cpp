@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -63,6 +64,53 @@ void CEditListBox::Refresh(int row)
     if (QTreeWidgetItem* item = topLevelItem(row))
         item->setText(1, ToQt(Row(row)->value));
     emit valueChanged(row);
+}
+
+bool CEditListBox::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+        // The divider starts in the middle of the first row drawn.
+        if (!m_dividerSet && topLevelItemCount() > 0) {
+            m_dividerSet = true;
+            setColumnWidth(0, viewport()->width() / 2);
+        }
+        break;
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && OnDivider(static_cast<int>(mouse->position().x()), Divider())) {
+            // A press on the divider drags it and leaves the rows alone.
+            m_dragging = true;
+            if (m_choice)
+                m_choice->hide();
+            if (m_text)
+                m_text->hide();
+            viewport()->setCursor(Qt::SizeHorCursor);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int x = static_cast<int>(mouse->position().x());
+        if (m_dragging) {
+            setColumnWidth(0, std::clamp(x, 10, std::max(10, viewport()->width() - 10)));
+            return true;
+        }
+        viewport()->setCursor(OnDivider(x, Divider()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_dragging) {
+            m_dragging = false;
+            viewport()->unsetCursor();
+            ShowEditor();
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return QTreeWidget::viewportEvent(event);
 }
 
 void CEditListBox::ShowEditor()

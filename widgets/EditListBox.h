@@ -34,9 +34,14 @@ public:
     QPushButton* ChooserButton() const { return m_button; }
     // Runs the chooser of the current row (the "..." button's click).
     void RunChooser();
+    // The column divider in viewport pixels (the caption column's width).
+    int Divider() const { return columnWidth(0); }
 
 signals:
     void valueChanged(int row);
+
+protected:
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ShowEditor();
@@ -47,6 +52,8 @@ private:
     QLineEdit* m_text = nullptr;
     QPushButton* m_button = nullptr;
     int m_current = -1;
+    bool m_dragging = false;
+    bool m_dividerSet = false;
 };
 
 } // namespace widgets

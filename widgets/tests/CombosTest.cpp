@@ -124,4 +124,21 @@ TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
     EXPECT_EQ(t.combo.GetText(), "");
 }
 
+TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
+{
+    ActionTree t;
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    QTreeWidget* tree = t.combo.Tree();
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    QSignalSpy codes(&t.combo, &CTreeCombo::notify);
+    tree->hide(); // a click elsewhere closes the popup
+    EXPECT_FALSE(t.combo.IsDropped());
+    EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
+    EXPECT_EQ(t.combo.GetText(), "VERIFY");
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
+    for (const auto& c : codes)
+        EXPECT_NE(c.at(0).toInt(), CTreeCombo::SelEndOk);
+}
+
 } // namespace

@@ -74,4 +74,21 @@ TEST(EditListBoxView, ColourChooserStartsAtTheValueAndWritesTheChoice)
     EXPECT_FALSE(d.list.ChooserButton()->isVisible());
 }
 
+TEST(EditListBoxView, DividerStartsHalfWayAndDraggingItLeavesTheRowAlone)
+{
+    DeviceInformation d;
+    QTest::qWait(20);
+    const int divider = d.list.Divider();
+    EXPECT_EQ(divider, d.list.viewport()->width() / 2);
+    d.list.setCurrentItem(d.list.topLevelItem(0));
+    const int y = d.list.visualItemRect(d.list.topLevelItem(1)).center().y();
+    QTest::mousePress(d.list.viewport(), Qt::LeftButton, {}, QPoint(divider + 5, y));
+    QTest::mouseMove(d.list.viewport(), QPoint(divider + 40, y));
+    QTest::mouseRelease(d.list.viewport(), Qt::LeftButton, {}, QPoint(divider + 40, y));
+    EXPECT_EQ(d.list.currentItem(), d.list.topLevelItem(0));
+    EXPECT_EQ(d.list.Divider(), divider + 40);
+    QTest::mouseClick(d.list.viewport(), Qt::LeftButton, {}, QPoint(d.list.Divider() + 6, y));
+    EXPECT_EQ(d.list.currentItem(), d.list.topLevelItem(1));
+}
+
 } // namespace
