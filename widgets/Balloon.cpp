@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <cstdlib>
 #include <vector>
 
 #include "widgets/QtText.h"
@@ -69,6 +71,19 @@ CBalloonHelp::CBalloonHelp()
     connect(&m_fadeIn, &QTimer::timeout, this, &CBalloonHelp::FadeInTick);
     connect(&m_fadeOut, &QTimer::timeout, this, &CBalloonHelp::FadeOutTick);
     connect(&m_end, &QTimer::timeout, this, &CBalloonHelp::Hide);
+    m_poll.setInterval(100);
+    connect(&m_poll, &QTimer::timeout, this, &CBalloonHelp::PollMouse);
+}
+
+void CBalloonHelp::PollMouse()
+{
+    // Moving the mouse closes the balloon only once it is fully shown.
+    const QPoint now = QCursor::pos();
+    if (m_alpha == 255 && (std::abs(now.x() - m_mouseStart.x()) > m_tolerance ||
+                           std::abs(now.y() - m_mouseStart.y()) > m_tolerance)) {
+        m_poll.stop();
+        Hide();
+    }
 }
 
 CBalloonHelp::~CBalloonHelp() { BalloonKeyWatch::Instance().Remove(this); }
@@ -109,6 +124,10 @@ bool CBalloonHelp::Create(const std::string& title, const std::string& content, 
     m_fadeIn.start();
     if (options & BH_CLOSE_ON_KEY_PRESS)
         BalloonKeyWatch::Instance().Add(this);
+    if (options & BH_CLOSE_ON_MOUSE_MOVE) {
+        m_mouseStart = QCursor::pos();
+        m_poll.start();
+    }
     show();
     return true;
 }

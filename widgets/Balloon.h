@@ -62,6 +62,7 @@ private:
     QRect CloseButton() const;
     void FadeInTick();
     void FadeOutTick();
+    void PollMouse();
 
     std::string m_title, m_content, m_url;
     QPoint m_anchor;
@@ -72,7 +73,8 @@ private:
     QColor m_back, m_fore;
     QFont m_titleFont, m_contentFont;
     BalloonLayout m_layout;
-    QTimer m_fadeIn, m_fadeOut, m_end;
+    QTimer m_fadeIn, m_fadeOut, m_end, m_poll;
+    QPoint m_mouseStart;
     static int s_tail;
 };
 

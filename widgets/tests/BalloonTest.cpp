@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QPointer>
 #include <QTest>
 
@@ -37,6 +38,23 @@ TEST(BalloonView, AKeyPressClosesEveryBalloonThatAskedForIt)
     stays->close();
     EXPECT_TRUE(stays);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !stays; }, 3000));
+}
+
+TEST(BalloonView, MouseMovesCloseOnlyAfterTheFadeIn)
+{
+    QWidget dialog;
+    dialog.resize(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCursor::setPos(dialog.mapToGlobal(QPoint(10, 10)));
+    QPointer<CBalloonHelp> balloon = CBalloonHelp::LaunchBalloon(
+        "Moves", "Move the mouse to close me.", dialog.mapToGlobal(QPoint(150, 100)),
+        CBalloonHelp::BH_CLOSE_ON_MOUSE_MOVE, &dialog, "", 0);
+    ASSERT_TRUE(balloon);
+    QCursor::setPos(dialog.mapToGlobal(QPoint(60, 60))); // during the fade-in
+    QTest::qWait(120);
+    EXPECT_TRUE(balloon);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !balloon; }, 3000));
 }
 
 } // namespace

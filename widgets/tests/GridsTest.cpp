@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +128,23 @@ TEST(BitGridView, RegisterTipsInEachVariant)
         grid.resize(1200, 200);
         EXPECT_EQ(grid.TipTextAt(grid.CellCentre(31 - c.bit, 1)).toStdString(), c.tip) << c.variant << "/" << c.bit;
     }
+}
+
+TEST(BitGridView, TakesThePlaceOfItsPlaceholder)
+{
+    QWidget dialog;
+    auto* placeholder = new QWidget(&dialog);
+    placeholder->setObjectName(QStringLiteral("registerGrid"));
+    placeholder->setGeometry(10, 20, 300, 90);
+    QPointer<QWidget> gone = placeholder;
+    auto* grid = new CBitGridCtrl;
+    ASSERT_TRUE(grid->CreateFromStatic(placeholder, "Register 0"));
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(grid->parentWidget(), &dialog);
+    EXPECT_EQ(grid->geometry(), QRect(10, 20, 300, 90));
+    EXPECT_EQ(dialog.findChild<CBitGridCtrl*>(QStringLiteral("registerGrid")), grid);
+    CBitGridCtrl orphan;
+    EXPECT_FALSE(orphan.CreateFromStatic(nullptr, "Grid Ctrl"));
 }
 
 TEST(BitGridView, BulkFillsRepaintOnceAndTheCornerIsOffered)
