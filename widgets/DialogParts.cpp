@@ -24,6 +24,14 @@ bool CMenuButton::SetMenu(QMenu* menu)
     return menu != nullptr;
 }
 
+bool CMenuButton::TrackMenu()
+{
+    if (!HasMenu())
+        return false;
+    showMenu();
+    return true;
+}
+
 QMenu* CDropMenuButton::Ensure()
 {
     if (!menu()) {
@@ -297,11 +305,21 @@ void CProportionBar::paintEvent(QPaintEvent*)
                 label = ProportionParts::Shorten(label, ((m_style & Vertical) ? r.height() : r.width()) - 4,
                                                  [&m](const std::string& s) { return m.horizontalAdvance(ToQt(s)); });
             p.setPen(QColor(part.textColour & 0xFF, (part.textColour >> 8) & 0xFF, (part.textColour >> 16) & 0xFF));
-            const bool fits = m.horizontalAdvance(ToQt(label)) + 2 < r.width() && m.height() + 2 < r.height();
+            const bool turned = m_style & TurnedLabels;
+            const int w = m.horizontalAdvance(ToQt(label)), h = m.height();
+            const bool fits = turned ? (h + 2 < r.width() && w < r.height()) : (w + 2 < r.width() && h + 2 < r.height());
             if (fits || (m_style & ClipLabels)) {
                 p.save();
                 p.setClipRect(r);
-                p.drawText(r, Qt::AlignCenter, ToQt(label));
+                if (turned) {
+                    // Rising text, read from the bottom up.
+                    p.translate(r.center());
+                    p.rotate(-90);
+                    p.drawText(QRect(-r.height() / 2, -r.width() / 2, r.height(), r.width()), Qt::AlignCenter,
+                               ToQt(label));
+                } else {
+                    p.drawText(r, Qt::AlignCenter, ToQt(label));
+                }
                 p.restore();
             }
         }

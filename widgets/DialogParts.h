@@ -28,6 +28,8 @@ public:
     // The menu that drops down; the button keeps it. Null detaches it.
     bool SetMenu(QMenu* menu);
     bool HasMenu() const { return menu() != nullptr; }
+    // Drops the menu under the button; false without one.
+    virtual bool TrackMenu();
 };
 
 // A push button with an optional picture and, once items were added, a

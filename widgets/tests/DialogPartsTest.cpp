@@ -83,9 +83,18 @@ TEST(DialogParts, DropMenuButtonSendsTheChosenCommand)
     button.AddMenuItem(102, "Read to Screen");
     EXPECT_TRUE(button.HasMenu());
     QSignalSpy commands(&button, &CDropMenuButton::menuCommand);
-    button.menu()->actions().at(2)->trigger();
+    button.show();
+    QTimer::singleShot(0, [&button] {
+        ASSERT_TRUE(QTest::qWaitFor([&button] { return button.menu()->isVisible(); }, 2000));
+        EXPECT_GE(button.menu()->geometry().top(), button.mapToGlobal(QPoint(0, button.height())).y() - 1);
+        QTest::keyClick(button.menu(), Qt::Key_Up); // the last entry
+        QTest::keyClick(button.menu(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(button.TrackMenu());
     ASSERT_EQ(commands.count(), 1);
     EXPECT_EQ(commands.at(0).at(0).toInt(), 102);
+    CMenuButton plain;
+    EXPECT_FALSE(plain.TrackMenu());
 }
 
 TEST(DialogParts, ResizerAppliesTheRulesAtEachResize)
