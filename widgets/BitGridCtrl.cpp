@@ -16,11 +16,11 @@ namespace {
 
 QColor FromColour(BitGridModel::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-QFont ToFont(const BitGridModel::FontSpec& spec)
+QFont ToFont(const BitGridModel::FontSpec& desc)
 {
-    QFont font(ToQt(spec.face));
-    font.setPointSizeF(spec.size > 0 ? spec.size / 10.0 : 8.0);
-    font.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
+    QFont font(ToQt(desc.face));
+    font.setPointSizeF(desc.size > 0 ? desc.size / 10.0 : 8.0);
+    font.setWeight(desc.weight >= 700 ? QFont::Bold : QFont::Normal);
     return font;
 }
 
