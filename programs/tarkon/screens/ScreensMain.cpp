@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +27,14 @@
 #include <map>
 #include <string>
 
+#include "widgets/Balloon.h"
 #include "widgets/BaseDialog.h"
+#include "widgets/BitGridCtrl.h"
+#include "widgets/CellEditList.h"
+#include "widgets/Combos.h"
+#include "widgets/DialogParts.h"
+#include "widgets/EditListBox.h"
+#include "widgets/HexEditCtrl.h"
 #include "widgets/ChooseDir.h"
 #include "widgets/Controls.h"
 #include "widgets/FlatPopupMenu.h"
@@ -323,6 +332,194 @@ void InPlaceEditing(Screens& s)
     s.Save(QStringLiteral("in-place-editing"), list);
 }
 
+void RegisterGrids(Screens& s)
+{
+    widgets::CBitGridCtrl reg;
+    reg.setWindowTitle(QStringLiteral("Register 0"));
+    reg.Model().m_nRegisterStyle = 0;
+    reg.SetFontSize(90, true);
+    reg.SetAutoRedraw(false);
+    for (int b = 0; b < 32; ++b)
+        reg.InsertColumn(std::to_string(b), 0);
+    reg.InsertRow("Default Value");
+    reg.InsertRow("Values");
+    for (int c = 0; c < 32; ++c) {
+        reg.SetCellText(c, 0, "0");
+        reg.SetCellText(c, 1, c % 5 == 0 ? "1" : "0");
+    }
+    reg.SetAutoRedraw(true);
+    reg.resize(760, 110);
+    s.Save(QStringLiteral("bit-grid-register"), reg);
+
+    widgets::CBitGridCtrl pins;
+    pins.setWindowTitle(QStringLiteral("Grid Ctrl"));
+    pins.SetFontSize(90, true);
+    for (const char* t : {"TDI", "TDO", "TMS", "TCK", "TRST", "ENABLE"})
+        pins.InsertColumn(t);
+    for (const char* t : {"Drive", "Read"})
+        pins.InsertRow(t);
+    pins.SetCellBit(0, 0, '\xFC');
+    pins.SetCellBit(2, 0, '\xFC');
+    pins.SetCellBit(1, 1, '\xFC');
+    pins.resize(320, 160);
+    s.Save(QStringLiteral("bit-grid-pins"), pins);
+
+    widgets::CHexEditCtrl hex;
+    hex.SetOptions(true, true, true, true);
+    hex.SetBytesPerRow(16);
+    std::vector<std::uint8_t> data(120);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i < 32 ? 0xFF - i : 'A' + i % 26);
+    hex.resize(620, 150);
+    hex.show();
+    Screens::Settle();
+    hex.SetData(data.data(), static_cast<int>(data.size()), 0);
+    hex.SetEditLimit(16);
+    hex.SetMarkPosition(64);
+    s.Save(QStringLiteral("hex-editor"), hex);
+}
+
+void ComboBoxes(Screens& s)
+{
+    QWidget page;
+    page.resize(360, 120);
+    auto* grid = new QGridLayout(&page);
+    auto* cable = new widgets::CMultiColumnCombo(&page);
+    cable->ResetContent();
+    for (const char* t : {"Parallel Port", "USB Port", "USB2 (FTDI)", "Serial Port"})
+        cable->AddString(t);
+    grid->addWidget(new QLabel(QStringLiteral("Cable:")), 0, 0);
+    grid->addWidget(cable, 0, 1);
+    auto* action = new widgets::CTreeCombo(&page);
+    action->AddItem("PROGRAM/ERASE", 1);
+    action->AddItem("PROGRAM/PROGRAM", 3);
+    action->AddItem("PROGRAM/VERIFY", 2);
+    action->AddItem("VERIFY/VERIFY", 1);
+    action->SelectString("PROGRAM/VERIFY");
+    grid->addWidget(new QLabel(QStringLiteral("Action:")), 1, 0);
+    grid->addWidget(action, 1, 1);
+    s.Save(QStringLiteral("combo-boxes"), page);
+    action->Tree()->expandAll();
+    action->ShowDropDown();
+    Screens::Settle();
+    s.Save(QStringLiteral("tree-combo-dropped"), *action->Tree());
+    action->Tree()->hide();
+
+    QWidget frame;
+    frame.resize(320, 260);
+    auto* inner = new QVBoxLayout(&frame);
+    auto* cells = new widgets::CCellEditListCtrl(&frame);
+    cells->setRowCount(8);
+    inner->addWidget(cells);
+    frame.show();
+    Screens::Settle();
+    cells->OpenCell(1, 2);
+    s.Save(QStringLiteral("cell-edit-list"), frame);
+}
+
+void PropertyList(Screens& s)
+{
+    widgets::CEditListItem rows[] = {{"VCC Voltage Supply", "3.3V", 5, ""},
+                                     {"Programming Pins", "TDI, TDO, TMS, TCK", 1, ""},
+                                     {"Program Access Modes", "JTAG Mode", 0, "JTAG Mode|Serial Mode|"},
+                                     {"Highlight", "RGB(255,200,255)", 2, ""}};
+    widgets::CEditListBox list;
+    list.setWindowTitle(QStringLiteral("Device Information"));
+    for (auto& r : rows)
+        list.AddItem(&r);
+    list.resize(360, 120);
+    list.show();
+    Screens::Settle();
+    list.setColumnWidth(0, 170);
+    list.setCurrentItem(list.topLevelItem(2));
+    s.Save(QStringLiteral("edit-list-box"), list);
+}
+
+void SmallParts(Screens& s)
+{
+    QWidget page;
+    page.resize(420, 300);
+    auto* v = new QVBoxLayout(&page);
+    auto* banner = new widgets::CFontStatic(&page);
+    banner->setText(QStringLiteral("Bitstream Data File"));
+    banner->SetTextColor(Qt::white);
+    banner->SetCaption("Split");
+    v->addWidget(banner);
+    auto* leds = new QHBoxLayout;
+    for (int c = 0; c < 4; ++c)
+        for (int st = 0; st < 3; ++st) {
+            auto* led = new widgets::CLed(&page);
+            led->SetLed(c * 16, st, c % 2 ? 64 : 0);
+            leds->addWidget(led);
+        }
+    leds->addStretch();
+    v->addLayout(leds);
+    auto* lamps = new QHBoxLayout;
+    for (const char* t : {"TDI", "TMS", "TCK"}) {
+        auto* lamp = new widgets::CLampButton(QString::fromLatin1(t), &page);
+        lamp->setChecked(t[1] == 'M');
+        lamps->addWidget(lamp);
+    }
+    v->addLayout(lamps);
+    auto* panel = new widgets::CCollapsiblePanel(QStringLiteral("Advanced"), &page);
+    v->addWidget(panel);
+    auto* bar = new widgets::CProportionBar(&page);
+    bar->setMinimumHeight(26);
+    for (unsigned value : {40u, 35u, 25u})
+        bar->Parts().AddItem(value, "%0.1f%%", 0xFFC8FF);
+    v->addWidget(bar);
+    auto* buttons = new QHBoxLayout;
+    auto* read = new widgets::CDropMenuButton(&page);
+    read->setText(QStringLiteral("Read"));
+    read->AddMenuItem(1, "Read to File...");
+    read->AddMenuItem(2, "Read to Screen");
+    buttons->addWidget(read);
+    auto* key = new widgets::CKeyEdit(&page);
+    key->setText(QStringLiteral("0123456789ABCDEF"));
+    key->SetBkColor(Qt::white);
+    key->SetTextColor(Qt::red);
+    buttons->addWidget(key);
+    v->addLayout(buttons);
+    auto* line = new widgets::CChildWndBase(&page);
+    line->setFixedHeight(2);
+    v->addWidget(line);
+    s.Save(QStringLiteral("dialog-parts"), page);
+
+    QWidget anchorWindow;
+    anchorWindow.resize(300, 160);
+    anchorWindow.show();
+    Screens::Settle();
+    widgets::CBalloonHelp::SetTailLength(20);
+    widgets::CBalloonHelp balloon;
+    balloon.Create("Connect the cable", "Plug the cable into the board's JTAG header\nand switch the board on.",
+                   anchorWindow.mapToGlobal(QPoint(150, 80)),
+                   widgets::CBalloonHelp::BH_SHOW_CLOSE_BUTTON | widgets::CBalloonHelp::BH_DISABLE_FADE_IN,
+                   &anchorWindow, "", 0);
+    // The first fade step brings it to full opacity.
+    QElapsedTimer shown;
+    shown.start();
+    while (balloon.Alpha() < 255 && shown.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    s.Save(QStringLiteral("balloon-help"), balloon);
+
+    QWidget options;
+    options.setWindowTitle(QStringLiteral("Programming Options"));
+    options.resize(380, 220);
+    auto* toggle = new QPushButton(&options);
+    toggle->setGeometry(260, 12, 110, 26);
+    auto* check = new QLabel(QStringLiteral("Erase before programming"), &options);
+    check->setGeometry(12, 16, 220, 20);
+    auto* divider = new QFrame(&options);
+    divider->setGeometry(0, 0, 380, 60);
+    auto* more = new QLabel(QStringLiteral("Verify USERCODE\nSecure the device after programming"), &options);
+    more->setGeometry(12, 80, 300, 60);
+    widgets::CExpandingDialog expanding(&options, divider, toggle, QStringLiteral("Options >>"),
+                                        QStringLiteral("Options <<"), true);
+    s.Save(QStringLiteral("expanding-dialog-compact"), options);
+    toggle->click();
+    s.Save(QStringLiteral("expanding-dialog-full"), options);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -353,6 +550,10 @@ int main(int argc, char** argv)
     OptionSheet(screens);
     SmallControls(screens, host);
     InPlaceEditing(screens);
+    RegisterGrids(screens);
+    ComboBoxes(screens);
+    PropertyList(screens);
+    SmallParts(screens);
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
 }

@@ -1,0 +1,5 @@
+if(TARKON_WINDOWS)
+  tarkon_add_bench(bench_widget_editors
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/widget_editors.cpp
+    LIBS TarkonWidgets TarkonWidgetModels)
+endif()

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+
+#include "widgets/models/BalloonGeometry.h"
+
+namespace widgets {
+
+// A hint in a speech balloon: a frameless window in the shape of a rounded
+// body and a tail pointing at an anchor, fading in and out, closed by its
+// button, a click, a key or a mouse move as its options say.
+class CBalloonHelp : public QWidget {
+    Q_OBJECT
+public:
+    enum Options : unsigned {
+        BH_CLOSE_ON_LEFT_UP = 0x01, BH_CLOSE_ON_RIGHT_UP = 0x02, BH_CLOSE_ON_MOUSE_MOVE = 0x04,
+        BH_CLOSE_ON_KEY_PRESS = 0x08, BH_DELETE_ON_DESTROY = 0x10, BH_SHOW_CLOSE_BUTTON = 0x20,
+        BH_SHOW_INNER_BORDER = 0x40, BH_SHOW_TOPMOST = 0x80, BH_DISABLE_FADE_IN = 0x100,
+        BH_DISABLE_FADE_OUT = 0x200,
+    };
+
+    CBalloonHelp();
+    ~CBalloonHelp() override;
+
+    // Shows a balloon that lives on by itself; one that cannot be made is
+    // freed at once. The balloon, or null.
+    static CBalloonHelp* LaunchBalloon(const std::string& title, const std::string& content, QPoint anchor,
+                                       unsigned options, QWidget* parent, const std::string& url, int timeoutMs);
+    bool Create(const std::string& title, const std::string& content, QPoint anchor, unsigned options,
+                QWidget* parent, const std::string& url, int timeoutMs);
+
+    void SetTitle(const std::string& title);
+    void SetContent(const std::string& content);
+    void SetAnchorPoint(QPoint anchor);
+    void SetURL(const std::string& url) { m_url = url; }
+    void SetTimeout(int ms);
+    void SetBackgroundColor(const QColor& c);
+    void SetForegroundColor(const QColor& c);
+    void SetMouseMoveTolerance(int pixels) { m_tolerance = pixels; }
+    void Hide();
+
+    // The tail length of every balloon.
+    static void SetTailLength(int pixels) { s_tail = pixels; }
+    static int TailLength() { return s_tail; }
+    int Alpha() const { return m_alpha; }
+    const BalloonLayout& Geometry() const { return m_layout; }
+    unsigned GetOptions() const { return m_options; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class BalloonKeyWatch;
+    void Relayout();
+    QRect CloseButton() const;
+    void FadeInTick();
+    void FadeOutTick();
+    void PollMouse();
+
+    std::string m_title, m_content, m_url;
+    QPoint m_anchor;
+    unsigned m_options = 0;
+    int m_timeout = 0;
+    int m_alpha = 255;
+    int m_tolerance = 3;
+    QColor m_back, m_fore;
+    QFont m_titleFont, m_contentFont;
+    BalloonLayout m_layout;
+    QTimer m_fadeIn, m_fadeOut, m_end, m_poll;
+    QPoint m_mouseStart;
+    static int s_tail;
+};
+
+} // namespace widgets

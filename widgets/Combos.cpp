@@ -1,0 +1,392 @@
+#include "widgets/Combos.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "widgets/QtText.h"
+
+namespace widgets {
+
+namespace {
+
+// Draws every column of an entry side by side, each column as wide as the
+// first row's text plus 12, the last to the right edge; framed in the
+// etched look.
+class ColumnDelegate : public QStyledItemDelegate {
+public:
+    explicit ColumnDelegate(CMultiColumnCombo* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        const QRect r = option.rect;
+        p->fillRect(selected ? r.adjusted(1, 0, -2, 0) : r, selected ? pal.highlight() : pal.base());
+        p->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        const ColumnRows& rows = m_combo->Rows();
+        const QFontMetrics metrics(option.font);
+        int edge = r.left();
+        for (int c = 0; c < rows.ColumnCount(); ++c) {
+            const bool last = c == rows.ColumnCount() - 1;
+            const QString text = ToQt(rows.GetItemText(index.row(), c));
+            const int width = last ? r.right() - 1 - edge
+                                   : metrics.horizontalAdvance(ToQt(rows.GetItemText(0, c))) + 12;
+            const QRect cell(edge, r.top(), width, r.height());
+            if (!text.isEmpty())
+                p->drawText(cell.adjusted(4, 1, 0, 0), Qt::AlignVCenter | Qt::TextSingleLine, text);
+            if (m_combo->Framed()) {
+                p->save();
+                p->setPen(pal.mid().color());
+                p->drawRect(cell.adjusted(0, 0, -1, -1));
+                p->setPen(pal.light().color());
+                p->drawRect(cell.adjusted(1, 1, -2, -2));
+                p->restore();
+            }
+            edge += width;
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), 20));
+        return s;
+    }
+
+private:
+    CMultiColumnCombo* m_combo;
+};
+
+} // namespace
+
+CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setItemDelegate(new ColumnDelegate(this));
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &CMultiColumnCombo::Complete);
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { m_curSel = i; });
+}
+
+void CMultiColumnCombo::ResetContent(int columnCount, unsigned format, int look, int displayedColumn)
+{
+    m_rows.Reset(columnCount, displayedColumn);
+    SetLayout(columnCount, format, look, displayedColumn);
+    clear();
+}
+
+void CMultiColumnCombo::SetLayout(int columnCount, unsigned, int look, int displayedColumn)
+{
+    m_rows.SetLayout(columnCount, displayedColumn);
+    m_look = look;
+    m_curSel = -1;
+}
+
+int CMultiColumnCombo::AddItem(const std::string& text, int column)
+{
+    int entry = -1;
+    if (column == m_rows.DisplayedColumn()) {
+        addItem(ToQt(text));
+        entry = count() - 1;
+    }
+    m_rows.AddItem(text, column);
+    return entry;
+}
+
+int CMultiColumnCombo::GetItemText(int item, std::string& text, int column) const
+{
+    text = m_rows.GetItemText(item, column);
+    return static_cast<int>(text.size());
+}
+
+std::string CMultiColumnCombo::GetRowText(int item, int column) const
+{
+    const ColumnRows::Row* row = m_rows.RowAt(item);
+    return row && column >= 0 && column < ColumnRows::MaxColumns ? row->text[column] : std::string();
+}
+
+int CMultiColumnCombo::SetCurSel(int item)
+{
+    m_curSel = item;
+    setCurrentIndex(item >= 0 && item < count() ? item : -1);
+    return currentIndex();
+}
+
+int CMultiColumnCombo::SelectString(const std::string& text, int rowIndex)
+{
+    const int found = m_rows.SelectString(text, rowIndex);
+    if (found >= 0)
+        setCurrentIndex(found);
+    return found;
+}
+
+bool CMultiColumnCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        m_rows.KeyDown(key == Qt::Key_Backspace || key == Qt::Key_Delete);
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void CMultiColumnCombo::Complete(const QString& text)
+{
+    ColumnRows::Completion c;
+    QLineEdit* edit = lineEdit();
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int end = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
+    if (!m_rows.Complete(FromQt(text), start, end, c))
+        return;
+    if (c.entry >= 0 && c.entry < count())
+        setCurrentIndex(c.entry);
+    const QString shown = ToQt(c.text);
+    edit->setText(shown);
+    if (c.selEnd >= 0)
+        edit->setSelection(c.selStart, c.selEnd - c.selStart);
+    else
+        edit->setSelection(c.selStart, shown.size() - c.selStart);
+}
+
+QPixmap CheckStatePicture(int state)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    if (state <= 0 || state > 3)
+        return picture;
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(64, 64, 64));
+    p.setBrush(state == 3 ? QColor(192, 192, 192) : QColor(Qt::white));
+    p.drawRect(2, 2, 11, 11);
+    if (state == 1 || state == 3) {
+        QPen tick(state == 3 ? QColor(96, 96, 96) : QColor(Qt::black), 2);
+        p.setPen(tick);
+        p.drawPolyline(QPolygon({QPoint(4, 8), QPoint(7, 11), QPoint(12, 4)}));
+    }
+    return picture;
+}
+
+CTreeCombo::CTreeCombo(QWidget* parent)
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)), m_tree(new QTreeWidget(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_edit);
+    row->addWidget(m_button);
+    m_edit->setReadOnly(true);
+    m_edit->setObjectName(QStringLiteral("display"));
+    m_edit->setContextMenuPolicy(Qt::NoContextMenu);
+    m_edit->installEventFilter(this);
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setObjectName(QStringLiteral("drop"));
+    m_button->setToolTip(QStringLiteral("Pull down to select the action and click here to select"));
+    m_tree->setWindowFlags(Qt::Popup);
+    m_tree->header()->hide();
+    m_tree->setObjectName(QStringLiteral("tree"));
+    m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
+    setFocusProxy(m_edit);
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (m_dropped)
+            m_dropped = false;
+        else
+            ShowDropDown();
+    });
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!m_tree->selectedItems().isEmpty())
+            emit notify(SelChange);
+    });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] {
+        emit notify(DblClk);
+        Accept();
+    });
+}
+
+bool CTreeCombo::CreateFromCombo(QComboBox* combo)
+{
+    if (!combo || !combo->parentWidget())
+        return false;
+    QWidget* parent = combo->parentWidget();
+    setParent(parent);
+    setGeometry(combo->geometry());
+    setObjectName(combo->objectName());
+    m_dropWidth = std::max(combo->width(), combo->view()->sizeHintForColumn(0));
+    m_dropHeight = combo->view()->maximumHeight() < 16777215 ? combo->view()->maximumHeight() : m_dropHeight;
+    QWidget::setTabOrder(combo, this);
+    delete combo;
+    show();
+    return true;
+}
+
+TreePaths::Item* CTreeCombo::AddItem(const std::string& path, int checkState)
+{
+    TreePaths::Item* made = m_paths.AddPath(path, checkState);
+    if (!made)
+        return nullptr;
+    // Mirror every new item (the made one and the ancestors it brought).
+    std::vector<const TreePaths::Item*> chain;
+    for (const TreePaths::Item* i = made; i && !m_items.count(i); i = i->parent)
+        chain.push_back(i);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const TreePaths::Item* item = *it;
+        QTreeWidgetItem* view = item->parent ? new QTreeWidgetItem(ItemFor(item->parent))
+                                             : new QTreeWidgetItem(m_tree);
+        view->setText(0, ToQt(item->text));
+        m_items[item] = view;
+        ShowCheck(view, item->check);
+    }
+    return made;
+}
+
+QTreeWidgetItem* CTreeCombo::ItemFor(const TreePaths::Item* item) const
+{
+    const auto it = m_items.find(item);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+const TreePaths::Item* CTreeCombo::PathItem(QTreeWidgetItem* view) const
+{
+    for (const auto& [item, v] : m_items)
+        if (v == view)
+            return item;
+    return nullptr;
+}
+
+void CTreeCombo::ShowCheck(QTreeWidgetItem* item, int state)
+{
+    item->setIcon(0, QIcon(CheckStatePicture(state)));
+    item->setData(0, Qt::UserRole, state);
+}
+
+void CTreeCombo::SetCheckState(TreePaths::Item* item, int state)
+{
+    if (!item)
+        return;
+    item->check = state;
+    if (QTreeWidgetItem* view = ItemFor(item))
+        ShowCheck(view, state);
+}
+
+TreePaths::Item* CTreeCombo::SelectString(const std::string& path, const TreePaths::Item* start)
+{
+    TreePaths::Item* found = m_paths.FindPath(path, start);
+    if (QTreeWidgetItem* view = ItemFor(found))
+        m_tree->setCurrentItem(view);
+    m_edit->setText(found ? ToQt(found->text) : QString());
+    emit notify(SelChange);
+    return found;
+}
+
+std::string CTreeCombo::GetText() const { return FromQt(m_edit->text()); }
+
+std::string CTreeCombo::GetSelectedPath() const
+{
+    QTreeWidgetItem* current = m_tree->currentItem();
+    return current ? m_paths.GetItemPath(PathItem(current)) : std::string();
+}
+
+void CTreeCombo::ShowDropDown()
+{
+    const QRect combo(mapToGlobal(QPoint(0, 0)), size());
+    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+    const DropRect r = TreeDropRect(combo.left(), combo.top(), combo.right() + 1, combo.bottom() + 1, m_dropWidth,
+                                    m_dropHeight, screen.width(), screen.height());
+    m_tree->setGeometry(r.left, r.top, r.width, r.height);
+    m_savedPath = GetSelectedPath();
+    m_dropped = true;
+    m_tree->show();
+    m_tree->setFocus();
+    emit notify(DropDown);
+}
+
+void CTreeCombo::Accept()
+{
+    QTreeWidgetItem* current = m_tree->currentItem();
+    const TreePaths::Item* choice = TreePaths::ChoiceOf(PathItem(current));
+    if (choice)
+        m_edit->setText(ToQt(choice->text));
+    emit notify(SelEndOk);
+    m_dropped = false;
+    m_tree->hide();
+}
+
+void CTreeCombo::Cancel()
+{
+    if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
+        m_tree->setCurrentItem(saved);
+    emit notify(SelEndCancel);
+    m_dropped = false;
+    m_tree->hide();
+}
+
+void CTreeCombo::Toggle(QTreeWidgetItem* view)
+{
+    const TreePaths::Item* item = PathItem(view);
+    if (!item)
+        return;
+    auto* mutableItem = const_cast<TreePaths::Item*>(item);
+    TreePaths::ToggleCheck(*mutableItem);
+    ShowCheck(view, mutableItem->check);
+}
+
+bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit) {
+        // The display only drops the tree; nothing is typed or pasted in.
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_button->click();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+                return true;
+        }
+        return false;
+    }
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape: Cancel(); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab: Accept(); return true;
+        case Qt::Key_Space:
+            if (m_tree->currentItem())
+                Toggle(m_tree->currentItem());
+            return true;
+        default: return false;
+        }
+    }
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QTreeWidgetItem* item = m_tree->itemAt(mouse->position().toPoint());
+        if (item && item->data(0, Qt::UserRole).toInt() >= 0) {
+            const QRect row = m_tree->visualItemRect(item);
+            const int iconLeft = row.left() + m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+            if (mouse->position().x() >= iconLeft && mouse->position().x() < iconLeft + m_tree->iconSize().width() + 4) {
+                Toggle(item); // the box toggles without choosing the item
+                return true;
+            }
+        }
+    }
+    if (watched == m_tree && event->type() == QEvent::Hide && m_dropped) {
+        // Closed by a click elsewhere: the saved choice comes back.
+        m_dropped = false;
+        if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
+            m_tree->setCurrentItem(saved);
+        emit notify(KillFocus);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace widgets

@@ -1,0 +1,228 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "widgets/models/ProportionParts.h"
+#include "widgets/models/ResizeRules.h"
+
+namespace widgets {
+
+// A push button whose arrow part at the right drops its menu under it
+// (the menu's commands go to the owner through the chosen action).
+class CMenuButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit CMenuButton(QWidget* parent = nullptr);
+    // The menu that drops down; the button keeps it. Null detaches it.
+    bool SetMenu(QMenu* menu);
+    bool HasMenu() const { return menu() != nullptr; }
+    // Drops the menu under the button; false without one.
+    virtual bool TrackMenu();
+};
+
+// A push button with an optional picture and, once items were added, a
+// drop-down arrow for its menu.
+class CDropMenuButton : public CMenuButton {
+    Q_OBJECT
+public:
+    explicit CDropMenuButton(QWidget* parent = nullptr) : CMenuButton(parent) {}
+    QAction* AddMenuItem(int command, const std::string& text);
+    void AddSeparator();
+    void SetImage(const QPixmap& picture);
+signals:
+    void menuCommand(int command);
+
+private:
+    QMenu* Ensure();
+};
+
+// A 16 by 16 signal light: colour 0 red, 16 green, 32 yellow, 48 blue;
+// state 0 lit, 1 unlit, 2 disabled; shape 0 round, 64 square.
+class CLed : public QWidget {
+    Q_OBJECT
+public:
+    explicit CLed(QWidget* parent = nullptr);
+    void SetLed(int colour, int state, int shape);
+    void Ping(int ms); // flashes lit for ms, then back
+    int m_nColour = 0, m_nState = 1, m_nShape = 0;
+    bool m_bFlashing = false;
+    QSize sizeHint() const override { return {16, 16}; }
+    static QPixmap Picture(int colour, int state, int shape);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QTimer m_flash;
+    int m_savedState = 1;
+};
+
+// A check box shown as a lamp, off or on, before its wrapped text.
+class CLampButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CLampButton(const QString& text, QWidget* parent = nullptr);
+    static QPixmap Lamp(bool on);
+    int m_nTextOffset = 20;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// An etched line along the middle: horizontal unless taller than wide.
+class CChildWndBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit CChildWndBase(QWidget* parent = nullptr) : QWidget(parent) {}
+    void Draw(QPainter& p) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A title banner: a gradient from black to the button face, the text at
+// the left and a large embossed caption at the right.
+class CFontStatic : public QLabel {
+    Q_OBJECT
+public:
+    explicit CFontStatic(QWidget* parent = nullptr);
+    void SetCaption(const std::string& caption);
+    void SetFont(const std::string& face, int height, int weight);
+    void SetTextColor(const QColor& c);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::string m_caption;
+    QColor m_text;
+};
+
+// An edit with its own text and background colours.
+class CKeyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CKeyEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    void SetBkColor(const QColor& c);
+    void SetTextColor(const QColor& c);
+
+private:
+    void Apply();
+    QColor m_text = Qt::black;
+    QColor m_back;
+};
+
+// A picture button that counts the second click of a double click too.
+class CDblClkButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CDblClkButton(QWidget* parent = nullptr) : QPushButton(parent) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// The open dialog for many files at once; the chosen paths, any length.
+std::vector<std::string> ChooseManyFiles(QWidget* parent, const std::string& title, const std::string& filter,
+                                         const std::string& folder, QFileDialog** open = nullptr);
+
+// A bar of parts sized by their values; dragging a border trades between
+// its two parts and reports each move.
+class CProportionBar : public QWidget {
+    Q_OBJECT
+public:
+    enum Style { Vertical = 0x01, TurnedLabels = 0x02, ReadOnly = 0x04, ClipLabels = 0x08, Ellipsis = 0x10 };
+    explicit CProportionBar(QWidget* parent = nullptr);
+    ProportionParts& Parts() { return m_parts; }
+    void SetBarStyle(int flags) { m_style = flags; }
+
+signals:
+    void percentageChanged(int border);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    int Along(QPointF p) const;
+    int Extent() const;
+    ProportionParts m_parts;
+    int m_style = ClipLabels;
+};
+
+// Moves and sizes a dialog's controls by the edge rules at each resize.
+class CControlResizer : public QObject {
+    Q_OBJECT
+public:
+    // The parent's controls by id, and the rules naming those ids.
+    void Init(QWidget* parent, const std::vector<std::pair<ResizeRule, QWidget*>>& controls);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Apply();
+    QWidget* m_parent = nullptr;
+    std::vector<QWidget*> m_widgets;
+    ResizeLayout m_layout;
+};
+
+// A section caption with a triangle; a click folds the section's controls
+// away and moves those below it up.
+class CCollapsiblePanel : public QWidget {
+    Q_OBJECT
+public:
+    CCollapsiblePanel(const QString& caption, QWidget* parent = nullptr);
+    // The controls of the section and those below it.
+    void SetSection(std::vector<QWidget*> section, std::vector<QWidget*> below);
+    void SetCollapsed(bool collapsed);
+    bool IsCollapsed() const { return m_collapsed; }
+signals:
+    void toggled(bool collapsed);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    QString m_caption;
+    std::vector<QWidget*> m_section, m_below;
+    bool m_collapsed = false;
+    CChildWndBase* m_line;
+};
+
+// Makes a dialog open compact (up to its divider's bottom right) and grow
+// to its full size by its toggle button.
+class CExpandingDialog : public QObject {
+    Q_OBJECT
+public:
+    CExpandingDialog(QWidget* dialog, QWidget* divider, QPushButton* toggle, const QString& expandText,
+                     const QString& collapseText, bool collapsible);
+    void Expand(bool expand);
+    bool IsExpanded() const { return m_expanded; }
+
+private:
+    QWidget* m_dialog;
+    QWidget* m_divider;
+    QPushButton* m_toggle;
+    QString m_expandText, m_collapseText;
+    bool m_collapsible;
+    bool m_expanded = true;
+    QSize m_full;
+};
+
+} // namespace widgets

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include "widgets/CellEditList.h"
+
+namespace {
+
+using widgets::CCellEditListCtrl;
+
+struct DataFrame {
+    DataFrame()
+    {
+        list.setRowCount(2);
+        list.resize(300, 200);
+        list.show();
+        (void)QTest::qWaitForWindowExposed(&list);
+    }
+    QString Cell(int r, int c) const { return list.item(r, c) ? list.item(r, c)->text() : QString(); }
+    CCellEditListCtrl list;
+};
+
+TEST(CellEditList, TabCommitsAndMovesRowByRowAndPastTheLastCellOpensNothing)
+{
+    DataFrame f;
+    QTest::keyClick(&f.list, Qt::Key_Tab); // before any click: row 0, column 0
+    EXPECT_EQ(f.list.CurrentColumn(), 0);
+    ASSERT_NE(f.list.NumberEditor(), nullptr);
+    QTest::keyClicks(f.list.NumberEditor(), QStringLiteral("12"));
+    QTest::keyClick(f.list.NumberEditor(), Qt::Key_Tab);
+    EXPECT_EQ(f.Cell(0, 0), QStringLiteral("12"));
+    EXPECT_EQ(f.list.CurrentColumn(), 1);
+    QTest::keyClick(f.list.NumberEditor(), Qt::Key_Tab); // empty: the cell keeps its text
+    EXPECT_EQ(f.Cell(0, 1), QString());
+    ASSERT_NE(f.list.ValueEditor(), nullptr);
+    EXPECT_TRUE(f.list.ValueEditor()->isVisible());
+
+    f.list.OpenCell(1, 2);
+    f.list.ValueEditor()->setCurrentIndex(2);
+    QTest::keyClick(f.list.ValueEditor(), Qt::Key_Tab);
+    EXPECT_EQ(f.Cell(1, 2), QStringLiteral("1"));
+    EXPECT_EQ(f.list.CurrentColumn(), CCellEditListCtrl::PastTheEnd);
+    EXPECT_EQ(f.list.CurrentRow(), 1);
+    EXPECT_FALSE(f.list.ValueEditor()->isVisible());
+    EXPECT_FALSE(f.list.NumberEditor()->isVisible());
+
+    f.list.OpenCell(0, 0);
+    QTest::keyClick(f.list.NumberEditor(), Qt::Key_Backtab);
+    EXPECT_EQ(f.list.CurrentRow(), 0);
+    EXPECT_EQ(f.list.CurrentColumn(), 0);
+}
+
+TEST(CellEditList, NumberEditFiltersTypingAndPastingUnlessItsSetIsEmpty)
+{
+    widgets::CNumberEdit edit;
+    edit.show();
+    QTest::keyClicks(&edit, QStringLiteral("1a2"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12"));
+    QApplication::clipboard()->setText(QStringLiteral(".5"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+    QApplication::clipboard()->setText(QStringLiteral("12a"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+    edit.m_allowed.clear();
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12.512ax"));
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "widgets/Combos.h"
+
+namespace {
+
+using widgets::CMultiColumnCombo;
+using widgets::CTreeCombo;
+
+void Fill(CMultiColumnCombo& combo, std::initializer_list<const char*> entries)
+{
+    combo.ResetContent(1, 0, 0xF000, 0);
+    for (const char* e : entries)
+        combo.AddString(e);
+}
+
+TEST(MultiColumnComboView, TypedPrefixCompletesBackspaceDoesNotAndTwoCombosKeepApart)
+{
+    CMultiColumnCombo first, second;
+    Fill(first, {"Parallel Port", "USB Port", "Serial Port"});
+    Fill(second, {"JTAG Mode", "Serial Mode"});
+    first.show();
+    second.show();
+    first.lineEdit()->clear();
+    second.lineEdit()->clear();
+
+    QTest::keyClicks(first.lineEdit(), QStringLiteral("us"));
+    EXPECT_EQ(first.lineEdit()->text(), QStringLiteral("USB Port"));
+    EXPECT_EQ(first.lineEdit()->selectedText(), QStringLiteral("B Port"));
+    EXPECT_EQ(first.currentIndex(), 1);
+
+    // A key matching nothing is refused.
+    QTest::keyClick(first.lineEdit(), Qt::Key_Q);
+    EXPECT_EQ(first.lineEdit()->text(), QStringLiteral("USB Port"));
+
+    // Backspace in the first combo does not stop the second completing.
+    QTest::keyClick(first.lineEdit(), Qt::Key_End);
+    QTest::keyClick(first.lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(first.lineEdit()->text(), QStringLiteral("USB Por"));
+    QTest::keyClicks(second.lineEdit(), QStringLiteral("s"));
+    EXPECT_EQ(second.lineEdit()->text(), QStringLiteral("Serial Mode"));
+    EXPECT_EQ(first.lineEdit()->text(), QStringLiteral("USB Por"));
+}
+
+TEST(MultiColumnComboView, RowsOfThreeColumnsAndTheirSearch)
+{
+    CMultiColumnCombo combo;
+    combo.ResetContent();
+    combo.SetLayout(3, 0, 0xF000, 0);
+    combo.AddItem("P1", 0);
+    combo.AddItem("Pin Name: TDI", 1);
+    combo.AddItem("Index: 4", 2);
+    combo.AddItem("P2", 0);
+    combo.AddItem("Pin Name: TDO", 1);
+    combo.AddItem("Index: 5", 2);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.GetRowText(1, 1), "Pin Name: TDO");
+    EXPECT_EQ(combo.SelectString("Index: 5"), 1);
+    EXPECT_EQ(combo.currentIndex(), 1);
+    EXPECT_EQ(combo.SetCurSel(0), 0);
+    EXPECT_EQ(combo.GetCurSel(), 0);
+}
+
+struct ActionTree {
+    ActionTree()
+    {
+        combo.resize(220, 24);
+        combo.AddItem("PROGRAM/ERASE", 1);
+        combo.AddItem("PROGRAM/PROGRAM", 3);
+        combo.AddItem("PROGRAM/VERIFY", 2);
+        combo.AddItem("READ/READ_USERCODE", 2);
+        combo.show();
+        (void)QTest::qWaitForWindowExposed(&combo);
+        combo.SelectString("PROGRAM/VERIFY");
+    }
+    CTreeCombo combo;
+};
+
+TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
+{
+    ActionTree t;
+    EXPECT_EQ(t.combo.GetCount(), 6);
+    EXPECT_EQ(t.combo.GetText(), "VERIFY");
+    QSignalSpy codes(&t.combo, &CTreeCombo::notify);
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    ASSERT_TRUE(t.combo.IsDropped());
+    QTreeWidget* tree = t.combo.Tree();
+    QTest::keyClick(tree, Qt::Key_Space); // VERIFY: empty box to checked
+    EXPECT_EQ(t.combo.FindItem("PROGRAM/VERIFY")->check, 1);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    QTest::keyClick(tree, Qt::Key_Space); // a fixed check stays
+    EXPECT_EQ(t.combo.FindItem("PROGRAM/PROGRAM")->check, 3);
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(t.combo.GetText(), "PROGRAM");
+    EXPECT_FALSE(tree->isVisible());
+    ASSERT_GE(codes.count(), 2);
+    EXPECT_EQ(codes.at(0).at(0).toInt(), CTreeCombo::DropDown);
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
+}
+
+TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
+{
+    ActionTree t;
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    QTreeWidget* tree = t.combo.Tree();
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    EXPECT_EQ(t.combo.GetSelectedPath(), "READ/READ_USERCODE");
+    QSignalSpy codes(&t.combo, &CTreeCombo::notify);
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
+    EXPECT_EQ(t.combo.GetText(), "VERIFY");
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndCancel);
+
+    QTest::keyClicks(t.combo.Display(), QStringLiteral("xyz"));
+    EXPECT_EQ(t.combo.GetText(), "VERIFY");
+    EXPECT_EQ(t.combo.SelectString("NO/SUCH"), nullptr);
+    EXPECT_EQ(t.combo.GetText(), "");
+}
+
+TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
+{
+    ActionTree t;
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    QTreeWidget* tree = t.combo.Tree();
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    QSignalSpy codes(&t.combo, &CTreeCombo::notify);
+    tree->hide(); // a click elsewhere closes the popup
+    EXPECT_FALSE(t.combo.IsDropped());
+    EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
+    EXPECT_EQ(t.combo.GetText(), "VERIFY");
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
+    for (const auto& c : codes)
+        EXPECT_NE(c.at(0).toInt(), CTreeCombo::SelEndOk);
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "widgets/BitGridCtrl.h"
+
+namespace {
+
+using widgets::BitGridModel;
+using widgets::CBitGridCtrl;
+
+// A 32-bit register as the editors lay it out ("31" leftmost).
+void FillRegister(CBitGridCtrl& grid)
+{
+    grid.SetAutoRedraw(false);
+    for (int b = 0; b < 32; ++b)
+        grid.InsertColumn(std::to_string(b), 0);
+    grid.InsertRow("Default Value");
+    grid.InsertRow("Values");
+    for (int c = 0; c < 32; ++c)
+        for (int r = 0; r < 2; ++r)
+            grid.SetCellText(c, r, "0");
+    grid.SetAutoRedraw(true);
+}
+
+// Opens the right-click menu on a cell and walks it with the keyboard:
+// down to a submenu, into it, down to an entry.
+void ChooseFromMenu(CBitGridCtrl& grid, int column, int row, int submenuDowns, int entryDowns)
+{
+    QTimer::singleShot(0, [&grid, submenuDowns, entryDowns] {
+        ASSERT_TRUE(QTest::qWaitFor([&grid] { return grid.Popup().OpenMenu() && grid.Popup().OpenMenu()->isVisible(); }, 2000));
+        QMenu* menu = grid.Popup().OpenMenu();
+        for (int i = 0; i < submenuDowns; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Right);
+        QMenu* sub = menu->activeAction() ? menu->activeAction()->menu() : nullptr;
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000));
+        for (int i = 0; i < entryDowns; ++i)
+            QTest::keyClick(sub, Qt::Key_Down);
+        QTest::keyClick(sub, Qt::Key_Return);
+    });
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, grid.CellCentre(column, row));
+}
+
+TEST(BitGridView, SettingOneRowFromTheRightClickMenuSetsThatRow)
+{
+    CBitGridCtrl grid;
+    grid.Model().m_nEditStyle = 0;
+    grid.SetFontSize(90, true);
+    FillRegister(grid);
+    grid.resize(900, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    // Down once: the caption cannot be chosen, so "1(One)"; then "Row".
+    ChooseFromMenu(grid, 5, 1, 1, 1);
+    std::string text;
+    BitGridModel::Colour colour = 0;
+    for (int c = 1; c < 32; ++c) {
+        ASSERT_TRUE(grid.GetCellText(c, 1, text)) << c;
+        EXPECT_EQ(text, "1") << c;
+        grid.Model().GetCellColor(c, 1, colour);
+        EXPECT_EQ(colour, BitGridModel::SetManyColour);
+    }
+    grid.GetCellText(0, 1, text);
+    EXPECT_EQ(text, "0"); // column 0 is never set in bulk
+    grid.GetCellText(5, 0, text);
+    EXPECT_EQ(text, "0");
+
+    // "0(Zero)" > "Bit" on one cell.
+    ChooseFromMenu(grid, 7, 0, 2, 0);
+    grid.GetCellText(7, 0, text);
+    EXPECT_EQ(text, "0");
+    grid.Model().GetCellColor(7, 0, colour);
+    EXPECT_EQ(colour, BitGridModel::SetZeroColour);
+}
+
+TEST(BitGridView, ReadOnlyGridRefusesBothButtons)
+{
+    CBitGridCtrl grid;
+    grid.Model().m_nEditStyle = 0;
+    grid.SetFontSize(90, true);
+    FillRegister(grid);
+    grid.Model().m_bReadOnly = true;
+    grid.resize(900, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy clicks(&grid, &CBitGridCtrl::cellClicked);
+    bool opened = false;
+    QTimer::singleShot(200, [&] { opened = grid.Popup().OpenMenu() != nullptr; });
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, grid.CellCentre(4, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellCentre(4, 1));
+    QTest::qWait(300);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(clicks.count(), 0);
+    grid.Model().m_bReadOnly = false;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellCentre(4, 1));
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), 4);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), 1);
+}
+
+TEST(BitGridView, RegisterTipsInEachVariant)
+{
+    struct Case {
+        int variant;
+        bool v1, v4;
+        int bit;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {0, false, false, 3, "Master Clock Frequency: 2.5MHz"}, {0, true, false, 9, "Done-Bit9"},
+        {0, false, true, 7, "CPOL-Bit7"},                       {1, false, false, 20, "PLL-Bit20"},
+        {3, false, false, 8, "Values - 8"},                     {4, false, false, 31, "Values - 31"},
+        {5, false, false, 0, "Values - 0"},                     {6, false, false, 16, "Values - 16"},
+    };
+    for (const Case& c : cases) {
+        CBitGridCtrl grid;
+        grid.Model().m_nRegisterStyle = c.variant;
+        grid.Model().m_bVariant1 = c.v1;
+        grid.Model().m_bVariant4 = c.v4;
+        grid.SetFontSize(90, true);
+        FillRegister(grid);
+        grid.resize(1200, 200);
+        EXPECT_EQ(grid.TipTextAt(grid.CellCentre(31 - c.bit, 1)).toStdString(), c.tip) << c.variant << "/" << c.bit;
+    }
+}
+
+TEST(BitGridView, TakesThePlaceOfItsPlaceholder)
+{
+    QWidget dialog;
+    auto* placeholder = new QWidget(&dialog);
+    placeholder->setObjectName(QStringLiteral("registerGrid"));
+    placeholder->setGeometry(10, 20, 300, 90);
+    QPointer<QWidget> gone = placeholder;
+    auto* grid = new CBitGridCtrl;
+    ASSERT_TRUE(grid->CreateFromStatic(placeholder, "Register 0"));
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(grid->parentWidget(), &dialog);
+    EXPECT_EQ(grid->geometry(), QRect(10, 20, 300, 90));
+    EXPECT_EQ(dialog.findChild<CBitGridCtrl*>(QStringLiteral("registerGrid")), grid);
+    CBitGridCtrl orphan;
+    EXPECT_FALSE(orphan.CreateFromStatic(nullptr, "Grid Ctrl"));
+}
+
+TEST(BitGridView, BulkFillsRepaintOnceAndTheCornerIsOffered)
+{
+    CBitGridCtrl grid;
+    FillRegister(grid);
+    grid.resize(600, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTest::qWait(50);
+    int corners = 0;
+    QObject::connect(&grid, &CBitGridCtrl::cornerPaint, [&](QPainter* p, const QRect& r) {
+        ++corners;
+        EXPECT_NE(p, nullptr);
+        EXPECT_FALSE(r.isEmpty());
+    });
+    const int before = grid.Paints();
+    grid.SetAutoRedraw(false);
+    for (int i = 0; i < 500; ++i)
+        grid.SetCellBit(i % 32, i % 2, '\xFC');
+    QTest::qWait(50);
+    EXPECT_EQ(grid.Paints(), before);
+    grid.SetAutoRedraw(true);
+    QTest::qWait(50);
+    EXPECT_EQ(grid.Paints(), before + 1);
+    EXPECT_GE(corners, 1);
+    EXPECT_FALSE(grid.ScrollToCell(40, 0));
+    EXPECT_TRUE(grid.ScrollToCell(31, 1));
+}
+
+} // namespace
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <numeric>
+
+#include "widgets/HexEditCtrl.h"
+
+namespace {
+
+using widgets::CHexEditCtrl;
+using Bytes = std::vector<std::uint8_t>;
+
+struct HexFixture {
+    HexFixture(int length)
+    {
+        Bytes data(static_cast<std::size_t>(length));
+        std::iota(data.begin(), data.end(), 0);
+        edit.SetOptions(true, true, true, true);
+        edit.SetBytesPerRow(16);
+        edit.resize(600, 200);
+        edit.show();
+        (void)QTest::qWaitForWindowExposed(&edit);
+        edit.SetData(data.data(), length, 0);
+        edit.setFocus();
+    }
+    Bytes Data() const { return edit.GetDataLength() ? Bytes(edit.Model().Data()) : Bytes(); }
+    void Keys(const QString& text) { QTest::keyClicks(&edit, text); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(&edit, key, mods); }
+    void ClickHighDigit(int byte)
+    {
+        const auto& m = edit.Model();
+        QTest::mouseClick(edit.viewport(), Qt::LeftButton, {},
+                          QPoint(m.HexOffset() + 3 * byte * m.CharWidth() + 1, m.LineHeight() / 2));
+    }
+    mutable CHexEditCtrl edit;
+};
+
+TEST(HexEditView, TypingInEachMode)
+{
+    HexFixture f(4);
+    f.Keys(QStringLiteral("A")); // upper case is no digit
+    EXPECT_EQ(f.Data()[0], 0x00);
+    f.Keys(QStringLiteral("a5"));
+    EXPECT_EQ(f.Data()[0], 0xA5);
+    f.Key(Qt::Key_Tab);
+    f.Keys(QStringLiteral("Hi"));
+    EXPECT_EQ(f.Data(), (Bytes{0xA5, 'H', 'i', 3}));
+    f.Key(Qt::Key_Backspace);
+    EXPECT_EQ(f.Data(), (Bytes{0xA5, 'H', 3}));
+    EXPECT_EQ(f.edit.GetDataLength(), 3);
+}
+
+TEST(HexEditView, ShiftArrowsSelectAndCutPasteThroughTheClipboardKeepsTheBytes)
+{
+    HexFixture f(40);
+    f.Key(Qt::Key_Right);
+    f.Key(Qt::Key_Right); // byte 1, high digit
+    for (int i = 0; i < 5; ++i)
+        f.Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(f.edit.Model().NormalisedSel(), (std::pair<int, int>{1, 4}));
+    const Bytes before = f.Data();
+    f.Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(f.edit.GetDataLength(), 37);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    const QByteArray raw = mime->data(QStringLiteral("application/x-tarkon-binarydata"));
+    EXPECT_EQ(raw, QByteArray("\x01\x02\x03", 3));
+    EXPECT_TRUE(mime->hasText());
+    EXPECT_TRUE(f.edit.CanPaste());
+    f.ClickHighDigit(1);
+    f.Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.Data(), before);
+    // The clipboard keeps what it held.
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("application/x-tarkon-binarydata")), raw);
+
+    // Text from another program pastes as its bytes, nothing more.
+    QApplication::clipboard()->setText(QStringLiteral("OK"));
+    f.ClickHighDigit(0);
+    f.Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.edit.GetDataLength(), 42);
+    EXPECT_EQ(f.Data()[0], 'O');
+    EXPECT_EQ(f.Data()[2], 0);
+}
+
+TEST(HexEditView, TheLimitHoldsForKeysAndCommands)
+{
+    HexFixture f(32);
+    f.edit.SetEditLimit(16);
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
+    const Bytes before = f.Data();
+    f.Keys(QStringLiteral("ff"));
+    f.Key(Qt::Key_Down, Qt::ShiftModifier); // bytes 0..16
+    f.Key(Qt::Key_Delete);
+    f.Key(Qt::Key_Insert);
+    f.Key(Qt::Key_X, Qt::ControlModifier);
+    f.edit.Clear();
+    f.Key(Qt::Key_Down);
+    f.Key(Qt::Key_Backspace); // at the limit
+    EXPECT_EQ(f.Data(), before);
+    f.Key(Qt::Key_Right);
+    f.Key(Qt::Key_Right);
+    f.Key(Qt::Key_Backspace); // above it
+    EXPECT_EQ(f.edit.GetDataLength(), 31);
+}
+
+TEST(HexEditView, WrapperPropertiesReachTheEditor)
+{
+    widgets::CHexEdit wrapper;
+    wrapper.SetBoolProperty(3, false);
+    wrapper.SetShortProperty(7, 16);
+    const Bytes data(20, 0x41);
+    EXPECT_EQ(wrapper.SetBytes(data.data(), 20), 0);
+    EXPECT_EQ(wrapper.SetBytes(nullptr, 5), widgets::CHexEdit::InvalidArgument);
+    EXPECT_EQ(wrapper.Editor().GetDataLength(), 20);
+    EXPECT_FALSE(wrapper.GetBoolProperty(3));
+    EXPECT_FALSE(wrapper.Editor().Model().ShowChars());
+    EXPECT_EQ(wrapper.GetShortProperty(7), 16);
+    EXPECT_TRUE(wrapper.Editor().IsRowAddress("00000010"));
+}
+
+} // namespace
