@@ -118,7 +118,7 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
         options->GetIOVectorMask(), options->GetIOLVDS(), options->GetMDROption(), options->GetSecurityOption());
     if (rc < 0) {
         if (!quiet)
-            svfgen::ReportBuildFailed(m_context);
+            svfgen::ReportBuildFailed(m_context, m_buildKind);
         return rc;
     }
     rc = m_pSvpReader->Write(p.templatePath.c_str());
@@ -126,7 +126,7 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
     if (rc < 0) {
         svfgen::RemoveFile(p.algorithmFile);
         if (!quiet)
-            svfgen::ReportBuildFailed(m_context);
+            svfgen::ReportBuildFailed(m_context, m_buildKind);
         return rc;
     }
     if (!quiet)
@@ -138,7 +138,7 @@ int CGenerateSVFDlg::FindDeviceTemplate(DevicePrep& p)
 {
     p.templatePath = svfgen::FindTemplate(m_context, Str(p.record->GetAlgTemplate()));
     if (p.templatePath.empty()) {
-        svfgen::ReportBuildFailed(m_context);
+        svfgen::ReportBuildFailed(m_context, m_buildKind);
         return kRefused;
     }
     return 0;
@@ -155,7 +155,7 @@ int CGenerateSVFDlg::ApplyUsercode(DevicePrep& p)
     if (file.find(".jed") == std::string::npos) {
         const int rc = ReplaceUsercodeField(m_pSvpData.get(), p.record, value.c_str(), 1);
         if (rc < 0)
-            svfgen::ReportBuildFailed(m_context);
+            svfgen::ReportBuildFailed(m_context, m_buildKind);
         return rc;
     }
     const std::string copy = TempPath("tmp0.jed");
@@ -164,13 +164,13 @@ int CGenerateSVFDlg::ApplyUsercode(DevicePrep& p)
         svfgen::RemoveFile(copy);
         DisplayMessage(m_context, "\r\n\tFailed to read USERCODE pattern.\r\n");
         if (!p.sequential)
-            DisplayMessageBox(m_context, "Build SVF File Operation Failed.\n");
+            DisplayMessageBox(m_context, "Build " + std::string(m_buildKind) + " File Operation Failed.\n");
         return rc;
     }
     rc = ReadDataFile(copy, p.record, 1, package, p.device);
     svfgen::RemoveFile(copy);
     if (rc < 0)
-        svfgen::ReportBuildFailed(m_context);
+        svfgen::ReportBuildFailed(m_context, m_buildKind);
     return rc;
 }
 
@@ -184,7 +184,7 @@ int CGenerateSVFDlg::PrepareFuseData(DevicePrep& p)
     }
     int rc = ReadDataFile(p.dataFile, p.record, 1, p.device->GetPackage(), p.device);
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        svfgen::ReportBuildFailed(m_context, m_buildKind);
         return rc;
     }
     if (m_pSvpData) {
@@ -307,7 +307,7 @@ int CGenerateSVFDlg::PrepareEncryptionKey(DevicePrep& p)
         // A reused algorithm file skipped the frame and the template.
         if (p.templatePath.empty()) {
             if (GetHeaderTrailerInfo(p.chainIndex, p.deviceIndex, p.frame) == 0) {
-                svfgen::ReportBuildFailed(m_context);
+                svfgen::ReportBuildFailed(m_context, m_buildKind);
                 return kRefused;
             }
             if (const int rc = FindDeviceTemplate(p); rc < 0)
@@ -395,7 +395,7 @@ int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
             return rc;
     } else if (!reuse) {
         if (GetHeaderTrailerInfo(p.chainIndex, p.deviceIndex, p.frame) == 0) {
-            const std::string text = "\r\nBuild SVF File Operation Failed.\r\n";
+            const std::string text = "\r\nBuild " + std::string(m_buildKind) + " File Operation Failed.\r\n";
             DisplayMessageBox(m_context, text);
             DisplayMessage(m_context, text);
             return kRefused;
@@ -414,7 +414,7 @@ int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
                 p.record->RestoreDeviceBackupValue();
             rc = LoadDeviceDataFile(m_context, p.dataFile, p.record, p.device);
             if (rc < 0) {
-                svfgen::ReportBuildFailed(m_context);
+                svfgen::ReportBuildFailed(m_context, m_buildKind);
                 return rc;
             }
             p.operation = Str(p.device->GetOperation());

@@ -176,6 +176,9 @@ public:
     // The name the headers give the output file written at path.
     std::string HeaderName(const std::string& path) const;
 
+    // The file kind the preparation's failure texts name ("SVF", "STAPL").
+    const char* m_buildKind = "SVF";
+
     // The clock of the files' creation dates (null: the system clock).
     std::function<std::time_t()> m_clock;
 
@@ -188,6 +191,9 @@ protected:
                             const std::string& promFile, std::string& statements);
     int EbrFailed(const std::string& operation, const std::string& partNumber);
     int PromFileInvalid(const std::string& promFile);
+    // Loads an algorithm into the runner with its pin levels sent to a
+    // scratch file, never to a cable.
+    int LoadWithoutCable(SvpRunner& runner, const std::string& algorithmFile);
     int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
     int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
     // Creates the SVF file with the header comments and the statements that

@@ -45,10 +45,11 @@ void RemoveFile(const std::string& path)
         ::unlink(path.c_str());
 }
 
-void ReportBuildFailed(tarkon::ShellContext& context)
+void ReportBuildFailed(tarkon::ShellContext& context, const char* kind)
 {
-    DisplayMessageBox(context, "Build SVF File Operation Failed.\n");
-    DisplayMessage(context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
+    const std::string k = Str(kind);
+    DisplayMessageBox(context, "Build " + k + " File Operation Failed.\n");
+    DisplayMessage(context, "\r\n\t\tBuild " + k + " File Operation Failed.\r\n");
 }
 
 DeviceInfo* FindRecord(tarkon::ShellContext& context, const XcfChainDev* device)

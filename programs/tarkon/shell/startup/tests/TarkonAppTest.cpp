@@ -91,7 +91,6 @@ TEST(TarkonApp, OutputsNotBuiltYetAreRefusedWithTheirCodes)
     };
     const std::string chain = kExamples + "/chain.xcf";
     const Case cases[] = {
-        {{"-if", chain, "-oft", "-stp", "-of", "$OUT.stp"}, -21, "STAPL file generation is not part of this version"},
         {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -22, "CPU embedded file generation is not part"},
         {{"-if", chain, "-oft", "-slim", "-af", "$OUT.tke"}, -18, "Slim TKE generation is not part"},
         {{"-if", chain, "-oft", "-tke12", "-compact", "on", "-of", "$OUT.tke"}, -18, "Compact TKE 12 generation"},
@@ -128,10 +127,10 @@ TEST(TarkonApp, WithoutAChainFileItSaysThereAreNoWindows)
 TEST(TarkonApp, TheRunLogsWithTheCommandLineHeaderInTheWorkingFolder)
 {
     App app;
-    ASSERT_EQ(app.Run({"-if", kExamples + "/chain.xcf", "-oft", "-stp", "-of", app.folder.File("o.stp")}), -21);
+    ASSERT_EQ(app.Run({"-if", kData + "/stapl_boundary.xcf", "-oft", "-stp", "-of", app.folder.File("o.stp")}), -21);
     const std::string log = shelltest::ReadText(app.folder.File("Tarkon.log"));
     EXPECT_NE(log.find("18.0.2 - Command Line"), std::string::npos) << log;
-    EXPECT_NE(log.find("STAPL file generation is not part"), std::string::npos) << log;
+    EXPECT_NE(log.find("sb24 is not supported in this version."), std::string::npos) << log;
     EXPECT_EQ(app.Console(), ""); // no message mode
 }
 

@@ -1,0 +1,257 @@
+// Sequential chain STAPL files written by the tarkon program: checked
+// against the standard, and played by the suite's STAPL player on a fresh
+// simulated board, which must end as the programming run leaves it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "algorithm/tests/StaplCheck.h"
+#include "cable/CableLink.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "staplrunner/CableBackend.h"
+#include "staplrunner/Output.h"
+#include "staplrunner/StaplProgram.h"
+#include "staplrunner/StaplRun.h"
+
+namespace {
+
+const std::string kSource = TARKON_SOURCE_DIR;
+
+// U3's rows as the device takes the JEDEC file: the last fuse is shifted
+// first, so the rows, most significant bit first, read the fuses from the end.
+std::vector<std::string> RowsOfJedec(const std::string& path)
+{
+    std::istringstream in(shelltest::ReadText(path));
+    std::string line;
+    std::string fuses;
+    bool inList = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!inList) {
+            inList = line.rfind("L", 0) == 0;
+            continue;
+        }
+        const bool last = line.find('*') != std::string::npos;
+        fuses += line.substr(0, line.find('*'));
+        if (last)
+            break;
+    }
+    const std::string reversed(fuses.rbegin(), fuses.rend());
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i + 32 <= reversed.size(); i += 32) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08lX", std::stoul(reversed.substr(i, 32), nullptr, 2));
+        rows.push_back(hex);
+    }
+    return rows;
+}
+
+struct Played {
+    int code = -100;     // the interpreter's result
+    int exitCode = -100; // the program's exit code
+    std::string messages;
+    nlohmann::json before;
+    nlohmann::json state;
+};
+
+class SequentialStapl : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        fnSetCable("");
+        sim::SetCurrentBoard(nullptr);
+    }
+
+    // tarkon's exit code and its console text.
+    int Generate(const std::string& chain, const std::string& stp, std::string& output)
+    {
+        const programtest::Started s =
+            programtest::StartTarkon(folder, {"-if", chain, "-oft", "-stp", "-of", stp, "-o"}, "gen");
+        const int code = programtest::Wait(s).code;
+        output = shelltest::ReadText(s.outPath);
+        return code;
+    }
+
+    // A chain file beside the test's files: the example's text with its data
+    // file named by its full path and the edits applied.
+    std::string Chain(const std::string& example, const std::vector<std::pair<std::string, std::string>>& edits)
+    {
+        std::string text = shelltest::ReadText(kSource + "/examples/" + example);
+        for (std::size_t at = text.find("<File>u3.jed</File>"); at != std::string::npos;
+             at = text.find("<File>u3.jed</File>", at + 1))
+            text.replace(at, 19, "<File>" + kSource + "/examples/u3.jed</File>");
+        for (const auto& [from, to] : edits) {
+            const std::size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        const std::string path = folder.File("chain" + std::to_string(++m_chains) + ".xcf");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    Played Play(const std::string& stp, const std::string& boardFile, const nlohmann::json& faults = nullptr)
+    {
+        Played p;
+        nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + boardFile));
+        if (!faults.is_null())
+            board["faults"] = faults;
+        std::string error;
+        std::shared_ptr<sim::SimBoard> sim = sim::SimBoard::Parse(board.dump(), boardFile, error);
+        EXPECT_TRUE(sim) << error;
+        if (!sim)
+            return p;
+        sim::SetCurrentBoard(sim);
+        fnSetCable("SIM");
+        p.before = nlohmann::json::parse(sim->DumpState());
+        stapl::StaplProgram program;
+        p.code = program.Load(shelltest::ReadText(stp));
+        if (p.code != 0)
+            return p;
+        stapl::CableBackend cable;
+        stapl::RecordingOutput out;
+        stapl::StaplRun run(program, cable, out);
+        stapl::RunRequest request;
+        request.action = "PROGRAM";
+        p.code = run.Init(request);
+        if (p.code == 0)
+            p.code = run.Go();
+        p.exitCode = run.ExitCode();
+        p.messages = out.messages;
+        p.state = nlohmann::json::parse(sim->DumpState());
+        return p;
+    }
+
+    static std::vector<std::string> Rows(const Played& p, int device)
+    {
+        return p.state["devices"][device]["fuseRows"].get<std::vector<std::string>>();
+    }
+
+    static void ExpectConforming(const std::string& stp)
+    {
+        const std::string text = shelltest::ReadText(stp);
+        for (const std::string& e : svptest::CheckStapl(text))
+            ADD_FAILURE() << e;
+        stapl::StaplProgram program;
+        ASSERT_EQ(program.Load(text), 0) << "line " << program.ErrorLine();
+        uint16_t expected = 0, actual = 0;
+        EXPECT_EQ(program.CheckCrc(expected, actual), 0);
+        EXPECT_EQ(expected, actual);
+        // One CRC, and it ends the file.
+        EXPECT_EQ(text.find("\nCRC "), text.rfind("\nCRC "));
+        EXPECT_EQ(text.size(), text.rfind("\nCRC ") + 10);
+    }
+
+    shelltest::TempFolder folder{"stapl"};
+    int m_chains = 0;
+};
+
+TEST_F(SequentialStapl, TheExampleChainProgramsU3AndAReadbackFaultFails)
+{
+    const std::string stp = folder.File("x.stp");
+    std::string output;
+    ASSERT_EQ(Generate(kSource + "/examples/chain.xcf", stp, output), 0) << output;
+    EXPECT_NE(output.find("Build Sequential Chain STAPL File: Successful."), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string text = shelltest::ReadText(stp);
+    EXPECT_NE(text.find("' File name: " + stp + "\r\n"), std::string::npos); // not the temporary name
+    EXPECT_NE(text.find("' Device3 sf256:Erase,Program,Verify\r\n"), std::string::npos);
+    EXPECT_NE(text.find("NOTE \"IDCODE\" \"3C7E2EFB\";"), std::string::npos);
+    // Only the file itself is left beside the console text and settings.
+    for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_TRUE(e.path().filename() == "x.stp" || e.path().filename() == "gen.out" ||
+                    e.path().filename() == "config")
+            << e.path();
+
+    const Played good = Play(stp, "default.json");
+    ASSERT_EQ(good.code, 0) << good.messages;
+    EXPECT_EQ(good.exitCode, 0) << good.messages;
+    EXPECT_EQ(Rows(good, 2), RowsOfJedec(kSource + "/examples/u3.jed"));
+
+    const Played bad = Play(stp, "default.json", {{"readbackFault", "U3"}});
+    EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
+}
+
+TEST_F(SequentialStapl, BypassedDevicesGetNoSectionAndTheCrcStillEndsTheFile)
+{
+    // Eight SF-256 parts: the second in bypass, the fifth and the last with
+    // operations a STAPL file cannot carry.
+    const std::string chain = Chain("turbo.xcf", {});
+    std::string text = shelltest::ReadText(chain);
+    std::vector<std::size_t> ops;
+    for (std::size_t at = text.find("<Operation>"); at != std::string::npos; at = text.find("<Operation>", at + 1))
+        ops.push_back(at);
+    ASSERT_EQ(ops.size(), 8u);
+    const std::string epv = "<Operation>Erase,Program,Verify</Operation>";
+    const std::pair<int, const char*> changes[] = {
+        {7, "<Operation>Calculate Checksum</Operation>"},
+        {4, "<Operation>Process SVF</Operation>"},
+        {1, "<Operation>Bypass</Operation>"},
+    };
+    for (const auto& [index, op] : changes)
+        text.replace(ops[static_cast<std::size_t>(index)], epv.size(), op);
+    std::ofstream(chain, std::ios::binary) << text;
+
+    const std::string stp = folder.File("eight.stp");
+    std::string output;
+    ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+    EXPECT_NE(output.find("Operation is not supported in STAPL mode."), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string file = shelltest::ReadText(stp);
+    EXPECT_NE(file.find("DO_PROGRAM_0, DO_PROGRAM_1, DO_PROGRAM_2, DO_PROGRAM_3, DO_PROGRAM_4;"), std::string::npos);
+    EXPECT_EQ(file.find("DO_PROGRAM_5"), std::string::npos);
+    // Every device keeps its NOTE group, and the list shows what was asked.
+    EXPECT_NE(file.find("NOTE \"TARGET\" \"8\";"), std::string::npos);
+    EXPECT_NE(file.find("' Device8 sf256:Calculate Checksum\r\n"), std::string::npos);
+
+    const Played p = Play(stp, "fuse_chain8.json");
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    const std::vector<std::string> programmed = RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 8; ++d) {
+        SCOPED_TRACE(d);
+        if (d == 1 || d == 4 || d == 7)
+        {
+            EXPECT_EQ(Rows(p, d), p.before["devices"][d]["fuseRows"].get<std::vector<std::string>>());
+            EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], 0);
+        }
+        else
+            EXPECT_EQ(Rows(p, d), programmed);
+    }
+}
+
+TEST_F(SequentialStapl, RefusalsWriteNoFile)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // A boundary-scan part has no STAPL form of its own.
+        {{{"<Operation>Bypass</Operation>", "<Operation>Verify ID</Operation>"}}, "is not supported in this version."},
+        // A part the database lacks.
+        {{{"<Name>sf256</Name>", "<Name>nosuchpart</Name>"}}, "nosuchpart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string chain = Chain("chain.xcf", c.edits);
+        const std::string stp = folder.File("refused.stp");
+        std::string output;
+        EXPECT_EQ(Generate(chain, stp, output), -21) << output;
+        EXPECT_NE(output.find(c.shown), std::string::npos) << output;
+        EXPECT_FALSE(std::filesystem::exists(stp));
+    }
+}
+
+} // namespace
