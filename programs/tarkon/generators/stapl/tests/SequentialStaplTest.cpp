@@ -26,36 +26,6 @@ namespace {
 
 const std::string kSource = TARKON_SOURCE_DIR;
 
-// U3's rows as the device takes the JEDEC file: the last fuse is shifted
-// first, so the rows, most significant bit first, read the fuses from the end.
-std::vector<std::string> RowsOfJedec(const std::string& path)
-{
-    std::istringstream in(shelltest::ReadText(path));
-    std::string line;
-    std::string fuses;
-    bool inList = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!inList) {
-            inList = line.rfind("L", 0) == 0;
-            continue;
-        }
-        const bool last = line.find('*') != std::string::npos;
-        fuses += line.substr(0, line.find('*'));
-        if (last)
-            break;
-    }
-    const std::string reversed(fuses.rbegin(), fuses.rend());
-    std::vector<std::string> rows;
-    for (std::size_t i = 0; i + 32 <= reversed.size(); i += 32) {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08lX", std::stoul(reversed.substr(i, 32), nullptr, 2));
-        rows.push_back(hex);
-    }
-    return rows;
-}
-
 struct Played {
     int code = -100;     // the interpreter's result
     int exitCode = -100; // the program's exit code
@@ -177,7 +147,7 @@ TEST_F(SequentialStapl, TheExampleChainProgramsU3AndAReadbackFaultFails)
     const Played good = Play(stp, "default.json");
     ASSERT_EQ(good.code, 0) << good.messages;
     EXPECT_EQ(good.exitCode, 0) << good.messages;
-    EXPECT_EQ(Rows(good, 2), RowsOfJedec(kSource + "/examples/u3.jed"));
+    EXPECT_EQ(Rows(good, 2), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 
     const Played bad = Play(stp, "default.json", {{"readbackFault", "U3"}});
     EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
@@ -218,7 +188,7 @@ TEST_F(SequentialStapl, BypassedDevicesGetNoSectionAndTheCrcStillEndsTheFile)
     const Played p = Play(stp, "fuse_chain8.json");
     ASSERT_EQ(p.code, 0) << p.messages;
     EXPECT_EQ(p.exitCode, 0) << p.messages;
-    const std::vector<std::string> programmed = RowsOfJedec(kSource + "/examples/u3.jed");
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
     for (int d = 0; d < 8; ++d) {
         SCOPED_TRACE(d);
         if (d == 1 || d == 4 || d == 7)
