@@ -67,7 +67,6 @@ public:
     enum : int {
         kRefused = -1,
         kCannotOpen = -8,
-        kTurboNotBuilt = -17,
         kStaplNotBuilt = -21,
         kOutOfMemory = -20,
         kLoaderNotExpressible = -26,
@@ -91,7 +90,7 @@ public:
     // The builders.
     int BuildSingleSVF(const char* path, int deviceNumber, unsigned char showResult);
     int BuildSequentialChainSVF(const char* path, unsigned char showResult);
-    // Turbo (concurrent) chain SVF is not part of this version: refused.
+    // Every device of the chain at once, from the families' turbo algorithms.
     int BuildTurboChainSVF(const char* path, unsigned char showResult);
 
     // The steps the builders share.

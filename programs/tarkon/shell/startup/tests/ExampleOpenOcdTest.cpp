@@ -211,3 +211,37 @@ TEST(StaplChainOnOpenOcd, TheChainSvfOfAStaplDeviceProgramsU3)
 }
 
 } // namespace
+
+// The turbo chain SVF in the legacy spelling: all eight devices in one
+// stream, played by OpenOCD, each left holding the JEDEC file as the
+// sequential file leaves it.
+TEST(TurboSvfOnOpenOcd, EveryDeviceOfTheTurboExampleTakesTheJedecFile)
+{
+    const std::string openocd = simtest::FindProgram("openocd");
+    shelltest::TempFolder folder{"turbosvf"};
+    const std::string svf = folder.File("out.svf");
+    ASSERT_EQ(TarkonIn(folder, "/o '" + kSource + "/examples/turbo.xcf' /t /f '" + svf + "'"), 0)
+        << shelltest::ReadText(folder.File("tarkon.out"));
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
+    // One stream: every SIR spans the whole chain.
+    const std::string text = shelltest::ReadText(svf);
+    EXPECT_NE(text.find("SIR\t64\tTDI  (E8E8E8E8E8E8E8E8);"), std::string::npos);
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed: the file was checked, not played";
+    const std::string board = kSource + "/sim/boards/fuse_chain8.json";
+    simtest::RemoteBitbangRun run;
+    const int port = run.StartServer(board, folder.File("state.json"));
+    ASSERT_NE(port, 0) << run.ServerOutput();
+    std::string out;
+    EXPECT_EQ(simtest::RemoteBitbangRun::RunOpenOcd(openocd, port, TapsOf(board), {"svf -quiet " + svf}, out), 0)
+        << out;
+    EXPECT_NE(out.find("svf file programmed successfully"), std::string::npos) << out;
+    const nlohmann::json state = run.StopServer();
+    ASSERT_TRUE(state.is_object());
+    const std::vector<std::string> u3 = RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 8; ++d) {
+        EXPECT_EQ(state["devices"][d]["fuseRows"].get<std::vector<std::string>>(), u3) << d;
+        EXPECT_EQ(state["devices"][d]["counters"]["programsLost"], 0) << d;
+    }
+}

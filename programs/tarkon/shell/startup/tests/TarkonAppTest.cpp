@@ -96,7 +96,6 @@ TEST(TarkonApp, OutputsNotBuiltYetAreRefusedWithTheirCodes)
         {{"-if", chain, "-oft", "-tke12", "-compact", "on", "-of", "$OUT.tke"}, -18, "Compact TKE 12 generation"},
         {{"-if", kData + "/legacy.dld", "-oft", "-svf", "-of", "$OUT.svf"}, -9, "legacy chain files (.dld)"},
         {{"-if", kData + "/legacy.dld", "-oft", "-stp", "-of", "$OUT.stp"}, -14, "from chain files (.xcf) only"},
-        {{chain, "/t", "/f", "$OUT.svf"}, -17, "Turbo chain SVF files are not supported in this version."},
         {{"-if", kData + "/zev.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -2, "This is a ZEV Chain. Cannot comtinue."},
         {{"-if", kData + "/broken.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -17, "/broken.xcf is invalid."},
     };
