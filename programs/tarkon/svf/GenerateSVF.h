@@ -215,6 +215,10 @@ protected:
     int BuildSequentialChain(const char* path, int chainIndex, unsigned char showResult);
     int SequentialDevice(const char* path, int chainIndex, int index, SequentialSvfEntry& entry,
                          unsigned char showResult);
+    // Maps the chain of copy (operations already admitted) into
+    // m_pTurboProject: the chain's operation select, every device's turbo
+    // algorithm and fuse data. 0, or the failure after its messages.
+    int BuildTurboProject(XcfProject& copy, int chainIndex, const char* failureLine);
     int BuildChainFrame(const char* svfFile, XcfChain* chain, const char* header, bool enable);
     int AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int index, bool dynamic, bool enable);
     int FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceInfo* record);

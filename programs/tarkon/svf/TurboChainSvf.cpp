@@ -85,9 +85,7 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     m_bDeGlitch = copy.GetOptions()->IsDeGlitch();
     DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Start\r\n");
 
-    // The operations first: the chain's select value is made of all of them.
-    int mask = 0xFF;
-    bool dynamic = false;
+    // What one stream cannot carry goes to bypass before the chain is mapped.
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
         XcfChainDev* device = chain->GetDevice(d);
         const std::string operation = Str(device->GetOperation());
@@ -96,72 +94,16 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
                                       ": the device cannot be written into a turbo chain SVF file in this version.\r\n");
             return fail(IsFlashProgrammerDevice(device) ? kLoaderNotExpressible : kRefused);
         }
-        if (IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
-            device->SetOperation("Bypass");
-        DeviceInfo* record = svfgen::FindRecord(m_context, device);
-        if (record != nullptr && !IsBypassInst(device->GetOperation()) && OutsideTheStream(operation)) {
+        if (svfgen::FindRecord(m_context, device) != nullptr && !IsBypassInst(operation.c_str()) &&
+            OutsideTheStream(operation)) {
             DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
                                              " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in "
                                              "bypass mode.\r\n");
             device->SetOperation("Bypass");
         }
-        if (record != nullptr && !IsBypassInst(device->GetOperation()) && !IsBypassDevice(device, 6))
-            mask &= record->GetTurboAlgIndex();
-        dynamic = dynamic || Equal(device->GetDeviceOption()->GetIOState(0), "Dynamic IO");
     }
-    const int select = svfgen::OperationSelect(mask);
-
-    m_pTurboProject = std::make_unique<SVPTurboProject>();
-    m_pTurboProject->SetProjectName("");
-    SVPTurboChain* turbo = m_pTurboProject->AddNewChain();
-    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        XcfChainDev* device = chain->GetDevice(d);
-        DeviceInfo* record = svfgen::FindRecord(m_context, device);
-        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
-                                      Str(device->GetOperation()) + "\r\n");
-        svfgen::TurboEntry entry;
-        entry.chain = chain;
-        entry.device = device;
-        entry.record = record;
-        entry.operation = Str(device->GetOperation());
-        entry.dynamic = dynamic;
-        entry.algorithmPath =
-            TempPath("turbo" + svfgen::DeviceFileStem(device, record) + std::to_string(d) + ".svp");
-        entry.failure = kFailedLine;
-        const bool bypass = record == nullptr || IsBypassInst(entry.operation.c_str());
-        m_pSvpData.reset();
-        if (!bypass) {
-            // The fuse data, USERCODE and keys as every generated file has them.
-            DevicePrep prep;
-            prep.chain = chain;
-            prep.chainIndex = chainIndex;
-            prep.deviceIndex = d;
-            prep.device = device;
-            prep.record = record;
-            prep.operation = entry.operation;
-            prep.dataFile = Str(device->GetFile());
-            prep.sequential = true;
-            prep.algorithmFile = TempPath(svfgen::DeviceFileStem(device, record) + std::to_string(d) + ".svp");
-            if (GetHeaderTrailerInfo(&copy, chainIndex, d, prep.frame) == 0) {
-                RestoreRecord(record);
-                return fail(kRefused);
-            }
-            const int rc = PrepareDatabaseDevice(prep);
-            if (rc < 0) {
-                RestoreRecord(record);
-                return fail(rc);
-            }
-            entry.operation = prep.operation;
-            entry.operationGroup = select;
-        }
-        const int rc = svfgen::AddTurboDevice(m_context, *turbo, entry);
-        if (record != nullptr)
-            RestoreRecord(record);
-        if (rc < 0)
-            return fail(rc);
-        if (!bypass && m_pSvpData)
-            turbo->GetLastDevice()->LoadExternalDataStream(m_pSvpData.get());
-    }
+    if (const int rc = BuildTurboProject(copy, chainIndex, kFailedLine); rc < 0)
+        return fail(rc);
 
     SvpRunner runner;
     int rc = runner.Initialize(m_context.g_strStartDir.c_str());
@@ -197,4 +139,73 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
     return rc;
+}
+
+int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const char* failureLine)
+{
+    XcfChain* chain = copy.GetChain(chainIndex);
+    int mask = 0xFF;
+    bool dynamic = false;
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        if (IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
+            device->SetOperation("Bypass");
+        DeviceInfo* record = svfgen::FindRecord(m_context, device);
+        if (record != nullptr && !IsBypassInst(device->GetOperation()) && !IsBypassDevice(device, 6))
+            mask &= record->GetTurboAlgIndex();
+        dynamic = dynamic || Equal(device->GetDeviceOption()->GetIOState(0), "Dynamic IO");
+    }
+    const int select = svfgen::OperationSelect(mask);
+    DisplayMessage(m_context, "\r\nOperation Select:" + std::to_string(select) + "\r\n");
+
+    m_pTurboProject = std::make_unique<SVPTurboProject>();
+    m_pTurboProject->SetProjectName("");
+    SVPTurboChain* turbo = m_pTurboProject->AddNewChain();
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        DeviceInfo* record = svfgen::FindRecord(m_context, device);
+        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
+                                      Str(device->GetOperation()) + "\r\n");
+        svfgen::TurboEntry entry;
+        entry.chain = chain;
+        entry.device = device;
+        entry.record = record;
+        entry.operation = Str(device->GetOperation());
+        entry.dynamic = dynamic;
+        entry.algorithmPath = TempPath("turbo" + svfgen::DeviceFileStem(device, record) + std::to_string(d) + ".svp");
+        entry.failure = failureLine;
+        const bool bypass = record == nullptr || IsBypassInst(entry.operation.c_str()) || IsBypassDevice(device, 6);
+        m_pSvpData.reset();
+        if (!bypass) {
+            // The fuse data, USERCODE and keys as every generated file has them.
+            DevicePrep prep;
+            prep.chain = chain;
+            prep.chainIndex = chainIndex;
+            prep.deviceIndex = d;
+            prep.device = device;
+            prep.record = record;
+            prep.operation = entry.operation;
+            prep.dataFile = Str(device->GetFile());
+            prep.sequential = true;
+            prep.algorithmFile = TempPath(svfgen::DeviceFileStem(device, record) + std::to_string(d) + ".svp");
+            int rc = GetHeaderTrailerInfo(&copy, chainIndex, d, prep.frame) == 0 ? kRefused : 0;
+            if (rc == 0)
+                rc = PrepareDatabaseDevice(prep);
+            if (rc < 0) {
+                RestoreRecord(record);
+                return rc;
+            }
+            entry.operation = prep.operation;
+            entry.operationGroup = select;
+        }
+        const int rc = svfgen::AddTurboDevice(m_context, *turbo, entry);
+        // The record's lengths are the database's again for the next device.
+        if (record != nullptr)
+            RestoreRecord(record);
+        if (rc < 0)
+            return rc;
+        if (!bypass && m_pSvpData)
+            turbo->GetLastDevice()->LoadExternalDataStream(m_pSvpData.get());
+    }
+    return 0;
 }
