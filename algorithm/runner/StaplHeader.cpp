@@ -71,16 +71,18 @@ std::string DeviceNoteGroup(const DeviceNotes& device)
 {
     std::string out = "NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\nNOTE \"TARGET\" \"" + std::to_string(device.target) +
                       "\";\nNOTE \"DEVICE\" \"" + device.name + "\";\n";
+    char id[32];
+    std::snprintf(id, sizeof id, "%.8lX", device.idcode & 0xFFFFFFFFUL);
+    const std::string idcode = std::string("NOTE \"IDCODE\" \"") + id + "\";\n";
+    if (device.hasIdcode && device.idcodeFirst)
+        out += idcode;
     if (!device.usercode.empty())
         out += "NOTE \"USERCODE\" \"" + device.usercode + "\";\n";
     // An empty NOTE value is no STAPL string a player takes.
     if (device.hasChecksum && !device.checksum.empty())
         out += "NOTE \"CHECKSUM\" \"" + device.checksum + "\";\n";
-    if (device.hasIdcode) {
-        char id[32];
-        std::snprintf(id, sizeof id, "%.8lX", device.idcode & 0xFFFFFFFFUL);
-        out += std::string("NOTE \"IDCODE\" \"") + id + "\";\n";
-    }
+    if (device.hasIdcode && !device.idcodeFirst)
+        out += idcode;
     out += '\n';
     return out;
 }

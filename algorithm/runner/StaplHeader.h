@@ -21,6 +21,7 @@ struct DeviceNotes {
     std::string checksum; // written when hasChecksum and not empty
     unsigned long idcode = 0;
     bool hasIdcode = true;
+    bool idcodeFirst = false; // the turbo files' order: IDCODE before USERCODE and CHECKSUM
 };
 
 // "' " and the line for every line of comment (trimmed at both ends, lines

@@ -5,6 +5,7 @@
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/StaplHeader.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "algorithm/runner/TurboProject.h"
 #include "base/ErrorHandler.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -348,5 +349,183 @@ int CGenerateSTAPLDlg::BuildSingleSTAPL(const char* path, int deviceIndex, unsig
     if (showResult)
         DisplayMessageBox(m_context, "Build STAPL File: Successful.");
     DisplayMessage(m_context, "\r\nBuild STAPL File: Successful.\r\n");
+    return rc;
+}
+
+// The admission of a turbo phase: what the STAPL file cannot hold fails the
+// build, what one stream cannot carry goes to bypass; in the JTAG phase the
+// flash operations are counted and wait for the FLASH phase.
+int CGenerateSTAPLDlg::TurboAdmission(XcfProject& copy, int chainIndex, bool flashPhase, int& bypassed)
+{
+    XcfChain* chain = copy.GetChain(chainIndex);
+    bypassed = 0;
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        const std::string operation = Str(device->GetOperation());
+        const std::string name = Str(device->GetName());
+        FamilyList* family = m_context.g_pDeviceList ? m_context.g_pDeviceList->GetFamily(device->GetFamily()) : nullptr;
+        DeviceInfo* record = svfgen::FindRecord(m_context, device);
+        const bool bypass = IsBypassInst(operation.c_str()) != 0;
+        if (family != nullptr && !family->IsSTAPLSupport() && !Equal(family->GetName(), "Generic JTAG Device") &&
+            !bypass) {
+            ShowAndLog(m_context, "\r\nDevice" + Position(device) + ": " + name +
+                                      " is not supported in this version.\r\n\r\n");
+            DisplayMessage(m_context, "\r\nBuild STAPL File Operation Failed.\r\n");
+            return kStaplFailed;
+        }
+        if (!bypass && (IsFlashProgrammerDevice(device) || Equal(device->GetName(), "JTAG-SVF") ||
+                        Equal(device->GetName(), "JTAG-STAPL") || svfgen::IsIscChainDevice(device))) {
+            ShowAndLog(m_context, "\r\nDevice" + Position(device) + " " + name +
+                                      ": the device cannot be written into a turbo chain STAPL file in this version.\r\n");
+            Failed(m_context);
+            return kStaplFailed;
+        }
+        if (!bypass && CannotCarry(operation)) {
+            ShowAndLog(m_context, "\r\nDevice " + name + ": " + operation +
+                                      " \r\nOperation is not supported in STAPL Turbo mode.\r\nDevice will be put in "
+                                      "bypass mode.\r\n");
+            device->SetOperation("Bypass");
+            ++bypassed;
+        } else if (!bypass && record != nullptr && record->GetDisableDeviceSTAPLSupport()) {
+            ShowAndLog(m_context, "\r\nDevice " + name +
+                                      ": is not supported in this version.\r\nDevice will be put in bypass mode.\r\n");
+            device->SetOperation("Bypass");
+            ++bypassed;
+        } else if (!flashPhase && !bypass && IsFlashInst(operation.c_str())) {
+            ++m_nFlashCount;
+            device->SetOperation("Bypass");
+            ++bypassed;
+        } else if (bypass || (flashPhase && !IsFlashInst(operation.c_str()))) {
+            if (!bypass)
+                device->SetOperation("Bypass");
+            ++bypassed;
+        }
+    }
+    return 0;
+}
+
+std::string CGenerateSTAPLDlg::TurboDeviceLines(XcfProject& copy, int chainIndex) const
+{
+    std::string text;
+    const XcfChain* own = m_pProject->GetChain(chainIndex);
+    const XcfChain* chain = copy.GetChain(chainIndex);
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        const XcfChainDev* device = chain->GetDevice(d);
+        text += "' Device" + Position(device) + " " + Str(device->GetName()) + ":" +
+                Str(own->GetDevice(d)->GetOperation()) + "\n";
+        staplheader::DeviceNotes notes;
+        notes.target = d + 1;
+        notes.name = Str(device->GetName());
+        notes.usercode = staplheader::UsercodeNote(Str(device->GetDeviceOption()->GetUSERCODE()));
+        notes.hasChecksum = device->GetJedecChecksum() != nullptr;
+        notes.checksum = staplheader::ChecksumNote(Str(device->GetJedecChecksum()));
+        notes.idcode = device->GetDeviceID();
+        notes.idcodeFirst = true;
+        std::string group = staplheader::DeviceNoteGroup(notes);
+        group.pop_back(); // the groups of a turbo file follow each other
+        text += group;
+    }
+    return text;
+}
+
+int CGenerateSTAPLDlg::RunTurboPhase(const char* path, bool create, const std::string& header, bool declarations,
+                                     bool finish)
+{
+    SvpRunner runner;
+    int rc = runner.Initialize(m_context.g_strStartDir.c_str());
+    SvpPort port;
+    runner.SetSvpPort(&port);
+    runner.InitSvpPort(JTAG_1149_1);
+    if (rc >= 0)
+        rc = runner.WriteSTAPL(create ? 1 : 2, true, path, header.c_str());
+    if (rc >= 0) {
+        runner.setisSTAPLChainDevice(false);
+        runner.setSTAPLChainFileItr(0);
+        runner.setSTAPLTotNumFile(1);
+        runner.setSTAPLOverRideMask(false);
+        runner.setSTAPLMaskValue("F");
+        runner.setSTAPLPrintDebug(m_bPrint != 0);
+        runner.setSTAPLWriteACAFormat(m_bACA != 0);
+        runner.setIsFullSTAPLFile(false);
+        if (declarations)
+            runner.WriteSTAPLVariableDeclarations(std::vector<std::string>{""});
+        runner.SetTurboProject(m_pTurboProject.get());
+        rc = runner.TurboExecute();
+        runner.SetOperationGroupIndex(0);
+        if (rc >= 0 && finish) {
+            runner.WriteSTAPLQuitList("");
+            rc = runner.WriteSTAPLCRC();
+        }
+        const int closed = runner.WriteSTAPL(0, false, nullptr, "");
+        if (rc >= 0 && closed < 0)
+            rc = closed;
+    }
+    m_pTurboProject.reset();
+    if (rc < 0) {
+        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        Failed(m_context);
+    }
+    return rc;
+}
+
+int CGenerateSTAPLDlg::BuildTurboChainSTAPL(const char* path, unsigned char showResult)
+{
+    if (!m_pProject)
+        return 0;
+    int chainIndex = 0;
+    const int chains = FirstJtagChain(chainIndex);
+    if (chains == 0)
+        return 0;
+    if (chains > 1) {
+        // One stream drives one chain: the others would not be in the file.
+        ShowAndLog(m_context, "\r\nThe project holds several chains; one turbo STAPL file can hold only one chain.\r\n");
+        Failed(m_context);
+        return kStaplFailed;
+    }
+    const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
+    const std::string banner = staplheader::Banner(HeaderName(path), now);
+    const std::string notes = "\n" + staplheader::FileNotes(now, std::string("Tarkon System Version ") +
+                                                                     tarkon::kProgramVersion) +
+                              "NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\n\n";
+    m_nFlashCount = 0;
+    int rc = 0;
+    bool flashAlone = false;
+    {
+        XcfProject copy(m_pProject.get());
+        int bypassed = 0;
+        if ((rc = TurboAdmission(copy, chainIndex, false, bypassed)) < 0)
+            return rc;
+        const int devices = copy.GetChain(chainIndex)->GetDeviceCount();
+        flashAlone = m_nFlashCount > 0 && (m_nFlashCount == devices || bypassed == devices);
+        if (!flashAlone) {
+            DisplayMessage(m_context, "\r\nBuild Turbo Chain STAPL File: Start\r\n");
+            if ((rc = BuildTurboProject(copy, chainIndex, kFailedLog)) < 0) {
+                m_pTurboProject.reset();
+                Failed(m_context);
+                return rc;
+            }
+            const std::string header = banner + TurboDeviceLines(copy, chainIndex) + notes;
+            if ((rc = RunTurboPhase(path, true, header, true, m_nFlashCount == 0)) < 0)
+                return rc;
+        }
+    }
+    if (m_nFlashCount > 0) {
+        XcfProject copy(m_pProject.get());
+        int bypassed = 0;
+        if ((rc = TurboAdmission(copy, chainIndex, true, bypassed)) < 0)
+            return rc;
+        DisplayMessage(m_context, "\r\nBuild FLASH Turbo Chain STAPL File: Start\r\n");
+        if ((rc = BuildTurboProject(copy, chainIndex, kFailedLog)) < 0) {
+            m_pTurboProject.reset();
+            Failed(m_context);
+            return rc;
+        }
+        const std::string header = flashAlone ? banner + TurboDeviceLines(copy, chainIndex) + notes : "";
+        if ((rc = RunTurboPhase(path, flashAlone, header, flashAlone, true)) < 0)
+            return rc;
+    }
+    if (showResult)
+        DisplayMessageBox(m_context, "Build Turbo STAPL File: Successful.");
+    DisplayMessage(m_context, "\r\nBuild Turbo STAPL File: Successful.\r\n");
     return rc;
 }

@@ -23,12 +23,20 @@ public:
     // The device at deviceIndex (0-based) of the first JTAG chain alone.
     int BuildSingleSTAPL(const char* path, int deviceIndex, unsigned char showResult);
 
+    // Every device of the JTAG chain at once in one program: a JTAG phase
+    // with the flash operations in bypass, then, when the chain has any, a
+    // FLASH phase with every other device in bypass, in the same file.
+    int BuildTurboChainSTAPL(const char* path, unsigned char showResult);
+
     // The options: ACA compression of the arrays and PRINT statements.
     int m_bACA = 1;
     int m_bPrint = 0;
 
 private:
-    struct Section;
+    int m_nFlashCount = 0;
+    int TurboAdmission(XcfProject& copy, int chainIndex, bool flashPhase, int& bypassed);
+    int RunTurboPhase(const char* path, bool create, const std::string& header, bool declarations, bool finish);
+    std::string TurboDeviceLines(XcfProject& copy, int chainIndex) const;
     int PassOne(XcfProject& copy, int chainIndex, int& sections);
     int WriteSection(const char* path, XcfProject& copy, int chainIndex, int deviceIndex, int section, int sections,
                      const std::string& headerText, bool chainDevice);

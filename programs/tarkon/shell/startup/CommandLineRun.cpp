@@ -14,6 +14,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
 #include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
@@ -144,10 +145,6 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitStaplBuild, kExitStaplBuild)) < 0)
         return rc;
-    if (s.g_nCmdProcessType == 1) {
-        DisplayMessage(c, "\r\nTurbo chain STAPL files are not supported in this version.\r\n");
-        return kExitStaplBuild;
-    }
     PendingOutput out(s.g_strCmdOutputFile);
     if (!out.Ok()) {
         DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
@@ -160,7 +157,12 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
     engine.m_bACA = s.g_bCmdCompress ? 1 : 0;
     engine.m_bPrint = s.g_bCmdStaplPrint ? 1 : 0;
     engine.m_bSkipVerify = s.g_bCmdStaplVerify ? 0 : 1;
-    rc = engine.BuildSequentialChainSTAPL(out.Path().c_str(), 1);
+    // The chain's own program mode chooses, unless the command line does.
+    const char* mode = chain.project->GetOptions()->GetProgramMode();
+    const bool turbo =
+        s.g_nCmdProcessType == 1 || (s.g_nCmdProcessType == 0 && mode != nullptr && std::string(mode) == "TURBO");
+    rc = turbo ? engine.BuildTurboChainSTAPL(out.Path().c_str(), 1)
+               : engine.BuildSequentialChainSTAPL(out.Path().c_str(), 1);
     engine.DeleteTempFiles();
     if (rc < 0)
         return kExitStaplBuild;

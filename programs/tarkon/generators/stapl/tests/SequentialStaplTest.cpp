@@ -1,4 +1,4 @@
-// Sequential chain STAPL files written by the tarkon program: checked
+// Sequential and turbo chain STAPL files written by the tarkon program: checked
 // against the standard, and played by the suite's STAPL player on a fresh
 // simulated board, which must end as the programming run leaves it.
 
@@ -34,7 +34,7 @@ struct Played {
     nlohmann::json state;
 };
 
-class SequentialStapl : public ::testing::Test {
+class ChainStapl : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -127,7 +127,7 @@ protected:
     int m_chains = 0;
 };
 
-TEST_F(SequentialStapl, TheExampleChainProgramsU3AndAReadbackFaultFails)
+TEST_F(ChainStapl, TheExampleChainProgramsU3AndAReadbackFaultFails)
 {
     const std::string stp = folder.File("x.stp");
     std::string output;
@@ -153,11 +153,11 @@ TEST_F(SequentialStapl, TheExampleChainProgramsU3AndAReadbackFaultFails)
     EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
 }
 
-TEST_F(SequentialStapl, BypassedDevicesGetNoSectionAndTheCrcStillEndsTheFile)
+TEST_F(ChainStapl, BypassedDevicesGetNoSectionAndTheCrcStillEndsTheFile)
 {
     // Eight SF-256 parts: the second in bypass, the fifth and the last with
     // operations a STAPL file cannot carry.
-    const std::string chain = Chain("turbo.xcf", {});
+    const std::string chain = Chain("turbo.xcf", {{"<Program>TURBO</Program>", "<Program>SEQUENTIAL</Program>"}});
     std::string text = shelltest::ReadText(chain);
     std::vector<std::size_t> ops;
     for (std::size_t at = text.find("<Operation>"); at != std::string::npos; at = text.find("<Operation>", at + 1))
@@ -201,7 +201,7 @@ TEST_F(SequentialStapl, BypassedDevicesGetNoSectionAndTheCrcStillEndsTheFile)
     }
 }
 
-TEST_F(SequentialStapl, RefusalsWriteNoFile)
+TEST_F(ChainStapl, RefusalsWriteNoFile)
 {
     struct Case {
         std::vector<std::pair<std::string, std::string>> edits;
@@ -222,6 +222,32 @@ TEST_F(SequentialStapl, RefusalsWriteNoFile)
         EXPECT_NE(output.find(c.shown), std::string::npos) << output;
         EXPECT_FALSE(std::filesystem::exists(stp));
     }
+}
+
+TEST_F(ChainStapl, TheTurboExampleProgramsEveryDeviceInOneProgram)
+{
+    const std::string stp = folder.File("turbo.stp");
+    std::string output;
+    ASSERT_EQ(Generate(Chain("turbo.xcf", {}), stp, output), 0) << output;
+    EXPECT_NE(output.find("Build Turbo STAPL File: Successful."), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string text = shelltest::ReadText(stp);
+    // One procedure drives all eight devices; every one has its notes.
+    EXPECT_EQ(text.find("PROCEDURE "), text.rfind("PROCEDURE DO_"));
+    EXPECT_NE(text.find("' Device8 sf256:Erase,Program,Verify\r\nNOTE \"MAX_FREQ\""), std::string::npos);
+    EXPECT_NE(text.find("NOTE \"TARGET\" \"8\";\r\nNOTE \"DEVICE\" \"sf256\";\r\nNOTE \"IDCODE\" \"3C7E2EFB\";"),
+              std::string::npos);
+
+    const Played p = Play(stp, "fuse_chain8.json");
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 8; ++d) {
+        EXPECT_EQ(Rows(p, d), programmed) << d;
+        EXPECT_EQ(p.state["devices"][d]["counters"]["programsLost"], 0) << d;
+    }
+    const Played bad = Play(stp, "fuse_chain8.json", {{"readbackFault", "F5"}});
+    EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
 }
 
 } // namespace

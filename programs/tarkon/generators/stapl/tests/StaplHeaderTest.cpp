@@ -45,6 +45,10 @@ TEST_F(StaplHeader, DeviceNotesCarryWhatTheDeviceHolds)
     EXPECT_EQ(staplheader::DeviceNoteGroup(full),
               "NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\nNOTE \"TARGET\" \"3\";\nNOTE \"DEVICE\" \"sf256\";\n"
               "NOTE \"USERCODE\" \"12AB34CD\";\nNOTE \"CHECKSUM\" \"1F2E\";\nNOTE \"IDCODE\" \"3C7E2EFB\";\n\n");
+    full.idcodeFirst = true; // as turbo files give them
+    EXPECT_EQ(staplheader::DeviceNoteGroup(full),
+              "NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\nNOTE \"TARGET\" \"3\";\nNOTE \"DEVICE\" \"sf256\";\n"
+              "NOTE \"IDCODE\" \"3C7E2EFB\";\nNOTE \"USERCODE\" \"12AB34CD\";\nNOTE \"CHECKSUM\" \"1F2E\";\n\n");
 
     staplheader::DeviceNotes bare;
     bare.name = "sb24";
