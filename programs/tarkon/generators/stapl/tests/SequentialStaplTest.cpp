@@ -71,10 +71,13 @@ protected:
         return path;
     }
 
-    Played Play(const std::string& stp, const std::string& boardFile, const nlohmann::json& faults = nullptr)
+    Played Play(const std::string& stp, const std::string& boardFile, const nlohmann::json& faults = nullptr,
+                int devices = 0)
     {
         Played p;
         nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + boardFile));
+        if (devices > 0)
+            board["devices"].erase(board["devices"].begin() + devices, board["devices"].end());
         if (!faults.is_null())
             board["faults"] = faults;
         std::string error;
@@ -248,6 +251,30 @@ TEST_F(ChainStapl, TheTurboExampleProgramsEveryDeviceInOneProgram)
     }
     const Played bad = Play(stp, "fuse_chain8.json", {{"readbackFault", "F5"}});
     EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
+}
+
+TEST_F(ChainStapl, AOneDeviceChainGetsTheSingleDeviceForm)
+{
+    // The eight-device chain cut to its first device.
+    std::string text = shelltest::ReadText(Chain("turbo.xcf", {{"<Program>TURBO</Program>", "<Program>SEQUENTIAL</Program>"}}));
+    const std::size_t second = text.find("<Device>", text.find("<Device>") + 1);
+    text.erase(second, text.find("</Chain>") - second);
+    const std::string chain = folder.File("one.xcf");
+    std::ofstream(chain, std::ios::binary) << text;
+
+    const std::string stp = folder.File("one.stp");
+    std::string output;
+    ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+    EXPECT_NE(output.find("Build STAPL File: Successful."), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string file = shelltest::ReadText(stp);
+    EXPECT_NE(file.find("ACTION PROGRAM \"Erase,Program,Verify\" ="), std::string::npos);
+    EXPECT_EQ(file.find("NOTE \"TARGET\" \"2\";"), std::string::npos);
+
+    const Played p = Play(stp, "fuse_chain8.json", nullptr, 1);
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    EXPECT_EQ(Rows(p, 0), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
 } // namespace
