@@ -7,6 +7,7 @@
 #include "algorithm/runner/SvpRunner.h"
 #include "algorithm/runner/TurboProject.h"
 #include "base/ErrorHandler.h"
+#include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -18,8 +19,10 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/DevicePrep.h"
 #include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/ConverterRunner.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 
@@ -528,4 +531,35 @@ int CGenerateSTAPLDlg::BuildTurboChainSTAPL(const char* path, unsigned char show
         DisplayMessageBox(m_context, "Build Turbo STAPL File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Turbo STAPL File: Successful.\r\n");
     return rc;
+}
+
+int CGenerateSTAPLDlg::OnDebug(const std::string& outputFile)
+{
+    std::string cable = tarkon::ReadSetting(m_context, "Port and Cable Setting", "Cable");
+    if (cable.empty())
+        cable = "BRENVOK";
+    // Linux names are case-sensitive and have no short form: the name is
+    // used as it stands, trimmed.
+    const std::string file = svfgen::Trim(outputFile);
+    const std::string program = m_context.g_strStartDir + "/staplstepper";
+    const std::string missing = std::string(file.empty() ? "\r\nError loading \r\n" : "\r\nError running \r\n") +
+                                program + ".";
+    if (!svfgen::FileExists(program))
+        ShowAndLog(m_context, missing);
+    // The stepper drives the cable itself.
+    if (cable == "USB" || cable == "USB2") {
+        if (fnGetUSBSupport())
+            fnDisableUSBSupport();
+    } else {
+        fnDisableNTDriver();
+    }
+    std::vector<std::string> args;
+    if (!file.empty())
+        args.push_back(file);
+    if (rules::StartProcess(program, args, m_context.g_strStartDir) == 0) {
+        if (svfgen::FileExists(program))
+            ShowAndLog(m_context, missing);
+        return kStaplFailed;
+    }
+    return 0;
 }

@@ -28,6 +28,11 @@ public:
     // FLASH phase with every other device in bypass, in the same file.
     int BuildTurboChainSTAPL(const char* path, unsigned char showResult);
 
+    // Frees the cable and starts the STAPL stepper beside the program on
+    // the output file (none when empty), without waiting for it: 0 when it
+    // started, kStaplFailed after the message when it did not.
+    int OnDebug(const std::string& outputFile);
+
     // The options: ACA compression of the arrays and PRINT statements.
     int m_bACA = 1;
     int m_bPrint = 0;
