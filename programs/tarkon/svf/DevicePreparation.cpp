@@ -74,13 +74,6 @@ bool DataFreeForFuseData(const CGenerateSVFDlg::DevicePrep& p)
     return base || IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsControlRegisterInst(op) != 0;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The key or register value from the window; none without one.
 bool AskUi(tarkon::ShellContext& context, bool key, const std::string& prompt, std::string& value)
 {
@@ -150,9 +143,9 @@ int CGenerateSVFDlg::ApplyUsercode(DevicePrep& p)
     if (text.find("0x") == std::string::npos || text.size() <= 2 || p.device->GetDeviceOption()->IsOverrideUES())
         return 0;
     const std::string value = text.substr(2);
-    const std::string file = Lower(svfgen::Trim(Str(p.device->GetFile())));
+    const std::string file = svfgen::Trim(Str(p.device->GetFile()));
     const char* package = p.device->GetPackage();
-    if (file.find(".jed") == std::string::npos) {
+    if (svfgen::KindOf(file) != svfgen::DataKind::Jedec) {
         const int rc = ReplaceUsercodeField(m_pSvpData.get(), p.record, value.c_str(), 1);
         if (rc < 0)
             svfgen::ReportBuildFailed(m_context, m_buildKind);

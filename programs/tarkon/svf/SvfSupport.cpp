@@ -39,6 +39,22 @@ bool FileExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+DataKind KindOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".isc")
+        return DataKind::Isc;
+    if (ext == ".bit")
+        return DataKind::Bit;
+    if (ext == ".rbt" || ext == ".msk")
+        return DataKind::Rbt;
+    return DataKind::Jedec;
+}
+
 void RemoveFile(const std::string& path)
 {
     if (!path.empty())

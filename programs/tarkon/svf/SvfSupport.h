@@ -63,6 +63,11 @@ bool ReadLine(std::FILE* file, std::string& line);
 
 namespace svfgen {
 std::string PairStatement(const char* keyword, int length, const std::string& pattern, char fill);
+
+// The kind of a data file by its last extension, in any case; what is none
+// of the others is read as a JEDEC file.
+enum class DataKind { Isc, Bit, Rbt, Jedec };
+DataKind KindOf(const std::string& path);
 }
 
 #include <ctime>

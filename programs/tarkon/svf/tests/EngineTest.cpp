@@ -270,3 +270,22 @@ TEST_F(Engine, AFlashProgrammerWithoutALoaderSetupIsRefusedInASingleDeviceFile)
 
 } // namespace
 } // namespace svftest
+
+namespace {
+
+// One suffix rule for the data files of every builder and of the USERCODE
+// step: the last extension, in any case; anything else reads as JEDEC.
+TEST(SvfDataKind, ByTheLastExtensionInAnyCase)
+{
+    using svfgen::DataKind;
+    const std::pair<const char*, DataKind> cases[] = {
+        {"/d/u3.jed", DataKind::Jedec},     {"/d/u3.JeD", DataKind::Jedec},    {"/d/a.isc", DataKind::Isc},
+        {"/d/a.IsC", DataKind::Isc},        {"/d/a.Bit", DataKind::Bit},       {"/d/a.RBT", DataKind::Rbt},
+        {"/d/a.msk", DataKind::Rbt},        {"/d/a.isc.jed", DataKind::Jedec}, {"/d.isc/a", DataKind::Jedec},
+        {"/d/a.jed.bit", DataKind::Bit},
+    };
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(svfgen::KindOf(path), kind) << path;
+}
+
+} // namespace
