@@ -277,4 +277,37 @@ TEST_F(ChainStapl, AOneDeviceChainGetsTheSingleDeviceForm)
     EXPECT_EQ(Rows(p, 0), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
+TEST_F(ChainStapl, ATurboDeviceItsProgramCannotCarryStaysInBypassUnderItsOwnName)
+{
+    // The third part asked for a checksum: one stream cannot carry it.
+    std::string text = shelltest::ReadText(Chain("turbo.xcf", {}));
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i)
+        at = text.find("<Operation>Erase,Program,Verify</Operation>", at + 1);
+    text.replace(at, 43, "<Operation>Calculate Checksum</Operation>");
+    const std::string chain = folder.File("checksum.xcf");
+    std::ofstream(chain, std::ios::binary) << text;
+
+    const std::string stp = folder.File("turbo3.stp");
+    std::string output;
+    ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+    EXPECT_NE(output.find("Operation is not supported in STAPL Turbo mode."), std::string::npos) << output;
+    ExpectConforming(stp);
+    EXPECT_NE(shelltest::ReadText(stp).find("' Device3 sf256:Calculate Checksum\r\n"), std::string::npos);
+
+    const Played p = Play(stp, "fuse_chain8.json");
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 8; ++d) {
+        SCOPED_TRACE(d);
+        if (d == 2) {
+            EXPECT_EQ(Rows(p, d), p.before["devices"][d]["fuseRows"].get<std::vector<std::string>>());
+            EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], 0);
+        } else {
+            EXPECT_EQ(Rows(p, d), programmed);
+        }
+    }
+}
+
 } // namespace
