@@ -7,6 +7,7 @@
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/SvpReader.h"
+#include "algorithm/runner/StaplHeader.h"
 #include "algorithm/runner/SvpRunner.h"
 #include "base/BByteBuffer.h"
 #include "base/TextFormat.h"
@@ -241,24 +242,15 @@ std::string CGenerateSTAPL::LaterDeviceNotes()
 int CGenerateSTAPL::WriteSTAPLFile(const std::string& algorithm, const std::string& staged, size_t n)
 {
     const size_t total = m_members.empty() ? 1 : m_members.size();
-    std::string header = "' Brenvok\n' STAPL File Format (.stp) File.\n' User information:\n";
     // The header names the file the user asked for, not the private copy
     // the program is written into first.
-    header += "' File name: " + m_output + "\n";
     const std::time_t now = static_cast<std::time_t>(platform::GetClock().WallSeconds());
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char date[64] = {};
-    std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y\n", &local);
-    header += std::string("' CREATION DATE: ") + date;
+    std::string header = staplheader::Banner(m_output, now);
     for (size_t d = 0; d < m_members.size(); ++d)
         header += "' Device" + std::to_string(d) + ": " + m_members[d].codeName + " " + m_members[d].operation + " "
                   + m_members[d].path + "\n";
-    header += base::FormatText("\nNOTE \"DATE\" \"%.4d/%.2d/%.2d\";\n", local.tm_year + 1900, local.tm_mon + 1,
-                               local.tm_mday);
-    header += std::string("NOTE \"CREATOR\" \"") + PromwrightMainWindow::GetTitle() + "\";\n";
-    header += "NOTE \"STAPL_VERSION\" \"JESD00-A\";\nNOTE \"ALG_VERSION\" \"1\";\nNOTE \"STACK_DEPTH\" \"2\";\n"
-              "NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\nNOTE \"TARGET\" \"1\";\n";
+    header += "\n" + staplheader::FileNotes(now, PromwrightMainWindow::GetTitle());
+    header += "NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\nNOTE \"TARGET\" \"1\";\n";
 
     SvpRunner runner;
     SvpPort port;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/svf/ChainShared.h"
 
 class CControlStatus;
 class DeviceInfo;
@@ -349,7 +350,7 @@ struct TurboDevice {
 };
 
 // The operation select of a chain's turbo algorithm mask.
-int OperationSelect(int mask);
+using svfgen::OperationSelect;
 
 // What the turbo download keeps across runs: the turbo project with its
 // stream and what it was built from.
@@ -768,9 +769,6 @@ public:
 
 private:
     int AddTurboDevice(SVPTurboChain& turbo, XcfChain* chain, const engine::TurboDevice& entry);
-    int LoadTurboReader(SVPTurboDevice& entry, const std::string& file, const char* failure);
-    int WriteTurboAlgorithm(XcfChain* chain, XcfChainDev* device, DeviceInfo* record, const std::string& path,
-                            jtagShiftBitStream& instruction, jtagShiftBitStream& data, bool dynamic);
     std::string TurboAlgorithmPath(const XcfChainDev* device, DeviceInfo* record, int chainIndex, int index) const;
     DeviceInfo* TurboRecord(XcfChainDev* device);
     int AssembleFrame(SVPTurboProject& project, int chainIndex, XcfChain* chain, engine::TurboCaller caller);

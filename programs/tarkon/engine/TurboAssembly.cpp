@@ -71,75 +71,16 @@ std::string ChainEngine::TurboAlgorithmPath(const XcfChainDev* device, DeviceInf
 // bypass-only entry. 0, or the code that ends the caller (after its line).
 int ChainEngine::AddTurboDevice(SVPTurboChain& turbo, XcfChain* chain, const engine::TurboDevice& entry)
 {
-    const char* failure = engine::TurboFailureLine(entry.caller);
-    XcfChainDev* device = entry.device;
-    DeviceInfo* record = entry.record;
-    const XcfDevBypass* bypass = device->GetByPass();
-    SVPTurboDevice* t = turbo.AddNewDevice();
-    t->SetDeviceName(device->GetName());
-    t->SetBypassInstructionLength(bypass->GetInstrLen());
-    t->SetBypassDataLength(bypass->GetBypassLen());
-    const bool bypassed = record == nullptr || IsBypassInst(entry.operation.c_str()) != 0;
-    t->SetDataLength(bypassed ? bypass->GetBypassLen() : static_cast<int>(record->GetDataLength()));
-    t->SetAddressLength(bypassed ? 0 : static_cast<int>(record->GetAddressLength()));
-    // Bit by bit from the texts: an instruction of any length keeps its bits.
-    jtagShiftBitStream instruction = svfgen::StreamOfText(Text(bypass->GetInstr()), bypass->GetInstrLen());
-    jtagShiftBitStream data = svfgen::StreamOfText(Text(bypass->GetBypassVal()), bypass->GetBypassLen());
-    t->SetBypassInstruction(instruction);
-    t->SetBypassData(data);
-    t->SetOperationGoup(entry.operationGroup);
-    t->SetSelectedOperation(record == nullptr ? "Bypass" : entry.operation.c_str());
-    const std::string path = TurboAlgorithmPath(device, record, entry.chainIndex, entry.index);
-    const char* kept = device->GetTurboSVPFile();
-    if (kept != nullptr && *kept != '\0' && IsFileReadable(kept))
-        return LoadTurboReader(*t, kept, failure);
-    if (record == nullptr) {
-        if (!svfgen::WriteBypassOnlyAlgorithm(path)) {
-            DisplayMessage(m_context, failure);
-            return engine::kFailed;
-        }
-    } else if (const int rc = WriteTurboAlgorithm(chain, device, record, path, instruction, data, entry.dynamic);
-               rc < 0) {
-        DisplayMessage(m_context, failure);
-        return rc;
-    }
-    device->SetTurboSVPFile(path.c_str());
-    return LoadTurboReader(*t, path, failure);
-}
-
-int ChainEngine::LoadTurboReader(SVPTurboDevice& entry, const std::string& file, const char* failure)
-{
-    const int rc = entry.InitSvpReader(m_context.g_strStartDir.c_str(), file.c_str());
-    if (rc >= 0)
-        return 0;
-    svfgen::ReportProcessorErrors(m_context, entry.GetErrorHandler());
-    DisplayMessage(m_context, failure);
-    return rc;
-}
-
-int ChainEngine::WriteTurboAlgorithm(XcfChain* chain, XcfChainDev* device, DeviceInfo* record,
-                                     const std::string& path, jtagShiftBitStream& instruction,
-                                     jtagShiftBitStream& data, bool dynamic)
-{
-    const std::string name = Text(record->GetTurboAlgTemplate()).empty() ? "NOOP.svp" : record->GetTurboAlgTemplate();
-    const std::string templatePath = svfgen::FindTemplate(m_context, name);
-    if (templatePath.empty()) {
-        DisplayMessage(m_context, "\r\n\tFailed to read algorithm file: " + name + "\r\n");
-        return engine::kFailed;
-    }
-    XcfDevOption* options = device->GetDeviceOption();
-    const std::string keyword = svfgen::BoundaryScanKeyword(device, true, dynamic);
-    SvpReader composer;
-    int rc = composer.InitSVPFile(record, path.c_str(), m_context.g_strStartDir.c_str(), "WRITE", 0, "", 0, "", 0, "",
-                                  0, "", Text(chain->GetComm()).c_str(), options->GetIOVector(), keyword.c_str(),
-                                  &instruction, &data, options->GetIOVectorMask(), options->GetIOLVDS(),
-                                  options->GetMDROption(), options->GetSecurityOption());
-    if (rc < 0)
-        return rc;
-    rc = composer.Write(templatePath.c_str());
-    if (rc < 0)
-        engine::RemoveFile(path);
-    return rc;
+    svfgen::TurboEntry e;
+    e.chain = chain;
+    e.device = entry.device;
+    e.record = entry.record;
+    e.operation = entry.operation;
+    e.operationGroup = entry.operationGroup;
+    e.dynamic = entry.dynamic;
+    e.algorithmPath = TurboAlgorithmPath(entry.device, entry.record, entry.chainIndex, entry.index);
+    e.failure = engine::TurboFailureLine(entry.caller);
+    return svfgen::AddTurboDevice(m_context, turbo, e);
 }
 
 // The database record of a chain device with its lengths as the device

@@ -55,25 +55,6 @@ bool IsSecuredAccess(const std::string& mode)
 
 namespace engine {
 
-int OperationSelect(int mask)
-{
-    if (mask == 1)
-        return 0;
-    if (mask == 2 || mask == 3)
-        return 1;
-    if ((mask >= 4 && mask <= 7) || mask == 11)
-        return 2;
-    if (mask >= 8 && mask <= 30)
-        return 3;
-    if (mask >= 31 && mask <= 46)
-        return 4;
-    if (mask >= 47 && mask <= 78)
-        return 5;
-    if (mask >= 79 && mask <= 142)
-        return 6;
-    return 0;
-}
-
 TurboCache::TurboCache() = default;
 TurboCache::~TurboCache() = default;
 

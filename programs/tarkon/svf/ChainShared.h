@@ -47,3 +47,34 @@ bool WriteBypassOnlyAlgorithm(const std::string& path);
 std::unique_ptr<IscChain> BuildIscChainModel(tarkon::ShellContext& context, const XcfProject* project);
 
 } // namespace svfgen
+
+class DeviceInfo;
+class SVPTurboChain;
+class XcfChain;
+class XcfChainDev;
+
+namespace svfgen {
+
+// One device of a turbo chain as its caller chose it, for the assembly that
+// the operation engine's turbo runs and the turbo file builders share.
+struct TurboEntry {
+    XcfChain* chain = nullptr;
+    XcfChainDev* device = nullptr;
+    DeviceInfo* record = nullptr; // null: the database does not know it (bypass only)
+    std::string operation;        // the selected operation
+    int operationGroup = 0;
+    bool dynamic = false;       // some device of the chain has "Dynamic IO"
+    std::string algorithmPath;  // where its turbo algorithm is written
+    const char* failure = "";   // the line a failure ends with
+};
+
+// Adds the device to the turbo chain: its bypass instruction and data (bit
+// by bit from their texts), lengths, group and operation, and its turbo
+// algorithm, kept from an earlier run, composed from the family's turbo
+// template, or the bypass-only one. 0, or the failure after its messages.
+int AddTurboDevice(tarkon::ShellContext& context, SVPTurboChain& turbo, const TurboEntry& entry);
+
+// The operation select of a chain's turbo algorithm mask.
+int OperationSelect(int mask);
+
+} // namespace svfgen

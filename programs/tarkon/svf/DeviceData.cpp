@@ -27,25 +27,6 @@ using svfgen::Str;
 
 namespace {
 
-enum class DataKind { Isc, Bit, Rbt, Jedec };
-
-// The kind of a data file by its last extension, in any case.
-DataKind KindOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".isc")
-        return DataKind::Isc;
-    if (ext == ".bit")
-        return DataKind::Bit;
-    if (ext == ".rbt" || ext == ".msk")
-        return DataKind::Rbt;
-    return DataKind::Jedec;
-}
-
 // A one-row field of bytes, most significant first; false when a byte
 // cannot be written.
 bool AddByteField(SvpData& data, const char* name, int width, const std::vector<unsigned char>& bytes)
@@ -106,14 +87,14 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
 
     int rc = 0;
     bool runMask = false;
-    const DataKind kind = KindOf(dataFile);
-    if (kind == DataKind::Isc) {
+    const svfgen::DataKind kind = svfgen::KindOf(dataFile);
+    if (kind == svfgen::DataKind::Isc) {
         BObjList entities;
         rc = ISC2SVFPlus(path, device, flag, &data, start, work, Str(package), base, &entities, nullptr, nullptr);
         if (rc < 0)
             return fail(dataFile, "Error Reading ISC data file.", rc);
         runMask = data.GetDataField("FuseArray_MASK") == nullptr && fpga && !IsFlashInst(operation);
-    } else if (kind == DataKind::Jedec) {
+    } else if (kind == svfgen::DataKind::Jedec) {
         const bool encrypted = GetJEDEC_Encrypted(path) != 0;
         const bool zuassp = GetJEDEC_zuASSP(path) != 0;
         const int security = Jedec_read_Secure(path);
@@ -161,7 +142,7 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
             chainDevice->SetSvpDataStream(&data);
         } else {
             SetLogFileName(log);
-            rc = kind == DataKind::Bit ? BIT2SVFPlus(path, device, flag, &data, start, work, base)
+            rc = kind == svfgen::DataKind::Bit ? BIT2SVFPlus(path, device, flag, &data, start, work, base)
                                        : RBT2SVFPlus(path, device, flag, &data, start, work, base);
             if (rc < 0)
                 return fail(dataFile, "Error Reading Bitstream File.", rc);

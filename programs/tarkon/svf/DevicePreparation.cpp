@@ -74,13 +74,6 @@ bool DataFreeForFuseData(const CGenerateSVFDlg::DevicePrep& p)
     return base || IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsControlRegisterInst(op) != 0;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The key or register value from the window; none without one.
 bool AskUi(tarkon::ShellContext& context, bool key, const std::string& prompt, std::string& value)
 {
@@ -118,7 +111,7 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
         options->GetIOVectorMask(), options->GetIOLVDS(), options->GetMDROption(), options->GetSecurityOption());
     if (rc < 0) {
         if (!quiet)
-            svfgen::ReportBuildFailed(m_context);
+            svfgen::ReportBuildFailed(m_context, m_buildKind);
         return rc;
     }
     rc = m_pSvpReader->Write(p.templatePath.c_str());
@@ -126,7 +119,7 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
     if (rc < 0) {
         svfgen::RemoveFile(p.algorithmFile);
         if (!quiet)
-            svfgen::ReportBuildFailed(m_context);
+            svfgen::ReportBuildFailed(m_context, m_buildKind);
         return rc;
     }
     if (!quiet)
@@ -138,7 +131,7 @@ int CGenerateSVFDlg::FindDeviceTemplate(DevicePrep& p)
 {
     p.templatePath = svfgen::FindTemplate(m_context, Str(p.record->GetAlgTemplate()));
     if (p.templatePath.empty()) {
-        svfgen::ReportBuildFailed(m_context);
+        svfgen::ReportBuildFailed(m_context, m_buildKind);
         return kRefused;
     }
     return 0;
@@ -150,12 +143,12 @@ int CGenerateSVFDlg::ApplyUsercode(DevicePrep& p)
     if (text.find("0x") == std::string::npos || text.size() <= 2 || p.device->GetDeviceOption()->IsOverrideUES())
         return 0;
     const std::string value = text.substr(2);
-    const std::string file = Lower(svfgen::Trim(Str(p.device->GetFile())));
+    const std::string file = svfgen::Trim(Str(p.device->GetFile()));
     const char* package = p.device->GetPackage();
-    if (file.find(".jed") == std::string::npos) {
+    if (svfgen::KindOf(file) != svfgen::DataKind::Jedec) {
         const int rc = ReplaceUsercodeField(m_pSvpData.get(), p.record, value.c_str(), 1);
         if (rc < 0)
-            svfgen::ReportBuildFailed(m_context);
+            svfgen::ReportBuildFailed(m_context, m_buildKind);
         return rc;
     }
     const std::string copy = TempPath("tmp0.jed");
@@ -164,13 +157,13 @@ int CGenerateSVFDlg::ApplyUsercode(DevicePrep& p)
         svfgen::RemoveFile(copy);
         DisplayMessage(m_context, "\r\n\tFailed to read USERCODE pattern.\r\n");
         if (!p.sequential)
-            DisplayMessageBox(m_context, "Build SVF File Operation Failed.\n");
+            DisplayMessageBox(m_context, "Build " + std::string(m_buildKind) + " File Operation Failed.\n");
         return rc;
     }
     rc = ReadDataFile(copy, p.record, 1, package, p.device);
     svfgen::RemoveFile(copy);
     if (rc < 0)
-        svfgen::ReportBuildFailed(m_context);
+        svfgen::ReportBuildFailed(m_context, m_buildKind);
     return rc;
 }
 
@@ -184,7 +177,7 @@ int CGenerateSVFDlg::PrepareFuseData(DevicePrep& p)
     }
     int rc = ReadDataFile(p.dataFile, p.record, 1, p.device->GetPackage(), p.device);
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        svfgen::ReportBuildFailed(m_context, m_buildKind);
         return rc;
     }
     if (m_pSvpData) {
@@ -307,7 +300,7 @@ int CGenerateSVFDlg::PrepareEncryptionKey(DevicePrep& p)
         // A reused algorithm file skipped the frame and the template.
         if (p.templatePath.empty()) {
             if (GetHeaderTrailerInfo(p.chainIndex, p.deviceIndex, p.frame) == 0) {
-                svfgen::ReportBuildFailed(m_context);
+                svfgen::ReportBuildFailed(m_context, m_buildKind);
                 return kRefused;
             }
             if (const int rc = FindDeviceTemplate(p); rc < 0)
@@ -395,7 +388,7 @@ int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
             return rc;
     } else if (!reuse) {
         if (GetHeaderTrailerInfo(p.chainIndex, p.deviceIndex, p.frame) == 0) {
-            const std::string text = "\r\nBuild SVF File Operation Failed.\r\n";
+            const std::string text = "\r\nBuild " + std::string(m_buildKind) + " File Operation Failed.\r\n";
             DisplayMessageBox(m_context, text);
             DisplayMessage(m_context, text);
             return kRefused;
@@ -414,7 +407,7 @@ int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
                 p.record->RestoreDeviceBackupValue();
             rc = LoadDeviceDataFile(m_context, p.dataFile, p.record, p.device);
             if (rc < 0) {
-                svfgen::ReportBuildFailed(m_context);
+                svfgen::ReportBuildFailed(m_context, m_buildKind);
                 return rc;
             }
             p.operation = Str(p.device->GetOperation());

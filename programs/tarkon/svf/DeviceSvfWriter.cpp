@@ -471,6 +471,19 @@ int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std
     return 0;
 }
 
+int CGenerateSVFDlg::LoadWithoutCable(SvpRunner& runner, const std::string& algorithmFile)
+{
+    // Loading sets the algorithm's declared pin levels, meant for a cable; a
+    // file generation drives none, so they go to a scratch file of the
+    // engine's folder.
+    const std::string scratch = TempPath("pins.svf");
+    runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
+    const int rc = runner.LoadSVPFile(algorithmFile.c_str());
+    runner.WriteSVF(0, false, false, nullptr, nullptr, false);
+    svfgen::RemoveFile(scratch);
+    return rc;
+}
+
 int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string operation, std::string partNumber,
                                     std::string dataFile, std::string checksum, std::string svfFile, int chainPart,
                                     int /*deGlitch*/, int kordel4, std::string promFile)
@@ -496,16 +509,8 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
     if (rc >= 0) {
         runner.SetSvpPort(&port);
         rc = runner.Initialize(m_context.g_strStartDir.c_str());
-        if (rc >= 0) {
-            // Loading sets the algorithm's declared pin levels, meant for a
-            // cable; a file generation drives none, so they go to a scratch
-            // file of the engine's folder.
-            const std::string scratch = TempPath("pins.svf");
-            runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
-            rc = runner.LoadSVPFile(algorithmFile.c_str());
-            runner.WriteSVF(0, false, false, nullptr, nullptr, false);
-            svfgen::RemoveFile(scratch);
-        }
+        if (rc >= 0)
+            rc = LoadWithoutCable(runner, algorithmFile);
     }
     // The source statements follow the header as statements of their own:
     // the port writes header text as comments only.

@@ -111,9 +111,3 @@ void CGenerateSVFDlg::DeleteTempFiles()
     fnDisableNTDriver();
 }
 
-int CGenerateSVFDlg::BuildTurboChainSVF(const char* /*path*/, unsigned char /*showResult*/)
-{
-    DisplayMessage(m_context, "\r\nTurbo chain SVF files are not supported in this version.\r\n");
-    svfgen::ReportBuildFailed(m_context);
-    return kTurboNotBuilt;
-}

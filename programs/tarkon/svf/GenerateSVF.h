@@ -67,7 +67,6 @@ public:
     enum : int {
         kRefused = -1,
         kCannotOpen = -8,
-        kTurboNotBuilt = -17,
         kStaplNotBuilt = -21,
         kOutOfMemory = -20,
         kLoaderNotExpressible = -26,
@@ -91,7 +90,7 @@ public:
     // The builders.
     int BuildSingleSVF(const char* path, int deviceNumber, unsigned char showResult);
     int BuildSequentialChainSVF(const char* path, unsigned char showResult);
-    // Turbo (concurrent) chain SVF is not part of this version: refused.
+    // Every device of the chain at once, from the families' turbo algorithms.
     int BuildTurboChainSVF(const char* path, unsigned char showResult);
 
     // The steps the builders share.
@@ -176,6 +175,9 @@ public:
     // The name the headers give the output file written at path.
     std::string HeaderName(const std::string& path) const;
 
+    // The file kind the preparation's failure texts name ("SVF", "STAPL").
+    const char* m_buildKind = "SVF";
+
     // The clock of the files' creation dates (null: the system clock).
     std::function<std::time_t()> m_clock;
 
@@ -188,6 +190,9 @@ protected:
                             const std::string& promFile, std::string& statements);
     int EbrFailed(const std::string& operation, const std::string& partNumber);
     int PromFileInvalid(const std::string& promFile);
+    // Loads an algorithm into the runner with its pin levels sent to a
+    // scratch file, never to a cable.
+    int LoadWithoutCable(SvpRunner& runner, const std::string& algorithmFile);
     int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
     int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
     // Creates the SVF file with the header comments and the statements that
@@ -210,6 +215,10 @@ protected:
     int BuildSequentialChain(const char* path, int chainIndex, unsigned char showResult);
     int SequentialDevice(const char* path, int chainIndex, int index, SequentialSvfEntry& entry,
                          unsigned char showResult);
+    // Maps the chain of copy (operations already admitted) into
+    // m_pTurboProject: the chain's operation select, every device's turbo
+    // algorithm and fuse data. 0, or the failure after its messages.
+    int BuildTurboProject(XcfProject& copy, int chainIndex, const char* failureLine);
     int BuildChainFrame(const char* svfFile, XcfChain* chain, const char* header, bool enable);
     int AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int index, bool dynamic, bool enable);
     int FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceInfo* record);

@@ -39,16 +39,33 @@ bool FileExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+DataKind KindOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".isc")
+        return DataKind::Isc;
+    if (ext == ".bit")
+        return DataKind::Bit;
+    if (ext == ".rbt" || ext == ".msk")
+        return DataKind::Rbt;
+    return DataKind::Jedec;
+}
+
 void RemoveFile(const std::string& path)
 {
     if (!path.empty())
         ::unlink(path.c_str());
 }
 
-void ReportBuildFailed(tarkon::ShellContext& context)
+void ReportBuildFailed(tarkon::ShellContext& context, const char* kind)
 {
-    DisplayMessageBox(context, "Build SVF File Operation Failed.\n");
-    DisplayMessage(context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
+    const std::string k = Str(kind);
+    DisplayMessageBox(context, "Build " + k + " File Operation Failed.\n");
+    DisplayMessage(context, "\r\n\t\tBuild " + k + " File Operation Failed.\r\n");
 }
 
 DeviceInfo* FindRecord(tarkon::ShellContext& context, const XcfChainDev* device)

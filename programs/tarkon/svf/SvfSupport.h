@@ -35,7 +35,7 @@ bool FileExists(const std::string& path);
 void RemoveFile(const std::string& path);
 
 // The failure every builder ends with: a box and a log line.
-void ReportBuildFailed(tarkon::ShellContext& context);
+void ReportBuildFailed(tarkon::ShellContext& context, const char* kind = "SVF");
 // The device's database record by its chain name, or null.
 DeviceInfo* FindRecord(tarkon::ShellContext& context, const XcfChainDev* device);
 // The name part of per-device files: the chain device's name, or for a
@@ -63,6 +63,11 @@ bool ReadLine(std::FILE* file, std::string& line);
 
 namespace svfgen {
 std::string PairStatement(const char* keyword, int length, const std::string& pattern, char fill);
+
+// The kind of a data file by its last extension, in any case; what is none
+// of the others is read as a JEDEC file.
+enum class DataKind { Isc, Bit, Rbt, Jedec };
+DataKind KindOf(const std::string& path);
 }
 
 #include <ctime>

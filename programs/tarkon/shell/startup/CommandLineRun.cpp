@@ -14,11 +14,13 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
 #include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
 #include "programs/tarkon/shell/startup/ProgrammingJob.h"
 #include "rules/ConverterRunner.h"
@@ -128,6 +130,45 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     if (!out.Commit()) {
         DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
         return kExitSvfBuild;
+    }
+    DisplayMessage(c, "\nFile: " + s.g_strCmdOutputFile + " built\n");
+    return rc;
+}
+
+int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
+{
+    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitStaplBuild);
+    if (!chain.project)
+        return chain.code;
+    int rc = CheckZevChains(c, *chain.project);
+    if (rc < 0)
+        return rc;
+    if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitStaplBuild, kExitStaplBuild)) < 0)
+        return rc;
+    PendingOutput out(s.g_strCmdOutputFile);
+    if (!out.Ok()) {
+        DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
+        return kExitStaplBuild;
+    }
+    CGenerateSTAPLDlg engine(c);
+    engine.m_strXcfFile = s.g_strChainFile;
+    engine.SetProject(chain.project);
+    engine.m_strOutputName = s.g_strCmdOutputFile;
+    engine.m_bACA = s.g_bCmdCompress ? 1 : 0;
+    engine.m_bPrint = s.g_bCmdStaplPrint ? 1 : 0;
+    engine.m_bSkipVerify = s.g_bCmdStaplVerify ? 0 : 1;
+    // The chain's own program mode chooses, unless the command line does.
+    const char* mode = chain.project->GetOptions()->GetProgramMode();
+    const bool turbo =
+        s.g_nCmdProcessType == 1 || (s.g_nCmdProcessType == 0 && mode != nullptr && std::string(mode) == "TURBO");
+    rc = turbo ? engine.BuildTurboChainSTAPL(out.Path().c_str(), 1)
+               : engine.BuildSequentialChainSTAPL(out.Path().c_str(), 1);
+    engine.DeleteTempFiles();
+    if (rc < 0)
+        return kExitStaplBuild;
+    if (!out.Commit()) {
+        DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
+        return kExitStaplBuild;
     }
     DisplayMessage(c, "\nFile: " + s.g_strCmdOutputFile + " built\n");
     return rc;
@@ -405,7 +446,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     } else if (s.g_bCmdCpuOutput) {
         code = Refuse(c, "CPU embedded file generation", kExitCpuBuild);
     } else if (s.g_bCmdStaplOutput) {
-        code = Refuse(c, "STAPL file generation", kExitStaplBuild);
+        code = RunStaplOutput(c, s);
     } else {
         code = RunProgrammingJob(c, s);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <functional>
 
 #include "chain/XcfFPGALoader.h"
@@ -131,12 +132,20 @@ TEST_F(Engine, AStaplDeviceIsPlayedIntoASingleDeviceFile)
     EXPECT_NE(text.find("TDO (069703BEC) MASK (3FFFFFFFC)"), std::string::npos) << text;
 }
 
-TEST_F(Engine, TurboChainSvfIsRefused)
+TEST_F(Engine, TurboChainSvfRefusesADevicePlayedFromItsOwnFile)
 {
     auto project = DefaultBoardProject();
+    XcfChainDev* u1 = project->GetChain(0)->GetDevice(0);
+    u1->SetName("JTAG-STAPL");
+    u1->SetFamily("");
+    u1->SetFile((kData + "stapl_one.stp").c_str());
+    u1->SetOperation("CHECK \"Read the IDCODE\"");
     engine.SetProject(project.get());
-    EXPECT_EQ(engine.BuildTurboChainSVF(out.c_str(), 0), CGenerateSVFDlg::kTurboNotBuilt);
+    // No file stays after a failure.
+    std::ofstream(out) << "old";
+    EXPECT_EQ(engine.BuildTurboChainSVF(out.c_str(), 0), CGenerateSVFDlg::kRefused);
     EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(s.shell.Log().find("cannot be written into a turbo chain SVF file"), std::string::npos) << s.shell.Log();
 }
 
 TEST_F(Engine, OperationsSvfCannotExpressPutTheDeviceInBypass)
@@ -261,3 +270,22 @@ TEST_F(Engine, AFlashProgrammerWithoutALoaderSetupIsRefusedInASingleDeviceFile)
 
 } // namespace
 } // namespace svftest
+
+namespace {
+
+// One suffix rule for the data files of every builder and of the USERCODE
+// step: the last extension, in any case; anything else reads as JEDEC.
+TEST(SvfDataKind, ByTheLastExtensionInAnyCase)
+{
+    using svfgen::DataKind;
+    const std::pair<const char*, DataKind> cases[] = {
+        {"/d/u3.jed", DataKind::Jedec},     {"/d/u3.JeD", DataKind::Jedec},    {"/d/a.isc", DataKind::Isc},
+        {"/d/a.IsC", DataKind::Isc},        {"/d/a.Bit", DataKind::Bit},       {"/d/a.RBT", DataKind::Rbt},
+        {"/d/a.msk", DataKind::Rbt},        {"/d/a.isc.jed", DataKind::Jedec}, {"/d.isc/a", DataKind::Jedec},
+        {"/d/a.jed.bit", DataKind::Bit},
+    };
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(svfgen::KindOf(path), kind) << path;
+}
+
+} // namespace

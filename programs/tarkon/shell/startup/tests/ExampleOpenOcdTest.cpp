@@ -22,35 +22,7 @@ namespace {
 
 const std::string kSource = TARKON_SOURCE_DIR;
 
-// U3's rows as the device takes the JEDEC file: the last fuse is shifted
-// first, so the rows, most significant bit first, read the fuses from the end.
-std::vector<std::string> RowsOfJedec(const std::string& path)
-{
-    std::istringstream in(shelltest::ReadText(path));
-    std::string line;
-    std::string fuses;
-    bool inList = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!inList) {
-            inList = line.rfind("L", 0) == 0;
-            continue;
-        }
-        const bool last = line.find('*') != std::string::npos;
-        fuses += line.substr(0, line.find('*'));
-        if (last)
-            break;
-    }
-    const std::string reversed(fuses.rbegin(), fuses.rend());
-    std::vector<std::string> rows;
-    for (std::size_t i = 0; i + 32 <= reversed.size(); i += 32) {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08lX", std::stoul(reversed.substr(i, 32), nullptr, 2));
-        rows.push_back(hex);
-    }
-    return rows;
-}
+using programtest::RowsOfJedec;
 
 class ExampleOnOpenOcd : public ::testing::Test {
 protected:
@@ -239,3 +211,37 @@ TEST(StaplChainOnOpenOcd, TheChainSvfOfAStaplDeviceProgramsU3)
 }
 
 } // namespace
+
+// The turbo chain SVF in the legacy spelling: all eight devices in one
+// stream, played by OpenOCD, each left holding the JEDEC file as the
+// sequential file leaves it.
+TEST(TurboSvfOnOpenOcd, EveryDeviceOfTheTurboExampleTakesTheJedecFile)
+{
+    const std::string openocd = simtest::FindProgram("openocd");
+    shelltest::TempFolder folder{"turbosvf"};
+    const std::string svf = folder.File("out.svf");
+    ASSERT_EQ(TarkonIn(folder, "/o '" + kSource + "/examples/turbo.xcf' /t /f '" + svf + "'"), 0)
+        << shelltest::ReadText(folder.File("tarkon.out"));
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
+    // One stream: every SIR spans the whole chain.
+    const std::string text = shelltest::ReadText(svf);
+    EXPECT_NE(text.find("SIR\t64\tTDI  (E8E8E8E8E8E8E8E8);"), std::string::npos);
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed: the file was checked, not played";
+    const std::string board = kSource + "/sim/boards/fuse_chain8.json";
+    simtest::RemoteBitbangRun run;
+    const int port = run.StartServer(board, folder.File("state.json"));
+    ASSERT_NE(port, 0) << run.ServerOutput();
+    std::string out;
+    EXPECT_EQ(simtest::RemoteBitbangRun::RunOpenOcd(openocd, port, TapsOf(board), {"svf -quiet " + svf}, out), 0)
+        << out;
+    EXPECT_NE(out.find("svf file programmed successfully"), std::string::npos) << out;
+    const nlohmann::json state = run.StopServer();
+    ASSERT_TRUE(state.is_object());
+    const std::vector<std::string> u3 = RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 8; ++d) {
+        EXPECT_EQ(state["devices"][d]["fuseRows"].get<std::vector<std::string>>(), u3) << d;
+        EXPECT_EQ(state["devices"][d]["counters"]["programsLost"], 0) << d;
+    }
+}

@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +101,36 @@ inline Ended Wait(const Started& s)
     if (WIFEXITED(status))
         e.code = static_cast<std::int8_t>(WEXITSTATUS(status));
     return e;
+}
+
+// U3's rows as the device takes the JEDEC file: the last fuse is shifted
+// first, so the rows, most significant bit first, read the fuses from the end.
+inline std::vector<std::string> RowsOfJedec(const std::string& path)
+{
+    std::istringstream in(shelltest::ReadText(path));
+    std::string line;
+    std::string fuses;
+    bool inList = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!inList) {
+            inList = line.rfind("L", 0) == 0;
+            continue;
+        }
+        const bool last = line.find('*') != std::string::npos;
+        fuses += line.substr(0, line.find('*'));
+        if (last)
+            break;
+    }
+    const std::string reversed(fuses.rbegin(), fuses.rend());
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i + 32 <= reversed.size(); i += 32) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08lX", std::stoul(reversed.substr(i, 32), nullptr, 2));
+        rows.push_back(hex);
+    }
+    return rows;
 }
 
 } // namespace programtest

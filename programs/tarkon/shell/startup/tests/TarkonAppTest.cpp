@@ -91,13 +91,11 @@ TEST(TarkonApp, OutputsNotBuiltYetAreRefusedWithTheirCodes)
     };
     const std::string chain = kExamples + "/chain.xcf";
     const Case cases[] = {
-        {{"-if", chain, "-oft", "-stp", "-of", "$OUT.stp"}, -21, "STAPL file generation is not part of this version"},
         {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -22, "CPU embedded file generation is not part"},
         {{"-if", chain, "-oft", "-slim", "-af", "$OUT.tke"}, -18, "Slim TKE generation is not part"},
         {{"-if", chain, "-oft", "-tke12", "-compact", "on", "-of", "$OUT.tke"}, -18, "Compact TKE 12 generation"},
         {{"-if", kData + "/legacy.dld", "-oft", "-svf", "-of", "$OUT.svf"}, -9, "legacy chain files (.dld)"},
         {{"-if", kData + "/legacy.dld", "-oft", "-stp", "-of", "$OUT.stp"}, -14, "from chain files (.xcf) only"},
-        {{chain, "/t", "/f", "$OUT.svf"}, -17, "Turbo chain SVF files are not supported in this version."},
         {{"-if", kData + "/zev.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -2, "This is a ZEV Chain. Cannot comtinue."},
         {{"-if", kData + "/broken.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -17, "/broken.xcf is invalid."},
     };
@@ -128,10 +126,10 @@ TEST(TarkonApp, WithoutAChainFileItSaysThereAreNoWindows)
 TEST(TarkonApp, TheRunLogsWithTheCommandLineHeaderInTheWorkingFolder)
 {
     App app;
-    ASSERT_EQ(app.Run({"-if", kExamples + "/chain.xcf", "-oft", "-stp", "-of", app.folder.File("o.stp")}), -21);
+    ASSERT_EQ(app.Run({"-if", kData + "/stapl_boundary.xcf", "-oft", "-stp", "-of", app.folder.File("o.stp")}), -21);
     const std::string log = shelltest::ReadText(app.folder.File("Tarkon.log"));
     EXPECT_NE(log.find("18.0.2 - Command Line"), std::string::npos) << log;
-    EXPECT_NE(log.find("STAPL file generation is not part"), std::string::npos) << log;
+    EXPECT_NE(log.find("sb24 is not supported in this version."), std::string::npos) << log;
     EXPECT_EQ(app.Console(), ""); // no message mode
 }
 

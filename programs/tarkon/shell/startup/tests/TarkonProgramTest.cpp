@@ -59,7 +59,7 @@ TEST(TarkonProgram, ExitCodesArriveInEightBitsAndDecodeToTheSuitesCodes)
     struct Case {
         std::vector<std::string> args;
         int code;
-        const char* shown;
+        std::string shown;
     };
     const std::string chain = kSource + "/examples/chain.xcf";
     const Case cases[] = {
@@ -68,7 +68,7 @@ TEST(TarkonProgram, ExitCodesArriveInEightBitsAndDecodeToTheSuitesCodes)
         {{"-if", "chain.txt", "-o"}, -19, "must use the extension *.xcf or *.dld."},
         {{"-if", folder.File("missing.xcf"), "-o"}, -8, "failed to read the input data file"},
         {{"-if", chain, "-oft", "-svf", "-of", folder.File("no/dir/o.svf"), "-o"}, -10, "cannot write to output file"},
-        {{"-if", chain, "-oft", "-stp", "-of", folder.File("o.stp"), "-o"}, -21, "STAPL file generation"},
+        {{"-if", chain, "-oft", "-stp", "-of", folder.File("o.stp"), "-o"}, 0, "File: " + folder.File("o.stp") + " built"},
         {{"-if", chain, "-ct", "sim", "-pt", "turbo", "-o"}, 0, "\r\nTurbo Download Operation: Successful.\r\n"},
         {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim", "-o"}, -9,
          "is invalid."},

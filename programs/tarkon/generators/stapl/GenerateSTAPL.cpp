@@ -1,0 +1,565 @@
+#include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
+
+#include <memory>
+
+#include "algorithm/SvpPort.h"
+#include "algorithm/runner/StaplHeader.h"
+#include "algorithm/runner/SvpRunner.h"
+#include "algorithm/runner/TurboProject.h"
+#include "base/ErrorHandler.h"
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/svf/DevicePrep.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/ConverterRunner.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+using svfgen::Equal;
+using svfgen::Str;
+
+namespace {
+
+const char* const kFailedBox = "Build STAPL File Operation Failed.\n";
+const char* const kFailedLog = "\r\n\t\tBuild STAPL File Operation Failed.\r\n";
+
+void Failed(tarkon::ShellContext& context)
+{
+    DisplayMessageBox(context, kFailedBox);
+    DisplayMessage(context, kFailedLog);
+}
+
+// Operations a STAPL file cannot carry: the device stays in bypass.
+bool CannotCarry(const std::string& operation)
+{
+    const char* op = operation.c_str();
+    const int program = IsProgramInst(op);
+    return IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsDisplayIDInst(op) ||
+           IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) || IsReadInst(op) || IsProgramDONEInst(op) ||
+           IsControlRegisterInst(op) || IsEraseDONEInst(op) || IsReadandSaveInst(op) || IsProgramQelIOInst(op) ||
+           IsVerifyQelIOInst(op) || program == 10 || program == 11 || program == 12 || operation == "FLASH Recovery" ||
+           operation == "Process SVF";
+}
+
+// A box alone says nothing on the console, where a refusal or a device put
+// in bypass must still be told.
+void ShowAndLog(tarkon::ShellContext& context, const std::string& text)
+{
+    DisplayMessageBox(context, text);
+    DisplayMessage(context, text);
+}
+
+std::string Position(const XcfChainDev* device)
+{
+    return std::to_string(device->GetPos());
+}
+
+} // namespace
+
+CGenerateSTAPLDlg::CGenerateSTAPLDlg(tarkon::ShellContext& context) : CGenerateSVFDlg(context)
+{
+    m_buildKind = "STAPL";
+}
+
+int CGenerateSTAPLDlg::FirstJtagChain(int& chainIndex) const
+{
+    int found = 0;
+    for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
+        const XcfChain* chain = m_pProject->GetChain(c);
+        if (chain == nullptr || Equal(chain->GetComm(), "ZEV"))
+            continue;
+        if (found++ == 0)
+            chainIndex = c;
+    }
+    return found;
+}
+
+// Decides every bypass before anything is written, so that the section
+// count the programs are numbered by holds and the CRC ends the file.
+int CGenerateSTAPLDlg::PassOne(XcfProject& copy, int chainIndex, int& sections)
+{
+    XcfChain* chain = copy.GetChain(chainIndex);
+    sections = chain->GetDeviceCount();
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        const std::string operation = Str(device->GetOperation());
+        const std::string name = Str(device->GetName());
+        DeviceInfo* record = svfgen::FindRecord(m_context, device);
+        FamilyList* family = m_context.g_pDeviceList ? m_context.g_pDeviceList->GetFamily(device->GetFamily()) : nullptr;
+        const bool bypass = IsBypassInst(operation.c_str()) != 0;
+        if (family != nullptr && !family->IsSTAPLSupport() && !Equal(family->GetName(), "Generic JTAG Device") &&
+            !bypass) {
+            ShowAndLog(m_context, "\r\nDevice" + Position(device) + ": " + name +
+                                      " is not supported in this version.\r\n\r\n");
+            DisplayMessage(m_context, "\r\nBuild STAPL File Operation Failed.\r\n");
+            return kStaplFailed;
+        }
+        if (IsFlashProgrammerDevice(device)) {
+            ShowAndLog(m_context, "\r\nDevice" + Position(device) + ": " + name +
+                                      " programming SPI Flash is not supported.\r\n\r\n");
+            DisplayMessage(m_context, "\r\nBuild STAPL File Operation Failed.\r\n");
+            return kStaplFailed;
+        }
+        if (!bypass && record == nullptr) {
+            // Nothing could be written for it, and a bypass would hide that
+            // the user's operation is not done.
+            const std::string text =
+                "\r\nDevice" + Position(device) + " " + name + ": the device is not in the device database.\r\n";
+            DisplayMessageBox(m_context, text);
+            DisplayMessage(m_context, text);
+            Failed(m_context);
+            return kStaplFailed;
+        }
+        if (!bypass && CannotCarry(operation)) {
+            ShowAndLog(m_context, "\r\nDevice " + name + ": " + operation +
+                                      " \r\nOperation is not supported in STAPL mode.\r\nDevice will be put in "
+                                      "bypass mode.\r\n");
+            device->SetOperation("Bypass");
+            --sections;
+        } else if (!bypass && record != nullptr && record->GetDisableDeviceSTAPLSupport()) {
+            ShowAndLog(m_context, "\r\nDevice " + name +
+                                      ": is not supported in this version.\r\nDevice will be put in bypass mode.\r\n");
+            device->SetOperation("Bypass");
+            --sections;
+        } else if (bypass) {
+            --sections;
+        }
+    }
+    return 0;
+}
+
+int CGenerateSTAPLDlg::PrepareDevice(XcfProject& copy, int chainIndex, int deviceIndex, DevicePrep& prep)
+{
+    XcfChain* chain = copy.GetChain(chainIndex);
+    XcfChainDev* device = chain->GetDevice(deviceIndex);
+    prep.chain = chain;
+    prep.chainIndex = chainIndex;
+    prep.deviceIndex = deviceIndex;
+    prep.device = device;
+    prep.record = svfgen::FindRecord(m_context, device);
+    prep.operation = Str(device->GetOperation());
+    prep.dataFile = Str(device->GetFile());
+    prep.sequential = true;
+    prep.algorithmFile = TempPath(svfgen::DeviceFileStem(device, prep.record) + std::to_string(deviceIndex) + ".svp");
+    if (GetHeaderTrailerInfo(&copy, chainIndex, deviceIndex, prep.frame) == 0) {
+        const std::string text = "\r\nBuild STAPL File Operation Failed.\r\n";
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        return kStaplFailed;
+    }
+    if (prep.record == nullptr)
+        return kStaplFailed;
+    const int rc = PrepareDatabaseDevice(prep);
+    // The record's lengths are the database's again on every way out.
+    RestoreRecord(prep.record);
+    return rc;
+}
+
+std::string CGenerateSTAPLDlg::HeaderText(const char* path, XcfProject& copy, int chainIndex,
+                                          const std::string& firstComment, int onlyDevice) const
+{
+    const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
+    std::string text = staplheader::Banner(HeaderName(path), now);
+    const XcfChain* own = m_pProject->GetChain(chainIndex);
+    for (int d = 0; d < own->GetDeviceCount(); ++d) {
+        if (onlyDevice >= 0 && d != onlyDevice)
+            continue;
+        const XcfChainDev* device = own->GetDevice(d);
+        text += "' Device" + Position(device) + " " + Str(device->GetName()) + ":" + Str(device->GetOperation()) + "\n";
+    }
+    if (!firstComment.empty())
+        text += "\n" + firstComment;
+    text += "\n" + staplheader::FileNotes(now, std::string("Tarkon System Version ") + tarkon::kProgramVersion);
+    const XcfChain* chain = copy.GetChain(chainIndex);
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        if (onlyDevice >= 0 && d != onlyDevice)
+            continue;
+        const XcfChainDev* device = chain->GetDevice(d);
+        staplheader::DeviceNotes notes;
+        notes.target = d + 1;
+        notes.name = Str(device->GetName());
+        notes.usercode = staplheader::UsercodeNote(Str(device->GetDeviceOption()->GetUSERCODE()));
+        notes.hasChecksum = device->GetJedecChecksum() != nullptr;
+        notes.checksum = staplheader::ChecksumNote(Str(device->GetJedecChecksum()));
+        notes.idcode = device->GetDeviceID();
+        text += staplheader::DeviceNoteGroup(notes);
+    }
+    return text;
+}
+
+int CGenerateSTAPLDlg::WriteSection(const char* path, XcfProject& copy, int chainIndex, int deviceIndex, int section,
+                                    int sections, const std::string& headerText, bool chainDevice)
+{
+    XcfChainDev* device = copy.GetChain(chainIndex)->GetDevice(deviceIndex);
+    const std::string operation = Str(device->GetOperation());
+    DeviceInfo* record = svfgen::FindRecord(m_context, device);
+
+    SvpPort port;
+    SvpRunner runner;
+    runner.SetSvpPort(&port);
+    int rc = runner.Initialize(m_context.g_strStartDir.c_str());
+    if (rc >= 0)
+        rc = LoadWithoutCable(runner, Str(device->GetSVPFile()));
+    if (rc >= 0)
+        runner.SetExternalSVPData(m_pSvpData.get());
+    if (rc >= 0)
+        rc = runner.WriteSTAPL(section == 0 ? 1 : 2, true, path, headerText.c_str());
+    if (rc >= 0) {
+        const char* op = operation.c_str();
+        const char* family = record != nullptr ? record->GetFamily() : nullptr;
+        int group = 0;
+        if (IsSecurityInst(op) == 5 || (IsSecurityInst(op) != 0 && IsRovip3Family(family)) || IsJuvo2Family(family))
+            group = 1;
+        runner.SetOperationGroupIndex(group);
+        runner.setisSTAPLChainDevice(chainDevice);
+        runner.setSTAPLChainFileItr(section);
+        runner.setSTAPLTotNumFile(sections);
+        runner.setSTAPLOverRideMask(false);
+        runner.setSTAPLMaskValue("F");
+        runner.setSTAPLPrintDebug(m_bPrint != 0);
+        runner.setSTAPLWriteACAFormat(m_bACA != 0);
+        runner.setIsFullSTAPLFile(false);
+        runner.WriteSTAPLVariableDeclarations(chainDevice ? std::vector<std::string>{""}
+                                                          : std::vector<std::string>{operation});
+        rc = runner.ExecuteSTAPL(std::vector<std::string>{operation});
+        if (rc >= 0 && section + 1 == sections)
+            rc = runner.WriteSTAPLCRC();
+        const int closed = runner.WriteSTAPL(0, false, nullptr, "");
+        if (rc >= 0 && closed < 0)
+            rc = closed;
+    }
+    if (rc < 0) {
+        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        Failed(m_context);
+    }
+    return rc;
+}
+
+int CGenerateSTAPLDlg::BuildSequentialChainSTAPL(const char* path, unsigned char showResult)
+{
+    if (!m_pProject)
+        return 0;
+    int chainIndex = 0;
+    const int chains = FirstJtagChain(chainIndex);
+    if (chains == 0)
+        return 0;
+    if (chains > 1) {
+        // The programs of a file are numbered across one chain only.
+        const std::string text = "\r\nThe project holds several chains; one STAPL file can hold only one chain.\r\n";
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        Failed(m_context);
+        return kStaplFailed;
+    }
+    if (m_pProject->GetChain(chainIndex)->GetDeviceCount() == 1)
+        return BuildSingleSTAPL(path, 0, showResult);
+
+    XcfProject copy(m_pProject.get());
+    int sections = 0;
+    if (const int rc = PassOne(copy, chainIndex, sections); rc < 0)
+        return rc;
+    if (sections == 0) {
+        const std::string text = "\r\nEvery device of the chain is in bypass: there is nothing to write.\r\n";
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        Failed(m_context);
+        return kStaplFailed;
+    }
+
+    DisplayMessage(m_context, "\r\nBuild Sequential Chain STAPL File: Start\r\n");
+    XcfChain* chain = copy.GetChain(chainIndex);
+    int section = 0;
+    int result = 0;
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        const std::string line = "\r\nDevice" + Position(device) + " " + Str(device->GetName()) + ":";
+        if (IsBypassInst(device->GetOperation())) {
+            DisplayMessage(m_context, line + Str(device->GetOperation()) + "\r\n");
+            continue;
+        }
+        DevicePrep prep;
+        int rc = PrepareDevice(copy, chainIndex, d, prep);
+        if (rc < 0)
+            return rc;
+        device->SetOperation(prep.operation.c_str());
+        DisplayMessage(m_context, line + prep.operation + "\r\n");
+        const std::string comment = m_pSvpData ? staplheader::CommentLines(Str(m_pSvpData->GetComment())) : "";
+        const std::string text = section == 0 ? HeaderText(path, copy, chainIndex, comment, -1) : comment;
+        rc = WriteSection(path, copy, chainIndex, d, section, sections, text, true);
+        if (rc < 0)
+            return rc;
+        result = rc;
+        ++section;
+    }
+    if (showResult)
+        DisplayMessageBox(m_context, "Build Sequential Chain STAPL File: Successful.");
+    DisplayMessage(m_context, "\r\nBuild Sequential Chain STAPL File: Successful.\r\n");
+    return result;
+}
+
+int CGenerateSTAPLDlg::BuildSingleSTAPL(const char* path, int deviceIndex, unsigned char showResult)
+{
+    if (!m_pProject)
+        return 0;
+    int chainIndex = 0;
+    if (FirstJtagChain(chainIndex) == 0)
+        return 0;
+    XcfProject copy(m_pProject.get());
+    XcfChain* chain = copy.GetChain(chainIndex);
+    if (deviceIndex < 0 || deviceIndex >= chain->GetDeviceCount())
+        return kStaplFailed;
+    XcfChainDev* device = chain->GetDevice(deviceIndex);
+    const std::string operation = Str(device->GetOperation());
+    const std::string where = "\r\nDevice" + Position(device) + " " + Str(device->GetName()) + ": ";
+    auto refuse = [&](const std::string& why) {
+        DisplayMessageBox(m_context, where + why);
+        DisplayMessage(m_context, where + why);
+        Failed(m_context);
+        return kStaplFailed;
+    };
+    if (svfgen::FindRecord(m_context, device) == nullptr)
+        return refuse("the device is not in the device database.\r\n");
+    if (IsBypassInst(operation.c_str()))
+        return refuse("a device in bypass has no STAPL program.\r\n");
+    int sections = 0;
+    if (const int rc = PassOne(copy, chainIndex, sections); rc < 0)
+        return rc;
+    if (IsBypassInst(device->GetOperation()))
+        return refuse(operation + ": the operation cannot be written as STAPL.\r\n");
+
+    DisplayMessage(m_context, "\r\nBuild STAPL File: Start\r\n");
+    DevicePrep prep;
+    int rc = PrepareDevice(copy, chainIndex, deviceIndex, prep);
+    if (rc < 0)
+        return rc;
+    device->SetOperation(prep.operation.c_str());
+    const std::string comment = m_pSvpData ? staplheader::CommentLines(Str(m_pSvpData->GetComment())) : "";
+    rc = WriteSection(path, copy, chainIndex, deviceIndex, 0, 1, HeaderText(path, copy, chainIndex, comment, deviceIndex),
+                      false);
+    if (rc < 0)
+        return rc;
+    if (showResult)
+        DisplayMessageBox(m_context, "Build STAPL File: Successful.");
+    DisplayMessage(m_context, "\r\nBuild STAPL File: Successful.\r\n");
+    return rc;
+}
+
+// The admission of a turbo phase: what the STAPL file cannot hold fails the
+// build, what one stream cannot carry goes to bypass; in the JTAG phase the
+// flash operations are counted and wait for the FLASH phase.
+int CGenerateSTAPLDlg::TurboAdmission(XcfProject& copy, int chainIndex, bool flashPhase, int& bypassed)
+{
+    XcfChain* chain = copy.GetChain(chainIndex);
+    bypassed = 0;
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        const std::string operation = Str(device->GetOperation());
+        const std::string name = Str(device->GetName());
+        FamilyList* family = m_context.g_pDeviceList ? m_context.g_pDeviceList->GetFamily(device->GetFamily()) : nullptr;
+        DeviceInfo* record = svfgen::FindRecord(m_context, device);
+        const bool bypass = IsBypassInst(operation.c_str()) != 0;
+        if (family != nullptr && !family->IsSTAPLSupport() && !Equal(family->GetName(), "Generic JTAG Device") &&
+            !bypass) {
+            ShowAndLog(m_context, "\r\nDevice" + Position(device) + ": " + name +
+                                      " is not supported in this version.\r\n\r\n");
+            DisplayMessage(m_context, "\r\nBuild STAPL File Operation Failed.\r\n");
+            return kStaplFailed;
+        }
+        if (!bypass && (IsFlashProgrammerDevice(device) || Equal(device->GetName(), "JTAG-SVF") ||
+                        Equal(device->GetName(), "JTAG-STAPL") || svfgen::IsIscChainDevice(device))) {
+            ShowAndLog(m_context, "\r\nDevice" + Position(device) + " " + name +
+                                      ": the device cannot be written into a turbo chain STAPL file in this version.\r\n");
+            Failed(m_context);
+            return kStaplFailed;
+        }
+        if (!bypass && CannotCarry(operation)) {
+            ShowAndLog(m_context, "\r\nDevice " + name + ": " + operation +
+                                      " \r\nOperation is not supported in STAPL Turbo mode.\r\nDevice will be put in "
+                                      "bypass mode.\r\n");
+            device->SetOperation("Bypass");
+            ++bypassed;
+        } else if (!bypass && record != nullptr && record->GetDisableDeviceSTAPLSupport()) {
+            ShowAndLog(m_context, "\r\nDevice " + name +
+                                      ": is not supported in this version.\r\nDevice will be put in bypass mode.\r\n");
+            device->SetOperation("Bypass");
+            ++bypassed;
+        } else if (!flashPhase && !bypass && IsFlashInst(operation.c_str())) {
+            ++m_nFlashCount;
+            device->SetOperation("Bypass");
+            ++bypassed;
+        } else if (bypass || (flashPhase && !IsFlashInst(operation.c_str()))) {
+            if (!bypass)
+                device->SetOperation("Bypass");
+            ++bypassed;
+        }
+    }
+    return 0;
+}
+
+std::string CGenerateSTAPLDlg::TurboDeviceLines(XcfProject& copy, int chainIndex) const
+{
+    std::string text;
+    const XcfChain* own = m_pProject->GetChain(chainIndex);
+    const XcfChain* chain = copy.GetChain(chainIndex);
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        const XcfChainDev* device = chain->GetDevice(d);
+        text += "' Device" + Position(device) + " " + Str(device->GetName()) + ":" +
+                Str(own->GetDevice(d)->GetOperation()) + "\n";
+        staplheader::DeviceNotes notes;
+        notes.target = d + 1;
+        notes.name = Str(device->GetName());
+        notes.usercode = staplheader::UsercodeNote(Str(device->GetDeviceOption()->GetUSERCODE()));
+        notes.hasChecksum = device->GetJedecChecksum() != nullptr;
+        notes.checksum = staplheader::ChecksumNote(Str(device->GetJedecChecksum()));
+        notes.idcode = device->GetDeviceID();
+        notes.idcodeFirst = true;
+        std::string group = staplheader::DeviceNoteGroup(notes);
+        group.pop_back(); // the groups of a turbo file follow each other
+        text += group;
+    }
+    return text;
+}
+
+int CGenerateSTAPLDlg::RunTurboPhase(const char* path, bool create, const std::string& header, bool declarations,
+                                     bool finish)
+{
+    SvpRunner runner;
+    int rc = runner.Initialize(m_context.g_strStartDir.c_str());
+    SvpPort port;
+    runner.SetSvpPort(&port);
+    runner.InitSvpPort(JTAG_1149_1);
+    if (rc >= 0)
+        rc = runner.WriteSTAPL(create ? 1 : 2, true, path, header.c_str());
+    if (rc >= 0) {
+        runner.setisSTAPLChainDevice(false);
+        runner.setSTAPLChainFileItr(0);
+        runner.setSTAPLTotNumFile(1);
+        runner.setSTAPLOverRideMask(false);
+        runner.setSTAPLMaskValue("F");
+        runner.setSTAPLPrintDebug(m_bPrint != 0);
+        runner.setSTAPLWriteACAFormat(m_bACA != 0);
+        runner.setIsFullSTAPLFile(false);
+        if (declarations)
+            runner.WriteSTAPLVariableDeclarations(std::vector<std::string>{""});
+        runner.SetTurboProject(m_pTurboProject.get());
+        rc = runner.TurboExecute();
+        runner.SetOperationGroupIndex(0);
+        if (rc >= 0 && finish) {
+            runner.WriteSTAPLQuitList("");
+            rc = runner.WriteSTAPLCRC();
+        }
+        const int closed = runner.WriteSTAPL(0, false, nullptr, "");
+        if (rc >= 0 && closed < 0)
+            rc = closed;
+    }
+    m_pTurboProject.reset();
+    if (rc < 0) {
+        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        Failed(m_context);
+    }
+    return rc;
+}
+
+int CGenerateSTAPLDlg::BuildTurboChainSTAPL(const char* path, unsigned char showResult)
+{
+    if (!m_pProject)
+        return 0;
+    int chainIndex = 0;
+    const int chains = FirstJtagChain(chainIndex);
+    if (chains == 0)
+        return 0;
+    if (chains > 1) {
+        // One stream drives one chain: the others would not be in the file.
+        ShowAndLog(m_context, "\r\nThe project holds several chains; one turbo STAPL file can hold only one chain.\r\n");
+        Failed(m_context);
+        return kStaplFailed;
+    }
+    const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
+    const std::string banner = staplheader::Banner(HeaderName(path), now);
+    const std::string notes = "\n" + staplheader::FileNotes(now, std::string("Tarkon System Version ") +
+                                                                     tarkon::kProgramVersion) +
+                              "NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\n\n";
+    m_nFlashCount = 0;
+    int rc = 0;
+    bool flashAlone = false;
+    {
+        XcfProject copy(m_pProject.get());
+        int bypassed = 0;
+        if ((rc = TurboAdmission(copy, chainIndex, false, bypassed)) < 0)
+            return rc;
+        const int devices = copy.GetChain(chainIndex)->GetDeviceCount();
+        flashAlone = m_nFlashCount > 0 && (m_nFlashCount == devices || bypassed == devices);
+        if (!flashAlone) {
+            DisplayMessage(m_context, "\r\nBuild Turbo Chain STAPL File: Start\r\n");
+            if ((rc = BuildTurboProject(copy, chainIndex, kFailedLog)) < 0) {
+                m_pTurboProject.reset();
+                Failed(m_context);
+                return rc;
+            }
+            const std::string header = banner + TurboDeviceLines(copy, chainIndex) + notes;
+            if ((rc = RunTurboPhase(path, true, header, true, m_nFlashCount == 0)) < 0)
+                return rc;
+        }
+    }
+    if (m_nFlashCount > 0) {
+        XcfProject copy(m_pProject.get());
+        int bypassed = 0;
+        if ((rc = TurboAdmission(copy, chainIndex, true, bypassed)) < 0)
+            return rc;
+        DisplayMessage(m_context, "\r\nBuild FLASH Turbo Chain STAPL File: Start\r\n");
+        if ((rc = BuildTurboProject(copy, chainIndex, kFailedLog)) < 0) {
+            m_pTurboProject.reset();
+            Failed(m_context);
+            return rc;
+        }
+        const std::string header = flashAlone ? banner + TurboDeviceLines(copy, chainIndex) + notes : "";
+        if ((rc = RunTurboPhase(path, flashAlone, header, flashAlone, true)) < 0)
+            return rc;
+    }
+    if (showResult)
+        DisplayMessageBox(m_context, "Build Turbo STAPL File: Successful.");
+    DisplayMessage(m_context, "\r\nBuild Turbo STAPL File: Successful.\r\n");
+    return rc;
+}
+
+int CGenerateSTAPLDlg::OnDebug(const std::string& outputFile)
+{
+    std::string cable = tarkon::ReadSetting(m_context, "Port and Cable Setting", "Cable");
+    if (cable.empty())
+        cable = "BRENVOK";
+    // Linux names are case-sensitive and have no short form: the name is
+    // used as it stands, trimmed.
+    const std::string file = svfgen::Trim(outputFile);
+    const std::string program = m_context.g_strStartDir + "/staplstepper";
+    const std::string missing = std::string(file.empty() ? "\r\nError loading \r\n" : "\r\nError running \r\n") +
+                                program + ".";
+    if (!svfgen::FileExists(program))
+        ShowAndLog(m_context, missing);
+    // The stepper drives the cable itself.
+    if (cable == "USB" || cable == "USB2") {
+        if (fnGetUSBSupport())
+            fnDisableUSBSupport();
+    } else {
+        fnDisableNTDriver();
+    }
+    std::vector<std::string> args;
+    if (!file.empty())
+        args.push_back(file);
+    if (rules::StartProcess(program, args, m_context.g_strStartDir) == 0) {
+        if (svfgen::FileExists(program))
+            ShowAndLog(m_context, missing);
+        return kStaplFailed;
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/svf/GenerateSVF.h"
+
+// The STAPL file generator without a window: one device of a chain, or a
+// whole chain device after device. It prepares each device as the SVF
+// generator does (the same steps, with STAPL's failure texts) and has the
+// algorithm processor write every device's program into one file. Callers
+// set the options, SetProject, then call a builder and DeleteTempFiles.
+class CGenerateSTAPLDlg : public CGenerateSVFDlg {
+public:
+    enum : int { kStaplFailed = -1 };
+
+    explicit CGenerateSTAPLDlg(tarkon::ShellContext& context);
+
+    // Every device of the project's JTAG chain in one file, in chain order,
+    // the others in bypass around each; a chain of one device is written in
+    // the single-device form. 0 or more for success; 0 without a project.
+    int BuildSequentialChainSTAPL(const char* path, unsigned char showResult);
+    // The device at deviceIndex (0-based) of the first JTAG chain alone.
+    int BuildSingleSTAPL(const char* path, int deviceIndex, unsigned char showResult);
+
+    // Every device of the JTAG chain at once in one program: a JTAG phase
+    // with the flash operations in bypass, then, when the chain has any, a
+    // FLASH phase with every other device in bypass, in the same file.
+    int BuildTurboChainSTAPL(const char* path, unsigned char showResult);
+
+    // Frees the cable and starts the STAPL stepper beside the program on
+    // the output file (none when empty), without waiting for it: 0 when it
+    // started, kStaplFailed after the message when it did not.
+    int OnDebug(const std::string& outputFile);
+
+    // The options: ACA compression of the arrays and PRINT statements.
+    int m_bACA = 1;
+    int m_bPrint = 0;
+
+private:
+    int m_nFlashCount = 0;
+    int TurboAdmission(XcfProject& copy, int chainIndex, bool flashPhase, int& bypassed);
+    int RunTurboPhase(const char* path, bool create, const std::string& header, bool declarations, bool finish);
+    std::string TurboDeviceLines(XcfProject& copy, int chainIndex) const;
+    int PassOne(XcfProject& copy, int chainIndex, int& sections);
+    int WriteSection(const char* path, XcfProject& copy, int chainIndex, int deviceIndex, int section, int sections,
+                     const std::string& headerText, bool chainDevice);
+    int PrepareDevice(XcfProject& copy, int chainIndex, int deviceIndex, DevicePrep& prep);
+    std::string HeaderText(const char* path, XcfProject& copy, int chainIndex, const std::string& firstComment,
+                           int onlyDevice) const;
+    int FirstJtagChain(int& chainIndex) const;
+};

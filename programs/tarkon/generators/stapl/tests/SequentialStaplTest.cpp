@@ -1,0 +1,313 @@
+// Sequential and turbo chain STAPL files written by the tarkon program: checked
+// against the standard, and played by the suite's STAPL player on a fresh
+// simulated board, which must end as the programming run leaves it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "algorithm/tests/StaplCheck.h"
+#include "cable/CableLink.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "staplrunner/CableBackend.h"
+#include "staplrunner/Output.h"
+#include "staplrunner/StaplProgram.h"
+#include "staplrunner/StaplRun.h"
+
+namespace {
+
+const std::string kSource = TARKON_SOURCE_DIR;
+
+struct Played {
+    int code = -100;     // the interpreter's result
+    int exitCode = -100; // the program's exit code
+    std::string messages;
+    nlohmann::json before;
+    nlohmann::json state;
+};
+
+class ChainStapl : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        fnSetCable("");
+        sim::SetCurrentBoard(nullptr);
+    }
+
+    // tarkon's exit code and its console text.
+    int Generate(const std::string& chain, const std::string& stp, std::string& output)
+    {
+        const programtest::Started s =
+            programtest::StartTarkon(folder, {"-if", chain, "-oft", "-stp", "-of", stp, "-o"}, "gen");
+        const int code = programtest::Wait(s).code;
+        output = shelltest::ReadText(s.outPath);
+        return code;
+    }
+
+    // A chain file beside the test's files: the example's text with its data
+    // file named by its full path and the edits applied.
+    std::string Chain(const std::string& example, const std::vector<std::pair<std::string, std::string>>& edits)
+    {
+        std::string text = shelltest::ReadText(kSource + "/examples/" + example);
+        for (std::size_t at = text.find("<File>u3.jed</File>"); at != std::string::npos;
+             at = text.find("<File>u3.jed</File>", at + 1))
+            text.replace(at, 19, "<File>" + kSource + "/examples/u3.jed</File>");
+        for (const auto& [from, to] : edits) {
+            const std::size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        const std::string path = folder.File("chain" + std::to_string(++m_chains) + ".xcf");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    Played Play(const std::string& stp, const std::string& boardFile, const nlohmann::json& faults = nullptr,
+                int devices = 0)
+    {
+        Played p;
+        nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + boardFile));
+        if (devices > 0)
+            board["devices"].erase(board["devices"].begin() + devices, board["devices"].end());
+        if (!faults.is_null())
+            board["faults"] = faults;
+        std::string error;
+        std::shared_ptr<sim::SimBoard> sim = sim::SimBoard::Parse(board.dump(), boardFile, error);
+        EXPECT_TRUE(sim) << error;
+        if (!sim)
+            return p;
+        sim::SetCurrentBoard(sim);
+        fnSetCable("SIM");
+        p.before = nlohmann::json::parse(sim->DumpState());
+        stapl::StaplProgram program;
+        p.code = program.Load(shelltest::ReadText(stp));
+        if (p.code != 0)
+            return p;
+        stapl::CableBackend cable;
+        stapl::RecordingOutput out;
+        stapl::StaplRun run(program, cable, out);
+        stapl::RunRequest request;
+        request.action = "PROGRAM";
+        p.code = run.Init(request);
+        if (p.code == 0)
+            p.code = run.Go();
+        p.exitCode = run.ExitCode();
+        p.messages = out.messages;
+        p.state = nlohmann::json::parse(sim->DumpState());
+        return p;
+    }
+
+    static std::vector<std::string> Rows(const Played& p, int device)
+    {
+        return p.state["devices"][device]["fuseRows"].get<std::vector<std::string>>();
+    }
+
+    static void ExpectConforming(const std::string& stp)
+    {
+        const std::string text = shelltest::ReadText(stp);
+        for (const std::string& e : svptest::CheckStapl(text))
+            ADD_FAILURE() << e;
+        stapl::StaplProgram program;
+        ASSERT_EQ(program.Load(text), 0) << "line " << program.ErrorLine();
+        uint16_t expected = 0, actual = 0;
+        EXPECT_EQ(program.CheckCrc(expected, actual), 0);
+        EXPECT_EQ(expected, actual);
+        // One CRC, and it ends the file.
+        EXPECT_EQ(text.find("\nCRC "), text.rfind("\nCRC "));
+        EXPECT_EQ(text.size(), text.rfind("\nCRC ") + 10);
+    }
+
+    shelltest::TempFolder folder{"stapl"};
+    int m_chains = 0;
+};
+
+TEST_F(ChainStapl, TheExampleChainProgramsU3AndAReadbackFaultFails)
+{
+    const std::string stp = folder.File("x.stp");
+    std::string output;
+    ASSERT_EQ(Generate(kSource + "/examples/chain.xcf", stp, output), 0) << output;
+    EXPECT_NE(output.find("Build Sequential Chain STAPL File: Successful."), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string text = shelltest::ReadText(stp);
+    EXPECT_NE(text.find("' File name: " + stp + "\r\n"), std::string::npos); // not the temporary name
+    EXPECT_NE(text.find("' Device3 sf256:Erase,Program,Verify\r\n"), std::string::npos);
+    EXPECT_NE(text.find("NOTE \"IDCODE\" \"3C7E2EFB\";"), std::string::npos);
+    // Only the file itself is left beside the console text and settings.
+    for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_TRUE(e.path().filename() == "x.stp" || e.path().filename() == "gen.out" ||
+                    e.path().filename() == "config")
+            << e.path();
+
+    const Played good = Play(stp, "default.json");
+    ASSERT_EQ(good.code, 0) << good.messages;
+    EXPECT_EQ(good.exitCode, 0) << good.messages;
+    EXPECT_EQ(Rows(good, 2), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+
+    const Played bad = Play(stp, "default.json", {{"readbackFault", "U3"}});
+    EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
+}
+
+TEST_F(ChainStapl, BypassedDevicesGetNoSectionAndTheCrcStillEndsTheFile)
+{
+    // Eight SF-256 parts: the second in bypass, the fifth and the last with
+    // operations a STAPL file cannot carry.
+    const std::string chain = Chain("turbo.xcf", {{"<Program>TURBO</Program>", "<Program>SEQUENTIAL</Program>"}});
+    std::string text = shelltest::ReadText(chain);
+    std::vector<std::size_t> ops;
+    for (std::size_t at = text.find("<Operation>"); at != std::string::npos; at = text.find("<Operation>", at + 1))
+        ops.push_back(at);
+    ASSERT_EQ(ops.size(), 8u);
+    const std::string epv = "<Operation>Erase,Program,Verify</Operation>";
+    const std::pair<int, const char*> changes[] = {
+        {7, "<Operation>Calculate Checksum</Operation>"},
+        {4, "<Operation>Process SVF</Operation>"},
+        {1, "<Operation>Bypass</Operation>"},
+    };
+    for (const auto& [index, op] : changes)
+        text.replace(ops[static_cast<std::size_t>(index)], epv.size(), op);
+    std::ofstream(chain, std::ios::binary) << text;
+
+    const std::string stp = folder.File("eight.stp");
+    std::string output;
+    ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+    EXPECT_NE(output.find("Operation is not supported in STAPL mode."), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string file = shelltest::ReadText(stp);
+    EXPECT_NE(file.find("DO_PROGRAM_0, DO_PROGRAM_1, DO_PROGRAM_2, DO_PROGRAM_3, DO_PROGRAM_4;"), std::string::npos);
+    EXPECT_EQ(file.find("DO_PROGRAM_5"), std::string::npos);
+    // Every device keeps its NOTE group, and the list shows what was asked.
+    EXPECT_NE(file.find("NOTE \"TARGET\" \"8\";"), std::string::npos);
+    EXPECT_NE(file.find("' Device8 sf256:Calculate Checksum\r\n"), std::string::npos);
+
+    const Played p = Play(stp, "fuse_chain8.json");
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 8; ++d) {
+        SCOPED_TRACE(d);
+        if (d == 1 || d == 4 || d == 7)
+        {
+            EXPECT_EQ(Rows(p, d), p.before["devices"][d]["fuseRows"].get<std::vector<std::string>>());
+            EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], 0);
+        }
+        else
+            EXPECT_EQ(Rows(p, d), programmed);
+    }
+}
+
+TEST_F(ChainStapl, RefusalsWriteNoFile)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // A boundary-scan part has no STAPL form of its own.
+        {{{"<Operation>Bypass</Operation>", "<Operation>Verify ID</Operation>"}}, "is not supported in this version."},
+        // A part the database lacks.
+        {{{"<Name>sf256</Name>", "<Name>nosuchpart</Name>"}}, "nosuchpart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string chain = Chain("chain.xcf", c.edits);
+        const std::string stp = folder.File("refused.stp");
+        std::string output;
+        EXPECT_EQ(Generate(chain, stp, output), -21) << output;
+        EXPECT_NE(output.find(c.shown), std::string::npos) << output;
+        EXPECT_FALSE(std::filesystem::exists(stp));
+    }
+}
+
+TEST_F(ChainStapl, TheTurboExampleProgramsEveryDeviceInOneProgram)
+{
+    const std::string stp = folder.File("turbo.stp");
+    std::string output;
+    ASSERT_EQ(Generate(Chain("turbo.xcf", {}), stp, output), 0) << output;
+    EXPECT_NE(output.find("Build Turbo STAPL File: Successful."), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string text = shelltest::ReadText(stp);
+    // One procedure drives all eight devices; every one has its notes.
+    EXPECT_EQ(text.find("PROCEDURE "), text.rfind("PROCEDURE DO_"));
+    EXPECT_NE(text.find("' Device8 sf256:Erase,Program,Verify\r\nNOTE \"MAX_FREQ\""), std::string::npos);
+    EXPECT_NE(text.find("NOTE \"TARGET\" \"8\";\r\nNOTE \"DEVICE\" \"sf256\";\r\nNOTE \"IDCODE\" \"3C7E2EFB\";"),
+              std::string::npos);
+
+    const Played p = Play(stp, "fuse_chain8.json");
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 8; ++d) {
+        EXPECT_EQ(Rows(p, d), programmed) << d;
+        EXPECT_EQ(p.state["devices"][d]["counters"]["programsLost"], 0) << d;
+    }
+    const Played bad = Play(stp, "fuse_chain8.json", {{"readbackFault", "F5"}});
+    EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
+}
+
+TEST_F(ChainStapl, AOneDeviceChainGetsTheSingleDeviceForm)
+{
+    // The eight-device chain cut to its first device.
+    std::string text = shelltest::ReadText(Chain("turbo.xcf", {{"<Program>TURBO</Program>", "<Program>SEQUENTIAL</Program>"}}));
+    const std::size_t second = text.find("<Device>", text.find("<Device>") + 1);
+    text.erase(second, text.find("</Chain>") - second);
+    const std::string chain = folder.File("one.xcf");
+    std::ofstream(chain, std::ios::binary) << text;
+
+    const std::string stp = folder.File("one.stp");
+    std::string output;
+    ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+    EXPECT_NE(output.find("Build STAPL File: Successful."), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string file = shelltest::ReadText(stp);
+    EXPECT_NE(file.find("ACTION PROGRAM \"Erase,Program,Verify\" ="), std::string::npos);
+    EXPECT_EQ(file.find("NOTE \"TARGET\" \"2\";"), std::string::npos);
+
+    const Played p = Play(stp, "fuse_chain8.json", nullptr, 1);
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    EXPECT_EQ(Rows(p, 0), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
+TEST_F(ChainStapl, ATurboDeviceItsProgramCannotCarryStaysInBypassUnderItsOwnName)
+{
+    // The third part asked for a checksum: one stream cannot carry it.
+    std::string text = shelltest::ReadText(Chain("turbo.xcf", {}));
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i)
+        at = text.find("<Operation>Erase,Program,Verify</Operation>", at + 1);
+    text.replace(at, 43, "<Operation>Calculate Checksum</Operation>");
+    const std::string chain = folder.File("checksum.xcf");
+    std::ofstream(chain, std::ios::binary) << text;
+
+    const std::string stp = folder.File("turbo3.stp");
+    std::string output;
+    ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+    EXPECT_NE(output.find("Operation is not supported in STAPL Turbo mode."), std::string::npos) << output;
+    ExpectConforming(stp);
+    EXPECT_NE(shelltest::ReadText(stp).find("' Device3 sf256:Calculate Checksum\r\n"), std::string::npos);
+
+    const Played p = Play(stp, "fuse_chain8.json");
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 8; ++d) {
+        SCOPED_TRACE(d);
+        if (d == 2) {
+            EXPECT_EQ(Rows(p, d), p.before["devices"][d]["fuseRows"].get<std::vector<std::string>>());
+            EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], 0);
+        } else {
+            EXPECT_EQ(Rows(p, d), programmed);
+        }
+    }
+}
+
+} // namespace

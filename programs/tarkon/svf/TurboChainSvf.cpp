@@ -1,0 +1,211 @@
+#include <memory>
+
+#include "algorithm/SvpPort.h"
+#include "algorithm/runner/SvpRunner.h"
+#include "algorithm/runner/TurboProject.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ChainShared.h"
+#include "programs/tarkon/svf/DevicePrep.h"
+#include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+
+using svfgen::Equal;
+using svfgen::Str;
+
+namespace {
+
+const char* const kFailedLine = "\r\n\t\tBuild SVF File Operation Failed.\r\n";
+
+void ShowAndLog(tarkon::ShellContext& context, const std::string& text)
+{
+    DisplayMessage(context, text);
+    DisplayMessageBox(context, text);
+}
+
+// Operations that one stream for the whole chain cannot carry: the device
+// stays in bypass for the pass.
+bool OutsideTheStream(const std::string& operation)
+{
+    const char* op = operation.c_str();
+    return IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsReadInst(op) || IsScanInst(op) ||
+           IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) || IsReadandSaveInst(op) ||
+           IsControlRegisterInst(op) || IsFlashInst(op) || svfgen::EqualNoCase(op, "Process SVF") ||
+           operation == "FLASH Recovery";
+}
+
+// Devices the stream cannot hold at all.
+bool RefusedInTurbo(XcfChainDev* device)
+{
+    return IsFlashProgrammerDevice(device) || Equal(device->GetName(), "JTAG-SVF") ||
+           Equal(device->GetName(), "JTAG-STAPL") || svfgen::IsIscChainDevice(device);
+}
+
+} // namespace
+
+int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResult)
+{
+    if (!m_pProject)
+        return 0;
+    int chainIndex = -1;
+    int chains = 0;
+    for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
+        const XcfChain* chain = m_pProject->GetChain(c);
+        if (chain == nullptr || Equal(chain->GetComm(), "ZEV"))
+            continue;
+        if (chains++ == 0)
+            chainIndex = c;
+    }
+    if (chains == 0)
+        return 0;
+    auto fail = [&](int rc) {
+        // No part of a failed build stays: a turbo file is played whole or not at all.
+        m_pTurboProject.reset();
+        svfgen::RemoveFile(Str(path));
+        DisplayMessageBox(m_context, "\r\nBuild Turbo Chain SVF File: Unsuccessful.");
+        svfgen::ReportBuildFailed(m_context);
+        return rc;
+    };
+    if (chains > 1) {
+        ShowAndLog(m_context, "\r\nThe project holds several chains; one turbo SVF file can hold only one chain.\r\n");
+        return fail(kRefused);
+    }
+    XcfProject copy(m_pProject.get());
+    XcfChain* chain = copy.GetChain(chainIndex);
+    m_bDeGlitch = copy.GetOptions()->IsDeGlitch();
+    DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Start\r\n");
+
+    // What one stream cannot carry goes to bypass before the chain is mapped.
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        const std::string operation = Str(device->GetOperation());
+        if (RefusedInTurbo(device) && !IsBypassInst(operation.c_str())) {
+            ShowAndLog(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                                      ": the device cannot be written into a turbo chain SVF file in this version.\r\n");
+            return fail(IsFlashProgrammerDevice(device) ? kLoaderNotExpressible : kRefused);
+        }
+        if (svfgen::FindRecord(m_context, device) != nullptr && !IsBypassInst(operation.c_str()) &&
+            OutsideTheStream(operation)) {
+            DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                             " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in "
+                                             "bypass mode.\r\n");
+            device->SetOperation("Bypass");
+        }
+    }
+    if (const int rc = BuildTurboProject(copy, chainIndex, kFailedLine); rc < 0)
+        return fail(rc);
+
+    SvpRunner runner;
+    int rc = runner.Initialize(m_context.g_strStartDir.c_str());
+    SvpPort port;
+    runner.SetSvpPort(&port);
+    runner.InitSvpPort(JTAG_1149_1);
+    if (m_bRevD)
+        port.SetSVFRevD(true);
+    const bool revC = m_bRevCRuntest != 0;
+    const bool comments = m_bWriteComments != 0;
+    const XcfProjectOption* options = copy.GetOptions();
+    const eStates start = options->GetAvoidTLR() || Equal(options->GetStartTAP(), "RTI") ? IDLE : RESET;
+    const eStates end = options->GetAvoidTLR() || Equal(options->GetEndTAP(), "RTI") ? IDLE : RESET;
+    if (rc >= 0) {
+        const std::string header = BuildChainHeader(m_pProject->GetChain(chainIndex), path);
+        rc = runner.WriteSVF(1, true, revC, path, m_bWriteHeader ? header.c_str() : nullptr, comments);
+    }
+    if (rc >= 0) {
+        port.InitState(start);
+        runner.SetTurboProject(m_pTurboProject.get());
+        rc = runner.TurboExecute();
+        port.WrapState(end);
+    }
+    const int closed = runner.WriteSVF(0, false, revC, nullptr, nullptr, comments);
+    if (rc >= 0 && closed < 0)
+        rc = closed;
+    if (rc < 0) {
+        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        return fail(rc);
+    }
+    m_pTurboProject.reset();
+    if (showResult)
+        DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
+    DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
+    return rc;
+}
+
+int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const char* failureLine)
+{
+    XcfChain* chain = copy.GetChain(chainIndex);
+    int mask = 0xFF;
+    bool dynamic = false;
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        if (IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
+            device->SetOperation("Bypass");
+        DeviceInfo* record = svfgen::FindRecord(m_context, device);
+        if (record != nullptr && !IsBypassInst(device->GetOperation()) && !IsBypassDevice(device, 6))
+            mask &= record->GetTurboAlgIndex();
+        dynamic = dynamic || Equal(device->GetDeviceOption()->GetIOState(0), "Dynamic IO");
+    }
+    const int select = svfgen::OperationSelect(mask);
+    DisplayMessage(m_context, "\r\nOperation Select:" + std::to_string(select) + "\r\n");
+
+    m_pTurboProject = std::make_unique<SVPTurboProject>();
+    m_pTurboProject->SetProjectName("");
+    SVPTurboChain* turbo = m_pTurboProject->AddNewChain();
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        DeviceInfo* record = svfgen::FindRecord(m_context, device);
+        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
+                                      Str(device->GetOperation()) + "\r\n");
+        svfgen::TurboEntry entry;
+        entry.chain = chain;
+        entry.device = device;
+        entry.record = record;
+        entry.operation = Str(device->GetOperation());
+        entry.dynamic = dynamic;
+        entry.algorithmPath = TempPath("turbo" + svfgen::DeviceFileStem(device, record) + std::to_string(d) + ".svp");
+        entry.failure = failureLine;
+        const bool bypass = record == nullptr || IsBypassInst(entry.operation.c_str()) || IsBypassDevice(device, 6);
+        m_pSvpData.reset();
+        if (!bypass) {
+            // The fuse data, USERCODE and keys as every generated file has them.
+            DevicePrep prep;
+            prep.chain = chain;
+            prep.chainIndex = chainIndex;
+            prep.deviceIndex = d;
+            prep.device = device;
+            prep.record = record;
+            prep.operation = entry.operation;
+            prep.dataFile = Str(device->GetFile());
+            prep.sequential = true;
+            prep.algorithmFile = TempPath(svfgen::DeviceFileStem(device, record) + std::to_string(d) + ".svp");
+            int rc = GetHeaderTrailerInfo(&copy, chainIndex, d, prep.frame) == 0 ? kRefused : 0;
+            if (rc == 0)
+                rc = PrepareDatabaseDevice(prep);
+            if (rc < 0) {
+                RestoreRecord(record);
+                return rc;
+            }
+            entry.operation = prep.operation;
+            entry.operationGroup = select;
+        }
+        const int rc = svfgen::AddTurboDevice(m_context, *turbo, entry);
+        // The record's lengths are the database's again for the next device.
+        if (record != nullptr)
+            RestoreRecord(record);
+        if (rc < 0)
+            return rc;
+        if (!bypass && m_pSvpData)
+            turbo->GetLastDevice()->LoadExternalDataStream(m_pSvpData.get());
+    }
+    return 0;
+}
