@@ -119,7 +119,7 @@ int CFormatSingleHexNARV::Generate()
         std::vector<unsigned char> comment;
         file.GetComment(text, &comment);
         DeviceInfo* device = in->GetDeviceSetting() ? in->GetDeviceSetting()->GetDevice() : nullptr;
-        const bool narv = device && IsNarvTemplateFamily(w.GetDeviceList(), device->GetFamily());
+        const bool narv = device && w.GetTemplateFamilies().IsNarvTemplateFamily(device->GetFamily());
         if (narv)
             image.assign(comment.size(), static_cast<char>(0xFF));
         else

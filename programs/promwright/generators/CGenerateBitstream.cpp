@@ -11,7 +11,6 @@
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CBitstreamDevice.h"
 #include "programs/promwright/formats/CFormat.h"
-#include "programs/promwright/formats/FamilyLists.h"
 #include "rules/CharFileUtil.h"
 
 using namespace promwright;
@@ -48,18 +47,24 @@ void CGenerateBitstream::GetOperationList(std::vector<std::string>& list)
 
 std::unique_ptr<CBitstreamDevice> CGenerateBitstream::CreateDeviceHandler(const char* family, const char* formatName)
 {
-    const DeviceList& db = m_owner->GetDeviceList();
-    if (!family)
-        return std::make_unique<CBitstreamUnknown>(this, formatName);
-    if (IsNarvTemplateFamily(db, family))
+    const CTemplateFamilies& f = m_owner->GetTemplateFamilies();
+    // A family in two lists goes to the first class asked.
+    if (f.IsGlimboTemplateFamily(family))
+        return std::make_unique<CBitstreamGlimbo>(this, formatName);
+    if (f.IsRubo1TemplateFamily(family))
+        return std::make_unique<CBitstreamRubo1>(this, formatName);
+    if (f.IsRovipTemplateFamily(family))
+        return std::make_unique<CBitstreamRovip>(this, formatName);
+    if (f.IsNarvTemplateFamily(family))
         return std::make_unique<CBitstreamNARV>(this, formatName);
-    // The families of the other templates have handlers of their own; a
-    // family of no template the suite knows is an unknown one.
-    static const char* const others[] = {"Glimbo Template", "RUBO1 Template",   "Rovip Template",
-                                         "Ferrik RAM Template", "Ferrik Template", "Vondra Template",
-                                         "Rovip2 Template", "Rovip3 Template",  "Juvo2 Template"};
-    if (IsFamilyOfTemplates(db, family, others, 9))
-        return nullptr;
+    if (f.IsFerrikTemplateFamily(family))
+        return std::make_unique<CBitstreamFerrik>(this, formatName);
+    if (f.IsVondraTemplateFamily(family))
+        return std::make_unique<CBitstreamVondra>(this, formatName);
+    if (f.IsEncryptingTemplateFamily(family))
+        return std::make_unique<CBitstreamRovip2>(this, formatName);
+    if (f.IsJuvo2TemplateFamily(family))
+        return std::make_unique<CBitstreamJuvo2>(this, formatName);
     return std::make_unique<CBitstreamUnknown>(this, formatName);
 }
 
@@ -75,13 +80,10 @@ bool CGenerateBitstream::ReplaceHandler(const char* family, const std::string& c
     m_handler = CreateDeviceHandler(family, keep.empty() ? nullptr : keep.c_str());
     if (m_handler)
         return true;
-    if (family) {
-        WarnAndLog(("Bitstream file cannot be generated for " + code
-                    + ".\nThe output formats of its family are not available in this build.")
-                       .c_str());
-    } else {
+    if (family)
+        WarnAndLog(("Bitstream file cannot be generated for " + code + ".").c_str());
+    else
         WarnAndLog("Bitstream file cannot be generated.");
-    }
     return false;
 }
 
