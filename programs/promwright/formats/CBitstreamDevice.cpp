@@ -60,7 +60,8 @@ void CBitstreamDevice::BuildFormatItem(const char* initial)
     std::string value = m_offer.fallback;
     for (int i = 0; initial && i < m_formatItem->GetChoiceCount(); ++i)
         if (::strcasecmp(m_formatItem->GetChoice(i), initial) == 0) {
-            value = initial; // the item keeps the caller's spelling
+            // The item's own spelling: formats are made by exact name.
+            value = m_formatItem->GetChoice(i);
             break;
         }
     m_formatItem->SetValue(value.c_str());

@@ -130,10 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BitFail{"NoInput", {"-oft", "-int"}, -24, Kind::Error, "Input data file was not specified."},
         BitFail{"MissingInput", {"-oft", "-int", "-if", "/none/b.bit"}, -6, Kind::Error, "File /none/b.bit does not exists."},
-        // Formats this build does not hold leave the handler without a
-        // format, so the run fails rather than writing another kind.
-        BitFail{"ModelSingleNotBuilt", {"-oft", "-int", "-if", "@b"}, -29, Kind::Warning,
-                "Failed to generate bitstream.  Please check the input file(s) and device selection."},
+        // A format this build does not hold leaves the handler without one,
+        // so the run fails rather than writing another kind.
         BitFail{"SplitNotBuilt", {"-oft", "-split", "-if", "@b", "-dev", "PRN-S1"}, -29, Kind::Warning,
                 "Failed to generate bitstream.  Please check the input file(s) and device selection."}),
     [](const auto& info) { return std::string(info.param.name); });
