@@ -175,6 +175,15 @@ void CGenerateBitstream::RunCommandLine()
     CTextDoc* doc = OpenCommandLineInput(input, true);
     if (!doc)
         return;
+    // The new handler's format may refuse the input while it opens (and
+    // close it), after telling why.
+    bool kept = false;
+    for (int i = 0; i < GetInputFileCount(); ++i)
+        kept = kept || GetInputFile(i) == doc;
+    if (!kept) {
+        w.SetExitCode(kExitWrongArgument);
+        return;
+    }
     if (!dev.empty() && !doc->CheckDevice(dev.c_str())) {
         w.SetExitCode(kExitDeviceMismatch);
         return;
