@@ -95,8 +95,8 @@ void PromwrightMainWindow::SetDeviceList(std::unique_ptr<DeviceList> devices)
 
 CTemplateFamilies& PromwrightMainWindow::GetTemplateFamilies()
 {
-    m_families.InitAll(*m_devices);
-    return m_families;
+    m_formats.families.InitAll(*m_devices);
+    return m_formats.families;
 }
 
 void PromwrightMainWindow::StoreArguments(const std::vector<std::string>& args)

@@ -9,6 +9,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CFormat.h"
+#include "programs/promwright/formats/CFormatMerge.h"
 #include "programs/promwright/formats/CFormatSingleHexNARV.h"
 #include "programs/promwright/formats/CFormatSingleHexRubo1.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
@@ -185,8 +186,11 @@ std::unique_ptr<CFormat> CBitstreamDevice::CreateFormat(const std::string& name)
         // of this build yet: no format, so Generate refuses.
         break;
     }
-    // The PROM image formats (merge, split, cascade) are not part of this
-    // build yet either.
+    if (IsHexKind(name, " Merge"))
+        return std::make_unique<CFormatMerge>(this, name.c_str());
+    if (IsHexKind(name, " Merge Split"))
+        return std::make_unique<CFormatMergeSplit>(this, name.c_str());
+    // The split and cascade formats are not part of this build yet.
     return nullptr;
 }
 
