@@ -154,10 +154,9 @@ void CGenerateBitstream::CloseFile(CTextDoc*& doc)
 
 bool CGenerateBitstream::ValidateFiles()
 {
-    if (!m_handler)
+    // Without a format there is nothing to ask; Generate refuses then.
+    if (!m_handler || !m_handler->GetFormat())
         return true;
-    if (!m_handler->GetFormat())
-        return false;
     return m_handler->GetFormat()->OnFilesChanged(m_documents);
 }
 
