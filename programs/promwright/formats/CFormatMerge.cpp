@@ -258,10 +258,12 @@ bool CFormatMergeBase::ApplyInputs()
     if (!applyKey(records[0], g.GetInputFile(0)))
         return false;
     for (size_t i = 1; i < records.size(); ++i) {
-        InformAndLog(("Reading Input File: " + records[i].GetInputFile()).c_str());
-        CTextDoc* doc = g.OpenInputFile(records[i].GetInputFile().c_str());
+        // A file that is not there is refused here, not left to the image
+        // builder.
+        CTextDoc* doc = g.OpenCommandLineInput(records[i].GetInputFile(), true);
         if (!doc) {
-            w.SetExitCode(kExitWrongArgument);
+            if (w.GetExitCode() >= 0)
+                w.SetExitCode(kExitWrongArgument);
             return false;
         }
         if (!applyKey(records[i], doc))

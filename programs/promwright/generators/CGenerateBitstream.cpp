@@ -111,7 +111,10 @@ bool CGenerateBitstream::AcceptDevice(CSettingDevice* setting)
     }
     CTextDoc* doc = setting->GetDocument();
     const bool first = doc && GetInputFile(0) == doc;
-    if (m_handler && !first && std::string(tpl) != "Rovip2 Template")
+    // While the handler's format reads the command line it opens the later
+    // inputs itself; replacing the handler then would delete the format
+    // under its own call.
+    if (m_handler && !first && (std::string(tpl) != "Rovip2 Template" || m_applyingCommandLine))
         return m_handler->OnDeviceChanged(setting);
     return ReplaceHandler(family.c_str(), code);
 }
@@ -191,7 +194,9 @@ void CGenerateBitstream::RunCommandLine()
         w.SetExitCode(kExitNoHandler);
         return;
     }
+    m_applyingCommandLine = true;
     m_handler->ApplyCommandLine();
+    m_applyingCommandLine = false;
     if (w.GetExitCode() < 0)
         return;
     const char* ext = m_outputRules.GetExtension(0);

@@ -160,9 +160,9 @@ TEST(FormatItem, ANameWithoutFormatLeavesNoFormatAndGenerateRefuses)
     Bench b;
     auto h = b.Handler("BrenvokNarv");
     ASSERT_NE(h->GetFormat(), nullptr);
-    // The merge formats are not in this build: the single hex format must
+    // The split format is not in this build: the single hex format must
     // not stay behind and write a file of another kind.
-    h->GetFormatItem()->SetValue("Intel Hex Merge");
+    h->GetFormatItem()->SetValue("Intel Hex Split");
     EXPECT_EQ(h->GetFormat(), nullptr);
     EXPECT_EQ(h->Generate(), -29);
     EXPECT_TRUE(b.ui.Has(Kind::Warning,
