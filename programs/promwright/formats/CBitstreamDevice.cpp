@@ -10,6 +10,7 @@
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CFormat.h"
 #include "programs/promwright/formats/CFormatMerge.h"
+#include "programs/promwright/formats/CFormatSingleBitstreamRovip.h"
 #include "programs/promwright/formats/CFormatSingleHexNARV.h"
 #include "programs/promwright/formats/CFormatSingleHexRubo1.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
@@ -181,6 +182,10 @@ std::unique_ptr<CFormat> CBitstreamDevice::CreateFormat(const std::string& name)
         if (pcm)
             return std::make_unique<CFormatSinglePCM>(this, name.c_str());
         break;
+    case kRovipBitstream:
+        if (hex || name == "Bitstream Binary" || name == "Bitstream ASCII")
+            return std::make_unique<CFormatSingleBitstreamRovip>(this, name.c_str());
+        break;
     case kModelBitstream:
         // The model-built single bitstreams of these families are not part
         // of this build yet: no format, so Generate refuses.
@@ -245,7 +250,7 @@ constexpr CBitstreamDevice::Offer MakeOffer(const char* const (&singles)[N], boo
 }
 
 using D = CBitstreamDevice;
-const D::Offer kRovip = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftRovip, D::kModelBitstream, 8, true);
+const D::Offer kRovip = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftRovip, D::kRovipBitstream, 8, true);
 const D::Offer kRovip2 = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftRovip, D::kModelBitstream, 2, true);
 const D::Offer kFerrik = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftFerrik, D::kModelBitstream, 0, false);
 const D::Offer kVondra = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftVondra, D::kModelBitstream, 8, false);

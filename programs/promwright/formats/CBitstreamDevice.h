@@ -24,7 +24,7 @@ public:
     };
     // What a family offers: its menu, its "-oft" words, and which format
     // class serves the single formats. Cascade sizes of 0 mean no cascade.
-    enum SingleKind { kModelBitstream, kRubo1Hex, kNarvHex };
+    enum SingleKind { kRovipBitstream, kModelBitstream, kRubo1Hex, kNarvHex };
     struct Offer {
         const char* const* singles;
         int singleCount;

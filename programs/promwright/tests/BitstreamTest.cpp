@@ -4,6 +4,8 @@
 
 #include "base/BLog.h"
 #include "bitstream/XFPBitstreamFile.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "platform/system/Clock.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
@@ -100,7 +102,7 @@ TEST(SingleHexUnknown, ADeviceOfNoKnownFamilyKeepsTheHeaderAndMirrorKeepsTheBitO
 
 struct BitFail {
     const char* name;
-    std::vector<std::string> args; // "@b" a bitstream of a Rovip device
+    std::vector<std::string> args; // "@b" a bitstream of a Rovip device, "@b2" of a Rovip2 one
     int code;
     Kind kind;
     const char* message;
@@ -112,11 +114,12 @@ TEST_P(BitstreamFailures, RefuseWithTheirCodeAndLeaveTheOlderOutput)
 {
     Scratch dir;
     const std::string bit = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 12);
+    const std::string bit2 = prwtest::MakeBitstream(dir, "b2.bit", "PR2-S1", 13);
     const std::string out = dir.File("out.mcs");
     prwtest::WriteBytes(out, {'o', 'l', 'd'});
     std::vector<std::string> args{"-of", out};
     for (const std::string& a : GetParam().args)
-        args.push_back(a == "@b" ? bit : a);
+        args.push_back(a == "@b" ? bit : a == "@b2" ? bit2 : a);
     InProcessRun run;
     prwtest::RunInProcess(run, args, dir);
     EXPECT_EQ(run.code, GetParam().code);
@@ -130,10 +133,60 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BitFail{"NoInput", {"-oft", "-int"}, -24, Kind::Error, "Input data file was not specified."},
         BitFail{"MissingInput", {"-oft", "-int", "-if", "/none/b.bit"}, -6, Kind::Error, "File /none/b.bit does not exists."},
+        BitFail{"BadFrequency", {"-oft", "-pcm", "-if", "@b", "-frequency", "2.5MHz"}, -24, Kind::Error,
+                "2.5MHz MHz is an invalid frequency."},
+        BitFail{"BadCompression", {"-oft", "-pcm", "-if", "@b", "-compress", "maybe"}, -24, Kind::Error,
+                "maybe is an invalid compression value."},
+        BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."},
         // A format this build does not hold leaves the handler without one,
         // so the run fails rather than writing another kind.
         BitFail{"SplitNotBuilt", {"-oft", "-split", "-if", "@b", "-dev", "PRN-S1"}, -29, Kind::Warning,
                 "Failed to generate bitstream.  Please check the input file(s) and device selection."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RovipCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* type;     // the library's output type
+    const char* output;   // the output file's name
+    bool mirror;
+    const char* frequency; // null: the input's
+    eSecure secure;
+};
+
+class RovipSingles : public ::testing::TestWithParam<RovipCase> {};
+
+TEST_P(RovipSingles, AreByteForByteTheLibrarysOwnConversion)
+{
+    const RovipCase& c = GetParam();
+    Scratch dir;
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
+    const std::string bit = prwtest::MakeBitstream(dir, "r.bit", "PR1-S1", 31);
+    std::vector<std::string> args{"-if", bit, "-of", dir.File(c.output)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    const std::string direct = dir.File(std::string("direct_") + c.output);
+    const std::string log = dir.File("direct.log");
+    ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(prwtest::Device("PR1-S1"), bit.c_str(), log.c_str(), c.type,
+                                                      direct.c_str(), "Promwright V2.48 Encryption", "Program", c.mirror,
+                                                      eCompressLeave, c.secure, eIgnoreIDLeave, c.frequency, "PR1-S1-TQ144"),
+              0)
+        << prwtest::ReadText(log);
+    EXPECT_EQ(prwtest::ReadBytes(dir.File(c.output)), prwtest::ReadBytes(direct));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RovipSingles,
+    ::testing::Values(RovipCase{"Binary", {"-oft", "-pcm"}, "Bitstream Binary", "o.bit", false, nullptr, eSecureLeave},
+                      RovipCase{"Ascii", {"-oft", "-pcm", "-type", "A"}, "Bitstream ASCII", "o.rbt", false, nullptr,
+                                eSecureLeave},
+                      RovipCase{"IntelMirrored", {"-oft", "-int", "-mirror"}, "Intel Hex", "o.mcs", true, nullptr,
+                                eSecureLeave},
+                      RovipCase{"FrequencyAndSecure", {"-oft", "-pcm", "-frequency", "2.5", "-secure", "on"},
+                                "Bitstream Binary", "o.bit", false, "2.5 MHz", eSecureOn}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
