@@ -10,6 +10,7 @@
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CFormat.h"
 #include "programs/promwright/formats/CFormatMerge.h"
+#include "programs/promwright/formats/CFormatSingleBitstreamModel.h"
 #include "programs/promwright/formats/CFormatSingleBitstreamRovip.h"
 #include "programs/promwright/formats/CFormatSingleHexNARV.h"
 #include "programs/promwright/formats/CFormatSingleHexRubo1.h"
@@ -187,8 +188,16 @@ std::unique_ptr<CFormat> CBitstreamDevice::CreateFormat(const std::string& name)
             return std::make_unique<CFormatSingleBitstreamRovip>(this, name.c_str());
         break;
     case kModelBitstream:
-        // The model-built single bitstreams of these families are not part
-        // of this build yet: no format, so Generate refuses.
+        if (hex || name == "Bitstream Binary" || name == "Bitstream ASCII") {
+            static const std::pair<const char*, CFormatSingleBitstreamModel::Family> families[] = {
+                {"Bitstream Rovip2", CFormatSingleBitstreamModel::kRovip2},
+                {"Bitstream Ferrik", CFormatSingleBitstreamModel::kFerrik},
+                {"Bitstream Vondra", CFormatSingleBitstreamModel::kVondra},
+                {"Bitstream Juvo2", CFormatSingleBitstreamModel::kJuvo2}};
+            for (const auto& [handler, family] : families)
+                if (std::string(GetName()) == handler)
+                    return std::make_unique<CFormatSingleBitstreamModel>(this, name.c_str(), family);
+        }
         break;
     }
     if (IsHexKind(name, " Merge"))

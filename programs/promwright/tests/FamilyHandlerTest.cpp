@@ -228,6 +228,59 @@ TEST(TemplateFamilies, AFamilyInTwoListsGetsTheFirstHandlerInCreationOrder)
     EXPECT_STREQ(generator.CreateDeviceHandler("Twice", nullptr)->GetName(), "Bitstream Glimbo");
 }
 
+struct OptionCase {
+    const char* name;
+    const char* family;
+    std::vector<std::string> args;
+    const char* item;
+    const char* value;
+    const char* report; // null: an error of exit status -24 instead
+};
+
+class SingleOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(SingleOptions, SetTheFamilysItemsOrStopWithAnError)
+{
+    const OptionCase& c = GetParam();
+    Bench b;
+    auto h = b.Handler(c.family);
+    std::vector<std::string> args{"promwright"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    b.window.StoreArguments(args);
+    h->ApplyCommandLine();
+    CSettings* item = nullptr;
+    for (CSettings* child : h->GetFormatItem()->GetChildren())
+        if (child->GetLabel() == c.item)
+            item = child;
+    ASSERT_NE(item, nullptr) << c.item;
+    EXPECT_EQ(item->GetValue(), c.value);
+    if (c.report) {
+        EXPECT_TRUE(b.ui.Has(Kind::Information, c.report)) << b.ui.Texts(Kind::Information);
+        EXPECT_EQ(b.window.GetExitCode(), 0);
+    } else {
+        EXPECT_EQ(b.window.GetExitCode(), -24) << b.ui.Texts(Kind::Error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, SingleOptions,
+    ::testing::Values(
+        OptionCase{"Juvo2IdNoopIsReversed", "BrenvokJuvo2", {"-id_noop", "ON"}, "Verify ID Code", "OFF", "ID noop: ON"},
+        OptionCase{"Juvo2CrcOffMeansOn", "BrenvokJuvo2", {"-DIS_CRC", "OFF"}, "CRC Calculation", "ON",
+                   "CRC Calculation: ON"},
+        OptionCase{"Juvo2CrcFrame", "BrenvokJuvo2", {"-dis_crc", "frame"}, "CRC Calculation", "Global CRC Only",
+                   "CRC Calculation: Global CRC"},
+        OptionCase{"Rovip2CrcOn", "BrenvokRovip2", {"-DIS_CRC", "ON"}, "CRC Calculation", "OFF",
+                   "CRC Calculation: OFF"},
+        OptionCase{"FerrikBadCrc", "BrenvokFerrik", {"-DIS_CRC", "x"}, "CRC Calculation", "Default", nullptr},
+        OptionCase{"FerrikTakesAnyFrequency", "BrenvokFerrik", {"-frequency", "7"}, "Frequency", "7 MHz",
+                   "Frequency: 7 MHz"},
+        OptionCase{"VondraCompressionDefaultsFirst", "BrenvokVondra", {"-compress", "off"}, "Compression", "OFF",
+                   "Compression: OFF"},
+        OptionCase{"VondraBadCompression", "BrenvokVondra", {"-compress", "maybe"}, "Compression", "Default",
+                   nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DeviceChange, WithoutADeviceWarnsExceptTheUnknownHandler)
 {
     Bench b;
