@@ -155,7 +155,6 @@ int CFormatRubo1Model::BuildModel(XFPBitstreamModel& model, std::string& output,
                                   const char* statusFirst, bool withPackage)
 {
     CGenerateBitstream& g = *GetHandler()->GetGenerator();
-    PromwrightMainWindow& w = *GetHandler()->GetOwner();
     CTextDoc* out = g.GetOutputFile(0);
     if (!out) {
         WarnAndLog("Please select an output file.");
@@ -173,42 +172,55 @@ int CFormatRubo1Model::BuildModel(XFPBitstreamModel& model, std::string& output,
         return kExitNoHandler;
     }
     input = in->GetName();
-    TempIsc temp;
-    std::string isc = input;
-    if (in->GetDocumentType() == "JED Document") {
-        const std::string& folder = platform::PrivateTempFolder();
-        if (folder.empty() || ConvertJedecToTempIsc((folder + "/TEMP.ISC").c_str(), input.c_str(), *device) < 0) {
-            WarnAndLog(("Failed to convert file " + input + " to temporary ISC data file.").c_str());
-            return kExitModel;
-        }
-        temp.path = isc = folder + "/TEMP.ISC";
-    }
-    if (statusFirst)
+    if (statusFirst && in->GetDocumentType() != "JED Document")
         StatusAndLog(statusFirst);
     std::string package;
     const PackageList* packages = device->GetDevicePackage();
     if (withPackage && packages && packages->GetPackageCount() > 0 && packages->GetPackage(0)->GetType())
         package = packages->GetPackage(0)->GetType();
+    return BuildFuseFileModel(model, *in, *device, m_operation->GetValue(), package.empty() ? nullptr : package.c_str(),
+                              output, in->GetDocumentType() == "JED Document" ? statusFirst : nullptr);
+}
+
+int BuildFuseFileModel(XFPBitstreamModel& model, CTextDoc& in, DeviceInfo& device, const std::string& operation,
+                       const char* package, const std::string& output, const char* statusAfterConversion)
+{
+    PromwrightMainWindow& w = *PromwrightMainWindow::Instance();
+    const std::string input = in.GetName();
+    TempIsc temp;
+    std::string isc = input;
+    if (in.GetDocumentType() == "JED Document") {
+        const std::string& folder = platform::PrivateTempFolder();
+        if (folder.empty() || ConvertJedecToTempIsc((folder + "/TEMP.ISC").c_str(), input.c_str(), device) < 0) {
+            WarnAndLog(("Failed to convert file " + input + " to temporary ISC data file.").c_str());
+            return kExitModel;
+        }
+        temp.path = isc = folder + "/TEMP.ISC";
+        if (statusAfterConversion)
+            StatusAndLog(statusAfterConversion);
+    }
     SvpData data;
     const std::string start = w.GetStartDirectory();
     const std::string work = w.GetWorkingDirectory();
     const std::string db = w.GetDatabaseDirectory();
-    if (ISC2SVFPlus(isc.c_str(), device, 1, &data, start.c_str(), work.c_str(),
-                    package.empty() ? nullptr : package.c_str(), db.c_str(), std::vector<std::string>{}, nullptr,
-                    nullptr)
-        < 0)
-        return Failed(output);
-    const std::string& op = m_operation->GetValue();
+    if (ISC2SVFPlus(isc.c_str(), &device, 1, &data, start.c_str(), work.c_str(), package, db.c_str(),
+                    std::vector<std::string>{}, nullptr, nullptr)
+        < 0) {
+        const std::string text = "Failed to generate file " + output + ".\n";
+        ShowStatusMessage(text.c_str());
+        WarnAndLog(text.c_str());
+        return kExitModel;
+    }
     int rc;
-    if (op == "Read")
-        rc = XFPObjectFactory::CreateReadBackBitstreamModel(model, *device, w.GetLogFile(), data, nullptr, nullptr);
-    else if (op == "Read_Mask")
-        rc = XFPObjectFactory::CreateReadBackMaskBitstreamModel(model, *device, w.GetLogFile(), data, nullptr,
-                                                                nullptr);
+    if (operation == "Read")
+        rc = XFPObjectFactory::CreateReadBackBitstreamModel(model, device, w.GetLogFile(), data, nullptr, nullptr);
+    else if (operation == "Read_Mask")
+        rc = XFPObjectFactory::CreateReadBackMaskBitstreamModel(model, device, w.GetLogFile(), data, nullptr, nullptr);
     else
-        rc = XFPObjectFactory::CreateConfigBitstreamModel(model, *device, w.GetLogFile(), data, nullptr, nullptr);
+        rc = XFPObjectFactory::CreateConfigBitstreamModel(model, device, w.GetLogFile(), data, nullptr, nullptr);
     if (rc < 0) {
-        const std::string text = "Failed to generate file " + output + ".  Please see the log file for more information.\n";
+        const std::string text =
+            "Failed to generate file " + output + ".  Please see the log file for more information.\n";
         ShowStatusMessage(text.c_str());
         WarnAndLog(text.c_str());
         return kExitModel;

@@ -5,6 +5,7 @@
 #include "programs/promwright/formats/CFormat.h"
 
 class CSettings;
+class CTextDoc;
 class DeviceInfo;
 class XFPBitstreamModel;
 
@@ -70,6 +71,14 @@ public:
 private:
     bool m_binary;
 };
+
+// The fuse data of an ISC input (a JEDEC one through a temporary ISC file in
+// the process's private folder, removed on every path) as the device's model
+// of the operation ("Program", "Read", "Read_Mask"): 0, or the exit status
+// after the message. statusAfterConversion is reported once a JEDEC input
+// has been converted.
+int BuildFuseFileModel(XFPBitstreamModel& model, CTextDoc& input, DeviceInfo& device, const std::string& operation,
+                       const char* package, const std::string& output, const char* statusAfterConversion = nullptr);
 
 // The JEDEC file of the device as an ISC file at iscPath, its entity list
 // from the part-order numbers of every package: 0, or -1 after a message.
