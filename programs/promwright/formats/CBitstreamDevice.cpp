@@ -14,6 +14,7 @@
 #include "programs/promwright/formats/CFormatSingleBitstreamRovip.h"
 #include "programs/promwright/formats/CFormatSingleHexNARV.h"
 #include "programs/promwright/formats/CFormatSingleHexRubo1.h"
+#include "programs/promwright/formats/CFormatSplit.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
 
 using namespace promwright;
@@ -204,7 +205,9 @@ std::unique_ptr<CFormat> CBitstreamDevice::CreateFormat(const std::string& name)
         return std::make_unique<CFormatMerge>(this, name.c_str());
     if (IsHexKind(name, " Merge Split"))
         return std::make_unique<CFormatMergeSplit>(this, name.c_str());
-    // The split and cascade formats are not part of this build yet.
+    if (IsHexKind(name, " Split"))
+        return std::make_unique<CFormatSplit>(this, name.c_str());
+    // The cascade formats are not part of this build yet.
     return nullptr;
 }
 

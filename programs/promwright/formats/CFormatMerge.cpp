@@ -345,8 +345,13 @@ std::string CFormatMergeBase::SuccessText(const std::string& output, const std::
 {
     if (!m_split)
         return "The file " + output + " was generated successfully.\n";
-    std::string text = std::string(KindOf(m_state.hexKind).writer)
-                       + " Merge Split successful.  The following files were generated:\n\n";
+    return std::string(KindOf(m_state.hexKind).writer)
+           + " Merge Split successful.  The following files were generated:\n\n" + ListWrittenFiles(names);
+}
+
+std::string ListWrittenFiles(const std::vector<std::string>& names)
+{
+    std::string text;
     for (size_t i = 0; i < names.size() && i < 9; ++i)
         text += names[i] + "\n";
     if (names.size() > 9)

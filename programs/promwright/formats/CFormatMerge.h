@@ -50,6 +50,10 @@ public:
     CFormatMergeSplit(CBitstreamDevice* handler, const char* name) : CFormatMergeBase(handler, name, true) {}
 };
 
+// The written file names of a split set as the success texts list them:
+// the first nine, and for more two "....." lines and the last name.
+std::string ListWrittenFiles(const std::vector<std::string>& names);
+
 std::string GetMergeUsageSynopsis();
 std::string GetMergeOptionHelp();
 std::string GetMergeSplitUsageSynopsis();

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."},
         // A format this build does not hold leaves the handler without one,
         // so the run fails rather than writing another kind.
-        BitFail{"SplitNotBuilt", {"-oft", "-split", "-if", "@b", "-dev", "PRN-S1"}, -29, Kind::Warning,
+        BitFail{"CascadeNotBuilt", {"-oft", "-cascade", "-if", "@b", "-dev", "PRV-S1"}, -29, Kind::Warning,
                 "Failed to generate bitstream.  Please check the input file(s) and device selection."}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -158,11 +158,11 @@ TEST(FormatItem, AnInitialNameIsKeptWhenOfferedInAnyCaseElseTheDefault)
 TEST(FormatItem, ANameWithoutFormatLeavesNoFormatAndGenerateRefuses)
 {
     Bench b;
-    auto h = b.Handler("BrenvokNarv");
+    auto h = b.Handler("BrenvokVondra");
     ASSERT_NE(h->GetFormat(), nullptr);
-    // The split format is not in this build: the single hex format must
-    // not stay behind and write a file of another kind.
-    h->GetFormatItem()->SetValue("Intel Hex Split");
+    // The cascade format is not in this build: the single format must not
+    // stay behind and write a file of another kind.
+    h->GetFormatItem()->SetValue("Intel Hex Cascade");
     EXPECT_EQ(h->GetFormat(), nullptr);
     EXPECT_EQ(h->Generate(), -29);
     EXPECT_TRUE(b.ui.Has(Kind::Warning,
