@@ -9,6 +9,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CFormat.h"
+#include "programs/promwright/formats/CFormatCascade.h"
 #include "programs/promwright/formats/CFormatMerge.h"
 #include "programs/promwright/formats/CFormatSingleBitstreamModel.h"
 #include "programs/promwright/formats/CFormatSingleBitstreamRovip.h"
@@ -207,7 +208,10 @@ std::unique_ptr<CFormat> CBitstreamDevice::CreateFormat(const std::string& name)
         return std::make_unique<CFormatMergeSplit>(this, name.c_str());
     if (IsHexKind(name, " Split"))
         return std::make_unique<CFormatSplit>(this, name.c_str());
-    // The cascade formats are not part of this build yet.
+    if (m_offer.cascadeSize > 0 && IsHexKind(name, " Cascade"))
+        return std::make_unique<CFormatCascade>(this, name.c_str(), m_offer.cascadeSize);
+    if (m_offer.mergeCascade && IsHexKind(name, " Merge Cascade"))
+        return std::make_unique<CFormatMergeCascade>(this, name.c_str(), m_offer.cascadeSize);
     return nullptr;
 }
 

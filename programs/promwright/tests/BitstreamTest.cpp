@@ -137,11 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "2.5MHz MHz is an invalid frequency."},
         BitFail{"BadCompression", {"-oft", "-pcm", "-if", "@b", "-compress", "maybe"}, -24, Kind::Error,
                 "maybe is an invalid compression value."},
-        BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."},
-        // A format this build does not hold leaves the handler without one,
-        // so the run fails rather than writing another kind.
-        BitFail{"CascadeNotBuilt", {"-oft", "-cascade", "-if", "@b", "-dev", "PRV-S1"}, -29, Kind::Warning,
-                "Failed to generate bitstream.  Please check the input file(s) and device selection."}),
+        BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RovipCase {

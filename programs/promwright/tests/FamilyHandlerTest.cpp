@@ -158,10 +158,10 @@ TEST(FormatItem, AnInitialNameIsKeptWhenOfferedInAnyCaseElseTheDefault)
 TEST(FormatItem, ANameWithoutFormatLeavesNoFormatAndGenerateRefuses)
 {
     Bench b;
-    auto h = b.Handler("BrenvokVondra");
+    auto h = b.Handler("BrenvokJuvo2");
     ASSERT_NE(h->GetFormat(), nullptr);
-    // The cascade format is not in this build: the single format must not
-    // stay behind and write a file of another kind.
+    // The family has no cascade format: the single format must not stay
+    // behind and write a file of another kind.
     h->GetFormatItem()->SetValue("Intel Hex Cascade");
     EXPECT_EQ(h->GetFormat(), nullptr);
     EXPECT_EQ(h->Generate(), -29);
