@@ -11,6 +11,9 @@
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CBitstreamDevice.h"
 #include "programs/promwright/formats/CFormat.h"
+#include "programs/promwright/formats/CFormatCascade.h"
+#include "programs/promwright/formats/CFormatMerge.h"
+#include "programs/promwright/formats/CFormatSplit.h"
 #include "rules/CharFileUtil.h"
 
 using namespace promwright;
@@ -225,12 +228,16 @@ std::string GetPcmUsageSynopsis()
                 "                                 [ -dis_crc < on | off | frame > ]\r\n"
                 "                          > |\r\n";
     }
-    return text;
+    // The PROM image formats follow in their fixed order.
+    return text + GetMergeUsageSynopsis() + GetCascadeUsageSynopsis() + GetMergeCascadeUsageSynopsis()
+           + GetSplitUsageSynopsis() + GetMergeSplitUsageSynopsis();
 }
 
 std::string GetPcmOptionHelp()
 {
     return "          -int, -mot, -xtek: Generate an Intel, Motorola or Extended Tektronix hex file of one "
            "bitstream.\r\n"
-           "               -mirror:    Flips each byte. Default: bytes are not flipped. Optional.\r\n";
+           "               -mirror:    Flips each byte. Default: bytes are not flipped. Optional.\r\n"
+           + GetMergeOptionHelp() + GetCascadeOptionHelp() + GetMergeCascadeOptionHelp() + GetSplitOptionHelp()
+           + GetMergeSplitOptionHelp();
 }
