@@ -11,18 +11,32 @@
 class CCommandLineFile;
 class CTextDoc;
 
-// The encryption choices of one merge input: its key and the configuration
-// mode the encrypted image is made for.
+// The "Encryption" item of an input of an encrypting family: "ON" or
+// "OFF"; while "ON" it holds the key item and the "Configuration Mode"
+// item, and it remembers the family the key is meant for.
 class CSettingEncryption : public CSettings {
 public:
     explicit CSettingEncryption(CSettings* parent);
-    std::vector<unsigned char> GetKey() const { return m_key->GetKey(); }
-    eConfigMode GetConfigMode() const { return m_mode; }
+    void SetValue(const char* value) override;
+
+    std::vector<unsigned char> GetKey() const;
+    const std::string& GetKeyText() const;
+    bool GetKeyForm() const;
+    void SetKey(const std::string& text, bool hexForm);
+    // The mode number of the "Configuration Mode" text; eConfigNone while
+    // "OFF".
+    eConfigMode GetConfigMode() const;
+    std::string GetConfigModeText() const;
+    void SetConfigModeFromName(const std::string& name);
+    void SetFamilyName(const std::string& name) { m_family = name; }
+    const std::string& GetFamilyName() const { return m_family; }
+    // "ON" with the record's key, key form and configuration mode.
     void SetFromCommandLine(const CCommandLineFile& record);
 
 private:
-    CSettingEncryptionKey* m_key; // a child item: deleted with this one
-    eConfigMode m_mode = eConfigNone;
+    CSettingEncryptionKey* m_key = nullptr; // children while "ON"
+    CSettings* m_mode = nullptr;
+    std::string m_family;
 };
 
 // The merge inputs' encryption settings by input document, in address

@@ -12,6 +12,7 @@
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceRegisterLists.h"
+#include "devicedb/FamilyList.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/ExitCodes.h"
@@ -19,6 +20,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/formats/CBitstreamEncryptionMap.h"
 #include "programs/promwright/formats/SingleOutputs.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
 
@@ -109,12 +111,25 @@ CFormatSingleBitstreamModel::CFormatSingleBitstreamModel(CBitstreamDevice* handl
         frequency();
         m_compression = MakeTriState(parent, "Compression");
         m_ignoreId = MakeTriState(parent, "Ignore ID Code");
-        // The encryption item of encrypting families is not part of this
-        // build: "CRC Calculation" and "Program Secure" sit under the format.
-        MakeCrcItem(handler->GetFormatItem());
-        m_secure = MakeTriState(handler->GetFormatItem(), "Program Secure");
         if (device && IsRovip3Name(device->GetFamily()))
             m_compression->SetValue("OFF");
+        if (device && device->GetFamilyObject())
+            for (const std::string& mode : device->GetFamilyObject()->GetListProgrammingModeControl())
+                m_encryptionCapable = m_encryptionCapable || mode == "SECURITY" || mode == "SECKEYS"
+                                      || mode == "SECPRODUCT";
+        if (m_encryptionCapable) {
+            CSettings* under = isc ? m_operation : handler->GetFormatItem();
+            m_encryption = new CSettingEncryption(under);
+            MakeCrcItem(under);
+            std::string family = device->GetFamilyObject()->GetName() ? device->GetFamilyObject()->GetName() : "";
+            family = family.substr(0, family.find("_ENG"));
+            m_encryption->SetFamilyName(family);
+            m_encryption->AddHandler(this);
+            m_secure = MakeTriState(m_encryption, "Program Secure");
+        } else {
+            MakeCrcItem(handler->GetFormatItem());
+            m_secure = MakeTriState(handler->GetFormatItem(), "Program Secure");
+        }
         break;
     case kFerrik:
         MakeCrcItem(parent);
@@ -143,10 +158,14 @@ CFormatSingleBitstreamModel::~CFormatSingleBitstreamModel()
 {
     // Children before their parent: the operation item holds the others
     // for an ISC input.
-    for (CSettings** item : {&m_mirror, &m_crc, &m_ignoreId, &m_secure, &m_compression, &m_frequency, &m_operation}) {
+    for (CSettings** item : {&m_mirror, &m_crc, &m_ignoreId, &m_secure, &m_compression, &m_frequency}) {
         delete *item;
         *item = nullptr;
     }
+    delete m_encryption;
+    m_encryption = nullptr;
+    delete m_operation;
+    m_operation = nullptr;
 }
 
 CSettings* CFormatSingleBitstreamModel::MakeTriState(CSettings* parent, const char* label)
@@ -181,6 +200,14 @@ void CFormatSingleBitstreamModel::OnSettingChanged(CSettings* item)
     // operation.
     if (item && item == m_operation)
         SetFileRules();
+    // An encrypted output always carries the security bit.
+    if (m_encryption && m_secure && item == m_encryption)
+        m_secure->SetValue(m_encryption->IsOn() ? "ON" : "Default");
+}
+
+bool CFormatSingleBitstreamModel::EncryptionOn() const
+{
+    return m_encryption && m_encryption->IsOn();
 }
 
 bool CFormatSingleBitstreamModel::IsSameKind(const std::string& formatName) const
@@ -241,6 +268,13 @@ void CFormatSingleBitstreamModel::CopySettings(CFormat& previous)
         m_crc->SetValue(p->m_crc->GetText());
     if (m_mirror)
         m_mirror->SetValue(p->m_mirror ? p->m_mirror->GetText() : "OFF");
+    if (m_encryption && p->m_encryption) {
+        m_encryption->SetValue(p->m_encryption->GetText());
+        if (m_encryption->IsOn()) {
+            m_encryption->SetConfigModeFromName(p->m_encryption->GetConfigModeText());
+            m_encryption->SetKey(p->m_encryption->GetKeyText(), p->m_encryption->GetKeyForm());
+        }
+    }
 }
 
 bool CFormatSingleBitstreamModel::ReportError(const std::string& text)
@@ -421,13 +455,16 @@ bool CFormatSingleBitstreamModel::ReadRovip2Records()
     if (records.empty() || records.front().GetKey().empty())
         return true;
     CTextDoc* in = GetHandler()->GetGenerator()->GetInputFile(0);
-    if (!in) {
+    if (!in && !m_encryption) {
         WarnAndLog("Please select an input file.");
         w.SetExitCode(kExitWrongArgument);
         return false;
     }
-    // No family here keeps an encryption item, so a key is refused.
-    return ReportError("The " + in->GetDeviceSetting()->GetValue() + " device does not support Encryption.");
+    if (!m_encryption)
+        return ReportError("The " + in->GetDeviceSetting()->GetValue() + " device does not support Encryption.");
+    m_encryption->SetFromCommandLine(records.front());
+    m_secure->SetValue("ON");
+    return true;
 }
 
 void CFormatSingleBitstreamModel::ApplyCommandLine()
@@ -598,7 +635,7 @@ bool CFormatSingleBitstreamModel::EditCrcs(XFPBitstreamModel& model)
     return true;
 }
 
-bool CFormatSingleBitstreamModel::ChangeModel(XFPBitstreamModel& model, const std::string& input)
+bool CFormatSingleBitstreamModel::ChangeModel(XFPBitstreamModel& model, const std::string& input, XFPHeader& header)
 {
     auto mode = [](const CSettings* item) { return OnOffMode(item); };
     switch (m_family) {
@@ -627,6 +664,11 @@ bool CFormatSingleBitstreamModel::ChangeModel(XFPBitstreamModel& model, const st
         }
         if (!IsProgram())
             return true;
+        const bool rovip3Key = EncryptionOn() && IsRovip3Name(m_encryption->GetFamilyName().c_str());
+        if (rovip3Key && model.IsCompressed())
+            StatusAndLog((input + " is a compress bitstream file. The bitstream will be decompressing before "
+                                  "encryption.\n")
+                             .c_str());
         int rc = model.Compress(eCompressLeave, false);
         if (mode(m_compression))
             rc = model.Compress(static_cast<eCompress>(mode(m_compression)), false);
@@ -634,14 +676,18 @@ bool CFormatSingleBitstreamModel::ChangeModel(XFPBitstreamModel& model, const st
             return Fail(rc == -11 ? kRatioFailure : kGenericFailure);
         if (!SetFrequency(model))
             return false;
+        if (rovip3Key && m_frequency && std::atoi(m_frequency->GetText()) > 20)
+            ShowStatusMessage("NOTE: 20 MHz is the Maximum Frequency recommended for BrenvokRovip3 Encrypt Bitstream.\n");
         model.VerifyID(static_cast<eIgnoreID>(mode(m_ignoreId)), false);
         if (model.AutoCalculateCRC() < 0)
             return Fail(kGenericFailure);
-        if (mode(m_secure))
+        if (!EncryptionOn() && mode(m_secure))
             model.Secure(static_cast<eSecure>(mode(m_secure)), false);
         if (model.AutoCalculateCRC() < 0)
             return Fail(kGenericFailure);
-        return EditCrcs(model);
+        if (!EditCrcs(model))
+            return false;
+        return !EncryptionOn() || Encrypt(model, header);
     }
     case kFerrik:
         if (!SetFrequency(model))
@@ -676,6 +722,37 @@ bool CFormatSingleBitstreamModel::ChangeModel(XFPBitstreamModel& model, const st
         return true;
     }
     }
+    return true;
+}
+
+bool CFormatSingleBitstreamModel::Encrypt(XFPBitstreamModel& model, XFPHeader& header)
+{
+    const std::vector<unsigned char> key = m_encryption->GetKey();
+    const eConfigMode mode = m_encryption->GetConfigMode();
+    header.SetConfigMode(mode);
+    XFPFrameModel* frame = model.GetFrame("Usercode Frame");
+    if (!frame)
+        return Fail("Failed to locate USERCODE frame.\n");
+    const XFPFrameComponentModel* usercode = frame->GetComponent("Usercode", false);
+    if (!usercode)
+        return Fail("Failed to locate USERCODE.\n");
+    // Last byte first, each with its bits in reverse order.
+    std::string text;
+    for (int i = 3; i >= 0; --i) {
+        unsigned char b = usercode->GetByte(i), r = 0;
+        for (int k = 0; k < 8; ++k)
+            r = static_cast<unsigned char>(r | (((b >> k) & 1) << (7 - k)));
+        static const char digits[] = "0123456789ABCDEF";
+        text += digits[r >> 4];
+        text += digits[r & 15];
+    }
+    header.SetUsercode(text.c_str());
+    model.Secure(eSecureLeave, false);
+    if (const int m = OnOffMode(m_secure))
+        model.Secure(static_cast<eSecure>(m), false);
+    model.SetCalculateCRC(!(m_crc && m_crc->GetValue() == "OFF"));
+    if (model.Encrypt(key, mode) < 0)
+        return Fail(kGenericFailure);
     return true;
 }
 
@@ -756,7 +833,7 @@ int CFormatSingleBitstreamModel::Generate()
         Fail(kGenericFailure);
         return kExitModel;
     }
-    if (!ChangeModel(model, input))
+    if (!ChangeModel(model, input, header))
         return kExitModel;
     CompleteHeader(header, model, *device, input);
     const bool jedecInput = Same(LowerFileExtension(input), ".jed");

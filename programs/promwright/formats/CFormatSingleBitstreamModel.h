@@ -4,6 +4,7 @@
 
 #include "programs/promwright/formats/CFormat.h"
 
+class CSettingEncryption;
 class CSettings;
 class DeviceInfo;
 class XFPBitstreamModel;
@@ -49,7 +50,9 @@ private:
     bool ReadCrc();
     bool ReadRovip2Records();
     // The model steps of the family; false after the failure was reported.
-    bool ChangeModel(XFPBitstreamModel& model, const std::string& input);
+    bool ChangeModel(XFPBitstreamModel& model, const std::string& input, XFPHeader& header);
+    bool Encrypt(XFPBitstreamModel& model, XFPHeader& header);
+    bool EncryptionOn() const;
     bool SetFrequency(XFPBitstreamModel& model);
     bool EditCrcs(XFPBitstreamModel& model);
     void CompleteHeader(XFPHeader& header, const XFPBitstreamModel& model, DeviceInfo& device,
@@ -65,6 +68,8 @@ private:
     CSettings* m_ignoreId = nullptr; // "Ignore ID Code", or Juvo2's "Verify ID Code"
     CSettings* m_crc = nullptr;
     CSettings* m_mirror = nullptr;
+    CSettingEncryption* m_encryption = nullptr; // Rovip2 of a family with a security mode
+    bool m_encryptionCapable = false;
 };
 
 #define TARKON_MODEL_FORMAT(Class, family)                                                                          \

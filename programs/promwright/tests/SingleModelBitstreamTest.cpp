@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "base/BLog.h"
@@ -134,6 +135,62 @@ TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
             << run.ui.Texts(Kind::Warning);
         EXPECT_EQ(prwtest::ReadText(out), "old");
     }
+}
+
+// The usercode as an encrypted header shows it: last byte first, each
+// byte's bits reversed, upper-case hex.
+std::string UsercodeText(const XFPBitstreamModel& model)
+{
+    const XFPFrameModel* frame = model.GetFrame("Usercode Frame");
+    const XFPFrameComponentModel* c = frame ? frame->GetComponent("Usercode") : nullptr;
+    if (!c)
+        return "";
+    std::string text;
+    char buf[3];
+    for (int i = 3; i >= 0; --i) {
+        const Bytes mirrored = prwtest::Mirrored({c->GetByte(i)});
+        std::snprintf(buf, sizeof buf, "%.2X", mirrored[0]);
+        text += buf;
+    }
+    return text;
+}
+
+TEST(Rovip2Encryption, ForSlaveSpiWritesAnEncryptedModelWithModeAndUsercodeInTheHeader)
+{
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR2E-S1", 83);
+    XFPBitstreamModel plain;
+    ASSERT_TRUE(ReadBack(plain, in, "PR2E-S1"));
+    const std::string usercode = UsercodeText(plain);
+    ASSERT_EQ(usercode.size(), 8u);
+    InProcessRun run;
+    prwtest::RunInProcess(run,
+                          {"-oft", "-pcm", "-if", in, "-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF",
+                           "-config_mode", "slave_spi", "-of", dir.File("e.bit")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Configuration Mode: Slave SPI"));
+    const std::string text = prwtest::ReadText(dir.File("e.bit"));
+    EXPECT_NE(text.find("0x" + usercode), std::string::npos) << usercode;
+    EXPECT_NE(text.find("SSPI"), std::string::npos);
+    EXPECT_EQ(text.find("0123456789ABCDEF"), std::string::npos) << "the key is never written";
+    XFPBitstreamModel encrypted;
+    ASSERT_TRUE(ReadBack(encrypted, dir.File("e.bit"), "PR2E-S1"));
+    EXPECT_TRUE(encrypted.IsEncrypted());
+}
+
+TEST(Rovip2Encryption, AKeyForAFamilyWithoutASecurityModeIsRefused)
+{
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR2-S1", 84);
+    InProcessRun run;
+    prwtest::RunInProcess(run,
+                          {"-oft", "-pcm", "-if", in, "-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF",
+                           "-config_mode", "spi", "-of", dir.File("e.bit")},
+                          dir);
+    EXPECT_EQ(run.code, -24);
+    EXPECT_TRUE(run.ui.Has(Kind::Error, "device does not support Encryption.")) << run.ui.Texts(Kind::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("e.bit")));
 }
 
 } // namespace
