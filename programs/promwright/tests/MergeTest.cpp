@@ -151,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "Failed to locate the -size parameter."},
         Failure{"SizeNotPowerOfTwo", {"-oft", "-merge-split", "-if", "@a", "@b", "-size", "3"}, -24, Kind::Error,
                 "Split size 3 is invalid.  Must be a power of 2 from the range 2-4096."},
+        // No merge input ever holds an encryption setting.
+        Failure{"KeyForAMergeInput",
+                {"-oft", "-merge", "-if", "@a", "-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF",
+                 "-config_mode", "spi", "@b"},
+                -24, Kind::Error, "because it is not an input file."},
         Failure{"MissingSecondInput", {"-oft", "-merge", "-if", "@a", "/none/x.bit"}, -6, Kind::Error,
                 "File /none/x.bit does not exists."}),
     [](const auto& info) { return std::string(info.param.name); });
