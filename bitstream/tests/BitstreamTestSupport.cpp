@@ -140,26 +140,6 @@ std::vector<unsigned char> Cat(std::initializer_list<std::vector<unsigned char>>
     return out;
 }
 
-std::vector<unsigned char> CrcBytes(const std::vector<unsigned char>& bytes)
-{
-    const unsigned short v = BitSerialCrc16(bytes);
-    return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-}
-
-unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes)
-{
-    unsigned crc = 0;
-    for (unsigned char b : bytes) {
-        for (int k = 7; k >= 0; --k) {
-            const bool top = (crc & 0x8000) != 0;
-            const bool in = ((b >> k) & 1) != 0;
-            crc = (crc << 1) & 0xFFFF;
-            if (top != in)
-                crc ^= 0x8005;
-        }
-    }
-    return static_cast<unsigned short>(crc);
-}
 
 } // namespace modeltest
 

@@ -50,12 +50,6 @@ std::vector<unsigned char> ModelBytes(const XFPBitstreamModel& model);
 
 // The byte vectors one after the other.
 std::vector<unsigned char> Cat(std::initializer_list<std::vector<unsigned char>> parts);
-// The bit-serial CRC-16 of the bytes, high byte first.
-std::vector<unsigned char> CrcBytes(const std::vector<unsigned char>& bytes);
-
-// CRC-16/UMTS computed bit by bit: polynomial 0x8005, start 0, most
-// significant bit first, no reflection, no final XOR.
-unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes);
 
 } // namespace modeltest
 

@@ -56,4 +56,55 @@ std::vector<unsigned char> VondraStream(const std::vector<std::vector<unsigned c
     return s;
 }
 
+unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes)
+{
+    unsigned crc = 0;
+    for (unsigned char b : bytes) {
+        for (int k = 7; k >= 0; --k) {
+            const bool top = (crc & 0x8000) != 0;
+            const bool in = ((b >> k) & 1) != 0;
+            crc = (crc << 1) & 0xFFFF;
+            if (top != in)
+                crc ^= 0x8005;
+        }
+    }
+    return static_cast<unsigned short>(crc);
+}
+
+std::vector<unsigned char> CrcBytes(const std::vector<unsigned char>& bytes)
+{
+    const unsigned short v = BitSerialCrc16(bytes);
+    return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+}
+
+std::vector<unsigned char> Juvo2Stream(int lead, bool sedFirst)
+{
+    std::vector<unsigned char> s(static_cast<std::size_t>(lead), 0xFF);
+    s.insert(s.end(), {0xBD, 0xB3, 0xFF, 0xFF});
+    std::vector<unsigned char> covered;
+    auto feed = [&](const std::vector<unsigned char>& b) {
+        s.insert(s.end(), b.begin(), b.end());
+        covered.insert(covered.end(), b.begin(), b.end());
+    };
+    const std::vector<unsigned char> sed(8, 0xFF);
+    s.insert(s.end(), 8, 0xFF); // verify ID
+    feed({0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05});
+    s.insert(s.end(), 4, 0xFF); // security
+    feed({0x46, 0x00, 0x00, 0x00});
+    feed({0x82, 0x80, 0x00, 0x01});
+    feed(std::vector<unsigned char>(16, 0x3C));
+    const std::vector<unsigned char> crc = CrcBytes(covered);
+    s.insert(s.end(), crc.begin(), crc.end());
+    feed({0xC2, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78});
+    if (sedFirst)
+        s.insert(s.end(), sed.begin(), sed.end());
+    feed({0xF6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01});
+    feed({0xB2, 0x00, 0x00, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    if (!sedFirst)
+        s.insert(s.end(), sed.begin(), sed.end());
+    feed({0x5E, 0x00, 0x00, 0x00});
+    s.insert(s.end(), 4, 0xFF);
+    return s;
+}
+
 } // namespace modeltest
