@@ -9,13 +9,13 @@
 #include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFactorySupport.h"
+#include "bitstream/XFPFileSet.h"
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPNames.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "bitstream/templates/XFPTemplateCipherConfig.h"
 #include "bitstream/templates/XFPTemplateRovip3Config.h"
 #include "devicedb/DeviceInfo.h"
-#include "platform/xmlwalker/AtomicFile.h"
 
 namespace {
 
@@ -36,61 +36,7 @@ std::unique_ptr<XFPGenerateFile> HexWriter(BLog& log, const char* outputType, co
     return writer;
 }
 
-// A set of PROM files written completely or not at all: each writer fills a
-// staging file in a private folder, and only when all are written are they
-// copied through AtomicFile over their targets (which keep their modes and
-// links).
-class FileSet {
-public:
-    FileSet()
-    {
-        std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / "tarkon-cascade.XXXXXX").string();
-        if (!ec && ::mkdtemp(pattern.data()) != nullptr)
-            m_dir = pattern;
-    }
-    ~FileSet()
-    {
-        if (!m_dir.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_dir, ec);
-        }
-    }
-    FileSet(const FileSet&) = delete;
-    FileSet& operator=(const FileSet&) = delete;
-
-    // The staging file for target; empty when there is no staging folder.
-    std::string Add(const std::string& target)
-    {
-        if (m_dir.empty())
-            return {};
-        m_targets.push_back(target);
-        m_staged.push_back(m_dir + "/" + std::to_string(m_targets.size()));
-        return m_staged.back();
-    }
-    // False, with every target as it was, when a staged file cannot be read
-    // or a target cannot be written.
-    bool Commit()
-    {
-        std::vector<std::unique_ptr<platform::AtomicFile>> outs;
-        for (std::size_t i = 0; i < m_targets.size(); ++i) {
-            auto out = std::make_unique<platform::AtomicFile>();
-            if (!out->Open(m_targets[i]) || !out->CopyFrom(m_staged[i]))
-                return false;
-            outs.push_back(std::move(out));
-        }
-        for (auto& out : outs) {
-            if (!out->Commit())
-                return false;
-        }
-        return true;
-    }
-
-private:
-    std::string m_dir;
-    std::vector<std::string> m_staged;
-    std::vector<std::string> m_targets;
-};
+using xfp::FileSet;
 
 // The cascade's count of PROM files and their places; 0 or the code after
 // its message.

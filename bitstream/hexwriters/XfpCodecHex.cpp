@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "base/BLog.h"
+#include "bitstream/XFPFileSet.h"
 #include "bitstream/hexwriters/HexRecords.h"
 #include "bitstream/scripts/XfpCodec.h"
 #include "platform/system/Clock.h"
@@ -119,6 +120,10 @@ int XfpCodec::WriteHexImage(xfp::HexRecordWriter& writer, const HexImageJob& job
     const std::size_t total = m_dataImage.size();
     const uint64_t splitBytes = static_cast<uint64_t>(job.splitSize) * 1024;
     const std::size_t chunk = splitBytes == 0 || splitBytes >= total ? total : static_cast<std::size_t>(splitBytes);
+    // The pieces of a split image are replaced as a set, all or none.
+    const bool split = chunk < total;
+    xfp::FileSet set;
+    std::vector<std::string> written;
     std::size_t files = 0;
     for (std::size_t offset = 0; offset < total; offset += chunk, ++files) {
         const std::size_t count = std::min(chunk, total - offset);
@@ -135,12 +140,22 @@ int XfpCodec::WriteHexImage(xfp::HexRecordWriter& writer, const HexImageJob& job
         if (!last || job.endRecord)
             writer.AppendEnd(text, start + count);
 
-        if (!WriteHexText(name, text))
+        const std::string target = split ? set.Add(name) : name;
+        if (target.empty()) {
+            LogMessage("Cannot write file " + name + ": no folder for the pieces of the image.\n");
             return kErrFile;
-        if (job.names != nullptr)
-            job.names->push_back(name);
+        }
+        if (!WriteHexText(target, text))
+            return kErrFile;
+        written.push_back(name);
         LogMessage("File " + name + " is " + std::to_string(static_cast<uint64_t>(count) * 8) + " bits.\n");
     }
+    if (split && !set.Commit()) {
+        LogMessage("Cannot write file " + set.GetError() + ".\n");
+        return kErrFile;
+    }
+    if (job.names != nullptr)
+        job.names->insert(job.names->end(), written.begin(), written.end());
     return static_cast<int>(files) - 1;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bitstream/tests/TestStreams.h"
 #include "devicedb/DeviceList.h"
 
 class DeviceInfo;
@@ -49,12 +50,6 @@ std::vector<unsigned char> ModelBytes(const XFPBitstreamModel& model);
 
 // The byte vectors one after the other.
 std::vector<unsigned char> Cat(std::initializer_list<std::vector<unsigned char>> parts);
-// The bit-serial CRC-16 of the bytes, high byte first.
-std::vector<unsigned char> CrcBytes(const std::vector<unsigned char>& bytes);
-
-// CRC-16/UMTS computed bit by bit: polynomial 0x8005, start 0, most
-// significant bit first, no reflection, no final XOR.
-unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes);
 
 } // namespace modeltest
 
@@ -65,16 +60,8 @@ namespace modeltest {
 // (32 bits, the compression bits 16 and 20 clear) and usercode (32 bits) in
 // their TDI and TDO forms; pseudo-random from the seed.
 std::unique_ptr<SvpData> FuseDataFor(const DeviceInfo& device, unsigned seed);
-// Rows with structure (runs of zeros, a few frequent bytes, some noise), as
-// compression needs them.
-std::vector<std::vector<unsigned char>> StructuredRows(int count, int width, unsigned seed);
 // FuseDataFor the test device, its "FuseArray_TDI" of structured rows.
 std::unique_ptr<SvpData> StructuredData(const char* device, unsigned seed);
-// A bitstream of VD-64: header, verify-ID frame (no compression, the given
-// compression codes), an FPGA section of data frames of the rows, the
-// closing post amble and the dummy frame.
-std::vector<unsigned char> VondraStream(const std::vector<std::vector<unsigned char>>& rows,
-                                        const std::vector<unsigned char>& codes = std::vector<unsigned char>(5, 0x00));
 
 // A log file in a temporary directory and its text.
 class TestLog {

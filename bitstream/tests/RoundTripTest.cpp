@@ -190,46 +190,13 @@ TEST(FileRoundTrip, EveryTemplateThatBuildsFromFuseData)
     }
 }
 
-// A Juvo2 bitstream as the tools write it: the no-operation verify-ID,
-// security and SED frames, a data row, the usercode, then block RAM frames
-// and program done; `lead` 0xFF bytes in front move the block RAM frames
-// against the fuse rows, so that every amount of row padding occurs.
-Bytes Juvo2File(int lead, bool sedFirst)
-{
-    Bytes s(static_cast<std::size_t>(lead), 0xFF);
-    s.insert(s.end(), {0xBD, 0xB3, 0xFF, 0xFF});
-    Bytes covered;
-    auto feed = [&](const Bytes& b) {
-        s.insert(s.end(), b.begin(), b.end());
-        covered.insert(covered.end(), b.begin(), b.end());
-    };
-    const Bytes sed(8, 0xFF);
-    s.insert(s.end(), 8, 0xFF); // verify ID
-    feed({0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05});
-    s.insert(s.end(), 4, 0xFF); // security
-    feed({0x46, 0x00, 0x00, 0x00});
-    feed({0x82, 0x80, 0x00, 0x01});
-    feed(Bytes(16, 0x3C));
-    const Bytes crc = modeltest::CrcBytes(covered);
-    s.insert(s.end(), crc.begin(), crc.end());
-    feed({0xC2, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78});
-    if (sedFirst)
-        s.insert(s.end(), sed.begin(), sed.end());
-    feed({0xF6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01});
-    feed({0xB2, 0x00, 0x00, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    if (!sedFirst)
-        s.insert(s.end(), sed.begin(), sed.end());
-    feed({0x5E, 0x00, 0x00, 0x00});
-    s.insert(s.end(), 4, 0xFF);
-    return s;
-}
 
 TEST(FileRoundTrip, Juvo2WithNoOperationFramesAndBlockRam)
 {
     for (const bool sedFirst : {true, false}) {
         for (int lead = 2; lead < 18; ++lead) {
             SCOPED_TRACE(std::to_string(lead) + (sedFirst ? ", SED before the block RAM" : ", SED after it"));
-            ExpectFileRoundTrip("JV-128", Juvo2File(lead, sedFirst));
+            ExpectFileRoundTrip("JV-128", modeltest::Juvo2Stream(lead, sedFirst));
         }
     }
 }

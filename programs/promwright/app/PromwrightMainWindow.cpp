@@ -93,6 +93,12 @@ void PromwrightMainWindow::SetDeviceList(std::unique_ptr<DeviceList> devices)
     m_devices = devices ? std::move(devices) : std::make_unique<DeviceList>();
 }
 
+CTemplateFamilies& PromwrightMainWindow::GetTemplateFamilies()
+{
+    m_formats.families.InitAll(*m_devices);
+    return m_formats.families;
+}
+
 void PromwrightMainWindow::StoreArguments(const std::vector<std::string>& args)
 {
     m_args.clear();

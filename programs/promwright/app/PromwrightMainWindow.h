@@ -7,6 +7,7 @@
 #include "base/BLog.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Inifile.h"
+#include "programs/promwright/formats/FormatContext.h"
 
 class CGenerateFile;
 class CSettings;
@@ -48,6 +49,11 @@ public:
     DeviceList& GetDeviceList() { return *m_devices; }
     void SetDeviceList(std::unique_ptr<DeviceList> devices);
     CSettings* GetSettingsItem() { return m_settingsRoot.get(); }
+    // The family handlers' template lists, filled from the database on
+    // first use and kept for this window's life.
+    CTemplateFamilies& GetTemplateFamilies();
+    // The output formats' shared state for this window.
+    CFormatContext& GetFormatContext() { return m_formats; }
 
     // Command line.
     bool IsCommandLineMode() const { return m_commandLine; }
@@ -88,6 +94,7 @@ private:
     Inifile m_ini;
     BLog m_log;
     std::unique_ptr<DeviceList> m_devices;
+    CFormatContext m_formats;
     std::unique_ptr<CSettings> m_settingsRoot;
     std::unique_ptr<CGenerateFile> m_generator;
     std::vector<Argument> m_args;

@@ -9,14 +9,19 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CFormat.h"
+#include "programs/promwright/formats/CFormatCascade.h"
+#include "programs/promwright/formats/CFormatMerge.h"
+#include "programs/promwright/formats/CFormatSingleBitstreamModel.h"
 #include "programs/promwright/formats/CFormatSingleBitstreamRovip.h"
 #include "programs/promwright/formats/CFormatSingleHexNARV.h"
+#include "programs/promwright/formats/CFormatSingleHexRubo1.h"
+#include "programs/promwright/formats/CFormatSplit.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
 
 using namespace promwright;
 
-CBitstreamDevice::CBitstreamDevice(CGenerateBitstream* generator)
-    : CFGBase(generator ? generator->GetOwner() : nullptr), m_generator(generator)
+CBitstreamDevice::CBitstreamDevice(CGenerateBitstream* generator, const Offer& offer)
+    : CFGBase(generator ? generator->GetOwner() : nullptr), m_generator(generator), m_offer(offer)
 {
 }
 
@@ -26,20 +31,45 @@ CBitstreamDevice::~CBitstreamDevice()
     delete m_formatItem;
 }
 
-void CBitstreamDevice::BuildFormatItem(const char* const* singles, int count, const char* initial,
-                                       const char* fallback)
+namespace {
+
+const char* const kHexKinds[] = {"Intel Hex", "Motorola Hex", "Extended Tektronix Hex"};
+
+struct Group {
+    const char* label;
+    const char* suffix;
+};
+const Group kImageGroups[] = {
+    {"Merge Bitstream", " Merge"}, {"Split Bitstream", " Split"}, {"Merge-Split Bitstream", " Merge Split"}};
+
+bool IsHexKind(const std::string& name, const char* suffix)
+{
+    for (const char* kind : kHexKinds)
+        if (name == std::string(kind) + suffix)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CBitstreamDevice::BuildFormatItem(const char* initial)
 {
     m_formatItem = new CSettings(m_owner->GetSettingsItem(), "Output Format");
     m_formatItem->AddHandler(this);
-    for (int i = 0; i < count; ++i)
-        m_formatItem->AddKeyValue("Single Bitstream", singles[i]);
-    const char* value = fallback;
+    for (int i = 0; i < m_offer.singleCount; ++i)
+        m_formatItem->AddKeyValue("Single Bitstream", m_offer.singles[i]);
+    if (m_offer.promImages)
+        for (const Group& g : kImageGroups)
+            for (const char* kind : kHexKinds)
+                m_formatItem->AddKeyValue(g.label, (std::string(kind) + g.suffix).c_str());
+    std::string value = m_offer.fallback;
     for (int i = 0; initial && i < m_formatItem->GetChoiceCount(); ++i)
         if (::strcasecmp(m_formatItem->GetChoice(i), initial) == 0) {
+            // The item's own spelling: formats are made by exact name.
             value = m_formatItem->GetChoice(i);
             break;
         }
-    m_formatItem->SetValue(std::string(value).c_str());
+    m_formatItem->SetValue(value.c_str());
 }
 
 void CBitstreamDevice::OnSettingChanged(CSettings* item)
@@ -47,8 +77,12 @@ void CBitstreamDevice::OnSettingChanged(CSettings* item)
     if (!item || item != m_formatItem)
         return;
     std::unique_ptr<CFormat> next = CreateFormat(item->GetValue());
-    if (!next)
+    if (!next) {
+        // Keeping the old format would write a file of another kind than
+        // the one chosen; without a format Generate refuses instead.
+        m_format.reset();
         return;
+    }
     next->SetFileRules();
     next->OnFilesChanged(m_generator->GetDocuments());
     if (m_format) {
@@ -119,87 +153,148 @@ bool CBitstreamDevice::CheckFiles()
     return true;
 }
 
-bool CBitstreamDevice::ApplySingleHexKeyword(const char* pcmFormat)
+void CBitstreamDevice::ApplyCommandLine()
 {
     std::string value;
     m_owner->GetCommandLineValue(value, "-oft", "-outfiletype");
-    const std::string keyword = ToLower(value);
-    if (pcmFormat && keyword == "-pcm") {
-        m_formatItem->SetValue(pcmFormat);
-        return true;
+    for (int i = 0; !value.empty() && i < m_offer.oftCount; ++i) {
+        const OftChoice& c = m_offer.oft[i];
+        if (::strcasecmp(value.c_str(), c.keyword) != 0)
+            continue;
+        m_formatItem->SetValue(c.format);
+        if (c.report)
+            InformAndLog((std::string("Format: Single ") + c.format).c_str());
+        break;
     }
-    static const std::pair<const char*, const char*> table[] = {
-        {"-int", "Intel Hex"}, {"-mot", "Motorola Hex"}, {"-xtek", "Extended Tektronix Hex"}};
-    for (const auto& [k, name] : table)
-        if (keyword == k) {
-            m_formatItem->SetValue(name);
-            InformAndLog((std::string("Format: Single ") + name).c_str());
-            return true;
+    if (m_format)
+        m_format->ApplyCommandLine();
+}
+
+std::unique_ptr<CFormat> CBitstreamDevice::CreateFormat(const std::string& name)
+{
+    const bool hex = IsHexKind(name, "");
+    const bool pcm = name == "PCM Binary" || name == "PCM Hex";
+    switch (m_offer.single) {
+    case kNarvHex:
+        if (hex)
+            return std::make_unique<CFormatSingleHexNARV>(this, name.c_str());
+        break;
+    case kRubo1Hex:
+        if (hex)
+            return std::make_unique<CFormatSingleHexRubo1>(this, name.c_str());
+        if (pcm)
+            return std::make_unique<CFormatSinglePCM>(this, name.c_str());
+        break;
+    case kRovipBitstream:
+        if (hex || name == "Bitstream Binary" || name == "Bitstream ASCII")
+            return std::make_unique<CFormatSingleBitstreamRovip>(this, name.c_str());
+        break;
+    case kModelBitstream:
+        if (hex || name == "Bitstream Binary" || name == "Bitstream ASCII") {
+            static const std::pair<const char*, CFormatSingleBitstreamModel::Family> families[] = {
+                {"Bitstream Rovip2", CFormatSingleBitstreamModel::kRovip2},
+                {"Bitstream Ferrik", CFormatSingleBitstreamModel::kFerrik},
+                {"Bitstream Vondra", CFormatSingleBitstreamModel::kVondra},
+                {"Bitstream Juvo2", CFormatSingleBitstreamModel::kJuvo2}};
+            for (const auto& [handler, family] : families)
+                if (std::string(GetName()) == handler)
+                    return std::make_unique<CFormatSingleBitstreamModel>(this, name.c_str(), family);
         }
-    // The PROM image formats (merge, split ...) come with their own format
-    // classes; until then the keyword is refused in so many words.
-    ErrorAndLog((value + " is not a supported output file type for " + GetName() + ".").c_str());
-    m_owner->SetExitCode(kExitWrongArgument);
-    return false;
+        break;
+    }
+    if (IsHexKind(name, " Merge"))
+        return std::make_unique<CFormatMerge>(this, name.c_str());
+    if (IsHexKind(name, " Merge Split"))
+        return std::make_unique<CFormatMergeSplit>(this, name.c_str());
+    if (IsHexKind(name, " Split"))
+        return std::make_unique<CFormatSplit>(this, name.c_str());
+    if (m_offer.cascadeSize > 0 && IsHexKind(name, " Cascade"))
+        return std::make_unique<CFormatCascade>(this, name.c_str(), m_offer.cascadeSize);
+    if (m_offer.mergeCascade && IsHexKind(name, " Merge Cascade"))
+        return std::make_unique<CFormatMergeCascade>(this, name.c_str(), m_offer.cascadeSize);
+    return nullptr;
 }
 
 namespace {
 
-const char* const kSingleHex[] = {"Intel Hex", "Motorola Hex", "Extended Tektronix Hex"};
+using Oft = CBitstreamDevice::OftChoice;
+
+const Oft kOftRovip[] = {{"-pcm", "Bitstream Binary", false},
+                         {"-int", "Intel Hex", true},
+                         {"-mot", "Motorola Hex", true},
+                         {"-xtek", "Extended Tektronix Hex", true},
+                         {"-merge", "Intel Hex Merge", false},
+                         {"-cascade", "Intel Hex Cascade", false},
+                         {"-merge-cascade", "Intel Hex Merge Cascade", false},
+                         {"-split", "Intel Hex Split", false},
+                         {"-merge-split", "Intel Hex Merge Split", false}};
+const Oft kOftVondra[] = {{"-pcm", "Bitstream Binary", false},
+                          {"-int", "Intel Hex", true},
+                          {"-mot", "Motorola Hex", true},
+                          {"-xtek", "Extended Tektronix Hex", true},
+                          {"-cascade", "Intel Hex Cascade", false},
+                          {"-split", "Intel Hex Split", false},
+                          {"-merge-split", "Intel Hex Merge Split", false}};
+const Oft kOftFerrik[] = {{"-pcm", "Bitstream Binary", false},
+                          {"-int", "Intel Hex", true},
+                          {"-mot", "Motorola Hex", true},
+                          {"-xtek", "Extended Tektronix Hex", true},
+                          {"-split", "Intel Hex Split", false},
+                          {"-merge-split", "Intel Hex Merge Split", false}};
+const Oft kOftNarv[] = {{"-int", "Intel Hex", true},
+                        {"-mot", "Motorola Hex", true},
+                        {"-xtek", "Extended Tektronix Hex", true},
+                        {"-split", "Intel Hex Split", false},
+                        {"-merge-split", "Intel Hex Merge Split", false}};
+const Oft kOftRubo1[] = {{"-pcm", "PCM Binary", false},
+                         {"-int", "Intel Hex", false},
+                         {"-mot", "Motorola Hex", false},
+                         {"-xtek", "Extended Tektronix Hex", false},
+                         {"-split", "Intel Hex Split", false},
+                         {"-merge-split", "Intel Hex Merge Split", false}};
+
+const char* const kBitstreamSingles[] = {"Bitstream Binary", "Bitstream ASCII", "Intel Hex", "Motorola Hex",
+                                         "Extended Tektronix Hex"};
+const char* const kPcmSingles[] = {"PCM Binary", "PCM Hex", "Intel Hex", "Motorola Hex", "Extended Tektronix Hex"};
+
+template <size_t N, size_t M>
+constexpr CBitstreamDevice::Offer MakeOffer(const char* const (&singles)[N], bool images, const char* fallback,
+                                            const Oft (&oft)[M], CBitstreamDevice::SingleKind single, int cascade,
+                                            bool mergeCascade)
+{
+    return {singles, static_cast<int>(N), images, fallback, oft, static_cast<int>(M), single, cascade, mergeCascade};
+}
+
+using D = CBitstreamDevice;
+const D::Offer kRovip = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftRovip, D::kRovipBitstream, 8, true);
+const D::Offer kRovip2 = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftRovip, D::kModelBitstream, 2, true);
+const D::Offer kFerrik = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftFerrik, D::kModelBitstream, 0, false);
+const D::Offer kVondra = MakeOffer(kBitstreamSingles, true, "Bitstream Binary", kOftVondra, D::kModelBitstream, 8, false);
+const D::Offer kJuvo2 = MakeOffer(kBitstreamSingles, false, "Bitstream Binary", kOftFerrik, D::kModelBitstream, 0, false);
+const D::Offer kRubo1 = MakeOffer(kPcmSingles, true, "PCM Binary", kOftRubo1, D::kRubo1Hex, 0, false);
+const D::Offer kNarv = MakeOffer(kHexKinds, true, "Intel Hex", kOftNarv, D::kNarvHex, 0, false);
 
 } // namespace
 
-CBitstreamNARV::CBitstreamNARV(CGenerateBitstream* generator, const char* formatName) : CBitstreamDevice(generator)
-{
-    BuildFormatItem(kSingleHex, 3, formatName, "Intel Hex");
-}
+#define TARKON_FAMILY_HANDLER(Class, offer)                                                                          \
+    Class::Class(CGenerateBitstream* generator, const char* formatName) : CBitstreamDevice(generator, offer)         \
+    {                                                                                                                \
+        BuildFormatItem(formatName);                                                                                 \
+    }
 
-void CBitstreamNARV::ApplyCommandLine()
-{
-    if (ApplySingleHexKeyword() && m_format)
-        m_format->ApplyCommandLine();
-}
+TARKON_FAMILY_HANDLER(CBitstreamRovip, kRovip)
+TARKON_FAMILY_HANDLER(CBitstreamRovip2, kRovip2)
+TARKON_FAMILY_HANDLER(CBitstreamRubo1, kRubo1)
+TARKON_FAMILY_HANDLER(CBitstreamFerrik, kFerrik)
+TARKON_FAMILY_HANDLER(CBitstreamNARV, kNarv)
+TARKON_FAMILY_HANDLER(CBitstreamVondra, kVondra)
+TARKON_FAMILY_HANDLER(CBitstreamGlimbo, kRubo1)
+TARKON_FAMILY_HANDLER(CBitstreamJuvo2, kJuvo2)
+TARKON_FAMILY_HANDLER(CBitstreamUnknown, kNarv)
 
-std::unique_ptr<CFormat> CBitstreamNARV::CreateFormat(const std::string& name)
-{
-    for (const char* n : kSingleHex)
-        if (name == n)
-            return std::make_unique<CFormatSingleHexNARV>(this, n);
-    return nullptr;
-}
-
-CBitstreamUnknown::CBitstreamUnknown(CGenerateBitstream* generator, const char* formatName)
-    : CBitstreamNARV(generator, formatName)
-{
-}
+#undef TARKON_FAMILY_HANDLER
 
 bool CBitstreamUnknown::OnDeviceChanged(CSettingDevice*)
 {
     return true;
-}
-
-namespace {
-
-const char* const kRovipSingles[] = {"Bitstream Binary", "Bitstream ASCII", "Intel Hex", "Motorola Hex",
-                                     "Extended Tektronix Hex"};
-
-} // namespace
-
-CBitstreamRovip::CBitstreamRovip(CGenerateBitstream* generator, const char* formatName) : CBitstreamDevice(generator)
-{
-    BuildFormatItem(kRovipSingles, 5, formatName, "Bitstream Binary");
-}
-
-void CBitstreamRovip::ApplyCommandLine()
-{
-    if (ApplySingleHexKeyword("Bitstream Binary") && m_format)
-        m_format->ApplyCommandLine();
-}
-
-std::unique_ptr<CFormat> CBitstreamRovip::CreateFormat(const std::string& name)
-{
-    for (const char* n : kRovipSingles)
-        if (name == n)
-            return std::make_unique<CFormatSingleBitstreamRovip>(this, n);
-    return nullptr;
 }

@@ -13,41 +13,23 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/formats/SingleOutputs.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
 
 using namespace promwright;
 
 namespace {
 
-struct Output {
-    int code;
-    const char* name;
-    const char* extensions[3]; // "Program", "Read", "Read_Mask"
-    const char* announce;
-};
-
-const Output kOutputs[] = {
-    {100, "Intel Hex", {".mcs", ".mcs", ".mcs"}, "Generating Intel Hex....."},
-    {101, "Motorola Hex", {".exo", ".exo", ".exo"}, "Generating Motorola Hex....."},
-    {102, "Extended Tektronix Hex", {".xtek", ".xtek", ".xtek"}, "Generating Extended Tektronix Hex....."},
-    {103, "Bitstream ASCII", {".rbt", ".rbka", ".mska"}, "Generating ASCII Bitstream....."},
-    {104, "Bitstream Binary", {".bit", ".rbk", ".msk"}, "Generating Binary Bitstream....."},
-};
+using Output = SingleOutput;
 
 const Output& OutputOf(int code)
 {
-    for (const Output& o : kOutputs)
-        if (o.code == code)
-            return o;
-    return kOutputs[2];
+    return SingleOutputOf(code);
 }
 
 int CodeOf(const std::string& name)
 {
-    for (const Output& o : kOutputs)
-        if (name == o.name)
-            return o.code;
-    return 102;
+    return SingleOutputCodeOf(name);
 }
 
 int Mode(const CSettings* item)
@@ -117,10 +99,7 @@ void CFormatSingleBitstreamRovip::OnSettingChanged(CSettings* item)
 
 bool CFormatSingleBitstreamRovip::IsSameKind(const std::string& formatName) const
 {
-    for (const Output& o : kOutputs)
-        if (formatName == o.name)
-            return true;
-    return false;
+    return IsSingleOutputName(formatName);
 }
 
 void CFormatSingleBitstreamRovip::SetFileRules()

@@ -110,24 +110,11 @@ int CFormatSingleHexNARV::Generate()
         return kExitWorkingDirectory;
     CTextDoc* in = g.GetInputFile(0);
     const Kind kind = KindOf(m_kind);
+    DeviceInfo* device = in && in->GetDeviceSetting() ? in->GetDeviceSetting()->GetDevice() : nullptr;
+    const bool narv = device && w.GetTemplateFamilies().IsNarvTemplateFamily(device->GetFamily());
     std::vector<char> image;
-    XFPBitstreamFile file;
     // A bitstream that will not open is a failure, never an empty image.
-    const bool opened = in && file.OpenFile(in->GetName().c_str()) >= 0;
-    if (opened) {
-        std::string text;
-        std::vector<unsigned char> comment;
-        file.GetComment(text, &comment);
-        DeviceInfo* device = in->GetDeviceSetting() ? in->GetDeviceSetting()->GetDevice() : nullptr;
-        const bool narv = device && IsNarvTemplateFamily(w.GetDeviceList(), device->GetFamily());
-        if (narv)
-            image.assign(comment.size(), static_cast<char>(0xFF));
-        else
-            image.assign(comment.begin(), comment.end());
-        file.SetToBeginningOfData();
-        for (int b = file.GetByte(); b >= 0; b = file.GetByte())
-            image.push_back(static_cast<char>(b));
-    }
+    const bool opened = in && ReadBitstreamImage(in->GetName(), narv, image);
     StatusAndLog(kind.status);
     std::unique_ptr<XFPGenerateHexFile> writer;
     if (m_kind == kIntel)
@@ -147,4 +134,22 @@ int CFormatSingleHexNARV::Generate()
     ShowStatusMessage(done.c_str());
     InformAndLog(done.c_str());
     return kExitOk;
+}
+
+bool ReadBitstreamImage(const std::string& path, bool blankComment, std::vector<char>& image)
+{
+    XFPBitstreamFile file;
+    if (file.OpenFile(path.c_str()) < 0)
+        return false;
+    std::string text;
+    std::vector<unsigned char> comment;
+    file.GetComment(text, &comment);
+    if (blankComment)
+        image.assign(comment.size(), static_cast<char>(0xFF));
+    else
+        image.assign(comment.begin(), comment.end());
+    file.SetToBeginningOfData();
+    for (int b = file.GetByte(); b >= 0; b = file.GetByte())
+        image.push_back(static_cast<char>(b));
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "programs/promwright/formats/CFormat.h"
 
@@ -27,3 +28,8 @@ private:
     HexKind m_kind;
     CSettings* m_mirror;
 };
+
+// The data bytes of a ".bit" or ".rbt" file behind its header comment, or
+// as many 0xFF bytes as the comment has when blankComment: false when the
+// file cannot be opened.
+bool ReadBitstreamImage(const std::string& path, bool blankComment, std::vector<char>& image);

@@ -6,36 +6,55 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 
-bool IsFamilyOfTemplates(const DeviceList& db, const char* family, const char* const* templates, int count)
+namespace {
+
+struct Templates {
+    const char* first;
+    const char* second;
+};
+
+// Indexed by CTemplateFamilies::List.
+const Templates kTemplates[CTemplateFamilies::kListCount] = {
+    {"Rovip Template", nullptr},      {"Rovip2 Template", "Rovip3 Template"},
+    {"RUBO1 Template", nullptr},      {"Ferrik RAM Template", "Ferrik Template"},
+    {"NARV Template", nullptr},       {"Vondra Template", nullptr},
+    {"Glimbo Template", nullptr},     {"Juvo2 Template", nullptr},
+};
+
+} // namespace
+
+void AddTemplateFamilies(const DeviceList& db, std::vector<std::string>& list, const char* templateName)
+{
+    for (int i = 0; i < db.GetFamilyCount(); ++i) {
+        const FamilyList* f = db.GetFamily(i);
+        const char* tpl = f->GetBitstreamModelTemplate();
+        if (tpl && f->GetName() && ::strcmp(tpl, templateName) == 0)
+            list.emplace_back(f->GetName());
+    }
+}
+
+void CTemplateFamilies::Init(List list, const DeviceList& db)
+{
+    std::vector<std::string>& names = m_lists[list];
+    if (!names.empty())
+        return;
+    AddTemplateFamilies(db, names, kTemplates[list].first);
+    if (kTemplates[list].second)
+        AddTemplateFamilies(db, names, kTemplates[list].second);
+}
+
+void CTemplateFamilies::InitAll(const DeviceList& db)
+{
+    for (int l = 0; l < kListCount; ++l)
+        Init(static_cast<List>(l), db);
+}
+
+bool CTemplateFamilies::Is(List list, const char* family) const
 {
     if (!family)
         return false;
-    for (int i = 0; i < db.GetFamilyCount(); ++i) {
-        const FamilyList* f = db.GetFamily(i);
-        if (!f->GetName() || ::strcasecmp(f->GetName(), family) != 0)
-            continue;
-        const char* tpl = f->GetBitstreamModelTemplate();
-        for (int t = 0; tpl && t < count; ++t)
-            if (::strcmp(tpl, templates[t]) == 0)
-                return true;
-    }
+    for (const std::string& name : m_lists[list])
+        if (::strcasecmp(name.c_str(), family) == 0)
+            return true;
     return false;
-}
-
-bool IsEncryptingTemplateFamily(const DeviceList& db, const char* family)
-{
-    static const char* const templates[] = {"Rovip2 Template", "Rovip3 Template"};
-    return IsFamilyOfTemplates(db, family, templates, 2);
-}
-
-bool IsNarvTemplateFamily(const DeviceList& db, const char* family)
-{
-    static const char* const templates[] = {"NARV Template"};
-    return IsFamilyOfTemplates(db, family, templates, 1);
-}
-
-bool IsRovipTemplateFamily(const DeviceList& db, const char* family)
-{
-    static const char* const templates[] = {"Rovip Template"};
-    return IsFamilyOfTemplates(db, family, templates, 1);
 }

@@ -11,7 +11,9 @@
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CBitstreamDevice.h"
 #include "programs/promwright/formats/CFormat.h"
-#include "programs/promwright/formats/FamilyLists.h"
+#include "programs/promwright/formats/CFormatCascade.h"
+#include "programs/promwright/formats/CFormatMerge.h"
+#include "programs/promwright/formats/CFormatSplit.h"
 #include "rules/CharFileUtil.h"
 
 using namespace promwright;
@@ -48,20 +50,24 @@ void CGenerateBitstream::GetOperationList(std::vector<std::string>& list)
 
 std::unique_ptr<CBitstreamDevice> CGenerateBitstream::CreateDeviceHandler(const char* family, const char* formatName)
 {
-    const DeviceList& db = m_owner->GetDeviceList();
-    if (!family)
-        return std::make_unique<CBitstreamUnknown>(this, formatName);
-    if (IsRovipTemplateFamily(db, family))
+    const CTemplateFamilies& f = m_owner->GetTemplateFamilies();
+    // A family in two lists goes to the first class asked.
+    if (f.IsGlimboTemplateFamily(family))
+        return std::make_unique<CBitstreamGlimbo>(this, formatName);
+    if (f.IsRubo1TemplateFamily(family))
+        return std::make_unique<CBitstreamRubo1>(this, formatName);
+    if (f.IsRovipTemplateFamily(family))
         return std::make_unique<CBitstreamRovip>(this, formatName);
-    if (IsNarvTemplateFamily(db, family))
+    if (f.IsNarvTemplateFamily(family))
         return std::make_unique<CBitstreamNARV>(this, formatName);
-    // The families of the other templates have handlers of their own; a
-    // family of no template the suite knows is an unknown one.
-    static const char* const others[] = {"Glimbo Template", "RUBO1 Template",  "Ferrik RAM Template",
-                                         "Ferrik Template", "Vondra Template", "Rovip2 Template",
-                                         "Rovip3 Template", "Juvo2 Template"};
-    if (IsFamilyOfTemplates(db, family, others, 8))
-        return nullptr;
+    if (f.IsFerrikTemplateFamily(family))
+        return std::make_unique<CBitstreamFerrik>(this, formatName);
+    if (f.IsVondraTemplateFamily(family))
+        return std::make_unique<CBitstreamVondra>(this, formatName);
+    if (f.IsEncryptingTemplateFamily(family))
+        return std::make_unique<CBitstreamRovip2>(this, formatName);
+    if (f.IsJuvo2TemplateFamily(family))
+        return std::make_unique<CBitstreamJuvo2>(this, formatName);
     return std::make_unique<CBitstreamUnknown>(this, formatName);
 }
 
@@ -77,13 +83,10 @@ bool CGenerateBitstream::ReplaceHandler(const char* family, const std::string& c
     m_handler = CreateDeviceHandler(family, keep.empty() ? nullptr : keep.c_str());
     if (m_handler)
         return true;
-    if (family) {
-        WarnAndLog(("Bitstream file cannot be generated for " + code
-                    + ".\nThe output formats of its family are not available in this build.")
-                       .c_str());
-    } else {
+    if (family)
+        WarnAndLog(("Bitstream file cannot be generated for " + code + ".").c_str());
+    else
         WarnAndLog("Bitstream file cannot be generated.");
-    }
     return false;
 }
 
@@ -111,7 +114,10 @@ bool CGenerateBitstream::AcceptDevice(CSettingDevice* setting)
     }
     CTextDoc* doc = setting->GetDocument();
     const bool first = doc && GetInputFile(0) == doc;
-    if (m_handler && !first && std::string(tpl) != "Rovip2 Template")
+    // While the handler's format reads the command line it opens the later
+    // inputs itself; replacing the handler then would delete the format
+    // under its own call.
+    if (m_handler && !first && (std::string(tpl) != "Rovip2 Template" || m_applyingCommandLine))
         return m_handler->OnDeviceChanged(setting);
     return ReplaceHandler(family.c_str(), code);
 }
@@ -154,10 +160,9 @@ void CGenerateBitstream::CloseFile(CTextDoc*& doc)
 
 bool CGenerateBitstream::ValidateFiles()
 {
-    if (!m_handler)
+    // Without a format there is nothing to ask; Generate refuses then.
+    if (!m_handler || !m_handler->GetFormat())
         return true;
-    if (!m_handler->GetFormat())
-        return false;
     return m_handler->GetFormat()->OnFilesChanged(m_documents);
 }
 
@@ -175,6 +180,15 @@ void CGenerateBitstream::RunCommandLine()
     CTextDoc* doc = OpenCommandLineInput(input, true);
     if (!doc)
         return;
+    // The new handler's format may refuse the input while it opens (and
+    // close it), after telling why.
+    bool kept = false;
+    for (int i = 0; i < GetInputFileCount(); ++i)
+        kept = kept || GetInputFile(i) == doc;
+    if (!kept) {
+        w.SetExitCode(kExitWrongArgument);
+        return;
+    }
     if (!dev.empty() && !doc->CheckDevice(dev.c_str())) {
         w.SetExitCode(kExitDeviceMismatch);
         return;
@@ -183,7 +197,9 @@ void CGenerateBitstream::RunCommandLine()
         w.SetExitCode(kExitNoHandler);
         return;
     }
+    m_applyingCommandLine = true;
     m_handler->ApplyCommandLine();
+    m_applyingCommandLine = false;
     if (w.GetExitCode() < 0)
         return;
     const char* ext = m_outputRules.GetExtension(0);
@@ -212,12 +228,16 @@ std::string GetPcmUsageSynopsis()
                 "                                 [ -dis_crc < on | off | frame > ]\r\n"
                 "                          > |\r\n";
     }
-    return text;
+    // The PROM image formats follow in their fixed order.
+    return text + GetMergeUsageSynopsis() + GetCascadeUsageSynopsis() + GetMergeCascadeUsageSynopsis()
+           + GetSplitUsageSynopsis() + GetMergeSplitUsageSynopsis();
 }
 
 std::string GetPcmOptionHelp()
 {
     return "          -int, -mot, -xtek: Generate an Intel, Motorola or Extended Tektronix hex file of one "
            "bitstream.\r\n"
-           "               -mirror:    Flips each byte. Default: bytes are not flipped. Optional.\r\n";
+           "               -mirror:    Flips each byte. Default: bytes are not flipped. Optional.\r\n"
+           + GetMergeOptionHelp() + GetCascadeOptionHelp() + GetMergeCascadeOptionHelp() + GetSplitOptionHelp()
+           + GetMergeSplitOptionHelp();
 }

@@ -42,6 +42,7 @@ private:
     std::string CurrentFormatName() const;
 
     std::unique_ptr<CBitstreamDevice> m_handler;
+    bool m_applyingCommandLine = false;
 };
 
 std::string GetPcmUsageSynopsis();

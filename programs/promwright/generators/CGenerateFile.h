@@ -64,12 +64,13 @@ protected:
     std::string CommandLineDevice();
     // The "-if" records; false also when there is none.
     bool CommandLineRecords(std::vector<CCommandLineFile>& records);
-    // Reads one input file of the command line (announced when asked).
-    CTextDoc* OpenCommandLineInput(const std::string& path, bool announce);
     // The output named by "-of" (or made from input) as the output file.
     bool AddCommandLineOutput(const std::string& input, const std::string& ext);
 
 public:
+    // Reads one input file of the command line (announced when asked); the
+    // formats that take several inputs read the later ones with it.
+    CTextDoc* OpenCommandLineInput(const std::string& path, bool announce);
 
     CInputFileEnforcer& GetOutputFileEnforcer() { return m_outputRules; }
     CInputFileEnforcer& GetInputFileEnforcer() { return m_inputRules; }

@@ -159,7 +159,7 @@ bool CGeneratePROM::AcceptDevice(CSettingDevice* setting)
         return true;
     }
     const char* family = device->GetFamily();
-    if (!IsEncryptingTemplateFamily(m_owner->GetDeviceList(), family)) {
+    if (!m_owner->GetTemplateFamilies().IsEncryptingTemplateFamily(family)) {
         DeleteDualBootItems(true);
     } else {
         DeleteItem(m_verifyId);

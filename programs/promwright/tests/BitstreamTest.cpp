@@ -133,15 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BitFail{"NoInput", {"-oft", "-int"}, -24, Kind::Error, "Input data file was not specified."},
         BitFail{"MissingInput", {"-oft", "-int", "-if", "/none/b.bit"}, -6, Kind::Error, "File /none/b.bit does not exists."},
-        BitFail{"FamilyNotBuilt", {"-oft", "-int", "-if", "@b2"}, -24, Kind::Warning,
-                "The output formats of its family are not available in this build."},
         BitFail{"BadFrequency", {"-oft", "-pcm", "-if", "@b", "-frequency", "2.5MHz"}, -24, Kind::Error,
                 "2.5MHz MHz is an invalid frequency."},
         BitFail{"BadCompression", {"-oft", "-pcm", "-if", "@b", "-compress", "maybe"}, -24, Kind::Error,
                 "maybe is an invalid compression value."},
-        BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."},
-        BitFail{"SplitNotBuilt", {"-oft", "-split", "-if", "@b", "-dev", "PRN-S1"}, -24, Kind::Error,
-                "-split is not a supported output file type for Bitstream NARV."}),
+        BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RovipCase {

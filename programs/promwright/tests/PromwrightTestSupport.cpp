@@ -19,9 +19,12 @@
 #include "bitstream/XFPNames.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "dataconv/hex/HexReaders.h"
+#include "dataconv/isc/IscCodec.h"
+#include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
 #include "programs/promwright/app/Startup.h"
 
@@ -105,6 +108,25 @@ std::string MakeBitstream(const Scratch& dir, const std::string& name, const cha
                                                            false, eCompressLeave, eSecureLeave, eIgnoreIDLeave,
                                                            frequency, nullptr);
     EXPECT_EQ(rc, 0) << ReadText(log);
+    return out;
+}
+
+std::string MakeIsc(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
+                    const std::string* jedec)
+{
+    DeviceInfo& d = Device(device);
+    std::mt19937 gen(seed);
+    SvpData data;
+    AddRandomField(data, "FuseArray_TDI", static_cast<int>(d.GetDataLength()), static_cast<int>(d.GetAddressLength()),
+                   gen);
+    AddRandomField(data, "Usercode_TDI", 32, 1, gen);
+    const std::string out = dir.File(name);
+    const std::string entity = d.GetDevicePackage()->GetPackage(0)->GetEntityName();
+    EXPECT_GE(SVFPlus2ISC(&data, nullptr, out.c_str(), entity.c_str(), 0, 0, "test"), 0);
+    if (jedec)
+        EXPECT_GE(SVFPlus2JEDEC(jedec->c_str(), &d, 1, &data, nullptr, dir.Dir().c_str(), nullptr, TARKON_BIN_DIR,
+                                "test", nullptr, false),
+                  0);
     return out;
 }
 

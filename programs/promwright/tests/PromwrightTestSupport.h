@@ -39,6 +39,11 @@ DeviceInfo& Device(const char* codeName);
 std::string MakeBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
                           const char* type = "Bitstream Binary", const char* frequency = nullptr);
 
+// An ISC data file of the device from pseudo-random fuse data (fuse array
+// and usercode); as a JEDEC file too when jedec is given. The ISC path.
+std::string MakeIsc(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
+                    const std::string* jedec = nullptr);
+
 // A run of promwright in this process with a recording interface.
 struct InProcessRun {
     promwright::RecordingUi ui;

@@ -1,0 +1,144 @@
+#include "programs/promwright/formats/CBitstreamEncryptionMap.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "programs/promwright/app/CommandLine.h"
+#include "programs/promwright/app/MessageSinks.h"
+
+namespace {
+
+struct Mode {
+    const char* option; // the command line's word
+    const char* name;
+    eConfigMode mode;
+};
+const Mode kModes[] = {{"spi", "SPI", eConfigSPI},
+                       {"spim", "SPIm", eConfigSPIM},
+                       {"master_pcm", "Master PCM", eConfigMasterParallel},
+                       {"slave_pcm", "Slave PCM", eConfigSlaveParallel},
+                       {"slave_scm", "Slave SCM", eConfigSlaveSerial},
+                       {"jtag", "JTAG Burst", eConfigJTAG},
+                       {"slave_spi", "Slave SPI", eConfigSSPI}};
+
+} // namespace
+
+CSettingEncryption::CSettingEncryption(CSettings* parent) : CSettings(parent, "Encryption")
+{
+    AddChoice("ON");
+    AddChoice("OFF");
+    m_value = "OFF";
+}
+
+void CSettingEncryption::SetValue(const char* value)
+{
+    const bool on = value && std::string(value) == "ON";
+    if (on && !m_key) {
+        m_key = new CSettingEncryptionKey(this, "");
+        m_mode = new CSettings(this, "Configuration Mode");
+        for (const Mode& m : kModes)
+            m_mode->AddChoice(m.name);
+        m_mode->SetValue("SPI");
+    } else if (!on && m_key) {
+        delete m_mode;
+        delete m_key;
+        m_mode = nullptr;
+        m_key = nullptr;
+    }
+    CSettings::SetValue(value);
+}
+
+std::vector<unsigned char> CSettingEncryption::GetKey() const
+{
+    return m_key ? m_key->GetKey() : std::vector<unsigned char>{};
+}
+
+const std::string& CSettingEncryption::GetKeyText() const
+{
+    static const std::string none;
+    return m_key ? m_key->GetKeyText() : none;
+}
+
+bool CSettingEncryption::GetKeyForm() const
+{
+    return m_key && m_key->GetKeyForm();
+}
+
+void CSettingEncryption::SetKey(const std::string& text, bool hexForm)
+{
+    if (m_key)
+        m_key->SetKeyText(text, hexForm);
+}
+
+eConfigMode CSettingEncryption::GetConfigMode() const
+{
+    for (const Mode& m : kModes)
+        if (m_mode && m_mode->GetValue() == m.name)
+            return m.mode;
+    return eConfigNone;
+}
+
+std::string CSettingEncryption::GetConfigModeText() const
+{
+    return m_mode ? m_mode->GetValue() : std::string();
+}
+
+void CSettingEncryption::SetConfigModeFromName(const std::string& name)
+{
+    for (const Mode& m : kModes)
+        if (m_mode && (name == m.name || promwright::ToLower(name) == m.option))
+            m_mode->SetValue(m.name);
+}
+
+void CSettingEncryption::SetFromCommandLine(const CCommandLineFile& record)
+{
+    SetValue("ON");
+    SetKey(record.GetKey(), record.IsHexKey());
+    promwright::InformAndLog("Encryption: ON");
+    if (!record.GetConfigMode().empty()) {
+        SetConfigModeFromName(record.GetConfigMode());
+        promwright::InformAndLog(("Configuration Mode: " + GetConfigModeText()).c_str());
+    }
+}
+
+CBitstreamEncryptionMap::~CBitstreamEncryptionMap() = default;
+
+CSettingEncryption* CBitstreamEncryptionMap::Find(const CTextDoc* document) const
+{
+    const auto it = m_entries.find(const_cast<CTextDoc*>(document));
+    return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+CTextDoc* CBitstreamEncryptionMap::GetKey(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return std::next(m_entries.begin(), index)->first;
+}
+
+void CBitstreamEncryptionMap::RemoveAt(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    m_entries.erase(std::next(m_entries.begin(), index));
+}
+
+void CBitstreamEncryptionMap::Clear()
+{
+    m_entries.clear();
+}
+
+void CBitstreamEncryptionMap::SetAt(CTextDoc* document, std::unique_ptr<CSettingEncryption> setting)
+{
+    m_entries[document] = std::move(setting);
+}
+
+void CBitstreamEncryptionMap::Prune(const std::vector<CTextDoc*>& inputs)
+{
+    for (int k = 0; k < GetCount();) {
+        if (std::find(inputs.begin(), inputs.end(), GetKey(k)) == inputs.end())
+            RemoveAt(k);
+        else
+            ++k;
+    }
+}

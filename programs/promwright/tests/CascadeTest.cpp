@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bitstream/XFPObjectFactory.h"
+#include "devicedb/DatabaseLoader.h"
+#include "devicedb/DeviceList.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/formats/CFormatCascade.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::Bytes;
+using prwtest::InProcessRun;
+using prwtest::Scratch;
+using Kind = promwright::PromwrightUi::Kind;
+
+std::vector<std::string> Names(const Scratch& dir, const char* stem, int n, const char* ext)
+{
+    std::vector<std::string> names{dir.File(std::string(stem) + ext)};
+    for (int k = 2; k <= n; ++k)
+        names.push_back(dir.File(std::string(stem) + "_" + std::to_string(k) + ext));
+    return names;
+}
+
+struct CascadeCase {
+    const char* name;
+    const char* device;
+    const char* count;
+};
+
+class Cascades : public ::testing::TestWithParam<CascadeCase> {};
+
+TEST_P(Cascades, WriteTheImagesXfpCodecWritesForTheCount)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    const CascadeCase& c = GetParam();
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "in.bit", c.device, 100);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-cascade", "-if", bit, "-count", c.count, "-of", dir.File("c.mcs")}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    const int n = std::stoi(c.count);
+    const auto names = Names(dir, "c", n, ".mcs");
+    const auto direct = Names(dir, "d", n, ".mcs");
+    ASSERT_GE(XFPObjectFactory::CascadeBitstream(prwtest::Device(c.device), bit.c_str(), dir.File("d.log").c_str(),
+                                                 direct, "Intel Hex", false),
+              0);
+    std::string listed = "Bitstream cascade successful.  The following files were generated:\n\n";
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(prwtest::ReadBytes(names[i]), prwtest::ReadBytes(direct[i])) << names[i];
+        EXPECT_FALSE(prwtest::SrecImage(names[i], "-Intel", dir).empty());
+        listed += names[i] + "\n";
+    }
+    EXPECT_TRUE(run.ui.Has(Kind::Information, listed)) << run.ui.Texts(Kind::Information);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("c_" + std::to_string(n + 1) + ".mcs")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, Cascades,
+                         ::testing::Values(CascadeCase{"RovipThree", "PR1-S1", "3"},
+                                           CascadeCase{"Rovip2Two", "PR2-S1", "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergeCascade, IsTheMergeCascadeXfpCodecWrites)
+{
+    Scratch dir;
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 101);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 102);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-merge-cascade", "-if", a, b, "-count", "2", "-format", "motorola", "-of",
+                                dir.File("m.exo")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    std::vector<DeviceInfo*> devices{&prwtest::Device("PR1-S1"), &prwtest::Device("PR1-S1")};
+    const auto direct = Names(dir, "d", 2, ".exo");
+    ASSERT_GE(XFPObjectFactory::MergeCascadeBitstream(devices, {a, b}, dir.File("d.log").c_str(), direct, nullptr,
+                                                      "Motorola Hex", false, nullptr),
+              0);
+    const auto names = Names(dir, "m", 2, ".exo");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(prwtest::ReadBytes(names[i]), prwtest::ReadBytes(direct[i])) << names[i];
+}
+
+struct Failure {
+    const char* name;
+    std::vector<std::string> args; // "@a" a Rovip bitstream, "@n" a NARV one
+    int code;
+    Kind kind;
+    const char* message;
+};
+
+class CascadeFailures : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(CascadeFailures, EndWithTheirCodeAndWriteNothing)
+{
+    const Failure& c = GetParam();
+    Scratch dir;
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 103);
+    std::vector<std::string> args;
+    for (const std::string& x : c.args)
+        args.push_back(x == "@a" ? a : x);
+    args.insert(args.end(), {"-of", dir.File("o.mcs")});
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_TRUE(run.ui.Has(c.kind, c.message)) << run.ui.Texts(Kind::Error) << "|" << run.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.mcs")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CascadeFailures,
+    ::testing::Values(
+        Failure{"NoCount", {"-oft", "-cascade", "-if", "@a"}, -24, Kind::Error, "Failed to locate the -count parameter."},
+        Failure{"CountNine", {"-oft", "-cascade", "-if", "@a", "-count", "9"}, -24, Kind::Error,
+                "Cascade size 9 is invalid.  Size must be between 2 and 8."},
+        Failure{"MergeCountNine", {"-oft", "-merge-cascade", "-if", "@a", "@a", "-count", "9"}, -24, Kind::Error,
+                "Cascade size must be between 2 and 8."},
+        Failure{"MergeOneInput", {"-oft", "-merge-cascade", "-if", "@a", "-count", "2"}, -24, Kind::Error,
+                "At least two bitstreams are required to merge-cascade."},
+        Failure{"MergeFrequencyWithUnit", {"-oft", "-merge-cascade", "-if", "@a", "@a", "-frequency", "2.5MHz"}, -24,
+                Kind::Error, "2.5MHz MHz is an invalid frequency."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CascadeNames, TakeTheKindsExtensionAndStayInTheOutputsFolder)
+{
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    std::unique_ptr<DeviceList> db;
+    std::vector<std::string> errors;
+    ASSERT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
+    window.SetDeviceList(std::move(db));
+    CGenerateBitstream generator(&window);
+    auto h = generator.CreateDeviceHandler("BrenvokRovip", "Intel Hex");
+    CFormatCascade motorola(h.get(), "Motorola Hex Cascade", 8);
+    EXPECT_EQ(motorola.OutputNames("out", 2), (std::vector<std::string>{"out", "out_2.exo"}));
+    EXPECT_EQ(motorola.OutputNames("/tmp/a.b/out", 3),
+              (std::vector<std::string>{"/tmp/a.b/out", "/tmp/a.b/out_2.exo", "/tmp/a.b/out_3.exo"}));
+    CFormatCascade intel(h.get(), "Intel Hex Cascade", 2);
+    EXPECT_EQ(intel.OutputNames("board.mcs", 3),
+              (std::vector<std::string>{"board.mcs", "board_2.mcs", "board_3.mcs"}));
+    EXPECT_EQ(intel.GetSizeItem()->GetChoiceCount(), 0) << "a largest size of 2 offers no choices";
+    EXPECT_EQ(intel.GetSizeItem()->GetValue(), "2");
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "devicedb/DatabaseLoader.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/formats/CFormat.h"
+#include "programs/promwright/formats/FamilyLists.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
+
+namespace {
+
+using Kind = promwright::PromwrightUi::Kind;
+
+// A main window over the program's database with a bitstream generator.
+struct Bench {
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    std::unique_ptr<CGenerateBitstream> generator;
+
+    Bench()
+    {
+        std::unique_ptr<DeviceList> db;
+        std::vector<std::string> errors;
+        EXPECT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
+        window.SetDeviceList(std::move(db));
+        window.SetCommandLineMode(true);
+        generator = std::make_unique<CGenerateBitstream>(&window);
+    }
+    std::unique_ptr<CBitstreamDevice> Handler(const char* family, const char* initial = nullptr)
+    {
+        return generator->CreateDeviceHandler(family, initial);
+    }
+};
+
+struct OftCase {
+    const char* name;
+    const char* family; // null: no device
+    const char* initial;
+    const char* oft;
+    const char* handler;
+    const char* format;
+    const char* report; // null: none of "Format: Single ..."
+};
+
+class OftWords : public ::testing::TestWithParam<OftCase> {};
+
+TEST_P(OftWords, ChooseTheFamilysFormatOrLeaveItAsItWas)
+{
+    const OftCase& c = GetParam();
+    Bench b;
+    std::unique_ptr<CBitstreamDevice> h = b.Handler(c.family, c.initial);
+    ASSERT_TRUE(h);
+    EXPECT_STREQ(h->GetName(), c.handler);
+    b.window.StoreArguments({"promwright", "-oft", c.oft, "-op", "P"});
+    h->ApplyCommandLine();
+    EXPECT_EQ(h->GetFormatItem()->GetValue(), c.format);
+    if (c.report)
+        EXPECT_TRUE(b.ui.Has(Kind::Information, c.report)) << b.ui.Texts(Kind::Information);
+    else
+        EXPECT_FALSE(b.ui.Has(Kind::Information, "Format: Single")) << b.ui.Texts(Kind::Information);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, OftWords,
+    ::testing::Values(
+        OftCase{"RovipMerge", "BrenvokRovip", nullptr, "-MERGE", "Bitstream Rovip", "Intel Hex Merge", nullptr},
+        OftCase{"RovipPcm", "BrenvokRovip", "Intel Hex", "-pcm", "Bitstream Rovip", "Bitstream Binary", nullptr},
+        OftCase{"RovipMot", "BrenvokRovip", nullptr, "-mot", "Bitstream Rovip", "Motorola Hex",
+                "Format: Single Motorola Hex"},
+        OftCase{"Rovip3MergeCascade", "brenvokrovip3", nullptr, "-merge-cascade", "Bitstream Rovip2",
+                "Intel Hex Merge Cascade", nullptr},
+        OftCase{"VondraCascade", "BrenvokVondra", nullptr, "-cascade", "Bitstream Vondra", "Intel Hex Cascade",
+                nullptr},
+        OftCase{"VondraNoMerge", "BrenvokVondra", "Intel Hex", "-merge", "Bitstream Vondra", "Intel Hex", nullptr},
+        OftCase{"FerrikRamNoMerge", "BrenvokFerrikRam", nullptr, "-merge", "Bitstream Ferrik", "Bitstream Binary",
+                nullptr},
+        OftCase{"FerrikNoCascade", "BrenvokFerrik", nullptr, "-cascade", "Bitstream Ferrik", "Bitstream Binary",
+                nullptr},
+        OftCase{"Juvo2Split", "BrenvokJuvo2", nullptr, "-split", "Bitstream Juvo2", "Intel Hex Split", nullptr},
+        OftCase{"Juvo2Xtek", "BrenvokJuvo2", nullptr, "-xtek", "Bitstream Juvo2", "Extended Tektronix Hex",
+                "Format: Single Extended Tektronix Hex"},
+        OftCase{"NarvNoPcm", "BrenvokNarv", "Motorola Hex", "-pcm", "Bitstream NARV", "Motorola Hex", nullptr},
+        OftCase{"NarvNoMerge", "BrenvokNarv", nullptr, "-merge", "Bitstream NARV", "Intel Hex", nullptr},
+        OftCase{"UnknownMergeSplit", nullptr, nullptr, "-merge-split", "Bitstream Unknown", "Intel Hex Merge Split",
+                nullptr},
+        OftCase{"OtherFamilyIsUnknown", "NoSuchFamily", nullptr, "-int", "Bitstream Unknown", "Intel Hex",
+                "Format: Single Intel Hex"},
+        OftCase{"Rubo1Pcm", "BrenvokRubo1", "Intel Hex", "-pcm", "Bitstream Rubo1", "PCM Binary", nullptr},
+        OftCase{"GlimboIntWithoutReport", "BrenvokGlimbo", nullptr, "-int", "Bitstream Glimbo", "Intel Hex",
+                nullptr},
+        OftCase{"GlimboNoCascade", "BrenvokGlimbo", nullptr, "-cascade", "Bitstream Glimbo", "PCM Binary",
+                nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MenuCase {
+    const char* name;
+    const char* family;
+    std::vector<const char*> singles;
+    bool images;
+};
+
+class Menus : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(Menus, OfferTheFamilysGroupsInOrderWithTheFirstSingleAsDefault)
+{
+    const MenuCase& c = GetParam();
+    Bench b;
+    std::unique_ptr<CBitstreamDevice> h = b.Handler(c.family);
+    CSettings* item = h->GetFormatItem();
+    std::vector<std::string> expected(c.singles.begin(), c.singles.end());
+    if (c.images)
+        for (const char* suffix : {" Merge", " Split", " Merge Split"})
+            for (const char* kind : {"Intel Hex", "Motorola Hex", "Extended Tektronix Hex"})
+                expected.push_back(std::string(kind) + suffix);
+    std::vector<std::string> choices;
+    for (int i = 0; i < item->GetChoiceCount(); ++i)
+        choices.emplace_back(item->GetChoice(i));
+    EXPECT_EQ(choices, expected);
+    EXPECT_EQ(item->GetLabel(), "Output Format");
+    EXPECT_EQ(item->GetValue(), c.singles.front());
+    EXPECT_EQ(item->HasKey("Merge-Split Bitstream"), c.images);
+}
+
+const std::vector<const char*> kBitstream{"Bitstream Binary", "Bitstream ASCII", "Intel Hex", "Motorola Hex",
+                                          "Extended Tektronix Hex"};
+const std::vector<const char*> kPcm{"PCM Binary", "PCM Hex", "Intel Hex", "Motorola Hex", "Extended Tektronix Hex"};
+const std::vector<const char*> kHex{"Intel Hex", "Motorola Hex", "Extended Tektronix Hex"};
+
+INSTANTIATE_TEST_SUITE_P(Handlers, Menus,
+                         ::testing::Values(MenuCase{"Rovip", "BrenvokRovip", kBitstream, true},
+                                           MenuCase{"Rovip2", "BrenvokRovip2", kBitstream, true},
+                                           MenuCase{"Vondra", "BrenvokVondra", kBitstream, true},
+                                           MenuCase{"Juvo2", "BrenvokJuvo2", kBitstream, false},
+                                           MenuCase{"Rubo1", "BrenvokRubo1", kPcm, true},
+                                           MenuCase{"Narv", "BrenvokNarv", kHex, true},
+                                           MenuCase{"Unknown", nullptr, kHex, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatItem, AnInitialNameIsKeptWhenOfferedInAnyCaseElseTheDefault)
+{
+    Bench b;
+    auto narv = b.Handler("BrenvokNarv", "motorola HEX");
+    EXPECT_EQ(narv->GetFormatItem()->GetValue(), "Motorola Hex");
+    ASSERT_NE(narv->GetFormat(), nullptr) << "a case-changed name still makes its format";
+    EXPECT_EQ(narv->GetFormat()->GetFormatName(), "Motorola Hex");
+    EXPECT_EQ(b.Handler("BrenvokRovip", "PCM Hex")->GetFormatItem()->GetValue(), "Bitstream Binary");
+    EXPECT_EQ(b.Handler("BrenvokVondra", "Intel Hex Cascade")->GetFormatItem()->GetValue(), "Bitstream Binary");
+    EXPECT_EQ(b.Handler("BrenvokGlimbo", "Intel Hex Merge Split")->GetFormatItem()->GetValue(),
+              "Intel Hex Merge Split");
+}
+
+TEST(FormatItem, ANameWithoutFormatLeavesNoFormatAndGenerateRefuses)
+{
+    Bench b;
+    auto h = b.Handler("BrenvokJuvo2");
+    ASSERT_NE(h->GetFormat(), nullptr);
+    // The family has no cascade format: the single format must not stay
+    // behind and write a file of another kind.
+    h->GetFormatItem()->SetValue("Intel Hex Cascade");
+    EXPECT_EQ(h->GetFormat(), nullptr);
+    EXPECT_EQ(h->Generate(), -29);
+    EXPECT_TRUE(b.ui.Has(Kind::Warning,
+                         "Failed to generate bitstream.  Please check the input file(s) and device selection."));
+}
+
+TEST(FormatItem, SwitchingWithinAKindKeepsItsItemsAndToAnotherKindResetsThem)
+{
+    Bench b;
+    auto h = b.Handler("BrenvokGlimbo", "Intel Hex");
+    auto operation = [&] { return h->GetFormatItem()->FindChildByLabel("Operation"); };
+    auto mirror = [&] { return h->GetFormatItem()->FindChildByLabel("Byte Wide Bit Mirroring"); };
+    operation()->SetValue("Read_Mask");
+    mirror()->SetValue("ON");
+    h->GetFormatItem()->SetValue("Motorola Hex");
+    EXPECT_EQ(operation()->GetValue(), "Read_Mask");
+    EXPECT_EQ(mirror()->GetValue(), "ON");
+    h->GetFormatItem()->SetValue("PCM Binary");
+    EXPECT_EQ(operation()->GetValue(), "Program");
+    EXPECT_EQ(mirror(), nullptr);
+}
+
+TEST(TemplateFamilies, AreFilledOnceAndTheFirstPredicateInOrderWins)
+{
+    DeviceList db;
+    auto add = [&](const char* name, const char* tpl) {
+        FamilyList* f = db.NewFamily();
+        f->SetName(name);
+        if (tpl)
+            f->SetBitstreamModelTemplate(tpl);
+    };
+    add("Twice", "Rovip Template");
+    add("Twice", "Glimbo Template");
+    add("R3", "Rovip3 Template");
+    add("R2", "Rovip2 Template");
+    add("None", nullptr);
+    CTemplateFamilies lists;
+    lists.InitAll(db);
+    std::vector<std::string> encrypting;
+    lists.GetEncryptingTemplateFamilies(encrypting);
+    EXPECT_EQ(encrypting, (std::vector<std::string>{"R2", "R3"})) << "Rovip2 families before Rovip3 ones";
+    EXPECT_TRUE(lists.IsRovipTemplateFamily("twice"));
+    EXPECT_TRUE(lists.IsGlimboTemplateFamily("TWICE"));
+    EXPECT_FALSE(lists.IsRovipTemplateFamily(nullptr));
+    EXPECT_FALSE(lists.IsRovipTemplateFamily("None"));
+    add("Late", "Rovip Template");
+    lists.InitAll(db);
+    EXPECT_FALSE(lists.IsRovipTemplateFamily("Late")) << "a filled list is not refreshed";
+}
+
+TEST(TemplateFamilies, AFamilyInTwoListsGetsTheFirstHandlerInCreationOrder)
+{
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    auto db = std::make_unique<DeviceList>();
+    for (const char* tpl : {"Rovip Template", "Glimbo Template"}) {
+        FamilyList* f = db->NewFamily();
+        f->SetName("Twice");
+        f->SetBitstreamModelTemplate(tpl);
+    }
+    window.SetDeviceList(std::move(db));
+    CGenerateBitstream generator(&window);
+    EXPECT_STREQ(generator.CreateDeviceHandler("Twice", nullptr)->GetName(), "Bitstream Glimbo");
+}
+
+struct OptionCase {
+    const char* name;
+    const char* family;
+    std::vector<std::string> args;
+    const char* item;
+    const char* value;
+    const char* report; // null: an error of exit status -24 instead
+};
+
+class SingleOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(SingleOptions, SetTheFamilysItemsOrStopWithAnError)
+{
+    const OptionCase& c = GetParam();
+    Bench b;
+    auto h = b.Handler(c.family);
+    std::vector<std::string> args{"promwright"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    b.window.StoreArguments(args);
+    h->ApplyCommandLine();
+    CSettings* item = nullptr;
+    for (CSettings* child : h->GetFormatItem()->GetChildren())
+        if (child->GetLabel() == c.item)
+            item = child;
+    ASSERT_NE(item, nullptr) << c.item;
+    EXPECT_EQ(item->GetValue(), c.value);
+    if (c.report) {
+        EXPECT_TRUE(b.ui.Has(Kind::Information, c.report)) << b.ui.Texts(Kind::Information);
+        EXPECT_EQ(b.window.GetExitCode(), 0);
+    } else {
+        EXPECT_EQ(b.window.GetExitCode(), -24) << b.ui.Texts(Kind::Error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, SingleOptions,
+    ::testing::Values(
+        OptionCase{"Juvo2IdNoopIsReversed", "BrenvokJuvo2", {"-id_noop", "ON"}, "Verify ID Code", "OFF", "ID noop: ON"},
+        OptionCase{"Juvo2CrcOffMeansOn", "BrenvokJuvo2", {"-DIS_CRC", "OFF"}, "CRC Calculation", "ON",
+                   "CRC Calculation: ON"},
+        OptionCase{"Juvo2CrcFrame", "BrenvokJuvo2", {"-dis_crc", "frame"}, "CRC Calculation", "Global CRC Only",
+                   "CRC Calculation: Global CRC"},
+        OptionCase{"Rovip2CrcOn", "BrenvokRovip2", {"-DIS_CRC", "ON"}, "CRC Calculation", "OFF",
+                   "CRC Calculation: OFF"},
+        OptionCase{"FerrikBadCrc", "BrenvokFerrik", {"-DIS_CRC", "x"}, "CRC Calculation", "Default", nullptr},
+        OptionCase{"FerrikTakesAnyFrequency", "BrenvokFerrik", {"-frequency", "7"}, "Frequency", "7 MHz",
+                   "Frequency: 7 MHz"},
+        OptionCase{"VondraCompressionDefaultsFirst", "BrenvokVondra", {"-compress", "off"}, "Compression", "OFF",
+                   "Compression: OFF"},
+        OptionCase{"VondraBadCompression", "BrenvokVondra", {"-compress", "maybe"}, "Compression", "Default",
+                   nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceChange, WithoutADeviceWarnsExceptTheUnknownHandler)
+{
+    Bench b;
+    CSettingDevice none(nullptr, "/nonexistent/a.bit", nullptr, b.window);
+    EXPECT_TRUE(b.Handler("BrenvokRovip")->OnDeviceChanged(&none));
+    EXPECT_TRUE(b.ui.Has(Kind::Warning, "Failed to determine the device from the data file.  Please select the device."));
+    Bench quiet;
+    CSettingDevice alsoNone(nullptr, "/nonexistent/a.bit", nullptr, quiet.window);
+    EXPECT_TRUE(quiet.Handler(nullptr)->OnDeviceChanged(&alsoNone));
+    EXPECT_FALSE(quiet.ui.Has(Kind::Warning, "Failed to determine the device"));
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "bitstream/XFPObjectFactory.h"
+#include "bitstream/templates/XFPTemplateCipherConfig.h"
+#include "devicedb/DatabaseLoader.h"
+#include "devicedb/DeviceList.h"
+#include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/formats/CBitstreamEncryptionMap.h"
+#include "programs/promwright/formats/FormatContext.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::Bytes;
+using prwtest::InProcessRun;
+using prwtest::Scratch;
+using Kind = promwright::PromwrightUi::Kind;
+
+struct MergeCase {
+    const char* name;
+    std::vector<const char*> devices; // one bitstream each
+    std::vector<std::string> options;
+    bool combine;
+    bool dout;
+};
+
+class Merges : public ::testing::TestWithParam<MergeCase> {};
+
+// The same merge called on XfpCodec directly gives the same file.
+TEST_P(Merges, AreTheImageXfpCodecMakesOfTheInputs)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    const MergeCase& c = GetParam();
+    Scratch dir;
+    std::vector<std::string> args{"-oft", "-merge", "-if"};
+    std::vector<std::string> inputs;
+    std::vector<DeviceInfo*> devices;
+    for (size_t i = 0; i < c.devices.size(); ++i) {
+        inputs.push_back(prwtest::MakeBitstream(dir, "in" + std::to_string(i) + ".bit", c.devices[i], 30 + i));
+        devices.push_back(c.combine ? nullptr : &prwtest::Device(c.devices[i]));
+        args.push_back(inputs.back());
+    }
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"-of", dir.File("m.mcs")});
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "The file " + dir.File("m.mcs") + " was generated successfully."));
+    std::vector<CEncryptionKeyMode> keys;
+    const std::string direct = dir.File("direct.mcs");
+    ASSERT_GE(XFPObjectFactory::MergeBitstream(devices, inputs, dir.File("direct.log").c_str(), direct.c_str(), nullptr,
+                                               "Intel Hex", false, c.dout, &keys, "Promwright V2.48 Encryption"),
+              0);
+    EXPECT_EQ(prwtest::ReadBytes(dir.File("m.mcs")), prwtest::ReadBytes(direct));
+    const Bytes image = prwtest::SrecImage(dir.File("m.mcs"), "-Intel", dir);
+    EXPECT_EQ(prwtest::ObjcopyImage(dir.File("m.mcs"), "ihex", dir), image);
+    EXPECT_EQ(prwtest::Hex2BinImage(dir.File("m.mcs"), dir), prwtest::Mirrored(image));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Merges,
+    ::testing::Values(MergeCase{"RovipRovip", {"PR1-S1", "PR1-S1"}, {}, false, true},
+                      MergeCase{"RovipRovip2Rovip", {"PR1-S1", "PR2-S1", "PR1-S2"}, {}, false, true},
+                      MergeCase{"CombineRovipRovip2", {"PR1-S1", "PR2-S1"}, {"-merge_format", "combine"}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergeSplit, ListsNineNamesTwoGapsAndTheLastAndWritesTheImageInPieces)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    Scratch dir;
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 40);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 41);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-merge-split", "-if", a, b, "-size", "2", "-format", "MOTOROLA", "-of",
+                                dir.File("s.exo")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    std::vector<std::string> names;
+    Bytes joined;
+    for (const std::string& f : prwtest::FilesIn(dir.Dir()))
+        if (f.find(".exo") != std::string::npos)
+            names.push_back(f);
+    ASSERT_GT(names.size(), 9u);
+    const std::string info = run.ui.Texts(Kind::Information);
+    EXPECT_NE(info.find("Motorola Hex Merge Split successful.  The following files were generated:\n\n"),
+              std::string::npos)
+        << info;
+    const size_t gaps = info.find(".....\n.....\n");
+    ASSERT_NE(gaps, std::string::npos) << info;
+    // Nine names come before the gaps.
+    EXPECT_EQ(std::count(info.begin() + static_cast<long>(info.find("generated:\n\n")), info.begin() + static_cast<long>(gaps), '\n'), 2 + 9);
+}
+
+struct Failure {
+    const char* name;
+    std::vector<std::string> args; // "@a", "@b" two Rovip bitstreams
+    int code;
+    Kind kind;
+    const char* message;
+};
+
+class MergeFailures : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(MergeFailures, EndWithTheirCodeAndWriteNothing)
+{
+    const Failure& c = GetParam();
+    Scratch dir;
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 50);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 51);
+    const std::string out = dir.File("out.mcs");
+    prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    const auto before = prwtest::FilesIn(dir.Dir());
+    std::vector<std::string> args;
+    for (const std::string& x : c.args)
+        args.push_back(x == "@a" ? a : x == "@b" ? b : x);
+    args.insert(args.end(), {"-of", out});
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_TRUE(run.ui.Has(c.kind, c.message)) << run.ui.Texts(Kind::Error) << "|" << run.ui.Texts(Kind::Warning);
+    EXPECT_EQ(prwtest::ReadText(out), "old");
+    for (const std::string& f : prwtest::FilesIn(dir.Dir()))
+        if (std::find(before.begin(), before.end(), f) == before.end())
+            EXPECT_TRUE(f.find(".log") != std::string::npos || f == "config") << "nothing but the log is new: " << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, MergeFailures,
+    ::testing::Values(
+        Failure{"OneInput", {"-oft", "-merge", "-if", "@a"}, -24, Kind::Error,
+                "At least two bitstreams are required to merge."},
+        Failure{"OneInputSplit", {"-oft", "-merge-split", "-if", "@a", "-size", "2"}, -24, Kind::Error,
+                "At least two bitstreams are required to Merge Split."},
+        Failure{"BadMergeFormat", {"-oft", "-merge", "-if", "@a", "@b", "-merge_format", "smart"}, -24, Kind::Error,
+                "smart is an unsupported merge format."},
+        Failure{"FrequencyWithUnit", {"-oft", "-merge", "-if", "@a", "@b", "-frequency", "2.5MHz"}, -24, Kind::Error,
+                "2.5MHz MHz is an invalid frequency."},
+        Failure{"BadHexFormat", {"-oft", "-merge", "-if", "@a", "@b", "-format", "binary"}, -24, Kind::Error,
+                "binary is an unsupported format."},
+        Failure{"NoSize", {"-oft", "-merge-split", "-if", "@a", "@b"}, -24, Kind::Error,
+                "Failed to locate the -size parameter."},
+        Failure{"SizeNotPowerOfTwo", {"-oft", "-merge-split", "-if", "@a", "@b", "-size", "3"}, -24, Kind::Error,
+                "Split size 3 is invalid.  Must be a power of 2 from the range 2-4096."},
+        // No merge input ever holds an encryption setting.
+        Failure{"KeyForAMergeInput",
+                {"-oft", "-merge", "-if", "@a", "-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF",
+                 "-config_mode", "spi", "@b"},
+                -24, Kind::Error, "because it is not an input file."},
+        Failure{"MissingSecondInput", {"-oft", "-merge", "-if", "@a", "/none/x.bit"}, -6, Kind::Error,
+                "File /none/x.bit does not exists."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergeFrequency, AcceptsTheDevicesOwnTextOnly)
+{
+    Scratch dir;
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 60);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 61);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-merge", "-if", a, b, "-frequency", "2.5", "-of", dir.File("f.mcs")}, dir);
+    EXPECT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Frequency: 2.5 MHz"));
+}
+
+// A Rovip bitstream whose header names another device of the same name
+// length, for what only looks at the device.
+std::string Renamed(const Scratch& dir, const std::string& name, const char* device, unsigned seed)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, name, "PR1-S1", seed);
+    Bytes bytes = prwtest::ReadBytes(bit);
+    const std::string from = "PR1-S1";
+    for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
+        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
+            std::copy_n(device, from.size(), bytes.begin() + static_cast<long>(i));
+    prwtest::WriteBytes(bit, bytes);
+    return bit;
+}
+
+// A main window over the program's database with a bitstream generator.
+struct Window {
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    std::unique_ptr<CGenerateBitstream> generator;
+    Window()
+    {
+        std::unique_ptr<DeviceList> db;
+        std::vector<std::string> errors;
+        EXPECT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
+        window.SetDeviceList(std::move(db));
+        generator = std::make_unique<CGenerateBitstream>(&window);
+    }
+    MergeClassState& Merge() { return window.GetFormatContext().merge; }
+};
+
+TEST(MergeItems, FrequencyFollowsTheFirstInputAndMergeFormatAndVondraPinNeedsVondraThenNarv)
+{
+    Scratch dir;
+    Window w;
+    w.generator->OpenInputFile(prwtest::MakeBitstream(dir, "r.bit", "PR1-S1", 70).c_str());
+    CBitstreamDevice* h = w.generator->GetDeviceHandler();
+    ASSERT_NE(h, nullptr);
+    ASSERT_STREQ(h->GetName(), "Bitstream Rovip");
+    h->GetFormatItem()->SetValue("Intel Hex Merge");
+    ASSERT_NE(w.Merge().frequency, nullptr) << w.ui.Texts(Kind::Warning) << w.ui.Texts(Kind::Information) << w.generator->GetInputFileCount();
+    EXPECT_EQ(w.Merge().frequency->GetValue(), "Default");
+    EXPECT_EQ(w.Merge().frequency->GetParent(), w.Merge().mergeFormat);
+    w.Merge().mergeFormat->SetValue("Combine");
+    EXPECT_EQ(w.Merge().frequency, nullptr);
+    w.Merge().mergeFormat->SetValue("Intelligent");
+    ASSERT_NE(w.Merge().frequency, nullptr);
+    EXPECT_EQ(w.Merge().vondraPin, nullptr);
+
+    Window v;
+    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 71).c_str());
+    ASSERT_STREQ(v.generator->GetDeviceHandler()->GetName(), "Bitstream Vondra");
+    v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    EXPECT_EQ(v.Merge().vondraPin, nullptr) << "a Vondra device as the last input";
+    v.generator->OpenInputFile(Renamed(dir, "n.bit", "PRN-S1", 72).c_str());
+    ASSERT_EQ(v.generator->GetInputFileCount(), 2);
+    ASSERT_NE(v.Merge().vondraPin, nullptr);
+    EXPECT_EQ(v.Merge().vondraPin->GetValue(), "DOUT");
+    EXPECT_EQ(v.Merge().frequency, nullptr) << "no frequency for a Vondra first input";
+
+    Window n;
+    n.generator->OpenInputFile(Renamed(dir, "n2.bit", "PRN-S1", 73).c_str());
+    n.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    n.generator->OpenInputFile(Renamed(dir, "v2.bit", "PRV-S1", 74).c_str());
+    EXPECT_EQ(n.Merge().vondraPin, nullptr) << "NARV then Vondra is no chain";
+}
+
+TEST(MergeItems, SwitchingKindKeepsMirroringResetsMergeFormatAndTheLastObjectTakesItAll)
+{
+    Scratch dir;
+    Window w;
+    w.generator->OpenInputFile(prwtest::MakeBitstream(dir, "r.bit", "PR1-S1", 73).c_str());
+    CBitstreamDevice* h = w.generator->GetDeviceHandler();
+    h->GetFormatItem()->SetValue("Intel Hex Merge");
+    w.Merge().mirror->SetValue("ON");
+    w.Merge().mergeFormat->SetValue("Combine");
+    h->GetFormatItem()->SetValue("Motorola Hex Merge");
+    EXPECT_EQ(w.Merge().live, 1);
+    EXPECT_EQ(w.Merge().mirror->GetValue(), "ON");
+    EXPECT_EQ(w.Merge().mergeFormat->GetValue(), "Intelligent");
+    EXPECT_STREQ(w.generator->GetOutputFileEnforcer().GetExtension(0), ".exo");
+    h->GetFormatItem()->SetValue("Intel Hex Merge Split");
+    EXPECT_EQ(w.Merge().live, 0);
+    EXPECT_EQ(w.Merge().mirror, nullptr);
+    EXPECT_EQ(w.Merge().mergeFormat, nullptr);
+    ASSERT_NE(w.window.GetFormatContext().mergeSplit.fileSize, nullptr);
+    EXPECT_EQ(w.window.GetFormatContext().mergeSplit.fileSize->GetValue(), "32");
+}
+
+TEST(EncryptionMap, PrunesEntriesOfGoneInputsAndIgnoresIndicesPastTheEnd)
+{
+    CBitstreamEncryptionMap map;
+    EXPECT_EQ(map.Find(nullptr), nullptr);
+    int docs[3];
+    auto* a = reinterpret_cast<CTextDoc*>(&docs[0]);
+    auto* b = reinterpret_cast<CTextDoc*>(&docs[1]);
+    map.SetAt(a, std::make_unique<CSettingEncryption>(nullptr));
+    map.SetAt(b, std::make_unique<CSettingEncryption>(nullptr));
+    EXPECT_EQ(map.GetKey(2), nullptr);
+    map.RemoveAt(2);
+    EXPECT_EQ(map.GetCount(), 2);
+    EXPECT_EQ(map.GetKey(0), a) << "in address order";
+    map.Prune({b});
+    EXPECT_EQ(map.GetCount(), 1);
+    EXPECT_EQ(map.Find(a), nullptr);
+    EXPECT_NE(map.Find(b), nullptr);
+    map.Prune({});
+    EXPECT_EQ(map.GetCount(), 0);
+}
+
+} // namespace

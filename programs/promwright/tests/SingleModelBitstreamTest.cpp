@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "base/BLog.h"
+#include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPFrameModel.h"
+#include "bitstream/XFPGenerateFile.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::Bytes;
+using prwtest::InProcessRun;
+using prwtest::Scratch;
+using Kind = promwright::PromwrightUi::Kind;
+
+// The output read back by XfpCodec for the device.
+bool ReadBack(XFPBitstreamModel& model, const std::string& file, const char* device)
+{
+    BLog log;
+    return XFPObjectFactory::CreateConfigBitstreamModel(model, prwtest::Device(device), log, file.c_str(), nullptr,
+                                                        nullptr)
+           >= 0;
+}
+
+int FramesWithCrc(const XFPBitstreamModel& model, const char* frame)
+{
+    int n = 0;
+    for (int i = 0; i < model.GetFrameCount(); ++i) {
+        const XFPFrameModel& f = *model.GetFrame(i);
+        if (f.FrameName() == frame && f.GetComponent("CRC"))
+            ++n;
+    }
+    return n;
+}
+
+int FrameCount(const XFPBitstreamModel& model, const char* frame)
+{
+    int n = 0;
+    for (int i = 0; i < model.GetFrameCount(); ++i)
+        n += model.GetFrame(i)->FrameName() == frame ? 1 : 0;
+    return n;
+}
+
+struct RunCase {
+    const char* name;
+    const char* device;
+    std::vector<std::string> options;
+    const char* output;
+};
+
+class ModelFormats : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ModelFormats, WriteABitstreamXfpCodecReadsBack)
+{
+    const RunCase& c = GetParam();
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", c.device, 80);
+    std::vector<std::string> args{"-if", in, "-of", dir.File(c.output)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    XFPBitstreamModel model;
+    EXPECT_TRUE(ReadBack(model, dir.File(c.output), c.device));
+    EXPECT_GT(model.GetFrameCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ModelFormats,
+    ::testing::Values(RunCase{"Rovip2Binary", "PR2-S1", {"-oft", "-pcm"}, "o.bit"},
+                      RunCase{"Rovip2Ascii", "PR2-S1", {"-oft", "-pcm", "-type", "a"}, "o.rbt"},
+                      RunCase{"Rovip2Secure", "PR2-S1", {"-oft", "-pcm", "-secure", "on", "-id_noop", "on"}, "o.bit"},
+                      RunCase{"FerrikBinary", "PRF-S1", {"-oft", "-pcm", "-frequency", "10"}, "o.bit"},
+                      RunCase{"FerrikRamAscii", "PRFR-S1", {"-oft", "-pcm", "-type", "A"}, "o.rbt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CrcCase {
+    const char* name;
+    const char* device;
+    const char* value; // "-DIS_CRC"
+    bool dataCrcs;     // data frames keep their CRCs
+};
+
+class CrcLayouts : public ::testing::TestWithParam<CrcCase> {};
+
+TEST_P(CrcLayouts, DecideWhichFramesCarryACrc)
+{
+    const CrcCase& c = GetParam();
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", c.device, 81);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-pcm", "-if", in, "-of", dir.File("o.bit"), "-DIS_CRC", c.value}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    XFPBitstreamModel input, output;
+    ASSERT_TRUE(ReadBack(input, in, c.device));
+    ASSERT_TRUE(ReadBack(output, dir.File("o.bit"), c.device));
+    ASSERT_GT(FrameCount(output, "Data Frame"), 0);
+    EXPECT_EQ(FramesWithCrc(output, "Data Frame") > 0, c.dataCrcs);
+    EXPECT_GE(FramesWithCrc(input, "Data Frame"), FramesWithCrc(output, "Data Frame"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CrcLayouts,
+                         ::testing::Values(CrcCase{"Rovip2Off", "PR2-S1", "ON", false},
+                                           CrcCase{"Rovip2Frame", "PR2-S1", "FRAME", false},
+                                           CrcCase{"Rovip2Default", "PR2-S1", "off", true},
+                                           CrcCase{"FerrikOff", "PRF-S1", "ON", false},
+                                           CrcCase{"FerrikDefault", "PRF-S1", "OFF", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
+{
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR2-S1", 82);
+    XFPBitstreamModel model;
+    ASSERT_TRUE(ReadBack(model, in, "PR2-S1"));
+    if (model.Encrypt(std::vector<unsigned char>(16, 0x5A), eConfigSSPI) < 0)
+        GTEST_SKIP() << "the template does not encrypt this device";
+    BLog log;
+    XFPGenerateBitstream writer(eBitstreamBinary);
+    const std::string enc = dir.File("enc.bit");
+    ASSERT_GE(writer.Generate(enc.c_str(), model, false, log, nullptr), 0);
+    for (const char* type : {"b", "a"}) {
+        const std::string out = dir.File(std::string("o") + type + (type[0] == 'b' ? ".bit" : ".rbt"));
+        prwtest::WriteBytes(out, {'o', 'l', 'd'});
+        InProcessRun run;
+        prwtest::RunInProcess(run, {"-oft", "-pcm", "-type", type, "-if", enc, "-dev", "PR2-S1", "-of", out}, dir);
+        EXPECT_EQ(run.code, -29) << type;
+        EXPECT_TRUE(run.ui.Has(Kind::Warning, "Encrypted bitstream file " + enc
+                                                  + " cannot be converted without the encryption key."))
+            << run.ui.Texts(Kind::Warning);
+        EXPECT_EQ(prwtest::ReadText(out), "old");
+    }
+}
+
+// The usercode as an encrypted header shows it: last byte first, each
+// byte's bits reversed, upper-case hex.
+std::string UsercodeText(const XFPBitstreamModel& model)
+{
+    const XFPFrameModel* frame = model.GetFrame("Usercode Frame");
+    const XFPFrameComponentModel* c = frame ? frame->GetComponent("Usercode") : nullptr;
+    if (!c)
+        return "";
+    std::string text;
+    char buf[3];
+    for (int i = 3; i >= 0; --i) {
+        const Bytes mirrored = prwtest::Mirrored({c->GetByte(i)});
+        std::snprintf(buf, sizeof buf, "%.2X", mirrored[0]);
+        text += buf;
+    }
+    return text;
+}
+
+TEST(Rovip2Encryption, ForSlaveSpiWritesAnEncryptedModelWithModeAndUsercodeInTheHeader)
+{
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR2E-S1", 83);
+    XFPBitstreamModel plain;
+    ASSERT_TRUE(ReadBack(plain, in, "PR2E-S1"));
+    const std::string usercode = UsercodeText(plain);
+    ASSERT_EQ(usercode.size(), 8u);
+    InProcessRun run;
+    prwtest::RunInProcess(run,
+                          {"-oft", "-pcm", "-if", in, "-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF",
+                           "-config_mode", "slave_spi", "-of", dir.File("e.bit")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Configuration Mode: Slave SPI"));
+    const std::string text = prwtest::ReadText(dir.File("e.bit"));
+    EXPECT_NE(text.find("0x" + usercode), std::string::npos) << usercode;
+    EXPECT_NE(text.find("SSPI"), std::string::npos);
+    EXPECT_EQ(text.find("0123456789ABCDEF"), std::string::npos) << "the key is never written";
+    XFPBitstreamModel encrypted;
+    ASSERT_TRUE(ReadBack(encrypted, dir.File("e.bit"), "PR2E-S1"));
+    EXPECT_TRUE(encrypted.IsEncrypted());
+}
+
+TEST(Rovip2Encryption, AKeyForAFamilyWithoutASecurityModeIsRefused)
+{
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR2-S1", 84);
+    InProcessRun run;
+    prwtest::RunInProcess(run,
+                          {"-oft", "-pcm", "-if", in, "-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF",
+                           "-config_mode", "spi", "-of", dir.File("e.bit")},
+                          dir);
+    EXPECT_EQ(run.code, -24);
+    EXPECT_TRUE(run.ui.Has(Kind::Error, "device does not support Encryption.")) << run.ui.Texts(Kind::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("e.bit")));
+}
+
+} // namespace
