@@ -22,6 +22,7 @@
 #include "programs/tarkon/shell/startup/CommandLine.h"
 #include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLineRun.h"
+#include "programs/tarkon/shell/startup/StartupWindows.h"
 
 namespace tarkon {
 namespace {
@@ -213,6 +214,35 @@ void CTarkonApp::SetCableLockWait()
     }
 }
 
+// The window steps of start-up: the same checks as a command-line run, the
+// main frame before the database loads, then the -w job in its chain window
+// or the message loop.
+int CTarkonApp::RunWindowMode()
+{
+    ReadWindowSettings();
+    int rc = 0;
+    if ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0)
+        return rc;
+    if ((rc = m_windows->CreateMainFrame(m_context)) < 0)
+        return rc;
+    SetCableLockWait();
+    const CableWaitMessage waitMessage(m_context);
+    g_bMonitorConnection = ReadSetting(m_context, "Port and Cable Setting", "Monitor Connection") == "TRUE";
+    if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
+        return rc == kExitFileMissing ? rc : kExitFileInvalid;
+    m_windows->ShowMainFrame();
+    StartLogFile(m_context);
+    RegisterHostCallbacks(m_context);
+    int code = 0;
+    if (m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
+        code = m_windows->RunInChainWindow(m_settings.g_strCmdInputFile,
+                                           [this] { return RunCommandLineJob(m_context, m_settings); });
+    else
+        code = m_windows->Run();
+    ReleaseHostCallbacks(m_context);
+    return code < 0 ? code : kExitSuccess;
+}
+
 int CTarkonApp::InitInstance(const std::vector<std::string>& args)
 {
     utsname system{};
@@ -233,8 +263,15 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     if (parsed.endProcess)
         return parsed.exitCode;
     if (!m_context.g_bCommandLineMode) {
-        WriteConsoleText(stderr, kWindowModeText);
-        return kExitSyntax;
+        if (!m_windows) {
+            WriteConsoleText(stderr, kWindowModeText);
+            return kExitSyntax;
+        }
+        if (!m_windows->OpenDisplay()) {
+            WriteConsoleText(stderr, kNoDisplayText);
+            return kExitSyntax;
+        }
+        return RunWindowMode();
     }
 
     ReadWindowSettings();
