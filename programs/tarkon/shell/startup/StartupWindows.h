@@ -18,6 +18,9 @@ public:
     // Makes the application on the display; false when there is none, and
     // then nothing else is called.
     virtual bool OpenDisplay() = 0;
+    // A box of its own before the main frame exists (the usage text of a
+    // -w command line that cannot run); after OpenDisplay.
+    virtual void ShowStartupBox(const std::string& text) = 0;
     // Creates the main frame, hidden, and gives the context its windows
     // (context.ui); a negative code when it cannot.
     virtual int CreateMainFrame(ShellContext& context) = 0;

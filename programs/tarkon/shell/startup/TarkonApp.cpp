@@ -260,8 +260,16 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     KeepLaunchHistory();
 
     const ParseOutcome parsed = ParseCommandLine(m_context, m_settings, args);
-    if (parsed.endProcess)
+    if (parsed.endProcess) {
+        // A -w command line that cannot run shows the usage in a box.
+        if (parsed.exitCode < 0 && !m_context.g_bCommandLineMode && m_windows) {
+            if (m_windows->OpenDisplay())
+                m_windows->ShowStartupBox(UsageText());
+            else
+                WriteConsoleText(stderr, kNoDisplayText);
+        }
         return parsed.exitCode;
+    }
     if (!m_context.g_bCommandLineMode) {
         if (!m_windows) {
             WriteConsoleText(stderr, kWindowModeText);

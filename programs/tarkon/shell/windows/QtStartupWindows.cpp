@@ -2,16 +2,19 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 
 #include <atomic>
 #include <thread>
 
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/DisplayCheck.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "widgets/QtText.h"
 
 namespace tarkon {
 
@@ -37,6 +40,13 @@ bool QtStartupWindows::OpenDisplay()
         return false;
     m_app = std::make_unique<QApplication>(m_argc, m_argv);
     return true;
+}
+
+void QtStartupWindows::ShowStartupBox(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Information, widgets::ToQt(kProgramTitle), widgets::ToQt(text), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("StartupBox"));
+    box.exec();
 }
 
 int QtStartupWindows::CreateMainFrame(ShellContext& context)
@@ -76,7 +86,8 @@ int QtStartupWindows::RunInChainWindow(const std::string& chainFile, const std::
 
 int QtStartupWindows::Run()
 {
-    m_frame->OpenChainWindow(std::string());
+    // The chain view opens the default chain itself; the frame names it.
+    m_frame->OpenChainWindow(ReadSetting(*m_context, "TARKONSYS GUI", "Default XCF"));
     QApplication::setQuitOnLastWindowClosed(true);
     return QApplication::exec();
 }

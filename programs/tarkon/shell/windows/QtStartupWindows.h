@@ -23,6 +23,7 @@ public:
     ~QtStartupWindows() override;
 
     bool OpenDisplay() override;
+    void ShowStartupBox(const std::string& text) override;
     int CreateMainFrame(ShellContext& context) override;
     void ShowMainFrame() override;
     int RunInChainWindow(const std::string& chainFile, const std::function<int()>& job) override;
