@@ -325,6 +325,9 @@ void InPlaceEditing(Screens& s)
 
 } // namespace
 
+// Tarkon's main window and dialogs (ShellScreens.cpp).
+void ShellWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {
@@ -353,6 +356,7 @@ int main(int argc, char** argv)
     OptionSheet(screens);
     SmallControls(screens, host);
     InPlaceEditing(screens);
+    ShellWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
 }
