@@ -23,6 +23,7 @@
 #include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLineRun.h"
 #include "programs/tarkon/shell/startup/StartupWindows.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
 
 namespace tarkon {
 namespace {
@@ -145,20 +146,8 @@ void CTarkonApp::ReadWindowSettings()
         }
     }
 
-    const std::string scan = ReadSetting(m_context, "AutoScan Options", "LimitedScan");
-    m_nAutoScanMode = scan == "No" ? 1 : scan == "Custom" ? 2 : 0;
-
-    struct Rule {
-        const char* key;
-        int mode;
-    };
-    for (const Rule& r : {Rule{"HexaDecimal", 1}, Rule{"ASCII", 2}, Rule{"Decimal", 3}}) {
-        const std::string v = ReadSetting(m_context, "DisplayUES Options", r.key);
-        if (v.empty())
-            g_nUESDisplayMode = 1;
-        else if (v == "TRUE")
-            g_nUESDisplayMode = r.mode;
-    }
+    m_nAutoScanMode = ReadAutoScanMode(m_context);
+    g_nUESDisplayMode = ReadUesDisplayMode(m_context);
 }
 
 int CTarkonApp::PrepareLogFile()
@@ -227,7 +216,7 @@ int CTarkonApp::RunWindowMode()
         return rc;
     SetCableLockWait();
     const CableWaitMessage waitMessage(m_context);
-    g_bMonitorConnection = ReadSetting(m_context, "Port and Cable Setting", "Monitor Connection") == "TRUE";
+    g_bMonitorConnection = ReadMonitorConnection(m_context);
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;
     m_windows->ShowMainFrame();
@@ -289,7 +278,7 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     // Ctrl-C and SIGTERM stop the run; a held cable is waited for visibly.
     const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
     const CableWaitMessage waitMessage(m_context);
-    g_bMonitorConnection = ReadSetting(m_context, "Port and Cable Setting", "Monitor Connection") == "TRUE";
+    g_bMonitorConnection = ReadMonitorConnection(m_context);
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;
     StartLogFile(m_context);

@@ -6,7 +6,7 @@ const std::vector<ShellCommand>& ShellCommands()
 {
     static const std::vector<ShellCommand> table = {
         {cmd::kNew, "&New\tCtrl+N", "Ctrl+N", nullptr},
-        {cmd::kOpen, "&Open...\tCtrl+O", "Ctrl+O", "Chain file open"},
+        {cmd::kOpen, "&Open...\tCtrl+O", "Ctrl+O", nullptr},
         {cmd::kSave, "&Save\tCtrl+S", "Ctrl+S", "Chain file save"},
         {cmd::kPrint, "&Print...\tCtrl+P", "Ctrl+P", "Chain print"},
         {cmd::kExit, "E&xit", "", nullptr},
@@ -39,6 +39,26 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kTutorials, "&Tutorials...", "", "The tutorial"},
         {cmd::kAbout, "&About Tarkon\xAE System...", "", "The About dialog"},
         {cmd::kShowMain, "Show &Tarkon\xAE System...", "", nullptr},
+        {cmd::kImport, "&Import...\tCtrl+I", "Ctrl+I", nullptr},
+        {cmd::kScanChain, "&Scan Chain\tF2", "F2", "The chain scan"},
+        {cmd::kScanMixed, "Scan &Mixed Chain\tF3", "F3", "The mixed chain scan"},
+        {cmd::kLimitedScan, "&Limited Scan", "", nullptr},
+        {cmd::kFullScan, "&Full Scan", "", nullptr},
+        {cmd::kCustomScan, "&Custom Scan", "", nullptr},
+        {cmd::kUesHex, "&Hexadecimal", "", nullptr},
+        {cmd::kUesAscii, "&ASCII", "", nullptr},
+        {cmd::kUesDecimal, "&Decimal", "", nullptr},
+        {cmd::kLockWaitOn, "&Enable", "", nullptr},
+        {cmd::kLockWaitOff, "&Disable", "", nullptr},
+        {cmd::kMonitorOn, "&Enable", "", nullptr},
+        {cmd::kMonitorOff, "&Disable", "", nullptr},
+        {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", "The Cable and I/O Port Setup dialog"},
+        {cmd::kFileLocations, "&File Locations...", "", "The File Locations dialog"},
+        {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", "The composite to JEDEC converter"},
+        {cmd::kDeviceDatabase, "Add/Remove Device...", "", "The device database dialog"},
+        {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", nullptr},
+        {cmd::kUsbDriverInstaller, "USB Driver Installation", "", nullptr},
+        {cmd::kPrintSetup, "P&rint Setup...", "", "The print setup"},
     };
     return table;
 }
@@ -57,16 +77,27 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         {"&Tools",
          {cmd::kBackground, 0, 57, 784, 787, 921, 1390, 1240, 0, 910, 643, 1251, 0, 518, 944, 954, 1162, 1163, 0,
           cmd::kKestrad, cmd::kSvfStepper, cmd::kStaplStepper, cmd::kPromwright, cmd::kQorEditor, cmd::kFleet, 0,
-          cmd::kDatabaseInstall}},
+          cmd::kDatabaseInstall, 0, cmd::kCompositeToJedec, cmd::kDeviceDatabase}},
+    };
+    static const std::vector<ShellMenu> options = {
+        {"&Options", {cmd::kCableSetup, cmd::kFileLocations, 0, cmd::kDriverInstaller}},
+        {"&AutoScan Options", {cmd::kLimitedScan, cmd::kFullScan, cmd::kCustomScan}, "&Options"},
+        {"Display &UES/USERCODE", {cmd::kUesHex, cmd::kUesAscii, cmd::kUesDecimal}, "&Options"},
+        {"&Supporting JTAG Server Options", {cmd::kLockWaitOn, cmd::kLockWaitOff}, "&Options"},
+        {"&Monitor Download Cable Connection", {cmd::kMonitorOn, cmd::kMonitorOff}, "&Options"},
     };
     static const std::vector<ShellMenu> menu8 = {
-        {"&File", {cmd::kNew, cmd::kOpen, 0, cmd::kExit}},
+        {"&File", {cmd::kNew, cmd::kOpen, cmd::kImport, 0, cmd::kScanChain, cmd::kScanMixed, 0, cmd::kPrintSetup, 0,
+                   cmd::kExit}},
+        options[0], options[1], options[2], options[3], options[4],
         tools[0],
         {"&View", {cmd::kEditBar, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kAbout}},
     };
     static const std::vector<ShellMenu> menu9 = {
-        {"&File", {cmd::kNew, cmd::kOpen, cmd::kSave, 0, cmd::kPrint, 0, cmd::kExit}},
+        {"&File", {cmd::kNew, cmd::kOpen, cmd::kImport, cmd::kSave, 0, cmd::kScanChain, cmd::kScanMixed, 0,
+                   cmd::kPrint, cmd::kPrintSetup, 0, cmd::kExit}},
+        options[0], options[1], options[2], options[3], options[4],
         tools[0],
         {"&View", {cmd::kEditBar, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kAbout}},

@@ -28,7 +28,12 @@ inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kPrin
                                kAbout = 57664, kBackground = 230, kViewLog = 49, kClearLog = 360, kEditBar = 188,
                                kKestrad = 506, kSvfStepper = 1028, kStaplStepper = 1293, kPromwright = 734,
                                kQorEditor = 918, kFleet = 960, kDatabaseInstall = 771, kHelp = 909,
-                               kTutorials = 707, kShowMain = 1357;
+                               kTutorials = 707, kShowMain = 1357, kImport = 54, kScanChain = 56,
+                               kScanMixed = 64, kLimitedScan = 253, kFullScan = 254, kCustomScan = 995,
+                               kUesHex = 344, kUesAscii = 499, kUesDecimal = 345, kLockWaitOn = 1302,
+                               kLockWaitOff = 1303, kMonitorOn = 1366, kMonitorOff = 1367, kCableSetup = 60,
+                               kFileLocations = 62, kCompositeToJedec = 458, kDeviceDatabase = 505,
+                               kDriverInstaller = 500, kUsbDriverInstaller = 727, kPrintSetup = 57606;
 }
 
 // Every command of the main window, once.
@@ -40,6 +45,7 @@ const ShellCommand* FindShellCommand(std::uint32_t id);
 struct ShellMenu {
     const char* title;
     std::vector<std::uint32_t> commands;
+    const char* parent = nullptr; // a sub menu at the end of that popup
 };
 const std::vector<ShellMenu>& ShellMenus(int resource);
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -12,9 +13,11 @@
 #include <QToolBar>
 
 #include <filesystem>
+#include <map>
 
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "rules/ConverterRunner.h"
@@ -67,8 +70,12 @@ void CMainFrame::BuildMenus(int resource)
         return;
     m_menuResource = resource;
     menuBar()->clear();
+    std::map<std::string, QMenu*> popups;
     for (const ShellMenu& menu : ShellMenus(resource)) {
-        QMenu* popup = menuBar()->addMenu(QString::fromLatin1(menu.title));
+        const QString title = QString::fromLatin1(menu.title);
+        QMenu* popup = menu.parent && popups.count(menu.parent) ? popups[menu.parent]->addMenu(title)
+                                                                 : menuBar()->addMenu(title);
+        popups[menu.title] = popup;
         popup->setToolTipsVisible(true);
         for (const std::uint32_t id : menu.commands) {
             if (id == 0)
@@ -77,6 +84,81 @@ void CMainFrame::BuildMenus(int resource)
                 popup->addAction(action);
         }
     }
+    UpdateOptionChecks();
+}
+
+// The check marks follow the settings, whoever changed them.
+void CMainFrame::UpdateOptionChecks()
+{
+    const auto check = [this](std::uint32_t id, bool on) {
+        if (QAction* a = m_actions->Find(id)) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        }
+    };
+    const int scan = ReadAutoScanMode(m_context);
+    check(cmd::kLimitedScan, scan == 0);
+    check(cmd::kFullScan, scan == 1);
+    check(cmd::kCustomScan, scan == 2);
+    const int ues = ReadUesDisplayMode(m_context);
+    check(cmd::kUesHex, ues == 1);
+    check(cmd::kUesAscii, ues == 2);
+    check(cmd::kUesDecimal, ues == 3);
+    const bool wait = ReadCableLockWait(m_context);
+    check(cmd::kLockWaitOn, wait);
+    check(cmd::kLockWaitOff, !wait);
+    const bool monitor = ReadMonitorConnection(m_context);
+    check(cmd::kMonitorOn, monitor);
+    check(cmd::kMonitorOff, !monitor);
+}
+
+bool CMainFrame::OptionCommand(std::uint32_t id)
+{
+    switch (id) {
+    case cmd::kLimitedScan:
+    case cmd::kFullScan:
+    case cmd::kCustomScan:
+        WriteAutoScanMode(m_context, id == cmd::kFullScan ? 1 : id == cmd::kCustomScan ? 2 : 0);
+        break;
+    case cmd::kUesHex:
+    case cmd::kUesAscii:
+    case cmd::kUesDecimal:
+        WriteUesDisplayMode(m_context, id == cmd::kUesAscii ? 2 : id == cmd::kUesDecimal ? 3 : 1);
+        break;
+    case cmd::kLockWaitOn:
+    case cmd::kLockWaitOff:
+        SetCableLockWait(m_context, id == cmd::kLockWaitOn);
+        break;
+    case cmd::kMonitorOn:
+    case cmd::kMonitorOff:
+        WriteMonitorConnection(m_context, id == cmd::kMonitorOn);
+        break;
+    case cmd::kDriverInstaller:
+    case cmd::kUsbDriverInstaller:
+        DisplayMessageBox(m_context, CableRulesInstructions());
+        return true;
+    default:
+        return false;
+    }
+    UpdateOptionChecks();
+    return true;
+}
+
+void CMainFrame::OpenOrImport(bool import)
+{
+    const QString path = import ? QFileDialog::getOpenFileName(this, QStringLiteral("Open Import File"), QString(),
+                                                               QStringLiteral("Import file (*.dld *.wch);;ALL (*)"))
+                                : QFileDialog::getOpenFileName(this, QStringLiteral("Open .XCF File"), QString(),
+                                                               QStringLiteral("XCF (*.xcf);;ALL (*)"));
+    if (path.isEmpty())
+        return;
+    const std::string file = widgets::PathFromQt(path);
+    // Only legacy chain files are imported, whatever folder they are in.
+    if (import && !IsImportFile(file)) {
+        DisplayMessageBox(m_context, "\r\n" + file + " is no legacy chain file (*.dld, *.wch).\r\n");
+        return;
+    }
+    OpenChainWindow(file);
 }
 
 void CMainFrame::BuildToolBar()
@@ -137,7 +219,13 @@ void CMainFrame::OnCommand(std::uint32_t id)
         DisplayMessageBox(m_context, text);
         return;
     }
+    if (OptionCommand(id))
+        return;
     switch (id) {
+    case cmd::kOpen:
+    case cmd::kImport:
+        OpenOrImport(id == cmd::kImport);
+        return;
     case cmd::kNew:
         OpenChainWindow(std::string());
         return;

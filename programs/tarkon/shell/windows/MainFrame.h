@@ -54,6 +54,9 @@ protected:
 private:
     void BuildMenus(int resource);
     void BuildToolBar();
+    void UpdateOptionChecks();
+    bool OptionCommand(std::uint32_t id);
+    void OpenOrImport(bool import);
     void Launch(std::uint32_t id);
     void ViewLogFile();
     void ClearLogFile();

@@ -136,7 +136,8 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     EXPECT_TRUE(framed);
     EXPECT_TRUE(notBuilt);
     EXPECT_TRUE(exitedByKeys);
-    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Save=Ctrl+S;=;&Print...=Ctrl+P;=;E&xit=;");
+    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import...=Ctrl+I;&Save=Ctrl+S;=;&Scan Chain=F2;"
+                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;P&rint Setup...=;=;E&xit=;");
     EXPECT_FALSE(tarkon::ReadProfileString(shell.context, "Position", "MainWnd").empty());
 }
 
@@ -181,6 +182,28 @@ TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
             EXPECT_NE(f.frame.ActiveChainWindow()->StatusPane()->Text().find(c.shown), std::string::npos);
         }
     }
+}
+
+TEST(MainWindow, OptionCommandsKeepTheirChoiceAndCheckIt)
+{
+    Frame f;
+    widgets::CommandActions& actions = f.frame.Actions();
+    actions.Find(tarkon::cmd::kFullScan)->trigger();
+    actions.Find(tarkon::cmd::kUesDecimal)->trigger();
+    actions.Find(tarkon::cmd::kMonitorOn)->trigger();
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "AutoScan Options", "LimitedScan"), "No");
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "DisplayUES Options", "Decimal"), "TRUE");
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "Port and Cable Setting", "Monitor Connection"), "TRUE");
+    for (const std::uint32_t id : {tarkon::cmd::kFullScan, tarkon::cmd::kUesDecimal, tarkon::cmd::kMonitorOn})
+        EXPECT_TRUE(actions.Find(id)->isChecked()) << id;
+    for (const std::uint32_t id : {tarkon::cmd::kLimitedScan, tarkon::cmd::kUesHex, tarkon::cmd::kMonitorOff})
+        EXPECT_FALSE(actions.Find(id)->isChecked()) << id;
+
+    // The driver installer tells how Linux lets users open the cables.
+    BoxAnswer answer(QMessageBox::Ok);
+    f.frame.OnCommand(tarkon::cmd::kDriverInstaller);
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("60-tarkon-cables.rules"), std::string::npos);
 }
 
 TEST(ShellUi, AWorkersQuestionIsAnsweredWhileTheGuiLogsAndItsLinesStayInItsPane)
