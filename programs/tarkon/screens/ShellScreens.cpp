@@ -12,6 +12,7 @@
 
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
@@ -42,6 +43,11 @@ void ShellWindowScreens(const SaveScreen& save)
             DisplayMessage(context, line);
         QApplication::processEvents();
         save(QStringLiteral("TarkonMainFrame"), frame);
+
+        bool autoSave = true;
+        tarkon::CBackgroundDlg background(*frame.Client(), autoSave, &frame);
+        save(QStringLiteral("TarkonBackgroundDialog"), background);
+        background.reject();
 
         std::atomic<bool> abort{false};
         tarkon::CWaitDialog wait(QStringLiteral("Loading the device database..."), abort, &frame);

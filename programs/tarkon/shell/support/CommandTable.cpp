@@ -10,7 +10,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kSave, "&Save\tCtrl+S", "Ctrl+S", "Chain file save"},
         {cmd::kPrint, "&Print...\tCtrl+P", "Ctrl+P", "Chain print"},
         {cmd::kExit, "E&xit", "", nullptr},
-        {cmd::kBackground, "&Background...", "", "The Background dialog"},
+        {cmd::kBackground, "&Background...", "", nullptr},
         {57, "USERCODE/UES &Editor...", "", "The USERCODE/UES editor"},
         {784, "Control Register&0 Editor...", "", "The control register editor"},
         {787, "Control Register&1 Editor...", "", "The control register editor"},

@@ -19,6 +19,7 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/Controls.h"
@@ -232,6 +233,11 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kExit:
         close();
         return;
+    case cmd::kBackground: {
+        CBackgroundDlg dialog(*m_client, m_backgroundAutoSave, this);
+        dialog.exec();
+        return;
+    }
     case cmd::kViewLog:
         ViewLogFile();
         return;

@@ -71,6 +71,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;
+    bool m_backgroundAutoSave = true;
 };
 
 // The frame's title.

@@ -10,6 +10,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/DisplayCheck.h"
+#include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
@@ -61,6 +62,9 @@ int QtStartupWindows::CreateMainFrame(ShellContext& context)
 void QtStartupWindows::ShowMainFrame()
 {
     m_frame->RestorePosition();
+    // No picture chosen yet: the built-in one.
+    if (ReadSetting(*m_context, "MDIClient", "FileName").empty())
+        CBackgroundDlg::SetDefaultBackground(*m_frame->Client());
     m_frame->show();
 }
 

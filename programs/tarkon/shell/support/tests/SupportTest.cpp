@@ -96,8 +96,7 @@ TEST(CommandTable, LaunchersStartTheProgramsByTheirLinuxNames)
     EXPECT_STREQ(tarkon::FindLauncher(tarkon::cmd::kFleet)->program, "tarkon_fleet");
     EXPECT_TRUE(tarkon::FindLauncher(tarkon::cmd::kFleet)->directoryArgument);
     EXPECT_EQ(tarkon::FindLauncher(tarkon::cmd::kViewLog), nullptr);
-    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(tarkon::cmd::kBackground)),
-              "The Background dialog is not part of this build.");
+    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(57)), "The USERCODE/UES editor is not part of this build.");
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,12 +30,14 @@
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
+#include "widgets/Controls.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 
@@ -113,7 +119,7 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
                  chain->findChild<QPlainTextEdit*>("StatusPane") &&
                  chain->OuterSplitter()->orientation() == Qt::Vertical &&
                  chain->InnerSplitter()->orientation() == Qt::Horizontal;
-        QAction* background = frame->Actions().Find(tarkon::cmd::kBackground);
+        QAction* background = frame->Actions().Find(57);
         notBuilt = !background->isEnabled() && background->toolTip() == tarkon::kNotBuiltTip;
         // The File menu by its mnemonic, then Exit by its own.
         QApplication::setActiveWindow(frame);
@@ -165,7 +171,7 @@ TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
         bool logged;
     };
     const Case cases[] = {
-        {tarkon::cmd::kBackground, "The Background dialog is not part of this build.", true},
+        {57, "The USERCODE/UES editor is not part of this build.", true},
         {518, "The TAPLINK2 configuration dialog is not part of this build.", true},
         {tarkon::cmd::kKestrad, "Cannot find the program ", false},
     };
@@ -204,6 +210,55 @@ TEST(MainWindow, OptionCommandsKeepTheirChoiceAndCheckIt)
     f.frame.OnCommand(tarkon::cmd::kDriverInstaller);
     ASSERT_EQ(answer.texts.size(), 1u);
     EXPECT_NE(answer.texts[0].find("60-tarkon-cables.rules"), std::string::npos);
+}
+
+TEST(BackgroundDialog, CancelPutsBackEverythingAndOkKeepsTheChoice)
+{
+    Frame f;
+    widgets::CMDIClientWnd& client = *f.frame.Client();
+    const std::string picture = f.folder.File("back.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(widgets::PathToQt(picture)));
+    ASSERT_TRUE(client.LoadImageFile(picture));
+    client.SetDisplayMode(1);
+    client.SetOrigin(5, 6);
+    client.SetBackColor(QColor(10, 20, 30));
+    const widgets::BackgroundSettings before = client.Settings();
+    bool autoSave = true;
+
+    {
+        tarkon::CBackgroundDlg dialog(client, autoSave);
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Default"), Qt::LeftButton);
+        EXPECT_EQ(client.Settings().fileName, "Default");
+        QTest::mouseClick(dialog.findChild<QRadioButton*>("Custom"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.findChild<QSpinBox*>("OriginX")->isEnabled());
+        dialog.findChild<QSpinBox*>("OriginX")->setValue(100);
+        EXPECT_EQ(client.Settings().originX, 100);
+        dialog.findChild<QCheckBox*>("AutoSave")->click();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Clear"), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    }
+    const widgets::BackgroundSettings& after = client.Settings();
+    EXPECT_EQ(after.fileName, before.fileName);
+    EXPECT_EQ(after.displayMode, 1);
+    EXPECT_EQ(after.originX, 5);
+    EXPECT_EQ(after.originY, 6);
+    EXPECT_EQ(after.backColor, before.backColor);
+    EXPECT_TRUE(autoSave);
+
+    {
+        tarkon::CBackgroundDlg dialog(client, autoSave);
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QRadioButton*>("Stretch"), Qt::LeftButton);
+        EXPECT_FALSE(dialog.findChild<QSpinBox*>("OriginX")->isEnabled());
+        dialog.findChild<QCheckBox*>("AutoSave")->click();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    }
+    EXPECT_EQ(client.Settings().displayMode, 2);
+    EXPECT_EQ(client.Settings().fileName, picture);
+    EXPECT_FALSE(autoSave);
 }
 
 TEST(ShellUi, AWorkersQuestionIsAnsweredWhileTheGuiLogsAndItsLinesStayInItsPane)
