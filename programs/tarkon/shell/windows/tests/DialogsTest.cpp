@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/shell/windows/UesInputEdit.h"
+#include "widgets/QtText.h"
+#include "widgets/models/WidgetHost.h"
+
+namespace {
+
+// Boxes recorded, settings in memory.
+class RecordingHost : public widgets::WidgetHost {
+public:
+    std::string GetProfileString(const std::string&, const std::string&, const std::string& f) override { return f; }
+    int GetProfileInt(const std::string&, const std::string&, int f) override { return f; }
+    bool WriteProfileString(const std::string&, const std::string&, const std::string&) override { return true; }
+    bool WriteProfileInt(const std::string&, const std::string&, int) override { return true; }
+    void ShowMessageBox(const std::string& text) override { boxes.push_back(text); }
+    bool AskYesNo(const std::string&) override { return true; }
+    void LogMessage(const std::string&) override {}
+    std::vector<std::string> boxes;
+};
+
+TEST(UesInputEdit, TypedKeysOverwriteOnlyTheModesCharacters)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        const char* start;
+        int caret;
+        const char* typed;                   // characters; '<' Backspace, 'L' Shift+Left
+        const char* text;
+        const char* box;
+        const char* position;
+    };
+    const Case cases[] = {
+        {"hex overwrites, upper case", 1, "0000", 1, "a", "0A00", "", "2"},
+        {"hex refuses G", 1, "0000", 1, "G", "0000", "Input to UES field is not a valid hexidecimal digit.\r\n", ""},
+        {"hex refuses backspace", 1, "0000", 2, "<", "0000",
+         "Backspacing not allowed.  Use arrow keys and overwrite UES.\r\n", ""},
+        {"decimal refuses a", 3, "123", 0, "a", "123", "Input to UES field is not a valid DECIMAL character.\r\n", ""},
+        {"decimal overwrites", 3, "123", 0, "98", "983", "", "2"},
+        {"ascii takes text", 2, "ab", 2, "Z!", "abZ!", "", "4"},
+        // The Shift key alone reports the caret where it stayed.
+        {"shift left does nothing", 1, "0000", 2, "L", "0000", "", "2"},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        std::string position;
+        tarkon::CUESInputEdit edit(c.start, c.mode, host, [&](const std::string& p) { position = p; });
+        edit.show();
+        edit.setCursorPosition(c.caret);
+        for (const char* p = c.typed; *p; ++p) {
+            if (*p == '<')
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+            else if (*p == 'L')
+                QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+            else
+                QTest::keyClicks(&edit, QString(QChar(*p)));
+        }
+        EXPECT_EQ(widgets::FromQt(edit.text()), c.text) << c.name;
+        EXPECT_EQ(host.boxes.empty() ? std::string() : host.boxes.back(), c.box) << c.name;
+        EXPECT_EQ(position, c.position) << c.name;
+        if (std::string(c.name) == "shift left does nothing") {
+            EXPECT_EQ(edit.cursorPosition(), 2);
+            EXPECT_FALSE(edit.hasSelectedText());
+        }
+    }
+}
+
+TEST(UesInputEdit, AFullFieldTakesNoMoreAndLeftMovesTheReportedCaret)
+{
+    RecordingHost host;
+    std::string position;
+    tarkon::CUESInputEdit edit(std::string(119, '1'), 3, host, [&](const std::string& p) { position = p; });
+    edit.show();
+    edit.setCursorPosition(119);
+    QTest::keyClicks(&edit, QStringLiteral("5"));
+    EXPECT_EQ(edit.text().size(), 119);
+    EXPECT_FALSE(edit.text().contains(QLatin1Char('5')));
+    QTest::keyClick(&edit, Qt::Key_Left);
+    EXPECT_EQ(position, "118");
+}
+
+} // namespace
