@@ -12,7 +12,9 @@
 
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
@@ -48,6 +50,14 @@ void ShellWindowScreens(const SaveScreen& save)
         tarkon::CBackgroundDlg background(*frame.Client(), autoSave, &frame);
         save(QStringLiteral("TarkonBackgroundDialog"), background);
         background.reject();
+
+        std::vector<std::string> columns = {"Device List", "FileName/IR-Length", "Operation", "Status"};
+        tarkon::CArrangeColumnDlg arrange(context, columns, &frame);
+        save(QStringLiteral("TarkonArrangeColumn"), arrange);
+
+        tarkon::CUESInputEdit ues("0000ABCD", 1, host, {});
+        ues.resize(260, ues.sizeHint().height());
+        save(QStringLiteral("TarkonUesInput"), ues);
 
         std::atomic<bool> abort{false};
         tarkon::CWaitDialog wait(QStringLiteral("Loading the device database..."), abort, &frame);

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "widgets/QtText.h"
 #include "widgets/models/WidgetHost.h"
@@ -84,6 +90,92 @@ TEST(UesInputEdit, AFullFieldTakesNoMoreAndLeftMovesTheReportedCaret)
     EXPECT_FALSE(edit.text().contains(QLatin1Char('5')));
     QTest::keyClick(&edit, Qt::Key_Left);
     EXPECT_EQ(position, "118");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> Items(QListWidget* list)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i)
+        items.push_back(widgets::FromQt(list->item(i)->text()));
+    return items;
+}
+
+// Clicks the row's item with Ctrl, so that several stay selected.
+void Pick(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(item).center());
+}
+
+struct Columns : shelltest::TestShell {
+    std::vector<std::string> titles = {"Device List", "FileName/IR-Length", "Operation", "Status"};
+};
+
+TEST(ArrangeColumn, TheDefaultsShowThreeAndOfferNineInVocabularyOrder)
+{
+    Columns c;
+    tarkon::CArrangeColumnDlg dialog(c.context, c.titles);
+    dialog.show();
+    EXPECT_EQ(Items(dialog.findChild<QListWidget*>("Displayed")),
+              (std::vector<std::string>{"FileName/IR-Length", "Operation", "Status"}));
+    const std::vector<std::string> offered = Items(dialog.findChild<QListWidget*>("Available"));
+    ASSERT_EQ(offered.size(), 9u);
+    EXPECT_EQ(offered.front(), "Device Family");
+    EXPECT_EQ(offered.back(), "File Date/Time");
+}
+
+TEST(ArrangeColumn, MovesAndSaveStoreTheOrderAndCancelChangesNothing)
+{
+    Columns c;
+    {
+        tarkon::CArrangeColumnDlg dialog(c.context, c.titles);
+        dialog.show();
+        auto* displayed = dialog.findChild<QListWidget*>("Displayed");
+        auto* available = dialog.findChild<QListWidget*>("Available");
+        auto* up = dialog.findChild<QPushButton*>("MoveUp");
+        Pick(displayed, 0);
+        EXPECT_FALSE(up->isEnabled()); // the first is selected
+        Pick(displayed, 0);
+        Pick(displayed, 2);
+        ASSERT_TRUE(up->isEnabled());
+        QTest::mouseClick(up, Qt::LeftButton); // Status above Operation
+        Pick(available, 0);                    // Device Family
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Add"), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    }
+    EXPECT_EQ(c.titles.size(), 4u);
+    EXPECT_EQ(tarkon::ReadSetting(c.context, "Column", "Number Column"), "");
+
+    tarkon::CArrangeColumnDlg dialog(c.context, c.titles);
+    dialog.show();
+    auto* displayed = dialog.findChild<QListWidget*>("Displayed");
+    Pick(displayed, 2);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("MoveUp"), Qt::LeftButton);
+    Pick(dialog.findChild<QListWidget*>("Available"), 0);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Add"), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Save"), Qt::LeftButton);
+    const std::vector<std::string> expected = {"Device List", "FileName/IR-Length", "Status", "Operation",
+                                               "Device Family"};
+    EXPECT_EQ(c.titles, expected);
+    EXPECT_EQ(tarkon::ReadSetting(c.context, "Column", "Number Column"), "5");
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(tarkon::ReadSetting(c.context, "Column", "Column" + std::to_string(i)), expected[i]);
+}
+
+TEST(ArrangeColumn, TheFixedColumnIsStoredOnceWhateverTheSettingsHeld)
+{
+    Columns c;
+    c.titles = {"Operation", "Device List", "Status"};
+    tarkon::CArrangeColumnDlg dialog(c.context, c.titles);
+    dialog.show();
+    const std::vector<std::string> offered = Items(dialog.findChild<QListWidget*>("Available"));
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Device List"), 0);
+    dialog.accept();
+    EXPECT_EQ(c.titles, (std::vector<std::string>{"Device List", "Operation", "Status"}));
 }
 
 } // namespace
