@@ -5,6 +5,7 @@
 #include "cable/Engine.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
+#include "programs/tarkon/shell/support/SupportReport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace {
@@ -76,6 +77,21 @@ TEST(AppOptions, OnlyLegacySuffixesAreImports)
     };
     for (const Case& c : cases)
         EXPECT_EQ(tarkon::IsImportFile(c.path), c.import) << c.path;
+}
+
+TEST(SupportReport, TheReportListsTheChainTheLogsAndAnExistingSettingsFile)
+{
+    shelltest::TestShell shell;
+    const std::string chain = shell.folder.File("chain.xcf");
+    shell.context.g_strLogFileName = shell.folder.File("Tarkon.log");
+    shell.context.g_strHistoryLogFileName = shell.folder.File("Tarkon_History.log");
+    EXPECT_EQ(tarkon::ReportAttachments(shell.context, chain),
+              (std::vector<std::string>{chain, shell.context.g_strLogFileName, shell.context.g_strHistoryLogFileName}));
+    tarkon::WriteSetting(shell.context, "Personal Information", "Name", "Ann");
+    shell.context.g_strHistoryLogFileName.clear();
+    EXPECT_EQ(tarkon::ReportAttachments(shell.context, ""),
+              (std::vector<std::string>{shell.context.g_strLogFileName, shell.context.profilePath}));
+    EXPECT_EQ(tarkon::ReportMailText("It fails.", "Ann", "ACME", "123"), "It fails.\nRegards,\nAnn\nACME\n123\n");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -15,9 +16,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "programs/tarkon/shell/support/SupportReport.h"
 #include "programs/tarkon/shell/support/ZipArchive.h"
 
 namespace {
@@ -289,6 +292,63 @@ TEST(ZipArchive, BadArgumentsAndTextsHaveTheirCodes)
     EXPECT_EQ(ZipArchiveGetMemory(z, &b, &n), 0u);
     EXPECT_EQ(n, 22u);
     ZipArchiveClose(z);
+}
+
+TEST(SupportReport, SaveAsPacksTheReportFilesForEveryReaderAndToAPipe)
+{
+    Folder f;
+    const Sources s(f);
+    std::vector<std::string> files;
+    for (const auto& [name, text] : s.contents)
+        files.push_back(f.File(name));
+    files.push_back(f.File("gone.log"));
+    const std::string archive = f.File("report.zip");
+    WriteFile(archive, "an old archive");
+    std::vector<std::string> missing;
+    std::string error;
+    ASSERT_TRUE(tarkon::PackReport(files, archive, missing, error)) << error;
+    EXPECT_EQ(missing, std::vector<std::string>{f.File("gone.log")});
+    std::string out;
+    EXPECT_EQ(RunCommand("unzip -t " + archive, &out), 0) << out;
+    EXPECT_EQ(RunCommand("python3 -m zipfile -t " + archive, &out), 0) << out;
+    EXPECT_EQ(MinizipContents(archive), s.contents);
+
+    // A FIFO is written in place, as a stream with data descriptors.
+    const std::string fifo = f.File("report.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = ReadFile(fifo); });
+    missing.clear();
+    ASSERT_TRUE(tarkon::PackReport(files, fifo, missing, error)) << error;
+    reader.join();
+    const std::string copy = f.File("piped.zip");
+    WriteFile(copy, piped);
+    EXPECT_EQ(RunCommand("unzip -t " + copy, &out), 0) << out;
+    EXPECT_EQ(MinizipContents(copy), s.contents);
+}
+
+TEST(SupportReport, TheMailClientGetsTheMailAsArguments)
+{
+    Folder f;
+    const std::string recorder = f.File("xdg-email");
+    const std::string argv = f.File("argv.txt");
+    WriteFile(recorder, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + argv + "\n");
+    chmod(recorder.c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH");
+    setenv("PATH", (f.path + ":" + oldPath).c_str(), 1);
+    setenv("DISPLAY", ":0", 1);
+    EXPECT_TRUE(tarkon::HasMailClient());
+    ASSERT_TRUE(tarkon::SendWithMailClient("support@example.com", "boss@example.com", "Case 12", "It fails.",
+                                           "/tmp/TarkonReport.zip"));
+    for (int i = 0; i < 200 && ReadFile(argv).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadFile(argv), "--subject\nCase 12\n--body\nIt fails.\n--attach\n/tmp/TarkonReport.zip\n--cc\n"
+                              "boss@example.com\nsupport@example.com\n");
+    unsetenv("DISPLAY");
+    EXPECT_FALSE(tarkon::HasMailClient());
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_FALSE(tarkon::SendWithMailClient("a@b.c", "", "s", "b", "x.zip"));
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 } // namespace
