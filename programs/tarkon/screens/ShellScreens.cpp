@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 
@@ -58,6 +59,9 @@ void ShellWindowScreens(const SaveScreen& save)
         tarkon::CUESInputEdit ues("0000ABCD", 1, host, {});
         ues.resize(260, ues.sizeHint().height());
         save(QStringLiteral("TarkonUesInput"), ues);
+
+        tarkon::COnLineAssistanceDlg support(context, "/home/user/chain.xcf", &frame);
+        save(QStringLiteral("TarkonSupportRequest"), support);
 
         std::atomic<bool> abort{false};
         tarkon::CWaitDialog wait(QStringLiteral("Loading the device database..."), abort, &frame);

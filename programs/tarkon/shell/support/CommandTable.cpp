@@ -40,6 +40,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kAbout, "&About Tarkon\xAE System...", "", "The About dialog"},
         {cmd::kShowMain, "Show &Tarkon\xAE System...", "", nullptr},
         {cmd::kImport, "&Import...\tCtrl+I", "Ctrl+I", nullptr},
+        {cmd::kSupportRequest, "&On-line Assistance...\tCtrl+Y", "Ctrl+Y", nullptr},
         {cmd::kScanChain, "&Scan Chain\tF2", "F2", "The chain scan"},
         {cmd::kScanMixed, "Scan &Mixed Chain\tF3", "F3", "The mixed chain scan"},
         {cmd::kLimitedScan, "&Limited Scan", "", nullptr},
@@ -92,7 +93,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         options[0], options[1], options[2], options[3], options[4],
         tools[0],
         {"&View", {cmd::kEditBar, 0, cmd::kViewLog, cmd::kClearLog}},
-        {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kAbout}},
+        {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     static const std::vector<ShellMenu> menu9 = {
         {"&File", {cmd::kNew, cmd::kOpen, cmd::kImport, cmd::kSave, 0, cmd::kScanChain, cmd::kScanMixed, 0,
@@ -100,7 +101,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         options[0], options[1], options[2], options[3], options[4],
         tools[0],
         {"&View", {cmd::kEditBar, 0, cmd::kViewLog, cmd::kClearLog}},
-        {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kAbout}},
+        {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     return resource == 9 ? menu9 : menu8;
 }

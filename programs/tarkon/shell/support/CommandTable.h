@@ -33,7 +33,8 @@ inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kPrin
                                kUesHex = 344, kUesAscii = 499, kUesDecimal = 345, kLockWaitOn = 1302,
                                kLockWaitOff = 1303, kMonitorOn = 1366, kMonitorOff = 1367, kCableSetup = 60,
                                kFileLocations = 62, kCompositeToJedec = 458, kDeviceDatabase = 505,
-                               kDriverInstaller = 500, kUsbDriverInstaller = 727, kPrintSetup = 57606;
+                               kDriverInstaller = 500, kUsbDriverInstaller = 727, kPrintSetup = 57606,
+                               kSupportRequest = 884;
 }
 
 // Every command of the main window, once.

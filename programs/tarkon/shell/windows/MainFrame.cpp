@@ -21,6 +21,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
@@ -167,7 +168,7 @@ void CMainFrame::BuildToolBar()
     m_toolBar = addToolBar(QStringLiteral("Standard"));
     m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
     for (const std::uint32_t id : {cmd::kNew, cmd::kOpen, cmd::kSave, 0u, cmd::kPrint, 0u, cmd::kPromwright, 0u,
-                                   cmd::kKestrad, 0u, cmd::kViewLog}) {
+                                   cmd::kKestrad, 0u, cmd::kViewLog, cmd::kSupportRequest}) {
         if (id == 0)
             m_toolBar->addSeparator();
         else if (QAction* action = m_actions->Find(id))
@@ -233,6 +234,12 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kExit:
         close();
         return;
+    case cmd::kSupportRequest: {
+        CChildFrame* chain = ActiveChainWindow();
+        COnLineAssistanceDlg dialog(m_context, chain ? chain->ChainFile() : std::string(), this);
+        dialog.exec();
+        return;
+    }
     case cmd::kBackground: {
         CBackgroundDlg dialog(*m_client, m_backgroundAutoSave, this);
         dialog.exec();

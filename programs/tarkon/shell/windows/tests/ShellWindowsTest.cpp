@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 #include "widgets/Controls.h"
@@ -259,6 +261,41 @@ TEST(BackgroundDialog, CancelPutsBackEverythingAndOkKeepsTheChoice)
     EXPECT_EQ(client.Settings().displayMode, 2);
     EXPECT_EQ(client.Settings().fileName, picture);
     EXPECT_FALSE(autoSave);
+}
+
+TEST(SupportDialog, SendNamesTheFirstEmptyFieldAndSaveAsWritesTheArchive)
+{
+    Frame f;
+    f.context.g_strLogFileName = f.folder.File("Tarkon.log");
+    shelltest::WriteText(f.context.g_strLogFileName, "log line\r\n");
+    const std::string chain = f.folder.File("chain.xcf");
+    shelltest::WriteText(chain, "<xcf/>");
+    tarkon::COnLineAssistanceDlg dialog(f.context, chain);
+    dialog.show();
+    {
+        BoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Send"), Qt::LeftButton);
+        ASSERT_EQ(answer.texts.size(), 1u);
+        EXPECT_NE(answer.texts[0].find("Please fill in the \"Name\" field."), std::string::npos);
+    }
+    const std::string archive = f.folder.File("saved.zip");
+    dialog.chooseSaveFile = [&] { return archive; };
+    {
+        BoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("SaveAs"), Qt::LeftButton);
+        ASSERT_EQ(answer.texts.size(), 1u);
+        EXPECT_NE(answer.texts[0].find(archive + " Successfully Saved."), std::string::npos) << answer.texts[0];
+    }
+    const std::string listing = f.folder.File("list.txt");
+    ASSERT_EQ(std::system(("unzip -Z1 " + archive + " >" + listing).c_str()), 0);
+    const std::string names = shelltest::ReadText(listing);
+    EXPECT_NE(names.find("chain.xcf\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("Tarkon.log\n"), std::string::npos) << names;
+    EXPECT_EQ(std::system(("unzip -t -qq " + archive).c_str()), 0);
+
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("Name"), "Ann");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Quit"), Qt::LeftButton);
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "Personal Information", "Name"), "Ann");
 }
 
 TEST(ShellUi, AWorkersQuestionIsAnsweredWhileTheGuiLogsAndItsLinesStayInItsPane)
