@@ -26,8 +26,13 @@
 #include <string>
 #include <thread>
 
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "platform/system/CableLock.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -353,6 +358,31 @@ TEST(ShellUi, TheCableWaitNamesTheHeldCableAndItsCancelStopsTheWait)
     QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
     EXPECT_TRUE(cancel.load());
     ASSERT_TRUE(WaitFor([&] { return f.frame.Ui().CableWaitBox() == nullptr; }));
+}
+
+TEST(ShellUi, AHeldCableLockShowsTheWarningAndItsCancelEndsTheRunsWait)
+{
+    shelltest::TempFolder runtime("cablewait");
+    platform::test::ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    cablelink::ScopedEngine engine;
+    fnSetMaxMutexDelay(30);
+    platform::CableLock other("EzUSB-1");
+    ASSERT_EQ(other.TryLock(), platform::CableLock::kAcquired);
+
+    Frame f;
+    const tarkon::CableWaitMessage message(f.context);
+    std::atomic<int> result{1};
+    std::thread run([&] { result = engine.Get().TakeCableLock("EzUSB-1", cablelink::Engine::LockWait::AskAtOnce); });
+    ASSERT_TRUE(WaitFor([&] { return f.frame.Ui().CableWaitBox() != nullptr; }));
+    QMessageBox* box = f.frame.Ui().CableWaitBox();
+    EXPECT_EQ(box->windowTitle(), "Warning");
+    EXPECT_TRUE(box->text().contains("EzUSB-1"));
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return result.load() != 1; }));
+    run.join();
+    EXPECT_EQ(result.load(), kCableWaitCancelled);
+    EXPECT_FALSE(engine.Get().HoldsCableLock("EzUSB-1"));
+    EXPECT_TRUE(WaitFor([&] { return f.frame.Ui().CableWaitBox() == nullptr; }));
 }
 
 TEST(WaitDialog, AbortAsksAndYesStopsTheProcess)
