@@ -95,3 +95,4 @@ tarkon_add_fuzzer(markup SOURCES ${T}/markup.cpp LIBS TarkonWidgetModels DICT ma
 tarkon_add_fuzzer(placement SOURCES ${T}/placement.cpp LIBS TarkonWidgetModels)
 tarkon_add_fuzzer(registry SOURCES ${T}/registry.cpp LIBS PlatformSettings)
 tarkon_add_fuzzer(smtp SOURCES ${T}/smtp.cpp LIBS TarkonShellSupport)
+tarkon_add_fuzzer(version_file SOURCES ${T}/version_file.cpp LIBS TarkonShellSupport)

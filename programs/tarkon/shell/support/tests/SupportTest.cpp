@@ -11,6 +11,7 @@
 
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/support/DisplayCheck.h"
+#include "programs/tarkon/shell/support/UpdateCheck.h"
 
 namespace {
 
@@ -97,6 +98,49 @@ TEST(CommandTable, LaunchersStartTheProgramsByTheirLinuxNames)
     EXPECT_TRUE(tarkon::FindLauncher(tarkon::cmd::kFleet)->directoryArgument);
     EXPECT_EQ(tarkon::FindLauncher(tarkon::cmd::kViewLog), nullptr);
     EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(57)), "The USERCODE/UES editor is not part of this build.");
+}
+
+TEST(UpdateCheck, VersionsCompareAsNumbers)
+{
+    struct Case {
+        const char* running;
+        const char* available;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"18.0.2", "18.0.10", true}, {"18.0.2", "18.0.2", false}, {"18.0.2", "9.9", false},
+        {"18.0", "18.0.1", true},    {"18.0.2", "18.0.2 ", false}, {"18.0 Beta", "18.0 beta", false},
+        {"18.0.2", "19", true},      {"18.1", "18.0.9", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tarkon::IsNewerVersion(c.running, c.available), c.newer) << c.running << " " << c.available;
+}
+
+TEST(UpdateCheck, TheVersionFileGivesItsQuotedValuesAndOnlyAPlainInstallerName)
+{
+    struct Case {
+        const char* text;
+        const char* running;
+        bool ok;
+        const char* version;
+        const char* installer;
+    };
+    const Case cases[] = {
+        {"Version: \"18.1.0\"\r\nFilename: \"TarkonSetup.run\"\r\n", "18.0.2", true, "18.1.0", "TarkonSetup.run"},
+        {"Engineer: \"18.2 Eng\" EngFile: \"eng.run\" Version: \"1\" Filename: \"x\"", "18.0 Eng", true, "18.2 Eng",
+         "eng.run"},
+        {"<html>Not Found</html>", "18.0.2", false, "", ""},
+        {"Version: \"18.1.0\" Filename: \"../../.bashrc\"", "18.0.2", false, "", ""},
+        {"Version: \"18.1.0\" Filename: \"unterminated", "18.0.2", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        tarkon::AvailableVersion v;
+        EXPECT_EQ(tarkon::ParseVersionFile(c.text, c.running, v), c.ok) << c.text;
+        EXPECT_EQ(v.version, c.version) << c.text;
+        EXPECT_EQ(v.installer, c.installer) << c.text;
+    }
+    EXPECT_FALSE(tarkon::OffersAutoUpdate("18.0.2"));
+    EXPECT_TRUE(tarkon::OffersAutoUpdate("18.1 Beta"));
 }
 
 } // namespace
