@@ -12,6 +12,7 @@
 
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
@@ -59,6 +60,9 @@ void ShellWindowScreens(const SaveScreen& save)
         tarkon::CUESInputEdit ues("0000ABCD", 1, host, {});
         ues.resize(260, ues.sizeHint().height());
         save(QStringLiteral("TarkonUesInput"), ues);
+
+        tarkon::CTarkonAboutDlg about(context, &frame);
+        save(QStringLiteral("TarkonAbout"), about);
 
         tarkon::COnLineAssistanceDlg support(context, "/home/user/chain.xcf", &frame);
         save(QStringLiteral("TarkonSupportRequest"), support);

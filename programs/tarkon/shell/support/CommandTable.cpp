@@ -37,7 +37,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kEditBar, "&Edit Bar", "", nullptr},
         {cmd::kHelp, "Tarkon\xAE System &Help...", "", "The help page"},
         {cmd::kTutorials, "&Tutorials...", "", "The tutorial"},
-        {cmd::kAbout, "&About Tarkon\xAE System...", "", "The About dialog"},
+        {cmd::kAbout, "&About Tarkon\xAE System...", "", nullptr},
         {cmd::kShowMain, "Show &Tarkon\xAE System...", "", nullptr},
         {cmd::kImport, "&Import...\tCtrl+I", "Ctrl+I", nullptr},
         {cmd::kSupportRequest, "&On-line Assistance...\tCtrl+Y", "Ctrl+Y", nullptr},

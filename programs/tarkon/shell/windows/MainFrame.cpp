@@ -19,6 +19,7 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
@@ -234,6 +235,11 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kExit:
         close();
         return;
+    case cmd::kAbout: {
+        CTarkonAboutDlg dialog(m_context, this);
+        dialog.exec();
+        return;
+    }
     case cmd::kSupportRequest: {
         CChildFrame* chain = ActiveChainWindow();
         COnLineAssistanceDlg dialog(m_context, chain ? chain->ChainFile() : std::string(), this);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "widgets/QtText.h"
@@ -176,6 +178,22 @@ TEST(ArrangeColumn, TheFixedColumnIsStoredOnceWhateverTheSettingsHeld)
     EXPECT_EQ(std::count(offered.begin(), offered.end(), "Device List"), 0);
     dialog.accept();
     EXPECT_EQ(c.titles, (std::vector<std::string>{"Device List", "Operation", "Status"}));
+}
+
+TEST(AboutDialog, ShowsTheProgramTheComputerAndTheSite)
+{
+    shelltest::TestShell shell;
+    tarkon::WriteSetting(shell.context, "Support", "Web Site", "https://www.example.com/tarkon");
+    tarkon::CTarkonAboutDlg dialog(shell.context);
+    dialog.show();
+    EXPECT_EQ(widgets::FromQt(dialog.windowTitle()), "About Tarkon\xAE System");
+    EXPECT_EQ(widgets::FromQt(dialog.findChild<QLabel*>("ProgramVersion")->text()),
+              "BVK Tarkon\xAE System Version:   18.0.2");
+    EXPECT_TRUE(dialog.findChild<QLabel*>("SystemText")->text().contains("Debian"));
+    EXPECT_NE(dialog.findChild<QWidget*>("WebSite"), nullptr);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("AutoUpdate")->isVisible()) << "a release offers no update check";
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 } // namespace

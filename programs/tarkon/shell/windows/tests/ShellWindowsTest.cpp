@@ -29,6 +29,7 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "platform/system/CableLock.h"
+#include "platform/system/Clock.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -370,16 +371,22 @@ TEST(ShellUi, AHeldCableLockShowsTheWarningAndItsCancelEndsTheRunsWait)
     ASSERT_EQ(other.TryLock(), platform::CableLock::kAcquired);
 
     Frame f;
+    // The wait runs on the real clock, as long as the user takes to cancel.
+    platform::SteadyClock realClock;
+    const platform::ScopedClock useRealClock(realClock);
     const tarkon::CableWaitMessage message(f.context);
     std::atomic<int> result{1};
     std::thread run([&] { result = engine.Get().TakeCableLock("EzUSB-1", cablelink::Engine::LockWait::AskAtOnce); });
-    ASSERT_TRUE(WaitFor([&] { return f.frame.Ui().CableWaitBox() != nullptr; }));
-    QMessageBox* box = f.frame.Ui().CableWaitBox();
-    EXPECT_EQ(box->windowTitle(), "Warning");
-    EXPECT_TRUE(box->text().contains("EzUSB-1"));
-    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return result.load() != 1; }));
+    const bool shown = WaitFor([&] { return f.frame.Ui().CableWaitBox() != nullptr; });
+    if (shown) {
+        QMessageBox* box = f.frame.Ui().CableWaitBox();
+        EXPECT_EQ(box->windowTitle(), "Warning");
+        EXPECT_TRUE(box->text().contains("EzUSB-1"));
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    }
+    WaitFor([&] { return result.load() != 1; });
     run.join();
+    ASSERT_TRUE(shown);
     EXPECT_EQ(result.load(), kCableWaitCancelled);
     EXPECT_FALSE(engine.Get().HoldsCableLock("EzUSB-1"));
     EXPECT_TRUE(WaitFor([&] { return f.frame.Ui().CableWaitBox() == nullptr; }));
