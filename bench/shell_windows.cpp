@@ -1,5 +1,5 @@
 // What users wait for in Tarkon's main window and its support request: the
-// status pane taking a run's lines from a worker, and the report archive of
+// main window coming up, the status pane taking a run's lines from a worker, and the report archive of
 // 50 MB at level 8 (Python's zipfile at the same level beside it).
 #include <benchmark/benchmark.h>
 
@@ -48,6 +48,25 @@ void PaneAppendsFromAWorker(benchmark::State& state)
     context.ui = nullptr;
 }
 BENCHMARK(PaneAppendsFromAWorker)->Unit(benchmark::kMillisecond);
+
+// The main frame made, its first chain window opened and both shown (the
+// database load before it has its own benchmark).
+void StartToMainWindow(benchmark::State& state)
+{
+    bkit::PrivateTempDir dir("benchstart");
+    tarkon::ShellContext context;
+    context.profilePath = dir.Path() + "/Tarkon.ini";
+    context.registryPath = dir.Path() + "/Registry.ini";
+    tarkon::TarkonWidgetHost host(context);
+    for (auto _ : state) {
+        tarkon::CMainFrame frame(context, host);
+        frame.OpenChainWindow("bench.xcf");
+        frame.show();
+        QApplication::processEvents();
+        context.ui = nullptr;
+    }
+}
+BENCHMARK(StartToMainWindow)->Unit(benchmark::kMillisecond);
 
 // 50 MB of log-like text with some noise, compressed as a log compresses.
 std::string ReportData()
