@@ -102,3 +102,5 @@ tarkon_add_fuzzer(stapl_actions SOURCES ${T}/stapl_actions.cpp LIBS KestradStapl
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(hexpaste SOURCES ${T}/hexpaste.cpp LIBS TarkonWidgetModels)
 tarkon_add_fuzzer(listvalues SOURCES ${T}/listvalues.cpp LIBS TarkonWidgetModels)
+tarkon_add_fuzzer(smtp SOURCES ${T}/smtp.cpp LIBS TarkonShellSupport)
+tarkon_add_fuzzer(version_file SOURCES ${T}/version_file.cpp LIBS TarkonShellSupport)

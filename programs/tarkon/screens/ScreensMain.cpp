@@ -522,6 +522,9 @@ void SmallParts(Screens& s)
 
 } // namespace
 
+// Tarkon's main window and dialogs (ShellScreens.cpp).
+void ShellWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {
@@ -554,6 +557,7 @@ int main(int argc, char** argv)
     ComboBoxes(screens);
     PropertyList(screens);
     SmallParts(screens);
+    ShellWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
 }

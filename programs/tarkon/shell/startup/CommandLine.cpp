@@ -890,6 +890,9 @@ ParseOutcome ParseCommandLine(ShellContext& context, CommandLineSettings& settin
     }
     if (!requested)
         context.g_bCommandLineMode = true;
+    // -w without a chain file is window mode with nothing to run.
+    if (!context.g_bCommandLineMode && settings.g_strCmdInputFile.empty())
+        return outcome;
     rc = PrepareCommandLineOutputs(context, settings, info, error);
     if (rc < 0) {
         if (context.g_bConsoleOutput)

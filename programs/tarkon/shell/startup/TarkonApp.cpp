@@ -22,6 +22,8 @@
 #include "programs/tarkon/shell/startup/CommandLine.h"
 #include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLineRun.h"
+#include "programs/tarkon/shell/startup/StartupWindows.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
 
 namespace tarkon {
 namespace {
@@ -144,20 +146,8 @@ void CTarkonApp::ReadWindowSettings()
         }
     }
 
-    const std::string scan = ReadSetting(m_context, "AutoScan Options", "LimitedScan");
-    m_nAutoScanMode = scan == "No" ? 1 : scan == "Custom" ? 2 : 0;
-
-    struct Rule {
-        const char* key;
-        int mode;
-    };
-    for (const Rule& r : {Rule{"HexaDecimal", 1}, Rule{"ASCII", 2}, Rule{"Decimal", 3}}) {
-        const std::string v = ReadSetting(m_context, "DisplayUES Options", r.key);
-        if (v.empty())
-            g_nUESDisplayMode = 1;
-        else if (v == "TRUE")
-            g_nUESDisplayMode = r.mode;
-    }
+    m_nAutoScanMode = ReadAutoScanMode(m_context);
+    g_nUESDisplayMode = ReadUesDisplayMode(m_context);
 }
 
 int CTarkonApp::PrepareLogFile()
@@ -213,6 +203,35 @@ void CTarkonApp::SetCableLockWait()
     }
 }
 
+// The window steps of start-up: the same checks as a command-line run, the
+// main frame before the database loads, then the -w job in its chain window
+// or the message loop.
+int CTarkonApp::RunWindowMode()
+{
+    ReadWindowSettings();
+    int rc = 0;
+    if ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0)
+        return rc;
+    if ((rc = m_windows->CreateMainFrame(m_context)) < 0)
+        return rc;
+    SetCableLockWait();
+    const CableWaitMessage waitMessage(m_context);
+    g_bMonitorConnection = ReadMonitorConnection(m_context);
+    if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
+        return rc == kExitFileMissing ? rc : kExitFileInvalid;
+    m_windows->ShowMainFrame();
+    StartLogFile(m_context);
+    RegisterHostCallbacks(m_context);
+    int code = 0;
+    if (m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
+        code = m_windows->RunInChainWindow(m_settings.g_strCmdInputFile,
+                                           [this] { return RunCommandLineJob(m_context, m_settings); });
+    else
+        code = m_windows->Run();
+    ReleaseHostCallbacks(m_context);
+    return code < 0 ? code : kExitSuccess;
+}
+
 int CTarkonApp::InitInstance(const std::vector<std::string>& args)
 {
     utsname system{};
@@ -230,11 +249,26 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     KeepLaunchHistory();
 
     const ParseOutcome parsed = ParseCommandLine(m_context, m_settings, args);
-    if (parsed.endProcess)
+    if (parsed.endProcess) {
+        // A -w command line that cannot run shows the usage in a box.
+        if (parsed.exitCode < 0 && !m_context.g_bCommandLineMode && m_windows) {
+            if (m_windows->OpenDisplay())
+                m_windows->ShowStartupBox(UsageText());
+            else
+                WriteConsoleText(stderr, kNoDisplayText);
+        }
         return parsed.exitCode;
+    }
     if (!m_context.g_bCommandLineMode) {
-        WriteConsoleText(stderr, kWindowModeText);
-        return kExitSyntax;
+        if (!m_windows) {
+            WriteConsoleText(stderr, kWindowModeText);
+            return kExitSyntax;
+        }
+        if (!m_windows->OpenDisplay()) {
+            WriteConsoleText(stderr, kNoDisplayText);
+            return kExitSyntax;
+        }
+        return RunWindowMode();
     }
 
     ReadWindowSettings();
@@ -244,7 +278,7 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     // Ctrl-C and SIGTERM stop the run; a held cable is waited for visibly.
     const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
     const CableWaitMessage waitMessage(m_context);
-    g_bMonitorConnection = ReadSetting(m_context, "Port and Cable Setting", "Monitor Connection") == "TRUE";
+    g_bMonitorConnection = ReadMonitorConnection(m_context);
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;
     StartLogFile(m_context);

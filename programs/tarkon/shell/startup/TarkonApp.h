@@ -8,6 +8,7 @@
 namespace tarkon {
 
 struct ShellContext;
+class StartupWindows;
 
 // Tarkon's start-up and its command-line job, without windows: fixes the
 // directories and the settings store, keeps the launch history, reads the
@@ -20,6 +21,9 @@ public:
 
     // The program's own path; empty: /proc/self/exe.
     void SetProgramPath(std::string path) { m_programPath = std::move(path); }
+
+    // The windows of window mode (borrowed; null: none in this build).
+    void SetStartupWindows(StartupWindows* windows) { m_windows = windows; }
 
     int InitInstance(const std::vector<std::string>& args);
 
@@ -41,10 +45,12 @@ private:
     int CheckSupportFiles();
     void SetCableLockWait();
     int Fatal(const std::string& text, int code);
+    int RunWindowMode();
 
     ShellContext& m_context;
     CommandLineSettings m_settings;
     std::string m_programPath;
+    StartupWindows* m_windows = nullptr;
 };
 
 // The message of a support file that is missing beside the program.

@@ -1,5 +1,6 @@
 // The tarkon program: a chain file in, an output file or the suite's exit
-// code out. The exit status keeps eight bits, so -N arrives as 256 - N.
+// code out; without one (or with -w) its main window. The exit status keeps
+// eight bits, so -N arrives as 256 - N.
 
 #include <string>
 #include <vector>
@@ -7,11 +8,19 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
+#ifdef TARKON_HAS_WINDOWS
+#include "programs/tarkon/shell/windows/QtStartupWindows.h"
+#endif
 
 int main(int argc, char** argv)
 {
     tarkon::ShellContext context;
     tarkon::CTarkonApp app(context);
+#ifdef TARKON_HAS_WINDOWS
+    // The chain window library brings its chain list through the factory.
+    tarkon::QtStartupWindows windows(argc, argv);
+    app.SetStartupWindows(&windows);
+#endif
     const std::vector<std::string> args(argv, argv + argc);
     return tarkon::ReportExitCode(context, "tarkon", app.InitInstance(args));
 }

@@ -58,7 +58,7 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
     const Case cases[] = {
         {{"-if", "chain.txt"}, -19, "must use the extension *.xcf or *.dld.", "Error Command Line Syntax"},
         {{"-if", chain, "-bogus"}, -19, "-bogus is a misplaced or unrecognized command.", "Error Command Line Syntax"},
-        {{}, -19, "has no windows", "Error Command Line Syntax"},
+        {{}, -19, "tarkon -help", "Error Command Line Syntax"},
         {{"-if", folder.File("missing.xcf")}, -8, "failed to read the input data file", "Can't Find the File."},
         {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim"}, -9, "is invalid.",
          "The File Is Not Valid."},

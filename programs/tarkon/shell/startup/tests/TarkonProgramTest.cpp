@@ -64,7 +64,7 @@ TEST(TarkonProgram, ExitCodesArriveInEightBitsAndDecodeToTheSuitesCodes)
     const std::string chain = kSource + "/examples/chain.xcf";
     const Case cases[] = {
         {{"-help"}, 0, "Usage:\r\n"},
-        {{}, -19, "has no windows"},
+        {{}, -19, "tarkon -help"},
         {{"-if", "chain.txt", "-o"}, -19, "must use the extension *.xcf or *.dld."},
         {{"-if", folder.File("missing.xcf"), "-o"}, -8, "failed to read the input data file"},
         {{"-if", chain, "-oft", "-svf", "-of", folder.File("no/dir/o.svf"), "-o"}, -10, "cannot write to output file"},

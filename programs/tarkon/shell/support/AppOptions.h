@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace tarkon {
+
+struct ShellContext;
+
+// The user options of the application's commands, kept in the settings:
+// the AutoScan mode (0 limited, 1 full, 2 custom), the display form of
+// USERCODE/UES values (1 hexadecimal, 2 ASCII, 3 decimal), the cable-lock
+// wait and the cable-connection monitor.
+int ReadAutoScanMode(ShellContext& context);
+void WriteAutoScanMode(ShellContext& context, int mode);
+int ReadUesDisplayMode(ShellContext& context);
+void WriteUesDisplayMode(ShellContext& context, int mode);
+bool ReadMonitorConnection(ShellContext& context);
+void WriteMonitorConnection(ShellContext& context, bool on);
+// On: the registry switch (when the key can be made), the wait limit in the
+// settings and in the cable engine; off also lets go of a held cable lock.
+void SetCableLockWait(ShellContext& context, bool on);
+bool ReadCableLockWait(ShellContext& context);
+
+// A legacy chain description or chain window file, by its suffix in any case.
+bool IsImportFile(const std::string& path);
+
+// What the driver installer commands say on Linux: the cables need the
+// udev rules, not a driver.
+std::string CableRulesInstructions();
+
+} // namespace tarkon

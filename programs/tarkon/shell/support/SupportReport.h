@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarkon {
+
+struct ShellContext;
+
+// The report files of a support request, in the order they are packed: the
+// chain file, the log (closed first, so the archive reads all of it; the
+// sinks open it again), the history log and the settings file when it
+// exists.
+std::vector<std::string> ReportAttachments(ShellContext& context, const std::string& chainFile);
+
+// The mail text: the description, then the user's greeting lines.
+std::string ReportMailText(const std::string& description, const std::string& name, const std::string& company,
+                           const std::string& phone);
+
+// Packs the files, each under its bare name, into target: replaced only
+// when the whole archive is written (a FIFO or device is written in place).
+// A file that cannot be read is left out and named in missing. False with
+// error when the archive cannot be written.
+bool PackReport(const std::vector<std::string>& files, const std::string& target, std::vector<std::string>& missing,
+                std::string& error);
+
+// The mail client link: xdg-email on PATH with a display. SendWithMailClient
+// hands the mail to it (recipient, copy, subject, body, attachment); false
+// when it cannot be started.
+bool HasMailClient();
+bool SendWithMailClient(const std::string& to, const std::string& cc, const std::string& subject,
+                        const std::string& body, const std::string& attachment);
+
+} // namespace tarkon

@@ -1,0 +1,79 @@
+#include "programs/tarkon/shell/windows/AboutDialog.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/Blanks.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/output/SystemInfo.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/support/UpdateCheck.h"
+#include "widgets/Controls.h"
+#include "widgets/QtText.h"
+
+namespace tarkon {
+namespace {
+
+QLabel* Label(const std::string& text, const char* name, QWidget* parent)
+{
+    auto* l = new QLabel(widgets::ToQt(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
+CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutDialog"));
+    setWindowTitle(widgets::ToQt("About Tarkon\xAE System"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label(std::string(kProgramTitle) + " Version:   " + kProgramVersion, "ProgramVersion", this));
+    layout->addWidget(Label("Brenvok", "Maker", this));
+    const std::string database =
+        context.g_pDeviceList && context.g_pDeviceList->GetVersion()
+            ? std::string(bkit::TrimSpace(context.g_pDeviceList->GetVersion()))
+            : std::string();
+    layout->addWidget(Label("Devices Support List Version: " + database, "DatabaseVersion", this));
+
+    auto* group = new QGroupBox(QStringLiteral("System Resource Information"), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    const SystemAboutForm form = BuildSystemAboutForm(context.readSystemSources());
+    groupLayout->addWidget(Label(form.systemText, "SystemText", group));
+    groupLayout->addWidget(Label("Total Physical Memory  " + form.memoryText, "MemoryText", group));
+    groupLayout->addWidget(Label("Current Drive Disk Space  " + form.diskText, "DiskText", group));
+    layout->addWidget(group);
+
+    const std::string site = ReadSetting(context, "Support", "Web Site");
+    if (!site.empty()) {
+        auto* link = new widgets::CHyperLink(this);
+        link->setObjectName(QStringLiteral("WebSite"));
+        link->SetText(site);
+        link->SetURL(site);
+        link->SetTextColor(Qt::blue);
+        link->SetHoverColor(Qt::red);
+        link->setMinimumHeight(24);
+        layout->addWidget(link);
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    QPushButton* devices = buttons->addButton(QStringLiteral("Devices List"), QDialogButtonBox::ActionRole);
+    devices->setObjectName(QStringLiteral("DevicesList"));
+    devices->setEnabled(false);
+    devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
+    QPushButton* update = buttons->addButton(QStringLiteral("Auto Update"), QDialogButtonBox::ActionRole);
+    update->setObjectName(QStringLiteral("AutoUpdate"));
+    update->setVisible(OffersAutoUpdate(kProgramVersion));
+    update->setEnabled(false);
+    update->setToolTip(QString::fromLatin1(kNotBuiltTip));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+} // namespace tarkon

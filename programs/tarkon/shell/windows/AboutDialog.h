@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+namespace tarkon {
+
+struct ShellContext;
+
+// Which program, device database and computer the user runs; the maker's
+// web site as a link. The update check shows only in engineering and test
+// builds.
+class CTarkonAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CTarkonAboutDlg(ShellContext& context, QWidget* parent = nullptr);
+};
+
+} // namespace tarkon

@@ -1,0 +1,334 @@
+#include "programs/tarkon/shell/windows/MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+#include <map>
+
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/AboutDialog.h"
+#include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/SupportDialog.h"
+#include "rules/ConverterRunner.h"
+#include "widgets/Controls.h"
+#include "widgets/Menus.h"
+#include "widgets/QtText.h"
+
+namespace tarkon {
+
+std::string MainFrameTitle() { return std::string(kProgramTitle) + " Version  " + kProgramVersion; }
+
+CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainViewFactory factory, QWidget* parent)
+    : widgets::CMDIFrameWndEx(host, "MainWnd", parent), m_context(context), m_host(host),
+      m_factory(std::move(factory)), m_actions(new widgets::CommandActions(this)),
+      m_client(new widgets::CMDIClientWnd(host, this))
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(widgets::ToQt(MainFrameTitle()));
+    setCentralWidget(m_client);
+    m_ui = std::make_unique<QtShellUi>(this, [this] { CloseAllChainWindows(); });
+
+    std::vector<widgets::MenuCommand> table;
+    for (const ShellCommand& c : ShellCommands())
+        table.push_back({c.id, c.text, c.accelerator});
+    m_actions->AddTable(table);
+    for (const ShellCommand& c : ShellCommands()) {
+        QAction* action = m_actions->Find(c.id);
+        if (action && c.missingDialog) {
+            action->setEnabled(false);
+            action->setToolTip(QString::fromLatin1(kNotBuiltTip));
+            action->setStatusTip(QString::fromLatin1(kNotBuiltTip));
+        }
+    }
+    if (QAction* editBar = m_actions->Find(cmd::kEditBar))
+        editBar->setCheckable(true);
+    connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
+    connect(m_client, &QMdiArea::subWindowActivated, this, &CMainFrame::ActivePaneChanged);
+
+    BuildMenus(8);
+    BuildToolBar();
+    statusBar()->showMessage(QStringLiteral("Ready"));
+    resize(1000, 700);
+}
+
+CMainFrame::~CMainFrame() { m_context.ui = m_context.ui == m_ui.get() ? nullptr : m_context.ui; }
+
+void CMainFrame::BuildMenus(int resource)
+{
+    if (resource == m_menuResource)
+        return;
+    m_menuResource = resource;
+    menuBar()->clear();
+    std::map<std::string, QMenu*> popups;
+    for (const ShellMenu& menu : ShellMenus(resource)) {
+        const QString title = QString::fromLatin1(menu.title);
+        QMenu* popup = menu.parent && popups.count(menu.parent) ? popups[menu.parent]->addMenu(title)
+                                                                 : menuBar()->addMenu(title);
+        popups[menu.title] = popup;
+        popup->setToolTipsVisible(true);
+        for (const std::uint32_t id : menu.commands) {
+            if (id == 0)
+                popup->addSeparator();
+            else if (QAction* action = m_actions->Find(id))
+                popup->addAction(action);
+        }
+    }
+    UpdateOptionChecks();
+}
+
+// The check marks follow the settings, whoever changed them.
+void CMainFrame::UpdateOptionChecks()
+{
+    const auto check = [this](std::uint32_t id, bool on) {
+        if (QAction* a = m_actions->Find(id)) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        }
+    };
+    const int scan = ReadAutoScanMode(m_context);
+    check(cmd::kLimitedScan, scan == 0);
+    check(cmd::kFullScan, scan == 1);
+    check(cmd::kCustomScan, scan == 2);
+    const int ues = ReadUesDisplayMode(m_context);
+    check(cmd::kUesHex, ues == 1);
+    check(cmd::kUesAscii, ues == 2);
+    check(cmd::kUesDecimal, ues == 3);
+    const bool wait = ReadCableLockWait(m_context);
+    check(cmd::kLockWaitOn, wait);
+    check(cmd::kLockWaitOff, !wait);
+    const bool monitor = ReadMonitorConnection(m_context);
+    check(cmd::kMonitorOn, monitor);
+    check(cmd::kMonitorOff, !monitor);
+}
+
+bool CMainFrame::OptionCommand(std::uint32_t id)
+{
+    switch (id) {
+    case cmd::kLimitedScan:
+    case cmd::kFullScan:
+    case cmd::kCustomScan:
+        WriteAutoScanMode(m_context, id == cmd::kFullScan ? 1 : id == cmd::kCustomScan ? 2 : 0);
+        break;
+    case cmd::kUesHex:
+    case cmd::kUesAscii:
+    case cmd::kUesDecimal:
+        WriteUesDisplayMode(m_context, id == cmd::kUesAscii ? 2 : id == cmd::kUesDecimal ? 3 : 1);
+        break;
+    case cmd::kLockWaitOn:
+    case cmd::kLockWaitOff:
+        SetCableLockWait(m_context, id == cmd::kLockWaitOn);
+        break;
+    case cmd::kMonitorOn:
+    case cmd::kMonitorOff:
+        WriteMonitorConnection(m_context, id == cmd::kMonitorOn);
+        break;
+    case cmd::kDriverInstaller:
+    case cmd::kUsbDriverInstaller:
+        DisplayMessageBox(m_context, CableRulesInstructions());
+        return true;
+    default:
+        return false;
+    }
+    UpdateOptionChecks();
+    return true;
+}
+
+void CMainFrame::OpenOrImport(bool import)
+{
+    const QString path = import ? QFileDialog::getOpenFileName(this, QStringLiteral("Open Import File"), QString(),
+                                                               QStringLiteral("Import file (*.dld *.wch);;ALL (*)"))
+                                : QFileDialog::getOpenFileName(this, QStringLiteral("Open .XCF File"), QString(),
+                                                               QStringLiteral("XCF (*.xcf);;ALL (*)"));
+    if (path.isEmpty())
+        return;
+    const std::string file = widgets::PathFromQt(path);
+    // Only legacy chain files are imported, whatever folder they are in.
+    if (import && !IsImportFile(file)) {
+        DisplayMessageBox(m_context, "\r\n" + file + " is no legacy chain file (*.dld, *.wch).\r\n");
+        return;
+    }
+    OpenChainWindow(file);
+}
+
+void CMainFrame::BuildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Standard"));
+    m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
+    for (const std::uint32_t id : {cmd::kNew, cmd::kOpen, cmd::kSave, 0u, cmd::kPrint, 0u, cmd::kPromwright, 0u,
+                                   cmd::kKestrad, 0u, cmd::kViewLog, cmd::kSupportRequest}) {
+        if (id == 0)
+            m_toolBar->addSeparator();
+        else if (QAction* action = m_actions->Find(id))
+            m_toolBar->addAction(action);
+    }
+    if (QAction* editBar = m_actions->Find(cmd::kEditBar))
+        editBar->setChecked(true);
+}
+
+CChildFrame* CMainFrame::OpenChainWindow(const std::string& chainFile)
+{
+    // Column titles as start-up read them; the chain view brings its own.
+    static const std::vector<std::string> kColumns = {"Device List", "FileName/IR-Length", "Operation", "Status"};
+    auto* child = new CChildFrame(m_host, chainFile, kColumns, m_factory);
+    m_client->addSubWindow(child);
+    child->show();
+    m_client->setActiveSubWindow(child);
+    ActivePaneChanged();
+    return child;
+}
+
+CChildFrame* CMainFrame::ActiveChainWindow() const
+{
+    return qobject_cast<CChildFrame*>(m_client->activeSubWindow());
+}
+
+void CMainFrame::ActivePaneChanged()
+{
+    CChildFrame* child = ActiveChainWindow();
+    if (!child && !m_client->subWindowList().isEmpty())
+        child = qobject_cast<CChildFrame*>(m_client->subWindowList().last());
+    m_ui->SetActivePane(child ? child->StatusPane() : nullptr);
+    BuildMenus(child ? 9 : 8);
+}
+
+void CMainFrame::CloseAllChainWindows()
+{
+    m_client->closeAllSubWindows();
+    ActivePaneChanged();
+}
+
+void CMainFrame::SetStatusText(const std::string& text) { statusBar()->showMessage(widgets::ToQt(text.substr(0, 255))); }
+
+void CMainFrame::OnCommand(std::uint32_t id)
+{
+    const ShellCommand* command = FindShellCommand(id);
+    if (command && command->missingDialog) {
+        const std::string text = NotBuiltText(*command);
+        DisplayMessage(m_context, text + "\r\n");
+        DisplayMessageBox(m_context, text);
+        return;
+    }
+    if (OptionCommand(id))
+        return;
+    switch (id) {
+    case cmd::kOpen:
+    case cmd::kImport:
+        OpenOrImport(id == cmd::kImport);
+        return;
+    case cmd::kNew:
+        OpenChainWindow(std::string());
+        return;
+    case cmd::kExit:
+        close();
+        return;
+    case cmd::kAbout: {
+        CTarkonAboutDlg dialog(m_context, this);
+        dialog.exec();
+        return;
+    }
+    case cmd::kSupportRequest: {
+        CChildFrame* chain = ActiveChainWindow();
+        COnLineAssistanceDlg dialog(m_context, chain ? chain->ChainFile() : std::string(), this);
+        dialog.exec();
+        return;
+    }
+    case cmd::kBackground: {
+        CBackgroundDlg dialog(*m_client, m_backgroundAutoSave, this);
+        dialog.exec();
+        return;
+    }
+    case cmd::kViewLog:
+        ViewLogFile();
+        return;
+    case cmd::kClearLog:
+        ClearLogFile();
+        return;
+    case cmd::kEditBar:
+        m_toolBar->setVisible(m_actions->Find(cmd::kEditBar)->isChecked());
+        return;
+    case cmd::kShowMain:
+        showNormal();
+        raise();
+        activateWindow();
+        return;
+    default:
+        Launch(id);
+    }
+}
+
+// A missing program is reported, not started.
+void CMainFrame::Launch(std::uint32_t id)
+{
+    const Launcher* launcher = FindLauncher(id);
+    if (!launcher)
+        return;
+    const std::string path = m_context.g_strStartDir + "/" + launcher->program;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        DisplayMessageBox(m_context, "Cannot find the program " + path + ".\r\n");
+        return;
+    }
+    std::vector<std::string> args;
+    if (launcher->directoryArgument)
+        args.push_back(m_context.g_strStartDir);
+    if (rules::StartProcess(path, args, m_context.g_strStartDir) <= 0)
+        DisplayMessageBox(m_context, "Cannot start the program " + path + ".\r\n");
+}
+
+void CMainFrame::ViewLogFile()
+{
+    if (m_context.g_strLogFileName.empty())
+        return;
+    if (rules::StartProcess("xdg-open", {m_context.g_strLogFileName}, std::string()) <= 0)
+        DisplayMessageBox(m_context, "Error launching external text editor to view file.");
+}
+
+void CMainFrame::ClearLogFile()
+{
+    if (!m_context.g_strLogFileName.empty())
+        m_context.log.Clear();
+}
+
+// Exit mid-run asks, aborts the run and waits for it to end before the
+// chain windows close through their own questions.
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_runActive) {
+        if (!DisplayYesNoBox(m_context, "A process is running. Abort it and exit?")) {
+            event->ignore();
+            return;
+        }
+        m_context.g_bUserAbort = true;
+        QEventLoop wait;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &wait, [&] {
+            if (!m_runActive)
+                wait.quit();
+        });
+        poll.start(20);
+        if (m_runActive)
+            wait.exec();
+    }
+    m_client->closeAllSubWindows();
+    if (!m_client->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    widgets::CMDIFrameWndEx::closeEvent(event);
+}
+
+} // namespace tarkon

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "programs/tarkon/shell/windows/ChildFrame.h"
+#include "widgets/Frames.h"
+
+class QToolBar;
+
+namespace widgets {
+class CommandActions;
+class CMDIClientWnd;
+}
+
+namespace tarkon {
+
+struct ShellContext;
+class QtShellUi;
+
+// Tarkon's main window: the MDI frame of the chain windows with the menus,
+// tool bar and status bar of the one command table.
+class CMainFrame : public widgets::CMDIFrameWndEx {
+    Q_OBJECT
+public:
+    CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainViewFactory factory = {},
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    QtShellUi& Ui() { return *m_ui; }
+    widgets::CommandActions& Actions() { return *m_actions; }
+    widgets::CMDIClientWnd* Client() const { return m_client; }
+
+    // Opens a chain window for the file (empty: a new chain); it becomes
+    // the active one.
+    CChildFrame* OpenChainWindow(const std::string& chainFile);
+    CChildFrame* ActiveChainWindow() const;
+    void CloseAllChainWindows();
+
+    // A run lasts: Exit asks, aborts and waits for it.
+    void SetRunActive(bool active) { m_runActive = active; }
+    bool RunActive() const { return m_runActive; }
+
+    void SetStatusText(const std::string& text);
+    void OnCommand(std::uint32_t id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus(int resource);
+    void BuildToolBar();
+    void UpdateOptionChecks();
+    bool OptionCommand(std::uint32_t id);
+    void OpenOrImport(bool import);
+    void Launch(std::uint32_t id);
+    void ViewLogFile();
+    void ClearLogFile();
+    void ActivePaneChanged();
+
+    ShellContext& m_context;
+    widgets::WidgetHost& m_host;
+    ChainViewFactory m_factory;
+    widgets::CommandActions* m_actions;
+    widgets::CMDIClientWnd* m_client;
+    std::unique_ptr<QtShellUi> m_ui;
+    QToolBar* m_toolBar = nullptr;
+    std::atomic<bool> m_runActive{false};
+    int m_menuResource = 0;
+    bool m_backgroundAutoSave = true;
+};
+
+// The frame's title.
+std::string MainFrameTitle();
+
+} // namespace tarkon

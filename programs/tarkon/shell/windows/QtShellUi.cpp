@@ -1,0 +1,187 @@
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/WaitDialog.h"
+#include "widgets/QtText.h"
+
+namespace tarkon {
+namespace {
+
+QString Title() { return widgets::ToQt(kProgramTitle); }
+
+} // namespace
+
+QtShellUi::QtShellUi(QWidget* parent, std::function<void()> closeAll)
+    : m_parent(parent), m_closeAll(std::move(closeAll))
+{
+}
+
+QtShellUi::~QtShellUi()
+{
+    delete m_cableBox.data();
+    delete m_wait.data();
+}
+
+void QtShellUi::OnGui(const std::function<void()>& f)
+{
+    if (QThread::currentThread() == thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+}
+
+void QtShellUi::PostGui(std::function<void()> f)
+{
+    if (QThread::currentThread() == thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+void QtShellUi::SetActivePane(std::shared_ptr<StatusPaneText> pane)
+{
+    const std::lock_guard<std::mutex> guard(m_panesLock);
+    m_active = std::move(pane);
+}
+
+void QtShellUi::BindRun(std::shared_ptr<StatusPaneText> pane)
+{
+    const std::lock_guard<std::mutex> guard(m_panesLock);
+    m_runs[std::this_thread::get_id()] = std::move(pane);
+}
+
+void QtShellUi::UnbindRun()
+{
+    const std::lock_guard<std::mutex> guard(m_panesLock);
+    m_runs.erase(std::this_thread::get_id());
+}
+
+std::shared_ptr<StatusPaneText> QtShellUi::PaneForCaller()
+{
+    const std::lock_guard<std::mutex> guard(m_panesLock);
+    const auto it = m_runs.find(std::this_thread::get_id());
+    return it != m_runs.end() ? it->second : m_active;
+}
+
+void QtShellUi::ShowMessageBox(const std::string& text)
+{
+    OnGui([&] { QMessageBox::information(m_parent, Title(), widgets::ToQt(text)); });
+}
+
+bool QtShellUi::AskYesNo(const std::string& question)
+{
+    bool yes = false;
+    OnGui([&] {
+        yes = QMessageBox::question(m_parent, Title(), widgets::ToQt(question), QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::Yes) == QMessageBox::Yes;
+    });
+    return yes;
+}
+
+YesNoCancel QtShellUi::AskYesNoCancel(const std::string& question)
+{
+    YesNoCancel answer = kAnswerCancel;
+    OnGui([&] {
+        const auto b = QMessageBox::question(m_parent, Title(), widgets::ToQt(question),
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        answer = b == QMessageBox::Yes ? kAnswerYes : b == QMessageBox::No ? kAnswerNo : kAnswerCancel;
+    });
+    return answer;
+}
+
+std::optional<std::size_t> QtShellUi::StatusPaneLength()
+{
+    const std::shared_ptr<StatusPaneText> pane = PaneForCaller();
+    if (!pane)
+        return std::nullopt;
+    return pane->Length();
+}
+
+void QtShellUi::ReplaceStatusPaneText(std::size_t from, std::size_t to, const std::string& text)
+{
+    if (const std::shared_ptr<StatusPaneText> pane = PaneForCaller())
+        pane->Replace(from, to, text);
+}
+
+void QtShellUi::CloseAllChainWindows()
+{
+    OnGui([&] {
+        if (m_closeAll)
+            m_closeAll();
+    });
+}
+
+void QtShellUi::StartWaitWindow(const std::string& text, std::atomic<bool>& abort)
+{
+    std::atomic<bool>* flag = &abort;
+    OnGui([&] {
+        delete m_wait.data();
+        m_wait = new CWaitDialog(widgets::ToQt(text), *flag, m_parent);
+        m_wait->show();
+    });
+}
+
+void QtShellUi::StopWaitWindow()
+{
+    OnGui([&] {
+        if (m_wait)
+            m_wait->deleteLater();
+        m_wait = nullptr;
+    });
+}
+
+void QtShellUi::StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel)
+{
+    std::atomic<bool>* flag = &cancel;
+    const QString shown = widgets::ToQt(text + "\n\nCable: " + cable);
+    OnGui([this, shown, flag] {
+        delete m_cableBox.data();
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), shown, QMessageBox::Cancel, m_parent);
+        box->setObjectName(QStringLiteral("CableWaitBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        // Only the user's Cancel sets the flag; StopCableWait closes quietly.
+        connect(box->button(QMessageBox::Cancel), &QPushButton::clicked, box, [flag] { flag->store(true); });
+        m_cableBox = box;
+        box->show();
+    });
+}
+
+void QtShellUi::StopCableWait()
+{
+    PostGui([this] {
+        if (m_cableBox)
+            m_cableBox->done(0);
+    });
+}
+
+bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool secret)
+{
+    bool ok = false;
+    OnGui([&] {
+        const QString text = QInputDialog::getText(m_parent, Title(), widgets::ToQt(prompt),
+                                                   secret ? QLineEdit::Password : QLineEdit::Normal,
+                                                   widgets::ToQt(value), &ok);
+        if (ok && !text.isEmpty())
+            value = widgets::FromQt(text);
+        ok = ok && !text.isEmpty();
+    });
+    return ok;
+}
+
+bool QtShellUi::RequestKey(const std::string& prompt, std::string& key) { return RequestText(prompt, key, true); }
+
+bool QtShellUi::RequestRegisterValue(const std::string& prompt, std::string& value)
+{
+    return RequestText(prompt, value, false);
+}
+
+} // namespace tarkon

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <functional>
+#include <thread>
+
+#include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/windows/WaitDialog.h"
+
+
+namespace tarkon {
+
+class StatusPaneText;
+
+// The shell's requests served by Qt windows. Made on the GUI thread; any
+// thread may call it. A call from the GUI thread acts at once; a worker's
+// question blocks the worker (never the GUI thread) until it is answered,
+// and no lock is held meanwhile. The status pane's text is kept here under
+// the pane's lock, so a worker's appends never wait for the window; a
+// run's messages go to the pane of the window that started it, whichever
+// window is active.
+class QtShellUi : public QObject, public ShellUi {
+    Q_OBJECT
+public:
+    // parent: the owner of the boxes (the main frame); closeAll closes the
+    // chain windows.
+    QtShellUi(QWidget* parent, std::function<void()> closeAll = {});
+    ~QtShellUi() override;
+
+    // The pane of the active chain window (null: none); GUI thread.
+    void SetActivePane(std::shared_ptr<StatusPaneText> pane);
+    // The messages of the calling thread go to pane until UnbindRun.
+    void BindRun(std::shared_ptr<StatusPaneText> pane);
+    void UnbindRun();
+
+    void ShowMessageBox(const std::string& text) override;
+    bool AskYesNo(const std::string& question) override;
+    YesNoCancel AskYesNoCancel(const std::string& question) override;
+    std::optional<std::size_t> StatusPaneLength() override;
+    void ReplaceStatusPaneText(std::size_t from, std::size_t to, const std::string& text) override;
+    void CloseAllChainWindows() override;
+    void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
+    void StopWaitWindow() override;
+    void StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel) override;
+    void StopCableWait() override;
+    bool RequestKey(const std::string& prompt, std::string& key) override;
+    bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
+
+    // The open boxes, for the tests that answer them.
+    QMessageBox* CableWaitBox() const { return m_cableBox; }
+    CWaitDialog* WaitDialog() const { return m_wait; }
+
+private:
+    // Runs f on the GUI thread and returns when it has run.
+    void OnGui(const std::function<void()>& f);
+    // Runs f on the GUI thread without waiting for it.
+    void PostGui(std::function<void()> f);
+    std::shared_ptr<StatusPaneText> PaneForCaller();
+    bool RequestText(const std::string& prompt, std::string& value, bool secret);
+
+    QPointer<QWidget> m_parent;
+    std::function<void()> m_closeAll;
+    std::mutex m_panesLock;
+    std::shared_ptr<StatusPaneText> m_active;
+    std::map<std::thread::id, std::shared_ptr<StatusPaneText>> m_runs;
+    QPointer<QMessageBox> m_cableBox;
+    QPointer<CWaitDialog> m_wait;
+};
+
+} // namespace tarkon

@@ -1,0 +1,99 @@
+#include "programs/tarkon/shell/windows/QtStartupWindows.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+
+#include <atomic>
+#include <thread>
+
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/DisplayCheck.h"
+#include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "widgets/QtText.h"
+
+namespace tarkon {
+
+QtStartupWindows::QtStartupWindows(int argc, char** argv, ChainViewFactory factory)
+    : m_argc(argc), m_argv(argv), m_factory(std::move(factory))
+{
+}
+
+QtStartupWindows::~QtStartupWindows()
+{
+    if (m_context && m_frame && m_context->ui == &m_frame->Ui())
+        m_context->ui = nullptr;
+    m_frame.reset();
+    m_host.reset();
+}
+
+bool QtStartupWindows::OpenDisplay()
+{
+    if (QApplication::instance())
+        return true;
+    // Qt ends the process when it finds no display: ask first.
+    if (!DisplayAvailable())
+        return false;
+    m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    return true;
+}
+
+void QtStartupWindows::ShowStartupBox(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Information, widgets::ToQt(kProgramTitle), widgets::ToQt(text), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("StartupBox"));
+    box.exec();
+}
+
+int QtStartupWindows::CreateMainFrame(ShellContext& context)
+{
+    m_context = &context;
+    m_host = std::make_unique<TarkonWidgetHost>(context);
+    m_frame = std::make_unique<CMainFrame>(context, *m_host, m_factory);
+    context.ui = &m_frame->Ui();
+    return 0;
+}
+
+void QtStartupWindows::ShowMainFrame()
+{
+    m_frame->RestorePosition();
+    // No picture chosen yet: the built-in one.
+    if (ReadSetting(*m_context, "MDIClient", "FileName").empty())
+        CBackgroundDlg::SetDefaultBackground(*m_frame->Client());
+    m_frame->show();
+}
+
+int QtStartupWindows::RunInChainWindow(const std::string& chainFile, const std::function<int()>& job)
+{
+    CChildFrame* child = m_frame->OpenChainWindow(chainFile);
+    const std::shared_ptr<StatusPaneText> pane = child->StatusPane();
+    QEventLoop loop;
+    std::atomic<int> code{0};
+    m_frame->SetRunActive(true);
+    std::thread worker([&] {
+        m_frame->Ui().BindRun(pane);
+        code = job();
+        m_frame->Ui().UnbindRun();
+        QMetaObject::invokeMethod(&loop, [&] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    m_frame->SetRunActive(false);
+    m_frame->close();
+    return code;
+}
+
+int QtStartupWindows::Run()
+{
+    // The chain view opens the default chain itself; the frame names it.
+    m_frame->OpenChainWindow(ReadSetting(*m_context, "TARKONSYS GUI", "Default XCF"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
+}
+
+} // namespace tarkon

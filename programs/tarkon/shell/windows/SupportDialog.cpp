@@ -1,0 +1,245 @@
+#include "programs/tarkon/shell/windows/SupportDialog.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <thread>
+
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/output/SystemInfo.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/SmtpMailer.h"
+#include "programs/tarkon/shell/support/SupportReport.h"
+#include "widgets/QtText.h"
+
+namespace tarkon {
+namespace {
+
+constexpr const char* kSection = "Personal Information";
+constexpr const char* kDefaultSubject = "Tarkon Report Files Regarding Case Number: ";
+
+std::string Text(const QLineEdit* e) { return widgets::FromQt(e->text()); }
+
+} // namespace
+
+COnLineAssistanceDlg::COnLineAssistanceDlg(ShellContext& context, const std::string& chainFile, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("SupportDialog"));
+    setWindowTitle(QStringLiteral("On-line Assistance"));
+    WriteSystemInfo(context);
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QStringLiteral(
+        "You had a problem while using Tarkon System. We have created a report that can be sent to us via "
+        "email, or saved as a Zip file to send later. We will treat this report as confidential."), this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    m_form = new QFormLayout;
+    layout->addLayout(m_form);
+    m_useMailClient = HasMailClient();
+    m_server = Field("MailServer", "Mail Server:", m_useMailClient ? nullptr : "SMTP Server");
+    m_server->setEnabled(!m_useMailClient);
+    m_name = Field("Name", "Name:", "Name");
+    m_email = Field("Email", "Email:", "From E-mail Address");
+    m_company = Field("Company", "Company:", "Company");
+    m_phone = Field("Phone", "Phone:", "Phone");
+    m_to = Field("To", "To:", "To E-mail Address");
+    if (m_to->text().isEmpty())
+        m_to->setText(widgets::ToQt(ReadSetting(context, "Support", "E-mail Address")));
+    m_subject = Field("Subject", "Subject:", "Case Numbers");
+    if (m_subject->text().isEmpty())
+        m_subject->setText(QString::fromLatin1(kDefaultSubject));
+    auto* attach = new QPushButton(QStringLiteral("Attachments"), this);
+    attach->setObjectName(QStringLiteral("Attachments"));
+    m_files = new QLineEdit(this);
+    m_files->setObjectName(QStringLiteral("Files"));
+    m_files->setReadOnly(true);
+    m_form->addRow(attach, m_files);
+    layout->addWidget(new QLabel(QStringLiteral("Describe the problem(s):"), this));
+    m_description = new QPlainTextEdit(this);
+    m_description->setObjectName(QStringLiteral("Description"));
+    layout->addWidget(m_description);
+    auto* buttons = new QHBoxLayout;
+    auto* send = new QPushButton(QStringLiteral("&Send"), this);
+    send->setObjectName(QStringLiteral("Send"));
+    auto* saveAs = new QPushButton(QStringLiteral("Save &As"), this);
+    saveAs->setObjectName(QStringLiteral("SaveAs"));
+    auto* quit = new QPushButton(QStringLiteral("&Quit"), this);
+    quit->setObjectName(QStringLiteral("Quit"));
+    buttons->addStretch();
+    for (QPushButton* b : {send, saveAs, quit}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(send, &QPushButton::clicked, this, &COnLineAssistanceDlg::OnSend);
+    connect(saveAs, &QPushButton::clicked, this, &COnLineAssistanceDlg::OnSaveAs);
+    connect(quit, &QPushButton::clicked, this, &COnLineAssistanceDlg::OnQuit);
+    connect(attach, &QPushButton::clicked, this, &COnLineAssistanceDlg::OnAttachments);
+
+    chooseSaveFile = [this] {
+        return widgets::PathFromQt(QFileDialog::getSaveFileName(this, QStringLiteral("Save as Zip File"), QString(),
+                                                                QStringLiteral("Zip File (*.zip)")));
+    };
+    chooseAttachment = [this] {
+        return widgets::PathFromQt(QFileDialog::getOpenFileName(this, QStringLiteral("Files"), QString(),
+                                                                QStringLiteral("ALL (*)")));
+    };
+    m_attachments = ReportAttachments(context, chainFile);
+    ShowAttachments();
+    resize(620, 560);
+}
+
+QLineEdit* COnLineAssistanceDlg::Field(const char* name, const char* label, const char* key)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(QString::fromLatin1(label));
+    if (key)
+        edit->setText(widgets::ToQt(ReadSetting(m_context, kSection, key)));
+    m_form->addRow(QString::fromLatin1(label), edit);
+    return edit;
+}
+
+void COnLineAssistanceDlg::ShowAttachments()
+{
+    std::string list, described = "\r\nAttached Files:\r\n";
+    for (const std::string& f : m_attachments) {
+        list += f + ";";
+        described += f + "\r\n";
+    }
+    m_files->setText(widgets::ToQt(list));
+    m_description->setPlainText(widgets::ToQt(described));
+}
+
+void COnLineAssistanceDlg::Message(const std::string& text) { DisplayMessageBox(m_context, text); }
+
+void COnLineAssistanceDlg::OnAttachments()
+{
+    const std::string path = chooseAttachment ? chooseAttachment() : std::string();
+    if (path.empty())
+        return;
+    m_attachments.push_back(path);
+    ShowAttachments();
+}
+
+bool COnLineAssistanceDlg::CheckFields()
+{
+    struct Check {
+        QLineEdit* edit;
+        const char* message;
+    };
+    for (const Check& c : {Check{m_name, "Please fill in the \"Name\" field."},
+                           Check{m_email, "Please fill in the \"Email\" field."},
+                           Check{m_company, "Please fill in the \"Company\" field."},
+                           Check{m_phone, "Please fill in the \"Phone\" field."},
+                           Check{m_to, "Please fill in the \"To\" field."},
+                           Check{m_subject, "Please fill in the \"Subject\" field."},
+                           Check{m_files, "Please select a report file to send."}}) {
+        if (c.edit->text().trimmed().isEmpty()) {
+            Message(c.message);
+            return false;
+        }
+    }
+    if (!m_useMailClient && m_server->text().trimmed().isEmpty()) {
+        Message("Please fill server field.");
+        return false;
+    }
+    return true;
+}
+
+void COnLineAssistanceDlg::OnSend()
+{
+    if (!CheckFields())
+        return;
+    if (!m_useMailClient)
+        WriteSetting(m_context, kSection, "SMTP Server", Text(m_server));
+    WriteSetting(m_context, kSection, "From E-mail Address", Text(m_email));
+    WriteSetting(m_context, kSection, "To E-mail Address", Text(m_to));
+    const std::string body = ReportMailText(widgets::FromQt(m_description->toPlainText()), Text(m_name),
+                                            Text(m_company), Text(m_phone));
+    const std::string archive = m_context.g_strWorkingDir + "/TarkonReport.zip";
+    std::vector<std::string> missing;
+    std::string error;
+    if (!PackReport(m_attachments, archive, missing, error)) {
+        Message(error);
+        return;
+    }
+    if (m_useMailClient) {
+        const std::string to = Text(m_to);
+        const std::size_t semi = to.find(';');
+        const std::string first = QString::fromLatin1(to.substr(0, semi).c_str()).trimmed().toLatin1().toStdString();
+        const std::string rest = semi == std::string::npos
+                                     ? std::string()
+                                     : QString::fromLatin1(to.substr(semi + 1).c_str()).trimmed().toLatin1().toStdString();
+        Message(SendWithMailClient(first, rest, Text(m_subject), body, archive) ? "E-Mail Sent."
+                                                                              : "\r\nUnknown error.\r\n");
+        return;
+    }
+    // The exchange runs on a worker; the dialog waits without freezing.
+    CSmtpMailer mailer;
+    mailer.SetServer(Text(m_server), 25);
+    CMimeMail mail;
+    mail.m_strFrom = Text(m_email);
+    mail.ParseRecipientList(Text(m_to));
+    mail.m_strSubject = Text(m_subject);
+    mail.m_strBody = body;
+    mail.AddPart(archive, kMimeOctetStream, std::string(), 4, 1);
+    setEnabled(false);
+    std::atomic<bool> done{false};
+    bool sent = false;
+    QEventLoop wait;
+    std::thread worker([&] {
+        mailer.OpenConnection();
+        sent = mailer.Deliver(mail);
+        mailer.CloseConnection();
+        done = true;
+        QMetaObject::invokeMethod(&wait, [&] { wait.quit(); }, Qt::QueuedConnection);
+    });
+    if (!done)
+        wait.exec();
+    worker.join();
+    setEnabled(true);
+    Message(sent ? "E-Mail Successfully Sent" : mailer.GetErrorText());
+}
+
+void COnLineAssistanceDlg::OnSaveAs()
+{
+    if (m_files->text().isEmpty()) {
+        Message("Please Select a report file to save");
+        return;
+    }
+    const std::string path = chooseSaveFile ? chooseSaveFile() : std::string();
+    if (path.empty())
+        return;
+    std::vector<std::string> missing;
+    std::string error;
+    Message(PackReport(m_attachments, path, missing, error) ? path + " Successfully Saved." : error);
+}
+
+void COnLineAssistanceDlg::OnQuit()
+{
+    struct Keep {
+        QLineEdit* edit;
+        const char* key;
+    };
+    for (const Keep& k : {Keep{m_useMailClient ? nullptr : m_server, "SMTP Server"},
+                          Keep{m_email, "From E-mail Address"}, Keep{m_name, "Name"}, Keep{m_company, "Company"},
+                          Keep{m_phone, "Phone"}, Keep{m_to, "To E-mail Address"}, Keep{m_subject, "Case Numbers"}})
+        if (k.edit && !k.edit->text().isEmpty())
+            WriteSetting(m_context, kSection, k.key, Text(k.edit));
+    done(0);
+}
+
+} // namespace tarkon

@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "platform/system/CableLock.h"
+#include "platform/system/Clock.h"
+#include "platform/system/tests/ScopedEnv.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/startup/CableWait.h"
+#include "programs/tarkon/shell/startup/TarkonApp.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/QtStartupWindows.h"
+#include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/SupportDialog.h"
+#include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "programs/tarkon/shell/windows/WaitDialog.h"
+#include "widgets/Controls.h"
+#include "widgets/Menus.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+const std::string kBin = TARKON_BIN_DIR;
+const std::string kExamples = std::string(TARKON_SOURCE_DIR) + "/examples";
+
+// Waits on the GUI thread, events running, until done() or 10 s pass.
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The next message box to show, answered with the button as a user would;
+// what it said is kept.
+struct BoxAnswer {
+    explicit BoxAnswer(QMessageBox::StandardButton button) : m_button(button)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts.push_back(widgets::FromQt(box->windowTitle()) + "|" + widgets::FromQt(box->text()));
+            QTest::mouseClick(box->button(m_button), Qt::LeftButton);
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+// A main frame over a test shell of its own.
+struct Frame : shelltest::TestShell {
+    Frame() : host(context), frame(context, host)
+    {
+        context.ui = &frame.Ui();
+        context.g_bCommandLineMode = false;
+    }
+    ~Frame() { context.ui = nullptr; }
+    tarkon::TarkonWidgetHost host;
+    tarkon::CMainFrame frame;
+};
+
+TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
+{
+    shelltest::TestShell shell;
+    tarkon::WriteProfileString(shell.context, "Directory", "Working Directory", shell.folder.Path());
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "Default XCF", kExamples + "/chain.xcf");
+    shell.context.ui = nullptr;
+    tarkon::QtStartupWindows windows(0, nullptr);
+    tarkon::CTarkonApp app(shell.context);
+    app.SetProgramPath(kBin + "/tarkon");
+    app.SetStartupWindows(&windows);
+
+    std::string title, chainTitle, fileMenu;
+    bool framed = false, notBuilt = false, exitedByKeys = false;
+    QTimer::singleShot(0, [&] {
+        tarkon::CMainFrame* frame = windows.MainFrame();
+        // Whatever the checks find, the frame closes, so the run ends.
+        const auto ensureClosed = qScopeGuard([frame] { QTimer::singleShot(0, frame, [frame] { frame->close(); }); });
+        if (!WaitFor([&] { return frame->isVisible() && frame->ActiveChainWindow(); }))
+            return;
+        title = widgets::FromQt(frame->windowTitle());
+        tarkon::CChildFrame* chain = frame->ActiveChainWindow();
+        chainTitle = widgets::FromQt(chain->windowTitle());
+        framed = chain->findChild<QTreeWidget*>("DeviceTree") && chain->findChild<QTableWidget*>("ChainGrid") &&
+                 chain->findChild<QPlainTextEdit*>("StatusPane") &&
+                 chain->OuterSplitter()->orientation() == Qt::Vertical &&
+                 chain->InnerSplitter()->orientation() == Qt::Horizontal;
+        QAction* background = frame->Actions().Find(57);
+        notBuilt = !background->isEnabled() && background->toolTip() == tarkon::kNotBuiltTip;
+        // The File menu by its mnemonic, then Exit by its own.
+        QApplication::setActiveWindow(frame);
+        if (!QTest::qWaitForWindowActive(frame))
+            return;
+        QTest::keyClick(frame, Qt::Key_F, Qt::AltModifier);
+        if (!WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }))
+            return;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* a : menu->actions())
+            fileMenu += widgets::FromQt(a->text() + "=" + a->shortcut().toString()) + ";";
+        QTest::keyClick(menu, Qt::Key_X);
+        exitedByKeys = WaitFor([frame] { return !frame->isVisible(); });
+    });
+    const int rc = app.InitInstance({kBin + "/tarkon"});
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(title, "BVK Tarkon\xAE System Version  18.0.2");
+    EXPECT_EQ(chainTitle, "chain.xcf");
+    EXPECT_TRUE(framed);
+    EXPECT_TRUE(notBuilt);
+    EXPECT_TRUE(exitedByKeys);
+    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import...=Ctrl+I;&Save=Ctrl+S;=;&Scan Chain=F2;"
+                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;P&rint Setup...=;=;E&xit=;");
+    EXPECT_FALSE(tarkon::ReadProfileString(shell.context, "Position", "MainWnd").empty());
+}
+
+TEST(MainWindow, WindowModeWithoutADisplaySaysSoAndEndsWithTheSyntaxCode)
+{
+    for (const char* mode : {"", " -w", " /w", " -w -infile " TARKON_SOURCE_DIR "/examples/chain.xcf"}) {
+        shelltest::TempFolder folder;
+        const std::string out = folder.File("err.txt");
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" +
+                                    folder.Path() + " XDG_STATE_HOME=" + folder.Path() + " " + kBin + "/tarkon" +
+                                    mode + " </dev/null 2>" + out;
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << mode;
+        EXPECT_EQ(static_cast<std::int8_t>(WEXITSTATUS(status)), -19) << mode;
+        EXPECT_EQ(shelltest::ReadText(out).find("tarkon: no display; run it with a chain file (tarkon -help).\n"), 0u)
+            << mode << ": " << shelltest::ReadText(out);
+    }
+}
+
+TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
+{
+    struct Case {
+        std::uint32_t id;
+        const char* shown;
+        bool logged;
+    };
+    const Case cases[] = {
+        {57, "The USERCODE/UES editor is not part of this build.", true},
+        {518, "The TAPLINK2 configuration dialog is not part of this build.", true},
+        {tarkon::cmd::kKestrad, "Cannot find the program ", false},
+    };
+    for (const Case& c : cases) {
+        Frame f;
+        f.context.g_strLogFileName = f.folder.File("Tarkon.log");
+        f.frame.OpenChainWindow("");
+        BoxAnswer answer(QMessageBox::Ok);
+        f.frame.OnCommand(c.id);
+        ASSERT_EQ(answer.texts.size(), 1u) << c.id;
+        EXPECT_NE(answer.texts[0].find(c.shown), std::string::npos) << answer.texts[0];
+        ASSERT_TRUE(WaitFor([&] { return !c.logged || f.frame.ActiveChainWindow()->StatusPane()->Length() > 0; }));
+        if (c.logged) {
+            EXPECT_NE(f.frame.ActiveChainWindow()->StatusPane()->Text().find(c.shown), std::string::npos);
+        }
+    }
+}
+
+TEST(MainWindow, OptionCommandsKeepTheirChoiceAndCheckIt)
+{
+    Frame f;
+    widgets::CommandActions& actions = f.frame.Actions();
+    actions.Find(tarkon::cmd::kFullScan)->trigger();
+    actions.Find(tarkon::cmd::kUesDecimal)->trigger();
+    actions.Find(tarkon::cmd::kMonitorOn)->trigger();
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "AutoScan Options", "LimitedScan"), "No");
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "DisplayUES Options", "Decimal"), "TRUE");
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "Port and Cable Setting", "Monitor Connection"), "TRUE");
+    for (const std::uint32_t id : {tarkon::cmd::kFullScan, tarkon::cmd::kUesDecimal, tarkon::cmd::kMonitorOn})
+        EXPECT_TRUE(actions.Find(id)->isChecked()) << id;
+    for (const std::uint32_t id : {tarkon::cmd::kLimitedScan, tarkon::cmd::kUesHex, tarkon::cmd::kMonitorOff})
+        EXPECT_FALSE(actions.Find(id)->isChecked()) << id;
+
+    // The driver installer tells how Linux lets users open the cables.
+    BoxAnswer answer(QMessageBox::Ok);
+    f.frame.OnCommand(tarkon::cmd::kDriverInstaller);
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("60-tarkon-cables.rules"), std::string::npos);
+}
+
+TEST(BackgroundDialog, CancelPutsBackEverythingAndOkKeepsTheChoice)
+{
+    Frame f;
+    widgets::CMDIClientWnd& client = *f.frame.Client();
+    const std::string picture = f.folder.File("back.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(widgets::PathToQt(picture)));
+    ASSERT_TRUE(client.LoadImageFile(picture));
+    client.SetDisplayMode(1);
+    client.SetOrigin(5, 6);
+    client.SetBackColor(QColor(10, 20, 30));
+    const widgets::BackgroundSettings before = client.Settings();
+    bool autoSave = true;
+
+    {
+        tarkon::CBackgroundDlg dialog(client, autoSave);
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Default"), Qt::LeftButton);
+        EXPECT_EQ(client.Settings().fileName, "Default");
+        QTest::mouseClick(dialog.findChild<QRadioButton*>("Custom"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.findChild<QSpinBox*>("OriginX")->isEnabled());
+        dialog.findChild<QSpinBox*>("OriginX")->setValue(100);
+        EXPECT_EQ(client.Settings().originX, 100);
+        dialog.findChild<QCheckBox*>("AutoSave")->click();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Clear"), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    }
+    const widgets::BackgroundSettings& after = client.Settings();
+    EXPECT_EQ(after.fileName, before.fileName);
+    EXPECT_EQ(after.displayMode, 1);
+    EXPECT_EQ(after.originX, 5);
+    EXPECT_EQ(after.originY, 6);
+    EXPECT_EQ(after.backColor, before.backColor);
+    EXPECT_TRUE(autoSave);
+
+    {
+        tarkon::CBackgroundDlg dialog(client, autoSave);
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QRadioButton*>("Stretch"), Qt::LeftButton);
+        EXPECT_FALSE(dialog.findChild<QSpinBox*>("OriginX")->isEnabled());
+        dialog.findChild<QCheckBox*>("AutoSave")->click();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    }
+    EXPECT_EQ(client.Settings().displayMode, 2);
+    EXPECT_EQ(client.Settings().fileName, picture);
+    EXPECT_FALSE(autoSave);
+}
+
+TEST(SupportDialog, SendNamesTheFirstEmptyFieldAndSaveAsWritesTheArchive)
+{
+    Frame f;
+    f.context.g_strLogFileName = f.folder.File("Tarkon.log");
+    shelltest::WriteText(f.context.g_strLogFileName, "log line\r\n");
+    const std::string chain = f.folder.File("chain.xcf");
+    shelltest::WriteText(chain, "<xcf/>");
+    tarkon::COnLineAssistanceDlg dialog(f.context, chain);
+    dialog.show();
+    {
+        BoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Send"), Qt::LeftButton);
+        ASSERT_EQ(answer.texts.size(), 1u);
+        EXPECT_NE(answer.texts[0].find("Please fill in the \"Name\" field."), std::string::npos);
+    }
+    const std::string archive = f.folder.File("saved.zip");
+    dialog.chooseSaveFile = [&] { return archive; };
+    {
+        BoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("SaveAs"), Qt::LeftButton);
+        ASSERT_EQ(answer.texts.size(), 1u);
+        EXPECT_NE(answer.texts[0].find(archive + " Successfully Saved."), std::string::npos) << answer.texts[0];
+    }
+    const std::string listing = f.folder.File("list.txt");
+    ASSERT_EQ(std::system(("unzip -Z1 " + archive + " >" + listing).c_str()), 0);
+    const std::string names = shelltest::ReadText(listing);
+    EXPECT_NE(names.find("chain.xcf\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("Tarkon.log\n"), std::string::npos) << names;
+    EXPECT_EQ(std::system(("unzip -t -qq " + archive).c_str()), 0);
+
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("Name"), "Ann");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Quit"), Qt::LeftButton);
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "Personal Information", "Name"), "Ann");
+}
+
+TEST(ShellUi, AWorkersQuestionIsAnsweredWhileTheGuiLogsAndItsLinesStayInItsPane)
+{
+    Frame f;
+    tarkon::CChildFrame* run = f.frame.OpenChainWindow("run.xcf");
+    tarkon::CChildFrame* other = f.frame.OpenChainWindow("other.xcf");
+    ASSERT_EQ(f.frame.ActiveChainWindow(), other);
+
+    BoxAnswer answer(QMessageBox::Yes);
+    std::atomic<bool> done{false};
+    bool yes = false;
+    std::thread worker([&] {
+        f.frame.Ui().BindRun(run->StatusPane());
+        for (int i = 0; i < 200; ++i) {
+            DisplayMessage(f.context, "line " + std::to_string(i) + "\r\n");
+            if (i == 100)
+                yes = DisplayYesNoBox(f.context, "Go on?");
+        }
+        f.frame.Ui().UnbindRun();
+        done = true;
+    });
+    // The GUI thread logs into the active window meanwhile.
+    int guiLines = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        if (guiLines < 50)
+            DisplayMessage(f.context, "gui " + std::to_string(guiLines++) + "\r\n");
+        return done.load();
+    }));
+    worker.join();
+
+    EXPECT_TRUE(yes);
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_EQ(answer.texts[0], "BVK Tarkon\xAE System|Go on?");
+    std::string expected;
+    for (int i = 0; i < 200; ++i)
+        expected += "line " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(run->StatusPane()->Text().find(expected), 0u);
+    EXPECT_EQ(other->StatusPane()->Text().find("line "), std::string::npos);
+    EXPECT_NE(other->StatusPane()->Text().find("gui 0"), std::string::npos);
+    // The edit follows the text.
+    ASSERT_TRUE(WaitFor([&] { return run->GetStatusEdit()->toPlainText().contains("line 199"); }));
+}
+
+TEST(ShellUi, TheCableWaitNamesTheHeldCableAndItsCancelStopsTheWait)
+{
+    Frame f;
+    std::atomic<bool> cancel{false};
+    std::thread worker([&] { f.frame.Ui().StartCableWait("Waiting for the cable.", "SIM-0", cancel); });
+    ASSERT_TRUE(WaitFor([&] { return f.frame.Ui().CableWaitBox() != nullptr; }));
+    worker.join();
+    QMessageBox* box = f.frame.Ui().CableWaitBox();
+    EXPECT_EQ(box->windowTitle(), "Warning");
+    EXPECT_TRUE(box->text().contains("SIM-0"));
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    EXPECT_TRUE(cancel.load());
+    ASSERT_TRUE(WaitFor([&] { return f.frame.Ui().CableWaitBox() == nullptr; }));
+}
+
+TEST(ShellUi, AHeldCableLockShowsTheWarningAndItsCancelEndsTheRunsWait)
+{
+    shelltest::TempFolder runtime("cablewait");
+    platform::test::ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    cablelink::ScopedEngine engine;
+    fnSetMaxMutexDelay(30);
+    platform::CableLock other("EzUSB-1");
+    ASSERT_EQ(other.TryLock(), platform::CableLock::kAcquired);
+
+    Frame f;
+    // The wait runs on the real clock, as long as the user takes to cancel.
+    platform::SteadyClock realClock;
+    const platform::ScopedClock useRealClock(realClock);
+    const tarkon::CableWaitMessage message(f.context);
+    std::atomic<int> result{1};
+    std::thread run([&] { result = engine.Get().TakeCableLock("EzUSB-1", cablelink::Engine::LockWait::AskAtOnce); });
+    const bool shown = WaitFor([&] { return f.frame.Ui().CableWaitBox() != nullptr; });
+    if (shown) {
+        QMessageBox* box = f.frame.Ui().CableWaitBox();
+        EXPECT_EQ(box->windowTitle(), "Warning");
+        EXPECT_TRUE(box->text().contains("EzUSB-1"));
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    }
+    WaitFor([&] { return result.load() != 1; });
+    run.join();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(result.load(), kCableWaitCancelled);
+    EXPECT_FALSE(engine.Get().HoldsCableLock("EzUSB-1"));
+    EXPECT_TRUE(WaitFor([&] { return f.frame.Ui().CableWaitBox() == nullptr; }));
+}
+
+TEST(WaitDialog, AbortAsksAndYesStopsTheProcess)
+{
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool aborted;
+    };
+    for (const Case c : {Case{QMessageBox::Yes, true}, Case{QMessageBox::No, false}}) {
+        std::atomic<bool> abort{false};
+        tarkon::CWaitDialog dialog(QStringLiteral("Loading..."), abort);
+        dialog.show();
+        BoxAnswer answer(c.answer);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);
+        ASSERT_EQ(answer.texts.size(), 1u);
+        EXPECT_NE(answer.texts[0].find("Abort Operation?"), std::string::npos);
+        EXPECT_EQ(abort.load(), c.aborted);
+        EXPECT_EQ(dialog.windowTitle() == "Stopping Process. Please Wait...", c.aborted);
+        EXPECT_EQ(dialog.findChild<QPushButton*>("Abort")->isEnabled(), !c.aborted);
+    }
+}
+
+TEST(MainWindow, ExitDuringARunAsksAbortsAndWaitsForIt)
+{
+    Frame f;
+    f.frame.show();
+    f.frame.SetRunActive(true);
+    f.context.g_bUserAbort = false;
+    // The run ends once it sees the abort.
+    std::thread run([&] {
+        while (!f.context.g_bUserAbort)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        f.frame.SetRunActive(false);
+    });
+    BoxAnswer answer(QMessageBox::Yes);
+    const bool closed = f.frame.close();
+    run.join();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(f.context.g_bUserAbort.load());
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("A process is running."), std::string::npos);
+}
+
+TEST(MainWindow, ExitDuringARunStaysWhenTheUserSaysNo)
+{
+    Frame f;
+    f.frame.show();
+    f.frame.SetRunActive(true);
+    BoxAnswer answer(QMessageBox::No);
+    EXPECT_FALSE(f.frame.close());
+    EXPECT_FALSE(f.context.g_bUserAbort.load());
+    EXPECT_TRUE(f.frame.isVisible());
+    f.frame.SetRunActive(false);
+}
+
+} // namespace
