@@ -433,7 +433,11 @@ std::pair<int, int> CCollapsiblePanel::GetSectionRange() const
     return {y(), end};
 }
 
-void CCollapsiblePanel::ComputeHeight() { m_height = GetSectionRange().second - (y() + height()); }
+void CCollapsiblePanel::ComputeHeight()
+{
+    // An end control above the caption leaves nothing to fold.
+    m_height = std::max(0, GetSectionRange().second - (y() + height()));
+}
 
 void CCollapsiblePanel::Collapse()
 {

@@ -209,6 +209,12 @@ TEST(DialogParts, SectionWithoutEndControlReachesTheDialogBottom)
     d.panel->Expand();
     EXPECT_EQ(d.end->pos(), QPoint(10, 100));
     EXPECT_EQ(d.bottom->pos(), QPoint(10, 180));
+
+    d.panel->SetEndControl(d.above);
+    EXPECT_EQ(d.panel->SectionHeight(), 0);
+    d.panel->Collapse();
+    EXPECT_FALSE(d.panel->IsCollapsed());
+    EXPECT_EQ(d.dialog.height(), 200);
 }
 
 TEST(DialogParts, SectionAnimatesWithTheProgramRunningMeanwhile)
