@@ -65,6 +65,7 @@ CBalloonHelp::CBalloonHelp()
       m_fore(QApplication::palette().color(QPalette::ToolTipText))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setMouseTracking(true); // the close button lights up under the cursor
     m_fadeIn.setInterval(25);
     m_fadeOut.setInterval(25);
     m_end.setSingleShot(true);
@@ -86,7 +87,11 @@ void CBalloonHelp::PollMouse()
     }
 }
 
-CBalloonHelp::~CBalloonHelp() { BalloonKeyWatch::Instance().Remove(this); }
+CBalloonHelp::~CBalloonHelp()
+{
+    ReleaseCapture();
+    BalloonKeyWatch::Instance().Remove(this);
+}
 
 CBalloonHelp* CBalloonHelp::LaunchBalloon(const std::string& title, const std::string& content, QPoint anchor,
                                           unsigned options, QWidget* parent, const std::string& url, int timeoutMs)
@@ -129,6 +134,10 @@ bool CBalloonHelp::Create(const std::string& title, const std::string& content, 
         m_poll.start();
     }
     show();
+    // Releasing the button anywhere on the screen closes it, so the balloon
+    // takes every mouse event until then.
+    if (options & (BH_CLOSE_ON_LEFT_UP | BH_CLOSE_ON_RIGHT_UP))
+        grabMouse();
     return true;
 }
 
@@ -165,7 +174,8 @@ void CBalloonHelp::Relayout()
         tailPath.addPolygon(tail);
         shape = shape.united(tailPath);
     }
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    m_shape = QRegion(shape.toFillPolygon().toPolygon());
+    setMask(m_shape);
     update();
 }
 
@@ -175,20 +185,67 @@ QRect CBalloonHelp::CloseButton() const
     return QRect(c.right - 16, c.top, 16, 16);
 }
 
+namespace {
+
+// Paints the inner w by h pixels of a region's edge.
+void FrameRegion(QPainter& p, const QRegion& region, int w, int h, const QColor& colour)
+{
+    const QRegion inner = region & region.translated(w, 0) & region.translated(-w, 0) & region.translated(0, h) &
+                          region.translated(0, -h);
+    p.save();
+    p.setClipRegion(region - inner);
+    p.fillRect(region.boundingRect(), colour);
+    p.restore();
+}
+
+QColor BorderLight(const QColor& back) { return QColor(back.red() / 3 + 170, back.green() / 3 + 170, back.blue() / 3 + 170); }
+
+QColor BorderDark(const QColor& fore, const QColor& back)
+{
+    return QColor(fore.red() / 3 + 2 * (back.red() / 3), fore.green() / 3 + 2 * (back.green() / 3),
+                  fore.blue() / 3 + 2 * (back.blue() / 3));
+}
+
+} // namespace
+
+void CBalloonHelp::DrawCloseButton(QPainter& p) const
+{
+    const QRect button = CloseButton();
+    const bool hot = m_closeState & CloseHot;
+    const bool pushed = hot && (m_closeState & ClosePushed);
+    if (hot) {
+        // Raised under the cursor, sunken while held down on it.
+        const QColor light = BorderLight(m_back), dark = BorderDark(m_fore, m_back);
+        p.fillRect(button.adjusted(1, 1, -1, -1), pushed ? m_back.darker(115) : m_back.lighter(115));
+        p.setPen(pushed ? dark : light);
+        p.drawLine(button.topLeft(), button.topRight());
+        p.drawLine(button.topLeft(), button.bottomLeft());
+        p.setPen(pushed ? light : dark);
+        p.drawLine(button.bottomLeft(), button.bottomRight());
+        p.drawLine(button.topRight(), button.bottomRight());
+    }
+    const QPoint shift = pushed ? QPoint(1, 1) : QPoint(0, 0);
+    p.setPen(QPen(m_fore, 1.5));
+    p.drawLine(button.topLeft() + QPoint(4, 4) + shift, button.bottomRight() - QPoint(4, 4) + shift);
+    p.drawLine(button.topRight() + QPoint(-4, 4) + shift, button.bottomLeft() + QPoint(4, -4) + shift);
+    p.setPen(m_fore);
+}
+
 void CBalloonHelp::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), m_back);
+    if (m_options & BH_SHOW_INNER_BORDER) {
+        FrameRegion(p, m_shape.translated(1, 1), 2, 2, BorderLight(m_back));
+        FrameRegion(p, m_shape.translated(-1, -1), 2, 2, BorderDark(m_fore, m_back));
+    }
+    FrameRegion(p, m_shape, 1, 1, m_fore);
     p.setPen(m_fore);
-    const BalloonRect& b = m_layout.body;
-    p.drawRoundedRect(QRect(b.left, b.top, b.right - b.left - 1, b.bottom - b.top - 1), 12, 12);
     const BalloonRect& c = m_layout.client;
     QRect area(c.left, c.top, c.right - c.left, c.bottom - c.top);
     int headerH = 0;
     if (m_options & BH_SHOW_CLOSE_BUTTON) {
-        const QRect button = CloseButton();
-        p.drawLine(button.topLeft() + QPoint(4, 4), button.bottomRight() - QPoint(4, 4));
-        p.drawLine(button.topRight() + QPoint(-4, 4), button.bottomLeft() + QPoint(4, -4));
+        DrawCloseButton(p);
         headerH = 16;
         area.setRight(area.right() - 16);
     }
@@ -221,6 +278,7 @@ void CBalloonHelp::FadeOutTick()
         return;
     }
     m_fadeOut.stop();
+    ReleaseCapture();
     BalloonKeyWatch::Instance().Remove(this);
     QWidget::close();
 }
@@ -247,19 +305,65 @@ void CBalloonHelp::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void CBalloonHelp::ReleaseCapture()
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+}
+
+void CBalloonHelp::TrackCloseButton(QPoint at)
+{
+    if (!(m_options & BH_SHOW_CLOSE_BUTTON))
+        return;
+    const unsigned pushed = m_closeState & ClosePushed;
+    // Held down, the button looks pushed only while the cursor is on it.
+    const unsigned look = CloseButton().contains(at) ? (CloseHot | pushed) : CloseFlat;
+    if ((look | pushed) != m_closeState) {
+        m_closeState = look | pushed;
+        update(CloseButton());
+    }
+}
+
+void CBalloonHelp::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && (m_options & BH_SHOW_CLOSE_BUTTON) && CloseButton().contains(at)) {
+        grabMouse();
+        m_closeState = CloseHot | ClosePushed;
+        update(CloseButton());
+    }
+}
+
+void CBalloonHelp::mouseMoveEvent(QMouseEvent* event) { TrackCloseButton(event->position().toPoint()); }
+
+void CBalloonHelp::leaveEvent(QEvent*)
+{
+    if (!(m_closeState & ClosePushed))
+        TrackCloseButton(QPoint(-1, -1));
+}
+
 void CBalloonHelp::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        if ((m_options & BH_SHOW_CLOSE_BUTTON) && CloseButton().contains(at))
+        if ((m_options & BH_SHOW_CLOSE_BUTTON) && (m_closeState & ClosePushed)) {
+            // Let go off the button: the press is withdrawn, the balloon stays.
+            ReleaseCapture();
+            m_closeState &= ~ClosePushed;
+            TrackCloseButton(at);
+            update(CloseButton());
+            if (CloseButton().contains(at))
+                Hide();
+        } else if (m_options & BH_CLOSE_ON_LEFT_UP) {
+            ReleaseCapture();
             Hide();
-        else if (m_options & BH_CLOSE_ON_LEFT_UP)
-            Hide();
+        }
         else if (!m_url.empty()) {
             Hide();
             QDesktopServices::openUrl(QUrl::fromUserInput(ToQt(m_url)));
         }
     } else if (event->button() == Qt::RightButton && (m_options & BH_CLOSE_ON_RIGHT_UP)) {
+        ReleaseCapture();
         Hide();
     }
 }

@@ -50,10 +50,16 @@ public:
     int Alpha() const { return m_alpha; }
     const BalloonLayout& Geometry() const { return m_layout; }
     unsigned GetOptions() const { return m_options; }
+    // The close button's look: flat, hot, and pushed while held.
+    enum CloseState : unsigned { CloseHot = 0x1000, ClosePushed = 0x200, CloseFlat = 0x4000 };
+    unsigned CloseButtonState() const { return m_closeState; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -63,6 +69,9 @@ private:
     void FadeInTick();
     void FadeOutTick();
     void PollMouse();
+    void TrackCloseButton(QPoint at);
+    void ReleaseCapture();
+    void DrawCloseButton(QPainter& p) const;
 
     std::string m_title, m_content, m_url;
     QPoint m_anchor;
@@ -75,6 +84,8 @@ private:
     BalloonLayout m_layout;
     QTimer m_fadeIn, m_fadeOut, m_end, m_poll;
     QPoint m_mouseStart;
+    QRegion m_shape;
+    unsigned m_closeState = CloseFlat;
     static int s_tail;
 };
 

@@ -1,10 +1,14 @@
 #include "widgets/DialogParts.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 #include "widgets/QtText.h"
 
@@ -396,54 +400,193 @@ CCollapsiblePanel::CCollapsiblePanel(const QString& caption, QWidget* parent)
 {
     setAccessibleName(caption);
     setMinimumHeight(18);
+    // The separator starts after the caption and a blank, as laid out now.
+    const QString measured = caption.isEmpty() ? caption : caption + QLatin1Char(' ');
+    m_lineLeft = 16 + fontMetrics().horizontalAdvance(measured);
+    m_line->setGeometry(m_lineLeft, 0, std::max(0, width() - m_lineLeft), height());
 }
 
-void CCollapsiblePanel::SetSection(std::vector<QWidget*> section, std::vector<QWidget*> below)
+void CCollapsiblePanel::SetCaption(const QString& caption)
 {
-    m_section = std::move(section);
-    m_below = std::move(below);
+    m_caption = caption;
+    setAccessibleName(caption);
+    repaint();
 }
 
-void CCollapsiblePanel::SetCollapsed(bool collapsed)
+void CCollapsiblePanel::resizeEvent(QResizeEvent*)
 {
-    if (collapsed == m_collapsed)
+    m_line->setGeometry(m_lineLeft, 0, std::max(0, width() - m_lineLeft), height());
+}
+
+void CCollapsiblePanel::SetEndControl(QWidget* end)
+{
+    m_end = end;
+    ComputeHeight();
+}
+
+std::pair<int, int> CCollapsiblePanel::GetSectionRange() const
+{
+    QWidget* dialog = Dialog();
+    const int end = (m_end && dialog && m_end->parentWidget() == dialog) ? m_end->y()
+                    : dialog                                            ? dialog->height()
+                                                                        : y() + height();
+    return {y(), end};
+}
+
+void CCollapsiblePanel::ComputeHeight()
+{
+    // An end control above the caption leaves nothing to fold.
+    m_height = std::max(0, GetSectionRange().second - (y() + height()));
+}
+
+void CCollapsiblePanel::Collapse()
+{
+    QWidget* dialog = Dialog();
+    if (m_collapsed || m_height == 0 || m_animating || !dialog)
         return;
-    int top = INT_MAX, bottom = geometry().bottom();
-    for (QWidget* w : m_section) {
-        top = std::min(top, w->geometry().top());
-        bottom = std::max(bottom, w->geometry().bottom());
+    const auto [top, end] = GetSectionRange();
+    Moves moves;
+    m_hidden.clear();
+    m_moved.clear();
+    for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == this || w->isWindow())
+            continue;
+        const QRect g = w->geometry();
+        if (g.top() < top)
+            continue;
+        if (g.y() + g.height() < end) {
+            // Inside the section. A control the dialog keeps hidden stays
+            // hidden when the section opens again.
+            m_hidden.push_back({w, g.top() - top, w->isVisibleTo(dialog)});
+            w->hide();
+            w->move(g.left(), top);
+        } else {
+            moves.push_back({w, {0, -m_height, 0, 0}});
+            m_moved.emplace_back(w);
+        }
     }
-    const int height = m_section.empty() ? 0 : bottom - geometry().bottom();
-    for (QWidget* w : m_section)
-        w->setVisible(!collapsed);
-    for (QWidget* w : m_below)
-        w->move(w->x(), w->y() + (collapsed ? -height : height));
-    if (QWidget* window = parentWidget())
-        window->resize(window->width(), window->height() + (collapsed ? -height : height));
-    m_collapsed = collapsed;
-    update();
-    emit toggled(collapsed);
+    moves.push_back({dialog, {0, 0, 0, -m_height}});
+    AnimateMoves(moves, 0.5f);
+    m_collapsed = true;
+    dialog->repaint();
+    emit toggled(true);
+}
+
+void CCollapsiblePanel::Expand()
+{
+    QWidget* dialog = Dialog();
+    if (!m_collapsed || m_height == 0 || m_animating || !dialog)
+        return;
+    const int top = GetSectionRange().first;
+    Moves moves{{dialog, {0, 0, 0, m_height}}};
+    for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == this || w->isWindow() ||
+            std::any_of(m_hidden.begin(), m_hidden.end(), [w](const Folded& f) { return f.w == w; }))
+            continue;
+        // A control that straddled the end may now sit above the caption's
+        // top; it goes back down with the others all the same.
+        if (w->y() >= top || std::find(m_moved.begin(), m_moved.end(), w) != m_moved.end())
+            moves.push_back({w, {0, m_height, 0, 0}});
+    }
+    AnimateMoves(moves, 0.5f);
+    for (const Folded& f : m_hidden)
+        if (f.w) {
+            f.w->move(f.w->x(), top + f.distance);
+            if (f.show)
+                f.w->show();
+        }
+    m_collapsed = false;
+    dialog->repaint();
+    emit toggled(false);
+}
+
+QRect CCollapsiblePanel::Step(const QRect& from, const Delta& d, double fraction)
+{
+    // Whole pixels as the products round: add a half, cut toward zero.
+    const auto part = [fraction](int v) { return static_cast<int>(v * fraction + 0.5); };
+    const int left = from.left() + part(d.dx), top = from.top() + part(d.dy);
+    const int right = from.x() + from.width() + part(d.dx + d.dw);
+    const int bottom = from.y() + from.height() + part(d.dy + d.dh);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void CCollapsiblePanel::AnimateMoves(const Moves& moves, float seconds)
+{
+    QWidget* dialog = Dialog();
+    struct Item {
+        QPointer<QWidget> w;
+        QRect from;
+        Delta d;
+    };
+    std::vector<Item> items;
+    for (const auto& [w, d] : moves)
+        items.push_back({w, w->geometry(), d});
+    const auto place = [&items, dialog](double fraction, bool final) {
+        // The controls first, then the dialog, whose size may shrink.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Item& it : items) {
+                if (!it.w || (it.w == dialog) != (pass == 1))
+                    continue;
+                // The last places are the whole deltas, free of rounding.
+                const QRect r = final ? it.from.adjusted(it.d.dx, it.d.dy, it.d.dx + it.d.dw, it.d.dy + it.d.dh)
+                                      : Step(it.from, it.d, fraction);
+                if (it.w != dialog || (r.width() > 0 && r.height() > 0))
+                    it.w->setGeometry(r);
+            }
+    };
+    if (dialog && dialog->isVisible()) {
+        const int frames = FrameCount(seconds);
+        const double total = seconds * 1000.0;
+        QPointer<CCollapsiblePanel> self(this);
+        QEventLoop loop;
+        QElapsedTimer clock;
+        QTimer tick;
+        int frame = 1;
+        // Each tick shows the frame the clock has reached, so a slow
+        // machine skips frames rather than stretching the time.
+        tick.setInterval(total == 0 ? 0 : static_cast<int>(total / frames));
+        connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (!self || frame >= frames) {
+                loop.quit();
+                return;
+            }
+            place(static_cast<double>(frame) / frames, false);
+            if (total != 0) {
+                const double elapsed = static_cast<double>(clock.elapsed());
+                const int reached = static_cast<int>(elapsed / total * frames + 0.5);
+                frame = std::max(frame + 1, reached);
+            } else {
+                ++frame;
+            }
+        });
+        m_animating = true;
+        clock.start();
+        tick.start();
+        loop.exec();
+        if (!self)
+            return;
+        m_animating = false;
+    }
+    place(1.0, true);
 }
 
 void CCollapsiblePanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    const QColor ink = palette().color(QPalette::WindowText);
+    p.setPen(ink);
+    p.drawText(QRect(16, 0, std::max(0, width() - 16), height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               m_caption);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(palette().color(QPalette::WindowText));
-    const int mid = height() / 2;
-    QPolygonF triangle = m_collapsed ? QPolygonF({QPointF(3, mid - 5), QPointF(9, mid), QPointF(3, mid + 5)})
-                                     : QPolygonF({QPointF(1, mid - 3), QPointF(11, mid - 3), QPointF(6, mid + 3)});
+    p.setBrush(ink);
+    const QPolygonF triangle = m_collapsed ? QPolygonF({QPointF(0, 3), QPointF(8, 7), QPointF(0, 11)})
+                                           : QPolygonF({QPointF(0, 3), QPointF(8, 3), QPointF(4, 11)});
     p.drawPolygon(triangle);
-    p.setPen(palette().color(QPalette::WindowText));
-    const int textWidth = fontMetrics().horizontalAdvance(m_caption);
-    p.drawText(QRect(16, 0, textWidth + 2, height()), Qt::AlignVCenter, m_caption);
-    m_line->setGeometry(16 + textWidth + 6, mid - 1, std::max(0, width() - textWidth - 24), 2);
 }
 
 void CCollapsiblePanel::mousePressEvent(QMouseEvent* event)
 {
-    if (event->position().x() < 14)
+    if (event->button() == Qt::LeftButton && event->position().x() < 16)
         SetCollapsed(!m_collapsed);
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -181,28 +182,69 @@ private:
     ResizeLayout m_layout;
 };
 
-// A section caption with a triangle; a click folds the section's controls
-// away and moves those below it up.
+// A section caption with a triangle: a click on the triangle folds away
+// the controls between the caption and its end control, moves those below
+// up and shrinks the dialog (the caption's parent), animated.
 class CCollapsiblePanel : public QWidget {
     Q_OBJECT
 public:
     CCollapsiblePanel(const QString& caption, QWidget* parent = nullptr);
-    // The controls of the section and those below it.
-    void SetSection(std::vector<QWidget*> section, std::vector<QWidget*> below);
-    void SetCollapsed(bool collapsed);
+    // The first control below the section; none (or one that is not the
+    // dialog's) lets the section reach the dialog's bottom.
+    void SetEndControl(QWidget* end);
+    void ComputeHeight();
+    // The caption's top and the end control's top, in the dialog.
+    std::pair<int, int> GetSectionRange() const;
+    int SectionHeight() const { return m_height; }
+    void Collapse();
+    void Expand();
+    void SetCollapsed(bool collapsed) { collapsed ? Collapse() : Expand(); }
     bool IsCollapsed() const { return m_collapsed; }
+    // Changes the drawn caption; the separator stays where it was laid out.
+    void SetCaption(const QString& caption);
+    QString Caption() const { return m_caption; }
+    const CChildWndBase* Separator() const { return m_line; }
+
+    // How a window's edges move: left by dx, top by dy, right by dx + dw,
+    // bottom by dy + dh. The dialog's own entry is in screen coordinates.
+    struct Delta {
+        int dx = 0, dy = 0, dw = 0, dh = 0;
+    };
+    using Moves = std::vector<std::pair<QWidget*, Delta>>;
+    // Moves the windows over the given time, the program's events running
+    // between frames; a hidden dialog gets its final places at once.
+    virtual void AnimateMoves(const Moves& moves, float seconds);
+    // The frames of an animation of that length.
+    static int FrameCount(float seconds) { return seconds == 0 ? 35 : static_cast<int>(seconds * 35 + 0.5f); }
+    static QRect Step(const QRect& from, const Delta& d, double fraction);
+
 signals:
     void toggled(bool collapsed);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
 
 private:
+    QWidget* Dialog() const { return parentWidget(); }
     QString m_caption;
-    std::vector<QWidget*> m_section, m_below;
-    bool m_collapsed = false;
     CChildWndBase* m_line;
+    int m_lineLeft = 16;
+    bool m_collapsed = false;
+    bool m_animating = false;
+    QPointer<QWidget> m_end;
+    int m_height = 0;
+    // The section's controls at the last collapse: their distance below
+    // the caption's top, and whether expanding shows them again.
+    struct Folded {
+        QPointer<QWidget> w;
+        int distance = 0;
+        bool show = true;
+    };
+    std::vector<Folded> m_hidden;
+    // The controls the last collapse moved up, moved down again by expanding.
+    std::vector<QPointer<QWidget>> m_moved;
 };
 
 // Makes a dialog open compact (up to its divider's bottom right) and grow

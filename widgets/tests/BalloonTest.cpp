@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QPointer>
 #include <QTest>
 
@@ -55,6 +58,113 @@ TEST(BalloonView, MouseMovesCloseOnlyAfterTheFadeIn)
     QTest::qWait(120);
     EXPECT_TRUE(balloon);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !balloon; }, 3000));
+}
+
+} // namespace
+
+namespace {
+
+using widgets::CBalloonHelp;
+
+QColor PixelAt(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+
+TEST(BalloonView, CloseButtonLightsPushesAndClosesOnlyWhenLetGoOnIt)
+{
+    QWidget dialog;
+    dialog.resize(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    CBalloonHelp::SetTailLength(20);
+    QPointer<CBalloonHelp> balloon = CBalloonHelp::LaunchBalloon(
+        "Cable", "Connect the cable to the board.", dialog.mapToGlobal(QPoint(100, 50)),
+        CBalloonHelp::BH_SHOW_CLOSE_BUTTON | CBalloonHelp::BH_DISABLE_FADE_IN, &dialog, "", 0);
+    ASSERT_TRUE(balloon);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(balloon));
+    const auto& c = balloon->Geometry().client;
+    const QPoint onButton(c.right - 8, c.top + 8), off(c.left + 4, c.bottom - 4);
+    const QRect button(c.right - 16, c.top, 16, 16);
+    const QImage flat = balloon->grab(button).toImage();
+    EXPECT_EQ(balloon->CloseButtonState(), CBalloonHelp::CloseFlat);
+
+    QTest::mouseMove(balloon->windowHandle(), onButton);
+    EXPECT_EQ(balloon->CloseButtonState(), CBalloonHelp::CloseHot);
+    const QImage hot = balloon->grab(button).toImage();
+    EXPECT_NE(hot, flat);
+    QTest::mousePress(balloon->windowHandle(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(balloon->CloseButtonState(), CBalloonHelp::CloseHot | CBalloonHelp::ClosePushed);
+    EXPECT_EQ(QWidget::mouseGrabber(), balloon.data());
+    const QImage pushed = balloon->grab(button).toImage();
+    EXPECT_NE(pushed, hot);
+    EXPECT_NE(pushed, flat);
+    // Dragged off while held: flat to look at, still held.
+    QTest::mouseMove(balloon->windowHandle(), off);
+    EXPECT_EQ(balloon->CloseButtonState(), CBalloonHelp::CloseFlat | CBalloonHelp::ClosePushed);
+    EXPECT_EQ(balloon->grab(button).toImage(), flat);
+    QTest::mouseRelease(balloon->windowHandle(), Qt::LeftButton, {}, off);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QTest::qWait(300);
+    ASSERT_TRUE(balloon) << "let go off the button, the balloon stays";
+    EXPECT_EQ(balloon->Alpha(), 255);
+
+    QTest::mousePress(balloon->windowHandle(), Qt::LeftButton, {}, onButton);
+    QTest::mouseRelease(balloon->windowHandle(), Qt::LeftButton, {}, onButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !balloon; }, 3000));
+}
+
+TEST(BalloonView, ButtonUpAnywhereClosesWhileTheMouseIsCaptured)
+{
+    QWidget dialog;
+    dialog.resize(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    struct Case {
+        unsigned option;
+        Qt::MouseButton closes, leaves;
+    };
+    for (const Case& k : {Case{CBalloonHelp::BH_CLOSE_ON_LEFT_UP, Qt::LeftButton, Qt::RightButton},
+                          Case{CBalloonHelp::BH_CLOSE_ON_RIGHT_UP, Qt::RightButton, Qt::LeftButton}}) {
+        SCOPED_TRACE(k.option);
+        QPointer<CBalloonHelp> balloon = CBalloonHelp::LaunchBalloon(
+            "Wiring", "Pin 1 is marked.", dialog.mapToGlobal(QPoint(150, 100)), k.option, &dialog, "", 0);
+        ASSERT_TRUE(balloon);
+        EXPECT_EQ(QWidget::mouseGrabber(), balloon.data());
+        // Clicks on the dialog's window reach the balloon through the capture.
+        QWindow* window = dialog.windowHandle();
+        QTest::mousePress(window, k.leaves, {}, QPoint(20, 180));
+        QTest::mouseRelease(window, k.leaves, {}, QPoint(20, 180));
+        QTest::qWait(100);
+        ASSERT_TRUE(balloon);
+        QTest::mousePress(window, k.closes, {}, QPoint(20, 180));
+        QTest::mouseRelease(window, k.closes, {}, QPoint(20, 180));
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !balloon; }, 3000));
+    }
+}
+
+TEST(BalloonView, InnerBorderIsLightAboveAndDarkBelow)
+{
+    CBalloonHelp::SetTailLength(0);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QColor back(90, 120, 150), fore(0, 0, 30);
+    QWidget dialog;
+    for (const bool inner : {false, true}) {
+        SCOPED_TRACE(inner);
+        CBalloonHelp balloon;
+        balloon.SetBackgroundColor(back);
+        balloon.SetForegroundColor(fore);
+        const unsigned options = CBalloonHelp::BH_DISABLE_FADE_IN | (inner ? unsigned{CBalloonHelp::BH_SHOW_INNER_BORDER} : 0u);
+        ASSERT_TRUE(balloon.Create("Title", "A body wide enough to leave room for the corners.",
+                                   screen.center() + QPoint(0, 100), options, &dialog, "", 0));
+        const auto& g = balloon.Geometry();
+        const int x = g.width / 2;
+        EXPECT_EQ(PixelAt(&balloon, {x, g.body.top}), fore) << "the outline";
+        EXPECT_EQ(PixelAt(&balloon, {x, g.body.bottom - 1}), fore);
+        EXPECT_EQ(PixelAt(&balloon, {x, g.body.top + 1}), inner ? QColor(200, 210, 220) : back);
+        EXPECT_EQ(PixelAt(&balloon, {x, g.body.top + 2}), inner ? QColor(200, 210, 220) : back);
+        EXPECT_EQ(PixelAt(&balloon, {x, g.body.bottom - 2}), inner ? QColor(60, 80, 110) : back);
+        EXPECT_EQ(PixelAt(&balloon, {x, g.body.bottom - 3}), inner ? QColor(60, 80, 110) : back);
+        EXPECT_EQ(PixelAt(&balloon, {x, g.body.top + 4}), back);
+    }
 }
 
 } // namespace

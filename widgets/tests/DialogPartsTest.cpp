@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -131,25 +132,158 @@ TEST(DialogParts, LedFlashesBackAndKeyEditKeepsItsLookUntilColoured)
     EXPECT_EQ(key.palette().color(QPalette::Base), QColor(Qt::white));
 }
 
-TEST(DialogParts, SectionsFoldAndDialogsExpand)
-{
+struct SectionDialog {
+    // A caption at 10..28, a control above it, one inside the section, one
+    // straddling its end, the end button at 100 and the dialog 200 high.
     QWidget dialog;
-    dialog.resize(300, 200);
-    auto* panel = new CCollapsiblePanel(QStringLiteral("Advanced"), &dialog);
-    panel->setGeometry(10, 10, 280, 18);
-    auto* inside = new QLineEdit(&dialog);
-    inside->setGeometry(10, 40, 200, 20);
-    auto* below = new QPushButton(QStringLiteral("OK"), &dialog);
-    below->setGeometry(10, 100, 75, 24);
-    panel->SetSection({inside}, {below});
-    dialog.show();
-    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(5, 9));
-    EXPECT_TRUE(panel->IsCollapsed());
-    EXPECT_FALSE(inside->isVisible());
-    EXPECT_EQ(below->y(), 100 - 32);
-    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(5, 9));
-    EXPECT_EQ(below->y(), 100);
+    CCollapsiblePanel* panel = new CCollapsiblePanel(QStringLiteral("Advanced"), &dialog);
+    QWidget* above = new QLabel(QStringLiteral("Device"), &dialog);
+    QLineEdit* inside = new QLineEdit(&dialog);
+    QWidget* kept = new QLabel(QStringLiteral("kept hidden"), &dialog);
+    QWidget* straddle = new QFrame(&dialog);
+    QPushButton* end = new QPushButton(QStringLiteral("OK"), &dialog);
+    QWidget* bottom = new QLabel(QStringLiteral("status"), &dialog);
+    SectionDialog()
+    {
+        dialog.setGeometry(100, 100, 300, 200);
+        above->setGeometry(10, 0, 80, 8);
+        panel->setGeometry(10, 10, 280, 18);
+        inside->setGeometry(10, 40, 200, 20);
+        kept->setGeometry(220, 40, 60, 20);
+        kept->hide();
+        straddle->setGeometry(220, 80, 60, 40);
+        end->setGeometry(10, 100, 75, 24);
+        bottom->setGeometry(10, 180, 100, 20);
+        dialog.show();
+    }
+};
 
+TEST(DialogParts, SectionFoldsItsOwnControlsAndMovesThoseBelow)
+{
+    SectionDialog d;
+    d.panel->SetEndControl(d.end);
+    EXPECT_EQ(d.panel->SectionHeight(), 72);
+    QTest::mouseClick(d.panel, Qt::LeftButton, {}, QPoint(20, 9)); // off the triangle
+    EXPECT_FALSE(d.panel->IsCollapsed());
+    QSignalSpy toggles(d.panel, &CCollapsiblePanel::toggled);
+    QTest::mouseClick(d.panel, Qt::LeftButton, {}, QPoint(5, 9));
+    ASSERT_TRUE(d.panel->IsCollapsed());
+    EXPECT_FALSE(d.inside->isVisible());
+    EXPECT_EQ(d.inside->pos(), QPoint(10, 10));
+    EXPECT_EQ(d.above->pos(), QPoint(10, 0));
+    EXPECT_EQ(d.straddle->pos(), QPoint(220, 8)) << "reaching past the end, it moves with the controls below";
+    EXPECT_TRUE(d.straddle->isVisible());
+    EXPECT_EQ(d.end->pos(), QPoint(10, 28));
+    EXPECT_EQ(d.bottom->pos(), QPoint(10, 108));
+    EXPECT_EQ(d.dialog.height(), 128);
+    d.panel->Collapse();
+    EXPECT_EQ(d.end->pos(), QPoint(10, 28));
+    EXPECT_EQ(d.dialog.height(), 128);
+
+    QTest::mouseClick(d.panel, Qt::LeftButton, {}, QPoint(5, 9));
+    EXPECT_FALSE(d.panel->IsCollapsed());
+    EXPECT_TRUE(d.inside->isVisible());
+    EXPECT_EQ(d.inside->pos(), QPoint(10, 40));
+    EXPECT_FALSE(d.kept->isVisible()) << "a control the dialog hid stays hidden";
+    EXPECT_EQ(d.kept->pos(), QPoint(220, 40));
+    EXPECT_EQ(d.straddle->pos(), QPoint(220, 80));
+    EXPECT_EQ(d.end->pos(), QPoint(10, 100));
+    EXPECT_EQ(d.dialog.height(), 200);
+    d.panel->Expand();
+    EXPECT_EQ(d.end->pos(), QPoint(10, 100));
+    ASSERT_EQ(toggles.count(), 2);
+    EXPECT_EQ(toggles.at(0).at(0).toBool(), true);
+}
+
+TEST(DialogParts, SectionWithoutEndControlReachesTheDialogBottom)
+{
+    SectionDialog d;
+    d.panel->SetEndControl(nullptr);
+    EXPECT_EQ(d.panel->SectionHeight(), 172);
+    d.panel->Collapse();
+    EXPECT_FALSE(d.end->isVisible());
+    EXPECT_FALSE(d.straddle->isVisible());
+    EXPECT_TRUE(d.bottom->isVisible()) << "reaching the client bottom, it moves up";
+    EXPECT_EQ(d.bottom->pos(), QPoint(10, 8));
+    EXPECT_EQ(d.dialog.height(), 28);
+    d.panel->Expand();
+    EXPECT_EQ(d.end->pos(), QPoint(10, 100));
+    EXPECT_EQ(d.bottom->pos(), QPoint(10, 180));
+
+    d.panel->SetEndControl(d.above);
+    EXPECT_EQ(d.panel->SectionHeight(), 0);
+    d.panel->Collapse();
+    EXPECT_FALSE(d.panel->IsCollapsed());
+    EXPECT_EQ(d.dialog.height(), 200);
+}
+
+TEST(DialogParts, SectionAnimatesWithTheProgramRunningMeanwhile)
+{
+    EXPECT_EQ(CCollapsiblePanel::FrameCount(0.5f), 18);
+    EXPECT_EQ(CCollapsiblePanel::FrameCount(0), 35);
+    // Products round by adding a half and cutting toward zero.
+    EXPECT_EQ(CCollapsiblePanel::Step(QRect(0, 100, 10, 10), {0, -33, 0, 0}, 0.5), QRect(0, 84, 10, 10));
+    EXPECT_EQ(CCollapsiblePanel::Step(QRect(0, 0, 10, 50), {0, 0, 0, -20}, 0.25), QRect(0, 0, 10, 46));
+
+    SectionDialog d;
+    d.panel->SetEndControl(d.end);
+    // Every frame of an animation without a duration moves the control.
+    int moves = 0;
+    struct Counter : QObject {
+        int& n;
+        explicit Counter(int& c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::Move;
+            return false;
+        }
+    } counter(moves);
+    d.bottom->installEventFilter(&counter);
+    d.panel->AnimateMoves({{d.bottom, {0, -70, 0, 0}}}, 0);
+    EXPECT_EQ(moves, 35);
+    EXPECT_EQ(d.bottom->pos(), QPoint(10, 110));
+
+    // Events run during the half second, and a click then does not fold twice.
+    bool ranDuring = false;
+    QTimer::singleShot(50, [&] {
+        ranDuring = true;
+        QTest::mouseClick(d.panel, Qt::LeftButton, {}, QPoint(5, 9));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    d.panel->Collapse();
+    EXPECT_TRUE(ranDuring);
+    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_TRUE(d.panel->IsCollapsed());
+    EXPECT_EQ(d.end->pos(), QPoint(10, 28));
+
+    // Hidden, the dialog takes its final places at once.
+    d.dialog.hide();
+    clock.restart();
+    d.panel->Expand();
+    EXPECT_EQ(d.end->pos(), QPoint(10, 100));
+    EXPECT_LT(clock.elapsed(), 400);
+}
+
+TEST(DialogParts, SectionCaptionChangesButItsSeparatorStays)
+{
+    SectionDialog d;
+    const QRect line = d.panel->Separator()->geometry();
+    EXPECT_GT(line.left(), 16 + d.panel->fontMetrics().horizontalAdvance(QStringLiteral("Advanced")));
+    EXPECT_EQ(line.right(), d.panel->width() - 1);
+    d.panel->SetCaption(QStringLiteral("Advanced options"));
+    EXPECT_EQ(d.panel->Caption(), QStringLiteral("Advanced options"));
+    EXPECT_EQ(d.panel->accessibleName(), QStringLiteral("Advanced options"));
+    EXPECT_EQ(d.panel->Separator()->geometry(), line);
+    // The triangle points right when folded, down when open.
+    d.panel->SetEndControl(d.end);
+    const QImage open = d.panel->grab(QRect(0, 0, 16, 18)).toImage();
+    d.panel->Collapse();
+    EXPECT_NE(d.panel->grab(QRect(0, 0, 16, 18)).toImage(), open);
+}
+
+TEST(DialogParts, DialogsExpand)
+{
     QWidget expanding;
     expanding.resize(400, 300);
     auto* divider = new QFrame(&expanding);

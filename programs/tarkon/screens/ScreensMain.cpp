@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -520,6 +523,95 @@ void SmallParts(Screens& s)
     s.Save(QStringLiteral("expanding-dialog-full"), options);
 }
 
+void FileParts(Screens& s)
+{
+    // The many-files dialog over a folder of bitstreams, saved while it waits.
+    QTemporaryDir dir;
+    for (const char* name : {"top_rev1.bit", "top_rev2.bit", "loader.bit", "notes.txt"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("\xff\xff\xaa\x99");
+    }
+    QFileDialog* open = nullptr;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(open && open->isVisible()) && waited.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!open) {
+            std::fprintf(stderr, "tarkon_screens: the file dialog did not open\n");
+            return;
+        }
+        open->resize(560, 360);
+        open->selectFile(QStringLiteral("\"top_rev1.bit\" \"top_rev2.bit\""));
+        s.Save(QStringLiteral("multi-file-dialog"), *open);
+        open->reject();
+    });
+    widgets::ChooseManyFiles(nullptr, "Open Multiple Bitstream Files", "Bitstream Files (*.bit)|*.bit|All Files (*)|*||",
+                             dir.path().toStdString(), &open);
+
+    // The double-click button counts both clicks of a double click.
+    QWidget counting;
+    counting.setWindowTitle(QStringLiteral("Step"));
+    auto* row = new QHBoxLayout(&counting);
+    auto* step = new widgets::CDblClkButton(&counting);
+    step->setIcon(widgets::CLed::Picture(16, 0, 0));
+    step->setText(QStringLiteral("Step"));
+    step->setAccessibleName(QStringLiteral("Step"));
+    auto* count = new QLabel(QStringLiteral("Steps: 0"), &counting);
+    int steps = 0;
+    QObject::connect(step, &QPushButton::clicked, count, [&steps, count] {
+        count->setText(QStringLiteral("Steps: %1").arg(++steps));
+    });
+    step->click();
+    step->click();
+    row->addWidget(step);
+    row->addWidget(count);
+    row->addStretch();
+    counting.resize(220, 60);
+    s.Save(QStringLiteral("double-click-button"), counting);
+
+    // A dialog whose list grows with it while its buttons keep to the right.
+    QWidget sized;
+    sized.setWindowTitle(QStringLiteral("Device Properties"));
+    sized.resize(360, 220);
+    auto* list = new QTreeWidget(&sized);
+    list->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    const char* const rows[][2] = {{"IDCODE", "0x0A0C10DD"}, {"Instruction length", "6"}, {"Boundary length", "288"}};
+    for (const auto& r : rows)
+        list->addTopLevelItem(new QTreeWidgetItem({QString::fromLatin1(r[0]), QString::fromLatin1(r[1])}));
+    list->setGeometry(10, 10, 250, 200);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &sized);
+    ok->setGeometry(270, 10, 80, 26);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &sized);
+    cancel->setGeometry(270, 42, 80, 26);
+    const widgets::EdgeRule left{1, 0, 1}, top{1, 0, 2}, right{1, 0, 3}, bottom{1, 0, 4};
+    widgets::CControlResizer resizer;
+    resizer.Init(&sized, {{{1, left, top, right, bottom}, list},
+                          {{2, right, top, right, top}, ok},
+                          {{3, right, top, right, top}, cancel}});
+    s.Save(QStringLiteral("control-resizer-small"), sized);
+    sized.resize(520, 320);
+    s.Save(QStringLiteral("control-resizer-large"), sized);
+
+    // A section folded away and open again.
+    QWidget info;
+    info.setWindowTitle(QStringLiteral("Device Information"));
+    info.resize(360, 200);
+    (new QLabel(QStringLiteral("Device: XC-200 at position 1"), &info))->setGeometry(12, 8, 300, 20);
+    auto* section = new widgets::CCollapsiblePanel(QStringLiteral("Details"), &info);
+    section->setGeometry(12, 34, 336, 18);
+    (new QLabel(QStringLiteral("IDCODE 0x0A0C10DD\nUSERCODE 0xFFFFFFFF"), &info))->setGeometry(28, 58, 300, 40);
+    auto* close = new QPushButton(QStringLiteral("Close"), &info);
+    close->setGeometry(268, 160, 80, 26);
+    info.show();
+    Screens::Settle();
+    section->SetEndControl(close);
+    s.Save(QStringLiteral("collapsible-section-open"), info);
+    section->Collapse();
+    s.Save(QStringLiteral("collapsible-section-folded"), info);
+}
+
 } // namespace
 
 // Tarkon's main window and dialogs (ShellScreens.cpp).
@@ -557,6 +649,7 @@ int main(int argc, char** argv)
     ComboBoxes(screens);
     PropertyList(screens);
     SmallParts(screens);
+    FileParts(screens);
     ShellWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
