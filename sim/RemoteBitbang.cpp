@@ -116,6 +116,7 @@ bool SendAll(int fd, const std::string& data)
 
 int RemoteBitbangServer::Run(bool once)
 {
+    constexpr int kDrainMs = 2000;
     if (m_listen < 0)
         return -1;
     std::string reply;
@@ -127,7 +128,10 @@ int RemoteBitbangServer::Run(bool once)
                 continue;
             return -1;
         }
-        if (waits[1].revents)
+        // A stop with a connection still waiting to be taken serves it first:
+        // its host may have written its last moves and gone already.
+        bool stopped = waits[1].revents != 0;
+        if (stopped && !waits[0].revents)
             return 0;
         const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
@@ -140,19 +144,25 @@ int RemoteBitbangServer::Run(bool once)
         // The TCK line keeps its level across connections, as a cable's pin
         // does: a client that left it high makes the falling edge (and the
         // update it completes) with its first write after reconnecting.
+        // After a stop the connection is drained: whatever the host wrote
+        // before it ended still reaches the board, so the state written at
+        // the end is the host's last. A host that stays connected but quiet
+        // for kDrainMs is left.
         bool open = true;
-        bool stopped = false;
         while (open) {
             pollfd io[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            if (poll(io, 2, -1) < 0) {
+            const int ready = poll(io, stopped ? 1 : 2, stopped ? kDrainMs : -1);
+            if (ready < 0) {
                 if (errno == EINTR)
                     continue;
                 break;
             }
-            if (io[1].revents) {
-                stopped = true;
+            if (ready == 0)
                 break;
-            }
+            if (!stopped && io[1].revents)
+                stopped = true;
+            if (!io[0].revents)
+                continue;
             const ssize_t n = recv(client, buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR)
                 continue;

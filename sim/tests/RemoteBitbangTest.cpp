@@ -164,4 +164,31 @@ TEST(RemoteBitbang, StopEndsAnIdleServer)
     serving.join();
 }
 
+// OpenOCD writes its last moves and exits; the harness stops the server at
+// once. Those moves still reach the board before the server ends.
+TEST(RemoteBitbang, AStopServesWhatTheHostWroteBeforeIt)
+{
+    auto board = BoardFrom(sim::DefaultBoardText());
+    sim::RemoteBitbangServer server(*board);
+    std::string error;
+    ASSERT_EQ(server.Listen(0, error), 0) << error;
+
+    // Reset, then into Run-Test/Idle; sent and closed before the server runs.
+    std::string text;
+    for (char c : std::string("111110"))
+        text += Clock(c == '1', false, false);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(server.Port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(send(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    close(fd);
+    server.Stop();
+
+    EXPECT_EQ(server.Run(false), 0);
+    EXPECT_EQ(board->Chain().Device(0).State(), sim::TapState::RunTestIdle);
+}
+
 } // namespace
