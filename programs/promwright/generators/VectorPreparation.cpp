@@ -65,12 +65,11 @@ std::string BoundaryScanVector(DeviceInfo& device)
 
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path)
 {
-    return ComposeAlgorithm(window, device, path, 0, "", 0, "", 0, "", 0, "");
+    return ComposeAlgorithm(window, device, path, rules::HeaderTrailerBits{});
 }
 
-bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path, int dataAfter,
-                      const std::string& dataAfterBits, int irAfter, const std::string& irAfterBits, int dataBefore,
-                      const std::string& dataBeforeBits, int irBefore, const std::string& irBeforeBits)
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
+                      const rules::HeaderTrailerBits& bypass)
 {
     CSADirRead reader;
     reader.SetDirectory(window.GetDatabaseDirectory());
@@ -79,9 +78,10 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
     const std::string comm = device.GetComm() ? device.GetComm() : "JTAG";
     const std::string start = window.GetStartDirectory();
     auto handler = std::make_unique<SvpReader>();
-    int rc = handler->InitSVPFile(&device, path.c_str(), start.c_str(), "WRITE", dataAfter, dataAfterBits.c_str(),
-                                  irAfter, irAfterBits.c_str(), dataBefore, dataBeforeBits.c_str(), irBefore,
-                                  irBeforeBits.c_str(),
+    int rc = handler->InitSVPFile(&device, path.c_str(), start.c_str(), "WRITE", bypass.hdrLength,
+                                  bypass.hdrPattern.c_str(), bypass.hirLength, bypass.hirPattern.c_str(),
+                                  bypass.tdrLength, bypass.tdrPattern.c_str(), bypass.tirLength,
+                                  bypass.tirPattern.c_str(),
                                   comm.c_str(), vector.empty() ? nullptr : vector.c_str(), "PRELOAD", nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr);
     if (rc >= 0)

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "rules/ChainBypass.h"
+
 class DeviceInfo;
 class PromwrightMainWindow;
 class SvpData;
@@ -22,11 +24,9 @@ std::string BoundaryScanVector(DeviceInfo& device);
 // The device's algorithm file composed at path for a chain of the device
 // alone; false after the reason went to the log (a partial file removed).
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path);
-// The same inside a chain: the data and instruction bits after and before
-// the device, with their texts.
-bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path, int dataAfter,
-                      const std::string& dataAfterBits, int irAfter, const std::string& irAfterBits, int dataBefore,
-                      const std::string& dataBeforeBits, int irBefore, const std::string& irBeforeBits);
+// The same inside a chain, the other devices held by their bypass bits.
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
+                      const rules::HeaderTrailerBits& bypass);
 // Operations that run without fuse data.
 bool OperationWithoutData(const std::string& operation);
 // The input's fuse data into data (a new set); the reader's result.
