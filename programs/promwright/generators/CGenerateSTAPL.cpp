@@ -346,7 +346,8 @@ int CGenerateSTAPL::BuildSTAPL(const std::string& staged, size_t n)
                                   ? device.GetDevicePackage()->GetPackage(0)->GetType()
                                   : nullptr;
     m_data.reset();
-    if (!OperationWithoutData(m.operation) && ReadDataFile(*m_owner, m.path, device, packageType, m_data) < 0) {
+    if (OperationWithoutData(m.operation) ? PrepareIniErase(*m_owner, device, packageType, m.operation, m_data) < 0
+                                          : ReadDataFile(*m_owner, m.path, device, packageType, m_data) < 0) {
         device.RestoreDeviceBackupValue();
         WarnAndLog(kFailedStapl);
         return -1;

@@ -32,6 +32,12 @@ bool OperationWithoutData(const std::string& operation);
 // The input's fuse data into data (a new set); the reader's result.
 int ReadDataFile(PromwrightMainWindow& window, const std::string& path, DeviceInfo& device, const char* packageType,
                  std::unique_ptr<SvpData>& data);
+// An erase of a "Pelmor" device whose package (of packageType) names an
+// INI file programs that file's pattern: its data read into data (a new
+// set) and operation turned into "Program Only". 0 when done or when it does
+// not apply; negative after the reason was warned.
+int PrepareIniErase(PromwrightMainWindow& window, DeviceInfo& device, const char* packageType, std::string& operation,
+                    std::unique_ptr<SvpData>& data);
 // The processor's error texts: all but the last to the log, the last warned.
 void ReportProcessorErrors(SvpRunner& runner);
 
