@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
+#include "devicedb/XdfCodec.h"
 #include "fusedata/SvpData.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
@@ -73,4 +76,37 @@ TEST(IniErase, AMissingOrUnreadableIniFileFailsTheRun)
         EXPECT_EQ(operation, "Erase Only");
         EXPECT_TRUE(t.ui.Has(Kind::Warning, "Error Reading INI File!"));
     }
+}
+
+// The fuse-map engine's test part, whose package names its INI file: the
+// erase becomes a program of the INI pattern.
+TEST(IniErase, TheIniPatternIsReadAndTheEraseProgramsIt)
+{
+    XdfCodec codec;
+    ASSERT_GE(codec.InitXDFFile(TARKON_SOURCE_DIR "/dataconv/tests/data/JedecDevices.xdf", TARKON_SOURCE_DIR "/data",
+                                "READ"),
+              0);
+    ASSERT_EQ(codec.Read(), 0);
+    DeviceList db(codec.GetDeviceList());
+    codec.CloseFile();
+    DeviceInfo* part = db.GetDeviceWithName("SYN-STRIDE");
+    ASSERT_TRUE(part);
+    DeviceInfo device(part);
+    device.GetDevicePackage()->GetPackage("PLCC28")->SetINI("syn_stride.ini");
+
+    prwtest::Scratch dir;
+    // The search walks real folders: the part's files go into one.
+    std::filesystem::create_directory(dir.File("Kordel"));
+    for (const char* name : {"syn_stride.ini", "syn_stride.jdf"})
+        std::filesystem::copy_file(std::string(TARKON_SOURCE_DIR "/fusemap/tests/data/") + name,
+                                   dir.File("Kordel/") + name);
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    window.SetDatabaseDirectory(dir.Dir());
+    std::unique_ptr<SvpData> data;
+    std::string operation = "Erase Only";
+    ASSERT_EQ(promwright::PrepareIniErase(window, device, "PLCC28", operation, data), 0) << ui.Texts(Kind::Warning);
+    EXPECT_EQ(operation, "Program Only");
+    ASSERT_TRUE(data);
+    EXPECT_NE(data->GetDataField("FuseArray_TDI"), nullptr);
 }
