@@ -1,12 +1,15 @@
 // Promwright from the command line: start to exit (database load included),
 // and a full 128 Mb PROM image of bitstreams placed by sector address, next
-// to srec_cat writing an Intel hex file of the same number of bytes.
+// to srec_cat writing an Intel hex file of the same number of bytes; SVF
+// and STAPL files per byte of fuse data.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -131,6 +134,52 @@ void BM_SrecCatSameBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 16 * 1024 * 1024);
 }
 BENCHMARK(BM_SrecCatSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fuse data of a JEDEC file in bytes: its "QF" count of fuses over 8.
+int64_t FuseBytes(const std::string& jedec)
+{
+    std::ifstream in(jedec);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("*QF");
+    const size_t alt = text.find("QF");
+    const size_t pos = at != std::string::npos ? at + 3 : (alt != std::string::npos ? alt + 2 : std::string::npos);
+    return pos == std::string::npos ? 0 : std::strtoll(text.c_str() + pos, nullptr, 10) / 8;
+}
+
+// SVF and STAPL from the example JEDEC file, bytes counted as its fuse data
+// (compare with bench_svf_generation's rates for Tarkon's SVF writer).
+void VectorRun(benchmark::State& state, const char* kind, int inputs)
+{
+    const std::string dir = Folder();
+    const std::string jed = TARKON_SOURCE_DIR "/examples/u3.jed";
+    std::vector<std::string> args{"promwright", "-oft", kind, "-op", "JPV", "-if"};
+    for (int i = 0; i < inputs; ++i)
+        args.push_back(jed);
+    args.push_back("-of");
+    args.push_back(dir + (std::string(kind) == "-svf" ? "/u3.svf" : "/u3.stp"));
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir + "/config/promwright.ini"};
+    for (auto _ : state) {
+        promwright::RecordingUi ui;
+        const int rc = promwright::PromwrightMain(args, ui, paths);
+        if (rc != 0) {
+            state.SkipWithError("promwright failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * FuseBytes(jed) * inputs);
+}
+
+void BM_SvfFromJedec(benchmark::State& state)
+{
+    VectorRun(state, "-svf", 1);
+}
+BENCHMARK(BM_SvfFromJedec)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StaplFromJedec(benchmark::State& state)
+{
+    VectorRun(state, "-stp", static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_StaplFromJedec)->Arg(1)->Arg(3)->ArgName("inputs")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

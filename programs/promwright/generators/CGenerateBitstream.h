@@ -33,8 +33,8 @@ public:
     // Closes a document; with resetWhenEmpty and no input left, also the
     // handler and the rules go back to their defaults.
     void RemoveFile(CTextDoc*& doc, bool resetWhenEmpty);
-    // The handler for a family (null family: none known); null for a family
-    // whose formats are not built.
+    // The handler for a family; a null family, or one in no template list,
+    // gets the handler for unknown devices.
     std::unique_ptr<CBitstreamDevice> CreateDeviceHandler(const char* family, const char* formatName);
 
 private:

@@ -330,20 +330,14 @@ int CGenerateSTAPL::BuildSTAPL(const std::string& staged, size_t n)
     } else {
         device.RestoreDeviceBackupValue();
     }
-    // The devices around this one in the chain: their bypass bits.
-    std::string before, after, dataBefore, dataAfter;
-    for (size_t i = 0; i < m_members.size(); ++i) {
-        if (i < n) {
-            before += m_members[i].bypass;
-            dataBefore += "0";
-        } else if (i > n) {
-            after += m_members[i].bypass;
-            dataAfter += "0";
-        }
-    }
-    if (!ComposeAlgorithm(*m_owner, device, algorithm, static_cast<int>(dataAfter.size()), dataAfter,
-                          static_cast<int>(after.size()), after, static_cast<int>(dataBefore.size()), dataBefore,
-                          static_cast<int>(before.size()), before)) {
+    // The devices around this one in the chain: their bypass bits, one
+    // bypass data bit each.
+    std::vector<rules::BypassMember> chain;
+    for (const Member& other : m_members)
+        chain.push_back({other.device->GetIRLength(), other.bypass, 1, "0"});
+    rules::HeaderTrailerBits bypass;
+    if (!rules::ComputeBypassBits(chain, static_cast<int>(n), bypass)
+        || !ComposeAlgorithm(*m_owner, device, algorithm, bypass)) {
         device.RestoreDeviceBackupValue();
         WarnAndLog(kFailedStapl);
         return -1;
@@ -352,7 +346,8 @@ int CGenerateSTAPL::BuildSTAPL(const std::string& staged, size_t n)
                                   ? device.GetDevicePackage()->GetPackage(0)->GetType()
                                   : nullptr;
     m_data.reset();
-    if (!OperationWithoutData(m.operation) && ReadDataFile(*m_owner, m.path, device, packageType, m_data) < 0) {
+    if (OperationWithoutData(m.operation) ? PrepareIniErase(*m_owner, device, packageType, m.operation, m_data) < 0
+                                          : ReadDataFile(*m_owner, m.path, device, packageType, m_data) < 0) {
         device.RestoreDeviceBackupValue();
         WarnAndLog(kFailedStapl);
         return -1;

@@ -242,12 +242,11 @@ int CGenerateSVF::BuildSVF(DeviceInfo& device, CSettings* operationItem)
         WarnAndLog(kFailedSvf);
         return -1;
     }
-    if (!OperationWithoutData(m_operation)) {
-        if (ReadDataFile(*m_owner, m_input, device, m_packageType.empty() ? nullptr : m_packageType.c_str(), m_data)
-            < 0) {
-            WarnAndLog(kFailedSvf);
-            return -1;
-        }
+    const char* packageType = m_packageType.empty() ? nullptr : m_packageType.c_str();
+    if (OperationWithoutData(m_operation) ? PrepareIniErase(*m_owner, device, packageType, m_operation, m_data) < 0
+                                          : ReadDataFile(*m_owner, m_input, device, packageType, m_data) < 0) {
+        WarnAndLog(kFailedSvf);
+        return -1;
     }
     if ((IsProgramInst(m_operation.c_str()) || IsProgramSecureInst(m_operation.c_str())) && m_skip && m_skip->IsOn())
         m_operation = "Program Only";

@@ -12,6 +12,7 @@
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
 #include "programs/promwright/app/CSADirRead.h"
 #include "programs/promwright/app/CommandLine.h"
@@ -65,12 +66,11 @@ std::string BoundaryScanVector(DeviceInfo& device)
 
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path)
 {
-    return ComposeAlgorithm(window, device, path, 0, "", 0, "", 0, "", 0, "");
+    return ComposeAlgorithm(window, device, path, rules::HeaderTrailerBits{});
 }
 
-bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path, int dataAfter,
-                      const std::string& dataAfterBits, int irAfter, const std::string& irAfterBits, int dataBefore,
-                      const std::string& dataBeforeBits, int irBefore, const std::string& irBeforeBits)
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
+                      const rules::HeaderTrailerBits& bypass)
 {
     CSADirRead reader;
     reader.SetDirectory(window.GetDatabaseDirectory());
@@ -79,9 +79,10 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
     const std::string comm = device.GetComm() ? device.GetComm() : "JTAG";
     const std::string start = window.GetStartDirectory();
     auto handler = std::make_unique<SvpReader>();
-    int rc = handler->InitSVPFile(&device, path.c_str(), start.c_str(), "WRITE", dataAfter, dataAfterBits.c_str(),
-                                  irAfter, irAfterBits.c_str(), dataBefore, dataBeforeBits.c_str(), irBefore,
-                                  irBeforeBits.c_str(),
+    int rc = handler->InitSVPFile(&device, path.c_str(), start.c_str(), "WRITE", bypass.hdrLength,
+                                  bypass.hdrPattern.c_str(), bypass.hirLength, bypass.hirPattern.c_str(),
+                                  bypass.tdrLength, bypass.tdrPattern.c_str(), bypass.tirLength,
+                                  bypass.tirPattern.c_str(),
                                   comm.c_str(), vector.empty() ? nullptr : vector.c_str(), "PRELOAD", nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr);
     if (rc >= 0)
@@ -136,6 +137,37 @@ int ReadDataFile(PromwrightMainWindow& window, const std::string& path, DeviceIn
     if (rc < 0)
         WarnAndLog(("File " + path + "\r\n" + failure + "\r\n").c_str());
     return rc;
+}
+
+int PrepareIniErase(PromwrightMainWindow& window, DeviceInfo& device, const char* packageType, std::string& operation,
+                    std::unique_ptr<SvpData>& data)
+{
+    if (!IsEraseOnlyInst(operation.c_str()) || !device.GetVendor() || std::string(device.GetVendor()) != "Pelmor")
+        return 0;
+    const Package* package =
+        device.GetDevicePackage() && packageType ? device.GetDevicePackage()->GetPackage(packageType) : nullptr;
+    if (!package || !package->GetINI() || !*package->GetINI())
+        return 0;
+    CSADirRead reader;
+    reader.SetDirectory(window.GetDatabaseDirectory());
+    const std::string ini = reader.FindFile(package->GetINI());
+    if (ini.empty()) {
+        // Erasing without the pattern would leave the part unusable: say
+        // which file is missing rather than fail unexplained.
+        WarnAndLog(("Failed to find INI file " + std::string(package->GetINI()) + ".").c_str());
+        return -1;
+    }
+    data = std::make_unique<SvpData>();
+    const std::string start = window.GetStartDirectory();
+    const std::string work = window.GetWorkingDirectory();
+    const std::string db = window.GetDatabaseDirectory();
+    const int rc = Ini2SVFPlus(ini.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), packageType, db.c_str());
+    if (rc < 0) {
+        WarnAndLog("Error Reading INI File!\r\n");
+        return rc;
+    }
+    operation = "Program Only";
+    return 0;
 }
 
 void ReportProcessorErrors(SvpRunner& runner)

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "rules/ChainBypass.h"
+
 class DeviceInfo;
 class PromwrightMainWindow;
 class SvpData;
@@ -22,16 +24,20 @@ std::string BoundaryScanVector(DeviceInfo& device);
 // The device's algorithm file composed at path for a chain of the device
 // alone; false after the reason went to the log (a partial file removed).
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path);
-// The same inside a chain: the data and instruction bits after and before
-// the device, with their texts.
-bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path, int dataAfter,
-                      const std::string& dataAfterBits, int irAfter, const std::string& irAfterBits, int dataBefore,
-                      const std::string& dataBeforeBits, int irBefore, const std::string& irBeforeBits);
+// The same inside a chain, the other devices held by their bypass bits.
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
+                      const rules::HeaderTrailerBits& bypass);
 // Operations that run without fuse data.
 bool OperationWithoutData(const std::string& operation);
 // The input's fuse data into data (a new set); the reader's result.
 int ReadDataFile(PromwrightMainWindow& window, const std::string& path, DeviceInfo& device, const char* packageType,
                  std::unique_ptr<SvpData>& data);
+// An erase of a "Pelmor" device whose package (of packageType) names an
+// INI file programs that file's pattern: its data read into data (a new
+// set) and operation turned into "Program Only". 0 when done or when it does
+// not apply; negative after the reason was warned.
+int PrepareIniErase(PromwrightMainWindow& window, DeviceInfo& device, const char* packageType, std::string& operation,
+                    std::unique_ptr<SvpData>& data);
 // The processor's error texts: all but the last to the log, the last warned.
 void ReportProcessorErrors(SvpRunner& runner);
 

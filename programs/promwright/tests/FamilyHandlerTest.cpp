@@ -294,3 +294,30 @@ TEST(DeviceChange, WithoutADeviceWarnsExceptTheUnknownHandler)
 }
 
 } // namespace
+
+namespace {
+
+// Every family the database gives a bitstream model is served by a family
+// handler of its own, never the handler for unknown devices. Nebula's
+// template names no model the bitstream library has: its files go through
+// the unknown handler (hex of the file's bytes).
+TEST(FamilyHandlers, EveryFamilyWithABitstreamModelHasItsHandler)
+{
+    Bench b;
+    DeviceList& db = b.window.GetDeviceList();
+    int served = 0;
+    for (int i = 0; i < db.GetFamilyCount(); ++i) {
+        FamilyList* family = db.GetFamily(i);
+        const char* tpl = family->GetBitstreamModelTemplate();
+        if (!tpl || !*tpl || std::string(family->GetName()) == "Tavrin" || std::string(tpl) == "nebula_model")
+            continue;
+        std::unique_ptr<CBitstreamDevice> h = b.Handler(family->GetName());
+        ASSERT_TRUE(h) << family->GetName();
+        const std::unique_ptr<CBitstreamDevice> unknown = b.Handler(nullptr);
+        EXPECT_STRNE(h->GetName(), unknown->GetName()) << family->GetName() << " (" << tpl << ")";
+        ++served;
+    }
+    EXPECT_GT(served, 0);
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/ChainBypass.h"
+
 class DeviceInfo;
 class FamilyList;
 class IscChain;
@@ -34,16 +36,7 @@ struct ShellContext;
 // data bits (with their bypass patterns, "0"/"1" texts, first character the
 // most significant bit) of the devices before it (lower positions) and
 // after it.
-struct HeaderTrailerInfo {
-    int tirLength = 0;
-    std::string tirPattern;
-    int tdrLength = 0;
-    std::string tdrPattern;
-    int hirLength = 0;
-    std::string hirPattern;
-    int hdrLength = 0;
-    std::string hdrPattern;
-};
+using HeaderTrailerInfo = rules::HeaderTrailerBits;
 
 // How one device of a sequential chain is placed into the chain file: kind
 // "SVF" (copy the part file at path, its header and trailer statements

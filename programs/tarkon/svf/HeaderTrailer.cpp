@@ -13,16 +13,6 @@ using svfgen::Str;
 
 namespace {
 
-// A bit text fitted to its count: cut at the end, or filled up with fill.
-std::string Fit(const char* text, int count, char fill)
-{
-    std::string bits = Str(text);
-    if (count < 0)
-        count = 0;
-    bits.resize(static_cast<std::size_t>(count), fill);
-    return bits;
-}
-
 // The instruction length of one device; false (after the message) for a
 // length that cannot be read or that no device has.
 bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, int index, int& length)
@@ -80,31 +70,14 @@ int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, i
     XcfChain* chain = project->GetChain(chainIndex);
     if (chain == nullptr || deviceIndex < 0 || deviceIndex >= chain->GetDeviceCount())
         return 0;
-    const int count = chain->GetDeviceCount();
-    std::vector<int> lengths(static_cast<std::size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-        if (!InstructionLength(m_context, *chain, i, lengths[static_cast<std::size_t>(i)]))
+    std::vector<rules::BypassMember> members;
+    for (int i = 0; i < chain->GetDeviceCount(); ++i) {
+        int length = 0;
+        if (!InstructionLength(m_context, *chain, i, length))
             return 0;
-    }
-    out = HeaderTrailerInfo{};
-    for (int i = 0; i < count; ++i) {
-        if (i == deviceIndex)
-            continue;
         const XcfDevBypass* bypass = chain->GetDevice(i)->GetByPass();
-        const std::string instruction = Fit(bypass->GetInstr(), lengths[static_cast<std::size_t>(i)], '1');
-        const int dataBits = DataBits(chain->GetDevice(i));
-        const std::string data = Fit(bypass->GetBypassVal(), dataBits, '0');
-        if (i < deviceIndex) {
-            out.tirPattern += instruction;
-            out.tdrPattern += data;
-        } else {
-            out.hirPattern += instruction;
-            out.hdrPattern += data;
-        }
+        members.push_back({length, Str(bypass->GetInstr()), DataBits(chain->GetDevice(i)), Str(bypass->GetBypassVal())});
     }
-    out.tirLength = static_cast<int>(out.tirPattern.size());
-    out.hirLength = static_cast<int>(out.hirPattern.size());
-    out.tdrLength = static_cast<int>(out.tdrPattern.size());
-    out.hdrLength = static_cast<int>(out.hdrPattern.size());
+    rules::ComputeBypassBits(members, deviceIndex, out);
     return 1;
 }
