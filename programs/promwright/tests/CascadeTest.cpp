@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/system/Clock.h"
+
 #include <filesystem>
 
 #include "bitstream/XFPObjectFactory.h"
@@ -37,6 +39,9 @@ class Cascades : public ::testing::TestWithParam<CascadeCase> {};
 
 TEST_P(Cascades, WriteTheImagesXfpCodecWritesForTheCount)
 {
+    // Both files carry the time they were written; one clock for both.
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
     if (!prwtest::HaveTool("srec_cat"))
         GTEST_SKIP() << "srec_cat missing";
     const CascadeCase& c = GetParam();
@@ -68,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Handlers, Cascades,
 
 TEST(MergeCascade, IsTheMergeCascadeXfpCodecWrites)
 {
+    // Both files carry the time they were written; one clock for both.
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
     Scratch dir;
     const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 101);
     const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 102);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/system/Clock.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -37,6 +39,9 @@ class Merges : public ::testing::TestWithParam<MergeCase> {};
 // The same merge called on XfpCodec directly gives the same file.
 TEST_P(Merges, AreTheImageXfpCodecMakesOfTheInputs)
 {
+    // Both files carry the time they were written; one clock for both.
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
     if (!prwtest::HaveTool("srec_cat"))
         GTEST_SKIP() << "srec_cat missing";
     const MergeCase& c = GetParam();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/system/Clock.h"
+
 #include <filesystem>
 
 #include "base/BLog.h"
@@ -52,6 +54,9 @@ class Rubo1Hex : public ::testing::TestWithParam<OpCase> {};
 
 TEST_P(Rubo1Hex, IsTheModelOfTheOperationAsXfpCodecWritesIt)
 {
+    // Both files carry the time they were written; one clock for both.
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
     if (!prwtest::HaveTool("srec_cat"))
         GTEST_SKIP() << "srec_cat missing";
     const OpCase& c = GetParam();

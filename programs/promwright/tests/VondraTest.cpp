@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/system/Clock.h"
+
 #include "base/BLog.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPObjectFactory.h"
@@ -72,6 +74,9 @@ class VondraMerges : public ::testing::TestWithParam<PinCase> {};
 
 TEST_P(VondraMerges, PassTheOutputPinToXfpCodec)
 {
+    // Both files carry the time they were written; one clock for both.
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
     const PinCase& c = GetParam();
     Scratch dir;
     // "-merge" is a Rovip word: a Rovip first input, then a Vondra chain.
@@ -100,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Pins, VondraMerges,
 
 TEST(Vondra, CascadeOfThreeIsXfpCodecsOwn)
 {
+    // Both files carry the time they were written; one clock for both.
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
     Scratch dir;
     const std::string in = VondraBitstream(dir, "in.bit", 10);
     InProcessRun run;
