@@ -1,0 +1,72 @@
+// The kestrad program as a user starts it, standard input closed: exit codes
+// decoded from the eight bits Linux keeps, and the texts it leaves.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+const std::string kSource = TARKON_SOURCE_DIR;
+const std::string kKestrad = std::string(TARKON_BIN_DIR) + "/kestrad";
+
+struct Ran {
+    int code;
+    std::string output;
+    std::string log;
+};
+
+Ran RunKestrad(const shelltest::TempFolder& folder, const std::vector<std::string>& args,
+               std::vector<std::string> env = {})
+{
+    std::vector<std::string> argv = {kKestrad};
+    argv.insert(argv.end(), args.begin(), args.end());
+    env.push_back("XDG_STATE_HOME=" + folder.File("state"));
+    const programtest::Started s = programtest::Start(folder, argv, "run", env);
+    Ran run;
+    run.code = programtest::Wait(s).code;
+    run.output = shelltest::ReadText(s.outPath);
+    run.log = shelltest::ReadText(folder.File("state/tarkon/Kestrad.log"));
+    return run;
+}
+
+TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
+{
+    shelltest::TempFolder folder("kestrad");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{"-help"}, 0, "Usage:\r\n"},
+        {{}, -19, "has no windows"},
+        {{"-o", "-help"}, -19, "Error: help command cannot appear with any other commands."},
+        {{"-ct", "sim", "-o"}, -19, "Error:  missing input data file."},
+        {{"-if", "board.txt"}, -19, "must use the extension *.xcf or *.dld."},
+        {{"-if", folder.File("missing.xcf"), "-ct", "sim"}, -8, "failed to read the input data file"},
+        {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim", "-o"}, -20, ""},
+    };
+    for (const Case& c : cases) {
+        const Ran run = RunKestrad(folder, c.args);
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    }
+}
+
+TEST(KestradProgram, KeepsItsOwnProfileAndLogBesideTarkons)
+{
+    shelltest::TempFolder folder("kestrad");
+    const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/chain.xcf", "-ct", "sim", "-o"});
+    EXPECT_TRUE(shelltest::ReadText(folder.File("config/tarkon/Tarkon.ini")).empty());
+    const std::string profile = shelltest::ReadText(folder.File("config/tarkon/Kestrad.ini"));
+    EXPECT_NE(profile.find("Cable=SIM"), std::string::npos) << profile;
+    EXPECT_EQ(run.log.rfind("\t\t\tBrenvok\r\n\t\tTarkon\xAE System Kestrad Programmer V7.4 Encryption", 0), 0u)
+        << run.log;
+}
+
+} // namespace
