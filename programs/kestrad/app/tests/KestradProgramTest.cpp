@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
+#include "dataconv/tests/TestSupport.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -67,6 +70,37 @@ TEST(KestradProgram, KeepsItsOwnProfileAndLogBesideTarkons)
     EXPECT_NE(profile.find("Cable=SIM"), std::string::npos) << profile;
     EXPECT_EQ(run.log.rfind("\t\t\tBrenvok\r\n\t\tTarkon\xAE System Kestrad Programmer V7.4 Encryption", 0), 0u)
         << run.log;
+}
+
+TEST(KestradProgram, TheExampleProgramsTheDeviceInTheUnitsSocket)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string dump = folder.File("state.json");
+    const Ran run = RunKestrad(folder, {"-infile", "examples/kestrad.xcf", "-cabletype", "SIM", "-o"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json", "TARKON_SIM_DUMP=" + dump});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("\r\nKestrad Programmer: Ready\r\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.log.find("Operation: Successful."), std::string::npos) << run.log;
+
+    const jedtest::Jesd3File jedec = jedtest::CheckJesd3(shelltest::ReadText(kSource + "/examples/u3.jed"));
+    ASSERT_EQ(jedec.error, "");
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+    EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), jedtest::RowsOfFuses(jedec.fuses));
+}
+
+TEST(KestradProgram, AnUnpluggedCableFailsTheRun)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string board = folder.File("unplugged.json");
+    nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kestrad.json"));
+    doc["faults"] = {{"unplugged", true}};
+    shelltest::WriteText(board, doc.dump());
+    const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/kestrad.xcf", "-ct", "sim"},
+                               {"TARKON_SIM_BOARD=" + board});
+    EXPECT_EQ(run.code, -11) << run.output;
+    EXPECT_NE(run.output.find("Kestrad Programmer: Connection Error"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
 }
 
 } // namespace
