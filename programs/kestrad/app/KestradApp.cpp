@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
@@ -188,7 +190,18 @@ int CKestradApp::ConsoleRun()
     if (!m_hardware->Applied())
         return kExitNotApplied;
     m_hardware->SwitchVcc(true);
+    // Ctrl-C and SIGTERM reach the run as the Esc key would: its own
+    // question (answered Yes without windows) ends it.
+    std::jthread watcher([this](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            if (m_context.g_bUserAbort.load())
+                m_deviceSetup->RequestAbort();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
     const int result = m_deviceSetup->Download();
+    watcher.request_stop();
+    watcher.join();
     m_hardware->SwitchVcc(false);
     m_hardware->ReleaseProgrammer("00000000");
     // A run the user stopped did not reach its end, whatever it returned.
@@ -245,7 +258,6 @@ int CKestradApp::InitInstance(const std::vector<std::string>& args)
             m_context.log.Clear();
         m_context.log.WriteText(KestradLogHeader(m_context));
     }
-    // Ctrl-C and SIGTERM stop the run as the Esc key would.
     const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
     tarkon::RegisterHostCallbacks(m_context);
     return ConsoleRun();

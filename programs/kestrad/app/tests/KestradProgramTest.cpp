@@ -89,18 +89,28 @@ TEST(KestradProgram, TheExampleProgramsTheDeviceInTheUnitsSocket)
     EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), jedtest::RowsOfFuses(jedec.fuses));
 }
 
-TEST(KestradProgram, AnUnpluggedCableFailsTheRun)
+TEST(KestradProgram, BoardFaultsFailTheRun)
 {
     shelltest::TempFolder folder("kestrad");
-    const std::string board = folder.File("unplugged.json");
-    nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kestrad.json"));
-    doc["faults"] = {{"unplugged", true}};
-    shelltest::WriteText(board, doc.dump());
-    const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/kestrad.xcf", "-ct", "sim"},
-                               {"TARKON_SIM_BOARD=" + board});
-    EXPECT_EQ(run.code, -11) << run.output;
-    EXPECT_NE(run.output.find("Kestrad Programmer: Connection Error"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+    struct Case {
+        nlohmann::json faults;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{{"unplugged", true}}, "Kestrad Programmer: Connection Error"},
+        {{{"readbackFault", "U3"}}, "Operation: Unsuccessful."},
+    };
+    for (const Case& c : cases) {
+        const std::string board = folder.File("faulty.json");
+        nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kestrad.json"));
+        doc["faults"] = c.faults;
+        shelltest::WriteText(board, doc.dump());
+        const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/kestrad.xcf", "-ct", "sim"},
+                                   {"TARKON_SIM_BOARD=" + board});
+        EXPECT_EQ(run.code, -11) << c.faults << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+    }
 }
 
 } // namespace
