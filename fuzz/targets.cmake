@@ -100,3 +100,4 @@ tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf ${D}/stapl/*)
 tarkon_add_fuzzer(stapl_actions SOURCES ${T}/stapl_actions.cpp LIBS KestradStaplActions
   SEEDS ${D}/stapl/*)
+tarkon_add_fuzzer(kestrad_args SOURCES ${T}/kestrad_args.cpp LIBS KestradApp)
