@@ -1,5 +1,6 @@
 #include "programs/kestrad/dialogs/KestradBsdlItem.h"
 
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 
 namespace kestrad {
@@ -10,6 +11,12 @@ std::string GetBsdlAttribute(const std::string& path, const std::string& item)
     form.caseSensitive = true;
     form.messages = true;
     return ::GetBsdlAttribute(path, item, form);
+}
+
+bool IsFlashProgrammerDevice(XcfChainDev* device)
+{
+    return ::IsFlashProgrammerDevice(device,
+                                     {"SPI Flash Programming", "SSPI Flash Programming", "Parallel Flash Programming"});
 }
 
 } // namespace kestrad

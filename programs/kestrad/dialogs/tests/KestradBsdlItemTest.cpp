@@ -8,6 +8,8 @@
 #include <string>
 
 #include "bsdl/BScanParser.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
 #include "programs/kestrad/dialogs/KestradBsdlItem.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -58,6 +60,41 @@ TEST(KestradBsdlItem, MessagesForAMissingItemAMalformedValueAndAMissingFile)
         EXPECT_EQ(kestrad::GetBsdlAttribute(path, c.item), c.result) << c.item;
     EXPECT_EQ(kestrad::GetBsdlAttribute(folder.File("none.bsd"), "NAME"),
               "File given not found or cannot opened: " + folder.File("none.bsd"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(KestradFlashProgrammer, PseudoDevicesAndKestradsThreeAccessModes)
+{
+    struct Case {
+        const char* name;
+        const char* access; // null: none set
+        bool expected;
+        const char* nameAfter;
+    };
+    const Case cases[] = {
+        {"FPGA Loader", nullptr, true, "FPGA Loader"},
+        {"SPI Flash Programmer", nullptr, true, "Flash Programmer"},
+        {"Parallel Flash Programmer", nullptr, true, "Parallel Flash Programmer"},
+        {"fpga loader", nullptr, false, "fpga loader"},
+        {"sf256", "SSPI Flash Programming", true, "sf256"},
+        {"sf256", "Parallel Flash Programming", true, "sf256"},
+        // Tarkon's further modes are not Kestrad's.
+        {"sf256", "SPI2 Flash Programming", false, "sf256"},
+        {"sf256", "Dual Boot SPI Flash Programming", false, "sf256"},
+        {"sf256", nullptr, false, "sf256"},
+    };
+    for (const Case& c : cases) {
+        XcfChainDev device;
+        device.SetName(c.name);
+        if (c.access)
+            device.GetDeviceOption()->SetAccessMode(c.access);
+        EXPECT_EQ(kestrad::IsFlashProgrammerDevice(&device), c.expected) << c.name << " / " << (c.access ? c.access : "-");
+        EXPECT_STREQ(device.GetName(), c.nameAfter);
+    }
+    EXPECT_FALSE(kestrad::IsFlashProgrammerDevice(nullptr));
 }
 
 } // namespace
