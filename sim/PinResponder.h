@@ -16,6 +16,11 @@ public:
     virtual bool Sdo() = 0;
     // The levels of the PROG/QOREN and TRST lines, after every port write.
     virtual void Controls(bool prog, bool trst) { (void)prog, (void)trst; }
+    // True while the lines go through to the TAP chain behind it (a unit
+    // between its own exchanges); the chain then answers TDO.
+    virtual bool PassesToChain() const { return false; }
+    // Whether the chain behind it has its supply.
+    virtual bool PowersChain() const { return true; }
 };
 
 } // namespace sim

@@ -1,6 +1,7 @@
 #include "sim/SimBoard.h"
 
 #include "sim/BoardBsdl.h"
+#include "sim/SimKestrad.h"
 
 #include <chrono>
 #include <cmath>
@@ -366,7 +367,8 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
 {
     try {
         const json doc = json::parse(text, nullptr, true, false);
-        CheckKeys(doc, "board", {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes"});
+        CheckKeys(doc, "board",
+                  {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad"});
         g_boardDir = std::filesystem::path(origin).parent_path().string();
         auto board = std::make_unique<SimBoard>();
         board->m_name = GetString(doc, "name", "board", "");
@@ -389,6 +391,17 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
             ParseFlashes(doc["flashes"], *board);
         if (doc.contains("faults"))
             ApplyFaults(doc["faults"], *board, budget);
+        // The programmer unit between the cable and the chain.
+        if (doc.contains("kestrad")) {
+            const json& unit = doc["kestrad"];
+            if (!unit.is_object())
+                Bad("kestrad", "must be an object");
+            CheckKeys(unit, "kestrad", {"identification"});
+            const std::string id = GetString(unit, "identification", "kestrad", "");
+            if (id.size() != 32 || id.find_first_not_of("01") != std::string::npos)
+                Bad("kestrad", "\"identification\" must be the unit's 32 bits as \"0\"/\"1\" characters");
+            board->SetResponder(std::make_shared<SimKestrad>(id));
+        }
         error.clear();
         return board;
     } catch (const BoardError& e) {

@@ -37,6 +37,12 @@ public:
 
     // The commands received, as their 8-character texts.
     const std::vector<std::string>& Commands() const { return m_commands; }
+    // TRST low: the unit listens to nothing and the chain gets the lines,
+    // unless a part handler drives the data-out line (SetLine).
+    bool PassesToChain() const override { return !m_trst && m_line.empty(); }
+    // The target supply: the last setting's supply character '1' with the
+    // switch line (PROG) low.
+    bool PowersChain() const override { return !m_prog && !m_commands.empty() && m_commands.back()[0] == '1'; }
     bool Prog() const { return m_prog; }
     bool Trst() const { return m_trst; }
 

@@ -48,7 +48,8 @@ void SimParallelPort::Drive()
     SimTapChain& chain = m_board->Chain();
     if (cable.trstWired && chain.TrstAsserted() == trstHigh)
         chain.SetTrst(!trstHigh);
-    if (PinResponder* responder = m_board->Responder()) {
+    PinResponder* responder = m_board->Responder();
+    if (responder && !responder->PassesToChain()) {
         responder->Controls(prog, trstHigh);
         if (tck != m_tck) {
             m_tck = tck;
@@ -59,8 +60,13 @@ void SimParallelPort::Drive()
         }
         return;
     }
+    if (responder)
+        responder->Controls(prog, trstHigh);
     if (tck != m_tck) {
         m_tck = tck;
+        // An unpowered chain behind a unit sees no clock.
+        if (responder && !responder->PowersChain())
+            return;
         if (tck)
             chain.Rising(tms, tdi);
         else
@@ -74,7 +80,10 @@ uint8_t SimParallelPort::Status() const
         return m_board->Cable().unpluggedStatus;
     const CableConfig& cable = m_board->Cable();
     PinResponder* responder = m_board->Responder();
-    const bool tdo = responder ? responder->Sdo() : m_board->Chain().Tdo();
+    const bool tdo = !responder                  ? m_board->Chain().Tdo()
+                     : !responder->PassesToChain() ? responder->Sdo()
+                     : responder->PowersChain()    ? m_board->Chain().Tdo()
+                                                   : true;
     uint8_t s = m_board->Powered() ? kStatusVcc : 0;
     if (cable.wiring == CableWiring::Pelmor)
         return s | (tdo ? 0 : kStatusHigh);

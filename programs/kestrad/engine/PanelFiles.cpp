@@ -18,6 +18,7 @@
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
 #include "programs/tarkon/shell/import/LegacyPartNames.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -212,6 +213,8 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
     }
     if (!CheckShape(*read.project))
         return 0;
+    // Data files named relative to the project are found beside it.
+    tarkon::ResolveChainDataFiles(*read.project, path);
     return TakeProject(std::move(read.project), path) ? 1 : 0;
 }
 

@@ -54,6 +54,10 @@ struct ShellContext {
     bool g_bProfileWritable = true;
     CIniFile g_IniFile;          // "Tarkon.ini" of the working directory
     std::string g_strIniFileName;// set only when the profile is not writable
+    // The program's own names of the fallback settings file and of the
+    // custom devices (empty: none are read).
+    std::string iniFileLeaf = "Tarkon.ini";
+    std::string customDeviceLeaf = "Custom.xdf";
 
     // The device database in force, and the database dialog's cached copy
     // of the custom devices.

@@ -566,6 +566,13 @@ bool IsFlashProgrammerName(const char* name)
 
 bool IsFlashProgrammerDevice(XcfChainDev* device)
 {
+    return IsFlashProgrammerDevice(device, {"SPI Flash Programming", "SSPI Flash Programming", "SPI2 Flash Programming",
+                                            "SSPI2 Flash Programming", "Dual Boot SPI Flash Programming",
+                                            "Parallel Flash Programming"});
+}
+
+bool IsFlashProgrammerDevice(XcfChainDev* device, std::initializer_list<const char*> accessModes)
+{
     if (!device)
         return false;
     if (IsFlashProgrammerName(device->GetName())) {
@@ -573,12 +580,11 @@ bool IsFlashProgrammerDevice(XcfChainDev* device)
             device->SetName("Flash Programmer");
         return true;
     }
-    const char* access = device->GetDeviceOption()->GetAccessMode();
+    const XcfDevOption* option = device->GetDeviceOption();
+    const char* access = option ? option->GetAccessMode() : nullptr;
     if (!access)
         return false;
-    for (const char* mode :
-         {"SPI Flash Programming", "SSPI Flash Programming", "SPI2 Flash Programming", "SSPI2 Flash Programming",
-          "Dual Boot SPI Flash Programming", "Parallel Flash Programming"}) {
+    for (const char* mode : accessModes) {
         if (std::strcmp(access, mode) == 0)
             return true;
     }

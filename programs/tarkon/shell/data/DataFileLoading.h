@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <string>
 
 class DeviceInfo;
@@ -27,6 +29,8 @@ bool IsFlashProgrammerName(const char* name);
 // A pseudo-device by name (a "SPI Flash Programmer" is renamed "Flash
 // Programmer"), or a device whose access mode is a flash programming mode.
 bool IsFlashProgrammerDevice(XcfChainDev* device);
+// The same with the program's own list of flash-programming access modes.
+bool IsFlashProgrammerDevice(XcfChainDev* device, std::initializer_list<const char*> accessModes);
 // The size of a data file: bits / 8 of an ASCII bitstream (".rbt"), else
 // bytes; 0 when it cannot be read.
 unsigned GetDataFileSize(const std::string& path);

@@ -79,7 +79,9 @@ int Load(ShellContext& context, bool startup)
     std::unique_ptr<DeviceList> db;
     DatabaseLoadFailure failure;
     const int rc = devicedb::LoadDeviceDatabase(context.g_strStartDir, context.g_strDatabaseDir,
-                                                context.g_strWorkingDir + "/Custom.xdf", db, failure);
+                                                context.customDeviceLeaf.empty() ? std::string()
+                                                                                 : context.g_strWorkingDir + "/" + context.customDeviceLeaf,
+                                                db, failure);
     // Once the main file was read, the dialog reads the custom devices again.
     if (rc >= 0 || failure.file != File::kMain)
         context.g_pCustomDeviceList.reset();

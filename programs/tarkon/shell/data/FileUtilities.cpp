@@ -69,6 +69,7 @@ public:
         const std::string_view after = rest.substr(quote + 1);
         if (after.empty() || after.find_first_of("&;") == std::string_view::npos) {
             m_result.clear();
+            m_syntaxError = true;
             return true;
         }
         m_result += after.substr(0, after.find('"'));
@@ -76,9 +77,11 @@ public:
         return after.find(';') != std::string_view::npos;
     }
     const std::string& Result() const { return m_result; }
+    bool SyntaxError() const { return m_syntaxError; }
 
 private:
     std::string m_result;
+    bool m_syntaxError = false;
 };
 
 // One line's attribute header for the item: true with rest after "is".
@@ -202,27 +205,37 @@ std::string BypassLengthProblem(const XcfChainDev& device, int position)
            std::to_string(bkit::kMaxInstructionLength) + " bits.\r\n";
 }
 
-std::string GetBsdlAttribute(const std::string& path, const std::string& itemName)
+std::string GetBsdlAttribute(const std::string& path, const std::string& itemName, const BsdlItemForm& form)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "File given not found or cannot opened: " + path;
-    const std::string item = Lower(itemName);
+    const auto fold = [&form](std::string_view s) { return form.caseSensitive ? std::string(s) : Lower(s); };
+    const std::string item = fold(itemName);
+    const std::string pinMap = fold("PHYSICAL_PIN_MAP");
+    const std::string name = fold("NAME");
     bool inValue = false;
     BsdlValue value;
     std::string raw;
+    long row = 0;
+    const auto finish = [&]() {
+        if (form.messages && value.SyntaxError())
+            return "Syntax Error at row " + std::to_string(row) + " of " + path + "\n";
+        return value.Result();
+    };
     while (std::getline(in, raw)) {
-        const std::string line = Lower(Trim(raw));
+        ++row;
+        const std::string line = fold(Trim(raw));
         if (line.empty())
             continue;
         if (inValue) {
             if (value.Take(line))
-                return value.Result();
+                return finish();
             continue;
         }
         std::string_view rest(line);
         if (!After(rest, "attribute")) {
-            if (item != "physical_pin_map")
+            if (item != pinMap)
                 continue;
             std::string_view pins(line);
             if (After(pins, "generic") && After(pins, ":=") && After(pins, "\"") &&
@@ -230,7 +243,7 @@ std::string GetBsdlAttribute(const std::string& path, const std::string& itemNam
                 return std::string(pins.substr(0, pins.find('"')));
             continue;
         }
-        if (item == "name") {
+        if (item == name) {
             const std::size_t colon = rest.find(':');
             std::string_view head = rest.substr(0, colon);
             if (colon != std::string_view::npos && After(head, "of"))
@@ -242,8 +255,10 @@ std::string GetBsdlAttribute(const std::string& path, const std::string& itemNam
         // A value may start on the header's line or on the lines after it.
         inValue = true;
         if (!after.empty() && value.Take(after))
-            return value.Result();
+            return finish();
     }
+    if (form.messages)
+        return itemName + " not found in " + path + " !!\n";
     return {};
 }
 

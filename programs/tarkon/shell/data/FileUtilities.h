@@ -40,7 +40,14 @@ std::string BypassLengthProblem(const XcfChainDev& device, int position);
 // value's quoted pieces joined); empty when the item is not found;
 // "File given not found or cannot opened: " and the path when the file
 // cannot be opened.
-std::string GetBsdlAttribute(const std::string& path, const std::string& item);
+// Kestrad's form matches the file's words as written and answers a missing
+// item or a malformed value with a message ("... not found in ...", "Syntax
+// Error at row ...").
+struct BsdlItemForm {
+    bool caseSensitive = false;
+    bool messages = false;
+};
+std::string GetBsdlAttribute(const std::string& path, const std::string& item, const BsdlItemForm& form = {});
 
 // Puts a USERCODE (hexadecimal text) into a device's fuse data: a fresh
 // "Usercode_TDO" (or "Usercode_TDI") row under the device's UES mask, and a

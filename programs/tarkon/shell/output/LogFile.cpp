@@ -197,7 +197,12 @@ std::string TarkonLogHeader(ShellContext& context, std::string_view version)
         }
     }
     block += "\r\n";
-    block += "\r\n\r\nSystem Information:\r\n" + std::string(53, '-') + "\r\n";
+    return block + LogHeaderSystemLines(context);
+}
+
+std::string LogHeaderSystemLines(ShellContext& context)
+{
+    std::string block = "\r\n\r\nSystem Information:\r\n" + std::string(53, '-') + "\r\n";
     const SystemSources sources = context.readSystemSources ? context.readSystemSources() : ReadSystemSources();
     const SystemLogForm form = BuildSystemLogForm(sources);
     if (!form.osLine.empty())

@@ -77,6 +77,9 @@ namespace tarkon {
 
 // Tarkon's log header for the version.
 std::string TarkonLogHeader(ShellContext& context, std::string_view version);
+// The header's closing block that every program's log shares: the
+// "System Information:" title and the computer's description.
+std::string LogHeaderSystemLines(ShellContext& context);
 
 // The text without every occurrence of the log hint.
 std::string WithoutLogHint(std::string_view text);

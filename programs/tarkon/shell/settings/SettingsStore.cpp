@@ -73,7 +73,7 @@ bool WriteProfileInt(ShellContext& context, const std::string& section, const st
 void UseWorkingDirectoryIniFile(ShellContext& context)
 {
     // Without a working directory there is no file to fall back on.
-    context.g_strIniFileName = context.g_strWorkingDir.empty() ? std::string() : context.g_strWorkingDir + "/Tarkon.ini";
+    context.g_strIniFileName = context.g_strWorkingDir.empty() ? std::string() : context.g_strWorkingDir + "/" + context.iniFileLeaf;
     context.g_IniFile.SetPath(context.g_strIniFileName);
     context.g_IniFile.ReadFile();
 }

@@ -291,50 +291,15 @@ int DashParser::ParseCableTypeOption(std::size_t& i)
 
 int DashParser::ParseParallelPortOption(std::size_t& i)
 {
-    if (!HasNext(i))
-        return Fail("Error:  port address not given.\n");
-    if (!m_s.g_strCmdPortAddress.empty())
-        return Fail("Error:  port address already specified.\n");
-    const std::string& value = m_args[++i];
-    const std::string lower = Lower(value);
-    if (lower == "0x0378" || lower == "0x0278" || lower == "0x03bc") {
-        info += "Port address: " + value + "\n";
-    } else {
-        if (lower.rfind("0x", 0) != 0)
-            return Fail("Error:  custom port address " + value + " must begin with '0x'.\n");
-        if (lower.size() == 2 || !AllHex(std::string_view(lower).substr(2)))
-            return Fail("Error:  custom port address " + value + " must be HEX characters.\n");
-        info += "Custom Port address: " + value + "\n";
-    }
-    m_s.g_strCmdPortAddress = value;
-    return 0;
+    return tarkon::ParsePortAddressOption(m_args, i, m_s.g_strCmdPortAddress, info, error);
 }
 
 int DashParser::ParseUsbPortOption(std::size_t& i)
 {
-    if (!HasNext(i))
-        return Fail("Error:  port address not given.\n");
-    if (!m_s.g_strCmdPortAddress.empty())
-        return Fail("Error:  port address already specified.\n");
-    const std::string& value = m_args[++i];
-    const std::string lower = Lower(value);
-    std::string canonical;
-    for (const char* family : {"ezusb-", "ftusb-"}) {
-        const std::string prefix = family;
-        if (lower.rfind(prefix, 0) != 0)
-            continue;
-        const std::string number = lower.substr(prefix.size());
-        const bool digits = !number.empty() && number.size() <= 2 &&
-                            std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); });
-        if (digits && (number.size() == 1 || number[0] != '0') && std::atoi(number.c_str()) <= 15)
-            canonical = (prefix == "ezusb-" ? "EzUSB-" : "FTUSB-") + number;
-    }
-    if (canonical.empty())
-        return Fail("Error:  " + value + " is an invalid port address.\n");
-    m_s.g_strCmdPortAddress = canonical;
-    m_s.g_bCmdUsbPortGiven = true;
-    info += "Port address: " + canonical + "\n";
-    return 0;
+    const int rc = tarkon::ParseUsbPortOption(m_args, i, m_s.g_strCmdPortAddress, true, info, error);
+    if (rc == 0)
+        m_s.g_bCmdUsbPortGiven = true;
+    return rc;
 }
 
 int DashParser::ParseOutputFileType(std::size_t& i)
@@ -557,14 +522,7 @@ int DashParser::ParseMfgValueOption(std::size_t& i)
 
 int DashParser::ParseLogFileOption(std::size_t& i)
 {
-    if (!HasNext(i))
-        return Fail("Error:  log file not given.\n");
-    if (m_logFileGiven)
-        return Fail("Error:  log file already specified.\n");
-    m_logFileGiven = true;
-    m_c.g_strLogFileName = m_args[++i];
-    info += "Log File: " + m_c.g_strLogFileName + "\n";
-    return 0;
+    return tarkon::ParseLogFileOption(m_args, i, m_c.g_strLogFileName, m_logFileGiven, info, error);
 }
 
 // The legacy "/" syntax. Switches match whole arguments (blanks around them
@@ -981,6 +939,80 @@ void ReleaseConsole(ShellContext& context)
         if (key < 0 || std::isprint(key) || key == '\n' || key == '\r')
             return;
     }
+}
+
+int ParsePortAddressOption(const std::vector<std::string>& args, std::size_t& i, std::string& port, std::string& info,
+                           std::string& error)
+{
+    auto fail = [&](const std::string& text) {
+        error += text;
+        return kExitSyntax;
+    };
+    if (i + 1 >= args.size())
+        return fail("Error:  port address not given.\n");
+    if (!port.empty())
+        return fail("Error:  port address already specified.\n");
+    const std::string& value = args[++i];
+    const std::string lower = Lower(value);
+    if (lower == "0x0378" || lower == "0x0278" || lower == "0x03bc") {
+        info += "Port address: " + value + "\n";
+    } else {
+        if (lower.rfind("0x", 0) != 0)
+            return fail("Error:  custom port address " + value + " must begin with '0x'.\n");
+        if (lower.size() == 2 || !AllHex(std::string_view(lower).substr(2)))
+            return fail("Error:  custom port address " + value + " must be HEX characters.\n");
+        info += "Custom Port address: " + value + "\n";
+    }
+    port = value;
+    return 0;
+}
+
+int ParseUsbPortOption(const std::vector<std::string>& args, std::size_t& i, std::string& port, bool ftdiNames,
+                       std::string& info, std::string& error)
+{
+    auto fail = [&](const std::string& text) {
+        error += text;
+        return kExitSyntax;
+    };
+    if (i + 1 >= args.size())
+        return fail("Error:  port address not given.\n");
+    if (!port.empty())
+        return fail("Error:  port address already specified.\n");
+    const std::string& value = args[++i];
+    const std::string lower = Lower(value);
+    std::string canonical;
+    for (const char* family : {"ezusb-", "ftusb-"}) {
+        const std::string prefix = family;
+        if (lower.rfind(prefix, 0) != 0 || (prefix == "ftusb-" && !ftdiNames))
+            continue;
+        const std::string number = lower.substr(prefix.size());
+        const bool digits = !number.empty() && number.size() <= 2 &&
+                            std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); });
+        if (digits && (number.size() == 1 || number[0] != '0') && std::atoi(number.c_str()) <= 15)
+            canonical = (prefix == "ezusb-" ? "EzUSB-" : "FTUSB-") + number;
+    }
+    if (canonical.empty())
+        return fail("Error:  " + value + " is an invalid port address.\n");
+    port = canonical;
+    info += "Port address: " + canonical + "\n";
+    return 0;
+}
+
+int ParseLogFileOption(const std::vector<std::string>& args, std::size_t& i, std::string& logFile, bool& given,
+                       std::string& info, std::string& error)
+{
+    if (i + 1 >= args.size()) {
+        error += "Error:  log file not given.\n";
+        return kExitSyntax;
+    }
+    if (given) {
+        error += "Error:  log file already specified.\n";
+        return kExitSyntax;
+    }
+    given = true;
+    logFile = args[++i];
+    info += "Log File: " + logFile + "\n";
+    return 0;
 }
 
 } // namespace tarkon

@@ -49,4 +49,16 @@ void ReleaseConsole(ShellContext& context);
 // a folder where a new one can be created; nothing is changed.
 bool CanWriteOutputFile(const std::string& path);
 
+// The option parsers both programs share. At i: the option word; on return
+// i is the last word taken. 0, or -19 with the reason appended to error.
+// A parallel port: one of the three addresses or "0x" and hexadecimal digits.
+int ParsePortAddressOption(const std::vector<std::string>& args, std::size_t& i, std::string& port, std::string& info,
+                           std::string& error);
+// A USB cable name, "EzUSB-0" to "-15" (and "FTUSB-" when ftdiNames), kept in
+// its canonical spelling.
+int ParseUsbPortOption(const std::vector<std::string>& args, std::size_t& i, std::string& port, bool ftdiNames,
+                       std::string& info, std::string& error);
+int ParseLogFileOption(const std::vector<std::string>& args, std::size_t& i, std::string& logFile, bool& given,
+                       std::string& info, std::string& error);
+
 } // namespace tarkon

@@ -132,6 +132,8 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
         {"jtag_svf.xcf", {"default.json", 2, true}}, // U2 bypassed without a bypass record
         {"kordel4.xcf", {"kordel4.json", 0, true}},
         {"turbo.xcf", {"fuse_chain8.json", 7, true}}, // its SVF is the sequential chain's
+        // The programmer unit sits on the parallel cable only; OpenOCD reaches the socket's chain.
+        {"kestrad.xcf", {"kestrad.json", 0, true}},
         // Its EBR contents travel in a SOURCE statement.
         {"tavrin_ebr.xcf", {nullptr, 0, true}},
         // Its board holds a flash, not fuse rows: FlashExampleTest plays it.

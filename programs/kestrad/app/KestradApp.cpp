@@ -1,0 +1,266 @@
+#include "programs/kestrad/app/KestradApp.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "base/Blanks.h"
+#include "cable/CableLink.h"
+#include "platform/system/Settings.h"
+#include "platform/system/StopSignals.h"
+#include "programs/kestrad/app/KestradSinks.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/engine/KestradUi.h"
+#include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/startup/CableWait.h"
+#include "programs/tarkon/shell/startup/CommandLineSettings.h"
+
+namespace kestrad {
+namespace {
+
+constexpr unsigned kDefaultMutexDelay = 1000000;
+constexpr int kExitNotApplied = -20;
+
+constexpr const char* kWindowModeText =
+    "This build of kestrad has no windows. Run it with a project on the command line "
+    "(kestrad -help shows how).\n";
+
+std::string ReadOwnPath()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0)
+        return std::string();
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::string MissingFileText(const std::string& name)
+{
+    return "File: " + name + " cannot be opened or cannot be found in the same directory as kestrad." +
+           "\r\n This file is necessary to run kestrad.";
+}
+
+} // namespace
+
+CKestradApp::CKestradApp(tarkon::ShellContext& context) : m_context(context)
+{
+    // Kestrad keeps its own profile beside Tarkon's and its own fallback
+    // file; it reads no custom-device file at start.
+    m_context.profilePath = platform::Settings::UserFile("Kestrad.ini");
+    m_context.iniFileLeaf = "Kestrad.ini";
+    m_context.customDeviceLeaf.clear();
+}
+
+CKestradApp::~CKestradApp()
+{
+    m_deviceSetup.reset();
+    m_hardware.reset();
+    tarkon::ReleaseHostCallbacks(m_context);
+    if (m_context.ui == m_shellUi.get())
+        m_context.ui = nullptr;
+}
+
+int CKestradApp::Fatal(const std::string& text, int code)
+{
+    DisplayMessageBox(m_context, text + "\r\n");
+    return code;
+}
+
+void CKestradApp::FixProgramDirectory()
+{
+    const std::string path = m_programPath.empty() ? ReadOwnPath() : m_programPath;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        std::error_code ec;
+        m_context.g_strStartDir = std::filesystem::current_path(ec).string();
+    } else {
+        m_context.g_strStartDir = slash == 0 ? std::string() : path.substr(0, slash);
+    }
+}
+
+// A uniquely named probe, so that runs sharing the folder never meet.
+int CKestradApp::TestWorkingDirectory()
+{
+    std::string probe = m_context.g_strWorkingDir + "/Tarkon.txt.XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd >= 0) {
+        close(fd);
+        unlink(probe.c_str());
+        return 0;
+    }
+    return Fatal("Cannot Write to the selected Working directory. Select another one.", tarkon::kExitFileInvalid);
+}
+
+int CKestradApp::PrepareLogFile()
+{
+    const std::string write = tarkon::ReadSetting(m_context, "Log File Options", "Write");
+    m_context.g_bWriteLogFile = write.empty() || write == "TRUE";
+    if (!m_context.g_bWriteLogFile) {
+        m_context.g_strLogFileName.clear();
+        m_context.g_bClearLogAtStart = true;
+        return 0;
+    }
+    if (m_context.g_strLogFileName.empty()) {
+        const std::string name = tarkon::ReadSetting(m_context, "Log File Options", "Name");
+        if (!name.empty()) {
+            m_context.g_strLogFileName = name;
+        } else {
+            // Linux has no program folder for logs: the user's state folder.
+            const std::string state = platform::Settings::StateDirectory();
+            const std::string dir = state.empty() ? m_context.g_strWorkingDir : state + "/tarkon";
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            m_context.g_strLogFileName = dir + "/Kestrad.log";
+        }
+    }
+    const int fd = open(m_context.g_strLogFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Fatal("Cannot write Log file to the selected directory. Select another one.",
+                     tarkon::kExitFileInvalid);
+    close(fd);
+    const std::string clear = tarkon::ReadSetting(m_context, "Log File Options", "Clear");
+    m_context.g_bClearLogAtStart = clear.empty() || clear == "TRUE";
+    return 0;
+}
+
+int CKestradApp::CheckSupportFiles()
+{
+    if (!Exists(m_context.g_strDatabaseDir + "/Tarkon_All.xdf") && !Exists(m_context.g_strDatabaseDir + "/Tarkon.xdf"))
+        return Fatal("The device list file cannot be opened or cannot be found in the database directory of "
+                     "kestrad.\r\n This file is necessary to run kestrad.",
+                     tarkon::kExitFileMissing);
+    static const char* const kFiles[] = {"QorXCF.dtd",        "QorXDF.dtd",    "SVF_Plus.dtd",
+                                         "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"};
+    for (const char* file : kFiles)
+        if (!Exists(m_context.g_strStartDir + "/" + file))
+            return Fatal(MissingFileText(file), tarkon::kExitFileMissing);
+    return 0;
+}
+
+void CKestradApp::SetCableLockWait()
+{
+    std::uint32_t mutex = 1;
+    if (!tarkon::ReadMutexSwitch(m_context, mutex))
+        return;
+    if (mutex == 0) {
+        fnSetMaxMutexDelay(0);
+        return;
+    }
+    const std::string delay = tarkon::ReadSetting(m_context, "Mutex Setting", "Max Delay Time");
+    fnSetMaxMutexDelay(delay.empty() ? kDefaultMutexDelay
+                                     : static_cast<unsigned>(std::strtoul(delay.c_str(), nullptr, 10)));
+}
+
+void CKestradApp::StoreCableSettings()
+{
+    if (m_line.cable.empty())
+        return;
+    dialogs::WritePortCableSetting(m_context, dialogs::kKeyCable, std::string(bkit::TrimSpace(m_line.cable)));
+    if (!m_line.port.empty())
+        dialogs::WritePortCableSetting(m_context, dialogs::kKeyPort, std::string(bkit::TrimSpace(m_line.port)));
+}
+
+int CKestradApp::ConsoleRun()
+{
+    m_dialogs = std::make_unique<ConsoleKestradUi>();
+    m_hardware = std::make_unique<CHardwarePanel>(m_context);
+    m_hardware->OnInitDialog();
+    m_deviceSetup = std::make_unique<CDeviceSetupPanel>(m_context, m_dialogs.get(), m_hardware.get());
+    m_deviceSetup->OnInitDialog();
+    if (IsLegacyChainPath(m_line.inputFile))
+        m_deviceSetup->ImportChainFile(m_line.inputFile);
+    else
+        m_deviceSetup->OpenChainFile(m_line.inputFile);
+    if (!m_hardware->Applied())
+        return kExitNotApplied;
+    m_hardware->SwitchVcc(true);
+    // Ctrl-C and SIGTERM reach the run as the Esc key would: its own
+    // question (answered Yes without windows) ends it.
+    std::jthread watcher([this](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            if (m_context.g_bUserAbort.load())
+                m_deviceSetup->RequestAbort();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const int result = m_deviceSetup->Download();
+    watcher.request_stop();
+    watcher.join();
+    m_hardware->SwitchVcc(false);
+    m_hardware->ReleaseProgrammer("00000000");
+    // A run the user stopped did not reach its end, whatever it returned.
+    if (m_context.g_bUserAbort)
+        return tarkon::kExitVerifyFailed;
+    return result > 0 ? tarkon::kExitSuccess : tarkon::kExitVerifyFailed;
+}
+
+int CKestradApp::InitInstance(const std::vector<std::string>& args)
+{
+    FixProgramDirectory();
+    // The command line's own windows: nothing ever waits for a key.
+    m_shellUi = std::make_unique<KestradConsoleUi>(m_context);
+    m_context.ui = m_shellUi.get();
+    m_context.g_bCommandLineMode = false;
+    tarkon::OpenSettingsStore(m_context);
+    int rc = TestWorkingDirectory();
+    if (rc < 0)
+        return rc;
+
+    std::string info;
+    std::string error;
+    rc = ParseKestradCommandLine(args, m_line, info, error);
+    if (rc == 0 && m_line.help) {
+        DisplayMessageBox(m_context, KestradUsageText());
+        return tarkon::kExitSuccess;
+    }
+    if (args.size() <= 1) {
+        tarkon::PrintOnConsole(m_context, m_context.errorOut, kWindowModeText);
+        return tarkon::kExitSyntax;
+    }
+    if (rc == 0)
+        rc = CheckInputFile(m_line, error);
+    if (rc < 0) {
+        DisplayMessageBox(m_context, error);
+        DisplayMessageBox(m_context, KestradUsageText());
+        return rc;
+    }
+    if (!m_line.logFile.empty())
+        m_context.g_strLogFileName = m_line.logFile;
+    StoreCableSettings();
+
+    if ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0)
+        return rc;
+    SetCableLockWait();
+    // A run without windows never waits for a cable another process holds.
+    fnSetMaxMutexDelay(0);
+    if ((rc = tarkon::LoadStartupDeviceDatabase(m_context)) < 0)
+        return rc;
+    if (m_context.g_bWriteLogFile && !m_context.g_strLogFileName.empty()) {
+        m_context.log.SetFileName(m_context.g_strLogFileName);
+        m_context.log.Open();
+        if (m_context.g_bClearLogAtStart)
+            m_context.log.Clear();
+        m_context.log.WriteText(KestradLogHeader(m_context));
+    }
+    const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
+    tarkon::RegisterHostCallbacks(m_context);
+    return ConsoleRun();
+}
+
+} // namespace kestrad

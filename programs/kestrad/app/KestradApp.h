@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "programs/kestrad/app/KestradCommandLine.h"
+
+class CDeviceSetupPanel;
+class CHardwarePanel;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace kestrad {
+
+class KestradConsoleUi;
+class ConsoleKestradUi;
+
+// Kestrad's start-up and its command-line run, without windows: the
+// directories and settings, the log, the cable-lock wait, the support files
+// and the device database as Tarkon's start-up fixes them (with Kestrad's
+// files), then the command line, and with an input file the download of
+// its one device. InitInstance returns the process's exit code.
+class CKestradApp {
+public:
+    explicit CKestradApp(tarkon::ShellContext& context);
+    ~CKestradApp();
+
+    // The program's own path; empty: /proc/self/exe.
+    void SetProgramPath(std::string path) { m_programPath = std::move(path); }
+
+    int InitInstance(const std::vector<std::string>& args);
+
+    const KestradCommandLine& CommandLine() const { return m_line; }
+    CHardwarePanel* HardwarePanel() const { return m_hardware.get(); }
+
+private:
+    void FixProgramDirectory();
+    int TestWorkingDirectory();
+    int PrepareLogFile();
+    int CheckSupportFiles();
+    void SetCableLockWait();
+    void StoreCableSettings();
+    int ConsoleRun();
+    int Fatal(const std::string& text, int code);
+
+    tarkon::ShellContext& m_context;
+    std::string m_programPath;
+    KestradCommandLine m_line;
+    std::unique_ptr<KestradConsoleUi> m_shellUi;
+    std::unique_ptr<ConsoleKestradUi> m_dialogs;
+    std::unique_ptr<CHardwarePanel> m_hardware;
+    std::unique_ptr<CDeviceSetupPanel> m_deviceSetup;
+};
+
+} // namespace kestrad

@@ -1,0 +1,116 @@
+// The kestrad program as a user starts it, standard input closed: exit codes
+// decoded from the eight bits Linux keeps, and the texts it leaves.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "dataconv/tests/TestSupport.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+const std::string kSource = TARKON_SOURCE_DIR;
+const std::string kKestrad = std::string(TARKON_BIN_DIR) + "/kestrad";
+
+struct Ran {
+    int code;
+    std::string output;
+    std::string log;
+};
+
+Ran RunKestrad(const shelltest::TempFolder& folder, const std::vector<std::string>& args,
+               std::vector<std::string> env = {})
+{
+    std::vector<std::string> argv = {kKestrad};
+    argv.insert(argv.end(), args.begin(), args.end());
+    env.push_back("XDG_STATE_HOME=" + folder.File("state"));
+    const programtest::Started s = programtest::Start(folder, argv, "run", env);
+    Ran run;
+    run.code = programtest::Wait(s).code;
+    run.output = shelltest::ReadText(s.outPath);
+    run.log = shelltest::ReadText(folder.File("state/tarkon/Kestrad.log"));
+    return run;
+}
+
+TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
+{
+    shelltest::TempFolder folder("kestrad");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{"-help"}, 0, "Usage:\r\n"},
+        {{}, -19, "has no windows"},
+        {{"-o", "-help"}, -19, "Error: help command cannot appear with any other commands."},
+        {{"-ct", "sim", "-o"}, -19, "Error:  missing input data file."},
+        {{"-if", "board.txt"}, -19, "must use the extension *.xcf or *.dld."},
+        {{"-if", folder.File("missing.xcf"), "-ct", "sim"}, -8, "failed to read the input data file"},
+        {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim", "-o"}, -20, ""},
+    };
+    for (const Case& c : cases) {
+        const Ran run = RunKestrad(folder, c.args);
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    }
+}
+
+TEST(KestradProgram, KeepsItsOwnProfileAndLogBesideTarkons)
+{
+    shelltest::TempFolder folder("kestrad");
+    const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/chain.xcf", "-ct", "sim", "-o"});
+    EXPECT_TRUE(shelltest::ReadText(folder.File("config/tarkon/Tarkon.ini")).empty());
+    const std::string profile = shelltest::ReadText(folder.File("config/tarkon/Kestrad.ini"));
+    EXPECT_NE(profile.find("Cable=SIM"), std::string::npos) << profile;
+    EXPECT_EQ(run.log.rfind("\t\t\tBrenvok\r\n\t\tTarkon\xAE System Kestrad Programmer V7.4 Encryption", 0), 0u)
+        << run.log;
+}
+
+TEST(KestradProgram, TheExampleProgramsTheDeviceInTheUnitsSocket)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string dump = folder.File("state.json");
+    const Ran run = RunKestrad(folder, {"-infile", "examples/kestrad.xcf", "-cabletype", "SIM", "-o"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json", "TARKON_SIM_DUMP=" + dump});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("\r\nKestrad Programmer: Ready\r\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.log.find("Operation: Successful."), std::string::npos) << run.log;
+
+    const jedtest::Jesd3File jedec = jedtest::CheckJesd3(shelltest::ReadText(kSource + "/examples/u3.jed"));
+    ASSERT_EQ(jedec.error, "");
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+    EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), jedtest::RowsOfFuses(jedec.fuses));
+}
+
+TEST(KestradProgram, BoardFaultsFailTheRun)
+{
+    shelltest::TempFolder folder("kestrad");
+    struct Case {
+        nlohmann::json faults;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{{"unplugged", true}}, "Kestrad Programmer: Connection Error"},
+        {{{"readbackFault", "U3"}}, "Operation: Unsuccessful."},
+    };
+    for (const Case& c : cases) {
+        const std::string board = folder.File("faulty.json");
+        nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kestrad.json"));
+        doc["faults"] = c.faults;
+        shelltest::WriteText(board, doc.dump());
+        const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/kestrad.xcf", "-ct", "sim"},
+                                   {"TARKON_SIM_BOARD=" + board});
+        EXPECT_EQ(run.code, -11) << c.faults << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+    }
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+#include "programs/kestrad/panels/CHardwarePanel.h"
+
+#include "base/TextFormat.h"
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "cable/CableSetting.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+
+namespace {
+
+constexpr const char* kNoSetting = "00000000";
+constexpr int kVccOff = 0;
+constexpr int kVccSwitchOn = 1;
+constexpr int kVccSettingOn = 4;
+constexpr int kAbortedByUser = -63;
+constexpr int kNoCable = -5;
+constexpr int kNoPower = -6;
+constexpr int kNtDriver = -56;
+constexpr int kOsUnknown = -57;
+constexpr int kUsbDriver = -78;
+
+} // namespace
+
+CHardwarePanel::CHardwarePanel(tarkon::ShellContext& context) : m_context(context) {}
+
+CHardwarePanel::~CHardwarePanel() = default;
+
+void CHardwarePanel::Report(const std::string& text)
+{
+    DisplayMessage(m_context, text);
+}
+
+void CHardwarePanel::Box(const std::string& text)
+{
+    DisplayMessageBox(m_context, text);
+}
+
+void CHardwarePanel::Grey(Led led)
+{
+    m_leds[static_cast<int>(led)].state = LedState::kGrey;
+}
+
+void CHardwarePanel::GreyVoltagesVccStatus()
+{
+    for (Led led : {Led::k1V8, Led::k2V5, Led::k3V3, Led::k5V0, Led::kVccOn, Led::kStatus})
+        Grey(led);
+}
+
+void CHardwarePanel::GreyAll()
+{
+    GreyVoltagesVccStatus();
+    Grey(Led::kPowerReady);
+}
+
+void CHardwarePanel::OnInitDialog()
+{
+    const std::string port = dialogs::ReadPortCableSetting(m_context, dialogs::kKeyPort);
+    m_strPort = port.empty() ? "0x0378" : port;
+    const std::string cable = dialogs::ReadPortCableSetting(m_context, dialogs::kKeyCable);
+    m_strCable = cable.empty() ? "BRENVOK" : cable;
+    m_pInterface = std::make_unique<CInterface>();
+    fnSetInitialPin();
+    if (m_pInterface->Check_Operating_System() == kOsUnknown)
+        Box(cablelink::kTextOsUnknown);
+}
+
+int CHardwarePanel::InitCable(bool showMessages)
+{
+    const cablelink::PortSetting port =
+        cablelink::ParsePortSetting(dialogs::ReadPortCableSetting(m_context, dialogs::kKeyPort));
+    if (port.kind == cablelink::PortSetting::kUsb)
+        fnSetUsbLink(port.usbName.c_str());
+    else {
+        m_nOutPort = port.output;
+        m_nInPort = port.input;
+    }
+    const std::string cable = dialogs::ReadPortCableSetting(m_context, dialogs::kKeyCable);
+    m_strCable = cable.empty() ? "BRENVOK" : cable;
+    if (!m_pInterface)
+        m_pInterface = std::make_unique<CInterface>();
+    m_pInterface->SetFirmwareDirectory(m_context.g_strStartDir);
+    const int os = m_pInterface->Check_Operating_System();
+    if (os == kOsUnknown && showMessages) {
+        Report(std::string("\r\n\t") + cablelink::kTextOsUnknown);
+        Box(std::string("\r\n\t") + cablelink::kTextOsUnknown);
+        return 0;
+    }
+    fnSetOS(os != 0);
+    if (!m_context.g_strLogFileName.empty())
+        fnSetLogFileName(m_context.g_strLogFileName.c_str());
+
+    // The simulated board hangs on the port as the cable its board names.
+    const std::string wired = cablelink::WiredCableType(m_strCable);
+    if (wired == "BRENVOK") {
+        m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
+        fnSetOutputPort(m_nOutPort);
+        fnSetInputPort(m_nInPort);
+        fnSetKeyAttach(0);
+        fnSetCable(m_strCable.c_str());
+        const int rc = m_pInterface->Check_Cable_Power();
+        if (showMessages) {
+            if (rc == kAbortedByUser) {
+                Report("\r\n\tProcess aborted by user.\r\n");
+                return 0;
+            }
+            if (rc == kNtDriver) {
+                Box(cablelink::kTextParallelDriver);
+                Report(cablelink::kTextParallelDriver);
+                return 0;
+            }
+            if (rc == kNoCable) {
+                Report("\r\n\t" + cablelink::ParallelNotDetectedText(m_nOutPort, m_strPort));
+                return 0;
+            }
+            if (rc == kNoPower) {
+                Report(base::FormatText("\r\n\tqorDOWNLOAD cable detected on parallel port address 0x%04X.\r\n"
+                                        "However, the Kestrad's power is not turned ON.\r\n",
+                                        unsigned{m_nOutPort}));
+                return 0;
+            }
+        }
+        fnSetOutputPort(m_nOutPort);
+        fnSetInputPort(m_nInPort);
+        fnSetCable(m_strCable.c_str());
+        return 1;
+    }
+    if (wired == "PELMOR") {
+        m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
+        fnSetCable(m_strCable.c_str());
+        if (m_pInterface->PelmorCheckPort() == kNtDriver && showMessages) {
+            Box(cablelink::kTextParallelDriver);
+            Report(cablelink::kTextParallelDriver);
+            return 0;
+        }
+        fnSetOutputPort(m_nOutPort);
+        fnSetInputPort(m_nInPort);
+        return 1;
+    }
+    if (m_strCable == "USB") {
+        m_pInterface->SetPortAddresses(0, 0);
+        fnSetOutputPort(0);
+        fnSetInputPort(0);
+        fnSetKeyAttach(0);
+        fnSetCable("USB");
+        std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : "EzUSB-0";
+        const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
+        if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
+            if (showMessages)
+                Report(rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
+                       : rc == kUsbDriver   ? cablelink::kTextUsbDriver
+                                            : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the Kestrad's "
+                                              "power is not turned ON.\r\n");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CHardwarePanel::ShowState(const std::string& text)
+{
+    GreyVoltagesVccStatus();
+    m_strStatus = text;
+    USE_KESTRAD_PROGRAMMER = 0;
+    Report("\r\nKestrad Programmer: " + text + "\r\n");
+}
+
+bool CHardwarePanel::ReadySequence()
+{
+    m_pInterface->SwitchKestradVcc(kVccOff);
+    const int found = m_pInterface->AutodetectKestrad();
+    if (found > 0) {
+        USE_KESTRAD_PROGRAMMER = 1;
+        Light(Led::kPowerReady, LedColour::kGreen);
+        if (m_setting == kNoSetting) {
+            ShowState("Device Not available");
+            Light(Led::kStatus, LedColour::kRed);
+            USE_KESTRAD_PROGRAMMER = 0;
+            return false;
+        }
+        m_pInterface->SwitchKestradVcc(kVccOff);
+        const int rc = m_pInterface->CommandKestrad(m_setting.c_str());
+        if (rc != 0) {
+            fnReSetQORPin();
+            const std::string text = "\r\n\tKestrad Data Shift Error [" + std::to_string(rc) + "]";
+            Report(text);
+            Box(text);
+            ShowState("Not available");
+            Light(Led::kStatus, LedColour::kRed);
+            USE_KESTRAD_PROGRAMMER = 0;
+        } else {
+            static const Led kVoltage[] = {Led::k1V8, Led::k2V5, Led::k3V3, Led::k5V0};
+            Light(kVoltage[(m_setting[2] - '0') * 2 + (m_setting[3] - '0')], LedColour::kGreen);
+            USE_KESTRAD_PROGRAMMER = 1;
+            m_pInterface->SwitchKestradVcc(kVccOff);
+            m_pInterface->SwitchKestradVcc(kVccSettingOn);
+            Light(Led::kVccOn, LedColour::kRed);
+            Light(Led::kStatus, LedColour::kGreen);
+            m_strStatus = "Ready";
+            Report("\r\nKestrad Programmer: Ready\r\n");
+            m_bApplied = true;
+        }
+    } else {
+        fnReSetQORPin();
+        USE_KESTRAD_PROGRAMMER = 0;
+        ShowState("Not available");
+        Light(Led::kStatus, LedColour::kRed);
+        Grey(Led::kPowerReady);
+    }
+    m_pInterface->SwitchKestradVcc(kVccOff);
+    fnDisableNTDriver();
+    Grey(Led::kVccOn);
+    return true;
+}
+
+int CHardwarePanel::ConnectProgrammer()
+{
+    m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
+    USE_KESTRAD_PROGRAMMER = 0;
+    GreyAll();
+    if (m_pInterface->Check_Operating_System() == kOsUnknown) {
+        Report(std::string("\r\n\t") + cablelink::kTextOsUnknown);
+        Box(std::string("\r\n\t") + cablelink::kTextOsUnknown);
+        ShowState("Connection Error");
+        Light(Led::kStatus, LedColour::kRed);
+        return -1;
+    }
+    if (!m_context.g_strLogFileName.empty())
+        fnSetLogFileName(m_context.g_strLogFileName.c_str());
+    // The cable came ready from InitCable; only the wired cable's unit is
+    // asked here.
+    if (cablelink::WiredCableType(m_strCable) == "PELMOR" || m_strCable == "USB")
+        return 0;
+    return ReadySequence() ? 0 : -1;
+}
+
+void CHardwarePanel::DetectProgrammer(const std::string& setting, bool showMessages)
+{
+    if (m_bApplied && m_setting == setting)
+        return;
+    m_bApplied = true;
+    m_strStatus.clear();
+    m_setting = setting;
+    if (!m_pInterface)
+        return;
+    if (InitCable(showMessages) < 1) {
+        ShowState("Connection Error");
+        Light(Led::kStatus, LedColour::kRed);
+        Grey(Led::kPowerReady);
+        return;
+    }
+    if (ConnectProgrammer() < 0) {
+        fnReSetQORPin();
+        ShowState("Not available");
+        Light(Led::kStatus, LedColour::kRed);
+        Grey(Led::kPowerReady);
+        return;
+    }
+    if (m_pInterface->AutodetectKestrad() > 0) {
+        if (m_setting == kNoSetting)
+            ShowState("Not Available");
+        Light(Led::kStatus, LedColour::kRed);
+        Light(Led::kPowerReady, LedColour::kGreen);
+    } else {
+        fnReSetQORPin();
+        ShowState("Not available");
+        Light(Led::kStatus, LedColour::kRed);
+        Grey(Led::kPowerReady);
+    }
+}
+
+void CHardwarePanel::ReleaseProgrammer(const std::string& setting)
+{
+    if (!m_bApplied)
+        return;
+    m_bApplied = false;
+    GreyVoltagesVccStatus();
+    m_strStatus = "Disabled";
+    USE_KESTRAD_PROGRAMMER = 0;
+    m_setting = setting;
+    if (!m_pInterface)
+        return;
+    if (InitCable(false) < 1) {
+        ShowState("Connection Error");
+        Light(Led::kStatus, LedColour::kRed);
+        Grey(Led::kPowerReady);
+        return;
+    }
+    if (m_pInterface->AutodetectKestrad() > 0) {
+        USE_KESTRAD_PROGRAMMER = 1;
+        m_pInterface->SwitchKestradVcc(kVccOff);
+        m_pInterface->CommandKestrad(kNoSetting);
+        Light(Led::kStatus, LedColour::kRed);
+        Light(Led::kPowerReady, LedColour::kGreen);
+    } else {
+        ShowState("Not Available");
+        Light(Led::kStatus, LedColour::kRed);
+        Grey(Led::kPowerReady);
+    }
+}
+
+void CHardwarePanel::SwitchVcc(bool on)
+{
+    if (!m_pInterface || on == m_bVccOn)
+        return;
+    m_bVccOn = on;
+    if (on) {
+        m_pInterface->SwitchKestradVcc(kVccSettingOn);
+        m_pInterface->SwitchKestradVcc(kVccSwitchOn);
+        Light(Led::kVccOn, LedColour::kRed);
+    } else {
+        m_pInterface->SwitchKestradVcc(kVccOff);
+        Grey(Led::kVccOn);
+    }
+}
+
+void CHardwarePanel::SetLamp(int row)
+{
+    const LedColour colour = row == kestrad::kLampPassed ? LedColour::kGreen
+                             : row == kestrad::kLampBusy  ? LedColour::kYellow
+                                                          : LedColour::kRed;
+    Light(Led::kStatus, colour);
+}

@@ -1,0 +1,124 @@
+// The Hardware Setting panel against the programmer unit on the simulated
+// board: what the unit is sent, and what the panel shows.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "sim/SimBoard.h"
+#include "sim/SimKestrad.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+using Led = CHardwarePanel::Led;
+using LedState = CHardwarePanel::LedState;
+
+class HardwarePanelOnTheUnit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_engine = std::make_unique<cablelink::ScopedEngine>();
+        platform::LptGateReset();
+        const std::string runDir = shell.folder.File("run");
+        std::filesystem::create_directories(runDir);
+        ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
+        std::string error;
+        board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad.json", error);
+        ASSERT_TRUE(board) << error;
+        unit = dynamic_cast<sim::SimKestrad*>(board->Responder());
+        ASSERT_NE(unit, nullptr);
+        sim::SetCurrentBoard(board);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "SIM");
+        panel = std::make_unique<CHardwarePanel>(shell.context);
+        panel->OnInitDialog();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        m_engine.reset();
+        platform::LptGateReset();
+        sim::SetCurrentBoard(nullptr);
+        USE_KESTRAD_PROGRAMMER = 0;
+    }
+
+    shelltest::TestShell shell;
+    std::shared_ptr<sim::SimBoard> board;
+    sim::SimKestrad* unit = nullptr;
+    std::unique_ptr<CHardwarePanel> panel;
+
+private:
+    std::unique_ptr<cablelink::ScopedEngine> m_engine;
+};
+
+TEST_F(HardwarePanelOnTheUnit, ReadyLeavesTheSettingWithTheSupplyOff)
+{
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_TRUE(panel->Applied());
+    EXPECT_EQ(panel->StatusText(), "Ready");
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 1);
+    EXPECT_NE(shell.ui.Pane().find("Kestrad Programmer: Ready"), std::string::npos) << shell.ui.Pane();
+    // The setting, then again with the supply character: the unit keeps it,
+    // and the switch line leaves the socket unpowered.
+    ASSERT_GE(unit->Commands().size(), 2u);
+    EXPECT_EQ(unit->Commands()[unit->Commands().size() - 2], "00101100");
+    EXPECT_EQ(unit->Commands().back(), "10101100");
+    EXPECT_FALSE(unit->PowersChain());
+    EXPECT_EQ(panel->State(Led::k3V3), LedState::kLit);
+    EXPECT_EQ(panel->State(Led::k1V8), LedState::kGrey);
+    EXPECT_EQ(panel->State(Led::kVccOn), LedState::kGrey);
+}
+
+TEST_F(HardwarePanelOnTheUnit, SupplyFollowsSwitchVccAndReleaseSendsTheEmptySetting)
+{
+    panel->DetectProgrammer("00101100", true);
+    panel->SwitchVcc(true);
+    EXPECT_TRUE(unit->PowersChain());
+    EXPECT_EQ(panel->State(Led::kVccOn), LedState::kLit);
+    panel->SwitchVcc(false);
+    EXPECT_FALSE(unit->PowersChain());
+    panel->ReleaseProgrammer("00000000");
+    EXPECT_FALSE(panel->Applied());
+    EXPECT_EQ(unit->Commands().back(), "00000000");
+    EXPECT_EQ(panel->StatusText(), "Disabled");
+}
+
+TEST_F(HardwarePanelOnTheUnit, TheEmptySettingFindsTheUnitButAppliesNothing)
+{
+    panel->DetectProgrammer("00000000", true);
+    EXPECT_NE(shell.ui.Pane().find("Kestrad Programmer: Device Not available"), std::string::npos) << shell.ui.Pane();
+    EXPECT_EQ(panel->StatusText(), "Not available");
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
+    EXPECT_TRUE(unit->Commands().empty());
+}
+
+TEST_F(HardwarePanelOnTheUnit, AUnitThatAnswersWronglyIsNotAvailable)
+{
+    unit->SetEchoFault(0);
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_EQ(panel->StatusText(), "Not available");
+    EXPECT_EQ(panel->State(Led::k3V3), LedState::kGrey);
+    EXPECT_NE(shell.ui.Pane().find("Kestrad Data Shift Error"), std::string::npos) << shell.ui.Pane();
+}
+
+TEST_F(HardwarePanelOnTheUnit, AnUnpluggedCableIsAConnectionError)
+{
+    board->SetPlugged(false);
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_EQ(panel->StatusText(), "Connection Error");
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
+    EXPECT_NE(shell.ui.Pane().find("qorDOWNLOAD cable not detected"), std::string::npos) << shell.ui.Pane();
+}
+
+} // namespace
