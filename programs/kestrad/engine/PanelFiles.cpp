@@ -39,7 +39,38 @@ constexpr const char* kOperations[] = {"Erase,Program,Verify",
                                        "Display USERCODE",
                                        "Read and Save JEDEC"};
 
+// Kestrad's words for the checks it shares with Tarkon.
+engine::CheckTexts KestradCheckTexts()
+{
+    engine::CheckTexts t;
+    t.data.vectorFileFrame = "\r\n\tFile %s: %s\r\n";
+    t.data.jedecFileFrame = "\r\nFile %s\r\n%s\r\n";
+    t.data.reasonFrame = "\r\n\t%s\r\n";
+    t.data.bitCountFrame = "\r\nFile %s: is invalid for this device.\r\n";
+    t.data.iscFileFrame = "\r\nFile %s:\r\n%s\r\n";
+    t.data.iscEntityFrame = "\r\nFile %s:\r\n%s\r\n";
+    t.data.iscReadFrame = "\r\nFile %s:\r\n%s\r\n";
+    t.data.iscInvalid = "ISC data file is invalid.";
+    t.data.iscDeviceInvalid = "Device is invalid.";
+    t.data.jedecTransmissionLead = "\r\nNote: File";
+    t.data.iscTransmissionLead = "Note: File";
+    t.data.boxJedecTransmissionNote = false;
+    t.data.productionMode =
+        "Select the corresponding operation in the Advanced Security Production Programming Mode.\r\n";
+    t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
+    t.keyMessageEnd = "\r\n";
+    t.keyFileFrame = "{file}\r\nFile {file} {why}";
+    t.bsdlMissing = "BSDL File not found or invalid.\r\n";
+    return t;
+}
+
 } // namespace
+
+const engine::CheckTexts& kestrad::CheckTexts()
+{
+    static const engine::CheckTexts texts = KestradCheckTexts();
+    return texts;
+}
 
 CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui,
                                      kestrad::HardwarePanel* hardware)
@@ -51,6 +82,7 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     // Kestrad's verification line says "No Error." where Tarkon's says "No Errors.".
     m_engine->m_chainVerifiedEnding = "No Error.";
     m_engine->m_oldVersionWarning = false;
+    m_engine->m_checkTexts = &kestrad::CheckTexts();
 }
 
 CDeviceSetupPanel::~CDeviceSetupPanel()
