@@ -239,7 +239,17 @@ void CDeviceSetupPanel::OnDeviceChanged()
 void CDeviceSetupPanel::SelectDevice()
 {
     using namespace kestrad;
-    const std::optional<DeviceChoice> choice = m_ui->SelectDevice(m_strDeviceName);
+    // The dialog offers a copy of the database without its hidden families.
+    std::optional<DeviceChoice> choice;
+    if (const DeviceList* db = m_context.g_pDeviceList.get()) {
+        DeviceList selectable(db);
+        for (int i = selectable.GetFamilyCount() - 1; i >= 0; --i)
+            if (IsHidenFamily(selectable.GetFamily(i)))
+                selectable.DeleteFamily(i);
+        choice = m_ui->SelectDeviceFrom(selectable, m_strDeviceName);
+    } else {
+        choice = m_ui->SelectDevice(m_strDeviceName);
+    }
     if (!choice)
         return;
     m_pSecurityOption.reset();

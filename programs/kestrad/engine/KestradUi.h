@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chain/XcfProject.h"
+#include "devicedb/DeviceList.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 
 namespace kestrad {
@@ -61,6 +62,13 @@ class KestradUi {
 public:
     virtual ~KestradUi() = default;
     virtual std::optional<DeviceChoice> SelectDevice(const std::string& currentDevice) = 0;
+    // The dialog over the devices it may offer (hidden families left out);
+    // a front end without its own list shows the plain dialog.
+    virtual std::optional<DeviceChoice> SelectDeviceFrom(const DeviceList& /*selectable*/,
+                                                         const std::string& currentDevice)
+    {
+        return SelectDevice(currentDevice);
+    }
     virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
     virtual std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) = 0;
     virtual std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) = 0;
@@ -91,6 +99,8 @@ public:
         requests.push_back("select " + currentDevice);
         return Next(devices);
     }
+    std::optional<DeviceChoice> SelectDeviceFrom(const DeviceList& selectable,
+                                                 const std::string& currentDevice) override;
     std::optional<std::string> ChooseFile(const FileRequest& request) override
     {
         fileRequests.push_back(request);
@@ -117,6 +127,8 @@ public:
     ProjectSettings shownSettings;
     std::vector<std::string> requests;
     std::vector<FileRequest> fileRequests;
+    // The families the last Select Device dialog offered.
+    std::vector<std::string> offeredFamilies;
     // The device names of each chain the diagnosis showed, expected first.
     std::vector<std::string> diagnosed;
 

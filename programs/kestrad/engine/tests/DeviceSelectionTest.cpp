@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
+#include "devicedb/DeviceList.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 
 namespace {
@@ -63,6 +66,20 @@ TEST(DeviceSelectionDialog, CancelChangesNothing)
     p.panel->SelectDevice();
     EXPECT_EQ(p.panel->Project(), before);
     EXPECT_EQ(p.ui.requests, (std::vector<std::string>{"select sf256"}));
+}
+
+TEST(DeviceSelectionDialog, OffersEveryFamilyButTheHiddenOnes)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    ASSERT_NE(p.shell.context.g_pDeviceList->GetFamily("KestradHidden"), nullptr);
+    p.panel->SelectDevice();
+    const std::vector<std::string>& offered = p.ui.offeredFamilies;
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "KestradHidden"), 0);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "SimFuse"), 1);
+    EXPECT_EQ(static_cast<int>(offered.size()) + 1, p.shell.context.g_pDeviceList->GetFamilyCount());
+    // The database itself keeps the family.
+    EXPECT_NE(p.shell.context.g_pDeviceList->GetFamily("KestradHidden"), nullptr);
 }
 
 TEST(DeviceSelectionDialog, ATypedStaplDeviceTakesAStaplFile)
