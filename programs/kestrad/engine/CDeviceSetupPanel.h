@@ -183,6 +183,10 @@ public:
     kestrad::RunOptions m_run;
     bool m_bErrorsOccurred = false;
     std::unique_ptr<SecurityOption> m_pSecurityOption;
+    // The device that carries the flash programmer's FPGA loader: the
+    // project's device, or the panel's own while there is no project.
+    XcfChainDev* m_pFlashProgrammer = nullptr;
+    std::unique_ptr<XcfChainDev> m_pOwnFlashProgrammer;
     std::string m_strBsdlFile;
     std::string m_strBsdlTime;
     std::string m_strIscDataFile;
@@ -222,6 +226,8 @@ private:
     // the end, the project itself left as it is.
     static void RunPins(const XcfProjectOption& project, XcfProjectOption& pins);
     XcfChainDev* ProjectDevice() const;
+    // The flash programmer branch of Select Device; false: none was set up.
+    bool SetupFlashProgrammer();
     // Board scans
     void AddScanPins(XcfProjectOption& options, int qoren, eSignal trstNotConnected) const;
     std::unique_ptr<XcfProject> ScanProject(bool qorenLow);

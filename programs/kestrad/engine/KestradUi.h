@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -17,6 +18,21 @@ struct DeviceChoice {
     std::string device; // code name
     std::string package;
     std::string setting; // the programmer setting, 8 characters '0' and '1'
+};
+
+// What the "SPI Flash Device Setup" dialog gives back.
+struct FlashSetup {
+    std::string device; // the flash device's name
+    std::string package;
+    std::string family;
+    std::string vendor;
+    std::string partNumber;
+    uint32_t startAddress = 0;
+    uint32_t endAddress = 0;
+    uint32_t deviceSize = 0;
+    bool reinitialize = false;
+    std::string operation;
+    std::string dataFile;
 };
 
 // A file dialog: an open dialog requires an existing file; a save dialog
@@ -73,6 +89,11 @@ public:
     virtual std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) = 0;
     virtual std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) = 0;
     virtual engine::KeyDialogs& KeyDialogs() = 0;
+    // "SPI Flash Device Setup" for a flash programmer behind an FPGA loader.
+    virtual std::optional<FlashSetup> SpiFlashSetup(const std::string& /*family*/, const std::string& /*dataFile*/)
+    {
+        return std::nullopt;
+    }
     // "Board Diagnostics": the expected and the scanned project side by side.
     virtual void BoardDiagnostics(const XcfProject& /*expected*/, const XcfProject& /*scanned*/) {}
 };
@@ -112,6 +133,11 @@ public:
         return Next(runOptions);
     }
     void BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned) override;
+    std::optional<FlashSetup> SpiFlashSetup(const std::string& family, const std::string& dataFile) override
+    {
+        requests.push_back("flash " + family + " " + dataFile);
+        return Next(flashSetups);
+    }
     std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) override
     {
         shownSettings = current;
@@ -124,6 +150,7 @@ public:
     std::deque<std::optional<std::string>> files;
     std::deque<std::optional<RunOptions>> runOptions;
     std::deque<std::optional<ProjectSettings>> settings;
+    std::deque<std::optional<FlashSetup>> flashSetups;
     ProjectSettings shownSettings;
     std::vector<std::string> requests;
     std::vector<FileRequest> fileRequests;

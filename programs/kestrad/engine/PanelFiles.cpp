@@ -132,6 +132,8 @@ void CDeviceSetupPanel::OnInitDialog()
 void CDeviceSetupPanel::ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path)
 {
     CleanUpCaches();
+    // The flash programmer device was the old project's.
+    m_pFlashProgrammer = nullptr;
     delete m_chain->m_pProject;
     m_chain->m_pProject = project.release();
     m_chain->RefreshView(path, m_chain->m_pProject);
