@@ -8,6 +8,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/kestrad/engine/HardwarePanel.h"
+#include "programs/kestrad/engine/OptionPanel.h"
 #include "programs/kestrad/engine/KestradUi.h"
 #include "programs/kestrad/engine/PanelView.h"
 #include "programs/tarkon/chainview/CMyListView.h"
@@ -185,6 +186,8 @@ public:
     std::unique_ptr<SecurityOption> m_pSecurityOption;
     // The device that carries the flash programmer's FPGA loader: the
     // project's device, or the panel's own while there is no project.
+    // The main window's "Additional Device Setup Option" panel, or none.
+    kestrad::OptionPanel* m_options = nullptr;
     XcfChainDev* m_pFlashProgrammer = nullptr;
     std::unique_ptr<XcfChainDev> m_pOwnFlashProgrammer;
     std::string m_strBsdlFile;

@@ -236,6 +236,11 @@ void CDeviceSetupPanel::OnDeviceChanged()
     }
     if (m_hardware)
         m_hardware->DetectProgrammer(m_strKestradSetting, false);
+    if (m_options) {
+        // Only an FPGA device has read-back and mask files to set.
+        m_options->Show(IsFPGADevice(m_context, m_strFamily.c_str()) != 0);
+        m_options->ShowFileNames("", "");
+    }
     SetModified(true);
 }
 

@@ -139,6 +139,21 @@ TEST(DeviceSelectionDialog, ACancelledFlashSetupSetsUpTheChosenNameAsAnyDevice)
     EXPECT_NE(p.Pane().find("Device is not valid."), std::string::npos) << p.Pane();
 }
 
+TEST(DeviceSelectionDialog, TheOptionPanelShowsForAnFpgaDeviceOnly)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    kestrad::RecordingOptionPanel options;
+    options.readBack = "kept.bit";
+    p.panel->m_options = &options;
+    p.Choose("kf1k");
+    EXPECT_TRUE(options.shown);
+    EXPECT_EQ(options.readBack, "kept.bit");
+    p.Choose("sf256");
+    EXPECT_FALSE(options.shown);
+    p.panel->m_options = nullptr;
+}
+
 TEST(DeviceSelectionDialog, ATypedStaplDeviceTakesAStaplFile)
 {
     kestradtest::Panel p;
