@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,12 @@ public:
     // project's device, or the panel's own while there is no project.
     // The main window's "Additional Device Setup Option" panel, or none.
     kestrad::OptionPanel* m_options = nullptr;
+    // The command line named the USB port: an opened project's stays unused.
+    bool m_bCommandLineUsbPort = false;
+    // The attached USB cables (name, physical port) and the probe of a
+    // cable instance (0: it opens); the cable library's unless replaced.
+    std::function<std::vector<std::pair<std::string, std::string>>()> m_usbCables;
+    std::function<int(const std::string&)> m_usbProbe;
     XcfChainDev* m_pFlashProgrammer = nullptr;
     std::unique_ptr<XcfChainDev> m_pOwnFlashProgrammer;
     std::string m_strBsdlFile;
@@ -231,6 +239,9 @@ private:
     XcfChainDev* ProjectDevice() const;
     // The flash programmer branch of Select Device; false: none was set up.
     bool SetupFlashProgrammer();
+    // An opened project's USB port: renamed to the attached cable of its
+    // physical port, made current and offered by the hardware panel.
+    void OpenUsbPort();
     // Board scans
     void AddScanPins(XcfProjectOption& options, int qoren, eSignal trstNotConnected) const;
     std::unique_ptr<XcfProject> ScanProject(bool qorenLow);

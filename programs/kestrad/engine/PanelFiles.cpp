@@ -13,6 +13,9 @@
 #include "devicedb/DeviceList.h"
 #include "platform/iscmodel/IscModel.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "cable/CableLink.h"
+#include "cable/UsbCable.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/chainview/ChainFiles.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
@@ -246,7 +249,60 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
     }
     if (!CheckShape(*read.project))
         return 0;
-    return TakeProject(std::move(read.project), path) ? 1 : 0;
+    if (!TakeProject(std::move(read.project), path))
+        return 0;
+    OpenUsbPort();
+    return 1;
+}
+
+void CDeviceSetupPanel::OpenUsbPort()
+{
+    XcfUSBOption* usb = Project() ? Project()->GetUSBOptions() : nullptr;
+    if (m_bCommandLineUsbPort || !usb || Text(usb->GetPortName()).empty())
+        return;
+    constexpr const char* kSection = "Port and Cable Setting";
+    tarkon::WriteSetting(m_context, kSection, "Cable", "USB");
+    const std::string physical = Text(usb->GetPhysicalPortName());
+    if (!physical.empty()) {
+        std::vector<std::pair<std::string, std::string>> cables;
+        if (m_usbCables) {
+            cables = m_usbCables();
+        } else {
+            fnSearchUSBCables();
+            for (const CUSBCable& c : fnGetListUSBCables())
+                cables.emplace_back(c.GetCableName(), c.GetPhysicalPort());
+        }
+        for (const auto& [name, port] : cables) {
+            if (port != physical)
+                continue;
+            if (name != Text(usb->GetPortName())) {
+                DisplayMessage(m_context, "\r\nNOTE: The USB port address " + Text(usb->GetPortName()) +
+                                              " has been changed to " + name +
+                                              " by the system.\r\nPlease click on the Save button to save the new "
+                                              "USB port address.\r\n");
+                usb->SetPortName(name.c_str());
+                fnSetUSBPhysicalPort(name.c_str());
+            }
+            break;
+        }
+    }
+    const std::string portName = Text(usb->GetPortName());
+    if (fnGetUSBSupport())
+        fnDisableUSBSupport();
+    fnSetUsbLink(portName.c_str());
+    tarkon::WriteSetting(m_context, kSection, "Port", portName);
+    if (!m_hardware)
+        return;
+    m_hardware->SelectCable("USB");
+    std::vector<std::string> ports;
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "EzUSB-" + std::to_string(i);
+        if ((m_usbProbe ? m_usbProbe(name) : fnSearchUsbLink(name.c_str())) == 0)
+            ports.push_back(name);
+    }
+    if (ports.empty())
+        ports.push_back("EzUSB-0");
+    m_hardware->SetPorts(ports, portName);
 }
 
 int CDeviceSetupPanel::ImportChainFile(const std::string& given)
