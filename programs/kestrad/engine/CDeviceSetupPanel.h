@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/kestrad/engine/HardwarePanel.h"
+#include "programs/kestrad/engine/OptionPanel.h"
 #include "programs/kestrad/engine/KestradUi.h"
 #include "programs/kestrad/engine/PanelView.h"
 #include "programs/tarkon/chainview/CMyListView.h"
@@ -183,6 +186,18 @@ public:
     kestrad::RunOptions m_run;
     bool m_bErrorsOccurred = false;
     std::unique_ptr<SecurityOption> m_pSecurityOption;
+    // The device that carries the flash programmer's FPGA loader: the
+    // project's device, or the panel's own while there is no project.
+    // The main window's "Additional Device Setup Option" panel, or none.
+    kestrad::OptionPanel* m_options = nullptr;
+    // The command line named the USB port: an opened project's stays unused.
+    bool m_bCommandLineUsbPort = false;
+    // The attached USB cables (name, physical port) and the probe of a
+    // cable instance (0: it opens); the cable library's unless replaced.
+    std::function<std::vector<std::pair<std::string, std::string>>()> m_usbCables;
+    std::function<int(const std::string&)> m_usbProbe;
+    XcfChainDev* m_pFlashProgrammer = nullptr;
+    std::unique_ptr<XcfChainDev> m_pOwnFlashProgrammer;
     std::string m_strBsdlFile;
     std::string m_strBsdlTime;
     std::string m_strIscDataFile;
@@ -222,6 +237,11 @@ private:
     // the end, the project itself left as it is.
     static void RunPins(const XcfProjectOption& project, XcfProjectOption& pins);
     XcfChainDev* ProjectDevice() const;
+    // The flash programmer branch of Select Device; false: none was set up.
+    bool SetupFlashProgrammer();
+    // An opened project's USB port: renamed to the attached cable of its
+    // physical port, made current and offered by the hardware panel.
+    void OpenUsbPort();
     // Board scans
     void AddScanPins(XcfProjectOption& options, int qoren, eSignal trstNotConnected) const;
     std::unique_ptr<XcfProject> ScanProject(bool qorenLow);

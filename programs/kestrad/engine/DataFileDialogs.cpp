@@ -196,7 +196,7 @@ int CDeviceSetupPanel::CheckDeviceDataFile(XcfChainDev* device)
 {
     if (!device)
         return -1;
-    const int rc = m_chain->CheckDataFile(device);
+    const int rc = m_chain->CheckDataFile(device, kestrad::CheckTexts().data);
     if (rc < 0)
         return rc;
     const std::string file = kestrad::Text(device->GetFile());

@@ -10,6 +10,9 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
+#include "chain/XcfFlashDevice.h"
+#include "chain/XcfFPGALoader.h"
+#include "rules/OperationRules.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
@@ -233,15 +236,32 @@ void CDeviceSetupPanel::OnDeviceChanged()
     }
     if (m_hardware)
         m_hardware->DetectProgrammer(m_strKestradSetting, false);
+    if (m_options) {
+        // Only an FPGA device has read-back and mask files to set.
+        m_options->Show(IsFPGADevice(m_context, m_strFamily.c_str()) != 0);
+        m_options->ShowFileNames("", "");
+    }
     SetModified(true);
 }
 
 void CDeviceSetupPanel::SelectDevice()
 {
     using namespace kestrad;
-    const std::optional<DeviceChoice> choice = m_ui->SelectDevice(m_strDeviceName);
+    // The dialog offers a copy of the database without its hidden families.
+    std::optional<DeviceChoice> choice;
+    if (const DeviceList* db = m_context.g_pDeviceList.get()) {
+        DeviceList selectable(db);
+        for (int i = selectable.GetFamilyCount() - 1; i >= 0; --i)
+            if (IsHidenFamily(selectable.GetFamily(i)))
+                selectable.DeleteFamily(i);
+        choice = m_ui->SelectDeviceFrom(selectable, m_strDeviceName);
+    } else {
+        choice = m_ui->SelectDevice(m_strDeviceName);
+    }
     if (!choice)
         return;
+    m_pOwnFlashProgrammer.reset();
+    m_pFlashProgrammer = nullptr;
     m_pSecurityOption.reset();
     m_strPackage.clear();
     m_strDeviceName.clear();
@@ -260,6 +280,8 @@ void CDeviceSetupPanel::SelectDevice()
         OnDeviceChanged();
         return;
     }
+    if (::IsFlashProgrammerName(choice->device.c_str()) && SetupFlashProgrammer())
+        return;
     ShowIeee1532Layout(false);
     m_view.Show({kDataFileLabel}, true);
     m_view.Enable({kIrLength, kImportButton}, false);
@@ -298,4 +320,65 @@ void CDeviceSetupPanel::SelectDevice()
         m_view.operations.entries = {"Bypass"};
         m_view.operations.selected = 0;
     }
+}
+
+bool CDeviceSetupPanel::SetupFlashProgrammer()
+{
+    using namespace kestrad;
+    const std::optional<FlashSetup> flash = m_ui->SpiFlashSetup(m_strFamily, m_strDataFile);
+    if (!flash)
+        return false;
+    m_view[kDeviceName].text = "FPGA Loader";
+    OnDeviceChanged();
+    XcfChainDev* programmer = ProjectDevice();
+    if (!programmer) {
+        m_pOwnFlashProgrammer = std::make_unique<XcfChainDev>();
+        programmer = m_pOwnFlashProgrammer.get();
+    }
+    XcfFPGALoader* loader = programmer->GetFPGALoader() ? programmer->GetFPGALoader() : programmer->NewFPGALoader();
+    if (!loader) {
+        m_pOwnFlashProgrammer.reset();
+        return false;
+    }
+    XcfFlashDevice device;
+    device.SetName(flash->device.c_str());
+    device.SetPackage(flash->package.c_str());
+    m_strPackage = flash->package;
+    device.SetFamilyName(flash->family.c_str());
+    device.SetVendor(flash->vendor.c_str());
+    device.SetAddressBase(flash->startAddress);
+    device.SetEndAddress(flash->endAddress);
+    device.SetDeviceSize(flash->deviceSize);
+    device.SetPON(flash->partNumber.c_str());
+    device.SetNumberFlash(1);
+    device.SetReinitialize(flash->reinitialize);
+    if (const DeviceList* db = m_context.g_pDeviceList.get())
+        if (const DeviceInfo* info = db->GetDeviceWithCodeName(flash->device.c_str()))
+            device.SetDeviceID(info->GetjtagDeviceID());
+    const std::string file(bkit::TrimSpace(flash->dataFile));
+    if (IsReadandSaveInst(flash->operation.c_str())) {
+        // A read writes the file: it is the read-back file, never the data.
+        device.SetReadBackFile(flash->dataFile.c_str());
+        if (!file.empty())
+            m_strDataFile = file;
+    } else {
+        device.SetReadBackFile("");
+        device.SetFile(flash->dataFile.c_str());
+        if (!file.empty()) {
+            m_strDataFile = file;
+            m_view[kDataFile].text = file;
+        }
+    }
+    if (!flash->operation.empty()) {
+        m_strOperation = flash->operation;
+        m_view.operations.Select(m_strOperation);
+        if (m_view.operations.selected < 0 && !m_view.operations.entries.empty()) {
+            m_view.operations.selected = 0;
+            m_strOperation = m_view.operations.entries.front();
+        }
+        m_view[kOperationList].text = m_strOperation;
+    }
+    loader->SetFlashDeviceInfo(&device);
+    m_pFlashProgrammer = programmer;
+    return true;
 }

@@ -26,6 +26,10 @@ public:
     virtual std::string CableType() const = 0;
     // The setting of the four supply buttons, when the user chose one.
     virtual std::string CurrentSetting() const = 0;
+    // Selects the entry of the cable list when the list has it.
+    virtual void SelectCable(const std::string& /*cable*/) {}
+    // Replaces the port list and selects the entry given (else the first).
+    virtual void SetPorts(const std::vector<std::string>& /*ports*/, const std::string& /*selected*/) {}
 };
 
 // Records every call, for tests and for the command line (which has no panel
@@ -57,6 +61,17 @@ public:
     void SetLamp(int row) override { lamp = row; }
     std::string CableType() const override { return cable; }
     std::string CurrentSetting() const override { return setting; }
+    void SelectCable(const std::string& c) override { cable = c; }
+    void SetPorts(const std::vector<std::string>& list, const std::string& selected) override
+    {
+        ports = list;
+        port = selected;
+        bool found = false;
+        for (const std::string& p : list)
+            found = found || p == selected;
+        if (!found)
+            port = list.empty() ? "" : list.front();
+    }
 
     int cableResult = 1;
     std::string cable = "SIM";
@@ -65,6 +80,8 @@ public:
     int lamp = -1;
     bool vccOn = false;
     std::vector<std::string> calls;
+    std::vector<std::string> ports;
+    std::string port;
 };
 
 } // namespace kestrad

@@ -2,6 +2,7 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "devicedb/FamilyList.h"
 
 namespace kestrad {
 
@@ -19,6 +20,16 @@ std::string Names(const XcfProject& project)
 }
 
 } // namespace
+
+std::optional<DeviceChoice> RecordingKestradUi::SelectDeviceFrom(const DeviceList& selectable,
+                                                                const std::string& currentDevice)
+{
+    offeredFamilies.clear();
+    for (int i = 0; i < selectable.GetFamilyCount(); ++i)
+        if (const FamilyList* f = selectable.GetFamily(i); f && f->GetName())
+            offeredFamilies.emplace_back(f->GetName());
+    return SelectDevice(currentDevice);
+}
 
 void RecordingKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned)
 {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "chain/XcfProject.h"
+#include "devicedb/DeviceList.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 
 namespace kestrad {
@@ -16,6 +18,21 @@ struct DeviceChoice {
     std::string device; // code name
     std::string package;
     std::string setting; // the programmer setting, 8 characters '0' and '1'
+};
+
+// What the "SPI Flash Device Setup" dialog gives back.
+struct FlashSetup {
+    std::string device; // the flash device's name
+    std::string package;
+    std::string family;
+    std::string vendor;
+    std::string partNumber;
+    uint32_t startAddress = 0;
+    uint32_t endAddress = 0;
+    uint32_t deviceSize = 0;
+    bool reinitialize = false;
+    std::string operation;
+    std::string dataFile;
 };
 
 // A file dialog: an open dialog requires an existing file; a save dialog
@@ -61,10 +78,22 @@ class KestradUi {
 public:
     virtual ~KestradUi() = default;
     virtual std::optional<DeviceChoice> SelectDevice(const std::string& currentDevice) = 0;
+    // The dialog over the devices it may offer (hidden families left out);
+    // a front end without its own list shows the plain dialog.
+    virtual std::optional<DeviceChoice> SelectDeviceFrom(const DeviceList& /*selectable*/,
+                                                         const std::string& currentDevice)
+    {
+        return SelectDevice(currentDevice);
+    }
     virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
     virtual std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) = 0;
     virtual std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) = 0;
     virtual engine::KeyDialogs& KeyDialogs() = 0;
+    // "SPI Flash Device Setup" for a flash programmer behind an FPGA loader.
+    virtual std::optional<FlashSetup> SpiFlashSetup(const std::string& /*family*/, const std::string& /*dataFile*/)
+    {
+        return std::nullopt;
+    }
     // "Board Diagnostics": the expected and the scanned project side by side.
     virtual void BoardDiagnostics(const XcfProject& /*expected*/, const XcfProject& /*scanned*/) {}
 };
@@ -91,6 +120,8 @@ public:
         requests.push_back("select " + currentDevice);
         return Next(devices);
     }
+    std::optional<DeviceChoice> SelectDeviceFrom(const DeviceList& selectable,
+                                                 const std::string& currentDevice) override;
     std::optional<std::string> ChooseFile(const FileRequest& request) override
     {
         fileRequests.push_back(request);
@@ -102,6 +133,11 @@ public:
         return Next(runOptions);
     }
     void BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned) override;
+    std::optional<FlashSetup> SpiFlashSetup(const std::string& family, const std::string& dataFile) override
+    {
+        requests.push_back("flash " + family + " " + dataFile);
+        return Next(flashSetups);
+    }
     std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) override
     {
         shownSettings = current;
@@ -114,9 +150,12 @@ public:
     std::deque<std::optional<std::string>> files;
     std::deque<std::optional<RunOptions>> runOptions;
     std::deque<std::optional<ProjectSettings>> settings;
+    std::deque<std::optional<FlashSetup>> flashSetups;
     ProjectSettings shownSettings;
     std::vector<std::string> requests;
     std::vector<FileRequest> fileRequests;
+    // The families the last Select Device dialog offered.
+    std::vector<std::string> offeredFamilies;
     // The device names of each chain the diagnosis showed, expected first.
     std::vector<std::string> diagnosed;
 

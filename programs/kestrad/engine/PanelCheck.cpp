@@ -35,7 +35,11 @@ int CDeviceSetupPanel::CheckConfiguration()
     if (device) {
         const std::string name = Text(device->GetName());
         const bool ieee1532 = name == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532";
-        if (!ieee1532) {
+        if (ieee1532) {
+            // The BSDL field is the device's file: an emptied field is no file.
+            m_strDataFile = std::string(bkit::TrimSpace(m_view[kestrad::kBsdlFile].text));
+            device->SetBSDLFilename(m_strDataFile.c_str());
+        } else {
             m_strDataFile = std::string(bkit::TrimSpace(m_view[kestrad::kDataFile].text));
             if (!m_view.operations.Selected().empty())
                 m_strOperation = m_view.operations.Selected();

@@ -13,6 +13,9 @@
 #include "devicedb/DeviceList.h"
 #include "platform/iscmodel/IscModel.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "cable/CableLink.h"
+#include "cable/UsbCable.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/chainview/ChainFiles.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
@@ -40,7 +43,38 @@ constexpr const char* kOperations[] = {"Erase,Program,Verify",
                                        "Display USERCODE",
                                        "Read and Save JEDEC"};
 
+// Kestrad's words for the checks it shares with Tarkon.
+engine::CheckTexts KestradCheckTexts()
+{
+    engine::CheckTexts t;
+    t.data.vectorFileFrame = "\r\n\tFile %s: %s\r\n";
+    t.data.jedecFileFrame = "\r\nFile %s\r\n%s\r\n";
+    t.data.reasonFrame = "\r\n\t%s\r\n";
+    t.data.bitCountFrame = "\r\nFile %s: is invalid for this device.\r\n";
+    t.data.iscFileFrame = "\r\nFile %s:\r\n%s\r\n";
+    t.data.iscEntityFrame = "\r\nFile %s:\r\n%s\r\n";
+    t.data.iscReadFrame = "\r\nFile %s:\r\n%s\r\n";
+    t.data.iscInvalid = "ISC data file is invalid.";
+    t.data.iscDeviceInvalid = "Device is invalid.";
+    t.data.jedecTransmissionLead = "\r\nNote: File";
+    t.data.iscTransmissionLead = "Note: File";
+    t.data.boxJedecTransmissionNote = false;
+    t.data.productionMode =
+        "Select the corresponding operation in the Advanced Security Production Programming Mode.\r\n";
+    t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
+    t.keyMessageEnd = "\r\n";
+    t.keyFileFrame = "{file}\r\nFile {file} {why}";
+    t.bsdlMissing = "BSDL File not found or invalid.\r\n";
+    return t;
+}
+
 } // namespace
+
+const engine::CheckTexts& kestrad::CheckTexts()
+{
+    static const engine::CheckTexts texts = KestradCheckTexts();
+    return texts;
+}
 
 CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui,
                                      kestrad::HardwarePanel* hardware)
@@ -52,6 +86,7 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     // Kestrad's verification line says "No Error." where Tarkon's says "No Errors.".
     m_engine->m_chainVerifiedEnding = "No Error.";
     m_engine->m_oldVersionWarning = false;
+    m_engine->m_checkTexts = &kestrad::CheckTexts();
 }
 
 CDeviceSetupPanel::~CDeviceSetupPanel()
@@ -101,6 +136,8 @@ void CDeviceSetupPanel::OnInitDialog()
 void CDeviceSetupPanel::ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path)
 {
     CleanUpCaches();
+    // The flash programmer device was the old project's.
+    m_pFlashProgrammer = nullptr;
     delete m_chain->m_pProject;
     m_chain->m_pProject = project.release();
     m_chain->RefreshView(path, m_chain->m_pProject);
@@ -215,7 +252,60 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
         return 0;
     // Data files named relative to the project are found beside it.
     tarkon::ResolveChainDataFiles(*read.project, path);
-    return TakeProject(std::move(read.project), path) ? 1 : 0;
+    if (!TakeProject(std::move(read.project), path))
+        return 0;
+    OpenUsbPort();
+    return 1;
+}
+
+void CDeviceSetupPanel::OpenUsbPort()
+{
+    XcfUSBOption* usb = Project() ? Project()->GetUSBOptions() : nullptr;
+    if (m_bCommandLineUsbPort || !usb || Text(usb->GetPortName()).empty())
+        return;
+    constexpr const char* kSection = "Port and Cable Setting";
+    tarkon::WriteSetting(m_context, kSection, "Cable", "USB");
+    const std::string physical = Text(usb->GetPhysicalPortName());
+    if (!physical.empty()) {
+        std::vector<std::pair<std::string, std::string>> cables;
+        if (m_usbCables) {
+            cables = m_usbCables();
+        } else {
+            fnSearchUSBCables();
+            for (const CUSBCable& c : fnGetListUSBCables())
+                cables.emplace_back(c.GetCableName(), c.GetPhysicalPort());
+        }
+        for (const auto& [name, port] : cables) {
+            if (port != physical)
+                continue;
+            if (name != Text(usb->GetPortName())) {
+                DisplayMessage(m_context, "\r\nNOTE: The USB port address " + Text(usb->GetPortName()) +
+                                              " has been changed to " + name +
+                                              " by the system.\r\nPlease click on the Save button to save the new "
+                                              "USB port address.\r\n");
+                usb->SetPortName(name.c_str());
+                fnSetUSBPhysicalPort(name.c_str());
+            }
+            break;
+        }
+    }
+    const std::string portName = Text(usb->GetPortName());
+    if (fnGetUSBSupport())
+        fnDisableUSBSupport();
+    fnSetUsbLink(portName.c_str());
+    tarkon::WriteSetting(m_context, kSection, "Port", portName);
+    if (!m_hardware)
+        return;
+    m_hardware->SelectCable("USB");
+    std::vector<std::string> ports;
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "EzUSB-" + std::to_string(i);
+        if ((m_usbProbe ? m_usbProbe(name) : fnSearchUsbLink(name.c_str())) == 0)
+            ports.push_back(name);
+    }
+    if (ports.empty())
+        ports.push_back("EzUSB-0");
+    m_hardware->SetPorts(ports, portName);
 }
 
 int CDeviceSetupPanel::ImportChainFile(const std::string& given)

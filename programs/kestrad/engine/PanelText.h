@@ -5,11 +5,15 @@
 #include <string>
 
 #include "programs/tarkon/chainview/ChainText.h"
+#include "programs/tarkon/engine/ConfigurationCheck.h"
 
 namespace kestrad {
 
 using chainview::Format;
 using chainview::Text;
+
+// Kestrad's words in the configuration and data-file checks.
+const engine::CheckTexts& CheckTexts();
 
 inline std::string Upper(std::string text)
 {

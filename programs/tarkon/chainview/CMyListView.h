@@ -25,6 +25,28 @@ struct ShellContext;
 
 namespace chainview {
 
+// The messages of the data-file check that differ between the programs that
+// share it. Frames are printf formats: "%s" the file, then the reason.
+struct DataCheckTexts {
+    const char* vectorFileFrame = "File %s\r\n\t%s\r\n";
+    const char* jedecFileFrame = "File %s\r\n\t%s\r\n";
+    // A reason alone: bitstream existence, a device the database lacks.
+    const char* reasonFrame = "%s\r\n";
+    const char* bitCountFrame = "File %s: is invalid for this device.\r\n";
+    const char* iscFileFrame = "File %s\r\n\t%s\r\n";
+    const char* iscEntityFrame = "File %s:\r\n %s\r\n";
+    const char* iscReadFrame = "File %s: %s\r\n";
+    const char* iscInvalid = "ISC Data File is invalid.";
+    const char* iscDeviceInvalid = "Device invalid.";
+    // The lead of the transmission notes, followed by "File <name>: ...".
+    const char* jedecTransmissionLead = "Note: file";
+    const char* iscTransmissionLead = "Warning: File";
+    bool boxJedecTransmissionNote = true;
+    const char* productionMode =
+        "Set the Device Access Options to Advanced Security Production Programming, then select the designed "
+        "operation.\r\n";
+};
+
 class BoardScanService;
 
 // The USERCODE display modes of the grid.
@@ -156,7 +178,7 @@ public:
     // reading into fuse data, the saving of read-back data and its displays.
     // Results are negative on failure; the fuse data is left in
     // m_pReadBackData.
-    int CheckDataFile(XcfChainDev* device);
+    int CheckDataFile(XcfChainDev* device, const DataCheckTexts& texts = {});
     int ReadDataFile(std::string path, DeviceInfo* device, int protocol, const char* package, XcfChainDev* chainDevice);
     int ReadIniData(std::string path, DeviceInfo* device, int protocol, const char* package);
     int SaveReadData(const char* readBackFile, std::string output, DeviceInfo* device, int protocol,
@@ -242,6 +264,8 @@ public:
 
     // Operation engine state
     SvpData* m_pReadBackData = nullptr;
+    // The texts of the data-file check under way.
+    const DataCheckTexts* m_dataTexts = nullptr;
     std::string m_szTurboStreamFile;
     std::string m_szInitStreamFile;
     // The engine's IEEE 1532 chain and its programming-unit handle, dropped

@@ -39,8 +39,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
 
-
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -114,10 +112,16 @@ SvpData* CMyListView::FreshReadBackData()
     return m_pReadBackData;
 }
 
-int CMyListView::CheckDataFile(XcfChainDev* device)
+int CMyListView::CheckDataFile(XcfChainDev* device, const DataCheckTexts& texts)
 {
     if (!device)
         return -1;
+    struct Restore {
+        const DataCheckTexts*& slot;
+        const DataCheckTexts* old;
+        ~Restore() { slot = old; }
+    } restore{m_dataTexts, m_dataTexts};
+    m_dataTexts = &texts;
     device->SetAddressLength(0);
     device->SetFuseNumber(0);
     device->SetDataLength(0);
@@ -146,10 +150,11 @@ int CMyListView::CheckSvfOrStapl(XcfChainDev* device, const std::string& path, b
 {
     const FileState state = StateOf(path);
     if (state == FileState::Missing)
-        return DataFileRefusal(
-            Format("File %s\r\n\t%s\r\n", path, svf ? "SVF file cannot be found." : "STAPL file cannot be found."), -1);
+        return DataFileRefusal(Format(m_dataTexts->vectorFileFrame, path,
+                                      svf ? "SVF file cannot be found." : "STAPL file cannot be found."),
+                               -1);
     if (state == FileState::Directory)
-        return DataFileRefusal(Format("File %s\r\n\t%s\r\n", path, "File name given is a directory."), -1);
+        return DataFileRefusal(Format(m_dataTexts->vectorFileFrame, path, "File name given is a directory."), -1);
     if (svf) {
         int line = 0;
         const std::string& log = m_context.g_strLogFileName;
@@ -200,15 +205,15 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
 {
     const FileState state = StateOf(path);
     if (state == FileState::Missing)
-        return DataFileRefusal(Format("File %s\r\n\t%s\r\n", path, "JEDEC file cannot be found."), -1);
+        return DataFileRefusal(Format(m_dataTexts->jedecFileFrame, path, "JEDEC file cannot be found."), -1);
     if (state == FileState::Directory)
-        return DataFileRefusal(Format("File %s\r\n\t%s\r\n", path, "File name given is a directory."), -1);
+        return DataFileRefusal(Format(m_dataTexts->jedecFileFrame, path, "File name given is a directory."), -1);
     const DeviceList* db = m_context.g_pDeviceList.get();
     DeviceInfo* info = db ? db->GetDeviceWithCodeName(device->GetName()) : nullptr;
     // The rules below need the device's record: a device the database lacks
     // cannot be checked.
     if (!info)
-        return DataFileRefusal("Invalid Device.\r\n", -1);
+        return DataFileRefusal(Format(m_dataTexts->reasonFrame, "Invalid Device."), -1);
     const std::string op = Text(device->GetOperation());
     const char* o = op.c_str();
     const std::string access = Text(device->GetDeviceOption()->GetAccessMode());
@@ -224,7 +229,7 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
         if (qf != 0) {
             if (info->GetAddressLength() == 0)
                 return DataFileRefusal(
-                    Format("File %s\r\n\t%s\r\n", path, "JEDEC file is invalid for this device"), -1);
+                    Format(m_dataTexts->jedecFileFrame, path, "JEDEC file is invalid for this device"), -1);
             const unsigned long dataLength = (qf - info->GetSEDLength()) / info->GetAddressLength();
             device->SetFuseNumber(static_cast<uint32_t>(qf));
             device->SetDataLength(static_cast<uint32_t>(dataLength));
@@ -257,11 +262,9 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
                                                   path),
                                            -1);
                 if (category != 7 && category != 5)
-                    return DataFileRefusal(
-                        Format("File %s is encrypted and zu_ASSP option is enabled.\r\nSet the Device Access Options "
-                               "to Advanced Security Production Programming, then select the designed operation.\r\n",
-                               path),
-                        -1);
+                    return DataFileRefusal(Format("File %s is encrypted and zu_ASSP option is enabled.\r\n%s", path,
+                                                  m_dataTexts->productionMode),
+                                           -1);
             } else if (g == 2 || g == 3) {
                 if (!FamilyHasCategory(family, {6}))
                     return DataFileRefusal(Format("File %s is encrypted and OTP (one time programmable) option is "
@@ -270,10 +273,8 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
                                            -1);
                 if (category != 6)
                     return DataFileRefusal(
-                        Format("File %s is encrypted and OTP (one time programmable) option is enabled.\r\nSet the "
-                               "Device Access Options to Advanced Security Production Programming, then select the "
-                               "designed operation.\r\n",
-                               path),
+                        Format("File %s is encrypted and OTP (one time programmable) option is enabled.\r\n%s", path,
+                               m_dataTexts->productionMode),
                         -1);
             } else if (!IsOperationNeedEncryptFile(o)) {
                 return DataFileRefusal(Format("File %s is encrypted.\r\nA Regular JEDEC File required for this "
@@ -293,9 +294,10 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
         const bool knownPair = (qf == 5892 && fuses == 5828) || (qf == 4988064 && fuses == 4982712);
         if (fuses != qf && !knownPair) {
             char text[2048];
-            std::snprintf(text, sizeof text, "File %s\r\n\t%s\r\nFuseMap Number: File %ld Device %ld", path.c_str(),
-                          "JEDEC file is invalid for this device", static_cast<long>(qf), static_cast<long>(fuses));
-            return DataFileRefusal(text, -1);
+            std::snprintf(text, sizeof text, "FuseMap Number: File %ld Device %ld", static_cast<long>(qf),
+                          static_cast<long>(fuses));
+            return DataFileRefusal(
+                Format(m_dataTexts->jedecFileFrame, path, "JEDEC file is invalid for this device") + text, -1);
         }
         unsigned long checksum = 0;
         char text[32] = "";
@@ -327,9 +329,10 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
     if (ValidTransmissionChecksum(path.c_str(), expected, inFile) == 0) {
         char text[2048];
         std::snprintf(text, sizeof text,
-                      "Note: file %s: Transmission Checksum does not match. \nExpected: 0x%04X  In File: 0x%04X.\r\n",
-                      path.c_str(), expected, inFile);
-        DisplayMessageBox(m_context, text);
+                      "%s %s: Transmission Checksum does not match. \nExpected: 0x%04X  In File: 0x%04X.\r\n",
+                      m_dataTexts->jedecTransmissionLead, path.c_str(), expected, inFile);
+        if (m_dataTexts->boxJedecTransmissionNote)
+            DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
     }
     device->SetFileTime(tarkon::DataFileTimeText(path).c_str());
@@ -373,9 +376,7 @@ int CMyListView::CheckJedecSecurity(XcfChainDev* device, DeviceInfo* info, const
     const bool flashMode = access == "FLASH" && IsProgramInst(op.c_str());
     if (GetJEDEC_zuASSP(path.c_str())) {
         if (flashMode || !InSet(category, {2, 5, 7}))
-            return DataFileRefusal(Format("File %s\r\nzu_ASSP is enabled.\r\nSet the Device Access Options to Advanced "
-                                          "Security Production Programming, then select the designed operation.\r\n",
-                                          path),
+            return DataFileRefusal(Format("File %s\r\nzu_ASSP is enabled.\r\n%s", path, m_dataTexts->productionMode),
                                    -1);
     } else if (InSet(category, {2, 5, 7})) {
         return DataFileRefusal(Format("File %s\r\nThe zu_ASSP is not enabled. The operation is not supported.", path),
@@ -384,11 +385,9 @@ int CMyListView::CheckJedecSecurity(XcfChainDev* device, DeviceInfo* info, const
     const int s = Jedec_read_Secure(path.c_str());
     if (InSet(s, {2, 3, 4, 5, 6, 7, 11, 13, 15})) {
         if (flashMode || !InSet(category, {3, 5, 6}))
-            return DataFileRefusal(
-                Format("File %s\r\nThe OTP (one time programmable) option is enabled.\r\nSet the Device Access Options "
-                       "to Advanced Security Production Programming, then select the designed operation.\r\n",
-                       path),
-                -1);
+            return DataFileRefusal(Format("File %s\r\nThe OTP (one time programmable) option is enabled.\r\n%s", path,
+                                          m_dataTexts->productionMode),
+                                   -1);
         if (InSet(s, {3, 5, 7, 11, 13, 15})) {
             if (const char* found = ExactOperation(family, ReplaceAll(op, "EPV", "EPVS"))) {
                 char text[2048];
@@ -444,13 +443,13 @@ int CMyListView::CheckIscFile(XcfChainDev* device, const std::string& path)
         return DataFileRefusal(Format("File %s: %s\r\n", path, "Data File invalid."), -1);
     const FileState state = StateOf(path);
     if (state == FileState::Missing)
-        return DataFileRefusal(Format("File %s\r\n\t%s\r\n", path, "ISC data file cannot be found."), -1);
+        return DataFileRefusal(Format(m_dataTexts->iscFileFrame, path, "ISC data file cannot be found."), -1);
     if (state == FileState::Directory)
-        return DataFileRefusal(Format("File %s\r\n\t%s\r\n", path, "File name given is a directory."), -1);
+        return DataFileRefusal(Format(m_dataTexts->iscFileFrame, path, "File name given is a directory."), -1);
     device->SetFileTime(tarkon::DataFileTimeText(path).c_str());
     DeviceInfo* info = db->GetDeviceWithCodeName(device->GetName());
     if (!info)
-        return DataFileRefusal("Device invalid.\r\n", -1);
+        return DataFileRefusal(Format(m_dataTexts->reasonFrame, m_dataTexts->iscDeviceInvalid), -1);
     if (device->GetSvpDataStream()) {
         ApplyCdrPartNumber(device, info, path);
         return 0;
@@ -458,7 +457,7 @@ int CMyListView::CheckIscFile(XcfChainDev* device, const std::string& path)
     const std::vector<std::string> entities = EntityNames(*info);
     if (ISCEntityNameCheck(path.c_str(), entities) < 0) {
         device->GetDeviceOption()->SetUSERCODE("");
-        return DataFileRefusal(Format("File %s:\r\n %s\r\n", path, "ISC data file invalid for this device."), -1);
+        return DataFileRefusal(Format(m_dataTexts->iscEntityFrame, path, "ISC data file invalid for this device."), -1);
     }
     const std::string package = Text(device->GetPackage());
     const std::string& start = m_context.g_strStartDir;
@@ -487,7 +486,7 @@ int CMyListView::CheckIscFile(XcfChainDev* device, const std::string& path)
     int rows = 0;
     if (ISC2SVFPlus(path.c_str(), info, 1, data, start.c_str(), work.c_str(), package.c_str(), dbDir.c_str(), entities,
                     &dataCrc, &transmissionCrc, &rows) < 0)
-        return drop(Format("File %s: %s\r\n", path, "ISC Data File is invalid."));
+        return drop(Format(m_dataTexts->iscReadFrame, path, m_dataTexts->iscInvalid));
     if (transmissionCrc.empty())
         return drop(Format("File %s: %s\r\n", path, "ISC data file is invalid. Missing transmission CRC."));
     std::string header;
@@ -511,8 +510,8 @@ int CMyListView::CheckIscFile(XcfChainDev* device, const std::string& path)
     std::snprintf(computed, sizeof computed, "%.4X", GetCRCTramission(path.c_str(), transmissionCrc.c_str()));
     if (transmissionCrc != "0000" && transmissionCrc != computed) {
         char text[4096];
-        std::snprintf(text, sizeof text, "Warning: File %s: Transmission CRC does not match. \nExpected: 0x%s  In File: 0x%s.\r\n",
-                      path.c_str(), computed, transmissionCrc.c_str());
+        std::snprintf(text, sizeof text, "%s %s: Transmission CRC does not match. \nExpected: 0x%s  In File: 0x%s.\r\n",
+                      m_dataTexts->iscTransmissionLead, path.c_str(), computed, transmissionCrc.c_str());
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
     }

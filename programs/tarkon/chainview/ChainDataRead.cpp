@@ -113,13 +113,13 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
 {
     std::error_code ec;
     if (!fs::exists(path, ec))
-        return DataFileRefusal("Data file cannot be found.\r\n", -1);
+        return DataFileRefusal(Format(m_dataTexts->reasonFrame, "Data file cannot be found."), -1);
     if (fs::is_directory(path, ec))
-        return DataFileRefusal("File name given is a directory.\r\n", -1);
+        return DataFileRefusal(Format(m_dataTexts->reasonFrame, "File name given is a directory."), -1);
     const DeviceList* db = m_context.g_pDeviceList.get();
     DeviceInfo* info = db ? db->GetDeviceWithCodeName(device->GetName()) : nullptr;
     if (!info)
-        return DataFileRefusal("Invalid Device.\r\n", -1);
+        return DataFileRefusal(Format(m_dataTexts->reasonFrame, "Invalid Device."), -1);
     const std::string op = Text(device->GetOperation());
     const bool burst = IsBurstInst(op.c_str()) != 0;
     if (!burst && IsFPGADevice(m_context, info->GetFamily())) {
@@ -154,10 +154,10 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
     if (binary) {
         const auto size = fs::file_size(path, ec);
         if (ec)
-            return DataFileRefusal(Format("File %s: is invalid for this device.\r\n", path), -1);
+            return DataFileRefusal(Format(m_dataTexts->bitCountFrame, path), -1);
         bits = static_cast<unsigned long>(size) * 8;
     } else if (RBTCheck(path.c_str(), info, bits) < 0) {
-        return DataFileRefusal(Format("File %s: is invalid for this device.\r\n", path), -1);
+        return DataFileRefusal(Format(m_dataTexts->bitCountFrame, path), -1);
     }
     if (info->GetFuseNumber() != bits)
         device->SetFuseNumber(static_cast<uint32_t>(bits));
@@ -173,7 +173,7 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
     } else {
         // Rows of no width, or an empty file, fit no device.
         if (info->GetDataLength() == 0 || bits == 0)
-            return DataFileRefusal(Format("File %s: is invalid for this device.\r\n", path), -1);
+            return DataFileRefusal(Format(m_dataTexts->bitCountFrame, path), -1);
         rows = bits / info->GetDataLength() + (bits % info->GetDataLength() ? 1 : 0);
     }
     if (info->GetAddressLength() != rows)

@@ -44,6 +44,7 @@ class CMyListView;
 namespace engine {
 
 class ConfigurationCheck;
+struct CheckTexts;
 
 // Result codes of the operation engine besides the libraries' own.
 enum : int {
@@ -487,6 +488,9 @@ public:
     // The ending of the chain verification line ("No Errors."; Kestrad's
     // "No Error.").
     std::string m_chainVerifiedEnding = "No Errors.";
+    // Kestrad's texts of the configuration and data-file checks; none
+    // gives Tarkon's. Not owned.
+    const engine::CheckTexts* m_checkTexts = nullptr;
     // Whether the check warns of a project older than this version and
     // updates its version (Kestrad's own projects keep theirs).
     bool m_oldVersionWarning = true;

@@ -80,7 +80,7 @@ int ConfigurationCheck::ModificationRule(Subject& s, const std::string& path, Fi
     const char* note = kind == FileKind::OtherAscii ? "   has been modified. Using the modified file.\r\n"
                                                     : "      has been modified. Using the modified file.\r\n";
     WriteLogMessage(m_context, "\r\nNOTE: File " + path + "\r\n" + note + "\r\n");
-    if (kind == FileKind::Checked && m_view.CheckDataFile(device) < 0)
+    if (kind == FileKind::Checked && m_view.CheckDataFile(device, TextsOf(m_engine).data) < 0)
         return Fail(s, "", Output::None, Closing::Unsuccessful);
     device->SetFileTime(now.c_str());
     device->SetSvpDataStream(nullptr);
@@ -109,7 +109,7 @@ int ConfigurationCheck::BsdlFileRule(Subject& s)
 {
     const std::string bsdl = Text(s.device->GetBSDLFile());
     if (bsdl.empty())
-        return Fail(s, DeviceText(s.device, "BSDL file not found or invalid.\r\n"), Output::BoxAndLog, Closing::None);
+        return Fail(s, DeviceText(s.device, TextsOf(m_engine).bsdlMissing), Output::BoxAndLog, Closing::None);
     return ModificationRule(s, bsdl, FileKind::Bsdl);
 }
 
@@ -144,7 +144,7 @@ int ConfigurationCheck::IscFileRule(Subject& s, const std::string& path)
                     Closing::Unsuccessful);
     if (!ModificationRule(s, path, FileKind::Other))
         return 0;
-    if (m_view.CheckDataFile(device) < 0)
+    if (m_view.CheckDataFile(device, TextsOf(m_engine).data) < 0)
         return Fail(s, "", Output::None, Closing::Unsuccessful);
     return 1;
 }
@@ -157,7 +157,7 @@ int ConfigurationCheck::BitstreamFileRule(Subject& s, const std::string& path, b
         return Fail(s, unusable, Output::BoxAndLog, Closing::Unsuccessful);
     if (!ModificationRule(s, path, binary ? FileKind::Other : FileKind::OtherAscii))
         return 0;
-    if (m_view.CheckDataFile(device) >= 0)
+    if (m_view.CheckDataFile(device, TextsOf(m_engine).data) >= 0)
         return 1;
     return Fail(s, binary ? unusable : DeviceText(device, "is invalid.\r\n"), Output::BoxAndLog,
                 Closing::Unsuccessful);

@@ -29,6 +29,15 @@ std::string Text(const char* text)
     return text ? text : "";
 }
 
+// A key file's failure in the frame's words.
+std::string KeyFileText(std::string frame, const std::string& file, const std::string& why)
+{
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{file}", file}, {"{why}", why}})
+        for (std::size_t at = frame.find(mark); at != std::string::npos; at = frame.find(mark, at + value.size()))
+            frame.replace(at, mark.size(), value);
+    return frame;
+}
+
 bool Empty(const char* text)
 {
     return text == nullptr || *text == '\0';
@@ -59,7 +68,7 @@ int ConfigurationCheck::FeatureRowChoice(Subject& s, int& choice)
     SecurityOption* option = options->NewSecurityOption();
     const std::optional<int> answer = m_engine.Dialogs().EraseFeatureRowOptions(Text(s.device->GetFamily()));
     if (!answer)
-        return Fail(s, "", Output::None, Closing::Unsuccessful);
+        return Fail(s, "", Output::None, Closing::KeyRule);
     if (*answer == kLockedByProtectKey) {
         choice = kLockedByProtectKey;
     } else if (*answer == kNoFeatureRowLock) {
@@ -98,8 +107,9 @@ int ConfigurationCheck::ProtectKeyRule(Subject& s, int choice)
     if (!entry || entry->key.empty())
         return Fail(s,
                     DeviceText(device, "Failed to read the Flash Protection Key setup structure.\r\nThe structure "
-                                       "can be setup in Device Information Dialog.\r\n\r\n"),
-                    Output::BoxAndLog, Closing::Unsuccessful);
+                                       "can be setup in Device Information Dialog." +
+                                           std::string(TextsOf(m_engine).keyMessageEnd)),
+                    Output::BoxAndLog, Closing::KeyRule);
     option->SetProtectKey(tarkon::StoredKeyForm(entry->key, kProtectKeyBytes, false).c_str());
     option->SetSecurityKeyDisplay(entry->display);
     return 1;
@@ -132,8 +142,10 @@ int ConfigurationCheck::EncryptionKeyRule(Subject& s, int choice)
         int version = 0;
         if (LoadEncryptionKeyFile(m_context, option->GetBEKFileName(), option->GetBEKFilePassword(), s.record, key,
                                   copy, &version) < 0)
-            return Fail(s, DeviceText(device, "File " + Text(option->GetBEKFileName()) + ": " + kEncryptionKeyFailed),
-                        Output::Log, Closing::Unsuccessful);
+            return Fail(s,
+                        DeviceText(device, KeyFileText(TextsOf(m_engine).keyFileFrame, Text(option->GetBEKFileName()),
+                                                       kEncryptionKeyFailed)),
+                        Output::Log, Closing::KeyRule);
         option->SetSecurityKey(tarkon::StoredKeyForm(key, kSecurityKeyBytes, dunor && version == 0).c_str());
         option->SetSecurityKeyVersion(version);
     }
@@ -142,7 +154,7 @@ int ConfigurationCheck::EncryptionKeyRule(Subject& s, int choice)
     const std::optional<EncryptionKeyEntry> entry =
         m_engine.Dialogs().EncryptionKey(Text(device->GetName()), Text(device->GetOperation()));
     if (!entry || entry->key.empty())
-        return Fail(s, DeviceText(device, kEncryptionKeyFailed), Output::Log, Closing::Unsuccessful);
+        return Fail(s, DeviceText(device, kEncryptionKeyFailed), Output::Log, Closing::KeyRule);
     StoreEncryptionKeyEntry(*option, *entry, dunor);
     return 1;
 }
@@ -178,24 +190,27 @@ int ConfigurationCheck::SecurityData(Subject& s)
         return 1;
     const SecurityOption* option = device->GetDeviceOption()->GetSecurityOption();
     const std::string missing = DeviceText(device, "Failed to read the Security setup structure.\r\nThe structure "
-                                                   "can be setup in Device Information Dialog.\r\n\r\n");
+                                                   "can be setup in Device Information Dialog." +
+                                                       std::string(TextsOf(m_engine).keyMessageEnd));
     if (!option || option->GetSecurityKey() == nullptr)
-        return Fail(s, missing, Output::BoxAndLog, Closing::Unsuccessful);
+        return Fail(s, missing, Output::BoxAndLog, Closing::KeyRule);
     const std::string key = Text(option->GetSecurityKey());
     const std::string protect = Text(option->GetProtectKey());
     if (key.empty() && protect.empty() && !option->GetProtectKeyOption())
-        return Fail(s, missing, Output::BoxAndLog, Closing::Unsuccessful);
+        return Fail(s, missing, Output::BoxAndLog, Closing::KeyRule);
     auto data = std::make_unique<SvpData>();
     if (!key.empty() && !tarkon::WriteKeyField(*data, "SecurityKey", 128, key))
-        return Fail(s, DeviceText(device, "Error Reading Security Key.\r\n\r\n"), Output::BoxAndLog,
-                    Closing::Unsuccessful);
+        return Fail(s, DeviceText(device, "Error Reading Security Key." + std::string(TextsOf(m_engine).keyMessageEnd)),
+                    Output::BoxAndLog, Closing::KeyRule);
     if (!protect.empty()) {
         if (option->GetProtectKeyOption()) {
             data->SetProtected(false);
         } else {
             if (!tarkon::WriteKeyField(*data, "ProtectKey", 64, protect))
-                return Fail(s, DeviceText(device, "Error Reading FLASH Protection Key.\r\n\r\n"), Output::BoxAndLog,
-                            Closing::Unsuccessful);
+                return Fail(s,
+                            DeviceText(device, "Error Reading FLASH Protection Key." +
+                                                   std::string(TextsOf(m_engine).keyMessageEnd)),
+                            Output::BoxAndLog, Closing::KeyRule);
             data->SetProtected(true);
         }
     }

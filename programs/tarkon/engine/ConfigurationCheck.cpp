@@ -50,6 +50,12 @@ int VersionMajor(const std::string& version)
 
 } // namespace
 
+const CheckTexts& TextsOf(const ChainEngine& engine)
+{
+    static const CheckTexts tarkonTexts;
+    return engine.m_checkTexts ? *engine.m_checkTexts : tarkonTexts;
+}
+
 ConfigurationCheck::ConfigurationCheck(ChainEngine& engine)
     : m_engine(engine), m_context(engine.m_context), m_view(engine.m_view), m_project(engine.m_view.m_pProject)
 {
@@ -122,6 +128,8 @@ int ConfigurationCheck::Fail(const Subject& s, const std::string& message, Outpu
         DisplayMessage(m_context, kUnsuccessful);
     else if (closing == Closing::Diagnostic)
         DisplayMessage(m_context, kUnsuccessfulDiagnostic);
+    else if (closing == Closing::KeyRule)
+        DisplayMessage(m_context, TextsOf(m_engine).keyClosing);
     else if (closing == Closing::DiagnosticBoxAndLog) {
         DisplayMessageBox(m_context, kUnsuccessfulDiagnostic);
         DisplayMessage(m_context, kUnsuccessfulDiagnostic);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "programs/tarkon/chainview/CMyListView.h"
+
 class ChainEngine;
 class DeviceInfo;
 class XcfChain;
@@ -23,9 +25,25 @@ inline constexpr int kCheckFailed = -2;
 // Where a failed rule's message goes.
 enum class Output { None, Log, BoxAndLog, LogThenBox };
 // The closing line after a failed rule's message.
-enum class Closing { None, Unsuccessful, Diagnostic, DiagnosticBoxAndLog };
+enum class Closing { None, Unsuccessful, Diagnostic, DiagnosticBoxAndLog, KeyRule };
 // A subject whose failure marks no Status cell.
 inline constexpr int kNoRow = -1;
+
+// The messages of the configuration check that differ between the programs
+// that share it; the defaults are Tarkon's.
+struct CheckTexts {
+    chainview::DataCheckTexts data;
+    // The closing line after a failed key rule.
+    const char* keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n\r\n";
+    // The end of the key set-up failures after their sentence.
+    const char* keyMessageEnd = "\r\n\r\n";
+    // A key file that cannot be read: "{file}" its name, "{why}" the reason.
+    const char* keyFileFrame = "File {file}: {why}";
+    const char* bsdlMissing = "BSDL file not found or invalid.\r\n";
+};
+
+// The texts the engine's checks use.
+const CheckTexts& TextsOf(const ChainEngine& engine);
 
 // Operations that read, count or show what a device holds: they run
 // without a data file.

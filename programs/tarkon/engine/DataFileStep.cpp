@@ -18,6 +18,7 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
@@ -72,7 +73,7 @@ engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
     if (!time.empty() && time != Text(device->GetFileTime())) {
         WriteLogMessage(m_context,
                         "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n\r\n");
-        if (const int rc = m_view.CheckDataFile(device); rc != 0)
+        if (const int rc = m_view.CheckDataFile(device, engine::TextsOf(*this).data); rc != 0)
             return EndDevice(step, "\r\n\tJedec file invalid.\r\n", rc < 0 ? rc : engine::kFailed);
         device->SetFileTime(time.c_str());
         RefreshKeepingStatus();

@@ -14,6 +14,7 @@
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
@@ -158,7 +159,7 @@ int ChainEngine::RecheckChangedDataFile(XcfChainDev* device)
         return 0;
     WriteLogMessage(m_context,
                     "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n\r\n");
-    if (const int rc = m_view.CheckDataFile(device); rc != 0)
+    if (const int rc = m_view.CheckDataFile(device, engine::TextsOf(*this).data); rc != 0)
         return rc;
     device->SetFileTime(time.c_str());
     RefreshKeepingStatus();

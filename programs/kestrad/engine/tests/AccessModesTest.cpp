@@ -256,3 +256,90 @@ TEST(PanelKeys, AKeyNeedsADevice)
 }
 
 } // namespace
+
+namespace {
+
+// The shipped records of each access list and mode control, set up on the
+// panel; then the second option entry picked.
+struct RecordCase {
+    const char* device;
+    const char* mode;
+    Ops entries; // empty: the group is hidden
+    Ops operations;
+    const char* secondMode;
+    Ops secondOperations;
+};
+
+const RecordCase records[] = {
+    {"ks64", "JTAG", {"JTAG Mode"}, {"Erase,Program,Verify", "Program,Verify", "Read and Save JEDEC"}, "", {}},
+    {"customjtag", "", {}, {"Bypass"}, "", {}},
+    {"kf1k",
+     "JTAG",
+     {"JTAG 1532 Mode", "JTAG Background Mode", "JTAG Fast Mode"},
+     {"Erase,Program,Verify"},
+     "X-SRAM",
+     {"XSRAM Fast Program"}},
+    {"pm32", "EE", {"EE", "X-EE"}, {"Erase,Program,Verify"}, "X-EE", {"XEE Program"}},
+    {"sn16",
+     "FLASH",
+     {"Flash Programming Mode", "Flash Background Mode"},
+     {"FLASH Erase,Program,Verify"},
+     "XFLASH",
+     {"XFLASH Program"}},
+    {"kc8",
+     "JTAG",
+     {"JTAG 1532 Mode", "JTAG Fast Mode"},
+     {"Erase,Program,Verify", "Program,Verify"},
+     "BURST",
+     {"JTAG Burst Program", "Fast Program"}},
+    {"dn256",
+     "JTAG",
+     {"JTAG 1532 Mode", "Advanced Security Encryption File Programming", "Advanced Security Keys Programming",
+      "Advanced Security Production Programming"},
+     {"Erase,Program,Verify", "Security Program Encryption Key", "Security Program Flash Protect Key"},
+     "",
+     {}},
+    {"jv512",
+     "JTAG",
+     {"JTAG 1532 Mode", "Flash Programming Mode", "Flash Background Mode", "Advanced Security File Programming"},
+     {"Erase,Program,Verify", "FLASH Erase,Program,Verify", "XFLASH Program"},
+     "",
+     {}},
+    {"vs128",
+     "JTAG",
+     {"JTAG 1532 Mode", "JTAG Background Mode"},
+     {"Erase,Program,Verify"},
+     "X-SRAM",
+     {"XSRAM Program"}},
+};
+
+class AccessRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(AccessRecords, GetTheirOptionsAndOperations)
+{
+    const RecordCase& c = GetParam();
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.Choose(c.device);
+    ASSERT_NE(p.panel->Project(), nullptr);
+    const kestrad::PanelView& v = p.panel->View();
+    EXPECT_EQ(p.panel->m_strAccessMode, c.mode);
+    EXPECT_EQ(v.controls.at(kestrad::kAccessGroup).shown, !c.entries.empty());
+    EXPECT_EQ(v.accessModes.entries, c.entries);
+    EXPECT_EQ(v.operations.entries, c.operations);
+    EXPECT_FALSE(v.operations.Selected().empty());
+    if (c.secondOperations.empty())
+        return;
+    p.panel->View().accessModes.selected = 1;
+    p.panel->OnAccessOptionChanged();
+    EXPECT_EQ(p.panel->m_strAccessMode, c.secondMode);
+    EXPECT_EQ(v.operations.entries, c.secondOperations);
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    EXPECT_EQ(std::string(d->GetDeviceOption()->GetAccessMode()), c.secondMode);
+    EXPECT_EQ(std::string(d->GetOperation()), c.secondOperations.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, AccessRecords, ::testing::ValuesIn(records),
+                         [](const auto& info) { return std::string(info.param.device); });
+
+} // namespace

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 
 namespace {
@@ -69,6 +73,56 @@ TEST_P(DataFileRefusals, AreReportedAndFail)
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFileRefusals, ::testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The check is Tarkon's; its refusals speak in Kestrad's words.
+TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
+{
+    const DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    ASSERT_NE(info, nullptr);
+    // The example file with a field put before its fuse count, or its count changed.
+    std::string example;
+    {
+        std::ifstream in(kJedec, std::ios::binary);
+        example.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto jedec = [&](const std::string& fields, unsigned long qf) {
+        std::string text = example;
+        const std::size_t at = text.find("QF256*");
+        return at == std::string::npos ? std::string() : text.replace(at, 6, fields + "QF" + std::to_string(qf) + "*");
+    };
+    ASSERT_EQ(info->GetFuseNumber(), 256u);
+    struct Case {
+        const char* name;
+        std::string text; // empty: missing; "-": a folder
+        std::string box;  // %s is the path; the box starts so
+    };
+    const Case cases[] = {
+        {"missing.jed", "", "\r\nFile %s\r\nJEDEC file cannot be found.\r\n"},
+        {"folder.jed", "-", "\r\nFile %s\r\nFile name given is a directory.\r\n"},
+        {"count.jed", jedec("G0*\n", info->GetFuseNumber() + 2),
+         "\r\nFile %s\r\nJEDEC file is invalid for this device\r\nFuseMap Number: File " +
+             std::to_string(info->GetFuseNumber() + 2) + " Device " + std::to_string(info->GetFuseNumber())},
+        {"otp.jed", jedec("G2*\n", info->GetFuseNumber()),
+         "File %s\r\nThe OTP (one time programmable) option is enabled.\r\nSelect the corresponding operation in "
+         "the Advanced Security Production Programming Mode.\r\n"},
+        {"missing.bit", "", "\r\n\tData file cannot be found.\r\n"},
+        {"folder.rbt", "-", "\r\n\tFile name given is a directory.\r\n"},
+    };
+    for (const Case& k : cases) {
+        const std::string path = p.shell.folder.File(k.name);
+        if (k.text == "-")
+            std::filesystem::create_directories(path);
+        else if (!k.text.empty())
+            std::ofstream(path, std::ios::binary) << k.text;
+        EXPECT_LT(Check(path), 0) << k.name;
+        std::string expected = k.box;
+        if (const auto at = expected.find("%s"); at != std::string::npos)
+            expected.replace(at, 2, path);
+        const auto boxes = p.shell.ui.Texts("box");
+        ASSERT_FALSE(boxes.empty()) << k.name;
+        EXPECT_EQ(boxes.back(), expected) << k.name;
+    }
+}
 
 TEST_F(DataFileCheck, AnEmptyNamePasses)
 {

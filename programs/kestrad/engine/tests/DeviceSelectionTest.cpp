@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
+#include "chain/XcfFlashDevice.h"
+#include "chain/XcfFPGALoader.h"
+#include "devicedb/DeviceInfo.h"
+#include "rules/OperationRules.h"
+#include "devicedb/DeviceList.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 
 namespace {
@@ -63,6 +70,88 @@ TEST(DeviceSelectionDialog, CancelChangesNothing)
     p.panel->SelectDevice();
     EXPECT_EQ(p.panel->Project(), before);
     EXPECT_EQ(p.ui.requests, (std::vector<std::string>{"select sf256"}));
+}
+
+TEST(DeviceSelectionDialog, OffersEveryFamilyButTheHiddenOnes)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    ASSERT_NE(p.shell.context.g_pDeviceList->GetFamily("KestradHidden"), nullptr);
+    p.panel->SelectDevice();
+    const std::vector<std::string>& offered = p.ui.offeredFamilies;
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "KestradHidden"), 0);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "SimFuse"), 1);
+    EXPECT_EQ(static_cast<int>(offered.size()) + 1, p.shell.context.g_pDeviceList->GetFamilyCount());
+    // The database itself keeps the family.
+    EXPECT_NE(p.shell.context.g_pDeviceList->GetFamily("KestradHidden"), nullptr);
+}
+
+// A flash programmer: the FPGA loader's project carries the dialog's flash
+// device; a read writes its file as the read-back file, a program reads it.
+TEST(DeviceSelectionDialog, AFlashProgrammerPutsTheFlashDeviceBehindTheLoader)
+{
+    struct Case {
+        const char* operation;
+        bool read;
+    };
+    for (const Case& c : {Case{"SPI Flash Read and Save", true}, Case{"SPI Flash Erase,Program,Verify", false}}) {
+        SCOPED_TRACE(c.operation);
+        ASSERT_EQ(IsReadandSaveInst(c.operation) != 0, c.read);
+        kestradtest::Panel p;
+        ASSERT_EQ(p.loaded, 0);
+        const std::string file = p.shell.folder.File("flash.bin");
+        kestrad::FlashSetup flash;
+        flash.device = "simspi8";
+        flash.package = "SO8";
+        flash.family = "SimSPI Flash";
+        flash.endAddress = 0xFF;
+        flash.deviceSize = 256;
+        flash.operation = c.operation;
+        flash.dataFile = " " + file + " ";
+        p.ui.flashSetups.push_back(flash);
+        p.ui.devices.push_back(kestrad::DeviceChoice{"FPGA Loader", "SPI Flash Programmer", "", ""});
+        p.panel->SelectDevice();
+        ASSERT_NE(p.panel->Project(), nullptr);
+        XcfChainDev* programmer = p.panel->Project()->GetChain(0)->GetDevice(0);
+        EXPECT_EQ(std::string(programmer->GetName()), "FPGA Loader");
+        ASSERT_NE(programmer->GetFPGALoader(), nullptr);
+        const XcfFlashDevice* d = programmer->GetFPGALoader()->GetFlashDeviceInfo();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(std::string(d->GetName()), "simspi8");
+        EXPECT_EQ(d->GetEndAddress(), 0xFFu);
+        EXPECT_EQ(d->GetNumberFlash(), 1);
+        EXPECT_EQ(d->GetDeviceID(),
+                  p.shell.context.g_pDeviceList->GetDeviceWithCodeName("simspi8")->GetjtagDeviceID());
+        EXPECT_EQ(std::string(d->GetReadBackFile() ? d->GetReadBackFile() : ""), c.read ? " " + file + " " : "");
+        EXPECT_EQ(std::string(d->GetFile() ? d->GetFile() : ""), c.read ? "" : " " + file + " ");
+        EXPECT_EQ(p.panel->m_strDataFile, file);
+        EXPECT_EQ(p.panel->View()[kestrad::kDataFile].text, c.read ? "" : file);
+    }
+}
+
+TEST(DeviceSelectionDialog, ACancelledFlashSetupSetsUpTheChosenNameAsAnyDevice)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.ui.devices.push_back(kestrad::DeviceChoice{"FPGA Loader", "SPI Flash Programmer", "", ""});
+    p.panel->SelectDevice();
+    EXPECT_EQ(p.ui.requests.back(), "flash FPGA Loader ");
+    EXPECT_NE(p.Pane().find("Device is not valid."), std::string::npos) << p.Pane();
+}
+
+TEST(DeviceSelectionDialog, TheOptionPanelShowsForAnFpgaDeviceOnly)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    kestrad::RecordingOptionPanel options;
+    options.readBack = "kept.bit";
+    p.panel->m_options = &options;
+    p.Choose("kf1k");
+    EXPECT_TRUE(options.shown);
+    EXPECT_EQ(options.readBack, "kept.bit");
+    p.Choose("sf256");
+    EXPECT_FALSE(options.shown);
+    p.panel->m_options = nullptr;
 }
 
 TEST(DeviceSelectionDialog, ATypedStaplDeviceTakesAStaplFile)

@@ -20,6 +20,7 @@
 #include "cable/ports/LptGate.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "chain/XcfProjectOption.h"
 #include "dataconv/tests/TestSupport.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
@@ -320,6 +321,18 @@ TEST_F(KestradRun, AnIeee1532DeviceFailsWhileItsRouteIsMissing)
     EXPECT_EQ(p.panel->Download(), 0);
     EXPECT_NE(p.Pane().find("This device's programming route is not available."), std::string::npos) << p.Pane();
     EXPECT_EQ(p.hardware.status, "FAILED");
+}
+
+TEST_F(KestradRun, AnIeee1532DeviceWithoutBsdlFileFailsTheCheckInKestradsWords)
+{
+    p.Choose("JTAG-ISC");
+    p.panel->View()[kestrad::kBsdlFile].text = "";
+    p.panel->OnUpdateBsdlFile();
+    Device()->GetByPass()->SetInstrLen(8);
+    Device()->SetOperation("Erase,Program,Verify");
+    EXPECT_EQ(p.panel->CheckConfiguration(), 0);
+    EXPECT_NE(p.Pane().find(" JTAG-ISC: BSDL File not found or invalid.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.Pane().find("Unsuccessful"), std::string::npos) << p.Pane();
 }
 
 TEST_F(KestradRun, AutoScanTakesTheBoardsDevice)

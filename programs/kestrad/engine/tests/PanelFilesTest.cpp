@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +13,9 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "chain/XcfProject.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/tarkon/chainview/ChainFiles.h"
 #include "rules/ConverterRunner.h"
@@ -124,6 +129,51 @@ TEST_F(PanelFiles, MarkingTheProjectChangedRemovesTheCachedAlgorithmFile)
     p.panel->SetModified(true);
     EXPECT_FALSE(std::filesystem::exists(cached));
     EXPECT_EQ(Text(Device()->GetSVPFile()), "");
+}
+
+} // namespace
+
+namespace {
+
+// An opened project's USB port follows the cable on its physical port; the
+// hardware panel offers the instances that open.
+TEST_F(PanelFiles, OpeningAUsbProjectRenamesItsPortToTheAttachedCable)
+{
+    XcfUSBOption* usb = p.panel->Project()->GetUSBOptions();
+    usb->SetPortName("EzUSB-3");
+    usb->SetPhysicalPortName("bus1-port4");
+    const std::string path = p.shell.folder.File("usb.xcf");
+    SaveAs(path);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> cables;
+        std::vector<std::string> opening;
+        std::string port;
+        std::vector<std::string> offered;
+        bool renamed;
+    };
+    const Case cases[] = {
+        {"moved", {{"EzUSB-0", "bus1-port2"}, {"EzUSB-1", "bus1-port4"}}, {"EzUSB-0", "EzUSB-1"}, "EzUSB-1",
+         {"EzUSB-0", "EzUSB-1"}, true},
+        {"in place", {{"EzUSB-3", "bus1-port4"}}, {"EzUSB-3"}, "EzUSB-3", {"EzUSB-3"}, false},
+        {"none attached", {}, {}, "EzUSB-3", {"EzUSB-0"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestradtest::Panel other;
+        other.panel->m_usbCables = [&] { return c.cables; };
+        other.panel->m_usbProbe = [&](const std::string& name) {
+            return std::find(c.opening.begin(), c.opening.end(), name) != c.opening.end() ? 0 : -78;
+        };
+        ASSERT_EQ(other.panel->OpenChainFile(path), 1) << other.Pane();
+        EXPECT_EQ(Text(other.panel->Project()->GetUSBOptions()->GetPortName()), c.port);
+        EXPECT_EQ(other.Pane().find("has been changed to") != std::string::npos, c.renamed) << other.Pane();
+        EXPECT_EQ(other.hardware.cable, "USB");
+        EXPECT_EQ(other.hardware.ports, c.offered);
+        EXPECT_EQ(other.hardware.port, c.cables.empty() ? "EzUSB-0" : c.port);
+        EXPECT_EQ(tarkon::ReadSetting(other.shell.context, "Port and Cable Setting", "Port"), c.port);
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/engine/tests/EbrTestSupport.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -762,6 +763,35 @@ TEST_F(ConfigKeys, CancelledKeyDialogsFailTheDevice)
         EXPECT_TRUE(PaneHas(c.text)) << Pane();
         EXPECT_EQ(Cell(0), "FAIL");
     }
+}
+
+// Another program's words for the key rules: closing line, sentence end and
+// key-file frame are its own.
+TEST_F(ConfigKeys, KeyFailuresTakeTheTextsTheEngineIsGiven)
+{
+    engine::CheckTexts texts;
+    texts.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
+    texts.keyMessageEnd = "\r\n";
+    texts.keyFileFrame = "{file}\r\nFile {file} {why}";
+    engine->m_checkTexts = &texts;
+    KeyDevice("Security Program Flash Protect Key");
+    keys.protect.reset();
+    EXPECT_EQ(Check(), 0);
+    EXPECT_TRUE(PaneHas("\r\nDevice1 dn256: Failed to read the Flash Protection Key setup structure.\r\nThe "
+                        "structure can be setup in Device Information Dialog.\r\n\r\nCheck configuration setup: "
+                        "Unsuccessful.\r\n.\r\n"))
+        << Pane();
+
+    XcfChainDev* d = KeyDevice("Security Program Encryption Key");
+    keys.protect = engine::ProtectKeyEntry{"0123456789ABCDEF", 0};
+    const std::string missing = shell.folder.File("absent.bek");
+    d->GetDeviceOption()->NewSecurityOption()->SetBEKFileName(missing.c_str());
+    shell.ui.SetPane("");
+    EXPECT_EQ(Check(), 0);
+    EXPECT_TRUE(PaneHas("\r\nDevice1 dn256: " + missing + "\r\nFile " + missing +
+                        " Failed to read the Encryption Key.\r\n\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n"))
+        << Pane();
+    engine->m_checkTexts = nullptr;
 }
 
 TEST_F(ConfigKeys, SecurityDataNeedsASecurityOption)
