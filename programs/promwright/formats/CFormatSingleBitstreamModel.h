@@ -37,6 +37,9 @@ public:
 private:
     bool IsHex() const { return m_code >= 100 && m_code <= 102; }
     bool IsProgram() const;
+    // Offers the items that apply to the current operation and locked
+    // values; called whenever the operation or the encryption changes.
+    void UpdateShownItems();
     CSettings* MakeTriState(CSettings* parent, const char* label);
     void MakeCrcItem(CSettings* parent);
     bool ReportError(const std::string& text);
@@ -70,6 +73,7 @@ private:
     CSettings* m_mirror = nullptr;
     CSettingEncryption* m_encryption = nullptr; // Rovip2 of a family with a security mode
     bool m_encryptionCapable = false;
+    bool m_compressionLocked = false; // the family writes no compressed bitstream
 };
 
 #define TARKON_MODEL_FORMAT(Class, family)                                                                          \
