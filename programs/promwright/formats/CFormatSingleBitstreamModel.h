@@ -33,6 +33,9 @@ public:
     // The item of that label, or null.
     CSettings* GetItem(const char* label) const;
     int GetOutputCode() const { return m_code; }
+    // Lays out the model's CRCs as the "CRC Calculation" item says; false
+    // after the failure was reported. Public for the benchmarks.
+    bool EditCrcs(XFPBitstreamModel& model);
 
 private:
     bool IsHex() const { return m_code >= 100 && m_code <= 102; }
@@ -57,7 +60,6 @@ private:
     bool Encrypt(XFPBitstreamModel& model, XFPHeader& header);
     bool EncryptionOn() const;
     bool SetFrequency(XFPBitstreamModel& model);
-    bool EditCrcs(XFPBitstreamModel& model);
     void CompleteHeader(XFPHeader& header, const XFPBitstreamModel& model, DeviceInfo& device,
                         const std::string& input) const;
     bool Fail(const std::string& text);
