@@ -87,8 +87,8 @@ std::string SmallBitstream(const std::string& name, unsigned seed, const char* t
     field("Control_Register_0_TDI", 32, 1);
     field("Usercode_TDI", 32, 1);
     const std::string log = Folder() + "/make.log";
-    XFPObjectFactory::GenerateBitstreamFile(*d, data, log.c_str(), type, out.c_str(), "1.0", "Program",
-                                            false, eCompressLeave, eSecureLeave, eIgnoreIDLeave, nullptr, nullptr);
+    XFPObjectFactory::GenerateBitstreamFile(*d, data, log.c_str(), type, out.c_str(), "1.0", "Program", false,
+                                            eCompressLeave, eSecureLeave, eIgnoreIDLeave, nullptr, nullptr);
     return out;
 }
 

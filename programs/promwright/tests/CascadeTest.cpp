@@ -165,7 +165,8 @@ Bytes StreamOf(const XFPBitstreamModel& model, std::size_t& common)
         for (const auto& c : frame->GetComponentModel())
             bytes.insert(bytes.end(), c->GetData().begin(), c->GetData().end());
         const int last = frame->GetComponentCount() - 1;
-        if (common == 0 && last >= 0 && std::string(frame->GetComponent(last)->GetComponentName()) == "Control Register 0")
+        if (common == 0 && last >= 0 &&
+            std::string(frame->GetComponent(last)->GetComponentName()) == "Control Register 0")
             common = bytes.size();
     }
     return bytes;

@@ -318,8 +318,8 @@ struct InputBench : Bench {
 
     bool Open(const char* device, bool isc, const char* format = "Bitstream Binary")
     {
-        const std::string in = isc ? prwtest::MakeIsc(dir, "in.isc", device, 7)
-                                   : prwtest::MakeBitstream(dir, "in.bit", device, 7);
+        const std::string in =
+            isc ? prwtest::MakeIsc(dir, "in.isc", device, 7) : prwtest::MakeBitstream(dir, "in.bit", device, 7);
         if (!generator->OpenInputFile(in.c_str()) || !generator->GetDeviceHandler())
             return false;
         generator->GetDeviceHandler()->GetFormatItem()->SetValue(format);
@@ -377,7 +377,9 @@ INSTANTIATE_TEST_SUITE_P(
         HideCase{"Rovip2", "PR2-S1", "Intel Hex", {"Frequency", "Compression", "Ignore ID Code", "Program Secure"}},
         HideCase{"Ferrik", "PRF-S1", "Bitstream Binary", {"Program Secure", "Ignore ID Code"}},
         HideCase{"Vondra", "PRV-S1", "Bitstream Binary", {"Compression"}},
-        HideCase{"Juvo2", "PRJ-S1", "Bitstream Binary",
+        HideCase{"Juvo2",
+                 "PRJ-S1",
+                 "Bitstream Binary",
                  {"CRC Calculation", "Program Secure", "Frequency", "Compression", "Verify ID Code"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

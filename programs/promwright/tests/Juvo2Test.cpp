@@ -112,7 +112,9 @@ TEST(Juvo2Header, HasNoSecurityItemSoTheHeaderSaysOffAndTheFrameCrcMode)
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
     const std::string expected = "Brenvok ASCII Bitstream\r\n"
                                  "Version:         Promwright V2.48 Encryption\r\n"
-                                 "Design name:     " + in + "\r\n"
+                                 "Design name:     " +
+                                 in +
+                                 "\r\n"
                                  "Architecture:    PRJ-S1\r\n"
                                  "Part:            PRJ-S1-TQ144\r\n"
                                  "Date:            Thu Jan  1 00:00:00 2026  \r\n"
