@@ -176,33 +176,11 @@ void BM_ParseVondra(benchmark::State& state)
 }
 BENCHMARK(BM_ParseVondra)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// A Juvo2 stream: one write increment of rows of 128 bits, each with its CRC.
-Bytes Juvo2Stream(int rows)
-{
-    Bytes s = {0xFF, 0xBD, 0xB3, 0xFF, 0xFF, 0x46, 0x00, 0x00, 0x00};
-    XFPCRCFactory crc;
-    crc.CalcCRC16(Bytes{0x46, 0x00, 0x00, 0x00});
-    const Bytes head = {0x82, 0x80, static_cast<unsigned char>(rows >> 8), static_cast<unsigned char>(rows)};
-    s.insert(s.end(), head.begin(), head.end());
-    crc.CalcCRC16(head);
-    std::mt19937 gen(4);
-    for (int r = 0; r < rows; ++r) {
-        const Bytes row = bitbench::Row(gen, 128, 70);
-        s.insert(s.end(), row.begin(), row.end());
-        crc.CalcCRC16(row);
-        const unsigned short v = crc.GetCRC(true);
-        s.insert(s.end(), {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
-        crc.Reset();
-    }
-    s.insert(s.end(), {0x5E, 0x00, 0x00, 0x00});
-    return s;
-}
-
 void BM_ParseJuvo2(benchmark::State& state)
 {
     bitbench::Device d("Juvo2 Template", 1, 128);
     // 18 bytes a row; at most 65535 rows in one write increment.
-    const Bytes stream = Juvo2Stream(65535);
+    const Bytes stream = bitbench::Juvo2Stream(65535);
     BLog log(bitbench::Path("bench.log").c_str(), "a");
     for (auto _ : state) {
         XFPBitstreamModel model;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/BLog.h"
+#include "bitstream/XFPCRCFactory.h"
 #include "bitstream/XFPNames.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "devicedb/DeviceInfo.h"
@@ -94,6 +95,29 @@ inline long PeakKilobytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A Juvo2 stream: one write increment of rows of 128 bits, each with its CRC.
+inline std::vector<unsigned char> Juvo2Stream(int rows)
+{
+    std::vector<unsigned char> s = {0xFF, 0xBD, 0xB3, 0xFF, 0xFF, 0x46, 0x00, 0x00, 0x00};
+    XFPCRCFactory crc;
+    crc.CalcCRC16(std::vector<unsigned char>{0x46, 0x00, 0x00, 0x00});
+    const std::vector<unsigned char> head = {0x82, 0x80, static_cast<unsigned char>(rows >> 8),
+                                             static_cast<unsigned char>(rows)};
+    s.insert(s.end(), head.begin(), head.end());
+    crc.CalcCRC16(head);
+    std::mt19937 gen(4);
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<unsigned char> row = Row(gen, 128, 70);
+        s.insert(s.end(), row.begin(), row.end());
+        crc.CalcCRC16(row);
+        const unsigned short v = crc.GetCRC(true);
+        s.insert(s.end(), {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
+        crc.Reset();
+    }
+    s.insert(s.end(), {0x5E, 0x00, 0x00, 0x00});
+    return s;
 }
 
 } // namespace bitbench

@@ -52,6 +52,13 @@ public:
     bool HasKey(const char* key) const;
     void ClearKey(const char* key);
 
+    // A hidden item keeps its value and still counts in generation; it is
+    // only not offered to the user. Showing and hiding tell no handler.
+    void SetHidden(bool hidden) { m_hidden = hidden; }
+    void Hide() { m_hidden = true; }
+    void Show() { m_hidden = false; }
+    bool IsHidden() const { return m_hidden; }
+
     CSettings* GetParent() const { return m_parent; }
     const std::vector<CSettings*>& GetChildren() const { return m_children; }
     static CSettings* FindChild(CSettings* parent, const char* kind);
@@ -69,6 +76,7 @@ private:
     std::vector<std::string> m_choices;
     std::vector<std::pair<std::string, std::vector<std::string>>> m_hash;
     std::vector<CFGBase*> m_handlers;
+    bool m_hidden = false;
 };
 
 // The "Device" item of an input document: the device found for the file

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFrameModel.h"
@@ -111,8 +112,10 @@ CFormatSingleBitstreamModel::CFormatSingleBitstreamModel(CBitstreamDevice* handl
         frequency();
         m_compression = MakeTriState(parent, "Compression");
         m_ignoreId = MakeTriState(parent, "Ignore ID Code");
-        if (device && IsRovip3Name(device->GetFamily()))
+        if (device && IsRovip3Name(device->GetFamily())) {
+            m_compressionLocked = true;
             m_compression->SetValue("OFF");
+        }
         if (device && device->GetFamilyObject())
             for (const std::string& mode : device->GetFamilyObject()->GetListProgrammingModeControl())
                 m_encryptionCapable = m_encryptionCapable || mode == "SECURITY" || mode == "SECKEYS"
@@ -152,6 +155,7 @@ CFormatSingleBitstreamModel::CFormatSingleBitstreamModel(CBitstreamDevice* handl
     }
     if (IsHex())
         m_mirror = CSettings::Make(parent, "Byte Wide Bit Mirroring", {"ON", "OFF"}, "OFF");
+    UpdateShownItems();
 }
 
 CFormatSingleBitstreamModel::~CFormatSingleBitstreamModel()
@@ -194,15 +198,36 @@ bool CFormatSingleBitstreamModel::IsProgram() const
     return !m_operation || Same(m_operation->GetValue(), "Program");
 }
 
+void CFormatSingleBitstreamModel::UpdateShownItems()
+{
+    const bool program = IsProgram();
+    // "Byte Wide Bit Mirroring", the encryption item and Rovip2's CRC item
+    // apply to every operation.
+    std::vector<CSettings*> programOnly{m_frequency, m_compression, m_secure, m_ignoreId};
+    if (m_family == kJuvo2)
+        programOnly.push_back(m_crc);
+    for (CSettings* item : programOnly)
+        if (item)
+            item->SetHidden(!program);
+    // A value the format fixes is never offered, whatever the operation: an
+    // item shown again after a "Read" would offer a choice that generation
+    // overrides.
+    if (m_compression && m_compressionLocked)
+        m_compression->Hide();
+    if (m_secure && EncryptionOn())
+        m_secure->Hide();
+}
+
 void CFormatSingleBitstreamModel::OnSettingChanged(CSettings* item)
 {
-    // Without windows nothing is shown or hidden; the extension follows the
-    // operation.
-    if (item && item == m_operation)
-        SetFileRules();
+    if (!item || (item != m_operation && item != m_encryption))
+        return;
+    if (item == m_operation)
+        SetFileRules(); // the extension follows the operation
     // An encrypted output always carries the security bit.
-    if (m_encryption && m_secure && item == m_encryption)
+    if (item == m_encryption && m_secure)
         m_secure->SetValue(m_encryption->IsOn() ? "ON" : "Default");
+    UpdateShownItems();
 }
 
 bool CFormatSingleBitstreamModel::EncryptionOn() const
@@ -803,8 +828,11 @@ int CFormatSingleBitstreamModel::Generate()
         WarnAndLog("Please select a device.");
         return kExitNoHandler;
     }
-    if (m_family == kRovip2 && m_compression && IsRovip3Name(device->GetFamily()))
+    if (m_family == kRovip2 && m_compression && IsRovip3Name(device->GetFamily())) {
+        m_compressionLocked = true;
+        m_compression->Hide();
         m_compression->SetValue("OFF");
+    }
     CTextDoc* out = g.GetOutputFile(0);
     if (!out) {
         WarnAndLog("Please select an output file.");

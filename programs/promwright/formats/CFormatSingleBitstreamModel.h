@@ -33,10 +33,16 @@ public:
     // The item of that label, or null.
     CSettings* GetItem(const char* label) const;
     int GetOutputCode() const { return m_code; }
+    // Lays out the model's CRCs as the "CRC Calculation" item says; false
+    // after the failure was reported. Public for the benchmarks.
+    bool EditCrcs(XFPBitstreamModel& model);
 
 private:
     bool IsHex() const { return m_code >= 100 && m_code <= 102; }
     bool IsProgram() const;
+    // Offers the items that apply to the current operation and locked
+    // values; called whenever the operation or the encryption changes.
+    void UpdateShownItems();
     CSettings* MakeTriState(CSettings* parent, const char* label);
     void MakeCrcItem(CSettings* parent);
     bool ReportError(const std::string& text);
@@ -54,7 +60,6 @@ private:
     bool Encrypt(XFPBitstreamModel& model, XFPHeader& header);
     bool EncryptionOn() const;
     bool SetFrequency(XFPBitstreamModel& model);
-    bool EditCrcs(XFPBitstreamModel& model);
     void CompleteHeader(XFPHeader& header, const XFPBitstreamModel& model, DeviceInfo& device,
                         const std::string& input) const;
     bool Fail(const std::string& text);
@@ -70,6 +75,7 @@ private:
     CSettings* m_mirror = nullptr;
     CSettingEncryption* m_encryption = nullptr; // Rovip2 of a family with a security mode
     bool m_encryptionCapable = false;
+    bool m_compressionLocked = false; // the family writes no compressed bitstream
 };
 
 #define TARKON_MODEL_FORMAT(Class, family)                                                                          \

@@ -1,5 +1,7 @@
 #include "programs/promwright/formats/CFormatSingleBitstreamRovip.h"
 
+#include <strings.h>
+
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "dataconv/isc/IscCodec.h"
@@ -91,10 +93,13 @@ CSettings* CFormatSingleBitstreamRovip::GetItem(const char* label) const
 
 void CFormatSingleBitstreamRovip::OnSettingChanged(CSettings* item)
 {
-    // Without windows nothing is shown or hidden; the extension follows the
-    // operation.
-    if (item && item == m_operation)
-        SetFileRules();
+    if (!item || item != m_operation)
+        return;
+    // Only programming uses these; the extension follows the operation.
+    const bool program = ::strcasecmp(m_operation->GetText(), "Program") == 0;
+    for (CSettings* shown : {m_frequency, m_compression, m_secure, m_ignoreId})
+        shown->SetHidden(!program);
+    SetFileRules();
 }
 
 bool CFormatSingleBitstreamRovip::IsSameKind(const std::string& formatName) const

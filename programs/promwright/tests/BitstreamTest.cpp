@@ -73,6 +73,7 @@ TEST_P(SingleHex, ANarvBitstreamIsItsBytesWithTheHeaderBlanked)
     if (c.objcopy) {
         EXPECT_EQ(prwtest::ObjcopyImage(out, c.objcopy, dir), prwtest::Mirrored(expected));
     }
+    EXPECT_EQ(prwtest::Hex2BinImage(out, dir), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SingleHex,

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "platform/system/Clock.h"
-
+#include <algorithm>
 #include <filesystem>
 
+#include "base/BLog.h"
+#include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
+#include "platform/system/Clock.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/formats/CBitstreamDevice.h"
@@ -153,6 +156,90 @@ TEST(CascadeNames, TakeTheKindsExtensionAndStayInTheOutputsFolder)
               (std::vector<std::string>{"board.mcs", "board_2.mcs", "board_3.mcs"}));
     EXPECT_EQ(intel.GetSizeItem()->GetChoiceCount(), 0) << "a largest size of 2 offers no choices";
     EXPECT_EQ(intel.GetSizeItem()->GetValue(), "2");
+}
+
+} // namespace
+
+namespace {
+
+// The model's bytes in stream order, and how many of them lead up to the
+// end of the Control Register 0 frame, which every PROM of a cascade gets.
+Bytes StreamOf(const XFPBitstreamModel& model, std::size_t& common)
+{
+    Bytes bytes;
+    common = 0;
+    for (const auto& frame : model.GetFrameModel()) {
+        for (const auto& c : frame->GetComponentModel())
+            bytes.insert(bytes.end(), c->GetData().begin(), c->GetData().end());
+        const int last = frame->GetComponentCount() - 1;
+        if (common == 0 && last >= 0 &&
+            std::string(frame->GetComponent(last)->GetComponentName()) == "Control Register 0")
+            common = bytes.size();
+    }
+    return bytes;
+}
+
+bool BitOf(const Bytes& bytes, std::size_t bit)
+{
+    return ((bytes[bit / 8] >> (7 - bit % 8)) & 1) != 0;
+}
+
+TEST(Cascade, ThreeImagesDeinterleaveIntoTheInputBitstream)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "in.bit", "PR1-S1", 103);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-cascade", "-if", bit, "-count", "3", "-of", dir.File("c.mcs")}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+
+    // The input as the cascade sends it: its model told of three PROMs.
+    XFPBitstreamModel model;
+    BLog log;
+    ASSERT_GE(XFPObjectFactory::CreateConfigBitstreamModel(model, prwtest::Device("PR1-S1"), log, bit.c_str(), nullptr,
+                                                           nullptr),
+              0);
+    ASSERT_GE(model.SetSPIFlashSize(3, true), 0);
+    std::size_t common = 0;
+    const Bytes stream = StreamOf(model, common);
+    ASSERT_GT(common, 0u);
+    ASSERT_LT(common, stream.size());
+
+    std::vector<Bytes> images;
+    for (const std::string& name : Names(dir, "c", 3, ".mcs")) {
+        images.push_back(prwtest::Hex2BinImage(name, dir));
+        EXPECT_EQ(prwtest::SrecImage(name, "-Intel", dir), prwtest::Mirrored(images.back())) << name;
+        ASSERT_GE(images.back().size(), common) << name;
+        EXPECT_EQ(Bytes(images.back().begin(), images.back().begin() + static_cast<long>(common)),
+                  Bytes(stream.begin(), stream.begin() + static_cast<long>(common)))
+            << name << " starts with the whole stream up to Control Register 0";
+    }
+    // After that, bit k of the stream is in PROM k mod 3; each PROM's last
+    // byte is filled with ones.
+    const std::size_t bits = (stream.size() - common) * 8;
+    Bytes joined(common);
+    std::copy_n(stream.begin(), common, joined.begin());
+    joined.resize(stream.size(), 0);
+    for (std::size_t k = 0; k < bits; ++k) {
+        const Bytes& image = images[k % 3];
+        const std::size_t at = common * 8 + k / 3;
+        ASSERT_LT(at / 8, image.size()) << "PROM " << k % 3 << " ends early";
+        if (BitOf(image, at))
+            joined[common + k / 8] |= static_cast<unsigned char>(0x80 >> (k % 8));
+    }
+    EXPECT_EQ(joined, stream);
+    // The interleaved part is the input file's own last bytes, untouched.
+    const Bytes file = prwtest::ReadBytes(bit);
+    const long tail = static_cast<long>(stream.size() - common);
+    ASSERT_GE(static_cast<long>(file.size()), tail);
+    EXPECT_EQ(Bytes(joined.begin() + static_cast<long>(common), joined.end()), Bytes(file.end() - tail, file.end()));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t own = (bits + 2 - i) / 3;
+        EXPECT_EQ(images[i].size(), common + (own + 7) / 8) << "PROM " << i;
+        for (std::size_t b = common * 8 + own; b < images[i].size() * 8; ++b)
+            EXPECT_TRUE(BitOf(images[i], b)) << "PROM " << i << " pad bit " << b;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "programs/promwright/formats/CFormat.h"
 #include "programs/promwright/formats/FamilyLists.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
 
@@ -318,6 +319,126 @@ TEST(FamilyHandlers, EveryFamilyWithABitstreamModelHasItsHandler)
         ++served;
     }
     EXPECT_GT(served, 0);
+}
+
+// The item of that label anywhere below root, or null.
+CSettings* FindItem(CSettings* root, const std::string& label)
+{
+    for (CSettings* child : root->GetChildren()) {
+        if (child->GetLabel() == label)
+            return child;
+        if (CSettings* below = FindItem(child, label))
+            return below;
+    }
+    return nullptr;
+}
+
+// A bitstream generator holding one input file of the device, with the
+// format of the handler that input brought.
+struct InputBench : Bench {
+    prwtest::Scratch dir;
+    CSettings* root = nullptr;
+
+    bool Open(const char* device, bool isc, const char* format = "Bitstream Binary")
+    {
+        const std::string in =
+            isc ? prwtest::MakeIsc(dir, "in.isc", device, 7) : prwtest::MakeBitstream(dir, "in.bit", device, 7);
+        if (!generator->OpenInputFile(in.c_str()) || !generator->GetDeviceHandler())
+            return false;
+        generator->GetDeviceHandler()->GetFormatItem()->SetValue(format);
+        root = generator->GetDeviceHandler()->GetFormatItem();
+        return generator->GetDeviceHandler()->GetFormat() != nullptr;
+    }
+    CSettings* Item(const char* label) const { return FindItem(root, label); }
+    std::vector<std::string> Hidden() const
+    {
+        std::vector<std::string> labels;
+        Collect(root, labels);
+        return labels;
+    }
+
+private:
+    static void Collect(CSettings* item, std::vector<std::string>& labels)
+    {
+        for (CSettings* child : item->GetChildren()) {
+            if (child->IsHidden())
+                labels.push_back(child->GetLabel());
+            Collect(child, labels);
+        }
+    }
+};
+
+struct HideCase {
+    const char* name;
+    const char* device;
+    const char* format;
+    std::vector<std::string> hiddenForRead; // in tree order
+};
+
+class ProgramOnlyItems : public ::testing::TestWithParam<HideCase> {};
+
+TEST_P(ProgramOnlyItems, HideForReadAndShowAgainForProgram)
+{
+    const HideCase& c = GetParam();
+    InputBench b;
+    ASSERT_TRUE(b.Open(c.device, true, c.format)) << b.ui.Texts(Kind::Warning);
+    CSettings* operation = b.Item("Operation");
+    ASSERT_NE(operation, nullptr);
+    EXPECT_TRUE(b.Hidden().empty());
+    operation->SetValue("Read");
+    EXPECT_EQ(b.Hidden(), c.hiddenForRead);
+    operation->SetValue("Read_Mask");
+    EXPECT_EQ(b.Hidden(), c.hiddenForRead);
+    operation->SetValue("program");
+    EXPECT_TRUE(b.Hidden().empty()) << "the operation is matched in any case";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ProgramOnlyItems,
+    ::testing::Values(
+        HideCase{"Rovip", "PR1-S1", "Intel Hex", {"Frequency", "Compression", "Program Secure", "Ignore ID Code"}},
+        HideCase{"Rovip2", "PR2-S1", "Intel Hex", {"Frequency", "Compression", "Ignore ID Code", "Program Secure"}},
+        HideCase{"Ferrik", "PRF-S1", "Bitstream Binary", {"Program Secure", "Ignore ID Code"}},
+        HideCase{"Vondra", "PRV-S1", "Bitstream Binary", {"Compression"}},
+        HideCase{"Juvo2",
+                 "PRJ-S1",
+                 "Bitstream Binary",
+                 {"CRC Calculation", "Program Secure", "Frequency", "Compression", "Verify ID Code"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HiddenItems, ARovip3CompressionIsHiddenOffAndStaysHiddenForProgram)
+{
+    InputBench b;
+    ASSERT_TRUE(b.Open("PR3-S2", true)) << b.ui.Texts(Kind::Warning);
+    CSettings* compression = b.Item("Compression");
+    ASSERT_NE(compression, nullptr);
+    EXPECT_TRUE(compression->IsHidden());
+    EXPECT_EQ(compression->GetValue(), "OFF");
+    b.Item("Operation")->SetValue("Read");
+    b.Item("Operation")->SetValue("Program");
+    EXPECT_TRUE(compression->IsHidden());
+    EXPECT_FALSE(b.Item("Frequency")->IsHidden());
+}
+
+TEST(HiddenItems, EncryptionOnHidesProgramSecureSetOnAndOffShowsItAtDefault)
+{
+    InputBench b;
+    ASSERT_TRUE(b.Open("PR2E-S1", true)) << b.ui.Texts(Kind::Warning);
+    CSettings* encryption = b.Item("Encryption");
+    CSettings* secure = b.Item("Program Secure");
+    ASSERT_NE(encryption, nullptr);
+    ASSERT_NE(secure, nullptr);
+    encryption->SetValue("ON");
+    EXPECT_TRUE(secure->IsHidden());
+    EXPECT_EQ(secure->GetValue(), "ON");
+    // Programming again does not offer the value that encryption fixes.
+    b.Item("Operation")->SetValue("Read");
+    b.Item("Operation")->SetValue("Program");
+    EXPECT_TRUE(secure->IsHidden());
+    EXPECT_FALSE(encryption->IsHidden()) << "the encryption item applies to every operation";
+    encryption->SetValue("OFF");
+    EXPECT_FALSE(secure->IsHidden());
+    EXPECT_EQ(secure->GetValue(), "Default");
 }
 
 } // namespace

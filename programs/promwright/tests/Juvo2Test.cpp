@@ -98,3 +98,36 @@ INSTANTIATE_TEST_SUITE_P(Choices, Juvo2Crc,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(Juvo2Header, HasNoSecurityItemSoTheHeaderSaysOffAndTheFrameCrcMode)
+{
+    Scratch dir;
+    const prwtest::FixedDate date;
+    const std::string in = Juvo2Bitstream(dir);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-pcm", "-type", "a", "-if", in, "-DIS_CRC", "FRAME", "-of", dir.File("o.rbt")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    const std::string expected = "Brenvok ASCII Bitstream\r\n"
+                                 "Version:         Promwright V2.48 Encryption\r\n"
+                                 "Design name:     " +
+                                 in +
+                                 "\r\n"
+                                 "Architecture:    PRJ-S1\r\n"
+                                 "Part:            PRJ-S1-TQ144\r\n"
+                                 "Date:            Thu Jan  1 00:00:00 2026  \r\n"
+                                 "Rows:            8\r\n"
+                                 "Cols:            128\r\n"
+                                 "Bits:            1024\r\n"
+                                 "Readback:        On\r\n"
+                                 "Security:        Off\r\n"
+                                 "Bitstream CRC:   0xC430\r\n"
+                                 "CRC Calculation Mode: Global CRC Only\r\n"
+                                 "File Format:     Bitstream\r\n"
+                                 "\r\n";
+    EXPECT_EQ(prwtest::AsciiHeader(dir.File("o.rbt")), expected);
+}
+
+} // namespace

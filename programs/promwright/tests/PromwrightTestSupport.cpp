@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,6 +129,31 @@ std::string MakeIsc(const Scratch& dir, const std::string& name, const char* dev
                                 "test", nullptr, false),
                   0);
     return out;
+}
+
+FixedDate::FixedDate()
+{
+    const char* zone = std::getenv("TZ");
+    m_hadZone = zone != nullptr;
+    m_zone = zone ? zone : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+}
+
+FixedDate::~FixedDate()
+{
+    if (m_hadZone)
+        ::setenv("TZ", m_zone.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
+std::string AsciiHeader(const std::string& file)
+{
+    const std::string text = ReadText(file);
+    const std::size_t end = text.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : text.substr(0, end + 4);
 }
 
 void RunInProcess(InProcessRun& run, std::vector<std::string> args, const Scratch& dir)
@@ -259,7 +285,16 @@ Bytes Hex2BinImage(const std::string& file, const Scratch& dir)
 {
     const std::string out = dir.File("hex2bin.bin");
     unsigned start = 0;
-    EXPECT_GE(HEX2BIN(file.c_str(), &start, out.c_str()), 0);
+    const int kind = IsITELAndMOTFile(file.c_str());
+    EXPECT_GE(kind, 0) << file << " is no hex file by its name";
+    int rc = kHexFailed;
+    if (kind == 0)
+        rc = HEX2BIN(file.c_str(), &start, out.c_str());
+    else if (kind == 1)
+        rc = MOT2BIN(file.c_str(), &start, out.c_str());
+    else if (kind == 2)
+        rc = TEKHEX2BIN(file.c_str(), &start, out.c_str());
+    EXPECT_GE(rc, 0) << file;
     Bytes b = ReadBytes(out);
     b.insert(b.begin(), start, 0xFF);
     return b;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/Clock.h"
 #include "programs/promwright/app/PromwrightUi.h"
 
 class DeviceInfo;
@@ -28,6 +29,26 @@ public:
 private:
     std::string m_dir;
 };
+
+// The calendar fixed at 2026-01-01 00:00:00 in UTC for a scope, so that the
+// dates written into headers are known.
+class FixedDate {
+public:
+    FixedDate();
+    ~FixedDate();
+    FixedDate(const FixedDate&) = delete;
+    FixedDate& operator=(const FixedDate&) = delete;
+
+private:
+    bool m_hadZone;
+    std::string m_zone;
+    platform::VirtualClock m_clock{1767225600};
+    platform::ScopedClock m_scoped{m_clock};
+};
+
+// The text header of an ASCII bitstream up to and with its blank line;
+// empty when the file has none.
+std::string AsciiHeader(const std::string& file);
 
 // The database beside the program, read once.
 DeviceList& Database();
@@ -69,8 +90,10 @@ void WriteBytes(const std::string& path, const Bytes& bytes);
 // The files directly in a folder.
 std::vector<std::string> FilesIn(const std::string& dir);
 
-// A PROM image as srec_cat, objcopy and the suite's HEX2BIN read it:
-// bytes from address 0 to the last written one (gaps as 0xFF).
+// A PROM image as srec_cat, objcopy and the suite's converter of the
+// file's kind (HEX2BIN, MOT2BIN or TEKHEX2BIN, by its extension) read it:
+// bytes from address 0 to the last written one (gaps as 0xFF). The suite's
+// converters give every byte bit-reversed.
 Bytes SrecImage(const std::string& file, const char* format, const Scratch& dir);
 Bytes ObjcopyImage(const std::string& file, const char* format, const Scratch& dir);
 Bytes Hex2BinImage(const std::string& file, const Scratch& dir);

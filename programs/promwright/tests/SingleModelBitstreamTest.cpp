@@ -194,3 +194,89 @@ TEST(Rovip2Encryption, AKeyForAFamilyWithoutASecurityModeIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+struct HeaderCase {
+    const char* name;
+    const char* device;
+    std::vector<std::string> options;
+    const char* header; // "@in" stands for the input file's path
+};
+
+class GoldenHeaders : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(GoldenHeaders, AsciiOutputsCarryTheFamilysHeaderLines)
+{
+    const HeaderCase& c = GetParam();
+    Scratch dir;
+    const prwtest::FixedDate date;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", c.device, 90);
+    std::vector<std::string> args{"-oft", "-pcm", "-type", "a", "-if", in, "-of", dir.File("o.rbt")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    InProcessRun run;
+    prwtest::RunInProcess(run, args, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    std::string expected = c.header;
+    expected.replace(expected.find("@in"), 3, in);
+    EXPECT_EQ(prwtest::AsciiHeader(dir.File("o.rbt")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, GoldenHeaders,
+                         ::testing::Values(HeaderCase{"Rovip2",
+                                                      "PR2-S1",
+                                                      {},
+                                                      "Brenvok ASCII Bitstream\r\n"
+                                                      "Version:         Promwright V2.48 Encryption\r\n"
+                                                      "Design name:     @in\r\n"
+                                                      "Architecture:    PR2-S1\r\n"
+                                                      "Part:            PR2-S1-TQ144\r\n"
+                                                      "Date:            Thu Jan  1 00:00:00 2026  \r\n"
+                                                      "Rows:            16\r\n"
+                                                      "Cols:            8192\r\n"
+                                                      "Bits:            131072\r\n"
+                                                      "Readback:        On\r\n"
+                                                      "Security:        Off\r\n"
+                                                      "Bitstream CRC:   0x94F0\r\n"
+                                                      "CRC Calculation Mode: Default\r\n"
+                                                      "File Format:     Bitstream\r\n"
+                                                      "\r\n"},
+                                           HeaderCase{"Rovip2CrcOff",
+                                                      "PR2-S1",
+                                                      {"-DIS_CRC", "ON"},
+                                                      "Brenvok ASCII Bitstream\r\n"
+                                                      "Version:         Promwright V2.48 Encryption\r\n"
+                                                      "Design name:     @in\r\n"
+                                                      "Architecture:    PR2-S1\r\n"
+                                                      "Part:            PR2-S1-TQ144\r\n"
+                                                      "Date:            Thu Jan  1 00:00:00 2026  \r\n"
+                                                      "Rows:            16\r\n"
+                                                      "Cols:            8192\r\n"
+                                                      "Bits:            131072\r\n"
+                                                      "Readback:        On\r\n"
+                                                      "Security:        Off\r\n"
+                                                      "Bitstream CRC:   0x0000\r\n"
+                                                      "CRC Calculation Mode: Off\r\n"
+                                                      "File Format:     Bitstream\r\n"
+                                                      "\r\n"},
+                                           HeaderCase{"FerrikSecure",
+                                                      "PRF-S1",
+                                                      {"-secure", "on"},
+                                                      "Brenvok ASCII Bitstream\r\n"
+                                                      "Version:         Promwright V2.48 Encryption\r\n"
+                                                      "Design name:     @in\r\n"
+                                                      "Architecture:    PRF-S1\r\n"
+                                                      "Part:            PRF-S1-TQ144\r\n"
+                                                      "Date:            Thu Jan  1 00:00:00 2026  \r\n"
+                                                      "Rows:            8\r\n"
+                                                      "Cols:            64\r\n"
+                                                      "Bits:            512\r\n"
+                                                      "Readback:        On\r\n"
+                                                      "Security:        On\r\n"
+                                                      "Bitstream CRC:   0xCA43\r\n"
+                                                      "CRC Calculation Mode: Default\r\n"
+                                                      "File Format:     Bitstream\r\n"
+                                                      "\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -102,6 +102,7 @@ TEST(Rubo1Hex, MirrorWritesTheModelsBitOrderAndPcmCarriesTheSameBytes)
     EXPECT_TRUE(mirrored.ui.Has(Kind::Information, "Bit Mirror: ON"));
     const Bytes model = prwtest::SrecImage(dir.File("m.exo"), "-Motorola", dir);
     EXPECT_EQ(prwtest::SrecImage(dir.File("p.exo"), "-Motorola", dir), prwtest::Mirrored(model));
+    EXPECT_EQ(prwtest::Hex2BinImage(dir.File("p.exo"), dir), model) << "MOT2BIN undoes the bit reversal";
     EXPECT_TRUE(pcm.ui.Has(Kind::Status, "Generating Binary PCM....."));
     // The PCM file is the header, then the model's bytes unreversed.
     const Bytes file = prwtest::ReadBytes(dir.File("b.pcm"));
