@@ -56,6 +56,14 @@ public:
             Flush();
     }
     bool Full() const { return m_full; }
+    // False, and full from now on, when n more bytes would pass the cap:
+    // a long value is then not made only to be refused.
+    bool Room(std::size_t n)
+    {
+        if (!m_full && m_total + n > m_max)
+            m_full = true;
+        return !m_full;
+    }
     // Keeps the text from here on in memory until CommentFrom.
     std::size_t Hold()
     {
@@ -119,6 +127,8 @@ void ValueText(TextOut& out, const unsigned char* value, std::uint32_t bits, boo
 {
     const std::size_t n = (bits + 7) / 8;
     const unsigned rest = bits % 8;
+    if (!out.Room(2 * n + 1))
+        return;
     std::string text = "(";
     text.reserve(2 * n + 2 + n / 40);
     for (std::size_t i = n; i-- > 0;) {
