@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/tests/Unprivileged.h"
 #include "programs/promwright/app/CSADirRead.h"
 #include "programs/promwright/app/Inifile.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -92,16 +93,20 @@ TEST(DirectorySearch, RootFilesFirstExactNamesAndSortedListings)
 
 TEST(DirectorySearch, AnUnreadableFolderIsSkipped)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     Scratch dir;
     const std::string root = dir.File("db");
     Write(root + "/a/Tarkon_A.xdf", "");
     Write(root + "/b/Tarkon_B.xdf", "");
     std::filesystem::permissions(root + "/a", std::filesystem::perms::none);
-    CSADirRead reader;
-    reader.SetDirectory(root);
-    EXPECT_EQ(reader.FindFiles("Tarkon_*.xdf"), std::vector<std::string>{"Tarkon_B.xdf"});
+    // Permission bits do not stop root: as root the search runs as an
+    // ordinary user, to whom only the scratch folder is handed.
+    ASSERT_TRUE(testsupport::GiveToCheckUser(dir.Dir()));
+    const int found = testsupport::RunUnprivileged([&] {
+        CSADirRead reader;
+        reader.SetDirectory(root);
+        return reader.FindFiles("Tarkon_*.xdf") == std::vector<std::string>{"Tarkon_B.xdf"} ? 0 : 1;
+    });
+    EXPECT_EQ(found, 0) << "the search gave another list than Tarkon_B.xdf";
 }
 
 struct LookupCase {
