@@ -25,14 +25,23 @@ std::vector<std::vector<unsigned char>> StructuredRows(int count, int width, uns
     return rows;
 }
 
-std::vector<unsigned char> VondraStream(const std::vector<std::vector<unsigned char>>& rows,
-                                        const std::vector<unsigned char>& codes)
+namespace {
+
+// The frame stream the NARV family shares: header, verify-ID frame of the
+// five reserved or code bytes and the ID's low 20 bits, an FPGA section of
+// data frames of the rows, the closing post amble and the dummy frame.
+std::vector<unsigned char> NarvFamilyStream(const std::vector<std::vector<unsigned char>>& rows,
+                                            const std::vector<unsigned char>& reserved, unsigned long jtagId)
 {
     std::vector<unsigned char> s = {0xFF, 0xF2, 0x00, 0x10, 0x00, 0xFF};
     std::vector<unsigned char> id = {0x5F, 0xFF};
-    id.insert(id.end(), codes.begin(), codes.end());
-    // The reversed ID of VD-64 (0x0D0C0B0A) is 0x50D030B0: its low 20 bits.
-    id.insert(id.end(), {0x00, 0x30, 0xB0});
+    id.insert(id.end(), reserved.begin(), reserved.end());
+    // The bitstream holds the ID bit-reversed.
+    unsigned long reversed = 0;
+    for (int k = 0; k < 32; ++k)
+        reversed |= ((jtagId >> k) & 1ul) << (31 - k);
+    id.insert(id.end(), {static_cast<unsigned char>((reversed >> 16) & 0x0F), static_cast<unsigned char>(reversed >> 8),
+                         static_cast<unsigned char>(reversed)});
     unsigned char sum = 0;
     for (unsigned char b : id)
         sum ^= b;
@@ -54,6 +63,19 @@ std::vector<unsigned char> VondraStream(const std::vector<std::vector<unsigned c
     s.insert(s.end(), {0x3F, 0x00, 0x11, 0x22});
     s.insert(s.end(), 4, 0xFF);
     return s;
+}
+
+} // namespace
+
+std::vector<unsigned char> VondraStream(const std::vector<std::vector<unsigned char>>& rows,
+                                        const std::vector<unsigned char>& codes)
+{
+    return NarvFamilyStream(rows, codes, 0x0D0C0B0A);
+}
+
+std::vector<unsigned char> NarvStream(const std::vector<std::vector<unsigned char>>& rows, unsigned long jtagId)
+{
+    return NarvFamilyStream(rows, {1, 2, 3, 4, 5}, jtagId);
 }
 
 unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes)

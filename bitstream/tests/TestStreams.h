@@ -15,6 +15,9 @@ std::vector<std::vector<unsigned char>> StructuredRows(int count, int width, uns
 // frame.
 std::vector<unsigned char> VondraStream(const std::vector<std::vector<unsigned char>>& rows,
                                         const std::vector<unsigned char>& codes = std::vector<unsigned char>(5, 0x00));
+// A NARV bitstream of the device of the JTAG ID: the same frames as the
+// Vondra one, its verify-ID frame holding five reserved bytes.
+std::vector<unsigned char> NarvStream(const std::vector<std::vector<unsigned char>>& rows, unsigned long jtagId);
 // CRC-16/UMTS computed bit by bit: polynomial 0x8005, start 0, most
 // significant bit first, no reflection, no final XOR.
 unsigned short BitSerialCrc16(const std::vector<unsigned char>& bytes);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPObjectFactory.h"
+#include "bitstream/tests/TestStreams.h"
+#include "devicedb/DeviceInfo.h"
 #include "bitstream/templates/XFPTemplateCipherConfig.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
@@ -25,6 +28,81 @@ using prwtest::Bytes;
 using prwtest::InProcessRun;
 using prwtest::Scratch;
 using Kind = promwright::PromwrightUi::Kind;
+
+// The bytes of a bitstream file after its header comment.
+Bytes DataOf(const std::string& file)
+{
+    XFPBitstreamFile in;
+    EXPECT_GE(in.OpenFile(file.c_str()), 0) << file;
+    std::string text;
+    Bytes comment;
+    in.GetComment(text, &comment);
+    in.SetToBeginningOfData();
+    Bytes data;
+    for (int b = in.GetByte(); b >= 0; b = in.GetByte())
+        data.push_back(static_cast<unsigned char>(b));
+    return data;
+}
+
+long Find(const Bytes& hay, const Bytes& needle)
+{
+    const auto at = std::search(hay.begin(), hay.end(), needle.begin(), needle.end());
+    return at == hay.end() ? -1 : static_cast<long>(at - hay.begin());
+}
+
+// NARV-family headers: dummy, preamble, three length bytes, separator.
+constexpr long kNarvHeader = 6;
+
+bool IsNarvFamily(const std::string& device)
+{
+    return device == "PRV-S1" || device == "PRN-S1";
+}
+
+// A merge input of the device: NARV-family bitstreams from streams of known
+// structure (random fuse data is no NARV frame stream), others from random
+// fuse data.
+std::string MergeInput(const Scratch& dir, const std::string& name, const std::string& device, unsigned seed)
+{
+    if (device == "PRV-S1")
+        return prwtest::StructuredBitstream(dir, name, "PRV-S1", modeltest::VondraStream(modeltest::StructuredRows(12, 64, seed)));
+    if (device == "PRN-S1")
+        return prwtest::StructuredBitstream(
+            dir, name, "PRN-S1",
+            modeltest::NarvStream(modeltest::StructuredRows(3, 8192, seed), prwtest::Device("PRN-S1").GetjtagDeviceID()));
+    return prwtest::MakeBitstream(dir, name, device.c_str(), seed);
+}
+
+// The NARV-family inputs' frames follow in order, unchanged after their
+// headers; a header holds the merged length in bits, or is blanked after
+// another NARV-family input under DOUT; a combine keeps the input's own.
+void ExpectNarvHeaders(const Bytes& image, const std::vector<const char*>& names, const std::vector<std::string>& inputs,
+                       bool combine, bool dout)
+{
+    const unsigned long bits = 8ul * image.size();
+    const Bytes total = {0xFF, 0xF2, static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 8),
+                         static_cast<unsigned char>(bits), 0xFF};
+    long from = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (!IsNarvFamily(names[i]))
+            continue;
+        const Bytes data = DataOf(inputs[i]);
+        ASSERT_GT(static_cast<long>(data.size()), kNarvHeader);
+        const Bytes body(data.begin() + kNarvHeader, data.end());
+        const Bytes rest(image.begin() + from, image.end());
+        const long at = Find(rest, body);
+        ASSERT_GE(at, kNarvHeader) << inputs[i];
+        const Bytes header(rest.begin() + at - kNarvHeader, rest.begin() + at);
+        if (combine)
+            EXPECT_EQ(header, Bytes(data.begin(), data.begin() + kNarvHeader)) << "combine keeps input " << i;
+        else if (dout && i > 0 && IsNarvFamily(names[i - 1]))
+            EXPECT_EQ(header, Bytes(kNarvHeader, 0xFF)) << "DOUT blanks the header of input " << i;
+        else
+            EXPECT_EQ(header, total) << "input " << i << " carries the merged length";
+        from += at + static_cast<long>(body.size());
+        if (i + 1 == inputs.size())
+            EXPECT_EQ(from, static_cast<long>(image.size())) << "the last input ends the image";
+    }
+}
 
 struct MergeCase {
     const char* name;
@@ -50,7 +128,7 @@ TEST_P(Merges, AreTheImageXfpCodecMakesOfTheInputs)
     std::vector<std::string> inputs;
     std::vector<DeviceInfo*> devices;
     for (size_t i = 0; i < c.devices.size(); ++i) {
-        inputs.push_back(prwtest::MakeBitstream(dir, "in" + std::to_string(i) + ".bit", c.devices[i], 30 + i));
+        inputs.push_back(MergeInput(dir, "in" + std::to_string(i) + ".bit", c.devices[i], 30 + static_cast<unsigned>(i)));
         devices.push_back(c.combine ? nullptr : &prwtest::Device(c.devices[i]));
         args.push_back(inputs.back());
     }
@@ -60,6 +138,7 @@ TEST_P(Merges, AreTheImageXfpCodecMakesOfTheInputs)
     prwtest::RunInProcess(run, args, dir);
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
     EXPECT_TRUE(run.ui.Has(Kind::Information, "The file " + dir.File("m.mcs") + " was generated successfully."));
+    EXPECT_EQ(run.ui.Has(Kind::Information, "Vondra Output: QOUT"), !c.dout);
     std::vector<CEncryptionKeyMode> keys;
     const std::string direct = dir.File("direct.mcs");
     ASSERT_GE(XFPObjectFactory::MergeBitstream(devices, inputs, dir.File("direct.log").c_str(), direct.c_str(), nullptr,
@@ -69,13 +148,21 @@ TEST_P(Merges, AreTheImageXfpCodecMakesOfTheInputs)
     const Bytes image = prwtest::SrecImage(dir.File("m.mcs"), "-Intel", dir);
     EXPECT_EQ(prwtest::ObjcopyImage(dir.File("m.mcs"), "ihex", dir), image);
     EXPECT_EQ(prwtest::Hex2BinImage(dir.File("m.mcs"), dir), prwtest::Mirrored(image));
+    // Without -mirror the file holds every byte bit-reversed.
+    ExpectNarvHeaders(prwtest::Mirrored(image), c.devices, inputs, c.combine, c.dout);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Merges,
     ::testing::Values(MergeCase{"RovipRovip", {"PR1-S1", "PR1-S1"}, {}, false, true},
                       MergeCase{"RovipRovip2Rovip", {"PR1-S1", "PR2-S1", "PR1-S2"}, {}, false, true},
-                      MergeCase{"CombineRovipRovip2", {"PR1-S1", "PR2-S1"}, {"-merge_format", "combine"}, true, true}),
+                      MergeCase{"CombineRovipRovip2", {"PR1-S1", "PR2-S1"}, {"-merge_format", "combine"}, true, true},
+                      // "-merge" is a Rovip word: a Rovip first input, then the NARV family.
+                      MergeCase{"RovipVondraNarvDout", {"PR1-S1", "PRV-S1", "PRN-S1"}, {}, false, true},
+                      MergeCase{"RovipVondraNarvQout", {"PR1-S1", "PRV-S1", "PRN-S1"}, {"-vondra_output_pin", "qout"}, false, false},
+                      MergeCase{"RovipNarvNarv", {"PR1-S1", "PRN-S1", "PRN-S1"}, {}, false, true},
+                      MergeCase{"NarvRunsEndAtARovip", {"PR1-S1", "PRN-S1", "PR1-S2", "PRN-S1"}, {}, false, true},
+                      MergeCase{"CombineRovipNarvVondra", {"PR1-S1", "PRN-S1", "PRV-S1"}, {"-merge_format", "combine"}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeSplit, ListsNineNamesTwoGapsAndTheLastAndWritesTheImageInPieces)

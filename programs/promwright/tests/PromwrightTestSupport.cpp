@@ -112,6 +112,25 @@ std::string MakeBitstream(const Scratch& dir, const std::string& name, const cha
     return out;
 }
 
+std::string StructuredBitstream(const Scratch& dir, const std::string& name, const char* device, const Bytes& stream)
+{
+    // NARV models come from files and bytes only: the stream goes through a
+    // file of a bare two-byte header, which XfpCodec writes again with its own.
+    const std::string raw = dir.File("raw-" + name);
+    Bytes file = {0x00, 0xFF};
+    file.insert(file.end(), stream.begin(), stream.end());
+    WriteBytes(raw, file);
+    const std::string out = dir.File(name);
+    const std::string log = dir.File("make.log");
+    EXPECT_EQ(XFPObjectFactory::GenerateBitstreamFile(Device(device), raw.c_str(), log.c_str(), "Bitstream Binary",
+                                                      out.c_str(), "1.0", "Program", false, eCompressLeave,
+                                                      eSecureLeave, eIgnoreIDLeave, nullptr, nullptr),
+              0)
+        << ReadText(log);
+    std::filesystem::remove(raw);
+    return out;
+}
+
 std::string MakeIsc(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
                     const std::string* jedec)
 {

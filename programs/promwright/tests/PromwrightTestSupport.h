@@ -60,6 +60,10 @@ DeviceInfo& Device(const char* codeName);
 std::string MakeBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
                           const char* type = "Bitstream Binary", const char* frequency = nullptr);
 
+// A configuration bitstream of the device written as "Bitstream Binary"
+// from the model XfpCodec builds of a stream of known structure; the path.
+std::string StructuredBitstream(const Scratch& dir, const std::string& name, const char* device, const Bytes& stream);
+
 // An ISC data file of the device from pseudo-random fuse data (fuse array
 // and usercode); as a JEDEC file too when jedec is given. The ISC path.
 std::string MakeIsc(const Scratch& dir, const std::string& name, const char* device, unsigned seed,

@@ -17,24 +17,10 @@ using prwtest::InProcessRun;
 using prwtest::Scratch;
 using Kind = promwright::PromwrightUi::Kind;
 
-// A Vondra bitstream file of the program's database device, written by
-// XfpCodec from a stream of known structure.
+// A Vondra bitstream file of the program's database device.
 std::string VondraBitstream(const Scratch& dir, const std::string& name, unsigned seed)
 {
-    DeviceInfo& d = prwtest::Device("PRV-S1");
-    BLog log(dir.File("v.log").c_str(), "a");
-    XFPBitstreamModel model;
-    EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, d, log,
-                                                           modeltest::VondraStream(modeltest::StructuredRows(12, 64, seed))),
-              0);
-    SvpData data;
-    EXPECT_TRUE(model.GetSvpData(data));
-    const std::string out = dir.File(name);
-    EXPECT_EQ(XFPObjectFactory::GenerateBitstreamFile(d, data, dir.File("v.log").c_str(), "Bitstream Binary",
-                                                      out.c_str(), "1.0", "Program", false, eCompressLeave,
-                                                      eSecureLeave, eIgnoreIDLeave, nullptr, nullptr),
-              0);
-    return out;
+    return prwtest::StructuredBitstream(dir, name, "PRV-S1", modeltest::VondraStream(modeltest::StructuredRows(12, 64, seed)));
 }
 
 bool ReadBack(XFPBitstreamModel& model, const std::string& file)
