@@ -210,6 +210,8 @@ private:
     void ShowKeyButtonFor(const std::string& operation);
     void EnableIscControls(bool enabled);
     bool LookUpPanelDevice();
+    // What the encryption key dialog opens with, from the panel's key copy.
+    engine::EncryptionKeyPreset EncryptionPreset(bool dunor);
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);
     void Report(const std::string& text);

@@ -1,6 +1,9 @@
 // The configuration check before a run: the panel's fields into the device
 // and Kestrad's own rules, then the engine's check and chain verification.
 
+#include <algorithm>
+#include <cctype>
+
 #include "base/Blanks.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -11,6 +14,7 @@
 #include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 
@@ -27,6 +31,15 @@ bool RunsWithoutDataFile(const char* op)
            IsMDRInst(op) == 1;
 }
 
+// A read action writes the output ISC file.
+bool IsReadAction(const char* op)
+{
+    std::string name(bkit::TrimSpace(Text(op)));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name.find("read") != std::string::npos;
+}
+
 } // namespace
 
 int CDeviceSetupPanel::CheckConfiguration()
@@ -39,6 +52,15 @@ int CDeviceSetupPanel::CheckConfiguration()
             // The BSDL field is the device's file: an emptied field is no file.
             m_strDataFile = std::string(bkit::TrimSpace(m_view[kestrad::kBsdlFile].text));
             device->SetBSDLFilename(m_strDataFile.c_str());
+            const std::string output(bkit::TrimSpace(m_view[kestrad::kIscOutputFile].text));
+            if (!m_strDataFile.empty() && !output.empty()) {
+                device->SetISCOutputDataFilename(output.c_str());
+                if (IsReadAction(device->GetOperation()) && IsFileReadable(output.c_str()) &&
+                    !DisplayYesNoBox(m_context, output + "\r\nThis file already exists.\r\nOverwrite existing file?")) {
+                    DisplayMessage(m_context, std::string(kStart) + kUnsuccessful);
+                    return 0;
+                }
+            }
         } else {
             m_strDataFile = std::string(bkit::TrimSpace(m_view[kestrad::kDataFile].text));
             if (!m_view.operations.Selected().empty())

@@ -52,6 +52,8 @@ engine::CheckTexts KestradCheckTexts()
     t.data.reasonFrame = "\r\n\t%s\r\n";
     t.data.bitCountFrame = "\r\nFile %s: is invalid for this device.\r\n";
     t.data.iscFileFrame = "\r\nFile %s:\r\n%s\r\n";
+    t.data.iscNoReleaseFrame = "\r\n\tFile %s: %s\r\n";
+    t.data.iscNoRelease = "is invalid.";
     t.data.iscEntityFrame = "\r\nFile %s:\r\n%s\r\n";
     t.data.iscReadFrame = "\r\nFile %s:\r\n%s\r\n";
     t.data.iscInvalid = "ISC data file is invalid.";

@@ -11,6 +11,7 @@
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/engine/KeyEntry.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/KeyFiles.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
@@ -21,7 +22,18 @@ using kestrad::Text;
 namespace {
 
 constexpr std::size_t kProtectKeyBytes = 8;
+constexpr std::size_t kSecurityKeyBytes = 16;
 constexpr int kEraseFeatureRow = 5;
+constexpr int kKeyFuses = 2;
+// Shown for key-fuse operations until the user has a key of his own.
+constexpr const char* kDefaultSecurityKey = "7E19C0A4B3F25D68E9A1074BC6D382F5";
+
+// Operations that lock the key: the dialog opens with the lock confirmed.
+bool LocksTheKey(const std::string& op)
+{
+    return op == "Manufacturing Program Lock Fuses" || op == "Manufacturing Program dummy Lock Fuses" ||
+           op == "Security Program Key Lock";
+}
 
 } // namespace
 
@@ -59,8 +71,14 @@ void CDeviceSetupPanel::SetupSecurityKeys()
 {
     if (!LookUpPanelDevice())
         return;
+    engine::ProtectKeyPreset preset;
+    if (m_pSecurityOption && !Text(m_pSecurityOption->GetProtectKey()).empty()) {
+        preset.display = m_pSecurityOption->GetSecurityKeyDisplay();
+        // The stored form is the typed key reversed; reversing again gives it back.
+        preset.key = tarkon::StoredKeyForm(Text(m_pSecurityOption->GetProtectKey()), kProtectKeyBytes, false);
+    }
     const std::optional<engine::ProtectKeyEntry> entry =
-        m_ui->KeyDialogs().FlashProtectKey(m_strDeviceName, m_strOperation);
+        m_ui->KeyDialogs().FlashProtectKey(m_strDeviceName, m_strOperation, preset);
     // An empty key is no key: its stored all-zero form would be programmed.
     if (!entry || entry->key.empty())
         return;
@@ -110,7 +128,7 @@ void CDeviceSetupPanel::EditEncryptionKeys()
     if (protectFamily && IsOperationNeedFlashProtect(op))
         SetupSecurityKeys();
     const std::optional<engine::EncryptionKeyEntry> entry =
-        m_ui->KeyDialogs().EncryptionKey(m_strDeviceName, m_strOperation);
+        m_ui->KeyDialogs().EncryptionKey(m_strDeviceName, m_strOperation, EncryptionPreset(dunor));
     if (!entry || entry->key.empty())
         return;
     std::string protectKey;
@@ -130,4 +148,40 @@ void CDeviceSetupPanel::EditEncryptionKeys()
         device->GetDeviceOption()->SetSecurityOption(m_pSecurityOption.get());
         SetModified(true);
     }
+}
+
+engine::EncryptionKeyPreset CDeviceSetupPanel::EncryptionPreset(bool dunor)
+{
+    engine::EncryptionKeyPreset preset;
+    const SecurityOption* option = m_pSecurityOption.get();
+    if (option) {
+        preset.display = option->GetSecurityKeyDisplay();
+        preset.lock = option->GetSecurityLock();
+        std::string fromFile;
+        if (!Text(option->GetBEKFileName()).empty()) {
+            const DeviceList* db = m_context.g_pDeviceList.get();
+            DeviceInfo* info = db ? db->GetDeviceWithCodeName(m_strDeviceName.c_str()) : nullptr;
+            std::string copy;
+            int version = 0;
+            if (LoadEncryptionKeyFile(m_context, option->GetBEKFileName(), option->GetBEKFilePassword(), info,
+                                      fromFile, copy, &version) < 0)
+                fromFile.clear();
+        }
+        if (!fromFile.empty())
+            preset.key = fromFile;
+        else if (!Text(option->GetOriginalSecurityKey()).empty())
+            preset.key = Text(option->GetOriginalSecurityKey());
+        else if (!dunor && !Text(option->GetSecurityKey()).empty())
+            // A Dunor key may be stored as its last round key, which cannot be shown again.
+            preset.key = tarkon::StoredKeyForm(Text(option->GetSecurityKey()), kSecurityKeyBytes, false);
+    } else if (IsSecurityInst(m_strOperation.c_str()) == kKeyFuses) {
+        preset.display = 1;
+        preset.key = kDefaultSecurityKey;
+        preset.defaultKey = true;
+    }
+    if (LocksTheKey(m_strOperation)) {
+        preset.lock = true;
+        preset.lockConfirmation = "yes";
+    }
+    return preset;
 }

@@ -34,6 +34,9 @@ struct DataCheckTexts {
     const char* reasonFrame = "%s\r\n";
     const char* bitCountFrame = "File %s: is invalid for this device.\r\n";
     const char* iscFileFrame = "File %s\r\n\t%s\r\n";
+    // An ISC file for a family without an ISC release.
+    const char* iscNoReleaseFrame = "File %s: %s\r\n";
+    const char* iscNoRelease = "Data File invalid.";
     const char* iscEntityFrame = "File %s:\r\n %s\r\n";
     const char* iscReadFrame = "File %s: %s\r\n";
     const char* iscInvalid = "ISC Data File is invalid.";

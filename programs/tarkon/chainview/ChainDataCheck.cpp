@@ -440,7 +440,7 @@ int CMyListView::CheckIscFile(XcfChainDev* device, const std::string& path)
 {
     const DeviceList* db = m_context.g_pDeviceList.get();
     if (!db || db->GetISCReleasewfamilyName(device->GetFamily()) == 0)
-        return DataFileRefusal(Format("File %s: %s\r\n", path, "Data File invalid."), -1);
+        return DataFileRefusal(Format(m_dataTexts->iscNoReleaseFrame, path, m_dataTexts->iscNoRelease), -1);
     const FileState state = StateOf(path);
     if (state == FileState::Missing)
         return DataFileRefusal(Format(m_dataTexts->iscFileFrame, path, "ISC data file cannot be found."), -1);

@@ -126,6 +126,22 @@ struct EncryptionKeyEntry {
     std::string keyFilePassword;
 };
 
+// What a key dialog shows when it opens. An empty key leaves the dialog's
+// own; a key fills both the key and the re-entered key.
+struct ProtectKeyPreset {
+    std::string key;
+    std::optional<int> display;
+};
+
+struct EncryptionKeyPreset {
+    std::string key;
+    std::optional<int> display;
+    bool lock = false;
+    // The built-in default key is shown.
+    bool defaultKey = false;
+    std::string lockConfirmation;
+};
+
 // The key dialogs that only a window can show. None: the dialog was not
 // closed with its OK button.
 class KeyDialogs {
@@ -135,6 +151,20 @@ public:
     virtual std::optional<ProtectKeyEntry> FlashProtectKey(const std::string& device, const std::string& operation) = 0;
     virtual std::optional<EncryptionKeyEntry> EncryptionKey(const std::string& device,
                                                             const std::string& operation) = 0;
+    // The same dialogs opened with what they show first; a dialog that
+    // shows no presets opens as above.
+    virtual std::optional<ProtectKeyEntry> FlashProtectKey(const std::string& device, const std::string& operation,
+                                                           const ProtectKeyPreset& preset)
+    {
+        (void)preset;
+        return FlashProtectKey(device, operation);
+    }
+    virtual std::optional<EncryptionKeyEntry> EncryptionKey(const std::string& device, const std::string& operation,
+                                                            const EncryptionKeyPreset& preset)
+    {
+        (void)preset;
+        return EncryptionKey(device, operation);
+    }
 };
 
 // The command line shows no dialog: keys come only from its options.

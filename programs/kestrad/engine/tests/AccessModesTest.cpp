@@ -207,6 +207,20 @@ public:
     {
         return encryption;
     }
+    std::optional<engine::ProtectKeyEntry> FlashProtectKey(const std::string&, const std::string&,
+                                                           const engine::ProtectKeyPreset& preset) override
+    {
+        protectPreset = preset;
+        return protect;
+    }
+    std::optional<engine::EncryptionKeyEntry> EncryptionKey(const std::string&, const std::string&,
+                                                            const engine::EncryptionKeyPreset& preset) override
+    {
+        encryptionPreset = preset;
+        return encryption;
+    }
+    engine::ProtectKeyPreset protectPreset;
+    engine::EncryptionKeyPreset encryptionPreset;
     std::optional<int> featureRow;
     std::optional<engine::ProtectKeyEntry> protect;
     std::optional<engine::EncryptionKeyEntry> encryption;
@@ -218,15 +232,23 @@ public:
     ScriptedKeys keys;
 };
 
-TEST(PanelKeys, AProtectionKeyIsStoredReversedAndGivenToTheDevice)
-{
+// A panel on sf256 whose key dialogs answer from a script.
+class KeyPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(p.loaded, 0);
+        panel.OnInitDialog();
+        panel.View()[kestrad::kDeviceName].text = "sf256";
+        panel.OnDeviceChanged();
+    }
     kestradtest::Panel p;
-    ASSERT_EQ(p.loaded, 0);
     KeyUi ui;
-    CDeviceSetupPanel panel(p.shell.context, &ui, &p.hardware);
-    panel.OnInitDialog();
-    panel.View()[kestrad::kDeviceName].text = "sf256";
-    panel.OnDeviceChanged();
+    CDeviceSetupPanel panel{p.shell.context, &ui, &p.hardware};
+};
+
+TEST_F(KeyPanel, AProtectionKeyIsStoredReversedAndGivenToTheDevice)
+{
     ui.keys.protect = engine::ProtectKeyEntry{"0123456789ABCDEF", 1};
     panel.SetupSecurityKeys();
     ASSERT_TRUE(panel.m_pSecurityOption);
@@ -235,6 +257,58 @@ TEST(PanelKeys, AProtectionKeyIsStoredReversedAndGivenToTheDevice)
     const SecurityOption* stored = panel.Project()->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
+}
+
+// The dialogs open with the key already held, as the user typed it.
+TEST_F(KeyPanel, TheDialogsOpenWithTheHeldKeyOrTheOperationsPresets)
+{
+    const auto use = [&](const char* op) {
+        panel.View().operations.selected = -1;
+        panel.View()[kestrad::kOperationList].text = op;
+    };
+
+    panel.SetupSecurityKeys();
+    EXPECT_EQ(ui.keys.protectPreset.key, "");
+    EXPECT_FALSE(ui.keys.protectPreset.display);
+    ui.keys.protect = engine::ProtectKeyEntry{"0123456789ABCDEF", 1};
+    panel.SetupSecurityKeys();
+    panel.SetupSecurityKeys();
+    EXPECT_EQ(ui.keys.protectPreset.key, "0123456789ABCDEF");
+    EXPECT_EQ(ui.keys.protectPreset.display, 1);
+
+    struct Case {
+        const char* operation;
+        bool fresh; // no key held
+        std::string key;
+        bool lock;
+        bool defaultKey;
+        const char* confirmation;
+    };
+    const std::string typed = "00112233445566778899AABBCCDDEEFF";
+    const Case cases[] = {
+        {"Program Key Fuses with Hashing OFF", true, "7E19C0A4B3F25D68E9A1074BC6D382F5", false, true, ""},
+        {"Security Program Encryption Key", true, "", false, false, ""},
+        {"Security Program Key Lock", true, "", true, false, "yes"},
+        {"Security Program Encryption Key", false, typed, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        if (c.fresh)
+            panel.m_pSecurityOption.reset();
+        use(c.operation);
+        ui.keys.encryption = engine::EncryptionKeyEntry{typed, 0, 0, 0, "", ""};
+        panel.EditEncryptionKeys();
+        if (!c.fresh) {
+            // Asked once more with the key now held.
+            panel.EditEncryptionKeys();
+        }
+        const engine::EncryptionKeyPreset& got = ui.keys.encryptionPreset;
+        EXPECT_EQ(got.key, c.key);
+        EXPECT_EQ(got.lock, c.lock);
+        EXPECT_EQ(got.defaultKey, c.defaultKey);
+        EXPECT_EQ(got.lockConfirmation, c.confirmation);
+        EXPECT_EQ(got.display.has_value(), c.defaultKey || !c.fresh);
+    }
 }
 
 TEST(PanelKeys, ACancelledKeyDialogChangesNothing)

@@ -59,7 +59,6 @@ struct RefusalCase {
 
 const RefusalCase refusals[] = {
     {"MissingJedec", "none.jed", "cannot be found"},
-    {"IscForAFamilyWithoutIsc", "none.isc", "Data File invalid."},
     {"MissingBitstream", "none.bit", "cannot be found"},
 };
 
@@ -106,6 +105,8 @@ TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
          "File %s\r\nThe OTP (one time programmable) option is enabled.\r\nSelect the corresponding operation in "
          "the Advanced Security Production Programming Mode.\r\n"},
         {"missing.bit", "", "\r\n\tData file cannot be found.\r\n"},
+        // The family's ISC release is asked for before the file itself.
+        {"missing.isc", "", "\r\n\tFile %s: is invalid.\r\n"},
         {"folder.rbt", "-", "\r\n\tFile name given is a directory.\r\n"},
     };
     for (const Case& k : cases) {

@@ -335,6 +335,42 @@ TEST_F(KestradRun, AnIeee1532DeviceWithoutBsdlFileFailsTheCheckInKestradsWords)
     EXPECT_EQ(p.Pane().find("Unsuccessful"), std::string::npos) << p.Pane();
 }
 
+// A read action would write over the output ISC file: the user is asked
+// first, and No fails the check before the cable is touched.
+TEST_F(KestradRun, AnIeee1532ReadActionAsksBeforeOverwritingItsOutputFile)
+{
+    const std::string output = p.shell.folder.File("out.isc");
+    shelltest::WriteText(output, "kept");
+    struct Case {
+        const char* operation;
+        bool exists;
+        bool asked;
+    };
+    const Case cases[] = {{" Read ", true, true}, {"PROGRAM", true, false}, {"READ", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        kestradtest::Panel q;
+        q.Choose("JTAG-ISC");
+        q.panel->View()[kestrad::kBsdlFile].text = std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.bsd";
+        q.panel->OnUpdateBsdlFile();
+        const std::string path = c.exists ? output : q.shell.folder.File("none.isc");
+        q.panel->View()[kestrad::kIscOutputFile].text = path;
+        XcfChainDev* device = q.panel->Project()->GetChain(0)->GetDevice(0);
+        device->SetOperation(c.operation);
+        q.shell.ui.answers = {0};
+        const int rc = q.panel->CheckConfiguration();
+        EXPECT_EQ(std::string(device->GetISCOutputDataFile()), path);
+        const auto asked = q.shell.ui.Texts("yesno");
+        const std::string question = path + "\r\nThis file already exists.\r\nOverwrite existing file?";
+        EXPECT_EQ(std::find(asked.begin(), asked.end(), question) != asked.end(), c.asked) << q.Pane();
+        if (c.asked) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_NE(q.Pane().find("\r\nCheck configuration setup: Unsuccessful.\r\n"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(shelltest::ReadText(output), "kept");
+}
+
 TEST_F(KestradRun, AutoScanTakesTheBoardsDevice)
 {
     XcfProject* before = p.panel->Project();
