@@ -14,6 +14,7 @@
 #include "programs/tarkon/shell/data/KeyFiles.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 
@@ -25,7 +26,8 @@ constexpr std::size_t kProtectKeyBytes = 8;
 constexpr std::size_t kSecurityKeyBytes = 16;
 constexpr int kEraseFeatureRow = 5;
 constexpr int kKeyFuses = 2;
-// Shown for key-fuse operations until the user has a key of his own.
+// Shown for key-fuse operations until the user has a key of his own; a
+// setting ("Encryption", "Default Security Key"), this value when unset.
 constexpr const char* kDefaultSecurityKey = "7E19C0A4B3F25D68E9A1074BC6D382F5";
 
 // Operations that lock the key: the dialog opens with the lock confirmed.
@@ -176,7 +178,8 @@ engine::EncryptionKeyPreset CDeviceSetupPanel::EncryptionPreset(bool dunor)
             preset.key = tarkon::StoredKeyForm(Text(option->GetSecurityKey()), kSecurityKeyBytes, false);
     } else if (IsSecurityInst(m_strOperation.c_str()) == kKeyFuses) {
         preset.display = 1;
-        preset.key = kDefaultSecurityKey;
+        const std::string configured = tarkon::ReadSetting(m_context, "Encryption", "Default Security Key");
+        preset.key = configured.empty() ? std::string(kDefaultSecurityKey) : configured;
         preset.defaultKey = true;
     }
     if (LocksTheKey(m_strOperation)) {

@@ -11,6 +11,7 @@
 #include "chain/XcfDevOption.h"
 #include "programs/kestrad/engine/AccessModes.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace {
 
@@ -309,6 +310,19 @@ TEST_F(KeyPanel, TheDialogsOpenWithTheHeldKeyOrTheOperationsPresets)
         EXPECT_EQ(got.lockConfirmation, c.confirmation);
         EXPECT_EQ(got.display.has_value(), c.defaultKey || !c.fresh);
     }
+}
+
+// The default key is a setting; unset, it is the value the table above shows.
+TEST_F(KeyPanel, TheDefaultKeyOfKeyFuseOperationsIsASetting)
+{
+    tarkon::WriteSetting(p.shell.context, "Encryption", "Default Security Key", "00112233445566778899AABBCCDDEEFF");
+    panel.m_pSecurityOption.reset();
+    panel.View().operations.selected = -1;
+    panel.View()[kestrad::kOperationList].text = "Program Key Fuses with Hashing OFF";
+    ui.keys.encryption = engine::EncryptionKeyEntry{"00112233445566778899AABBCCDDEEFF", 0, 0, 0, "", ""};
+    panel.EditEncryptionKeys();
+    EXPECT_EQ(ui.keys.encryptionPreset.key, "00112233445566778899AABBCCDDEEFF");
+    EXPECT_TRUE(ui.keys.encryptionPreset.defaultKey);
 }
 
 TEST(PanelKeys, ACancelledKeyDialogChangesNothing)
