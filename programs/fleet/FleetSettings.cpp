@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/OwnPath.h"
 #include "platform/system/Settings.h"
 #include "programs/fleet/FleetCables.h"
 #include "programs/fleet/FleetOutput.h"
@@ -47,9 +48,8 @@ std::string DefaultLog(const StartPlaces& places)
 StartPlaces StartPlaces::ForProcess(const char* argv0)
 {
     StartPlaces p;
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    p.exePath = !ec ? self.string() : std::string(argv0 ? argv0 : "");
+    const std::string self = platform::OwnExecutablePath();
+    p.exePath = !self.empty() ? self : std::string(argv0 ? argv0 : "");
     p.profilePath = platform::Settings::UserFile("tarkon_fleet.ini");
     p.registryPath = platform::Settings::UserFile("Registry.ini");
     const std::string state = platform::Settings::StateDirectory();

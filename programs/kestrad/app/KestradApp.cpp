@@ -10,6 +10,7 @@
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
+#include "platform/system/OwnPath.h"
 #include "platform/system/Settings.h"
 #include "platform/system/StopSignals.h"
 #include "programs/kestrad/app/KestradSinks.h"
@@ -33,16 +34,6 @@ constexpr int kExitNotApplied = -20;
 constexpr const char* kWindowModeText =
     "This build of kestrad has no windows. Run it with a project on the command line "
     "(kestrad -help shows how).\n";
-
-std::string ReadOwnPath()
-{
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0)
-        return std::string();
-    path.resize(static_cast<std::size_t>(n));
-    return path;
-}
 
 bool Exists(const std::string& path)
 {
@@ -84,7 +75,7 @@ int CKestradApp::Fatal(const std::string& text, int code)
 
 void CKestradApp::FixProgramDirectory()
 {
-    const std::string path = m_programPath.empty() ? ReadOwnPath() : m_programPath;
+    const std::string path = m_programPath.empty() ? platform::OwnExecutablePath() : m_programPath;
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         std::error_code ec;

@@ -9,6 +9,7 @@
 #include "base/BFile.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
+#include "platform/system/OwnPath.h"
 #include "platform/system/PrivateTempFolder.h"
 #include "platform/system/Settings.h"
 #include "programs/promwright/app/ExitCodes.h"
@@ -61,11 +62,10 @@ int LoadDatabase(PromwrightMainWindow& w)
 
 std::string ProgramDirectory()
 {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty())
+    const std::string exe = platform::OwnExecutablePath();
+    if (exe.empty())
         return ".";
-    return exe.parent_path().string();
+    return std::filesystem::path(exe).parent_path().string();
 }
 
 std::string DefaultIniFile()

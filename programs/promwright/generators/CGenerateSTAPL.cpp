@@ -254,15 +254,7 @@ int CGenerateSTAPL::WriteSTAPLFile(const std::string& algorithm, const std::stri
 
     SvpRunner runner;
     SvpPort port;
-    runner.SetSvpPort(&port);
-    int rc = runner.Initialize(m_owner->GetStartDirectory().c_str());
-    if (rc >= 0) {
-        const std::string scratch = platform::PrivateTempFolder() + "/pins.svf";
-        runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
-        rc = runner.LoadSVPFile(algorithm.c_str());
-        runner.WriteSVF(0, false, false, nullptr, nullptr, false);
-        RemoveFile(scratch);
-    }
+    int rc = LoadAlgorithmFile(runner, port, m_owner->GetStartDirectory(), algorithm);
     if (rc >= 0) {
         runner.SetExternalSVPData(m_data.get());
         if (n == 0) {

@@ -188,17 +188,7 @@ int CGenerateSVF::WriteSVFFile(const std::string& algorithm, const std::string& 
 {
     SvpRunner runner;
     SvpPort port;
-    runner.SetSvpPort(&port);
-    int rc = runner.Initialize(m_owner->GetStartDirectory().c_str());
-    if (rc >= 0) {
-        // Loading sets the algorithm's pin levels, meant for a cable; a file
-        // generation drives none, so they go to a scratch file.
-        const std::string scratch = platform::PrivateTempFolder() + "/pins.svf";
-        runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
-        rc = runner.LoadSVPFile(algorithm.c_str());
-        runner.WriteSVF(0, false, false, nullptr, nullptr, false);
-        RemoveFile(scratch);
-    }
+    int rc = LoadAlgorithmFile(runner, port, m_owner->GetStartDirectory(), algorithm);
     if (rc >= 0) {
         runner.SetExternalSVPData(m_data.get());
         const bool revC = m_revC && m_revC->IsOn();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "algorithm/SvpPort.h"
 #include "algorithm/SvpReader.h"
 #include "algorithm/runner/SvpRunner.h"
 #include "base/ErrorHandler.h"
@@ -14,6 +15,7 @@
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
+#include "platform/system/PrivateTempFolder.h"
 #include "programs/promwright/app/CSADirRead.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/MessageSinks.h"
@@ -168,6 +170,22 @@ int PrepareIniErase(PromwrightMainWindow& window, DeviceInfo& device, const char
     }
     operation = "Program Only";
     return 0;
+}
+
+int LoadAlgorithmFile(SvpRunner& runner, SvpPort& port, const std::string& startDirectory,
+                      const std::string& algorithm)
+{
+    runner.SetSvpPort(&port);
+    int rc = runner.Initialize(startDirectory.c_str());
+    if (rc < 0)
+        return rc;
+    const std::string scratch = platform::PrivateTempFolder() + "/pins.svf";
+    runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
+    rc = runner.LoadSVPFile(algorithm.c_str());
+    runner.WriteSVF(0, false, false, nullptr, nullptr, false);
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    return rc;
 }
 
 void ReportProcessorErrors(SvpRunner& runner)

@@ -8,6 +8,7 @@
 class DeviceInfo;
 class PromwrightMainWindow;
 class SvpData;
+class SvpPort;
 class SvpRunner;
 
 // What the SVF and STAPL generators share: one device's algorithm file
@@ -38,6 +39,12 @@ int ReadDataFile(PromwrightMainWindow& window, const std::string& path, DeviceIn
 // not apply; negative after the reason was warned.
 int PrepareIniErase(PromwrightMainWindow& window, DeviceInfo& device, const char* packageType, std::string& operation,
                     std::unique_ptr<SvpData>& data);
+// Starts the processor (its port set) in the start directory and loads the
+// algorithm file; the processor's result (negative on failure). Loading sets
+// the algorithm's pin levels, meant for a cable; a file generation drives
+// none, so they go to a scratch file in the private folder.
+int LoadAlgorithmFile(SvpRunner& runner, SvpPort& port, const std::string& startDirectory,
+                      const std::string& algorithm);
 // The processor's error texts: all but the last to the log, the last warned.
 void ReportProcessorErrors(SvpRunner& runner);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cable/CableLink.h"
+#include "platform/system/OwnPath.h"
 #include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -45,16 +46,6 @@ std::string LaunchStamp()
     return std::string(stamp) + " Version:   " + kProgramVersion;
 }
 
-std::string ReadOwnPath()
-{
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0)
-        return std::string();
-    path.resize(static_cast<std::size_t>(n));
-    return path;
-}
-
 bool Exists(const std::string& path)
 {
     std::error_code ec;
@@ -81,7 +72,7 @@ int CTarkonApp::Fatal(const std::string& text, int code)
 // The program's folder is the folder of the program file, as it stands.
 int CTarkonApp::FixProgramDirectory()
 {
-    const std::string path = m_programPath.empty() ? ReadOwnPath() : m_programPath;
+    const std::string path = m_programPath.empty() ? platform::OwnExecutablePath() : m_programPath;
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         std::error_code ec;
