@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <map>
 #include <string_view>
 
@@ -350,6 +351,19 @@ SystemSources ReadSystemSources()
 
 namespace {
 
+// The makers other than Intel and AMD, named by their CPUID vendor text;
+// empty for any other.
+std::string OtherVendorName(const std::string& vendor)
+{
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"CyrixInstead", "Cyrix Corp."}, {"NexGenDriven", "NexGen Inc."}, {"CentaurHauls", "VIA (IDT/Centaur)"},
+        {"RiseRiseRise", "Rise"},        {"UMC UMC UMC ", "United Microelectronics Corp."}};
+    for (const auto& [id, name] : kNames)
+        if (vendor == id)
+            return name;
+    return std::string();
+}
+
 template <typename WithRate>
 std::string PortToolProcessorText(const SystemSources& s, const WithRate& withRate)
 {
@@ -370,16 +384,8 @@ std::string PortToolProcessorText(const SystemSources& s, const WithRate& withRa
         text = std::string("Intel(R) ") + PortToolIntelName(s.family, s.model, s.processorType);
     else if (vendor == "AuthenticAMD")
         text = std::string("AMD ") + (s.family >= 4 && s.family <= 6 ? AmdName(s.family, s.model, true) : "Processor ");
-    else if (vendor == "CyrixInstead")
-        text = "Cyrix Corp.";
-    else if (vendor == "NexGenDriven")
-        text = "NexGen Inc.";
-    else if (vendor == "CentaurHauls")
-        text = "VIA (IDT/Centaur)";
-    else if (vendor == "RiseRiseRise")
-        text = "Rise";
-    else if (vendor == "UMC UMC UMC ")
-        text = "United Microelectronics Corp.";
+    else if (const std::string other = OtherVendorName(vendor); !other.empty())
+        text = other;
     if (s.processorKeyOpens && s.megahertz)
         text += " CPU " + std::to_string(*s.megahertz) + " MHz";
     return text;
@@ -415,16 +421,8 @@ std::string ProcessorText(const SystemSources& s, ProcessorTextForm form)
         text = std::string(log ? " " : "") + "Intel(R) " + IntelName(s.family, s.model, s.processorType);
     else if (vendor == "AuthenticAMD")
         text = std::string(log ? " " : "") + "AMD " + AmdName(s.family, s.model, !log);
-    else if (vendor == "CyrixInstead")
-        text = "Cyrix Corp.";
-    else if (vendor == "NexGenDriven")
-        text = "NexGen Inc.";
-    else if (vendor == "CentaurHauls")
-        text = "VIA (IDT/Centaur)";
-    else if (vendor == "RiseRiseRise")
-        text = "Rise";
-    else if (vendor == "UMC UMC UMC ")
-        text = "United Microelectronics Corp.";
+    else if (const std::string other = OtherVendorName(vendor); !other.empty())
+        text = other;
     if (s.processorKeyOpens && s.megahertz)
         text += " " + std::to_string(*s.megahertz) + "MHz";
     return text;
