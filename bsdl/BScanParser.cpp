@@ -9,6 +9,7 @@
 
 #include "bsdl/BsdlText.h"
 #include "bsdl/PinMapString.h"
+#include "platform/system/OwnPath.h"
 
 using bsdl::Statement;
 
@@ -19,9 +20,8 @@ constexpr const char* kErrorListName = "ErrorList.txt";
 // The folder of the running program, where its run-time files are installed.
 std::string ProgramDirectory()
 {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
+    const std::string exe = platform::OwnExecutablePath();
+    return exe.empty() ? std::string() : std::filesystem::path(exe).parent_path().string();
 }
 
 // The catalogue message with its first "%d" replaced by the line and the

@@ -1,10 +1,10 @@
 #include "rules/PartLists.h"
 
-#include <unistd.h>
 
 #include "base/BFile.h"
 #include "base/Blanks.h"
 #include "devicedb/TextLists.h"
+#include "platform/system/OwnPath.h"
 
 namespace rules {
 
@@ -57,12 +57,10 @@ bool PartLists::Contains(std::string_view list, const char* name) const
 
 std::string PartLists::InstalledPath()
 {
-    std::string exe(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= exe.size())
-        return "PartLists.txt";
-    exe.resize(static_cast<std::size_t>(n));
+    const std::string exe = platform::OwnExecutablePath();
     const std::size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return "PartLists.txt";
     return exe.substr(0, slash + 1) + "PartLists.txt";
 }
 

@@ -1,24 +1,18 @@
 // qordriverinstl without its window: runs "All Drivers" and prints what
 // each step found. Options: /s or /us (first), --rules-dir DIR.
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/system/OwnPath.h"
 #include "programs/drivertools/DriverChecks.h"
 
 namespace {
 
 std::string ProgramDir()
 {
-    std::vector<char> path(PATH_MAX + 1, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
-    if (n <= 0)
-        return ".";
-    const std::string exe(path.data(), static_cast<std::size_t>(n));
+    const std::string exe = platform::OwnExecutablePath();
     const std::size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "." : exe.substr(0, slash);
 }

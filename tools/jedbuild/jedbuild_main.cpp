@@ -5,15 +5,17 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/system/OwnPath.h"
 #include "tools/jedbuild/JedBuild.h"
 
 int main(int argc, char** argv)
 {
     // The support files and the database stand beside the program itself.
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string self = platform::OwnExecutablePath();
     jedbuild::Environment env;
-    env.programDir = ec ? std::filesystem::current_path(ec).string() : self.parent_path().string();
+    std::error_code ec;
+    env.programDir = self.empty() ? std::filesystem::current_path(ec).string()
+                                  : std::filesystem::path(self).parent_path().string();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return jedbuild::Run(args, env);
 }
