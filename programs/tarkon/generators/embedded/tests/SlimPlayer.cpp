@@ -130,13 +130,11 @@ std::vector<unsigned char> ReadBytes(const std::string& path)
 }
 
 Played PlaySlim(const std::string& algoFile, const std::string& dataFile, const std::string& boardFile,
-                const nlohmann::json& faults)
+                const nlohmann::json& faults, bool rereadRows)
 {
     Played p;
-    // The verify of a program-and-verify operation compares with the rows
-    // its program part wrote: the player reads them once more.
     std::vector<unsigned char> data = ReadBytes(dataFile);
-    if (!data.empty())
+    if (rereadRows && !data.empty())
         data.insert(data.end(), data.begin() + 1, data.end());
     p.listing = svptest::DecodeEmbedded(svptest::Embedded::Slim, ReadBytes(algoFile), data, 8, true);
     if (!p.listing.empty() && p.listing.back().rfind("ERROR", 0) == 0) {

@@ -21,11 +21,12 @@ struct Played {
 // board cannot be driven by.
 bool ListingToSvf(const std::vector<std::string>& listing, std::string& svf, std::string& error);
 
-// Plays the pair of one device block on the board file of sim/boards/
-// (faults added when given). The verify of a program-and-verify operation
-// reads the rows its program part took from the data file once more.
+// Plays the pair on the board file of sim/boards/ (faults added when
+// given). rereadRows: the pair is one device's program-and-verify, whose
+// verify reads the rows its program part took from the data file once
+// more (a turbo stream carries the verify's rows of its own).
 Played PlaySlim(const std::string& algoFile, const std::string& dataFile, const std::string& boardFile,
-                const nlohmann::json& faults = nullptr);
+                const nlohmann::json& faults = nullptr, bool rereadRows = true);
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
 

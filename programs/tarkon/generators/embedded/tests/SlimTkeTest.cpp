@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,12 +107,17 @@ protected:
         std::string text = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\" >\n"
                            "<qorXCF version=\"18.0.2\">\n<Chain>\n<Comm>JTAG</Comm>\n";
         for (size_t i = 0; i < operations.size(); ++i) {
-            text += "<Device><Pos>" + std::to_string(i + 1) + "</Pos><Ref>F" + std::to_string(i + 1) +
-                    "</Ref><Vendor>Tarkon</Vendor><Family>SimFuse</Family><Name>sf256</Name>"
-                    "<IDCode>0x3C7E2EFB</IDCode><Package>SIM8</Package><PON>SF256-SIM8</PON>"
-                    "<Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen>"
-                    "<BScanVal>0</BScanVal></Bypass><File>" + kSource + "/examples/u3.jed</File><Operation>" +
-                    operations[i] + "</Operation><Option><SVFVendor>JTAG STANDARD</SVFVendor>"
+            // "sx:" names the flash-array part.
+            const bool flash = operations[i].rfind("sx:", 0) == 0;
+            const std::string op = flash ? operations[i].substr(3) : operations[i];
+            text += "<Device><Pos>" + std::to_string(i + 1) + "</Pos><Ref>X" + std::to_string(i + 1) +
+                    "</Ref><Vendor>Tarkon</Vendor><Family>" + (flash ? "SimFlashArray" : "SimFuse") +
+                    "</Family><Name>" + (flash ? "sx256" : "sf256") + "</Name><IDCode>" +
+                    (flash ? "0x3C7E4EFB" : "0x3C7E2EFB") + "</IDCode><Package>SIM8</Package><PON>" +
+                    (flash ? "SX256-SIM8" : "SF256-SIM8") +
+                    "</PON><Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen>"
+                    "<BScanVal>0</BScanVal></Bypass><File>" + kSource + "/examples/u3.jed</File><Operation>" + op +
+                    "</Operation><Option><SVFVendor>JTAG STANDARD</SVFVendor>"
                     "<SVFProcessor>SVF Processor</SVFProcessor></Option></Device>\n";
         }
         text += "</Chain>\n<ProjectOptions><Program>" + mode +
@@ -320,6 +326,70 @@ TEST_F(SlimTke, TheWindowFormKeepsTheOldFilesOnEveryFailure)
     EXPECT_EQ(page.Generate(same), 0);
     ASSERT_FALSE(ui.Events().empty());
     EXPECT_EQ(ui.Events().back().text, "Cannot write both files to the same location.\r\n");
+}
+
+// The page's turbo form, as its window runs it for a turbo chain: a JTAG
+// phase, then a FLASH phase appended to the same pair.
+TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    context.ui = &ui;
+    context.g_bWriteLogFile = false;
+    context.g_strStartDir = TARKON_BIN_DIR;
+    context.g_strWorkingDir = folder.Path();
+    context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
+    devicedb::DatabaseLoadFailure failure;
+    ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
+                                           failure),
+              0);
+    const struct {
+        std::vector<std::string> ops;
+        int blocks;
+        std::vector<int> programmed;
+    } cases[] = {
+        {{"Erase,Program,Verify", "sx:FLASH Erase,Program,Verify", "Erase,Program,Verify"}, 1, {0, 1, 2}},
+        {{"Bypass", "sx:FLASH Erase,Program,Verify", "Bypass"}, 1, {1}},
+        {{"Erase,Program,Verify", "sx:Bypass", "Erase,Program,Verify"}, 1, {0, 2}},
+    };
+    const std::string algo = folder.File("t_algo.tke");
+    const std::string data = folder.File("t_data.tke");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ops[0] + "/" + c.ops[1]);
+        CGenerateSlimTKE1Page page(context);
+        page.SetSourceFile(FuseChain(c.ops, "TURBO").c_str(), true);
+        ASSERT_TRUE(page.m_pProject);
+        page.m_bTurboLabel = ProgrammingModeLabel(*page.m_pProject) == "Programming Mode: Turbo";
+        SlimTkeForm form;
+        form.version = "Slim TKE V1.1"; // a turbo pair is always of the newest form
+        form.algoFile = algo;
+        form.dataFile = data;
+        const size_t from = ui.Events().size();
+        ASSERT_EQ(page.Generate(form), 1);
+        int successes = 0;
+        for (size_t i = from; i < ui.Events().size(); ++i)
+            successes += ui.Events()[i].text == "Build Turbo Slim TKE File: Successful." ? 1 : 0;
+        EXPECT_EQ(successes, 1);
+        const std::string text = Text(algo);
+        EXPECT_EQ(text.substr(0, 8), "_STKE1.3");
+        EXPECT_EQ(text.find("_STKE"), text.rfind("_STKE"));
+        EXPECT_EQ(Text(data)[0], '\x01');
+
+        const slimtest::Played p = slimtest::PlaySlim(algo, data, "flash_chain3.json", nullptr, false);
+        ASSERT_EQ(p.code, 0) << p.error;
+        EXPECT_EQ(static_cast<int>(Lines(p.listing, "END").size()), c.blocks); // one end byte, at the end
+        const std::vector<std::string> rows = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+        for (int d = 0; d < 3; ++d) {
+            const bool programmed = std::find(c.programmed.begin(), c.programmed.end(), d) != c.programmed.end();
+            EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], programmed ? 1 : 0) << d;
+            if (programmed)
+                EXPECT_EQ(p.state["devices"][d]["fuseRows"].get<std::vector<std::string>>(), rows) << d;
+        }
+        // The flash part is verified in its own phase.
+        if (c.programmed.size() != 2)
+            EXPECT_NE(slimtest::PlaySlim(algo, data, "flash_chain3.json", {{"readbackFault", "X2"}}, false).code, 0);
+    }
+    ExpectOnly({"t_algo.tke", "t_data.tke"});
 }
 
 TEST(SlimTkeForm, NamesLabelsAndExtensions)
