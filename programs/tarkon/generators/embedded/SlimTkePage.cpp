@@ -152,6 +152,26 @@ std::string SequentialStatusLabel(const XcfProject& project)
            (project.GetOptions()->GetSequentialEnableDisable() ? "On" : "Off");
 }
 
+SlimTkeForm InitialSlimForm(const std::string& chainFile, bool needsData)
+{
+    SlimTkeForm form;
+    form.version = SlimTkeVersions().front();
+    form.algoFile = ProposedAlgoFile(chainFile);
+    form.dataFile = needsData ? ProposedDataFile(chainFile) : "";
+    form.compress = needsData;
+    return form;
+}
+
+SlimControls EnabledSlimControls(const SlimTkeForm& form, bool needsData)
+{
+    SlimControls c;
+    c.algoFile = !form.disableAlgo;
+    c.dataFile = needsData && !form.disableData;
+    c.compress = needsData && !form.disableData;
+    c.disableData = needsData;
+    return c;
+}
+
 std::string RunVersion(const std::string& version)
 {
     return version.empty() ? "Slim TKE V1.3" : version;

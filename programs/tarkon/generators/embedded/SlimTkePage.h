@@ -44,6 +44,18 @@ std::string SwitchHexExtension(const std::string& text, bool ticked);
 // The two labels of the options group.
 std::string ProgrammingModeLabel(const XcfProject& project);
 std::string SequentialStatusLabel(const XcfProject& project);
+// The controls as the page opens on a chain file: the proposed names (no
+// data name when the chain needs no data file) and "Compress TKE File"
+// ticked exactly when it does.
+SlimTkeForm InitialSlimForm(const std::string& chainFile, bool needsData);
+// Which controls are enabled for the form.
+struct SlimControls {
+    bool algoFile = true;    // Browse 1057 and edit 783
+    bool dataFile = true;    // Browse 1058 and edit 790
+    bool compress = true;    // "Compress TKE File"
+    bool disableData = true; // "Disable Data File Generation"
+};
+SlimControls EnabledSlimControls(const SlimTkeForm& form, bool needsData);
 // The Run button's version: the text, "Slim TKE V1.3" when empty.
 std::string RunVersion(const std::string& version);
 

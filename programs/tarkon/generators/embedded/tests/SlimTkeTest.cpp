@@ -382,12 +382,14 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
         for (int d = 0; d < 3; ++d) {
             const bool programmed = std::find(c.programmed.begin(), c.programmed.end(), d) != c.programmed.end();
             EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], programmed ? 1 : 0) << d;
-            if (programmed)
+            if (programmed) {
                 EXPECT_EQ(p.state["devices"][d]["fuseRows"].get<std::vector<std::string>>(), rows) << d;
+            }
         }
         // The flash part is verified in its own phase.
-        if (c.programmed.size() != 2)
+        if (c.programmed.size() != 2) {
             EXPECT_NE(slimtest::PlaySlim(algo, data, "flash_chain3.json", {{"readbackFault", "X2"}}, false).code, 0);
+        }
     }
     ExpectOnly({"t_algo.tke", "t_data.tke"});
 }
@@ -408,6 +410,19 @@ TEST(SlimTkeForm, NamesLabelsAndExtensions)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SwitchHexExtension(c.text, c.ticked), c.after) << c.text;
+    const SlimTkeForm none = InitialSlimForm("/w/b.xcf", false);
+    EXPECT_EQ(none.algoFile, "/w/b_ALGO.TKE");
+    EXPECT_EQ(none.dataFile, "");
+    EXPECT_FALSE(none.compress);
+    EXPECT_FALSE(EnabledSlimControls(none, false).dataFile);
+    EXPECT_FALSE(EnabledSlimControls(none, false).disableData);
+    SlimTkeForm data = InitialSlimForm("/w/b.xcf", true);
+    EXPECT_EQ(data.dataFile, "/w/b_DATA.TKE");
+    EXPECT_TRUE(data.compress);
+    data.disableAlgo = data.disableData = true;
+    const SlimControls off = EnabledSlimControls(data, true);
+    EXPECT_FALSE(off.algoFile || off.dataFile || off.compress);
+    EXPECT_TRUE(off.disableData);
     EXPECT_EQ(SlimVersionHeader("Slim TKE V1.2"), "_STKE1.2");
     EXPECT_EQ(SlimVersionHeader(""), "_STKE1.3");
     EXPECT_EQ(RunVersion(""), "Slim TKE V1.3");
