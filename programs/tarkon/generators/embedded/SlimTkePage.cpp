@@ -594,28 +594,29 @@ int CGenerateSlimTKE1Page::BuildSequentialChainSlimTKE()
         r.tir = prep.frame.tirLength;
         DisplayMessage(m_context, line);
     }
-    const int rc = MergeSlimTKEFiles(records);
+    const int rc = MergeSlimTKEFiles(records, m_workAlgo, m_workData, SlimVersionHeader(m_request.version),
+                                     m_request.compress);
     removeTemporaries();
     if (rc < 0)
         return BuildFailed();
     return rc;
 }
 
-int CGenerateSlimTKE1Page::MergeSlimTKEFiles(const std::vector<SlimRecord>& records)
+int CGenerateSlimTKE1Page::MergeSlimTKEFiles(const std::vector<SlimRecord>& records, const std::string& algoOut,
+                                             const std::string& dataOut, const std::string& header, bool compress)
 {
     std::vector<unsigned char> algo;
     std::vector<unsigned char> data;
-    const std::string header = SlimVersionHeader(m_request.version);
     algo.insert(algo.end(), header.begin(), header.end());
-    data.push_back(m_request.compress ? 1 : 0);
+    data.push_back(compress ? 1 : 0);
     for (const SlimRecord& r : records) {
-        if (!m_workData.empty() && !r.dataFile.empty()) {
+        if (!dataOut.empty() && !r.dataFile.empty()) {
             std::vector<unsigned char> bytes;
             if (!ReadBytes(r.dataFile, bytes))
                 return -1;
             data.insert(data.end(), bytes.begin(), bytes.end());
         }
-        if (m_workAlgo.empty() || r.algoFile.empty())
+        if (algoOut.empty() || r.algoFile.empty())
             continue;
         std::vector<unsigned char> bytes;
         if (!ReadBytes(r.algoFile, bytes))
@@ -661,8 +662,11 @@ int CGenerateSlimTKE1Page::MergeSlimTKEFiles(const std::vector<SlimRecord>& reco
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out.flush());
     };
-    if ((!m_workAlgo.empty() && !write(m_workAlgo, algo)) || (!m_workData.empty() && !write(m_workData, data)))
+    if ((!algoOut.empty() && !write(algoOut, algo)) || (!dataOut.empty() && !write(dataOut, data))) {
+        svfgen::RemoveFile(algoOut);
+        svfgen::RemoveFile(dataOut);
         return -1;
+    }
     return 0;
 }
 

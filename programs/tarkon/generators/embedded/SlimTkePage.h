@@ -114,8 +114,12 @@ public:
         std::string dataFile;
         int hdr = 0, hir = 0, tdr = 0, tir = 0;
     };
-    // Joins the device files into the work pair. 0 or -1.
-    int MergeSlimTKEFiles(const std::vector<SlimRecord>& records);
+    // Joins the device files into the pair at algoOut and dataOut (an empty
+    // path writes no file): the version header, then each device block with
+    // its counts; the compress byte, then each device's rows. 0, or -1 with
+    // neither file written.
+    static int MergeSlimTKEFiles(const std::vector<SlimRecord>& records, const std::string& algoOut,
+                                 const std::string& dataOut, const std::string& header, bool compress);
 
     // Members, as the command line sets them.
     unsigned char m_bHex = 0;

@@ -394,6 +394,67 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
     ExpectOnly({"t_algo.tke", "t_data.tke"});
 }
 
+TEST_F(SlimTke, TheMergeReplacesEachBlocksCountsWhateverTheirLength)
+{
+    using Bytes = std::vector<unsigned char>;
+    auto write = [&](const std::string& name, const Bytes& bytes) {
+        const std::string path = folder.File(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    // State settings, then the four counts (one of two groups), then the body.
+    const std::string good = write("d0.tke", {0x10, 0x01, 0x02, 0x01, 0x08, 0x00, 0x06, 0x81, 0x01, 0x09, 0x02,
+                                              0x07, 0x0E, 0x11, 0x08, 0x7F});
+    const std::string rows = write("d0.dat", {0x00, 0xAA, 0xA2});
+    std::vector<CGenerateSlimTKE1Page::SlimRecord> records(2);
+    records[0] = {good, rows, 3, 200, 0, 1};
+    records[1] = {good, rows, 0, 0, 2, 300};
+    const std::string algo = folder.File("merged.tke");
+    const std::string data = folder.File("merged.dat");
+    ASSERT_EQ(CGenerateSlimTKE1Page::MergeSlimTKEFiles(records, algo, data, "_STKE1.2", false), 0);
+    const Bytes expected = {'_', 'S', 'T', 'K', 'E', '1', '.', '2',
+                            0x10, 0x01, 0x02, 0x01, 0x08, 0x03, 0x06, 0xC8, 0x01, 0x09, 0x00, 0x07, 0x01, 0x11, 0x08, 0x7F,
+                            0x10, 0x01, 0x02, 0x01, 0x08, 0x00, 0x06, 0x00, 0x09, 0x02, 0x07, 0xAC, 0x02, 0x11, 0x08, 0x7F};
+    EXPECT_EQ(slimtest::ReadBytes(algo), expected);
+    EXPECT_EQ(slimtest::ReadBytes(data), (Bytes{0x00, 0x00, 0xAA, 0xA2, 0x00, 0xAA, 0xA2}));
+
+    // A block that shifts before its counts, a count given twice, a file
+    // that ends first: nothing is written.
+    for (const Bytes& bad : {Bytes{0x11, 0x08, 0x06, 0x00, 0x07, 0x00, 0x08, 0x00, 0x09, 0x00, 0x7F},
+                             Bytes{0x06, 0x00, 0x06, 0x00, 0x08, 0x00, 0x09, 0x00, 0x7F},
+                             Bytes{0x06, 0x00, 0x07}}) {
+        records[1].algoFile = write("bad.tke", bad);
+        fs::remove(algo);
+        fs::remove(data);
+        EXPECT_EQ(CGenerateSlimTKE1Page::MergeSlimTKEFiles(records, algo, data, "_STKE1.3", true), -1);
+        EXPECT_FALSE(fs::exists(algo));
+        EXPECT_FALSE(fs::exists(data));
+    }
+}
+
+TEST_F(SlimTke, TheDataFileKindIsItsLastExtensionInAnyCase)
+{
+    for (const char* name : {"u3.isc.jed", "U3.JED"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(kSource + "/examples/u3.jed", folder.File(name), fs::copy_options::overwrite_existing);
+        const std::string algo = folder.File("e_algo.tke");
+        const std::string data = folder.File("e_data.tke");
+        fs::remove(algo);
+        fs::remove(data);
+        std::string output;
+        ASSERT_EQ(Generate({Chain({{kSource + "/examples/u3.jed", folder.File(name)}}), "-oft", "-slim", "-af", algo,
+                            "-df", data},
+                           output),
+                  0)
+            << output;
+        const slimtest::Played p = slimtest::PlaySlim(algo, data, "default.json");
+        ASSERT_EQ(p.code, 0) << p.error;
+        EXPECT_EQ(p.state["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
+                  programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+    }
+}
+
 TEST(SlimTkeForm, NamesLabelsAndExtensions)
 {
     EXPECT_EQ(ProposedAlgoFile("/w/board.v1.xcf"), "/w/board.v1_ALGO.TKE");
