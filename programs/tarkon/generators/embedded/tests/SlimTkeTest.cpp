@@ -21,6 +21,9 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "algorithm/tests/TkeDecode.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 
@@ -391,6 +394,31 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
             EXPECT_NE(slimtest::PlaySlim(algo, data, "flash_chain3.json", {{"readbackFault", "X2"}}, false).code, 0);
         }
     }
+    // A refused access mode stops the build before any phase: the old pair
+    // stays.
+    std::ofstream(algo) << "old algo";
+    std::ofstream(data) << "old data";
+    std::string chain = Text(FuseChain({"Erase,Program,Verify", "sx:FLASH Erase,Program,Verify"}, "TURBO"));
+    const std::string option = "<Option><SVFVendor>";
+    chain.replace(chain.rfind(option), option.size(), "<Option><AccessMode>SECURITY</AccessMode><SVFVendor>");
+    const std::string path = folder.File("chain_security.xcf");
+    std::ofstream(path) << chain;
+    CGenerateSlimTKE1Page page(context);
+    page.SetSourceFile(path.c_str(), true);
+    ASSERT_TRUE(page.m_pProject);
+    ASSERT_EQ(page.m_pProject->GetChain(0)->GetDevice(1)->GetDeviceOption()->GetAccessMode(), std::string("SECURITY"));
+    page.m_bTurboLabel = true;
+    SlimTkeForm form;
+    form.algoFile = algo;
+    form.dataFile = data;
+    const size_t from = ui.Events().size();
+    EXPECT_EQ(page.Generate(form), 0);
+    std::string boxes;
+    for (size_t i = from; i < ui.Events().size(); ++i)
+        boxes += ui.Events()[i].text + "\n";
+    EXPECT_NE(boxes.find("Slim TKE does not support Security Programming.\r\n"), std::string::npos) << boxes;
+    EXPECT_EQ(Text(algo), "old algo");
+    EXPECT_EQ(Text(data), "old data");
     ExpectOnly({"t_algo.tke", "t_data.tke"});
 }
 
