@@ -760,7 +760,14 @@ private:
     bool Slim(unsigned char op)
     {
         switch (op) {
-        case 0x7F: Finish(); return true;
+        case 0x7F:
+            // A chain's pair holds one block per device, each ended so.
+            if (!m_a.Done()) {
+                Emit("END");
+                break;
+            }
+            Finish();
+            return true;
         case 0x02: Emit(std::string("ENDDR ") + StateOf(m_a.Byte())); break;
         case 0x03: Emit(std::string("ENDIR ") + StateOf(m_a.Byte())); break;
         case 0x06: Emit("HIR " + std::to_string(m_a.Number())); break;

@@ -7,7 +7,7 @@
 // listing, one line an instruction, with scan rows as hexadecimal values
 // (the most significant digit first, as SVF writes them); a shift cut into
 // pieces is listed whole. A malformed stream ends the listing with a line
-// "ERROR: ...".
+// "ERROR: ...". The device blocks of a slim chain file each end with "END".
 
 #include <string>
 #include <vector>

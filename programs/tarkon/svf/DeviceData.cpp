@@ -112,20 +112,21 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
         }
         data.SetZuASSP(zuassp);
         data.SetSecurity(security);
-        if (encrypted && (zuassp || security == 2 || security == 3)) {
+        const bool extras = m_dataPolicy.jedecExtras;
+        if (extras && encrypted && (zuassp || security == 2 || security == 3)) {
             if (zuassp && !AddByteField(data, "zuASSP_Usercode_TDI", 32, Be32(GetJEDEC_USERCODE(path))))
                 return fail(dataFile, "Error Reading Data File.", kRefused);
             SecurityOption* options = chainDevice->GetDeviceOption()->GetSecurityOption();
             if (options != nullptr && !Empty(options->GetSecurityKey()) &&
                 !svfgen::AddKeyField(data, "SecurityKey", 128, options->GetSecurityKey()))
                 return failLogged("Error Reading JEDEC File.");
-        } else if (IsJuvo2Family(device->GetFamily()) != 0 && zuassp) {
+        } else if (extras && IsJuvo2Family(device->GetFamily()) != 0 && zuassp) {
             if (!AddByteField(data, "zuASSP_Usercode_TDI", 32, Be32(GetJEDEC_USERCODE(path))))
                 return failLogged("Error Reading JEDEC File.");
         }
         runMask = data.GetDataField("FuseArray_MASK") == nullptr && fpga && !IsFlashInst(operation) && !encrypted;
     } else {
-        if (IsBurstInst(operation) == 0 && fpga) {
+        if (m_dataPolicy.configBitstreams && IsBurstInst(operation) == 0 && fpga) {
             device->RestoreDeviceBackupValue();
             if (family != nullptr) {
                 CBitstreamToISC converter;

@@ -171,6 +171,16 @@ public:
     // The file kind the preparation's failure texts name ("SVF", "STAPL").
     const char* m_buildKind = "SVF";
 
+    // How ReadDataFile reads for the builder: configuration bitstreams of
+    // FPGA families through the read-back converter (else the bitstream
+    // converters), and the JEDEC extras of encrypted or ZuASSP files (their
+    // USERCODE and key fields).
+    struct DataFilePolicy {
+        bool configBitstreams = true;
+        bool jedecExtras = true;
+    };
+    DataFilePolicy m_dataPolicy;
+
     // The clock of the files' creation dates (null: the system clock).
     std::function<std::time_t()> m_clock;
 

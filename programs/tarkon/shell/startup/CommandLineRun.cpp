@@ -20,6 +20,7 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/generators/embedded/SlimTkePage.h"
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
 #include "programs/tarkon/shell/startup/ProgrammingJob.h"
@@ -172,6 +173,31 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
     }
     DisplayMessage(c, "\nFile: " + s.g_strCmdOutputFile + " built\n");
     return rc;
+}
+
+// The Slim TKE pair of a chain file (the parser names the files when the
+// command line does not); the data file only when the chain needs one.
+int RunSlimOutput(ShellContext& c, CommandLineSettings& s)
+{
+    embedded::CGenerateSlimTKE1Page page(c);
+    page.SetSourceFile(s.g_strChainFile.c_str(), true);
+    if (!page.m_pProject)
+        return kExitTkeBuild;
+    const std::string algo = s.g_strCmdOutputFile;
+    const std::string data = page.m_bDataFile ? s.g_strCmdSlimDataFile : "";
+    for (const std::string& path : {algo, data}) {
+        if (path.empty())
+            continue;
+        if (const int rc = AskBeforeOverwriting(c, path, kExitTkeBuild, kExitTkeBuild); rc < 0)
+            return rc;
+    }
+    page.SetAlgoFile(algo.c_str());
+    page.SetDataFile(data.c_str());
+    page.m_strVersion = s.g_strCmdSlimVersion;
+    page.m_bHex = s.g_bCmdSlimHex ? 1 : 0;
+    page.m_bCompress = s.g_bCmdCompress ? 1 : 0;
+    // A failed build is no success for the caller.
+    return page.Generate() == 1 ? 0 : kExitTkeBuild;
 }
 
 // The converters of the TKE versions, under the program's folder.
@@ -442,7 +468,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     } else if (s.g_nCmdTkeVersion != 0) {
         code = RunTkeOutput(c, s);
     } else if (s.g_bCmdSlimOutput) {
-        code = Refuse(c, "Slim TKE generation", kExitTkeBuild);
+        code = RunSlimOutput(c, s);
     } else if (s.g_bCmdCpuOutput) {
         code = Refuse(c, "CPU embedded file generation", kExitCpuBuild);
     } else if (s.g_bCmdStaplOutput) {

@@ -1,0 +1,525 @@
+// Slim TKE pairs written by the tarkon program and by the page: played on
+// the simulated board, their device blocks and counts, the C forms, and
+// every refusal keeping the old files.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/generators/embedded/SlimTkePage.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "rules/ConverterRunner.h"
+#include "SlimPlayer.h"
+#include "devicedb/DatabaseLoader.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
+#include "algorithm/tests/TkeDecode.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tarkon::embedded;
+using programtest::kSource;
+
+std::string Text(const std::string& path)
+{
+    return shelltest::ReadText(path);
+}
+
+std::vector<std::string> Lines(const std::vector<std::string>& listing, const std::string& word)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : listing)
+        if (l.rfind(word + " ", 0) == 0 || l == word)
+            out.push_back(l);
+    return out;
+}
+
+class SlimTke : public ::testing::Test {
+protected:
+    // tarkon's exit code (as the caller decodes it) and its console text.
+    // The console answers Yes to every question.
+    int Generate(const std::vector<std::string>& args, std::string& output)
+    {
+        const std::string tag = "gen" + std::to_string(++m_runs);
+        const std::string answers = folder.File(tag + ".in");
+        std::ofstream(answers) << "yyyy";
+        std::vector<std::string> argv = {programtest::kTarkon, "-if"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.push_back("-o");
+        std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
+                                        "TMPDIR=" + folder.Path()};
+        std::vector<char*> argp, envp;
+        for (std::string& a : argv)
+            argp.push_back(a.data());
+        argp.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        programtest::Started s;
+        s.outPath = folder.File(tag + ".out");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, answers.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
+        if (posix_spawn(&s.pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
+            s.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        const int code = programtest::Wait(s).code;
+        output = Text(s.outPath);
+        return code;
+    }
+
+    // The example chain beside the test's files, U3's data named by its full
+    // path, with the edits applied.
+    std::string Chain(const std::vector<std::pair<std::string, std::string>>& edits, const std::string& example = "chain.xcf")
+    {
+        std::string text = Text(kSource + "/examples/" + example);
+        for (size_t at = text.find("<File>u3.jed</File>"); at != std::string::npos;
+             at = text.find("<File>u3.jed</File>", at + 1))
+            text.replace(at, 19, "<File>" + kSource + "/examples/u3.jed</File>");
+        for (const auto& [from, to] : edits) {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        const std::string path = folder.File("chain" + std::to_string(++m_chains) + ".xcf");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // A chain of SF-256 parts with these operations, each with the
+    // example's data file.
+    std::string FuseChain(const std::vector<std::string>& operations, const std::string& mode = "SEQUENTIAL")
+    {
+        std::string text = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\" >\n"
+                           "<qorXCF version=\"18.0.2\">\n<Chain>\n<Comm>JTAG</Comm>\n";
+        for (size_t i = 0; i < operations.size(); ++i) {
+            // "sx:" names the flash-array part.
+            const bool flash = operations[i].rfind("sx:", 0) == 0;
+            const std::string op = flash ? operations[i].substr(3) : operations[i];
+            text += "<Device><Pos>" + std::to_string(i + 1) + "</Pos><Ref>X" + std::to_string(i + 1) +
+                    "</Ref><Vendor>Tarkon</Vendor><Family>" + (flash ? "SimFlashArray" : "SimFuse") +
+                    "</Family><Name>" + (flash ? "sx256" : "sf256") + "</Name><IDCode>" +
+                    (flash ? "0x3C7E4EFB" : "0x3C7E2EFB") + "</IDCode><Package>SIM8</Package><PON>" +
+                    (flash ? "SX256-SIM8" : "SF256-SIM8") +
+                    "</PON><Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen>"
+                    "<BScanVal>0</BScanVal></Bypass><File>" + kSource + "/examples/u3.jed</File><Operation>" + op +
+                    "</Operation><Option><SVFVendor>JTAG STANDARD</SVFVendor>"
+                    "<SVFProcessor>SVF Processor</SVFProcessor></Option></Device>\n";
+        }
+        text += "</Chain>\n<ProjectOptions><Program>" + mode +
+                "</Program><Process>ENTIRED CHAIN</Process></ProjectOptions>\n</qorXCF>\n";
+        const std::string path = folder.File("chain" + std::to_string(++m_chains) + ".xcf");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Only these names (and the runs' console texts and settings) are left.
+    void ExpectOnly(const std::vector<std::string>& names)
+    {
+        for (const auto& e : fs::directory_iterator(folder.Path())) {
+            const std::string name = e.path().filename().string();
+            bool known = name == "config" || name.rfind("gen", 0) == 0 || name.rfind("chain", 0) == 0;
+            for (const std::string& n : names)
+                known = known || name == n;
+            EXPECT_TRUE(known) << name;
+        }
+    }
+
+    shelltest::TempFolder folder{"slimtke"};
+    int m_runs = 0;
+    int m_chains = 0;
+};
+
+TEST_F(SlimTke, TheExampleChainProgramsU3AndAReadbackFaultFails)
+{
+    const std::string algo = folder.File("x_algo.tke");
+    const std::string data = folder.File("x_data.tke");
+    std::string output;
+    ASSERT_EQ(Generate({"examples/chain.xcf", "-oft", "-slim", "-af", algo, "-df", data}, output), 0) << output;
+    EXPECT_NE(output.find("The following file(s) generated successfully:"), std::string::npos) << output;
+    EXPECT_EQ(Text(algo).substr(0, 8), "_STKE1.3");
+    EXPECT_EQ(Text(data)[0], '\x01'); // compressed, the default
+    ExpectOnly({"x_algo.tke", "x_data.tke"});
+
+    const slimtest::Played good = slimtest::PlaySlim(algo, data, "default.json");
+    ASSERT_EQ(good.code, 0) << good.error;
+    // One device block: U1 and U2 are in bypass around U3.
+    EXPECT_EQ(Lines(good.listing, "END").size(), 1u);
+    EXPECT_EQ(Lines(good.listing, "HIR"), std::vector<std::string>{"HIR 0"});
+    EXPECT_EQ(Lines(good.listing, "TIR"), std::vector<std::string>{"TIR 14"});
+    EXPECT_EQ(Lines(good.listing, "TDR"), std::vector<std::string>{"TDR 2"});
+    EXPECT_EQ(good.state["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
+              programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+
+    const slimtest::Played bad = slimtest::PlaySlim(algo, data, "default.json", {{"readbackFault", "U3"}});
+    EXPECT_NE(bad.code, 0);
+}
+
+TEST_F(SlimTke, EachDeviceBlockTakesTheCountsOfItsPlaceInTheChain)
+{
+    // 16 bypassed parts between two programmed ones: 136 instruction bits,
+    // a count of two 7-bit groups.
+    std::vector<std::string> ops(18, "Bypass");
+    ops.front() = ops.back() = "Erase,Program,Verify";
+    const std::string algo = folder.File("m_algo.tke");
+    const std::string data = folder.File("m_data.tke");
+    std::string output;
+    ASSERT_EQ(Generate({FuseChain(ops), "-oft", "-slim2", "-af", algo, "-df", data}, output), 0) << output;
+    // Each block's verify reads its program's rows once more (both blocks
+    // have the same rows, checked below).
+    const std::vector<unsigned char> bytes = slimtest::ReadBytes(data);
+    std::vector<unsigned char> reread(bytes.begin(), bytes.begin() + 1);
+    for (int i = 0; i < 2; ++i)
+        reread.insert(reread.end(), bytes.begin() + 1, bytes.end());
+    const auto listing = svptest::DecodeEmbedded(svptest::Embedded::Slim, slimtest::ReadBytes(algo), reread, 8, true);
+    ASSERT_TRUE(listing.empty() || listing.back().rfind("ERROR", 0) != 0) << listing.back();
+    EXPECT_EQ(Text(algo).substr(0, 8), "_STKE1.2");
+    EXPECT_EQ(Lines(listing, "END").size(), 2u);
+    EXPECT_EQ(Lines(listing, "HIR"), (std::vector<std::string>{"HIR 136", "HIR 0"}));
+    EXPECT_EQ(Lines(listing, "TIR"), (std::vector<std::string>{"TIR 0", "TIR 136"}));
+    EXPECT_EQ(Lines(listing, "HDR"), (std::vector<std::string>{"HDR 17", "HDR 0"}));
+    EXPECT_EQ(Lines(listing, "TDR"), (std::vector<std::string>{"TDR 0", "TDR 17"}));
+    EXPECT_NE(Text(algo).find(std::string("\x06\x88\x01", 3)), std::string::npos);
+    // Both blocks' rows follow the one compress byte.
+    const std::string rows = Text(data);
+    ASSERT_EQ(rows.size() % 2, 1u);
+    EXPECT_EQ(rows.substr(1, rows.size() / 2), rows.substr(1 + rows.size() / 2));
+}
+
+TEST_F(SlimTke, VersionsCompressionAndTheCForms)
+{
+    const std::string chain = Chain({});
+    const std::string algo = folder.File("p_algo.tke");
+    const std::string data = folder.File("p_data.tke");
+    std::string output;
+    ASSERT_EQ(Generate({chain, "-oft", "-slim1", "-compress", "OFF", "-af", algo, "-df", data}, output), 0) << output;
+    EXPECT_EQ(Text(algo).substr(0, 8), "_STKE1.1");
+    EXPECT_EQ(Text(data)[0], '\0');
+    const slimtest::Played plain = slimtest::PlaySlim(algo, data, "default.json");
+    EXPECT_EQ(plain.code, 0) << plain.error;
+
+    // The C forms hold the bytes of the binary pair.
+    const std::string algoC = folder.File("p_algo.c");
+    const std::string dataC = folder.File("p_data.c");
+    ASSERT_EQ(Generate({chain, "-oft", "-slim1", "-hex", "-compress", "OFF", "-af", algoC, "-df", dataC}, output), 0)
+        << output;
+    const std::string main = folder.File("dump.c");
+    std::ofstream(main) << "#include <stdio.h>\n"
+                           "extern const int g_iAlgoSize, g_iDataSize;\n"
+                           "extern const unsigned char g_pucAlgoArray[], g_pucDataArray[];\n"
+                           "int main(int c, char** v) {\n"
+                           "  FILE* a = fopen(v[1], \"wb\"); FILE* d = fopen(v[2], \"wb\");\n"
+                           "  fwrite(g_pucAlgoArray, 1, (size_t)g_iAlgoSize, a);\n"
+                           "  fwrite(g_pucDataArray, 1, (size_t)g_iDataSize, d);\n"
+                           "  return fclose(a) | fclose(d);\n"
+                           "}\n";
+    const std::string program = folder.File("dump");
+    std::string compiler;
+    ASSERT_TRUE(rules::RunProcess("/usr/bin/gcc", {"-Dxdata=", "-Wall", "-Werror", "-o", program, main, algoC, dataC},
+                                  folder.Path(), compiler)
+                    .Succeeded())
+        << compiler;
+    const std::string backAlgo = folder.File("back_algo"), backData = folder.File("back_data");
+    ASSERT_TRUE(rules::RunProcess(program, {backAlgo, backData}, folder.Path()).Succeeded());
+    // The creation dates differ; the arrays do not.
+    EXPECT_EQ(Text(backAlgo), Text(algo));
+    EXPECT_EQ(Text(backData), Text(data));
+    EXPECT_NE(Text(algoC).find("\tSlim TKE Algo File.\r\n"), std::string::npos);
+    EXPECT_NE(Text(dataC).find("\tSlim TKE Data File.\r\n"), std::string::npos);
+}
+
+TEST_F(SlimTke, AFailedBuildEndsWithItsCode)
+{
+    const std::string algo = folder.File("f_algo.tke");
+    std::string output;
+    EXPECT_EQ(Generate({Chain({{"<Name>sf256</Name>", "<Name>sf999</Name>"}}), "-oft", "-slim", "-af", algo, "-df",
+                        folder.File("f_data.tke")},
+                       output),
+              -18);
+    EXPECT_NE(output.find("Device3 sf999: the device is not in the device database."), std::string::npos) << output;
+    EXPECT_NE(output.find("Failed to generate the following file(s):"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(algo));
+    ExpectOnly({});
+}
+
+// The page as its window drives it: Yes to overwriting, and the old files
+// stay whatever fails.
+TEST_F(SlimTke, TheWindowFormKeepsTheOldFilesOnEveryFailure)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    context.ui = &ui;
+    context.g_bWriteLogFile = false;
+    context.g_strStartDir = TARKON_BIN_DIR;
+    context.g_strWorkingDir = folder.Path();
+    context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
+    devicedb::DatabaseLoadFailure failure;
+    ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
+                                           failure),
+              0);
+    const struct {
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* says;
+    } cases[] = {
+        {{{"<Name>sf256</Name>", "<Name>sf999</Name>"}}, "Device3 sf999: the device is not in the device database."},
+        {{{"<Operation>Erase,Program,Verify</Operation>", "<Operation>Read and Save JEDEC</Operation>"}},
+         "Slim TKE does not support read and save."},
+        {{{"/examples/u3.jed</File>", "/examples/missing.jed</File>"}}, "Failed to generate the following file(s):"},
+        {{{"<Comm>JTAG</Comm>", "<Comm>zev</Comm>"}}, "Slim TKE does not support ISC chain."},
+    };
+    const std::string algo = folder.File("k_algo.tke");
+    const std::string data = folder.File("k_data.tke");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::ofstream(algo) << "old algo";
+        std::ofstream(data) << "old data";
+        CGenerateSlimTKE1Page page(context);
+        page.SetSourceFile(Chain(c.edits).c_str(), true);
+        ASSERT_TRUE(page.m_pProject);
+        SlimTkeForm form;
+        form.version = SlimTkeVersions().front();
+        form.algoFile = " " + algo + " ";
+        form.dataFile = data;
+        const size_t from = ui.Events().size();
+        EXPECT_EQ(page.Generate(form), 0);
+        std::string boxes;
+        for (size_t i = from; i < ui.Events().size(); ++i)
+            boxes += ui.Events()[i].kind + ":" + ui.Events()[i].text + "\n";
+        EXPECT_NE(boxes.find(c.says), std::string::npos) << boxes;
+        EXPECT_EQ(Text(algo), "old algo");
+        EXPECT_EQ(Text(data), "old data");
+        EXPECT_TRUE(page.m_strLastAlgoFile.empty());
+    }
+    // A good chain: both files replaced, the Run button's files kept.
+    {
+        CGenerateSlimTKE1Page good(context);
+        good.SetSourceFile(Chain({}).c_str(), true);
+        SlimTkeForm form;
+        form.algoFile = algo;
+        form.dataFile = data;
+        EXPECT_EQ(good.Generate(form), 1);
+        EXPECT_EQ(Text(algo).substr(0, 8), "_STKE1.3");
+        EXPECT_EQ(good.m_strLastDataFile, data);
+        EXPECT_EQ(good.m_nFileCount, 2);
+    }
+    ExpectOnly({"k_algo.tke", "k_data.tke"}); // the page's folder went with it
+
+    // Equal paths are refused.
+    CGenerateSlimTKE1Page page(context);
+    page.SetSourceFile(Chain({}).c_str(), true);
+    SlimTkeForm same;
+    same.algoFile = same.dataFile = algo;
+    EXPECT_EQ(page.Generate(same), 0);
+    ASSERT_FALSE(ui.Events().empty());
+    EXPECT_EQ(ui.Events().back().text, "Cannot write both files to the same location.\r\n");
+}
+
+// The page's turbo form, as its window runs it for a turbo chain: a JTAG
+// phase, then a FLASH phase appended to the same pair.
+TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    context.ui = &ui;
+    context.g_bWriteLogFile = false;
+    context.g_strStartDir = TARKON_BIN_DIR;
+    context.g_strWorkingDir = folder.Path();
+    context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
+    devicedb::DatabaseLoadFailure failure;
+    ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
+                                           failure),
+              0);
+    const struct {
+        std::vector<std::string> ops;
+        int blocks;
+        std::vector<int> programmed;
+    } cases[] = {
+        {{"Erase,Program,Verify", "sx:FLASH Erase,Program,Verify", "Erase,Program,Verify"}, 1, {0, 1, 2}},
+        {{"Bypass", "sx:FLASH Erase,Program,Verify", "Bypass"}, 1, {1}},
+        {{"Erase,Program,Verify", "sx:Bypass", "Erase,Program,Verify"}, 1, {0, 2}},
+    };
+    const std::string algo = folder.File("t_algo.tke");
+    const std::string data = folder.File("t_data.tke");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ops[0] + "/" + c.ops[1]);
+        CGenerateSlimTKE1Page page(context);
+        page.SetSourceFile(FuseChain(c.ops, "TURBO").c_str(), true);
+        ASSERT_TRUE(page.m_pProject);
+        page.m_bTurboLabel = ProgrammingModeLabel(*page.m_pProject) == "Programming Mode: Turbo";
+        SlimTkeForm form;
+        form.version = "Slim TKE V1.1"; // a turbo pair is always of the newest form
+        form.algoFile = algo;
+        form.dataFile = data;
+        const size_t from = ui.Events().size();
+        ASSERT_EQ(page.Generate(form), 1);
+        int successes = 0;
+        for (size_t i = from; i < ui.Events().size(); ++i)
+            successes += ui.Events()[i].text == "Build Turbo Slim TKE File: Successful." ? 1 : 0;
+        EXPECT_EQ(successes, 1);
+        const std::string text = Text(algo);
+        EXPECT_EQ(text.substr(0, 8), "_STKE1.3");
+        EXPECT_EQ(text.find("_STKE"), text.rfind("_STKE"));
+        EXPECT_EQ(Text(data)[0], '\x01');
+
+        const slimtest::Played p = slimtest::PlaySlim(algo, data, "flash_chain3.json", nullptr, false);
+        ASSERT_EQ(p.code, 0) << p.error;
+        EXPECT_EQ(static_cast<int>(Lines(p.listing, "END").size()), c.blocks); // one end byte, at the end
+        const std::vector<std::string> rows = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+        for (int d = 0; d < 3; ++d) {
+            const bool programmed = std::find(c.programmed.begin(), c.programmed.end(), d) != c.programmed.end();
+            EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], programmed ? 1 : 0) << d;
+            if (programmed) {
+                EXPECT_EQ(p.state["devices"][d]["fuseRows"].get<std::vector<std::string>>(), rows) << d;
+            }
+        }
+        // The flash part is verified in its own phase.
+        if (c.programmed.size() != 2) {
+            EXPECT_NE(slimtest::PlaySlim(algo, data, "flash_chain3.json", {{"readbackFault", "X2"}}, false).code, 0);
+        }
+    }
+    // A refused access mode stops the build before any phase: the old pair
+    // stays.
+    std::ofstream(algo) << "old algo";
+    std::ofstream(data) << "old data";
+    std::string chain = Text(FuseChain({"Erase,Program,Verify", "sx:FLASH Erase,Program,Verify"}, "TURBO"));
+    const std::string option = "<Option><SVFVendor>";
+    chain.replace(chain.rfind(option), option.size(), "<Option><AccessMode>SECURITY</AccessMode><SVFVendor>");
+    const std::string path = folder.File("chain_security.xcf");
+    std::ofstream(path) << chain;
+    CGenerateSlimTKE1Page page(context);
+    page.SetSourceFile(path.c_str(), true);
+    ASSERT_TRUE(page.m_pProject);
+    ASSERT_EQ(page.m_pProject->GetChain(0)->GetDevice(1)->GetDeviceOption()->GetAccessMode(), std::string("SECURITY"));
+    page.m_bTurboLabel = true;
+    SlimTkeForm form;
+    form.algoFile = algo;
+    form.dataFile = data;
+    const size_t from = ui.Events().size();
+    EXPECT_EQ(page.Generate(form), 0);
+    std::string boxes;
+    for (size_t i = from; i < ui.Events().size(); ++i)
+        boxes += ui.Events()[i].text + "\n";
+    EXPECT_NE(boxes.find("Slim TKE does not support Security Programming.\r\n"), std::string::npos) << boxes;
+    EXPECT_EQ(Text(algo), "old algo");
+    EXPECT_EQ(Text(data), "old data");
+    ExpectOnly({"t_algo.tke", "t_data.tke"});
+}
+
+TEST_F(SlimTke, TheMergeReplacesEachBlocksCountsWhateverTheirLength)
+{
+    using Bytes = std::vector<unsigned char>;
+    auto write = [&](const std::string& name, const Bytes& bytes) {
+        const std::string path = folder.File(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    // State settings, then the four counts (one of two groups), then the body.
+    const std::string good = write("d0.tke", {0x10, 0x01, 0x02, 0x01, 0x08, 0x00, 0x06, 0x81, 0x01, 0x09, 0x02,
+                                              0x07, 0x0E, 0x11, 0x08, 0x7F});
+    const std::string rows = write("d0.dat", {0x00, 0xAA, 0xA2});
+    std::vector<CGenerateSlimTKE1Page::SlimRecord> records(2);
+    records[0] = {good, rows, 3, 200, 0, 1};
+    records[1] = {good, rows, 0, 0, 2, 300};
+    const std::string algo = folder.File("merged.tke");
+    const std::string data = folder.File("merged.dat");
+    ASSERT_EQ(CGenerateSlimTKE1Page::MergeSlimTKEFiles(records, algo, data, "_STKE1.2", false), 0);
+    const Bytes expected = {'_', 'S', 'T', 'K', 'E', '1', '.', '2',
+                            0x10, 0x01, 0x02, 0x01, 0x08, 0x03, 0x06, 0xC8, 0x01, 0x09, 0x00, 0x07, 0x01, 0x11, 0x08, 0x7F,
+                            0x10, 0x01, 0x02, 0x01, 0x08, 0x00, 0x06, 0x00, 0x09, 0x02, 0x07, 0xAC, 0x02, 0x11, 0x08, 0x7F};
+    EXPECT_EQ(slimtest::ReadBytes(algo), expected);
+    EXPECT_EQ(slimtest::ReadBytes(data), (Bytes{0x00, 0x00, 0xAA, 0xA2, 0x00, 0xAA, 0xA2}));
+
+    // A block that shifts before its counts, a count given twice, a file
+    // that ends first: nothing is written.
+    for (const Bytes& bad : {Bytes{0x11, 0x08, 0x06, 0x00, 0x07, 0x00, 0x08, 0x00, 0x09, 0x00, 0x7F},
+                             Bytes{0x06, 0x00, 0x06, 0x00, 0x08, 0x00, 0x09, 0x00, 0x7F},
+                             Bytes{0x06, 0x00, 0x07}}) {
+        records[1].algoFile = write("bad.tke", bad);
+        fs::remove(algo);
+        fs::remove(data);
+        EXPECT_EQ(CGenerateSlimTKE1Page::MergeSlimTKEFiles(records, algo, data, "_STKE1.3", true), -1);
+        EXPECT_FALSE(fs::exists(algo));
+        EXPECT_FALSE(fs::exists(data));
+    }
+}
+
+TEST_F(SlimTke, TheDataFileKindIsItsLastExtensionInAnyCase)
+{
+    for (const char* name : {"u3.isc.jed", "U3.JED"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(kSource + "/examples/u3.jed", folder.File(name), fs::copy_options::overwrite_existing);
+        const std::string algo = folder.File("e_algo.tke");
+        const std::string data = folder.File("e_data.tke");
+        fs::remove(algo);
+        fs::remove(data);
+        std::string output;
+        ASSERT_EQ(Generate({Chain({{kSource + "/examples/u3.jed", folder.File(name)}}), "-oft", "-slim", "-af", algo,
+                            "-df", data},
+                           output),
+                  0)
+            << output;
+        const slimtest::Played p = slimtest::PlaySlim(algo, data, "default.json");
+        ASSERT_EQ(p.code, 0) << p.error;
+        EXPECT_EQ(p.state["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
+                  programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+    }
+}
+
+TEST(SlimTkeForm, NamesLabelsAndExtensions)
+{
+    EXPECT_EQ(ProposedAlgoFile("/w/board.v1.xcf"), "/w/board.v1_ALGO.TKE");
+    EXPECT_EQ(ProposedDataFile("/w.d/board"), "/w.d/board_DATA.TKE");
+    EXPECT_EQ(ProposedAlgoFile(".xcf"), ".xcf_ALGO.TKE");
+    const struct {
+        const char* text;
+        bool ticked;
+        const char* after;
+    } cases[] = {
+        {"/w/b_ALGO.TKE", true, "/w/b_ALGO.C"}, {"/w/b_ALGO.C", false, "/w/b_ALGO.TKE"},
+        {"/w/b", true, "/w/b.C"},               {"/w/b", false, "/w/b.TKE"},
+        {"abc", true, "abc"},                   {"a", false, "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SwitchHexExtension(c.text, c.ticked), c.after) << c.text;
+    const SlimTkeForm none = InitialSlimForm("/w/b.xcf", false);
+    EXPECT_EQ(none.algoFile, "/w/b_ALGO.TKE");
+    EXPECT_EQ(none.dataFile, "");
+    EXPECT_FALSE(none.compress);
+    EXPECT_FALSE(EnabledSlimControls(none, false).dataFile);
+    EXPECT_FALSE(EnabledSlimControls(none, false).disableData);
+    SlimTkeForm data = InitialSlimForm("/w/b.xcf", true);
+    EXPECT_EQ(data.dataFile, "/w/b_DATA.TKE");
+    EXPECT_TRUE(data.compress);
+    data.disableAlgo = data.disableData = true;
+    const SlimControls off = EnabledSlimControls(data, true);
+    EXPECT_FALSE(off.algoFile || off.dataFile || off.compress);
+    EXPECT_TRUE(off.disableData);
+    EXPECT_EQ(SlimVersionHeader("Slim TKE V1.2"), "_STKE1.2");
+    EXPECT_EQ(SlimVersionHeader(""), "_STKE1.3");
+    EXPECT_EQ(RunVersion(""), "Slim TKE V1.3");
+    XcfProject project;
+    project.GetOptions()->SetProgramMode("turbo");
+    project.GetOptions()->SetSequentialEnableDisable(0);
+    EXPECT_EQ(ProgrammingModeLabel(project), "Programming Mode: Turbo");
+    EXPECT_EQ(SequentialStatusLabel(project), "Sequential Enable and Disable Status: Off");
+}
+
+} // namespace
