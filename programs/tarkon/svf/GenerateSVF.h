@@ -181,6 +181,11 @@ public:
     };
     DataFilePolicy m_dataPolicy;
 
+    // Slim TKE's turbo streams cannot select an operation group for the
+    // former brand's parts: one such device the database knows, bypassed
+    // or not, makes the chain's operation select 0.
+    bool m_pelmorSelectsNone = false;
+
     // The clock of the files' creation dates (null: the system clock).
     std::function<std::time_t()> m_clock;
 

@@ -146,6 +146,7 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
     XcfChain* chain = copy.GetChain(chainIndex);
     int mask = 0xFF;
     bool dynamic = false;
+    bool pelmor = false;
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
         XcfChainDev* device = chain->GetDevice(d);
         if (IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
@@ -153,9 +154,10 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
         if (record != nullptr && !IsBypassInst(device->GetOperation()) && !IsBypassDevice(device, 6))
             mask &= record->GetTurboAlgIndex();
+        pelmor = pelmor || (record != nullptr && Str(record->GetVendor()) == "Pelmor");
         dynamic = dynamic || Equal(device->GetDeviceOption()->GetIOState(0), "Dynamic IO");
     }
-    const int select = svfgen::OperationSelect(mask);
+    const int select = m_pelmorSelectsNone && pelmor ? 0 : svfgen::OperationSelect(mask);
     DisplayMessage(m_context, "\r\nOperation Select:" + std::to_string(select) + "\r\n");
 
     m_pTurboProject = std::make_unique<SVPTurboProject>();

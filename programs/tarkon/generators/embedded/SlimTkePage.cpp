@@ -180,6 +180,7 @@ std::string RunVersion(const std::string& version)
 CGenerateSlimTKE1Page::CGenerateSlimTKE1Page(tarkon::ShellContext& context) : CGenerateSVFDlg(context)
 {
     m_buildKind = "Slim TKE";
+    m_pelmorSelectsNone = true;
     // The slim loader converts every bitstream and adds no USERCODE field of
     // its own.
     m_dataPolicy.configBitstreams = false;
