@@ -15,6 +15,7 @@
 #include "devicedb/TextLists.h"
 #include "rules/CharFileUtil.h"
 #include "rules/ConverterRunner.h"
+#include "rules/EmbeddedChainRules.h"
 #include "rules/OperationRules.h"
 
 namespace rules {
@@ -280,71 +281,22 @@ CTKEProperties::~CTKEProperties() = default;
 bool CTKEProperties::ValidateSlim(const XcfProject& project, const DeviceList& database,
                                   BCString& message) const
 {
-    const XcfProjectOption* options = project.GetOptions();
-    if (devicedb::EqualsNoCase(rules::Str(options->GetProgramMode()), "turbo")) {
-        message = "Slim TKE does not support turbo mode.\r\n";
-        return false;
-    }
-    if (options->GetSequentialEnableDisable() == 0) {
-        message = "Slim TKE does not support synchronized enable and disable.\r\n";
-        return false;
-    }
-    if (project.GetChainCount() > 1) {
-        message = "Slim TKE does not support multiple chains.\r\n";
-        return false;
-    }
-    const XcfChain* chain = project.GetChain(0);
-    if (chain == nullptr)
-        return true;
-    if (devicedb::EqualsNoCase(rules::Str(chain->GetComm()), "ZEV")) {
-        message = "Slim TKE does not support ISC chain.\r\n";
-        return false;
-    }
-    int bypassed = 0;
-    const int count = chain->GetDeviceCount();
-    for (int i = 0; i < count; ++i) {
-        const XcfChainDev* dev = chain->GetDevice(i);
-        if (dev == nullptr)
-            continue;
-        const std::string operation = rules::Str(dev->GetOperation());
-        const char* op = operation.c_str();
-        // A family the database does not know cannot be shown compliant.
-        const FamilyList* family = dev->GetFamily() ? database.GetFamily(dev->GetFamily()) : nullptr;
-        const bool compliant = family != nullptr && family->Is1532Compliant();
-        if (!compliant && operation != "Bypass") {
-            message = "Non-1532 compliant devices must be set to bypass.\r\n";
-            return false;
-        }
-        if (devicedb::EqualsNoCase(rules::Str(dev->GetDeviceOption()->GetIOState(0)), "Dynamic IO")) {
-            message = "Slim TKE does not support dynamic I/O.\r\n";
-            return false;
-        }
-        if (IsReadandSaveInst(op)) {
-            message = "Slim TKE does not support read and save.\r\n";
-            return false;
-        }
-        if (IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op)) {
-            message = "Slim TKE does not support calculate checksum.\r\n";
-            return false;
-        }
-        if (IsReadDONEInst(op)) {
-            message = "Slim TKE does not support read done instruction.\r\n";
-            return false;
-        }
-        if (IsBypassInst(op)) {
-            ++bypassed;
-            continue;
-        }
-        if (IsReadInst(op) || FindSubString(op, "display", 0, true) >= 0) {
-            message = "Slim TKE does not support display instructions.\r\n";
-            return false;
-        }
-    }
-    if (bypassed == count) {
-        message = "Slim TKE does not support all bypass chain.\r\n";
-        return false;
-    }
-    return true;
+    static const rules::EmbeddedChainRules table = [] {
+        const std::string product = "Slim TKE";
+        rules::EmbeddedChainRules r;
+        r.turbo = rules::NotSupported(product, "turbo mode");
+        r.synchronized = rules::NotSupported(product, "synchronized enable and disable");
+        r.multipleChains = rules::NotSupported(product, "multiple chains");
+        r.iscComm = "ZEV";
+        r.iscChain = rules::NotSupported(product, "ISC chain");
+        r.devices.push_back(
+            {rules::DeviceRuleKind::NotCompliant, "Non-1532 compliant devices must be set to bypass.\r\n", ""});
+        for (rules::DeviceRule& row : rules::CommonDeviceRules(product))
+            r.devices.push_back(std::move(row));
+        r.allBypass = rules::NotSupported(product, "all bypass chain");
+        return r;
+    }();
+    return rules::CheckEmbeddedChain(project, database, table, message);
 }
 
 namespace {
