@@ -1,0 +1,381 @@
+// The slave-SPI generator on the synthetic flash part: the files the
+// algorithm processor's writer makes, split into the block table and put
+// back by the tests' reader; the chain rules; Generate's refusals, which
+// never cost an existing file; the C forms through gcc; and the emulator
+// and stepper started with their arguments.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/BCString.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/tarkon/generators/sspi/RERIVorozaviDlg.h"
+#include "programs/tarkon/generators/sspi/tests/SspiTestReader.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "rules/ConverterRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+const std::string kSource = TARKON_SOURCE_DIR;
+const std::string kJedec = kSource + "/programs/tarkon/generators/sspi/tests/data/ss256.jed";
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& text, bool executable = false)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    if (executable)
+        fs::permissions(path, fs::perms::owner_all);
+}
+
+// The generator with the writer's own pair kept aside before the split.
+class KeepingDlg : public CRERIVorozaviDlg {
+public:
+    using CRERIVorozaviDlg::CRERIVorozaviDlg;
+    Bytes writerAlgo, writerData;
+
+protected:
+    int WriteEmbeddedFiles(const std::string& a, const std::string& o, const std::string& p,
+                           const std::string& d) override
+    {
+        const int rc = CRERIVorozaviDlg::WriteEmbeddedFiles(a, o, p, d);
+        writerAlgo = ReadBytes(m_algoPath);
+        writerData = m_dataPath.empty() ? Bytes{} : ReadBytes(m_dataPath);
+        return rc;
+    }
+};
+
+class SspiGenerator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* f : {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "ErrorList.txt"})
+            fs::copy_file(kSource + "/data/" + f, shell.folder.File(f));
+        const std::string db = shell.context.g_strDatabaseDir;
+        fs::create_directories(db + "/Algorithms");
+        fs::copy_file(kSource + "/data/DataBase/Tarkon_Embedded.xdf", db + "/Tarkon.xdf");
+        fs::copy_file(kSource + "/data/DataBase/Algorithms/SimSspi.tpl", db + "/Algorithms/SimSspi.tpl");
+        ASSERT_GE(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
+        dlg = std::make_unique<KeepingDlg>(shell.context);
+        dlg->m_clock = [] { return static_cast<std::time_t>(1709647629); };
+    }
+
+    // A chain of one slave-SPI part, or of the parts named.
+    std::unique_ptr<XcfProject> Project(const char* operation = "Erase,Program,Verify", const char* name = "ss256",
+                                        const char* family = "EmbSimSspi", int devices = 1)
+    {
+        auto project = std::make_unique<XcfProject>();
+        XcfChain* chain = project->NewChain();
+        chain->SetComm("JTAG");
+        for (int i = 0; i < devices; ++i) {
+            XcfChainDev* d = chain->NewDevice();
+            d->SetPos(static_cast<uint16_t>(i + 1));
+            d->SetName(name);
+            d->SetFamily(family);
+            d->SetVendor("Tarkon");
+            d->SetPackage("SIM8");
+            d->SetPON("SS256-SIM8");
+            d->SetOperation(operation);
+            d->SetFile(kJedec.c_str());
+            d->GetDeviceOption()->SetAccessMode("Slave SPI Interface Programming");
+        }
+        return project;
+    }
+
+    // The dialog opened on the project with outputs in the test's folder.
+    void Open(std::unique_ptr<XcfProject> project, bool expectPass = true)
+    {
+        dlg->SetProject(project.get());
+        EXPECT_EQ(dlg->OnInitDialog(), expectPass);
+        dlg->m_strAlgoEdit = algo;
+        dlg->m_strDataEdit = data;
+    }
+
+    shelltest::TestShell shell;
+    std::unique_ptr<KeepingDlg> dlg;
+    const std::string algo = shell.folder.File("board_ALGO.SEA");
+    const std::string data = shell.folder.File("board_DATA.SED");
+};
+
+TEST_F(SspiGenerator, TheBlockTablePutBackGivesTheWritersFiles)
+{
+    Open(Project());
+    ASSERT_GE(dlg->OnOK(), 0) << shell.Console();
+    ASSERT_FALSE(dlg->writerAlgo.empty());
+    const auto table = sspitest::ReadTable(ReadBytes(data));
+    ASSERT_TRUE(table.has_value());
+    const auto back = sspitest::Unsplit(ReadBytes(algo), *table);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, dlg->writerAlgo);
+    EXPECT_EQ(sspitest::UnsplitData(*table), dlg->writerData);
+    // The fuse data is block 4, of the part's fuse count.
+    ASSERT_EQ(table->blocks.count(4), 1u);
+    EXPECT_EQ(table->blocks.at(4).length, 256u);
+    EXPECT_EQ(dlg->m_strAlgoFile, algo);
+    EXPECT_TRUE(dlg->m_bEmulationVisible);
+}
+
+TEST_F(SspiGenerator, TheFuseDataHoldsTheJedecRowsForProgramAndVerify)
+{
+    Open(Project());
+    dlg->m_bCompress = false;
+    ASSERT_GE(dlg->OnOK(), 0) << shell.Console();
+    const auto table = sspitest::ReadTable(ReadBytes(data));
+    ASSERT_TRUE(table.has_value());
+    // The verify pass reads the rows as the part takes them: the JEDEC
+    // file's lines of 32 fuses from the last to the first, each as four
+    // bytes, the first fuse of a byte its most significant bit.
+    std::ifstream in(kJedec);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) {
+        const std::string fuses = line.substr(0, line.find_first_of("*\r"));
+        if (fuses.size() == 32 && fuses.find_first_not_of("01") == std::string::npos)
+            lines.push_back(fuses);
+    }
+    ASSERT_EQ(lines.size(), 8u);
+    Bytes rows;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        for (int b = 0; b < 4; ++b)
+            rows.push_back(static_cast<unsigned char>(std::stoi(it->substr(b * 8, 8), nullptr, 2)));
+    EXPECT_EQ(table->blocks.at(4).bytes, rows);
+}
+
+TEST_F(SspiGenerator, TheHeaderCarriesTheMakerTheDateAndTheDevice)
+{
+    Open(Project());
+    ASSERT_GE(dlg->OnOK(), 0);
+    const auto table = sspitest::ReadTable(ReadBytes(data));
+    ASSERT_TRUE(table.has_value());
+    const std::string header(table->header.begin(), table->header.end());
+    const std::string text = "CREATED BY: Tarkon(R) System Version 18.0.2\nCREATION DATE: 03/05/24 14:07:09\n"
+                             "SS256-SIM8\n" + kJedec + "\nErase,Program,Verify\n";
+    EXPECT_EQ(header.substr(0, text.size()), text);
+    EXPECT_EQ(header.find_first_not_of('\xFF', text.size()), std::string::npos);
+}
+
+TEST_F(SspiGenerator, VersionOneWithoutDataWritesTheAlgorithmAlone)
+{
+    Open(Project("Erase Only"));
+    dlg->m_strVersion = "SSPI V1.0";
+    dlg->OnVersionChange();
+    EXPECT_FALSE(dlg->m_bDataEnabled);
+    EXPECT_TRUE(dlg->m_strDataEdit.empty());
+    ASSERT_GE(dlg->OnOK(), 0) << shell.Console();
+    const Bytes written = ReadBytes(algo);
+    EXPECT_EQ(written, dlg->writerAlgo);
+    EXPECT_EQ(written.back(), 0x61);
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_TRUE(dlg->m_strDataFile.empty());
+}
+
+TEST_F(SspiGenerator, TheChainRulesRefuseWhatTheFilesCannotCarry)
+{
+    struct Case {
+        const char* name;
+        std::function<void(XcfProject&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Turbo", [](XcfProject& p) { p.GetOptions()->SetProgramMode("Turbo"); },
+         "SSPI Embedded does not support turbo mode.\r\n"},
+        {"TwoChains", [](XcfProject& p) { p.NewChain()->SetComm("JTAG"); },
+         "SSPI Embedded does not support multiple chains.\r\n"},
+        {"IscChain", [](XcfProject& p) { p.GetChain(0)->SetComm("qor"); },
+         "SSPI Embedded does not support ISC chain.\r\n"},
+        {"OtherAccessMode",
+         [](XcfProject& p) { p.GetChain(0)->GetDevice(0)->GetDeviceOption()->SetAccessMode("JTAG"); },
+         "SSPI Embedded only support Slave SPI Interface Programming mode.\r\n"},
+        {"Display", [](XcfProject& p) { p.GetChain(0)->GetDevice(0)->SetOperation("Display ID"); },
+         "SSPI Embedded does not support display instructions.\r\n"},
+        {"AllBypass", [](XcfProject& p) { p.GetChain(0)->GetDevice(0)->SetOperation("Bypass"); },
+         "SSPI Embedded does not support all bypass chain.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto project = Project();
+        c.change(*project);
+        CRERIVorozaviDlg d(shell.context);
+        d.SetProject(project.get());
+        BCString message;
+        EXPECT_FALSE(d.CheckChain(message));
+        EXPECT_EQ(std::string(message.c_str()), c.message);
+        EXPECT_FALSE(d.m_bGenerateEnabled);
+        EXPECT_FALSE(d.m_bRunEnabled);
+    }
+    auto two = Project("Erase,Program,Verify", "ss256", "EmbSimSspi", 2);
+    CRERIVorozaviDlg d(shell.context);
+    d.SetProject(two.get());
+    BCString message;
+    EXPECT_FALSE(d.CheckChain(message));
+    EXPECT_EQ(std::string(message.c_str()), "SSPI Embedded does not support multiple devices.\r\n");
+}
+
+TEST_F(SspiGenerator, RefusedOrFailedGeneratesKeepTheOldFiles)
+{
+    struct Case {
+        const char* name;
+        std::function<void(KeepingDlg&, shelltest::TestShell&)> setUp;
+        const char* message; // in the log view
+    };
+    const Case cases[] = {
+        {"NoAlgorithmName", [](KeepingDlg& d, shelltest::TestShell&) { d.m_strAlgoEdit = "  "; },
+         "Please select the algorithm filename.\r\n"},
+        {"NoDataName", [](KeepingDlg& d, shelltest::TestShell&) { d.m_strDataEdit.clear(); },
+         "Please select the data filename.\r\n"},
+        {"SameNames", [](KeepingDlg& d, shelltest::TestShell&) { d.m_strDataEdit = d.m_strAlgoEdit + " "; },
+         "Cannot write both files to the same location.\r\n"},
+        {"OverwriteDeclined",
+         [](KeepingDlg&, shelltest::TestShell& s) { s.ui.answers.push_back(tarkon::kAnswerNo); }, nullptr},
+        {"DeviceNotInTheDatabase",
+         [](KeepingDlg& d, shelltest::TestShell&) { d.m_pProject->GetChain(0)->GetDevice(0)->SetName("nosuch"); },
+         "\r\nDevice1 nosuch: the device is not in the device database.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(algo, "old algorithm");
+        WriteFile(data, "old data");
+        KeepingDlg d(shell.context);
+        d.SetProject(Project().get());
+        d.OnInitDialog();
+        d.m_strAlgoEdit = algo;
+        d.m_strDataEdit = data;
+        c.setUp(d, shell);
+        const std::size_t before = shell.ui.Texts("box").size();
+        EXPECT_LT(d.OnOK(), 0);
+        EXPECT_EQ(shelltest::ReadText(algo), "old algorithm");
+        EXPECT_EQ(shelltest::ReadText(data), "old data");
+        if (c.message != nullptr) {
+            const auto boxes = shell.ui.Texts("box");
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(std::find(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(), c.message),
+                      boxes.end());
+        }
+        // Nothing of the build is left beside the outputs.
+        for (const auto& e : fs::directory_iterator(shell.folder.Path()))
+            EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+TEST_F(SspiGenerator, TheCFormsCompileBackToTheBinaryFiles)
+{
+    Open(Project());
+    ASSERT_GE(dlg->OnOK(), 0);
+    const Bytes binAlgo = ReadBytes(algo);
+    const Bytes binData = ReadBytes(data);
+    dlg->OnGenerateHex(true);
+    EXPECT_EQ(dlg->m_strAlgoEdit, shell.folder.File("board_ALGO.C"));
+    EXPECT_EQ(dlg->m_strDataEdit, shell.folder.File("board_DATA.C"));
+    shell.ui.answers.assign({tarkon::kAnswerYes, tarkon::kAnswerYes});
+    ASSERT_GE(dlg->OnOK(), 0) << shell.Console();
+    for (const auto& [file, name, bytes] :
+         {std::tuple{dlg->m_strAlgoEdit, std::string("Algo"), binAlgo}, std::tuple{dlg->m_strDataEdit, std::string("Data"), binData}}) {
+        SCOPED_TRACE(name);
+        const std::string main = shell.folder.File("main_" + name + ".c");
+        WriteFile(main, "#include <stdio.h>\n#include \"" + file + "\"\nint main(int c, char** v) {\n"
+                        "  FILE* f = fopen(v[1], \"wb\");\n"
+                        "  return fwrite(g_puc" + name + "Array, 1, g_i" + name + "Size, f) == (size_t)g_i" + name +
+                        "Size && fclose(f) == 0 ? 0 : 1;\n}\n");
+        const std::string program = shell.folder.File("dump_" + name);
+        ASSERT_TRUE(rules::RunProcess("/usr/bin/gcc", {"-Dxdata=", "-Wall", "-Werror", "-o", program, main},
+                                      shell.folder.Path())
+                        .Succeeded());
+        const std::string back = shell.folder.File("back_" + name);
+        ASSERT_TRUE(rules::RunProcess(program, {back}, shell.folder.Path()).Succeeded());
+        EXPECT_EQ(ReadBytes(back), bytes);
+    }
+    dlg->OnGenerateHex(false);
+    EXPECT_EQ(dlg->m_strAlgoEdit, algo);
+}
+
+TEST_F(SspiGenerator, ProposedNamesFollowTheChainFile)
+{
+    const std::string chain = shell.folder.File("board.xcf");
+    dlg->m_strChainFile = chain;
+    EXPECT_FALSE(dlg->OnInitDialog()); // no such chain file yet
+    CRERIVorozaviDlg unsaved(shell.context);
+    unsaved.SetProject(Project().get());
+    EXPECT_TRUE(unsaved.OnInitDialog());
+    EXPECT_EQ(unsaved.m_strAlgoEdit, "_ALGO.SEA");
+    EXPECT_EQ(unsaved.m_strDataEdit, "_DATA.SED");
+    EXPECT_TRUE(unsaved.m_bCompress);
+    EXPECT_FALSE(unsaved.m_bEmulationVisible);
+    unsaved.m_strAlgoEdit = "ab";
+    unsaved.OnGenerateHex(false);
+    EXPECT_EQ(unsaved.m_strAlgoEdit, "ab.SEA");
+    EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/w/board_ALGO.SEA"), "/w/board.svf");
+    EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/w/board.SEA"), "/w/board.SEA.svf");
+}
+
+TEST_F(SspiGenerator, CloseRemovesTheComposedAlgorithm)
+{
+    Open(Project());
+    ASSERT_GE(dlg->OnOK(), 0);
+    XcfChainDev* device = dlg->m_pProject->GetChain(0)->GetDevice(0);
+    const std::string composed = device->GetSVPFile();
+    ASSERT_TRUE(fs::exists(composed));
+    dlg->OnClose();
+    EXPECT_FALSE(fs::exists(composed));
+    EXPECT_FALSE(fs::exists(fs::path(composed).parent_path()));
+    EXPECT_TRUE(fs::exists(algo));
+}
+
+// Stand-ins that record their arguments, one a line.
+void StandIn(const std::string& path, const std::string& record, int code)
+{
+    WriteFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\nexit " +
+                        std::to_string(code) + "\n",
+              true);
+}
+
+TEST_F(SspiGenerator, EmulationRunsTheEmulatorThenTheStepperWithTheirArguments)
+{
+    Open(Project());
+    const std::string emulator = shell.folder.File("RERIVorozavi/Version4/rezara_sim");
+    StandIn(emulator, shell.folder.File("emulator.args"), 2);
+    StandIn(shell.folder.File("svfstepper"), shell.folder.File("stepper.args"), 0);
+    dlg->m_strAlgoEdit = shell.folder.File("my board_ALGO.SEA");
+    ASSERT_EQ(dlg->OnEmulation(), 0) << shell.Console();
+    const std::string svf = shell.folder.File("my board.svf");
+    EXPECT_EQ(shelltest::ReadText(shell.folder.File("emulator.args")), dlg->m_strAlgoEdit + "\n" + data + "\n" + svf + "\n");
+    for (int i = 0; i < 100 && !fs::exists(shell.folder.File("stepper.args")); ++i)
+        ::usleep(20000);
+    EXPECT_EQ(shelltest::ReadText(shell.folder.File("stepper.args")), svf + "\n");
+}
+
+TEST_F(SspiGenerator, EmulationReportsAnyOtherExitCode)
+{
+    Open(Project());
+    StandIn(shell.folder.File("RERIVorozavi/Version4/rezara_sim"), shell.folder.File("emulator.args"), 0);
+    EXPECT_LT(dlg->OnEmulation(), 0);
+    EXPECT_EQ(shell.ui.Texts("box").back(),
+              "\r\nGenerated SSPI emulation file " + shell.folder.File("board.svf") + " is unsuccessful.\r\n");
+    fs::remove(shell.folder.File("RERIVorozavi/Version4/rezara_sim"));
+    EXPECT_LT(dlg->OnEmulation(), 0);
+    EXPECT_EQ(shell.ui.Texts("box").back(),
+              "Failed to locate the executable\r\n" + shell.folder.File("RERIVorozavi/Version4/rezara_sim"));
+}
+
+} // namespace
