@@ -77,6 +77,7 @@ protected:
         fs::create_directories(db + "/Algorithms");
         fs::copy_file(kSource + "/data/DataBase/Tarkon_Embedded.xdf", db + "/Tarkon.xdf");
         fs::copy_file(kSource + "/data/DataBase/Algorithms/SimSspi.tpl", db + "/Algorithms/SimSspi.tpl");
+        shell.UseLog();
         ASSERT_GE(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
         dlg = std::make_unique<KeepingDlg>(shell.context);
         dlg->m_clock = [] { return static_cast<std::time_t>(1709647629); };
@@ -135,6 +136,73 @@ TEST_F(SspiGenerator, TheBlockTablePutBackGivesTheWritersFiles)
     EXPECT_EQ(table->blocks.at(4).length, 256u);
     EXPECT_EQ(dlg->m_strAlgoFile, algo);
     EXPECT_TRUE(dlg->m_bEmulationVisible);
+}
+
+// A pair without what depends on where the test runs: the header text
+// (it names the data file by its path) and the algorithm header's checksum.
+Bytes Placeless(Bytes bytes, bool algorithm)
+{
+    if (bytes.size() < 258 || bytes[0] != 0xA0)
+        return bytes;
+    std::fill(bytes.begin() + 1, bytes.begin() + 257, 0);
+    if (algorithm) {
+        const auto sum = std::find(bytes.begin() + 258, bytes.end(), 0xA8);
+        if (bytes.end() - sum > 2)
+            sum[1] = sum[2] = 0;
+    }
+    return bytes;
+}
+
+// The whole pair of the part's programming, against the files checked in
+// (TARKON_UPDATE_GOLDENS=1 writes them anew).
+TEST_F(SspiGenerator, TheProgrammingPairMatchesItsGoldenFiles)
+{
+    Open(Project());
+    ASSERT_GE(dlg->OnOK(), 0);
+    const std::string golden = kSource + "/programs/tarkon/generators/sspi/tests/data/ss256_epv";
+    for (const auto& [out, ext] : {std::pair{algo, ".SEA"}, std::pair{data, ".SED"}}) {
+        SCOPED_TRACE(ext);
+        const bool algorithm = std::string(ext) == ".SEA";
+        if (std::getenv("TARKON_UPDATE_GOLDENS") != nullptr) {
+            const Bytes b = Placeless(ReadBytes(out), algorithm);
+            std::ofstream(golden + ext, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+        }
+        const Bytes expected = ReadBytes(golden + ext);
+        ASSERT_FALSE(expected.empty()) << golden + ext;
+        EXPECT_EQ(Placeless(ReadBytes(out), algorithm), expected);
+    }
+}
+
+TEST_F(SspiGenerator, TheFamilyDecidesWhichCommandsHaveFixedBlocks)
+{
+    // The part's ID read, enable and done commands go out as 0x98, 0x4E and
+    // 0x22: fixed blocks 1, 7 and 6, except on a Juvo2 part, which has its
+    // own commands for them. An erase has no fuse data: no block 4, though
+    // the data file is written.
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* family;
+        std::vector<int> blocks;
+    };
+    const Case cases[] = {
+        {"Other", "ss256", "EmbSimSspi", {1, 7, 8, 6}},
+        {"Juvo2", "tj256", "Tavrin2_ENG", {8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeepingDlg d(shell.context);
+        d.SetProject(Project("Erase Only", c.device, c.family).get());
+        ASSERT_TRUE(d.OnInitDialog());
+        d.m_strAlgoEdit = algo;
+        d.m_strDataEdit = data;
+        shell.ui.answers.assign({tarkon::kAnswerYes, tarkon::kAnswerYes});
+        ASSERT_GE(d.OnOK(), 0) << shell.Log();
+        EXPECT_FALSE(d.m_bCompress);
+        const auto table = sspitest::ReadTable(ReadBytes(data));
+        ASSERT_TRUE(table.has_value());
+        EXPECT_EQ(table->order, c.blocks);
+    }
 }
 
 TEST_F(SspiGenerator, TheFuseDataHoldsTheJedecRowsForProgramAndVerify)
