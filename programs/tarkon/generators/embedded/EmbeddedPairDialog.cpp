@@ -18,7 +18,10 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/DevicePrep.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/SvfSupport.h"
+#include "rules/ConverterRunner.h"
+#include "cable/CableLink.h"
 #include "rules/OperationRules.h"
 
 namespace tarkon::embedded {
@@ -346,6 +349,56 @@ int EmbeddedPairDialog::BuildEmbeddedFiles(const std::string& dataFile)
     // The record's lengths are the database's again on every way out.
     RestoreRecord(p.record);
     return rc;
+}
+
+std::string EmbeddedPairDialog::EmulationSvfName(const std::string& algorithmFile)
+{
+    const std::size_t cut = algorithmFile.rfind('_');
+    return (cut == std::string::npos ? algorithmFile : algorithmFile.substr(0, cut)) + ".svf";
+}
+
+void EmbeddedPairDialog::FreeCable()
+{
+    std::string cable = tarkon::ReadSetting(m_context, "Port and Cable Setting", "Cable");
+    if (cable.empty())
+        cable = "BRENVOK";
+    if (cable == "USB" || cable == "USB2") {
+        if (fnGetUSBSupport())
+            fnDisableUSBSupport();
+    } else {
+        fnDisableNTDriver();
+    }
+}
+
+int EmbeddedPairDialog::Emulate(const std::string& emulator, int successCode)
+{
+    const std::string algo = m_strAlgoEdit;
+    const std::string data = m_strDataEdit;
+    if (algo.empty())
+        return 0;
+    const std::string svf = EmulationSvfName(algo);
+    if (!svfgen::FileExists(emulator)) {
+        Both("Failed to locate the executable\r\n" + emulator);
+        return kRefused;
+    }
+    // The arguments go over as they are: no shell reads them.
+    DisplayMessage(m_context, emulator + " " + algo + " " + data + " " + svf);
+    const rules::ProcessResult run = rules::RunProcess(emulator, {algo, data, svf}, m_context.g_strWorkingDir);
+    if (!run.started || !run.exited || run.exitCode != successCode) {
+        Both("\r\nGenerated " + std::string(m_form.shortName) + " emulation file " + svf + " is unsuccessful.\r\n");
+        return kRefused;
+    }
+    const std::string stepper = m_context.g_strStartDir + "/svfstepper";
+    const std::string missing = "\r\nError running \r\n" + stepper + ".";
+    if (!svfgen::FileExists(stepper)) {
+        DisplayMessageBox(m_context, missing);
+        DisplayMessage(m_context, missing);
+    }
+    // The stepper drives the cable itself.
+    FreeCable();
+    if (rules::StartProcess(stepper, {svf}, m_context.g_strStartDir) == 0)
+        return kRefused;
+    return 0;
 }
 
 } // namespace tarkon::embedded

@@ -92,6 +92,15 @@ protected:
                            const std::string& dataFile) const;
     // Announces text to the log view and then the message box.
     void Both(const std::string& text);
+    // Runs the emulator over the edits' files into the SVF file named after
+    // the algorithm file, then frees the cable and starts the SVF stepper on
+    // it without waiting. Only successCode counts as success. 0 when the
+    // stepper started; negative after the report otherwise.
+    int Emulate(const std::string& emulator, int successCode);
+    // Frees the cable the settings name, for a program that drives it.
+    void FreeCable();
+    // The SVF name Emulation writes for an algorithm file.
+    static std::string EmulationSvfName(const std::string& algorithmFile);
     // The temporary output the build writes in place of target.
     std::string StagePath(const char* ext);
 

@@ -3,7 +3,6 @@
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/SvpRunner.h"
 #include "base/ErrorHandler.h"
-#include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
@@ -12,9 +11,7 @@
 #include "programs/tarkon/generators/sspi/SSPIBlockTable.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
-#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/SvfSupport.h"
-#include "rules/ConverterRunner.h"
 #include "rules/EmbeddedChainRules.h"
 #include "rules/OperationRules.h"
 
@@ -73,12 +70,6 @@ int CRERIVorozaviDlg::VersionNumber(const std::string& text)
 bool CRERIVorozaviDlg::IsTableVersion(const std::string& text)
 {
     return text == kVersions[0] || text == kVersions[1] || text == kVersions[2];
-}
-
-std::string CRERIVorozaviDlg::EmulationSvfName(const std::string& algorithmFile)
-{
-    const std::size_t cut = algorithmFile.rfind('_');
-    return (cut == std::string::npos ? algorithmFile : algorithmFile.substr(0, cut)) + ".svf";
 }
 
 std::string CRERIVorozaviDlg::Operation() const
@@ -209,40 +200,5 @@ int CRERIVorozaviDlg::WriteEmbeddedFiles(const std::string& algorithmFile, const
 
 int CRERIVorozaviDlg::OnEmulation()
 {
-    const std::string algo = m_strAlgoEdit;
-    const std::string data = m_strDataEdit;
-    if (algo.empty())
-        return 0;
-    const std::string svf = EmulationSvfName(algo);
-    const std::string emulator = m_context.g_strStartDir + "/RERIVorozavi/Version4/rezara_sim";
-    if (!svfgen::FileExists(emulator)) {
-        Both("Failed to locate the executable\r\n" + emulator);
-        return kRefused;
-    }
-    // The emulator's arguments as they are: no shell reads them.
-    DisplayMessage(m_context, emulator + " " + algo + " " + data + " " + svf);
-    const rules::ProcessResult run = rules::RunProcess(emulator, {algo, data, svf}, m_context.g_strWorkingDir);
-    if (!run.started || !run.exited || run.exitCode != 2) {
-        Both("\r\nGenerated SSPI emulation file " + svf + " is unsuccessful.\r\n");
-        return kRefused;
-    }
-    std::string cable = tarkon::ReadSetting(m_context, "Port and Cable Setting", "Cable");
-    if (cable.empty())
-        cable = "BRENVOK";
-    const std::string stepper = m_context.g_strStartDir + "/svfstepper";
-    const std::string missing = "\r\nError running \r\n" + stepper + ".";
-    if (!svfgen::FileExists(stepper)) {
-        DisplayMessageBox(m_context, missing);
-        DisplayMessage(m_context, missing);
-    }
-    // The stepper drives the cable itself.
-    if (cable == "USB" || cable == "USB2") {
-        if (fnGetUSBSupport())
-            fnDisableUSBSupport();
-    } else {
-        fnDisableNTDriver();
-    }
-    if (rules::StartProcess(stepper, {svf}, m_context.g_strStartDir) == 0)
-        return kRefused;
-    return 0;
+    return Emulate(m_context.g_strStartDir + "/RERIVorozavi/Version4/rezara_sim", 2);
 }

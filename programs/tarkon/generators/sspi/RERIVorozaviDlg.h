@@ -35,8 +35,7 @@ public:
     static int VersionNumber(const std::string& text);
     // True for the versions that write a block table.
     static bool IsTableVersion(const std::string& text);
-    // The SVF name Emulation writes for an algorithm file.
-    static std::string EmulationSvfName(const std::string& algorithmFile);
+    using EmbeddedPairDialog::EmulationSvfName;
 
 protected:
     bool DataNameTaken() const override;
