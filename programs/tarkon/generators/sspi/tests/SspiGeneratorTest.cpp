@@ -22,6 +22,7 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "programs/tarkon/generators/embedded/tests/EmbeddedTestShell.h"
 #include "programs/tarkon/generators/sspi/RERIVorozaviDlg.h"
 #include "programs/tarkon/generators/sspi/tests/SspiTestReader.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -30,25 +31,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
+using namespace embeddedtest;
 
-const std::string kSource = TARKON_SOURCE_DIR;
-const std::string kJedec = kSource + "/programs/tarkon/generators/sspi/tests/data/ss256.jed";
-
-Bytes ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& text, bool executable = false)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    if (executable)
-        fs::permissions(path, fs::perms::owner_all);
-}
+const std::string kJedec = kSource + "/programs/tarkon/generators/embedded/tests/data/flash256.jed";
 
 // The generator with the writer's own pair kept aside before the split.
 class KeepingDlg : public CRERIVorozaviDlg {
@@ -71,14 +56,7 @@ class SspiGenerator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* f : {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "ErrorList.txt"})
-            fs::copy_file(kSource + "/data/" + f, shell.folder.File(f));
-        const std::string db = shell.context.g_strDatabaseDir;
-        fs::create_directories(db + "/Algorithms");
-        fs::copy_file(kSource + "/data/DataBase/Tarkon_Embedded.xdf", db + "/Tarkon.xdf");
-        fs::copy_file(kSource + "/data/DataBase/Algorithms/SimSspi.tpl", db + "/Algorithms/SimSspi.tpl");
-        shell.UseLog();
-        ASSERT_GE(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
+        ASSERT_GE(env.loaded, 0);
         dlg = std::make_unique<KeepingDlg>(shell.context);
         dlg->m_clock = [] { return static_cast<std::time_t>(1709647629); };
     }
@@ -87,22 +65,7 @@ protected:
     std::unique_ptr<XcfProject> Project(const char* operation = "Erase,Program,Verify", const char* name = "ss256",
                                         const char* family = "EmbSimSspi", int devices = 1)
     {
-        auto project = std::make_unique<XcfProject>();
-        XcfChain* chain = project->NewChain();
-        chain->SetComm("JTAG");
-        for (int i = 0; i < devices; ++i) {
-            XcfChainDev* d = chain->NewDevice();
-            d->SetPos(static_cast<uint16_t>(i + 1));
-            d->SetName(name);
-            d->SetFamily(family);
-            d->SetVendor("Tarkon");
-            d->SetPackage("SIM8");
-            d->SetPON("SS256-SIM8");
-            d->SetOperation(operation);
-            d->SetFile(kJedec.c_str());
-            d->GetDeviceOption()->SetAccessMode("Slave SPI Interface Programming");
-        }
-        return project;
+        return PartProject(operation, name, family, "SS256-SIM8", "Slave SPI Interface Programming", kJedec, devices);
     }
 
     // The dialog opened on the project with outputs in the test's folder.
@@ -114,7 +77,8 @@ protected:
         dlg->m_strDataEdit = data;
     }
 
-    shelltest::TestShell shell;
+    EmbeddedShell env;
+    shelltest::TestShell& shell = env.shell;
     std::unique_ptr<KeepingDlg> dlg;
     const std::string algo = shell.folder.File("board_ALGO.SEA");
     const std::string data = shell.folder.File("board_DATA.SED");
@@ -410,14 +374,6 @@ TEST_F(SspiGenerator, CloseRemovesTheComposedAlgorithm)
     EXPECT_TRUE(fs::exists(algo));
 }
 
-// Stand-ins that record their arguments, one a line.
-void StandIn(const std::string& path, const std::string& record, int code)
-{
-    WriteFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\nexit " +
-                        std::to_string(code) + "\n",
-              true);
-}
-
 TEST_F(SspiGenerator, EmulationRunsTheEmulatorThenTheStepperWithTheirArguments)
 {
     Open(Project());
@@ -428,9 +384,7 @@ TEST_F(SspiGenerator, EmulationRunsTheEmulatorThenTheStepperWithTheirArguments)
     ASSERT_EQ(dlg->OnEmulation(), 0) << shell.Console();
     const std::string svf = shell.folder.File("my board.svf");
     EXPECT_EQ(shelltest::ReadText(shell.folder.File("emulator.args")), dlg->m_strAlgoEdit + "\n" + data + "\n" + svf + "\n");
-    for (int i = 0; i < 100 && !fs::exists(shell.folder.File("stepper.args")); ++i)
-        ::usleep(20000);
-    EXPECT_EQ(shelltest::ReadText(shell.folder.File("stepper.args")), svf + "\n");
+    EXPECT_EQ(WaitForRecord(shell.folder.File("stepper.args")), svf + "\n");
 }
 
 TEST_F(SspiGenerator, EmulationReportsAnyOtherExitCode)
