@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/BByteBuffer.h"
 #include "base/BCString.h"
+#include "fusedata/SvpData.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -166,6 +168,34 @@ TEST_F(SspiGenerator, TheFamilyDecidesWhichCommandsHaveFixedBlocks)
         const auto table = sspitest::ReadTable(ReadBytes(data));
         ASSERT_TRUE(table.has_value());
         EXPECT_EQ(table->order, c.blocks);
+    }
+}
+
+TEST_F(SspiGenerator, ASendraPartGetsItsConfigurationWordByItsByteShift)
+{
+    fs::copy_file(kSource + "/programs/tarkon/generators/sspi/tests/data/Tarkon_SendraSspi.xdf",
+                  shell.context.g_strDatabaseDir + "/Tarkon_SendraSspi.xdf");
+    ASSERT_GE(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
+    for (const bool byteShift : {true, false}) {
+        SCOPED_TRACE(byteShift);
+        KeepingDlg d(shell.context);
+        auto project = Project("Erase,Program,Verify", "sn256", "Sendra");
+        project->GetChain(0)->GetDevice(0)->SetByteShiftControl(byteShift);
+        d.SetProject(project.get());
+        ASSERT_TRUE(d.OnInitDialog());
+        d.m_strAlgoEdit = algo;
+        d.m_strDataEdit = data;
+        shell.ui.answers.assign({tarkon::kAnswerYes, tarkon::kAnswerYes});
+        ASSERT_GE(d.OnOK(), 0) << shell.Log();
+        // The device keeps the fuse data it was built from.
+        SvpData* kept = d.m_pProject->GetChain(0)->GetDevice(0)->GetSvpDataStream();
+        ASSERT_NE(kept, nullptr);
+        SVFDataField* config = kept->GetDataField("CONFIG_TDI");
+        ASSERT_NE(config, nullptr);
+        BByteBuffer* row = config->GetRow(1); // rows count from 1
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->GetTotalSize(), 4);
+        EXPECT_EQ(row->ReadData(3), byteShift ? 0xFC : 0xFD);
     }
 }
 
