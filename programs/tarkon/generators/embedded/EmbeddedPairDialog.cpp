@@ -253,7 +253,8 @@ int EmbeddedPairDialog::OnOK()
         if (!name->empty())
             text += *name + "\r\n";
     Both(text);
-    m_bEmulationVisible = true;
+    if (m_form.emulationAfterGenerate)
+        m_bEmulationVisible = true;
     return rc;
 }
 

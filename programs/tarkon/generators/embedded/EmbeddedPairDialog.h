@@ -15,6 +15,7 @@ struct PairForm {
     const char* shortName; // "SSPI", in the C conversion failures
     const char* algoExt;   // ".SEA"
     const char* dataExt;   // ".SED"
+    bool emulationAfterGenerate; // a successful Generate shows "&Emulation"
 };
 
 // The state and work the slave-SPI and I2C embedded dialogs share, without

@@ -16,7 +16,7 @@
 
 namespace {
 
-const tarkon::embedded::PairForm kI2cForm = {"I2C Embedded", "I2C", ".IEA", ".IED"};
+const tarkon::embedded::PairForm kI2cForm = {"I2C Embedded", "I2C", ".IEA", ".IED", false};
 
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
 

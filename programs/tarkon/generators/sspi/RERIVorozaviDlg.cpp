@@ -17,7 +17,7 @@
 
 namespace {
 
-const tarkon::embedded::PairForm kSspiForm = {"SSPI Embedded", "SSPI", ".SEA", ".SED"};
+const tarkon::embedded::PairForm kSspiForm = {"SSPI Embedded", "SSPI", ".SEA", ".SED", true};
 
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
 

@@ -69,6 +69,7 @@ TEST_F(I2cEmbedded, TheAlgorithmFileCarriesTheTagTheHeaderAndTheEndMark)
     EXPECT_EQ(std::string(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(start.size())), start);
     EXPECT_EQ(a.back(), 0x7F);
     EXPECT_EQ(LastBox(), "The following file(s) generated successfully:\r\n\r\n" + algo + "\r\n" + data + "\r\n");
+    EXPECT_FALSE(dlg->m_bEmulationVisible);
 }
 
 TEST_F(I2cEmbedded, TheDataFileHoldsTheCompressFlagAndTheJedecRows)
