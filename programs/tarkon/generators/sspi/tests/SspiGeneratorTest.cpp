@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,14 @@ TEST_F(SspiGenerator, RefusedOrFailedGeneratesKeepTheOldFiles)
         d.m_strDataEdit = data;
         c.setUp(d, shell);
         const std::size_t before = shell.ui.Texts("box").size();
+        const auto listing = [&] {
+            std::set<std::string> names;
+            for (const auto& e : fs::directory_iterator(shell.folder.Path()))
+                if (e.path().filename() != "Tarkon.log")
+                    names.insert(e.path().filename().string());
+            return names;
+        };
+        const std::set<std::string> files = listing();
         EXPECT_LT(d.OnOK(), 0);
         EXPECT_EQ(shelltest::ReadText(algo), "old algorithm");
         EXPECT_EQ(shelltest::ReadText(data), "old data");
@@ -335,9 +344,10 @@ TEST_F(SspiGenerator, RefusedOrFailedGeneratesKeepTheOldFiles)
             EXPECT_NE(std::find(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(), c.message),
                       boxes.end());
         }
-        // Nothing of the build is left beside the outputs.
-        for (const auto& e : fs::directory_iterator(shell.folder.Path()))
-            EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+        // Nothing of the build is left beside the outputs once the dialog
+        // has closed.
+        d.OnClose();
+        EXPECT_EQ(listing(), files);
     }
 }
 
