@@ -88,15 +88,15 @@ bool EmbeddedPairDialog::ReadChainFile()
     codec.UseDOM(0);
     const int rc = codec.Read();
     codec.CloseFile();
-    std::unique_ptr<XcfProject> read(codec.GetXCF());
-    if (rc < 0 || !read) {
+    XcfProject* read = codec.GetXCF(); // the codec's own
+    if (rc < 0 || read == nullptr) {
         DisplayMessageBox(m_context, invalid);
         return false;
     }
     // The project given by the opener is released as on Close first.
     DeleteTempFiles();
     m_strXcfFile = m_strChainFile;
-    SetProject(read.get());
+    SetProject(read);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "fusedata/SvpData.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfCodec.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
@@ -382,11 +383,33 @@ TEST_F(SspiGenerator, TheCFormsCompileBackToTheBinaryFiles)
     EXPECT_EQ(dlg->m_strAlgoEdit, algo);
 }
 
-TEST_F(SspiGenerator, ProposedNamesFollowTheChainFile)
+TEST_F(SspiGenerator, TheChainFileAsSavedIsWhatTheDialogWorksOn)
 {
     const std::string chain = shell.folder.File("board.xcf");
     dlg->m_strChainFile = chain;
     EXPECT_FALSE(dlg->OnInitDialog()); // no such chain file yet
+    EXPECT_EQ(shell.ui.Texts("box").back(), "XCF Source File is not valid\r\n");
+
+    XcfCodec writer;
+    ASSERT_GE(writer.InitXCFFile(chain.c_str(), shell.context.g_strStartDir.c_str(), "WRITE"), 0);
+    writer.UseDOM(0);
+    writer.SetXCF(Project().get());
+    ASSERT_GE(writer.Write(), 0);
+    KeepingDlg d(shell.context);
+    // The opener's unsaved project holds another operation.
+    d.SetProject(Project("Erase Only").get());
+    d.m_strChainFile = chain;
+    ASSERT_TRUE(d.OnInitDialog()) << ::testing::PrintToString(shell.ui.Texts("box"));
+    EXPECT_STREQ(d.m_pProject->GetChain(0)->GetDevice(0)->GetOperation(), "Erase,Program,Verify");
+    EXPECT_TRUE(d.m_bNeedsData);
+    EXPECT_EQ(d.m_strAlgoEdit, shell.folder.File("board_ALGO.SEA"));
+    EXPECT_EQ(d.m_strDataEdit, shell.folder.File("board_DATA.SED"));
+    ASSERT_GE(d.OnOK(), 0) << shell.Log();
+    EXPECT_TRUE(fs::exists(shell.folder.File("board_DATA.SED")));
+}
+
+TEST_F(SspiGenerator, ProposedNamesFollowTheChainFile)
+{
     CRERIVorozaviDlg unsaved(shell.context);
     unsaved.SetProject(Project().get());
     EXPECT_TRUE(unsaved.OnInitDialog());
