@@ -312,10 +312,14 @@ int EmbeddedPairDialog::BuildEmbeddedFiles(const std::string& dataFile)
         svfgen::ReportBuildFailed(m_context, m_buildKind);
         return kRefused;
     }
-    p.algorithmFile = TempPath(svfgen::DeviceFileStem(device, p.record) + "0.svp");
+    // The device stands alone: its name and position 0, whatever its vendor.
+    p.algorithmFile = TempPath(std::string(Text(device->GetName())) + "0.svp");
     const int rc = [&]() {
         m_pSvpData.reset();
+        // The chain rules refuse dynamic I/O; the files know only the two.
         p.keyword = svfgen::BoundaryScanKeyword(device, false, false);
+        if (p.keyword != "SAMPLE")
+            p.keyword = "PRELOAD";
         if (!svfgen::Empty(device->GetSVPFile()) && svfgen::FileExists(device->GetSVPFile())) {
             p.algorithmFile = device->GetSVPFile();
         } else {
