@@ -408,6 +408,26 @@ TEST_F(SspiGenerator, TheChainFileAsSavedIsWhatTheDialogWorksOn)
     EXPECT_TRUE(fs::exists(shell.folder.File("board_DATA.SED")));
 }
 
+TEST_F(SspiGenerator, AProtectKeyOperationRefusesTheOldFormatsAndCompression)
+{
+    Open(Project("Security Program Flash Protect Key"));
+    EXPECT_FALSE(dlg->m_bCompress);
+    EXPECT_FALSE(dlg->m_bCompressEnabled);
+    for (const char* old : {"SSPI V2.0", "SSPI V1.0"}) {
+        SCOPED_TRACE(old);
+        dlg->m_strVersion = old;
+        dlg->OnVersionChange();
+        EXPECT_EQ(shell.ui.Texts("box").back(), "Encryption is not supported in this version.\r\n");
+        EXPECT_EQ(dlg->m_strVersion, "SSPI V4.0");
+    }
+    const std::size_t boxes = shell.ui.Texts("box").size();
+    dlg->m_strVersion = "SSPI V3.0";
+    dlg->OnVersionChange();
+    EXPECT_EQ(dlg->m_strVersion, "SSPI V3.0");
+    EXPECT_EQ(shell.ui.Texts("box").size(), boxes);
+    EXPECT_FALSE(dlg->m_bCompress);
+}
+
 TEST_F(SspiGenerator, ProposedNamesFollowTheChainFile)
 {
     CRERIVorozaviDlg unsaved(shell.context);
