@@ -229,7 +229,8 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "XSRAM Read EBR",
                                 "Read EBR",
                                 "Program with Static EBR",
-                                "XFLASH Program USF from PROM file"};
+                                "XFLASH Program USF from PROM file",
+                                "FLASH Erase,Program,Verify"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;

@@ -80,6 +80,10 @@
 		"XFLASH Program USF from PROM file" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
 			fnProgram [PROGRAM] ! Program the fuse rows with the PROM image in the EBR,
 			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the flash array, fnProgram [PROGRAM] ! Program the flash rows,
+			fnVerify [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->
@@ -93,6 +97,10 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
+			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -104,6 +112,10 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
+			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -115,6 +127,10 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
+			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
 	</Operation_List>
 	<Operation_List label="Standard">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -126,6 +142,10 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
+			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
 	</Operation_List>
 	<Operation_List label="Standard Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -137,6 +157,10 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
+			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
 	</Operation_List>
 	<Script><![CDATA[
 int32 RowCount;

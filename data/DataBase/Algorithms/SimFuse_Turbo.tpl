@@ -51,6 +51,10 @@
 		"Enable Only" = { fnInit, fnCheckID, fnEnable ! Enter programming mode };
 		"Disable Only" = { fnInit, fnExit ! Leave programming mode };
 		"Bypass" = { fnNothing };
+		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP, fnCheckID ! Check the ID code,
+			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the flash array,
+			fnProgram [PROGRAM] ! Program the flash rows, fnVerify [VERIFY] ! Verify the flash rows,
+			fnExit ! Leave programming mode };
 	</Operation_List>
 	<Script><![CDATA[
 int32 RowCount;

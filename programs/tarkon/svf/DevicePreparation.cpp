@@ -32,6 +32,8 @@ using svfgen::Str;
 
 namespace svfgen {
 
+const char* const kProtectKeyForm = "The Flash Protection Key must be 16 hexadecimal digits.\r\n";
+
 std::vector<unsigned char> HexBytes(const std::string& text, std::size_t count)
 {
     return tarkon::KeyBytes(text, count);
@@ -45,6 +47,14 @@ std::string TransformKey(const std::string& text, std::size_t count, bool aes)
 bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& text)
 {
     return tarkon::WriteKeyField(data, name, bits, text);
+}
+
+bool AddProtectKeyField(SvpData& data, const std::string& text)
+{
+    if (!tarkon::IsProtectKeyText(text) || !tarkon::WriteKeyField(data, "ProtectKey", 64, text))
+        return false;
+    data.SetProtected(true);
+    return true;
 }
 
 } // namespace svfgen
@@ -318,8 +328,8 @@ int CGenerateSVFDlg::PrepareEncryptionKey(DevicePrep& p)
     if (!Empty(security->GetProtectKey())) {
         if (security->GetProtectKeyOption())
             m_pSvpData->SetProtected(false);
-        else if (!svfgen::AddKeyField(*m_pSvpData, "ProtectKey", 64, security->GetProtectKey()))
-            return refuse(where + ": Error Reading FLASH Protection Key.\r\n");
+        else if (!svfgen::AddProtectKeyField(*m_pSvpData, security->GetProtectKey()))
+            return refuse(where + ": Error Reading FLASH Protection Key.\r\n" + svfgen::kProtectKeyForm);
     }
     return 0;
 }
@@ -345,17 +355,20 @@ int CGenerateSVFDlg::PrepareProtectionKey(DevicePrep& p)
             if (!AskUi(m_context, true,
                        "Flash protection key of " + std::string(Str(p.device->GetName())) + ": " + p.operation, key))
                 return refuse(setup);
+            if (!tarkon::IsProtectKeyText(key))
+                return refuse(std::string(setup) + svfgen::kProtectKeyForm);
             security->SetProtectKey(svfgen::TransformKey(key, 8, false).c_str());
         }
         if (!m_pSvpData)
             m_pSvpData = std::make_unique<SvpData>();
         if (security->GetProtectKeyOption()) {
             m_pSvpData->SetProtected(false);
-        } else if (!svfgen::AddKeyField(*m_pSvpData, "ProtectKey", 64, security->GetProtectKey())) {
+        } else if (!svfgen::AddProtectKeyField(*m_pSvpData, security->GetProtectKey())) {
             if (p.sequential)
                 return refuse(std::string("\r\nFile ") + Str(p.device->GetFile()) +
-                              "\r\nFailed to read the Protection Key field.\r\n");
-            return refuse(std::string("\r\nFile ") + Str(p.device->GetFile()) + "\r\n" + setup);
+                              "\r\nFailed to read the Protection Key field.\r\n" + svfgen::kProtectKeyForm);
+            return refuse(std::string("\r\nFile ") + Str(p.device->GetFile()) + "\r\n" + setup +
+                          svfgen::kProtectKeyForm);
         }
         return 0;
     }
@@ -366,8 +379,9 @@ int CGenerateSVFDlg::PrepareProtectionKey(DevicePrep& p)
             m_pSvpData = std::make_unique<SvpData>();
         if (security->GetProtectKeyOption())
             m_pSvpData->SetProtected(false);
-        else if (!svfgen::AddKeyField(*m_pSvpData, "ProtectKey", 64, security->GetProtectKey()))
-            return refuse(std::string("\r\nFile ") + Str(p.device->GetFile()) + "\r\n" + setup);
+        else if (!svfgen::AddProtectKeyField(*m_pSvpData, security->GetProtectKey()))
+            return refuse(std::string("\r\nFile ") + Str(p.device->GetFile()) + "\r\n" + setup +
+                          svfgen::kProtectKeyForm);
     }
     return 0;
 }

@@ -90,4 +90,9 @@ std::vector<unsigned char> HexBytes(const std::string& text, std::size_t count);
 // A one-row field of bits from hexadecimal text (any field of that name
 // replaced); false when a byte cannot be written.
 bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& text);
+// The "ProtectKey" field (64 bits, any earlier one replaced), the data
+// then marked protected; false when the key is not 16 hexadecimal digits
+// or cannot be written.
+bool AddProtectKeyField(SvpData& data, const std::string& text);
+extern const char* const kProtectKeyForm;
 } // namespace svfgen

@@ -57,4 +57,15 @@ bool WriteKeyField(SvpData& data, const char* name, int bits, const std::string&
     return true;
 }
 
+bool IsProtectKeyText(const std::string& text)
+{
+    if (text.size() != 16)
+        return false;
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace tarkon

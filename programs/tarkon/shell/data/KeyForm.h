@@ -23,4 +23,9 @@ std::string StoredKeyForm(const std::string& text, std::size_t count, bool aesLa
 // bytes of text; false when the row cannot be made or written.
 bool WriteKeyField(SvpData& data, const char* name, int bits, const std::string& text);
 
+// A flash protection key as typed or stored: exactly 16 hexadecimal digits
+// (a shorter text would be padded with zero bits and lock the device with
+// a key nobody typed).
+bool IsProtectKeyText(const std::string& text);
+
 } // namespace tarkon

@@ -310,4 +310,97 @@ TEST_F(ChainStapl, ATurboDeviceItsProgramCannotCarryStaysInBypassUnderItsOwnName
     }
 }
 
+// The turbo example cut to three devices, the second one the flash-array
+// part running the given operation, the others the given one.
+std::string FlashChainText(std::string text, const std::string& flashOp, const std::string& othersOp)
+{
+    std::vector<std::size_t> devices;
+    for (std::size_t at = text.find("<Device>"); at != std::string::npos; at = text.find("<Device>", at + 1))
+        devices.push_back(at);
+    text.erase(devices[3], text.find("</Chain>") - devices[3]);
+    const std::size_t second = devices[1];
+    const std::size_t end = text.find("</Device>", second);
+    std::string x2 = text.substr(second, end - second);
+    const std::pair<std::string, std::string> edits[] = {
+        {"<Family>SimFuse</Family>", "<Family>SimFlashArray</Family>"},
+        {"<Name>sf256</Name>", "<Name>sx256</Name>"},
+        {"<IDCode>0x3C7E2EFB</IDCode>", "<IDCode>0x3C7E4EFB</IDCode>"},
+        {"<PON>SF256-SIM8</PON>", "<PON>SX256-SIM8</PON>"},
+        {"<Operation>Erase,Program,Verify</Operation>", "<Operation>" + flashOp + "</Operation>"},
+    };
+    for (const auto& [from, to] : edits)
+        x2.replace(x2.find(from), from.size(), to);
+    text.replace(second, end - second, x2);
+    const std::string epv = "<Operation>Erase,Program,Verify</Operation>";
+    for (std::size_t at = text.find(epv); at != std::string::npos; at = text.find(epv, at + 1))
+        text.replace(at, epv.size(), "<Operation>" + othersOp + "</Operation>");
+    return text;
+}
+
+TEST_F(ChainStapl, AFlashOperationAddsTheFlashPhaseAndTheChainEndsAsSequentialProgrammingLeavesIt)
+{
+    const std::string chain = folder.File("flash.xcf");
+    std::ofstream(chain, std::ios::binary)
+        << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})), "FLASH Erase,Program,Verify",
+                          "Erase,Program,Verify");
+    const std::string stp = folder.File("flash.stp");
+    std::string output;
+    ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+    EXPECT_NE(output.find("Build FLASH Turbo Chain STAPL File: Start"), std::string::npos) << output;
+    ExpectConforming(stp);
+    const std::string text = shelltest::ReadText(stp);
+    // One header and one NOTE block for both phases.
+    EXPECT_EQ(text.find("NOTE \"CREATOR\""), text.rfind("NOTE \"CREATOR\""));
+    EXPECT_EQ(text.find("' Device2 sx256:FLASH Erase,Program,Verify\r\n"),
+              text.rfind("' Device2 sx256:FLASH Erase,Program,Verify\r\n"));
+    EXPECT_NE(text.find("' Device2 sx256:FLASH Erase,Program,Verify\r\n"), std::string::npos);
+
+    // The same chain written device after device.
+    std::string sequentialText = shelltest::ReadText(chain);
+    sequentialText.replace(sequentialText.find("<Program>TURBO</Program>"), 24, "<Program>SEQUENTIAL</Program>");
+    const std::string sequentialChain = folder.File("flash_seq.xcf");
+    std::ofstream(sequentialChain, std::ios::binary) << sequentialText;
+    const std::string sequential = folder.File("flash_seq.stp");
+    ASSERT_EQ(Generate(sequentialChain, sequential, output), 0) << output;
+
+    const Played turbo = Play(stp, "flash_chain3.json");
+    ASSERT_EQ(turbo.code, 0) << turbo.messages;
+    EXPECT_EQ(turbo.exitCode, 0) << turbo.messages;
+    const Played reference = Play(sequential, "flash_chain3.json");
+    ASSERT_EQ(reference.code, 0) << reference.messages;
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(Rows(turbo, d), programmed);
+        EXPECT_EQ(Rows(turbo, d), Rows(reference, d));
+        EXPECT_EQ(turbo.state["devices"][d]["counters"]["erases"], 1);
+    }
+    // The flash part is checked in its own phase too.
+    const Played bad = Play(stp, "flash_chain3.json", {{"readbackFault", "X2"}});
+    EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
+}
+
+TEST_F(ChainStapl, AChainOfFlashWorkAloneIsOneFlashPhaseWithItsOwnHeader)
+{
+    const std::string chain = folder.File("flash_only.xcf");
+    std::ofstream(chain, std::ios::binary)
+        << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})), "FLASH Erase,Program,Verify", "Bypass");
+    const std::string stp = folder.File("flash_only.stp");
+    std::string output;
+    ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+    ExpectConforming(stp);
+    const std::string text = shelltest::ReadText(stp);
+    EXPECT_NE(text.find("NOTE \"CREATOR\""), std::string::npos);
+    EXPECT_NE(text.find("' Device2 sx256:FLASH Erase,Program,Verify\r\n"), std::string::npos);
+
+    const Played p = Play(stp, "flash_chain3.json");
+    ASSERT_EQ(p.code, 0) << p.messages;
+    EXPECT_EQ(p.exitCode, 0) << p.messages;
+    EXPECT_EQ(Rows(p, 1), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+    for (int d : {0, 2}) {
+        EXPECT_EQ(Rows(p, d), p.before["devices"][d]["fuseRows"].get<std::vector<std::string>>()) << d;
+        EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], 0) << d;
+    }
+}
+
 } // namespace
