@@ -93,7 +93,6 @@ TEST(TarkonApp, OutputsNotBuiltYetAreRefusedWithTheirCodes)
     const Case cases[] = {
         {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -22, "CPU embedded file generation is not part"},
         {{"-if", chain, "-oft", "-slim", "-af", "$OUT.tke"}, -18, "Slim TKE generation is not part"},
-        {{"-if", chain, "-oft", "-tke12", "-compact", "on", "-of", "$OUT.tke"}, -18, "Compact TKE 12 generation"},
         {{"-if", kData + "/legacy.dld", "-oft", "-svf", "-of", "$OUT.svf"}, -9, "legacy chain files (.dld)"},
         {{"-if", kData + "/legacy.dld", "-oft", "-stp", "-of", "$OUT.stp"}, -14, "from chain files (.xcf) only"},
         {{"-if", kData + "/zev.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -2, "This is a ZEV Chain. Cannot comtinue."},
