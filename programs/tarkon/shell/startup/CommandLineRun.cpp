@@ -20,6 +20,7 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/generators/embedded/GenerateCPUEmbedded.h"
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/generators/tke/GenerateTKE12Page.h"
@@ -292,6 +293,14 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     return 0;
 }
 
+int RunCpuOutput(ShellContext& c, CommandLineSettings& s)
+{
+    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitCpuBuild);
+    if (!chain.project)
+        return chain.code;
+    return embedded::GenerateCpuEmbeddedFromCommandLine(c, *chain.project, s.g_strCmdOutputFile);
+}
+
 } // namespace
 
 PrivateFolder::PrivateFolder()
@@ -386,7 +395,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     } else if (s.g_bCmdSlimOutput) {
         code = Refuse(c, "Slim TKE generation", kExitTkeBuild);
     } else if (s.g_bCmdCpuOutput) {
-        code = Refuse(c, "CPU embedded file generation", kExitCpuBuild);
+        code = RunCpuOutput(c, s);
     } else if (s.g_bCmdStaplOutput) {
         code = RunStaplOutput(c, s);
     } else {

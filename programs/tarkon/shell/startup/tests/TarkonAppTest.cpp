@@ -91,7 +91,7 @@ TEST(TarkonApp, OutputsNotBuiltYetAreRefusedWithTheirCodes)
     };
     const std::string chain = kExamples + "/chain.xcf";
     const Case cases[] = {
-        {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -22, "CPU embedded file generation is not part"},
+        {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -12, "does not support qelCONFIG embedded mode"},
         {{"-if", chain, "-oft", "-slim", "-af", "$OUT.tke"}, -18, "Slim TKE generation is not part"},
         {{"-if", kData + "/legacy.dld", "-oft", "-svf", "-of", "$OUT.svf"}, -9, "legacy chain files (.dld)"},
         {{"-if", kData + "/legacy.dld", "-oft", "-stp", "-of", "$OUT.stp"}, -14, "from chain files (.xcf) only"},
