@@ -352,3 +352,48 @@ TEST_F(Pages, TheRunButtonFollowsTheCableSetting)
 }
 
 } // namespace
+
+#include "programs/tarkon/shell/startup/tests/StaplChainFixture.h"
+
+namespace {
+
+// With Turbo set, a JTAG-STAPL device goes into the pass-through file as
+// the SVF file its STAPL player writes; one that cannot be played stays in
+// bypass after its message.
+TEST_F(Pages, AStaplDevicePassesThroughAsTheSvfItsPlayerWrites)
+{
+    shell.UseLog();
+    for (const bool playable : {true, false}) {
+        SCOPED_TRACE(playable);
+        AddConverter(12, 0);
+        const std::string chain = shell.folder.File("stapl.xcf");
+        shelltest::WriteText(chain, stapltest::StaplChain(shelltest::ReadText(kSource + "/examples/chain.xcf")));
+        fs::remove(shell.folder.File("u3.stp"));
+        if (playable)
+            shelltest::WriteText(shell.folder.File("u3.stp"), stapltest::U3StaplProgram());
+        CGenerateTKE12Page page(shell.context);
+        page.SetSourceFile(chain.c_str(), false);
+        ASSERT_TRUE(page.OnInitDialog());
+        page.m_bTurbo = true;
+        page.m_bIncludeHeader = false;
+        page.m_strOutputEdit = shell.folder.File("stapl.tke");
+        ASSERT_TRUE(page.GenerateFiles()) << Boxes() << shell.Console();
+        EXPECT_EQ(page.m_nFileCount, 1);
+        const std::vector<std::string> words = Words(page.m_strOutputEdit);
+        ASSERT_GE(words.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 4),
+                  (std::vector<std::string>{"-bypass", "6", "-bypass", "8"}));
+        if (playable) {
+            ASSERT_EQ(words.size(), 7u);
+            EXPECT_EQ(words[4], "-infile");
+            EXPECT_EQ(fs::path(words[5]).filename(), "JTAG-STAPL2.svf");
+        } else {
+            EXPECT_EQ(std::vector<std::string>(words.begin() + 4, words.end()),
+                      (std::vector<std::string>{"-bypass", "8", "-outfile"}));
+            EXPECT_NE(shell.Log().find("Failed to build SVF File for the JTAG-STAPL device."), std::string::npos);
+        }
+        EXPECT_TRUE(TempEmpty());
+    }
+}
+
+} // namespace

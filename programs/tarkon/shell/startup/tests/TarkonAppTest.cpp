@@ -251,12 +251,16 @@ TEST(TarkonApp, TkeFailuresEndWithMinus18AndLeaveNoOutput)
         TkeApp app;
         if (c.converterExit >= 0)
             app.AddConverter(c.version, c.converterExit);
-        EXPECT_EQ(app.Run({"-if", "examples/chain.xcf", "-oft", c.option, "-of", app.folder.File("board.tke"), "-o"}),
-                  -18)
-            << c.option;
-        EXPECT_NE(app.Console().find(c.shown), std::string::npos) << app.Console();
+        // Without message mode the old file is not asked about; it stays.
+        const std::string out = app.folder.File("board.tke");
+        shelltest::WriteText(out, "the old file");
+        EXPECT_EQ(app.Run({"-if", "examples/chain.xcf", "-oft", c.option, "-of", out}), -18) << c.option;
+        EXPECT_NE(app.Log().find(c.shown), std::string::npos) << app.Log();
+        EXPECT_EQ(shelltest::ReadText(out), "the old file");
         for (const auto& entry : fs::directory_iterator(app.folder.Path()))
-            EXPECT_EQ(entry.path().filename().string().find("board"), std::string::npos) << entry.path();
+            EXPECT_TRUE(entry.path().filename() == "board.tke" ||
+                        entry.path().filename().string().find("board") == std::string::npos)
+                << entry.path();
     }
 }
 
