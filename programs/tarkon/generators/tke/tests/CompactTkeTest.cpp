@@ -15,6 +15,7 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "programs/tarkon/generators/tke/tests/FlashChain.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "rules/ConverterRunner.h"
 #include "sim/SimBoard.h"
@@ -30,36 +31,6 @@ std::vector<unsigned char> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The turbo example cut to three devices, the second the flash-array part
-// with a FLASH operation, their data file named by its full path.
-std::string FlashChainText(const std::string& programMode)
-{
-    std::string text = shelltest::ReadText(kSource + "/examples/turbo.xcf");
-    std::vector<std::size_t> devices;
-    for (std::size_t at = text.find("<Device>"); at != std::string::npos; at = text.find("<Device>", at + 1))
-        devices.push_back(at);
-    text.erase(devices[3], text.find("</Chain>") - devices[3]);
-    const std::size_t second = devices[1];
-    const std::size_t end = text.find("</Device>", second);
-    std::string x2 = text.substr(second, end - second);
-    const std::pair<std::string, std::string> edits[] = {
-        {"<Family>SimFuse</Family>", "<Family>SimFlashArray</Family>"},
-        {"<Name>sf256</Name>", "<Name>sx256</Name>"},
-        {"<IDCode>0x3C7E2EFB</IDCode>", "<IDCode>0x3C7E4EFB</IDCode>"},
-        {"<PON>SF256-SIM8</PON>", "<PON>SX256-SIM8</PON>"},
-        {"<Operation>Erase,Program,Verify</Operation>", "<Operation>FLASH Erase,Program,Verify</Operation>"},
-    };
-    for (const auto& [from, to] : edits)
-        x2.replace(x2.find(from), from.size(), to);
-    text.replace(second, end - second, x2);
-    const std::string file = "<File>u3.jed</File>";
-    for (std::size_t at = text.find(file); at != std::string::npos; at = text.find(file, at + 1))
-        text.replace(at, file.size(), "<File>" + kSource + "/examples/u3.jed</File>");
-    const std::string mode = "<Program>TURBO</Program>";
-    text.replace(text.find(mode), mode.size(), "<Program>" + programMode + "</Program>");
-    return text;
 }
 
 // The checksum as an outside CRC library computes it: CRC-16/ARC over the
@@ -141,7 +112,7 @@ protected:
 
 TEST_F(CompactTke, AFlashChainGivesOneCheckedFileThatProgramsTheBoard)
 {
-    const std::string chain = Chain("flash.xcf", FlashChainText("TURBO"));
+    const std::string chain = Chain("flash.xcf", tketest::FlashChainText("TURBO"));
     const std::string out = folder.File("flash.tke");
     std::string output;
     ASSERT_EQ(Run({"-if", chain, "-oft", "-tke12", "-compact", "ON", "-of", out, "-o"}, output), 0) << output;
@@ -170,7 +141,7 @@ TEST_F(CompactTke, AFlashChainGivesOneCheckedFileThatProgramsTheBoard)
 
 TEST_F(CompactTke, HeaderOffLeavesTheCreationTextOut)
 {
-    const std::string chain = Chain("flash.xcf", FlashChainText("SEQUENTIAL"));
+    const std::string chain = Chain("flash.xcf", tketest::FlashChainText("SEQUENTIAL"));
     const std::string out = folder.File("flash.tke");
     std::string output;
     ASSERT_EQ(Run({"-if", chain, "-oft", "-tke12", "-header", "OFF", "-compact", "ON", "-of", out, "-o"}, output), 0)
@@ -190,13 +161,13 @@ TEST_F(CompactTke, RefusalsKeepTheOldFileAndLeaveNothingBehind)
         std::string chainText;
         const char* shown;
     };
-    std::string slave = FlashChainText("SEQUENTIAL");
+    std::string slave = tketest::FlashChainText("SEQUENTIAL");
     slave.replace(slave.find("<Option>"), 8, "<Option>\n\t\t\t\t<AccessMode>Slave SPI Interface Programming</AccessMode>");
-    std::string i2c = FlashChainText("SEQUENTIAL");
+    std::string i2c = tketest::FlashChainText("SEQUENTIAL");
     i2c.replace(i2c.find("<Option>"), 8, "<Option>\n\t\t\t\t<AccessMode>I2C Interface Programming</AccessMode>");
     std::string noFlash = shelltest::ReadText(kSource + "/examples/chain.xcf");
     noFlash.replace(noFlash.find("<File>u3.jed</File>"), 19, "<File>" + kSource + "/examples/u3.jed</File>");
-    std::string missingData = FlashChainText("SEQUENTIAL");
+    std::string missingData = tketest::FlashChainText("SEQUENTIAL");
     missingData.replace(missingData.find(kSource + "/examples/u3.jed"), kSource.size() + 16, folder.File("gone.jed"));
     const Case cases[] = {
         {"noFlash", noFlash, "TKE 12 does not support Compact Mode on this device."},

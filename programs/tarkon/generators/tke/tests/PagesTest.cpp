@@ -397,3 +397,64 @@ TEST_F(Pages, AStaplDevicePassesThroughAsTheSvfItsPlayerWrites)
 }
 
 } // namespace
+
+#include <fstream>
+#include <iterator>
+
+#include "programs/tarkon/generators/tke/tests/FlashChain.h"
+
+namespace {
+
+// The window's compact road: the chosen mode reaches the file's header, the
+// checksum covers what follows it, and the box says it was made.
+TEST_F(Pages, TheCompactRoadWritesTheChosenTkeForm)
+{
+    struct Case {
+        const char* name;
+        bool compress;
+        int mode;
+        unsigned char form;
+    };
+    const Case cases[] = {{"plain", false, 2, 0xF2}, {"compressed", true, 3, 0xF1}};
+    const std::string chain = shell.folder.File("flash.xcf");
+    shelltest::WriteText(chain, tketest::FlashChainText("SEQUENTIAL"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGenerateTKE12Page page(shell.context);
+        page.SetSourceFile(chain.c_str(), false);
+        ASSERT_TRUE(page.OnInitDialog());
+        page.m_bCompact = true;
+        page.m_bCompress = c.compress;
+        page.m_bIncludeHeader = false;
+        page.m_strOutputEdit = shell.folder.File(std::string(c.name) + ".tke");
+        ASSERT_TRUE(page.GenerateFiles()) << Boxes();
+        EXPECT_EQ(page.m_nTkeMode, c.mode);
+        EXPECT_EQ(page.m_strLastFile, page.m_strOutputEdit);
+        std::ifstream in(page.m_strOutputEdit, std::ios::binary);
+        const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(file.size(), 12u);
+        EXPECT_EQ(file[0], 'e');
+        EXPECT_EQ(file[11], c.form);
+        EXPECT_EQ(file.back(), 0x7F);
+        EXPECT_EQ(CGenerateTKE12Page::ComputeChecksum(file.data() + 3, file.size() - 3), file[1] << 8 | file[2]);
+        EXPECT_NE(Boxes().find("The file " + page.m_strOutputEdit + " generated successfully."), std::string::npos);
+        EXPECT_TRUE(TempEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CompactChecksum, IsTheArcCrcOfTheBitReversedBytes)
+{
+    const unsigned char abc[] = {'a', 'b', 'c'};
+    EXPECT_EQ(CGenerateTKE12Page::ComputeChecksum(abc, 3), 0xDB53);
+    const std::vector<unsigned char> file = CGenerateTKE12Page::CompactFile({'a', 'b', 'c'});
+    const unsigned char tail[] = {'a', 'b', 'c', 0x7F};
+    const std::uint16_t crc = CGenerateTKE12Page::ComputeChecksum(tail, 4);
+    EXPECT_EQ(file, (std::vector<unsigned char>{'e', static_cast<unsigned char>(crc >> 8),
+                                                static_cast<unsigned char>(crc & 0xFF), 'a', 'b', 'c', 0x7F}));
+}
+
+} // namespace
