@@ -23,6 +23,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/generators/embedded/GenerateCPUEmbedded.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "rules/ConverterRunner.h"
 
@@ -41,14 +42,18 @@ Bytes ReadBytes(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// tarkon as a user starts it, in the test data folder; its exit code.
-int RunTarkon(const std::vector<std::string>& args, const std::string& folder)
+// tarkon as a user starts it, with a profile of the test's own and its log
+// in the folder; its exit code.
+int RunTarkon(const std::vector<std::string>& args, const shelltest::TempFolder& folder)
 {
-    std::string output;
     std::vector<std::string> all = args;
-    all.insert(all.end(), {"-logfile", folder + "/run.log"});
-    const rules::ProcessResult r = rules::RunProcess(kBin + "/tarkon", all, kData, output);
-    return r.exited ? static_cast<std::int8_t>(r.exitCode) : -1000;
+    all.insert(all.end(), {"-logfile", folder.File("run.log")});
+    const programtest::Started started = programtest::StartTarkon(folder, all, "run");
+    const int code = programtest::Wait(started).code;
+    std::error_code ec;
+    fs::remove(started.outPath, ec);
+    fs::remove_all(folder.File("config"), ec);
+    return code;
 }
 
 // The device of the test chain from the suite's database, in a shell of
@@ -99,7 +104,7 @@ TEST(CpuEmbedded, TheCommandLineFileHoldsTheModelsFrames)
     CpuShell s;
     ASSERT_NE(s.device, nullptr);
     const std::string out = s.shell.folder.File("board.cpu");
-    ASSERT_EQ(RunTarkon({"-if", "cpu.xcf", "-oft", "-cpu", "-of", out}, s.shell.folder.Path()), 0)
+    ASSERT_EQ(RunTarkon({"-if", kData + "/cpu.xcf", "-oft", "-cpu", "-of", out}, s.shell.folder), 0)
         << shelltest::ReadText(s.shell.folder.File("run.log"));
     const Bytes image = ReadBytes(out);
     std::vector<xfptest::DecodedCommand> commands;
@@ -166,7 +171,7 @@ TEST(CpuEmbedded, RefusalsKeepTheOldFile)
         shelltest::WriteText(chain, text);
         const std::string out = folder.File("old.cpu");
         shelltest::WriteText(out, "the old file");
-        EXPECT_EQ(RunTarkon({"-if", chain, "-oft", "-cpu", "-of", out}, folder.Path()), c.code);
+        EXPECT_EQ(RunTarkon({"-if", chain, "-oft", "-cpu", "-of", out}, folder), c.code);
         EXPECT_NE(shelltest::ReadText(folder.File("run.log")).find(c.shown), std::string::npos)
             << shelltest::ReadText(folder.File("run.log"));
         EXPECT_EQ(shelltest::ReadText(out), "the old file");
