@@ -205,8 +205,7 @@ using namespace tarkon::embedded;
 CGenerateCPUEmbeddedDlg::CGenerateCPUEmbeddedDlg(tarkon::ShellContext& context, DeviceInfo* device,
                                                  const std::string& dataFile, const std::string& maskFile,
                                                  const std::string& operation)
-    : m_context(context), m_pDevice(device), m_strDataFile(dataFile), m_strMaskFile(maskFile),
-      m_strOperation(operation)
+    : m_context(context), m_pDevice(device), m_strDataFile(dataFile), m_strMaskFile(maskFile), m_strOperation(operation)
 {
 }
 
@@ -217,9 +216,8 @@ void CGenerateCPUEmbeddedDlg::OnInitDialog()
     m_bEmulateEnabled = false;
     m_strFormat = CpuFormats().front().name;
     m_strComment = CpuCommentChoices().front();
-    const FamilyList* family = m_pDevice && m_context.g_pDeviceList
-                                   ? m_context.g_pDeviceList->GetFamily(m_pDevice->GetFamily())
-                                   : nullptr;
+    const FamilyList* family =
+        m_pDevice && m_context.g_pDeviceList ? m_context.g_pDeviceList->GetFamily(m_pDevice->GetFamily()) : nullptr;
     const int count = family ? family->GetCFGPinCount() : 0;
     for (int i = 0; i < 4; ++i) {
         m_bCfgPinPresent[static_cast<std::size_t>(i)] = count >= 1 && count <= 4 && i < count;
@@ -267,8 +265,8 @@ void CGenerateCPUEmbeddedDlg::OnVersionChange(const std::string& version)
 void CGenerateCPUEmbeddedDlg::OnConfigurationMode(bool checked)
 {
     m_bConfigMode = checked;
-    const auto pins = ConfigurationModePins(checked, m_strOperation, m_pDevice ? m_pDevice->GetFamily() : nullptr,
-                                            m_bCfgPinPresent);
+    const auto pins =
+        ConfigurationModePins(checked, m_strOperation, m_pDevice ? m_pDevice->GetFamily() : nullptr, m_bCfgPinPresent);
     for (std::size_t i = 0; i < pins.size(); ++i) {
         if (!pins[i].touched)
             continue;
@@ -321,9 +319,8 @@ int CGenerateCPUEmbeddedDlg::GenerateEmbeddedBitstream(const std::string& output
 std::string CGenerateCPUEmbeddedDlg::FindScript(const std::string& version, bool window, bool& found)
 {
     found = false;
-    const FamilyList* family = m_pDevice && m_context.g_pDeviceList
-                                   ? m_context.g_pDeviceList->GetFamily(m_pDevice->GetFamily())
-                                   : nullptr;
+    const FamilyList* family =
+        m_pDevice && m_context.g_pDeviceList ? m_context.g_pDeviceList->GetFamily(m_pDevice->GetFamily()) : nullptr;
     std::string name = family ? Text(family->GetXFPFile()) : std::string();
     if (name.empty()) {
         Report("Failed to find the file " + name + " from the database directory.", window);
@@ -333,7 +330,8 @@ std::string CGenerateCPUEmbeddedDlg::FindScript(const std::string& version, bool
     // The first-generation variant of the script, when there is one.
     const std::size_t dot = name.rfind('.');
     if (version == "V1.1.0" && dot != std::string::npos && Lower(name.substr(dot)) == ".xfp") {
-        const std::string first = FindBelow(folder, fs::path(name.substr(0, dot) + "V1.xfp").filename().string(), false);
+        const std::string first =
+            FindBelow(folder, fs::path(name.substr(0, dot) + "V1.xfp").filename().string(), false);
         if (!first.empty())
             name = first;
     }
@@ -365,7 +363,8 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
         Report("Failed to determine the file type of the input data file " + m_strDataFile + ".", window);
         return -1;
     }
-    const std::string failed = "Failed to generate file " + output + ".  Please see the log file for more information.\n";
+    const std::string failed =
+        "Failed to generate file " + output + ".  Please see the log file for more information.\n";
     // Without a log file the builders' and the script's lines go nowhere.
     const std::string logFile = m_context.g_strLogFileName.empty() ? "/dev/null" : m_context.g_strLogFileName;
     BLog log(logFile.c_str(), "a");
@@ -412,8 +411,7 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
         return -1;
     }
     XfpCodec codec;
-    if (codec.InitXFPFile(script.c_str(), m_context.g_strStartDir.c_str(), logFile.c_str()) < 0 ||
-        codec.Read() < 0) {
+    if (codec.InitXFPFile(script.c_str(), m_context.g_strStartDir.c_str(), logFile.c_str()) < 0 || codec.Read() < 0) {
         Report(failed, window);
         return -1;
     }
@@ -500,8 +498,8 @@ int CGenerateCPUEmbeddedDlg::OnEmulate()
         ok = out.Open(m_strEmulationFile) &&
              std::fwrite(emulation.data(), 1, emulation.size(), out.Stream()) == emulation.size() && out.Commit();
     }
-    const std::string text = "Generated CPU emulation file " + m_strEmulationFile +
-                             (ok ? " is successful.\r\n" : " is unsuccessful.\r\n");
+    const std::string text =
+        "Generated CPU emulation file " + m_strEmulationFile + (ok ? " is successful.\r\n" : " is unsuccessful.\r\n");
     DisplayMessage(m_context, text);
     DisplayMessageBox(m_context, text);
     if (!ok) {

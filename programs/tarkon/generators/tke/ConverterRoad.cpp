@@ -71,9 +71,9 @@ void AddStaplDevice(ShellContext& context, std::vector<std::string>& args, XcfCh
     const std::string svf = style.staplFolder + "/" + Text(device->GetName()) + std::to_string(position) + ".svf";
     const std::string action = stapl::ActionOfOperation(Text(device->GetOperation()));
     const int mhz = static_cast<int>(device->GetDeviceOption()->GetTCKFrequency());
-    const int rc = qorSTAPL(Text(device->GetFile()).c_str(), action.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                            nullptr, 1, 0, mhz, 1, svf.c_str(), context.g_strLogFileName.c_str(),
-                            context.g_strStartDir.c_str(), 0, 0, 0, 0);
+    const int rc =
+        qorSTAPL(Text(device->GetFile()).c_str(), action.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, 0,
+                 mhz, 1, svf.c_str(), context.g_strLogFileName.c_str(), context.g_strStartDir.c_str(), 0, 0, 0, 0);
     if (rc == 0) {
         args.push_back("-infile");
         args.push_back(svf);
@@ -105,8 +105,7 @@ bool IsPassThroughSvfDevice(XcfChainDev* device)
     return Text(device->GetName()) == "JTAG-SVF" && EqualNoCase(Text(device->GetOperation()), "Process SVF");
 }
 
-std::vector<std::string> PassThroughArguments(ShellContext& context, XcfProject& project,
-                                              const PassThroughStyle& style)
+std::vector<std::string> PassThroughArguments(ShellContext& context, XcfProject& project, const PassThroughStyle& style)
 {
     const Converter* converter = ConverterOf(style.version);
     const bool inputWord = converter && converter->inputOption;

@@ -21,9 +21,9 @@ namespace tarkon::tke {
 
 // One converter, below the program folder.
 struct Converter {
-    int version;              // 8 to 12
-    const char* program;      // relative to the program folder
-    const char* inputOption;  // null: the input file stands alone
+    int version;             // 8 to 12
+    const char* program;     // relative to the program folder
+    const char* inputOption; // null: the input file stands alone
     const char* outputOption;
 };
 // Null for a version without converter.
@@ -38,10 +38,10 @@ bool IsPassThroughSvfDevice(XcfChainDev* device);
 // differ in three details.
 struct PassThroughStyle {
     int version = 12;
-    bool skipZevChains = true;   // the command line leaves ZEV chains out
-    bool bypassWord = true;      // "-bypass" before a length (versions 8 and 9 on the command line: none)
-    bool staplDevices = false;   // JTAG-STAPL devices played into SVF files (the TKE 12 page)
-    std::string staplFolder;     // where their SVF files go
+    bool skipZevChains = true; // the command line leaves ZEV chains out
+    bool bypassWord = true;    // "-bypass" before a length (versions 8 and 9 on the command line: none)
+    bool staplDevices = false; // JTAG-STAPL devices played into SVF files (the TKE 12 page)
+    std::string staplFolder;   // where their SVF files go
 };
 // The converter's input words for the chain's second file: the pass-through
 // devices' SVF files, the other devices as their bypass lengths. A

@@ -95,7 +95,10 @@ CGenerateBasePage::CGenerateBasePage(tarkon::ShellContext& context, int dialogId
 {
 }
 
-CGenerateBasePage::~CGenerateBasePage() { FreeProject(); }
+CGenerateBasePage::~CGenerateBasePage()
+{
+    FreeProject();
+}
 
 bool CGenerateBasePage::GenerateFiles()
 {
@@ -185,8 +188,7 @@ int CGenerateBasePage::WriteChainFile(XcfProject* project, const std::string& pa
                                 EqualNoCase(programMode, "Slave SPI Interface Programming");
     if (!turboRoad && !sequentialRoad) {
         // Writing nothing would pass an empty file on as the chain's.
-        DisplayMessage(m_context, "\r\nThe program mode of the chain (" + programMode +
-                                      ") gives no TKE file.\r\n");
+        DisplayMessage(m_context, "\r\nThe program mode of the chain (" + programMode + ") gives no TKE file.\r\n");
         return CGenerateSVFDlg::kRefused;
     }
 

@@ -54,8 +54,8 @@ public:
     // has succeeded).
     bool ConfirmOverwrite(const std::string& path);
     // Shows the command and runs the converter into target.
-    bool RunConverter(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& outputOption, const std::string& target);
+    bool RunConverter(const std::string& program, const std::vector<std::string>& args, const std::string& outputOption,
+                      const std::string& target);
 
     int GetDialogId() const { return m_nDialogId; }
     XcfProject* GetProject() const { return m_pProject.get(); }

@@ -123,7 +123,10 @@ int CheckCompactChain(ShellContext& context, XcfProject& project)
 
 CGenerateTKE12Page::CGenerateTKE12Page(tarkon::ShellContext& context) : CGenerateBasePage(context, 977) {}
 
-bool CGenerateTKE12Page::CommandLine() const { return m_context.g_bCommandLineMode; }
+bool CGenerateTKE12Page::CommandLine() const
+{
+    return m_context.g_bCommandLineMode;
+}
 
 bool CGenerateTKE12Page::OnInitDialog()
 {
@@ -317,8 +320,8 @@ void CGenerateTKE12Page::TurboRestrictions(XcfChainDev* device)
         DisplayMessageBox(m_context, "The Security Operations cannot be generated in Turbo Mode.\r\n" + forced);
         m_bTurbo = false;
     } else if (access == "Slave SPI Interface Programming") {
-        DisplayMessageBox(m_context, "The Slave SPI Interface Operations cannot be generated in Turbo Mode.\r\n" +
-                                         forced);
+        DisplayMessageBox(m_context,
+                          "The Slave SPI Interface Operations cannot be generated in Turbo Mode.\r\n" + forced);
         m_bTurbo = false;
     } else if (access == "I2C Interface Programming") {
         DisplayMessageBox(m_context, "The I2C Interface Operations cannot be generated in Turbo Mode.\r\n" + forced);
@@ -335,8 +338,8 @@ void CGenerateTKE12Page::TurboRestrictions(XcfChainDev* device)
             options->SetProgramMode("sequential");
     }
     if (IsCalculateChecksumInst(device->GetOperation()) != 0) {
-        DisplayMessageBox(m_context, "The Calculate Checksum Operations cannot be generated in Turbo Mode.\r\n" +
-                                         forced);
+        DisplayMessageBox(m_context,
+                          "The Calculate Checksum Operations cannot be generated in Turbo Mode.\r\n" + forced);
         m_bTurbo = false;
     }
 }
@@ -471,10 +474,9 @@ bool CGenerateTKE12Page::AlgorithmFile(std::string output, bool skipVerify, bool
     const bool compact = !window || m_bCompact;
     if (compact) {
         m_nTkeMode = !window ? 3 : 2 + (m_bCompress ? 1 : 0) + (m_bFixedPulseWidth ? 2 : 0);
-        const int rc =
-            WriteChainFile(m_pProject.get(), chainFile, forceTurbo, turbo, m_nTkeMode, window && m_bComments,
-                           m_bIncludeHeader ? tarkon::tke::CompactHeaderText() : std::string(), window && !skipVerify, true,
-                           m_nMaxMemory * 1000);
+        const int rc = WriteChainFile(m_pProject.get(), chainFile, forceTurbo, turbo, m_nTkeMode, window && m_bComments,
+                                      m_bIncludeHeader ? tarkon::tke::CompactHeaderText() : std::string(),
+                                      window && !skipVerify, true, m_nMaxMemory * 1000);
         if (rc < 0) {
             Report("Failed to generate the file " + output + ".\r\n", window);
             return false;

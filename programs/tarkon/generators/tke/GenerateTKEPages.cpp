@@ -302,7 +302,8 @@ bool CGenerateTKEVersionPage::ChainRoad()
     if (algorithm) {
         bool written = false;
         if (skipVerify) {
-            written = WriteChainFile(m_pProject.get(), chainFile, forceTurbo, turbo, 0, false, "", false, false, 0) >= 0;
+            written =
+                WriteChainFile(m_pProject.get(), chainFile, forceTurbo, turbo, 0, false, "", false, false, 0) >= 0;
         } else {
             const bool plain = m_version.version == 10;
             written = WriteVerifyUsercodeChain(chainFile, forceTurbo, turbo, 0, [plain](XcfChainDev* device) {

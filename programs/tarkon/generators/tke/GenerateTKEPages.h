@@ -12,14 +12,14 @@
 
 // What sets one version's page apart.
 struct TkePageVersion {
-    int version;          // 11, 10, 9, 8
+    int version; // 11, 10, 9, 8
     int dialogId;
-    const char* caption;  // "TKE 11"
+    const char* caption;     // "TKE 11"
     const char* versionName; // "TarkonE V11"
-    bool verifyUsercode;  // has the Verify USERCODE box
-    bool loop;            // has "Loop TKE File"
-    bool comment;         // has "Comment"
-    bool turboFixed;      // Turbo always set and disabled
+    bool verifyUsercode;     // has the Verify USERCODE box
+    bool loop;               // has "Loop TKE File"
+    bool comment;            // has "Comment"
+    bool turboFixed;         // Turbo always set and disabled
 };
 const TkePageVersion& TkePageVersionOf(int version);
 

@@ -157,7 +157,10 @@ TEST(CpuEmbedded, RefusalsKeepTheOldFile)
         {"twoDevices", {{"</Device>", "</Device>" + one}}, -12, "does not support qelCONFIG embedded mode"},
         {"noExtension", {{"tkcrv8.isc", "tkcrv8"}}, -22, "Failed to determine the file type of the input data file"},
         {"missingData", {{"tkcrv8.isc", "gone.isc"}}, -22, "Failed to generate file"},
-        {"notInDatabase", {{"<Name>tkcrv8</Name>", "<Name>tkcrv9</Name>"}}, -22, "tkcrv9 is not in the device database"},
+        {"notInDatabase",
+         {{"<Name>tkcrv8</Name>", "<Name>tkcrv9</Name>"}},
+         -22,
+         "tkcrv9 is not in the device database"},
         {"notServed", {{"Erase,Program,Verify", "Display ID"}}, -22, "Selected Operation Display ID is not supported"},
     };
     for (const Case& c : cases) {
@@ -202,7 +205,8 @@ TEST(CpuEmbedded, TheEmulatorsOutputBecomesTheEmulationFile)
     for (const int exitCode : {0, 1}) {
         SCOPED_TRACE(exitCode);
         shelltest::WriteText(dir + "/cpu_32", "#!/bin/sh\nprintf 'args:'; printf ' [%s]' \"$@\"; echo; echo noise >&2\n"
-                                              "exit " + std::to_string(exitCode) + "\n");
+                                              "exit " +
+                                                  std::to_string(exitCode) + "\n");
         fs::permissions(dir + "/cpu_32", fs::perms::owner_all);
         fs::remove(s.shell.folder.File("board.txt"));
         const int rc = dialog.OnEmulate();
@@ -246,12 +250,9 @@ TEST(CpuEmbeddedRules, OperationKinds)
         int kind;
     };
     const Case cases[] = {
-        {"Erase,Program,Verify", "V2.0.0", true, 0},
-        {"Erase,Program,Verify", "V2.0.0", false, 6},
-        {"Serial Program", "V2.0.0", true, 7},
-        {"Erase Only", "V2.0.0", true, 1},
-        {"Verify Only", "V2.0.0", true, 4},
-        {"Verify Only", "V1.1.0", true, -1},
+        {"Erase,Program,Verify", "V2.0.0", true, 0}, {"Erase,Program,Verify", "V2.0.0", false, 6},
+        {"Serial Program", "V2.0.0", true, 7},       {"Erase Only", "V2.0.0", true, 1},
+        {"Verify Only", "V2.0.0", true, 4},          {"Verify Only", "V1.1.0", true, -1},
         {"Display ID", "V2.0.0", true, -1},
     };
     for (const Case& c : cases)

@@ -98,8 +98,8 @@ protected:
             const std::string name = entry.path().filename().string();
             if (entry.path().string().find("/config/") != std::string::npos)
                 continue; // the program's own settings
-            if (entry.is_directory() || name.rfind("run.", 0) == 0 || name.ends_with(".xcf") || name.ends_with(".ini") ||
-                name.ends_with(".log"))
+            if (entry.is_directory() || name.rfind("run.", 0) == 0 || name.ends_with(".xcf") ||
+                name.ends_with(".ini") || name.ends_with(".log"))
                 continue;
             if (std::find(expected.begin(), expected.end(), name) == expected.end())
                 left.push_back(entry.path().string());
@@ -162,7 +162,8 @@ TEST_F(CompactTke, RefusalsKeepTheOldFileAndLeaveNothingBehind)
         const char* shown;
     };
     std::string slave = tketest::FlashChainText("SEQUENTIAL");
-    slave.replace(slave.find("<Option>"), 8, "<Option>\n\t\t\t\t<AccessMode>Slave SPI Interface Programming</AccessMode>");
+    slave.replace(slave.find("<Option>"), 8,
+                  "<Option>\n\t\t\t\t<AccessMode>Slave SPI Interface Programming</AccessMode>");
     std::string i2c = tketest::FlashChainText("SEQUENTIAL");
     i2c.replace(i2c.find("<Option>"), 8, "<Option>\n\t\t\t\t<AccessMode>I2C Interface Programming</AccessMode>");
     std::string noFlash = shelltest::ReadText(kSource + "/examples/chain.xcf");

@@ -332,10 +332,14 @@ TEST_F(Pages, TheRunButtonFollowsTheCableSetting)
         bool enabled;
     };
     const Case cases[] = {
-        {"USB", "", true, false, true},           {"USB2", "0x0278", true, false, true},
-        {"BRENVOK", "0x0378", true, false, true}, {"BRENVOK", "0x0278", true, true, false},
-        {"PELMOR", "0x0378", true, true, false},  {"USB", "0x0378", false, true, false},
-        {"BRENVOK", "0x0378", false, false, false}, {"BRENVOK", "0x0378", false, true, true},
+        {"USB", "", true, false, true},
+        {"USB2", "0x0278", true, false, true},
+        {"BRENVOK", "0x0378", true, false, true},
+        {"BRENVOK", "0x0278", true, true, false},
+        {"PELMOR", "0x0378", true, true, false},
+        {"USB", "0x0378", false, true, false},
+        {"BRENVOK", "0x0378", false, false, false},
+        {"BRENVOK", "0x0378", false, true, true},
     };
     const char* section = "Port and Cable Setting";
     for (const Case& c : cases) {
