@@ -212,11 +212,9 @@ void TkeSink::AppendPiece(Bytes& out, int bits, const BByteBuffer* row, long off
 int TkeSink::FileShift(const char* name, int bits, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer* mask, bool dr)
 {
     const int mode = m_port.writeDataMode;
-    const bool toData = mode == 1 || mode == 2;
-    // Data rows are written behind their repeat block: outside one they
-    // would be lost.
-    if (toData && !m_repeatOpen)
-        return kSvpRefused;
+    // Data rows go behind their repeat block; a row shifted outside one (an
+    // algorithm that spells its rows out) stays in its record.
+    const bool toData = (mode == 1 || mode == 2) && m_repeatOpen;
     unsigned char opcode = 0x11;
     if (std::strcmp(name, "SDR") == 0 || std::strcmp(name, "SDRwDMASK") == 0)
         opcode = 0x12;

@@ -34,17 +34,17 @@ public:
     FileActions& operator=(const FileActions&) = delete;
 
     // outputFd: where the child's standard output and error go; -1 for
-    // nowhere, as from a hidden window.
-    bool Prepare(const std::string& workDir, int outputFd = -1)
+    // nowhere, as from a hidden window. errorFd, when not -1, takes the
+    // error stream apart.
+    bool Prepare(const std::string& workDir, int outputFd = -1, int errorFd = -1)
     {
         if (!m_ok)
             return false;
         if (posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0) != 0)
             return false;
-        if (outputFd < 0 ? posix_spawn_file_actions_addopen(&m_actions, 1, "/dev/null", O_WRONLY, 0) != 0 ||
-                               posix_spawn_file_actions_addopen(&m_actions, 2, "/dev/null", O_WRONLY, 0) != 0
-                         : posix_spawn_file_actions_adddup2(&m_actions, outputFd, 1) != 0 ||
-                               posix_spawn_file_actions_adddup2(&m_actions, outputFd, 2) != 0)
+        if (errorFd < 0)
+            errorFd = outputFd;
+        if (!Redirect(1, outputFd) || !Redirect(2, errorFd))
             return false;
         if (!workDir.empty() && posix_spawn_file_actions_addchdir_np(&m_actions, workDir.c_str()) != 0)
             return false;
@@ -53,6 +53,12 @@ public:
     const posix_spawn_file_actions_t* Get() const { return &m_actions; }
 
 private:
+    bool Redirect(int stream, int fd)
+    {
+        return fd < 0 ? posix_spawn_file_actions_addopen(&m_actions, stream, "/dev/null", O_WRONLY, 0) == 0
+                      : posix_spawn_file_actions_adddup2(&m_actions, fd, stream) == 0;
+    }
+
     posix_spawn_file_actions_t m_actions{};
     bool m_ok = false;
 };
@@ -84,10 +90,10 @@ private:
 // Starts the program; pid is its process id. search: a name without a
 // slash is looked up on PATH.
 bool Launch(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-            int outputFd, bool search, pid_t& pid)
+            int outputFd, bool search, pid_t& pid, int errorFd = -1)
 {
     FileActions actions;
-    if (program.empty() || !actions.Prepare(workDir, outputFd))
+    if (program.empty() || !actions.Prepare(workDir, outputFd, errorFd))
         return false;
     const bool lookUp = search && program.find('/') == std::string::npos;
 
@@ -125,11 +131,11 @@ void Judge(int status, ProcessResult& result)
 }
 
 ProcessResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-                    int outputFd)
+                    int outputFd, int errorFd = -1)
 {
     ProcessResult result;
     pid_t pid = 0;
-    if (!Launch(program, args, workDir, outputFd, false, pid))
+    if (!Launch(program, args, workDir, outputFd, false, pid, errorFd))
         return result;
     result.started = true;
 
@@ -152,14 +158,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return Spawn(program, args, workDir, -1);
 }
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, std::string& output)
+namespace {
+
+// Everything written into the memory file fd.
+void ReadBack(int fd, std::string& text)
 {
-    output.clear();
-    const int fd = ::memfd_create("converter-output", MFD_CLOEXEC);
-    if (fd < 0)
-        return ProcessResult{};
-    const ProcessResult result = Spawn(program, args, workDir, fd);
     char buffer[4096];
     for (off_t at = 0;;) {
         const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
@@ -167,10 +170,34 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
             continue;
         if (n <= 0)
             break;
-        output.append(buffer, static_cast<std::size_t>(n));
+        text.append(buffer, static_cast<std::size_t>(n));
         at += n;
     }
+}
+
+} // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, std::string& output, std::string* errors)
+{
+    output.clear();
+    if (errors)
+        errors->clear();
+    const int fd = ::memfd_create("converter-output", MFD_CLOEXEC);
+    if (fd < 0)
+        return ProcessResult{};
+    const int errorFd = errors ? ::memfd_create("converter-errors", MFD_CLOEXEC) : -1;
+    if (errors && errorFd < 0) {
+        ::close(fd);
+        return ProcessResult{};
+    }
+    const ProcessResult result = Spawn(program, args, workDir, fd, errorFd);
+    ReadBack(fd, output);
     ::close(fd);
+    if (errors) {
+        ReadBack(errorFd, *errors);
+        ::close(errorFd);
+    }
     return result;
 }
 

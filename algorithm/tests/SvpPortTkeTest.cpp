@@ -308,14 +308,15 @@ TEST_F(SvpPortTke, RequestsTheFormCannotCarryAreRefused)
         EXPECT_EQ(p.SetENDDR(CAPTURE_DR), kSvpRefused);
         EXPECT_EQ(p.SetFrequency(0.0f), kSvpRefused);
         p.EnableWriteData(1, true);
-        EXPECT_EQ(p.SDR(8, Row("81").get(), nullptr, nullptr), kSvpRefused); // its row would be lost
+        // Outside a repeat block a data row has nowhere to go but its record.
+        EXPECT_EQ(p.SDR(8, Row("81").get(), nullptr, nullptr), 0);
         p.EnableWriteData(0, false);
         ASSERT_EQ(p.WriteBeginRepeatToken(1), 0);
         ASSERT_EQ(p.SetBeginLoop(1), 0); // a loop inside a repeat block is fine
         ASSERT_EQ(p.SetEndLoop(), 0);
         ASSERT_EQ(p.WriteEndRepeatToken(), 0);
     });
-    EXPECT_EQ(Body(file), HexBytes("66 02 01 59  32 60 05 33 01 66 01 01 59 59"));
+    EXPECT_EQ(Body(file), HexBytes("66 02 01 59  12 08 13 81 70  32 60 05 33 01 66 01 01 59 59"));
 }
 
 TEST_F(SvpPortTke, AFileLeftWithAnOpenBodyIsNotPutInPlace)

@@ -161,3 +161,19 @@ TEST_F(RunnerTest, AProgramThatCannotBeStartedGivesNoProcess)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RunnerCapture, TheErrorStreamGoesApartWhenAsked)
+{
+    const std::vector<std::string> args = {"-c", "printf out1; printf err >&2; printf out2"};
+    std::string output;
+    std::string errors;
+    ASSERT_TRUE(rules::RunProcess("/bin/sh", args, "", output, &errors).Succeeded());
+    EXPECT_EQ(output, "out1out2");
+    EXPECT_EQ(errors, "err");
+    ASSERT_TRUE(rules::RunProcess("/bin/sh", args, "", output).Succeeded());
+    EXPECT_EQ(output, "out1errout2");
+}
+
+} // namespace

@@ -21,10 +21,12 @@
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/generators/embedded/SlimTkePage.h"
+#include "programs/tarkon/generators/embedded/GenerateCPUEmbedded.h"
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
+#include "programs/tarkon/generators/tke/ConverterRoad.h"
+#include "programs/tarkon/generators/tke/GenerateTKE12Page.h"
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
 #include "programs/tarkon/shell/startup/ProgrammingJob.h"
-#include "rules/ConverterRunner.h"
 
 namespace tarkon {
 namespace {
@@ -200,37 +202,6 @@ int RunSlimOutput(ShellContext& c, CommandLineSettings& s)
     return page.Generate() == 1 ? 0 : kExitTkeBuild;
 }
 
-// The converters of the TKE versions, under the program's folder.
-struct Converter {
-    const char* program;
-    const char* inputOption;  // null: none
-    const char* outputOption;
-};
-const Converter kConverters[] = {
-    {"/TarkonEmbedded/Version8/svf2tke8", nullptr, "-o"},
-    {"/TarkonEmbedded/Version9/svf2tke9", nullptr, "-o"},
-    {"/TarkonEmbedded/Version10/svf2tke10", "-infile", "-outfile"},
-    {"/TarkonEmbedded/Version11/svf2tke11", "-infile", "-outfile"},
-    {"/TarkonEmbedded/Version12/svf2tke12", "-infile", "-outfile"},
-};
-
-std::string TkeHeaderText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S  ", &local);
-    return std::string("CREATED BY: Tarkon(R) System Version ") + kProgramVersion + "\n" + "CREATION DATE: " + stamp +
-           "\n";
-}
-
-// A device whose SVF file passes through to the converter.
-bool IsPassThroughDevice(XcfChainDev* device)
-{
-    return Text(device->GetName()) == "JTAG-SVF" && EqualNoCase(Text(device->GetOperation()), "Process SVF");
-}
-
 template <typename F>
 void ForEachNonZevDevice(XcfProject& project, F f)
 {
@@ -244,53 +215,26 @@ void ForEachNonZevDevice(XcfProject& project, F f)
     }
 }
 
-// Runs the converter; 0 when it ended with 0, else -18 and the partial
-// output removed.
-int RunConverter(ShellContext& c, const std::string& program, const std::vector<std::string>& args,
-                 PendingOutput& out)
+// The compact TKE 12 file, straight from the SVF generation engine.
+int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project)
 {
-    const rules::ProcessResult r = rules::RunProcess(program, args, c.g_strStartDir);
-    if (!r.Succeeded()) {
-        unlink(out.Path().c_str());
+    CGenerateTKE12Page page(c);
+    page.SetSourceFile(s.g_strChainFile.c_str(), true);
+    const std::string& output = s.g_strCmdOutputFile;
+    int rc = AskBeforeOverwriting(c, output, kExitTkeBuild, kExitSvfBuild);
+    if (rc < 0)
+        return rc;
+    if (tke::CheckCompactChain(c, project) < 0)
+        return kExitTkeBuild;
+    page.m_strSourceType = kTkeSourceTypes[0];
+    page.m_bIncludeHeader = s.g_bCmdTke12Header;
+    page.m_strOutputEdit = output;
+    if (!page.GenerateFiles()) {
+        DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
         return kExitTkeBuild;
     }
-    if (!out.Commit()) {
-        DisplayMessage(c, "File " + out.Target() + ": Cannot Open the file to write.\r\n\r\n");
-        return kExitTkeBuild;
-    }
+    DisplayMessage(c, "The file " + output + " generated successfully.\r\n");
     return 0;
-}
-
-// The second converter run of a chain with a pass-through device: its SVF
-// file and the bypass lengths of the other devices.
-std::vector<std::string> PassThroughArguments(XcfProject& project, int version)
-{
-    std::vector<std::string> args;
-    ForEachNonZevDevice(project, [&](XcfChainDev* device) {
-        if (IsPassThroughDevice(device)) {
-            if (version >= 3)
-                args.push_back("-infile");
-            // The converter runs in the program's folder.
-            std::error_code ec;
-            const std::filesystem::path file = std::filesystem::absolute(Text(device->GetFile()), ec);
-            args.push_back(ec ? Text(device->GetFile()) : file.lexically_normal().string());
-            const std::string vendor = Text(device->GetDeviceOption()->GetSVFVendor());
-            if (vendor == "XILINX" || vendor == "ALTERA") {
-                args.push_back("-v");
-                args.push_back(vendor);
-            }
-            const int mhz = static_cast<int>(device->GetDeviceOption()->GetTCKFrequency());
-            if (mhz != 0) {
-                args.push_back("-c");
-                args.push_back(std::to_string(mhz) + "M");
-            }
-            return;
-        }
-        if (version >= 3)
-            args.push_back("-bypass");
-        args.push_back(std::to_string(device->GetByPass()->GetInstrLen()));
-    });
-    return args;
 }
 
 int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
@@ -303,9 +247,9 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     if (rc < 0)
         return rc;
     bool passThrough = false;
-    ForEachNonZevDevice(project, [&](XcfChainDev* d) { passThrough = passThrough || IsPassThroughDevice(d); });
+    ForEachNonZevDevice(project, [&](XcfChainDev* d) { passThrough = passThrough || tke::IsPassThroughSvfDevice(d); });
     if (s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Compact)
-        return Refuse(c, "Compact TKE 12 generation", kExitTkeBuild);
+        return RunCompactTke12(c, s, project);
 
     const std::string& output = s.g_strCmdOutputFile;
     const std::size_t dot = output.rfind('.');
@@ -335,8 +279,9 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         return kExitTkeBuild;
     DisplayMessage(c, "\nFile: " + svf + " built\n");
 
-    const Converter& conv = kConverters[s.g_nCmdTkeVersion - 1];
-    const std::string program = c.g_strStartDir + conv.program;
+    const int version = s.g_nCmdTkeVersion + 7;
+    const tke::Converter& conv = *tke::ConverterOf(version);
+    const std::string program = tke::ConverterPath(c, conv);
     if (access(program.c_str(), X_OK) != 0) {
         DisplayMessage(c, "\r\nError running \r\n" + program + ".");
         return kExitTkeBuild;
@@ -347,23 +292,21 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     args.push_back(svf);
     if (s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Header) {
         args.push_back("-header");
-        args.push_back(TkeHeaderText());
+        args.push_back(tke::ConverterHeaderText(c));
     }
+    // The converters write into the private folder; a file replaces its
+    // target only when its converter ended with 0.
     int files = 0;
-    {
-        PendingOutput out(first);
-        args.push_back(conv.outputOption);
-        args.push_back(out.Path());
-        rc = out.Ok() ? RunConverter(c, program, args, out) : kExitSvfBuild;
-        files += rc == 0;
-    }
+    rc = tke::ConvertInto(c, program, args, conv.outputOption, first, temp.Path()) ? 0 : kExitTkeBuild;
+    files += rc == 0;
     if (rc == 0 && passThrough) {
-        const std::string second = base + "2.tke";
-        PendingOutput out(second);
-        std::vector<std::string> args2 = PassThroughArguments(project, s.g_nCmdTkeVersion);
-        args2.push_back(conv.outputOption);
-        args2.push_back(out.Path());
-        rc = out.Ok() ? RunConverter(c, program, args2, out) : kExitSvfBuild;
+        tke::PassThroughStyle style;
+        style.version = version;
+        style.bypassWord = version >= 10;
+        rc = tke::ConvertInto(c, program, tke::PassThroughArguments(c, project, style), conv.outputOption,
+                              base + "2.tke", temp.Path())
+                 ? 0
+                 : kExitTkeBuild;
         files += rc == 0;
     }
     if (rc < 0) {
@@ -374,6 +317,14 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     report += passThrough ? base + "1.tke\r\n" + base + "2.tke\r\n" : output + "\r\n";
     DisplayMessage(c, report);
     return 0;
+}
+
+int RunCpuOutput(ShellContext& c, CommandLineSettings& s)
+{
+    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitCpuBuild);
+    if (!chain.project)
+        return chain.code;
+    return embedded::GenerateCpuEmbeddedFromCommandLine(c, *chain.project, s.g_strCmdOutputFile);
 }
 
 } // namespace
@@ -470,7 +421,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     } else if (s.g_bCmdSlimOutput) {
         code = RunSlimOutput(c, s);
     } else if (s.g_bCmdCpuOutput) {
-        code = Refuse(c, "CPU embedded file generation", kExitCpuBuild);
+        code = RunCpuOutput(c, s);
     } else if (s.g_bCmdStaplOutput) {
         code = RunStaplOutput(c, s);
     } else {

@@ -68,7 +68,8 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
         {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/stapl_boundary.xcf", "-oft", "-stp", "-of",
           folder.File("o.stp")},
          -21, "is not supported in this version.", "STAPL output cannot be built."},
-        {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -22, "", "CPU embedded output cannot be built."},
+        {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -12, "",
+         "The chain holds an operation that cannot be served."},
         {{"-if", chain, "-ct", "brenvok", "-pa", "0x0378"}, -4, "Failed to Load", "Can't Find the NT Driver."},
         {{"-if", chain, "-ct", "usb2"}, -5, "Failed to Open FTDI USB port.", "The USB Download Cable Error."},
     };

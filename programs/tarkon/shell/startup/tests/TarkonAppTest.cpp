@@ -91,8 +91,7 @@ TEST(TarkonApp, OutputsNotBuiltYetAreRefusedWithTheirCodes)
     };
     const std::string chain = kExamples + "/chain.xcf";
     const Case cases[] = {
-        {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -22, "CPU embedded file generation is not part"},
-        {{"-if", chain, "-oft", "-tke12", "-compact", "on", "-of", "$OUT.tke"}, -18, "Compact TKE 12 generation"},
+        {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -12, "does not support qelCONFIG embedded mode"},
         {{"-if", kData + "/legacy.dld", "-oft", "-svf", "-of", "$OUT.svf"}, -9, "legacy chain files (.dld)"},
         {{"-if", kData + "/legacy.dld", "-oft", "-stp", "-of", "$OUT.stp"}, -14, "from chain files (.xcf) only"},
         {{"-if", kData + "/zev.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -2, "This is a ZEV Chain. Cannot comtinue."},
@@ -251,12 +250,16 @@ TEST(TarkonApp, TkeFailuresEndWithMinus18AndLeaveNoOutput)
         TkeApp app;
         if (c.converterExit >= 0)
             app.AddConverter(c.version, c.converterExit);
-        EXPECT_EQ(app.Run({"-if", "examples/chain.xcf", "-oft", c.option, "-of", app.folder.File("board.tke"), "-o"}),
-                  -18)
-            << c.option;
-        EXPECT_NE(app.Console().find(c.shown), std::string::npos) << app.Console();
+        // Without message mode the old file is not asked about; it stays.
+        const std::string out = app.folder.File("board.tke");
+        shelltest::WriteText(out, "the old file");
+        EXPECT_EQ(app.Run({"-if", "examples/chain.xcf", "-oft", c.option, "-of", out}), -18) << c.option;
+        EXPECT_NE(app.Log().find(c.shown), std::string::npos) << app.Log();
+        EXPECT_EQ(shelltest::ReadText(out), "the old file");
         for (const auto& entry : fs::directory_iterator(app.folder.Path()))
-            EXPECT_EQ(entry.path().filename().string().find("board"), std::string::npos) << entry.path();
+            EXPECT_TRUE(entry.path().filename() == "board.tke" ||
+                        entry.path().filename().string().find("board") == std::string::npos)
+                << entry.path();
     }
 }
 

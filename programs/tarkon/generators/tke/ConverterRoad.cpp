@@ -1,0 +1,181 @@
+#include "programs/tarkon/generators/tke/ConverterRoad.h"
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProject.h"
+#include "platform/xmlwalker/AtomicFile.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/ConverterRunner.h"
+#include "staplrunner/QorStapl.h"
+
+namespace tarkon::tke {
+namespace {
+
+std::string Text(const char* s)
+{
+    return s ? std::string(s) : std::string();
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const Converter kConverters[] = {
+    {8, "/TarkonEmbedded/Version8/svf2tke8", nullptr, "-o"},
+    {9, "/TarkonEmbedded/Version9/svf2tke9", nullptr, "-o"},
+    {10, "/TarkonEmbedded/Version10/svf2tke10", "-infile", "-outfile"},
+    {11, "/TarkonEmbedded/Version11/svf2tke11", "-infile", "-outfile"},
+    {12, "/TarkonEmbedded/Version12/svf2tke12", "-infile", "-outfile"},
+};
+
+// The converter runs in the program's folder: relative names would miss.
+std::string Absolute(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(path, ec);
+    return ec ? path : file.lexically_normal().string();
+}
+
+void AddClock(std::vector<std::string>& args, const XcfChainDev* device)
+{
+    const int mhz = static_cast<int>(device->GetDeviceOption()->GetTCKFrequency());
+    if (mhz != 0) {
+        args.push_back("-c");
+        args.push_back(std::to_string(mhz) + "M");
+    }
+}
+
+void AddBypass(std::vector<std::string>& args, const XcfChainDev* device, const PassThroughStyle& style)
+{
+    if (style.bypassWord)
+        args.push_back("-bypass");
+    args.push_back(std::to_string(device->GetByPass()->GetInstrLen()));
+}
+
+// A JTAG-STAPL device's action played into an SVF file for the converter;
+// a device that cannot be played stays in bypass.
+void AddStaplDevice(ShellContext& context, std::vector<std::string>& args, XcfChainDev* device, int position,
+                    const PassThroughStyle& style)
+{
+    const std::string svf = style.staplFolder + "/" + Text(device->GetName()) + std::to_string(position) + ".svf";
+    const std::string action = stapl::ActionOfOperation(Text(device->GetOperation()));
+    const int mhz = static_cast<int>(device->GetDeviceOption()->GetTCKFrequency());
+    const int rc =
+        qorSTAPL(Text(device->GetFile()).c_str(), action.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, 0,
+                 mhz, 1, svf.c_str(), context.g_strLogFileName.c_str(), context.g_strStartDir.c_str(), 0, 0, 0, 0);
+    if (rc == 0) {
+        args.push_back("-infile");
+        args.push_back(svf);
+        AddClock(args, device);
+        return;
+    }
+    DisplayMessage(context,
+                   "\r\nFailed to build SVF File for the JTAG-STAPL device.\r\nDevice will be put in bypass mode.\r\n");
+    AddBypass(args, device, style);
+}
+
+} // namespace
+
+const Converter* ConverterOf(int version)
+{
+    for (const Converter& c : kConverters)
+        if (c.version == version)
+            return &c;
+    return nullptr;
+}
+
+std::string ConverterPath(const ShellContext& context, const Converter& converter)
+{
+    return context.g_strStartDir + converter.program;
+}
+
+bool IsPassThroughSvfDevice(XcfChainDev* device)
+{
+    return Text(device->GetName()) == "JTAG-SVF" && EqualNoCase(Text(device->GetOperation()), "Process SVF");
+}
+
+std::vector<std::string> PassThroughArguments(ShellContext& context, XcfProject& project, const PassThroughStyle& style)
+{
+    const Converter* converter = ConverterOf(style.version);
+    const bool inputWord = converter && converter->inputOption;
+    std::vector<std::string> args;
+    for (int i = 0; i < project.GetChainCount(); ++i) {
+        XcfChain* chain = project.GetChain(i);
+        if (!chain || (style.skipZevChains && Text(chain->GetComm()) == "ZEV"))
+            continue;
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            if (!device)
+                continue;
+            if (IsPassThroughSvfDevice(device)) {
+                if (inputWord)
+                    args.push_back("-infile");
+                args.push_back(Absolute(Text(device->GetFile())));
+                const std::string vendor = Text(device->GetDeviceOption()->GetSVFVendor());
+                if (vendor == "XILINX" || vendor == "ALTERA") {
+                    args.push_back("-v");
+                    args.push_back(vendor);
+                }
+                AddClock(args, device);
+            } else if (style.staplDevices && Text(device->GetName()) == "JTAG-STAPL" &&
+                       Text(device->GetOperation()) != "Bypass") {
+                AddStaplDevice(context, args, device, d, style);
+            } else {
+                AddBypass(args, device, style);
+            }
+        }
+    }
+    return args;
+}
+
+std::string ConverterHeaderText(const ShellContext&)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S  ", &local);
+    return std::string("CREATED BY: Tarkon(R) System Version ") + kProgramVersion + "\n" + "CREATION DATE: " + stamp +
+           "\n";
+}
+
+bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
+                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder)
+{
+    if (scratchFolder.empty())
+        return false;
+    const std::string scratch = scratchFolder + "/" + std::filesystem::path(target).filename().string();
+    args.push_back(outputOption);
+    args.push_back(scratch);
+    const rules::ProcessResult r = rules::RunProcess(program, args, context.g_strStartDir);
+    std::error_code ec;
+    const bool made = r.Succeeded() && std::filesystem::is_regular_file(scratch, ec);
+    bool placed = false;
+    if (made) {
+        platform::AtomicFile out;
+        placed = out.Open(target) && out.CopyFrom(scratch) && out.Commit();
+    }
+    std::filesystem::remove(scratch, ec);
+    return placed;
+}
+
+std::string CommandText(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string text = program;
+    for (const std::string& a : args)
+        text += a.find(' ') == std::string::npos && !a.empty() ? " " + a : " \"" + a + "\"";
+    return text;
+}
+
+} // namespace tarkon::tke

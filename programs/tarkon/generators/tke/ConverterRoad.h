@@ -1,0 +1,64 @@
+#pragma once
+
+// The road from a chain SVF file to a TKE file through the console
+// converters svf2tke8 to svf2tke12, shared by the command line and the
+// Generate TKE pages: which converter, which words, the second file of
+// the chain's pass-through devices, and the run itself. The converter
+// writes into a private folder; its file replaces the target only when it
+// ended with 0, so a failure keeps the old file.
+
+#include <string>
+#include <vector>
+
+class XcfChainDev;
+class XcfProject;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace tarkon::tke {
+
+// One converter, below the program folder.
+struct Converter {
+    int version;             // 8 to 12
+    const char* program;     // relative to the program folder
+    const char* inputOption; // null: the input file stands alone
+    const char* outputOption;
+};
+// Null for a version without converter.
+const Converter* ConverterOf(int version);
+// The converter's full path.
+std::string ConverterPath(const ShellContext& context, const Converter& converter);
+
+// A device whose own SVF file passes through to the converter.
+bool IsPassThroughSvfDevice(XcfChainDev* device);
+
+// How the pass-through words are written: the command line and the pages
+// differ in three details.
+struct PassThroughStyle {
+    int version = 12;
+    bool skipZevChains = true; // the command line leaves ZEV chains out
+    bool bypassWord = true;    // "-bypass" before a length (versions 8 and 9 on the command line: none)
+    bool staplDevices = false; // JTAG-STAPL devices played into SVF files (the TKE 12 page)
+    std::string staplFolder;   // where their SVF files go
+};
+// The converter's input words for the chain's second file: the pass-through
+// devices' SVF files, the other devices as their bypass lengths. A
+// JTAG-STAPL device that cannot be played is bypassed after its message.
+std::vector<std::string> PassThroughArguments(ShellContext& context, XcfProject& project,
+                                              const PassThroughStyle& style);
+
+// The creation header handed to svf2tke12.
+std::string ConverterHeaderText(const ShellContext& context);
+
+// Runs the converter with args and its output option and a scratch output
+// (in scratchFolder); on exit code 0 its file replaces target. False when the converter could not run, did not
+// end with 0, or its file could not be put in place (target unchanged).
+bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
+                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder);
+
+// The log line of a converter start: program and words.
+std::string CommandText(const std::string& program, const std::vector<std::string>& args);
+
+} // namespace tarkon::tke
