@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/SvpRunner.h"
@@ -6,10 +8,12 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
+#include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -44,11 +48,52 @@ bool OutsideTheStream(const std::string& operation)
            operation == "FLASH Recovery";
 }
 
-// Devices the stream cannot hold at all.
+// Devices the stream cannot hold: they play their own files.
 bool RefusedInTurbo(XcfChainDev* device)
 {
-    return IsFlashProgrammerDevice(device) || Equal(device->GetName(), "JTAG-SVF") ||
-           Equal(device->GetName(), "JTAG-STAPL") || svfgen::IsIscChainDevice(device);
+    return Equal(device->GetName(), "JTAG-SVF") || Equal(device->GetName(), "JTAG-STAPL");
+}
+
+// A flash programmer with a loader setup takes part through the loader's
+// FPGA at the programmer's place in the chain.
+XcfChainDev* Standing(XcfChainDev* device)
+{
+    XcfFPGALoader* loader = IsFlashProgrammerDevice(device) ? device->GetFPGALoader() : nullptr;
+    if (loader == nullptr || loader->GetCPLDDeviceInfo() == nullptr)
+        return device;
+    loader->GetCPLDDeviceInfo()->SetPos(device->GetPos());
+    return loader->GetCPLDDeviceInfo();
+}
+
+// A device with nothing to do in the chain's turbo run.
+bool IdleInTurbo(XcfChainDev* device)
+{
+    const char* op = device->GetOperation();
+    return svfgen::EqualNoCase(op, "Process SVF") || IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) ||
+           IsReadDONEInst(op) || IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) || IsEraseDONEInst(op) ||
+           IsBypassInst(op) || IsBypassDevice(device, 4) || IsVorpelFamily(device->GetFamily());
+}
+
+// Writes text to the file ("wb" anew, "ab" after what it holds), then the
+// whole of the file from when it is named.
+bool WriteFilePart(const std::string& path, const char* mode, const std::string& text, const std::string& from = "")
+{
+    std::FILE* out = std::fopen(path.c_str(), mode);
+    if (out == nullptr)
+        return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (!from.empty()) {
+        std::FILE* in = std::fopen(from.c_str(), "rb");
+        written = written && in != nullptr;
+        char buffer[65536];
+        for (std::size_t n; written && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            written = std::fwrite(buffer, 1, n, out) == n;
+        if (in != nullptr) {
+            written = written && std::ferror(in) == 0;
+            std::fclose(in);
+        }
+    }
+    return std::fclose(out) == 0 && written;
 }
 
 } // namespace
@@ -86,14 +131,24 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Start\r\n");
 
     // What one stream cannot carry goes to bypass before the chain is mapped.
+    m_bFlashProgrammer = 0;
+    int idle = 0;
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        XcfChainDev* device = chain->GetDevice(d);
+        XcfChainDev* entry = chain->GetDevice(d);
+        if (IsFlashProgrammerDevice(entry)) {
+            if (const int rc = CheckLoaderDevice(entry); rc < 0)
+                return fail(rc);
+            m_bFlashProgrammer = 1;
+        }
+        XcfChainDev* device = Standing(entry);
         const std::string operation = Str(device->GetOperation());
         if (RefusedInTurbo(device) && !IsBypassInst(operation.c_str())) {
             ShowAndLog(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
                                       ": the device cannot be written into a turbo chain SVF file in this version.\r\n");
-            return fail(IsFlashProgrammerDevice(device) ? kLoaderNotExpressible : kRefused);
+            return fail(kRefused);
         }
+        if (IdleInTurbo(device))
+            ++idle;
         if (svfgen::FindRecord(m_context, device) != nullptr && !IsBypassInst(operation.c_str()) &&
             OutsideTheStream(operation)) {
             DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
@@ -102,9 +157,33 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
             device->SetOperation("Bypass");
         }
     }
-    if (const int rc = BuildTurboProject(copy, chainIndex, kFailedLine); rc < 0)
+    const std::string header = BuildChainHeader(m_pProject->GetChain(chainIndex), path);
+    const std::string written = m_bWriteHeader && m_bWriteComments ? header : std::string();
+    int rc = 0;
+    if (idle == chain->GetDeviceCount() && m_pIscChain) {
+        // Only the IEEE 1532 devices have work: the file is the header and their part.
+        if (!WriteFilePart(Str(path), "wb", written + (m_bWriteReset ? "\nSTATE RESET;\n" : ""))) {
+            DisplayMessage(m_context, "\r\nCannot create file " + std::string(Str(path)) + ".\r\n");
+            return fail(kCannotOpen);
+        }
+    } else if ((rc = RunTurboChain(copy, chainIndex, path, written)) < 0) {
         return fail(rc);
+    }
+    m_pTurboProject.reset();
+    if (m_bFlashProgrammer && (rc = BuildTurboFPGALoaderSVF(Str(path))) < 0)
+        return fail(rc);
+    if (m_pIscChain && (rc = AppendIscTurbo(path, showResult)) < 0)
+        return fail(rc);
+    if (showResult)
+        DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
+    DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
+    return rc;
+}
 
+int CGenerateSVFDlg::RunTurboChain(XcfProject& copy, int chainIndex, const char* path, const std::string& header)
+{
+    if (const int rc = BuildTurboProject(copy, chainIndex, kFailedLine); rc < 0)
+        return rc;
     SvpRunner runner;
     int rc = runner.Initialize(m_context.g_strStartDir.c_str());
     SvpPort port;
@@ -117,10 +196,9 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     const XcfProjectOption* options = copy.GetOptions();
     const eStates start = options->GetAvoidTLR() || Equal(options->GetStartTAP(), "RTI") ? IDLE : RESET;
     const eStates end = options->GetAvoidTLR() || Equal(options->GetEndTAP(), "RTI") ? IDLE : RESET;
-    if (rc >= 0) {
-        const std::string header = BuildChainHeader(m_pProject->GetChain(chainIndex), path);
-        rc = runner.WriteSVF(1, true, revC, path, m_bWriteHeader ? header.c_str() : nullptr, comments);
-    }
+    DisplayMessage(m_context, "\r\n\tProcessing JTAG Chain\r\n");
+    if (rc >= 0)
+        rc = runner.WriteSVF(1, true, revC, path, header.empty() ? nullptr : header.c_str(), comments);
     if (rc >= 0) {
         port.InitState(start);
         runner.SetTurboProject(m_pTurboProject.get());
@@ -130,14 +208,27 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     const int closed = runner.WriteSVF(0, false, revC, nullptr, nullptr, comments);
     if (rc >= 0 && closed < 0)
         rc = closed;
-    if (rc < 0) {
+    if (rc < 0)
         svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
-        return fail(rc);
+    return rc;
+}
+
+int CGenerateSVFDlg::AppendIscTurbo(const char* path, unsigned char showResult)
+{
+    IscChain concurrent(m_pIscChain.get());
+    concurrent.SetConcurrentProcessing();
+    const std::string part = TempPath("iscTurbo.svf");
+    const int rc = WriteIscChainSVF(part.c_str(), &concurrent, 0, showResult == 0);
+    if (rc <= 0) {
+        svfgen::RemoveFile(part);
+        return rc < 0 ? rc : kRefused;
     }
-    m_pTurboProject.reset();
-    if (showResult)
-        DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
-    DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
+    const bool appended = WriteFilePart(Str(path), "ab", "\n", part);
+    svfgen::RemoveFile(part);
+    if (!appended) {
+        DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Unsuccessful.\r\n");
+        return kCannotOpen;
+    }
     return rc;
 }
 
@@ -147,7 +238,7 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
     int mask = 0xFF;
     bool dynamic = false;
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        XcfChainDev* device = chain->GetDevice(d);
+        XcfChainDev* device = Standing(chain->GetDevice(d));
         if (IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
             device->SetOperation("Bypass");
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
@@ -162,7 +253,7 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
     m_pTurboProject->SetProjectName("");
     SVPTurboChain* turbo = m_pTurboProject->AddNewChain();
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        XcfChainDev* device = chain->GetDevice(d);
+        XcfChainDev* device = Standing(chain->GetDevice(d));
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
         DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
                                       Str(device->GetOperation()) + "\r\n");

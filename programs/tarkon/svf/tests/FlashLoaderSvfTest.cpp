@@ -200,6 +200,59 @@ TEST_F(FlashSvf, AFlashChainIsWrittenFlashAfterFlashAndInOneRun)
     }
 }
 
+// A turbo chain file: the chain's run with the loader's FPGA in the
+// programmer's place, then the flash behind it, in one file. (The flash is
+// reached through the FPGA's bridge, which hands every bit of a scan to the
+// flash: the simulated board holds the FPGA alone.)
+TEST_F(FlashSvf, ATurboChainFileRunsTheChainThenWritesTheFlashBehindTheLoader)
+{
+    if (!CanPlay())
+        GTEST_SKIP() << "openocd or srec_cat (Debian srecord) is not installed";
+    Describe(*project.GetChain(0)->GetDevice(0)->GetFPGALoader()->NewFLASHDevice(), "simspi8", 8,
+             "SPI Flash Erase,Program,Verify");
+    engine.SetProject(&project);
+    engine.m_bRevD = 1;
+    ASSERT_GE(engine.BuildTurboChainSVF(out.c_str(), 0), 0) << shell.Log();
+    engine.DeleteTempFiles();
+    EXPECT_NE(shell.Log().find("Build Turbo Chain SVF File: Successful."), std::string::npos);
+    const std::string text = shelltest::ReadText(out);
+    // The loader's FPGA stands in the chain's run; the flash part follows it.
+    const std::size_t flash = text.find("! BRENVOK_NOTE \"Device\" \"simspi8\"");
+    EXPECT_NE(shell.Log().find("\r\n\tProcessing JTAG Chain\r\n"), std::string::npos) << shell.Log();
+    ASSERT_NE(flash, std::string::npos) << text.substr(0, 2000);
+    EXPECT_LT(text.find("! Chain description."), flash);
+    const nlohmann::json state = Play();
+    ASSERT_TRUE(state.is_object());
+    const std::string expected = FlashOf(kExampleHex, shell.folder.File("flash.bin"));
+    EXPECT_EQ(state["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+}
+
+TEST_F(FlashSvf, ATurboChainFileRefusesALoaderItCannotServeAndLeavesNoFile)
+{
+    struct Case {
+        const char* name;
+        const char* fpga;
+        const char* flashOperation;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no FPGA", "N/A", "SPI Flash Erase,Program,Verify", "FPGA Loader is not supported in this version."},
+        {"flash scan", "sl10", "SPI Flash Scan Device", "Operation is not supported in SVF mode."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XcfFPGALoader* loader = project.GetChain(0)->GetDevice(0)->GetFPGALoader();
+        loader->GetCPLDDeviceInfo()->SetName(c.fpga);
+        Describe(*loader->NewFLASHDevice(), "simspi8", 8, c.flashOperation);
+        shelltest::WriteText(out, "old");
+        engine.SetProject(&project);
+        EXPECT_EQ(engine.BuildTurboChainSVF(out.c_str(), 0), CGenerateSVFDlg::kLoaderNotExpressible) << shell.Log();
+        engine.DeleteTempFiles();
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_NE(shell.Log().find(c.shown), std::string::npos) << shell.Log();
+    }
+}
+
 // In a chain of several devices the flash part is framed by the others'
 // bypass bits like any device's part.
 TEST_F(FlashSvf, InAChainOfSeveralDevicesTheFlashPartIsFramed)
