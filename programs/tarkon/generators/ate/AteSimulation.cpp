@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "cable/eSignal.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
 #include "programs/tarkon/dialogs/CableStartup.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -112,6 +118,61 @@ std::string CATESimulationDlg::SetMember(const std::string& firstFile, int index
     return firstFile.substr(0, start) + base + number + ate::TesterExtension(testerType);
 }
 
+void CATESimulationDlg::TakeGeneration(const XcfProject* project, const std::string& outputFile, int testerType,
+                                       int filesCreated, bool split)
+{
+    m_nTesterType = testerType;
+    m_nFileCount = filesCreated > 0 ? static_cast<unsigned int>(filesCreated) : 1;
+    m_strFileName = outputFile;
+    if (split) {
+        const std::size_t start = NameStart(outputFile);
+        std::string base = Lower(outputFile.substr(start));
+        if (const std::size_t dot = base.rfind('.'); dot != std::string::npos)
+            base.erase(dot);
+        std::string extension = ate::TesterExtension(testerType);
+        for (char& c : extension)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        m_strFileName = outputFile.substr(0, start) + base.substr(0, 4) + "0000" + extension;
+    }
+    m_bLegacyChain = false;
+    m_PinNames.clear();
+    if (project == nullptr) {
+        m_PinNames = {"TMS", "TCK", "TDI", "TDO"};
+        return;
+    }
+    const int chains = project->GetChainCount();
+    const XcfChain* last = chains > 0 ? project->GetChain(chains - 1) : nullptr;
+    m_bLegacyChain = last != nullptr && last->GetComm() != nullptr && std::string(last->GetComm()) == "ZEV";
+    const XcfProjectOption* options = project->GetOptions();
+    for (int i = 0; i < options->GetPinCount(); ++i) {
+        const std::string name = options->GetPinName(i) ? options->GetPinName(i) : "";
+        const bool present = options->GetPinState(i) != ABSENT;
+        if (name == "TMS" || name == "TCK" || name == "TDI" || name == "TDO" ||
+            ((name == "QOREN" || name == "TRST") && present))
+            m_PinNames.push_back(name);
+    }
+}
+
+std::string CATESimulationDlg::OnDisk(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || std::filesystem::exists(path, ec))
+        return path;
+    const std::size_t start = NameStart(path);
+    const std::string folder = start == 0 ? "." : path.substr(0, start);
+    const std::string wanted = Lower(path.substr(start));
+    std::string found;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (Lower(it->path().filename().string()) != wanted)
+            continue;
+        if (!found.empty())
+            return path; // two candidates: none is the one meant
+        found = path.substr(0, start) + it->path().filename().string();
+    }
+    return found.empty() ? path : found;
+}
+
 int CATESimulationDlg::OnOK(int position)
 {
     if (position < 0)
@@ -204,7 +265,9 @@ int CATESimulationDlg::PlayVectorFile(const std::string& rawPath, int testerType
     // The decoder's levels start afresh with each file, as the tester's do.
     m_decoder = std::make_unique<ate::LineDecoder>(testerType, m_pins);
     m_nLine = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // The writers keep the name's case, the file names of a set are
+    // lower case: the file is the one of either spelling.
+    std::FILE* file = std::fopen(OnDisk(path).c_str(), "rb");
     if (file == nullptr) {
         AppendStatus("File " + path + " cannot be opened.\r\n");
         return kFileFailed;

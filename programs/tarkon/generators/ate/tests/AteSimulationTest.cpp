@@ -170,9 +170,10 @@ protected:
     }
     // The tester program of the vectors in a dialect, written by DoHP; split
     // into numbered files of perFile vectors (at clocks with TMS high).
-    std::string Program(const std::string& tst, const char* dialect, const char* extension, int perFile = 0)
+    std::string Program(const std::string& tst, const char* dialect, const char* extension, int perFile = 0,
+                        const std::string& base = "prog")
     {
-        const std::string out = shell.folder.File(std::string("prog") + extension);
+        const std::string out = shell.folder.File(base + extension);
         std::string jtag = tst, legacy, name = dialect, file = out, header, param;
         int files = 0;
         EXPECT_EQ(DoHP(jtag.data(), legacy.data(), name.data(), perFile, file.data(), header.data(), perFile > 0 ? 1 : 0,
@@ -265,18 +266,43 @@ TEST_F(AteSimulation, TheFailureNamesItsLineAndVector)
 TEST_F(AteSimulation, ASplitSetPlaysEachFileInTurn)
 {
     const std::string tst = Vectors(kIdcodes);
-    Program(tst, "hp3070", ".pcf", 40);
-    const std::string first = shell.folder.File("prog0000.pcf");
+    // The tester writer keeps the name's case; the set's names are lower case.
+    Program(tst, "hp3070", ".PCF", 40, "PROG");
+    const std::string first = shell.folder.File("PROG0000.pcf");
     ASSERT_TRUE(fs::exists(first));
     int files = 0;
-    while (fs::exists(CATESimulationDlg::SetMember(first, files, ate::kHp3070)))
+    while (fs::exists(shell.folder.File("PROG" + std::string(files < 10 ? "000" : "00") + std::to_string(files) + ".pcf")))
         ++files;
     ASSERT_GT(files, 2);
-    fresh->m_nFileCount = static_cast<unsigned>(files);
-    EXPECT_EQ(Simulate(first, ate::kHp3070), CATESimulationDlg::kPass) << Status();
-    EXPECT_NE(Status().find(CATESimulationDlg::SetMember(first, files - 1, ate::kHp3070) +
-                                " : Simulation started."),
-              std::string::npos);
+    fresh->TakeGeneration(&project, shell.folder.File("PROG.PCF"), ate::kHp3070, files, true);
+    EXPECT_EQ(fresh->m_strFileName, shell.folder.File("prog0000.PCF"));
+    EXPECT_EQ(fresh->OnOK(ate::PositionOfTesterType(ate::kHp3070)), CATESimulationDlg::kPass) << Status();
+    EXPECT_NE(Status().find(CATESimulationDlg::SetMember(first, files - 1, ate::kHp3070) + " : Simulation started."),
+              std::string::npos)
+        << Status();
+}
+
+TEST_F(AteSimulation, AGenerationHandsOverItsFileTypeAndSignals)
+{
+    XcfProject board;
+    XcfProjectOption* options = board.GetOptions();
+    options->AddPin("QOREN", ABSENT);
+    for (const char* pin : {"TMS", "TCK", "TDI", "TDO"})
+        options->AddPin(pin, DONTCARE);
+    options->AddPin("TRST", HIGH);
+    options->AddPin("ENABLE", HIGH);
+    board.NewChain()->SetComm("JTAG");
+    board.NewChain()->SetComm("ZEV");
+    fresh->TakeGeneration(&board, "/w/Board.asc", ate::kTeradyneL200, 1, false);
+    EXPECT_EQ(fresh->m_strFileName, "/w/Board.asc");
+    EXPECT_EQ(fresh->m_nTesterType, ate::kTeradyneL200);
+    EXPECT_EQ(fresh->m_PinNames, (std::vector<std::string>{"TMS", "TCK", "TDI", "TDO", "TRST"}));
+    EXPECT_TRUE(fresh->m_bLegacyChain);
+    fresh->TakeGeneration(nullptr, "/w/Chain.gr", ate::kGenRad, 3, true);
+    EXPECT_EQ(fresh->m_strFileName, "/w/chai0000.GR");
+    EXPECT_EQ(fresh->m_nFileCount, 3u);
+    EXPECT_EQ(fresh->m_PinNames, kJtagPins);
+    EXPECT_FALSE(fresh->m_bLegacyChain);
 }
 
 TEST_F(AteSimulation, RefusalsPlayNothing)
