@@ -44,8 +44,27 @@ bool OutsideTheStream(const std::string& operation)
     const char* op = operation.c_str();
     return IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsReadInst(op) || IsScanInst(op) ||
            IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) || IsReadandSaveInst(op) ||
-           IsControlRegisterInst(op) || IsFlashInst(op) || svfgen::EqualNoCase(op, "Process SVF") ||
-           operation == "FLASH Recovery";
+           IsControlRegisterInst(op) || svfgen::EqualNoCase(op, "Process SVF") || operation == "FLASH Recovery";
+}
+
+// Access modes whose flash work has no turbo form.
+bool FlashModeRefused(const XcfChainDev* device)
+{
+    const char* mode = const_cast<XcfChainDev*>(device)->GetDeviceOption()->GetAccessMode();
+    for (const char* refused : {"SECURITY", "SECKEYS", "SECPRODUCT", "Slave SPI Interface Programming",
+                                "I2C Interface Programming"}) {
+        if (Equal(mode, refused))
+            return true;
+    }
+    return false;
+}
+
+void NotInTheStream(tarkon::ShellContext& context, XcfChainDev* device, const std::string& operation)
+{
+    DisplayMessageBox(context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                   " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in bypass "
+                                   "mode.\r\n");
+    device->SetOperation("Bypass");
 }
 
 // Devices the stream cannot hold: they play their own files.
@@ -133,6 +152,7 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     // What one stream cannot carry goes to bypass before the chain is mapped.
     m_bFlashProgrammer = 0;
     int idle = 0;
+    int flash = 0;
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
         XcfChainDev* entry = chain->GetDevice(d);
         if (IsFlashProgrammerDevice(entry)) {
@@ -149,24 +169,26 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         }
         if (IdleInTurbo(device))
             ++idle;
-        if (svfgen::FindRecord(m_context, device) != nullptr && !IsBypassInst(operation.c_str()) &&
-            OutsideTheStream(operation)) {
-            DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                             " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in "
-                                             "bypass mode.\r\n");
+        const bool known = svfgen::FindRecord(m_context, device) != nullptr && !IsBypassInst(operation.c_str());
+        if (known && IsFlashInst(operation.c_str())) {
+            // The flash pass writes it after the chain's run.
+            ++flash;
             device->SetOperation("Bypass");
+        } else if (known && OutsideTheStream(operation)) {
+            NotInTheStream(m_context, device, operation);
         }
     }
     const std::string header = BuildChainHeader(m_pProject->GetChain(chainIndex), path);
     const std::string written = m_bWriteHeader && m_bWriteComments ? header : std::string();
     int rc = 0;
-    if (idle == chain->GetDeviceCount() && m_pIscChain) {
-        // Only the IEEE 1532 devices have work: the file is the header and their part.
+    if ((idle == chain->GetDeviceCount() && m_pIscChain) || flash == chain->GetDeviceCount()) {
+        // Only the IEEE 1532 devices or the flash pass have work: the file
+        // is the header and their parts.
         if (!WriteFilePart(Str(path), "wb", written + (m_bWriteReset ? "\nSTATE RESET;\n" : ""))) {
             DisplayMessage(m_context, "\r\nCannot create file " + std::string(Str(path)) + ".\r\n");
             return fail(kCannotOpen);
         }
-    } else if ((rc = RunTurboChain(copy, chainIndex, path, written)) < 0) {
+    } else if ((rc = RunTurboChain(copy, chainIndex, path, written, false)) < 0) {
         return fail(rc);
     }
     m_pTurboProject.reset();
@@ -174,13 +196,49 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         return fail(rc);
     if (m_pIscChain && (rc = AppendIscTurbo(path, showResult)) < 0)
         return fail(rc);
+    if (flash > 0 && (rc = BuildTurboFlashChainSVF(chainIndex, path)) < 0)
+        return fail(rc);
     if (showResult)
         DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
     return rc;
 }
 
-int CGenerateSVFDlg::RunTurboChain(XcfProject& copy, int chainIndex, const char* path, const std::string& header)
+int CGenerateSVFDlg::BuildTurboFlashChainSVF(int chainIndex, const char* path)
+{
+    // A fresh copy: only the flash operations run, from algorithms of their own.
+    XcfProject copy(m_pProject.get());
+    XcfChain* chain = copy.GetChain(chainIndex);
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        if (IsFlashProgrammerDevice(chain->GetDevice(d)))
+            chain->GetDevice(d)->SetTurboSVPFile("");
+        XcfChainDev* device = Standing(chain->GetDevice(d));
+        device->SetSVPFile("");
+        device->SetTurboSVPFile("");
+        const std::string operation = Str(device->GetOperation());
+        if (!IsFlashInst(operation.c_str())) {
+            device->SetOperation("Bypass");
+            continue;
+        }
+        if (svfgen::FindRecord(m_context, device) == nullptr)
+            continue;
+        if (FlashModeRefused(device)) {
+            ShowAndLog(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                      " \r\nOperation is not supported in SVF Turbo mode.\r\n");
+            DisplayMessage(m_context, kFailedLine);
+            return kRefused;
+        }
+        if (OutsideTheStream(operation))
+            NotInTheStream(m_context, device, operation);
+    }
+    m_pTurboProject.reset();
+    const int rc = RunTurboChain(copy, chainIndex, path, "", true);
+    m_pTurboProject.reset();
+    return rc;
+}
+
+int CGenerateSVFDlg::RunTurboChain(XcfProject& copy, int chainIndex, const char* path, const std::string& header,
+                                   bool flashPass)
 {
     if (const int rc = BuildTurboProject(copy, chainIndex, kFailedLine); rc < 0)
         return rc;
@@ -196,11 +254,14 @@ int CGenerateSVFDlg::RunTurboChain(XcfProject& copy, int chainIndex, const char*
     const XcfProjectOption* options = copy.GetOptions();
     const eStates start = options->GetAvoidTLR() || Equal(options->GetStartTAP(), "RTI") ? IDLE : RESET;
     const eStates end = options->GetAvoidTLR() || Equal(options->GetEndTAP(), "RTI") ? IDLE : RESET;
-    DisplayMessage(m_context, "\r\n\tProcessing JTAG Chain\r\n");
+    DisplayMessage(m_context, flashPass ? "\r\n\tProcessing FLASH Chain\r\n" : "\r\n\tProcessing JTAG Chain\r\n");
+    // The flash pass goes after what the file holds, from where it left the chain.
     if (rc >= 0)
-        rc = runner.WriteSVF(1, true, revC, path, header.empty() ? nullptr : header.c_str(), comments);
+        rc = runner.WriteSVF(flashPass ? 2 : 1, !flashPass, revC, path, header.empty() ? nullptr : header.c_str(),
+                             comments);
     if (rc >= 0) {
-        port.InitState(start);
+        if (!flashPass)
+            port.InitState(start);
         runner.SetTurboProject(m_pTurboProject.get());
         rc = runner.TurboExecute();
         port.WrapState(end);
@@ -288,6 +349,9 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
             }
             entry.operation = prep.operation;
             entry.operationGroup = select;
+            // Rev C and Rev D files take a flash operation's own list.
+            if ((m_bRevD || m_bRevCRuntest) && IsFlashInst(entry.operation.c_str()))
+                entry.operationGroup = 3;
         }
         const int rc = svfgen::AddTurboDevice(m_context, *turbo, entry);
         // The record's lengths are the database's again for the next device.

@@ -25,6 +25,7 @@
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/tests/SvfTestSupport.h"
 
 namespace {
 
@@ -91,12 +92,7 @@ class FlashSvf : public ::testing::Test {
 protected:
     FlashSvf()
     {
-        for (const char* f : {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "ErrorList.txt"})
-            fs::copy_file(kSource + "/data/" + f, shell.folder.File(f));
-        fs::copy(kSource + "/data/DataBase", shell.context.g_strDatabaseDir, fs::copy_options::recursive);
-        loaded = tarkon::LoadStartupDeviceDatabase(shell.context);
-        shell.context.g_strStartDir = TARKON_BIN_DIR;
-        shell.UseLog();
+        loaded = svftest::UseSuiteDatabase(shell);
         project.GetOptions()->SetStartTAP("TLR");
         project.GetOptions()->SetEndTAP("TLR");
         XcfChain* chain = project.NewChain();

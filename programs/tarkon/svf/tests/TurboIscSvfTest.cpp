@@ -1,6 +1,7 @@
-// Turbo chain SVF files of chains that hold IEEE 1532 devices: the chain's
-// run, then the programming unit's concurrent part, in one file that
-// OpenOCD plays on a fresh simulated board.
+// Turbo chain SVF files of chains that hold IEEE 1532 devices or flash
+// operations: the chain's run, then the programming unit's concurrent part
+// or the flash pass, in one file that OpenOCD plays on a fresh simulated
+// board.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,11 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
-#include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/tests/SvfTestSupport.h"
 
 namespace {
 
@@ -39,16 +41,16 @@ void SetBypass(XcfChainDev* d)
     d->GetByPass()->SetBypassVal(zero.data());
 }
 
+std::vector<std::string> Rows(const nlohmann::json& state, int device)
+{
+    return state["devices"][device]["fuseRows"].get<std::vector<std::string>>();
+}
+
 class TurboIsc : public ::testing::Test {
 protected:
     TurboIsc()
     {
-        for (const char* f : {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "ErrorList.txt"})
-            fs::copy_file(kSource + "/data/" + f, shell.folder.File(f));
-        fs::copy(kSource + "/data/DataBase", shell.context.g_strDatabaseDir, fs::copy_options::recursive);
-        loaded = tarkon::LoadStartupDeviceDatabase(shell.context);
-        shell.context.g_strStartDir = TARKON_BIN_DIR;
-        shell.UseLog();
+        loaded = svftest::UseSuiteDatabase(shell);
         XcfChain* chain = project.NewChain();
         chain->SetComm("JTAG");
         isc = chain->NewDevice();
@@ -91,10 +93,6 @@ protected:
     nlohmann::json Play()
     {
         return svftest::CheckWrittenSvf(out, kBoards + "cpld1532_fuse.json", shell.folder.File("state.json"));
-    }
-    static std::vector<std::string> Rows(const nlohmann::json& state, int device)
-    {
-        return state["devices"][device]["fuseRows"].get<std::vector<std::string>>();
     }
 
     shelltest::TestShell shell;
@@ -152,6 +150,102 @@ TEST_F(TurboIsc, AFailingUnitFailsTheFileAndLeavesNone)
     EXPECT_NE(shell.Log().find("Build SVF File Operation Failed."), std::string::npos) << shell.Log();
     const std::vector<std::string> boxes = shell.ui.Texts("box");
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "\r\nBuild Turbo Chain SVF File: Unsuccessful."), boxes.end());
+}
+
+} // namespace
+
+namespace {
+
+// A chain of the board with a flash-array part between two fuse-array
+// devices: the flash operation runs in a pass of its own after the chain's.
+class TurboFlash : public ::testing::Test {
+protected:
+    TurboFlash()
+    {
+        loaded = svftest::UseSuiteDatabase(shell);
+        chain = project.NewChain();
+        chain->SetComm("JTAG");
+    }
+    XcfChainDev* Add(const char* name, const char* family, const char* operation)
+    {
+        XcfChainDev* d = chain->NewDevice();
+        d->SetPos(static_cast<uint16_t>(chain->GetDeviceCount()));
+        d->SetName(name);
+        d->SetFamily(family);
+        d->SetPackage("SIM8");
+        d->SetOperation(operation);
+        d->SetFile((kSource + "/examples/u3.jed").c_str());
+        SetBypass(d);
+        return d;
+    }
+    int Build()
+    {
+        engine.SetProject(&project);
+        engine.BuildIscChain();
+        engine.m_bRevD = 1;
+        const int rc = engine.BuildTurboChainSVF(out.c_str(), 0);
+        engine.DeleteTempFiles();
+        return rc;
+    }
+    static int Erases(const nlohmann::json& state, int device)
+    {
+        return state["devices"][device]["counters"]["erases"].get<int>();
+    }
+
+    shelltest::TestShell shell;
+    int loaded = -1;
+    XcfProject project;
+    XcfChain* chain = nullptr;
+    CGenerateSVFDlg engine{shell.context};
+    std::string out = shell.folder.File("turbo.svf");
+};
+
+TEST_F(TurboFlash, TheFlashOperationFollowsTheChainsRunInTheSameFile)
+{
+    ASSERT_EQ(loaded, 0);
+    Add("sf256", "SimFuse", "Erase,Program,Verify");
+    Add("sx256", "SimFlashArray", "FLASH Erase,Program,Verify");
+    Add("sf256", "SimFuse", "Erase,Program,Verify");
+    ASSERT_GE(Build(), 0) << shell.Log();
+    const std::string log = shell.Log();
+    const std::size_t jtag = log.find("\r\n\tProcessing JTAG Chain\r\n");
+    const std::size_t flash = log.find("\r\n\tProcessing FLASH Chain\r\n");
+    ASSERT_NE(flash, std::string::npos) << log;
+    EXPECT_LT(jtag, flash);
+    EXPECT_EQ(log.find("Operation is not supported"), std::string::npos) << log;
+    const nlohmann::json state =
+        svftest::CheckWrittenSvf(out, kBoards + "flash_chain3.json", shell.folder.File("state.json"));
+    if (state.is_null())
+        return; // no OpenOCD: the checker alone, said by the check
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_EQ(Rows(state, d), kU3Rows) << d;
+        EXPECT_EQ(Erases(state, d), 1) << d; // each device in one pass only
+    }
+}
+
+TEST_F(TurboFlash, AChainOfFlashWorkAloneIsTheHeaderAndTheFlashPass)
+{
+    Add("sx256", "SimFlashArray", "FLASH Erase,Program,Verify");
+    ASSERT_GE(Build(), 0) << shell.Log();
+    // The board's flash-array part alone.
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kBoards + "flash_chain3.json"));
+    board["devices"] = nlohmann::json::array({board["devices"][1]});
+    const std::string alone = shell.folder.File("x2.json");
+    shelltest::WriteText(alone, board.dump());
+    const nlohmann::json state = svftest::CheckWrittenSvf(out, alone, shell.folder.File("state.json"));
+    if (state.is_null())
+        return;
+    EXPECT_EQ(Rows(state, 0), kU3Rows);
+}
+
+TEST_F(TurboFlash, AFlashAccessModeWithoutATurboFormIsRefused)
+{
+    Add("sf256", "SimFuse", "Erase,Program,Verify");
+    Add("sx256", "SimFlashArray", "FLASH Erase,Program,Verify")->GetDeviceOption()->SetAccessMode("SECURITY");
+    shelltest::WriteText(out, "old");
+    EXPECT_EQ(Build(), CGenerateSVFDlg::kRefused) << shell.Log();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(shell.Log().find("Operation is not supported in SVF Turbo mode."), std::string::npos) << shell.Log();
 }
 
 } // namespace
