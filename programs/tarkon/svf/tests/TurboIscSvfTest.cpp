@@ -46,6 +46,17 @@ std::vector<std::string> Rows(const nlohmann::json& state, int device)
     return state["devices"][device]["fuseRows"].get<std::vector<std::string>>();
 }
 
+// The turbo chain SVF of the project in the standard (Rev D) form.
+int BuildTurbo(CGenerateSVFDlg& engine, XcfProject& project, const std::string& out)
+{
+    engine.SetProject(&project);
+    engine.BuildIscChain();
+    engine.m_bRevD = 1;
+    const int rc = engine.BuildTurboChainSVF(out.c_str(), 0);
+    engine.DeleteTempFiles();
+    return rc;
+}
+
 class TurboIsc : public ::testing::Test {
 protected:
     TurboIsc()
@@ -81,15 +92,7 @@ protected:
         SetBypass(fuse);
     }
 
-    int Build()
-    {
-        engine.SetProject(&project);
-        engine.BuildIscChain();
-        engine.m_bRevD = 1;
-        const int rc = engine.BuildTurboChainSVF(out.c_str(), 0);
-        engine.DeleteTempFiles();
-        return rc;
-    }
+    int Build() { return BuildTurbo(engine, project, out); }
     nlohmann::json Play()
     {
         return svftest::CheckWrittenSvf(out, kBoards + "cpld1532_fuse.json", shell.folder.File("state.json"));
@@ -178,15 +181,7 @@ protected:
         SetBypass(d);
         return d;
     }
-    int Build()
-    {
-        engine.SetProject(&project);
-        engine.BuildIscChain();
-        engine.m_bRevD = 1;
-        const int rc = engine.BuildTurboChainSVF(out.c_str(), 0);
-        engine.DeleteTempFiles();
-        return rc;
-    }
+    int Build() { return BuildTurbo(engine, project, out); }
     static int Erases(const nlohmann::json& state, int device)
     {
         return state["devices"][device]["counters"]["erases"].get<int>();
