@@ -260,10 +260,11 @@ int CATESimulationDlg::PlayVectorFile(const std::string& rawPath, int testerType
         if (!InitCable())
             return kCableFailed;
         m_pins = ate::ReadPinNames(pinNames);
+        // The levels carry over from file to file of a set, as the writer
+        // leaves them.
+        m_decoder = std::make_unique<ate::LineDecoder>(testerType, m_pins);
         m_bPrepared = true;
     }
-    // The decoder's levels start afresh with each file, as the tester's do.
-    m_decoder = std::make_unique<ate::LineDecoder>(testerType, m_pins);
     m_nLine = 0;
     // The writers keep the name's case, the file names of a set are
     // lower case: the file is the one of either spelling.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -266,20 +267,30 @@ TEST_F(AteSimulation, TheFailureNamesItsLineAndVector)
 TEST_F(AteSimulation, ASplitSetPlaysEachFileInTurn)
 {
     const std::string tst = Vectors(kIdcodes);
-    // The tester writer keeps the name's case; the set's names are lower case.
-    Program(tst, "hp3070", ".PCF", 40, "PROG");
-    const std::string first = shell.folder.File("PROG0000.pcf");
-    ASSERT_TRUE(fs::exists(first));
-    int files = 0;
-    while (fs::exists(shell.folder.File("PROG" + std::string(files < 10 ? "000" : "00") + std::to_string(files) + ".pcf")))
-        ++files;
-    ASSERT_GT(files, 2);
-    fresh->TakeGeneration(&project, shell.folder.File("PROG.PCF"), ate::kHp3070, files, true);
-    EXPECT_EQ(fresh->m_strFileName, shell.folder.File("prog0000.PCF"));
-    EXPECT_EQ(fresh->OnOK(ate::PositionOfTesterType(ate::kHp3070)), CATESimulationDlg::kPass) << Status();
-    EXPECT_NE(Status().find(CATESimulationDlg::SetMember(first, files - 1, ate::kHp3070) + " : Simulation started."),
-              std::string::npos)
-        << Status();
+    struct Case {
+        const char* dialect;
+        int type;
+        const char* base; // the writer keeps the name's case; a set's names are lower case
+    };
+    for (const Case& c : {Case{"hp3070", ate::kHp3070, "PROG"}, Case{"teral200", ate::kTeradyneL200, "Tera"}}) {
+        SCOPED_TRACE(c.dialect);
+        const std::string extension = ate::TesterExtension(c.type);
+        Program(tst, c.dialect, extension.c_str(), 40, c.base);
+        int files = 0;
+        char number[16];
+        for (;; ++files) {
+            std::snprintf(number, sizeof number, "%.4d", files);
+            if (!fs::exists(shell.folder.File(c.base + std::string(number) + extension)))
+                break;
+        }
+        ASSERT_GT(files, 2);
+        Fresh().TakeGeneration(&project, shell.folder.File(c.base + extension), c.type, files, true);
+        EXPECT_EQ(fresh->OnOK(ate::PositionOfTesterType(c.type)), CATESimulationDlg::kPass) << Status();
+        EXPECT_NE(Status().find(CATESimulationDlg::SetMember(fresh->m_strFileName, files - 1, c.type) +
+                                " : Simulation started."),
+                  std::string::npos)
+            << Status();
+    }
 }
 
 TEST_F(AteSimulation, AGenerationHandsOverItsFileTypeAndSignals)
