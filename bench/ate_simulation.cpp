@@ -93,9 +93,8 @@ void BM_SimulatedVectors(benchmark::State& state)
             break;
         }
     }
-    state.counters["vectors/s"] =
-        benchmark::Counter(static_cast<double>(vectors) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["vectors/s"] = benchmark::Counter(
+        static_cast<double>(vectors) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     sim::SetCurrentBoard(nullptr);
 }
 BENCHMARK(BM_SimulatedVectors)->Unit(benchmark::kMillisecond);
@@ -113,8 +112,8 @@ void BM_CablePinWrites(benchmark::State& state)
         for (int i = 0; i < kWrites; ++i)
             cable.qor_setpin(kPinTck, static_cast<unsigned char>(i & 1));
     }
-    state.counters["pins/s"] = benchmark::Counter(static_cast<double>(kWrites) * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["pins/s"] = benchmark::Counter(
+        static_cast<double>(kWrites) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     fnSetCable("");
     sim::SetCurrentBoard(nullptr);
 }

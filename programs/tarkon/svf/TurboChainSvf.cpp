@@ -51,8 +51,8 @@ bool OutsideTheStream(const std::string& operation)
 bool FlashModeRefused(const XcfChainDev* device)
 {
     const char* mode = const_cast<XcfChainDev*>(device)->GetDeviceOption()->GetAccessMode();
-    for (const char* refused : {"SECURITY", "SECKEYS", "SECPRODUCT", "Slave SPI Interface Programming",
-                                "I2C Interface Programming"}) {
+    for (const char* refused :
+         {"SECURITY", "SECKEYS", "SECPRODUCT", "Slave SPI Interface Programming", "I2C Interface Programming"}) {
         if (Equal(mode, refused))
             return true;
     }
@@ -163,8 +163,9 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         XcfChainDev* device = Standing(entry);
         const std::string operation = Str(device->GetOperation());
         if (RefusedInTurbo(device) && !IsBypassInst(operation.c_str())) {
-            ShowAndLog(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
-                                      ": the device cannot be written into a turbo chain SVF file in this version.\r\n");
+            ShowAndLog(m_context,
+                       "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                           ": the device cannot be written into a turbo chain SVF file in this version.\r\n");
             return fail(kRefused);
         }
         if (IdleInTurbo(device))

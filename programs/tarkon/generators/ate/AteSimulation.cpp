@@ -331,14 +331,9 @@ int CATESimulationDlg::PlayVector(std::string line)
         DriveVector(line, 'X');
         tck = '0';
         return DriveVector(line, expected);
-    case 'U':
-        tck = '1';
-        return DriveVector(line, expected);
-    case 'D':
-        tck = '0';
-        return DriveVector(line, expected);
-    default:
-        return DriveVector(line, expected);
+    case 'U': tck = '1'; return DriveVector(line, expected);
+    case 'D': tck = '0'; return DriveVector(line, expected);
+    default: return DriveVector(line, expected);
     }
 }
 
@@ -363,8 +358,7 @@ char CATESimulationDlg::ReadTdo()
 int CATESimulationDlg::DriveVector(const std::string& line, char expected)
 {
     const auto at = [&](int c, bool present) {
-        return present && c >= 0 && static_cast<std::size_t>(c) < line.size() ? line[static_cast<std::size_t>(c)]
-                                                                             : 'X';
+        return present && c >= 0 && static_cast<std::size_t>(c) < line.size() ? line[static_cast<std::size_t>(c)] : 'X';
     };
     Write(m_lastTrst, kPinTrst, at(m_pins.trst, m_pins.HasTrst()));
     Write(m_lastQoren, kPinQoren, at(m_pins.qoren, m_pins.HasQoren()));

@@ -52,8 +52,7 @@ void Put(std::string& line, int column, char c)
 
 char Get(const std::string& line, int column)
 {
-    return column >= 0 && static_cast<std::size_t>(column) < line.size() ? line[static_cast<std::size_t>(column)]
-                                                                        : 'X';
+    return column >= 0 && static_cast<std::size_t>(column) < line.size() ? line[static_cast<std::size_t>(column)] : 'X';
 }
 
 } // namespace
@@ -67,34 +66,24 @@ int TesterTypeOfPosition(int position)
 int PositionOfTesterType(int type)
 {
     switch (type) {
-    case kGenRad:
-        return 3;
-    case kHp3070:
-        return 1;
-    case kHp3065:
-        return 2;
-    case kTeradyne1800:
-        return 4;
-    case kTeradyneL200:
-        return 5;
-    default:
-        return 0;
+    case kGenRad: return 3;
+    case kHp3070: return 1;
+    case kHp3065: return 2;
+    case kTeradyne1800: return 4;
+    case kTeradyneL200: return 5;
+    default: return 0;
     }
 }
 
 const char* TesterExtension(int type)
 {
     switch (type) {
-    case kGenRad:
-        return ".gr";
+    case kGenRad: return ".gr";
     case kHp3070:
-    case kHp3065:
-        return ".pcf";
+    case kHp3065: return ".pcf";
     case kTeradyne1800:
-    case kTeradyneL200:
-        return ".asc";
-    default:
-        return ".tst";
+    case kTeradyneL200: return ".asc";
+    default: return ".tst";
     }
 }
 
@@ -116,13 +105,13 @@ PinColumns ReadPinNames(const std::vector<std::string>& names)
     int next = 0;
     for (const std::string& raw : names) {
         const std::string name = Upper(Trim(raw));
-        int* column = name == "TMS"                       ? &pins.tms
-                      : name == "TCK"                     ? &pins.tck
-                      : name == "TDI"                     ? &pins.tdi
-                      : name == "TDO"                     ? &pins.tdo
+        int* column = name == "TMS"                        ? &pins.tms
+                      : name == "TCK"                      ? &pins.tck
+                      : name == "TDI"                      ? &pins.tdi
+                      : name == "TDO"                      ? &pins.tdo
                       : name == "QOREN" || name == "BSCAN" ? &pins.qoren
-                      : name == "TRST"                    ? &pins.trst
-                                                          : nullptr;
+                      : name == "TRST"                     ? &pins.trst
+                                                           : nullptr;
         if (column == nullptr)
             continue;
         *column = next++;
@@ -212,14 +201,10 @@ std::string LineDecoder::Decode(const std::string& line)
             return "N$ " + line.substr(line.find('w'));
         return line;
     case kHp3070:
-    case kHp3065:
-        return Hp(line);
-    case kTeradyne1800:
-        return Teradyne1800(line);
-    case kTeradyneL200:
-        return TeradyneL200(line);
-    default:
-        return line;
+    case kHp3065: return Hp(line);
+    case kTeradyne1800: return Teradyne1800(line);
+    case kTeradyneL200: return TeradyneL200(line);
+    default: return line;
     }
 }
 
@@ -250,8 +235,7 @@ std::string LineDecoder::Hp(const std::string& line)
     if (m_type == kHp3065 && At(line, 2) == 'D' && At(line, 6) == 'y') {
         std::istringstream words(line);
         std::string word;
-        for (int i = 0; i < 3 && words >> word; ++i) {
-        }
+        for (int i = 0; i < 3 && words >> word; ++i) {}
         return WaitLine(word);
     }
     if (At(line, 0) == 'w')

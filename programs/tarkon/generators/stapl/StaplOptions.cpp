@@ -83,10 +83,8 @@ int CGenerateSTAPLDlg::BuildForMode(unsigned char showResult)
 {
     const char* path = m_strOutputName.c_str();
     switch (m_nBuildMode) {
-    case kModeSequential:
-        return BuildSequentialChainSTAPL(path, showResult);
-    case kModeTurbo:
-        return BuildTurboChainSTAPL(path, showResult);
+    case kModeSequential: return BuildSequentialChainSTAPL(path, showResult);
+    case kModeTurbo: return BuildTurboChainSTAPL(path, showResult);
     default:
         if (m_nDeviceNumber < 1) {
             DisplayMessageBox(m_context, "Please Enter the correct chain index.\r\n");

@@ -38,8 +38,7 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kJtagPins = {"TMS", "TCK", "TDI", "TDO"};
 
 // Decodes the lines in order; the common text of each.
-std::vector<std::string> Decoded(int type, const std::vector<std::string>& names,
-                                 const std::vector<std::string>& lines)
+std::vector<std::string> Decoded(int type, const std::vector<std::string>& names, const std::vector<std::string>& lines)
 {
     ate::LineDecoder decoder(type, ate::ReadPinNames(names));
     std::vector<std::string> out;
@@ -71,8 +70,8 @@ TEST(AteLines, EachTesterFormDecodesToTheCommonText)
          ate::kTeradyne1800,
          {"LLLHLLD;", "LLHLHLU;", "LL----X;", "'Pulse the 10ms delay 1shot", "Begin REPEAT 5;",
           "'Pulse the 1ms delay 1shot", "Begin REPEAT 3;"},
-         {"0100L", "1010H", "LL----X;", "'Pulse the 10ms delay 1shot", "N$ wait 50m",
-          "'Pulse the 1ms delay 1shot", "N$ wait 3m"}},
+         {"0100L", "1010H", "LL----X;", "'Pulse the 10ms delay 1shot", "N$ wait 50m", "'Pulse the 1ms delay 1shot",
+          "N$ wait 3m"}},
         // Pin states accumulate and an F line plays them; an expectation
         // holds until an I/O line changes it.
         {"Teradyne L200/300",
@@ -107,8 +106,8 @@ TEST(AteLines, PinNamesGiveTheColumnsAndTheConfiguration)
 TEST(AteLines, WaitsAreNeverShorterThanAsked)
 {
     const std::pair<const char*, long> cases[] = {
-        {"N$ wait 10m", 10}, {"N$ wait 2.5m", 3}, {"N$ wait 100us", 1}, {"n$ wait 5000u", 5},
-        {"N$ wait 0.001m", 1}, {"N$ wait m", 0},  {"N$ wait -4m", 0},   {"N$ wait 1e300m", 86400000},
+        {"N$ wait 10m", 10},   {"N$ wait 2.5m", 3}, {"N$ wait 100us", 1}, {"n$ wait 5000u", 5},
+        {"N$ wait 0.001m", 1}, {"N$ wait m", 0},    {"N$ wait -4m", 0},   {"N$ wait 1e300m", 86400000},
     };
     for (const auto& [line, ms] : cases)
         EXPECT_EQ(ate::WaitMilliseconds(line), ms) << line;
@@ -148,8 +147,8 @@ protected:
     }
     void UseBoard(const nlohmann::json& faults)
     {
-        nlohmann::json text = nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) +
-                                                                         "/sim/boards/default.json"));
+        nlohmann::json text =
+            nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json"));
         if (!faults.is_null())
             text["faults"] = faults;
         std::string error;
@@ -164,8 +163,8 @@ protected:
         shelltest::WriteText(svf, svfText);
         const std::string tst = shell.folder.File("chain.tst");
         int failed = 0;
-        EXPECT_EQ(ProcessSVFFile(shell.context, svf.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
-                                 1, &failed, 0, tst.c_str(), "BRENVOK", 1, 0, 1, 0, 0),
+        EXPECT_EQ(ProcessSVFFile(shell.context, svf.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 1,
+                                 &failed, 0, tst.c_str(), "BRENVOK", 1, 0, 1, 0, 0),
                   0);
         return tst;
     }
@@ -177,8 +176,8 @@ protected:
         const std::string out = shell.folder.File(base + extension);
         std::string jtag = tst, legacy, name = dialect, file = out, header, param;
         int files = 0;
-        EXPECT_EQ(DoHP(jtag.data(), legacy.data(), name.data(), perFile, file.data(), header.data(), perFile > 0 ? 1 : 0,
-                       param.data(), &files, &project, 0, perFile > 0 ? 1 : 0),
+        EXPECT_EQ(DoHP(jtag.data(), legacy.data(), name.data(), perFile, file.data(), header.data(),
+                       perFile > 0 ? 1 : 0, param.data(), &files, &project, 0, perFile > 0 ? 1 : 0),
                   0)
             << dialect;
         return out;
@@ -217,7 +216,7 @@ TEST_F(AteSimulation, EveryTesterFormOfTheIdCodeReadPlaysWithoutError)
         int type;
     };
     const Case cases[] = {
-        {"tst", ate::kGenericVector}, {"genrad", ate::kGenRad},          {"hp3070", ate::kHp3070},
+        {"tst", ate::kGenericVector}, {"genrad", ate::kGenRad},         {"hp3070", ate::kHp3070},
         {"hp3065", ate::kHp3065},     {"tera1800", ate::kTeradyne1800}, {"teral200", ate::kTeradyneL200},
     };
     for (const Case& c : cases) {
@@ -235,8 +234,8 @@ TEST_F(AteSimulation, AWrongExpectationStopsAtItsVectorInEveryForm)
     const std::string tst = Vectors("SIR 22 TDI (010101);\nSDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFA);\n");
     for (int type : {ate::kGenericVector, ate::kHp3070, ate::kTeradyne1800, ate::kTeradyneL200}) {
         SCOPED_TRACE(type);
-        const char* dialect = type == ate::kGenericVector ? "tst"
-                              : type == ate::kHp3070      ? "hp3070"
+        const char* dialect = type == ate::kGenericVector  ? "tst"
+                              : type == ate::kHp3070       ? "hp3070"
                               : type == ate::kTeradyne1800 ? "tera1800"
                                                            : "teral200";
         Fresh();

@@ -344,9 +344,8 @@ std::string FlashChainText(std::string text, const std::string& flashOp, const s
 TEST_F(ChainStapl, AFlashOperationAddsTheFlashPhaseAndTheChainEndsAsSequentialProgrammingLeavesIt)
 {
     const std::string chain = folder.File("flash.xcf");
-    std::ofstream(chain, std::ios::binary)
-        << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})), "FLASH Erase,Program,Verify",
-                          "Erase,Program,Verify");
+    std::ofstream(chain, std::ios::binary) << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})),
+                                                             "FLASH Erase,Program,Verify", "Erase,Program,Verify");
     const std::string stp = folder.File("flash.stp");
     std::string output;
     ASSERT_EQ(Generate(chain, stp, output), 0) << output;
@@ -410,9 +409,8 @@ TEST_F(ChainStapl, AChainOfFlashWorkAloneIsOneFlashPhaseWithItsOwnHeader)
 TEST_F(ChainStapl, SkippingVerifyDropsTheVerifyOfSequentialFilesButNotOfTurboFiles)
 {
     const std::string turboChain = folder.File("flash.xcf");
-    std::ofstream(turboChain, std::ios::binary)
-        << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})), "FLASH Erase,Program,Verify",
-                          "Erase,Program,Verify");
+    std::ofstream(turboChain, std::ios::binary) << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})),
+                                                                  "FLASH Erase,Program,Verify", "Erase,Program,Verify");
     std::string sequentialText = shelltest::ReadText(turboChain);
     sequentialText.replace(sequentialText.find("<Program>TURBO</Program>"), 24, "<Program>SEQUENTIAL</Program>");
     const std::string sequentialChain = folder.File("flash_seq.xcf");

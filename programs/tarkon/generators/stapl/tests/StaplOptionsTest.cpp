@@ -90,10 +90,8 @@ TEST_F(StaplOptions, ADeviceModeWithoutADeviceBuildsNothing)
 TEST(StaplSkipVerify, TheFirstFlashOrSramMarkDecidesTheProgramming)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"FLASH Erase,Program,Verify", "FLASH Program"},
-        {"XFLASH Erase,Program,Verify", "XFLASH Program"},
-        {"SRAM Erase,Program,Verify", "SRAM Program Only"},
-        {"Erase,Program,Verify", "Program Only"},
+        {"FLASH Erase,Program,Verify", "FLASH Program"},    {"XFLASH Erase,Program,Verify", "XFLASH Program"},
+        {"SRAM Erase,Program,Verify", "SRAM Program Only"}, {"Erase,Program,Verify", "Program Only"},
         {"Erase,Program,Verify,Secure", "Program Only"},
     };
     for (const auto& [operation, skipped] : cases)
