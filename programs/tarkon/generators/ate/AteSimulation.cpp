@@ -257,8 +257,11 @@ int CATESimulationDlg::PlayVectorFile(const std::string& rawPath, int testerType
     if (!m_bPrepared) {
         ResetPlayState();
         m_pCable.reset();
-        if (!InitCable())
+        if (!InitCable()) {
+            // The cable start has told why in the messages.
+            AppendStatus("The download cable did not start.\r\n");
             return kCableFailed;
+        }
         m_pins = ate::ReadPinNames(pinNames);
         // The levels carry over from file to file of a set, as the writer
         // leaves them.

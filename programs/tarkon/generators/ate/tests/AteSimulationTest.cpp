@@ -349,6 +349,7 @@ TEST_F(AteSimulation, ACableThatDoesNotStartOrIsUnknownPlaysNothing)
     const std::string tst = Vectors(kIdcodes);
     board->SetPowered(false);
     EXPECT_EQ(Simulate(tst, ate::kGenericVector), CATESimulationDlg::kCableFailed) << fresh->Status();
+    EXPECT_NE(Status().find("The download cable did not start."), std::string::npos);
     board->SetPowered(true);
     dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "NOSUCH");
     EXPECT_EQ(Simulate(tst, ate::kGenericVector), CATESimulationDlg::kCableFailed) << fresh->Status();
