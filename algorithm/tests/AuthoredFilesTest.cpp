@@ -230,7 +230,9 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Read EBR",
                                 "Program with Static EBR",
                                 "XFLASH Program USF from PROM file",
-                                "FLASH Erase,Program,Verify"};
+                                "FLASH Erase,Program,Verify",
+                                "Program Only",
+                                "FLASH Program"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;

@@ -84,6 +84,10 @@
 			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
 			fnErase [ERASE] ! Erase the flash array, fnProgram [PROGRAM] ! Program the flash rows,
 			fnVerify [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnExit };
+		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
+			fnProgram [PROGRAM] ! Program the flash rows, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->

@@ -49,6 +49,17 @@ bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& t
     return tarkon::WriteKeyField(data, name, bits, text);
 }
 
+std::string OperationWithoutVerify(const std::string& operation)
+{
+    if (operation.find("XFLASH") != std::string::npos)
+        return "XFLASH Program";
+    if (operation.find("FLASH") != std::string::npos)
+        return "FLASH Program";
+    if (operation.find("SRAM") != std::string::npos)
+        return "SRAM Program Only";
+    return "Program Only";
+}
+
 bool AddProtectKeyField(SvpData& data, const std::string& text)
 {
     if (!tarkon::IsProtectKeyText(text) || !tarkon::WriteKeyField(data, "ProtectKey", 64, text))
@@ -229,14 +240,7 @@ int CGenerateSVFDlg::RewriteOperation(DevicePrep& p)
 {
     const char* op = p.operation.c_str();
     if ((IsProgramInst(op) != 0 || IsProgramSecureInst(op) != 0) && m_bSkipVerify) {
-        if (p.operation.find("XFLASH") != std::string::npos)
-            p.operation = "XFLASH Program";
-        else if (p.operation.find("FLASH") != std::string::npos)
-            p.operation = "FLASH Program";
-        else if (p.operation.find("SRAM") != std::string::npos)
-            p.operation = "SRAM Program Only";
-        else
-            p.operation = "Program Only";
+        p.operation = svfgen::OperationWithoutVerify(p.operation);
         return 0;
     }
     if (IsProgramTAGInst(op) != 0 && m_pSvpData) {

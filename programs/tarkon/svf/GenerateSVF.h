@@ -227,6 +227,10 @@ protected:
     // m_pTurboProject: the chain's operation select, every device's turbo
     // algorithm and fuse data. 0, or the failure after its messages.
     int BuildTurboProject(XcfProject& copy, int chainIndex, const char* failureLine);
+    int RunTurboChain(XcfProject& copy, int chainIndex, const char* path, const std::string& header,
+                      bool flashPass);
+    int BuildTurboFlashChainSVF(int chainIndex, const char* path);
+    int AppendIscTurbo(const char* path, unsigned char showResult);
     int BuildChainFrame(const char* svfFile, XcfChain* chain, const char* header, bool enable);
     int AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int index, bool dynamic, bool enable);
     int FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceInfo* record);

@@ -95,4 +95,7 @@ bool AddKeyField(SvpData& data, const char* name, int bits, const std::string& t
 // or cannot be written.
 bool AddProtectKeyField(SvpData& data, const std::string& text);
 extern const char* const kProtectKeyForm;
+// The programming operation that skips the verify of a programming one
+// (the first of "XFLASH", "FLASH", "SRAM" it holds decides).
+std::string OperationWithoutVerify(const std::string& operation);
 } // namespace svfgen

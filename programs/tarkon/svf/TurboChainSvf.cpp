@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/SvpRunner.h"
@@ -6,10 +8,12 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
+#include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -40,15 +44,75 @@ bool OutsideTheStream(const std::string& operation)
     const char* op = operation.c_str();
     return IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsReadInst(op) || IsScanInst(op) ||
            IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) || IsReadandSaveInst(op) ||
-           IsControlRegisterInst(op) || IsFlashInst(op) || svfgen::EqualNoCase(op, "Process SVF") ||
-           operation == "FLASH Recovery";
+           IsControlRegisterInst(op) || svfgen::EqualNoCase(op, "Process SVF") || operation == "FLASH Recovery";
 }
 
-// Devices the stream cannot hold at all.
+// Access modes whose flash work has no turbo form.
+bool FlashModeRefused(const XcfChainDev* device)
+{
+    const char* mode = const_cast<XcfChainDev*>(device)->GetDeviceOption()->GetAccessMode();
+    for (const char* refused :
+         {"SECURITY", "SECKEYS", "SECPRODUCT", "Slave SPI Interface Programming", "I2C Interface Programming"}) {
+        if (Equal(mode, refused))
+            return true;
+    }
+    return false;
+}
+
+void NotInTheStream(tarkon::ShellContext& context, XcfChainDev* device, const std::string& operation)
+{
+    DisplayMessageBox(context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                   " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in bypass "
+                                   "mode.\r\n");
+    device->SetOperation("Bypass");
+}
+
+// Devices the stream cannot hold: they play their own files.
 bool RefusedInTurbo(XcfChainDev* device)
 {
-    return IsFlashProgrammerDevice(device) || Equal(device->GetName(), "JTAG-SVF") ||
-           Equal(device->GetName(), "JTAG-STAPL") || svfgen::IsIscChainDevice(device);
+    return Equal(device->GetName(), "JTAG-SVF") || Equal(device->GetName(), "JTAG-STAPL");
+}
+
+// A flash programmer with a loader setup takes part through the loader's
+// FPGA at the programmer's place in the chain.
+XcfChainDev* Standing(XcfChainDev* device)
+{
+    XcfFPGALoader* loader = IsFlashProgrammerDevice(device) ? device->GetFPGALoader() : nullptr;
+    if (loader == nullptr || loader->GetCPLDDeviceInfo() == nullptr)
+        return device;
+    loader->GetCPLDDeviceInfo()->SetPos(device->GetPos());
+    return loader->GetCPLDDeviceInfo();
+}
+
+// A device with nothing to do in the chain's turbo run.
+bool IdleInTurbo(XcfChainDev* device)
+{
+    const char* op = device->GetOperation();
+    return svfgen::EqualNoCase(op, "Process SVF") || IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) ||
+           IsReadDONEInst(op) || IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) || IsEraseDONEInst(op) ||
+           IsBypassInst(op) || IsBypassDevice(device, 4) || IsVorpelFamily(device->GetFamily());
+}
+
+// Writes text to the file ("wb" anew, "ab" after what it holds), then the
+// whole of the file from when it is named.
+bool WriteFilePart(const std::string& path, const char* mode, const std::string& text, const std::string& from = "")
+{
+    std::FILE* out = std::fopen(path.c_str(), mode);
+    if (out == nullptr)
+        return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (!from.empty()) {
+        std::FILE* in = std::fopen(from.c_str(), "rb");
+        written = written && in != nullptr;
+        char buffer[65536];
+        for (std::size_t n; written && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            written = std::fwrite(buffer, 1, n, out) == n;
+        if (in != nullptr) {
+            written = written && std::ferror(in) == 0;
+            std::fclose(in);
+        }
+    }
+    return std::fclose(out) == 0 && written;
 }
 
 } // namespace
@@ -86,25 +150,99 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Start\r\n");
 
     // What one stream cannot carry goes to bypass before the chain is mapped.
+    m_bFlashProgrammer = 0;
+    int idle = 0;
+    int flash = 0;
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        XcfChainDev* device = chain->GetDevice(d);
+        XcfChainDev* entry = chain->GetDevice(d);
+        if (IsFlashProgrammerDevice(entry)) {
+            if (const int rc = CheckLoaderDevice(entry); rc < 0)
+                return fail(rc);
+            m_bFlashProgrammer = 1;
+        }
+        XcfChainDev* device = Standing(entry);
         const std::string operation = Str(device->GetOperation());
         if (RefusedInTurbo(device) && !IsBypassInst(operation.c_str())) {
-            ShowAndLog(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
-                                      ": the device cannot be written into a turbo chain SVF file in this version.\r\n");
-            return fail(IsFlashProgrammerDevice(device) ? kLoaderNotExpressible : kRefused);
+            ShowAndLog(m_context,
+                       "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                           ": the device cannot be written into a turbo chain SVF file in this version.\r\n");
+            return fail(kRefused);
         }
-        if (svfgen::FindRecord(m_context, device) != nullptr && !IsBypassInst(operation.c_str()) &&
-            OutsideTheStream(operation)) {
-            DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                             " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in "
-                                             "bypass mode.\r\n");
+        if (IdleInTurbo(device))
+            ++idle;
+        const bool known = svfgen::FindRecord(m_context, device) != nullptr && !IsBypassInst(operation.c_str());
+        if (known && IsFlashInst(operation.c_str())) {
+            // The flash pass writes it after the chain's run.
+            ++flash;
             device->SetOperation("Bypass");
+        } else if (known && OutsideTheStream(operation)) {
+            NotInTheStream(m_context, device, operation);
         }
     }
-    if (const int rc = BuildTurboProject(copy, chainIndex, kFailedLine); rc < 0)
+    const std::string header = BuildChainHeader(m_pProject->GetChain(chainIndex), path);
+    const std::string written = m_bWriteHeader && m_bWriteComments ? header : std::string();
+    int rc = 0;
+    if ((idle == chain->GetDeviceCount() && m_pIscChain) || flash == chain->GetDeviceCount()) {
+        // Only the IEEE 1532 devices or the flash pass have work: the file
+        // is the header and their parts.
+        if (!WriteFilePart(Str(path), "wb", written + (m_bWriteReset ? "\nSTATE RESET;\n" : ""))) {
+            DisplayMessage(m_context, "\r\nCannot create file " + std::string(Str(path)) + ".\r\n");
+            return fail(kCannotOpen);
+        }
+    } else if ((rc = RunTurboChain(copy, chainIndex, path, written, false)) < 0) {
         return fail(rc);
+    }
+    m_pTurboProject.reset();
+    if (m_bFlashProgrammer && (rc = BuildTurboFPGALoaderSVF(Str(path))) < 0)
+        return fail(rc);
+    if (m_pIscChain && (rc = AppendIscTurbo(path, showResult)) < 0)
+        return fail(rc);
+    if (flash > 0 && (rc = BuildTurboFlashChainSVF(chainIndex, path)) < 0)
+        return fail(rc);
+    if (showResult)
+        DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
+    DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
+    return rc;
+}
 
+int CGenerateSVFDlg::BuildTurboFlashChainSVF(int chainIndex, const char* path)
+{
+    // A fresh copy: only the flash operations run, from algorithms of their own.
+    XcfProject copy(m_pProject.get());
+    XcfChain* chain = copy.GetChain(chainIndex);
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        if (IsFlashProgrammerDevice(chain->GetDevice(d)))
+            chain->GetDevice(d)->SetTurboSVPFile("");
+        XcfChainDev* device = Standing(chain->GetDevice(d));
+        device->SetSVPFile("");
+        device->SetTurboSVPFile("");
+        const std::string operation = Str(device->GetOperation());
+        if (!IsFlashInst(operation.c_str())) {
+            device->SetOperation("Bypass");
+            continue;
+        }
+        if (svfgen::FindRecord(m_context, device) == nullptr)
+            continue;
+        if (FlashModeRefused(device)) {
+            ShowAndLog(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                      " \r\nOperation is not supported in SVF Turbo mode.\r\n");
+            DisplayMessage(m_context, kFailedLine);
+            return kRefused;
+        }
+        if (OutsideTheStream(operation))
+            NotInTheStream(m_context, device, operation);
+    }
+    m_pTurboProject.reset();
+    const int rc = RunTurboChain(copy, chainIndex, path, "", true);
+    m_pTurboProject.reset();
+    return rc;
+}
+
+int CGenerateSVFDlg::RunTurboChain(XcfProject& copy, int chainIndex, const char* path, const std::string& header,
+                                   bool flashPass)
+{
+    if (const int rc = BuildTurboProject(copy, chainIndex, kFailedLine); rc < 0)
+        return rc;
     SvpRunner runner;
     int rc = runner.Initialize(m_context.g_strStartDir.c_str());
     SvpPort port;
@@ -117,12 +255,14 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     const XcfProjectOption* options = copy.GetOptions();
     const eStates start = options->GetAvoidTLR() || Equal(options->GetStartTAP(), "RTI") ? IDLE : RESET;
     const eStates end = options->GetAvoidTLR() || Equal(options->GetEndTAP(), "RTI") ? IDLE : RESET;
+    DisplayMessage(m_context, flashPass ? "\r\n\tProcessing FLASH Chain\r\n" : "\r\n\tProcessing JTAG Chain\r\n");
+    // The flash pass goes after what the file holds, from where it left the chain.
+    if (rc >= 0)
+        rc = runner.WriteSVF(flashPass ? 2 : 1, !flashPass, revC, path, header.empty() ? nullptr : header.c_str(),
+                             comments);
     if (rc >= 0) {
-        const std::string header = BuildChainHeader(m_pProject->GetChain(chainIndex), path);
-        rc = runner.WriteSVF(1, true, revC, path, m_bWriteHeader ? header.c_str() : nullptr, comments);
-    }
-    if (rc >= 0) {
-        port.InitState(start);
+        if (!flashPass)
+            port.InitState(start);
         runner.SetTurboProject(m_pTurboProject.get());
         rc = runner.TurboExecute();
         port.WrapState(end);
@@ -130,14 +270,27 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     const int closed = runner.WriteSVF(0, false, revC, nullptr, nullptr, comments);
     if (rc >= 0 && closed < 0)
         rc = closed;
-    if (rc < 0) {
+    if (rc < 0)
         svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
-        return fail(rc);
+    return rc;
+}
+
+int CGenerateSVFDlg::AppendIscTurbo(const char* path, unsigned char showResult)
+{
+    IscChain concurrent(m_pIscChain.get());
+    concurrent.SetConcurrentProcessing();
+    const std::string part = TempPath("iscTurbo.svf");
+    const int rc = WriteIscChainSVF(part.c_str(), &concurrent, 0, showResult == 0);
+    if (rc <= 0) {
+        svfgen::RemoveFile(part);
+        return rc < 0 ? rc : kRefused;
     }
-    m_pTurboProject.reset();
-    if (showResult)
-        DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
-    DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
+    const bool appended = WriteFilePart(Str(path), "ab", "\n", part);
+    svfgen::RemoveFile(part);
+    if (!appended) {
+        DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Unsuccessful.\r\n");
+        return kCannotOpen;
+    }
     return rc;
 }
 
@@ -148,7 +301,7 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
     bool dynamic = false;
     bool pelmor = false;
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        XcfChainDev* device = chain->GetDevice(d);
+        XcfChainDev* device = Standing(chain->GetDevice(d));
         if (IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
             device->SetOperation("Bypass");
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
@@ -164,7 +317,7 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
     m_pTurboProject->SetProjectName("");
     SVPTurboChain* turbo = m_pTurboProject->AddNewChain();
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        XcfChainDev* device = chain->GetDevice(d);
+        XcfChainDev* device = Standing(chain->GetDevice(d));
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
         DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
                                       Str(device->GetOperation()) + "\r\n");
@@ -199,6 +352,9 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
             }
             entry.operation = prep.operation;
             entry.operationGroup = select;
+            // Rev C and Rev D files take a flash operation's own list.
+            if ((m_bRevD || m_bRevCRuntest) && IsFlashInst(entry.operation.c_str()))
+                entry.operationGroup = 3;
         }
         const int rc = svfgen::AddTurboDevice(m_context, *turbo, entry);
         // The record's lengths are the database's again for the next device.

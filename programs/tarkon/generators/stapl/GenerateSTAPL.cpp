@@ -475,6 +475,14 @@ int CGenerateSTAPLDlg::BuildTurboChainSTAPL(const char* path, unsigned char show
 {
     if (!m_pProject)
         return 0;
+    // The turbo algorithms verify as they program: no device loses its
+    // verify in a turbo file, whoever set the option.
+    struct KeepVerify {
+        int& flag;
+        int saved;
+        ~KeepVerify() { flag = saved; }
+    } keep{m_bSkipVerify, m_bSkipVerify};
+    m_bSkipVerify = 0;
     int chainIndex = 0;
     const int chains = FirstJtagChain(chainIndex);
     if (chains == 0)

@@ -37,6 +37,41 @@ public:
     int m_bACA = 1;
     int m_bPrint = 0;
 
+    // The build modes: 0 one device with its chosen operation, 1 a full
+    // file for one device, 2 the chain device after device, 3 turbo.
+    enum : int { kModeDevice = 0, kModeFullDevice = 1, kModeSequential = 2, kModeTurbo = 3 };
+    int m_nBuildMode = kModeDevice;
+
+    // The option boxes as the window shows them, and their clicks: each
+    // click turns its box over and sets its flag from the new state.
+    struct OptionBoxes {
+        bool acaOff = false;       // "Turn OFF ACA Compression"
+        bool print = false;        // "Turn ON Print Statements"
+        bool skipVerify = false;   // "When Erase, Program, and Verify, skip Verify"
+        bool skipVerifyEnabled = true;
+    } m_boxes;
+    void OnTurnOffACACompression();
+    void OnTurnOnPrintStatements();
+    void OnSkipVerify();
+    // The chain modes: a turbo file verifies whatever the box said, so the
+    // turbo choice clears the box and disables it; the sequential choice
+    // clears it and enables it again. Both forget the device and propose
+    // the output file.
+    void OnSequentialChain();
+    void OnTurboChain();
+    // The chain mode a loaded project asks for ("TURBO" or sequential).
+    void SelectChainMode();
+    // The output file for the mode: the source chain file's name (lower
+    // case, cut before ".xcf") or, for one device, its data file's, with
+    // ".stp".
+    void UpdateOutputFileName();
+    // The builder of the build mode on the output file; the device modes
+    // need a device number of 1 or more.
+    int BuildForMode(unsigned char showResult);
+    // Removes every temporary file the builds left named and frees the
+    // project copy and the working objects.
+    void OnClose();
+
 private:
     int m_nFlashCount = 0;
     int TurboAdmission(XcfProject& copy, int chainIndex, bool flashPhase, int& bypassed);

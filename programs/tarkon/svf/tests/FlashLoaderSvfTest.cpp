@@ -25,6 +25,7 @@
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/tests/SvfTestSupport.h"
 
 namespace {
 
@@ -91,12 +92,7 @@ class FlashSvf : public ::testing::Test {
 protected:
     FlashSvf()
     {
-        for (const char* f : {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "ErrorList.txt"})
-            fs::copy_file(kSource + "/data/" + f, shell.folder.File(f));
-        fs::copy(kSource + "/data/DataBase", shell.context.g_strDatabaseDir, fs::copy_options::recursive);
-        loaded = tarkon::LoadStartupDeviceDatabase(shell.context);
-        shell.context.g_strStartDir = TARKON_BIN_DIR;
-        shell.UseLog();
+        loaded = svftest::UseSuiteDatabase(shell);
         project.GetOptions()->SetStartTAP("TLR");
         project.GetOptions()->SetEndTAP("TLR");
         XcfChain* chain = project.NewChain();
@@ -197,6 +193,59 @@ TEST_F(FlashSvf, AFlashChainIsWrittenFlashAfterFlashAndInOneRun)
         const std::string expected = FlashOf(kExampleHex, shell.folder.File("flash.bin"));
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(state["flashes"][i]["memory"].get<std::string>().substr(0, expected.size()), expected) << i;
+    }
+}
+
+// A turbo chain file: the chain's run with the loader's FPGA in the
+// programmer's place, then the flash behind it, in one file. (The flash is
+// reached through the FPGA's bridge, which hands every bit of a scan to the
+// flash: the simulated board holds the FPGA alone.)
+TEST_F(FlashSvf, ATurboChainFileRunsTheChainThenWritesTheFlashBehindTheLoader)
+{
+    if (!CanPlay())
+        GTEST_SKIP() << "openocd or srec_cat (Debian srecord) is not installed";
+    Describe(*project.GetChain(0)->GetDevice(0)->GetFPGALoader()->NewFLASHDevice(), "simspi8", 8,
+             "SPI Flash Erase,Program,Verify");
+    engine.SetProject(&project);
+    engine.m_bRevD = 1;
+    ASSERT_GE(engine.BuildTurboChainSVF(out.c_str(), 0), 0) << shell.Log();
+    engine.DeleteTempFiles();
+    EXPECT_NE(shell.Log().find("Build Turbo Chain SVF File: Successful."), std::string::npos);
+    const std::string text = shelltest::ReadText(out);
+    // The loader's FPGA stands in the chain's run; the flash part follows it.
+    const std::size_t flash = text.find("! BRENVOK_NOTE \"Device\" \"simspi8\"");
+    EXPECT_NE(shell.Log().find("\r\n\tProcessing JTAG Chain\r\n"), std::string::npos) << shell.Log();
+    ASSERT_NE(flash, std::string::npos) << text.substr(0, 2000);
+    EXPECT_LT(text.find("! Chain description."), flash);
+    const nlohmann::json state = Play();
+    ASSERT_TRUE(state.is_object());
+    const std::string expected = FlashOf(kExampleHex, shell.folder.File("flash.bin"));
+    EXPECT_EQ(state["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+}
+
+TEST_F(FlashSvf, ATurboChainFileRefusesALoaderItCannotServeAndLeavesNoFile)
+{
+    struct Case {
+        const char* name;
+        const char* fpga;
+        const char* flashOperation;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no FPGA", "N/A", "SPI Flash Erase,Program,Verify", "FPGA Loader is not supported in this version."},
+        {"flash scan", "sl10", "SPI Flash Scan Device", "Operation is not supported in SVF mode."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XcfFPGALoader* loader = project.GetChain(0)->GetDevice(0)->GetFPGALoader();
+        loader->GetCPLDDeviceInfo()->SetName(c.fpga);
+        Describe(*loader->NewFLASHDevice(), "simspi8", 8, c.flashOperation);
+        shelltest::WriteText(out, "old");
+        engine.SetProject(&project);
+        EXPECT_EQ(engine.BuildTurboChainSVF(out.c_str(), 0), CGenerateSVFDlg::kLoaderNotExpressible) << shell.Log();
+        engine.DeleteTempFiles();
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_NE(shell.Log().find(c.shown), std::string::npos) << shell.Log();
     }
 }
 

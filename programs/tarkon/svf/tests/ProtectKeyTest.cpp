@@ -104,7 +104,8 @@ TEST_F(ProtectKey, OnlySixteenHexadecimalDigitsAreAKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* operation : {"Security Program Flash Protect Key", "Slave SPI Encryption Erase,Program,Verify"}) {
+        for (const char* operation :
+             {"Security Program Flash Protect Key", "Slave SPI Encryption Erase,Program,Verify"}) {
             prep.operation = operation;
             device.GetDeviceOption()->SetSecurityOption(nullptr);
             device.GetDeviceOption()->NewSecurityOption()->SetProtectKey(c.key);

@@ -42,6 +42,21 @@ struct SvfShell {
     int loaded = -1;
 };
 
+#ifdef TARKON_BIN_DIR
+// The suite's run-time files and its own database in the shell's folders,
+// the build's program directory, the log on: 0 when the database loaded.
+inline int UseSuiteDatabase(shelltest::TestShell& shell)
+{
+    for (const char* f : {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "ErrorList.txt"})
+        fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/data/" + f, shell.folder.File(f));
+    fs::copy(std::string(TARKON_SOURCE_DIR) + "/data/DataBase", shell.context.g_strDatabaseDir,
+             fs::copy_options::recursive);
+    shell.context.g_strStartDir = TARKON_BIN_DIR;
+    shell.UseLog();
+    return tarkon::LoadStartupDeviceDatabase(shell.context);
+}
+#endif
+
 // The shell of a test: every SVF file the test leaves in its folder passes
 // the checker, unless the test says its files are no SVF to check.
 struct CheckedSvfShell : SvfShell {

@@ -43,10 +43,14 @@ protected:
     }
 
     // tarkon's exit code and its console text.
-    int Generate(const std::string& chain, const std::string& stp, std::string& output)
+    int Generate(const std::string& chain, const std::string& stp, std::string& output,
+                 const std::vector<std::string>& options = {})
     {
-        const programtest::Started s =
-            programtest::StartTarkon(folder, {"-if", chain, "-oft", "-stp", "-of", stp, "-o"}, "gen");
+        std::vector<std::string> args = {"-if", chain, "-oft", "-stp"};
+        args.insert(args.end(), options.begin(), options.end());
+        for (const char* a : {"-of", stp.c_str(), "-o"})
+            args.push_back(a);
+        const programtest::Started s = programtest::StartTarkon(folder, args, "gen");
         const int code = programtest::Wait(s).code;
         output = shelltest::ReadText(s.outPath);
         return code;
@@ -340,9 +344,8 @@ std::string FlashChainText(std::string text, const std::string& flashOp, const s
 TEST_F(ChainStapl, AFlashOperationAddsTheFlashPhaseAndTheChainEndsAsSequentialProgrammingLeavesIt)
 {
     const std::string chain = folder.File("flash.xcf");
-    std::ofstream(chain, std::ios::binary)
-        << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})), "FLASH Erase,Program,Verify",
-                          "Erase,Program,Verify");
+    std::ofstream(chain, std::ios::binary) << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})),
+                                                             "FLASH Erase,Program,Verify", "Erase,Program,Verify");
     const std::string stp = folder.File("flash.stp");
     std::string output;
     ASSERT_EQ(Generate(chain, stp, output), 0) << output;
@@ -401,6 +404,40 @@ TEST_F(ChainStapl, AChainOfFlashWorkAloneIsOneFlashPhaseWithItsOwnHeader)
         EXPECT_EQ(Rows(p, d), p.before["devices"][d]["fuseRows"].get<std::vector<std::string>>()) << d;
         EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], 0) << d;
     }
+}
+
+TEST_F(ChainStapl, SkippingVerifyDropsTheVerifyOfSequentialFilesButNotOfTurboFiles)
+{
+    const std::string turboChain = folder.File("flash.xcf");
+    std::ofstream(turboChain, std::ios::binary) << FlashChainText(shelltest::ReadText(Chain("turbo.xcf", {})),
+                                                                  "FLASH Erase,Program,Verify", "Erase,Program,Verify");
+    std::string sequentialText = shelltest::ReadText(turboChain);
+    sequentialText.replace(sequentialText.find("<Program>TURBO</Program>"), 24, "<Program>SEQUENTIAL</Program>");
+    const std::string sequentialChain = folder.File("flash_seq.xcf");
+    std::ofstream(sequentialChain, std::ios::binary) << sequentialText;
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    std::string output;
+
+    const std::string skipped = folder.File("skipped.stp");
+    ASSERT_EQ(Generate(sequentialChain, skipped, output, {"-verify", "OFF"}), 0) << output;
+    ExpectConforming(skipped);
+    const std::string text = shelltest::ReadText(skipped);
+    EXPECT_EQ(text.find("Verify the"), std::string::npos);
+    const Played fast = Play(skipped, "flash_chain3.json");
+    ASSERT_EQ(fast.code, 0) << fast.messages;
+    EXPECT_EQ(fast.exitCode, 0) << fast.messages;
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(Rows(fast, d), programmed) << d;
+    // A read-back fault goes unseen without the verify.
+    const Played unseen = Play(skipped, "flash_chain3.json", {{"readbackFault", "X2"}});
+    EXPECT_EQ(unseen.code == 0 ? unseen.exitCode : unseen.code, 0) << unseen.messages;
+
+    // The turbo file verifies all the same.
+    const std::string turbo = folder.File("turbo_verified.stp");
+    ASSERT_EQ(Generate(turboChain, turbo, output, {"-verify", "OFF"}), 0) << output;
+    ExpectConforming(turbo);
+    const Played checked = Play(turbo, "flash_chain3.json", {{"readbackFault", "F3"}});
+    EXPECT_NE(checked.code == 0 ? checked.exitCode : checked.code, 0) << checked.messages;
 }
 
 } // namespace

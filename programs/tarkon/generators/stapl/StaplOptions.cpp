@@ -1,0 +1,100 @@
+#include <cctype>
+
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
+
+void CGenerateSTAPLDlg::OnTurnOffACACompression()
+{
+    m_boxes.acaOff = !m_boxes.acaOff;
+    m_bACA = m_boxes.acaOff ? 0 : 1;
+}
+
+void CGenerateSTAPLDlg::OnTurnOnPrintStatements()
+{
+    m_boxes.print = !m_boxes.print;
+    m_bPrint = m_boxes.print ? 1 : 0;
+}
+
+void CGenerateSTAPLDlg::OnSkipVerify()
+{
+    if (!m_boxes.skipVerifyEnabled)
+        return;
+    m_boxes.skipVerify = !m_boxes.skipVerify;
+    m_bSkipVerify = m_boxes.skipVerify ? 1 : 0;
+}
+
+void CGenerateSTAPLDlg::OnSequentialChain()
+{
+    m_nBuildMode = kModeSequential;
+    m_boxes.skipVerify = false;
+    m_boxes.skipVerifyEnabled = true;
+    m_bSkipVerify = 0;
+    m_nDeviceNumber = 0;
+    m_strDataFile.clear();
+    UpdateOutputFileName();
+}
+
+void CGenerateSTAPLDlg::OnTurboChain()
+{
+    m_nBuildMode = kModeTurbo;
+    m_boxes.skipVerify = false;
+    m_boxes.skipVerifyEnabled = false;
+    m_bSkipVerify = 0;
+    m_nDeviceNumber = 0;
+    m_strDataFile.clear();
+    UpdateOutputFileName();
+}
+
+void CGenerateSTAPLDlg::SelectChainMode()
+{
+    const char* mode = m_pProject ? m_pProject->GetOptions()->GetProgramMode() : nullptr;
+    if (svfgen::Equal(mode, "TURBO"))
+        OnTurboChain();
+    else
+        OnSequentialChain();
+}
+
+void CGenerateSTAPLDlg::UpdateOutputFileName()
+{
+    if (m_nBuildMode == kModeDevice || m_nBuildMode == kModeFullDevice) {
+        const std::size_t dot = m_strDataFile.rfind('.');
+        m_strOutputName = m_strDataFile.empty() ? "" : m_strDataFile.substr(0, dot) + ".stp";
+        return;
+    }
+    if (m_strXcfFile.empty())
+        return;
+    // Folder names are case-sensitive here: only the file's name is
+    // lower-cased.
+    const std::size_t slash = m_strXcfFile.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = m_strXcfFile.substr(start);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const std::size_t at = name.find(".xcf"); at != std::string::npos)
+        name.erase(at);
+    m_strOutputName = m_strXcfFile.substr(0, start) + name + ".stp";
+}
+
+int CGenerateSTAPLDlg::BuildForMode(unsigned char showResult)
+{
+    const char* path = m_strOutputName.c_str();
+    switch (m_nBuildMode) {
+    case kModeSequential: return BuildSequentialChainSTAPL(path, showResult);
+    case kModeTurbo: return BuildTurboChainSTAPL(path, showResult);
+    default:
+        if (m_nDeviceNumber < 1) {
+            DisplayMessageBox(m_context, "Please Enter the correct chain index.\r\n");
+            return kStaplFailed;
+        }
+        return BuildSingleSTAPL(path, m_nDeviceNumber - 1, showResult);
+    }
+}
+
+void CGenerateSTAPLDlg::OnClose()
+{
+    DeleteTempFiles();
+}
