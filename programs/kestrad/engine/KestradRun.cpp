@@ -179,8 +179,24 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
         route = Route::kAlgorithm;
     int result = 0;
     bool failed = false;
-    if (route == Route::kIeee1532 || route == Route::kFlash) {
-        // These routes have no player in this engine yet: the device fails
+    if (route == Route::kIeee1532) {
+        if (m_hardware) {
+            m_hardware->SetStatusText("Processing...");
+            m_hardware->SetLamp(kestrad::kLampBusy);
+        }
+        result = IEEE1532Download(FreshIscChain(), 1);
+        if (m_aborted) {
+            WriteLogMessage(m_context, ElapsedLine(Now() - start));
+            return;
+        }
+        if (result < 0)
+            failed = true;
+        else if (!m_bContinueOnError)
+            DisplayMessage(m_context, "\r\n\tOperation Done. No error.\r\n");
+        else
+            DisplayMessage(m_context, "\r\n\tOperation Done. Ignored error.\r\n");
+    } else if (route == Route::kFlash) {
+        // This route has no player in this engine yet: the device fails
         // rather than passing unprogrammed.
         DisplayMessage(m_context, kestrad::Framed("This device's programming route is not available."));
         failed = true;

@@ -12,6 +12,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
 #include "platform/iscmodel/IscModel.h"
+#include "programs/kestrad/dialogs/KestradChainScanner.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "cable/CableLink.h"
 #include "cable/UsbCable.h"
@@ -89,11 +90,13 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_engine->m_chainVerifiedEnding = "No Error.";
     m_engine->m_oldVersionWarning = false;
     m_engine->m_checkTexts = &kestrad::CheckTexts();
+    m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
 }
 
 CDeviceSetupPanel::~CDeviceSetupPanel()
 {
     CleanUpCaches();
+    ReleaseIscContext();
     m_engine.reset();
 }
 
@@ -138,6 +141,7 @@ void CDeviceSetupPanel::OnInitDialog()
 void CDeviceSetupPanel::ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path)
 {
     CleanUpCaches();
+    ReleaseIscContext();
     // The flash programmer device was the old project's.
     m_pFlashProgrammer = nullptr;
     delete m_chain->m_pProject;
