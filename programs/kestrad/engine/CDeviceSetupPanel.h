@@ -111,6 +111,11 @@ public:
     // user's abort, the unit's negative result of a failed repetition. The
     // flag 0 runs from and to Run-Test/Idle whatever the project says.
     int IEEE1532Download(IscChain* chain, int flag);
+    // One run of a flash-programmer device's operation on the flash behind
+    // its FPGA loader: the processor's result (0 or more a pass), 1 for a
+    // bypass or an operation with nothing to do, -1 after the message when
+    // the run cannot go (nothing to run, a bad data file, no script).
+    int RunFlashOperation(int deviceIndex);
     // Requests the stop of a running Download; safe from any thread.
     void RequestAbort() { m_abortRequest = true; }
     // 1 when a stop was requested since the last poll.
