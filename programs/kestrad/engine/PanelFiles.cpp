@@ -13,6 +13,7 @@
 #include "devicedb/DeviceList.h"
 #include "platform/iscmodel/IscModel.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
+#include "programs/kestrad/dialogs/KestradLegacyImport.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "cable/CableLink.h"
 #include "cable/UsbCable.h"
@@ -323,7 +324,7 @@ int CDeviceSetupPanel::ImportChainFile(const std::string& given)
     const std::string kind = chainview::LowerExtension(path);
     int rc = -1;
     if (kind == ".dld")
-        rc = ImportDldFile(m_context, path, project.get());
+        rc = ImportDldFile(m_context, path, project.get(), kestrad::DldImportFlavour());
     else if (kind == ".wch")
         rc = ImportWchFile(m_context, path, project.get());
     if (rc < 0) {
