@@ -31,19 +31,6 @@
 
 namespace {
 
-// The default board with U3, the fuse-array part, alone.
-std::string Sf256Board(const char* usercode = "0xFFFFFFFF")
-{
-    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json board = nlohmann::json::parse(text.str());
-    nlohmann::json u3 = board["devices"][2];
-    u3["usercode"] = usercode;
-    board["devices"] = nlohmann::json::array({u3});
-    return board.dump();
-}
-
 // The rows the board holds once the JEDEC file's fuses went in: the last
 // fuse is shifted first, so the rows read the fuse list backwards.
 std::vector<std::string> RowsOfTheJedecFile()
@@ -76,7 +63,7 @@ protected:
         std::filesystem::create_directories(runDir);
         ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
         std::string error;
-        board = sim::SimBoard::Parse(Sf256Board(), "SF-256 board", error);
+        board = sim::SimBoard::Parse(kestradtest::Sf256Board(), "SF-256 board", error);
         ASSERT_TRUE(board) << error;
         sim::SetCurrentBoard(board);
         dialogs::WritePortCableSetting(p.shell.context, dialogs::kKeyCable, "SIM");
@@ -159,7 +146,7 @@ class KestradUsercodeForms : public KestradRun, public ::testing::WithParamInter
 TEST_P(KestradUsercodeForms, FollowTheDisplaySetting)
 {
     std::string error;
-    board = sim::SimBoard::Parse(Sf256Board("0x4B3D7E01"), "SF-256 board", error);
+    board = sim::SimBoard::Parse(kestradtest::Sf256Board("0x4B3D7E01"), "SF-256 board", error);
     ASSERT_TRUE(board) << error;
     sim::SetCurrentBoard(board);
     for (const char* key : {"HexaDecimal", "ASCII", "Decimal"})
