@@ -12,6 +12,9 @@
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
+#include "base/Blanks.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
@@ -166,6 +169,67 @@ int ViewCompareReport(tarkon::ShellContext& context, const std::string& report, 
         return -1;
     }
     return View(context, report, start);
+}
+
+int InitCompactSelection(tarkon::ShellContext& context, CompactSelection& s)
+{
+    auto refuse = [&context](const char* text) {
+        const std::string line = Line(text);
+        DisplayMessageBox(context, line);
+        DisplayMessage(context, line);
+        return 0;
+    };
+    auto choose = [](const std::vector<std::string>& list, std::string& chosen) {
+        if (chosen.empty()) {
+            chosen = list.empty() ? "" : list.front();
+            return !list.empty();
+        }
+        chosen = std::string(bkit::TrimSpace(chosen));
+        for (const std::string& entry : list)
+            if (entry == chosen)
+                return true;
+        return false;
+    };
+    const DeviceList* db = context.g_pDeviceList.get();
+    s.families.clear();
+    s.devices.clear();
+    s.packages.clear();
+    for (int i = 0; db && i < db->GetFamilyCount(); ++i)
+        if (const FamilyList* f = db->GetFamily(i); f && db->GetISCReleasewfamilyName(f->GetName()) != 0)
+            s.families.push_back(f->GetName() ? f->GetName() : "");
+    if (!choose(s.families, s.family))
+        return refuse("Device Family is not valid.");
+    const FamilyList* family = db->GetFamily(s.family.c_str());
+    if (!family)
+        return refuse("Device Family is not valid.");
+    for (int i = 0; i < family->GetDeviceCount(); ++i) {
+        const DeviceInfo* d = family->GetDevice(i);
+        if (!d || !d->GetCodeName())
+            return refuse("Device is not valid.");
+        s.devices.push_back(d->GetCodeName());
+    }
+    if (!choose(s.devices, s.device))
+        return refuse("Device is not valid.");
+    const DeviceInfo* device = family->GetDeviceWithCodeName(s.device.c_str());
+    if (!device)
+        return refuse("Device is not valid.");
+    const PackageList* packages = device->GetDevicePackage();
+    if (!packages)
+        return refuse("Device Package is not valid.");
+    for (int i = 0; i < packages->GetPackageCount(); ++i) {
+        const Package* p = packages->GetPackage(i);
+        if (!p || !p->GetType())
+            return refuse("Device Package is not valid.");
+        s.packages.push_back(p->GetType());
+    }
+    const bool given = !s.package.empty();
+    if (!choose(s.packages, s.package))
+        return refuse(given ? "Device is not valid." : "Device Package is not valid.");
+    const Package* package = packages->GetPackage(s.package.c_str());
+    if (!package)
+        return refuse("Device Package is not valid.");
+    s.description = package->GetPON() ? package->GetPON() : "";
+    return 1;
 }
 
 } // namespace dialogs

@@ -43,4 +43,16 @@ int ViewIscDataFile(tarkon::ShellContext& context, const std::string& file, cons
 int ViewCompareReport(tarkon::ShellContext& context, const std::string& report, const ViewerStart& start,
                       const FileToolTexts& texts = {});
 
+// The small Select Device dialog of the converter: the families with an
+// ISC release, the chosen family's devices, the chosen device's packages,
+// and the package's description. Empty texts choose the first entry.
+struct CompactSelection {
+    std::string family, device, package;
+    std::vector<std::string> families, devices, packages;
+    std::string description;
+};
+// 1 when the lists and choices are filled; 0 after the message (box and
+// log) naming what is not valid.
+int InitCompactSelection(tarkon::ShellContext& context, CompactSelection& selection);
+
 } // namespace dialogs

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "devicedb/DeviceInfo.h"
-#include "programs/kestrad/dialogs/KestradFileTools.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "programs/tarkon/dialogs/FileToolSteps.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -125,7 +127,7 @@ TEST_F(FileToolSteps, ViewButtons)
         const char* ending;
     };
     const std::string missing = shell.folder.File("none.txt");
-    for (const Case& c : {Case{{}, "Open not done."}, Case{kestrad::FileToolTexts(), "No OPEN is done."}}) {
+    for (const Case& c : {Case{{}, "Open not done."}, Case{{"No OPEN is done."}, "No OPEN is done."}}) {
         shell.ui = {};
         started.clear();
         EXPECT_EQ(dialogs::ViewCompareReport(shell.context, missing, Recorder(1), c.texts), -1);
@@ -134,6 +136,67 @@ TEST_F(FileToolSteps, ViewButtons)
     }
     EXPECT_EQ(dialogs::ViewCompareReport(shell.context, isc, Recorder(7)), 0);
     EXPECT_EQ(started, std::vector<std::string>{"xdg-open " + isc});
+}
+
+// Families with and without an ISC release; the second device has two
+// packages.
+TEST(CompactSelection, ListsAndChoices)
+{
+    shelltest::TestShell shell;
+    auto db = std::make_unique<DeviceList>();
+    auto family = [&db](const char* name, int release) {
+        FamilyList* f = db->NewFamily();
+        f->SetName(name);
+        f->SetISCRelease(release);
+        return f;
+    };
+    auto device = [](FamilyList* f, const char* code, std::vector<std::pair<const char*, const char*>> packages) {
+        DeviceInfo* d = f->NewDevice();
+        d->SetCodeName(code);
+        d->SetFamily(f->GetName());
+        for (const auto& [type, pon] : packages) {
+            Package* p = d->GetDevicePackage()->NewPackage();
+            p->SetType(type);
+            p->SetPON(pon);
+        }
+    };
+    family("NoIsc", 0);
+    FamilyList* isc = family("IscCpld", 1);
+    device(isc, "ic1", {{"QFN16", "IC1-QFN16"}});
+    device(isc, "ic2", {{"QFN16", "IC2-QFN16"}, {"TQFP44", "IC2-TQFP44"}});
+    device(isc, "ic3", {});
+    shell.context.g_pDeviceList = std::move(db);
+
+    struct Case {
+        const char *family, *device, *package;
+        int result;
+        const char* chosen; // "family/device/package=description", or the message
+    };
+    const Case cases[] = {
+        {"", "", "", 1, "IscCpld/ic1/QFN16=IC1-QFN16"},
+        {" IscCpld ", "ic2", " TQFP44", 1, "IscCpld/ic2/TQFP44=IC2-TQFP44"},
+        {"NoIsc", "", "", 0, "Device Family is not valid.\r\n"},
+        {"IscCpld", "nosuch", "", 0, "Device is not valid.\r\n"},
+        {"IscCpld", "ic3", "", 0, "Device Package is not valid.\r\n"},
+        {"IscCpld", "ic1", "PLCC44", 0, "Device is not valid.\r\n"},
+    };
+    for (const Case& c : cases) {
+        shell.ui = {};
+        dialogs::CompactSelection s;
+        s.family = c.family;
+        s.device = c.device;
+        s.package = c.package;
+        ASSERT_EQ(dialogs::InitCompactSelection(shell.context, s), c.result) << c.family << c.device << c.package;
+        const std::string got = c.result == 1 ? s.family + "/" + s.device + "/" + s.package + "=" + s.description
+                                              : (shell.ui.Texts("box").empty() ? "" : shell.ui.Texts("box")[0]);
+        EXPECT_EQ(got, c.chosen);
+        if (c.result == 1) {
+            EXPECT_EQ(s.families, std::vector<std::string>{"IscCpld"});
+            EXPECT_EQ(s.devices, (std::vector<std::string>{"ic1", "ic2", "ic3"}));
+        } else {
+            EXPECT_NE(shell.ui.Pane().find(c.chosen), std::string::npos) << "also in the log and Status panel";
+        }
+    }
 }
 
 } // namespace
