@@ -55,7 +55,8 @@ struct ScannerFlavour {
     bool dualPauseIr = true;
     // Verification: a device's debug option turns a failure into a warning.
     bool debugMode = true;
-    // Verification: flash-programmer devices are bypassed like placeholders.
+    // Verification: flash-programmer devices are bypassed like placeholders
+    // (else only the flash programmers' pseudo devices, which have no ID).
     bool flashProgrammerBypassed = true;
     // Verification: the ID instruction of the bypass-type families by the
     // family rule; else by the family names "Custom" and "IEEE 1532".

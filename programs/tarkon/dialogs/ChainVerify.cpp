@@ -40,7 +40,10 @@ bool IsBypassType(XcfChainDev* device, bool flashProgrammers)
         if (name == n)
             return true;
     const char* family = device->GetFamily();
-    return (flashProgrammers && IsFlashProgrammerDevice(device)) || (family && std::string(family) == "NARV2C/T");
+    // A flash programmer's pseudo device has no ID of its own to verify,
+    // whatever the program's rule for the others.
+    const bool programmer = flashProgrammers ? IsFlashProgrammerDevice(device) : IsFlashProgrammerName(device->GetName());
+    return programmer || (family && std::string(family) == "NARV2C/T");
 }
 
 // The instruction of a bypass-type device, `length` bits in the order they

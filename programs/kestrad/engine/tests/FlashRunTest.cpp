@@ -138,6 +138,17 @@ TEST_F(KestradFlashRun, TheExampleProgramsTheFlashFromItsIntelHexFile)
     EXPECT_FALSE(fs::exists(p.shell.context.g_strWorkingDir + "/tmpBitstream.bit"));
 }
 
+// The flash programmer's pseudo device has no ID: the chain check passes
+// it in bypass, where the loader's own FPGA device is verified by its ID.
+TEST_F(KestradFlashRun, TheFpgaLoaderPseudoDevicePassesTheChainCheck)
+{
+    ASSERT_EQ(p.panel->OpenChainFile(kSource + "/examples/flash.xcf"), 1) << p.Pane();
+    ASSERT_STREQ(Device()->GetName(), "FPGA Loader");
+    EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_NE(p.Pane().find("JTAG Chain Verification. No Error."), std::string::npos) << p.Pane();
+    EXPECT_GT(board->Flashes()[0]->Stats().pagePrograms, 0u);
+}
+
 TEST_F(KestradFlashRun, TheSharedHexFileIsProgrammedAsSrecCatReadsIt)
 {
     const std::string hex = std::string(TARKON_TESTDATA_DIR) + "/hex/in.hex";
