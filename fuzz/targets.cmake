@@ -107,3 +107,5 @@ tarkon_add_fuzzer(version_file SOURCES ${T}/version_file.cpp LIBS TarkonShellSup
 tarkon_add_fuzzer(kestrad_args SOURCES ${T}/kestrad_args.cpp LIBS KestradApp)
 tarkon_add_fuzzer(sspi_split SOURCES ${T}/sspi_split.cpp LIBS TarkonSspiTable)
 tarkon_add_fuzzer(ate_lines SOURCES ${T}/ate_lines.cpp LIBS tarkon_ate)
+tarkon_add_fuzzer(hp_file SOURCES ${T}/hp_file.cpp LIBS KestradPanels TarkonShellCore
+  SEEDS ${S}/programs/kestrad/panels/tests/data/*.hp)

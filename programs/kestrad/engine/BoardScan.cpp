@@ -6,7 +6,7 @@
 #include "chain/XcfProjectOption.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
-#include "programs/tarkon/dialogs/CChainScanner.h"
+#include "programs/kestrad/dialogs/KestradChainScanner.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
@@ -83,7 +83,7 @@ int CDeviceSetupPanel::AutoScan()
     std::unique_ptr<XcfProject> project;
     for (int attempt = 0; attempt < 2 && !project; ++attempt) {
         std::unique_ptr<XcfProject> scanned = ScanProject(attempt == 1);
-        CChainScanner scanner(m_context);
+        CChainScanner scanner(m_context, kestrad::ChainScannerFlavour());
         if (scanner.InitCable() < 0) {
             Report(Framed(kScanFailed));
             return 0;
@@ -134,7 +134,7 @@ int CDeviceSetupPanel::DiagnoseBoard()
     auto diagnosisPins = [this](XcfProject& p, int qoren) { AddScanPins(*p.GetOptions(), qoren, LOW); };
     std::unique_ptr<XcfProject> scan = EmptyProject();
     diagnosisPins(*scan, LOW);
-    auto scanner = std::make_unique<CChainScanner>(m_context);
+    auto scanner = std::make_unique<CChainScanner>(m_context, kestrad::ChainScannerFlavour());
     scanner->InitCable();
     scanner->m_bJtagOnly = 0;
     int rc = scanner->ScanBoard(scan.get(), false, false);

@@ -19,6 +19,7 @@ class ChainEngine;
 class DeviceInfo;
 class FamilyList;
 class IscActionList;
+class IscChain;
 class IscUserInterface;
 class SecurityOption;
 class XcfChainDev;
@@ -105,6 +106,16 @@ public:
     // The operation run: 1 when every device passed, 0 otherwise (also after
     // the user's abort); the pins and the cable are released on every exit.
     int Download();
+    // The IEEE 1532 chain through the programming unit, once per
+    // repetition: 1 when all ran (also for a null chain), 0 after the
+    // user's abort, the unit's negative result of a failed repetition. The
+    // flag 0 runs from and to Run-Test/Idle whatever the project says.
+    int IEEE1532Download(IscChain* chain, int flag);
+    // One run of a flash-programmer device's operation on the flash behind
+    // its FPGA loader: the processor's result (0 or more a pass), 1 for a
+    // bypass or an operation with nothing to do, -1 after the message when
+    // the run cannot go (nothing to run, a bad data file, no script).
+    int RunFlashOperation(int deviceIndex);
     // Requests the stop of a running Download; safe from any thread.
     void RequestAbort() { m_abortRequest = true; }
     // 1 when a stop was requested since the last poll.
@@ -232,6 +243,9 @@ private:
     int AlgorithmRepetition(int chainIndex, int deviceIndex);
     int SvfRepetition(int chainIndex, int deviceIndex);
     int StaplRepetition(int chainIndex, int deviceIndex, const std::string& action);
+    // The project's IEEE 1532 chain model, built anew for a run.
+    IscChain* FreshIscChain();
+    void ReleaseIscContext();
     bool m_aborted = false;
     void EndOfRun(int failedDevices);
     void DriveRunPins(const XcfProjectOption& pins, int count);

@@ -11,6 +11,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "programs/kestrad/dialogs/KestradBsdlItem.h"
 #include "programs/kestrad/dialogs/KestradSvfPlayer.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
@@ -173,17 +174,28 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
         route = chainview::LowerExtension(file) == ".svf" && operation == "Process SVF" ? Route::kSvf : Route::kNothing;
     else if (name == "JTAG-STAPL")
         route = chainview::LowerExtension(file) == ".stp" && operation != "Bypass" ? Route::kStapl : Route::kNothing;
-    else if (IsFlashProgrammerDevice(device))
+    else if (kestrad::IsFlashProgrammerDevice(device))
         route = Route::kFlash;
     else if (m_context.g_pDeviceList && m_context.g_pDeviceList->GetDeviceWithCodeName(device->GetName()))
         route = Route::kAlgorithm;
     int result = 0;
     bool failed = false;
-    if (route == Route::kIeee1532 || route == Route::kFlash) {
-        // These routes have no player in this engine yet: the device fails
-        // rather than passing unprogrammed.
-        DisplayMessage(m_context, kestrad::Framed("This device's programming route is not available."));
-        failed = true;
+    if (route == Route::kIeee1532) {
+        if (m_hardware) {
+            m_hardware->SetStatusText("Processing...");
+            m_hardware->SetLamp(kestrad::kLampBusy);
+        }
+        result = IEEE1532Download(FreshIscChain(), 1);
+        if (m_aborted) {
+            WriteLogMessage(m_context, ElapsedLine(Now() - start));
+            return;
+        }
+        if (result < 0)
+            failed = true;
+        else if (!m_bContinueOnError)
+            DisplayMessage(m_context, "\r\n\tOperation Done. No error.\r\n");
+        else
+            DisplayMessage(m_context, "\r\n\tOperation Done. Ignored error.\r\n");
     } else if (route != Route::kNothing) {
         const int total = m_run.repetitions < 1 ? 1 : m_run.repetitions;
         const int limit = m_run.stopOnErrors < 1 ? 1 : m_run.stopOnErrors;
@@ -220,6 +232,8 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
                 if (action.empty() || action == "Bypass")
                     break;
                 result = StaplRepetition(chainIndex, deviceIndex, action);
+            } else if (route == Route::kFlash) {
+                result = RunFlashOperation(deviceIndex);
             } else {
                 result = route == Route::kSvf ? SvfRepetition(chainIndex, deviceIndex)
                                               : AlgorithmRepetition(chainIndex, deviceIndex);
@@ -232,6 +246,9 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
                     break;
                 continue;
             }
+            // The flash runner reports its own run.
+            if (route == Route::kFlash)
+                continue;
             if (!m_bContinueOnError)
                 DisplayMessage(m_context, "\r\n\tOperation Done. No error.\r\n");
             else

@@ -12,6 +12,8 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
 #include "platform/iscmodel/IscModel.h"
+#include "programs/kestrad/dialogs/KestradChainScanner.h"
+#include "programs/kestrad/dialogs/KestradLegacyImport.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "cable/CableLink.h"
 #include "cable/UsbCable.h"
@@ -89,11 +91,13 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_engine->m_chainVerifiedEnding = "No Error.";
     m_engine->m_oldVersionWarning = false;
     m_engine->m_checkTexts = &kestrad::CheckTexts();
+    m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
 }
 
 CDeviceSetupPanel::~CDeviceSetupPanel()
 {
     CleanUpCaches();
+    ReleaseIscContext();
     m_engine.reset();
 }
 
@@ -138,6 +142,7 @@ void CDeviceSetupPanel::OnInitDialog()
 void CDeviceSetupPanel::ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path)
 {
     CleanUpCaches();
+    ReleaseIscContext();
     // The flash programmer device was the old project's.
     m_pFlashProgrammer = nullptr;
     delete m_chain->m_pProject;
@@ -319,7 +324,7 @@ int CDeviceSetupPanel::ImportChainFile(const std::string& given)
     const std::string kind = chainview::LowerExtension(path);
     int rc = -1;
     if (kind == ".dld")
-        rc = ImportDldFile(m_context, path, project.get());
+        rc = ImportDldFile(m_context, path, project.get(), kestrad::DldImportFlavour());
     else if (kind == ".wch")
         rc = ImportWchFile(m_context, path, project.get());
     if (rc < 0) {

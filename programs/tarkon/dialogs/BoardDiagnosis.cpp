@@ -62,6 +62,8 @@ int CChainScanner::DiagnoseChain(XcfProject* project, XcfProject* diagnosis, int
     m_bJtagChain = 0;
     m_nDeviceCount = 0;
     ResetCounters();
+    if (!m_flavour.levelsFromCaller)
+        qorenLevel = trstLevel = false;
     m_pInterface->qor_setpin(kPinTrst, trstLevel ? 1 : 0);
     m_pInterface->qor_setpin(kPinQoren, qorenLevel ? 1 : 0);
     if (project->GetChainCount() == 0)
@@ -75,10 +77,11 @@ int CChainScanner::DiagnoseChain(XcfProject* project, XcfProject* diagnosis, int
     int ignored = 0;
     if (!suspectIndex)
         suspectIndex = &ignored;
+    const XcfProject* pins = m_flavour.diagnosisPinsFromCopy ? diagnosis : project;
     if (configured->GetComm() && std::string(configured->GetComm()) == "ZEV")
-        DiagnoseZev(project, configured, marks, suspectIndex);
+        DiagnoseZev(pins, configured, marks, suspectIndex);
     else
-        DiagnoseJtag(project, configured, marks, suspectIndex);
+        DiagnoseJtag(pins, configured, marks, suspectIndex);
     return 0;
 }
 
@@ -211,7 +214,7 @@ void CChainScanner::DiagnoseJtag(const XcfProject* project, XcfChain* configured
     m_bJtagChain = 1;
     ProjectLevelPins(project);
     ProjectLinePins(project);
-    Flush();
+    Settle();
     m_pInterface->move_to_id_state(true, n);
     m_pInterface->jsclock();
     m_pInterface->sclock();

@@ -42,7 +42,10 @@ bool IsNamed(const char* text, const char* name)
 
 } // namespace
 
-CChainScanner::CChainScanner(tarkon::ShellContext& context) : m_context(context) {}
+CChainScanner::CChainScanner(tarkon::ShellContext& context, const dialogs::ScannerFlavour& flavour)
+    : m_context(context), m_flavour(flavour)
+{
+}
 
 CChainScanner::~CChainScanner()
 {
@@ -52,7 +55,7 @@ CChainScanner::~CChainScanner()
 int CChainScanner::InitCable()
 {
     const std::string option = tarkon::ReadSetting(m_context, "AutoScan Options", "LimitedScan");
-    m_nScanOption = option == "Custom" ? 2 : option == "No" ? 1 : 0;
+    m_nScanOption = option == "Custom" && m_flavour.customScanOption ? 2 : option == "No" ? 1 : 0;
 
     delete m_pInterface;
     m_pInterface = new CInterface();
@@ -124,6 +127,14 @@ void CChainScanner::Flush()
     fnSetBufferAcess();
 }
 
+void CChainScanner::Settle()
+{
+    if (m_flavour.waitForFlush)
+        m_pInterface->pulse_width(1);
+    else
+        Flush();
+}
+
 void CChainScanner::ResetCounters()
 {
     m_pInterface->ResetReadBackCounters();
@@ -190,6 +201,8 @@ int CChainScanner::ScanBoard(XcfProject* project, bool driveQOREN, bool driveTRS
     m_bJtagChain = 0;
     m_nDeviceCount = 0;
     ResetCounters();
+    if (!m_flavour.levelsFromCaller)
+        driveTRST = driveQOREN = false;
     if (m_nScanOption == 2) {
         if (driveTRST)
             m_pInterface->qor_setpin(kPinTrst, 1);
@@ -204,7 +217,7 @@ int CChainScanner::ScanBoard(XcfProject* project, bool driveQOREN, bool driveTRS
     if (m_bJtagOnly == 1) {
         ProjectLevelPins(project);
         ProjectLinePins(project);
-        Flush();
+        Settle();
         chain = project->NewChain();
         chain->SetComm("JTAG");
     } else {
@@ -214,8 +227,10 @@ int CChainScanner::ScanBoard(XcfProject* project, bool driveQOREN, bool driveTRS
     }
 
     m_pInterface->move_to_id_state(false, 0);
-    m_pInterface->execute(false);
-    m_pInterface->move_to_id_state(false, 0);
+    if (m_flavour.legacyExecuteStep) {
+        m_pInterface->execute(false);
+        m_pInterface->move_to_id_state(false, 0);
+    }
     m_nDeviceCount = 0;
     ResetCounters();
     for (int i = 0; i < kZevClocks; ++i) {
@@ -231,7 +246,7 @@ int CChainScanner::ScanBoard(XcfProject* project, bool driveQOREN, bool driveTRS
     Collect();
 
     int r = 0;
-    const bool usb = fnGetUSBSupport();
+    const bool usb = m_flavour.singleSamplesOnUsb && fnGetUSBSupport();
     for (;;) {
         uint32_t id = 0;
         for (int b = 0; b < 8; ++b) {
@@ -272,9 +287,13 @@ int CChainScanner::ScanBoard(XcfProject* project, bool driveQOREN, bool driveTRS
         }
         AddZevDevice(chain, record, id);
     }
-    m_pInterface->execute(false);
-    m_pInterface->move_to_id_state(false, 0);
-    Flush();
+    if (m_flavour.legacyExecuteStep) {
+        m_pInterface->execute(false);
+        m_pInterface->move_to_id_state(false, 0);
+        Flush();
+    } else {
+        m_pInterface->move_to_id_state(false, m_nDeviceCount);
+    }
     return m_nDeviceCount == 0 ? kScanNoDevice : kScanOk;
 }
 
@@ -284,17 +303,28 @@ int CChainScanner::ScanJtagChain(XcfChain* chain, XcfProject* project)
     m_nDeviceCount = 0;
     if (m_nScanOption == 2)
         ProjectLevelPins(project);
-    else
+    else if (m_flavour.directShiftDr)
         m_pInterface->qor_setpin(kPinTrst, 1);
     if (m_bJtagOnly == 1)
         ProjectLevelPins(project);
     ProjectLinePins(project);
-    Flush();
+    Settle();
 
     m_pInterface->move_to_id_state(true, 0);
-    m_pInterface->jsclock();
-    m_pInterface->sclock();
-    m_pInterface->sclock();
+    if (m_flavour.directShiftDr) {
+        m_pInterface->jsclock();
+        m_pInterface->sclock();
+        m_pInterface->sclock();
+    } else {
+        // Select-DR, Capture-DR, Exit1-DR, four clocks in Pause-DR, Exit2-DR, Shift-DR.
+        m_pInterface->jsclock();
+        m_pInterface->sclock();
+        m_pInterface->jsclock();
+        for (int i = 0; i < 4; ++i)
+            m_pInterface->sclock();
+        m_pInterface->jsclock();
+        m_pInterface->sclock();
+    }
     m_pInterface->SetProtocolState(2);
     m_pInterface->qor_setpin(kPinTdi, 1);
     ResetCounters();
@@ -371,9 +401,10 @@ XcfChainDev* CChainScanner::AddZevDevice(XcfChain* chain, const DeviceInfo* reco
     if (!device)
         return nullptr;
     device->SetPos(static_cast<uint16_t>(m_nDeviceCount));
-    dialogs::FillScannedDevice(*Database(), *device, *record, dialogs::ScannedKind::kZev);
+    dialogs::FillScannedDevice(*Database(), *device, *record, dialogs::ScannedKind::kZev, m_flavour.records);
     device->SetDeviceID(id);
-    dialogs::AddSharedNames(*Database(), *device, "ZEV", id);
+    if (m_flavour.sharedNames)
+        dialogs::AddSharedNames(*Database(), *device, "ZEV", id);
     return device;
 }
 
@@ -383,9 +414,10 @@ XcfChainDev* CChainScanner::AddJtagDevice(XcfChain* chain, const DeviceInfo* rec
     if (!device)
         return nullptr;
     device->SetPos(static_cast<uint16_t>(m_nDeviceCount));
-    dialogs::FillScannedDevice(*Database(), *device, *record, dialogs::ScannedKind::kJtag);
+    dialogs::FillScannedDevice(*Database(), *device, *record, dialogs::ScannedKind::kJtag, m_flavour.records);
     device->SetDeviceID(id);
-    dialogs::AddSharedNames(*Database(), *device, "JTAG", id);
+    if (m_flavour.sharedNames)
+        dialogs::AddSharedNames(*Database(), *device, "JTAG", id);
     return device;
 }
 
@@ -396,14 +428,16 @@ XcfChainDev* CChainScanner::AddPlaceholder(XcfChain* chain, const DeviceInfo* re
         return nullptr;
     device->SetPos(static_cast<uint16_t>(m_nDeviceCount));
     dialogs::FillScannedDevice(*Database(), *device, *record,
-                               bypass ? dialogs::ScannedKind::kBypassPlaceholder : dialogs::ScannedKind::kUnlisted);
+                               bypass ? dialogs::ScannedKind::kBypassPlaceholder : dialogs::ScannedKind::kUnlisted,
+                               m_flavour.records);
     device->SetDeviceID(id);
     return device;
 }
 
 void CChainScanner::FillDualDevice(XcfChainDev* device, const DeviceInfo* record, uint32_t id)
 {
-    dialogs::FillScannedDevice(*Database(), *device, *record, dialogs::ScannedKind::kDual);
+    dialogs::FillScannedDevice(*Database(), *device, *record, dialogs::ScannedKind::kDual, m_flavour.records);
     device->SetDeviceID(id);
-    dialogs::AddSharedNames(*Database(), *device, "DUAL", id);
+    if (m_flavour.sharedNames)
+        dialogs::AddSharedNames(*Database(), *device, "DUAL", id);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/BObject.h"
+#include "programs/tarkon/dialogs/ScanRecords.h"
 
 class CInterface;
 class DeviceInfo;
@@ -28,6 +29,48 @@ enum ChainScanResult : int {
 // The most devices a chain holds.
 inline constexpr int kMaxChainDevices = 100;
 
+namespace dialogs {
+
+// What a program's scanner does in its own way; the defaults are the main
+// program's. The bit patterns, the reading of the answers and the codes are
+// the same for every program.
+struct ScannerFlavour {
+    // "AutoScan Options"/"LimitedScan" knows "Custom" (TRST and QOREN from
+    // the project).
+    bool customScanOption = true;
+    // TRST and QOREN of a scan, a diagnosis and the move to the ID state
+    // come from the caller; else both are driven low.
+    bool levelsFromCaller = true;
+    // An execute step before each older-protocol shift and at its end.
+    bool legacyExecuteStep = true;
+    // On a USB cable the first older-protocol ID is read one sample a bit.
+    bool singleSamplesOnUsb = true;
+    // The JTAG scan drives TRST high and goes from Capture-DR straight to
+    // Shift-DR; else it leaves TRST and passes through Pause-DR.
+    bool directShiftDr = true;
+    // Devices sharing an ID get the list of their names.
+    bool sharedNames = true;
+    // The DUAL search flushes and goes through Pause-IR to Shift-DR; else it
+    // takes the execute step and ends in the ID state.
+    bool dualPauseIr = true;
+    // Verification: a device's debug option turns a failure into a warning.
+    bool debugMode = true;
+    // Verification: flash-programmer devices are bypassed like placeholders
+    // (else only the flash programmers' pseudo devices, which have no ID).
+    bool flashProgrammerBypassed = true;
+    // Verification: the ID instruction of the bypass-type families by the
+    // family rule; else by the family names "Custom" and "IEEE 1532".
+    bool idInstructionByRule = true;
+    // Where the cable queue is flushed, a 1 ms wait instead.
+    bool waitForFlush = false;
+    // The diagnosis takes the pin setting from the diagnosis copy, not the
+    // configured project.
+    bool diagnosisPinsFromCopy = false;
+    ScanRecordRules records;
+};
+
+} // namespace dialogs
+
 // The board-level chain scanner: scans a board's chain into a project,
 // verifies a configured chain's IDs, counts its BYPASS registers, identifies
 // DUAL devices and diagnoses a broken chain. All of its bit traffic goes
@@ -35,7 +78,7 @@ inline constexpr int kMaxChainDevices = 100;
 // simulated board. One scanner serves one job of its caller.
 class CChainScanner : public BObject {
 public:
-    explicit CChainScanner(tarkon::ShellContext& context);
+    explicit CChainScanner(tarkon::ShellContext& context, const dialogs::ScannerFlavour& flavour = {});
     CChainScanner(const CChainScanner&) = delete;
     CChainScanner& operator=(const CChainScanner&) = delete;
     ~CChainScanner() override;
@@ -76,6 +119,8 @@ private:
     void ProjectLevelPins(const XcfProject* project);
     void ProjectLinePins(const XcfProject* project);
     void Flush();
+    // A flush, or the flavour's wait in its place.
+    void Settle();
     void ResetCounters();
     // Clocks with a sample before each; bits from the pattern function.
     void SampledClocks(int count, bool (*bit)(int));
@@ -106,6 +151,7 @@ private:
     void DiagnoseJtag(const XcfProject* project, XcfChain* configured, XcfChain* diagnosis, int* suspectIndex);
 
     tarkon::ShellContext& m_context;
+    dialogs::ScannerFlavour m_flavour;
     int m_samples = 0;          // samples taken since the last reset
     std::vector<uint8_t> m_read; // the samples of the last block collected
 };

@@ -32,7 +32,7 @@ std::string Name(const XcfChainDev* device)
     return device && device->GetName() ? device->GetName() : "";
 }
 
-bool IsBypassType(XcfChainDev* device)
+bool IsBypassType(XcfChainDev* device, bool flashProgrammers)
 {
     static const char* const kNames[] = {"JTAG-NOP", "JTAG-SVF", "JTAG-ISC", "JTAG-STAPL"};
     const std::string name = Name(device);
@@ -40,7 +40,10 @@ bool IsBypassType(XcfChainDev* device)
         if (name == n)
             return true;
     const char* family = device->GetFamily();
-    return IsFlashProgrammerDevice(device) || (family && std::string(family) == "NARV2C/T");
+    // A flash programmer's pseudo device has no ID of its own to verify,
+    // whatever the program's rule for the others.
+    const bool programmer = flashProgrammers ? IsFlashProgrammerDevice(device) : IsFlashProgrammerName(device->GetName());
+    return programmer || (family && std::string(family) == "NARV2C/T");
 }
 
 // The instruction of a bypass-type device, `length` bits in the order they
@@ -83,6 +86,15 @@ void CChainScanner::MoveToIDState(XcfProject* project, XcfChain* chain, bool qor
 {
     if (!m_pInterface || !project)
         return;
+    if (!m_flavour.levelsFromCaller) {
+        m_pInterface->qor_setpin(kPinTrst, 0);
+        m_pInterface->qor_setpin(kPinQoren, 0);
+        ProjectLevelPins(project);
+        ProjectLinePins(project);
+        Settle();
+        m_pInterface->move_to_id_state(m_bJtagChain == 1, 0);
+        return;
+    }
     const XcfProjectOption* options = project->GetOptions();
     auto firstPin = [options](const char* name) -> int {
         for (int i = 0; i < options->GetPinCount(); ++i)
@@ -137,7 +149,7 @@ int CChainScanner::ReportFailure(XcfChainDev* device, int d, uint32_t expected, 
                                  bool& stop)
 {
     *failIndex = d;
-    if (device->GetDeviceOption()->IsDebugMode()) {
+    if (m_flavour.debugMode && device->GetDeviceOption()->IsDebugMode()) {
         DisplayMessage(m_context, Format("\r\nWarning: Device#%d %s: Failed to verify the ID \r\n(Expected: 0x%.8X "
                                          "Read: 0x%.8X). Ignored Error in Debug Mode.\r\n",
                                          d + 1, Name(device), expected, read));
@@ -174,11 +186,13 @@ int CChainScanner::VerifyZevChain(XcfProject* project, XcfChain* chain, int* fai
     ResetCounters();
     ProjectLevelPins(project);
     ProjectLinePins(project);
-    Flush();
+    Settle();
     m_bJtagChain = 0;
     m_pInterface->move_to_id_state(false, n);
-    m_pInterface->execute(false);
-    m_pInterface->move_to_id_state(false, n);
+    if (m_flavour.legacyExecuteStep) {
+        m_pInterface->execute(false);
+        m_pInterface->move_to_id_state(false, n);
+    }
     SampledClocks(8 * n + 8, [](int i) { return i % 8 != 0; });
     Pump(1, 1, 0);
     Collect();
@@ -221,7 +235,7 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
     ResetCounters();
     ProjectLevelPins(project);
     ProjectLinePins(project);
-    Flush();
+    Settle();
 
     DeviceList* database = Database();
     int extra = 0;
@@ -249,7 +263,7 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
         int length = 0;
         bool bypass = false;
         bool recorded = true;   // the length comes from the device's record or the database
-        if (IsBypassType(device)) {
+        if (IsBypassType(device, m_flavour.flashProgrammerBypassed)) {
             length = device->GetByPass()->GetInstrLen();
             bypass = true;
         } else if (IsTevlo3KPart(device->GetName())) {
@@ -259,7 +273,9 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
             length = record->GetIRLength();
             const char* family = database->GetIDCodeInstwfamilyName(record->GetFamily());
             unsigned long parsed = 0;
-            if (IsBypassDevice(record, 2))
+            const std::string familyName = record->GetFamily() ? record->GetFamily() : "";
+            if (m_flavour.idInstructionByRule ? IsBypassDevice(record, 2) != 0
+                                              : familyName == "Custom" || familyName == "IEEE 1532")
                 value = record->GetIDInstruction();
             else if (family && *family && std::sscanf(family, "%lx", &parsed) == 1)
                 value = static_cast<uint32_t>(parsed);
@@ -307,7 +323,7 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
     int total = 32;
     for (int i = 0; i < n; ++i) {
         XcfChainDev* device = chain->GetDevice(n - 1 - i);
-        total += IsBypassType(device)                        ? 1
+        total += IsBypassType(device, m_flavour.flashProgrammerBypassed)                        ? 1
                  : IsTevlo3KPart(device->GetName())          ? 8
                  : IsZelmoPlusFamily(device->GetFamily())    ? 33
                                                              : 32;
@@ -331,7 +347,7 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
         const int d = n - 1 - i;
         XcfChainDev* device = chain->GetDevice(d);
         bool stop = false;
-        if (IsBypassType(device)) {
+        if (IsBypassType(device, m_flavour.flashProgrammerBypassed)) {
             if (Sample(r++) == 1)
                 DisplayMessage(m_context,
                                Format("\r\nWarning: Device#%d %s: Shift out '1' instead of '0' from Bypass "

@@ -119,15 +119,20 @@ int CChainScanner::IdentifyDualDevices(XcfChain* chain)
             m_pInterface->init(flag, current ? current->GetByPass()->GetInstrLen() : 0);
     }
     ResetCounters();
-    Pump(1, 1, 1);
-    ResetCounters();
-    m_pInterface->qor_setpin(kPinTms, 0);
-    m_pInterface->sclock();
-    m_pInterface->jsclock();
-    m_pInterface->jsclock();
-    m_pInterface->jsclock();
-    m_pInterface->sclock();
-    m_pInterface->sclock();
+    if (m_flavour.dualPauseIr) {
+        Pump(1, 1, 1);
+        ResetCounters();
+        m_pInterface->qor_setpin(kPinTms, 0);
+        m_pInterface->sclock();
+        m_pInterface->jsclock();
+        m_pInterface->jsclock();
+        m_pInterface->jsclock();
+        m_pInterface->sclock();
+        m_pInterface->sclock();
+    } else {
+        // Update-IR, Select-DR, Capture-DR, Shift-DR.
+        m_pInterface->execute(true);
+    }
     m_pInterface->SetProtocolState(2);
     m_pInterface->qor_setpin(kPinTdi, 1);
     ResetCounters();
@@ -145,8 +150,11 @@ int CChainScanner::IdentifyDualDevices(XcfChain* chain)
             v = ReadBits(read, 8);
         else
             ++read;
-        if (v == 0xFF)
+        if (v == 0xFF) {
+            if (!m_flavour.dualPauseIr)
+                m_pInterface->move_to_id_state(true, 0);
             return kScanOk;
+        }
         if (v == 0) {
             if (index >= n) {
                 m_nDeviceCount = 0;

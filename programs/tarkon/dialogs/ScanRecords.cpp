@@ -26,14 +26,15 @@ bool IsCustomFamily(const DeviceInfo& record)
     return record.GetFamily() && std::string(record.GetFamily()) == "Custom";
 }
 
-void SetFirstProgrammingOperation(DeviceList& database, XcfChainDev& device, const DeviceInfo& record)
+void SetFirstProgrammingOperation(DeviceList& database, XcfChainDev& device, const DeviceInfo& record,
+                                  const ScanRecordRules& rules)
 {
     const FamilyList* family = database.GetFamily(record.GetFamily());
     if (!family)
         return;
     for (int i = 0; i < family->GetOperationCount(); ++i) {
         const char* operation = family->GetOperation(i);
-        if (IsProgramInst(operation) || IsBypassInst(operation)) {
+        if (IsProgramInst(operation) || (rules.bypassOperations && IsBypassInst(operation))) {
             device.SetOperation(operation);
             return;
         }
@@ -42,14 +43,15 @@ void SetFirstProgrammingOperation(DeviceList& database, XcfChainDev& device, con
 
 // The JTAG operation rule: Custom and bypass devices are bypassed, the
 // others take the family's first programming operation.
-void SetJtagOperation(DeviceList& database, XcfChainDev& device, const DeviceInfo& record)
+void SetJtagOperation(DeviceList& database, XcfChainDev& device, const DeviceInfo& record,
+                      const ScanRecordRules& rules)
 {
     if (IsCustomFamily(record)) {
         device.SetOperation("Bypass");
         return;
     }
     if (!IsBypassDevice(&record, 1)) {
-        SetFirstProgrammingOperation(database, device, record);
+        SetFirstProgrammingOperation(database, device, record, rules);
         return;
     }
     device.SetOperation("Bypass");
@@ -71,12 +73,13 @@ void SetJtagOperation(DeviceList& database, XcfChainDev& device, const DeviceInf
     }
 }
 
-void SetDefaultOptions(DeviceList& database, XcfChainDev& device, const DeviceInfo& record)
+void SetDefaultOptions(DeviceList& database, XcfChainDev& device, const DeviceInfo& record,
+                       const ScanRecordRules& rules)
 {
     XcfDevOption* options = device.GetDeviceOption();
     options->SetIOState(0, "HighZ");
     const FamilyList* family = database.GetFamily(record.GetFamily());
-    if (record.GetBSCANLength() != 0 && family && !family->GetListBScanControl().empty()) {
+    if (rules.ioVector && record.GetBSCANLength() != 0 && family && !family->GetListBScanControl().empty()) {
         const char digit = family->GetListBScanControl().front().DefaultValue == 1 ? 'F' : '0';
         options->SetIOVector(("0x" + std::string((record.GetBSCANLength() + 3) / 4, digit)).c_str());
     }
@@ -89,12 +92,12 @@ void SetDefaultOptions(DeviceList& database, XcfChainDev& device, const DeviceIn
     options->SetOverrideUES(1);
 }
 
-void SetAccessMode(XcfChainDev& device, const DeviceInfo& record)
+void SetAccessMode(XcfChainDev& device, const DeviceInfo& record, const ScanRecordRules& rules)
 {
     const std::string access = record.GetAccess() ? record.GetAccess() : "";
     const char* mode = access == "JTAG/CPU"        ? "EE"
                        : access == "JTAG/SERIAL"   ? "JTAG"
-                       : access == "JTAG/BYTEWIDE" ? "Adaptive"
+                       : access == "JTAG/BYTEWIDE" ? rules.byteWideAccess
                                                    : nullptr;
     if (mode)
         device.GetDeviceOption()->SetAccessMode(mode);
@@ -153,7 +156,8 @@ std::string BypassInstructionText(DeviceList& database, const DeviceInfo& record
     return Has(family) ? family : std::string(static_cast<size_t>(n), '1');
 }
 
-void FillScannedDevice(DeviceList& database, XcfChainDev& device, const DeviceInfo& record, ScannedKind kind)
+void FillScannedDevice(DeviceList& database, XcfChainDev& device, const DeviceInfo& record, ScannedKind kind,
+                       const ScanRecordRules& rules)
 {
     const bool placeholder = kind == ScannedKind::kBypassPlaceholder || kind == ScannedKind::kUnlisted;
     if (kind != ScannedKind::kUnlisted)
@@ -166,11 +170,11 @@ void FillScannedDevice(DeviceList& database, XcfChainDev& device, const DeviceIn
     case ScannedKind::kZev:
         device.SetOperation(IsBypassDevice(&record, 2) ? "Bypass" : nullptr);
         if (!IsBypassDevice(&record, 2))
-            SetFirstProgrammingOperation(database, device, record);
+            SetFirstProgrammingOperation(database, device, record, rules);
         break;
     case ScannedKind::kJtag:
     case ScannedKind::kDual:
-        SetJtagOperation(database, device, record);
+        SetJtagOperation(database, device, record, rules);
         break;
     default:
         device.SetOperation("Bypass");
@@ -181,10 +185,14 @@ void FillScannedDevice(DeviceList& database, XcfChainDev& device, const DeviceIn
     device.SetFamily(record.GetFamily());
     SetFirstPackage(device, record, kind == ScannedKind::kJtag || kind == ScannedKind::kUnlisted);
     device.SetVendor(record.GetVendor());
-    SetDefaultOptions(database, device, record);
-    if (kind == ScannedKind::kJtag || kind == ScannedKind::kDual)
-        SetAccessMode(device, record);
-    const bool zelmoPlus = kind == ScannedKind::kJtag && IsZelmoPlusFamily(record.GetFamily());
+    SetDefaultOptions(database, device, record, rules);
+    const bool legacy = kind == ScannedKind::kZev;
+    if (kind == ScannedKind::kJtag || kind == ScannedKind::kDual || (legacy && !rules.legacyBypassRegister))
+        SetAccessMode(device, record, rules);
+    if (legacy && !rules.legacyBypassRegister)
+        return;
+    const bool zelmoPlus =
+        rules.wideBypassFamily && kind == ScannedKind::kJtag && IsZelmoPlusFamily(record.GetFamily());
     const int irLength = placeholder ? 0 : record.GetIRLength();
     SetBypass(device, zelmoPlus, irLength, placeholder ? "" : BypassInstructionText(database, record));
 }

@@ -149,7 +149,7 @@ void ChainEngine::OnBoardDiagnostics()
 std::unique_ptr<XcfProject> ChainEngine::DiagnoseChain(XcfProject* project, int chainIndex)
 {
     XcfChain* chain = project->GetChain(chainIndex);
-    CChainScanner scanner(m_context);
+    CChainScanner scanner(m_context, m_scannerFlavour ? *m_scannerFlavour : dialogs::ScannerFlavour{});
     DriveChainPins(project, chain);
     scanner.InitCable();
     // A JTAG chain beside a ZEV one is scanned as the second chain.

@@ -40,6 +40,9 @@ struct ShellContext;
 namespace chainview {
 class CMyListView;
 }
+namespace dialogs {
+struct ScannerFlavour;
+}
 
 namespace engine {
 
@@ -356,6 +359,13 @@ struct IscLoop {
     int repetitions = 1;
     int repetitionDelayMs = 0;
     std::function<bool()> escapePressed; // null: only the wait window aborts
+    // Kestrad's run: its panel has set up the cable (the flag then chooses
+    // only the TAP states), the panel's continue-on-error holds rather than
+    // the chain's, and every progress text offers the abort.
+    bool setUpCable = true;
+    std::optional<bool> continueOnError;
+    bool abortHintAlways = false;
+    std::function<void()> aborted; // told of a user's abort
 };
 
 // The TAP states around an IEEE 1532 run: from the project's TAP options
@@ -521,6 +531,8 @@ public:
     // Kestrad's texts of the configuration and data-file checks; none
     // gives Tarkon's. Not owned.
     const engine::CheckTexts* m_checkTexts = nullptr;
+    // Kestrad's chain scanner rules; none gives Tarkon's. Not owned.
+    const dialogs::ScannerFlavour* m_scannerFlavour = nullptr;
     // Whether the check warns of a project older than this version and
     // updates its version (Kestrad's own projects keep theirs).
     bool m_oldVersionWarning = true;

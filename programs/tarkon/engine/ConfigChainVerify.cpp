@@ -147,7 +147,8 @@ int ConfigurationCheck::VerifyChain(int chainIndex)
     if (!chain)
         return 1;
     const bool twoChains = m_project->GetChainCount() == 2;
-    auto scanner = std::make_unique<CChainScanner>(m_context);
+    auto scanner = std::make_unique<CChainScanner>(
+        m_context, m_engine.m_scannerFlavour ? *m_engine.m_scannerFlavour : dialogs::ScannerFlavour{});
     DriveChainPins(chain, twoChains);
     Subject unmarked;
     unmarked.row = kNoRow;

@@ -68,14 +68,14 @@ int ChainEngine::RunIscChain(IscChain* chain, int initCable, const engine::IscLo
     SvpPort port;
     m_view.m_strStartDir = m_context.g_strStartDir;
     m_view.m_strWorkDir = m_context.g_strWorkingDir;
-    if (initCable) {
+    if (initCable && loop.setUpCable) {
         const int rc = dialogs::InitCable(m_context, m_view, m_cableRun);
         if (rc < 1 && !m_run.continueOnError)
             return rc;
     }
     if (chain == nullptr)
         return 1;
-    m_run.continueOnError = chain->IsIgnoreError();
+    m_run.continueOnError = loop.continueOnError.value_or(chain->IsIgnoreError());
     m_view.m_bContinueOnError = m_run.continueOnError ? 1 : 0;
     runner.SetSvpPort(&port);
     runner.Initialize(m_context.g_strStartDir.c_str());
@@ -87,11 +87,13 @@ int ChainEngine::RunIscChain(IscChain* chain, int initCable, const engine::IscLo
     for (int i = 1; i <= loop.repetitions; ++i) {
         const std::string status = "Processing number " + std::to_string(i) + " of " +
                                    std::to_string(loop.repetitions) + " times" +
-                                   (loop.repetitions == 1 ? "...Please wait" : "...Please wait (Abort to Stop)");
+                                   (loop.repetitions == 1 && !loop.abortHintAlways ? "...Please wait" : "...Please wait (Abort to Stop)");
         if ((loop.escapePressed && loop.escapePressed()) || m_context.g_bUserAbort.load()) {
             StopProgress();
             m_context.g_bUserAbort = false;
             DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+            if (loop.aborted)
+                loop.aborted();
             // An aborted run did not do what it was asked.
             return engine::kRunWithErrors;
         }

@@ -399,11 +399,11 @@ int CheckChangedDataFile(tarkon::ShellContext& context, const ChangedFile& chang
         return 0;
     const std::string note = "\r\nNOTE: File " + change.dataFile +
                              "\r\n      has been modified. Using the modified file.\r\n\r\n";
-    if (!unchanged && !DisplayYesNoBox(context, note)) {
+    if (!unchanged && change.askFirst && !DisplayYesNoBox(context, note)) {
         WriteLogMessage(context, note + "   Answer: No\r\n\r\n");
         return -1;
     }
-    if (!unchanged)
+    if (!unchanged && change.askFirst)
         WriteLogMessage(context, note + "   Answer: Yes\r\n\r\n");
     const auto fail = [&](const std::string& text) {
         DisplayMessage(context, text);

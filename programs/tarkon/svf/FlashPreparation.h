@@ -108,6 +108,9 @@ struct ChangedFile {
     std::string imagePath;
     bool failureLine = true;
     std::function<void()> stored;
+    // Whether a changed file is asked about before it is used; Kestrad
+    // uses it without asking.
+    bool askFirst = true;
 };
 int CheckChangedDataFile(tarkon::ShellContext& context, const ChangedFile& change);
 

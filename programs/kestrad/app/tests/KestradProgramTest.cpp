@@ -89,6 +89,40 @@ TEST(KestradProgram, TheExampleProgramsTheDeviceInTheUnitsSocket)
     EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), jedtest::RowsOfFuses(jedec.fuses));
 }
 
+// The IEEE 1532 example: the programming unit runs its PROGRAM action on
+// the simulated CPLD; the rows are those its ISC data file holds.
+TEST(KestradProgram, TheIeee1532ExampleProgramsTheCpld)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string dump = folder.File("state.json");
+    const Ran run = RunKestrad(folder, {"-infile", "examples/kestrad1532.xcf", "-cabletype", "SIM", "-o"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/cpld1532.json", "TARKON_SIM_DUMP=" + dump});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("\r\nIEEE 1532 Download Operation: Start\r\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos) << run.output;
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+    const std::vector<std::string> rows = {"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0",
+                                           "DEADBEEF", "00000000", "FFFFFFFF", "A5A5A5A5"};
+    EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), rows);
+}
+
+// The flash example: the FPGA's SPI flash programmed from examples/flash.mcs.
+TEST(KestradProgram, TheFlashExampleProgramsTheSpiFlash)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string dump = folder.File("state.json");
+    const Ran run = RunKestrad(folder, {"-infile", "examples/kestrad_flash.xcf", "-cabletype", "SIM", "-o"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json", "TARKON_SIM_DUMP=" + dump});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("\r\nDevice1 sl10: simspi8: SPI Flash Erase,Program,Verify\r\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos) << run.output;
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+    const std::string memory = state["flashes"][0]["memory"].get<std::string>();
+    // Programmed bytes, not the erased 0xFF of every sector.
+    EXPECT_NE(memory.substr(0, 16), std::string(16, 'F')) << memory.substr(0, 64);
+}
+
 TEST(KestradProgram, BoardFaultsFailTheRun)
 {
     shelltest::TempFolder folder("kestrad");

@@ -31,19 +31,6 @@
 
 namespace {
 
-// The default board with U3, the fuse-array part, alone.
-std::string Sf256Board(const char* usercode = "0xFFFFFFFF")
-{
-    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json board = nlohmann::json::parse(text.str());
-    nlohmann::json u3 = board["devices"][2];
-    u3["usercode"] = usercode;
-    board["devices"] = nlohmann::json::array({u3});
-    return board.dump();
-}
-
 // The rows the board holds once the JEDEC file's fuses went in: the last
 // fuse is shifted first, so the rows read the fuse list backwards.
 std::vector<std::string> RowsOfTheJedecFile()
@@ -76,7 +63,7 @@ protected:
         std::filesystem::create_directories(runDir);
         ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
         std::string error;
-        board = sim::SimBoard::Parse(Sf256Board(), "SF-256 board", error);
+        board = sim::SimBoard::Parse(kestradtest::Sf256Board(), "SF-256 board", error);
         ASSERT_TRUE(board) << error;
         sim::SetCurrentBoard(board);
         dialogs::WritePortCableSetting(p.shell.context, dialogs::kKeyCable, "SIM");
@@ -159,7 +146,7 @@ class KestradUsercodeForms : public KestradRun, public ::testing::WithParamInter
 TEST_P(KestradUsercodeForms, FollowTheDisplaySetting)
 {
     std::string error;
-    board = sim::SimBoard::Parse(Sf256Board("0x4B3D7E01"), "SF-256 board", error);
+    board = sim::SimBoard::Parse(kestradtest::Sf256Board("0x4B3D7E01"), "SF-256 board", error);
     ASSERT_TRUE(board) << error;
     sim::SetCurrentBoard(board);
     for (const char* key : {"HexaDecimal", "ASCII", "Decimal"})
@@ -309,18 +296,82 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
     }
 }
 
-TEST_F(KestradRun, AnIeee1532DeviceFailsWhileItsRouteIsMissing)
+// The IEEE 1532 CPLD set up on the panel as a user does: its BSDL file, its
+// ISC data file and the PROGRAM action.
+class KestradIscRun : public KestradRun {
+protected:
+    void SetUp() override
+    {
+        KestradRun::SetUp();
+        std::string error;
+        board = sim::SimBoard::Load(kBoards + "cpld1532.json", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        p.Choose("JTAG-ISC");
+        kestrad::PanelView& v = p.panel->View();
+        v[kestrad::kBsdlFile].text = kBoards + "cpld1532.bsd";
+        p.panel->OnUpdateBsdlFile();
+        v[kestrad::kIscInputFile].text = kBoards + "cpld1532_program.isc";
+        ASSERT_EQ(p.panel->OnUpdateIscDataFile(), 0) << p.Pane();
+        v.selectedAction = "PROGRAM";
+        // Saving stores the action tree's choice into the project's device.
+        p.ui.files.push_back(p.shell.folder.File("cpld.xcf"));
+        p.panel->SaveChainFileAs();
+        ASSERT_STREQ(Device()->GetOperation(), "PROGRAM");
+    }
+    const std::string kBoards = std::string(TARKON_SOURCE_DIR) + "/sim/boards/";
+    const std::vector<std::string> kProgrammed = {"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0",
+                                                  "DEADBEEF", "00000000", "FFFFFFFF", "A5A5A5A5"};
+};
+
+TEST_F(KestradIscRun, TheProgramActionProgramsTheCpldAndPasses)
 {
-    std::string error;
-    board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.json", error);
-    ASSERT_TRUE(board) << error;
-    sim::SetCurrentBoard(board);
-    p.Choose("JTAG-ISC");
-    p.panel->View()[kestrad::kBsdlFile].text = std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.bsd";
-    p.panel->OnUpdateBsdlFile();
-    EXPECT_EQ(p.panel->Download(), 0);
-    EXPECT_NE(p.Pane().find("This device's programming route is not available."), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(FuseRows(), kProgrammed);
+    EXPECT_EQ(p.Count("\r\nIEEE 1532 Download Operation: Start\r\n"), 1u) << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\tOperation Done. No error.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.hardware.status, "PASSED");
+}
+
+TEST_F(KestradIscRun, RepetitionsRunTheChainAgainWithTheAbortHint)
+{
+    p.panel->m_run.repetitions = 3;
+    p.panel->m_run.delayBetween = 5;
+    EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(FuseRows(), kProgrammed);
+    // One run of the programming unit, three repetitions inside it.
+    EXPECT_EQ(p.Count("\r\nIEEE 1532 Download Operation: Start\r\n"), 1u) << p.Pane();
+    const std::vector<std::string> shown = p.shell.ui.Texts("wait");
+    for (int i = 1; i <= 3; ++i) {
+        const std::string text = "Processing number " + std::to_string(i) + " of 3 times...Please wait (Abort to Stop)";
+        EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << text;
+    }
+}
+
+TEST_F(KestradIscRun, AFailedRepetitionFailsTheRunAndReleasesTheContext)
+{
+    p.panel->m_run.repetitions = 3;
+    board->Chain().Device(0).SetReadbackFault(true);
+    EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
     EXPECT_EQ(p.hardware.status, "FAILED");
+    EXPECT_NE(p.Pane().find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << p.Pane();
+}
+
+TEST_F(KestradIscRun, AnAbortIsNoPassAndLeavesTheCpldUnprogrammed)
+{
+    p.panel->RequestAbort();
+    EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
+    EXPECT_NE(p.hardware.status, "PASSED");
+}
+
+TEST_F(KestradIscRun, TheFlagChoosesTheTapStatesOnly)
+{
+    // A null chain is no error; nothing runs.
+    EXPECT_EQ(p.panel->IEEE1532Download(nullptr, 0), 1);
+    EXPECT_EQ(p.panel->IEEE1532Download(nullptr, 1), 1);
+    EXPECT_EQ(p.Pane().find("IEEE 1532 Download Operation: Start"), std::string::npos) << p.Pane();
 }
 
 TEST_F(KestradRun, AnIeee1532DeviceWithoutBsdlFileFailsTheCheckInKestradsWords)

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +18,20 @@
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace kestradtest {
+
+// The default board with U3, the fuse-array part, alone.
+inline std::string Sf256Board(const char* usercode = "0xFFFFFFFF")
+{
+    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json board = nlohmann::json::parse(text.str());
+    nlohmann::json u3 = board["devices"][2];
+    u3["usercode"] = usercode;
+    board["devices"] = nlohmann::json::array({u3});
+    return board.dump();
+}
+
 
 struct Panel {
     Panel()

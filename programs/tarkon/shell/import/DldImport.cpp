@@ -198,7 +198,7 @@ const char* ChooseOperation(const DeviceList& db, const DeviceInfo& info, int co
 }
 
 // The generic entry's instruction-register length and instruction.
-bool ParseGenericBypass(const std::string& text, int& length, std::string& instruction)
+bool ParseGenericBypass(const std::string& text, int& length, std::string& instruction, bool firstParens)
 {
     std::vector<std::string> tokens;
     std::size_t i = 0;
@@ -219,23 +219,30 @@ bool ParseGenericBypass(const std::string& text, int& length, std::string& instr
     if (tokens[0].empty() || tokens[0].size() > 5 || !std::all_of(tokens[0].begin(), tokens[0].end(), ::isdigit))
         return false;
     length = std::stoi(tokens[0]);
-    instruction = tokens.size() > 2 && !tokens[2].empty() ? tokens[2] : std::string(static_cast<std::size_t>(length), '1');
+    const std::size_t at = firstParens ? 1 : 2;
+    instruction = tokens.size() > at && !tokens[at].empty() ? tokens[at] : std::string(static_cast<std::size_t>(length), '1');
     return true;
 }
 
-void SetPackage(XcfChainDev& device, const DeviceInfo& info, const std::string* jdf)
+void SetPackage(XcfChainDev& device, const DeviceInfo& info, const std::string* jdf, bool setting)
 {
     const PackageList* packages = info.GetDevicePackage();
+    auto programmerSetting = [&device, setting](const char* text) {
+        if (setting)
+            device.SetKestradSetting(text && *text ? text : "00000000");
+    };
     if (jdf) {
         const char* type = packages->GetPackageTypeWithJDFFile(jdf->c_str());
         const char* pon = packages->GetPackagePONWithJDFFile(jdf->c_str());
         device.SetPackage(type ? type : "");
         device.SetPON(pon ? pon : "");
+        programmerSetting(packages->GetKestradSettingWithJDFFile(jdf->c_str()));
         return;
     }
     if (const Package* first = packages->GetPackage(0)) {
         device.SetPackage(first->GetType());
         device.SetPON(first->GetPON());
+        programmerSetting(first->GetKestradSetting());
         return;
     }
     device.SetPackage("All");
@@ -243,7 +250,7 @@ void SetPackage(XcfChainDev& device, const DeviceInfo& info, const std::string* 
 }
 
 // Pass 2 for one device record.
-int BuildDevice(const DeviceList& db, XcfChain& chain, XcfChainDev& device, const Record& r)
+int BuildDevice(const DeviceList& db, XcfChain& chain, XcfChainDev& device, const Record& r, const DldFlavour& flavour)
 {
     const std::string name = MappedName(r.device);
     device.SetComm(IsDualDevice(name.c_str()) ? "DUAL" : chain.GetComm());
@@ -265,22 +272,24 @@ int BuildDevice(const DeviceList& db, XcfChain& chain, XcfChainDev& device, cons
     if (generic) {
         int length = 0;
         std::string instruction;
-        if (!ParseGenericBypass(r.rest, length, instruction))
+        if (!ParseGenericBypass(r.rest, length, instruction, flavour.instructionInFirstParens))
             return kImportNoDataFile;
         device.SetDeviceID(0);
         XcfDevBypass* bypass = device.GetByPass();
         bypass->SetInstrLen(length);
         bypass->SetInstr(instruction.data());
-        const bool wide = IsZelmoPlusFamily(info->GetFamily()) != 0;
+        const bool wide = flavour.wideBypassFamily && IsZelmoPlusFamily(info->GetFamily()) != 0;
         std::string value = wide ? "00" : "0";
         bypass->SetBypassLen(wide ? 2 : 1);
         bypass->SetBypassVal(value.data());
-        device.SetOperation("Bypass");
+        if (flavour.presetBypass)
+            device.SetOperation("Bypass");
     } else {
         const bool zev = std::string(chain.GetComm() ? chain.GetComm() : "") == "ZEV";
         device.SetDeviceID(zev ? info->GetqorDeviceID() : info->GetjtagDeviceID());
         const std::string upper = Upper(r.code);
-        tarkon::ApplyLegacyBypass(db, device, *info, upper != "NOP" && upper != "JNOP");
+        tarkon::ApplyLegacyBypass(db, device, *info, upper != "NOP" && upper != "JNOP", flavour.customBypassPattern,
+                                  flavour.wideBypassFamily);
         device.SetFile(r.file.c_str());
         device.SetReadBackFile("");
         device.SetMaskFile("");
@@ -289,12 +298,12 @@ int BuildDevice(const DeviceList& db, XcfChain& chain, XcfChainDev& device, cons
     const std::string access = info->GetAccess() ? info->GetAccess() : "";
     if (access == "JTAG/CPU")
         device.GetDeviceOption()->SetAccessMode("EE");
-    else if (access == "JTAG/SERIAL")
+    else if (access == "JTAG/SERIAL" || (flavour.byteWideJtag && access == "JTAG/BYTEWIDE"))
         device.GetDeviceOption()->SetAccessMode("JTAG");
     if (const char* op = ChooseOperation(db, *info, code))
         device.SetOperation(op);
     device.SetFamily(info->GetFamily());
-    SetPackage(device, *info, byJdf ? &jdf : nullptr);
+    SetPackage(device, *info, byJdf ? &jdf : nullptr, flavour.programmerSetting);
     device.SetVendor(IsGenericField(r.device) ? "" : info->GetVendor());
     tarkon::ApplyLegacyOptionDefaults(&db, device, true);
     return kImportOk;
@@ -302,7 +311,8 @@ int BuildDevice(const DeviceList& db, XcfChain& chain, XcfChainDev& device, cons
 
 } // namespace
 
-int ImportDldFile(tarkon::ShellContext& context, const std::string& path, XcfProject* project)
+int ImportDldFile(tarkon::ShellContext& context, const std::string& path, XcfProject* project,
+                  const DldFlavour& flavour)
 {
     std::vector<Record> records;
     if (!project || !ReadRecords(path, records))
@@ -335,7 +345,7 @@ int ImportDldFile(tarkon::ShellContext& context, const std::string& path, XcfPro
             XcfChainDev* device = chain->NewDevice();
             device->SetPos(static_cast<uint16_t>(++counter));
             device->SetRef("");
-            if (int rc = BuildDevice(*db, *chain, *device, r); rc < 0)
+            if (int rc = BuildDevice(*db, *chain, *device, r, flavour); rc < 0)
                 return rc;
             break;
         }

@@ -44,12 +44,13 @@ std::string DataFileTimeText(const std::string& file)
     return std::string(bkit::Trim(std::string_view(text, n)));
 }
 
-void ApplyLegacyBypass(const DeviceList& db, XcfChainDev& device, const DeviceInfo& info, bool familyInstruction)
+void ApplyLegacyBypass(const DeviceList& db, XcfChainDev& device, const DeviceInfo& info, bool familyInstruction,
+                       bool customPattern, bool wideFamily)
 {
     const int length = info.GetIRLength();
     std::string instruction(length > 0 ? static_cast<std::size_t>(length) : 0, '1');
     const char* family = info.GetFamily();
-    if (!Is(family, "Custom")) {
+    if (!customPattern || !Is(family, "Custom")) {
         const char* fromFamily = db.GetBypassInstwfamilyName(family);
         if (familyInstruction && fromFamily && *fromFamily)
             instruction = fromFamily;
@@ -59,7 +60,7 @@ void ApplyLegacyBypass(const DeviceList& db, XcfChainDev& device, const DeviceIn
     XcfDevBypass* bypass = device.GetByPass();
     bypass->SetInstrLen(length);
     bypass->SetInstr(instruction.data());
-    const bool wide = IsZelmoPlusFamily(family) != 0;
+    const bool wide = wideFamily && IsZelmoPlusFamily(family) != 0;
     std::string value = wide ? "00" : "0";
     bypass->SetBypassLen(wide ? 2 : 1);
     bypass->SetBypassVal(value.data());
