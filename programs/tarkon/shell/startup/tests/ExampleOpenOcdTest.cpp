@@ -138,6 +138,10 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
         {"tavrin_ebr.xcf", {nullptr, 0, true}},
         // Its board holds a flash, not fuse rows: FlashExampleTest plays it.
         {"flash.xcf", {nullptr, 0, true}},
+        {"kestrad_flash.xcf", {nullptr, 0, true}},
+        // Its IEEE 1532 part takes an ISC file, not JEDEC rows: Kestrad's
+        // 1532 tests program its board.
+        {"kestrad1532.xcf", {nullptr, 0, true}},
     };
     const std::vector<std::string> u3 = RowsOfJedec(kSource + "/examples/u3.jed");
     for (const auto& entry : std::filesystem::directory_iterator(kSource + "/examples")) {
