@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "widgets/QtText.h"
 
@@ -71,9 +72,7 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
     m_inner = new QSplitter(Qt::Horizontal, m_outer);
     m_inner->setObjectName(QStringLiteral("InnerSplitter"));
 
-    m_tree = new QTreeWidget(m_inner);
-    m_tree->setObjectName(QStringLiteral("DeviceTree"));
-    m_tree->setHeaderHidden(true);
+    m_tree = new CColumnTreeView(m_inner);
     auto* closeTree = new QToolButton(m_inner);
     closeTree->setObjectName(QStringLiteral("CloseTree"));
     closeTree->setText(QStringLiteral("x"));
@@ -100,6 +99,8 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
 }
 
 CChildFrame::~CChildFrame() = default;
+
+QTreeWidget* CChildFrame::GetTreeCtrl() const { return &m_tree->GetTreeCtrl(); }
 
 void CChildFrame::ShowTreePane(bool show)
 {

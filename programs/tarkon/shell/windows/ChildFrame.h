@@ -14,6 +14,7 @@ namespace tarkon {
 
 class StatusPaneText;
 class CChildFrame;
+class CColumnTreeView;
 
 // Makes the chain list of a chain window (the right upper pane); the chain
 // window library hands one in. Null: an empty grid with the column titles.
@@ -28,7 +29,8 @@ public:
                 const ChainViewFactory& factory, QWidget* parent = nullptr);
     ~CChildFrame() override;
 
-    QTreeWidget* GetTreeCtrl() const { return m_tree; }
+    QTreeWidget* GetTreeCtrl() const;
+    CColumnTreeView* GetTreeView() const { return m_tree; }
     QPlainTextEdit* GetStatusEdit() const { return m_status; }
     const std::shared_ptr<StatusPaneText>& StatusPane() const { return m_pane; }
     QSplitter* OuterSplitter() const { return m_outer; }
@@ -41,7 +43,7 @@ private:
     std::string m_chainFile;
     QSplitter* m_outer;
     QSplitter* m_inner;
-    QTreeWidget* m_tree;
+    CColumnTreeView* m_tree;
     QPlainTextEdit* m_status;
     std::shared_ptr<StatusPaneText> m_pane;
 };

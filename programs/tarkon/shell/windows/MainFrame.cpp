@@ -41,6 +41,7 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     setWindowTitle(widgets::ToQt(MainFrameTitle()));
     setCentralWidget(m_client);
     m_ui = std::make_unique<QtShellUi>(this, [this] { CloseAllChainWindows(); });
+    m_ui->SetContext(&m_context);
 
     std::vector<widgets::MenuCommand> table;
     for (const ShellCommand& c : ShellCommands())
@@ -65,7 +66,13 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     resize(1000, 700);
 }
 
-CMainFrame::~CMainFrame() { m_context.ui = m_context.ui == m_ui.get() ? nullptr : m_context.ui; }
+CMainFrame::~CMainFrame()
+{
+    // The chain windows go after the members: their last activation must
+    // not reach the shell's requests, which are gone by then.
+    disconnect(m_client, nullptr, this, nullptr);
+    m_context.ui = m_context.ui == m_ui.get() ? nullptr : m_context.ui;
+}
 
 void CMainFrame::BuildMenus(int resource)
 {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 #include "widgets/QtText.h"
@@ -19,15 +20,11 @@ QString Title() { return widgets::ToQt(kProgramTitle); }
 } // namespace
 
 QtShellUi::QtShellUi(QWidget* parent, std::function<void()> closeAll)
-    : m_parent(parent), m_closeAll(std::move(closeAll))
+    : m_parent(parent), m_closeAll(std::move(closeAll)), m_wait(parent), m_flash(parent), m_load(parent)
 {
 }
 
-QtShellUi::~QtShellUi()
-{
-    delete m_cableBox.data();
-    delete m_wait.data();
-}
+QtShellUi::~QtShellUi() { delete m_cableBox.data(); }
 
 void QtShellUi::OnGui(const std::function<void()>& f)
 {
@@ -122,21 +119,38 @@ void QtShellUi::CloseAllChainWindows()
 
 void QtShellUi::StartWaitWindow(const std::string& text, std::atomic<bool>& abort)
 {
-    std::atomic<bool>* flag = &abort;
     OnGui([&] {
-        delete m_wait.data();
-        m_wait = new CWaitDialog(widgets::ToQt(text), *flag, m_parent);
-        m_wait->show();
+        if (m_running)
+            m_running->Stop();
+        if (m_context && &abort == &m_context->g_bStopRequested) {
+            m_flash.SetWork(abort, m_context->g_nProgressAddress, m_context->g_nProgressRange);
+            m_running = &m_flash;
+        } else {
+            m_wait.SetWork(text, abort);
+            m_running = &m_wait;
+        }
+        m_running->Start();
     });
 }
 
 void QtShellUi::StopWaitWindow()
 {
     OnGui([&] {
-        if (m_wait)
-            m_wait->deleteLater();
-        m_wait = nullptr;
+        if (m_running)
+            m_running->Stop();
+        m_running = nullptr;
     });
+}
+
+void QtShellUi::StartLoadWindow(std::atomic<bool>& abort)
+{
+    (void)abort; // the strip has no Abort
+    OnGui([&] { m_load.Start(); });
+}
+
+void QtShellUi::StopLoadWindow()
+{
+    OnGui([&] { m_load.Stop(); });
 }
 
 void QtShellUi::StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel)

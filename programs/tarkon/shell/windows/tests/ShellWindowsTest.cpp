@@ -45,49 +45,18 @@
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 
 namespace {
 
+using shellqt::BoxAnswer;
+using shellqt::WaitFor;
+
 const std::string kBin = TARKON_BIN_DIR;
 const std::string kExamples = std::string(TARKON_SOURCE_DIR) + "/examples";
-
-// Waits on the GUI thread, events running, until done() or 10 s pass.
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// The next message box to show, answered with the button as a user would;
-// what it said is kept.
-struct BoxAnswer {
-    explicit BoxAnswer(QMessageBox::StandardButton button) : m_button(button)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts.push_back(widgets::FromQt(box->windowTitle()) + "|" + widgets::FromQt(box->text()));
-            QTest::mouseClick(box->button(m_button), Qt::LeftButton);
-        });
-        m_timer.start();
-    }
-    std::vector<std::string> texts;
-
-private:
-    QMessageBox::StandardButton m_button;
-    QTimer m_timer;
-};
 
 // A main frame over a test shell of its own.
 struct Frame : shelltest::TestShell {
@@ -400,7 +369,7 @@ TEST(WaitDialog, AbortAsksAndYesStopsTheProcess)
     };
     for (const Case c : {Case{QMessageBox::Yes, true}, Case{QMessageBox::No, false}}) {
         std::atomic<bool> abort{false};
-        tarkon::CWaitDialog dialog(QStringLiteral("Loading..."), abort);
+        tarkon::cWaitDlg dialog(QStringLiteral("Loading..."), abort);
         dialog.show();
         BoxAnswer answer(c.answer);
         QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);
