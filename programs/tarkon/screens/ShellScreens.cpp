@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/ListBoxEx.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
@@ -87,6 +88,9 @@ void ShellWindowScreens(const SaveScreen& save)
         std::atomic<bool> abort{false};
         tarkon::cWaitDlg wait(QStringLiteral("Processing number 1 of 3 times...Please wait (Abort to Stop)"), abort, true, &frame);
         save(QStringLiteral("TarkonWaitDialog"), wait);
+
+        tarkon::CFileLocationsDlg locations(context, host, {}, &frame);
+        save(QStringLiteral("TarkonFileLocations"), locations);
 
         tarkon::cLoadDlg load(&frame);
         save(QStringLiteral("TarkonLoadWindow"), load);

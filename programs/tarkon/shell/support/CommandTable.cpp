@@ -54,7 +54,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kMonitorOn, "&Enable", "", nullptr},
         {cmd::kMonitorOff, "&Disable", "", nullptr},
         {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", "The Cable and I/O Port Setup dialog"},
-        {cmd::kFileLocations, "&File Locations...", "", "The File Locations dialog"},
+        {cmd::kFileLocations, "&File Locations...", "", nullptr},
         {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", "The composite to JEDEC converter"},
         {cmd::kDeviceDatabase, "Add/Remove Device...", "", "The device database dialog"},
         {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", nullptr},

@@ -21,6 +21,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "rules/ConverterRunner.h"
@@ -253,6 +254,12 @@ void CMainFrame::OnCommand(std::uint32_t id)
         dialog.exec();
         return;
     }
+    case cmd::kFileLocations: {
+        CFileLocationsDlg dialog(m_context, m_host, [this] { return CloseChainWindowsAsking(); }, this);
+        if (dialog.exec() == QDialog::Accepted)
+            SwitchLogFile(dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string());
+        return;
+    }
     case cmd::kBackground: {
         CBackgroundDlg dialog(*m_client, m_backgroundAutoSave, this);
         dialog.exec();
@@ -294,6 +301,24 @@ void CMainFrame::Launch(std::uint32_t id)
         args.push_back(m_context.g_strStartDir);
     if (rules::StartProcess(path, args, m_context.g_strStartDir) <= 0)
         DisplayMessageBox(m_context, "Cannot start the program " + path + ".\r\n");
+}
+
+bool CMainFrame::CloseChainWindowsAsking()
+{
+    m_client->closeAllSubWindows();
+    ActivePaneChanged();
+    return m_client->subWindowList().isEmpty();
+}
+
+void CMainFrame::SwitchLogFile(const std::string& name)
+{
+    if (name == m_context.g_strLogFileName && m_context.log.IsOpen() == !name.empty())
+        return;
+    m_context.log.Close();
+    m_context.g_strLogFileName = name;
+    m_context.log.SetFileName(name);
+    if (!name.empty())
+        m_context.log.Open();
 }
 
 void CMainFrame::ViewLogFile()

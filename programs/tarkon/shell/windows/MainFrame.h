@@ -58,6 +58,9 @@ private:
     bool OptionCommand(std::uint32_t id);
     void OpenOrImport(bool import);
     void Launch(std::uint32_t id);
+    // Closes every chain window through its own questions; false when one stays.
+    bool CloseChainWindowsAsking();
+    void SwitchLogFile(const std::string& name);
     void ViewLogFile();
     void ClearLogFile();
     void ActivePaneChanged();
