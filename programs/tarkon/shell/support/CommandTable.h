@@ -14,6 +14,10 @@ struct ShellCommand {
     const char* text;
     const char* accelerator;
     const char* missingDialog; // null: built
+    // A command of the chain view: its window handles it; the frame's item
+    // waits disabled until a chain view takes it (the accelerator then
+    // belongs to the chain window).
+    bool chainView = false;
 };
 
 // A menu item of a menu resource: a popup (its text, id 0 and items) or a
@@ -34,7 +38,7 @@ inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kPrin
                                kLockWaitOff = 1303, kMonitorOn = 1366, kMonitorOff = 1367, kCableSetup = 60,
                                kFileLocations = 62, kCompositeToJedec = 458, kDeviceDatabase = 505,
                                kDriverInstaller = 500, kUsbDriverInstaller = 727, kPrintSetup = 57606,
-                               kSupportRequest = 884;
+                               kSupportRequest = 884, kClearStatus = 53, kDeviceTree = 943, kSaveAs = 57604;
 }
 
 // Every command of the main window, once.

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMdiSubWindow>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
@@ -27,6 +28,7 @@
 #include "rules/ConverterRunner.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
+#include "widgets/models/MenuModel.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
@@ -50,6 +52,11 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     m_actions->AddTable(table);
     for (const ShellCommand& c : ShellCommands()) {
         QAction* action = m_actions->Find(c.id);
+        // The chain window owns the keys; the item only names them.
+        if (action && c.chainView) {
+            action->setShortcut(QKeySequence());
+            action->setText(QString::fromLatin1(c.text));
+        }
         if (action && c.missingDialog) {
             action->setEnabled(false);
             action->setToolTip(QString::fromLatin1(kNotBuiltTip));
@@ -58,11 +65,14 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     }
     if (QAction* editBar = m_actions->Find(cmd::kEditBar))
         editBar->setCheckable(true);
+    if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
+        tree->setCheckable(true);
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
     connect(m_client, &QMdiArea::subWindowActivated, this, &CMainFrame::ActivePaneChanged);
 
     BuildMenus(8);
     BuildToolBar();
+    UpdateChainCommands();
     statusBar()->showMessage(QStringLiteral("Ready"));
     resize(1000, 700);
 }
@@ -81,6 +91,11 @@ void CMainFrame::BuildMenus(int resource)
         return;
     m_menuResource = resource;
     menuBar()->clear();
+    // Import has another text and key with a chain window.
+    if (QAction* import = m_actions->Find(cmd::kImport)) {
+        import->setText(resource == 9 ? QStringLiteral("&Import File") : QStringLiteral("&Import..."));
+        import->setShortcut(QKeySequence(resource == 9 ? QStringLiteral("Ctrl+R") : QStringLiteral("Ctrl+I")));
+    }
     std::map<std::string, QMenu*> popups;
     for (const ShellMenu& menu : ShellMenus(resource)) {
         const QString title = QString::fromLatin1(menu.title);
@@ -174,15 +189,23 @@ void CMainFrame::OpenOrImport(bool import)
 
 void CMainFrame::BuildToolBar()
 {
+    // The buttons of tool bar resources 8 and 9 that the command table has.
+    const auto fill = [this](QToolBar* bar, int resource) {
+        const widgets::ToolbarResource* buttons = widgets::FindToolbar(resource);
+        for (const std::uint32_t id : buttons ? buttons->commands : std::vector<std::uint32_t>{}) {
+            if (id == 0)
+                bar->addSeparator();
+            else if (QAction* action = FindShellCommand(id) ? m_actions->Find(id) : nullptr)
+                bar->addAction(action);
+        }
+    };
     m_toolBar = addToolBar(QStringLiteral("Standard"));
     m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
-    for (const std::uint32_t id : {cmd::kNew, cmd::kOpen, cmd::kSave, 0u, cmd::kPrint, 0u, cmd::kPromwright, 0u,
-                                   cmd::kKestrad, 0u, cmd::kViewLog, cmd::kSupportRequest}) {
-        if (id == 0)
-            m_toolBar->addSeparator();
-        else if (QAction* action = m_actions->Find(id))
-            m_toolBar->addAction(action);
-    }
+    fill(m_toolBar, 8);
+    m_editBar = addToolBar(QStringLiteral("Edit"));
+    m_editBar->setObjectName(QStringLiteral("EditToolBar"));
+    fill(m_editBar, 9);
+    m_editBar->hide();
     if (QAction* editBar = m_actions->Find(cmd::kEditBar))
         editBar->setChecked(true);
 }
@@ -211,6 +234,30 @@ void CMainFrame::ActivePaneChanged()
         child = qobject_cast<CChildFrame*>(m_client->subWindowList().last());
     m_ui->SetActivePane(child ? child->StatusPane() : nullptr);
     BuildMenus(child ? 9 : 8);
+    UpdateChainCommands();
+}
+
+void CMainFrame::SetChainCommandHandler(ChainCommandHandler handler)
+{
+    m_chainHandler = std::move(handler);
+    UpdateChainCommands();
+}
+
+// The chain view's commands wait for a chain view; the frame's own chain
+// window commands follow the active chain window.
+void CMainFrame::UpdateChainCommands()
+{
+    CChildFrame* child = ActiveChainWindow();
+    for (const ShellCommand& c : ShellCommands())
+        if (c.chainView)
+            if (QAction* a = m_actions->Find(c.id))
+                a->setEnabled(child && m_chainHandler);
+    if (QAction* clear = m_actions->Find(cmd::kClearStatus))
+        clear->setEnabled(child != nullptr);
+    if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
+        tree->setChecked(child && child->TreePaneShown());
+    if (m_editBar)
+        m_editBar->setVisible(child != nullptr && m_actions->Find(cmd::kEditBar)->isChecked());
 }
 
 void CMainFrame::CloseAllChainWindows()
@@ -232,7 +279,17 @@ void CMainFrame::OnCommand(std::uint32_t id)
     }
     if (OptionCommand(id))
         return;
+    if (command && command->chainView) {
+        if (CChildFrame* child = ActiveChainWindow(); child && m_chainHandler)
+            m_chainHandler(*child, id);
+        UpdateChainCommands();
+        return;
+    }
     switch (id) {
+    case cmd::kClearStatus:
+        if (CChildFrame* child = ActiveChainWindow())
+            child->OnClearStatusWindow();
+        return;
     case cmd::kOpen:
     case cmd::kImport:
         OpenOrImport(id == cmd::kImport);
@@ -273,6 +330,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
         return;
     case cmd::kEditBar:
         m_toolBar->setVisible(m_actions->Find(cmd::kEditBar)->isChecked());
+        UpdateChainCommands();
         return;
     case cmd::kShowMain:
         showNormal();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,13 @@ public:
     void SetRunActive(bool active) { m_runActive = active; }
     bool RunActive() const { return m_runActive; }
 
+    // Where the chain view's commands of the menus and tool bars go (the
+    // chain window library hands one in); until then they stay disabled.
+    using ChainCommandHandler = std::function<void(CChildFrame& window, std::uint32_t id)>;
+    void SetChainCommandHandler(ChainCommandHandler handler);
+    // The chain window's edit bar (tool bar 9), shown while one is active.
+    QToolBar* EditBar() const { return m_editBar; }
+
     void SetStatusText(const std::string& text);
     void OnCommand(std::uint32_t id);
 
@@ -64,6 +72,7 @@ private:
     void ViewLogFile();
     void ClearLogFile();
     void ActivePaneChanged();
+    void UpdateChainCommands();
 
     ShellContext& m_context;
     widgets::WidgetHost& m_host;
@@ -72,6 +81,8 @@ private:
     widgets::CMDIClientWnd* m_client;
     std::unique_ptr<QtShellUi> m_ui;
     QToolBar* m_toolBar = nullptr;
+    QToolBar* m_editBar = nullptr;
+    ChainCommandHandler m_chainHandler;
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;
     bool m_backgroundAutoSave = true;

@@ -120,8 +120,8 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     EXPECT_TRUE(framed);
     EXPECT_TRUE(notBuilt);
     EXPECT_TRUE(exitedByKeys);
-    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import...=Ctrl+I;&Save=Ctrl+S;=;&Scan Chain=F2;"
-                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;P&rint Setup...=;=;E&xit=;");
+    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import File=Ctrl+R;&Save=Ctrl+S;Save &As...=;=;&Scan Chain=F2;"
+                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;E&xit=;");
     EXPECT_FALSE(tarkon::ReadProfileString(shell.context, "Position", "MainWnd").empty());
 }
 
