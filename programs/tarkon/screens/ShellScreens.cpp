@@ -25,6 +25,7 @@
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/SplashPopup.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
@@ -103,6 +104,11 @@ void ShellWindowScreens(const SaveScreen& save)
         split.show();
         split.SetSplitterPos(160);
         save(QStringLiteral("TarkonSplitter"), split);
+
+        QLabel splash;
+        splash.setPixmap(tarkon::CSplashPopup::Picture());
+        splash.resize(splash.pixmap().size());
+        save(QStringLiteral("TarkonSplash"), splash);
 
         tarkon::cLoadDlg load(&frame);
         save(QStringLiteral("TarkonLoadWindow"), load);

@@ -1,5 +1,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 
+#include "programs/tarkon/shell/ShellContext.h"
+
 namespace tarkon {
 
 const std::vector<ShellCommand>& ShellCommands()
@@ -150,6 +152,25 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
     };
     return resource == 9 ? menu9 : menu8;
 }
+
+const std::vector<TrayMenuItem>& TrayMenu()
+{
+    static const std::vector<TrayMenuItem> items = {
+        {cmd::kShowMain, "Show &Tarkon\xAE System..."},
+        {cmd::kPromwright, "Launch &Promwright..."},
+        {cmd::kKestrad, "Launch &Kestrad Vexlo Programmer..."},
+        {cmd::kFleet, "Launch Tarkon-Fleet &Connect..."},
+        {cmd::kSvfStepper, "Launch Svf &Stepper..."},
+        {0, nullptr},
+        {cmd::kHelp, "Tarkon\xAE System &Help..."},
+        {cmd::kAbout, "&About Tarkon\xAE System..."},
+        {0, nullptr},
+        {cmd::kExit, "E&xit"},
+    };
+    return items;
+}
+
+std::string TrayToolTip() { return std::string("Tarkon\xAE System Version ") + kProgramVersion; }
 
 std::string NotBuiltText(const ShellCommand& command)
 {

@@ -54,6 +54,16 @@ struct ShellMenu {
 };
 const std::vector<ShellMenu>& ShellMenus(int resource);
 
+// Menu 1039 of the notification-area icon: its own texts for commands of
+// the table (0 and no text: a separator).
+struct TrayMenuItem {
+    std::uint32_t id;
+    const char* text;
+};
+const std::vector<TrayMenuItem>& TrayMenu();
+// The icon's tip.
+std::string TrayToolTip();
+
 // The text shown and logged when a command would open a dialog this build
 // does not have, and the tip of its disabled menu item.
 std::string NotBuiltText(const ShellCommand& command);

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QKeySequence>
+#include <QCursor>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
@@ -24,6 +26,7 @@
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/ShellPictures.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/Controls.h"
@@ -264,6 +267,42 @@ void CMainFrame::CloseAllChainWindows()
 {
     m_client->closeAllSubWindows();
     ActivePaneChanged();
+}
+
+void CMainFrame::AddTrayIcon()
+{
+    if (m_tray)
+        return;
+    m_tray = new widgets::CTrayIcon(this);
+    m_tray->SetIcon(QIcon(ShellIcon(8)));
+    m_tray->SetToolTip(TrayToolTip());
+    m_tray->Add();
+    connect(m_tray, &widgets::CTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            OnCommand(cmd::kShowMain);
+        else if (reason == QSystemTrayIcon::Context)
+            PopupTrayMenu(QCursor::pos());
+    });
+}
+
+void CMainFrame::PopupTrayMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("TrayMenu"));
+    for (const TrayMenuItem& item : TrayMenu()) {
+        if (!item.text) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromLatin1(item.text));
+        a->setData(static_cast<uint>(item.id));
+        if (QAction* shared = m_actions->Find(item.id)) {
+            a->setIcon(shared->icon());
+            a->setEnabled(shared->isEnabled());
+        }
+    }
+    if (QAction* chosen = menu.exec(at))
+        OnCommand(chosen->data().toUInt());
 }
 
 void CMainFrame::SetStatusText(const std::string& text) { statusBar()->showMessage(widgets::ToQt(text.substr(0, 255))); }

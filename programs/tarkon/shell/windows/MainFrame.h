@@ -14,6 +14,7 @@
 class QToolBar;
 
 namespace widgets {
+class CTrayIcon;
 class CommandActions;
 class CMDIClientWnd;
 }
@@ -53,6 +54,13 @@ public:
     // The chain window's edit bar (tool bar 9), shown while one is active.
     QToolBar* EditBar() const { return m_editBar; }
 
+    // The notification-area icon: a click shows the frame, the context
+    // menu holds menu 1039. Null before AddTrayIcon.
+    void AddTrayIcon();
+    widgets::CTrayIcon* TrayIcon() const { return m_tray; }
+    // Menu 1039 as it pops up from the icon; the chosen command runs.
+    void PopupTrayMenu(const QPoint& at);
+
     void SetStatusText(const std::string& text);
     void OnCommand(std::uint32_t id);
 
@@ -82,6 +90,7 @@ private:
     std::unique_ptr<QtShellUi> m_ui;
     QToolBar* m_toolBar = nullptr;
     QToolBar* m_editBar = nullptr;
+    widgets::CTrayIcon* m_tray = nullptr;
     ChainCommandHandler m_chainHandler;
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;

@@ -64,6 +64,25 @@ QPixmap Sign(bool plus)
 QPixmap ShellIcon(int id)
 {
     switch (id) {
+    case 8: // the program: a chip on the scan path
+        {
+            QPixmap p = Blank(32, 32);
+            QPainter g(&p);
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setBrush(QColor(10, 36, 106));
+            g.setPen(Qt::NoPen);
+            g.drawRoundedRect(4, 4, 24, 24, 4, 4);
+            g.setPen(QPen(QColor(255, 200, 0), 3));
+            g.drawLine(0, 16, 8, 16);
+            g.drawLine(24, 16, 32, 16);
+            g.setPen(Qt::white);
+            QFont f;
+            f.setPixelSize(14);
+            f.setBold(true);
+            g.setFont(f);
+            g.drawText(QRect(4, 4, 24, 24), Qt::AlignCenter, QStringLiteral("T"));
+            return p;
+        }
     case 9: // a JTAG device
         return Chip(QColor(208, 208, 208), QColor(0, 0, 160));
     case 209: // a device in bypass

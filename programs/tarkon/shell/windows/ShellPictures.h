@@ -3,7 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The shell's own pictures, painted rather than loaded: the chain tree's
+// The shell's own pictures, painted rather than loaded: the program's icon
+// (8, 32 x 32), the chain tree's
 // icons (9, 209, 733, 949, 951, 1142, 16 x 16), the list buttons' strip
 // (bitmap 1075, four 22 x 20 pictures) and the browse button's dots
 // (bitmap 972).

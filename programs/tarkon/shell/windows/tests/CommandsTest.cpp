@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <string>
@@ -136,6 +137,33 @@ TEST(FrameCommands, ClearStatusWindowEmptiesTheActivePane)
     ASSERT_FALSE(chain->StatusPane()->Text().empty());
     f.Action(tarkon::cmd::kClearStatus)->trigger();
     EXPECT_EQ(chain->StatusPane()->Text(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrameCommands, TheTrayMenuHasItsOwnTextsAndRunsTheCommand)
+{
+    Frame f;
+    f.frame.showMinimized();
+    std::string texts;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        pick.stop();
+        for (QAction* a : menu->actions())
+            texts += widgets::FromQt(a->text()) + ";";
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+    });
+    pick.start(10);
+    f.frame.PopupTrayMenu(QPoint(10, 10));
+    EXPECT_EQ(texts, "Show &Tarkon\xAE System...;Launch &Promwright...;Launch &Kestrad Vexlo Programmer...;"
+                     "Launch Tarkon-Fleet &Connect...;Launch Svf &Stepper...;;Tarkon\xAE System &Help...;"
+                     "&About Tarkon\xAE System...;;E&xit;");
+    EXPECT_FALSE(f.frame.isMinimized()) << "Show Tarkon System brings the frame back";
 }
 
 } // namespace

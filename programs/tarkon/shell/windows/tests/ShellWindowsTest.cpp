@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +43,7 @@
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
+#include "programs/tarkon/shell/windows/SplashPopup.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
@@ -49,6 +51,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
+#include "widgets/PaintedControls.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -83,13 +86,28 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     app.SetStartupWindows(&windows);
 
     std::string title, chainTitle, fileMenu;
-    bool framed = false, notBuilt = false, exitedByKeys = false;
-    QTimer::singleShot(0, [&] {
+    bool framed = false, notBuilt = false, exitedByKeys = false, splash = false, splashClosed = false, faded = false;
+    std::string trayTip;
+    bool tray = false;
+    // Start-up runs events before its loop (the dimmed frame, the picture):
+    // the checks start once the frame shows its chain window.
+    QTimer ready;
+    ready.setInterval(5);
+    QObject::connect(&ready, &QTimer::timeout, [&] {
         tarkon::CMainFrame* frame = windows.MainFrame();
+        if (!frame || !frame->isVisible() || !frame->ActiveChainWindow())
+            return;
+        ready.stop();
         // Whatever the checks find, the frame closes, so the run ends.
         const auto ensureClosed = qScopeGuard([frame] { QTimer::singleShot(0, frame, [frame] { frame->close(); }); });
-        if (!WaitFor([&] { return frame->isVisible() && frame->ActiveChainWindow(); }))
-            return;
+        // The start-up picture shows over the frame; a click closes it early.
+        splash = tarkon::CSplashPopup::Instance() != nullptr;
+        if (splash)
+            QTest::mouseClick(tarkon::CSplashPopup::Instance(), Qt::LeftButton);
+        splashClosed = WaitFor([] { return tarkon::CSplashPopup::Instance() == nullptr; });
+        faded = frame->findChild<widgets::CFadeWnd*>() == nullptr;
+        tray = frame->TrayIcon() != nullptr;
+        trayTip = tray ? frame->TrayIcon()->ToolTip() : std::string();
         title = widgets::FromQt(frame->windowTitle());
         tarkon::CChildFrame* chain = frame->ActiveChainWindow();
         chainTitle = widgets::FromQt(chain->windowTitle());
@@ -112,6 +130,7 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
         QTest::keyClick(menu, Qt::Key_X);
         exitedByKeys = WaitFor([frame] { return !frame->isVisible(); });
     });
+    ready.start();
     const int rc = app.InitInstance({kBin + "/tarkon"});
 
     EXPECT_EQ(rc, 0);
@@ -119,6 +138,14 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     EXPECT_EQ(chainTitle, "chain.xcf");
     EXPECT_TRUE(framed);
     EXPECT_TRUE(notBuilt);
+    EXPECT_TRUE(splash);
+    EXPECT_TRUE(splashClosed);
+    EXPECT_TRUE(faded) << "the dimmed picture goes once the database is in";
+    EXPECT_TRUE(tray);
+    // The desktop may have no notification area: then no icon shows.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_EQ(trayTip, "Tarkon\xAE System Version 18.0.2");
+    }
     EXPECT_TRUE(exitedByKeys);
     EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import File=Ctrl+R;&Save=Ctrl+S;Save &As...=;=;&Scan Chain=F2;"
                         "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;E&xit=;");
