@@ -11,6 +11,7 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/DisplayCheck.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/SplashPopup.h"
@@ -52,6 +53,17 @@ void QtStartupWindows::ShowStartupBox(const std::string& text)
     QMessageBox box(QMessageBox::Information, widgets::ToQt(kProgramTitle), widgets::ToQt(text), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("StartupBox"));
     box.exec();
+}
+
+bool QtStartupWindows::RunFileLocations(ShellContext& context)
+{
+    TarkonWidgetHost host(context);
+    CFileLocationsDlg dialog(context, host, {}, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    context.g_bWriteLogFile = dialog.m_bWriteLogFile;
+    context.g_strLogFileName = dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string();
+    return true;
 }
 
 int QtStartupWindows::CreateMainFrame(ShellContext& context)

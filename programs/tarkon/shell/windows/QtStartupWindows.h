@@ -30,6 +30,7 @@ public:
 
     bool OpenDisplay() override;
     void ShowStartupBox(const std::string& text) override;
+    bool RunFileLocations(ShellContext& context) override;
     int CreateMainFrame(ShellContext& context) override;
     void ShowMainFrame() override;
     int RunInChainWindow(const std::string& chainFile, const std::function<int()>& job) override;

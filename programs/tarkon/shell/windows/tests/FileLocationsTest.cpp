@@ -238,3 +238,61 @@ TEST(FileLocationsDialog, ApplyStoresNothingAndTheLogSwitchResetsItsName)
 }
 
 } // namespace
+
+#include <QApplication>
+#include <QTimer>
+
+#include "programs/tarkon/shell/startup/TarkonApp.h"
+#include "programs/tarkon/shell/windows/QtStartupWindows.h"
+
+namespace {
+
+// The program in a folder without its chain DTD: start-up opens Files
+// Locations; Save with the real program folder goes on, Cancel ends with
+// the file's code.
+TEST(FileLocationsAtStartUp, AMissingChainDtdAsksForTheLocationsUntilTheyAreRight)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "cancel");
+        Locations l("QorXCF.dtd");
+        l.context.ui = nullptr;
+        tarkon::WriteProfileString(l.context, "Directory", "Working Directory", l.work);
+        tarkon::QtStartupWindows windows(0, nullptr);
+        tarkon::CTarkonApp app(l.context);
+        app.SetProgramPath(l.start + "/tarkon");
+        app.SetStartupWindows(&windows);
+        bool asked = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                return;
+            }
+            if (auto* d = qobject_cast<tarkon::CFileLocationsDlg*>(modal)) {
+                asked = true;
+                if (!save) {
+                    QTest::mouseClick(d->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
+                    return;
+                }
+                d->findChild<QLineEdit*>("StartDir")->setText(widgets::PathToQt(TARKON_BIN_DIR));
+                d->findChild<QLineEdit*>("DatabaseDir")->setText(widgets::PathToQt(TARKON_BIN_DIR "/DataBase"));
+                QTest::mouseClick(d->findChild<QPushButton*>("Save"), Qt::LeftButton);
+                return;
+            }
+            if (tarkon::CMainFrame* frame = windows.MainFrame(); frame && frame->ActiveChainWindow()) {
+                answer.stop();
+                frame->close();
+            }
+        });
+        answer.start(10);
+        const int rc = app.InitInstance({l.start + "/tarkon"});
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(rc, save ? 0 : -9);
+        if (save) {
+            EXPECT_EQ(l.context.g_strStartDir, TARKON_BIN_DIR);
+        }
+    }
+}
+
+} // namespace
