@@ -5,8 +5,8 @@
 namespace tarkon {
 
 // Split styles of a two-pane splitter.
-inline constexpr std::uint32_t BSS_SIDE_BY_SIDE = 0x1, BSS_STACKED = 0x2, BSS_KEEP_FIRST = 0x4,
-                               BSS_KEEP_SECOND = 0x8, BSS_PROPORTIONAL = 0x10, BSS_3D = 0x20;
+inline constexpr std::uint32_t BSS_SIDE_BY_SIDE = 0x1, BSS_STACKED = 0x2, BSS_KEEP_FIRST = 0x4, BSS_KEEP_SECOND = 0x8,
+                               BSS_PROPORTIONAL = 0x10, BSS_3D = 0x20;
 // Pane styles.
 inline constexpr std::uint32_t BPS_BORDER_MASK = 0x3, BPS_MARGIN_MASK = 0xC, BPS_SMALL_CAPTION = 0x10,
                                BPS_CAPTION = 0x20, BPS_BUTTON_3D = 0x40, BPS_BUTTON_DOUBLE_3D = 0x80,

@@ -118,9 +118,36 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
 {
     static const std::vector<ShellMenu> tools = {
         {"&Tools",
-         {cmd::kBackground, 0, 57, 784, 787, 921, 1390, 1240, 0, 910, 643, 1251, 0, 518, 944, 954, 1162, 1163, 0,
-          cmd::kKestrad, cmd::kSvfStepper, cmd::kStaplStepper, cmd::kPromwright, cmd::kQorEditor, cmd::kFleet, 0,
-          cmd::kDatabaseInstall, 0, cmd::kCompositeToJedec, cmd::kDeviceDatabase}},
+         {cmd::kBackground,
+          0,
+          57,
+          784,
+          787,
+          921,
+          1390,
+          1240,
+          0,
+          910,
+          643,
+          1251,
+          0,
+          518,
+          944,
+          954,
+          1162,
+          1163,
+          0,
+          cmd::kKestrad,
+          cmd::kSvfStepper,
+          cmd::kStaplStepper,
+          cmd::kPromwright,
+          cmd::kQorEditor,
+          cmd::kFleet,
+          0,
+          cmd::kDatabaseInstall,
+          0,
+          cmd::kCompositeToJedec,
+          cmd::kDeviceDatabase}},
     };
     static const std::vector<ShellMenu> options = {
         {"&Options", {cmd::kCableSetup, cmd::kFileLocations, 0, cmd::kDriverInstaller}},
@@ -130,22 +157,32 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         {"&Monitor Download Cable Connection", {cmd::kMonitorOn, cmd::kMonitorOff}, "&Options"},
     };
     static const std::vector<ShellMenu> menu8 = {
-        {"&File", {cmd::kNew, cmd::kOpen, cmd::kImport, 0, cmd::kScanChain, cmd::kScanMixed, 0, cmd::kPrintSetup, 0,
-                   cmd::kExit}},
-        options[0], options[1], options[2], options[3], options[4],
+        {"&File",
+         {cmd::kNew, cmd::kOpen, cmd::kImport, 0, cmd::kScanChain, cmd::kScanMixed, 0, cmd::kPrintSetup, 0,
+          cmd::kExit}},
+        options[0],
+        options[1],
+        options[2],
+        options[3],
+        options[4],
         tools[0],
         {"&View", {cmd::kEditBar, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     // With a chain window: its file, edit, run and generation commands.
     static const std::vector<ShellMenu> menu9 = {
-        {"&File", {cmd::kNew, cmd::kOpen, cmd::kImport, cmd::kSave, cmd::kSaveAs, 0, cmd::kScanChain,
-                   cmd::kScanMixed, 0, cmd::kPrint, 57609, cmd::kPrintSetup, 0, cmd::kExit}},
+        {"&File",
+         {cmd::kNew, cmd::kOpen, cmd::kImport, cmd::kSave, cmd::kSaveAs, 0, cmd::kScanChain, cmd::kScanMixed, 0,
+          cmd::kPrint, 57609, cmd::kPrintSetup, 0, cmd::kExit}},
         {"&Edit", {57635, 57634, 57637, 0, 38, 39, 0, 40, 41, 42, 0, 43, 44, 46, 0, cmd::kClearStatus}},
         {"Set Chain &Operations", {52, 279, 283, 288, 290, 293, 509, 339, 508, 299, 303}, "&Edit"},
         {"&Process", {35, 359, 0, 48, 186, 0, 363}},
         {"&Generate", {36, 37, 640, 945, 1340, 1252}},
-        options[0], options[1], options[2], options[3], options[4],
+        options[0],
+        options[1],
+        options[2],
+        options[3],
+        options[4],
         tools[0],
         {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 51, 57696, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
@@ -170,7 +207,10 @@ const std::vector<TrayMenuItem>& TrayMenu()
     return items;
 }
 
-std::string TrayToolTip() { return std::string("Tarkon\xAE System Version ") + kProgramVersion; }
+std::string TrayToolTip()
+{
+    return std::string("Tarkon\xAE System Version ") + kProgramVersion;
+}
 
 std::string NotBuiltText(const ShellCommand& command)
 {
@@ -184,9 +224,9 @@ const Launcher* FindLauncher(std::uint32_t id)
         Launcher launcher;
     };
     static const Row rows[] = {
-        {cmd::kKestrad, {"kestrad", false, false}},       {cmd::kSvfStepper, {"svfstepper", false, false}},
+        {cmd::kKestrad, {"kestrad", false, false}},           {cmd::kSvfStepper, {"svfstepper", false, false}},
         {cmd::kStaplStepper, {"staplstepper", false, false}}, {cmd::kPromwright, {"promwright", false, false}},
-        {cmd::kQorEditor, {"qoreditor", false, false}},   {cmd::kFleet, {"tarkon_fleet", true, false}},
+        {cmd::kQorEditor, {"qoreditor", false, false}},       {cmd::kFleet, {"tarkon_fleet", true, false}},
     };
     for (const Row& r : rows)
         if (r.id == id)

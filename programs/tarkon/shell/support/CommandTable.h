@@ -31,12 +31,11 @@ namespace cmd {
 inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kPrint = 57607, kExit = 57665,
                                kAbout = 57664, kBackground = 230, kViewLog = 49, kClearLog = 360, kEditBar = 188,
                                kKestrad = 506, kSvfStepper = 1028, kStaplStepper = 1293, kPromwright = 734,
-                               kQorEditor = 918, kFleet = 960, kDatabaseInstall = 771, kHelp = 909,
-                               kTutorials = 707, kShowMain = 1357, kImport = 54, kScanChain = 56,
-                               kScanMixed = 64, kLimitedScan = 253, kFullScan = 254, kCustomScan = 995,
-                               kUesHex = 344, kUesAscii = 499, kUesDecimal = 345, kLockWaitOn = 1302,
-                               kLockWaitOff = 1303, kMonitorOn = 1366, kMonitorOff = 1367, kCableSetup = 60,
-                               kFileLocations = 62, kCompositeToJedec = 458, kDeviceDatabase = 505,
+                               kQorEditor = 918, kFleet = 960, kDatabaseInstall = 771, kHelp = 909, kTutorials = 707,
+                               kShowMain = 1357, kImport = 54, kScanChain = 56, kScanMixed = 64, kLimitedScan = 253,
+                               kFullScan = 254, kCustomScan = 995, kUesHex = 344, kUesAscii = 499, kUesDecimal = 345,
+                               kLockWaitOn = 1302, kLockWaitOff = 1303, kMonitorOn = 1366, kMonitorOff = 1367,
+                               kCableSetup = 60, kFileLocations = 62, kCompositeToJedec = 458, kDeviceDatabase = 505,
                                kDriverInstaller = 500, kUsbDriverInstaller = 727, kPrintSetup = 57606,
                                kSupportRequest = 884, kClearStatus = 53, kDeviceTree = 943, kSaveAs = 57604;
 }

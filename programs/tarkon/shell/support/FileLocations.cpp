@@ -29,8 +29,14 @@ std::string Trim(const std::string& s)
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-bool IsOn(const std::string& value) { return value.empty() || value == "TRUE"; }
-const char* Flag(bool on) { return on ? "TRUE" : "FALSE"; }
+bool IsOn(const std::string& value)
+{
+    return value.empty() || value == "TRUE";
+}
+const char* Flag(bool on)
+{
+    return on ? "TRUE" : "FALSE";
+}
 
 // Opens for reading and writing, creating a missing file; false when it
 // cannot be.
@@ -68,7 +74,10 @@ std::string DirectoryField(const std::string& text)
     return Trim(s);
 }
 
-std::string DefaultLogFile(const std::string& workingDir) { return workingDir + "/Tarkon.log"; }
+std::string DefaultLogFile(const std::string& workingDir)
+{
+    return workingDir + "/Tarkon.log";
+}
 
 FileLocationValues ReadFileLocations(ShellContext& context)
 {

@@ -9,11 +9,11 @@
 #include "base/Blanks.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/output/SystemInfo.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/support/UpdateCheck.h"
-#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/windows/AutoUpgrade.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "widgets/Controls.h"
@@ -38,10 +38,9 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDial
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label(std::string(kProgramTitle) + " Version:   " + kProgramVersion, "ProgramVersion", this));
     layout->addWidget(Label("Brenvok", "Maker", this));
-    const std::string database =
-        context.g_pDeviceList && context.g_pDeviceList->GetVersion()
-            ? std::string(bkit::TrimSpace(context.g_pDeviceList->GetVersion()))
-            : std::string();
+    const std::string database = context.g_pDeviceList && context.g_pDeviceList->GetVersion()
+                                     ? std::string(bkit::TrimSpace(context.g_pDeviceList->GetVersion()))
+                                     : std::string();
     layout->addWidget(Label("Devices Support List Version: " + database, "DatabaseVersion", this));
 
     auto* group = new QGroupBox(QStringLiteral("System Resource Information"), this);

@@ -68,7 +68,8 @@ std::string CAutoUpgrade::DownloadFile(const std::string& baseUrl, const std::st
 {
     const QUrl url(widgets::ToQt(baseUrl + "/" + fileName));
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         ReportError("URL Address invalid.");
         return {};
     }
@@ -146,7 +147,7 @@ bool CAutoUpgrade::CheckForUpgrade(const std::string& baseUrl, const std::string
     AvailableVersion available;
     if (!ParseVersionFile(text, running, available))
         return ReportError(text.find("Not Found") != std::string::npos ? "File is not Found."
-                                                                         : "Cannot read from downloaded version file.");
+                                                                       : "Cannot read from downloaded version file.");
     Status("Checking file versions...");
     if (!IsNewerVersion(running, available.version))
         return ReportError("The latest version is already installed.  No upgrade is required.");
@@ -171,8 +172,7 @@ bool CAutoUpgrade::CheckForUpgrade(const std::string& baseUrl, const std::string
     m_installer = target;
     m_progress.reset();
     QMessageBox done(QMessageBox::Information, widgets::ToQt(kProgramTitle),
-                     widgets::ToQt("The file " + target +
-                                   "\nhas been downloaded. Install it when Tarkon is closed."),
+                     widgets::ToQt("The file " + target + "\nhas been downloaded. Install it when Tarkon is closed."),
                      QMessageBox::Ok);
     done.setObjectName(QStringLiteral("UpgradeSaved"));
     done.exec();

@@ -10,7 +10,7 @@ class QNetworkAccessManager;
 namespace widgets {
 class CProgressWnd;
 class WidgetHost;
-}
+} // namespace widgets
 
 namespace tarkon {
 

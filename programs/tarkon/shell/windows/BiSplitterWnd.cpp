@@ -231,7 +231,10 @@ CBiSplitterWnd::CBiSplitterWnd(std::uint32_t splitStyle, QWidget* parent)
 
 CBiSplitterWnd::~CBiSplitterWnd() = default;
 
-QSplitterHandle* CBiSplitterWnd::createHandle() { return new BiSplitterBar(orientation(), this); }
+QSplitterHandle* CBiSplitterWnd::createHandle()
+{
+    return new BiSplitterBar(orientation(), this);
+}
 
 bool CBiSplitterWnd::SetPane(int pane, std::uint32_t style, const std::string& caption, QWidget* window)
 {
@@ -253,7 +256,10 @@ bool CBiSplitterWnd::SetPane(int pane, std::uint32_t style, const std::string& c
 
 // Made without a parent: a child of the splitter itself would become a third
 // pane. SetPane places it.
-CBiSplitterWnd* CBiSplitterWnd::CreateSplitter(std::uint32_t splitStyle) { return new CBiSplitterWnd(splitStyle); }
+CBiSplitterWnd* CBiSplitterWnd::CreateSplitter(std::uint32_t splitStyle)
+{
+    return new CBiSplitterWnd(splitStyle);
+}
 
 void CBiSplitterWnd::ModifySplitStyle(std::uint32_t remove, std::uint32_t add)
 {
@@ -262,7 +268,10 @@ void CBiSplitterWnd::ModifySplitStyle(std::uint32_t remove, std::uint32_t add)
     RecalcLayout();
 }
 
-std::uint32_t CBiSplitterWnd::GetPaneStyle(int pane) const { return Frame(pane)->style; }
+std::uint32_t CBiSplitterWnd::GetPaneStyle(int pane) const
+{
+    return Frame(pane)->style;
+}
 
 void CBiSplitterWnd::ModifyPaneStyle(int pane, std::uint32_t remove, std::uint32_t add)
 {
@@ -431,10 +440,22 @@ void CBiSplitterWnd::SetActivePane(int pane)
     m_nActivePane = pane;
 }
 
-bool CBiSplitterWnd::IsPaneVisible(int pane) const { return Frame(pane)->visible && !isHidden(); }
-bool CBiSplitterWnd::IsCollapsed(int pane) const { return Frame(pane)->collapsed; }
-QWidget* CBiSplitterWnd::GetPane(int pane) const { return Frame(pane)->window; }
-std::string CBiSplitterWnd::GetPaneCaption(int pane) const { return Frame(pane)->caption; }
+bool CBiSplitterWnd::IsPaneVisible(int pane) const
+{
+    return Frame(pane)->visible && !isHidden();
+}
+bool CBiSplitterWnd::IsCollapsed(int pane) const
+{
+    return Frame(pane)->collapsed;
+}
+QWidget* CBiSplitterWnd::GetPane(int pane) const
+{
+    return Frame(pane)->window;
+}
+std::string CBiSplitterWnd::GetPaneCaption(int pane) const
+{
+    return Frame(pane)->caption;
+}
 
 void CBiSplitterWnd::SetPaneCaption(int pane, const std::string& caption)
 {

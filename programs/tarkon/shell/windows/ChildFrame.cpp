@@ -85,7 +85,10 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
     ActivateChainView();
 }
 
-CChildFrame::~CChildFrame() { SavePositions(); }
+CChildFrame::~CChildFrame()
+{
+    SavePositions();
+}
 
 void CChildFrame::SavePositions()
 {
@@ -103,9 +106,15 @@ void CChildFrame::resizeEvent(QResizeEvent* event)
     m_wndSplitter->SetSplitterPos(view >= 1 ? view : m_wndSplitter->height() - 100);
 }
 
-QTreeWidget* CChildFrame::GetTreeCtrl() const { return &m_tree->GetTreeCtrl(); }
+QTreeWidget* CChildFrame::GetTreeCtrl() const
+{
+    return &m_tree->GetTreeCtrl();
+}
 
-QPlainTextEdit* CChildFrame::GetStatusEdit() const { return m_desc->m_editStatus; }
+QPlainTextEdit* CChildFrame::GetStatusEdit() const
+{
+    return m_desc->m_editStatus;
+}
 
 void CChildFrame::ShowTreePane(bool show)
 {
@@ -115,7 +124,10 @@ void CChildFrame::ShowTreePane(bool show)
         m_nested->HideView(m_tree);
 }
 
-bool CChildFrame::TreePaneShown() const { return m_nested->IsPaneVisible(0); }
+bool CChildFrame::TreePaneShown() const
+{
+    return m_nested->IsPaneVisible(0);
+}
 
 QWidget* CChildFrame::ActivateChainView()
 {

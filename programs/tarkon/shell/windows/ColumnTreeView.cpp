@@ -91,8 +91,8 @@ public:
         x = firstWidth;
         for (std::size_t i = 1; i < widths.size(); ++i) {
             if (static_cast<qsizetype>(i) < parts.size()) {
-                const QRect cell = QRect(x, label.top(), widths[i], label.height())
-                                       .adjusted(m_view.SubItemIndent(), 1, -2, -1);
+                const QRect cell =
+                    QRect(x, label.top(), widths[i], label.height()).adjusted(m_view.SubItemIndent(), 1, -2, -1);
                 p->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                             fm.elidedText(parts[static_cast<qsizetype>(i)], Qt::ElideRight, cell.width()));
             }
@@ -280,9 +280,15 @@ void CColumnTreeView::resizeEvent(QResizeEvent* event)
     UpdateColumns();
 }
 
-void CColumnTreeView::HideToolTip() { m_ToolTip->hide(); }
+void CColumnTreeView::HideToolTip()
+{
+    m_ToolTip->hide();
+}
 
-QLabel* CColumnTreeView::ToolTip() const { return m_ToolTip->isVisible() ? m_ToolTip : nullptr; }
+QLabel* CColumnTreeView::ToolTip() const
+{
+    return m_ToolTip->isVisible() ? m_ToolTip : nullptr;
+}
 
 void CColumnTreeView::TrackToolTip(const QPoint& point)
 {

@@ -20,9 +20,15 @@ ConnectionMonitor::~ConnectionMonitor()
         m_worker.join();
 }
 
-void ConnectionMonitor::Start() { m_timer.start(); }
+void ConnectionMonitor::Start()
+{
+    m_timer.start();
+}
 
-void ConnectionMonitor::Stop() { m_timer.stop(); }
+void ConnectionMonitor::Stop()
+{
+    m_timer.stop();
+}
 
 void ConnectionMonitor::OnTimeout()
 {

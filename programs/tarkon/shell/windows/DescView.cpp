@@ -52,9 +52,15 @@ CDescView::CDescView(QWidget* parent) : QWidget(parent), m_editStatus(new CColor
     m_editStatus->activate = [this] { Activate(); };
 }
 
-void CDescView::PlaceEdit() { m_editStatus->setGeometry(0, BandHeight(), width(), std::max(0, height() - BandHeight())); }
+void CDescView::PlaceEdit()
+{
+    m_editStatus->setGeometry(0, BandHeight(), width(), std::max(0, height() - BandHeight()));
+}
 
-void CDescView::resizeEvent(QResizeEvent*) { PlaceEdit(); }
+void CDescView::resizeEvent(QResizeEvent*)
+{
+    PlaceEdit();
+}
 
 void CDescView::paintEvent(QPaintEvent*)
 {

@@ -133,8 +133,7 @@ void CFileLocationsDlg::OnBrowseDir(QLineEdit* field)
 
 void CFileLocationsDlg::OnBrowseLogFile()
 {
-    QFileDialog dialog(this, QStringLiteral(" .LOG File"), m_logFile->text(),
-                       QStringLiteral("LOG (*.log);;ALL (*)"));
+    QFileDialog dialog(this, QStringLiteral(" .LOG File"), m_logFile->text(), QStringLiteral("LOG (*.log);;ALL (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("LOG"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -85,7 +85,10 @@ void CListBoxEx::SetItemText(int index, const std::string& text, std::uint32_t d
     it->setData(kDataRole, data);
 }
 
-void CListBoxEx::SetItemText(int index, const std::string& text) { SetItemText(index, text, ItemData(index)); }
+void CListBoxEx::SetItemText(int index, const std::string& text)
+{
+    SetItemText(index, text, ItemData(index));
+}
 
 void CListBoxEx::SwapItems(int a, int b)
 {
@@ -175,16 +178,13 @@ bool CListBoxEx::OnInPlaceNotify(const widgets::InPlaceNotification& n)
             EndEditing(!OnEndEditing(m_nEditItem, false));
         }
         return true;
-    case N::Clicked:
-        OnBrowse(m_nEditItem);
-        return false;
+    case N::Clicked: OnBrowse(m_nEditItem); return false;
     case N::FocusLost:
         if (n.focusTarget == m_pEdit || n.focusTarget == m_pBrowseButton)
             return false;
         EndEditing(!OnEndEditing(m_nEditItem, false));
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -204,8 +204,14 @@ void CListBoxEx::SetEditText(const std::string& text)
     m_pEdit->setFocus();
 }
 
-QLineEdit* CListBoxEx::GetEditHandle() const { return m_pEdit; }
-QToolButton* CListBoxEx::BrowseButton() const { return m_pBrowseButton; }
+QLineEdit* CListBoxEx::GetEditHandle() const
+{
+    return m_pEdit;
+}
+QToolButton* CListBoxEx::BrowseButton() const
+{
+    return m_pBrowseButton;
+}
 
 void CListBoxEx::mouseDoubleClickEvent(QMouseEvent* event)
 {
@@ -279,9 +285,7 @@ void CListBoxExBuddy::Act(int index)
         return;
     const int selected = m_pListBox->Selected();
     switch (index) {
-    case 0:
-        m_pListBox->AddItem();
-        break;
+    case 0: m_pListBox->AddItem(); break;
     case 1:
         if (selected >= 0)
             m_pListBox->DeleteItem(selected);
@@ -294,8 +298,7 @@ void CListBoxExBuddy::Act(int index)
         if (selected >= 0)
             m_pListBox->MoveDown(selected);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -14,7 +14,7 @@ namespace widgets {
 class CInPlaceButton;
 class CInPlaceEdit;
 struct InPlaceNotification;
-}
+} // namespace widgets
 
 namespace tarkon {
 

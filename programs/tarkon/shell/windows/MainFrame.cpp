@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QMdiSubWindow>
 #include <QKeySequence>
-#include <QCursor>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -31,17 +31,19 @@
 #include "rules/ConverterRunner.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
-#include "widgets/models/MenuModel.h"
 #include "widgets/QtText.h"
+#include "widgets/models/MenuModel.h"
 
 namespace tarkon {
 
-std::string MainFrameTitle() { return std::string(kProgramTitle) + " Version  " + kProgramVersion; }
+std::string MainFrameTitle()
+{
+    return std::string(kProgramTitle) + " Version  " + kProgramVersion;
+}
 
 CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainViewFactory factory, QWidget* parent)
-    : widgets::CMDIFrameWndEx(host, "MainWnd", parent), m_context(context), m_host(host),
-      m_factory(std::move(factory)), m_actions(new widgets::CommandActions(this)),
-      m_client(new widgets::CMDIClientWnd(host, this))
+    : widgets::CMDIFrameWndEx(host, "MainWnd", parent), m_context(context), m_host(host), m_factory(std::move(factory)),
+      m_actions(new widgets::CommandActions(this)), m_client(new widgets::CMDIClientWnd(host, this))
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(widgets::ToQt(MainFrameTitle()));
@@ -102,8 +104,8 @@ void CMainFrame::BuildMenus(int resource)
     std::map<std::string, QMenu*> popups;
     for (const ShellMenu& menu : ShellMenus(resource)) {
         const QString title = QString::fromLatin1(menu.title);
-        QMenu* popup = menu.parent && popups.count(menu.parent) ? popups[menu.parent]->addMenu(title)
-                                                                 : menuBar()->addMenu(title);
+        QMenu* popup =
+            menu.parent && popups.count(menu.parent) ? popups[menu.parent]->addMenu(title) : menuBar()->addMenu(title);
         popups[menu.title] = popup;
         popup->setToolTipsVisible(true);
         for (const std::uint32_t id : menu.commands) {
@@ -155,19 +157,12 @@ bool CMainFrame::OptionCommand(std::uint32_t id)
         WriteUesDisplayMode(m_context, id == cmd::kUesAscii ? 2 : id == cmd::kUesDecimal ? 3 : 1);
         break;
     case cmd::kLockWaitOn:
-    case cmd::kLockWaitOff:
-        SetCableLockWait(m_context, id == cmd::kLockWaitOn);
-        break;
+    case cmd::kLockWaitOff: SetCableLockWait(m_context, id == cmd::kLockWaitOn); break;
     case cmd::kMonitorOn:
-    case cmd::kMonitorOff:
-        WriteMonitorConnection(m_context, id == cmd::kMonitorOn);
-        break;
+    case cmd::kMonitorOff: WriteMonitorConnection(m_context, id == cmd::kMonitorOn); break;
     case cmd::kDriverInstaller:
-    case cmd::kUsbDriverInstaller:
-        DisplayMessageBox(m_context, CableRulesInstructions());
-        return true;
-    default:
-        return false;
+    case cmd::kUsbDriverInstaller: DisplayMessageBox(m_context, CableRulesInstructions()); return true;
+    default: return false;
     }
     UpdateOptionChecks();
     return true;
@@ -305,7 +300,10 @@ void CMainFrame::PopupTrayMenu(const QPoint& at)
         OnCommand(chosen->data().toUInt());
 }
 
-void CMainFrame::SetStatusText(const std::string& text) { statusBar()->showMessage(widgets::ToQt(text.substr(0, 255))); }
+void CMainFrame::SetStatusText(const std::string& text)
+{
+    statusBar()->showMessage(widgets::ToQt(text.substr(0, 255)));
+}
 
 void CMainFrame::OnCommand(std::uint32_t id)
 {
@@ -330,15 +328,9 @@ void CMainFrame::OnCommand(std::uint32_t id)
             child->OnClearStatusWindow();
         return;
     case cmd::kOpen:
-    case cmd::kImport:
-        OpenOrImport(id == cmd::kImport);
-        return;
-    case cmd::kNew:
-        OpenChainWindow(std::string());
-        return;
-    case cmd::kExit:
-        close();
-        return;
+    case cmd::kImport: OpenOrImport(id == cmd::kImport); return;
+    case cmd::kNew: OpenChainWindow(std::string()); return;
+    case cmd::kExit: close(); return;
     case cmd::kAbout: {
         CTarkonAboutDlg dialog(m_context, this);
         dialog.exec();
@@ -351,7 +343,8 @@ void CMainFrame::OnCommand(std::uint32_t id)
         return;
     }
     case cmd::kFileLocations: {
-        CFileLocationsDlg dialog(m_context, m_host, [this] { return CloseChainWindowsAsking(); }, this);
+        CFileLocationsDlg dialog(
+            m_context, m_host, [this] { return CloseChainWindowsAsking(); }, this);
         if (dialog.exec() == QDialog::Accepted)
             SwitchLogFile(dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string());
         return;
@@ -361,12 +354,8 @@ void CMainFrame::OnCommand(std::uint32_t id)
         dialog.exec();
         return;
     }
-    case cmd::kViewLog:
-        ViewLogFile();
-        return;
-    case cmd::kClearLog:
-        ClearLogFile();
-        return;
+    case cmd::kViewLog: ViewLogFile(); return;
+    case cmd::kClearLog: ClearLogFile(); return;
     case cmd::kEditBar:
         m_toolBar->setVisible(m_actions->Find(cmd::kEditBar)->isChecked());
         UpdateChainCommands();
@@ -376,8 +365,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
         raise();
         activateWindow();
         return;
-    default:
-        Launch(id);
+    default: Launch(id);
     }
 }
 

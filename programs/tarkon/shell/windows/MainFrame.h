@@ -17,7 +17,7 @@ namespace widgets {
 class CTrayIcon;
 class CommandActions;
 class CMDIClientWnd;
-}
+} // namespace widgets
 
 namespace tarkon {
 

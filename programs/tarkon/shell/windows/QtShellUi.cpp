@@ -15,7 +15,10 @@
 namespace tarkon {
 namespace {
 
-QString Title() { return widgets::ToQt(kProgramTitle); }
+QString Title()
+{
+    return widgets::ToQt(kProgramTitle);
+}
 
 } // namespace
 
@@ -24,7 +27,10 @@ QtShellUi::QtShellUi(QWidget* parent, std::function<void()> closeAll)
 {
 }
 
-QtShellUi::~QtShellUi() { delete m_cableBox.data(); }
+QtShellUi::~QtShellUi()
+{
+    delete m_cableBox.data();
+}
 
 void QtShellUi::OnGui(const std::function<void()>& f)
 {
@@ -88,8 +94,9 @@ YesNoCancel QtShellUi::AskYesNoCancel(const std::string& question)
 {
     YesNoCancel answer = kAnswerCancel;
     OnGui([&] {
-        const auto b = QMessageBox::question(m_parent, Title(), widgets::ToQt(question),
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        const auto b =
+            QMessageBox::question(m_parent, Title(), widgets::ToQt(question),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         answer = b == QMessageBox::Yes ? kAnswerYes : b == QMessageBox::No ? kAnswerNo : kAnswerCancel;
     });
     return answer;
@@ -159,7 +166,8 @@ void QtShellUi::StartCableWait(const std::string& text, const std::string& cable
     const QString shown = widgets::ToQt(text + "\n\nCable: " + cable);
     OnGui([this, shown, flag] {
         delete m_cableBox.data();
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), shown, QMessageBox::Cancel, m_parent);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), shown, QMessageBox::Cancel, m_parent);
         box->setObjectName(QStringLiteral("CableWaitBox"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         // Only the user's Cancel sets the flag; StopCableWait closes quietly.
@@ -181,9 +189,9 @@ bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool 
 {
     bool ok = false;
     OnGui([&] {
-        const QString text = QInputDialog::getText(m_parent, Title(), widgets::ToQt(prompt),
-                                                   secret ? QLineEdit::Password : QLineEdit::Normal,
-                                                   widgets::ToQt(value), &ok);
+        const QString text =
+            QInputDialog::getText(m_parent, Title(), widgets::ToQt(prompt),
+                                  secret ? QLineEdit::Password : QLineEdit::Normal, widgets::ToQt(value), &ok);
         if (ok && !text.isEmpty())
             value = widgets::FromQt(text);
         ok = ok && !text.isEmpty();
@@ -191,7 +199,10 @@ bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool 
     return ok;
 }
 
-bool QtShellUi::RequestKey(const std::string& prompt, std::string& key) { return RequestText(prompt, key, true); }
+bool QtShellUi::RequestKey(const std::string& prompt, std::string& key)
+{
+    return RequestText(prompt, key, true);
+}
 
 bool QtShellUi::RequestRegisterValue(const std::string& prompt, std::string& value)
 {

@@ -4,15 +4,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <functional>
 #include <thread>
 
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
-
 
 namespace tarkon {
 

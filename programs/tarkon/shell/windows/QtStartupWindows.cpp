@@ -108,7 +108,8 @@ int QtStartupWindows::RunInChainWindow(const std::string& chainFile, const std::
         m_frame->Ui().BindRun(pane);
         code = job();
         m_frame->Ui().UnbindRun();
-        QMetaObject::invokeMethod(&loop, [&] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

@@ -65,24 +65,24 @@ QPixmap ShellIcon(int id)
 {
     switch (id) {
     case 8: // the program: a chip on the scan path
-        {
-            QPixmap p = Blank(32, 32);
-            QPainter g(&p);
-            g.setRenderHint(QPainter::Antialiasing);
-            g.setBrush(QColor(10, 36, 106));
-            g.setPen(Qt::NoPen);
-            g.drawRoundedRect(4, 4, 24, 24, 4, 4);
-            g.setPen(QPen(QColor(255, 200, 0), 3));
-            g.drawLine(0, 16, 8, 16);
-            g.drawLine(24, 16, 32, 16);
-            g.setPen(Qt::white);
-            QFont f;
-            f.setPixelSize(14);
-            f.setBold(true);
-            g.setFont(f);
-            g.drawText(QRect(4, 4, 24, 24), Qt::AlignCenter, QStringLiteral("T"));
-            return p;
-        }
+    {
+        QPixmap p = Blank(32, 32);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setBrush(QColor(10, 36, 106));
+        g.setPen(Qt::NoPen);
+        g.drawRoundedRect(4, 4, 24, 24, 4, 4);
+        g.setPen(QPen(QColor(255, 200, 0), 3));
+        g.drawLine(0, 16, 8, 16);
+        g.drawLine(24, 16, 32, 16);
+        g.setPen(Qt::white);
+        QFont f;
+        f.setPixelSize(14);
+        f.setBold(true);
+        g.setFont(f);
+        g.drawText(QRect(4, 4, 24, 24), Qt::AlignCenter, QStringLiteral("T"));
+        return p;
+    }
     case 9: // a JTAG device
         return Chip(QColor(208, 208, 208), QColor(0, 0, 160));
     case 209: // a device in bypass
@@ -90,36 +90,30 @@ QPixmap ShellIcon(int id)
     case 733: // a flash behind its loader
         return Chip(QColor(255, 230, 160), QColor(200, 120, 0));
     case 949: // a chain
-        {
-            QPixmap p = Blank(16, 16);
-            QPainter g(&p);
-            g.setPen(QPen(QColor(0, 96, 0), 2));
-            g.drawEllipse(1, 5, 7, 6);
-            g.drawEllipse(8, 5, 7, 6);
-            return p;
-        }
+    {
+        QPixmap p = Blank(16, 16);
+        QPainter g(&p);
+        g.setPen(QPen(QColor(0, 96, 0), 2));
+        g.drawEllipse(1, 5, 7, 6);
+        g.drawEllipse(8, 5, 7, 6);
+        return p;
+    }
     case 951: // a device in a chain of another protocol
         return Chip(QColor(200, 230, 255), QColor(0, 96, 160));
     case 1142: // a device that failed
         return Chip(QColor(255, 200, 200), QColor(200, 0, 0));
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QPixmap ListButtonPicture(int index)
 {
     switch (index) {
-    case 0:
-        return Sign(true);
-    case 1:
-        return Sign(false);
-    case 2:
-        return Arrow(true);
-    case 3:
-        return Arrow(false);
-    default:
-        return {};
+    case 0: return Sign(true);
+    case 1: return Sign(false);
+    case 2: return Arrow(true);
+    case 3: return Arrow(false);
+    default: return {};
     }
 }
 

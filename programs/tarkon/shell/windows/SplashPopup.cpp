@@ -30,9 +30,15 @@ QPointer<InputFilter> g_filter;
 
 } // namespace
 
-void CSplashPopup::Enable(bool enabled) { g_enabled = enabled; }
+void CSplashPopup::Enable(bool enabled)
+{
+    g_enabled = enabled;
+}
 
-CSplashPopup* CSplashPopup::Instance() { return g_instance; }
+CSplashPopup* CSplashPopup::Instance()
+{
+    return g_instance;
+}
 
 QPixmap CSplashPopup::Picture()
 {
@@ -65,8 +71,8 @@ QPixmap CSplashPopup::Picture()
 }
 
 CSplashPopup::CSplashPopup(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus),
+    : QWidget(parent,
+              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_bitmap(Picture())
 {
     // The frame stays the active window under it.
@@ -102,11 +108,8 @@ bool CSplashPopup::HideOnInput(QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonPress:
-        Hide();
-        return true;
-    default:
-        return false;
+    case QEvent::NonClientAreaMouseButtonPress: Hide(); return true;
+    default: return false;
     }
 }
 

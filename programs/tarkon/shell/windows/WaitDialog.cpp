@@ -107,9 +107,15 @@ cWaitDlg::cWaitDlg(const QString& text, std::atomic<bool>& abort, bool abortEnab
     m_timer.start(kElapsedTickMs);
 }
 
-std::string cWaitDlg::ElapsedText() const { return m_elapsed->Text(); }
+std::string cWaitDlg::ElapsedText() const
+{
+    return m_elapsed->Text();
+}
 
-void cWaitDlg::Tick() { m_elapsed->SetDisplayText(ElapsedTimeText(m_started.elapsed() / 1000)); }
+void cWaitDlg::Tick()
+{
+    m_elapsed->SetDisplayText(ElapsedTimeText(m_started.elapsed() / 1000));
+}
 
 void cWaitDlg::OnAbort()
 {
@@ -151,7 +157,10 @@ CTestWaitDlg::CTestWaitDlg(std::atomic<bool>& stop, std::atomic<int>& address, i
     m_timer.start(kAddressTickMs);
 }
 
-CTestWaitDlg::~CTestWaitDlg() { m_address.store(0); }
+CTestWaitDlg::~CTestWaitDlg()
+{
+    m_address.store(0);
+}
 
 void CTestWaitDlg::Tick()
 {
@@ -176,7 +185,10 @@ void CTestWaitDlg::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-ProgressWindowOwner::~ProgressWindowOwner() { delete m_window.data(); }
+ProgressWindowOwner::~ProgressWindowOwner()
+{
+    delete m_window.data();
+}
 
 void ProgressWindowOwner::OnGui(const std::function<void()>& f, bool wait)
 {

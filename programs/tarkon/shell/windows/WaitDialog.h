@@ -17,7 +17,7 @@ namespace widgets {
 class CBusyProgressCtrl;
 class CPercentProgressCtrl;
 class CTextProgressCtrl;
-}
+} // namespace widgets
 
 namespace tarkon {
 

@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -103,8 +103,9 @@ TEST(FrameCommands, ToolBarsEightAndNine)
     };
     auto* main = f.frame.findChild<QToolBar*>("MainToolBar");
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(ids(main), (std::vector<std::uint32_t>{57600, 57601, 57603, 0, 57607, 0, 56, 64, 0, 359, 0, 35, 0, 734,
-                                                     36, 37, 640, 1340, 1252, 945, 0, 506, 0, 49, 884, 0}));
+    EXPECT_EQ(ids(main),
+              (std::vector<std::uint32_t>{57600, 57601, 57603, 0,   57607, 0,    56,  64, 0,   359, 0,  35,  0,
+                                          734,   36,    37,    640, 1340,  1252, 945, 0,  506, 0,   49, 884, 0}));
     EXPECT_TRUE(f.frame.EditBar()->isHidden()) << "no chain window, no edit bar";
     f.frame.OpenChainWindow(std::string());
     EXPECT_FALSE(f.frame.EditBar()->isHidden());

@@ -19,16 +19,16 @@ TEST(ConnectionMonitor, TicksOffTheGuiThreadOneAtATimeUntilTheCableGoes)
     std::atomic<int> ticks{0}, inside{0}, most{0};
     std::atomic<bool> onGui{false};
     QThread* gui = QThread::currentThread();
-    tarkon::ConnectionMonitor monitor(
-        [] { return true; },
-        [&] {
-            onGui = onGui || QThread::currentThread() == gui;
-            most = std::max(most.load(), ++inside);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // longer than the interval
-            --inside;
-            return ++ticks == 3; // the third check finds the cable gone
-        },
-        5);
+    tarkon::ConnectionMonitor monitor([] { return true; },
+                                      [&] {
+                                          onGui = onGui || QThread::currentThread() == gui;
+                                          most = std::max(most.load(), ++inside);
+                                          std::this_thread::sleep_for(
+                                              std::chrono::milliseconds(30)); // longer than the interval
+                                          --inside;
+                                          return ++ticks == 3; // the third check finds the cable gone
+                                      },
+                                      5);
     int reports = 0;
     QObject::connect(&monitor, &tarkon::ConnectionMonitor::ticked, [&](bool) { ++reports; });
     monitor.Start();
@@ -43,10 +43,12 @@ TEST(ConnectionMonitor, NoTickWhileDisarmed)
 {
     std::atomic<bool> armed{false};
     std::atomic<int> ticks{0};
-    tarkon::ConnectionMonitor monitor([&] { return armed.load(); }, [&] {
-        ++ticks;
-        return false;
-    }, 5);
+    tarkon::ConnectionMonitor monitor([&] { return armed.load(); },
+                                      [&] {
+                                          ++ticks;
+                                          return false;
+                                      },
+                                      5);
     int timeouts = 0;
     QTimer counter;
     QObject::connect(&counter, &QTimer::timeout, [&] { ++timeouts; });

@@ -125,7 +125,8 @@ TEST(ProgressWindows, TheShellPicksTheWindowByTheRunsFlag)
     context.g_nProgressRange = 0x2000;
     context.g_nProgressAddress = 0x40;
 
-    std::thread worker([&] { ui.StartWaitWindow("Processing number 1 of 1 times...Please wait", context.g_bStopRequested); });
+    std::thread worker(
+        [&] { ui.StartWaitWindow("Processing number 1 of 1 times...Please wait", context.g_bStopRequested); });
     ASSERT_TRUE(WaitFor([&] { return ui.FlashProgressDialog() != nullptr; }));
     worker.join();
     EXPECT_EQ(ui.WaitDialog(), nullptr);
@@ -348,9 +349,11 @@ TEST(ColumnTree, OnlyTheFirstColumnSelectsAndTheRightButtonOnlySelects)
     auto& tree = f.view.GetTreeCtrl();
     QTest::mouseClick(f.Viewport(), Qt::LeftButton, {}, QPoint(180, f.Row(f.shortRow).center().y()));
     EXPECT_NE(tree.currentItem(), f.shortRow) << "right of the first column";
-    QTest::mouseClick(f.Viewport(), Qt::LeftButton, {}, QPoint(f.Row(f.shortRow).left() + 10, f.Row(f.shortRow).center().y()));
+    QTest::mouseClick(f.Viewport(), Qt::LeftButton, {},
+                      QPoint(f.Row(f.shortRow).left() + 10, f.Row(f.shortRow).center().y()));
     EXPECT_EQ(tree.currentItem(), f.shortRow);
-    QTest::mouseClick(f.Viewport(), Qt::RightButton, {}, QPoint(f.Row(f.longRow).left() + 10, f.Row(f.longRow).center().y()));
+    QTest::mouseClick(f.Viewport(), Qt::RightButton, {},
+                      QPoint(f.Row(f.longRow).left() + 10, f.Row(f.longRow).center().y()));
     EXPECT_EQ(tree.currentItem(), f.longRow);
     EXPECT_GE(f.activations, 3) << "each click makes the chain list active first";
 }
@@ -358,7 +361,8 @@ TEST(ColumnTree, OnlyTheFirstColumnSelectsAndTheRightButtonOnlySelects)
 TEST(ColumnTree, ADoubleClickOnARowAsksToEditItsDevice)
 {
     TreeFixture f;
-    QTest::mouseDClick(f.Viewport(), Qt::LeftButton, {}, QPoint(f.Row(f.shortRow).left() + 8, f.Row(f.shortRow).center().y()));
+    QTest::mouseDClick(f.Viewport(), Qt::LeftButton, {},
+                       QPoint(f.Row(f.shortRow).left() + 8, f.Row(f.shortRow).center().y()));
     ASSERT_EQ(f.edited.size(), 1u);
     EXPECT_EQ(f.edited[0], f.shortRow);
 }

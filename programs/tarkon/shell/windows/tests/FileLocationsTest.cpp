@@ -110,7 +110,9 @@ TEST(FileLocations, EachCheckNamesWhatFails)
         {"database", "", [](auto& v) { v.databaseDir = v.workingDir; },
          "The device list file cannot be opened or cannot be found in the database directory of Tarkon.EXE."
          "\r\n This file is necessary to run Tarkon.EXE."},
-        {"svfplus", "SVF_Plus.dtd", {},
+        {"svfplus",
+         "SVF_Plus.dtd",
+         {},
          "File: SVF_Plus.dtd cannot be opened or cannot be found in the same directory as Tarkon.EXE."
          "\r\n This file is necessary to run Tarkon.EXE."},
         {"log", "", [](auto& v) { v.logFile = v.workingDir + "/absent/run.log"; },
@@ -209,7 +211,8 @@ TEST(FileLocationsDialog, SaveClosesTheChainWindowsReloadsAndStores)
 TEST(FileLocationsDialog, AChainWindowKeptOpenStopsApply)
 {
     Dialog f;
-    tarkon::CFileLocationsDlg d(f.context, f.host, [] { return false; }, &f.frame);
+    tarkon::CFileLocationsDlg d(
+        f.context, f.host, [] { return false; }, &f.frame);
     d.show();
     f.Press(d, "Apply");
     EXPECT_TRUE(d.isVisible());

@@ -2,18 +2,18 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -157,9 +157,9 @@ TEST(MainWindow, WindowModeWithoutADisplaySaysSoAndEndsWithTheSyntaxCode)
     for (const char* mode : {"", " -w", " /w", " -w -infile " TARKON_SOURCE_DIR "/examples/chain.xcf"}) {
         shelltest::TempFolder folder;
         const std::string out = folder.File("err.txt");
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" +
-                                    folder.Path() + " XDG_STATE_HOME=" + folder.Path() + " " + kBin + "/tarkon" +
-                                    mode + " </dev/null 2>" + out;
+        const std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" + folder.Path() +
+            " XDG_STATE_HOME=" + folder.Path() + " " + kBin + "/tarkon" + mode + " </dev/null 2>" + out;
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << mode;
         EXPECT_EQ(static_cast<std::int8_t>(WEXITSTATUS(status)), -19) << mode;

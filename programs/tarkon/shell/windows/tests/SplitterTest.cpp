@@ -140,9 +140,8 @@ struct Chain : shelltest::TestShell {
     Chain() : host(context) {}
     std::unique_ptr<tarkon::CChildFrame> Open()
     {
-        auto frame = std::make_unique<tarkon::CChildFrame>(host, "/tmp/x/chain.xcf",
-                                                           std::vector<std::string>{"Device List", "Status"},
-                                                           tarkon::ChainViewFactory{});
+        auto frame = std::make_unique<tarkon::CChildFrame>(
+            host, "/tmp/x/chain.xcf", std::vector<std::string>{"Device List", "Status"}, tarkon::ChainViewFactory{});
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
         frame->resize(600, 500);
         frame->show();

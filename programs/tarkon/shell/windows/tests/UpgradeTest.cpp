@@ -55,9 +55,10 @@ struct Server : shelltest::TestShell {
         std::filesystem::create_directories(served + "/sub");
         std::filesystem::create_directories(downloads);
         server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                                  QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                                                  QStringLiteral("--directory"), widgets::PathToQt(served)});
+        server.start(QStringLiteral("python3"),
+                     {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
+                      QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
+                      widgets::PathToQt(served)});
         QString out;
         const QRegularExpression port(QStringLiteral("port (\\d+)"));
         WaitFor([&] {
@@ -73,7 +74,10 @@ struct Server : shelltest::TestShell {
         server.kill();
         server.waitForFinished(5000);
     }
-    void Put(const std::string& name, const std::string& text) { std::ofstream(served + "/" + name, std::ios::binary) << text; }
+    void Put(const std::string& name, const std::string& text)
+    {
+        std::ofstream(served + "/" + name, std::ios::binary) << text;
+    }
     std::vector<std::string> Downloads() const
     {
         std::vector<std::string> names;
@@ -130,7 +134,8 @@ TEST(AutoUpgrade, EachFailureIsReportedAndLeavesNoFile)
          "A new Tarkon version is available. Would you like to Upgrade?"},
         {"missing", nullptr, "Tarkon_version.dat", true, false, "The updated file is not available."},
         {"redirect", nullptr, "sub", true, false, "The updated file is not available."},
-        {"no version key", "Nothing here", "Tarkon_version.dat", true, false, "Cannot read from downloaded version file."},
+        {"no version key", "Nothing here", "Tarkon_version.dat", true, false,
+         "Cannot read from downloaded version file."},
         {"installer missing", "Version: \"19\"\r\nFilename: \"Absent.bin\"\r\n", "Tarkon_version.dat", true, false,
          "The updated file is not available."},
     };
