@@ -62,11 +62,7 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
     m_tree = new CColumnTreeView;
     m_tree->activateChainView = [this] { ActivateChainView(); };
     m_nested->SetPane(0, kTreePaneStyle, "Device List", m_tree);
-    m_view = factory ? factory(*this, chainFile) : nullptr;
-    if (!m_view)
-        m_view = EmptyGrid(columns);
-    m_nested->SetPane(1, 1, std::string(), m_view);
-
+    // The status pane is ready before the chain view is made: it may write.
     m_desc->activateChainView = [this] { ActivateChainView(); };
     m_desc->hideTreeTip = [this] { m_tree->HideToolTip(); };
     m_pane = StatusPaneText::Make(m_desc->m_editStatus);
@@ -75,6 +71,10 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
         if (const auto p = pane.lock())
             p->Replace(0, std::string::npos, std::string());
     };
+    m_view = factory ? factory(*this, chainFile) : nullptr;
+    if (!m_view)
+        m_view = EmptyGrid(columns);
+    m_nested->SetPane(1, 1, std::string(), m_view);
 
     setWidget(m_wndSplitter);
     resize(720, 480);

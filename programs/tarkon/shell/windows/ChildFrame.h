@@ -62,7 +62,7 @@ private:
     CBiSplitterWnd* m_wndSplitter;
     CBiSplitterWnd* m_nested;
     CColumnTreeView* m_tree;
-    QWidget* m_view;
+    QWidget* m_view = nullptr;
     CDescView* m_desc;
     std::shared_ptr<StatusPaneText> m_pane;
     bool m_bInitialized = false;
