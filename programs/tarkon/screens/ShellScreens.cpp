@@ -2,7 +2,10 @@
 // profile in a private folder that is removed afterwards.
 #include <QApplication>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <stdlib.h>
 
@@ -15,9 +18,14 @@
 #include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
+#include "programs/tarkon/shell/windows/ColumnTreeView.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
+#include "programs/tarkon/shell/windows/ListBoxEx.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/SplashPopup.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
@@ -42,6 +50,19 @@ void ShellWindowScreens(const SaveScreen& save)
         frame.resize(1000, 700);
         tarkon::CChildFrame* chain = frame.OpenChainWindow("/home/user/chain.xcf");
         chain->showMaximized();
+        {
+            QTreeWidget* tree = chain->GetTreeCtrl();
+            auto* top = new QTreeWidgetItem(tree, QStringList{QStringLiteral("JTAG Chain")});
+            top->setIcon(0, tarkon::CColumnTreeView::Image(3));
+            const char* rows[] = {"U1 := SF-256", "U2 := SX-1200 (bypass)", "U3 := SF-256 Erase,Program,Verify"};
+            const int images[] = {0, 1, 0};
+            for (int i = 0; i < 3; ++i)
+                new QTreeWidgetItem(top, QStringList{QString::fromLatin1(rows[i])});
+            for (int i = 0; i < 3; ++i)
+                top->child(i)->setIcon(0, tarkon::CColumnTreeView::Image(images[i]));
+            tree->expandAll();
+            tree->setCurrentItem(top->child(2));
+        }
         for (const char* line : {"Starting Operation.\r\n", "U1: Bypass\r\n", "U3: Erase, Program, Verify\r\n",
                                  "U3: Operation: successful.\r\n", "Elapsed time = 2 Seconds.\r\n"})
             DisplayMessage(context, line);
@@ -68,8 +89,49 @@ void ShellWindowScreens(const SaveScreen& save)
         save(QStringLiteral("TarkonSupportRequest"), support);
 
         std::atomic<bool> abort{false};
-        tarkon::CWaitDialog wait(QStringLiteral("Loading the device database..."), abort, &frame);
+        tarkon::cWaitDlg wait(QStringLiteral("Processing number 1 of 3 times...Please wait (Abort to Stop)"), abort, true, &frame);
         save(QStringLiteral("TarkonWaitDialog"), wait);
+
+        tarkon::CFileLocationsDlg locations(context, host, {}, &frame);
+        save(QStringLiteral("TarkonFileLocations"), locations);
+
+        tarkon::CBiSplitterWnd split(tarkon::BSS_SIDE_BY_SIDE | tarkon::BSS_PROPORTIONAL | tarkon::BSS_3D);
+        split.SetPane(0, 0x315 | tarkon::BPS_COLLAPSE_BUTTON, "Device List", new QLabel(QStringLiteral("U1 := SF-256")));
+        split.SetPane(1, 1 | tarkon::BPS_COLLAPSE_BUTTON | tarkon::BPS_BUTTON_HOT, std::string(),
+                      new QLabel(QStringLiteral("Chain list")));
+        split.SetBarWidth(16);
+        split.resize(420, 220);
+        split.show();
+        split.SetSplitterPos(160);
+        save(QStringLiteral("TarkonSplitter"), split);
+
+        QLabel splash;
+        splash.setPixmap(tarkon::CSplashPopup::Picture());
+        splash.resize(splash.pixmap().size());
+        save(QStringLiteral("TarkonSplash"), splash);
+
+        tarkon::cLoadDlg load(&frame);
+        save(QStringLiteral("TarkonLoadWindow"), load);
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> address{0x01A400};
+        tarkon::CTestWaitDlg flash(stop, address, 0x040000, true, &frame);
+        save(QStringLiteral("TarkonFlashProgress"), flash);
+
+        QWidget files;
+        auto* filesLayout = new QVBoxLayout(&files);
+        auto* buddy = new tarkon::CListBoxExBuddy(&files);
+        auto* list = new tarkon::CListBoxEx(&files);
+        buddy->SetListBox(list);
+        for (const char* name : {"/home/user/master.bit", "/home/user/slave1.bit", "/home/user/slave2.bit"})
+            list->AddString(name);
+        filesLayout->addWidget(buddy);
+        filesLayout->addWidget(list);
+        files.resize(420, 200);
+        files.show();
+        list->setCurrentRow(1);
+        list->BeginEditing(1);
+        save(QStringLiteral("TarkonEditableList"), files);
 
         std::atomic<bool> cancel{false};
         frame.Ui().StartCableWait("Another program uses the cable. Tarkon waits until it is free.", "SIM", cancel);

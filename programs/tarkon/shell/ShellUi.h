@@ -15,6 +15,8 @@ namespace tarkon {
 // The title of every box of the program.
 inline constexpr const char* kProgramTitle = "BVK Tarkon\xAE System";
 
+inline constexpr const char* kLoadingDatabaseText = "Loading Device Database... Please Wait...";
+
 // Answers of a Yes/No/Cancel question.
 enum YesNoCancel : int { kAnswerNo = 0, kAnswerYes = 1, kAnswerCancel = 2 };
 
@@ -65,6 +67,10 @@ public:
     // button sets abort, which the work polls.
     virtual void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) = 0;
     virtual void StopWaitWindow() = 0;
+    // The loading strip while the device database loads; where no window
+    // of its own exists, the wait window with its text.
+    virtual void StartLoadWindow(std::atomic<bool>& abort) { StartWaitWindow(kLoadingDatabaseText, abort); }
+    virtual void StopLoadWindow() { StopWaitWindow(); }
 
     // Another process holds the cable the run needs (`cable` is its lock's
     // name): the wait message shows with text until StopCableWait; its

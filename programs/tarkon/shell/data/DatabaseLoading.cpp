@@ -25,7 +25,7 @@ public:
     {
         m_shown = context.ui && !context.g_bCmdChainFileInput && !context.g_bCmdLegacyChainInput;
         if (m_shown)
-            context.ui->StartWaitWindow("Loading Device Database... Please Wait...", context.g_bUserAbort);
+            context.ui->StartLoadWindow(context.g_bUserAbort);
     }
     ~WaitWindow() { Stop(); }
     WaitWindow(const WaitWindow&) = delete;
@@ -33,7 +33,7 @@ public:
     void Stop()
     {
         if (m_shown)
-            m_context.ui->StopWaitWindow();
+            m_context.ui->StopLoadWindow();
         m_shown = false;
     }
 

@@ -21,6 +21,14 @@ public:
     // A box of its own before the main frame exists (the usage text of a
     // -w command line that cannot run); after OpenDisplay.
     virtual void ShowStartupBox(const std::string& text) = 0;
+    // The Files Locations dialog before the main frame exists, when the log
+    // file cannot be written or the chain DTD is missing; true when the user
+    // saved new locations (the context then holds them), false for Cancel.
+    virtual bool RunFileLocations(ShellContext& context)
+    {
+        (void)context;
+        return false;
+    }
     // Creates the main frame, hidden, and gives the context its windows
     // (context.ui); a negative code when it cannot.
     virtual int CreateMainFrame(ShellContext& context) = 0;

@@ -201,8 +201,12 @@ int CTarkonApp::RunWindowMode()
 {
     ReadWindowSettings();
     int rc = 0;
-    if ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0)
-        return rc;
+    // A log that cannot be written or a missing chain DTD opens Files
+    // Locations until they are right or the user cancels.
+    while ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0) {
+        if (rc != kExitFileInvalid || !m_windows->RunFileLocations(m_context))
+            return rc;
+    }
     if ((rc = m_windows->CreateMainFrame(m_context)) < 0)
         return rc;
     SetCableLockWait();

@@ -9,10 +9,13 @@
 #include "base/Blanks.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/output/SystemInfo.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/support/UpdateCheck.h"
+#include "programs/tarkon/shell/windows/AutoUpgrade.h"
+#include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "widgets/Controls.h"
 #include "widgets/QtText.h"
 
@@ -35,10 +38,9 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDial
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label(std::string(kProgramTitle) + " Version:   " + kProgramVersion, "ProgramVersion", this));
     layout->addWidget(Label("Brenvok", "Maker", this));
-    const std::string database =
-        context.g_pDeviceList && context.g_pDeviceList->GetVersion()
-            ? std::string(bkit::TrimSpace(context.g_pDeviceList->GetVersion()))
-            : std::string();
+    const std::string database = context.g_pDeviceList && context.g_pDeviceList->GetVersion()
+                                     ? std::string(bkit::TrimSpace(context.g_pDeviceList->GetVersion()))
+                                     : std::string();
     layout->addWidget(Label("Devices Support List Version: " + database, "DatabaseVersion", this));
 
     auto* group = new QGroupBox(QStringLiteral("System Resource Information"), this);
@@ -64,13 +66,22 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDial
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     QPushButton* devices = buttons->addButton(QStringLiteral("Devices List"), QDialogButtonBox::ActionRole);
     devices->setObjectName(QStringLiteral("DevicesList"));
-    devices->setEnabled(false);
     devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
+    // The device support list dialog is not in this build: said and logged.
+    connect(devices, &QPushButton::clicked, this, [&context] {
+        const std::string text = std::string(kDeviceSupportList) + " is not part of this build.";
+        DisplayMessage(context, text + "\r\n");
+        DisplayMessageBox(context, text);
+    });
     QPushButton* update = buttons->addButton(QStringLiteral("Auto Update"), QDialogButtonBox::ActionRole);
     update->setObjectName(QStringLiteral("AutoUpdate"));
     update->setVisible(OffersAutoUpdate(kProgramVersion));
-    update->setEnabled(false);
-    update->setToolTip(QString::fromLatin1(kNotBuiltTip));
+    connect(update, &QPushButton::clicked, this, [this, &context] {
+        TarkonWidgetHost host(context);
+        CAutoUpgrade upgrade(host);
+        upgrade.CheckForUpgrade(ReadSetting(context, "Support", "Update Address"), CAutoUpgrade::kVersionFile,
+                                kProgramVersion, context.g_strWorkingDir);
+    });
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

@@ -9,6 +9,8 @@ struct ShellContext;
 // Which program, device database and computer the user runs; the maker's
 // web site as a link. The update check shows only in engineering and test
 // builds.
+inline constexpr const char* kDeviceSupportList = "The device support list";
+
 class CTarkonAboutDlg : public QDialog {
     Q_OBJECT
 public:

@@ -1,44 +1,29 @@
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 
 #include <QHeaderView>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QSplitter>
+#include <QResizeEvent>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
+#include "programs/tarkon/shell/support/BiSplitLayout.h"
+#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
+#include "programs/tarkon/shell/windows/ColumnTreeView.h"
+#include "programs/tarkon/shell/windows/DescView.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "widgets/QtText.h"
+#include "widgets/models/WidgetHost.h"
 
 namespace tarkon {
 namespace {
 
-// A pane under a small caption band.
-QWidget* Captioned(const QString& caption, QWidget* body, QToolButton* close, QWidget* parent)
-{
-    auto* pane = new QWidget(parent);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* band = new QWidget(pane);
-    auto* bandLayout = new QHBoxLayout(band);
-    bandLayout->setContentsMargins(4, 1, 1, 1);
-    auto* label = new QLabel(caption, band);
-    bandLayout->addWidget(label, 1);
-    if (close)
-        bandLayout->addWidget(close);
-    band->setAutoFillBackground(true);
-    band->setBackgroundRole(QPalette::Mid);
-    layout->addWidget(band);
-    layout->addWidget(body, 1);
-    return pane;
-}
+constexpr std::uint32_t kOuterStyle = BSS_STACKED | BSS_KEEP_FIRST | BSS_3D;       // 0x26
+constexpr std::uint32_t kNestedStyle = BSS_SIDE_BY_SIDE | BSS_KEEP_FIRST | BSS_3D; // 0x25
+constexpr std::uint32_t kTreePaneStyle = 0x315; // thin border, caption frame, small caption, hot close button
+constexpr const char* kPosition = "Position";
 
-QWidget* EmptyGrid(const std::vector<std::string>& columns, QWidget* parent)
+QWidget* EmptyGrid(const std::vector<std::string>& columns)
 {
-    auto* grid = new QTableWidget(0, static_cast<int>(columns.size()), parent);
+    auto* grid = new QTableWidget(0, static_cast<int>(columns.size()));
     grid->setObjectName(QStringLiteral("ChainGrid"));
     QStringList titles;
     for (const std::string& c : columns)
@@ -60,51 +45,103 @@ QString TitleOf(const std::string& chainFile)
 
 CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile,
                          const std::vector<std::string>& columns, const ChainViewFactory& factory, QWidget* parent)
-    : widgets::CMDIChildWndEx(host, "ChildWnd", parent), m_chainFile(chainFile)
+    : widgets::CMDIChildWndEx(host, "ChildWnd", parent), m_host(host), m_chainFile(chainFile)
 {
     setObjectName(QStringLiteral("ChainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(TitleOf(chainFile));
 
-    m_outer = new QSplitter(Qt::Vertical, this);
-    m_outer->setObjectName(QStringLiteral("OuterSplitter"));
-    m_inner = new QSplitter(Qt::Horizontal, m_outer);
-    m_inner->setObjectName(QStringLiteral("InnerSplitter"));
+    m_wndSplitter = new CBiSplitterWnd(kOuterStyle);
+    m_wndSplitter->setObjectName(QStringLiteral("OuterSplitter"));
+    m_nested = m_wndSplitter->CreateSplitter(kNestedStyle);
+    m_nested->setObjectName(QStringLiteral("InnerSplitter"));
+    m_desc = new CDescView;
+    m_wndSplitter->SetPane(0, 2, std::string(), m_nested);
+    m_wndSplitter->SetPane(1, 2, std::string(), m_desc);
 
-    m_tree = new QTreeWidget(m_inner);
-    m_tree->setObjectName(QStringLiteral("DeviceTree"));
-    m_tree->setHeaderHidden(true);
-    auto* closeTree = new QToolButton(m_inner);
-    closeTree->setObjectName(QStringLiteral("CloseTree"));
-    closeTree->setText(QStringLiteral("x"));
-    closeTree->setAutoRaise(true);
-    closeTree->setAccessibleName(QStringLiteral("Close"));
-    connect(closeTree, &QToolButton::clicked, this, [this] { ShowTreePane(false); });
-    m_inner->addWidget(Captioned(QStringLiteral("Device List"), m_tree, closeTree, m_inner));
-    QWidget* view = factory ? factory(*this, chainFile) : nullptr;
-    m_inner->addWidget(view ? view : EmptyGrid(columns, m_inner));
-    m_inner->setStretchFactor(1, 3);
+    m_tree = new CColumnTreeView;
+    m_tree->activateChainView = [this] { ActivateChainView(); };
+    m_nested->SetPane(0, kTreePaneStyle, "Device List", m_tree);
+    // The status pane is ready before the chain view is made: it may write.
+    m_desc->activateChainView = [this] { ActivateChainView(); };
+    m_desc->hideTreeTip = [this] { m_tree->HideToolTip(); };
+    m_pane = StatusPaneText::Make(m_desc->m_editStatus);
+    std::weak_ptr<StatusPaneText> pane = m_pane;
+    m_desc->m_editStatus->clearText = [pane] {
+        if (const auto p = pane.lock())
+            p->Replace(0, std::string::npos, std::string());
+    };
+    m_view = factory ? factory(*this, chainFile) : nullptr;
+    if (!m_view)
+        m_view = EmptyGrid(columns);
+    m_nested->SetPane(1, 1, std::string(), m_view);
 
-    m_status = new QPlainTextEdit(m_outer);
-    m_status->setObjectName(QStringLiteral("StatusPane"));
-    m_status->setReadOnly(true);
-    m_status->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_status->setAccessibleName(QStringLiteral("Status"));
-    m_outer->addWidget(m_inner);
-    m_outer->addWidget(Captioned(QStringLiteral("Status"), m_status, nullptr, m_outer));
-    m_outer->setStretchFactor(0, 3);
-    m_pane = StatusPaneText::Make(m_status);
-
-    setWidget(m_outer);
+    setWidget(m_wndSplitter);
     resize(720, 480);
+    m_wndSplitter->SetSplitterPos(200);
+    const int tree = m_host.GetProfileInt(kPosition, "TreeWnd", 0);
+    m_nested->SetSplitterPos(tree >= 1 ? tree : 152);
+    m_bInitialized = true;
+    ActivateChainView();
 }
 
-CChildFrame::~CChildFrame() = default;
+CChildFrame::~CChildFrame()
+{
+    SavePositions();
+}
+
+void CChildFrame::SavePositions()
+{
+    m_wndSplitter->RecalcLayout();
+    m_host.WriteProfileInt(kPosition, "ViewWnd", m_wndSplitter->GetSplitterPos());
+    m_host.WriteProfileInt(kPosition, "TreeWnd", m_nested->GetSplitterPos());
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event)
+{
+    widgets::CMDIChildWndEx::resizeEvent(event);
+    if (!m_bInitialized || isMinimized())
+        return;
+    const int view = m_host.GetProfileInt(kPosition, "ViewWnd", 0);
+    m_wndSplitter->SetSplitterPos(view >= 1 ? view : m_wndSplitter->height() - 100);
+}
+
+QTreeWidget* CChildFrame::GetTreeCtrl() const
+{
+    return &m_tree->GetTreeCtrl();
+}
+
+QPlainTextEdit* CChildFrame::GetStatusEdit() const
+{
+    return m_desc->m_editStatus;
+}
 
 void CChildFrame::ShowTreePane(bool show)
 {
-    if (QWidget* pane = m_inner->widget(0))
-        pane->setVisible(show);
+    if (show)
+        m_nested->ShowView(m_tree);
+    else
+        m_nested->HideView(m_tree);
+}
+
+bool CChildFrame::TreePaneShown() const
+{
+    return m_nested->IsPaneVisible(0);
+}
+
+QWidget* CChildFrame::ActivateChainView()
+{
+    if (!m_view)
+        return nullptr;
+    m_view->setFocus();
+    m_view->update();
+    return m_view;
+}
+
+void CChildFrame::OnClearStatusWindow()
+{
+    m_desc->m_editStatus->Clear();
+    ActivateChainView();
 }
 
 } // namespace tarkon

@@ -7,20 +7,25 @@
 #include "widgets/Frames.h"
 
 class QPlainTextEdit;
-class QSplitter;
 class QTreeWidget;
 
 namespace tarkon {
 
 class StatusPaneText;
 class CChildFrame;
+class CColumnTreeView;
+class CBiSplitterWnd;
+class CDescView;
 
 // Makes the chain list of a chain window (the right upper pane); the chain
 // window library hands one in. Null: an empty grid with the column titles.
 using ChainViewFactory = std::function<QWidget*(CChildFrame& frame, const std::string& chainFile)>;
 
-// A chain window: the device tree and the chain list side by side above
-// the status pane, in two splitters.
+// A chain window: the device tree under its "Device List" caption and the
+// chain list side by side in a nested splitter, above the status pane. The
+// two split positions are kept in the profile ("Position": "ViewWnd",
+// "TreeWnd"); every resize puts the outer bar back at the kept one, or
+// 100 pixels above the bottom when none is kept.
 class CChildFrame : public widgets::CMDIChildWndEx {
     Q_OBJECT
 public:
@@ -28,22 +33,39 @@ public:
                 const ChainViewFactory& factory, QWidget* parent = nullptr);
     ~CChildFrame() override;
 
-    QTreeWidget* GetTreeCtrl() const { return m_tree; }
-    QPlainTextEdit* GetStatusEdit() const { return m_status; }
+    QTreeWidget* GetTreeCtrl() const;
+    CColumnTreeView* GetTreeView() const { return m_tree; }
+    CDescView* GetDescView() const { return m_desc; }
+    QPlainTextEdit* GetStatusEdit() const;
     const std::shared_ptr<StatusPaneText>& StatusPane() const { return m_pane; }
-    QSplitter* OuterSplitter() const { return m_outer; }
-    QSplitter* InnerSplitter() const { return m_inner; }
+    CBiSplitterWnd* OuterSplitter() const { return m_wndSplitter; }
+    CBiSplitterWnd* InnerSplitter() const { return m_nested; }
+    // The chain list (the right upper pane).
+    QWidget* ChainView() const { return m_view; }
     const std::string& ChainFile() const { return m_chainFile; }
     // Hides or shows the device tree pane.
     void ShowTreePane(bool show);
+    bool TreePaneShown() const;
+    // The chain list takes the focus.
+    QWidget* ActivateChainView();
+    // "Clear Status Window": the status pane empties.
+    void OnClearStatusWindow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void SavePositions();
+
+    widgets::WidgetHost& m_host;
     std::string m_chainFile;
-    QSplitter* m_outer;
-    QSplitter* m_inner;
-    QTreeWidget* m_tree;
-    QPlainTextEdit* m_status;
+    CBiSplitterWnd* m_wndSplitter;
+    CBiSplitterWnd* m_nested;
+    CColumnTreeView* m_tree;
+    QWidget* m_view = nullptr;
+    CDescView* m_desc;
     std::shared_ptr<StatusPaneText> m_pane;
+    bool m_bInitialized = false;
 };
 
 } // namespace tarkon

@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
@@ -21,26 +24,32 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/ShellPictures.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
+#include "widgets/models/MenuModel.h"
 
 namespace tarkon {
 
-std::string MainFrameTitle() { return std::string(kProgramTitle) + " Version  " + kProgramVersion; }
+std::string MainFrameTitle()
+{
+    return std::string(kProgramTitle) + " Version  " + kProgramVersion;
+}
 
 CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainViewFactory factory, QWidget* parent)
-    : widgets::CMDIFrameWndEx(host, "MainWnd", parent), m_context(context), m_host(host),
-      m_factory(std::move(factory)), m_actions(new widgets::CommandActions(this)),
-      m_client(new widgets::CMDIClientWnd(host, this))
+    : widgets::CMDIFrameWndEx(host, "MainWnd", parent), m_context(context), m_host(host), m_factory(std::move(factory)),
+      m_actions(new widgets::CommandActions(this)), m_client(new widgets::CMDIClientWnd(host, this))
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(widgets::ToQt(MainFrameTitle()));
     setCentralWidget(m_client);
     m_ui = std::make_unique<QtShellUi>(this, [this] { CloseAllChainWindows(); });
+    m_ui->SetContext(&m_context);
 
     std::vector<widgets::MenuCommand> table;
     for (const ShellCommand& c : ShellCommands())
@@ -48,6 +57,11 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     m_actions->AddTable(table);
     for (const ShellCommand& c : ShellCommands()) {
         QAction* action = m_actions->Find(c.id);
+        // The chain window owns the keys; the item only names them.
+        if (action && c.chainView) {
+            action->setShortcut(QKeySequence());
+            action->setText(QString::fromLatin1(c.text));
+        }
         if (action && c.missingDialog) {
             action->setEnabled(false);
             action->setToolTip(QString::fromLatin1(kNotBuiltTip));
@@ -56,16 +70,25 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     }
     if (QAction* editBar = m_actions->Find(cmd::kEditBar))
         editBar->setCheckable(true);
+    if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
+        tree->setCheckable(true);
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
     connect(m_client, &QMdiArea::subWindowActivated, this, &CMainFrame::ActivePaneChanged);
 
     BuildMenus(8);
     BuildToolBar();
+    UpdateChainCommands();
     statusBar()->showMessage(QStringLiteral("Ready"));
     resize(1000, 700);
 }
 
-CMainFrame::~CMainFrame() { m_context.ui = m_context.ui == m_ui.get() ? nullptr : m_context.ui; }
+CMainFrame::~CMainFrame()
+{
+    // The chain windows go after the members: their last activation must
+    // not reach the shell's requests, which are gone by then.
+    disconnect(m_client, nullptr, this, nullptr);
+    m_context.ui = m_context.ui == m_ui.get() ? nullptr : m_context.ui;
+}
 
 void CMainFrame::BuildMenus(int resource)
 {
@@ -73,11 +96,16 @@ void CMainFrame::BuildMenus(int resource)
         return;
     m_menuResource = resource;
     menuBar()->clear();
+    // Import has another text and key with a chain window.
+    if (QAction* import = m_actions->Find(cmd::kImport)) {
+        import->setText(resource == 9 ? QStringLiteral("&Import File") : QStringLiteral("&Import..."));
+        import->setShortcut(QKeySequence(resource == 9 ? QStringLiteral("Ctrl+R") : QStringLiteral("Ctrl+I")));
+    }
     std::map<std::string, QMenu*> popups;
     for (const ShellMenu& menu : ShellMenus(resource)) {
         const QString title = QString::fromLatin1(menu.title);
-        QMenu* popup = menu.parent && popups.count(menu.parent) ? popups[menu.parent]->addMenu(title)
-                                                                 : menuBar()->addMenu(title);
+        QMenu* popup =
+            menu.parent && popups.count(menu.parent) ? popups[menu.parent]->addMenu(title) : menuBar()->addMenu(title);
         popups[menu.title] = popup;
         popup->setToolTipsVisible(true);
         for (const std::uint32_t id : menu.commands) {
@@ -129,19 +157,12 @@ bool CMainFrame::OptionCommand(std::uint32_t id)
         WriteUesDisplayMode(m_context, id == cmd::kUesAscii ? 2 : id == cmd::kUesDecimal ? 3 : 1);
         break;
     case cmd::kLockWaitOn:
-    case cmd::kLockWaitOff:
-        SetCableLockWait(m_context, id == cmd::kLockWaitOn);
-        break;
+    case cmd::kLockWaitOff: SetCableLockWait(m_context, id == cmd::kLockWaitOn); break;
     case cmd::kMonitorOn:
-    case cmd::kMonitorOff:
-        WriteMonitorConnection(m_context, id == cmd::kMonitorOn);
-        break;
+    case cmd::kMonitorOff: WriteMonitorConnection(m_context, id == cmd::kMonitorOn); break;
     case cmd::kDriverInstaller:
-    case cmd::kUsbDriverInstaller:
-        DisplayMessageBox(m_context, CableRulesInstructions());
-        return true;
-    default:
-        return false;
+    case cmd::kUsbDriverInstaller: DisplayMessageBox(m_context, CableRulesInstructions()); return true;
+    default: return false;
     }
     UpdateOptionChecks();
     return true;
@@ -166,15 +187,23 @@ void CMainFrame::OpenOrImport(bool import)
 
 void CMainFrame::BuildToolBar()
 {
+    // The buttons of tool bar resources 8 and 9 that the command table has.
+    const auto fill = [this](QToolBar* bar, int resource) {
+        const widgets::ToolbarResource* buttons = widgets::FindToolbar(resource);
+        for (const std::uint32_t id : buttons ? buttons->commands : std::vector<std::uint32_t>{}) {
+            if (id == 0)
+                bar->addSeparator();
+            else if (QAction* action = FindShellCommand(id) ? m_actions->Find(id) : nullptr)
+                bar->addAction(action);
+        }
+    };
     m_toolBar = addToolBar(QStringLiteral("Standard"));
     m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
-    for (const std::uint32_t id : {cmd::kNew, cmd::kOpen, cmd::kSave, 0u, cmd::kPrint, 0u, cmd::kPromwright, 0u,
-                                   cmd::kKestrad, 0u, cmd::kViewLog, cmd::kSupportRequest}) {
-        if (id == 0)
-            m_toolBar->addSeparator();
-        else if (QAction* action = m_actions->Find(id))
-            m_toolBar->addAction(action);
-    }
+    fill(m_toolBar, 8);
+    m_editBar = addToolBar(QStringLiteral("Edit"));
+    m_editBar->setObjectName(QStringLiteral("EditToolBar"));
+    fill(m_editBar, 9);
+    m_editBar->hide();
     if (QAction* editBar = m_actions->Find(cmd::kEditBar))
         editBar->setChecked(true);
 }
@@ -203,6 +232,30 @@ void CMainFrame::ActivePaneChanged()
         child = qobject_cast<CChildFrame*>(m_client->subWindowList().last());
     m_ui->SetActivePane(child ? child->StatusPane() : nullptr);
     BuildMenus(child ? 9 : 8);
+    UpdateChainCommands();
+}
+
+void CMainFrame::SetChainCommandHandler(ChainCommandHandler handler)
+{
+    m_chainHandler = std::move(handler);
+    UpdateChainCommands();
+}
+
+// The chain view's commands wait for a chain view; the frame's own chain
+// window commands follow the active chain window.
+void CMainFrame::UpdateChainCommands()
+{
+    CChildFrame* child = ActiveChainWindow();
+    for (const ShellCommand& c : ShellCommands())
+        if (c.chainView)
+            if (QAction* a = m_actions->Find(c.id))
+                a->setEnabled(child && m_chainHandler);
+    if (QAction* clear = m_actions->Find(cmd::kClearStatus))
+        clear->setEnabled(child != nullptr);
+    if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
+        tree->setChecked(child && child->TreePaneShown());
+    if (m_editBar)
+        m_editBar->setVisible(child != nullptr && m_actions->Find(cmd::kEditBar)->isChecked());
 }
 
 void CMainFrame::CloseAllChainWindows()
@@ -211,7 +264,46 @@ void CMainFrame::CloseAllChainWindows()
     ActivePaneChanged();
 }
 
-void CMainFrame::SetStatusText(const std::string& text) { statusBar()->showMessage(widgets::ToQt(text.substr(0, 255))); }
+void CMainFrame::AddTrayIcon()
+{
+    if (m_tray)
+        return;
+    m_tray = new widgets::CTrayIcon(this);
+    m_tray->SetIcon(QIcon(ShellIcon(8)));
+    m_tray->SetToolTip(TrayToolTip());
+    m_tray->Add();
+    connect(m_tray, &widgets::CTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            OnCommand(cmd::kShowMain);
+        else if (reason == QSystemTrayIcon::Context)
+            PopupTrayMenu(QCursor::pos());
+    });
+}
+
+void CMainFrame::PopupTrayMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("TrayMenu"));
+    for (const TrayMenuItem& item : TrayMenu()) {
+        if (!item.text) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromLatin1(item.text));
+        a->setData(static_cast<uint>(item.id));
+        if (QAction* shared = m_actions->Find(item.id)) {
+            a->setIcon(shared->icon());
+            a->setEnabled(shared->isEnabled());
+        }
+    }
+    if (QAction* chosen = menu.exec(at))
+        OnCommand(chosen->data().toUInt());
+}
+
+void CMainFrame::SetStatusText(const std::string& text)
+{
+    statusBar()->showMessage(widgets::ToQt(text.substr(0, 255)));
+}
 
 void CMainFrame::OnCommand(std::uint32_t id)
 {
@@ -224,17 +316,21 @@ void CMainFrame::OnCommand(std::uint32_t id)
     }
     if (OptionCommand(id))
         return;
+    if (command && command->chainView) {
+        if (CChildFrame* child = ActiveChainWindow(); child && m_chainHandler)
+            m_chainHandler(*child, id);
+        UpdateChainCommands();
+        return;
+    }
     switch (id) {
+    case cmd::kClearStatus:
+        if (CChildFrame* child = ActiveChainWindow())
+            child->OnClearStatusWindow();
+        return;
     case cmd::kOpen:
-    case cmd::kImport:
-        OpenOrImport(id == cmd::kImport);
-        return;
-    case cmd::kNew:
-        OpenChainWindow(std::string());
-        return;
-    case cmd::kExit:
-        close();
-        return;
+    case cmd::kImport: OpenOrImport(id == cmd::kImport); return;
+    case cmd::kNew: OpenChainWindow(std::string()); return;
+    case cmd::kExit: close(); return;
     case cmd::kAbout: {
         CTarkonAboutDlg dialog(m_context, this);
         dialog.exec();
@@ -246,27 +342,30 @@ void CMainFrame::OnCommand(std::uint32_t id)
         dialog.exec();
         return;
     }
+    case cmd::kFileLocations: {
+        CFileLocationsDlg dialog(
+            m_context, m_host, [this] { return CloseChainWindowsAsking(); }, this);
+        if (dialog.exec() == QDialog::Accepted)
+            SwitchLogFile(dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string());
+        return;
+    }
     case cmd::kBackground: {
         CBackgroundDlg dialog(*m_client, m_backgroundAutoSave, this);
         dialog.exec();
         return;
     }
-    case cmd::kViewLog:
-        ViewLogFile();
-        return;
-    case cmd::kClearLog:
-        ClearLogFile();
-        return;
+    case cmd::kViewLog: ViewLogFile(); return;
+    case cmd::kClearLog: ClearLogFile(); return;
     case cmd::kEditBar:
         m_toolBar->setVisible(m_actions->Find(cmd::kEditBar)->isChecked());
+        UpdateChainCommands();
         return;
     case cmd::kShowMain:
         showNormal();
         raise();
         activateWindow();
         return;
-    default:
-        Launch(id);
+    default: Launch(id);
     }
 }
 
@@ -287,6 +386,24 @@ void CMainFrame::Launch(std::uint32_t id)
         args.push_back(m_context.g_strStartDir);
     if (rules::StartProcess(path, args, m_context.g_strStartDir) <= 0)
         DisplayMessageBox(m_context, "Cannot start the program " + path + ".\r\n");
+}
+
+bool CMainFrame::CloseChainWindowsAsking()
+{
+    m_client->closeAllSubWindows();
+    ActivePaneChanged();
+    return m_client->subWindowList().isEmpty();
+}
+
+void CMainFrame::SwitchLogFile(const std::string& name)
+{
+    if (name == m_context.g_strLogFileName && m_context.log.IsOpen() == !name.empty())
+        return;
+    m_context.log.Close();
+    m_context.g_strLogFileName = name;
+    m_context.log.SetFileName(name);
+    if (!name.empty())
+        m_context.log.Open();
 }
 
 void CMainFrame::ViewLogFile()

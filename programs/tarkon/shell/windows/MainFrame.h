@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,9 +14,10 @@
 class QToolBar;
 
 namespace widgets {
+class CTrayIcon;
 class CommandActions;
 class CMDIClientWnd;
-}
+} // namespace widgets
 
 namespace tarkon {
 
@@ -45,6 +47,20 @@ public:
     void SetRunActive(bool active) { m_runActive = active; }
     bool RunActive() const { return m_runActive; }
 
+    // Where the chain view's commands of the menus and tool bars go (the
+    // chain window library hands one in); until then they stay disabled.
+    using ChainCommandHandler = std::function<void(CChildFrame& window, std::uint32_t id)>;
+    void SetChainCommandHandler(ChainCommandHandler handler);
+    // The chain window's edit bar (tool bar 9), shown while one is active.
+    QToolBar* EditBar() const { return m_editBar; }
+
+    // The notification-area icon: a click shows the frame, the context
+    // menu holds menu 1039. Null before AddTrayIcon.
+    void AddTrayIcon();
+    widgets::CTrayIcon* TrayIcon() const { return m_tray; }
+    // Menu 1039 as it pops up from the icon; the chosen command runs.
+    void PopupTrayMenu(const QPoint& at);
+
     void SetStatusText(const std::string& text);
     void OnCommand(std::uint32_t id);
 
@@ -58,9 +74,13 @@ private:
     bool OptionCommand(std::uint32_t id);
     void OpenOrImport(bool import);
     void Launch(std::uint32_t id);
+    // Closes every chain window through its own questions; false when one stays.
+    bool CloseChainWindowsAsking();
+    void SwitchLogFile(const std::string& name);
     void ViewLogFile();
     void ClearLogFile();
     void ActivePaneChanged();
+    void UpdateChainCommands();
 
     ShellContext& m_context;
     widgets::WidgetHost& m_host;
@@ -69,6 +89,9 @@ private:
     widgets::CMDIClientWnd* m_client;
     std::unique_ptr<QtShellUi> m_ui;
     QToolBar* m_toolBar = nullptr;
+    QToolBar* m_editBar = nullptr;
+    widgets::CTrayIcon* m_tray = nullptr;
+    ChainCommandHandler m_chainHandler;
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;
     bool m_backgroundAutoSave = true;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 #include "widgets/QtText.h"
@@ -14,19 +15,21 @@
 namespace tarkon {
 namespace {
 
-QString Title() { return widgets::ToQt(kProgramTitle); }
+QString Title()
+{
+    return widgets::ToQt(kProgramTitle);
+}
 
 } // namespace
 
 QtShellUi::QtShellUi(QWidget* parent, std::function<void()> closeAll)
-    : m_parent(parent), m_closeAll(std::move(closeAll))
+    : m_parent(parent), m_closeAll(std::move(closeAll)), m_wait(parent), m_flash(parent), m_load(parent)
 {
 }
 
 QtShellUi::~QtShellUi()
 {
     delete m_cableBox.data();
-    delete m_wait.data();
 }
 
 void QtShellUi::OnGui(const std::function<void()>& f)
@@ -91,8 +94,9 @@ YesNoCancel QtShellUi::AskYesNoCancel(const std::string& question)
 {
     YesNoCancel answer = kAnswerCancel;
     OnGui([&] {
-        const auto b = QMessageBox::question(m_parent, Title(), widgets::ToQt(question),
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        const auto b =
+            QMessageBox::question(m_parent, Title(), widgets::ToQt(question),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         answer = b == QMessageBox::Yes ? kAnswerYes : b == QMessageBox::No ? kAnswerNo : kAnswerCancel;
     });
     return answer;
@@ -122,21 +126,38 @@ void QtShellUi::CloseAllChainWindows()
 
 void QtShellUi::StartWaitWindow(const std::string& text, std::atomic<bool>& abort)
 {
-    std::atomic<bool>* flag = &abort;
     OnGui([&] {
-        delete m_wait.data();
-        m_wait = new CWaitDialog(widgets::ToQt(text), *flag, m_parent);
-        m_wait->show();
+        if (m_running)
+            m_running->Stop();
+        if (m_context && &abort == &m_context->g_bStopRequested) {
+            m_flash.SetWork(abort, m_context->g_nProgressAddress, m_context->g_nProgressRange);
+            m_running = &m_flash;
+        } else {
+            m_wait.SetWork(text, abort);
+            m_running = &m_wait;
+        }
+        m_running->Start();
     });
 }
 
 void QtShellUi::StopWaitWindow()
 {
     OnGui([&] {
-        if (m_wait)
-            m_wait->deleteLater();
-        m_wait = nullptr;
+        if (m_running)
+            m_running->Stop();
+        m_running = nullptr;
     });
+}
+
+void QtShellUi::StartLoadWindow(std::atomic<bool>& abort)
+{
+    (void)abort; // the strip has no Abort
+    OnGui([&] { m_load.Start(); });
+}
+
+void QtShellUi::StopLoadWindow()
+{
+    OnGui([&] { m_load.Stop(); });
 }
 
 void QtShellUi::StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel)
@@ -145,7 +166,8 @@ void QtShellUi::StartCableWait(const std::string& text, const std::string& cable
     const QString shown = widgets::ToQt(text + "\n\nCable: " + cable);
     OnGui([this, shown, flag] {
         delete m_cableBox.data();
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), shown, QMessageBox::Cancel, m_parent);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), shown, QMessageBox::Cancel, m_parent);
         box->setObjectName(QStringLiteral("CableWaitBox"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         // Only the user's Cancel sets the flag; StopCableWait closes quietly.
@@ -167,9 +189,9 @@ bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool 
 {
     bool ok = false;
     OnGui([&] {
-        const QString text = QInputDialog::getText(m_parent, Title(), widgets::ToQt(prompt),
-                                                   secret ? QLineEdit::Password : QLineEdit::Normal,
-                                                   widgets::ToQt(value), &ok);
+        const QString text =
+            QInputDialog::getText(m_parent, Title(), widgets::ToQt(prompt),
+                                  secret ? QLineEdit::Password : QLineEdit::Normal, widgets::ToQt(value), &ok);
         if (ok && !text.isEmpty())
             value = widgets::FromQt(text);
         ok = ok && !text.isEmpty();
@@ -177,7 +199,10 @@ bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool 
     return ok;
 }
 
-bool QtShellUi::RequestKey(const std::string& prompt, std::string& key) { return RequestText(prompt, key, true); }
+bool QtShellUi::RequestKey(const std::string& prompt, std::string& key)
+{
+    return RequestText(prompt, key, true);
+}
 
 bool QtShellUi::RequestRegisterValue(const std::string& prompt, std::string& value)
 {

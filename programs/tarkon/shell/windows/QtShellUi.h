@@ -4,18 +4,18 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <functional>
 #include <thread>
 
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 
-
 namespace tarkon {
 
+struct ShellContext;
 class StatusPaneText;
 
 // The shell's requests served by Qt windows. Made on the GUI thread; any
@@ -45,8 +45,15 @@ public:
     std::optional<std::size_t> StatusPaneLength() override;
     void ReplaceStatusPaneText(std::size_t from, std::size_t to, const std::string& text) override;
     void CloseAllChainWindows() override;
+    // The flash runs' stop flag (the context's g_bStopRequested) gets the
+    // flash progress window over the context's progress address; any other
+    // flag the please-wait window.
     void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
     void StopWaitWindow() override;
+    void StartLoadWindow(std::atomic<bool>& abort) override;
+    void StopLoadWindow() override;
+    // The run's progress globals for the flash progress window; GUI thread.
+    void SetContext(ShellContext* context) { m_context = context; }
     void StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel) override;
     void StopCableWait() override;
     bool RequestKey(const std::string& prompt, std::string& key) override;
@@ -54,7 +61,9 @@ public:
 
     // The open boxes, for the tests that answer them.
     QMessageBox* CableWaitBox() const { return m_cableBox; }
-    CWaitDialog* WaitDialog() const { return m_wait; }
+    cWaitDlg* WaitDialog() const { return qobject_cast<cWaitDlg*>(m_wait.Window()); }
+    CTestWaitDlg* FlashProgressDialog() const { return qobject_cast<CTestWaitDlg*>(m_flash.Window()); }
+    cLoadDlg* LoadWindow() const { return qobject_cast<cLoadDlg*>(m_load.Window()); }
 
 private:
     // Runs f on the GUI thread and returns when it has run.
@@ -70,7 +79,11 @@ private:
     std::shared_ptr<StatusPaneText> m_active;
     std::map<std::thread::id, std::shared_ptr<StatusPaneText>> m_runs;
     QPointer<QMessageBox> m_cableBox;
-    QPointer<CWaitDialog> m_wait;
+    ShellContext* m_context = nullptr;
+    cWaitDialog m_wait;
+    CTestWaitDialog m_flash;
+    cLoadDialog m_load;
+    ProgressWindowOwner* m_running = nullptr; // the owner StopWaitWindow stops
 };
 
 } // namespace tarkon

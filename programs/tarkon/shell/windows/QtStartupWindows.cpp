@@ -11,10 +11,13 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/DisplayCheck.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/SplashPopup.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "widgets/PaintedControls.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
@@ -28,6 +31,8 @@ QtStartupWindows::~QtStartupWindows()
 {
     if (m_context && m_frame && m_context->ui == &m_frame->Ui())
         m_context->ui = nullptr;
+    CSplashPopup::Hide();
+    delete m_fade.data();
     m_frame.reset();
     m_host.reset();
 }
@@ -50,22 +55,46 @@ void QtStartupWindows::ShowStartupBox(const std::string& text)
     box.exec();
 }
 
+bool QtStartupWindows::RunFileLocations(ShellContext& context)
+{
+    TarkonWidgetHost host(context);
+    CFileLocationsDlg dialog(context, host, {}, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    context.g_bWriteLogFile = dialog.m_bWriteLogFile;
+    context.g_strLogFileName = dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string();
+    return true;
+}
+
 int QtStartupWindows::CreateMainFrame(ShellContext& context)
 {
     m_context = &context;
     m_host = std::make_unique<TarkonWidgetHost>(context);
     m_frame = std::make_unique<CMainFrame>(context, *m_host, m_factory);
     context.ui = &m_frame->Ui();
+    // Without a job: the picture shows while start-up goes on, and the frame
+    // dims under the loading strip until the database is in.
+    if (!context.g_bCmdChainFileInput && !context.g_bCmdLegacyChainInput) {
+        m_frame->show();
+        m_fade = new widgets::CFadeWnd(m_frame.get(), Qt::white, QColor(128, 128, 128));
+        m_fade->Fade(false);
+        CSplashPopup::Enable(true);
+        CSplashPopup::Show(nullptr);
+    }
     return 0;
 }
 
 void QtStartupWindows::ShowMainFrame()
 {
+    const bool job = m_context->g_bCmdChainFileInput || m_context->g_bCmdLegacyChainInput;
+    delete m_fade.data();
     m_frame->RestorePosition();
     // No picture chosen yet: the built-in one.
     if (ReadSetting(*m_context, "MDIClient", "FileName").empty())
         CBackgroundDlg::SetDefaultBackground(*m_frame->Client());
     m_frame->show();
+    if (!job)
+        m_frame->AddTrayIcon();
 }
 
 int QtStartupWindows::RunInChainWindow(const std::string& chainFile, const std::function<int()>& job)
@@ -79,7 +108,8 @@ int QtStartupWindows::RunInChainWindow(const std::string& chainFile, const std::
         m_frame->Ui().BindRun(pane);
         code = job();
         m_frame->Ui().UnbindRun();
-        QMetaObject::invokeMethod(&loop, [&] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

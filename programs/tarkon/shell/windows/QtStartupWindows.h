@@ -7,7 +7,13 @@
 #include "programs/tarkon/shell/startup/StartupWindows.h"
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 
+#include <QPointer>
+
 class QApplication;
+
+namespace widgets {
+class CFadeWnd;
+}
 
 namespace tarkon {
 
@@ -24,6 +30,7 @@ public:
 
     bool OpenDisplay() override;
     void ShowStartupBox(const std::string& text) override;
+    bool RunFileLocations(ShellContext& context) override;
     int CreateMainFrame(ShellContext& context) override;
     void ShowMainFrame() override;
     int RunInChainWindow(const std::string& chainFile, const std::function<int()>& job) override;
@@ -39,6 +46,7 @@ private:
     ShellContext* m_context = nullptr;
     std::unique_ptr<TarkonWidgetHost> m_host;
     std::unique_ptr<CMainFrame> m_frame;
+    QPointer<widgets::CFadeWnd> m_fade; // over the frame while the database loads
 };
 
 } // namespace tarkon

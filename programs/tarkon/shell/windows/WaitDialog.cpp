@@ -1,57 +1,250 @@
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "programs/tarkon/shell/ShellUi.h"
+#include "widgets/PaintedControls.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
+namespace {
 
-CWaitDialog::CWaitDialog(const QString& text, std::atomic<bool>& abort, QWidget* parent)
-    : QDialog(parent), m_abort(abort), m_abortButton(new QPushButton(QStringLiteral("&Abort"), this))
+constexpr int kElapsedTickMs = 200;
+constexpr int kAddressTickMs = 50;
+
+bool AskAbort(QWidget* parent)
 {
-    setObjectName(QStringLiteral("WaitDialog"));
-    setWindowTitle(QStringLiteral("Please Wait..."));
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(text, this);
-    label->setObjectName(QStringLiteral("WaitText"));
-    auto* bar = new QProgressBar(this);
-    bar->setRange(0, 0);
-    m_abortButton->setObjectName(QStringLiteral("Abort"));
-    m_abortButton->setDefault(true);
-    layout->addWidget(label);
-    layout->addWidget(bar);
-    layout->addWidget(m_abortButton, 0, Qt::AlignHCenter);
-    connect(m_abortButton, &QPushButton::clicked, this, &CWaitDialog::OnAbort);
+    return QMessageBox::question(parent, widgets::ToQt(kProgramTitle), QStringLiteral("Abort Operation?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-void CWaitDialog::OnAbort()
+QPushButton* AbortButton(QWidget* parent, bool enabled)
 {
-    const bool yes = QMessageBox::question(this, widgets::ToQt(kProgramTitle), QStringLiteral("Abort Operation?"),
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    if (!yes) {
+    auto* button = new QPushButton(QStringLiteral("&Abort"), parent);
+    button->setObjectName(QStringLiteral("Abort"));
+    button->setDefault(true);
+    button->setEnabled(enabled);
+    return button;
+}
+
+// The user confirmed the abort: the window says so and takes no second one.
+void ShowStopping(QDialog& dialog, QPushButton& abort)
+{
+    dialog.setWindowTitle(QString::fromLatin1(kStoppingCaption));
+    abort.setEnabled(false);
+    dialog.repaint();
+}
+
+} // namespace
+
+std::string ElapsedTimeText(long long seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+    return text;
+}
+
+std::string FlashAddressText(int address)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "Address 0x%.6Xh", static_cast<unsigned>(address));
+    return text;
+}
+
+cLoadDlg::cLoadDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("LoadWindow"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 6, 12, 6);
+    auto* label = new QLabel(QStringLiteral("Loading Device Database... Please Wait..."), this);
+    label->setObjectName(QStringLiteral("LoadText"));
+    layout->addWidget(label);
+}
+
+cWaitDlg::cWaitDlg(const QString& text, std::atomic<bool>& abort, bool abortEnabled, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_abort(abort),
+      m_abortButton(AbortButton(this, abortEnabled)), m_elapsed(new widgets::CTextProgressCtrl(this)),
+      m_busy(new widgets::CBusyProgressCtrl(this))
+{
+    setObjectName(QStringLiteral("WaitDialog"));
+    setWindowTitle(QStringLiteral("Processing... Please Wait..."));
+    auto* layout = new QVBoxLayout(this);
+    if (!text.isEmpty()) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("WaitText"));
+        layout->addWidget(label);
+    }
+    auto* row = new QHBoxLayout;
+    m_elapsed->setObjectName(QStringLiteral("ElapsedTime"));
+    m_elapsed->setAccessibleName(QStringLiteral("Elapsed time"));
+    m_elapsed->SetEditable(false);
+    m_elapsed->SetDigitCount(8);
+    m_elapsed->setMinimumSize(140, 32);
+    row->addWidget(m_elapsed, 1);
+    row->addWidget(m_abortButton);
+    layout->addLayout(row);
+    m_busy->setObjectName(QStringLiteral("Busy"));
+    m_busy->SetInterval(250);
+    m_busy->Segments().SetMode(widgets::BusySegments::Bounce);
+    m_busy->Start();
+    layout->addWidget(m_busy);
+    connect(m_abortButton, &QPushButton::clicked, this, &cWaitDlg::OnAbort);
+
+    m_started.start();
+    Tick();
+    connect(&m_timer, &QTimer::timeout, this, &cWaitDlg::Tick);
+    m_timer.start(kElapsedTickMs);
+}
+
+std::string cWaitDlg::ElapsedText() const
+{
+    return m_elapsed->Text();
+}
+
+void cWaitDlg::Tick()
+{
+    m_elapsed->SetDisplayText(ElapsedTimeText(m_started.elapsed() / 1000));
+}
+
+void cWaitDlg::OnAbort()
+{
+    if (!AskAbort(this)) {
         m_abort.store(false);
         return;
     }
-    setWindowTitle(QString::fromLatin1(kStoppingCaption));
-    m_abortButton->setEnabled(false);
-    if (auto* bar = findChild<QProgressBar*>())
-        bar->setRange(0, 1);
-    repaint();
+    ShowStopping(*this, *m_abortButton);
+    m_busy->Stop();
     m_abort.store(true);
 }
 
 // Only the work ends the window; the frame's close button does nothing.
-void CWaitDialog::closeEvent(QCloseEvent* event)
+void cWaitDlg::closeEvent(QCloseEvent* event)
 {
     if (event->spontaneous())
         event->ignore();
+}
+
+CTestWaitDlg::CTestWaitDlg(std::atomic<bool>& stop, std::atomic<int>& address, int range, bool abortEnabled,
+                           QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_stop(stop), m_address(address),
+      m_abortButton(AbortButton(this, abortEnabled)), m_bar(new widgets::CPercentProgressCtrl(this))
+{
+    setObjectName(QStringLiteral("FlashProgress"));
+    setWindowTitle(QStringLiteral("Processing... (Abort to stop)"));
+    auto* layout = new QHBoxLayout(this);
+    m_bar->setObjectName(QStringLiteral("AddressBar"));
+    m_bar->setAccessibleName(QStringLiteral("Flash address"));
+    m_bar->setMinimumWidth(240);
+    m_bar->ShowPercent(true);
+    m_bar->SetRange(0, range);
+    m_bar->SetPos(0);
+    layout->addWidget(m_bar, 1);
+    layout->addWidget(m_abortButton);
+    connect(m_abortButton, &QPushButton::clicked, this, &CTestWaitDlg::OnAbort);
+    Tick();
+    connect(&m_timer, &QTimer::timeout, this, &CTestWaitDlg::Tick);
+    m_timer.start(kAddressTickMs);
+}
+
+CTestWaitDlg::~CTestWaitDlg()
+{
+    m_address.store(0);
+}
+
+void CTestWaitDlg::Tick()
+{
+    const int address = m_address.load();
+    m_bar->SetPos(address);
+    m_bar->SetText(FlashAddressText(address));
+}
+
+void CTestWaitDlg::OnAbort()
+{
+    if (!AskAbort(this)) {
+        m_stop.store(false);
+        return;
+    }
+    ShowStopping(*this, *m_abortButton);
+    m_stop.store(true);
+}
+
+void CTestWaitDlg::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous())
+        event->ignore();
+}
+
+ProgressWindowOwner::~ProgressWindowOwner()
+{
+    delete m_window.data();
+}
+
+void ProgressWindowOwner::OnGui(const std::function<void()>& f, bool wait)
+{
+    if (QThread::currentThread() == thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(this, f, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void ProgressWindowOwner::Start()
+{
+    OnGui(
+        [this] {
+            Close();
+            m_window = Make(m_frame);
+            m_window->show();
+        },
+        false);
+}
+
+void ProgressWindowOwner::Stop()
+{
+    OnGui(
+        [this] {
+            if (!m_window)
+                return;
+            Close();
+            if (RaisesFrame() && m_frame) {
+                m_frame->activateWindow();
+                m_frame->raise();
+                m_frame->repaint();
+            }
+        },
+        true);
+}
+
+void ProgressWindowOwner::Close()
+{
+    // Deleted at once: the next Start must never find the old window.
+    delete m_window.data();
+    m_window = nullptr;
+}
+
+QDialog* cWaitDialog::Make(QWidget* frame)
+{
+    static std::atomic<bool> unused{false};
+    return new cWaitDlg(widgets::ToQt(m_text), m_abort ? *m_abort : unused, m_bAbortEnabled, frame);
+}
+
+QDialog* CTestWaitDialog::Make(QWidget* frame)
+{
+    static std::atomic<bool> unusedStop{false};
+    static std::atomic<int> unusedAddress{0};
+    return new CTestWaitDlg(m_stop ? *m_stop : unusedStop, m_address ? *m_address : unusedAddress,
+                            m_range ? m_range->load() : 0, m_bAbortEnabled, frame);
 }
 
 } // namespace tarkon

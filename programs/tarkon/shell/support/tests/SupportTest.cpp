@@ -81,7 +81,8 @@ TEST(CommandTable, EachCommandOnceAndEveryMenuItemInTheTable)
         // The menu shows the accelerator it has.
         const std::size_t tab = text.find('\t');
         EXPECT_EQ(tab == std::string::npos ? std::string() : text.substr(tab + 1), c.accelerator) << text;
-        if (*c.accelerator) {
+        // The chain window binds the keys of its own commands.
+        if (*c.accelerator && !c.chainView) {
             EXPECT_TRUE(accelerators.insert(c.accelerator).second) << c.accelerator;
         }
     }

@@ -2,19 +2,20 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -38,56 +39,28 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
+#include "programs/tarkon/shell/windows/SplashPopup.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
+#include "widgets/PaintedControls.h"
 #include "widgets/QtText.h"
 
 namespace {
 
+using shellqt::BoxAnswer;
+using shellqt::WaitFor;
+
 const std::string kBin = TARKON_BIN_DIR;
 const std::string kExamples = std::string(TARKON_SOURCE_DIR) + "/examples";
-
-// Waits on the GUI thread, events running, until done() or 10 s pass.
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// The next message box to show, answered with the button as a user would;
-// what it said is kept.
-struct BoxAnswer {
-    explicit BoxAnswer(QMessageBox::StandardButton button) : m_button(button)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts.push_back(widgets::FromQt(box->windowTitle()) + "|" + widgets::FromQt(box->text()));
-            QTest::mouseClick(box->button(m_button), Qt::LeftButton);
-        });
-        m_timer.start();
-    }
-    std::vector<std::string> texts;
-
-private:
-    QMessageBox::StandardButton m_button;
-    QTimer m_timer;
-};
 
 // A main frame over a test shell of its own.
 struct Frame : shelltest::TestShell {
@@ -113,13 +86,28 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     app.SetStartupWindows(&windows);
 
     std::string title, chainTitle, fileMenu;
-    bool framed = false, notBuilt = false, exitedByKeys = false;
-    QTimer::singleShot(0, [&] {
+    bool framed = false, notBuilt = false, exitedByKeys = false, splash = false, splashClosed = false, faded = false;
+    std::string trayTip;
+    bool tray = false;
+    // Start-up runs events before its loop (the dimmed frame, the picture):
+    // the checks start once the frame shows its chain window.
+    QTimer ready;
+    ready.setInterval(5);
+    QObject::connect(&ready, &QTimer::timeout, [&] {
         tarkon::CMainFrame* frame = windows.MainFrame();
+        if (!frame || !frame->isVisible() || !frame->ActiveChainWindow())
+            return;
+        ready.stop();
         // Whatever the checks find, the frame closes, so the run ends.
         const auto ensureClosed = qScopeGuard([frame] { QTimer::singleShot(0, frame, [frame] { frame->close(); }); });
-        if (!WaitFor([&] { return frame->isVisible() && frame->ActiveChainWindow(); }))
-            return;
+        // The start-up picture shows over the frame; a click closes it early.
+        splash = tarkon::CSplashPopup::Instance() != nullptr;
+        if (splash)
+            QTest::mouseClick(tarkon::CSplashPopup::Instance(), Qt::LeftButton);
+        splashClosed = WaitFor([] { return tarkon::CSplashPopup::Instance() == nullptr; });
+        faded = frame->findChild<widgets::CFadeWnd*>() == nullptr;
+        tray = frame->TrayIcon() != nullptr;
+        trayTip = tray ? frame->TrayIcon()->ToolTip() : std::string();
         title = widgets::FromQt(frame->windowTitle());
         tarkon::CChildFrame* chain = frame->ActiveChainWindow();
         chainTitle = widgets::FromQt(chain->windowTitle());
@@ -142,6 +130,7 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
         QTest::keyClick(menu, Qt::Key_X);
         exitedByKeys = WaitFor([frame] { return !frame->isVisible(); });
     });
+    ready.start();
     const int rc = app.InitInstance({kBin + "/tarkon"});
 
     EXPECT_EQ(rc, 0);
@@ -149,9 +138,17 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     EXPECT_EQ(chainTitle, "chain.xcf");
     EXPECT_TRUE(framed);
     EXPECT_TRUE(notBuilt);
+    EXPECT_TRUE(splash);
+    EXPECT_TRUE(splashClosed);
+    EXPECT_TRUE(faded) << "the dimmed picture goes once the database is in";
+    EXPECT_TRUE(tray);
+    // The desktop may have no notification area: then no icon shows.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_EQ(trayTip, "Tarkon\xAE System Version 18.0.2");
+    }
     EXPECT_TRUE(exitedByKeys);
-    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import...=Ctrl+I;&Save=Ctrl+S;=;&Scan Chain=F2;"
-                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;P&rint Setup...=;=;E&xit=;");
+    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import File=Ctrl+R;&Save=Ctrl+S;Save &As...=;=;&Scan Chain=F2;"
+                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;E&xit=;");
     EXPECT_FALSE(tarkon::ReadProfileString(shell.context, "Position", "MainWnd").empty());
 }
 
@@ -160,9 +157,9 @@ TEST(MainWindow, WindowModeWithoutADisplaySaysSoAndEndsWithTheSyntaxCode)
     for (const char* mode : {"", " -w", " /w", " -w -infile " TARKON_SOURCE_DIR "/examples/chain.xcf"}) {
         shelltest::TempFolder folder;
         const std::string out = folder.File("err.txt");
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" +
-                                    folder.Path() + " XDG_STATE_HOME=" + folder.Path() + " " + kBin + "/tarkon" +
-                                    mode + " </dev/null 2>" + out;
+        const std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" + folder.Path() +
+            " XDG_STATE_HOME=" + folder.Path() + " " + kBin + "/tarkon" + mode + " </dev/null 2>" + out;
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << mode;
         EXPECT_EQ(static_cast<std::int8_t>(WEXITSTATUS(status)), -19) << mode;
@@ -400,7 +397,7 @@ TEST(WaitDialog, AbortAsksAndYesStopsTheProcess)
     };
     for (const Case c : {Case{QMessageBox::Yes, true}, Case{QMessageBox::No, false}}) {
         std::atomic<bool> abort{false};
-        tarkon::CWaitDialog dialog(QStringLiteral("Loading..."), abort);
+        tarkon::cWaitDlg dialog(QStringLiteral("Loading..."), abort);
         dialog.show();
         BoxAnswer answer(c.answer);
         QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);

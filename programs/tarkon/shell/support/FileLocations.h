@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+namespace tarkon {
+
+struct ShellContext;
+
+// What the Files Locations dialog shows and gives back.
+struct FileLocationValues {
+    std::string databaseDir;
+    std::string startDir;
+    std::string workingDir;
+    bool writeLog = true;
+    std::string logFile; // empty while the log is off
+    bool clearLog = true;
+};
+
+// The values the dialog opens with, from the settings and the directories
+// in force. Reading them changes nothing: neither a directory nor a stored
+// setting.
+FileLocationValues ReadFileLocations(ShellContext& context);
+
+// A directory as typed: one trailing slash dropped (a lone one stays),
+// blanks trimmed.
+std::string DirectoryField(const std::string& text);
+
+// The log file's name while the log is switched on anew.
+std::string DefaultLogFile(const std::string& workingDir);
+
+// Every check of Save and Apply, before either changes anything: the
+// working directory takes a file, the database directory holds the device
+// list, the start directory the six support files, and the log file (when
+// on) can be written (it is created, empty, when missing). Empty when all
+// pass, else the message of the first that fails.
+std::string CheckFileLocations(const FileLocationValues& values);
+
+// Makes checked values the directories in force and, with store, the
+// stored settings (moving "Tarkon.ini" to the new working directory when
+// the profile cannot be written). Empty on success, else the message of
+// what failed, with nothing changed.
+std::string ApplyFileLocations(ShellContext& context, const FileLocationValues& values, bool store);
+
+} // namespace tarkon

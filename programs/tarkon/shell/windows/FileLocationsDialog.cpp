@@ -1,0 +1,181 @@
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/support/FileLocations.h"
+#include "widgets/ChooseDir.h"
+#include "widgets/QtText.h"
+
+namespace tarkon {
+namespace {
+
+QLineEdit* Field(const char* name, const char* label, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(QString::fromLatin1(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    edit->setMinimumWidth(320);
+    return edit;
+}
+
+QPushButton* Button(const char* name, const char* text, QWidget* parent)
+{
+    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+CFileLocationsDlg::CFileLocationsDlg(ShellContext& context, widgets::WidgetHost& host,
+                                     std::function<bool()> closeChainWindows, QWidget* parent)
+    : QDialog(parent), m_context(context), m_host(host), m_closeChainWindows(std::move(closeChainWindows))
+{
+    setObjectName(QStringLiteral("FileLocations"));
+    setWindowTitle(QStringLiteral("Files Locations"));
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    const auto addDir = [&](const char* name, const char* label, const char* browseName, const char* browse) {
+        QLineEdit* edit = Field(name, label, this);
+        auto* caption = new QLabel(QString::fromLatin1(label), this);
+        caption->setBuddy(edit);
+        QPushButton* b = Button(browseName, browse, this);
+        grid->addWidget(caption, row, 0, 1, 2);
+        grid->addWidget(edit, row + 1, 0);
+        grid->addWidget(b, row + 1, 1);
+        connect(b, &QPushButton::clicked, this, [this, edit] { OnBrowseDir(edit); });
+        row += 2;
+        return edit;
+    };
+    m_database = addDir("DatabaseDir", "Device Database Location:", "BrowseDatabase", "&Browse");
+    m_start = addDir("StartDir", "Start Directory:", "BrowseStart", "Browse");
+    m_working = addDir("WorkingDir", "Working Directory:", "BrowseWorking", "Browse");
+
+    m_writeLog = new QCheckBox(QStringLiteral("Write to the Log File"), this);
+    m_writeLog->setObjectName(QStringLiteral("WriteLog"));
+    grid->addWidget(m_writeLog, row++, 0, 1, 2);
+    m_logFile = Field("LogFile", "Log File Name:", this);
+    auto* logCaption = new QLabel(QStringLiteral("Log File Name:"), this);
+    logCaption->setBuddy(m_logFile);
+    QPushButton* browseLog = Button("BrowseLog", "Browse", this);
+    grid->addWidget(logCaption, row++, 0, 1, 2);
+    grid->addWidget(m_logFile, row, 0);
+    grid->addWidget(browseLog, row++, 1);
+    m_clearLog = new QCheckBox(QStringLiteral("Clear Log File Each Time Application Starts"), this);
+    m_clearLog->setObjectName(QStringLiteral("ClearLog"));
+    grid->addWidget(m_clearLog, row++, 0, 1, 2);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* apply = Button("Apply", "&Apply", this);
+    QPushButton* save = Button("Save", "&Save", this);
+    QPushButton* cancel = Button("Cancel", "&Cancel", this);
+    save->setDefault(true);
+    save->setAutoDefault(true);
+    buttons->addButton(apply, QDialogButtonBox::ApplyRole);
+    buttons->addButton(save, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    grid->addWidget(buttons, row, 0, 1, 2);
+
+    connect(browseLog, &QPushButton::clicked, this, &CFileLocationsDlg::OnBrowseLogFile);
+    connect(m_writeLog, &QCheckBox::clicked, this, &CFileLocationsDlg::OnWriteLogFile);
+    connect(m_clearLog, &QCheckBox::clicked, this, [this](bool on) { m_bClearLogFile = on; });
+    connect(apply, &QPushButton::clicked, this, [this] { Finish(false); });
+    connect(save, &QPushButton::clicked, this, [this] { Finish(true); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const FileLocationValues v = ReadFileLocations(context);
+    m_database->setText(widgets::PathToQt(v.databaseDir));
+    m_start->setText(widgets::PathToQt(v.startDir));
+    m_working->setText(widgets::PathToQt(v.workingDir));
+    m_bWriteLogFile = v.writeLog;
+    m_bClearLogFile = v.clearLog;
+    m_strLogFileName = v.logFile;
+    m_writeLog->setChecked(v.writeLog);
+    m_logFile->setText(widgets::PathToQt(v.logFile));
+    m_logFile->setEnabled(v.writeLog);
+    m_clearLog->setChecked(v.clearLog);
+    m_clearLog->setEnabled(v.writeLog);
+    setTabOrder(m_database, m_start);
+    setTabOrder(m_start, m_working);
+    setTabOrder(m_working, m_writeLog);
+    setTabOrder(m_writeLog, m_logFile);
+    setTabOrder(m_logFile, m_clearLog);
+}
+
+void CFileLocationsDlg::OnWriteLogFile()
+{
+    m_bWriteLogFile = m_writeLog->isChecked();
+    m_bClearLogFile = m_bWriteLogFile;
+    // The log goes into the working directory the dialog shows.
+    const std::string working = DirectoryField(widgets::PathFromQt(m_working->text()));
+    m_logFile->setText(m_bWriteLogFile ? widgets::PathToQt(DefaultLogFile(working)) : QString());
+    m_logFile->setEnabled(m_bWriteLogFile);
+    m_clearLog->setChecked(m_bWriteLogFile);
+    m_clearLog->setEnabled(m_bWriteLogFile);
+}
+
+void CFileLocationsDlg::OnBrowseDir(QLineEdit* field)
+{
+    widgets::CChooseDir chooser(m_host, widgets::PathFromQt(field->text()), this);
+    if (chooser.exec() == QDialog::Accepted)
+        field->setText(widgets::PathToQt(chooser.FolderName()));
+}
+
+void CFileLocationsDlg::OnBrowseLogFile()
+{
+    QFileDialog dialog(this, QStringLiteral(" .LOG File"), m_logFile->text(), QStringLiteral("LOG (*.log);;ALL (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("LOG"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_strLogFileName = widgets::PathFromQt(dialog.selectedFiles().front().trimmed());
+    m_logFile->setText(widgets::PathToQt(m_strLogFileName));
+}
+
+FileLocationValues CFileLocationsDlg::Values() const
+{
+    FileLocationValues v;
+    v.databaseDir = DirectoryField(widgets::PathFromQt(m_database->text()));
+    v.startDir = DirectoryField(widgets::PathFromQt(m_start->text()));
+    v.workingDir = DirectoryField(widgets::PathFromQt(m_working->text()));
+    v.writeLog = m_writeLog->isChecked();
+    v.logFile = v.writeLog ? widgets::PathFromQt(m_logFile->text()) : std::string();
+    v.clearLog = v.writeLog && m_clearLog->isChecked();
+    return v;
+}
+
+void CFileLocationsDlg::Finish(bool store)
+{
+    const FileLocationValues v = Values();
+    if (const std::string failed = CheckFileLocations(v); !failed.empty()) {
+        DisplayMessageBox(m_context, failed + "\r\n");
+        return;
+    }
+    const bool reload = m_context.g_pDeviceList != nullptr;
+    // The chain windows close first, through their save questions; one the
+    // user keeps open keeps everything as it was.
+    if (reload && m_closeChainWindows && !m_closeChainWindows())
+        return;
+    if (const std::string failed = ApplyFileLocations(m_context, v, store); !failed.empty()) {
+        DisplayMessageBox(m_context, failed + "\r\n");
+        return;
+    }
+    if (reload)
+        ReloadDeviceDatabase(m_context); // a failed reload keeps the database in force
+    m_bWriteLogFile = v.writeLog;
+    m_bClearLogFile = v.clearLog;
+    m_strLogFileName = v.logFile;
+    accept();
+}
+
+} // namespace tarkon

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace widgets {
+class WidgetHost;
+}
+
+namespace tarkon {
+
+struct ShellContext;
+struct FileLocationValues;
+
+// The Files Locations dialog: the database, start and working directories
+// and the log file options. Opening it changes nothing; Save and Apply
+// check every value first and change nothing while one fails; with a
+// device database loaded they then close the chain windows (each asks its
+// own save question; one that stays open stops it all) and reload the
+// database from the new directories. Save also stores the values.
+class CFileLocationsDlg : public QDialog {
+    Q_OBJECT
+public:
+    CFileLocationsDlg(ShellContext& context, widgets::WidgetHost& host, std::function<bool()> closeChainWindows,
+                      QWidget* parent = nullptr);
+
+    std::string m_strLogFileName;
+    bool m_bClearLogFile = true;
+    bool m_bWriteLogFile = true;
+
+private:
+    void OnWriteLogFile();
+    void OnBrowseDir(QLineEdit* field);
+    void OnBrowseLogFile();
+    void Finish(bool store);
+    FileLocationValues Values() const;
+
+    ShellContext& m_context;
+    widgets::WidgetHost& m_host;
+    std::function<bool()> m_closeChainWindows;
+    QLineEdit* m_database;
+    QLineEdit* m_start;
+    QLineEdit* m_working;
+    QCheckBox* m_writeLog;
+    QLineEdit* m_logFile;
+    QCheckBox* m_clearLog;
+};
+
+} // namespace tarkon

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/windows/ColumnTreeView.h"
+#include "programs/tarkon/shell/windows/ListBoxEx.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/WaitDialog.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/PaintedControls.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+using shellqt::BoxAnswer;
+using shellqt::WaitFor;
+
+TEST(ProgressWindows, TimeAndAddressTexts)
+{
+    EXPECT_EQ(tarkon::ElapsedTimeText(0), "00:00:00");
+    EXPECT_EQ(tarkon::ElapsedTimeText(3661), "01:01:01");
+    EXPECT_EQ(tarkon::ElapsedTimeText(100 * 3600), "100:00:00");
+    EXPECT_EQ(tarkon::FlashAddressText(0x12AB), "Address 0x0012ABh");
+    EXPECT_EQ(tarkon::FlashAddressText(0x1234567), "Address 0x1234567h");
+}
+
+struct Owner {
+    QWidget frame;
+    std::atomic<bool> abort{false};
+    tarkon::cWaitDialog owner{&frame};
+    Owner() { owner.SetWork("Processing...Please wait", abort); }
+    int Windows() const { return static_cast<int>(frame.findChildren<tarkon::cWaitDlg*>().size()); }
+};
+
+TEST(ProgressWindows, StartAndStopKeepOneWindowAndStopWhenIdleDoesNothing)
+{
+    Owner o;
+    o.owner.Stop();
+    EXPECT_EQ(o.owner.Window(), nullptr);
+    o.owner.Start();
+    o.owner.Start();
+    EXPECT_EQ(o.Windows(), 1);
+    ASSERT_NE(o.owner.Window(), nullptr);
+    EXPECT_TRUE(o.owner.Window()->isVisible());
+    o.owner.Stop();
+    EXPECT_EQ(o.owner.Window(), nullptr);
+    EXPECT_EQ(o.Windows(), 0);
+    o.owner.Stop();
+}
+
+TEST(ProgressWindows, AStopFromAWorkerRightAfterItsStartClosesTheWindow)
+{
+    Owner o;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        o.owner.Start();
+        o.owner.Stop();
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    worker.join();
+    QApplication::processEvents();
+    EXPECT_EQ(o.owner.Window(), nullptr);
+    EXPECT_EQ(o.Windows(), 0);
+}
+
+TEST(ProgressWindows, PleaseWaitShowsTheElapsedTimeAndAbortMayBeDisabled)
+{
+    std::atomic<bool> abort{false};
+    tarkon::cWaitDlg dialog(QString(), abort, false);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Processing... Please Wait...");
+    EXPECT_EQ(dialog.ElapsedText(), "00:00:00");
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("Abort")->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible()) << "Esc does not close it";
+}
+
+TEST(ProgressWindows, FlashProgressFollowsTheAddressAndAbortAsks)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> address{0x100};
+    {
+        tarkon::CTestWaitDlg dialog(stop, address, 0x1000);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Processing... (Abort to stop)");
+        EXPECT_EQ(dialog.Bar()->ShownText(), "Address 0x000100h");
+        address = 0x800;
+        dialog.Tick();
+        EXPECT_EQ(dialog.Bar()->ShownText(), "Address 0x000800h");
+
+        {
+            BoxAnswer no(QMessageBox::No);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);
+            ASSERT_EQ(no.texts.size(), 1u);
+            EXPECT_NE(no.texts[0].find("Abort Operation?"), std::string::npos);
+        }
+        EXPECT_FALSE(stop.load());
+        BoxAnswer yes(QMessageBox::Yes);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);
+        EXPECT_TRUE(stop.load());
+        EXPECT_EQ(dialog.windowTitle(), "Stopping Process. Please Wait...");
+        EXPECT_FALSE(dialog.findChild<QPushButton*>("Abort")->isEnabled());
+    }
+    EXPECT_EQ(address.load(), 0) << "the address goes back to 0 as the window closes";
+}
+
+TEST(ProgressWindows, TheShellPicksTheWindowByTheRunsFlag)
+{
+    QWidget frame;
+    tarkon::ShellContext context;
+    tarkon::QtShellUi ui(&frame);
+    ui.SetContext(&context);
+    context.g_nProgressRange = 0x2000;
+    context.g_nProgressAddress = 0x40;
+
+    std::thread worker(
+        [&] { ui.StartWaitWindow("Processing number 1 of 1 times...Please wait", context.g_bStopRequested); });
+    ASSERT_TRUE(WaitFor([&] { return ui.FlashProgressDialog() != nullptr; }));
+    worker.join();
+    EXPECT_EQ(ui.WaitDialog(), nullptr);
+    EXPECT_EQ(ui.FlashProgressDialog()->Bar()->ShownText(), "Address 0x000040h");
+
+    ui.StartWaitWindow("Processing...Please wait", context.g_bUserAbort);
+    EXPECT_EQ(ui.FlashProgressDialog(), nullptr) << "one window at a time";
+    ASSERT_NE(ui.WaitDialog(), nullptr);
+    EXPECT_EQ(ui.WaitDialog()->findChild<QLabel*>("WaitText")->text(), "Processing...Please wait");
+    ui.StopWaitWindow();
+    EXPECT_EQ(ui.WaitDialog(), nullptr);
+
+    ui.StartLoadWindow(context.g_bUserAbort);
+    ASSERT_NE(ui.LoadWindow(), nullptr);
+    EXPECT_TRUE(ui.LoadWindow()->findChild<QLabel*>("LoadText")->text().startsWith("Loading Device Database"));
+    QTest::keyClick(ui.LoadWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(ui.LoadWindow()->isVisible()) << "Esc ends the strip early";
+    ui.StopLoadWindow();
+    EXPECT_EQ(ui.LoadWindow(), nullptr);
+}
+
+// A list whose browse hook fills the editor, as the bitstream lists do.
+class BrowsingList : public tarkon::CListBoxEx {
+public:
+    using tarkon::CListBoxEx::CListBoxEx;
+    int browsed = -1;
+
+protected:
+    void OnBrowse(int index) override
+    {
+        browsed = index;
+        SetEditText("/data/chosen.bit");
+    }
+};
+
+struct ListFixture {
+    QWidget window;
+    BrowsingList* list = new BrowsingList(&window);
+    tarkon::CListBoxExBuddy* bar = new tarkon::CListBoxExBuddy(&window);
+    ListFixture()
+    {
+        list->setGeometry(0, 30, 300, 200);
+        bar->setGeometry(0, 0, 300, 28);
+        bar->SetListBox(list);
+        list->AddString("a.bit", 11);
+        list->AddString("b.bit", 22);
+        list->AddString("c.bit", 33);
+        window.resize(300, 240);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        (void)QTest::qWaitForWindowActive(&window);
+    }
+    QLineEdit* Edit() const { return list->GetEditHandle(); }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> t;
+        for (int i = 0; i < list->count(); ++i)
+            t.push_back(list->ItemText(i));
+        return t;
+    }
+    QPoint RowCentre(int row) const { return list->visualItemRect(list->item(row)).center(); }
+};
+
+TEST(ListBoxEx, AddFileOpensAnEmptyEntryThatEscOrAnEmptyEnterRemoves)
+{
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        ListFixture f;
+        QTest::mouseClick(f.bar->Button(0), Qt::LeftButton);
+        ASSERT_EQ(f.list->count(), 4);
+        EXPECT_EQ(f.list->EditItem(), 3);
+        EXPECT_TRUE(f.Edit()->isVisible());
+        QTest::keyClick(f.Edit(), key);
+        EXPECT_EQ(f.Texts(), (std::vector<std::string>{"a.bit", "b.bit", "c.bit"}));
+        EXPECT_FALSE(f.Edit()->isVisible());
+    }
+}
+
+TEST(ListBoxEx, EditingStoresOnEnterKeepsOnEscAndRemovesWhenEmptied)
+{
+    struct Case {
+        const char* name;
+        const char* typed; // null: the text is cleared
+        Qt::Key key;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"enter", "z.bit", Qt::Key_Return, {"a.bit", "z.bit", "c.bit"}},
+        {"escape", "z.bit", Qt::Key_Escape, {"a.bit", "b.bit", "c.bit"}},
+        {"emptied", nullptr, Qt::Key_Escape, {"a.bit", "c.bit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListFixture f;
+        QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, f.RowCentre(1));
+        ASSERT_TRUE(f.Edit()->isVisible());
+        EXPECT_EQ(f.Edit()->text(), "b.bit");
+        f.Edit()->clear();
+        if (c.typed)
+            QTest::keyClicks(f.Edit(), c.typed);
+        QTest::keyClick(f.Edit(), c.key);
+        EXPECT_EQ(f.Texts(), c.after);
+        if (c.typed) {
+            EXPECT_EQ(f.list->ItemData(1), 22u) << "the entry keeps its data value";
+        }
+    }
+}
+
+TEST(ListBoxEx, DeleteActsOnTheSelectionTheKeyboardMoved)
+{
+    ListFixture f;
+    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.RowCentre(0));
+    QTest::keyClick(f.list, Qt::Key_Down);
+    QTest::keyClick(f.list, Qt::Key_Delete);
+    EXPECT_EQ(f.Texts(), (std::vector<std::string>{"a.bit", "c.bit"}));
+    QTest::keyClick(f.list, Qt::Key_F2);
+    ASSERT_TRUE(f.Edit()->isVisible());
+    EXPECT_EQ(f.Edit()->text(), f.list->item(f.list->Selected())->text()) << "F2 edits the selection too";
+}
+
+TEST(ListBoxEx, MovesKeepDataAndStopAtTheEnds)
+{
+    struct Case {
+        const char* name;
+        int select;
+        int button; // 2 up, 3 down
+        std::vector<std::string> after;
+        int selected;
+    };
+    const Case cases[] = {
+        {"up", 1, 2, {"b.bit", "a.bit", "c.bit"}, 0},
+        {"down", 1, 3, {"a.bit", "c.bit", "b.bit"}, 2},
+        {"first up", 0, 2, {"a.bit", "b.bit", "c.bit"}, 0},
+        {"last down", 2, 3, {"a.bit", "b.bit", "c.bit"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListFixture f;
+        f.list->setCurrentRow(c.select);
+        QTest::mouseClick(f.bar->Button(c.button), Qt::LeftButton);
+        EXPECT_EQ(f.Texts(), c.after);
+        EXPECT_EQ(f.list->Selected(), c.selected);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(f.list->ItemData(i), 11u * static_cast<unsigned>(f.list->ItemText(i)[0] - 'a' + 1));
+    }
+    ListFixture none;
+    none.list->setCurrentRow(-1);
+    QTest::mouseClick(none.bar->Button(1), Qt::LeftButton);
+    EXPECT_EQ(none.list->count(), 3) << "Delete File without a selection does nothing";
+}
+
+TEST(ListBoxEx, AltArrowsMoveOnlyWhenMovingIsAllowed)
+{
+    for (const bool allowed : {false, true}) {
+        ListFixture f;
+        f.list->SetAllowDrag(allowed);
+        f.list->setCurrentRow(0);
+        QTest::keyClick(f.list, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(f.list->ItemText(0), allowed ? "b.bit" : "a.bit");
+    }
+}
+
+TEST(ListBoxEx, BrowseKeepsTheEditOpenAndItsHookFillsIt)
+{
+    ListFixture f;
+    f.list->setCurrentRow(2);
+    QTest::keyClick(f.list, Qt::Key_F2);
+    QToolButton* browse = f.list->BrowseButton();
+    ASSERT_TRUE(browse->isVisible());
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(f.list->browsed, 2);
+    EXPECT_TRUE(f.Edit()->isVisible());
+    EXPECT_EQ(f.Edit()->text(), "/data/chosen.bit");
+    browse->setFocus();
+    EXPECT_TRUE(f.Edit()->isVisible()) << "focus on the browse button keeps the edit";
+    f.bar->Button(0)->setFocus();
+    EXPECT_FALSE(f.Edit()->isVisible()) << "focus elsewhere stores the text";
+    EXPECT_EQ(f.list->ItemText(2), "/data/chosen.bit");
+}
+
+struct TreeFixture {
+    tarkon::CColumnTreeView view;
+    QTreeWidgetItem* chain = nullptr;
+    QTreeWidgetItem* shortRow = nullptr;
+    QTreeWidgetItem* longRow = nullptr;
+    std::vector<QTreeWidgetItem*> edited;
+    int activations = 0;
+    TreeFixture()
+    {
+        view.resize(220, 200);
+        view.activateChainView = [this] { ++activations; };
+        view.editDevice = [this](QTreeWidgetItem* item) { edited.push_back(item); };
+        auto& tree = view.GetTreeCtrl();
+        chain = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Chain 1")});
+        chain->setIcon(0, tarkon::CColumnTreeView::Image(3));
+        shortRow = new QTreeWidgetItem(chain, QStringList{QStringLiteral("U1 := SF-256")});
+        longRow = new QTreeWidgetItem(
+            chain, QStringList{QStringLiteral("U2 := a device name far too long for the pane it sits in")});
+        tree.expandAll();
+        view.show();
+        (void)QTest::qWaitForWindowExposed(&view);
+    }
+    QWidget* Viewport() { return view.GetTreeCtrl().viewport(); }
+    QRect Row(QTreeWidgetItem* item) { return view.GetTreeCtrl().visualItemRect(item); }
+};
+
+TEST(ColumnTree, TheFirstColumnAlwaysSpansTheView)
+{
+    TreeFixture f;
+    EXPECT_EQ(f.view.ColumnWidths().front(), 220);
+    f.view.resize(400, 200);
+    EXPECT_EQ(f.view.ColumnWidths().front(), 400);
+    EXPECT_EQ(f.view.GetTreeCtrl().m_cxFirstCol, 400);
+    EXPECT_EQ(f.view.GetTreeCtrl().width(), 400) << "no horizontal scrolling";
+}
+
+TEST(ColumnTree, OnlyTheFirstColumnSelectsAndTheRightButtonOnlySelects)
+{
+    TreeFixture f;
+    f.view.SetColumnWidths({120, 100});
+    auto& tree = f.view.GetTreeCtrl();
+    QTest::mouseClick(f.Viewport(), Qt::LeftButton, {}, QPoint(180, f.Row(f.shortRow).center().y()));
+    EXPECT_NE(tree.currentItem(), f.shortRow) << "right of the first column";
+    QTest::mouseClick(f.Viewport(), Qt::LeftButton, {},
+                      QPoint(f.Row(f.shortRow).left() + 10, f.Row(f.shortRow).center().y()));
+    EXPECT_EQ(tree.currentItem(), f.shortRow);
+    QTest::mouseClick(f.Viewport(), Qt::RightButton, {},
+                      QPoint(f.Row(f.longRow).left() + 10, f.Row(f.longRow).center().y()));
+    EXPECT_EQ(tree.currentItem(), f.longRow);
+    EXPECT_GE(f.activations, 3) << "each click makes the chain list active first";
+}
+
+TEST(ColumnTree, ADoubleClickOnARowAsksToEditItsDevice)
+{
+    TreeFixture f;
+    QTest::mouseDClick(f.Viewport(), Qt::LeftButton, {},
+                       QPoint(f.Row(f.shortRow).left() + 8, f.Row(f.shortRow).center().y()));
+    ASSERT_EQ(f.edited.size(), 1u);
+    EXPECT_EQ(f.edited[0], f.shortRow);
+}
+
+TEST(ColumnTree, ACutOffDeviceRowShowsItsWholeTextInATip)
+{
+    TreeFixture f;
+    QTest::mouseMove(f.Viewport(), QPoint(f.Row(f.longRow).left() + 8, f.Row(f.longRow).center().y()));
+    ASSERT_NE(f.view.ToolTip(), nullptr);
+    EXPECT_EQ(f.view.ToolTip()->text(), f.longRow->text(0));
+    QTest::mouseMove(f.Viewport(), QPoint(f.Row(f.shortRow).left() + 8, f.Row(f.shortRow).center().y()));
+    EXPECT_EQ(f.view.ToolTip(), nullptr) << "a label that fits gets no tip";
+    QTest::mouseMove(f.Viewport(), QPoint(f.Row(f.longRow).left() + 8, f.Row(f.longRow).center().y()));
+    ASSERT_NE(f.view.ToolTip(), nullptr);
+    QTest::keyClick(&f.view.GetTreeCtrl(), Qt::Key_Down);
+    EXPECT_EQ(f.view.ToolTip(), nullptr) << "a key hides it";
+    EXPECT_EQ(tarkon::DeviceRowName("  Chain 1 "), "");
+    EXPECT_EQ(tarkon::DeviceRowName(" U2 := x"), "U2");
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "devicedb/DeviceList.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/FileLocations.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
+#include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/Controls.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+using shellqt::BoxAnswer;
+
+const char* const kSupportFiles[] = {"QorXCF.dtd",        "QorXDF.dtd",    "SVF_Plus.dtd",
+                                     "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"};
+
+void Touch(const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "";
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A start folder holding the support files and the database (all but
+// `missing`), and a working folder, in the test's own folder.
+struct Locations : shelltest::TestShell {
+    explicit Locations(const std::string& missing = {})
+    {
+        start = folder.File("start");
+        work = folder.File("work");
+        std::filesystem::create_directories(work);
+        for (const char* f : kSupportFiles)
+            if (missing != f)
+                Touch(start + "/" + f);
+        Touch(start + "/DataBase/Tarkon.xdf");
+        context.g_strStartDir = folder.File("old");
+        context.g_strDatabaseDir = folder.File("old/DataBase");
+        context.g_strWorkingDir = folder.File("old");
+        context.g_bCommandLineMode = false;
+    }
+    tarkon::FileLocationValues Values() const
+    {
+        tarkon::FileLocationValues v;
+        v.startDir = start;
+        v.databaseDir = start + "/DataBase";
+        v.workingDir = work;
+        v.logFile = work + "/run.log";
+        return v;
+    }
+    std::string start, work;
+};
+
+TEST(FileLocations, DirectoriesAsTyped)
+{
+    EXPECT_EQ(tarkon::DirectoryField("/data/db/"), "/data/db");
+    EXPECT_EQ(tarkon::DirectoryField("/"), "/");
+    EXPECT_EQ(tarkon::DirectoryField("  /data/db  "), "/data/db");
+}
+
+TEST(FileLocations, OpeningChangesNothing)
+{
+    Locations l;
+    tarkon::WriteSetting(l.context, "Directory", "Start Directory", l.start);
+    tarkon::WriteSetting(l.context, "Log File Options", "Write", "true");
+    const std::string before = Slurp(l.context.profilePath);
+    const tarkon::FileLocationValues v = tarkon::ReadFileLocations(l.context);
+    EXPECT_EQ(v.startDir, l.start);
+    EXPECT_EQ(v.databaseDir, l.start + "/DataBase") << "always offered from the start directory";
+    EXPECT_EQ(v.workingDir, l.start);
+    EXPECT_FALSE(v.writeLog) << "only exactly TRUE is on";
+    EXPECT_FALSE(v.clearLog);
+    EXPECT_EQ(Slurp(l.context.profilePath), before);
+    EXPECT_EQ(l.context.g_strStartDir, l.folder.File("old"));
+    EXPECT_EQ(l.context.g_strDatabaseDir, l.folder.File("old/DataBase"));
+}
+
+TEST(FileLocations, EachCheckNamesWhatFails)
+{
+    struct Case {
+        const char* name;
+        const char* missing;
+        std::function<void(tarkon::FileLocationValues&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"valid", "", {}, ""},
+        {"working", "", [](auto& v) { v.workingDir += "/absent"; },
+         "Cannot Write to the selected Working directory. Select another one."},
+        {"database", "", [](auto& v) { v.databaseDir = v.workingDir; },
+         "The device list file cannot be opened or cannot be found in the database directory of Tarkon.EXE."
+         "\r\n This file is necessary to run Tarkon.EXE."},
+        {"svfplus",
+         "SVF_Plus.dtd",
+         {},
+         "File: SVF_Plus.dtd cannot be opened or cannot be found in the same directory as Tarkon.EXE."
+         "\r\n This file is necessary to run Tarkon.EXE."},
+        {"log", "", [](auto& v) { v.logFile = v.workingDir + "/absent/run.log"; },
+         "Cannot write Log file to selected directory. Select another one."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Locations l(c.missing);
+        tarkon::FileLocationValues v = l.Values();
+        if (c.change)
+            c.change(v);
+        EXPECT_EQ(tarkon::CheckFileLocations(v), c.message);
+    }
+}
+
+TEST(FileLocations, TheWorkingDirectoryProbeLeavesAUsersFileAlone)
+{
+    Locations l;
+    std::ofstream(l.work + "/Tarkon.txt") << "my notes";
+    EXPECT_EQ(tarkon::CheckFileLocations(l.Values()), "");
+    EXPECT_EQ(Slurp(l.work + "/Tarkon.txt"), "my notes");
+    EXPECT_TRUE(std::filesystem::exists(l.work + "/run.log")) << "a missing log is created, empty";
+}
+
+// The dialog over a main frame, with a device database loaded.
+struct Dialog : Locations {
+    explicit Dialog(const std::string& missing = {}) : Locations(missing), host(context), frame(context, host)
+    {
+        context.ui = &frame.Ui();
+        context.g_pDeviceList = std::make_unique<DeviceList>();
+        tarkon::WriteSetting(context, "Directory", "Start Directory", start);
+        tarkon::WriteSetting(context, "Directory", "Working Directory", work);
+        before = Slurp(context.profilePath);
+    }
+    ~Dialog() { context.ui = nullptr; }
+    void Press(tarkon::CFileLocationsDlg& d, const char* button)
+    {
+        QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+    tarkon::TarkonWidgetHost host;
+    tarkon::CMainFrame frame;
+    std::string before;
+};
+
+TEST(FileLocationsDialog, CancelOrAMissingSupportFileChangesNothing)
+{
+    for (const std::string missing : {"", "SVF_Plus.dtd"}) {
+        SCOPED_TRACE(missing);
+        Dialog f(missing);
+        const DeviceList* db = f.context.g_pDeviceList.get();
+        f.frame.OpenChainWindow(std::string());
+        tarkon::CFileLocationsDlg d(f.context, f.host, {}, &f.frame);
+        d.show();
+        d.findChild<QLineEdit*>("WorkingDir")->setText(widgets::PathToQt(f.folder.Path()));
+        BoxAnswer ok(QMessageBox::Ok);
+        f.Press(d, missing.empty() ? "Cancel" : "Save");
+        if (!missing.empty()) {
+            ASSERT_EQ(ok.texts.size(), 1u);
+            EXPECT_NE(ok.texts[0].find("File: SVF_Plus.dtd cannot be opened"), std::string::npos);
+            EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+        }
+        EXPECT_EQ(Slurp(f.context.profilePath), f.before);
+        EXPECT_EQ(f.context.g_strWorkingDir, f.folder.File("old"));
+        EXPECT_EQ(f.context.g_strStartDir, f.folder.File("old"));
+        EXPECT_EQ(f.context.g_pDeviceList.get(), db);
+        EXPECT_EQ(f.frame.Client()->subWindowList().size(), 1);
+    }
+}
+
+TEST(FileLocationsDialog, SaveClosesTheChainWindowsReloadsAndStores)
+{
+    Dialog f;
+    f.frame.OpenChainWindow(std::string());
+    int asked = 0;
+    tarkon::CFileLocationsDlg d(
+        f.context, f.host,
+        [&] {
+            ++asked;
+            f.frame.CloseAllChainWindows();
+            return f.frame.Client()->subWindowList().isEmpty();
+        },
+        &f.frame);
+    d.show();
+    BoxAnswer ok(QMessageBox::Ok); // the reload reports the empty database files
+    f.Press(d, "Save");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(f.frame.Client()->subWindowList().isEmpty());
+    EXPECT_EQ(f.context.g_strStartDir, f.start);
+    EXPECT_EQ(f.context.g_strWorkingDir, f.work);
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "Directory", "Database File"), f.start + "/DataBase");
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "Log File Options", "Write"), "TRUE");
+    EXPECT_EQ(d.m_strLogFileName, f.work + "/Tarkon.log");
+}
+
+TEST(FileLocationsDialog, AChainWindowKeptOpenStopsApply)
+{
+    Dialog f;
+    tarkon::CFileLocationsDlg d(
+        f.context, f.host, [] { return false; }, &f.frame);
+    d.show();
+    f.Press(d, "Apply");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(f.context.g_strStartDir, f.folder.File("old"));
+    EXPECT_EQ(Slurp(f.context.profilePath), f.before);
+}
+
+TEST(FileLocationsDialog, ApplyStoresNothingAndTheLogSwitchResetsItsName)
+{
+    Dialog f;
+    f.context.g_pDeviceList.reset();
+    tarkon::CFileLocationsDlg d(f.context, f.host, {}, &f.frame);
+    d.show();
+    auto* log = d.findChild<QLineEdit*>("LogFile");
+    log->setText(widgets::PathToQt(f.work + "/other.log"));
+    auto* write = d.findChild<QCheckBox*>("WriteLog");
+    QTest::mouseClick(write, Qt::LeftButton, {}, QPoint(6, write->height() / 2));
+    EXPECT_FALSE(log->isEnabled());
+    EXPECT_FALSE(d.findChild<QCheckBox*>("ClearLog")->isChecked());
+    QTest::mouseClick(write, Qt::LeftButton, {}, QPoint(6, write->height() / 2));
+    EXPECT_EQ(widgets::PathFromQt(log->text()), f.work + "/Tarkon.log");
+    f.Press(d, "Apply");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(f.context.g_strWorkingDir, f.work);
+    EXPECT_EQ(Slurp(f.context.profilePath), f.before);
+}
+
+} // namespace
+
+#include <QApplication>
+#include <QTimer>
+
+#include "programs/tarkon/shell/startup/TarkonApp.h"
+#include "programs/tarkon/shell/windows/QtStartupWindows.h"
+
+namespace {
+
+// The program in a folder without its chain DTD: start-up opens Files
+// Locations; Save with the real program folder goes on, Cancel ends with
+// the file's code.
+TEST(FileLocationsAtStartUp, AMissingChainDtdAsksForTheLocationsUntilTheyAreRight)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "cancel");
+        Locations l("QorXCF.dtd");
+        l.context.ui = nullptr;
+        tarkon::WriteProfileString(l.context, "Directory", "Working Directory", l.work);
+        tarkon::QtStartupWindows windows(0, nullptr);
+        tarkon::CTarkonApp app(l.context);
+        app.SetProgramPath(l.start + "/tarkon");
+        app.SetStartupWindows(&windows);
+        bool asked = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                return;
+            }
+            if (auto* d = qobject_cast<tarkon::CFileLocationsDlg*>(modal)) {
+                asked = true;
+                if (!save) {
+                    QTest::mouseClick(d->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
+                    return;
+                }
+                d->findChild<QLineEdit*>("StartDir")->setText(widgets::PathToQt(TARKON_BIN_DIR));
+                d->findChild<QLineEdit*>("DatabaseDir")->setText(widgets::PathToQt(TARKON_BIN_DIR "/DataBase"));
+                QTest::mouseClick(d->findChild<QPushButton*>("Save"), Qt::LeftButton);
+                return;
+            }
+            if (tarkon::CMainFrame* frame = windows.MainFrame(); frame && frame->ActiveChainWindow()) {
+                answer.stop();
+                frame->close();
+            }
+        });
+        answer.start(10);
+        const int rc = app.InitInstance({l.start + "/tarkon"});
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(rc, save ? 0 : -9);
+        if (save) {
+            EXPECT_EQ(l.context.g_strStartDir, TARKON_BIN_DIR);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "widgets/QtText.h"
+
+namespace shellqt {
+
+// Waits on the GUI thread, events running, until done() or 10 s pass.
+inline bool WaitFor(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The next message box to show, answered with the button as a user would;
+// what it said is kept.
+struct BoxAnswer {
+    explicit BoxAnswer(QMessageBox::StandardButton button) : m_button(button)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts.push_back(widgets::FromQt(box->windowTitle()) + "|" + widgets::FromQt(box->text()));
+            QTest::mouseClick(box->button(m_button), Qt::LeftButton);
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+} // namespace shellqt
