@@ -44,11 +44,6 @@ bool IsSpiFlashMode(const std::string& mode)
            mode == "SSPI2 Flash Programming";
 }
 
-bool IsFlashAccessMode(const std::string& mode)
-{
-    return IsSpiFlashMode(mode) || mode == "Dual Boot SPI Flash Programming" || mode == "Parallel Flash Programming";
-}
-
 // Whether a family operation fits the device's access mode; restricted is
 // the override's shorter table.
 bool FitsAccessMode(const std::string& mode, const std::string& op, bool restricted)
