@@ -9,6 +9,7 @@ class SecurityOption;
 class USFOption;
 class XcfChain;
 class XcfChainDev;
+class XcfDevBypass;
 
 namespace chainview {
 
@@ -52,6 +53,10 @@ XcfChainDev* FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInf
 
 // The access modes whose devices carry an FPGA loader.
 bool IsFlashAccessMode(const std::string& mode);
+
+// The boundary-scan bypass of a family: "00" for the platform-manager
+// families, else "0".
+void SetShortBypass(XcfDevBypass* bypass, const char* family);
 
 // Drops a device's fuse-data caches and deletes its algorithm files.
 void DropDeviceCaches(XcfChainDev* device);

@@ -116,6 +116,10 @@ const OverrideRule kOverrides[] = {
     {"Verify USERCODE", IsVerifyUSERCODEInst},
 };
 
+void SetInstruction(XcfDevBypass* bypass, std::string bits) { bypass->SetInstr(bits.data()); }
+
+} // namespace
+
 void SetShortBypass(XcfDevBypass* bypass, const char* family)
 {
     const bool wide = IsZelmoPlusFamily(family) != 0;
@@ -124,9 +128,6 @@ void SetShortBypass(XcfDevBypass* bypass, const char* family)
     bypass->SetBypassVal(value.data());
 }
 
-void SetInstruction(XcfDevBypass* bypass, std::string bits) { bypass->SetInstr(bits.data()); }
-
-} // namespace
 
 std::string UsercodeForm(const std::string& stored, int mode)
 {
