@@ -232,6 +232,9 @@ public:
     void OnProjectSettings();
     bool OnUpdateProjectSettings() const;
     void OnToggleProcessMode();
+    // Repetitive Download and the cable lock wait's Delay Option dialog.
+    void OnRepetitiveDownload();
+    void OnCableLockDelay();
 
     // Chain project and files
     XcfProject* m_pProject = nullptr;

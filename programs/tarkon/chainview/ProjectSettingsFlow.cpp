@@ -257,4 +257,28 @@ void CMyListView::OnToggleProcessMode()
     FinishChange(-1);
 }
 
+void CMyListView::OnRepetitiveDownload()
+{
+    if (!m_editors)
+        return;
+    RepetitiveDownloadFields dialog;
+    dialog.repetitions = static_cast<unsigned long>(m_nRepeatCount);
+    dialog.stopOnError = static_cast<unsigned long>(m_nStopOnErrorCount);
+    // The counts are no part of the chain file: nothing is marked modified.
+    constexpr unsigned long kMost = 1000000;
+    if (m_editors->RunRepetitiveDownload(dialog) == kEditorOk && dialog.repetitions <= kMost &&
+        dialog.stopOnError <= kMost)
+        SetRepetitions(static_cast<int>(dialog.repetitions), static_cast<int>(dialog.stopOnError));
+}
+
+void CMyListView::OnCableLockDelay()
+{
+    if (!m_editors)
+        return;
+    DelayOptionFields dialog;
+    dialog.milliseconds = ReadCableLockDelay();
+    if (m_editors->RunDelayOption(dialog) == kEditorOk)
+        OnCableLockDelay(dialog.milliseconds);
+}
+
 } // namespace chainview

@@ -10,6 +10,7 @@
 #include "programs/tarkon/chainview/DeviceEditors.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
 #include "programs/tarkon/chainview/tests/ScriptedEditors.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace {
 
@@ -237,6 +238,41 @@ TEST_F(ProjectSettings, F5TogglesTurboAndSequential)
     c.view->OnToggleProcessMode();
     EXPECT_STREQ(Options()->GetProgramMode(), "SERIAL");
     EXPECT_TRUE(c.view->GetDocument().IsModified());
+}
+
+TEST_F(ProjectSettings, RepetitionsAndCableLockWait)
+{
+    editors.repetitive.push_back([](chainview::RepetitiveDownloadFields& f) {
+        EXPECT_EQ(f.repetitions, 1u);
+        EXPECT_EQ(f.stopOnError, 1u);
+        f.repetitions = 50;
+        f.stopOnError = 3;
+        return kEditorOk;
+    });
+    // Out of range: the counts stay.
+    editors.repetitive.push_back([](chainview::RepetitiveDownloadFields& f) {
+        f.repetitions = 1000001;
+        return kEditorOk;
+    });
+    c.view->OnRepetitiveDownload();
+    c.view->OnRepetitiveDownload();
+    EXPECT_EQ(c.view->m_nRepeatCount, 50);
+    EXPECT_EQ(c.view->m_nStopOnErrorCount, 3);
+    EXPECT_FALSE(c.view->GetDocument().IsModified());
+
+    editors.delay.push_back([](chainview::DelayOptionFields& f) {
+        EXPECT_EQ(f.milliseconds, 1000000u);
+        f.milliseconds = 2500;
+        return kEditorOk;
+    });
+    editors.delay.push_back([](chainview::DelayOptionFields& f) {
+        EXPECT_EQ(f.milliseconds, 2500u);
+        f.milliseconds = 7;
+        return kEditorCancel;
+    });
+    c.view->OnCableLockDelay();
+    c.view->OnCableLockDelay();
+    EXPECT_EQ(tarkon::ReadSetting(c.shell.context, "Mutex Setting", "Max Delay Time"), "2500");
 }
 
 } // namespace
