@@ -13,6 +13,8 @@
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "programs/tarkon/chainview/DeviceEditors.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
 #include "programs/tarkon/chainview/tests/ScriptedEditors.h"
@@ -81,6 +83,11 @@ TEST_F(EditDevice, NoRowIsRefusedAndTheChainMarkRowIgnored)
             mark = r;
     ASSERT_GE(mark, 0);
     c.view->EditDevice(mark);
+
+    // A device of a hidden family is not edited either.
+    Show({{"JTAG", {"k64"}}});
+    c.shell.context.g_pDeviceList->GetFamily("Kestro CPLD")->SetHidden(true);
+    c.view->EditDevice(0);
     EXPECT_TRUE(editors.calls.empty());
     EXPECT_EQ(Boxes().size(), 1u);
 }
