@@ -41,16 +41,19 @@ protected:
     void TearDown() override { EXPECT_TRUE(editors.Done()) << "a scripted dialog was not opened"; }
 
     // The example board's chain file, opened from a copy, with the
-    // simulated board's devices added to the database.
-    void OpenExample()
+    // simulated boards' devices added to the database.
+    void OpenExample(const std::string& file = "chain.xcf")
     {
         const std::string sim = c.shell.context.g_strDatabaseDir + "/Tarkon_Sim.xdf";
         if (!std::filesystem::exists(sim)) {
-            std::filesystem::copy_file(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Tarkon_Sim.xdf", sim);
+            for (const char* xdf : {"Tarkon_Sim.xdf", "Tarkon_Flash.xdf"})
+                std::filesystem::copy_file(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/" + xdf,
+                                           c.shell.context.g_strDatabaseDir + "/" + xdf);
             ASSERT_EQ(tarkon::LoadStartupDeviceDatabase(c.shell.context), 0);
         }
-        const std::string to = c.shell.folder.File("chain.xcf");
-        std::filesystem::copy_file(std::string(TARKON_SOURCE_DIR) + "/examples/chain.xcf", to);
+        const std::string to = c.shell.folder.File(file);
+        std::filesystem::copy_file(std::string(TARKON_SOURCE_DIR) + "/examples/" + file, to,
+                                   std::filesystem::copy_options::overwrite_existing);
         ASSERT_EQ(c.view->LoadChainFile(to), 0);
         c.view->GetDocument().SetModifiedFlag(false);
     }
@@ -219,7 +222,6 @@ TEST_F(EditDevice, StoreTable)
         });
         c.view->EditDevice(2);
         k.check(*Device(0, 2));
-        std::filesystem::remove(c.shell.folder.File("chain.xcf"));
     }
 }
 
@@ -353,6 +355,36 @@ TEST_F(EditDevice, PickedFlashProgrammerOpensTheWizardWhoseBackRestarts)
     ASSERT_TRUE(held->GetFPGALoader());
     EXPECT_STREQ(held->GetFPGALoader()->GetCPLDDeviceInfo()->GetName(), "k64");
     EXPECT_EQ(c.view->GetSelectedItem(), 1);
+    EXPECT_TRUE(c.view->GetDocument().IsModified());
+}
+
+TEST_F(EditDevice, LoaderOfTheFlashExampleGoesBackToItsFpga)
+{
+    OpenExample("flash.xcf");
+    editors.wizard.push_back([](const FpgaLoaderSheet& sheet, XcfChainDev& copy) {
+        EXPECT_EQ(sheet.rootTitle, "The FPGA Loader");
+        EXPECT_EQ(sheet.title, "");
+        EXPECT_STREQ(copy.GetFPGALoader()->GetCPLDDeviceInfo()->GetName(), "sl10");
+        copy.GetFPGALoader()->GetCPLDDeviceInfo()->SetRef("edited in the wizard");
+        return kEditorBack;
+    });
+    editors.deviceInfo.push_back([](DeviceInfoFields& f) {
+        EXPECT_EQ(f.name, "sl10");
+        EXPECT_EQ(f.family, "SimLoader");
+        EXPECT_EQ(f.description, "edited in the wizard");
+        return kEditorCancel;
+    });
+    c.view->EditDevice(0);
+    EXPECT_FALSE(c.view->GetDocument().IsModified());
+    EXPECT_STREQ(Device(0, 0)->GetFPGALoader()->GetCPLDDeviceInfo()->GetRef(), "");
+
+    editors.wizard.push_back([](const FpgaLoaderSheet&, XcfChainDev& copy) {
+        copy.SetFile("other.mcs");
+        return kEditorOk;
+    });
+    c.view->EditDevice(0);
+    EXPECT_STREQ(Device(0, 0)->GetFile(), "other.mcs");
+    EXPECT_STREQ(Device(0, 0)->GetFPGALoader()->GetCPLDDeviceInfo()->GetName(), "sl10");
     EXPECT_TRUE(c.view->GetDocument().IsModified());
 }
 
