@@ -270,6 +270,34 @@ TEST_F(EditDevice, InterfaceRefusalsChangeNothing)
     EXPECT_STREQ(Device(0, 1)->GetDeviceOption()->GetAccessMode(), "JTAG");
 }
 
+TEST_F(EditDevice, MixedProjectRefusals)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* comm;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"JTAG", "JTAG", "JTAG", "Allow only one JTAG chain in mixed chain.\r\n"},
+        {"ZEV", "JTAG", "ZEV", "Cannot mix ZEV devices into JTAG chain.\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.refusal);
+        Show({{k.first, {"k64"}}, {k.second, {"k64"}}});
+        const std::size_t before = Boxes().size();
+        editors.deviceInfo.push_back([&](DeviceInfoFields& f) {
+            f.comm = k.comm;
+            f.operation = "Verify Only";
+            return kEditorOk;
+        });
+        c.view->EditDevice(2);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), k.refusal);
+        EXPECT_STRNE(Device(1, 0)->GetOperation(), "Verify Only");
+    }
+}
+
 TEST_F(EditDevice, SingleDeviceChainTakesTheDevicesInterface)
 {
     struct Case {
