@@ -30,6 +30,8 @@ void RemoveFile(const std::string& path)
         std::filesystem::remove(path, ec);
 }
 
+} // namespace
+
 void DropDeviceCaches(XcfChainDev* device)
 {
     if (!device)
@@ -47,6 +49,8 @@ void DropDeviceCaches(XcfChainDev* device)
         device->SetTurboSVPFile("");
     }
 }
+
+namespace {
 
 int DefaultWidth(const std::string& title)
 {
