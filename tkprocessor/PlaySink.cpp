@@ -128,7 +128,7 @@ const char* SvfStateName(eStates state)
 // stream's statements become its calls, and its vector port writes the lines.
 class VectorSink : public PlaySink {
 public:
-    explicit VectorSink(std::FILE* out) : m_port(out), m_player(m_port, m_host)
+    VectorSink(std::FILE* out, bool olderProtocol) : m_port(out), m_player(m_port, m_host), m_older(olderProtocol)
     {
         svfplayer::PlayOptions o;
         o.vectorMode = true;
@@ -140,16 +140,8 @@ public:
     int Shift(bool dr, bool, std::uint32_t bits, const SinkBytes& tdi, const SinkBytes* tdo,
               const SinkBytes* mask) override
     {
-        if (m_legacy != STATE_UNDEFINED) {
-            // The older protocol clocks every bit and never leaves its state.
-            svfplayer::ShiftRequest r;
-            r.bits = static_cast<int>(bits);
-            r.tdi = tdi.data();
-            r.expected = tdo ? tdo->data() : nullptr;
-            r.mask = tdo && mask ? mask->data() : nullptr;
-            m_port.Shift(r);
-            return kCableOk;
-        }
+        if (m_older)
+            return OlderShift(dr, bits, tdi, tdo, mask);
         if (m_player.State() == svfplayer::kUnknown)
             JumpState(RESET);
         const int r = m_player.ShiftScanBits(!dr, static_cast<int>(bits), tdi, tdo, tdo ? mask : nullptr);
@@ -163,11 +155,12 @@ public:
 
     void JumpState(eStates target) override
     {
-        if (target == qorIDLE || target == qorEXECUTE || target == qorSHIFT) {
-            LegacyMove(target);
+        if (m_older) {
+            // The older protocol has its three states only.
+            if (target == qorIDLE || target == qorEXECUTE || target == qorSHIFT)
+                LegacyMove(target);
             return;
         }
-        m_legacy = STATE_UNDEFINED;
         const int to = PlayerStateOf(target);
         if (to == svfplayer::kUnknown)
             return;
@@ -213,11 +206,19 @@ public:
 
     void SetEnd(bool dr, eStates state) override
     {
-        Statement(std::string(dr ? "ENDDR " : "ENDIR ") + SvfStateName(state) + ";");
+        (dr ? m_endDR : m_endIR) = state;
+        if (!m_older)
+            Statement(std::string(dr ? "ENDDR " : "ENDIR ") + SvfStateName(state) + ";");
     }
 
     void SetPadding(Padding which, std::uint32_t bits, const SinkBytes* value) override
     {
+        if (which == Padding::kHir)
+            m_hir = bits;
+        else if (which == Padding::kTir)
+            m_tir = bits;
+        if (m_older)
+            return;
         static const char* const names[] = {"HIR", "TIR", "HDR", "TDR"};
         const bool ir = which == Padding::kHir || which == Padding::kTir;
         std::string text = std::string(names[static_cast<int>(which)]) + " " + std::to_string(bits);
@@ -240,6 +241,34 @@ public:
 private:
     void Statement(const std::string& text) { m_player.PlayText(text, 1); }
 
+    // The older protocol's scan: its bypass instruction for the other
+    // devices of an instruction scan, every bit clocked, then the end state.
+    int OlderShift(bool dr, std::uint32_t bits, const SinkBytes& tdi, const SinkBytes* tdo, const SinkBytes* mask)
+    {
+        if (!dr)
+            OlderBypass(m_hir);
+        svfplayer::ShiftRequest r;
+        r.bits = static_cast<int>(bits);
+        r.tdi = tdi.data();
+        r.expected = tdo ? tdo->data() : nullptr;
+        r.mask = tdo && mask ? mask->data() : nullptr;
+        m_port.Shift(r);
+        if (!dr)
+            OlderBypass(m_tir);
+        JumpState(dr ? m_endDR : m_endIR);
+        return kCableOk;
+    }
+
+    void OlderBypass(std::uint32_t length)
+    {
+        static const int kBypass[5] = {0, 1, 1, 1, 0};
+        for (std::uint32_t g = 0; g < length / 5; ++g)
+            for (int bit : kBypass) {
+                m_port.SetPins(svfplayer::kPinTdi, bit);
+                m_port.TckPulse();
+            }
+    }
+
     // The older protocol's states: MODE is the TMS pin, SDI the TDI pin.
     void LegacyMove(eStates target)
     {
@@ -254,15 +283,19 @@ private:
             m_port.SetPins(svfplayer::kPinTdi, 1);
             m_port.WalkTms(one, 1);
         }
+        // As the cable leaves a move: SDI and MODE low.
+        m_port.SetPins(svfplayer::kPinTdi, 0);
         m_port.SetPins(svfplayer::kPinTms, 0);
         m_legacy = target;
-        m_player.SetState(svfplayer::kUnknown);
     }
 
     QuietHost m_host;
     svfplayer::VectorPort m_port;
     svfplayer::SvfPlayer m_player;
+    bool m_older;
     eStates m_legacy = STATE_UNDEFINED;
+    eStates m_endDR = STATE_UNDEFINED, m_endIR = STATE_UNDEFINED;
+    std::uint32_t m_hir = 0, m_tir = 0;
 };
 
 } // namespace
@@ -272,9 +305,9 @@ std::unique_ptr<PlaySink> MakeCableSink()
     return std::make_unique<CableSink>();
 }
 
-std::unique_ptr<PlaySink> MakeVectorSink(std::FILE* out)
+std::unique_ptr<PlaySink> MakeVectorSink(std::FILE* out, bool olderProtocol)
 {
-    return std::make_unique<VectorSink>(out);
+    return std::make_unique<VectorSink>(out, olderProtocol);
 }
 
 } // namespace tkprocessor

@@ -51,7 +51,8 @@ std::unique_ptr<PlaySink> MakeCableSink();
 
 // Writes the play as tester vectors into out (borrowed): every pin change,
 // clock and scan bit through the vector port, every wait as long as the
-// stream asks.
-std::unique_ptr<PlaySink> MakeVectorSink(std::FILE* out);
+// stream asks; on a chain of the older in-system-programming protocol, its
+// three states and scans.
+std::unique_ptr<PlaySink> MakeVectorSink(std::FILE* out, bool olderProtocol);
 
 } // namespace tkprocessor

@@ -269,7 +269,8 @@ Flow Player::PollInVectors(std::uint32_t bits, const Bytes& tdi, const Bytes& td
     for (int i = 1; i < m_loopCount && !tdo.empty(); ++i)
         LoopDelayStep();
     const int r = ShiftOnce(true, false, bits, tdi, tdo.empty() ? nullptr : &tdo, mask);
-    return r >= 0 ? Flow::kGoOn : Stop(kTkeCableError, base::FormatText("the scan failed with %d", r));
+    return r >= 0 ? Flow::kGoOn
+                  : Stop(kTkeCableError, base::FormatText("the scan before byte %zu failed with %d", src.pos, r));
 }
 
 // The writers put the wait's state in front of each wait: a move into the
@@ -998,7 +999,7 @@ PlayReport WriteVectors(const unsigned char* data, std::size_t size, const PlayO
         return report;
     }
     {
-        const std::unique_ptr<PlaySink> sink = MakeVectorSink(out.Stream());
+        const std::unique_ptr<PlaySink> sink = MakeVectorSink(out.Stream(), options.protocol != JTAG_1149_1);
         Player player(data, size, options, *sink);
         report = player.Run();
     }

@@ -113,7 +113,8 @@ int CGenerateATEDlg::LegacyChain(const XcfChain& chain, const std::string& vecto
     }
     int filled = 0;
     const int twoChains = m_pProject->GetChainCount() == 2 ? 1 : 0;
-    const int played = Tarkon(tke.c_str(), kTkeModeVectors, vectorFile.c_str(), nullptr, 0, twoChains, &filled, 0);
+    const int played = Tarkon(tke.c_str(), kTkeModeVectors, vectorFile.c_str(), nullptr, 0, twoChains, &filled, 0,
+                              tkedecode::Tke10Layout::kQorBinary, ISP_PROTOCOL);
     svfgen::RemoveFile(tke);
     if (played != kTkePlayed) {
         DisplayMessage(m_context, "\r\nZEV Chain: Failed in Generating ATE Vector file.\r\n");

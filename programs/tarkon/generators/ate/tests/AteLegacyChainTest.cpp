@@ -1,11 +1,17 @@
 // Tester vectors of a legacy ZEV chain: the JEDEC file packed and rendered,
-// the USERCODE written into a private copy only, and the refusals.
+// the vectors played on the simulated legacy chain, the USERCODE written into
+// a private copy only, and the refusals.
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include <sstream>
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -56,7 +62,42 @@ struct LegacyChain {
     XcfChainDev* device = nullptr;
 };
 
-TEST(AteLegacyChain, TheChainIsPackedAndRenderedIntoTheProgram)
+// The vectors played on a fresh simulated legacy chain of one packer part:
+// the first failed strobe and the rows the part holds afterwards.
+struct Replayed {
+    vectorbench::Outcome outcome;
+    sim::Bits rows;
+};
+
+Replayed PlayOnLegacyChain(const std::string& program)
+{
+    platform::LptGateReset();
+    cablelink::ScopedEngine engine;
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(atetest::Source("sim/boards/default.json"), error);
+    EXPECT_TRUE(board) << error;
+    auto chain = std::make_shared<sim::SimLegacyChain>();
+    chain->Add(std::make_unique<sim::SimLegacyDevice>("P1", 0x01, kPart));
+    board->SetResponder(chain);
+    sim::SetCurrentBoard(board);
+    fnSetCable("SIM");
+    vectorbench::Columns columns; // BSCAN, TMS (MODE), TCK, TDI (SDI), TDO (SDO)
+    columns.qoren = 0;
+    columns.tms = 1;
+    columns.tck = 2;
+    columns.tdi = 3;
+    columns.tdo = 4;
+    Replayed r;
+    r.outcome = vectorbench::Play(program, columns);
+    for (const sim::Bits& row : chain->Device(0).Rows())
+        r.rows.insert(r.rows.end(), row.begin(), row.end());
+    fnSetCable("");
+    sim::SetCurrentBoard(nullptr);
+    platform::LptGateReset();
+    return r;
+}
+
+TEST(AteLegacyChain, TheVectorsProgramTheLegacyChainAndAVerifyOfOtherFusesFails)
 {
     AteShell s;
     LegacyChain legacy(s);
@@ -66,13 +107,16 @@ TEST(AteLegacyChain, TheChainIsPackedAndRenderedIntoTheProgram)
     EXPECT_TRUE(dlg->Simulation().legacyChain);
     const std::string program = ReadText(s.File("LEGACY.TST"));
     EXPECT_NE(program.find("N$  1 devices in the ZEV daisychain."), std::string::npos) << program.substr(0, 400);
-    // The packed stream's moves and scans became vector lines, with their
-    // expected SDO levels.
-    std::size_t strobes = 0;
-    std::istringstream lines(program);
-    for (std::string line; std::getline(lines, line);)
-        strobes += vectorbench::IsVector(line) && line.size() > 4 && (line[4] == 'H' || line[4] == 'L') ? 1 : 0;
-    EXPECT_GT(strobes, 1000u);
+    const Replayed programmed = PlayOnLegacyChain(s.File("LEGACY.TST"));
+    ASSERT_TRUE(programmed.outcome.opened);
+    EXPECT_EQ(programmed.outcome.firstMismatch, 0);
+    EXPECT_TRUE(programmed.rows == legacy.fuses);
+
+    // A verify only, replayed on a part that holds none of these fuses.
+    legacy.device->SetOperation("Verify Only");
+    auto verify = legacy.Dialog(s);
+    ASSERT_EQ(verify->OnOK(), 0) << s.shell.Console();
+    EXPECT_GT(PlayOnLegacyChain(s.File("LEGACY.TST")).outcome.firstMismatch, 0);
 }
 
 TEST(AteLegacyChain, TheUsercodeGoesIntoACopyAndItsFailureFails)
