@@ -1000,6 +1000,15 @@ PlayReport WriteVectors(const unsigned char* data, std::size_t size, const PlayO
     }
     {
         const std::unique_ptr<PlaySink> sink = MakeVectorSink(out.Stream(), options.protocol != JTAG_1149_1);
+        for (const auto& [pin, level] : options.startPins) {
+            const StreamPin which = pin == op::kPinQoren ? StreamPin::kQoren
+                                    : pin == op::kPinTms ? StreamPin::kTms
+                                    : pin == op::kPinTck ? StreamPin::kTck
+                                    : pin == op::kPinTdi ? StreamPin::kTdi
+                                    : pin == op::kPinTrst ? StreamPin::kTrst
+                                                          : StreamPin::kCableEnable;
+            sink->SetPin(which, level != 0);
+        }
         Player player(data, size, options, *sink);
         report = player.Run();
     }

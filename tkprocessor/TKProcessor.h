@@ -22,6 +22,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cable/CableLink.h"
 #include "tkprocessor/TkeDecoder.h"
@@ -76,6 +78,10 @@ struct PlayOptions {
     tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kQorBinary;
     bool memoryStream = false;  // a 1.0 stream that ends with 0x00 (the turbo stream)
     eInterfaceProtocols protocol = JTAG_1149_1; // the chain's, for the play; the engine's comes back after
+    // Tester vectors only: pin levels the file starts with, so that a piece
+    // whose stream drives no pins has the columns of the file it joins
+    // (pin opcodes 0x1C to 0x20: QOREN, TMS, TCK, TDI, TRST; level 0 or 1).
+    std::vector<std::pair<unsigned char, int>> startPins;
 };
 
 struct PlayReport {

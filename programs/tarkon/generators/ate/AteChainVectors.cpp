@@ -11,6 +11,7 @@
 #include "algorithm/runner/SvpRunner.h"
 #include "algorithm/runner/TurboProject.h"
 #include "base/BByteBuffer.h"
+#include "base/WholeFile.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -18,6 +19,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
+#include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/generators/ate/GenerateATE.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
@@ -28,6 +30,7 @@
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 #include "tkprocessor/TKProcessor.h"
+#include "tools/tke/TSvf2Tke.h"
 
 using svfgen::Equal;
 using svfgen::Str;
@@ -161,25 +164,22 @@ int CGenerateATEDlg::JtagChain(int chainIndex, XcfProject& copy, const std::stri
         if (!Equal(device->GetName(), "JTAG-STAPL") && IsFlashInst(op))
             ++flash;
     }
-    if (m_pIscChain || flash > 0) {
-        // The IEEE 1532 and flash pieces have no tester road here yet: a
-        // program without them would pass on the tester and leave those
-        // devices unprogrammed.
-        const std::string text = m_pIscChain
-                                     ? "\r\nJTAG Chain: IEEE 1532 devices cannot be written into tester files in this "
-                                       "version.\r\n"
-                                     : "\r\nJTAG Chain: flash operations cannot be written into tester files in this "
-                                       "version.\r\n";
+    if (flash > 0) {
+        // The flash piece has no tester road here yet: a program without it
+        // would pass on the tester and leave the flash unprogrammed.
+        const std::string text = "\r\nJTAG Chain: flash operations cannot be written into tester files in this "
+                                 "version.\r\n";
         DisplayMessage(m_context, text);
         DisplayMessageBox(m_context, text);
         return kRefusedDevice;
     }
-    if (nonTurbo == devices) {
-        svfgen::RemoveFile(vectorFile);
-        return 0;
-    }
     bool written = false;
-    return TurboPart(chainIndex, copy, vectorFile, flash, written);
+    if (nonTurbo == devices && m_pIscChain) {
+        svfgen::RemoveFile(vectorFile);
+    } else if (const int rc = TurboPart(chainIndex, copy, vectorFile, flash, written); rc < 0) {
+        return rc;
+    }
+    return m_pIscChain ? IscPart(vectorFile, written) : 0;
 }
 
 int CGenerateATEDlg::TurboPart(int chainIndex, XcfProject& copy, const std::string& vectorFile, int flashCount,
@@ -388,6 +388,97 @@ int CGenerateATEDlg::TurboFuseData(XcfChainDev* device, DeviceInfo* record, std:
             operation = "Encryption Fast Program";
         else if (operation == "Serial Program")
             operation = "Encryption Serial Program";
+    }
+    return 0;
+}
+
+// The chain's IEEE 1532 devices: their SVF from the programming unit, made a
+// TKE file and rendered, appended to the chain's vectors.
+int CGenerateATEDlg::IscPart(const std::string& vectorFile, bool written)
+{
+    DisplayMessage(m_context, "\r\nIEEE 1532 Generate ATE Vectors: Start\r\n");
+    const std::string svf = TempPath("iscTurbo.svf");
+    const std::string tke = TempPath("iscTurbo.tke");
+    const std::string piece = TempPath("iscTurbo.tst");
+    auto removeAll = [&] {
+        for (const std::string& f : {svf, tke, piece})
+            svfgen::RemoveFile(f);
+    };
+    int rc = 0;
+    {
+        IscChain chain(m_pIscChain.get());
+        chain.SetConcurrentProcessing();
+        rc = WriteIscChainSVF(svf.c_str(), &chain, 0, true);
+    }
+    if (rc < 1) {
+        DisplayMessage(m_context, "\r\nJTAG Chain: Generate ATE File Failed.\r\n");
+        svfgen::RemoveFile(vectorFile);
+        removeAll();
+        return rc < 0 ? rc : kRefused;
+    }
+    const XcfProjectOption* options = m_pProject->GetOptions();
+    XcfProject one;
+    one.SetVersion("18.0.2");
+    one.SetComment("");
+    XcfChain* chain = one.NewChain();
+    chain->SetComm("JTAG");
+    XcfChainDev* device = chain->NewDevice();
+    device->SetPos(1);
+    device->SetName("JTAG-SVF");
+    device->SetFile(svf.c_str());
+    device->GetByPass()->SetInstrLen(0);
+    device->GetDeviceOption()->SetTCKFrequency(1.0f);
+    one.GetOptions()->SetStartTAP(written ? "RTI" : options->GetStartTAP());
+    one.GetOptions()->SetEndTAP(options->GetEndTAP());
+    const std::string scratch = TempPath("temp");
+    rc = fnTSvf2Tke(&one, tke.c_str(), scratch.c_str(), 0, nullptr, 0, 0, 1, 0, 0);
+    if (rc < 0) {
+        DisplayMessage(m_context, "\r\nJTAG Chain: Failed to build TKE file.\r\n");
+        svfgen::RemoveFile(vectorFile);
+        removeAll();
+        return rc;
+    }
+    // The piece starts with the pins the chain's vectors drive, so that its
+    // lines have their columns.
+    tkprocessor::PlayOptions o;
+    for (int i = 0; i < options->GetPinCount(); ++i) {
+        const std::string name = Str(options->GetPinName(i));
+        const eSignal state = options->GetPinState(i);
+        const int level = state == HIGH ? 1 : 0;
+        if (name == "QOREN" && state != ABSENT)
+            o.startPins.emplace_back(tkedecode::op::kPinQoren, level);
+        else if (name == "TRST" && state != ABSENT)
+            o.startPins.emplace_back(tkedecode::op::kPinTrst, level);
+        else if (name == "TMS" || name == "TCK" || name == "TDI")
+            o.startPins.emplace_back(name == "TMS"   ? tkedecode::op::kPinTms
+                                     : name == "TCK" ? tkedecode::op::kPinTck
+                                                     : tkedecode::op::kPinTdi,
+                                     level);
+    }
+    std::string bytes;
+    if (bkit::ReadRegularFile(tke, bytes, std::size_t{1} << 31) != bkit::WholeFile::kRead ||
+        tkprocessor::WriteVectors(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), o, piece)
+                .result != kTkePlayed) {
+        DisplayMessage(m_context, "\r\nJTAG Chain: Failed to build ATE file.\r\n");
+        svfgen::RemoveFile(vectorFile);
+        removeAll();
+        return kPlayerFailed;
+    }
+    // Appended as whole lines after a line end of its own.
+    std::FILE* out = std::fopen(vectorFile.c_str(), "ab");
+    std::FILE* in = std::fopen(piece.c_str(), "rb");
+    bool ok = out != nullptr && in != nullptr && std::fputs("\r\n", out) >= 0;
+    std::string line;
+    while (ok && svfgen::ReadLine(in, line))
+        ok = svfgen::WriteCrlf(out, line + "\n");
+    if (in != nullptr)
+        std::fclose(in);
+    if (out != nullptr && std::fclose(out) != 0)
+        ok = false;
+    removeAll();
+    if (!ok) {
+        DisplayMessage(m_context, "\r\nJTAG Chain: Failed to build ATE file.\r\n");
+        return kCannotOpen;
     }
     return 0;
 }

@@ -96,6 +96,7 @@ private:
     int TurboDevice(XcfChain* chain, int index, XcfChainDev* device, int select, bool dynamic);
     int TurboFuseData(XcfChainDev* device, DeviceInfo* record, std::string& operation);
     int RenderTurboStream(const std::string& vectorFile, bool& written);
+    int IscPart(const std::string& vectorFile, bool written);
     int LegacyChain(const XcfChain& chain, const std::string& vectorFile);
 
     bool m_bHeaderEnabled = true;

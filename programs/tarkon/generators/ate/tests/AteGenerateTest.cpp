@@ -10,8 +10,10 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "chain/IscActionList.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/generators/ate/tests/AteTestSupport.h"
@@ -227,6 +229,69 @@ TEST(AteGenerate, AProcessorThatCannotStartFailsTheBuild)
     EXPECT_NE(s.shell.Console().find("Generate ATE File Process Failed."), std::string::npos) << s.shell.Console();
     EXPECT_NE(s.shell.Console().find("Generate ATE Vectors Unsuccessful."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(s.File("CHAIN.TST")));
+}
+
+} // namespace
+
+namespace {
+
+// A chain of one simulated IEEE 1532 CPLD that programs its ISC data.
+std::unique_ptr<XcfProject> IscProject()
+{
+    auto project = std::make_unique<XcfProject>();
+    XcfChain* chain = project->NewChain();
+    chain->SetComm("JTAG");
+    XcfChainDev* isc = chain->NewDevice();
+    isc->SetPos(1);
+    isc->SetName("JTAG-ISC");
+    isc->SetFamily("IEEE 1532");
+    isc->SetPON("JTAG-ISC");
+    isc->SetOperation("PROGRAM");
+    std::string ir = "11111111";
+    isc->GetByPass()->SetInstrLen(8);
+    isc->GetByPass()->SetInstr(ir.data());
+    const std::string boards = atetest::Source("sim/boards/");
+    isc->SetBSDLFilename((boards + "cpld1532.bsd").c_str());
+    isc->SetISCDataFilename((boards + "cpld1532_program.isc").c_str());
+    IscActionList* actions = isc->NewActionList();
+    const char* const names[] = {"BYPASS", "PROGRAM", "VERIFY", "ERASE", "READ"};
+    const int procedures[] = {0, 8, 4, 3, 3};
+    for (int a = 0; a < 5; ++a) {
+        XcfAction* action = actions->NewAction();
+        action->SetActionName(names[a]);
+        action->Initialize(procedures[a]);
+    }
+    actions->SetSelectedAction(1);
+    CGenerateATEDlg::NormalisePins(*project);
+    return project;
+}
+
+TEST(AteGenerate, AnIeee1532ChainAddsTheProgrammingUnitsPiece)
+{
+    AteShell s;
+    auto project = IscProject();
+    CGenerateATEDlg dlg(s.shell.context);
+    dlg.m_strSourceFile = s.File("isc.xcf");
+    dlg.m_strOutputFile = s.File("ISC.TST");
+    dlg.SetProject(project.get());
+    ASSERT_EQ(dlg.OnOK(), 0) << s.shell.Console();
+    EXPECT_NE(s.shell.Console().find("IEEE 1532 Generate ATE Vectors: Start"), std::string::npos);
+
+    platform::LptGateReset();
+    cablelink::ScopedEngine engine;
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(atetest::Source("sim/boards/cpld1532.json"), error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    fnSetCable("SIM");
+    const vectorbench::Outcome outcome = vectorbench::Play(s.File("ISC.TST"), {});
+    const nlohmann::json dump = nlohmann::json::parse(board->DumpState(), nullptr, false);
+    fnSetCable("");
+    sim::SetCurrentBoard(nullptr);
+    platform::LptGateReset();
+    EXPECT_EQ(outcome.firstMismatch, 0);
+    EXPECT_EQ(dump["devices"][0]["fuseRows"], (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0",
+                                                                       "DEADBEEF", "00000000", "FFFFFFFF", "A5A5A5A5"}));
 }
 
 } // namespace
