@@ -23,6 +23,7 @@
 #include "sim/SimSession.h"
 #include "tkprocessor/TKProcessor.h"
 #include "tkprocessor/tests/VectorBench.h"
+#include "algorithm/tests/TkeDecode.h"
 #include "base/TextFormat.h"
 
 namespace {
@@ -505,6 +506,49 @@ TEST(TkeVectors, AFailedRenderingLeavesNoVectorFileAndAnExistingOneUntouched)
     EXPECT_EQ(Tarkon(good.get(), kTkeModeVectors, nullptr, nullptr, 0, 0, nullptr, 0), kTkeVectorFileError);
     EXPECT_EQ(Tarkon(good.get(), 2, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkeOptionError);
     EXPECT_FALSE(std::filesystem::exists(vectors));
+}
+
+// The test decoder's listing of a stream, read from its own description of
+// the format: every compared bit of it is one strobe of the vectors.
+long ComparedBits(const std::vector<std::string>& listing)
+{
+    long bits = 0;
+    for (const std::string& line : listing) {
+        const std::size_t tdo = line.find("TDO(");
+        if (line.rfind("SDR ", 0) != 0 && line.rfind("SIR ", 0) != 0)
+            continue;
+        if (tdo == std::string::npos)
+            continue;
+        const long length = std::stol(line.substr(4));
+        const std::size_t mask = line.find("MASK(");
+        if (mask == std::string::npos) {
+            bits += length;
+            continue;
+        }
+        const std::string hex = line.substr(mask + 5, line.find(')', mask) - mask - 5);
+        for (long i = 0; i < length; ++i) {
+            const std::size_t digit = hex.size() - 1 - static_cast<std::size_t>(i / 4);
+            bits += (std::stoi(hex.substr(digit, 1), nullptr, 16) >> (i % 4)) & 1;
+        }
+    }
+    return bits;
+}
+
+TEST(TkeVectors, EveryComparedBitOfTheStreamIsOneStrobe)
+{
+    auto stream = StreamOf(ControlRegisterWithWaits);
+    std::vector<unsigned char> bytes(stream->GetTotalSize());
+    bkit::CopyBytes(stream.get(), 0, bytes.data(), bytes.size());
+    const long compared = ComparedBits(svptest::DecodeTkeMemory(bytes));
+    ASSERT_GT(compared, 96);
+    const std::string vectors = TempPath("strobes.tst");
+    ASSERT_EQ(Tarkon(stream.get(), kTkeModeVectors, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkePlayed);
+    std::ifstream in(vectors, std::ios::binary);
+    long strobes = 0;
+    for (std::string line; std::getline(in, line);)
+        strobes += vectorbench::IsVector(line) && (line.find('H') != std::string::npos || line.find('L') != std::string::npos);
+    std::filesystem::remove(vectors);
+    EXPECT_EQ(strobes, compared);
 }
 
 } // namespace
