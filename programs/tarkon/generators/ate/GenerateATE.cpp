@@ -403,6 +403,8 @@ int CGenerateATEDlg::WriteTesterProgram(const std::string& jtagFile, const std::
     for (int n = 0; rc >= 0 && m_bSplitFile && n < m_nFilesCreated; ++n)
         files.emplace_back(ateout::NumberedFileName(staged, n, extension),
                            SplitFileName(m_strOutputFile, n, extension));
+    // One file at a time: a split set may count thousands of files, more
+    // than a process may hold open at once.
     for (const auto& [from, to] : files) {
         platform::AtomicFile target;
         if (rc >= 0 && (!target.Open(to) || !target.CopyFrom(from) || !target.Commit())) {
