@@ -148,10 +148,7 @@ public:
         return r < 0 ? kCableNoPath : kCableOk;
     }
 
-    eStates State() override
-    {
-        return m_legacy != STATE_UNDEFINED ? m_legacy : EngineStateOf(m_player.State());
-    }
+    eStates State() override { return m_legacy != STATE_UNDEFINED ? m_legacy : EngineStateOf(m_player.State()); }
 
     void JumpState(eStates target) override
     {

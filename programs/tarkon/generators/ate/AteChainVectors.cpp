@@ -68,8 +68,8 @@ bool RefusedInTurbo(const char* op)
 bool RefusedAccessMode(const XcfChainDev* device)
 {
     const char* mode = device->GetDeviceOption()->GetAccessMode();
-    for (const char* refused : {"SECURITY", "SECKEYS", "SECPRODUCT", "Slave SPI Interface Programming",
-                                "I2C Interface Programming"})
+    for (const char* refused :
+         {"SECURITY", "SECKEYS", "SECPRODUCT", "Slave SPI Interface Programming", "I2C Interface Programming"})
         if (Equal(mode, refused))
             return true;
     return false;
@@ -101,7 +101,7 @@ std::string ModificationTime(const std::string& path)
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return "";
-    std::tm local {};
+    std::tm local{};
     localtime_r(&st.st_mtime, &local);
     char text[32] = {};
     std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
@@ -148,8 +148,8 @@ int CGenerateATEDlg::JtagChain(int chainIndex, XcfProject& copy, const std::stri
         const std::string operation = Str(device->GetOperation());
         const char* op = operation.c_str();
         if (IsFlashProgrammerDevice(device) || Equal(device->GetName(), "JTAG-STAPL")) {
-            const std::string text =
-                "\r\nDevice" + Pos(device) + ": " + Str(device->GetName()) + " is not supported in this version.\r\n\r\n";
+            const std::string text = "\r\nDevice" + Pos(device) + ": " + Str(device->GetName()) +
+                                     " is not supported in this version.\r\n\r\n";
             DisplayMessageBox(m_context, text);
             DisplayMessage(m_context, text);
             return kRefusedDevice;
@@ -358,7 +358,8 @@ int CGenerateATEDlg::TurboFuseData(XcfChainDev* device, DeviceInfo* record, std:
     const std::string file = svfgen::Trim(Str(device->GetFile()));
     const std::string stamp = ModificationTime(file);
     if (!stamp.empty() && stamp != Str(device->GetFileTime())) {
-        WriteLogMessage(m_context, "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n");
+        WriteLogMessage(m_context,
+                        "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n");
         device->SetFileTime(stamp.c_str());
         device->SetSvpDataStream(nullptr);
     }

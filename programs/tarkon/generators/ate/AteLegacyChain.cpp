@@ -24,9 +24,9 @@ namespace {
 
 bool ReadsBack(const char* op)
 {
-    return IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsReadandSaveInst(op) ||
-           IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) || IsReadInst(op) ||
-           IsProgramDONEInst(op) || IsControlRegisterInst(op) || IsEraseDONEInst(op);
+    return IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsReadandSaveInst(op) || IsDisplayIDInst(op) ||
+           IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) || IsReadInst(op) || IsProgramDONEInst(op) ||
+           IsControlRegisterInst(op) || IsEraseDONEInst(op);
 }
 
 // The refusal text of a device, or "" when the chain may carry it.
@@ -86,7 +86,8 @@ int CGenerateATEDlg::LegacyChain(const XcfChain& chain, const std::string& vecto
             }
             file = copy;
         }
-        const std::string line = std::string(Str(device->GetName())) + "  " + PackerKeyword(op) + "    " + file + "\r\n";
+        const std::string line =
+            std::string(Str(device->GetName())) + "  " + PackerKeyword(op) + "    " + file + "\r\n";
         std::fwrite(line.data(), 1, line.size(), out);
     }
     if (std::fclose(out) != 0) {

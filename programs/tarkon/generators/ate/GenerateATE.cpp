@@ -275,8 +275,7 @@ int CGenerateATEDlg::CheckOutputFileName()
     m_strOutputFile = m_strOutputFile.substr(0, from) + Upper(m_strOutputFile.substr(from));
     const std::string wanted = TesterOf(m_nTesterType).extension;
     const std::size_t dot = m_strOutputFile.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && dot != 0 && (slash == std::string::npos || dot > slash + 1);
+    const bool hasExtension = dot != std::string::npos && dot != 0 && (slash == std::string::npos || dot > slash + 1);
     if (!hasExtension) {
         m_strOutputFile += "." + wanted;
         return 1;
@@ -294,7 +293,8 @@ std::string CGenerateATEDlg::BuildPCFHeader() const
         return "!" + std::string(static_cast<std::size_t>(before), ' ') + text +
                std::string(static_cast<std::size_t>(after), ' ') + "\n";
     };
-    std::string h = StarLine() + title(24, "TEST PROGRAM HEADER", 24) + StarLine() + "!\n! Created:\n! JEDEC input:\n!\n";
+    std::string h =
+        StarLine() + title(24, "TEST PROGRAM HEADER", 24) + StarLine() + "!\n! Created:\n! JEDEC input:\n!\n";
     h += StarLine() + title(24, "DECLARATION SECTION", 24) + StarLine() + "! SINGLE-PIN ASSIGNMENTS:\n";
     std::vector<std::string> inputs, order;
     for (int i = 0; i < o->GetPinCount(); ++i) {
@@ -302,7 +302,7 @@ std::string CGenerateATEDlg::BuildPCFHeader() const
         if (word == nullptr)
             continue;
         const std::string w = word;
-        const std::string& node = w == "BSCAN" ? p.qorenNode
+        const std::string& node = w == "BSCAN"  ? p.qorenNode
                                   : w == "TRST" ? p.trstNode
                                   : w == "TMS"  ? p.tmsNode
                                   : w == "TCK"  ? p.tckNode
@@ -470,7 +470,8 @@ int CGenerateATEDlg::OnOK()
         DisplayMessage(m_context, kUnsuccessful);
         return rc;
     }
-    std::string report = "Generate ATE Vectors Successful.\r\n" + std::to_string(m_nFilesCreated) + " File(s) Created:\r\n";
+    std::string report =
+        "Generate ATE Vectors Successful.\r\n" + std::to_string(m_nFilesCreated) + " File(s) Created:\r\n";
     const std::string extension = "." + Lower(TesterOf(m_nTesterType).extension);
     if (!m_bSplitFile) {
         report += m_strOutputFile;

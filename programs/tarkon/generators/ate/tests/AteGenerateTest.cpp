@@ -290,8 +290,9 @@ TEST(AteGenerate, AnIeee1532ChainAddsTheProgrammingUnitsPiece)
     sim::SetCurrentBoard(nullptr);
     platform::LptGateReset();
     EXPECT_EQ(outcome.firstMismatch, 0);
-    EXPECT_EQ(dump["devices"][0]["fuseRows"], (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0",
-                                                                       "DEADBEEF", "00000000", "FFFFFFFF", "A5A5A5A5"}));
+    EXPECT_EQ(dump["devices"][0]["fuseRows"],
+              (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0", "DEADBEEF", "00000000",
+                                        "FFFFFFFF", "A5A5A5A5"}));
 }
 
 } // namespace

@@ -55,12 +55,18 @@ TEST(AteHeaders, PcfListsAreCommaJoinedWhateverThePinOrder)
         const char* order;
     };
     const Case cases[] = {
-        {"TDO first", {{"TDO", LOW}, {"TMS", LOW}, {"TCK", LOW}, {"TDI", LOW}}, "inputs TMS,TCK,TDI\n",
+        {"TDO first",
+         {{"TDO", LOW}, {"TMS", LOW}, {"TCK", LOW}, {"TDI", LOW}},
+         "inputs TMS,TCK,TDI\n",
          "pcf order is TDO,TMS,TCK,TDI\n"},
-        {"BSCAN and TRST", {{"TRST", HIGH}, {"QOREN", LOW}, {"TMS", LOW}, {"TCK", LOW}, {"TDI", LOW}, {"TDO", LOW}},
-         "inputs TRST,BSCAN,TMS,TCK,TDI\n", "pcf order is TRST,BSCAN,TMS,TCK,TDI,TDO\n"},
-        {"an unknown pin last", {{"TMS", LOW}, {"TCK", LOW}, {"TDI", LOW}, {"TDO", LOW}, {"PROG", LOW}},
-         "inputs TMS,TCK,TDI\n", "pcf order is TMS,TCK,TDI,TDO\n"},
+        {"BSCAN and TRST",
+         {{"TRST", HIGH}, {"QOREN", LOW}, {"TMS", LOW}, {"TCK", LOW}, {"TDI", LOW}, {"TDO", LOW}},
+         "inputs TRST,BSCAN,TMS,TCK,TDI\n",
+         "pcf order is TRST,BSCAN,TMS,TCK,TDI,TDO\n"},
+        {"an unknown pin last",
+         {{"TMS", LOW}, {"TCK", LOW}, {"TDI", LOW}, {"TDO", LOW}, {"PROG", LOW}},
+         "inputs TMS,TCK,TDI\n",
+         "pcf order is TMS,TCK,TDI,TDO\n"},
     };
     for (const Case& c : cases) {
         AteShell s;
@@ -173,8 +179,8 @@ TEST(AtePins, SimulateIsHandedTheNameAndThePins)
 
     auto dlg = s.Dialog();
     dlg->m_pProject->GetOptions()->DeleteAllPin();
-    for (const Pin& p : {Pin{"TRST", ABSENT}, Pin{"QOREN", HIGH}, Pin{"TMS", LOW}, Pin{"TCK", LOW}, Pin{"TDI", LOW},
-                         Pin{"TDO", LOW}})
+    for (const Pin& p :
+         {Pin{"TRST", ABSENT}, Pin{"QOREN", HIGH}, Pin{"TMS", LOW}, Pin{"TCK", LOW}, Pin{"TDI", LOW}, Pin{"TDO", LOW}})
         dlg->m_pProject->GetOptions()->AddPin(p.name, p.state);
     dlg->OnTesterType(CGenerateATEDlg::kHp3070);
     dlg->m_strOutputFile = s.File("BOARD.PCF");

@@ -6,12 +6,12 @@
 
 #include <random>
 
-#include <sstream>
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include <sstream>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
