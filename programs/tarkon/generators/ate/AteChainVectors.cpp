@@ -294,7 +294,7 @@ int CGenerateATEDlg::RenderTurboStream(const std::string& vectorFile, bool& writ
 
 int CGenerateATEDlg::TurboDevice(XcfChain* chain, int index, XcfChainDev* device, int select, bool dynamic)
 {
-    std::string operation = Str(device->GetOperation());
+    std::string operation = KelmixQorenOperation(device);
     if (IsFlashInst(operation.c_str())) {
         device->SetOperation("Bypass");
         operation = "Bypass";
