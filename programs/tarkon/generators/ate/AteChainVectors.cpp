@@ -336,15 +336,26 @@ int CGenerateATEDlg::TurboDevice(XcfChain* chain, int index, XcfChainDev* device
     entry.dynamic = dynamic;
     entry.algorithmPath = TempPath("turbo" + svfgen::DeviceFileStem(device, record) + std::to_string(index) + ".svp");
     entry.failure = kProcessFailed;
-    // The fuse data is read before the turbo algorithm is composed, as for
-    // every generated file: composing changes the record it is read with.
+    // The fuse data first, then the turbo algorithm, as the other turbo
+    // builders take them; an erase of a part with an initialisation pattern
+    // programs the pattern.
     m_pSvpData.reset();
-    int rc = data ? TurboFuseData(device, record, operation) : 0;
+    int rc = 0;
+    if (data) {
+        rc = TurboFuseData(device, record, operation);
+    } else if (record != nullptr) {
+        DevicePrep prep;
+        prep.device = device;
+        prep.record = record;
+        prep.operation = operation;
+        rc = PrepareIniPattern(prep);
+        operation = prep.operation;
+    }
     entry.operation = operation;
     SVPTurboChain* turbo = m_pTurboProject->GetChain(0);
     if (rc >= 0)
         rc = svfgen::AddTurboDevice(m_context, *turbo, entry);
-    if (rc >= 0 && data && m_pSvpData)
+    if (rc >= 0 && m_pSvpData)
         turbo->GetLastDevice()->LoadExternalDataStream(m_pSvpData.get());
     // The record's lengths are the database's again for the next device.
     if (record != nullptr)
