@@ -72,14 +72,17 @@ std::string StarLine()
     return "!" + std::string(" ") + std::string(66, '*') + "\n";
 }
 
-// A numbered file of a split set: the writer's name, its name part in
-// lower case as the report lists it.
-std::string SplitFileName(const std::string& outFile, int number, const std::string& extension)
+// A numbered file of a split set as it is put in place, reported and
+// simulated: the writer's number on the first four characters of the name,
+// in lower case, and the tester's extension.
+std::string SplitFileName(const std::string& outFile, int number, int testerType)
 {
-    const std::string numbered = ateout::NumberedFileName(outFile, number, extension);
+    const std::string numbered = ateout::NumberedFileName(outFile, number, "");
     const std::size_t slash = numbered.find_last_of('/');
-    return slash == std::string::npos ? Lower(numbered)
-                                      : numbered.substr(0, slash + 1) + Lower(numbered.substr(slash + 1));
+    const std::string name = slash == std::string::npos
+                                 ? Lower(numbered)
+                                 : numbered.substr(0, slash + 1) + Lower(numbered.substr(slash + 1));
+    return name + "." + TesterOf(testerType).extension;
 }
 
 // The words joined by commas in pin-list order, whatever place the pins
@@ -233,7 +236,7 @@ CGenerateATEDlg::SimulationArguments CGenerateATEDlg::Simulation() const
         const std::string folder = slash == std::string::npos ? "" : m_strOutputFile.substr(0, slash + 1);
         std::string name = Lower(slash == std::string::npos ? m_strOutputFile : m_strOutputFile.substr(slash + 1));
         name = name.substr(0, std::min(name.find('.'), std::size_t{4}));
-        a.fileName = folder + name + "0000." + Lower(TesterOf(m_nTesterType).extension);
+        a.fileName = folder + name + "0000." + TesterOf(m_nTesterType).extension;
     }
     if (!m_pProject) {
         a.pins = {"TMS", "TCK", "TDI", "TDO"};
@@ -402,7 +405,7 @@ int CGenerateATEDlg::WriteTesterProgram(const std::string& jtagFile, const std::
         files.emplace_back(staged, m_strOutputFile);
     for (int n = 0; rc >= 0 && m_bSplitFile && n < m_nFilesCreated; ++n)
         files.emplace_back(ateout::NumberedFileName(staged, n, extension),
-                           SplitFileName(m_strOutputFile, n, extension));
+                           SplitFileName(m_strOutputFile, n, m_nTesterType));
     // One file at a time: a split set may count thousands of files, more
     // than a process may hold open at once.
     for (const auto& [from, to] : files) {
@@ -447,9 +450,7 @@ int CGenerateATEDlg::OnOK()
     // An output that cannot be written stops Generate before any vector is built.
     {
         platform::AtomicFile probe;
-        const std::string first =
-            m_bSplitFile ? SplitFileName(m_strOutputFile, 0, "." + Lower(TesterOf(m_nTesterType).extension))
-                         : m_strOutputFile;
+        const std::string first = m_bSplitFile ? SplitFileName(m_strOutputFile, 0, m_nTesterType) : m_strOutputFile;
         if (!probe.Open(first)) {
             const std::string text = "\r\nFile " + first + ": Cannot Open the file to write.\r\n";
             DisplayMessageBox(m_context, text);
@@ -472,15 +473,14 @@ int CGenerateATEDlg::OnOK()
     }
     std::string report =
         "Generate ATE Vectors Successful.\r\n" + std::to_string(m_nFilesCreated) + " File(s) Created:\r\n";
-    const std::string extension = "." + Lower(TesterOf(m_nTesterType).extension);
     if (!m_bSplitFile) {
         report += m_strOutputFile;
     } else if (m_nFilesCreated < 11) {
         for (int n = 0; n < m_nFilesCreated; ++n)
-            report += SplitFileName(m_strOutputFile, n, extension) + "\r\n";
+            report += SplitFileName(m_strOutputFile, n, m_nTesterType) + "\r\n";
     } else {
-        report += SplitFileName(m_strOutputFile, 0, extension) + "\r\n...\r\n" +
-                  SplitFileName(m_strOutputFile, m_nFilesCreated - 1, extension) + "\r\n";
+        report += SplitFileName(m_strOutputFile, 0, m_nTesterType) + "\r\n...\r\n" +
+                  SplitFileName(m_strOutputFile, m_nFilesCreated - 1, m_nTesterType) + "\r\n";
     }
     DisplayMessageBox(m_context, report);
     DisplayMessage(m_context, report);

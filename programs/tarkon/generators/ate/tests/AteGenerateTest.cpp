@@ -135,7 +135,7 @@ TEST(AteGenerate, EachGenerateBuildsTheStreamAgain)
     EXPECT_GT(vectorbench::Play(s.File("CHAIN.TST"), {}).firstMismatch, 0) << "a verify of an erased U3 fails";
 }
 
-TEST(AteGenerate, SplitSetsAreNumberedAndReportedInLowerCase)
+TEST(AteGenerate, SplitSetsAreNumberedAsTheyAreReportedAndSimulated)
 {
     AteShell s;
     auto dlg = s.Dialog();
@@ -147,11 +147,11 @@ TEST(AteGenerate, SplitSetsAreNumberedAndReportedInLowerCase)
     const std::string console = s.shell.Console();
     for (int n = 0; n < dlg->m_nFilesCreated && n < 11; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, "chai%.4d.pcf", n);
+        std::snprintf(name, sizeof name, "chai%.4d.PCF", n);
         EXPECT_TRUE(std::filesystem::exists(s.File(name))) << name;
         EXPECT_NE(console.find(s.File(name)), std::string::npos) << name;
     }
-    EXPECT_EQ(dlg->Simulation().fileName, s.File("chai0000.pcf"));
+    EXPECT_EQ(dlg->Simulation().fileName, s.File("chai0000.PCF"));
 }
 
 TEST(AteGenerate, InputErrorsStopBeforeAnyFileIsWritten)

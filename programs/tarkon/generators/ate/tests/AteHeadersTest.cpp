@@ -190,7 +190,7 @@ TEST(AtePins, SimulateIsHandedTheNameAndThePins)
     EXPECT_FALSE(a.legacyChain);
     EXPECT_EQ(a.pins, (std::vector<std::string>{"QOREN", "TMS", "TCK", "TDI", "TDO"}));
     dlg->m_bSplitFile = 1;
-    EXPECT_EQ(dlg->Simulation().fileName, s.File("boar0000.pcf"));
+    EXPECT_EQ(dlg->Simulation().fileName, s.File("boar0000.PCF"));
 }
 
 TEST(AtePins, QorDcdFormatReplacesThePinsAndClearingItBringsThemBack)
