@@ -1,9 +1,15 @@
 // TKE: the player's scan throughput on the "SIM" cable (an 8 MB TKE 12.1
-// file of DR scans into one long register, TDI only), and the SVF reader's
-// speed on a 16 MB file of scans with TDI, TDO and MASK (MB/s of TKE read).
+// file of DR scans into one long register, TDI only), the same player
+// writing tester vectors (lines per second, TDI, TDO and MASK scans), and the
+// SVF reader's speed on a 16 MB file of scans with TDI, TDO and MASK (MB/s of
+// TKE read).
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +76,26 @@ void BM_PlayerOnSim8MB(benchmark::State& state)
     sim::SetCurrentBoard(nullptr);
 }
 BENCHMARK(BM_PlayerOnSim8MB)->Unit(benchmark::kMillisecond);
+
+void BM_VectorLines(benchmark::State& state)
+{
+    static const Bytes tke = ScanFile(1u << 20, true);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("bench_tke_" + std::to_string(::getpid()) + ".tst")).string();
+    long long lines = 0;
+    for (auto _ : state) {
+        if (tkprocessor::WriteVectors(tke.data(), tke.size(), {}, path).result != kTkePlayed)
+            state.SkipWithError("the vectors were not written");
+        state.PauseTiming();
+        std::ifstream in(path, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            ++lines;
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VectorLines)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderToSvf16MB(benchmark::State& state)
 {

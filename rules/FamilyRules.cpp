@@ -4,8 +4,10 @@
 
 #include "base/BString.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/FamilyList.h"
+#include "rules/OperationRules.h"
 #include "rules/OperationTables.h"
 #include "rules/PartLists.h"
 
@@ -202,3 +204,15 @@ int IsZelmoPlusFamily(const char* family) { return rules::Classify(kZelmoPlusFam
 int IsVorpelFamily(const char* family) { return rules::Classify(kVorpelFamilies, family); }
 
 int IsSPImMode(const char* mode) { return rules::ContainsUpper(mode, "SPIM") ? 1 : 0; }
+
+std::string KelmixQorenOperation(const XcfChainDev* device)
+{
+    const auto is = [](const char* text, const char* value) { return text != nullptr && std::string(text) == value; };
+    const std::string op = device && device->GetOperation() ? device->GetOperation() : "";
+    if (!IsMDRInst(op.c_str()) || (op != "FLASH Kelmix" && op != "XFLASH Kelmix"))
+        return op;
+    const MDROption* mdr = device->GetDeviceOption()->GetMDROption();
+    if (mdr == nullptr || !is(mdr->GetPROGRAMN(), "QorEN"))
+        return op;
+    return op + (is(mdr->GetMDRTRST(), "TRUE") ? " QOREN And TRST" : " QOREN");
+}

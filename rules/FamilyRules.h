@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class DeviceInfo;
 class FamilyList;
 class XcfChainDev;
@@ -36,3 +38,8 @@ int IsZelmoPlusJuvoDevice(const char* name);
 int IsZelmoIIDevice(const char* name);
 // 1 when the configuration-mode name holds "SPIM" in any case.
 int IsSPImMode(const char* mode);
+// The device's operation as a turbo stream runs it: "FLASH Kelmix" and
+// "XFLASH Kelmix" of a device whose MDR PROGRAMN pin is "QorEN" take their
+// QOREN form (" QOREN", or " QOREN And TRST" with MDR TRST "TRUE"); every
+// other operation stays as it is.
+std::string KelmixQorenOperation(const XcfChainDev* device);

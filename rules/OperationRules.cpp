@@ -109,3 +109,16 @@ bool IsFlashInst(const char* name)
         return true;
     return rules::ContainsUpper(name, "SLAVE SPI") || rules::ContainsUpper(name, "I2C");
 }
+
+const char* PackerKeyword(const char* name)
+{
+    if (IsProgramInst(name))
+        return "PV";
+    if (IsProgramSecureInst(name))
+        return "PVS";
+    if (IsVerifyOnlyInst(name))
+        return "V";
+    if (IsEraseOnlyInst(name))
+        return "E";
+    return "NOP";
+}

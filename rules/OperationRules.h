@@ -51,3 +51,7 @@ int IsSlaveSPIInst(const char* name);
 // "I2C" in any case and a list of security operations, but no MDR or
 // Kelmix-only operation.
 bool IsFlashInst(const char* name);
+
+// The stream packer's one-word code of an operation on a legacy ZEV chain:
+// "PV", "PVS", "V", "E", else "NOP".
+const char* PackerKeyword(const char* name);

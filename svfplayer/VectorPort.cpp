@@ -40,9 +40,9 @@ void VectorPort::FirstBitLine()
     std::fputs("\r\n", m_out);
 }
 
-void VectorPort::WaitLine(int value, char unit)
+void VectorPort::WaitLine(unsigned long long value, char unit)
 {
-    std::fprintf(m_out, "n$ wait %d%c\r\n", value, unit);
+    std::fprintf(m_out, "n$ wait %llu%c\r\n", value, unit);
 }
 
 void VectorPort::TckPulse()
@@ -59,10 +59,10 @@ void VectorPort::TckPulse()
     m_level[kTdo] = 'X';
     m_level[kTck] = '0';
     PinLine();
-    WaitLine(s, 'u');
+    WaitLine(static_cast<unsigned long long>(s), 'u');
     m_level[kTck] = '1';
     PinLine();
-    WaitLine(s, 'u');
+    WaitLine(static_cast<unsigned long long>(s), 'u');
     m_level[kTck] = '0';
     PinLine();
     if (strobe == 'H' || strobe == 'L') {
@@ -80,7 +80,15 @@ void VectorPort::ClockN(int count)
 
 void VectorPort::WaitMs(int ms)
 {
-    WaitLine(ms >= 2 ? ms - 1 : ms, 'm');
+    WaitLine(static_cast<unsigned long long>(ms >= 2 ? ms - 1 : ms), 'm');
+}
+
+void VectorPort::WaitUs(unsigned long long us)
+{
+    if (us % 1000 == 0)
+        WaitLine(us / 1000, 'm');
+    else
+        WaitLine(us, 'u');
 }
 
 void VectorPort::Comment(const char* text)

@@ -19,6 +19,9 @@ public:
     void TckPulse() override;
     void ClockN(int count) override;
     void WaitMs(int ms) override;
+    // A wait line of exactly the time asked: in milliseconds when it is a
+    // whole number of them, else in microseconds.
+    void WaitUs(unsigned long long us);
     void Shift(const ShiftRequest& request) override;
     void Comment(const char* text) override;
     bool Captures() const override { return false; }
@@ -27,7 +30,7 @@ private:
     enum Pin { kQoren, kTms, kTck, kTdi, kTdo, kTrst, kPinCount };
     void PinLine();
     void FirstBitLine();
-    void WaitLine(int value, char unit);
+    void WaitLine(unsigned long long value, char unit);
     char Expected(const ShiftRequest& r, int i) const;
 
     std::FILE* m_out;

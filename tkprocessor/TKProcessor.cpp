@@ -10,6 +10,8 @@
 #include "base/WholeFile.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "platform/xmlwalker/AtomicFile.h"
+#include "tkprocessor/PlaySink.h"
 
 namespace tkprocessor {
 namespace {
@@ -38,13 +40,6 @@ eStates StateOf(unsigned code)
     return code < std::size(states) ? states[code] : STATE_UNDEFINED;
 }
 
-std::unique_ptr<BByteBuffer> Buffer(const Bytes& row)
-{
-    auto buffer = std::make_unique<BByteBuffer>();
-    bkit::AppendBytes(buffer.get(), row.data(), row.size());
-    return buffer;
-}
-
 // One piece of a scan, in TKE order; a scan cut into pieces is played as one.
 struct Piece {
     std::uint32_t bits = 0;
@@ -68,8 +63,8 @@ void AppendBits(Bytes& to, std::size_t& have, const Bytes& from, std::uint32_t b
 
 class Player {
 public:
-    Player(const unsigned char* data, std::size_t size, const PlayOptions& options)
-        : m_file(data, size), m_options(options)
+    Player(const unsigned char* data, std::size_t size, const PlayOptions& options, PlaySink& sink)
+        : m_file(data, size), m_options(options), m_sink(sink)
     {
     }
 
@@ -85,10 +80,12 @@ private:
     Flow Scan(unsigned char kind, const std::vector<Piece>& pieces, const Source& src);
     int ShiftOnce(bool dr, bool byteMode, std::uint32_t bits, const Bytes& tdi, const Bytes* tdo, const Bytes* mask);
     Flow Poll(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const Bytes* mask, const Source& src);
+    Flow PollInVectors(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const Bytes* mask, const Source& src);
     void LoopDelayStep();
     void Pin(unsigned char which, bool high);
     void MoveTo(eStates state);
     void Wait(std::uint32_t code, bool microseconds);
+    void SetPadding(unsigned char opcode, std::uint32_t bits, const Bytes* value);
     Flow CompareFailed(const Source& src);
 
     // ---- versions 2.0 to 12.1 ----
@@ -111,6 +108,7 @@ private:
 
     Source m_file;
     PlayOptions m_options;
+    PlaySink& m_sink;
     PlayReport m_report;
     int m_code = 0; // why the play stopped
     bool m_compressed = false;
@@ -132,8 +130,17 @@ private:
     int m_loopCount = 0;
     eStates m_delayState = STATE_UNDEFINED;
     std::uint32_t m_delayTck = 0;
-    float m_delayMs = 0;
+    std::uint64_t m_delayUs = 0;
 };
+
+// A wait code's microseconds: bit 15 marks milliseconds in its low 15 bits.
+std::uint64_t WaitMicros(std::uint32_t code, bool microseconds)
+{
+    code &= 0xFFFF;
+    if (code & 0x8000)
+        return static_cast<std::uint64_t>(code & 0x7FFF) * 1000;
+    return microseconds ? code : static_cast<std::uint64_t>(code) * 1000;
+}
 
 void Player::Log(const std::string& text)
 {
@@ -176,18 +183,9 @@ Flow Player::CompareFailed(const Source& src)
 int Player::ShiftOnce(bool dr, bool byteMode, std::uint32_t bits, const Bytes& tdi, const Bytes* tdo,
                       const Bytes* mask)
 {
-    auto tdiBuffer = Buffer(tkedecode::RowOrder(tdi.data(), bits));
-    std::unique_ptr<BByteBuffer> tdoBuffer, maskBuffer;
-    if (tdo)
-        tdoBuffer = Buffer(tkedecode::RowOrder(tdo->data(), bits));
-    if (tdo && mask)
-        maskBuffer = Buffer(tkedecode::RowOrder(mask->data(), bits));
-    const unsigned short flags = static_cast<unsigned short>((dr ? kScanDR : 0) | (tdo ? kScanCompare : 0));
     ++m_report.scans;
     m_report.bits += bits;
-    const int n = static_cast<int>(bits);
-    return byteMode ? jtagShiftByteData(flags, n, tdiBuffer.get(), tdoBuffer.get(), maskBuffer.get())
-                    : jtagShiftData(flags, n, tdiBuffer.get(), tdoBuffer.get(), maskBuffer.get());
+    return m_sink.Shift(dr, byteMode, bits, tdi, tdo, mask);
 }
 
 Flow Player::Scan(unsigned char kind, const std::vector<Piece>& pieces, const Source& src)
@@ -225,23 +223,24 @@ Flow Player::Scan(unsigned char kind, const std::vector<Piece>& pieces, const So
 
 void Player::LoopDelayStep()
 {
-    if (m_delayState != STATE_UNDEFINED && m_delayState != fnGetCurrentState())
-        fnJumpState(m_delayState);
+    if (m_delayState != STATE_UNDEFINED && m_delayState != m_sink.State())
+        m_sink.JumpState(m_delayState);
     if (m_delayTck > 0)
-        RunTCK(static_cast<int>(m_delayTck));
-    if (m_delayMs > 0)
-        fnDelay(m_delayMs);
+        m_sink.Clocks(static_cast<int>(m_delayTck));
+    m_sink.WaitUs(m_delayUs);
 }
 
 // A polling scan: tried until TDO matches, at most the LCOUNT times.
 Flow Player::Poll(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const Bytes* mask, const Source& src)
 {
+    if (!m_sink.Compares())
+        return PollInVectors(bits, tdi, tdo, mask, src);
     int last = kCableFailed;
     int tries = 0;
     for (int left = m_loopCount; left > 0;) {
         const int batch = std::min(left, kLoopBatch);
         left -= batch;
-        fnSetLoop(batch);
+        m_sink.PollBatch(batch);
         for (int i = 0; i < batch; ++i) {
             ++tries;
             last = ShiftOnce(true, false, bits, tdi, tdo.empty() ? nullptr : &tdo, mask);
@@ -252,9 +251,9 @@ Flow Player::Poll(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const 
         if (last >= 0 || last != kCableFailed || tdo.empty())
             break;
     }
-    fnSetLoop(0);
-    if (tries > 1 && last >= 0)
-        fnPrintNumberLoop(tries, m_loopCount);
+    m_sink.PollBatch(0);
+    if (last >= 0)
+        m_sink.PollDone(tries, m_loopCount);
     if (last >= 0)
         return Flow::kGoOn;
     if (last == kCableFailed)
@@ -262,41 +261,54 @@ Flow Player::Poll(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const 
     return Stop(kTkeCableError, base::FormatText("the cable failed with %d", last));
 }
 
+// A file that nobody reads back while it is written cannot retry: it waits
+// as long as every try but the last would, then strobes the last one.
+Flow Player::PollInVectors(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const Bytes* mask,
+                           const Source& src)
+{
+    for (int i = 1; i < m_loopCount && !tdo.empty(); ++i)
+        LoopDelayStep();
+    const int r = ShiftOnce(true, false, bits, tdi, tdo.empty() ? nullptr : &tdo, mask);
+    return r >= 0 ? Flow::kGoOn
+                  : Stop(kTkeCableError, base::FormatText("the scan before byte %zu failed with %d", src.pos, r));
+}
+
 // The writers put the wait's state in front of each wait: a move into the
 // state the TAP is in clocks nothing, as the live wait does; RESET is always
 // walked into.
 void Player::MoveTo(eStates state)
 {
-    if (state == STATE_UNDEFINED || (state == fnGetCurrentState() && state != RESET))
+    if (state == STATE_UNDEFINED || (state == m_sink.State() && state != RESET))
         return;
-    fnJumpState(state);
+    m_sink.JumpState(state);
 }
 
 void Player::Pin(unsigned char which, bool high)
 {
-    const eSignal level = high ? HIGH : LOW;
     switch (which) {
-    case op::kPinQoren: jtagSetQorEN(level); break;
-    case op::kPinTms: jtagSetTMS(level); break;
-    case op::kPinTck: jtagSetTCK(level); break;
-    case op::kPinTdi: jtagSetTDI(level); break;
-    case op::kPinTrst: jtagSetTRST(level); break;
-    case op::kPinTdo: jtagSetTDO(level); break;
-    case op::kPinCableEn: jtagSetCableEN(level); break;
+    case op::kPinQoren: m_sink.SetPin(StreamPin::kQoren, high); break;
+    case op::kPinTms: m_sink.SetPin(StreamPin::kTms, high); break;
+    case op::kPinTck: m_sink.SetPin(StreamPin::kTck, high); break;
+    case op::kPinTdi: m_sink.SetPin(StreamPin::kTdi, high); break;
+    case op::kPinTrst: m_sink.SetPin(StreamPin::kTrst, high); break;
+    case op::kPinTdo: m_sink.SetPin(StreamPin::kTdo, high); break;
+    case op::kPinCableEn: m_sink.SetPin(StreamPin::kCableEnable, high); break;
     default: return;
     }
-    fnSetBufferAcess();
 }
 
-// Bit 15 marks milliseconds in its low 15 bits; else microseconds.
 void Player::Wait(std::uint32_t code, bool microseconds)
 {
-    code &= 0xFFFF;
-    const float ms = (code & 0x8000) ? static_cast<float>(code & 0x7FFF)
-                     : microseconds  ? static_cast<float>(code) / 1000.0f
-                                     : static_cast<float>(code);
-    if (ms > 0)
-        fnDelay(ms);
+    m_sink.WaitUs(WaitMicros(code, microseconds));
+}
+
+void Player::SetPadding(unsigned char opcode, std::uint32_t bits, const Bytes* value)
+{
+    const Padding which = opcode == op::kHir ? Padding::kHir
+                          : opcode == op::kTir ? Padding::kTir
+                          : opcode == op::kHdr ? Padding::kHdr
+                                               : Padding::kTdr;
+    m_sink.SetPadding(which, bits, value);
 }
 
 // ---- versions 2.0 to 12.1 ----
@@ -342,18 +354,16 @@ Flow Player::Step(Source& src, unsigned char opcode, int depth)
     case op::kEndIr: {
         // 0xFF: no end state given; the engine's stays.
         if (const eStates state = StateOf(src.Get()); state != STATE_UNDEFINED)
-            opcode == op::kEndDr ? fnSetEndDR(state) : fnSetEndIR(state);
+            m_sink.SetEnd(opcode == op::kEndDr, state);
         return Flow::kGoOn;
     }
     case op::kTrst:
         // TRST is active low: 0x01 releases it.
-        jtagSetTRST(src.Get() == 0x01 ? HIGH : LOW);
-        fnSetBufferAcess();
+        m_sink.SetPin(StreamPin::kTrst, src.Get() == 0x01);
         return Flow::kGoOn;
     case op::kQoren: {
         const unsigned char v = src.Get();
-        jtagSetQorEN(v == 0x01 || v == 0x1F ? HIGH : LOW);
-        fnSetBufferAcess();
+        m_sink.SetPin(StreamPin::kQoren, v == 0x01 || v == 0x1F);
         return Flow::kGoOn;
     }
     case op::kPinQoren:
@@ -373,7 +383,7 @@ Flow Player::Step(Source& src, unsigned char opcode, int depth)
         // Kilohertz, or megahertz with bit 15.
         n &= 0xFFFF;
         if (n != 0)
-            fnSetFrequency(n & 0x8000 ? static_cast<float>(n & 0x7FFF) * 1000.0f : static_cast<float>(n));
+            m_sink.SetFrequency(n & 0x8000 ? static_cast<float>(n & 0x7FFF) * 1000.0f : static_cast<float>(n));
         return Flow::kGoOn;
     case op::kState: {
         const unsigned char code = src.Get();
@@ -395,7 +405,7 @@ Flow Player::Step(Source& src, unsigned char opcode, int depth)
         if (!tkedecode::ReadNumber(src, n))
             return Malformed(src, "a number runs past the end");
         if (opcode == op::kTck)
-            RunTCK(static_cast<int>(n & 0xFFFF));
+            m_sink.Clocks(static_cast<int>(n & 0xFFFF));
         else
             Wait(n, true);
         return Flow::kGoOn;
@@ -455,23 +465,13 @@ Flow Player::Register(Source& src, unsigned char opcode)
         return Malformed(src, "a number runs past the end");
     if (bits > tkedecode::kMaxScanBits)
         return Malformed(src, "a header or trailer longer than 2^26 bits");
-    Bytes row;
+    Bytes value;
     if (bits != 0) {
         src.Get();
-        Bytes value;
         if (!Field(src, bits, false, value) || src.Get() != op::kEndScan)
             return Malformed(src, "a header or trailer without its data");
-        row = tkedecode::RowOrder(value.data(), bits);
-        row.push_back(0); // never empty: "bits given"
     }
-    const unsigned char* pattern = bits ? row.data() : nullptr;
-    const int n = static_cast<int>(bits);
-    switch (opcode) {
-    case op::kHir: fnSetHIR(n, pattern, true); break;
-    case op::kTir: fnSetTIR(n, pattern, true); break;
-    case op::kHdr: fnSetHDR(n, pattern, true); break;
-    default: fnSetTDR(n, pattern, true); break;
-    }
+    SetPadding(opcode, bits, bits ? &value : nullptr);
     return Flow::kGoOn;
 }
 
@@ -628,7 +628,7 @@ Flow Player::LoopDelay(Source& src)
 {
     m_delayState = STATE_UNDEFINED;
     m_delayTck = 0;
-    m_delayMs = 0;
+    m_delayUs = 0;
     for (;;) {
         const unsigned char part = src.Get();
         if (src.overrun)
@@ -641,8 +641,7 @@ Flow Player::LoopDelay(Source& src)
         } else if (part == op::kTck && tkedecode::ReadNumber(src, v)) {
             m_delayTck = v & 0xFFFF;
         } else if (part == op::kWait && tkedecode::ReadNumber(src, v)) {
-            v &= 0xFFFF;
-            m_delayMs += (v & 0x8000) ? static_cast<float>(v & 0x7FFF) : static_cast<float>(v) / 1000.0f;
+            m_delayUs += WaitMicros(v, true);
         } else {
             return Malformed(src, "an unknown part of a loop delay");
         }
@@ -652,7 +651,7 @@ Flow Player::LoopDelay(Source& src)
 // The byte-mode loop delay: the CPU cable's CEO line polled until it rises.
 Flow Player::ByteDelay(Source& src)
 {
-    float ms = 0;
+    std::uint64_t us = 0;
     if (src.Peek() == op::kState || src.Peek() == op10::kState) {
         src.Get();
         m_delayState = StateOf(src.Get());
@@ -666,15 +665,19 @@ Flow Player::ByteDelay(Source& src)
         src.Get();
         if (!tkedecode::ReadFixed(src, 2, v))
             return Malformed(src, "a byte-mode delay runs past the end");
-        ms += (v & 0x8000) ? static_cast<float>(v & 0x7FFF) : static_cast<float>(v) / 1000.0f;
+        us += WaitMicros(v, true);
+    }
+    if (!m_sink.Compares()) {
+        // Nothing reads the line while the file is written: the longest wait.
+        m_sink.WaitUs(us * static_cast<std::uint64_t>(std::max(m_loopCount, 0)));
+        return Flow::kGoOn;
     }
     int ceo = 0;
     for (int tries = 0; tries < m_loopCount; ++tries) {
-        ceo = GetCEOPin();
+        ceo = m_sink.Ceo();
         if (ceo == 1)
             break;
-        if (ms > 0)
-            fnDelay(ms);
+        m_sink.WaitUs(us);
     }
     return ceo > 0 ? Flow::kGoOn : CompareFailed(src);
 }
@@ -724,9 +727,9 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
         if (opcode == op10::kState)
             MoveTo(state);
         else if (opcode == op10::kEndDr && state != STATE_UNDEFINED)
-            fnSetEndDR(state);
+            m_sink.SetEnd(true, state);
         else if (opcode == op10::kEndIr && state != STATE_UNDEFINED)
-            fnSetEndIR(state);
+            m_sink.SetEnd(false, state);
         return Flow::kGoOn;
     }
     case op10::kTck:
@@ -734,7 +737,7 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
         if (!Number10(src, false, n))
             return Malformed(src, "a number runs past the end");
         if (opcode == op10::kTck)
-            RunTCK(static_cast<int>(n));
+            m_sink.Clocks(static_cast<int>(n));
         else
             Wait(n, true);
         return Flow::kGoOn;
@@ -744,25 +747,16 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
     case op10::kTdr: {
         if (!Number10(src, false, n))
             return Malformed(src, "a number runs past the end");
-        Bytes row;
+        Bytes value;
         if (n != 0 && m_layout == Tke10Layout::kTwoByte) {
             src.Get();
-            Bytes value((n + 7) / 8 + 1, 0);
+            value.assign((n + 7) / 8 + 1, 0);
             if (!tkedecode::DecodeField(src, nullptr, (n + 7) / 8, {}, value.data()))
                 return Malformed(src, "a header or trailer without its data");
-            row = tkedecode::RowOrder(value.data(), n);
-            row.push_back(0);
         }
-        const unsigned char* pattern = row.empty() ? nullptr : row.data();
-        const int bits = static_cast<int>(n);
-        if (opcode == op10::kHir)
-            fnSetHIR(bits, pattern, true);
-        else if (opcode == op10::kTir)
-            fnSetTIR(bits, pattern, true);
-        else if (opcode == op10::kHdr)
-            fnSetHDR(bits, pattern, true);
-        else
-            fnSetTDR(bits, pattern, true);
+        const unsigned char kind = opcode == op10::kHir ? op::kHir : opcode == op10::kTir ? op::kTir
+                                   : opcode == op10::kHdr ? op::kHdr : op::kTdr;
+        SetPadding(kind, n, value.empty() ? nullptr : &value);
         return Flow::kGoOn;
     }
     case op10::kMem: return Number10(src, true, n) ? Flow::kGoOn : Malformed(src, "a number runs past the end");
@@ -770,7 +764,7 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
         if (!Number10(src, false, n))
             return Malformed(src, "a number runs past the end");
         if (n != 0)
-            fnSetFrequency(n & 0x8000 ? static_cast<float>(n & 0x7FFF) * 1000.0f : static_cast<float>(n));
+            m_sink.SetFrequency(n & 0x8000 ? static_cast<float>(n & 0x7FFF) * 1000.0f : static_cast<float>(n));
         return Flow::kGoOn;
     default: break;
     }
@@ -792,7 +786,7 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
     case op10::kLoopDelay: {
         m_delayState = STATE_UNDEFINED;
         m_delayTck = 0;
-        m_delayMs = 0;
+        m_delayUs = 0;
         for (;;) {
             const unsigned char part = src.Get();
             if (src.overrun)
@@ -805,7 +799,7 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
             else if (part == op10::kTck && tkedecode::ReadFixed(src, 2, v))
                 m_delayTck = v;
             else if (part == op10::kWait && tkedecode::ReadFixed(src, 2, v))
-                m_delayMs += (v & 0x8000) ? static_cast<float>(v & 0x7FFF) : static_cast<float>(v) / 1000.0f;
+                m_delayUs += WaitMicros(v, true);
             else
                 return Malformed(src, "an unknown part of a loop delay");
         }
@@ -990,8 +984,37 @@ PlayReport Play(const unsigned char* data, std::size_t size, const PlayOptions& 
         return report;
     }
     EngineSettings settings(options);
-    Player player(data, size, options);
+    const std::unique_ptr<PlaySink> sink = MakeCableSink();
+    Player player(data, size, options, *sink);
     return player.Run();
+}
+
+PlayReport WriteVectors(const unsigned char* data, std::size_t size, const PlayOptions& options,
+                        const std::string& vectorFile)
+{
+    PlayReport report;
+    platform::AtomicFile out;
+    if (vectorFile.empty() || !out.Open(vectorFile)) {
+        report.result = kTkeVectorFileError;
+        return report;
+    }
+    {
+        const std::unique_ptr<PlaySink> sink = MakeVectorSink(out.Stream(), options.protocol != JTAG_1149_1);
+        for (const auto& [pin, level] : options.startPins) {
+            const StreamPin which = pin == op::kPinQoren ? StreamPin::kQoren
+                                    : pin == op::kPinTms ? StreamPin::kTms
+                                    : pin == op::kPinTck ? StreamPin::kTck
+                                    : pin == op::kPinTdi ? StreamPin::kTdi
+                                    : pin == op::kPinTrst ? StreamPin::kTrst
+                                                          : StreamPin::kCableEnable;
+            sink->SetPin(which, level != 0);
+        }
+        Player player(data, size, options, *sink);
+        report = player.Run();
+    }
+    if (report.result == kTkePlayed && !out.Commit())
+        report.result = kTkeVectorFileError;
+    return report;
 }
 
 } // namespace tkprocessor
@@ -1031,30 +1054,39 @@ tkprocessor::PlayOptions OptionsOf(const char* logFile, int continueOnError, int
     return o;
 }
 
+// Mode 0 plays on the cable, mode 1 writes the tester vectors.
+tkprocessor::PlayReport PlayIn(int mode, const unsigned char* data, std::size_t size,
+                               const tkprocessor::PlayOptions& o, const char* vectorFile)
+{
+    if (mode == kTkeModeVectors)
+        return tkprocessor::WriteVectors(data, size, o, vectorFile ? vectorFile : "");
+    return tkprocessor::Play(data, size, o);
+}
+
 } // namespace
 
-int Tarkon(BByteBuffer* stream, int mode, const char* /*vectorFile*/, const char* logFile, int continueOnError,
+int Tarkon(BByteBuffer* stream, int mode, const char* vectorFile, const char* logFile, int continueOnError,
            int /*twoChains*/, int* cableErrorCode, int tckDelay)
 {
     if (cableErrorCode)
         *cableErrorCode = 0;
-    if (!stream || mode != 0)
+    if (!stream || (mode != kTkeModeCable && mode != kTkeModeVectors))
         return kTkeOptionError;
     std::vector<unsigned char> bytes(stream->GetTotalSize());
     bkit::CopyBytes(stream, 0, bytes.data(), bytes.size());
     tkprocessor::PlayOptions o = OptionsOf(logFile, continueOnError, tckDelay);
     o.layout = tkedecode::Tke10Layout::kFixedWidth;
     o.memoryStream = true;
-    return Finish(tkprocessor::Play(bytes.data(), bytes.size(), o), cableErrorCode);
+    return Finish(PlayIn(mode, bytes.data(), bytes.size(), o, vectorFile), cableErrorCode);
 }
 
-int Tarkon(const char* tkeFile, int mode, const char* /*vectorFile*/, const char* logFile, int continueOnError,
+int Tarkon(const char* tkeFile, int mode, const char* vectorFile, const char* logFile, int continueOnError,
            int /*twoChains*/, int* cableErrorCode, int tckDelay, tkedecode::Tke10Layout layout,
            eInterfaceProtocols protocol)
 {
     if (cableErrorCode)
         *cableErrorCode = 0;
-    if (mode != 0)
+    if (mode != kTkeModeCable && mode != kTkeModeVectors)
         return kTkeOptionError;
     std::string bytes;
     if (!tkeFile || bkit::ReadRegularFile(tkeFile, bytes, tkprocessor::kMaxFile) != bkit::WholeFile::kRead)
@@ -1062,6 +1094,6 @@ int Tarkon(const char* tkeFile, int mode, const char* /*vectorFile*/, const char
     tkprocessor::PlayOptions o = OptionsOf(logFile, continueOnError, tckDelay);
     o.layout = layout;
     o.protocol = protocol;
-    return Finish(tkprocessor::Play(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), o),
+    return Finish(PlayIn(mode, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), o, vectorFile),
                   cableErrorCode);
 }

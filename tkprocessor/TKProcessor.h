@@ -22,6 +22,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cable/CableLink.h"
 #include "tkprocessor/TkeDecoder.h"
@@ -38,19 +40,28 @@ enum TkePlayResult : int {
     kTkeOptionError = -5,  // a mode or argument the player does not serve
     kTkeCrcError = -6,     // the file's CRC differs
     kTkeCableError = -7,   // no cable, or the cable failed under a scan
+    kTkeVectorFileError = -8, // the tester vector file cannot be written
+};
+
+// Modes of Tarkon: play on the cable, or write the play's tester vectors.
+enum TkePlayMode : int {
+    kTkeModeCable = 0,
+    kTkeModeVectors = 1,
 };
 
 // The cable and its port can be used: 0, else the cable engine's code.
 int Check_Operating_System(short portAddress2, short portAddress, const char* cableType, int keyAttach);
 
 // Plays the memory stream (its 1.0 form with fixed-width numbers, up to its
-// end byte 0x00). `mode` must be 0 (the cable); the vector file is unused.
+// end byte 0x00): mode 0 on the cable; mode 1 into the tester vector file
+// (no cable needed), one line per tester cycle and every wait at least as
+// long as the stream asks, the file replaced only when the play succeeded.
 // `cableErrorCode` (may be null) becomes non-zero when compares failed and
 // the play went on past them.
 int Tarkon(BByteBuffer* stream, int mode, const char* vectorFile, const char* logFile, int continueOnError,
            int twoChains, int* cableErrorCode, int tckDelay);
 
-// Plays a TKE file; a 1.0 file in the layout given, on a chain of the
+// Plays a TKE file, in the same modes; a 1.0 file in the layout given, on a chain of the
 // protocol given (the packed stream's moves to the older protocol's states
 // have a path only while the cable engine speaks that protocol).
 int Tarkon(const char* tkeFile, int mode, const char* vectorFile, const char* logFile, int continueOnError,
@@ -67,6 +78,10 @@ struct PlayOptions {
     tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kQorBinary;
     bool memoryStream = false;  // a 1.0 stream that ends with 0x00 (the turbo stream)
     eInterfaceProtocols protocol = JTAG_1149_1; // the chain's, for the play; the engine's comes back after
+    // Tester vectors only: pin levels the file starts with, so that a piece
+    // whose stream drives no pins has the columns of the file it joins
+    // (pin opcodes 0x1C to 0x20: QOREN, TMS, TCK, TDI, TRST; level 0 or 1).
+    std::vector<std::pair<unsigned char, int>> startPins;
 };
 
 struct PlayReport {
@@ -79,5 +94,8 @@ struct PlayReport {
 
 // Plays the bytes of a whole TKE file or stream on the chosen cable.
 PlayReport Play(const unsigned char* data, std::size_t size, const PlayOptions& options);
+// Writes them as tester vectors into vectorFile instead.
+PlayReport WriteVectors(const unsigned char* data, std::size_t size, const PlayOptions& options,
+                        const std::string& vectorFile);
 
 } // namespace tkprocessor

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
@@ -158,6 +159,40 @@ TEST(BypassDevices, NullAndUnsetTextsAreNoPlaceholders)
     const DeviceInfo& record = *db.NewFamily()->AddNewDevice(-1);
     EXPECT_EQ(BypassKinds(chainDev), 0);
     EXPECT_EQ(BypassKinds(record), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KelmixOperations, AQorenWiredProgramnRunsTheQorenForm)
+{
+    struct Case {
+        const char* operation;
+        const char* programN; // null: no MDR option
+        const char* trst;
+        const char* runs;
+    };
+    const Case cases[] = {
+        {"FLASH Kelmix", "QorEN", "TRUE", "FLASH Kelmix QOREN And TRST"},
+        {"XFLASH Kelmix", "QorEN", nullptr, "XFLASH Kelmix QOREN"},
+        {"FLASH Kelmix", "QorEN", "FALSE", "FLASH Kelmix QOREN"},
+        {"FLASH Kelmix", "INITN", "TRUE", "FLASH Kelmix"},
+        {"FLASH Kelmix", nullptr, nullptr, "FLASH Kelmix"},
+        {"Erase,Program,Verify", "QorEN", "TRUE", "Erase,Program,Verify"},
+    };
+    for (const Case& c : cases) {
+        XcfChainDev device;
+        device.SetOperation(c.operation);
+        if (c.programN) {
+            MDROption* mdr = device.GetDeviceOption()->NewMDROption();
+            mdr->SetPROGRAMN(c.programN);
+            if (c.trst)
+                mdr->SetMDRTRST(c.trst);
+        }
+        EXPECT_EQ(KelmixQorenOperation(&device), c.runs) << c.operation << " " << (c.programN ? c.programN : "-");
+    }
+    EXPECT_EQ(KelmixQorenOperation(nullptr), "");
 }
 
 } // namespace

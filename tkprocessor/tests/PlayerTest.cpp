@@ -22,6 +22,8 @@
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "tkprocessor/TKProcessor.h"
+#include "tkprocessor/tests/VectorBench.h"
+#include "algorithm/tests/TkeDecode.h"
 #include "base/TextFormat.h"
 
 namespace {
@@ -393,6 +395,160 @@ TEST(TkeStreamLoops, TheInlineBodyRunsUntilAPassSucceeds)
         EXPECT_EQ(cableError != 0, c.failed > 0) << c.passes;
         EXPECT_EQ(board.Dump()["devices"][2]["instruction"], c.instruction) << c.passes;
     }
+}
+
+// ---- Tester vectors (mode 1) ----
+
+// The control-register calls with the pins a tester drives set first, and
+// two waits: one of whole milliseconds, one of microseconds.
+void ControlRegisterWithWaits(SvpPort& p)
+{
+    p.SetTMS(LOW);
+    p.SetTCK(LOW);
+    p.SetTDI(LOW);
+    WriteControlRegister(p);
+    p.RunTest(IDLE, 0, 5.0f);
+}
+
+std::unique_ptr<BByteBuffer> StreamOf(const Calls& calls)
+{
+    SvpPort p;
+    EXPECT_EQ(p.SetTKEBuffer(1), 0);
+    EXPECT_EQ(p.WriteTKE(1, 5000), 0);
+    calls(p);
+    EXPECT_EQ(p.WriteTKE(0), 0);
+    auto copy = std::make_unique<BByteBuffer>();
+    std::vector<unsigned char> bytes(p.GetTKEBuffer()->GetTotalSize());
+    bkit::CopyBytes(p.GetTKEBuffer(), 0, bytes.data(), bytes.size());
+    bkit::AppendBytes(copy.get(), bytes.data(), bytes.size());
+    return copy;
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(TkeVectors, TheVectorsOfAStreamPlayedOnAFreshBoardLeaveItAsTheLiveCalls)
+{
+    nlohmann::json live = LiveDump(ControlRegisterWithWaits);
+    auto stream = StreamOf(ControlRegisterWithWaits);
+    const std::string vectors = TempPath("ctrl.tst");
+    // No cable is chosen: the vectors need none.
+    fnSetCable("");
+    EXPECT_EQ(Tarkon(stream.get(), kTkeModeVectors, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkePlayed);
+    nlohmann::json played;
+    vectorbench::Outcome outcome;
+    {
+        Board board;
+        outcome = vectorbench::Play(vectors, {});
+        played = board.Dump();
+    }
+    std::filesystem::remove(vectors);
+    ASSERT_TRUE(outcome.opened);
+    EXPECT_EQ(outcome.firstMismatch, 0);
+    // The devices' state; how many clocks each move took is the player's.
+    for (nlohmann::json* dump : {&played, &live})
+        for (nlohmann::json& device : (*dump)["devices"])
+            device.erase("counters");
+    EXPECT_EQ(played["devices"], live["devices"]);
+    EXPECT_EQ(outcome.waitTexts, (std::vector<std::string>{"5m"}));
+}
+
+TEST(TkeVectors, WaitsAreAsLongAsTheStreamAsks)
+{
+    // RESET, then waits of 250 us, 5 ms and 1 ms.
+    const Bytes waits = {'_', '_', 'T', 'K', 'E', '1', '.', '0', 0xF2, 0x06, 0x00, 0x08, 0x00, 0xFA,
+                         0x08, 0x80, 0x05, 0x08, 0x80, 0x01, 0x00};
+    BByteBuffer stream;
+    bkit::AppendBytes(&stream, waits.data(), waits.size());
+    const std::string vectors = TempPath("waits.tst");
+    ASSERT_EQ(Tarkon(&stream, kTkeModeVectors, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkePlayed);
+    const std::string text = Slurp(vectors);
+    std::filesystem::remove(vectors);
+    // Not the SVF player's one millisecond less.
+    EXPECT_NE(text.find("n$ wait 250u\r\nn$ wait 5m\r\nn$ wait 1m\r\n"), std::string::npos) << text;
+}
+
+TEST(TkeVectors, AWrongExpectedValueIsFoundByTheTesterNotByTheWriter)
+{
+    const auto calls = [](SvpPort& p) {
+        p.SetTMS(LOW);
+        p.SetTCK(LOW);
+        p.SetTDI(LOW);
+        WrongIdcode(p);
+    };
+    auto stream = StreamOf(calls);
+    const std::string vectors = TempPath("wrong.tst");
+    EXPECT_EQ(Tarkon(stream.get(), kTkeModeVectors, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkePlayed);
+    Board board;
+    const vectorbench::Outcome outcome = vectorbench::Play(vectors, {});
+    std::filesystem::remove(vectors);
+    EXPECT_GT(outcome.firstMismatch, 0);
+}
+
+TEST(TkeVectors, AFailedRenderingLeavesNoVectorFileAndAnExistingOneUntouched)
+{
+    const std::string vectors = TempPath("kept.tst");
+    std::ofstream(vectors, std::ios::binary) << "earlier";
+    // A stream cut before its end byte.
+    const Bytes cut = {'_', '_', 'T', 'K', 'E', '1', '.', '0', 0xF2, 0x06, 0x00};
+    BByteBuffer stream;
+    bkit::AppendBytes(&stream, cut.data(), cut.size());
+    EXPECT_EQ(Tarkon(&stream, kTkeModeVectors, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkeFileError);
+    EXPECT_EQ(Slurp(vectors), "earlier");
+    std::filesystem::remove(vectors);
+
+    auto good = StreamOf(ControlRegisterWithWaits);
+    const std::string nowhere = TempPath("no_such_folder") + "/v.tst";
+    EXPECT_EQ(Tarkon(good.get(), kTkeModeVectors, nowhere.c_str(), nullptr, 0, 0, nullptr, 0), kTkeVectorFileError);
+    EXPECT_EQ(Tarkon(good.get(), kTkeModeVectors, nullptr, nullptr, 0, 0, nullptr, 0), kTkeVectorFileError);
+    EXPECT_EQ(Tarkon(good.get(), 2, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkeOptionError);
+    EXPECT_FALSE(std::filesystem::exists(vectors));
+}
+
+// The test decoder's listing of a stream, read from its own description of
+// the format: every compared bit of it is one strobe of the vectors.
+long ComparedBits(const std::vector<std::string>& listing)
+{
+    long bits = 0;
+    for (const std::string& line : listing) {
+        const std::size_t tdo = line.find("TDO(");
+        if (line.rfind("SDR ", 0) != 0 && line.rfind("SIR ", 0) != 0)
+            continue;
+        if (tdo == std::string::npos)
+            continue;
+        const long length = std::stol(line.substr(4));
+        const std::size_t mask = line.find("MASK(");
+        if (mask == std::string::npos) {
+            bits += length;
+            continue;
+        }
+        const std::string hex = line.substr(mask + 5, line.find(')', mask) - mask - 5);
+        for (long i = 0; i < length; ++i) {
+            const std::size_t digit = hex.size() - 1 - static_cast<std::size_t>(i / 4);
+            bits += (std::stoi(hex.substr(digit, 1), nullptr, 16) >> (i % 4)) & 1;
+        }
+    }
+    return bits;
+}
+
+TEST(TkeVectors, EveryComparedBitOfTheStreamIsOneStrobe)
+{
+    auto stream = StreamOf(ControlRegisterWithWaits);
+    std::vector<unsigned char> bytes(stream->GetTotalSize());
+    bkit::CopyBytes(stream.get(), 0, bytes.data(), bytes.size());
+    const long compared = ComparedBits(svptest::DecodeTkeMemory(bytes));
+    ASSERT_GT(compared, 96);
+    const std::string vectors = TempPath("strobes.tst");
+    ASSERT_EQ(Tarkon(stream.get(), kTkeModeVectors, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkePlayed);
+    std::ifstream in(vectors, std::ios::binary);
+    long strobes = 0;
+    for (std::string line; std::getline(in, line);)
+        strobes += vectorbench::IsVector(line) && (line.find('H') != std::string::npos || line.find('L') != std::string::npos);
+    std::filesystem::remove(vectors);
+    EXPECT_EQ(strobes, compared);
 }
 
 } // namespace

@@ -205,16 +205,7 @@ int ChainEngine::BuildTurboProject(int chainIndex, XcfChain* chain, int select)
 // An MDR operation whose PROGRAMN is wired to QOREN runs its QOREN form.
 std::string ChainEngine::KelmixOperation(XcfChainDev* device) const
 {
-    const std::string op = Text(device->GetOperation());
-    if (!IsMDRInst(op.c_str()))
-        return op;
-    const MDROption* mdr = device->GetDeviceOption()->GetMDROption();
-    if (mdr == nullptr || !Is(mdr->GetPROGRAMN(), "QorEN"))
-        return op;
-    const std::string suffix = Is(mdr->GetMDRTRST(), "TRUE") ? " QOREN And TRST" : " QOREN";
-    if (op == "FLASH Kelmix" || op == "XFLASH Kelmix")
-        return op + suffix;
-    return op;
+    return KelmixQorenOperation(device);
 }
 
 // The fuse data of a device that programs or verifies: its data file step

@@ -61,20 +61,6 @@ bool LeftOutOfTheStream(XcfChainDev* device)
            IsVorpelFamily(device->GetFamily());
 }
 
-// The packer's one-word programming code of an operation.
-const char* PackerCode(const char* op)
-{
-    if (IsProgramInst(op))
-        return "PV";
-    if (IsProgramSecureInst(op))
-        return "PVS";
-    if (IsVerifyOnlyInst(op))
-        return "V";
-    if (IsEraseOnlyInst(op))
-        return "E";
-    return "NOP";
-}
-
 // The file's signature is the USERCODE already (the data file check takes
 // it from the file): no copy is needed.
 bool HoldsUsercode(const std::string& file, DeviceInfo* record, const std::string& usercode)
@@ -186,7 +172,7 @@ int ChainEngine::BuildPackedStream(XcfChain* chain, std::vector<std::string>& co
             }
             file = copy;
         }
-        std::fprintf(out, "%s  %s    %s\n", Text(device->GetName()).c_str(), PackerCode(op), file.c_str());
+        std::fprintf(out, "%s  %s    %s\n", Text(device->GetName()).c_str(), PackerKeyword(op), file.c_str());
     }
     const bool written = std::fflush(out) == 0;
     if (std::fclose(out) != 0 || !written) {
