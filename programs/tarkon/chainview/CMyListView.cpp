@@ -30,8 +30,6 @@ void RemoveFile(const std::string& path)
         std::filesystem::remove(path, ec);
 }
 
-} // namespace
-
 void DropDeviceCaches(XcfChainDev* device)
 {
     if (!device)
@@ -49,8 +47,6 @@ void DropDeviceCaches(XcfChainDev* device)
         device->SetTurboSVPFile("");
     }
 }
-
-namespace {
 
 int DefaultWidth(const std::string& title)
 {

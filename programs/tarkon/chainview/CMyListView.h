@@ -51,9 +51,6 @@ struct DataCheckTexts {
 };
 
 class BoardScanService;
-class DeviceEditors;
-struct DeviceInfoFields;
-struct JtagIscFields;
 
 // The USERCODE display modes of the grid.
 enum UsercodeDisplay : int { kUsercodeHex = 1, kUsercodeAscii = 2, kUsercodeDecimal = 3 };
@@ -223,19 +220,6 @@ public:
     // The device a grid row shows; null for the chain mark or no row.
     XcfChainDev* GetRowDevice(int row) const;
 
-    // Edit flows over the dialogs the window hands in; without them the
-    // commands do nothing.
-    void SetDeviceEditors(DeviceEditors* editors) { m_editors = editors; }
-    void OnEditDevice();
-    void EditDevice(int nRow);
-    void OnAddDevice();
-    void OnProjectSettings();
-    bool OnUpdateProjectSettings() const;
-    void OnToggleProcessMode();
-    // Repetitive Download and the cable lock wait's Delay Option dialog.
-    void OnRepetitiveDownload();
-    void OnCableLockDelay();
-
     // Chain project and files
     XcfProject* m_pProject = nullptr;
     XcfProject* m_pPreOverrideProject = nullptr;
@@ -313,17 +297,6 @@ private:
     std::vector<std::string> m_gridColumns;
     std::vector<int> m_columnWidths;
     std::atomic<bool> m_abort{false};
-    DeviceEditors* m_editors = nullptr;
-
-    // Edit flow halves.
-    enum class EditorEnd { Done, Restart };
-    struct RestartRecord;
-    EditorEnd RunFlashEditor(int chain, int device, const std::string& name, const std::string& accessMode,
-                             const XcfChainDev* source, bool flashTitle, int row, RestartRecord& restart);
-    void FillDeviceInfo(DeviceInfoFields& dialog, XcfChainDev& device, XcfChain& chain);
-    void ConfirmDeviceInfo(int chain, int device, DeviceInfoFields& dialog, int row);
-    void FillJtagIscForPicked(JtagIscFields& dialog, const std::string& family, const std::string& name);
-    bool AddDeviceAttempt();
 
     // Refresh halves.
     bool ApplyProjectRules(XcfProject* project);
@@ -347,7 +320,7 @@ private:
     void ShowScannedProject(XcfProject* project, bool platformCleanUp);
     void RestoreAfterFailedScan(XcfProject* previous, const std::string& title);
     const FamilyList* Family(const char* name) const;
-    bool CheckAccessModes(XcfChain* chain, const std::string& accessMode, const XcfChainDev* skip = nullptr);
+    bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
     bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
     bool CheckMixedProject(XcfChain* receiving, const std::string& comm);
     // Data files.

@@ -28,14 +28,14 @@ constexpr std::size_t kFieldLimit = 399;
 // A field text as the chain model takes it: at most 399 characters.
 std::string Field(const std::string& t) { return t.substr(0, kFieldLimit); }
 
-} // namespace
-
 bool IsFlashAccessMode(const std::string& mode)
 {
     return mode == "SPI Flash Programming" || mode == "SSPI Flash Programming" || mode == "SPI2 Flash Programming" ||
            mode == "SSPI2 Flash Programming" || mode == "Dual Boot SPI Flash Programming" ||
            mode == "Parallel Flash Programming";
 }
+
+} // namespace
 
 bool CMyListView::CheckProgramModeRules()
 {
@@ -68,15 +68,13 @@ bool CMyListView::CheckProgramModeRules()
     return true;
 }
 
-bool CMyListView::CheckAccessModes(XcfChain* chain, const std::string& accessMode, const XcfChainDev* skip)
+bool CMyListView::CheckAccessModes(XcfChain* chain, const std::string& accessMode)
 {
     if (accessMode.empty())
         return true;
     bool serial = false;
     bool jtag = false;
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        if (chain->GetDevice(d) == skip)
-            continue;
         const std::string mode = Text(chain->GetDevice(d)->GetDeviceOption()->GetAccessMode());
         serial = serial || mode == "SERIAL";
         jtag = jtag || mode == "JTAG";
@@ -195,7 +193,7 @@ bool CMyListView::CheckChainMixing(Placement placement, const NewDeviceEntry& en
     return true;
 }
 
-XcfChainDev* FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInformation& dialog)
+void FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInformation& dialog)
 {
     const bool nop = dialog.name == "JTAG-NOP";
     record.SetName(Field(dialog.name).c_str());
@@ -260,7 +258,7 @@ XcfChainDev* FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInf
         // The chain keeps a copy of the loader record; positions go on that copy.
         XcfChainDev* held = chain.SetDevice(pos - 1, dialog.loaderRecord);
         if (!held)
-            return &record;
+            return;
         held->SetPos(pos);
         if (XcfFPGALoader* loader = held->GetFPGALoader()) {
             if (XcfFlashDevice* flash = loader->GetFlashDeviceInfo())
@@ -268,9 +266,7 @@ XcfChainDev* FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInf
             if (XcfChainDev* cpld = loader->GetCPLDDeviceInfo())
                 cpld->SetPos(pos);
         }
-        return held;
     }
-    return &record;
 }
 
 } // namespace chainview

@@ -9,7 +9,6 @@ class SecurityOption;
 class USFOption;
 class XcfChain;
 class XcfChainDev;
-class XcfDevBypass;
 
 namespace chainview {
 
@@ -48,17 +47,6 @@ struct DeviceInformation {
 
 // Fills an empty chain device at its position from the dialog; a loader
 // record of a flash access mode replaces the device in its chain slot.
-// Returns the device the chain holds afterwards.
-XcfChainDev* FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInformation& dialog);
-
-// The access modes whose devices carry an FPGA loader.
-bool IsFlashAccessMode(const std::string& mode);
-
-// The boundary-scan bypass of a family: "00" for the platform-manager
-// families, else "0".
-void SetShortBypass(XcfDevBypass* bypass, const char* family);
-
-// Drops a device's fuse-data caches and deletes its algorithm files.
-void DropDeviceCaches(XcfChainDev* device);
+void FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInformation& dialog);
 
 } // namespace chainview

@@ -44,6 +44,11 @@ bool IsSpiFlashMode(const std::string& mode)
            mode == "SSPI2 Flash Programming";
 }
 
+bool IsFlashAccessMode(const std::string& mode)
+{
+    return IsSpiFlashMode(mode) || mode == "Dual Boot SPI Flash Programming" || mode == "Parallel Flash Programming";
+}
+
 // Whether a family operation fits the device's access mode; restricted is
 // the override's shorter table.
 bool FitsAccessMode(const std::string& mode, const std::string& op, bool restricted)
@@ -116,10 +121,6 @@ const OverrideRule kOverrides[] = {
     {"Verify USERCODE", IsVerifyUSERCODEInst},
 };
 
-void SetInstruction(XcfDevBypass* bypass, std::string bits) { bypass->SetInstr(bits.data()); }
-
-} // namespace
-
 void SetShortBypass(XcfDevBypass* bypass, const char* family)
 {
     const bool wide = IsZelmoPlusFamily(family) != 0;
@@ -128,6 +129,9 @@ void SetShortBypass(XcfDevBypass* bypass, const char* family)
     bypass->SetBypassVal(value.data());
 }
 
+void SetInstruction(XcfDevBypass* bypass, std::string bits) { bypass->SetInstr(bits.data()); }
+
+} // namespace
 
 std::string UsercodeForm(const std::string& stored, int mode)
 {
