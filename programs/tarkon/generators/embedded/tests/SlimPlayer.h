@@ -21,13 +21,20 @@ struct Played {
 // board cannot be driven by.
 bool ListingToSvf(const std::vector<std::string>& listing, std::string& svf, std::string& error);
 
-// Plays the pair on the board file of sim/boards/ (faults added when
-// given). rereadRows: the pair is one device's program-and-verify, whose
-// verify reads the rows its program part took from the data file once
-// more (a turbo stream carries the verify's rows of its own).
+// Plays the pair on the board file of sim/boards/, or on the board file
+// a path names (faults added when given). rereadRows: the pair is one
+// device's program-and-verify, whose verify reads the rows its program
+// part took from the data file once more (a turbo stream carries the
+// verify's rows of its own).
 Played PlaySlim(const std::string& algoFile, const std::string& dataFile, const std::string& boardFile,
                 const nlohmann::json& faults = nullptr, bool rereadRows = true);
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
+
+// Writes to path a board of `devices` copies of the fuse-array part of
+// sim/boards/fuse_chain8.json, named F1, F2 ... from TDI to TDO, for chains
+// longer than the boards the tree holds; device i answers idcodes[i] when
+// given. Returns path.
+std::string WriteFuseBoard(int devices, const std::string& path, const std::vector<std::string>& idcodes = {});
 
 } // namespace slimtest

@@ -197,10 +197,31 @@ TEST_F(SlimTke, EachDeviceBlockTakesTheCountsOfItsPlaceInTheChain)
     EXPECT_EQ(Lines(listing, "HDR"), (std::vector<std::string>{"HDR 17", "HDR 0"}));
     EXPECT_EQ(Lines(listing, "TDR"), (std::vector<std::string>{"TDR 0", "TDR 17"}));
     EXPECT_NE(Text(algo).find(std::string("\x06\x88\x01", 3)), std::string::npos);
+    EXPECT_NE(Text(algo).find(std::string("\x07\x88\x01", 3)), std::string::npos);
     // Both blocks' rows follow the one compress byte.
     const std::string rows = Text(data);
     ASSERT_EQ(rows.size() % 2, 1u);
     EXPECT_EQ(rows.substr(1, rows.size() / 2), rows.substr(1 + rows.size() / 2));
+
+    // On a board of as many parts, the two ends are programmed across the
+    // sixteen in bypass, which keep their rows; a count read short would
+    // shift the wrong parts or leave the player out of step.
+    const std::string board = slimtest::WriteFuseBoard(18, folder.File("board18.json"));
+    const std::string played = folder.File("m_played.tke");
+    std::ofstream(played, std::ios::binary)
+        .write(reinterpret_cast<const char*>(reread.data()), static_cast<std::streamsize>(reread.size()));
+    const slimtest::Played p = slimtest::PlaySlim(algo, played, board, nullptr, false);
+    ASSERT_EQ(p.code, 0) << p.error;
+    const std::vector<std::string> jedecRows = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 18; ++d) {
+        const bool end = d == 0 || d == 17;
+        EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], end ? 1 : 0) << d;
+        EXPECT_EQ(p.state["devices"][d]["fuseRows"], end ? nlohmann::json(jedecRows) : p.before["devices"][d]["fuseRows"])
+            << d;
+    }
+    // The far end's verify is reached through the long trailer, and fails
+    // when its part reads back wrong.
+    EXPECT_NE(slimtest::PlaySlim(algo, played, board, {{"readbackFault", "F18"}}, false).code, 0);
 }
 
 TEST_F(SlimTke, VersionsCompressionAndTheCForms)
