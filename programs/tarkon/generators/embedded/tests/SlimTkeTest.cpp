@@ -130,6 +130,37 @@ protected:
         return path;
     }
 
+    // A window-mode context over the built database.
+    void LoadDatabase(tarkon::ShellContext& context, tarkon::ShellUi& ui)
+    {
+        context.ui = &ui;
+        context.g_bWriteLogFile = false;
+        context.g_strStartDir = TARKON_BIN_DIR;
+        context.g_strWorkingDir = folder.Path();
+        context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
+        devicedb::DatabaseLoadFailure failure;
+        ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
+                                               failure),
+                  0);
+    }
+
+    // The page's turbo pair of the chain file into algo and data; the
+    // page's result.
+    int GenerateTurbo(tarkon::ShellContext& context, const std::string& chain, const std::string& algo,
+                      const std::string& data)
+    {
+        CGenerateSlimTKE1Page page(context);
+        page.SetSourceFile(chain.c_str(), true);
+        if (!page.m_pProject)
+            return -100;
+        page.m_bTurboLabel = ProgrammingModeLabel(*page.m_pProject) == "Programming Mode: Turbo";
+        SlimTkeForm form;
+        form.version = "Slim TKE V1.1"; // a turbo pair is always of the newest form
+        form.algoFile = algo;
+        form.dataFile = data;
+        return page.Generate(form);
+    }
+
     // Only these names (and the runs' console texts and settings) are left.
     void ExpectOnly(const std::vector<std::string>& names)
     {
@@ -286,15 +317,7 @@ TEST_F(SlimTke, TheWindowFormKeepsTheOldFilesOnEveryFailure)
 {
     tarkon::RecordingShellUi ui;
     tarkon::ShellContext context;
-    context.ui = &ui;
-    context.g_bWriteLogFile = false;
-    context.g_strStartDir = TARKON_BIN_DIR;
-    context.g_strWorkingDir = folder.Path();
-    context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
-    devicedb::DatabaseLoadFailure failure;
-    ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
-                                           failure),
-              0);
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
     const struct {
         std::vector<std::pair<std::string, std::string>> edits;
         const char* says;
@@ -358,15 +381,7 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
 {
     tarkon::RecordingShellUi ui;
     tarkon::ShellContext context;
-    context.ui = &ui;
-    context.g_bWriteLogFile = false;
-    context.g_strStartDir = TARKON_BIN_DIR;
-    context.g_strWorkingDir = folder.Path();
-    context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
-    devicedb::DatabaseLoadFailure failure;
-    ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
-                                           failure),
-              0);
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
     const struct {
         std::vector<std::string> ops;
         int blocks;
@@ -380,16 +395,8 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
     const std::string data = folder.File("t_data.tke");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ops[0] + "/" + c.ops[1]);
-        CGenerateSlimTKE1Page page(context);
-        page.SetSourceFile(FuseChain(c.ops, "TURBO").c_str(), true);
-        ASSERT_TRUE(page.m_pProject);
-        page.m_bTurboLabel = ProgrammingModeLabel(*page.m_pProject) == "Programming Mode: Turbo";
-        SlimTkeForm form;
-        form.version = "Slim TKE V1.1"; // a turbo pair is always of the newest form
-        form.algoFile = algo;
-        form.dataFile = data;
         const size_t from = ui.Events().size();
-        ASSERT_EQ(page.Generate(form), 1);
+        ASSERT_EQ(GenerateTurbo(context, FuseChain(c.ops, "TURBO"), algo, data), 1);
         int successes = 0;
         for (size_t i = from; i < ui.Events().size(); ++i)
             successes += ui.Events()[i].text == "Build Turbo Slim TKE File: Successful." ? 1 : 0;
@@ -441,6 +448,36 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
     EXPECT_EQ(Text(algo), "old algo");
     EXPECT_EQ(Text(data), "old data");
     ExpectOnly({"t_algo.tke", "t_data.tke"});
+}
+
+TEST_F(SlimTke, ATurboChainOf144InstructionBitsProgramsItsEnds)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
+    std::vector<std::string> ops(18, "Bypass");
+    ops.front() = ops.back() = "Erase,Program,Verify";
+    const std::string algo = folder.File("l_algo.tke");
+    const std::string data = folder.File("l_data.tke");
+    ASSERT_EQ(GenerateTurbo(context, FuseChain(ops, "TURBO"), algo, data), 1);
+    // Every scan of the turbo stream covers the whole chain: 144 instruction
+    // bits, a count of two 7-bit groups.
+    const std::string board = slimtest::WriteFuseBoard(18, folder.File("board18.json"));
+    const slimtest::Played p = slimtest::PlaySlim(algo, data, board, nullptr, false);
+    ASSERT_EQ(p.code, 0) << p.error;
+    const std::vector<std::string> sir = Lines(p.listing, "SIR");
+    ASSERT_FALSE(sir.empty());
+    for (const std::string& line : sir)
+        EXPECT_EQ(line.rfind("SIR 144 ", 0), 0u) << line;
+    EXPECT_NE(Text(algo).find(std::string("\x90\x01", 2)), std::string::npos);
+    const std::vector<std::string> rows = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 18; ++d) {
+        const bool end = d == 0 || d == 17;
+        EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], end ? 1 : 0) << d;
+        EXPECT_EQ(p.state["devices"][d]["fuseRows"], end ? nlohmann::json(rows) : p.before["devices"][d]["fuseRows"])
+            << d;
+    }
+    EXPECT_NE(slimtest::PlaySlim(algo, data, board, {{"readbackFault", "F18"}}, false).code, 0);
 }
 
 TEST_F(SlimTke, TheMergeReplacesEachBlocksCountsWhateverTheirLength)
