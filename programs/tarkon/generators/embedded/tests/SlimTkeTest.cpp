@@ -107,17 +107,25 @@ protected:
     // example's data file.
     std::string FuseChain(const std::vector<std::string>& operations, const std::string& mode = "SEQUENTIAL")
     {
+        struct Part {
+            const char *prefix, *family, *name, *idcode, *pon;
+        };
+        // "sx:" names the flash-array part; "ss:" and "sp:" the test
+        // database's parts of turbo list 1, the second of the vendor Pelmor.
+        const Part parts[] = {{"sx:", "SimFlashArray", "sx256", "0x3C7E4EFB", "SX256-SIM8"},
+                              {"ss:", "SimFuseSelect1", "sf256s", "0x3C7E3EFB", "SF256S-SIM8"},
+                              {"sp:", "SimFusePelmor", "sf256p", "0x3C7E5EFB", "SF256P-SIM8"}};
         std::string text = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\" >\n"
                            "<qorXCF version=\"18.0.2\">\n<Chain>\n<Comm>JTAG</Comm>\n";
         for (size_t i = 0; i < operations.size(); ++i) {
-            // "sx:" names the flash-array part.
-            const bool flash = operations[i].rfind("sx:", 0) == 0;
-            const std::string op = flash ? operations[i].substr(3) : operations[i];
+            Part part = {"", "SimFuse", "sf256", "0x3C7E2EFB", "SF256-SIM8"};
+            for (const Part& p : parts)
+                if (operations[i].rfind(p.prefix, 0) == 0)
+                    part = p;
+            const std::string op = operations[i].substr(std::string(part.prefix).size());
             text += "<Device><Pos>" + std::to_string(i + 1) + "</Pos><Ref>X" + std::to_string(i + 1) +
-                    "</Ref><Vendor>Tarkon</Vendor><Family>" + (flash ? "SimFlashArray" : "SimFuse") +
-                    "</Family><Name>" + (flash ? "sx256" : "sf256") + "</Name><IDCode>" +
-                    (flash ? "0x3C7E4EFB" : "0x3C7E2EFB") + "</IDCode><Package>SIM8</Package><PON>" +
-                    (flash ? "SX256-SIM8" : "SF256-SIM8") +
+                    "</Ref><Vendor>Tarkon</Vendor><Family>" + part.family + "</Family><Name>" + part.name +
+                    "</Name><IDCode>" + part.idcode + "</IDCode><Package>SIM8</Package><PON>" + part.pon +
                     "</PON><Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen>"
                     "<BScanVal>0</BScanVal></Bypass><File>" + kSource + "/examples/u3.jed</File><Operation>" + op +
                     "</Operation><Option><SVFVendor>JTAG STANDARD</SVFVendor>"
@@ -130,14 +138,22 @@ protected:
         return path;
     }
 
-    // A window-mode context over the built database.
-    void LoadDatabase(tarkon::ShellContext& context, tarkon::ShellUi& ui)
+    // A window-mode context over the built database; with testParts, over a
+    // copy of it holding the test database's parts too.
+    void LoadDatabase(tarkon::ShellContext& context, tarkon::ShellUi& ui, bool testParts = false)
     {
         context.ui = &ui;
         context.g_bWriteLogFile = false;
         context.g_strStartDir = TARKON_BIN_DIR;
         context.g_strWorkingDir = folder.Path();
         context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
+        if (testParts) {
+            const std::string copy = folder.File("database");
+            fs::copy(context.g_strDatabaseDir, copy, fs::copy_options::recursive);
+            fs::copy_file(kSource + "/programs/tarkon/generators/embedded/tests/data/Tarkon_TurboSelect.xdf",
+                          copy + "/Tarkon_TurboSelect.xdf");
+            context.g_strDatabaseDir = copy;
+        }
         devicedb::DatabaseLoadFailure failure;
         ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
                                                failure),
@@ -478,6 +494,44 @@ TEST_F(SlimTke, ATurboChainOf144InstructionBitsProgramsItsEnds)
             << d;
     }
     EXPECT_NE(slimtest::PlaySlim(algo, data, board, {{"readbackFault", "F18"}}, false).code, 0);
+}
+
+TEST_F(SlimTke, APelmorPartMakesTheTurboOperationSelectTheDefaultList)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui, true));
+    // The first part's turbo index selects list 1, which has no programming
+    // operation; a Pelmor part anywhere in the chain, in bypass too, makes
+    // the select 0.
+    const struct {
+        const char* name;
+        std::vector<std::string> ops;
+        int select;
+    } cases[] = {
+        {"another vendor", {"ss:Erase,Program,Verify", "Bypass"}, 1},
+        {"pelmor in bypass", {"ss:Erase,Program,Verify", "sp:Bypass"}, 0},
+    };
+    const std::string algo = folder.File("s_algo.tke");
+    const std::string data = folder.File("s_data.tke");
+    const std::string board = slimtest::WriteFuseBoard(2, folder.File("board2.json"), {"0x3C7E3EFB", "0x3C7E5EFB"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarkon::RecordingShellUi caseUi;
+        context.ui = &caseUi;
+        const int rc = GenerateTurbo(context, FuseChain(c.ops, "TURBO"), algo, data);
+        EXPECT_NE(caseUi.Pane().find("\r\nOperation Select:" + std::to_string(c.select) + "\r\n"), std::string::npos)
+            << caseUi.Pane();
+        // List 1 cannot run the operation: the build fails.
+        ASSERT_EQ(rc, c.select == 0 ? 1 : 0) << caseUi.Pane();
+        if (c.select != 0)
+            continue;
+        const slimtest::Played p = slimtest::PlaySlim(algo, data, board, nullptr, false);
+        ASSERT_EQ(p.code, 0) << p.error;
+        EXPECT_EQ(p.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+                  programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+        EXPECT_EQ(p.state["devices"][1]["counters"]["erases"], 0);
+    }
 }
 
 TEST_F(SlimTke, TheMergeReplacesEachBlocksCountsWhateverTheirLength)
