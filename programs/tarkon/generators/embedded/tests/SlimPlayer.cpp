@@ -129,24 +129,6 @@ std::vector<unsigned char> ReadBytes(const std::string& path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string WriteFuseBoard(int devices, const std::string& path, const std::vector<std::string>& idcodes)
-{
-    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/fuse_chain8.json");
-    nlohmann::json board = nlohmann::json::parse(in);
-    const nlohmann::json part = board["devices"][0];
-    board["name"] = std::to_string(devices) + " fuse-array devices of one kind in a chain";
-    board["devices"] = nlohmann::json::array();
-    for (int i = 1; i <= devices; ++i) {
-        nlohmann::json d = part;
-        d["name"] = "F" + std::to_string(i);
-        if (static_cast<size_t>(i) <= idcodes.size())
-            d["idcode"] = idcodes[static_cast<size_t>(i - 1)];
-        board["devices"].push_back(d);
-    }
-    std::ofstream(path, std::ios::binary) << board.dump(2);
-    return path;
-}
-
 Played PlaySlim(const std::string& algoFile, const std::string& dataFile, const std::string& boardFile,
                 const nlohmann::json& faults, bool rereadRows)
 {

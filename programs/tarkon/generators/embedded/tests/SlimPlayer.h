@@ -31,10 +31,4 @@ Played PlaySlim(const std::string& algoFile, const std::string& dataFile, const 
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
 
-// Writes to path a board of `devices` copies of the fuse-array part of
-// sim/boards/fuse_chain8.json, named F1, F2 ... from TDI to TDO, for chains
-// longer than the boards the tree holds; device i answers idcodes[i] when
-// given. Returns path.
-std::string WriteFuseBoard(int devices, const std::string& path, const std::vector<std::string>& idcodes = {});
-
 } // namespace slimtest

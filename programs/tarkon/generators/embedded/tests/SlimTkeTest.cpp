@@ -17,6 +17,7 @@
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "rules/ConverterRunner.h"
 #include "SlimPlayer.h"
+#include "sim/tests/BoardCopies.h"
 #include "devicedb/DatabaseLoader.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
@@ -253,7 +254,7 @@ TEST_F(SlimTke, EachDeviceBlockTakesTheCountsOfItsPlaceInTheChain)
     // On a board of as many parts, the two ends are programmed across the
     // sixteen in bypass, which keep their rows; a count read short would
     // shift the wrong parts or leave the player out of step.
-    const std::string board = slimtest::WriteFuseBoard(18, folder.File("board18.json"));
+    const std::string board = simtest::WriteBoardOfCopies("fuse_chain8.json", 0, 18, "F", folder.File("board18.json"));
     const std::string played = folder.File("m_played.tke");
     std::ofstream(played, std::ios::binary)
         .write(reinterpret_cast<const char*>(reread.data()), static_cast<std::streamsize>(reread.size()));
@@ -263,8 +264,8 @@ TEST_F(SlimTke, EachDeviceBlockTakesTheCountsOfItsPlaceInTheChain)
     for (int d = 0; d < 18; ++d) {
         const bool end = d == 0 || d == 17;
         EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], end ? 1 : 0) << d;
-        EXPECT_EQ(p.state["devices"][d]["fuseRows"], end ? nlohmann::json(jedecRows) : p.before["devices"][d]["fuseRows"])
-            << d;
+        const nlohmann::json expected = end ? nlohmann::json(jedecRows) : p.before["devices"][d]["fuseRows"];
+        EXPECT_EQ(p.state["devices"][d]["fuseRows"], expected) << d;
     }
     // The far end's verify is reached through the long trailer, and fails
     // when its part reads back wrong.
@@ -478,7 +479,7 @@ TEST_F(SlimTke, ATurboChainOf144InstructionBitsProgramsItsEnds)
     ASSERT_EQ(GenerateTurbo(context, FuseChain(ops, "TURBO"), algo, data), 1);
     // Every scan of the turbo stream covers the whole chain: 144 instruction
     // bits, a count of two 7-bit groups.
-    const std::string board = slimtest::WriteFuseBoard(18, folder.File("board18.json"));
+    const std::string board = simtest::WriteBoardOfCopies("fuse_chain8.json", 0, 18, "F", folder.File("board18.json"));
     const slimtest::Played p = slimtest::PlaySlim(algo, data, board, nullptr, false);
     ASSERT_EQ(p.code, 0) << p.error;
     const std::vector<std::string> sir = Lines(p.listing, "SIR");
@@ -514,7 +515,8 @@ TEST_F(SlimTke, APelmorPartMakesTheTurboOperationSelectTheDefaultList)
     };
     const std::string algo = folder.File("s_algo.tke");
     const std::string data = folder.File("s_data.tke");
-    const std::string board = slimtest::WriteFuseBoard(2, folder.File("board2.json"), {"0x3C7E3EFB", "0x3C7E5EFB"});
+    const std::string board = simtest::WriteBoardOfCopies("fuse_chain8.json", 0, 2, "F", folder.File("board2.json"),
+                                                               {"0x3C7E3EFB", "0x3C7E5EFB"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tarkon::RecordingShellUi caseUi;
