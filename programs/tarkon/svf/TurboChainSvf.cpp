@@ -307,7 +307,7 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
         if (record != nullptr && !IsBypassInst(device->GetOperation()) && !IsBypassDevice(device, 6))
             mask &= record->GetTurboAlgIndex();
-        pelmor = pelmor || (record != nullptr && Str(record->GetVendor()) == "Pelmor");
+        pelmor = pelmor || (record != nullptr && Equal(record->GetVendor(), "Pelmor"));
         dynamic = dynamic || Equal(device->GetDeviceOption()->GetIOState(0), "Dynamic IO");
     }
     const int select = m_pelmorSelectsNone && pelmor ? 0 : svfgen::OperationSelect(mask);

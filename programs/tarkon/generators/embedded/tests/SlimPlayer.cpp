@@ -144,7 +144,9 @@ Played PlaySlim(const std::string& algoFile, const std::string& dataFile, const 
     std::string svf;
     if (!ListingToSvf(p.listing, svf, p.error))
         return p;
-    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/" + boardFile);
+    std::ifstream in(boardFile.find('/') == std::string::npos
+                         ? std::string(TARKON_SOURCE_DIR) + "/sim/boards/" + boardFile
+                         : boardFile);
     nlohmann::json board = nlohmann::json::parse(in);
     if (!faults.is_null())
         board["faults"] = faults;

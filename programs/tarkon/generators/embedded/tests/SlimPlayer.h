@@ -21,10 +21,11 @@ struct Played {
 // board cannot be driven by.
 bool ListingToSvf(const std::vector<std::string>& listing, std::string& svf, std::string& error);
 
-// Plays the pair on the board file of sim/boards/ (faults added when
-// given). rereadRows: the pair is one device's program-and-verify, whose
-// verify reads the rows its program part took from the data file once
-// more (a turbo stream carries the verify's rows of its own).
+// Plays the pair on the board file of sim/boards/, or on the board file
+// a path names (faults added when given). rereadRows: the pair is one
+// device's program-and-verify, whose verify reads the rows its program
+// part took from the data file once more (a turbo stream carries the
+// verify's rows of its own).
 Played PlaySlim(const std::string& algoFile, const std::string& dataFile, const std::string& boardFile,
                 const nlohmann::json& faults = nullptr, bool rereadRows = true);
 

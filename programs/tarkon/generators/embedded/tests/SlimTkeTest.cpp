@@ -17,6 +17,7 @@
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "rules/ConverterRunner.h"
 #include "SlimPlayer.h"
+#include "sim/tests/BoardCopies.h"
 #include "devicedb/DatabaseLoader.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
@@ -107,17 +108,25 @@ protected:
     // example's data file.
     std::string FuseChain(const std::vector<std::string>& operations, const std::string& mode = "SEQUENTIAL")
     {
+        struct Part {
+            const char *prefix, *family, *name, *idcode, *pon;
+        };
+        // "sx:" names the flash-array part; "ss:" and "sp:" the test
+        // database's parts of turbo list 1, the second of the vendor Pelmor.
+        const Part parts[] = {{"sx:", "SimFlashArray", "sx256", "0x3C7E4EFB", "SX256-SIM8"},
+                              {"ss:", "SimFuseSelect1", "sf256s", "0x3C7E3EFB", "SF256S-SIM8"},
+                              {"sp:", "SimFusePelmor", "sf256p", "0x3C7E5EFB", "SF256P-SIM8"}};
         std::string text = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\" >\n"
                            "<qorXCF version=\"18.0.2\">\n<Chain>\n<Comm>JTAG</Comm>\n";
         for (size_t i = 0; i < operations.size(); ++i) {
-            // "sx:" names the flash-array part.
-            const bool flash = operations[i].rfind("sx:", 0) == 0;
-            const std::string op = flash ? operations[i].substr(3) : operations[i];
+            Part part = {"", "SimFuse", "sf256", "0x3C7E2EFB", "SF256-SIM8"};
+            for (const Part& p : parts)
+                if (operations[i].rfind(p.prefix, 0) == 0)
+                    part = p;
+            const std::string op = operations[i].substr(std::string(part.prefix).size());
             text += "<Device><Pos>" + std::to_string(i + 1) + "</Pos><Ref>X" + std::to_string(i + 1) +
-                    "</Ref><Vendor>Tarkon</Vendor><Family>" + (flash ? "SimFlashArray" : "SimFuse") +
-                    "</Family><Name>" + (flash ? "sx256" : "sf256") + "</Name><IDCode>" +
-                    (flash ? "0x3C7E4EFB" : "0x3C7E2EFB") + "</IDCode><Package>SIM8</Package><PON>" +
-                    (flash ? "SX256-SIM8" : "SF256-SIM8") +
+                    "</Ref><Vendor>Tarkon</Vendor><Family>" + part.family + "</Family><Name>" + part.name +
+                    "</Name><IDCode>" + part.idcode + "</IDCode><Package>SIM8</Package><PON>" + part.pon +
                     "</PON><Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen>"
                     "<BScanVal>0</BScanVal></Bypass><File>" + kSource + "/examples/u3.jed</File><Operation>" + op +
                     "</Operation><Option><SVFVendor>JTAG STANDARD</SVFVendor>"
@@ -128,6 +137,45 @@ protected:
         const std::string path = folder.File("chain" + std::to_string(++m_chains) + ".xcf");
         std::ofstream(path, std::ios::binary) << text;
         return path;
+    }
+
+    // A window-mode context over the built database; with testParts, over a
+    // copy of it holding the test database's parts too.
+    void LoadDatabase(tarkon::ShellContext& context, tarkon::ShellUi& ui, bool testParts = false)
+    {
+        context.ui = &ui;
+        context.g_bWriteLogFile = false;
+        context.g_strStartDir = TARKON_BIN_DIR;
+        context.g_strWorkingDir = folder.Path();
+        context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
+        if (testParts) {
+            const std::string copy = folder.File("database");
+            fs::copy(context.g_strDatabaseDir, copy, fs::copy_options::recursive);
+            fs::copy_file(kSource + "/programs/tarkon/generators/embedded/tests/data/Tarkon_TurboSelect.xdf",
+                          copy + "/Tarkon_TurboSelect.xdf");
+            context.g_strDatabaseDir = copy;
+        }
+        devicedb::DatabaseLoadFailure failure;
+        ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
+                                               failure),
+                  0);
+    }
+
+    // The page's turbo pair of the chain file into algo and data; the
+    // page's result.
+    int GenerateTurbo(tarkon::ShellContext& context, const std::string& chain, const std::string& algo,
+                      const std::string& data)
+    {
+        CGenerateSlimTKE1Page page(context);
+        page.SetSourceFile(chain.c_str(), true);
+        if (!page.m_pProject)
+            return -100;
+        page.m_bTurboLabel = ProgrammingModeLabel(*page.m_pProject) == "Programming Mode: Turbo";
+        SlimTkeForm form;
+        form.version = "Slim TKE V1.1"; // a turbo pair is always of the newest form
+        form.algoFile = algo;
+        form.dataFile = data;
+        return page.Generate(form);
     }
 
     // Only these names (and the runs' console texts and settings) are left.
@@ -197,10 +245,31 @@ TEST_F(SlimTke, EachDeviceBlockTakesTheCountsOfItsPlaceInTheChain)
     EXPECT_EQ(Lines(listing, "HDR"), (std::vector<std::string>{"HDR 17", "HDR 0"}));
     EXPECT_EQ(Lines(listing, "TDR"), (std::vector<std::string>{"TDR 0", "TDR 17"}));
     EXPECT_NE(Text(algo).find(std::string("\x06\x88\x01", 3)), std::string::npos);
+    EXPECT_NE(Text(algo).find(std::string("\x07\x88\x01", 3)), std::string::npos);
     // Both blocks' rows follow the one compress byte.
     const std::string rows = Text(data);
     ASSERT_EQ(rows.size() % 2, 1u);
     EXPECT_EQ(rows.substr(1, rows.size() / 2), rows.substr(1 + rows.size() / 2));
+
+    // On a board of as many parts, the two ends are programmed across the
+    // sixteen in bypass, which keep their rows; a count read short would
+    // shift the wrong parts or leave the player out of step.
+    const std::string board = simtest::WriteBoardOfCopies("fuse_chain8.json", 0, 18, "F", folder.File("board18.json"));
+    const std::string played = folder.File("m_played.tke");
+    std::ofstream(played, std::ios::binary)
+        .write(reinterpret_cast<const char*>(reread.data()), static_cast<std::streamsize>(reread.size()));
+    const slimtest::Played p = slimtest::PlaySlim(algo, played, board, nullptr, false);
+    ASSERT_EQ(p.code, 0) << p.error;
+    const std::vector<std::string> jedecRows = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 18; ++d) {
+        const bool end = d == 0 || d == 17;
+        EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], end ? 1 : 0) << d;
+        const nlohmann::json expected = end ? nlohmann::json(jedecRows) : p.before["devices"][d]["fuseRows"];
+        EXPECT_EQ(p.state["devices"][d]["fuseRows"], expected) << d;
+    }
+    // The far end's verify is reached through the long trailer, and fails
+    // when its part reads back wrong.
+    EXPECT_NE(slimtest::PlaySlim(algo, played, board, {{"readbackFault", "F18"}}, false).code, 0);
 }
 
 TEST_F(SlimTke, VersionsCompressionAndTheCForms)
@@ -265,15 +334,7 @@ TEST_F(SlimTke, TheWindowFormKeepsTheOldFilesOnEveryFailure)
 {
     tarkon::RecordingShellUi ui;
     tarkon::ShellContext context;
-    context.ui = &ui;
-    context.g_bWriteLogFile = false;
-    context.g_strStartDir = TARKON_BIN_DIR;
-    context.g_strWorkingDir = folder.Path();
-    context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
-    devicedb::DatabaseLoadFailure failure;
-    ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
-                                           failure),
-              0);
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
     const struct {
         std::vector<std::pair<std::string, std::string>> edits;
         const char* says;
@@ -337,15 +398,7 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
 {
     tarkon::RecordingShellUi ui;
     tarkon::ShellContext context;
-    context.ui = &ui;
-    context.g_bWriteLogFile = false;
-    context.g_strStartDir = TARKON_BIN_DIR;
-    context.g_strWorkingDir = folder.Path();
-    context.g_strDatabaseDir = std::string(TARKON_BIN_DIR) + "/DataBase";
-    devicedb::DatabaseLoadFailure failure;
-    ASSERT_EQ(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, context.g_strDatabaseDir, "", context.g_pDeviceList,
-                                           failure),
-              0);
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
     const struct {
         std::vector<std::string> ops;
         int blocks;
@@ -359,16 +412,8 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
     const std::string data = folder.File("t_data.tke");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ops[0] + "/" + c.ops[1]);
-        CGenerateSlimTKE1Page page(context);
-        page.SetSourceFile(FuseChain(c.ops, "TURBO").c_str(), true);
-        ASSERT_TRUE(page.m_pProject);
-        page.m_bTurboLabel = ProgrammingModeLabel(*page.m_pProject) == "Programming Mode: Turbo";
-        SlimTkeForm form;
-        form.version = "Slim TKE V1.1"; // a turbo pair is always of the newest form
-        form.algoFile = algo;
-        form.dataFile = data;
         const size_t from = ui.Events().size();
-        ASSERT_EQ(page.Generate(form), 1);
+        ASSERT_EQ(GenerateTurbo(context, FuseChain(c.ops, "TURBO"), algo, data), 1);
         int successes = 0;
         for (size_t i = from; i < ui.Events().size(); ++i)
             successes += ui.Events()[i].text == "Build Turbo Slim TKE File: Successful." ? 1 : 0;
@@ -420,6 +465,75 @@ TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
     EXPECT_EQ(Text(algo), "old algo");
     EXPECT_EQ(Text(data), "old data");
     ExpectOnly({"t_algo.tke", "t_data.tke"});
+}
+
+TEST_F(SlimTke, ATurboChainOf144InstructionBitsProgramsItsEnds)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
+    std::vector<std::string> ops(18, "Bypass");
+    ops.front() = ops.back() = "Erase,Program,Verify";
+    const std::string algo = folder.File("l_algo.tke");
+    const std::string data = folder.File("l_data.tke");
+    ASSERT_EQ(GenerateTurbo(context, FuseChain(ops, "TURBO"), algo, data), 1);
+    // Every scan of the turbo stream covers the whole chain: 144 instruction
+    // bits, a count of two 7-bit groups.
+    const std::string board = simtest::WriteBoardOfCopies("fuse_chain8.json", 0, 18, "F", folder.File("board18.json"));
+    const slimtest::Played p = slimtest::PlaySlim(algo, data, board, nullptr, false);
+    ASSERT_EQ(p.code, 0) << p.error;
+    const std::vector<std::string> sir = Lines(p.listing, "SIR");
+    ASSERT_FALSE(sir.empty());
+    for (const std::string& line : sir)
+        EXPECT_EQ(line.rfind("SIR 144 ", 0), 0u) << line;
+    EXPECT_NE(Text(algo).find(std::string("\x90\x01", 2)), std::string::npos);
+    const std::vector<std::string> rows = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 18; ++d) {
+        const bool end = d == 0 || d == 17;
+        EXPECT_EQ(p.state["devices"][d]["counters"]["erases"], end ? 1 : 0) << d;
+        EXPECT_EQ(p.state["devices"][d]["fuseRows"], end ? nlohmann::json(rows) : p.before["devices"][d]["fuseRows"])
+            << d;
+    }
+    EXPECT_NE(slimtest::PlaySlim(algo, data, board, {{"readbackFault", "F18"}}, false).code, 0);
+}
+
+TEST_F(SlimTke, APelmorPartMakesTheTurboOperationSelectTheDefaultList)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui, true));
+    // The first part's turbo index selects list 1, which has no programming
+    // operation; a Pelmor part anywhere in the chain, in bypass too, makes
+    // the select 0.
+    const struct {
+        const char* name;
+        std::vector<std::string> ops;
+        int select;
+    } cases[] = {
+        {"another vendor", {"ss:Erase,Program,Verify", "Bypass"}, 1},
+        {"pelmor in bypass", {"ss:Erase,Program,Verify", "sp:Bypass"}, 0},
+    };
+    const std::string algo = folder.File("s_algo.tke");
+    const std::string data = folder.File("s_data.tke");
+    const std::string board = simtest::WriteBoardOfCopies("fuse_chain8.json", 0, 2, "F", folder.File("board2.json"),
+                                                               {"0x3C7E3EFB", "0x3C7E5EFB"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarkon::RecordingShellUi caseUi;
+        context.ui = &caseUi;
+        const int rc = GenerateTurbo(context, FuseChain(c.ops, "TURBO"), algo, data);
+        EXPECT_NE(caseUi.Pane().find("\r\nOperation Select:" + std::to_string(c.select) + "\r\n"), std::string::npos)
+            << caseUi.Pane();
+        // List 1 cannot run the operation: the build fails.
+        ASSERT_EQ(rc, c.select == 0 ? 1 : 0) << caseUi.Pane();
+        if (c.select != 0)
+            continue;
+        const slimtest::Played p = slimtest::PlaySlim(algo, data, board, nullptr, false);
+        ASSERT_EQ(p.code, 0) << p.error;
+        EXPECT_EQ(p.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+                  programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+        EXPECT_EQ(p.state["devices"][1]["counters"]["erases"], 0);
+    }
 }
 
 TEST_F(SlimTke, TheMergeReplacesEachBlocksCountsWhateverTheirLength)

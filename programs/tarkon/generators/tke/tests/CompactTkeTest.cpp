@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithm/tests/TkeDecode.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
@@ -20,6 +22,7 @@
 #include "rules/ConverterRunner.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "sim/tests/BoardCopies.h"
 #include "tkprocessor/TKProcessor.h"
 
 namespace {
@@ -59,7 +62,9 @@ Played PlayOnBoard(const std::vector<unsigned char>& file, const std::string& bo
     platform::LptGateReset();
     cablelink::ScopedEngine engine;
     std::string error;
-    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(kSource + "/sim/boards/" + boardFile, error);
+    // A name is a board of sim/boards/; a path names a board a test wrote.
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(
+        boardFile.find('/') == std::string::npos ? kSource + "/sim/boards/" + boardFile : boardFile, error);
     EXPECT_TRUE(board) << error;
     if (!board)
         return p;
@@ -133,6 +138,40 @@ TEST_F(CompactTke, AFlashChainGivesOneCheckedFileThatProgramsTheBoard)
     EXPECT_EQ(played.report.failedCompares, 0);
     const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
     for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(played.state["devices"][d]["fuseRows"].get<std::vector<std::string>>(), programmed);
+        EXPECT_EQ(played.state["devices"][d]["counters"]["erases"], 1);
+    }
+}
+
+TEST_F(CompactTke, EighteenFlashPartsTakeCountsOfTwoGroupsAndAllEndProgrammed)
+{
+    const std::string chain = Chain("flash18.xcf", tketest::FlashPartsChainText(18));
+    const std::string out = folder.File("flash18.tke");
+    std::string output;
+    ASSERT_EQ(Run({"-if", chain, "-oft", "-tke12", "-compact", "ON", "-of", out, "-o"}, output), 0) << output;
+    const std::vector<unsigned char> file = ReadBytes(out);
+    ASSERT_GT(file.size(), 3u);
+    EXPECT_EQ(OutsideChecksum(out), file[1] << 8 | file[2]);
+
+    // The parts nearest the ends see up to 136 bits of the others'
+    // instruction registers beside them: counts of two 7-bit groups, from
+    // 128 on.
+    const std::vector<std::string> listing = svptest::DecodeTkeFile(file);
+    ASSERT_FALSE(listing.empty());
+    ASSERT_NE(listing.back().rfind("ERROR", 0), 0u) << listing.back();
+    for (const char* count : {"HIR 128 ", "HIR 136 ", "TIR 128 ", "TIR 136 "}) {
+        const auto line = std::find_if(listing.begin(), listing.end(),
+                                       [&](const std::string& l) { return l.rfind(count, 0) == 0; });
+        EXPECT_NE(line, listing.end()) << count;
+    }
+
+    const std::string board = simtest::WriteBoardOfCopies("flash_chain3.json", 1, 18, "X", folder.File("board18.json"));
+    const Played played = PlayOnBoard(file, board);
+    ASSERT_EQ(played.report.result, kTkePlayed);
+    EXPECT_EQ(played.report.failedCompares, 0);
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (int d = 0; d < 18; ++d) {
         SCOPED_TRACE(d);
         EXPECT_EQ(played.state["devices"][d]["fuseRows"].get<std::vector<std::string>>(), programmed);
         EXPECT_EQ(played.state["devices"][d]["counters"]["erases"], 1);

@@ -39,4 +39,24 @@ inline std::string FlashChainText(const std::string& programMode)
     return text;
 }
 
+// The flash-array part of FlashChainText, `count` times in a sequential
+// chain: every device works on flash, so the chain takes the compact road.
+inline std::string FlashPartsChainText(int count)
+{
+    std::string text = FlashChainText("SEQUENTIAL");
+    const std::size_t first = text.find("<Device>");
+    const std::size_t second = text.find("<Device>", first + 1);
+    const std::string part = text.substr(second, text.find("</Device>", second) + 9 - second);
+    const std::size_t last = text.rfind("</Device>") + 9;
+    std::string devices;
+    for (int i = 1; i <= count; ++i) {
+        std::string d = part;
+        d.replace(d.find("<Pos>2</Pos>"), 12, "<Pos>" + std::to_string(i) + "</Pos>");
+        d.replace(d.find("<Ref>F2</Ref>"), 13, "<Ref>X" + std::to_string(i) + "</Ref>");
+        devices += d + "\n";
+    }
+    text.replace(first, last - first, devices);
+    return text;
+}
+
 } // namespace tketest
