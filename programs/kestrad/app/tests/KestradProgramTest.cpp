@@ -9,33 +9,15 @@
 #include <vector>
 
 #include "dataconv/tests/TestSupport.h"
+#include "programs/kestrad/app/tests/KestradProgramRun.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace {
 
 const std::string kSource = TARKON_SOURCE_DIR;
-const std::string kKestrad = std::string(TARKON_BIN_DIR) + "/kestrad";
-
-struct Ran {
-    int code;
-    std::string output;
-    std::string log;
-};
-
-Ran RunKestrad(const shelltest::TempFolder& folder, const std::vector<std::string>& args,
-               std::vector<std::string> env = {})
-{
-    std::vector<std::string> argv = {kKestrad};
-    argv.insert(argv.end(), args.begin(), args.end());
-    env.push_back("XDG_STATE_HOME=" + folder.File("state"));
-    const programtest::Started s = programtest::Start(folder, argv, "run", env);
-    Ran run;
-    run.code = programtest::Wait(s).code;
-    run.output = shelltest::ReadText(s.outPath);
-    run.log = shelltest::ReadText(folder.File("state/tarkon/Kestrad.log"));
-    return run;
-}
+using kestradtest::Ran;
+using kestradtest::RunKestrad;
 
 TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
 {

@@ -18,7 +18,8 @@
 
 namespace {
 
-// OpenOCD's advice lines, nearest TDO first.
+// OpenOCD's advice lines, nearest TDO first; a TAP without IDCODE is
+// advised with 0, as Kestrad's BYPASS placeholder carries 0.
 std::vector<uint32_t> AutoprobedIds(const std::string& output)
 {
     std::vector<uint32_t> ids;
@@ -35,7 +36,14 @@ TEST_F(KestradScanAutoprobe, OpenOcdReadsTheIdsKestradScans)
     const std::string openocd = simtest::FindProgram("openocd");
     if (openocd.empty())
         GTEST_SKIP() << "openocd is not installed";
-    for (const char* file : {"default.json", "fuse_chain8.json", "cpld1532_chain8.json"}) {
+    // scan_101.json is not here: OpenOCD autoprobes no more than 21 TAPs
+    // and then fails its IR check, while Kestrad refuses a chain of more
+    // than 100 devices (its scanner tests have that board).
+    // On scan_dual.json the scan is the default one (LimitedScan unset): the
+    // device without IDCODE stays a BYPASS placeholder; the DUAL search that
+    // reads its 8-bit ID through another instruction is no IEEE 1149.1 probe.
+    for (const char* file : {"default.json", "fuse_chain8.json", "cpld1532_chain8.json", "scan_noidcode.json",
+                             "scan_dual.json"}) {
         SCOPED_TRACE(file);
         UseBoard(file);
         XcfProject project;

@@ -23,10 +23,17 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfProjectOption.h"
 #include "dataconv/tests/TestSupport.h"
+#include "ieee1532/BsRepository.h"
+#include "ieee1532/BsScheduler.h"
+#include "ieee1532/BsUnit.h"
+#include "ieee1532/ScanUnit.h"
+#include "platform/iscmodel/IscModel.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
+#include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "sim/SimBoard.h"
+#include "sim/SimDevice.h"
 #include "sim/SimSession.h"
 
 namespace {
@@ -355,6 +362,76 @@ TEST_F(KestradIscRun, AFailedRepetitionFailsTheRunAndReleasesTheContext)
     EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
     EXPECT_EQ(p.hardware.status, "FAILED");
     EXPECT_NE(p.Pane().find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << p.Pane();
+}
+
+// The CPLD programs once, then reads back wrong from its second erase on:
+// the second of three repetitions fails.
+class KestradIscSecondRunFails : public KestradIscRun {
+protected:
+    void SetUp() override
+    {
+        KestradIscRun::SetUp();
+        BsUnit::Reset();
+        sim::SimDevice& cpld = board->Chain().Device(0);
+        cpld.SetEraseHook([this, &cpld] {
+            // The first run's context is alive while the second runs.
+            if (++erases == 2) {
+                heldAtSecondRun = BsUnit::Get().Handles().Holds(1);
+                cpld.SetReadbackFault(true);
+            }
+        });
+        p.panel->m_run.repetitions = 3;
+        p.panel->m_run.delayBetween = 5;
+    }
+    std::vector<std::string> Shown() const { return p.shell.ui.Texts("wait"); }
+    bool WasShown(int i) const
+    {
+        const std::string text = "Processing number " + std::to_string(i) + " of 3 times...Please wait (Abort to Stop)";
+        const std::vector<std::string> shown = Shown();
+        return std::find(shown.begin(), shown.end(), text) != shown.end();
+    }
+    int erases = 0;
+    bool heldAtSecondRun = false;
+};
+
+TEST_F(KestradIscSecondRunFails, TheUnitsCodeEndsTheRepetitionsAndItsContextIsReleased)
+{
+    std::unique_ptr<IscChain> chain = svfgen::BuildIscChainModel(p.shell.context, p.panel->Project());
+    ASSERT_TRUE(chain);
+    // The check prepares the cable as the download loop has it before a run.
+    ASSERT_EQ(p.panel->CheckConfiguration(), 1) << p.Pane();
+    const std::string checked = p.Pane();
+    const int result = p.panel->IEEE1532Download(chain.get(), 1);
+    EXPECT_EQ(result, kScanUnitRunErrors) << p.shell.Log();
+    EXPECT_EQ(erases, 2);
+    EXPECT_TRUE(heldAtSecondRun);
+    EXPECT_FALSE(BsUnit::Get().Handles().Holds(1));
+    EXPECT_TRUE(WasShown(1));
+    EXPECT_TRUE(WasShown(2));
+    EXPECT_FALSE(WasShown(3));
+    // The unit reports the failure in the log; the loop adds nothing.
+    EXPECT_EQ(p.Pane().substr(checked.size()), "\r\nIEEE 1532 Download Operation: Start\r\n");
+    const std::string log = p.shell.Log();
+    EXPECT_NE(log.find("Error: jtag exporter: procedure = proc_verify"), std::string::npos) << log;
+}
+
+TEST_F(KestradIscSecondRunFails, TheDownloadFailsAndAFreshRunProgramsAgain)
+{
+    EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
+    EXPECT_EQ(erases, 2);
+    EXPECT_FALSE(WasShown(3));
+    EXPECT_EQ(p.hardware.status, "FAILED");
+    EXPECT_NE(p.Pane().find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.Pane().find("Operation Done."), std::string::npos) << p.Pane();
+    EXPECT_FALSE(BsUnit::Get().Handles().Holds(1));
+
+    // The board mended, the next download starts with a context of its own.
+    board->Chain().Device(0).SetEraseHook(nullptr);
+    board->Chain().Device(0).SetReadbackFault(false);
+    p.panel->m_run.repetitions = 1;
+    EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(FuseRows(), kProgrammed);
+    EXPECT_EQ(p.hardware.status, "PASSED");
 }
 
 TEST_F(KestradIscRun, AnAbortIsNoPassAndLeavesTheCpldUnprogrammed)

@@ -359,6 +359,23 @@ TEST_F(ProgramDatabaseScan, DefaultBoardIsNamedVerifiedAndHasItsOperations)
     EXPECT_STREQ(Device(1)->GetName(), "JTAG-NOP");
 }
 
+// The check loads a family's ID instruction as its text reads in
+// hexadecimal: an Orbit CPLD answers with its IDCODE only to 0x16, and
+// every other opcode (0x10 among them) selects BYPASS.
+TEST_F(ProgramDatabaseScan, AnOrbitCpldVerifiesThroughItsFamilysIdInstruction)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(R"({"devices":[{"name":"OR64","irLength":8,"idcode":"0x0106456B",
+        "instructions":[{"name":"IDCODE","opcode":"0x16","register":"IDCODE"}]}]})",
+                                 "one Orbit CPLD", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    ASSERT_EQ(Scan(), kScanOk);
+    EXPECT_STREQ(Device(0)->GetName(), "or64");
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+}
+
 TEST(TevloNames, AreMatchedIgnoringCase)
 {
     EXPECT_EQ(CChainScanner::IsTevlo3KPart("tevlo3256e"), 1);
