@@ -1,0 +1,509 @@
+#include "programs/tarkon/chainview/windows/ChainListWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "base/Blanks.h"
+#include "programs/tarkon/chainview/windows/ChainGridModel.h"
+#include "programs/tarkon/chainview/windows/ChainGridView.h"
+#include "programs/tarkon/chainview/windows/ChainIcons.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "widgets/Menus.h"
+#include "widgets/QtText.h"
+
+namespace chainwindows {
+
+const std::vector<ChainCommand>& ChainCommands()
+{
+    static const std::vector<ChainCommand> table = {
+        {35, "&Download\tCtrl+G", "Ctrl+G", true, true, nullptr},
+        {359, "&Check Configuration Setup\tCtrl+U", "Ctrl+U", true, true, nullptr},
+        {57603, "&Save\tCtrl+S", "Ctrl+S", true, false, nullptr},
+        {57604, "Save &As...", "", true, false, nullptr},
+        {40, "&Add Device\tIns", "Ins", true, false, "The Device Information dialog"},
+        {42, "&Edit Device\tSpace", "Space", true, false, "The Device Information dialog"},
+        {41, "De&lete Device\tDel", "Del", true, false, nullptr},
+        {43, "Move Device &Up", "", true, false, nullptr},
+        {44, "Move Device &Down", "", true, false, nullptr},
+        {46, "Reverse Chain &Order", "", true, false, nullptr},
+        {52, "Erase,Program,Verify", "Ctrl+1", true, false, nullptr},
+        {279, "Erase,Program,Verify,Secure", "", true, false, nullptr},
+        {283, "Verify Only", "Ctrl+2", true, false, nullptr},
+        {288, "Erase Only", "Ctrl+3", true, false, nullptr},
+        {290, "Bypass", "", true, false, nullptr},
+        {48, "Project &Settings...", "", true, false, "The Project Settings dialog"},
+        {186, "&Repetitive Download...", "", true, false, "The Repetitive Download dialog"},
+        {60, "&Cable and I/O Port Setup...", "", true, true, "The Cable and I/O Port Setup dialog"},
+        {943, "&Device's Tree List Window", "", false, false, nullptr},
+    };
+    return table;
+}
+
+const ChainCommand* FindChainCommand(std::uint32_t id)
+{
+    for (const ChainCommand& c : ChainCommands())
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+ChainWindows::ChainWindows(tarkon::ShellContext& context) : m_context(context) {}
+
+ChainWindows::~ChainWindows() = default;
+
+tarkon::ChainViewFactory ChainWindows::Factory()
+{
+    return [this](tarkon::CChildFrame& frame, const std::string& chainFile) -> QWidget* {
+        // The settings are open once the first window is made.
+        if (!m_loaded) {
+            chainview::LoadColumnList(m_context, m_state);
+            m_state.usercodeDisplay = tarkon::ReadUesDisplayMode(m_context);
+            m_loaded = true;
+        }
+        return new ChainListWindow(*this, frame, chainFile);
+    };
+}
+
+void ChainWindows::SetRunning(ChainListWindow* window)
+{
+    m_running = window;
+    emit runChanged();
+}
+
+namespace {
+
+std::string Trim(const std::string& text) { return std::string(bkit::TrimSpace(text)); }
+
+void FillTree(QTreeWidgetItem* parent, const chainview::ChainTreeItem& item)
+{
+    auto* node = new QTreeWidgetItem(parent, QStringList(widgets::ToQt(item.text)));
+    node->setIcon(0, QIcon(TreePicture(item.image)));
+    for (const chainview::ChainTreeItem& child : item.children)
+        FillTree(node, child);
+}
+
+} // namespace
+
+ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& frame, const std::string& chainFile)
+    : m_program(program), m_context(program.Context()), m_frame(&frame),
+      m_view(program.Context(), program.State(), this)
+{
+    setObjectName(QStringLiteral("ChainList"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new ChainGridView(this);
+    layout->addWidget(m_grid);
+    m_model = new ChainGridModel(m_view.Rows(), this);
+    m_grid->setModel(m_model);
+
+    m_view.Tree().SetExists(frame.GetTreeCtrl() != nullptr);
+    m_view.Tree().SetObserver(this);
+    m_view.GetDocument().SetObserver(this);
+    BuildActions();
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        const std::vector<int>& widths = m_view.ColumnWidths();
+        for (int c = 0; c < static_cast<int>(widths.size()) && c < m_model->columnCount(); ++c)
+            m_grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    });
+    connect(m_model, &ChainGridModel::selectionNoticed, this, [this](int row) {
+        const QModelIndex current = m_grid->currentIndex();
+        if (row < 0)
+            m_grid->clearSelection();
+        else if (!current.isValid() || current.row() != row)
+            m_grid->selectRow(row);
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    m_view.Rows().SelectRow(current.row());
+            });
+    connect(m_grid, &ChainGridView::escapePressed, this, [this] {
+        // Esc is the run's abort; the engine sees it at its next poll.
+        m_view.AbortToken() = true;
+    });
+    connect(m_grid, &ChainGridView::rowDoubleClicked, this, [this](int row) {
+        if (m_view.GetRowDevice(row))
+            OnCommand(42);
+    });
+    if (QTreeWidget* tree = frame.GetTreeCtrl())
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { EditDeviceFromTree(); });
+    connect(&m_program, &ChainWindows::runChanged, this, [this] { UpdateCommands(); });
+    frame.installEventFilter(this);
+    connect(&frame, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                    OnActivateView();
+            });
+
+    // The shell's open request for this window.
+    chainview::ProgramState& state = m_program.State();
+    const std::string fallback = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "Default XCF");
+    state.g_strPendingFile = chainFile;
+    if (chainFile.empty())
+        state.g_nOpenRequest = chainview::kRequestDone;
+    else if (chainFile == fallback)
+        state.g_nOpenRequest = 0;
+    else
+        state.g_nOpenRequest = tarkon::IsImportFile(chainFile) ? chainview::kRequestImport : chainview::kRequestOpen;
+    m_view.OnInitialUpdate();
+    UpdateCommands();
+}
+
+ChainListWindow::~ChainListWindow()
+{
+    if (m_worker.joinable()) {
+        m_view.AbortToken() = true;
+        m_context.g_bUserAbort = true;
+        m_worker.join();
+    }
+    if (m_program.Running() == this)
+        m_program.SetRunning(nullptr);
+    m_view.Tree().SetObserver(nullptr);
+    m_view.GetDocument().SetObserver(nullptr);
+    // The model stops listening before the rows go.
+    delete m_model;
+    m_model = nullptr;
+}
+
+void ChainListWindow::BuildActions()
+{
+    m_actions = new widgets::CommandActions(this);
+    for (const ChainCommand& c : ChainCommands()) {
+        QAction* action = m_actions->Action(c.id, c.text, c.accelerator ? c.accelerator : "");
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (c.missingDialog) {
+            action->setToolTip(QString::fromLatin1(tarkon::kNotBuiltTip));
+            action->setStatusTip(QString::fromLatin1(tarkon::kNotBuiltTip));
+        }
+        addAction(action);
+    }
+    connect(m_actions, &widgets::CommandActions::triggered, this, &ChainListWindow::OnCommand);
+}
+
+QAction* ChainListWindow::Action(std::uint32_t id) const { return m_actions->Find(id); }
+
+// Meanwhile a run lasts, its window changes nothing and no window uses the
+// cable.
+void ChainListWindow::UpdateCommands()
+{
+    const bool mine = m_running.load();
+    const bool cableBusy = m_program.Running() != nullptr;
+    for (const ChainCommand& c : ChainCommands()) {
+        QAction* action = m_actions->Find(c.id);
+        const bool enabled = !c.missingDialog && !(mine && c.changesProject) && !(cableBusy && c.usesCable);
+        action->setEnabled(enabled);
+    }
+}
+
+void ChainListWindow::SaySkipped(const ChainCommand& command)
+{
+    const std::string text = std::string(command.missingDialog) + " is not part of this build.";
+    DisplayMessageBox(m_context, text);
+    DisplayMessage(m_context, text + "\r\n");
+}
+
+void ChainListWindow::OnCommand(std::uint32_t id)
+{
+    const ChainCommand* command = FindChainCommand(id);
+    if (command && command->missingDialog) {
+        SaySkipped(*command);
+        return;
+    }
+    if (command && ((m_running && command->changesProject) || (m_program.Running() && command->usesCable)))
+        return;
+    switch (id) {
+    case 35:
+        StartDownload();
+        return;
+    case 359:
+        StartCheckConfiguration();
+        return;
+    case 57603:
+        m_view.OnFileSave();
+        return;
+    case 57604:
+        m_view.OnFileSaveAs();
+        return;
+    case 41:
+        m_view.OnDeleteDevice();
+        return;
+    case 43:
+        m_view.OnMoveDeviceUp();
+        return;
+    case 44:
+        m_view.OnMoveDeviceDown();
+        return;
+    case 46:
+        m_view.OnReverseChainOrder();
+        return;
+    case 52:
+        m_view.OnChainEraseProgramVerify();
+        return;
+    case 279:
+        m_view.OnChainEraseProgramVerifySecure();
+        return;
+    case 283:
+        m_view.OnChainVerifyOnly();
+        return;
+    case 288:
+        m_view.OnChainEraseOnly();
+        return;
+    case 290:
+        m_view.OnChainBypass();
+        return;
+    case 943:
+        OnDeviceTreeWindow();
+        return;
+    default:
+        return;
+    }
+}
+
+ChainEngine& ChainListWindow::Engine()
+{
+    if (!m_engine)
+        m_engine = std::make_unique<ChainEngine>(m_context, m_view);
+    return *m_engine;
+}
+
+tarkon::CMainFrame* ChainListWindow::MainFrame() const
+{
+    return m_frame ? qobject_cast<tarkon::CMainFrame*>(m_frame->window()) : nullptr;
+}
+
+tarkon::QtShellUi* ChainListWindow::ShellUi() const { return dynamic_cast<tarkon::QtShellUi*>(m_context.ui); }
+
+bool ChainListWindow::StartDownload()
+{
+    return StartRun([](ChainEngine& engine) { engine.OnDownload(); });
+}
+
+bool ChainListWindow::StartCheckConfiguration()
+{
+    return StartRun([](ChainEngine& engine) { engine.OnCheckConfiguration(); });
+}
+
+// One run at a time holds the cable; the run's messages go to this window's
+// status pane whichever window is active.
+bool ChainListWindow::StartRun(const std::function<void(ChainEngine&)>& job)
+{
+    if (m_program.Running() || m_running || m_closing || !m_frame)
+        return false;
+    ChainEngine& engine = Engine();
+    m_view.AbortToken() = false;
+    m_context.g_bUserAbort = false;
+    m_running = true;
+    m_program.SetRunning(this);
+    if (tarkon::CMainFrame* main = MainFrame())
+        main->SetRunActive(true);
+    const std::shared_ptr<tarkon::StatusPaneText> pane = m_frame->StatusPane();
+    tarkon::QtShellUi* ui = ShellUi();
+    m_worker = std::thread([this, &engine, job, pane, ui] {
+        if (ui)
+            ui->BindRun(pane);
+        job(engine);
+        if (ui)
+            ui->UnbindRun();
+        QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ChainListWindow::FinishRun()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_running = false;
+    if (tarkon::CMainFrame* main = MainFrame())
+        main->SetRunActive(false);
+    if (m_program.Running() == this)
+        m_program.SetRunning(nullptr);
+    UpdateCommands();
+    emit runFinished();
+}
+
+void ChainListWindow::OnGui(const std::function<void()>& f)
+{
+    if (QThread::currentThread() == thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+}
+
+std::optional<std::string> ChainListWindow::RequestSaveAsName()
+{
+    std::optional<std::string> chosen;
+    OnGui([&] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As .XCF File"), QString(),
+                                                          QStringLiteral("XCF (*.xcf);;DLD (*.dld);;ALL (*)"));
+        if (!path.isEmpty())
+            chosen = widgets::PathFromQt(path);
+    });
+    return chosen;
+}
+
+std::optional<std::string> ChainListWindow::RequestDataFileName()
+{
+    std::optional<std::string> chosen;
+    OnGui([&] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as Data File"), QString(),
+                                                          QStringLiteral("ALL (*)"));
+        if (!path.isEmpty())
+            chosen = widgets::PathFromQt(path);
+    });
+    return chosen;
+}
+
+void ChainListWindow::OnTreeChanged(std::vector<chainview::ChainTreeItem> roots)
+{
+    QPointer<tarkon::CChildFrame> frame = m_frame;
+    QMetaObject::invokeMethod(
+        this,
+        [frame, roots = std::move(roots)] {
+            QTreeWidget* tree = frame ? frame->GetTreeCtrl() : nullptr;
+            if (!tree)
+                return;
+            tree->clear();
+            for (const chainview::ChainTreeItem& root : roots) {
+                auto* top = new QTreeWidgetItem(tree, QStringList(widgets::ToQt(root.text)));
+                top->setIcon(0, QIcon(TreePicture(root.image)));
+                for (const chainview::ChainTreeItem& child : root.children)
+                    FillTree(top, child);
+            }
+            tree->expandAll();
+        },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+void ChainListWindow::OnDocumentChanged(const std::string& title, bool)
+{
+    QPointer<tarkon::CChildFrame> frame = m_frame;
+    QMetaObject::invokeMethod(
+        this,
+        [frame, title] {
+            if (frame && !title.empty())
+                frame->setWindowTitle(widgets::PathToQt(title));
+        },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+void ChainListWindow::OnActivateView()
+{
+    if (!m_view.m_pProject || !m_frame)
+        return;
+    QWidget* pane = m_frame->InnerSplitter()->widget(0);
+    if (!pane)
+        return;
+    const bool wanted = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "View Tree List") == "TRUE";
+    if (wanted == !pane->isHidden())
+        return;
+    m_frame->ShowTreePane(wanted);
+    m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+}
+
+void ChainListWindow::OnDeviceTreeWindow()
+{
+    if (!m_view.m_pProject || !m_frame)
+        return;
+    QWidget* pane = m_frame->InnerSplitter()->widget(0);
+    if (!pane)
+        return;
+    const bool show = pane->isHidden();
+    m_frame->ShowTreePane(show);
+    tarkon::WriteSetting(m_context, "TARKONSYS GUI", "View Tree List", show ? "TRUE" : "FALSE");
+    if (show)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+}
+
+// The item names its device by the number before ":=", counted across
+// both chains, so it is the device's own grid row plus one.
+void ChainListWindow::EditDeviceFromTree()
+{
+    QTreeWidget* tree = m_frame ? m_frame->GetTreeCtrl() : nullptr;
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    if (!item)
+        return;
+    const std::string text = Trim(widgets::FromQt(item->text(0)));
+    const std::size_t mark = text.find(":=");
+    const std::string number = mark == std::string::npos ? std::string() : Trim(text.substr(0, mark));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    const int row = std::stoi(number) - 1;
+    if (m_view.GetRowDevice(row))
+        OnCommand(42);
+}
+
+bool ChainListWindow::EndRunForClose()
+{
+    if (!m_running)
+        return true;
+    if (!DisplayYesNoBox(m_context, "A process is running. Abort it and close the window?"))
+        return false;
+    m_view.AbortToken() = true;
+    m_context.g_bUserAbort = true;
+    QEventLoop wait;
+    connect(this, &ChainListWindow::runFinished, &wait, &QEventLoop::quit);
+    if (m_running)
+        wait.exec();
+    return true;
+}
+
+bool ChainListWindow::AskSaveOnClose()
+{
+    if (!m_view.m_pProject || !m_view.GetDocument().IsModified())
+        return true;
+    const int answer = DisplayYesNoCancelBox(m_context, "Save current configuration setup?");
+    if (answer == tarkon::kAnswerCancel)
+        return false;
+    const std::string title = m_view.GetDocument().GetTitle();
+    if (answer == tarkon::kAnswerYes && title.find('*') != std::string::npos && title.find('*') > 0) {
+        m_view.OnFileSave();
+        m_view.GetDocument().SetModifiedFlag(false);
+    }
+    return true;
+}
+
+// Widths of the named columns for the next start; the position column and
+// widths out of range keep what was stored.
+void ChainListWindow::StoreColumnWidths()
+{
+    const QHeaderView* header = m_grid->horizontalHeader();
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const int width = header->sectionSize(c);
+        if (width > 0 && width < 1000)
+            tarkon::WriteProfileInt(m_context, "Column", "Column" + std::to_string(c - 1) + "size", width);
+    }
+}
+
+bool ChainListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_frame && event->type() == QEvent::Close && !m_closing) {
+        if (!EndRunForClose() || !AskSaveOnClose()) {
+            event->ignore();
+            return true;
+        }
+        m_closing = true;
+        StoreColumnWidths();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace chainwindows
