@@ -340,6 +340,11 @@ private:
     void ApplyCdrPartNumber(XcfChainDev* device, DeviceInfo* info, const std::string& path);
     int AddMask(DeviceInfo* device, SvpData* data, XcfChainDev* chainDevice, const char* failure);
     int DataFileRefusal(const std::string& text, int code);
+    // The please-wait window of a run closes before the data-file routines
+    // ask anything, so that no question hides behind it.
+    void CloseWaitWindow();
+    bool AskYesNo(const std::string& question);
+    int AskYesNoCancel(const std::string& question);
     SvpData* FreshReadBackData();
     int LoadReadBackFile(const char* file);
     int AskAboutSecuredReadBack(DeviceInfo* device, SvpData* data);
