@@ -105,3 +105,5 @@ tarkon_add_fuzzer(listvalues SOURCES ${T}/listvalues.cpp LIBS TarkonWidgetModels
 tarkon_add_fuzzer(smtp SOURCES ${T}/smtp.cpp LIBS TarkonShellSupport)
 tarkon_add_fuzzer(version_file SOURCES ${T}/version_file.cpp LIBS TarkonShellSupport)
 tarkon_add_fuzzer(kestrad_args SOURCES ${T}/kestrad_args.cpp LIBS KestradApp)
+tarkon_add_fuzzer(chain_stapl_actions SOURCES ${T}/chain_stapl_actions.cpp LIBS TarkonChainView
+  SEEDS ${D}/stapl/*)

@@ -10,6 +10,7 @@
 
 #include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/ChainRows.h"
+#include "programs/tarkon/chainview/DeviceMenu.h"
 
 class DeviceInfo;
 class FamilyList;
@@ -157,6 +158,11 @@ public:
     void OnChainReadAndSaveJedec();
     void SetSelectedDeviceBypass();
     void SetDeviceOperationFromMenu(std::string operation);
+
+    // The context menu of a grid row: what it offers for that row's
+    // device, and the operation chosen from it for the selected row.
+    DeviceMenu BuildDeviceMenu(int row) const;
+    void OnDeviceMenuOperation(const DeviceMenu& menu, const std::string& operation);
 
     // Modified mark and the chain's run-time data.
     void UpdateModifiedState();
@@ -321,6 +327,7 @@ private:
     void RestoreAfterFailedScan(XcfProject* previous, const std::string& title);
     const FamilyList* Family(const char* name) const;
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
+    void AddFamilyOperations(DeviceMenu& menu, XcfChainDev* device, const FamilyList* family) const;
     bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
     bool CheckMixedProject(XcfChain* receiving, const std::string& comm);
     // Data files.

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QThread>
@@ -25,6 +26,7 @@
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "widgets/Menus.h"
+#include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 
 namespace chainwindows {
@@ -138,6 +140,7 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         // Esc is the run's abort; the engine sees it at its next poll.
         m_view.AbortToken() = true;
     });
+    connect(m_grid, &ChainGridView::contextMenuAt, this, &ChainListWindow::ShowDeviceMenu);
     connect(m_grid, &ChainGridView::rowDoubleClicked, this, [this](int row) {
         if (m_view.GetRowDevice(row))
             OnCommand(42);
@@ -449,6 +452,85 @@ void ChainListWindow::EditDeviceFromTree()
     const int row = std::stoi(number) - 1;
     if (m_view.GetRowDevice(row))
         OnCommand(42);
+}
+
+namespace {
+
+// The window command of a fixed item of the device menu.
+std::uint32_t CommandOfMenuItem(int item)
+{
+    switch (item) {
+    case chainview::kMenuCut:
+        return 57635;
+    case chainview::kMenuCopy:
+        return 57634;
+    case chainview::kMenuPaste:
+        return 57637;
+    case chainview::kMenuAddChainMark:
+        return 38;
+    case chainview::kMenuDeleteChainMark:
+        return 39;
+    case chainview::kMenuAddDevice:
+        return 40;
+    case chainview::kMenuDeleteDevice:
+        return 41;
+    case chainview::kMenuEditDevice:
+        return 42;
+    case chainview::kMenuMoveUp:
+        return 43;
+    case chainview::kMenuMoveDown:
+        return 44;
+    case chainview::kMenuReverse:
+        return 46;
+    case chainview::kMenuViewDataFile:
+        return 460;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// The menu is for the row under the pointer, which becomes the selected one
+// first; a dismissed menu changes nothing.
+void ChainListWindow::ShowDeviceMenu(int row, const QPoint& globalPos)
+{
+    if (row < 0 || m_running)
+        return;
+    m_view.Rows().SelectRow(row);
+    const chainview::DeviceMenu device = m_view.BuildDeviceMenu(row);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("DeviceMenu"));
+    std::string operation;
+    std::uint32_t command = 0;
+    if (device.hasOperations) {
+        QMenu* operations = menu.addMenu(QIcon(widgets::ContextMenuPicture(11)), QStringLiteral("&Set Device Operations"));
+        operations->setObjectName(QStringLiteral("DeviceOperations"));
+        for (const std::string& name : device.operations) {
+            QAction* item = operations->addAction(widgets::ToQt(name));
+            connect(item, &QAction::triggered, this, [&operation, name] { operation = name; });
+        }
+        menu.addSeparator();
+    }
+    for (const chainview::DeviceMenuItem& item : chainview::DeviceMenuItems()) {
+        if (item.command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        const std::uint32_t id = CommandOfMenuItem(item.command);
+        QAction* entry = menu.addAction(QIcon(widgets::ContextMenuPicture(item.image)), QString::fromLatin1(item.text));
+        const QAction* windowCommand = m_actions->Find(id);
+        entry->setEnabled(windowCommand && windowCommand->isEnabled());
+        if (windowCommand && !windowCommand->toolTip().isEmpty())
+            entry->setToolTip(windowCommand->toolTip());
+        connect(entry, &QAction::triggered, this, [&command, id] { command = id; });
+    }
+    menu.setToolTipsVisible(true);
+    menu.exec(globalPos);
+    if (!operation.empty())
+        m_view.OnDeviceMenuOperation(device, operation);
+    else if (command != 0)
+        OnCommand(command);
 }
 
 bool ChainListWindow::EndRunForClose()

@@ -108,6 +108,9 @@ public:
     void OnTreeChanged(std::vector<chainview::ChainTreeItem> roots) override;
     void OnDocumentChanged(const std::string& title, bool modified) override;
 
+    // The device context menu of the row under the pointer (22.111).
+    void ShowDeviceMenu(int row, const QPoint& globalPos);
+
     // The tree pane follows the setting "View Tree List" when the window
     // becomes the active one.
     void OnActivateView();

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -161,12 +163,13 @@ protected:
     }
 
     // The key goes to the grid of the active window, as a user's does.
-    void PressCtrlG(chainwindows::ChainListWindow* w)
+    void PressCtrlG(chainwindows::ChainListWindow* w) { PressCtrl(w, Qt::Key_G); }
+    void PressCtrl(chainwindows::ChainListWindow* w, Qt::Key key)
     {
         frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
         w->Grid()->setFocus();
-        QTest::keyClick(w->Grid(), Qt::Key_G, Qt::ControlModifier);
+        QTest::keyClick(w->Grid(), key, Qt::ControlModifier);
     }
 
     std::vector<std::string> U3Rows() const
@@ -266,6 +269,89 @@ TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
     EXPECT_TRUE(w->Action(35)->isEnabled());
+}
+
+// A right-click on the row, then the menu's items as the user picks them.
+void ChooseFromDeviceMenu(chainwindows::ChainListWindow* w, int row, const QStringList& path,
+                          QStringList* offered = nullptr)
+{
+    bool picked = false;
+    QTimer::singleShot(20, [&] {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (int i = 0; menu && i < path.size(); ++i) {
+            QAction* found = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == path[i])
+                    found = a;
+            if (!found)
+                break;
+            if (i + 1 < path.size()) {
+                if (offered && i + 2 == path.size() && found->menu())
+                    for (QAction* a : found->menu()->actions())
+                        offered->push_back(a->text());
+                menu = found->menu();
+                continue;
+            }
+            found->trigger();
+            picked = true;
+        }
+        if (auto* top = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            top->close();
+        if (QMenu* open = w->findChild<QMenu*>(QStringLiteral("DeviceMenu")))
+            open->close();
+    });
+    const QRect cell = w->Grid()->visualRect(w->Grid()->model()->index(row, 1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), w->Grid()->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(w->Grid()->viewport(), &event);
+    EXPECT_TRUE(picked) << path.join('>').toStdString();
+}
+
+TEST_F(ChainWindow, TheStorySetsVerifyOnlyFromTheMenuSavesItAndVerifiesTheProgrammedDevice)
+{
+    const std::string path = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    ASSERT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+
+    QStringList offered;
+    ChooseFromDeviceMenu(w, 2, {"&Set Device Operations", "Verify Only"}, &offered);
+    EXPECT_TRUE(offered.contains("Erase,Program,Verify")) << offered.join('|').toStdString();
+    EXPECT_EQ(w->Model()->Text(2, "Operation"), "Verify Only");
+    EXPECT_TRUE(FrameOf(w)->windowTitle().endsWith('*')) << FrameOf(w)->windowTitle().toStdString();
+
+    PressCtrl(w, Qt::Key_S);
+    EXPECT_FALSE(FrameOf(w)->windowTitle().endsWith('*'));
+    EXPECT_NE(shelltest::ReadText(path).find("<Operation>Verify Only</Operation>"), std::string::npos);
+
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
+    EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
+TEST_F(ChainWindow, TheDeviceMenuShowsTheEditCommandsAndADismissedMenuChangesNothing)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QStringList items;
+    QTimer::singleShot(20, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                items.push_back(a->isSeparator() ? "-" : a->text() + (a->isEnabled() ? "" : " (off)"));
+            menu->close();
+        }
+    });
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), w->Grid()->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(w->Grid()->viewport(), &event);
+    EXPECT_EQ(items.join('|').toStdString(),
+              "&Set Device Operations|-|C&ut (off)|&Copy (off)|&Paste (off)|-|Add C&hain Mark (off)|"
+              "&Delete Chain Mark (off)|-|&Add Device (off)|De&lete Device|&Edit Device (off)|-|Move Device &Up|"
+              "Move Device &Down|Rev&erse Chain Order|-|&View Data File (off)");
+    EXPECT_EQ(w->View().GetSelectedItem(), 0); // the row under the pointer
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
 }
 
 TEST_F(ChainWindow, ABoardFailingVerifyShowsFail)
