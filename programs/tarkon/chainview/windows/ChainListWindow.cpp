@@ -6,6 +6,9 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QThread>
@@ -25,6 +28,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "widgets/ListPrinter.h"
 #include "widgets/Menus.h"
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
@@ -53,6 +57,8 @@ const std::vector<ChainCommand>& ChainCommands()
         {186, "&Repetitive Download...", "", true, false, "The Repetitive Download dialog"},
         {60, "&Cable and I/O Port Setup...", "", true, true, "The Cable and I/O Port Setup dialog"},
         {943, "&Device's Tree List Window", "", false, false, nullptr},
+        {57607, "&Print...\tCtrl+P", "Ctrl+P", false, false, nullptr},
+        {57609, "Print Pre&view", "", false, false, nullptr},
     };
     return table;
 }
@@ -273,6 +279,10 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 943:
         OnDeviceTreeWindow();
+        return;
+    case 57607:
+    case 57609:
+        OnPrint(id == 57609);
         return;
     default:
         return;
@@ -531,6 +541,55 @@ void ChainListWindow::ShowDeviceMenu(int row, const QPoint& globalPos)
         m_view.OnDeviceMenuOperation(device, operation);
     else if (command != 0)
         OnCommand(command);
+}
+
+bool ChainListWindow::PrintTo(QPrinter& printer)
+{
+    if (m_model->rowCount() == 0)
+        return false;
+    // The printer reads a list: the grid's columns in the order and widths
+    // the user gave them.
+    QTreeWidget list;
+    list.setRootIsDecorated(false);
+    list.setFont(m_grid->font());
+    const QHeaderView* header = m_grid->horizontalHeader();
+    QStringList titles;
+    std::vector<int> order;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        order.push_back(logical);
+        titles << m_model->headerData(logical, Qt::Horizontal).toString();
+    }
+    list.setColumnCount(static_cast<int>(order.size()));
+    list.setHeaderLabels(titles);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        auto* item = new QTreeWidgetItem(&list);
+        for (std::size_t c = 0; c < order.size(); ++c)
+            item->setText(static_cast<int>(c), m_model->data(m_model->index(row, order[c])).toString());
+    }
+    for (std::size_t c = 0; c < order.size(); ++c)
+        list.setColumnWidth(static_cast<int>(c), header->sectionSize(order[c]));
+    list.resize(m_grid->size());
+    widgets::CListPrinter printerOfList;
+    return printerOfList.Print(printer, list, widgets::PathToQt(m_view.GetDocument().GetTitle()), QString());
+}
+
+void ChainListWindow::OnPrint(bool preview)
+{
+    if (m_model->rowCount() == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (preview) {
+        QPrintPreviewDialog dialog(&printer, this);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
+        dialog.exec();
+        return;
+    }
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
 }
 
 bool ChainListWindow::EndRunForClose()

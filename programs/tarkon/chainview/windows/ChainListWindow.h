@@ -17,6 +17,7 @@
 
 class ChainEngine;
 class QAction;
+class QPrinter;
 class QMenu;
 class QTreeWidget;
 
@@ -108,7 +109,10 @@ public:
     void OnTreeChanged(std::vector<chainview::ChainTreeItem> roots) override;
     void OnDocumentChanged(const std::string& title, bool modified) override;
 
-    // The device context menu of the row under the pointer (22.111).
+    // Prints the grid's rows under the document's title; false, and nothing
+    // printed, for an empty grid.
+    bool PrintTo(QPrinter& printer);
+    // The device context menu of the row under the pointer.
     void ShowDeviceMenu(int row, const QPoint& globalPos);
 
     // The tree pane follows the setting "View Tree List" when the window
@@ -132,6 +136,7 @@ private:
     tarkon::QtShellUi* ShellUi() const;
     void SaySkipped(const ChainCommand& command);
     void OnDeviceTreeWindow();
+    void OnPrint(bool preview);
     void EditDeviceFromTree();
     // Asks, aborts and waits for the run; false: the user keeps it.
     bool EndRunForClose();

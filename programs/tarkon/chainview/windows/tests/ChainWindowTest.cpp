@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "rules/ConverterRunner.h"
 #include "sim/Bits.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
@@ -432,6 +434,40 @@ TEST_F(ChainWindow, CommandsWithoutTheirDialogAreDisabledAndADoubleClickSaysSo)
     ASSERT_TRUE(WaitFor([&] { return !ok.texts.empty(); }));
     EXPECT_EQ(ok.texts.front(), "The Device Information dialog is not part of this build.");
     EXPECT_NE(Pane(w).find("The Device Information dialog is not part of this build.\r\n"), std::string::npos);
+}
+
+TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPrintsNothing)
+{
+    if (!fs::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "poppler-utils (pdftotext) not installed";
+    const std::string path = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    const std::string pdf = shell.folder.File("grid.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        ASSERT_TRUE(w->PrintTo(printer));
+    }
+    std::string text;
+    rules::RunProcess("/usr/bin/pdftotext", {"-layout", pdf, "-"}, "", text);
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find("Device List"), std::string::npos) << text;
+    EXPECT_NE(text.find("sb24"), std::string::npos) << text;
+    EXPECT_NE(text.find("sf256"), std::string::npos) << text;
+    EXPECT_NE(text.find("Erase,Program,Verify"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+
+    tarkon::CChildFrame* empty = frame->OpenChainWindow(std::string());
+    auto* none = empty->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(none);
+    const std::string nothing = shell.folder.File("none.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(nothing));
+    EXPECT_FALSE(none->PrintTo(printer));
+    EXPECT_FALSE(fs::exists(nothing));
 }
 
 TEST_F(ChainWindow, ClosingStoresTheColumnWidthsInRange)
