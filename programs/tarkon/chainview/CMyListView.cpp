@@ -100,7 +100,6 @@ CMyListView::~CMyListView()
     delete m_pDiagProject;
     delete m_pBackupProject;
     m_bChainMarkPending = 0;
-    m_state.g_pClipboardDevice = nullptr;
     delete m_pReadBackData;
     RemoveFile(m_szInitStreamFile);
     RemoveFile(m_szTurboStreamFile);

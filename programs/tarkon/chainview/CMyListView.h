@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/XcfChainDev.h"
 #include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/ChainRows.h"
 #include "programs/tarkon/chainview/DeviceMenu.h"
@@ -80,7 +81,9 @@ struct ProgramState {
     std::vector<std::string> columns{"Device List", "FileName/IR-Length", "Operation", "Status"};
     int usercodeDisplay = kUsercodeHex;
     std::vector<std::string> recentFiles;
-    XcfChainDev* g_pClipboardDevice = nullptr;
+    // The Cut/Copy/Paste slot: a copy of its own, so that it outlives the
+    // window and the project it came from.
+    std::unique_ptr<XcfChainDev> clipboardDevice;
     bool usbPortFromCommandLine = false;
     // Download (command 35) of the operation engine, which the command-line
     // requests 6 and 7 run once the chain is open; none: nothing runs.
@@ -107,6 +110,8 @@ public:
     // The file chosen in the "Save as Data File" dialog of a bitstream
     // conversion; none: anything but OK.
     virtual std::optional<std::string> RequestDataFileName() = 0;
+    // The text image of a cut or copied row, for other programs.
+    virtual void SetClipboardText(const std::string& text) { (void)text; }
 };
 
 class ConsoleChainViewRequests : public ChainViewRequests {
@@ -163,6 +168,18 @@ public:
     // device, and the operation chosen from it for the selected row.
     DeviceMenu BuildDeviceMenu(int row) const;
     void OnDeviceMenuOperation(const DeviceMenu& menu, const std::string& operation);
+
+    // Chain marks and Cut, Copy, Paste of one device.
+    void OnAddChainMark();
+    void OnDeleteChainMark();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    bool CanCutOrCopy() const { return GetSelectedItem() >= 0; }
+    bool CanPaste() const { return m_state.clipboardDevice != nullptr; }
+    // The selected row's cells after the position, each followed by a TAB,
+    // then a LF; none for no row or a chain mark.
+    std::optional<std::string> MakeClipboardText() const;
 
     // Modified mark and the chain's run-time data.
     void UpdateModifiedState();
@@ -327,6 +344,8 @@ private:
     void RestoreAfterFailedScan(XcfProject* previous, const std::string& title);
     const FamilyList* Family(const char* name) const;
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
+    bool CheckPaste(const XcfChainDev& device, int receivingChain);
+    void DropEmptyProject();
     void AddFamilyOperations(DeviceMenu& menu, XcfChainDev* device, const FamilyList* family) const;
     bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
     bool CheckMixedProject(XcfChain* receiving, const std::string& comm);

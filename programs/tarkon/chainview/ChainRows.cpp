@@ -154,6 +154,19 @@ int ChainRows::InsertItem(int index, const std::string& indexText, int image, in
     return index;
 }
 
+void ChainRows::DeleteItem(int row)
+{
+    const Batch batch(*this);
+    if (!Valid(row))
+        return;
+    m_rows.erase(m_rows.begin() + row);
+    if (m_selected == row)
+        m_selected = -1;
+    else if (m_selected > row)
+        --m_selected;
+    Record(RowsNotice::kRemoved, row, row);
+}
+
 void ChainRows::SetItemText(int row, const std::string& column, const std::string& text)
 {
     const Batch batch(*this);

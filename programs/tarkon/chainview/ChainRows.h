@@ -89,6 +89,7 @@ public:
     void DeleteAllItems();
     // Inserts a row at index (clamped to the end) and returns its index.
     int InsertItem(int index, const std::string& indexText, int image, int chain, int device);
+    void DeleteItem(int row);
     void SetItemText(int row, const std::string& column, const std::string& text);
     // The empty text for a row or column that does not exist.
     std::string GetItemText(int row, const std::string& column) const;

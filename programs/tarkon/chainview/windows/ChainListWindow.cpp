@@ -1,7 +1,9 @@
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -45,6 +47,11 @@ const std::vector<ChainCommand>& ChainCommands()
         {40, "&Add Device\tIns", "Ins", true, false, "The Device Information dialog"},
         {42, "&Edit Device\tSpace", "Space", true, false, "The Device Information dialog"},
         {41, "De&lete Device\tDel", "Del", true, false, nullptr},
+        {38, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", true, false, nullptr},
+        {39, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", true, false, nullptr},
+        {57635, "Cu&t\tCtrl+X", "Ctrl+X", true, false, nullptr},
+        {57634, "&Copy\tCtrl+C", "Ctrl+C", false, false, nullptr},
+        {57637, "&Paste\tCtrl+V", "Ctrl+V", true, false, nullptr},
         {43, "Move Device &Up", "", true, false, nullptr},
         {44, "Move Device &Down", "", true, false, nullptr},
         {46, "Reverse Chain &Order", "", true, false, nullptr},
@@ -136,11 +143,13 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
             m_grid->clearSelection();
         else if (!current.isValid() || current.row() != row)
             m_grid->selectRow(row);
+        UpdateCommands();
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
                     m_view.Rows().SelectRow(current.row());
+                UpdateCommands();
             });
     connect(m_grid, &ChainGridView::escapePressed, this, [this] {
         // Esc is the run's abort; the engine sees it at its next poll.
@@ -154,6 +163,7 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     if (QTreeWidget* tree = frame.GetTreeCtrl())
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { EditDeviceFromTree(); });
     connect(&m_program, &ChainWindows::runChanged, this, [this] { UpdateCommands(); });
+    connect(&m_program, &ChainWindows::clipboardChanged, this, [this] { UpdateCommands(); });
     frame.installEventFilter(this);
     connect(&frame, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -203,6 +213,9 @@ void ChainListWindow::BuildActions()
         }
         addAction(action);
     }
+    // The other keys of Cut and Paste.
+    m_actions->Find(57635)->setShortcuts({QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))});
+    m_actions->Find(57637)->setShortcuts({QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))});
     connect(m_actions, &widgets::CommandActions::triggered, this, &ChainListWindow::OnCommand);
 }
 
@@ -216,7 +229,11 @@ void ChainListWindow::UpdateCommands()
     const bool cableBusy = m_program.Running() != nullptr;
     for (const ChainCommand& c : ChainCommands()) {
         QAction* action = m_actions->Find(c.id);
-        const bool enabled = !c.missingDialog && !(mine && c.changesProject) && !(cableBusy && c.usesCable);
+        bool enabled = !c.missingDialog && !(mine && c.changesProject) && !(cableBusy && c.usesCable);
+        if (c.id == 57635 || c.id == 57634)
+            enabled = enabled && m_view.CanCutOrCopy();
+        else if (c.id == 57637)
+            enabled = enabled && m_view.CanPaste();
         action->setEnabled(enabled);
     }
 }
@@ -252,6 +269,25 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 41:
         m_view.OnDeleteDevice();
+        return;
+    case 38:
+        m_view.OnAddChainMark();
+        return;
+    case 39:
+        m_view.OnDeleteChainMark();
+        return;
+    case 57635:
+    case 57634: {
+        const bool hadSlot = m_view.CanPaste();
+        id == 57635 ? m_view.OnEditCut() : m_view.OnEditCopy();
+        if (m_view.CanPaste() || hadSlot)
+            m_program.NotifyClipboard();
+        UpdateCommands();
+        return;
+    }
+    case 57637:
+        m_view.OnEditPaste();
+        UpdateCommands();
         return;
     case 43:
         m_view.OnMoveDeviceUp();
@@ -383,6 +419,11 @@ std::optional<std::string> ChainListWindow::RequestDataFileName()
             chosen = widgets::PathFromQt(path);
     });
     return chosen;
+}
+
+void ChainListWindow::SetClipboardText(const std::string& text)
+{
+    OnGui([&] { QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size()))); });
 }
 
 void ChainListWindow::OnTreeChanged(std::vector<chainview::ChainTreeItem> roots)

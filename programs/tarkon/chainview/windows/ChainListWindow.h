@@ -54,8 +54,12 @@ public:
     ChainListWindow* Running() const { return m_running; }
     void SetRunning(ChainListWindow* window);
 
+    // A window's Cut or Copy filled the device slot.
+    void NotifyClipboard() { emit clipboardChanged(); }
+
 signals:
     void runChanged();
+    void clipboardChanged();
 
 private:
     tarkon::ShellContext& m_context;
@@ -106,6 +110,7 @@ public:
     // ChainViewRequests: the file dialogs, answered on the GUI thread.
     std::optional<std::string> RequestSaveAsName() override;
     std::optional<std::string> RequestDataFileName() override;
+    void SetClipboardText(const std::string& text) override;
     void OnTreeChanged(std::vector<chainview::ChainTreeItem> roots) override;
     void OnDocumentChanged(const std::string& title, bool modified) override;
 

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -41,6 +43,7 @@
 #include "sim/Bits.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "widgets/Controls.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -348,8 +351,8 @@ TEST_F(ChainWindow, TheDeviceMenuShowsTheEditCommandsAndADismissedMenuChangesNot
     QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), w->Grid()->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(w->Grid()->viewport(), &event);
     EXPECT_EQ(items.join('|').toStdString(),
-              "&Set Device Operations|-|C&ut (off)|&Copy (off)|&Paste (off)|-|Add C&hain Mark (off)|"
-              "&Delete Chain Mark (off)|-|&Add Device (off)|De&lete Device|&Edit Device (off)|-|Move Device &Up|"
+              "&Set Device Operations|-|C&ut|&Copy|&Paste (off)|-|Add C&hain Mark|"
+              "&Delete Chain Mark|-|&Add Device (off)|De&lete Device|&Edit Device (off)|-|Move Device &Up|"
               "Move Device &Down|Rev&erse Chain Order|-|&View Data File (off)");
     EXPECT_EQ(w->View().GetSelectedItem(), 0); // the row under the pointer
     EXPECT_FALSE(w->View().GetDocument().IsModified());
@@ -468,6 +471,31 @@ TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPr
     printer.setOutputFileName(QString::fromStdString(nothing));
     EXPECT_FALSE(none->PrintTo(printer));
     EXPECT_FALSE(fs::exists(nothing));
+}
+
+TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
+{
+    chainwindows::ChainListWindow* source = Open(ExampleCopy());
+    tarkon::CChildFrame* target = frame->OpenChainWindow(std::string());
+    auto* empty = target->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(source && empty);
+    EXPECT_FALSE(empty->Action(57637)->isEnabled());
+    EXPECT_FALSE(source->Action(57634)->isEnabled()); // no row selected
+    source->Grid()->selectRow(2);
+    EXPECT_TRUE(source->Action(57634)->isEnabled());
+    PressCtrl(source, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "sf256\t" + shell.folder.File("u3.jed") +
+                                                                      "\tErase,Program,Verify\tN/A\t\n");
+    EXPECT_TRUE(empty->Action(57637)->isEnabled());
+    FrameOf(source)->close();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame->Client()->subWindowList().size() == 1;
+    }));
+    PressCtrl(empty, Qt::Key_V);
+    ASSERT_EQ(empty->Model()->rowCount(), 1);
+    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
+    EXPECT_TRUE(FrameOf(empty)->windowTitle().endsWith('*'));
 }
 
 TEST_F(ChainWindow, ClosingStoresTheColumnWidthsInRange)
