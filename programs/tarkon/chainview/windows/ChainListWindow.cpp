@@ -28,6 +28,7 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "widgets/ListPrinter.h"
@@ -64,6 +65,7 @@ const std::vector<ChainCommand>& ChainCommands()
         {186, "&Repetitive Download...", "", true, false, "The Repetitive Download dialog"},
         {60, "&Cable and I/O Port Setup...", "", true, true, "The Cable and I/O Port Setup dialog"},
         {943, "&Device's Tree List Window", "", false, false, nullptr},
+        {51, "Arrange Column...", "", false, false, nullptr},
         {57607, "&Print...\tCtrl+P", "Ctrl+P", false, false, nullptr},
         {57609, "Print Pre&view", "", false, false, nullptr},
     };
@@ -315,6 +317,9 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 943:
         OnDeviceTreeWindow();
+        return;
+    case 51:
+        OnArrangeColumn();
         return;
     case 57607:
     case 57609:
@@ -582,6 +587,39 @@ void ChainListWindow::ShowDeviceMenu(int row, const QPoint& globalPos)
         m_view.OnDeviceMenuOperation(device, operation);
     else if (command != 0)
         OnCommand(command);
+}
+
+void ChainListWindow::OnArrangeColumn()
+{
+    tarkon::CArrangeColumnDlg dialog(m_context, m_program.State().columns, this);
+    dialog.setObjectName(QStringLiteral("ArrangeColumnDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Each named column takes the width stored for its place.
+    m_view.Rows().DeleteAllItems();
+    m_view.InitColumns();
+    if (m_view.m_pProject)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+}
+
+void ChainListWindow::OnUsercodeDisplay(std::uint32_t id)
+{
+    if (id != 344 && id != 499 && id != 345)
+        return;
+    // The main window has stored the choice already.
+    m_program.State().usercodeDisplay = tarkon::ReadUesDisplayMode(m_context);
+    if (m_view.m_pProject)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+}
+
+void ChainListWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tarkon::CMainFrame* main = MainFrame();
+    if (m_frameCommands || !main)
+        return;
+    m_frameCommands = true;
+    connect(&main->Actions(), &widgets::CommandActions::triggered, this, &ChainListWindow::OnUsercodeDisplay);
 }
 
 bool ChainListWindow::PrintTo(QPrinter& printer)

@@ -130,6 +130,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildActions();
@@ -142,6 +143,9 @@ private:
     void SaySkipped(const ChainCommand& command);
     void OnDeviceTreeWindow();
     void OnPrint(bool preview);
+    void OnArrangeColumn();
+    // The main window's USERCODE display choice reaches the grid.
+    void OnUsercodeDisplay(std::uint32_t id);
     void EditDeviceFromTree();
     // Asks, aborts and waits for the run; false: the user keeps it.
     bool EndRunForClose();
@@ -160,6 +164,7 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_running{false};
     bool m_closing = false;
+    bool m_frameCommands = false;
 };
 
 } // namespace chainwindows

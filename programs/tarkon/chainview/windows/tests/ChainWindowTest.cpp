@@ -26,6 +26,10 @@
 #include <vector>
 
 #include "cable/Engine.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
 #include "cable/ports/LptGate.h"
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
@@ -44,6 +48,7 @@
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "widgets/Controls.h"
+#include "widgets/Menus.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -496,6 +501,36 @@ TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
     ASSERT_EQ(empty->Model()->rowCount(), 1);
     EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
     EXPECT_TRUE(FrameOf(empty)->windowTitle().endsWith('*'));
+}
+
+TEST_F(ChainWindow, TheUsercodeFormAndTheArrangedColumnsReachTheGridAtOnce)
+{
+    const std::vector<std::string> titles = {"Device List", "Operation", "Status", "UES/USERCODE"};
+    tarkon::WriteProfileInt(shell.context, "Column", "Number Column", static_cast<int>(titles.size()));
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        tarkon::WriteSetting(shell.context, "Column", "Column" + std::to_string(i), titles[i]);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    w->View().m_pProject->GetChain(0)->GetDevice(2)->GetDeviceOption()->SetUSERCODE("0x41424344");
+    w->View().RefreshView(w->View().m_strXcfFile, w->View().m_pProject);
+    EXPECT_EQ(w->Model()->Text(2, "UES/USERCODE"), "0x41424344");
+    frame->Actions().Find(499)->trigger();
+    EXPECT_EQ(w->Model()->Text(2, "UES/USERCODE"), "ABCD");
+    frame->Actions().Find(345)->trigger();
+    EXPECT_EQ(w->Model()->Text(2, "UES/USERCODE"), "1094861636");
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "DisplayUES Options", "Decimal"), "TRUE");
+
+    // Confirmed, the columns come back with the widths stored for their places.
+    tarkon::WriteProfileInt(shell.context, "Column", "Column1size", 77);
+    QTimer::singleShot(20, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    w->Action(51)->trigger();
+    EXPECT_EQ(w->Model()->Columns(),
+              (std::vector<std::string>{"Index", "Device List", "Operation", "Status", "UES/USERCODE"}));
+    EXPECT_EQ(w->Grid()->horizontalHeader()->sectionSize(2), 77);
+    EXPECT_EQ(w->Model()->rowCount(), 3);
 }
 
 TEST_F(ChainWindow, ClosingStoresTheColumnWidthsInRange)
