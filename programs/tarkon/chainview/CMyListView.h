@@ -181,6 +181,10 @@ public:
     // then a LF; none for no row or a chain mark.
     std::optional<std::string> MakeClipboardText() const;
 
+    // The data file of the selected row in the data file editor, which is
+    // started and not waited for; a missing editor is reported.
+    void ViewDataFile();
+
     // Modified mark and the chain's run-time data.
     void UpdateModifiedState();
     void ReleaseRunTimeData();

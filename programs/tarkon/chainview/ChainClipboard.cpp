@@ -1,4 +1,5 @@
-// Chain marks and Cut, Copy and Paste of one device.
+// Chain marks, Cut, Copy and Paste of one device, and the data file editor.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +11,9 @@
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainText.h"
+#include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/ConverterRunner.h"
 #include "rules/OperationRules.h"
 
 namespace chainview {
@@ -197,6 +200,24 @@ void CMyListView::OnEditPaste()
         return;
     m_pProject->GetChain(anchor->chain)->PasteDevice(anchor->device + 1, slot);
     FinishChange(selected + 1);
+}
+
+void CMyListView::ViewDataFile()
+{
+    const int row = GetSelectedItem();
+    if (row < 0) {
+        Refuse("Please select a device.\r\n");
+        return;
+    }
+    // Every device row is served, the first one below a chain mark too.
+    const XcfChainDev* device = GetRowDevice(row);
+    const std::string file = device ? Text(device->GetFile()) : std::string();
+    if (file.empty())
+        return;
+    const std::string editor = m_context.g_strStartDir + "/qoreditor";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(editor, ec) || rules::StartProcess(editor, {file}, m_context.g_strStartDir) <= 0)
+        Refuse(Format("\r\nError loading \r\n%s.", editor));
 }
 
 } // namespace chainview

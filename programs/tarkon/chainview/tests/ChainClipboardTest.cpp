@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,29 @@ TEST_F(ChainClipboard, ChainMarksAreAddedAtTheEndAndDeletedOnlyWhenEmpty)
     EXPECT_EQ(c.view->m_pProject->GetChainCount(), 1);
     EXPECT_EQ(DeviceColumn(*c.view), (Names{"1:3256"}));
     EXPECT_EQ(c.view->GetSelectedItem(), 0);
+}
+
+TEST_F(ChainClipboard, ViewDataFileStartsTheEditorWithoutWaitingAndReportsAMissingOne)
+{
+    Show({{"JTAG", {"3256"}}, {"ZEV", {"1016"}}});
+    c.view->m_pProject->GetChain(1)->GetDevice(0)->SetFile("zev.jed");
+    c.view->Rows().SelectRow(2); // the first device below the mark
+    c.view->ViewDataFile();
+    const std::string editor = c.shell.context.g_strStartDir + "/qoreditor";
+    EXPECT_EQ(NewBoxes(), (std::vector<std::string>{"\r\nError loading \r\n" + editor + "."}));
+
+    const std::string seen = c.shell.folder.File("seen.txt");
+    shelltest::WriteText(editor, "#!/bin/sh\nprintf '%s' \"$1\" > " + seen + ".tmp && mv " + seen + ".tmp " + seen + "\n");
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    c.view->ViewDataFile();
+    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(shelltest::ReadText(seen), "zev.jed");
+    EXPECT_EQ(NewBoxes().size(), 1u);
+
+    c.view->Rows().SelectRow(-1);
+    c.view->ViewDataFile();
+    EXPECT_EQ(NewBoxes().back(), "Please select a device.\r\n");
 }
 
 } // namespace

@@ -66,6 +66,7 @@ const std::vector<ChainCommand>& ChainCommands()
         {60, "&Cable and I/O Port Setup...", "", true, true, "The Cable and I/O Port Setup dialog"},
         {943, "&Device's Tree List Window", "", false, false, nullptr},
         {51, "Arrange Column...", "", false, false, nullptr},
+        {460, "&View Data File", "", false, false, nullptr},
         {57607, "&Print...\tCtrl+P", "Ctrl+P", false, false, nullptr},
         {57609, "Print Pre&view", "", false, false, nullptr},
     };
@@ -320,6 +321,9 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 51:
         OnArrangeColumn();
+        return;
+    case 460:
+        m_view.ViewDataFile();
         return;
     case 57607:
     case 57609:

@@ -358,7 +358,7 @@ TEST_F(ChainWindow, TheDeviceMenuShowsTheEditCommandsAndADismissedMenuChangesNot
     EXPECT_EQ(items.join('|').toStdString(),
               "&Set Device Operations|-|C&ut|&Copy|&Paste (off)|-|Add C&hain Mark|"
               "&Delete Chain Mark|-|&Add Device (off)|De&lete Device|&Edit Device (off)|-|Move Device &Up|"
-              "Move Device &Down|Rev&erse Chain Order|-|&View Data File (off)");
+              "Move Device &Down|Rev&erse Chain Order|-|&View Data File");
     EXPECT_EQ(w->View().GetSelectedItem(), 0); // the row under the pointer
     EXPECT_FALSE(w->View().GetDocument().IsModified());
     EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
