@@ -12,6 +12,7 @@
 #include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/ChainRows.h"
 #include "programs/tarkon/chainview/DeviceMenu.h"
+#include "programs/tarkon/chainview/ProjectSettings.h"
 
 class DeviceInfo;
 class FamilyList;
@@ -180,6 +181,12 @@ public:
     // The selected row's cells after the position, each followed by a TAB,
     // then a LF; none for no row or a chain mark.
     std::optional<std::string> MakeClipboardText() const;
+
+    // Project Settings (command 48) through its dialogs, its menu state, and
+    // F5's switch between turbo and sequential programming.
+    void OnProjectSettings(ProjectDialogs& dialogs);
+    bool CanProjectSettings() const { return m_pProject && m_strCableType != "NARV Serial"; }
+    void OnToggleProcessMode();
 
     // The data file of the selected row in the data file editor, which is
     // started and not waited for; a missing editor is reported.
@@ -350,6 +357,9 @@ private:
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
     bool CheckPaste(const XcfChainDev& device, int receivingChain);
     void DropEmptyProject();
+    void FillChainPicture(ProjectSettingsFields& fields) const;
+    void ResetBypassRecords();
+    void StoreProjectSettings(const ProjectSettingsFields& fields);
     void AddFamilyOperations(DeviceMenu& menu, XcfChainDev* device, const FamilyList* family) const;
     bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
     bool CheckMixedProject(XcfChain* receiving, const std::string& comm);

@@ -67,6 +67,7 @@ const std::vector<ChainCommand>& ChainCommands()
         {943, "&Device's Tree List Window", "", false, false, nullptr},
         {51, "Arrange Column...", "", false, false, nullptr},
         {460, "&View Data File", "", false, false, nullptr},
+        {673, "Switch Turbo/Sequential\tF5", "F5", true, false, nullptr},
         {57607, "&Print...\tCtrl+P", "Ctrl+P", false, false, nullptr},
         {57609, "Print Pre&view", "", false, false, nullptr},
     };
@@ -324,6 +325,9 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 460:
         m_view.ViewDataFile();
+        return;
+    case 673:
+        m_view.OnToggleProcessMode();
         return;
     case 57607:
     case 57609:

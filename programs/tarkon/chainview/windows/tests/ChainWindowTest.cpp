@@ -30,6 +30,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
 #include "cable/ports/LptGate.h"
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
@@ -174,12 +175,13 @@ protected:
 
     // The key goes to the grid of the active window, as a user's does.
     void PressCtrlG(chainwindows::ChainListWindow* w) { PressCtrl(w, Qt::Key_G); }
-    void PressCtrl(chainwindows::ChainListWindow* w, Qt::Key key)
+    void PressCtrl(chainwindows::ChainListWindow* w, Qt::Key key) { Press(w, key, Qt::ControlModifier); }
+    void Press(chainwindows::ChainListWindow* w, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
         frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
         w->Grid()->setFocus();
-        QTest::keyClick(w->Grid(), key, Qt::ControlModifier);
+        QTest::keyClick(w->Grid(), key, modifiers);
     }
 
     std::vector<std::string> U3Rows() const
@@ -442,6 +444,11 @@ TEST_F(ChainWindow, CommandsWithoutTheirDialogAreDisabledAndADoubleClickSaysSo)
     ASSERT_TRUE(WaitFor([&] { return !ok.texts.empty(); }));
     EXPECT_EQ(ok.texts.front(), "The Device Information dialog is not part of this build.");
     EXPECT_NE(Pane(w).find("The Device Information dialog is not part of this build.\r\n"), std::string::npos);
+
+    // F5 needs no dialog: it switches the process mode and marks the change.
+    ASSERT_FALSE(w->View().GetDocument().IsModified());
+    Press(w, Qt::Key_F5);
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
 }
 
 TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPrintsNothing)
