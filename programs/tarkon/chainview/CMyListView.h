@@ -11,6 +11,7 @@
 #include "chain/XcfChainDev.h"
 #include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/ChainRows.h"
+#include "programs/tarkon/chainview/DeviceEditors.h"
 #include "programs/tarkon/chainview/DeviceMenu.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
 
@@ -169,6 +170,12 @@ public:
     // device, and the operation chosen from it for the selected row.
     DeviceMenu BuildDeviceMenu(int row) const;
     void OnDeviceMenuOperation(const DeviceMenu& menu, const std::string& operation);
+
+    // Add Device (command 40) through the device editors: a regular device
+    // after the selected one, below a chain mark, at the end of the working
+    // chain or into a new project. Every rule is tested before the chain
+    // changes.
+    void OnAddDevice(DeviceEditors& editors);
 
     // Chain marks and Cut, Copy, Paste of one device.
     void OnAddChainMark();
@@ -357,6 +364,7 @@ private:
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
     bool CheckPaste(const XcfChainDev& device, int receivingChain);
     void DropEmptyProject();
+    XcfChainDev* PlaceNewDevice(const DeviceInformation& fields, bool& newProject, bool& refused);
     void FillChainPicture(ProjectSettingsFields& fields) const;
     void ResetBypassRecords();
     void StoreProjectSettings(const ProjectSettingsFields& fields);
