@@ -30,6 +30,20 @@ void RemoveFile(const std::string& path)
         std::filesystem::remove(path, ec);
 }
 
+
+int DefaultWidth(const std::string& title)
+{
+    if (title == "Device List" || title == "Operation")
+        return 120;
+    if (title == "BSDL FileName" || title == "FileName/IR-Length")
+        return 200;
+    if (title == "Status")
+        return 70;
+    return 120;
+}
+
+} // namespace
+
 void DropDeviceCaches(XcfChainDev* device)
 {
     if (!device)
@@ -47,19 +61,6 @@ void DropDeviceCaches(XcfChainDev* device)
         device->SetTurboSVPFile("");
     }
 }
-
-int DefaultWidth(const std::string& title)
-{
-    if (title == "Device List" || title == "Operation")
-        return 120;
-    if (title == "BSDL FileName" || title == "FileName/IR-Length")
-        return 200;
-    if (title == "Status")
-        return 70;
-    return 120;
-}
-
-} // namespace
 
 void LoadColumnList(tarkon::ShellContext& context, ProgramState& state)
 {

@@ -176,6 +176,11 @@ public:
     // chain or into a new project. Every rule is tested before the chain
     // changes.
     void OnAddDevice(DeviceEditors& editors);
+    // Edit Device (command 42) of a grid row in the Device Information
+    // dialog; false when the row's device needs an editor of its own (a
+    // flash programmer, a JTAG-ISC or IEEE 1532 device), which is left
+    // untouched.
+    bool EditDevice(int row, DeviceEditors& editors);
 
     // Chain marks and Cut, Copy, Paste of one device.
     void OnAddChainMark();
@@ -364,6 +369,7 @@ private:
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
     bool CheckPaste(const XcfChainDev& device, int receivingChain);
     void DropEmptyProject();
+    bool CheckEditedDevice(const DeviceInformation& fields, int chainIndex, const XcfChainDev* edited);
     XcfChainDev* PlaceNewDevice(const DeviceInformation& fields, bool& newProject, bool& refused);
     void FillChainPicture(ProjectSettingsFields& fields) const;
     void ResetBypassRecords();

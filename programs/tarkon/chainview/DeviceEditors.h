@@ -14,6 +14,7 @@ class DeviceEditors {
 public:
     virtual ~DeviceEditors() = default;
     virtual int DeviceInformationDialog(DeviceInformation& fields) = 0;
+
 };
 
 } // namespace chainview
