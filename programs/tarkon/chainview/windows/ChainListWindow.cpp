@@ -472,15 +472,19 @@ void ChainListWindow::OnDocumentChanged(const std::string& title, bool)
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
+// The pane shows when its frame does, nothing between them hidden.
+bool ChainListWindow::TreePaneShown() const
+{
+    const QTreeWidget* tree = m_frame ? m_frame->GetTreeCtrl() : nullptr;
+    return tree && tree->isVisibleTo(m_frame);
+}
+
 void ChainListWindow::OnActivateView()
 {
     if (!m_view.m_pProject || !m_frame)
         return;
-    QWidget* pane = m_frame->InnerSplitter()->widget(0);
-    if (!pane)
-        return;
     const bool wanted = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "View Tree List") == "TRUE";
-    if (wanted == !pane->isHidden())
+    if (wanted == TreePaneShown())
         return;
     m_frame->ShowTreePane(wanted);
     m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
@@ -490,10 +494,7 @@ void ChainListWindow::OnDeviceTreeWindow()
 {
     if (!m_view.m_pProject || !m_frame)
         return;
-    QWidget* pane = m_frame->InnerSplitter()->widget(0);
-    if (!pane)
-        return;
-    const bool show = pane->isHidden();
+    const bool show = !TreePaneShown();
     m_frame->ShowTreePane(show);
     tarkon::WriteSetting(m_context, "TARKONSYS GUI", "View Tree List", show ? "TRUE" : "FALSE");
     if (show)

@@ -142,6 +142,7 @@ private:
     tarkon::QtShellUi* ShellUi() const;
     void SaySkipped(const ChainCommand& command);
     void OnDeviceTreeWindow();
+    bool TreePaneShown() const;
     void OnPrint(bool preview);
     void OnArrangeColumn();
     // The main window's USERCODE display choice reaches the grid.

@@ -242,6 +242,22 @@ int DarkIn(const QImage& image, const QRect& r)
     return dark;
 }
 
+TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
+{
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "FALSE");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
+    EXPECT_FALSE(tree->isVisibleTo(FrameOf(w))); // hidden when the window became active
+    w->Action(943)->trigger();
+    EXPECT_TRUE(tree->isVisibleTo(FrameOf(w)));
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "TRUE");
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    w->Action(943)->trigger();
+    EXPECT_FALSE(tree->isVisibleTo(FrameOf(w)));
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
+}
+
 TEST_F(ChainWindow, AnEmptyGridShowsTheHintUnderTheHeader)
 {
     tarkon::CChildFrame* child = frame->OpenChainWindow(std::string());
