@@ -621,6 +621,23 @@ void ChainListWindow::OnUsercodeDisplay(std::uint32_t id)
         m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
 }
 
+namespace {
+
+// Frames whose menus and tool bars carry the chain view's commands send
+// them to the active chain window.
+template <typename Frame>
+void HandChainCommands(Frame& frame)
+{
+    if constexpr (requires(Frame& f) { f.SetChainCommandHandler(nullptr); }) {
+        frame.SetChainCommandHandler([](tarkon::CChildFrame& window, std::uint32_t id) {
+            if (auto* list = window.findChild<ChainListWindow*>())
+                list->OnCommand(id);
+        });
+    }
+}
+
+} // namespace
+
 void ChainListWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -629,6 +646,7 @@ void ChainListWindow::showEvent(QShowEvent* event)
         return;
     m_frameCommands = true;
     connect(&main->Actions(), &widgets::CommandActions::triggered, this, &ChainListWindow::OnUsercodeDisplay);
+    HandChainCommands(*main);
 }
 
 bool ChainListWindow::PrintTo(QPrinter& printer)
