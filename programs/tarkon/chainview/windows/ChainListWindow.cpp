@@ -7,7 +7,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QFontDialog>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -68,6 +70,7 @@ const std::vector<ChainCommand>& ChainCommands()
         {51, "Arrange Column...", "", false, false, nullptr},
         {460, "&View Data File", "", false, false, nullptr},
         {673, "Switch Turbo/Sequential\tF5", "F5", true, false, nullptr},
+        {57696, "&Font...", "", false, false, nullptr},
         {57607, "&Print...\tCtrl+P", "Ctrl+P", false, false, nullptr},
         {57609, "Print Pre&view", "", false, false, nullptr},
     };
@@ -328,6 +331,9 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 673:
         m_view.OnToggleProcessMode();
+        return;
+    case 57696:
+        OnChooseFont();
         return;
     case 57607:
     case 57609:
@@ -596,6 +602,24 @@ void ChainListWindow::ShowDeviceMenu(int row, const QPoint& globalPos)
         m_view.OnDeviceMenuOperation(device, operation);
     else if (command != 0)
         OnCommand(command);
+}
+
+void ChainListWindow::OnChooseFont()
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, m_grid->font(), this, QStringLiteral("Font"));
+    if (ok)
+        SetGridFont(chosen);
+}
+
+// The rows are measured for the new font and, with a project, built again;
+// the status pane takes the font too.
+void ChainListWindow::SetGridFont(const QFont& font)
+{
+    m_grid->setFont(font);
+    m_view.OnFontChanged();
+    if (m_view.m_pProject && m_frame && m_frame->GetStatusEdit())
+        m_frame->GetStatusEdit()->setFont(font);
 }
 
 void ChainListWindow::OnArrangeColumn()

@@ -17,6 +17,7 @@
 
 class ChainEngine;
 class QAction;
+class QFont;
 class QPrinter;
 class QMenu;
 class QTreeWidget;
@@ -114,6 +115,8 @@ public:
     void OnTreeChanged(std::vector<chainview::ChainTreeItem> roots) override;
     void OnDocumentChanged(const std::string& title, bool modified) override;
 
+    // A new grid font, as the Font dialog gives it.
+    void SetGridFont(const QFont& font);
     // Prints the grid's rows under the document's title; false, and nothing
     // printed, for an empty grid.
     bool PrintTo(QPrinter& printer);
@@ -145,6 +148,7 @@ private:
     bool TreePaneShown() const;
     void OnPrint(bool preview);
     void OnArrangeColumn();
+    void OnChooseFont();
     // The main window's USERCODE display choice reaches the grid.
     void OnUsercodeDisplay(std::uint32_t id);
     void EditDeviceFromTree();

@@ -556,6 +556,20 @@ TEST_F(ChainWindow, TheUsercodeFormAndTheArrangedColumnsReachTheGridAtOnce)
     EXPECT_EQ(w->Model()->rowCount(), 3);
 }
 
+TEST_F(ChainWindow, ANewFontRebuildsTheRowsMeasuredForIt)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QFont big = w->Grid()->font();
+    big.setPointSize(big.pointSize() * 2 + 4);
+    w->SetGridFont(big);
+    const QFontMetrics metrics(big);
+    EXPECT_EQ(w->Grid()->rowHeight(0), metrics.height() + metrics.leading() + 1);
+    EXPECT_EQ(w->Model()->rowCount(), 3);
+    EXPECT_EQ(w->Model()->Text(2, "Device List"), "sf256");
+    EXPECT_EQ(FrameOf(w)->GetStatusEdit()->font().pointSize(), big.pointSize());
+}
+
 TEST_F(ChainWindow, ClosingStoresTheColumnWidthsInRange)
 {
     tarkon::WriteProfileInt(shell.context, "Column", "Column1size", 222);
