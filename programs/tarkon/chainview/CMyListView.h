@@ -182,6 +182,21 @@ public:
     // untouched.
     bool EditDevice(int row, DeviceEditors& editors);
 
+    // The candidate names of a scanned device with several possible types:
+    // (entry index, name) for each that the database holds in a family that
+    // is not hidden; for a flash programmer its title and display lines.
+    struct CandidateList {
+        bool flashProgrammer = false;
+        std::string title;
+        std::vector<std::pair<int, std::string>> names;
+    };
+    // None when the row's device has fewer than two names, or, when asked
+    // for the double-click, its current type's family is not hidden.
+    std::optional<CandidateList> DeviceCandidates(int row, bool doubleClick) const;
+    // The row's device becomes the chosen type; full also takes the new
+    // family's first operation.
+    void ApplyCandidate(int row, const std::string& name, bool full);
+
     // Chain marks and Cut, Copy, Paste of one device.
     void OnAddChainMark();
     void OnDeleteChainMark();

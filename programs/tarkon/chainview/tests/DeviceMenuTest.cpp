@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/DeviceMenu.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
@@ -136,6 +140,46 @@ TEST_F(DeviceMenuTest, AChoiceGivesItsOwnOperationToTheMenusRowAndMarksTheChange
         EXPECT_EQ(c.view->Rows().GetItemText(1, "Operation"), k.expected) << k.name;
         EXPECT_TRUE(c.view->GetDocument().IsModified()) << k.name;
     }
+}
+
+TEST_F(DeviceMenuTest, AScannedDevicesCandidatesAndTheTypeChosenFromThem)
+{
+    XcfChainDev* d = Show({"3256"}).front();
+    d->SetFamily("Kestro CPLD");
+    d->SetOperation("Verify Only");
+    d->AddNameList("3256");
+    d->AddNameList("nosuch");
+    d->AddNameList("k64");
+    Refresh();
+    std::optional<chainview::CMyListView::CandidateList> list = c.view->DeviceCandidates(0, false);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title, "Multi Match Device's ID List");
+    ASSERT_EQ(list->names.size(), 2u); // the type the database lacks is left out
+    EXPECT_EQ(list->names[1], (std::pair<int, std::string>{2, "k64"}));
+    // A double-click lists only for a type whose family is hidden.
+    EXPECT_FALSE(c.view->DeviceCandidates(0, true));
+
+    // A single click keeps the operation and leaves the file unmodified.
+    c.view->ApplyCandidate(0, "k64", false);
+    XcfChainDev* shown = c.view->GetRowDevice(0);
+    ASSERT_TRUE(shown);
+    EXPECT_STREQ(shown->GetName(), "k64");
+    EXPECT_STREQ(shown->GetOperation(), "Verify Only");
+    EXPECT_STREQ(shown->GetDeviceOption()->GetIOState(0), "HighZ");
+    EXPECT_EQ(c.view->Rows().GetItemText(0, "Device List"), "k64");
+    EXPECT_FALSE(c.view->GetDocument().IsModified());
+
+    // Hidden: the double-click's full update takes the family's first operation.
+    c.shell.context.g_pDeviceList->GetFamily(shown->GetFamily())->SetHidden(true);
+    c.view->ApplyCandidate(0, "3256", false);
+    c.shell.context.g_pDeviceList->GetFamily("Kestro CPLD")->SetHidden(true);
+    list = c.view->DeviceCandidates(0, true);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->names.empty()); // every candidate's family is hidden now
+    c.shell.context.g_pDeviceList->GetFamily("Kestro CPLD")->SetHidden(false);
+    c.view->ApplyCandidate(0, "k64", true);
+    EXPECT_STREQ(c.view->GetRowDevice(0)->GetOperation(), "FLASH Verify Only");
+    EXPECT_EQ(c.view->GetSelectedItem(), 0);
 }
 
 TEST(StaplActions, AThirdPartyFileListsItsActions)

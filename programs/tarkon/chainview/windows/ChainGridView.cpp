@@ -103,7 +103,16 @@ void ChainGridView::mouseDoubleClickEvent(QMouseEvent* event)
     int column = 0;
     const int row = HitTestEx(event->position().toPoint(), column);
     if (row >= 0)
-        emit rowDoubleClicked(row);
+        emit rowDoubleClicked(row, event->globalPosition().toPoint());
+}
+
+void ChainGridView::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    int column = 0;
+    const int row = HitTestEx(event->position().toPoint(), column);
+    if (row >= 0 && event->button() == Qt::LeftButton && column == 1)
+        emit deviceListClicked(row, event->globalPosition().toPoint());
 }
 
 void ChainGridView::scrollContentsBy(int dx, int dy)

@@ -23,7 +23,9 @@ public:
 signals:
     void escapePressed();
     void contextMenuAt(int row, const QPoint& globalPos);
-    void rowDoubleClicked(int row);
+    void rowDoubleClicked(int row, const QPoint& globalPos);
+    // A left click on the "Device List" cell of a row.
+    void deviceListClicked(int row, const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +33,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 };
 

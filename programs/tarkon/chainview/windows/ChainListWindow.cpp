@@ -163,7 +163,10 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         m_view.AbortToken() = true;
     });
     connect(m_grid, &ChainGridView::contextMenuAt, this, &ChainListWindow::ShowDeviceMenu);
-    connect(m_grid, &ChainGridView::rowDoubleClicked, this, [this](int row) {
+    connect(m_grid, &ChainGridView::deviceListClicked, this,
+            [this](int row, const QPoint& at) { ShowCandidates(row, at, false); });
+    connect(m_grid, &ChainGridView::rowDoubleClicked, this, [this](int row, const QPoint& at) {
+        ShowCandidates(row, at, true);
         if (m_view.GetRowDevice(row))
             OnCommand(42);
     });
@@ -561,6 +564,33 @@ std::uint32_t CommandOfMenuItem(int item)
 }
 
 } // namespace
+
+void ChainListWindow::ShowCandidates(int row, const QPoint& globalPos, bool doubleClick)
+{
+    if (m_running)
+        return;
+    const std::optional<chainview::CMyListView::CandidateList> list = m_view.DeviceCandidates(row, doubleClick);
+    if (!list)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("CandidateMenu"));
+    QPalette palette = menu.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    menu.setPalette(palette);
+    menu.addAction(widgets::ToQt(list->title))->setEnabled(false);
+    menu.addSeparator();
+    std::string chosen;
+    for (const auto& [index, name] : list->names) {
+        QAction* item = menu.addAction(widgets::ToQt(name));
+        // The devices behind a flash programmer are only shown.
+        if (!list->flashProgrammer)
+            connect(item, &QAction::triggered, this, [&chosen, n = name] { chosen = n; });
+    }
+    menu.exec(globalPos);
+    if (!chosen.empty())
+        m_view.ApplyCandidate(row, chosen, doubleClick);
+}
 
 // The menu is for the row under the pointer, which becomes the selected one
 // first; a dismissed menu changes nothing.

@@ -120,6 +120,9 @@ public:
     // Prints the grid's rows under the document's title; false, and nothing
     // printed, for an empty grid.
     bool PrintTo(QPrinter& printer);
+    // The candidate list of a row's device at the pointer; a choice of a
+    // double-click also takes the new family's first operation.
+    void ShowCandidates(int row, const QPoint& globalPos, bool doubleClick);
     // The device context menu of the row under the pointer.
     void ShowDeviceMenu(int row, const QPoint& globalPos);
 
