@@ -176,10 +176,9 @@ public:
     // chain or into a new project. Every rule is tested before the chain
     // changes.
     void OnAddDevice(DeviceEditors& editors);
-    // Edit Device (command 42) of a grid row in the Device Information
-    // dialog; false when the row's device needs an editor of its own (a
-    // flash programmer, a JTAG-ISC or IEEE 1532 device), which is left
-    // untouched.
+    // Edit Device (command 42) of a grid row in the Device Information or
+    // the JTAG-ISC dialog; false for a flash programmer, whose editors are
+    // not in the interface, which is left untouched.
     bool EditDevice(int row, DeviceEditors& editors);
 
     // The candidate names of a scanned device with several possible types:
@@ -384,6 +383,8 @@ private:
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
     bool CheckPaste(const XcfChainDev& device, int receivingChain);
     void DropEmptyProject();
+    bool EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors& editors);
+    bool StoreDeviceInformation(int row, XcfChainDev* device, DeviceInformation& fields);
     bool CheckEditedDevice(const DeviceInformation& fields, int chainIndex, const XcfChainDev* edited);
     XcfChainDev* PlaceNewDevice(const DeviceInformation& fields, bool& newProject, bool& refused);
     void FillChainPicture(ProjectSettingsFields& fields) const;

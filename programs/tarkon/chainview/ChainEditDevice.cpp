@@ -155,15 +155,25 @@ bool CMyListView::EditDevice(int row, DeviceEditors& editors)
         if (family && IsHidenFamily(family))
             return true;
     }
-    if (IsFlashProgrammerName(name.c_str()) || name == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
+    if (IsFlashProgrammerName(name.c_str()))
         return false;
+    if (name == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
+        return EditJtagIscDevice(row, device, editors);
     XcfChain* chain = m_pProject->GetChain(r->chain);
     DeviceInformation fields = FillFromDevice(*device, *chain);
     DropDeviceCaches(device);
     if (editors.DeviceInformationDialog(fields) != kEditorOk)
         return true;
-    if (!CheckEditedDevice(fields, r->chain, device))
+    return StoreDeviceInformation(row, device, fields);
+}
+
+// Every rule first, then the store into the row's device.
+bool CMyListView::StoreDeviceInformation(int row, XcfChainDev* device, DeviceInformation& fields)
+{
+    const std::optional<ChainRow> r = m_rows.GetRow(row);
+    if (!r || !CheckEditedDevice(fields, r->chain, device))
         return true;
+    XcfChain* chain = m_pProject->GetChain(r->chain);
     // A loader stays only with a flash access mode, where the dialog's
     // loader record takes the device's place.
     const std::string& mode = fields.accessMode;

@@ -32,6 +32,7 @@ struct ScriptedEditors : chainview::DeviceEditors {
         fields.bypassInstruction = "11111111";
         return result;
     }
+    int JtagIscDialog(chainview::JtagIscFields&) override { return chainview::kEditorCancel; }
     std::deque<int> results;
     std::string name = "3256";
     std::string family = "Kestro CPLD";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/IscActionList.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -30,7 +31,20 @@ struct EditingDialog : chainview::DeviceEditors {
             edit(fields);
         return result;
     }
+    int JtagIscDialog(chainview::JtagIscFields& fields) override
+    {
+        ++iscCalls;
+        iscShownOperation = fields.operation;
+        iscShownInstruction = fields.bypassInstruction;
+        if (iscEdit)
+            iscEdit(fields);
+        return iscResult;
+    }
     int result = chainview::kEditorOk;
+    int iscResult = chainview::kEditorOk;
+    std::function<void(chainview::JtagIscFields&)> iscEdit;
+    std::string iscShownOperation, iscShownInstruction;
+    int iscCalls = 0;
     std::function<void(chainview::DeviceInformation&)> edit;
     std::string shownName, shownUsercode, shownFile, shownDescription;
     int calls = 0;
@@ -113,12 +127,75 @@ TEST_F(EditDevice, RowsWithoutAnEditAndRefusals)
     EXPECT_STREQ(c.view->m_pProject->GetChain(1)->GetDevice(0)->GetOperation(), "Verify Only");
     EXPECT_STRNE(c.view->m_pProject->GetChain(0)->GetDevice(0)->GetOperation(), "Verify Only");
 
-    // A JTAG-ISC device needs its own editor.
-    c.view->m_pProject->GetChain(0)->GetDevice(0)->SetName("JTAG-ISC");
+    // A flash programmer needs editors of its own.
+    c.view->m_pProject->GetChain(0)->GetDevice(0)->SetName("FPGA Loader");
     c.view->RefreshView("", c.view->m_pProject);
     const int before = dialog.calls;
     EXPECT_FALSE(c.view->EditDevice(0, dialog));
     EXPECT_EQ(dialog.calls, before);
+}
+
+TEST_F(EditDevice, AJtagIscDeviceRoundTripsItsBypassBitsAndActions)
+{
+    XcfChainDev* d = c.view->m_pProject->GetChain(0)->GetDevice(0);
+    d->SetName("JTAG-ISC");
+    d->SetFamily("IEEE 1532");
+    d->GetByPass()->SetInstrLen(11);
+    std::string instr = "10110011101";
+    d->GetByPass()->SetInstr(instr.data());
+    d->GetByPass()->SetBypassLen(2);
+    std::string value = "01";
+    d->GetByPass()->SetBypassVal(value.data());
+    d->GetDeviceOption()->SetUSERCODE("0x0000ABCD");
+    d->GetDeviceOption()->SetIOState(0, "");
+    d->GetDeviceOption()->SetSVFVendor("JTAG STANDARD");
+    IscActionList* actions = d->NewActionList();
+    actions->NewAction()->SetActionName("VERIFY");
+    actions->NewAction()->SetActionName("PROGRAM");
+    actions->SetSelectedAction(1);
+    d->SetOperation("PROGRAM");
+    c.view->RefreshView("", c.view->m_pProject);
+
+    EXPECT_TRUE(c.view->EditDevice(0, dialog));
+    EXPECT_EQ(dialog.iscCalls, 1);
+    EXPECT_EQ(dialog.iscShownOperation, "PROGRAM");
+    EXPECT_EQ(dialog.iscShownInstruction, "10110011101");
+    XcfChainDev* stored = c.view->m_pProject->GetChain(0)->GetDevice(0);
+    EXPECT_STREQ(stored->GetByPass()->GetInstr(), "10110011101");
+    EXPECT_STREQ(stored->GetByPass()->GetBypassVal(), "01");
+    EXPECT_STREQ(stored->GetDeviceOption()->GetUSERCODE(), "0000ABCD");
+    EXPECT_STREQ(stored->GetDeviceOption()->GetIOState(0), "HIGHZ");
+    EXPECT_STREQ(stored->GetDeviceOption()->GetSVFVendor(), "");
+    ASSERT_TRUE(stored->GetActionList());
+    EXPECT_EQ(stored->GetActionList()->GetActionCount(), 2);
+    EXPECT_STREQ(stored->GetOperation(), "PROGRAM");
+    EXPECT_TRUE(c.view->GetDocument().IsModified());
+
+    // An operation that is not the selected action opens as Bypass alone.
+    stored->SetOperation("ERASE");
+    c.view->EditDevice(0, dialog);
+    EXPECT_EQ(dialog.iscShownOperation, "Bypass");
+    EXPECT_EQ(stored->GetActionList()->GetActionCount(), 1);
+    EXPECT_STREQ(stored->GetOperation(), "Bypass");
+}
+
+TEST_F(EditDevice, PickingAnotherDeviceInTheJtagIscDialogGoesOnInTheDeviceInformationDialog)
+{
+    XcfChainDev* d = c.view->m_pProject->GetChain(0)->GetDevice(0);
+    d->SetName("JTAG-ISC");
+    c.view->RefreshView("", c.view->m_pProject);
+    dialog.iscResult = chainview::kEditorCancel;
+    dialog.iscEdit = [](chainview::JtagIscFields& f) {
+        f.name = "3256";
+        f.family = "Kestro CPLD";
+        f.reference = "U9";
+    };
+    dialog.edit = [](chainview::DeviceInformation& f) { f.operation = "Verify Only"; };
+    c.view->EditDevice(0, dialog);
+    EXPECT_EQ(dialog.shownName, "3256");
+    EXPECT_EQ(dialog.shownDescription, "U9"); // the reference text as the description
+    EXPECT_STREQ(c.view->m_pProject->GetChain(0)->GetDevice(0)->GetName(), "3256");
+    EXPECT_STREQ(c.view->m_pProject->GetChain(0)->GetDevice(0)->GetRef(), "U9");
 }
 
 } // namespace
