@@ -386,6 +386,10 @@ private:
     bool EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors& editors);
     bool StoreDeviceInformation(int row, XcfChainDev* device, DeviceInformation& fields);
     bool CheckEditedDevice(const DeviceInformation& fields, int chainIndex, const XcfChainDev* edited);
+    // A flash programmer entry through its set-up dialog; true when the
+    // dialog's Back asks for the command again.
+    bool AddFlashProgrammer(const std::string& name, DeviceEditors& editors);
+    bool AddDeviceOnce(DeviceEditors& editors);
     XcfChainDev* PlaceNewDevice(const DeviceInformation& fields, bool& newProject, bool& refused);
     void FillChainPicture(ProjectSettingsFields& fields) const;
     void ResetBypassRecords();

@@ -89,12 +89,93 @@ XcfChainDev* CMyListView::PlaceNewDevice(const DeviceInformation& fields, bool& 
     return device;
 }
 
+bool CMyListView::AddFlashProgrammer(const std::string& name, DeviceEditors& editors)
+{
+    NewDeviceEntry entry;
+    entry.regular = false;
+    entry.comm = "JTAG";
+    const int selected = GetSelectedItem();
+    const int rowCount = m_rows.GetItemCount();
+    const bool newProject = !m_pProject;
+    int chainIndex = 0;
+    int insertAt = 0;
+    bool belowMarkWithDevices = false;
+    if (!newProject) {
+        // The placement and its rules, before the set-up dialog opens.
+        Placement placement = Placement::WorkingChain;
+        if (selected < 0) {
+            chainIndex = m_pProject->GetChainCount() == 2 ? 1 : 0;
+        } else if (m_rows.IsChainMark(selected)) {
+            const std::optional<ChainRow> below = m_rows.GetRow(selected + 1);
+            if (below && below->device >= 0) {
+                chainIndex = below->chain;
+                placement = Placement::BelowMarkWithDevices;
+                belowMarkWithDevices = true;
+            } else {
+                placement = Placement::BelowMarkEmptyChain;
+                chainIndex = -1;
+                for (int c = 0; c < m_pProject->GetChainCount() && chainIndex < 0; ++c)
+                    if (m_pProject->GetChain(c)->GetDeviceCount() == 0)
+                        chainIndex = c;
+                if (chainIndex < 0)
+                    return false;
+            }
+        } else {
+            const std::optional<ChainRow> row = m_rows.GetRow(selected);
+            const XcfChainDev* anchor = GetRowDevice(selected);
+            if (!row || !anchor)
+                return false;
+            chainIndex = row->chain;
+            placement = Placement::AfterSelected;
+            insertAt = anchor->GetPos();
+        }
+        XcfChain* chain = m_pProject->GetChain(chainIndex);
+        if (placement != Placement::AfterSelected)
+            insertAt = chain->GetDeviceCount();
+        if (placement != Placement::BelowMarkEmptyChain && !CheckChainMixing(placement, entry, chainIndex))
+            return false;
+    } else {
+        m_pProject = NewProjectWithDefaults();
+        m_pProject->NewChain()->SetComm("JTAG");
+    }
+    auto record = std::make_unique<XcfChainDev>();
+    if (newProject)
+        record->SetPos(1);
+    const int result = name == "Flash Programmer" && belowMarkWithDevices ? editors.MultiFlashProgrammerDialog(*record)
+                                                                          : editors.FpgaLoaderWizard(*record);
+    if (result != kEditorOk) {
+        // Nothing was added: a project made for the entry goes again, and an
+        // existing one is not marked modified.
+        if (newProject) {
+            delete m_pProject;
+            m_pProject = nullptr;
+        }
+        return result == kEditorBack;
+    }
+    XcfChain* chain = m_pProject->GetChain(chainIndex);
+    XcfChainDev* slot = chain->AddNewDevice(insertAt);
+    slot->SetPos(static_cast<uint16_t>(insertAt + 1));
+    record->SetPos(static_cast<uint16_t>(insertAt + 1));
+    chain->SetDevice(insertAt, record.get());
+    if (newProject)
+        m_nQORENState = 8;
+    FinishChange(newProject ? 0 : selected < 0 ? rowCount : selected + 1);
+    return false;
+}
+
 void CMyListView::OnAddDevice(DeviceEditors& editors)
+{
+    // Back in a flash programmer's set-up dialog starts the command again.
+    while (AddDeviceOnce(editors)) {
+    }
+}
+
+bool CMyListView::AddDeviceOnce(DeviceEditors& editors)
 {
     if (m_pProject) {
         m_strProgramMode = Text(m_pProject->GetOptions()->GetProgramMode());
         if (!CheckProgramModeRules())
-            return;
+            return false;
     }
     const int selected = GetSelectedItem();
     const int rowCount = m_rows.GetItemCount();
@@ -103,14 +184,16 @@ void CMyListView::OnAddDevice(DeviceEditors& editors)
     while (result == kEditorBack) {
         fields = DeviceInformation();
         result = editors.DeviceInformationDialog(fields);
+        if (result == kEditorCancel && IsFlashProgrammerName(fields.name.c_str()))
+            return AddFlashProgrammer(fields.name, editors);
     }
     if (result != kEditorOk)
-        return;
+        return false;
     bool newProject = false;
     bool refused = false;
     XcfChainDev* device = PlaceNewDevice(fields, newProject, refused);
     if (!device)
-        return;
+        return false;
     XcfChain* chain = nullptr;
     for (int c = 0; c < m_pProject->GetChainCount() && !chain; ++c)
         for (int d = 0; d < m_pProject->GetChain(c)->GetDeviceCount(); ++d)
@@ -120,6 +203,7 @@ void CMyListView::OnAddDevice(DeviceEditors& editors)
     if (newProject)
         m_nQORENState = 8;
     FinishChange(newProject ? 0 : selected < 0 ? rowCount : selected + 1);
+    return false;
 }
 
 } // namespace chainview

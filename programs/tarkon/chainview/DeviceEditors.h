@@ -42,6 +42,10 @@ public:
     virtual ~DeviceEditors() = default;
     virtual int DeviceInformationDialog(DeviceInformation& fields) = 0;
     virtual int JtagIscDialog(JtagIscFields& fields) = 0;
+    // The set-up of a flash programmer entry, written into record: the
+    // FPGA-loader wizard, or the multiple flash programmer dialog.
+    virtual int FpgaLoaderWizard(XcfChainDev& record) = 0;
+    virtual int MultiFlashProgrammerDialog(XcfChainDev& record) = 0;
 
 };
 

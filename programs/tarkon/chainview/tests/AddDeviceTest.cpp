@@ -33,6 +33,19 @@ struct ScriptedEditors : chainview::DeviceEditors {
         return result;
     }
     int JtagIscDialog(chainview::JtagIscFields&) override { return chainview::kEditorCancel; }
+    int FpgaLoaderWizard(XcfChainDev& record) override { return SetUp(record, "wizard"); }
+    int MultiFlashProgrammerDialog(XcfChainDev& record) override { return SetUp(record, "multi"); }
+    int SetUp(XcfChainDev& record, const char* which)
+    {
+        opened.push_back(which);
+        const int result = setUpResults.empty() ? chainview::kEditorOk : setUpResults.front();
+        if (!setUpResults.empty())
+            setUpResults.pop_front();
+        record.SetName("Flash Programmer");
+        return result;
+    }
+    std::deque<int> setUpResults;
+    std::vector<std::string> opened;
     std::deque<int> results;
     std::string name = "3256";
     std::string family = "Kestro CPLD";
@@ -132,6 +145,57 @@ TEST_F(AddDevice, CancelBackAndRefusalsBeforeTheDialog)
     c.view->OnAddDevice(editors);
     EXPECT_EQ(editors.calls, 0);
     EXPECT_EQ(c.shell.ui.Texts("box").back(), "Support only one (1) device on Serial mode in this version.\r\n");
+}
+
+TEST_F(AddDevice, AFlashProgrammerGoesInThroughItsSetUpDialog)
+{
+    Show({{"JTAG", {"k64", "k64", "k64"}}});
+    c.view->Rows().SelectRow(2);
+    editors.name = "FPGA Loader";
+    editors.results = {chainview::kEditorCancel}; // the dialog hands over to the set-up
+    c.view->OnAddDevice(editors);
+    EXPECT_EQ(editors.opened, (Names{"wizard"}));
+    EXPECT_EQ(Rows(), (Names{"1:k64", "2:k64", "3:k64", "4:Flash Programmer"}));
+    EXPECT_TRUE(c.view->GetDocument().IsModified());
+}
+
+TEST_F(AddDevice, ACancelledSetUpChangesNothingAndBackStartsAgain)
+{
+    Show({{"JTAG", {"k64"}}});
+    editors.name = "Flash Programmer";
+    editors.results = {chainview::kEditorCancel};
+    editors.setUpResults = {chainview::kEditorCancel};
+    c.view->Rows().SelectRow(0);
+    c.view->OnAddDevice(editors);
+    EXPECT_EQ(Rows(), (Names{"1:k64"}));
+    EXPECT_FALSE(c.view->GetDocument().IsModified());
+
+    // Back: an empty Device Information dialog again, then one entry.
+    editors.calls = 0;
+    editors.results = {chainview::kEditorCancel, chainview::kEditorCancel};
+    editors.setUpResults = {chainview::kEditorBack, chainview::kEditorOk};
+    c.view->OnAddDevice(editors);
+    EXPECT_EQ(editors.calls, 2);
+    EXPECT_EQ(Rows(), (Names{"1:k64", "2:Flash Programmer"}));
+
+    // In an empty window a cancelled set-up leaves no project behind.
+    chainview::CMyListView empty(c.shell.context, c.state, &c.requests);
+    empty.InitColumns();
+    editors.results = {chainview::kEditorCancel};
+    editors.setUpResults = {chainview::kEditorCancel};
+    empty.OnAddDevice(editors);
+    EXPECT_EQ(empty.m_pProject, nullptr);
+}
+
+TEST_F(AddDevice, BelowAMarkAFlashProgrammerOpensTheMultipleDialog)
+{
+    Show({{"ZEV", {"1016"}}, {"JTAG", {"k64"}}});
+    c.view->Rows().SelectRow(1);
+    editors.name = "Flash Programmer";
+    editors.results = {chainview::kEditorCancel};
+    c.view->OnAddDevice(editors);
+    EXPECT_EQ(editors.opened, (Names{"multi"}));
+    EXPECT_EQ(Rows(), (Names{"1:1016", ":CHAIN-MARK", "1:k64", "2:Flash Programmer"}));
 }
 
 } // namespace

@@ -40,6 +40,8 @@ struct EditingDialog : chainview::DeviceEditors {
             iscEdit(fields);
         return iscResult;
     }
+    int FpgaLoaderWizard(XcfChainDev&) override { return chainview::kEditorCancel; }
+    int MultiFlashProgrammerDialog(XcfChainDev&) override { return chainview::kEditorCancel; }
     int result = chainview::kEditorOk;
     int iscResult = chainview::kEditorOk;
     std::function<void(chainview::JtagIscFields&)> iscEdit;
