@@ -570,6 +570,42 @@ TEST_F(ChainWindow, ANewFontRebuildsTheRowsMeasuredForIt)
     EXPECT_EQ(FrameOf(w)->GetStatusEdit()->font().pointSize(), big.pointSize());
 }
 
+TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
+{
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool saved;
+        bool closed;
+    };
+    const Case cases[] = {{QMessageBox::No, false, true}, {QMessageBox::Yes, true, true}, {QMessageBox::Cancel, false, false}};
+    int n = 0;
+    for (const Case& k : cases) {
+        const std::string path = ExampleCopy("close" + std::to_string(++n) + ".xcf");
+        chainwindows::ChainListWindow* w = Open(path);
+        ASSERT_TRUE(w);
+        const std::string before = shelltest::ReadText(path);
+        w->Grid()->selectRow(2);
+        w->Action(283)->trigger(); // Verify Only for the chain
+        ASSERT_TRUE(w->View().GetDocument().IsModified());
+        QPointer<tarkon::CChildFrame> window = FrameOf(w);
+        {
+            BoxAnswer answer(k.answer);
+            window->close();
+            EXPECT_EQ(answer.texts, (std::vector<std::string>{"Save current configuration setup?"}));
+        }
+        WaitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull() == k.closed;
+        }, 5);
+        EXPECT_EQ(window.isNull(), k.closed) << k.answer;
+        EXPECT_EQ(shelltest::ReadText(path) != before, k.saved) << k.answer;
+        if (window) {
+            w->View().GetDocument().SetModifiedFlag(false);
+            window->close();
+        }
+    }
+}
+
 TEST_F(ChainWindow, ClosingStoresTheColumnWidthsInRange)
 {
     tarkon::WriteProfileInt(shell.context, "Column", "Column1size", 222);
