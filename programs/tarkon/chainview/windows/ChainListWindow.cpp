@@ -481,12 +481,24 @@ void ChainListWindow::OnDocumentChanged(const std::string& title, bool)
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
-// The pane shows when its frame does, nothing between them hidden.
-bool ChainListWindow::TreePaneShown() const
+namespace {
+
+// A frame that tells whether its tree pane shows is asked; otherwise the
+// pane shows when the tree would show with its frame.
+template <typename Frame>
+bool TreeShownIn(const Frame& frame)
 {
-    const QTreeWidget* tree = m_frame ? m_frame->GetTreeCtrl() : nullptr;
-    return tree && tree->isVisibleTo(m_frame);
+    if constexpr (requires(const Frame& f) { f.TreePaneShown(); }) {
+        return frame.TreePaneShown();
+    } else {
+        const QTreeWidget* tree = frame.GetTreeCtrl();
+        return tree && tree->isVisibleTo(&frame);
+    }
 }
+
+} // namespace
+
+bool ChainListWindow::TreePaneShown() const { return m_frame && TreeShownIn(*m_frame); }
 
 void ChainListWindow::OnActivateView()
 {

@@ -100,6 +100,8 @@ public:
     ChainGridModel* Model() const { return m_model; }
     QAction* Action(std::uint32_t id) const;
     bool RunActive() const { return m_running.load(); }
+    // Whether the frame's device tree pane shows.
+    bool TreePaneShown() const;
 
     // A command of the window by id, as its menu item, key or button.
     void OnCommand(std::uint32_t id);
@@ -148,7 +150,6 @@ private:
     tarkon::QtShellUi* ShellUi() const;
     void SaySkipped(const ChainCommand& command);
     void OnDeviceTreeWindow();
-    bool TreePaneShown() const;
     void OnPrint(bool preview);
     void OnArrangeColumn();
     void OnChooseFont();

@@ -248,13 +248,13 @@ TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
     QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
-    EXPECT_FALSE(tree->isVisibleTo(FrameOf(w))); // hidden when the window became active
+    EXPECT_FALSE(w->TreePaneShown()); // hidden when the window became active
     w->Action(943)->trigger();
-    EXPECT_TRUE(tree->isVisibleTo(FrameOf(w)));
+    EXPECT_TRUE(w->TreePaneShown());
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "TRUE");
     EXPECT_EQ(tree->topLevelItemCount(), 1);
     w->Action(943)->trigger();
-    EXPECT_FALSE(tree->isVisibleTo(FrameOf(w)));
+    EXPECT_FALSE(w->TreePaneShown());
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
 }
 
