@@ -185,7 +185,8 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     chainview::ProgramState& state = m_program.State();
     const std::string fallback = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "Default XCF");
     state.g_strPendingFile = chainFile;
-    if (chainFile.empty())
+    // A command-line job in a shown window opens and runs its chain itself.
+    if (chainFile.empty() || m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
         state.g_nOpenRequest = chainview::kRequestDone;
     else if (chainFile == fallback)
         state.g_nOpenRequest = 0;
