@@ -85,7 +85,7 @@ void BM_RefreshView128(benchmark::State& state)
                        "Checksum/CRC", "UES/USERCODE"};
     chainview::CMyListView view(shell.context, program);
     view.InitColumns();
-    view.Tree().exists = true;
+    view.Tree().SetExists(true);
     auto* project = new XcfProject();
     XcfChain* chain = project->NewChain();
     chain->SetComm("JTAG");

@@ -109,3 +109,5 @@ tarkon_add_fuzzer(sspi_split SOURCES ${T}/sspi_split.cpp LIBS TarkonSspiTable)
 tarkon_add_fuzzer(ate_lines SOURCES ${T}/ate_lines.cpp LIBS tarkon_ate)
 tarkon_add_fuzzer(hp_file SOURCES ${T}/hp_file.cpp LIBS KestradPanels TarkonShellCore
   SEEDS ${S}/programs/kestrad/panels/tests/data/*.hp)
+tarkon_add_fuzzer(chain_stapl_actions SOURCES ${T}/chain_stapl_actions.cpp LIBS TarkonChainView
+  SEEDS ${D}/stapl/*)

@@ -30,6 +30,20 @@ void RemoveFile(const std::string& path)
         std::filesystem::remove(path, ec);
 }
 
+
+int DefaultWidth(const std::string& title)
+{
+    if (title == "Device List" || title == "Operation")
+        return 120;
+    if (title == "BSDL FileName" || title == "FileName/IR-Length")
+        return 200;
+    if (title == "Status")
+        return 70;
+    return 120;
+}
+
+} // namespace
+
 void DropDeviceCaches(XcfChainDev* device)
 {
     if (!device)
@@ -47,19 +61,6 @@ void DropDeviceCaches(XcfChainDev* device)
         device->SetTurboSVPFile("");
     }
 }
-
-int DefaultWidth(const std::string& title)
-{
-    if (title == "Device List" || title == "Operation")
-        return 120;
-    if (title == "BSDL FileName" || title == "FileName/IR-Length")
-        return 200;
-    if (title == "Status")
-        return 70;
-    return 120;
-}
-
-} // namespace
 
 void LoadColumnList(tarkon::ShellContext& context, ProgramState& state)
 {
@@ -100,7 +101,6 @@ CMyListView::~CMyListView()
     delete m_pDiagProject;
     delete m_pBackupProject;
     m_bChainMarkPending = 0;
-    m_state.g_pClipboardDevice = nullptr;
     delete m_pReadBackData;
     RemoveFile(m_szInitStreamFile);
     RemoveFile(m_szTurboStreamFile);
@@ -183,7 +183,7 @@ void CMyListView::OnInitialUpdate()
 
 XcfChainDev* CMyListView::GetRowDevice(int row) const
 {
-    const ChainRows::Row* r = m_rows.GetRow(row);
+    const std::optional<ChainRows::Row> r = m_rows.GetRow(row);
     if (!r || r->device < 0 || !m_pProject)
         return nullptr;
     XcfChain* chain = m_pProject->GetChain(r->chain);
@@ -198,6 +198,7 @@ void CMyListView::Refuse(const std::string& text)
 
 void CMyListView::FinishChange(int selectRow)
 {
+    const ChainRows::Batch batch(m_rows);
     RefreshView(m_strXcfFile, m_pProject);
     if (selectRow >= 0)
         m_rows.SelectRow(selectRow);
@@ -249,7 +250,7 @@ void CMyListView::OnMoveDeviceUp()
         Refuse("Please select a device.\r\n");
         return;
     }
-    const ChainRows::Row* r = m_rows.GetRow(row);
+    const std::optional<ChainRows::Row> r = m_rows.GetRow(row);
     // A device never moves across the start of its chain or a chain mark.
     if (!r || r->device <= 0 || !m_pProject)
         return;
@@ -272,7 +273,7 @@ void CMyListView::OnMoveDeviceDown()
         Refuse("Please select a device.\r\n");
         return;
     }
-    const ChainRows::Row* r = m_rows.GetRow(row);
+    const std::optional<ChainRows::Row> r = m_rows.GetRow(row);
     if (!r || r->device < 0 || !m_pProject)
         return;
     XcfChain* chain = m_pProject->GetChain(r->chain);
@@ -292,7 +293,7 @@ void CMyListView::OnDeleteDevice()
     const int row = GetSelectedItem();
     if (row < 0) {
         Refuse("Please select a device.\r\n");
-    } else if (const ChainRows::Row* r = m_rows.GetRow(row); r && r->device >= 0 && m_pProject) {
+    } else if (const std::optional<ChainRows::Row> r = m_rows.GetRow(row); r && r->device >= 0 && m_pProject) {
         XcfChain* chain = m_pProject->GetChain(r->chain);
         const bool lastBeforeMark = row == 0 && m_rows.IsChainMark(1);
         XcfChainDev* device = chain ? chain->GetDevice(r->device) : nullptr;

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "chain/XcfChainDev.h"
 #include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/ChainRows.h"
+#include "programs/tarkon/chainview/DeviceEditors.h"
+#include "programs/tarkon/chainview/DeviceMenu.h"
+#include "programs/tarkon/chainview/ProjectSettings.h"
 
 class DeviceInfo;
 class FamilyList;
@@ -79,7 +83,9 @@ struct ProgramState {
     std::vector<std::string> columns{"Device List", "FileName/IR-Length", "Operation", "Status"};
     int usercodeDisplay = kUsercodeHex;
     std::vector<std::string> recentFiles;
-    XcfChainDev* g_pClipboardDevice = nullptr;
+    // The Cut/Copy/Paste slot: a copy of its own, so that it outlives the
+    // window and the project it came from.
+    std::unique_ptr<XcfChainDev> clipboardDevice;
     bool usbPortFromCommandLine = false;
     // Download (command 35) of the operation engine, which the command-line
     // requests 6 and 7 run once the chain is open; none: nothing runs.
@@ -106,6 +112,8 @@ public:
     // The file chosen in the "Save as Data File" dialog of a bitstream
     // conversion; none: anything but OK.
     virtual std::optional<std::string> RequestDataFileName() = 0;
+    // The text image of a cut or copied row, for other programs.
+    virtual void SetClipboardText(const std::string& text) { (void)text; }
 };
 
 class ConsoleChainViewRequests : public ChainViewRequests {
@@ -157,6 +165,58 @@ public:
     void OnChainReadAndSaveJedec();
     void SetSelectedDeviceBypass();
     void SetDeviceOperationFromMenu(std::string operation);
+
+    // The context menu of a grid row: what it offers for that row's
+    // device, and the operation chosen from it for the selected row.
+    DeviceMenu BuildDeviceMenu(int row) const;
+    void OnDeviceMenuOperation(const DeviceMenu& menu, const std::string& operation);
+
+    // Add Device (command 40) through the device editors: a regular device
+    // after the selected one, below a chain mark, at the end of the working
+    // chain or into a new project. Every rule is tested before the chain
+    // changes.
+    void OnAddDevice(DeviceEditors& editors);
+    // Edit Device (command 42) of a grid row in the Device Information or
+    // the JTAG-ISC dialog; false for a flash programmer, whose editors are
+    // not in the interface, which is left untouched.
+    bool EditDevice(int row, DeviceEditors& editors);
+
+    // The candidate names of a scanned device with several possible types:
+    // (entry index, name) for each that the database holds in a family that
+    // is not hidden; for a flash programmer its title and display lines.
+    struct CandidateList {
+        bool flashProgrammer = false;
+        std::string title;
+        std::vector<std::pair<int, std::string>> names;
+    };
+    // None when the row's device has fewer than two names, or, when asked
+    // for the double-click, its current type's family is not hidden.
+    std::optional<CandidateList> DeviceCandidates(int row, bool doubleClick) const;
+    // The row's device becomes the chosen type; full also takes the new
+    // family's first operation.
+    void ApplyCandidate(int row, const std::string& name, bool full);
+
+    // Chain marks and Cut, Copy, Paste of one device.
+    void OnAddChainMark();
+    void OnDeleteChainMark();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    bool CanCutOrCopy() const { return GetSelectedItem() >= 0; }
+    bool CanPaste() const { return m_state.clipboardDevice != nullptr; }
+    // The selected row's cells after the position, each followed by a TAB,
+    // then a LF; none for no row or a chain mark.
+    std::optional<std::string> MakeClipboardText() const;
+
+    // Project Settings (command 48) through its dialogs, its menu state, and
+    // F5's switch between turbo and sequential programming.
+    void OnProjectSettings(ProjectDialogs& dialogs);
+    bool CanProjectSettings() const { return m_pProject && m_strCableType != "NARV Serial"; }
+    void OnToggleProcessMode();
+
+    // The data file of the selected row in the data file editor, which is
+    // started and not waited for; a missing editor is reported.
+    void ViewDataFile();
 
     // Modified mark and the chain's run-time data.
     void UpdateModifiedState();
@@ -321,6 +381,20 @@ private:
     void RestoreAfterFailedScan(XcfProject* previous, const std::string& title);
     const FamilyList* Family(const char* name) const;
     bool CheckAccessModes(XcfChain* chain, const std::string& accessMode);
+    bool CheckPaste(const XcfChainDev& device, int receivingChain);
+    void DropEmptyProject();
+    bool EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors& editors);
+    bool StoreDeviceInformation(int row, XcfChainDev* device, DeviceInformation& fields);
+    bool CheckEditedDevice(const DeviceInformation& fields, int chainIndex, const XcfChainDev* edited);
+    // A flash programmer entry through its set-up dialog; true when the
+    // dialog's Back asks for the command again.
+    bool AddFlashProgrammer(const std::string& name, DeviceEditors& editors);
+    bool AddDeviceOnce(DeviceEditors& editors);
+    XcfChainDev* PlaceNewDevice(const DeviceInformation& fields, bool& newProject, bool& refused);
+    void FillChainPicture(ProjectSettingsFields& fields) const;
+    void ResetBypassRecords();
+    void StoreProjectSettings(const ProjectSettingsFields& fields);
+    void AddFamilyOperations(DeviceMenu& menu, XcfChainDev* device, const FamilyList* family) const;
     bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
     bool CheckMixedProject(XcfChain* receiving, const std::string& comm);
     // Data files.
@@ -340,6 +414,11 @@ private:
     void ApplyCdrPartNumber(XcfChainDev* device, DeviceInfo* info, const std::string& path);
     int AddMask(DeviceInfo* device, SvpData* data, XcfChainDev* chainDevice, const char* failure);
     int DataFileRefusal(const std::string& text, int code);
+    // The please-wait window of a run closes before the data-file routines
+    // ask anything, so that no question hides behind it.
+    void CloseWaitWindow();
+    bool AskYesNo(const std::string& question);
+    int AskYesNoCancel(const std::string& question);
     SvpData* FreshReadBackData();
     int LoadReadBackFile(const char* file);
     int AskAboutSecuredReadBack(DeviceInfo* device, SvpData* data);

@@ -96,10 +96,27 @@ const char* ExactOperation(const FamilyList* family, const std::string& wanted)
 
 } // namespace
 
-int CMyListView::DataFileRefusal(const std::string& text, int code)
+void CMyListView::CloseWaitWindow()
 {
     if (!m_context.g_bCmdChainFileInput && !m_context.g_bCmdLegacyChainInput && m_context.ui)
         m_context.ui->StopWaitWindow();
+}
+
+bool CMyListView::AskYesNo(const std::string& question)
+{
+    CloseWaitWindow();
+    return DisplayYesNoBox(m_context, question);
+}
+
+int CMyListView::AskYesNoCancel(const std::string& question)
+{
+    CloseWaitWindow();
+    return DisplayYesNoCancelBox(m_context, question);
+}
+
+int CMyListView::DataFileRefusal(const std::string& text, int code)
+{
+    CloseWaitWindow();
     DisplayMessageBox(m_context, text);
     DisplayMessage(m_context, text);
     return code;

@@ -47,8 +47,7 @@ bool HasSecuritySupport(const FamilyList* family)
 
 int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::string& path)
 {
-    if (!DisplayYesNoBox(m_context,
-                         Format("The Encrypted File %s:\r\nSPI/SPIm config mode selected in the file does not matched "
+    if (!AskYesNo(Format("The Encrypted File %s:\r\nSPI/SPIm config mode selected in the file does not matched "
                                 "with JTAG.\r\nWould you like to convert to JTAG config mode?\r\n",
                                 path)))
         return -1;
@@ -58,7 +57,7 @@ int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::s
                                       "The encrypted file is for SPI configuration. Convert it to JTAG mode in the "
                                       "window before a command-line run."),
                                -1);
-    const int answer = DisplayYesNoCancelBox(m_context, "Overwrite existing file?");
+    const int answer = AskYesNoCancel("Overwrite existing file?");
     if (answer == tarkon::kAnswerCancel)
         return -1;
     std::string target = path;

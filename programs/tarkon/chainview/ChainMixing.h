@@ -30,6 +30,8 @@ struct DeviceInformation {
     std::string operation, family, package, pon, vendor, description;
     std::string ioState, ioVector, ioVectorMask, lvds, bsdlFile, ioVectorFile;
     std::string tckFrequency, svfProcessor, svfVendor, accessMode, usercode;
+    // The device's interface and its chain's when the dialog was filled.
+    std::string deviceComm, chainComm;
     std::uint32_t deviceId = 0;
     int irLength = 0;
     int byteShift = 0;

@@ -93,7 +93,7 @@ void FamilyBypass(const DeviceList* db, XcfChainDev* device)
 // The first row that names a selected device, its position and name.
 bool SelectedIdentity(const ChainRows& rows, int row, int& chain, int& device)
 {
-    const ChainRows::Row* r = rows.GetRow(row);
+    const std::optional<ChainRows::Row> r = rows.GetRow(row);
     if (!r || r->device < 0)
         return false;
     chain = r->chain;

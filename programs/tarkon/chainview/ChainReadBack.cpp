@@ -243,8 +243,7 @@ int CMyListView::AskAboutSecuredReadBack(DeviceInfo* device, SvpData* data)
     if (row) {
         const unsigned char byte = row->ReadData(0);
         if (byte & 0x80) {
-            if (!DisplayYesNoBox(m_context,
-                                 "The device secured. The readback data will contains all 0.\r\nDo you want to "
+            if (!AskYesNo("The device secured. The readback data will contains all 0.\r\nDo you want to "
                                  "continue?\r\n"))
                 return -1;
             data->SetSecurity(dunor2 && (byte & 0x10) ? 3 : 1);
@@ -255,8 +254,7 @@ int CMyListView::AskAboutSecuredReadBack(DeviceInfo* device, SvpData* data)
     }
     SVFDataField* fuses = data->GetDataField("FuseArray_TDI");
     if (!status && fuses && AllZero(fuses) &&
-        !DisplayYesNoBox(m_context,
-                         "The readback data contains all 0. The device might be secured.\r\nDo you want to continue?\r\n"))
+        !AskYesNo("The readback data contains all 0. The device might be secured.\r\nDo you want to continue?\r\n"))
         return -1;
     return 0;
 }

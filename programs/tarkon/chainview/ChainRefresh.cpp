@@ -170,6 +170,8 @@ void CMyListView::RefreshView(std::string /*xcfFile*/, XcfProject* project)
 {
     const std::string cable = tarkon::ReadSetting(m_context, kCableSection, "Cable");
     m_strCableType = cable.empty() ? "BRENVOK" : cable;
+    // The whole refresh reaches the window as one reset.
+    const ChainRows::Batch batch(m_rows);
     m_rows.DeleteAllItems();
     if (!project) {
         Refuse("Unable to update Chain View.\r\n");
@@ -561,6 +563,8 @@ std::string CMyListView::CellText(XcfChainDev* device, const std::string& title,
 void CMyListView::FillRows(XcfProject* project)
 {
     int row = 0;
+    const bool withTree = m_tree.Exists();
+    std::vector<ChainTreeItem> roots;
     const int firstChainCount = project->GetChainCount() > 0 ? project->GetChain(0)->GetDeviceCount() : 0;
     for (int c = 0; c < project->GetChainCount(); ++c) {
         XcfChain* chain = project->GetChain(c);
@@ -572,9 +576,9 @@ void CMyListView::FillRows(XcfProject* project)
             ++row;
         }
         ChainTreeItem* root = nullptr;
-        if (m_tree.exists) {
-            m_tree.roots.push_back({Text(chain->GetComm()) == "ZEV" ? "ZEV Chain" : "JTAG Chain", 0, {}});
-            root = &m_tree.roots.back();
+        if (withTree) {
+            roots.push_back({Text(chain->GetComm()) == "ZEV" ? "ZEV Chain" : "JTAG Chain", 0, {}});
+            root = &roots.back();
         }
         for (int d = 0; d < chain->GetDeviceCount(); ++d) {
             XcfChainDev* device = chain->GetDevice(d);
@@ -601,6 +605,8 @@ void CMyListView::FillRows(XcfProject* project)
             ++row;
         }
     }
+    if (withTree)
+        m_tree.SetRoots(std::move(roots));
 }
 
 void CMyListView::AddTreeItems(XcfChainDev* device, int treeNumber, ChainTreeItem& root, bool)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,37 +24,72 @@ enum RowImage : int {
 // The text of the chain-mark row in the "Device List" column.
 inline constexpr const char* kChainMarkText = "CHAIN-MARK";
 
-// Told of every change of the grid; row -1 means all rows.
+struct ChainRow {
+    std::map<std::string, std::string> cells;
+    std::map<std::string, int> cellImages;
+    int image = kImageDevice;
+    int chain = -1;
+    int device = -1;
+};
+
+// One bracketed change of the grid, with copies of what it shows after
+// the change, so that a window may apply it later on another thread.
+struct RowsNotice {
+    enum Kind { kCells, kInserted, kRemoved, kReset, kSelection };
+    Kind kind = kReset;
+    // The rows concerned (inclusive); for kSelection first is the selected
+    // row (-1: none).
+    int first = 0;
+    int last = -1;
+    // kCells: rows first..last; kInserted, kRemoved, kReset: every row.
+    std::vector<ChainRow> rows;
+    // kReset: the column titles.
+    std::vector<std::string> columns;
+};
+
+// Told of every batch of changes of the grid, on the thread that made it,
+// while the grid is locked: it copies, it never calls back.
 class ChainRowsObserver {
 public:
     virtual ~ChainRowsObserver() = default;
-    virtual void OnRowsChanged(int row) = 0;
+    virtual void OnRowsNotices(std::vector<RowsNotice> batch) = 0;
 };
 
 // The chain grid without a window: rows by index, cells by column title.
 // Column 0 is "Index"; the others follow the program's column list. Each
 // row also records which device it shows (chain index, device index; -1 for
 // the chain-mark row), so that commands act on exactly that device.
+// Locked, so that the engine's worker may write while a window reads;
+// changes between BeginBatch and EndBatch reach the observer as one batch.
 class ChainRows {
 public:
-    struct Row {
-        std::map<std::string, std::string> cells;
-        std::map<std::string, int> cellImages;
-        int image = kImageDevice;
-        int chain = -1;
-        int device = -1;
-        bool selected = false;
+    using Row = ChainRow;
+
+    // Holds a batch open for its scope.
+    class Batch {
+    public:
+        explicit Batch(ChainRows& rows) : m_rows(rows) { m_rows.BeginBatch(); }
+        ~Batch() { m_rows.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        ChainRows& m_rows;
     };
 
-    void SetObserver(ChainRowsObserver* observer) { m_observer = observer; }
+    void SetObserver(ChainRowsObserver* observer);
+    void BeginBatch();
+    void EndBatch();
+
     void SetColumns(std::vector<std::string> titles);
-    const std::vector<std::string>& Columns() const { return m_columns; }
+    std::vector<std::string> Columns() const;
     bool HasColumn(const std::string& title) const;
 
-    int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+    int GetItemCount() const;
     void DeleteAllItems();
     // Inserts a row at index (clamped to the end) and returns its index.
     int InsertItem(int index, const std::string& indexText, int image, int chain, int device);
+    void DeleteItem(int row);
     void SetItemText(int row, const std::string& column, const std::string& text);
     // The empty text for a row or column that does not exist.
     std::string GetItemText(int row, const std::string& column) const;
@@ -59,8 +97,11 @@ public:
     int GetCellImage(int row, const std::string& column) const;
     void SetRowImage(int row, int image);
     int GetRowImage(int row) const;
-    const Row* GetRow(int row) const;
+    // A copy of the row; none for a row that does not exist.
+    std::optional<Row> GetRow(int row) const;
     bool IsChainMark(int row) const;
+    // The rows and columns as they stand, copied under the lock.
+    RowsNotice Snapshot() const;
 
     // Selection: one row selected and focused, or none.
     void SelectRow(int row);
@@ -68,11 +109,22 @@ public:
     int GetSelected() const;
 
 private:
-    void Notify(int row);
+    struct Change {
+        RowsNotice::Kind kind;
+        int first;
+        int last;
+    };
+    void Record(RowsNotice::Kind kind, int first, int last);
+    std::vector<RowsNotice> MakeBatch() const;
+    bool Valid(int row) const { return row >= 0 && row < static_cast<int>(m_rows.size()); }
 
+    mutable std::recursive_mutex m_lock;
     std::vector<std::string> m_columns;
     std::vector<Row> m_rows;
+    int m_selected = -1;
     ChainRowsObserver* m_observer = nullptr;
+    int m_depth = 0;
+    std::vector<Change> m_pending;
 };
 
 // The device tree pane without a window.
@@ -82,28 +134,59 @@ struct ChainTreeItem {
     std::vector<ChainTreeItem> children;
 };
 
-struct ChainTree {
+// Told of every new tree, with a copy of it, on the thread that made it.
+class ChainTreeObserver {
+public:
+    virtual ~ChainTreeObserver() = default;
+    virtual void OnTreeChanged(std::vector<ChainTreeItem> roots) = 0;
+};
+
+// The device tree pane's items. A refresh builds the tree aside and sets
+// it whole, so that a reader never sees half a tree.
+class ChainTree {
+public:
+    void SetObserver(ChainTreeObserver* observer);
     // The pane exists (its window is created); without it nothing is built.
-    bool exists = false;
-    std::vector<ChainTreeItem> roots;
-    void DeleteAllItems() { roots.clear(); }
+    void SetExists(bool exists);
+    bool Exists() const;
+    void SetRoots(std::vector<ChainTreeItem> roots);
+    std::vector<ChainTreeItem> Roots() const;
+    void DeleteAllItems() { SetRoots({}); }
+
+private:
+    mutable std::mutex m_lock;
+    bool m_exists = false;
+    std::vector<ChainTreeItem> m_roots;
+    ChainTreeObserver* m_observer = nullptr;
+};
+
+// Told of a new title or modified flag of the document.
+class ChainDocumentObserver {
+public:
+    virtual ~ChainDocumentObserver() = default;
+    virtual void OnDocumentChanged(const std::string& title, bool modified) = 0;
 };
 
 // The document of a chain window: its title (the chain file's path, with a
 // trailing "*" while modified), its path and its modified flag.
 class ChainDocument {
 public:
-    void SetTitle(std::string title) { m_title = std::move(title); }
-    const std::string& GetTitle() const { return m_title; }
-    void SetPathName(std::string path) { m_path = std::move(path); }
-    const std::string& GetPathName() const { return m_path; }
-    void SetModifiedFlag(bool modified) { m_modified = modified; }
-    bool IsModified() const { return m_modified; }
+    void SetObserver(ChainDocumentObserver* observer);
+    void SetTitle(std::string title);
+    std::string GetTitle() const;
+    void SetPathName(std::string path);
+    std::string GetPathName() const;
+    void SetModifiedFlag(bool modified);
+    bool IsModified() const;
 
 private:
+    void Notify(std::unique_lock<std::mutex>& guard);
+
+    mutable std::mutex m_lock;
     std::string m_title;
     std::string m_path;
     bool m_modified = false;
+    ChainDocumentObserver* m_observer = nullptr;
 };
 
 } // namespace chainview

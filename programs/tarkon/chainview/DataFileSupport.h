@@ -7,8 +7,13 @@
 
 class DeviceInfo;
 class SvpData;
+class XcfChainDev;
 
 namespace chainview {
+
+// Drops a device's fuse-data caches and deletes the algorithm files made
+// for it, which a change of the device makes stale.
+void DropDeviceCaches(XcfChainDev* device);
 
 // The kinds of data file the engine hands over, told by the file name's
 // extension in either case.

@@ -94,6 +94,7 @@ engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
 void ChainEngine::RefreshKeepingStatus()
 {
     chainview::ChainRows& rows = m_view.Rows();
+    const chainview::ChainRows::Batch batch(rows);
     std::vector<std::pair<std::string, int>> cells;
     for (int row = 0; row < rows.GetItemCount(); ++row)
         cells.emplace_back(rows.GetItemText(row, "Status"), rows.GetCellImage(row, "Status"));

@@ -63,6 +63,7 @@ int ChainEngine::StatusRow(int chainIndex, int deviceIndex) const
 void ChainEngine::Mark(int row, const char* text, int image)
 {
     chainview::ChainRows& rows = m_view.Rows();
+    const chainview::ChainRows::Batch batch(rows);
     rows.SetItemText(row, kStatusColumn, text);
     rows.SetCellImage(row, kStatusColumn, image);
 }

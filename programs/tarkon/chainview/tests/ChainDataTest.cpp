@@ -433,6 +433,11 @@ TEST_F(ChainData, ReadBackRefusalsLeaveNothingBehind)
     EXPECT_EQ(c.view->SaveReadData(readBack.c_str(), out, Record("d2-4"), 1, "TQFP44"), -1);
     EXPECT_EQ(c.shell.ui.Texts("yesno").back(),
               "The device secured. The readback data will contains all 0.\r\nDo you want to continue?\r\n");
+    // The wait window closed before the question.
+    const auto& events = c.shell.ui.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].kind, "stopwait");
+    EXPECT_EQ(events.back().kind, "yesno");
     EXPECT_FALSE(fs::exists(out));
     for (const auto& entry : fs::directory_iterator(c.shell.folder.Path()))
         EXPECT_EQ(entry.path().filename().string().find("secured.jed"), std::string::npos);

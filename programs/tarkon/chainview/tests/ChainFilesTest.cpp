@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ChainFiles, SaveAsThenReopenGivesTheSameProject)
 {
-    c.view->Tree().exists = true;
+    c.view->Tree().SetExists(true);
     ASSERT_EQ(c.view->LoadChainFile(c.Copy("TwoChains.xcf")), 0);
     const std::vector<std::string> before = Grid(*c.view);
     c.requests.saveAs = c.shell.folder.File("saved");
@@ -304,7 +304,7 @@ TEST_F(ChainFiles, FlashProgrammerLinesAndTreeComeFromItsLoader)
     c.requests.saveAs = c.shell.folder.File("flash.xcf");
     c.view->OnFileSaveAs();
 
-    c.view->Tree().exists = true;
+    c.view->Tree().SetExists(true);
     ASSERT_EQ(c.view->LoadChainFile(c.shell.folder.File("flash.xcf")), 0) << c.shell.ui.Texts("box").back();
     XcfChainDev* loaded = c.view->m_pProject->GetChain(0)->GetDevice(0);
     std::vector<std::string> lines;
@@ -314,7 +314,8 @@ TEST_F(ChainFiles, FlashProgrammerLinesAndTreeComeFromItsLoader)
                                                "Flash Device 2: SPI-B", "Target FPGA Device: r3-17"}));
     EXPECT_STREQ(loaded->GetOperation(), "SPI Flash Background Erase,Program,Verify");
     EXPECT_EQ(c.view->Rows().GetRowImage(0), chainview::kImageFlashProgrammer);
-    const auto& item = c.view->Tree().roots.at(0).children.at(0);
+    const auto roots = c.view->Tree().Roots();
+    const auto& item = roots.at(0).children.at(0);
     EXPECT_EQ(item.text, "1:= Flash Programmer");
     EXPECT_EQ(item.image, 2);
     std::vector<std::string> children;

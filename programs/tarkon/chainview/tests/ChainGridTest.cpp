@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ protected:
         c.state.columns = {"Device List", "FileName/IR-Length", "Operation", "Status", "Device Vendor",
                            "Checksum/CRC", "UES/USERCODE", "Device FullName"};
         c.view->InitColumns();
-        c.view->Tree().exists = true;
+        c.view->Tree().SetExists(true);
     }
     ChainViewShell c;
 };
@@ -65,7 +67,7 @@ TEST_F(ChainGrid, TwoChainProjectGivesRowsChainMarkAndTree)
     EXPECT_EQ(images, (std::vector<int>{0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(rows.GetCellImage(0, "Status"), chainview::kImageNone);
 
-    const auto& tree = c.view->Tree().roots;
+    const auto tree = c.view->Tree().Roots();
     ASSERT_EQ(tree.size(), 2u);
     EXPECT_EQ(TreeTexts(tree[0]), (std::vector<std::string>{"ZEV Chain", "  1:= 1016", "    zev.jed",
                                                             "    Operation:  Erase,Program,Verify", "  2:= Tevlo1016E", "    dual.jed",
@@ -203,19 +205,75 @@ TEST_F(ChainGrid, RefusesThreeChainsAndNoProject)
     EXPECT_EQ(c.view->Rows().GetItemCount(), 0);
 }
 
-TEST_F(ChainGrid, TheObserverHearsEveryRebuild)
+// The notices a window applies later: one batch per refresh or command,
+// each with copies of what the rows show once it is done.
+TEST_F(ChainGrid, ChangesReachTheObserverAsOneBatchEach)
 {
-    struct Counter : chainview::ChainRowsObserver {
-        void OnRowsChanged(int row) override { row < 0 ? ++all : ++cells; }
-        int all = 0;
-        int cells = 0;
-    } counter;
-    c.view->Rows().SetObserver(&counter);
+    struct Recorder : chainview::ChainRowsObserver {
+        void OnRowsNotices(std::vector<chainview::RowsNotice> batch) override { batches.push_back(std::move(batch)); }
+        std::vector<std::vector<chainview::RowsNotice>> batches;
+    } recorder;
+    ChainRows& rows = c.view->Rows();
+    rows.SetObserver(&recorder);
     XcfProject* p = c.Project({{"JTAG", {"k64", "3256"}}});
     c.view->RefreshView("", p);
-    EXPECT_GE(counter.all, 3);   // cleared, then two rows inserted
-    EXPECT_GE(counter.cells, 16); // eight cells each
-    c.view->Rows().SetObserver(nullptr);
+    ASSERT_EQ(recorder.batches.size(), 1u);
+    ASSERT_FALSE(recorder.batches[0].empty());
+    const chainview::RowsNotice& reset = recorder.batches[0][0];
+    EXPECT_EQ(reset.kind, chainview::RowsNotice::kReset);
+    ASSERT_EQ(reset.rows.size(), 2u);
+    EXPECT_EQ(reset.rows[1].cells.at("Device List"), "3256");
+    EXPECT_EQ(reset.columns.front(), "Index");
+
+    recorder.batches.clear();
+    {
+        const ChainRows::Batch batch(rows);
+        rows.SetItemText(1, "Status", "PASS");
+        rows.SetCellImage(1, "Status", chainview::kImagePass);
+        rows.SetItemText(0, "Status", "FAIL");
+        EXPECT_TRUE(recorder.batches.empty()); // nothing before the batch ends
+    }
+    ASSERT_EQ(recorder.batches.size(), 1u);
+    ASSERT_EQ(recorder.batches[0].size(), 1u);
+    const chainview::RowsNotice& cells = recorder.batches[0][0];
+    EXPECT_EQ(cells.kind, chainview::RowsNotice::kCells);
+    EXPECT_EQ(cells.first, 0);
+    EXPECT_EQ(cells.last, 1);
+    EXPECT_EQ(cells.rows[0].cells.at("Status"), "FAIL");
+    EXPECT_EQ(cells.rows[1].cellImages.at("Status"), chainview::kImagePass);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        chainview::RowsNotice::Kind kind;
+        int first;
+        std::size_t rowCount;
+    };
+    const Case cases[] = {
+        {"insert at the end", [&] { rows.InsertItem(9, "3", 0, 0, 2); }, chainview::RowsNotice::kInserted, 2, 3},
+        {"two inserts", [&] {
+             const ChainRows::Batch batch(rows);
+             rows.InsertItem(0, "0", 0, 0, 0);
+             rows.InsertItem(0, "0", 0, 0, 0);
+         }, chainview::RowsNotice::kReset, 0, 5},
+        {"select", [&] { rows.SelectRow(1); }, chainview::RowsNotice::kSelection, 1, 0},
+        {"clear", [&] { rows.DeleteAllItems(); }, chainview::RowsNotice::kReset, 0, 0},
+    };
+    for (const Case& k : cases) {
+        recorder.batches.clear();
+        k.act();
+        ASSERT_EQ(recorder.batches.size(), 1u) << k.name;
+        const chainview::RowsNotice& n = recorder.batches[0][0];
+        EXPECT_EQ(n.kind, k.kind) << k.name;
+        EXPECT_EQ(n.first, k.first) << k.name;
+        EXPECT_EQ(n.rows.size(), k.rowCount) << k.name;
+    }
+    // Selecting the selected row again says nothing.
+    rows.SelectRow(-1);
+    recorder.batches.clear();
+    rows.SelectRow(-1);
+    EXPECT_TRUE(recorder.batches.empty());
+    rows.SetObserver(nullptr);
 }
 
 TEST_F(ChainGrid, ColumnWidthsFallBackToDefaults)

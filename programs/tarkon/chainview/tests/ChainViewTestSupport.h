@@ -21,6 +21,8 @@ class ScriptedRequests : public chainview::ChainViewRequests {
 public:
     std::optional<std::string> RequestSaveAsName() override { return saveAs; }
     std::optional<std::string> RequestDataFileName() override { return dataFile; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    std::string clipboard;
     std::optional<std::string> saveAs;
     std::optional<std::string> dataFile;
 };

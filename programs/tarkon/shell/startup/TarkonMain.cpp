@@ -9,6 +9,7 @@
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #ifdef TARKON_HAS_WINDOWS
+#include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #endif
 
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     tarkon::CTarkonApp app(context);
 #ifdef TARKON_HAS_WINDOWS
     // The chain window library brings its chain list through the factory.
-    tarkon::QtStartupWindows windows(argc, argv);
+    chainwindows::ChainWindows chainWindows(context);
+    tarkon::QtStartupWindows windows(argc, argv, chainWindows.Factory());
     app.SetStartupWindows(&windows);
 #endif
     const std::vector<std::string> args(argv, argv + argc);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chain/IscActionList.h"
+#include "programs/tarkon/chainview/ChainMixing.h"
+
+namespace chainview {
+
+// How a device editor closed.
+enum EditorResult : int { kEditorOk = 1, kEditorCancel = 2, kEditorBack = 12323 };
+
+// The fields of the JTAG-ISC Device Information dialog. The bypass
+// instruction and register values are bit texts as the chain holds them
+// (first character the most significant bit), so any length comes back as
+// it went in.
+struct JtagIscFields {
+    std::string name, family, package, reference, vendor;
+    std::string ioState, ioVectorFile;
+    std::string bsdlFile, bsdlFileTime;
+    std::string iscDataFile, iscOutputDataFile;
+    std::uint32_t iscDataFileCrc = 0;
+    std::uint32_t idCode = 0, idCodeMask = 0, usercodeMask = 0;
+    std::uint16_t idCodeInstruction = 0, usercodeInstruction = 0;
+    std::uint32_t usercode = 0;
+    int preloadLength = 0;
+    std::vector<std::uint8_t> preload; // (length + 7) / 8 bytes
+    int irLength = 0, bypassLength = 0;
+    std::string bypassInstruction, bypassValue;
+    std::unique_ptr<IscActionList> actions = std::make_unique<IscActionList>();
+    std::string operation;
+};
+
+// The device editors of the chain window. The Device Information dialog
+// opens on the fields given (empty for a new device) and leaves the user's
+// entries in them.
+class DeviceEditors {
+public:
+    virtual ~DeviceEditors() = default;
+    virtual int DeviceInformationDialog(DeviceInformation& fields) = 0;
+    virtual int JtagIscDialog(JtagIscFields& fields) = 0;
+    // The set-up of a flash programmer entry, written into record: the
+    // FPGA-loader wizard, or the multiple flash programmer dialog.
+    virtual int FpgaLoaderWizard(XcfChainDev& record) = 0;
+    virtual int MultiFlashProgrammerDialog(XcfChainDev& record) = 0;
+
+};
+
+} // namespace chainview

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+namespace chainview {
+
+// The fields of the Project Settings dialog, filled from the project, and
+// the picture of the chain by which the dialog enables its controls.
+struct ProjectSettingsFields {
+    std::string comment;
+    std::string programMode;
+    std::string processType;
+    std::string operationOverride;
+    std::string startTAP;
+    std::string endTAP;
+    int avoidTLR = 0;
+    int continueOnError = 0;
+    int disableCheckConfig = 0;
+    int sequentialEnable = 1;
+    int verifyUsercode = 0;
+    int tckDelay = 1;
+    int deglitch = 1;
+    // The dialog has no control for it: it comes back as it went in.
+    int parityCheck = 0;
+    // 2: two chains; 1: the last chain is a JTAG chain; 0: a ZEV chain.
+    int chainKind = 1;
+    int deviceCount = 0;
+    int pelmorCount = 0;
+    std::string access;
+};
+
+// The small dialog of the serial access modes.
+struct SerialModeFields {
+    std::string comment;
+    int tckDelay = 1;
+    int continueOnError = 0;
+    std::string access;
+};
+
+// The two dialogs; false: not closed with OK.
+class ProjectDialogs {
+public:
+    virtual ~ProjectDialogs() = default;
+    virtual bool ProjectSettings(ProjectSettingsFields& fields) = 0;
+    virtual bool SerialMode(SerialModeFields& fields) = 0;
+};
+
+} // namespace chainview

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ProjectSettings.h"
+#include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
+
+namespace {
+
+using chainview::ProjectSettingsFields;
+using chainview::SerialModeFields;
+
+// The dialogs as a user answers them: what they were shown is kept, the
+// edit is applied, and OK or Cancel.
+struct ScriptedProjectDialogs : chainview::ProjectDialogs {
+    bool ProjectSettings(ProjectSettingsFields& fields) override
+    {
+        shown = fields;
+        ++settingsCalls;
+        if (edit)
+            edit(fields);
+        return ok;
+    }
+    bool SerialMode(SerialModeFields& fields) override
+    {
+        serialShown = fields;
+        ++serialCalls;
+        if (serialEdit)
+            serialEdit(fields);
+        return ok;
+    }
+    bool ok = true;
+    std::function<void(ProjectSettingsFields&)> edit;
+    std::function<void(SerialModeFields&)> serialEdit;
+    ProjectSettingsFields shown;
+    SerialModeFields serialShown;
+    int settingsCalls = 0;
+    int serialCalls = 0;
+};
+
+class ProjectSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(c.loaded);
+        XcfProject* p = c.Project({{"JTAG", {"3256", "k64"}}});
+        p->GetChain(0)->GetDevice(0)->SetFamily("Kestro CPLD");
+        p->GetChain(0)->GetDevice(0)->SetOperation("Verify Only");
+        p->GetChain(0)->GetDevice(0)->GetByPass()->SetInstrLen(8);
+        options = p->GetOptions();
+        options->SetProgramMode("TURBO");
+        options->SetProcessType("ENTIRED CHAIN");
+        options->SetOperationOverride("No Override");
+        options->SetDeglitch(1);
+        options->SetSequentialEnableDisable(0);
+        options->SetParityCheck(1);
+        c.view->RefreshView("", p);
+    }
+    XcfProject* Project() const { return c.view->m_pProject; }
+    chainviewtest::ChainViewShell c;
+    XcfProjectOption* options = nullptr;
+    ScriptedProjectDialogs dialogs;
+};
+
+TEST_F(ProjectSettings, ConfirmedFieldsGoIntoTheProjectAndTheViewAndTheParityCheckStays)
+{
+    dialogs.edit = [](ProjectSettingsFields& f) {
+        f.comment = "board A";
+        f.processType = "SELECTED DEVICE";
+        f.startTAP = "RTI";
+        f.continueOnError = 1;
+        f.tckDelay = 4;
+    };
+    c.view->OnProjectSettings(dialogs);
+    EXPECT_EQ(dialogs.shown.programMode, "TURBO");
+    EXPECT_EQ(dialogs.shown.parityCheck, 1);
+    EXPECT_EQ(dialogs.shown.chainKind, 1);
+    EXPECT_EQ(dialogs.shown.deviceCount, 2);
+    EXPECT_STREQ(Project()->GetComment(), "board A");
+    EXPECT_STREQ(Project()->GetOptions()->GetProcessType(), "SELECTED DEVICE");
+    EXPECT_STREQ(Project()->GetOptions()->GetStartTAP(), "RTI");
+    EXPECT_EQ(Project()->GetOptions()->IsContinueOnError(), 1);
+    EXPECT_EQ(Project()->GetOptions()->GetTCKDelay(), 4);
+    EXPECT_EQ(Project()->GetOptions()->GetParityCheck(), 1);
+    EXPECT_EQ(c.view->m_strProcessType, "SELECTED DEVICE");
+    EXPECT_EQ(c.state.g_wTCKDelay, 4);
+    EXPECT_TRUE(c.view->GetDocument().IsModified());
+}
+
+TEST_F(ProjectSettings, CancelChangesNothingAndTheSerialCableOrNoProjectDisableIt)
+{
+    dialogs.ok = false;
+    dialogs.edit = [](ProjectSettingsFields& f) { f.comment = "lost"; };
+    c.view->OnProjectSettings(dialogs);
+    EXPECT_STREQ(Project()->GetComment(), "");
+    EXPECT_FALSE(c.view->GetDocument().IsModified());
+    c.view->m_strCableType = "NARV Serial";
+    EXPECT_FALSE(c.view->CanProjectSettings());
+    c.view->OnProjectSettings(dialogs);
+    EXPECT_EQ(dialogs.settingsCalls, 1);
+}
+
+TEST_F(ProjectSettings, ASerialModeProjectGetsTheSmallDialog)
+{
+    options->SetProgramMode("SSPI Flash Programming");
+    dialogs.serialEdit = [](SerialModeFields& f) {
+        f.comment = "spi";
+        f.tckDelay = 3;
+        f.continueOnError = 1;
+    };
+    c.view->OnProjectSettings(dialogs);
+    EXPECT_EQ(dialogs.settingsCalls, 0);
+    ASSERT_EQ(dialogs.serialCalls, 1);
+    EXPECT_STREQ(Project()->GetComment(), "spi");
+    EXPECT_EQ(Project()->GetOptions()->GetTCKDelay(), 3);
+    EXPECT_EQ(Project()->GetOptions()->IsContinueOnError(), 1);
+}
+
+TEST_F(ProjectSettings, LeavingContentionReductionRewritesTheBypassFromTheDatabase)
+{
+    dialogs.edit = [](ProjectSettingsFields& f) { f.deglitch = 0; };
+    c.view->OnProjectSettings(dialogs);
+    XcfDevBypass* bypass = Project()->GetChain(0)->GetDevice(0)->GetByPass();
+    EXPECT_STREQ(bypass->GetInstr(), "11111111"); // the family's 1X111111, X as 1
+    EXPECT_EQ(bypass->GetBypassLen(), 1);
+    EXPECT_STREQ(bypass->GetBypassVal(), "0");
+    EXPECT_EQ(Project()->GetOptions()->IsDeGlitch(), 0);
+}
+
+TEST_F(ProjectSettings, BackToNoOverrideOffersTheChainBeforeTheOverride)
+{
+    c.view->m_pPreOverrideProject = new XcfProject(Project());
+    Project()->GetChain(0)->GetDevice(1)->SetOperation("Erase Only");
+    c.view->m_strOperationOverride = "Erase Only";
+    options->SetOperationOverride("Erase Only");
+    c.shell.ui.answers = {1};
+    dialogs.edit = [](ProjectSettingsFields& f) { f.operationOverride = "No Override"; };
+    c.view->OnProjectSettings(dialogs);
+    EXPECT_EQ(c.shell.ui.Texts("yesno"), (std::vector<std::string>{"Do you want to reload the original setup?"}));
+    EXPECT_STRNE(Project()->GetChain(0)->GetDevice(1)->GetOperation(), "Erase Only");
+    EXPECT_STREQ(Project()->GetOptions()->GetOperationOverride(), "No Override");
+}
+
+TEST_F(ProjectSettings, F5SwitchesBetweenTurboAndSequentialWithTheirCompanions)
+{
+    c.view->OnToggleProcessMode();
+    EXPECT_STREQ(Project()->GetOptions()->GetProgramMode(), "SEQUENTIAL");
+    c.view->OnToggleProcessMode();
+    EXPECT_STREQ(Project()->GetOptions()->GetProgramMode(), "TURBO");
+    EXPECT_EQ(Project()->GetOptions()->GetVerifyUsercode(), 1);
+    EXPECT_EQ(Project()->GetOptions()->IsDeGlitch(), 1);
+    EXPECT_EQ(Project()->GetOptions()->GetSequentialEnableDisable(), 0);
+    EXPECT_TRUE(c.view->GetDocument().IsModified());
+}
+
+} // namespace

@@ -1,0 +1,823 @@
+#include "programs/tarkon/chainview/windows/ChainListWindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QFontDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "base/Blanks.h"
+#include "programs/tarkon/chainview/windows/ChainGridModel.h"
+#include "programs/tarkon/chainview/windows/ChainGridView.h"
+#include "programs/tarkon/chainview/windows/ChainIcons.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
+#include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "widgets/ListPrinter.h"
+#include "widgets/Menus.h"
+#include "widgets/Pictures.h"
+#include "widgets/QtText.h"
+
+namespace chainwindows {
+
+const std::vector<ChainCommand>& ChainCommands()
+{
+    static const std::vector<ChainCommand> table = {
+        {35, "&Download\tCtrl+G", "Ctrl+G", true, true, nullptr},
+        {359, "&Check Configuration Setup\tCtrl+U", "Ctrl+U", true, true, nullptr},
+        {57603, "&Save\tCtrl+S", "Ctrl+S", true, false, nullptr},
+        {57604, "Save &As...", "", true, false, nullptr},
+        {40, "&Add Device\tIns", "Ins", true, false, "The Device Information dialog"},
+        {42, "&Edit Device\tSpace", "Space", true, false, "The Device Information dialog"},
+        {41, "De&lete Device\tDel", "Del", true, false, nullptr},
+        {38, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", true, false, nullptr},
+        {39, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", true, false, nullptr},
+        {57635, "Cu&t\tCtrl+X", "Ctrl+X", true, false, nullptr},
+        {57634, "&Copy\tCtrl+C", "Ctrl+C", false, false, nullptr},
+        {57637, "&Paste\tCtrl+V", "Ctrl+V", true, false, nullptr},
+        {43, "Move Device &Up", "", true, false, nullptr},
+        {44, "Move Device &Down", "", true, false, nullptr},
+        {46, "Reverse Chain &Order", "", true, false, nullptr},
+        {52, "Erase,Program,Verify", "Ctrl+1", true, false, nullptr},
+        {279, "Erase,Program,Verify,Secure", "", true, false, nullptr},
+        {283, "Verify Only", "Ctrl+2", true, false, nullptr},
+        {288, "Erase Only", "Ctrl+3", true, false, nullptr},
+        {290, "Bypass", "", true, false, nullptr},
+        {48, "Project &Settings...", "", true, false, "The Project Settings dialog"},
+        {186, "&Repetitive Download...", "", true, false, "The Repetitive Download dialog"},
+        {60, "&Cable and I/O Port Setup...", "", true, true, "The Cable and I/O Port Setup dialog"},
+        {943, "&Device's Tree List Window", "", false, false, nullptr},
+        {51, "Arrange Column...", "", false, false, nullptr},
+        {460, "&View Data File", "", false, false, nullptr},
+        {673, "Switch Turbo/Sequential\tF5", "F5", true, false, nullptr},
+        {57696, "&Font...", "", false, false, nullptr},
+        {57607, "&Print...\tCtrl+P", "Ctrl+P", false, false, nullptr},
+        {57609, "Print Pre&view", "", false, false, nullptr},
+    };
+    return table;
+}
+
+const ChainCommand* FindChainCommand(std::uint32_t id)
+{
+    for (const ChainCommand& c : ChainCommands())
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+ChainWindows::ChainWindows(tarkon::ShellContext& context) : m_context(context) {}
+
+ChainWindows::~ChainWindows() = default;
+
+tarkon::ChainViewFactory ChainWindows::Factory()
+{
+    return [this](tarkon::CChildFrame& frame, const std::string& chainFile) -> QWidget* {
+        // The settings are open once the first window is made.
+        if (!m_loaded) {
+            chainview::LoadColumnList(m_context, m_state);
+            m_state.usercodeDisplay = tarkon::ReadUesDisplayMode(m_context);
+            m_loaded = true;
+        }
+        return new ChainListWindow(*this, frame, chainFile);
+    };
+}
+
+void ChainWindows::SetRunning(ChainListWindow* window)
+{
+    m_running = window;
+    emit runChanged();
+}
+
+namespace {
+
+std::string Trim(const std::string& text) { return std::string(bkit::TrimSpace(text)); }
+
+void FillTree(QTreeWidgetItem* parent, const chainview::ChainTreeItem& item)
+{
+    auto* node = new QTreeWidgetItem(parent, QStringList(widgets::ToQt(item.text)));
+    node->setIcon(0, QIcon(TreePicture(item.image)));
+    for (const chainview::ChainTreeItem& child : item.children)
+        FillTree(node, child);
+}
+
+} // namespace
+
+ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& frame, const std::string& chainFile)
+    : m_program(program), m_context(program.Context()), m_frame(&frame),
+      m_view(program.Context(), program.State(), this)
+{
+    setObjectName(QStringLiteral("ChainList"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new ChainGridView(this);
+    layout->addWidget(m_grid);
+    m_model = new ChainGridModel(m_view.Rows(), this);
+    m_grid->setModel(m_model);
+
+    m_view.Tree().SetExists(frame.GetTreeCtrl() != nullptr);
+    m_view.Tree().SetObserver(this);
+    m_view.GetDocument().SetObserver(this);
+    BuildActions();
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        const std::vector<int>& widths = m_view.ColumnWidths();
+        for (int c = 0; c < static_cast<int>(widths.size()) && c < m_model->columnCount(); ++c)
+            m_grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    });
+    connect(m_model, &ChainGridModel::selectionNoticed, this, [this](int row) {
+        const QModelIndex current = m_grid->currentIndex();
+        if (row < 0)
+            m_grid->clearSelection();
+        else if (!current.isValid() || current.row() != row)
+            m_grid->selectRow(row);
+        UpdateCommands();
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    m_view.Rows().SelectRow(current.row());
+                UpdateCommands();
+            });
+    connect(m_grid, &ChainGridView::escapePressed, this, [this] {
+        // Esc is the run's abort; the engine sees it at its next poll.
+        m_view.AbortToken() = true;
+    });
+    connect(m_grid, &ChainGridView::contextMenuAt, this, &ChainListWindow::ShowDeviceMenu);
+    connect(m_grid, &ChainGridView::deviceListClicked, this,
+            [this](int row, const QPoint& at) { ShowCandidates(row, at, false); });
+    connect(m_grid, &ChainGridView::rowDoubleClicked, this, [this](int row, const QPoint& at) {
+        ShowCandidates(row, at, true);
+        if (m_view.GetRowDevice(row))
+            OnCommand(42);
+    });
+    if (QTreeWidget* tree = frame.GetTreeCtrl())
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { EditDeviceFromTree(); });
+    connect(&m_program, &ChainWindows::runChanged, this, [this] { UpdateCommands(); });
+    connect(&m_program, &ChainWindows::clipboardChanged, this, [this] { UpdateCommands(); });
+    frame.installEventFilter(this);
+    connect(&frame, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                    OnActivateView();
+            });
+
+    // The shell's open request for this window.
+    chainview::ProgramState& state = m_program.State();
+    const std::string fallback = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "Default XCF");
+    state.g_strPendingFile = chainFile;
+    // A command-line job in a shown window opens and runs its chain itself.
+    if (chainFile.empty() || m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
+        state.g_nOpenRequest = chainview::kRequestDone;
+    else if (chainFile == fallback)
+        state.g_nOpenRequest = 0;
+    else
+        state.g_nOpenRequest = tarkon::IsImportFile(chainFile) ? chainview::kRequestImport : chainview::kRequestOpen;
+    m_view.OnInitialUpdate();
+    UpdateCommands();
+}
+
+ChainListWindow::~ChainListWindow()
+{
+    if (m_worker.joinable()) {
+        m_view.AbortToken() = true;
+        m_context.g_bUserAbort = true;
+        m_worker.join();
+    }
+    if (m_program.Running() == this)
+        m_program.SetRunning(nullptr);
+    m_view.Tree().SetObserver(nullptr);
+    m_view.GetDocument().SetObserver(nullptr);
+    // The model stops listening before the rows go.
+    delete m_model;
+    m_model = nullptr;
+}
+
+void ChainListWindow::BuildActions()
+{
+    m_actions = new widgets::CommandActions(this);
+    for (const ChainCommand& c : ChainCommands()) {
+        QAction* action = m_actions->Action(c.id, c.text, c.accelerator ? c.accelerator : "");
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (c.missingDialog) {
+            action->setToolTip(QString::fromLatin1(tarkon::kNotBuiltTip));
+            action->setStatusTip(QString::fromLatin1(tarkon::kNotBuiltTip));
+        }
+        addAction(action);
+    }
+    // The other keys of Cut and Paste.
+    m_actions->Find(57635)->setShortcuts({QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))});
+    m_actions->Find(57637)->setShortcuts({QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))});
+    connect(m_actions, &widgets::CommandActions::triggered, this, &ChainListWindow::OnCommand);
+}
+
+QAction* ChainListWindow::Action(std::uint32_t id) const { return m_actions->Find(id); }
+
+// Meanwhile a run lasts, its window changes nothing and no window uses the
+// cable.
+void ChainListWindow::UpdateCommands()
+{
+    const bool mine = m_running.load();
+    const bool cableBusy = m_program.Running() != nullptr;
+    for (const ChainCommand& c : ChainCommands()) {
+        QAction* action = m_actions->Find(c.id);
+        bool enabled = !c.missingDialog && !(mine && c.changesProject) && !(cableBusy && c.usesCable);
+        if (c.id == 57635 || c.id == 57634)
+            enabled = enabled && m_view.CanCutOrCopy();
+        else if (c.id == 57637)
+            enabled = enabled && m_view.CanPaste();
+        action->setEnabled(enabled);
+    }
+}
+
+void ChainListWindow::SaySkipped(const ChainCommand& command)
+{
+    const std::string text = std::string(command.missingDialog) + " is not part of this build.";
+    DisplayMessageBox(m_context, text);
+    DisplayMessage(m_context, text + "\r\n");
+}
+
+void ChainListWindow::OnCommand(std::uint32_t id)
+{
+    const ChainCommand* command = FindChainCommand(id);
+    if (command && command->missingDialog) {
+        SaySkipped(*command);
+        return;
+    }
+    if (command && ((m_running && command->changesProject) || (m_program.Running() && command->usesCable)))
+        return;
+    switch (id) {
+    case 35:
+        StartDownload();
+        return;
+    case 359:
+        StartCheckConfiguration();
+        return;
+    case 57603:
+        m_view.OnFileSave();
+        return;
+    case 57604:
+        m_view.OnFileSaveAs();
+        return;
+    case 41:
+        m_view.OnDeleteDevice();
+        return;
+    case 38:
+        m_view.OnAddChainMark();
+        return;
+    case 39:
+        m_view.OnDeleteChainMark();
+        return;
+    case 57635:
+    case 57634: {
+        const bool hadSlot = m_view.CanPaste();
+        id == 57635 ? m_view.OnEditCut() : m_view.OnEditCopy();
+        if (m_view.CanPaste() || hadSlot)
+            m_program.NotifyClipboard();
+        UpdateCommands();
+        return;
+    }
+    case 57637:
+        m_view.OnEditPaste();
+        UpdateCommands();
+        return;
+    case 43:
+        m_view.OnMoveDeviceUp();
+        return;
+    case 44:
+        m_view.OnMoveDeviceDown();
+        return;
+    case 46:
+        m_view.OnReverseChainOrder();
+        return;
+    case 52:
+        m_view.OnChainEraseProgramVerify();
+        return;
+    case 279:
+        m_view.OnChainEraseProgramVerifySecure();
+        return;
+    case 283:
+        m_view.OnChainVerifyOnly();
+        return;
+    case 288:
+        m_view.OnChainEraseOnly();
+        return;
+    case 290:
+        m_view.OnChainBypass();
+        return;
+    case 943:
+        OnDeviceTreeWindow();
+        return;
+    case 51:
+        OnArrangeColumn();
+        return;
+    case 460:
+        m_view.ViewDataFile();
+        return;
+    case 673:
+        m_view.OnToggleProcessMode();
+        return;
+    case 57696:
+        OnChooseFont();
+        return;
+    case 57607:
+    case 57609:
+        OnPrint(id == 57609);
+        return;
+    default:
+        return;
+    }
+}
+
+ChainEngine& ChainListWindow::Engine()
+{
+    if (!m_engine)
+        m_engine = std::make_unique<ChainEngine>(m_context, m_view);
+    return *m_engine;
+}
+
+tarkon::CMainFrame* ChainListWindow::MainFrame() const
+{
+    return m_frame ? qobject_cast<tarkon::CMainFrame*>(m_frame->window()) : nullptr;
+}
+
+tarkon::QtShellUi* ChainListWindow::ShellUi() const { return dynamic_cast<tarkon::QtShellUi*>(m_context.ui); }
+
+bool ChainListWindow::StartDownload()
+{
+    return StartRun([](ChainEngine& engine) { engine.OnDownload(); });
+}
+
+bool ChainListWindow::StartCheckConfiguration()
+{
+    return StartRun([](ChainEngine& engine) { engine.OnCheckConfiguration(); });
+}
+
+// One run at a time holds the cable; the run's messages go to this window's
+// status pane whichever window is active.
+bool ChainListWindow::StartRun(const std::function<void(ChainEngine&)>& job)
+{
+    if (m_program.Running() || m_running || m_closing || !m_frame)
+        return false;
+    ChainEngine& engine = Engine();
+    m_view.AbortToken() = false;
+    m_context.g_bUserAbort = false;
+    m_running = true;
+    m_program.SetRunning(this);
+    if (tarkon::CMainFrame* main = MainFrame())
+        main->SetRunActive(true);
+    const std::shared_ptr<tarkon::StatusPaneText> pane = m_frame->StatusPane();
+    tarkon::QtShellUi* ui = ShellUi();
+    m_worker = std::thread([this, &engine, job, pane, ui] {
+        if (ui)
+            ui->BindRun(pane);
+        job(engine);
+        if (ui)
+            ui->UnbindRun();
+        QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ChainListWindow::FinishRun()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_running = false;
+    if (tarkon::CMainFrame* main = MainFrame())
+        main->SetRunActive(false);
+    if (m_program.Running() == this)
+        m_program.SetRunning(nullptr);
+    UpdateCommands();
+    emit runFinished();
+}
+
+void ChainListWindow::OnGui(const std::function<void()>& f)
+{
+    if (QThread::currentThread() == thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+}
+
+std::optional<std::string> ChainListWindow::RequestSaveAsName()
+{
+    std::optional<std::string> chosen;
+    OnGui([&] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As .XCF File"), QString(),
+                                                          QStringLiteral("XCF (*.xcf);;DLD (*.dld);;ALL (*)"));
+        if (!path.isEmpty())
+            chosen = widgets::PathFromQt(path);
+    });
+    return chosen;
+}
+
+std::optional<std::string> ChainListWindow::RequestDataFileName()
+{
+    std::optional<std::string> chosen;
+    OnGui([&] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as Data File"), QString(),
+                                                          QStringLiteral("ALL (*)"));
+        if (!path.isEmpty())
+            chosen = widgets::PathFromQt(path);
+    });
+    return chosen;
+}
+
+void ChainListWindow::SetClipboardText(const std::string& text)
+{
+    OnGui([&] { QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size()))); });
+}
+
+void ChainListWindow::OnTreeChanged(std::vector<chainview::ChainTreeItem> roots)
+{
+    QPointer<tarkon::CChildFrame> frame = m_frame;
+    QMetaObject::invokeMethod(
+        this,
+        [frame, roots = std::move(roots)] {
+            QTreeWidget* tree = frame ? frame->GetTreeCtrl() : nullptr;
+            if (!tree)
+                return;
+            tree->clear();
+            for (const chainview::ChainTreeItem& root : roots) {
+                auto* top = new QTreeWidgetItem(tree, QStringList(widgets::ToQt(root.text)));
+                top->setIcon(0, QIcon(TreePicture(root.image)));
+                for (const chainview::ChainTreeItem& child : root.children)
+                    FillTree(top, child);
+            }
+            tree->expandAll();
+        },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+void ChainListWindow::OnDocumentChanged(const std::string& title, bool)
+{
+    QPointer<tarkon::CChildFrame> frame = m_frame;
+    QMetaObject::invokeMethod(
+        this,
+        [frame, title] {
+            if (frame && !title.empty())
+                frame->setWindowTitle(widgets::PathToQt(title));
+        },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+namespace {
+
+// A frame that tells whether its tree pane shows is asked; otherwise the
+// pane shows when the tree would show with its frame.
+template <typename Frame>
+bool TreeShownIn(const Frame& frame)
+{
+    if constexpr (requires(const Frame& f) { f.TreePaneShown(); }) {
+        return frame.TreePaneShown();
+    } else {
+        const QTreeWidget* tree = frame.GetTreeCtrl();
+        return tree && tree->isVisibleTo(&frame);
+    }
+}
+
+} // namespace
+
+bool ChainListWindow::TreePaneShown() const { return m_frame && TreeShownIn(*m_frame); }
+
+void ChainListWindow::OnActivateView()
+{
+    if (!m_view.m_pProject || !m_frame)
+        return;
+    const bool wanted = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "View Tree List") == "TRUE";
+    if (wanted == TreePaneShown())
+        return;
+    m_frame->ShowTreePane(wanted);
+    m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+}
+
+void ChainListWindow::OnDeviceTreeWindow()
+{
+    if (!m_view.m_pProject || !m_frame)
+        return;
+    const bool show = !TreePaneShown();
+    m_frame->ShowTreePane(show);
+    tarkon::WriteSetting(m_context, "TARKONSYS GUI", "View Tree List", show ? "TRUE" : "FALSE");
+    if (show)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+}
+
+// The item names its device by the number before ":=", counted across
+// both chains, so it is the device's own grid row plus one.
+void ChainListWindow::EditDeviceFromTree()
+{
+    QTreeWidget* tree = m_frame ? m_frame->GetTreeCtrl() : nullptr;
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    if (!item)
+        return;
+    const std::string text = Trim(widgets::FromQt(item->text(0)));
+    const std::size_t mark = text.find(":=");
+    const std::string number = mark == std::string::npos ? std::string() : Trim(text.substr(0, mark));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    const int row = std::stoi(number) - 1;
+    if (m_view.GetRowDevice(row))
+        OnCommand(42);
+}
+
+namespace {
+
+// The window command of a fixed item of the device menu.
+std::uint32_t CommandOfMenuItem(int item)
+{
+    switch (item) {
+    case chainview::kMenuCut:
+        return 57635;
+    case chainview::kMenuCopy:
+        return 57634;
+    case chainview::kMenuPaste:
+        return 57637;
+    case chainview::kMenuAddChainMark:
+        return 38;
+    case chainview::kMenuDeleteChainMark:
+        return 39;
+    case chainview::kMenuAddDevice:
+        return 40;
+    case chainview::kMenuDeleteDevice:
+        return 41;
+    case chainview::kMenuEditDevice:
+        return 42;
+    case chainview::kMenuMoveUp:
+        return 43;
+    case chainview::kMenuMoveDown:
+        return 44;
+    case chainview::kMenuReverse:
+        return 46;
+    case chainview::kMenuViewDataFile:
+        return 460;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void ChainListWindow::ShowCandidates(int row, const QPoint& globalPos, bool doubleClick)
+{
+    if (m_running)
+        return;
+    const std::optional<chainview::CMyListView::CandidateList> list = m_view.DeviceCandidates(row, doubleClick);
+    if (!list)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("CandidateMenu"));
+    QPalette palette = menu.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    menu.setPalette(palette);
+    menu.addAction(widgets::ToQt(list->title))->setEnabled(false);
+    menu.addSeparator();
+    std::string chosen;
+    for (const auto& [index, name] : list->names) {
+        QAction* item = menu.addAction(widgets::ToQt(name));
+        // The devices behind a flash programmer are only shown.
+        if (!list->flashProgrammer)
+            connect(item, &QAction::triggered, this, [&chosen, n = name] { chosen = n; });
+    }
+    menu.exec(globalPos);
+    if (!chosen.empty())
+        m_view.ApplyCandidate(row, chosen, doubleClick);
+}
+
+// The menu is for the row under the pointer, which becomes the selected one
+// first; a dismissed menu changes nothing.
+void ChainListWindow::ShowDeviceMenu(int row, const QPoint& globalPos)
+{
+    if (row < 0 || m_running)
+        return;
+    m_view.Rows().SelectRow(row);
+    const chainview::DeviceMenu device = m_view.BuildDeviceMenu(row);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("DeviceMenu"));
+    std::string operation;
+    std::uint32_t command = 0;
+    if (device.hasOperations) {
+        QMenu* operations = menu.addMenu(QIcon(widgets::ContextMenuPicture(11)), QStringLiteral("&Set Device Operations"));
+        operations->setObjectName(QStringLiteral("DeviceOperations"));
+        for (const std::string& name : device.operations) {
+            QAction* item = operations->addAction(widgets::ToQt(name));
+            connect(item, &QAction::triggered, this, [&operation, name] { operation = name; });
+        }
+        menu.addSeparator();
+    }
+    for (const chainview::DeviceMenuItem& item : chainview::DeviceMenuItems()) {
+        if (item.command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        const std::uint32_t id = CommandOfMenuItem(item.command);
+        QAction* entry = menu.addAction(QIcon(widgets::ContextMenuPicture(item.image)), QString::fromLatin1(item.text));
+        const QAction* windowCommand = m_actions->Find(id);
+        entry->setEnabled(windowCommand && windowCommand->isEnabled());
+        if (windowCommand && !windowCommand->toolTip().isEmpty())
+            entry->setToolTip(windowCommand->toolTip());
+        connect(entry, &QAction::triggered, this, [&command, id] { command = id; });
+    }
+    menu.setToolTipsVisible(true);
+    menu.exec(globalPos);
+    if (!operation.empty())
+        m_view.OnDeviceMenuOperation(device, operation);
+    else if (command != 0)
+        OnCommand(command);
+}
+
+void ChainListWindow::OnChooseFont()
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, m_grid->font(), this, QStringLiteral("Font"));
+    if (ok)
+        SetGridFont(chosen);
+}
+
+// The rows are measured for the new font and, with a project, built again;
+// the status pane takes the font too.
+void ChainListWindow::SetGridFont(const QFont& font)
+{
+    m_grid->setFont(font);
+    m_view.OnFontChanged();
+    if (m_view.m_pProject && m_frame && m_frame->GetStatusEdit())
+        m_frame->GetStatusEdit()->setFont(font);
+}
+
+void ChainListWindow::OnArrangeColumn()
+{
+    tarkon::CArrangeColumnDlg dialog(m_context, m_program.State().columns, this);
+    dialog.setObjectName(QStringLiteral("ArrangeColumnDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Each named column takes the width stored for its place.
+    m_view.Rows().DeleteAllItems();
+    m_view.InitColumns();
+    if (m_view.m_pProject)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+}
+
+void ChainListWindow::OnUsercodeDisplay(std::uint32_t id)
+{
+    if (id != 344 && id != 499 && id != 345)
+        return;
+    // The main window has stored the choice already.
+    m_program.State().usercodeDisplay = tarkon::ReadUesDisplayMode(m_context);
+    if (m_view.m_pProject)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+}
+
+namespace {
+
+// Frames whose menus and tool bars carry the chain view's commands send
+// them to the active chain window.
+template <typename Frame>
+void HandChainCommands(Frame& frame)
+{
+    if constexpr (requires(Frame& f) { f.SetChainCommandHandler(nullptr); }) {
+        frame.SetChainCommandHandler([](tarkon::CChildFrame& window, std::uint32_t id) {
+            if (auto* list = window.findChild<ChainListWindow*>())
+                list->OnCommand(id);
+        });
+    }
+}
+
+} // namespace
+
+void ChainListWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tarkon::CMainFrame* main = MainFrame();
+    if (m_frameCommands || !main)
+        return;
+    m_frameCommands = true;
+    connect(&main->Actions(), &widgets::CommandActions::triggered, this, &ChainListWindow::OnUsercodeDisplay);
+    HandChainCommands(*main);
+}
+
+bool ChainListWindow::PrintTo(QPrinter& printer)
+{
+    if (m_model->rowCount() == 0)
+        return false;
+    // The printer reads a list: the grid's columns in the order and widths
+    // the user gave them.
+    QTreeWidget list;
+    list.setRootIsDecorated(false);
+    list.setFont(m_grid->font());
+    const QHeaderView* header = m_grid->horizontalHeader();
+    QStringList titles;
+    std::vector<int> order;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        order.push_back(logical);
+        titles << m_model->headerData(logical, Qt::Horizontal).toString();
+    }
+    list.setColumnCount(static_cast<int>(order.size()));
+    list.setHeaderLabels(titles);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        auto* item = new QTreeWidgetItem(&list);
+        for (std::size_t c = 0; c < order.size(); ++c)
+            item->setText(static_cast<int>(c), m_model->data(m_model->index(row, order[c])).toString());
+    }
+    for (std::size_t c = 0; c < order.size(); ++c)
+        list.setColumnWidth(static_cast<int>(c), header->sectionSize(order[c]));
+    list.resize(m_grid->size());
+    widgets::CListPrinter printerOfList;
+    return printerOfList.Print(printer, list, widgets::PathToQt(m_view.GetDocument().GetTitle()), QString());
+}
+
+void ChainListWindow::OnPrint(bool preview)
+{
+    if (m_model->rowCount() == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (preview) {
+        QPrintPreviewDialog dialog(&printer, this);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
+        dialog.exec();
+        return;
+    }
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
+}
+
+bool ChainListWindow::EndRunForClose()
+{
+    if (!m_running)
+        return true;
+    if (!DisplayYesNoBox(m_context, "A process is running. Abort it and close the window?"))
+        return false;
+    m_view.AbortToken() = true;
+    m_context.g_bUserAbort = true;
+    QEventLoop wait;
+    connect(this, &ChainListWindow::runFinished, &wait, &QEventLoop::quit);
+    if (m_running)
+        wait.exec();
+    return true;
+}
+
+bool ChainListWindow::AskSaveOnClose()
+{
+    if (!m_view.m_pProject || !m_view.GetDocument().IsModified())
+        return true;
+    const int answer = DisplayYesNoCancelBox(m_context, "Save current configuration setup?");
+    if (answer == tarkon::kAnswerCancel)
+        return false;
+    const std::string title = m_view.GetDocument().GetTitle();
+    if (answer == tarkon::kAnswerYes && title.find('*') != std::string::npos && title.find('*') > 0) {
+        m_view.OnFileSave();
+        m_view.GetDocument().SetModifiedFlag(false);
+    }
+    return true;
+}
+
+// Widths of the named columns for the next start; the position column and
+// widths out of range keep what was stored.
+void ChainListWindow::StoreColumnWidths()
+{
+    const QHeaderView* header = m_grid->horizontalHeader();
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const int width = header->sectionSize(c);
+        if (width > 0 && width < 1000)
+            tarkon::WriteProfileInt(m_context, "Column", "Column" + std::to_string(c - 1) + "size", width);
+    }
+}
+
+bool ChainListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_frame && event->type() == QEvent::Close && !m_closing) {
+        if (!EndRunForClose() || !AskSaveOnClose()) {
+            event->ignore();
+            return true;
+        }
+        m_closing = true;
+        StoreColumnWidths();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace chainwindows

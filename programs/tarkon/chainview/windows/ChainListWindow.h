@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/shell/windows/ChildFrame.h"
+
+class ChainEngine;
+class QAction;
+class QFont;
+class QPrinter;
+class QMenu;
+class QTreeWidget;
+
+namespace tarkon {
+class CMainFrame;
+class QtShellUi;
+struct ShellContext;
+}
+
+namespace widgets {
+class CommandActions;
+}
+
+namespace chainwindows {
+
+class ChainGridModel;
+class ChainGridView;
+class ChainListWindow;
+
+// What every chain window of the program shares: the shell, the chain
+// view's program-wide state, and the one run that holds the cable.
+class ChainWindows : public QObject {
+    Q_OBJECT
+public:
+    explicit ChainWindows(tarkon::ShellContext& context);
+    ~ChainWindows() override;
+
+    tarkon::ShellContext& Context() { return m_context; }
+    chainview::ProgramState& State() { return m_state; }
+    // The frame's factory of chain windows.
+    tarkon::ChainViewFactory Factory();
+
+    // The window whose run holds the cable; null: none.
+    ChainListWindow* Running() const { return m_running; }
+    void SetRunning(ChainListWindow* window);
+
+    // A window's Cut or Copy filled the device slot.
+    void NotifyClipboard() { emit clipboardChanged(); }
+
+signals:
+    void runChanged();
+    void clipboardChanged();
+
+private:
+    tarkon::ShellContext& m_context;
+    chainview::ProgramState m_state;
+    bool m_loaded = false;
+    QPointer<ChainListWindow> m_running;
+};
+
+// A chain window's command: its id, menu text, accelerator, whether it
+// changes the project or uses the cable, and the dialog it needs when that
+// dialog is not in this build.
+struct ChainCommand {
+    std::uint32_t id;
+    const char* text;
+    const char* accelerator;
+    bool changesProject;
+    bool usesCable;
+    const char* missingDialog;
+};
+const std::vector<ChainCommand>& ChainCommands();
+const ChainCommand* FindChainCommand(std::uint32_t id);
+
+// The chain list of a chain window: the grid over the headless chain view,
+// the device tree pane filled from it, its commands, and its long runs on a
+// worker thread.
+class ChainListWindow : public QWidget,
+                        public chainview::ChainViewRequests,
+                        public chainview::ChainTreeObserver,
+                        public chainview::ChainDocumentObserver {
+    Q_OBJECT
+public:
+    ChainListWindow(ChainWindows& program, tarkon::CChildFrame& frame, const std::string& chainFile);
+    ~ChainListWindow() override;
+
+    chainview::CMyListView& View() { return m_view; }
+    ChainGridView* Grid() const { return m_grid; }
+    ChainGridModel* Model() const { return m_model; }
+    QAction* Action(std::uint32_t id) const;
+    bool RunActive() const { return m_running.load(); }
+    // Whether the frame's device tree pane shows.
+    bool TreePaneShown() const;
+
+    // A command of the window by id, as its menu item, key or button.
+    void OnCommand(std::uint32_t id);
+    // Download (Ctrl+G) on the worker; false when it could not start.
+    bool StartDownload();
+    // Check Configuration Setup (Ctrl+U) on the worker.
+    bool StartCheckConfiguration();
+
+    // ChainViewRequests: the file dialogs, answered on the GUI thread.
+    std::optional<std::string> RequestSaveAsName() override;
+    std::optional<std::string> RequestDataFileName() override;
+    void SetClipboardText(const std::string& text) override;
+    void OnTreeChanged(std::vector<chainview::ChainTreeItem> roots) override;
+    void OnDocumentChanged(const std::string& title, bool modified) override;
+
+    // A new grid font, as the Font dialog gives it.
+    void SetGridFont(const QFont& font);
+    // Prints the grid's rows under the document's title; false, and nothing
+    // printed, for an empty grid.
+    bool PrintTo(QPrinter& printer);
+    // The candidate list of a row's device at the pointer; a choice of a
+    // double-click also takes the new family's first operation.
+    void ShowCandidates(int row, const QPoint& globalPos, bool doubleClick);
+    // The device context menu of the row under the pointer.
+    void ShowDeviceMenu(int row, const QPoint& globalPos);
+
+    // The tree pane follows the setting "View Tree List" when the window
+    // becomes the active one.
+    void OnActivateView();
+
+signals:
+    // A run of this window ended.
+    void runFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildActions();
+    void UpdateCommands();
+    bool StartRun(const std::function<void(ChainEngine&)>& job);
+    void FinishRun();
+    ChainEngine& Engine();
+    tarkon::CMainFrame* MainFrame() const;
+    tarkon::QtShellUi* ShellUi() const;
+    void SaySkipped(const ChainCommand& command);
+    void OnDeviceTreeWindow();
+    void OnPrint(bool preview);
+    void OnArrangeColumn();
+    void OnChooseFont();
+    // The main window's USERCODE display choice reaches the grid.
+    void OnUsercodeDisplay(std::uint32_t id);
+    void EditDeviceFromTree();
+    // Asks, aborts and waits for the run; false: the user keeps it.
+    bool EndRunForClose();
+    bool AskSaveOnClose();
+    void StoreColumnWidths();
+    void OnGui(const std::function<void()>& f);
+
+    ChainWindows& m_program;
+    tarkon::ShellContext& m_context;
+    QPointer<tarkon::CChildFrame> m_frame;
+    chainview::CMyListView m_view;
+    std::unique_ptr<ChainEngine> m_engine;
+    ChainGridModel* m_model = nullptr;
+    ChainGridView* m_grid = nullptr;
+    widgets::CommandActions* m_actions = nullptr;
+    std::thread m_worker;
+    std::atomic<bool> m_running{false};
+    bool m_closing = false;
+    bool m_frameCommands = false;
+};
+
+} // namespace chainwindows

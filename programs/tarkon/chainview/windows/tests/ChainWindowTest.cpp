@@ -1,0 +1,623 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cable/Engine.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "cable/ports/LptGate.h"
+#include "programs/tarkon/chainview/windows/ChainGridModel.h"
+#include "programs/tarkon/chainview/windows/ChainGridView.h"
+#include "programs/tarkon/chainview/windows/ChainListWindow.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "rules/ConverterRunner.h"
+#include "sim/Bits.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "widgets/Controls.h"
+#include "widgets/Menus.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kSource = TARKON_SOURCE_DIR;
+
+// Waits on the GUI thread, events running, until done() or 60 s pass.
+bool WaitFor(const std::function<bool()>& done, int seconds = 60)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Every message box that shows is answered with the button, as a user would;
+// what each said is kept.
+struct BoxAnswer {
+    explicit BoxAnswer(QMessageBox::StandardButton button) : m_button(button)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->button(m_button))
+                return;
+            texts.push_back(widgets::FromQt(box->text()));
+            QTest::mouseClick(box->button(m_button), Qt::LeftButton);
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+// The main window over a shell of its own with the device database and the
+// "SIM" cable on the default board: U1 and U2 in bypass, U3 a fuse array.
+class ChainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string data = kSource + "/data/";
+        for (const char* f : {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt"})
+            fs::copy_file(data + f, shell.folder.File(f));
+        fs::copy(data + "DataBase", shell.context.g_strDatabaseDir, fs::copy_options::recursive);
+        ASSERT_EQ(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
+        shell.UseLog();
+        const std::string runDir = shell.folder.File("run");
+        fs::create_directories(runDir);
+        ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
+        platform::LptGateReset();
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "test board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "SIM");
+
+        host = std::make_unique<tarkon::TarkonWidgetHost>(shell.context);
+        program = std::make_unique<chainwindows::ChainWindows>(shell.context);
+        frame = std::make_unique<tarkon::CMainFrame>(shell.context, *host, program->Factory());
+        shell.context.ui = &frame->Ui();
+        shell.context.g_bCommandLineMode = false;
+        frame->show();
+    }
+    void TearDown() override
+    {
+        {
+            // A run leaves the chain modified: the windows close unsaved.
+            BoxAnswer no(QMessageBox::No);
+            frame->CloseAllChainWindows();
+        }
+        frame.reset();
+        shell.context.ui = &shell.ui;
+        program.reset();
+        host.reset();
+        platform::LptGateReset();
+        sim::SetCurrentBoard(nullptr);
+    }
+
+    // A copy of the example chain whose U3 names the example JEDEC file.
+    std::string ExampleCopy(const std::string& name = "chain.xcf")
+    {
+        fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"), fs::copy_options::skip_existing);
+        std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
+        const std::string file = "<File>u3.jed</File>";
+        text.replace(text.find(file), file.size(), "<File>" + shell.folder.File("u3.jed") + "</File>");
+        const std::string path = shell.folder.File(name);
+        shelltest::WriteText(path, text);
+        return path;
+    }
+
+    chainwindows::ChainListWindow* Open(const std::string& path)
+    {
+        tarkon::CChildFrame* child = frame->OpenChainWindow(path);
+        return child ? child->findChild<chainwindows::ChainListWindow*>() : nullptr;
+    }
+
+    static tarkon::CChildFrame* FrameOf(chainwindows::ChainListWindow* w)
+    {
+        QWidget* p = w;
+        while (p && !qobject_cast<tarkon::CChildFrame*>(p))
+            p = p->parentWidget();
+        return qobject_cast<tarkon::CChildFrame*>(p);
+    }
+
+    static std::string Pane(chainwindows::ChainListWindow* w) { return FrameOf(w)->StatusPane()->Text(); }
+
+    // Ctrl+G on the grid, as the user presses it, then the run's end.
+    bool Download(chainwindows::ChainListWindow* w)
+    {
+        PressCtrlG(w);
+        if (!w->RunActive())
+            return false;
+        return WaitFor([w] { return !w->RunActive(); });
+    }
+
+    // The key goes to the grid of the active window, as a user's does.
+    void PressCtrlG(chainwindows::ChainListWindow* w) { PressCtrl(w, Qt::Key_G); }
+    void PressCtrl(chainwindows::ChainListWindow* w, Qt::Key key) { Press(w, key, Qt::ControlModifier); }
+    void Press(chainwindows::ChainListWindow* w, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        w->Grid()->setFocus();
+        QTest::keyClick(w->Grid(), key, modifiers);
+    }
+
+    std::vector<std::string> U3Rows() const
+    {
+        std::vector<std::string> rows;
+        for (const sim::Bits& r : board->Chain().Device(2).FuseRows())
+            rows.push_back(sim::BitsToHex(r));
+        return rows;
+    }
+
+    shelltest::TestShell shell;
+    cablelink::ScopedEngine cableEngine;
+    std::shared_ptr<sim::SimBoard> board;
+    std::unique_ptr<tarkon::TarkonWidgetHost> host;
+    std::unique_ptr<chainwindows::ChainWindows> program;
+    std::unique_ptr<tarkon::CMainFrame> frame;
+};
+
+TEST_F(ChainWindow, OpenedChainShowsItsRowsTreeAndColumns)
+{
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const chainwindows::ChainGridModel* model = w->Model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->Columns(),
+              (std::vector<std::string>{"Index", "Device List", "FileName/IR-Length", "Operation", "Status"}));
+    EXPECT_EQ(widgets::FromQt(model->headerData(1, Qt::Horizontal).toString()), "Device List");
+    EXPECT_EQ(model->Text(2, "Device List"), "sf256");
+    EXPECT_EQ(model->Text(2, "Operation"), "Erase,Program,Verify");
+    EXPECT_EQ(model->Text(0, "Status"), "N/A");
+    EXPECT_EQ(model->CellImage(0, "Index"), chainview::kImageDevice);
+    EXPECT_FALSE(model->data(model->index(0, 0), Qt::DecorationRole).isNull());
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(247, 247, 247));
+    EXPECT_EQ(model->data(model->index(0, 2), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    const QHeaderView* header = w->Grid()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), 50);
+    EXPECT_EQ(header->sectionSize(2), 200);
+    EXPECT_EQ(header->sectionSize(4), 70);
+    const QFontMetrics metrics(w->Grid()->font());
+    EXPECT_EQ(w->Grid()->rowHeight(0), metrics.height() + metrics.leading() + 1);
+
+    QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(widgets::FromQt(tree->topLevelItem(0)->text(0)), "JTAG Chain");
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(widgets::FromQt(tree->topLevelItem(0)->child(2)->text(0)), "3:= sf256");
+    EXPECT_EQ(widgets::FromQt(tree->topLevelItem(0)->child(2)->child(1)->text(0)), "Operation:  Erase,Program,Verify");
+}
+
+// Pixels darker than mid grey in a rectangle of the image.
+int DarkIn(const QImage& image, const QRect& r)
+{
+    int dark = 0;
+    for (int y = std::max(0, r.top()); y <= r.bottom() && y < image.height(); ++y)
+        for (int x = std::max(0, r.left()); x <= r.right() && x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
+{
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "FALSE");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
+    EXPECT_FALSE(w->TreePaneShown()); // hidden when the window became active
+    w->Action(943)->trigger();
+    EXPECT_TRUE(w->TreePaneShown());
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "TRUE");
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    w->Action(943)->trigger();
+    EXPECT_FALSE(w->TreePaneShown());
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
+}
+
+TEST_F(ChainWindow, AnEmptyGridShowsTheHintUnderTheHeader)
+{
+    tarkon::CChildFrame* child = frame->OpenChainWindow(std::string());
+    auto* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Model()->rowCount(), 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const QImage image = w->Grid()->viewport()->grab().toImage();
+    EXPECT_GT(DarkIn(image, QRect(0, 0, 200, 20)), 10);
+    EXPECT_EQ(DarkIn(image, QRect(0, 40, image.width(), image.height() - 40)), 0);
+}
+
+TEST_F(ChainWindow, TheDeviceColumnIsShadedDownToTheBottom)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    FrameOf(w)->resize(900, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const QImage image = w->Grid()->viewport()->grab().toImage();
+    const QHeaderView* header = w->Grid()->horizontalHeader();
+    ASSERT_GT(image.height(), 5 * w->Grid()->rowHeight(0));
+    const int bottom = image.height() - 3;
+    EXPECT_EQ(QColor(image.pixel(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, bottom)),
+              QColor(247, 247, 247));
+    EXPECT_EQ(QColor(image.pixel(header->sectionViewportPosition(3) + 5, bottom)), QColor(Qt::white));
+    // No hint over the rows.
+    EXPECT_EQ(DarkIn(image, QRect(0, bottom - 20, image.width(), 20)), 0);
+}
+
+TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
+    EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
+    EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+    EXPECT_TRUE(w->Action(35)->isEnabled());
+}
+
+// A right-click on the row, then the menu's items as the user picks them.
+void ChooseFromDeviceMenu(chainwindows::ChainListWindow* w, int row, const QStringList& path,
+                          QStringList* offered = nullptr)
+{
+    bool picked = false;
+    QTimer::singleShot(20, [&] {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (int i = 0; menu && i < path.size(); ++i) {
+            QAction* found = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == path[i])
+                    found = a;
+            if (!found)
+                break;
+            if (i + 1 < path.size()) {
+                if (offered && i + 2 == path.size() && found->menu())
+                    for (QAction* a : found->menu()->actions())
+                        offered->push_back(a->text());
+                menu = found->menu();
+                continue;
+            }
+            found->trigger();
+            picked = true;
+        }
+        if (auto* top = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            top->close();
+        if (QMenu* open = w->findChild<QMenu*>(QStringLiteral("DeviceMenu")))
+            open->close();
+    });
+    const QRect cell = w->Grid()->visualRect(w->Grid()->model()->index(row, 1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), w->Grid()->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(w->Grid()->viewport(), &event);
+    EXPECT_TRUE(picked) << path.join('>').toStdString();
+}
+
+TEST_F(ChainWindow, TheStorySetsVerifyOnlyFromTheMenuSavesItAndVerifiesTheProgrammedDevice)
+{
+    const std::string path = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    ASSERT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+
+    QStringList offered;
+    ChooseFromDeviceMenu(w, 2, {"&Set Device Operations", "Verify Only"}, &offered);
+    EXPECT_TRUE(offered.contains("Erase,Program,Verify")) << offered.join('|').toStdString();
+    EXPECT_EQ(w->Model()->Text(2, "Operation"), "Verify Only");
+    EXPECT_TRUE(FrameOf(w)->windowTitle().endsWith('*')) << FrameOf(w)->windowTitle().toStdString();
+
+    PressCtrl(w, Qt::Key_S);
+    EXPECT_FALSE(FrameOf(w)->windowTitle().endsWith('*'));
+    EXPECT_NE(shelltest::ReadText(path).find("<Operation>Verify Only</Operation>"), std::string::npos);
+
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
+    EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
+TEST_F(ChainWindow, TheDeviceMenuShowsTheEditCommandsAndADismissedMenuChangesNothing)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QStringList items;
+    QTimer::singleShot(20, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                items.push_back(a->isSeparator() ? "-" : a->text() + (a->isEnabled() ? "" : " (off)"));
+            menu->close();
+        }
+    });
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), w->Grid()->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(w->Grid()->viewport(), &event);
+    EXPECT_EQ(items.join('|').toStdString(),
+              "&Set Device Operations|-|C&ut|&Copy|&Paste (off)|-|Add C&hain Mark|"
+              "&Delete Chain Mark|-|&Add Device (off)|De&lete Device|&Edit Device (off)|-|Move Device &Up|"
+              "Move Device &Down|Rev&erse Chain Order|-|&View Data File");
+    EXPECT_EQ(w->View().GetSelectedItem(), 0); // the row under the pointer
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
+}
+
+TEST_F(ChainWindow, ABoardFailingVerifyShowsFail)
+{
+    board->Chain().Device(2).SetReadbackFault(true);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    BoxAnswer ok(QMessageBox::Ok);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "FAIL") << Pane(w);
+    EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImageFail);
+    EXPECT_EQ(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
+    // No window of the run is left open.
+    EXPECT_FALSE(frame->Ui().WaitDialog());
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+TEST_F(ChainWindow, EscDuringARunAbortsIt)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->View().SetRepetitions(1000000, 1000000));
+    PressCtrlG(w);
+    ASSERT_TRUE(w->RunActive());
+    // Each device repeats its operation until the user stops the run.
+    ASSERT_TRUE(WaitFor([&] { return Pane(w).find("Device1 sb24: Bypass") != std::string::npos; }));
+    QTest::keyClick(w->Grid(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); })) << Pane(w);
+    EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
+}
+
+TEST_F(ChainWindow, ARunDisablesTheCableInEveryWindowAndClosingItsWindowAbortsAndWaits)
+{
+    chainwindows::ChainListWindow* other = Open(ExampleCopy("other.xcf"));
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w && other);
+    ASSERT_TRUE(w->View().SetRepetitions(1000000, 1000000));
+    PressCtrlG(w);
+    ASSERT_TRUE(w->RunActive());
+    EXPECT_FALSE(other->Action(35)->isEnabled());
+    EXPECT_FALSE(other->Action(359)->isEnabled());
+    EXPECT_TRUE(other->Action(57603)->isEnabled());
+    EXPECT_FALSE(w->Action(57603)->isEnabled()); // the running window changes nothing
+    EXPECT_FALSE(w->Action(43)->isEnabled());
+    EXPECT_TRUE(frame->RunActive());
+
+    QPointer<tarkon::CChildFrame> running = FrameOf(w);
+    {
+        BoxAnswer no(QMessageBox::No);
+        running->close();
+        ASSERT_TRUE(WaitFor([&] { return !no.texts.empty(); }));
+        EXPECT_EQ(no.texts.front(), "A process is running. Abort it and close the window?");
+    }
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(w->RunActive());
+    BoxAnswer yes(QMessageBox::Yes);
+    running->close();
+    EXPECT_FALSE(w->RunActive());
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return running.isNull();
+    }, 5)) << running->isVisible() << yes.texts.size();
+    EXPECT_FALSE(frame->RunActive());
+    EXPECT_TRUE(other->Action(35)->isEnabled());
+}
+
+TEST_F(ChainWindow, CommandsWithoutTheirDialogAreDisabledAndADoubleClickSaysSo)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    for (const std::uint32_t id : {40u, 42u, 48u, 186u}) {
+        EXPECT_FALSE(w->Action(id)->isEnabled()) << id;
+        EXPECT_EQ(widgets::FromQt(w->Action(id)->toolTip()), "Not part of this build") << id;
+    }
+    BoxAnswer ok(QMessageBox::Ok);
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(2, 1));
+    QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(WaitFor([&] { return !ok.texts.empty(); }));
+    EXPECT_EQ(ok.texts.front(), "The Device Information dialog is not part of this build.");
+    EXPECT_NE(Pane(w).find("The Device Information dialog is not part of this build.\r\n"), std::string::npos);
+
+    // F5 needs no dialog: it switches the process mode and marks the change.
+    ASSERT_FALSE(w->View().GetDocument().IsModified());
+    Press(w, Qt::Key_F5);
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
+TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPrintsNothing)
+{
+    if (!fs::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "poppler-utils (pdftotext) not installed";
+    const std::string path = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    const std::string pdf = shell.folder.File("grid.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        ASSERT_TRUE(w->PrintTo(printer));
+    }
+    std::string text;
+    rules::RunProcess("/usr/bin/pdftotext", {"-layout", pdf, "-"}, "", text);
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find("Device List"), std::string::npos) << text;
+    EXPECT_NE(text.find("sb24"), std::string::npos) << text;
+    EXPECT_NE(text.find("sf256"), std::string::npos) << text;
+    EXPECT_NE(text.find("Erase,Program,Verify"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+
+    tarkon::CChildFrame* empty = frame->OpenChainWindow(std::string());
+    auto* none = empty->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(none);
+    const std::string nothing = shell.folder.File("none.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(nothing));
+    EXPECT_FALSE(none->PrintTo(printer));
+    EXPECT_FALSE(fs::exists(nothing));
+}
+
+TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
+{
+    chainwindows::ChainListWindow* source = Open(ExampleCopy());
+    tarkon::CChildFrame* target = frame->OpenChainWindow(std::string());
+    auto* empty = target->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(source && empty);
+    EXPECT_FALSE(empty->Action(57637)->isEnabled());
+    EXPECT_FALSE(source->Action(57634)->isEnabled()); // no row selected
+    source->Grid()->selectRow(2);
+    EXPECT_TRUE(source->Action(57634)->isEnabled());
+    PressCtrl(source, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "sf256\t" + shell.folder.File("u3.jed") +
+                                                                      "\tErase,Program,Verify\tN/A\t\n");
+    EXPECT_TRUE(empty->Action(57637)->isEnabled());
+    FrameOf(source)->close();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame->Client()->subWindowList().size() == 1;
+    }));
+    PressCtrl(empty, Qt::Key_V);
+    ASSERT_EQ(empty->Model()->rowCount(), 1);
+    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
+    EXPECT_TRUE(FrameOf(empty)->windowTitle().endsWith('*'));
+}
+
+TEST_F(ChainWindow, TheUsercodeFormAndTheArrangedColumnsReachTheGridAtOnce)
+{
+    const std::vector<std::string> titles = {"Device List", "Operation", "Status", "UES/USERCODE"};
+    tarkon::WriteProfileInt(shell.context, "Column", "Number Column", static_cast<int>(titles.size()));
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        tarkon::WriteSetting(shell.context, "Column", "Column" + std::to_string(i), titles[i]);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    w->View().m_pProject->GetChain(0)->GetDevice(2)->GetDeviceOption()->SetUSERCODE("0x41424344");
+    w->View().RefreshView(w->View().m_strXcfFile, w->View().m_pProject);
+    EXPECT_EQ(w->Model()->Text(2, "UES/USERCODE"), "0x41424344");
+    frame->Actions().Find(499)->trigger();
+    EXPECT_EQ(w->Model()->Text(2, "UES/USERCODE"), "ABCD");
+    frame->Actions().Find(345)->trigger();
+    EXPECT_EQ(w->Model()->Text(2, "UES/USERCODE"), "1094861636");
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "DisplayUES Options", "Decimal"), "TRUE");
+
+    // Confirmed, the columns come back with the widths stored for their places.
+    tarkon::WriteProfileInt(shell.context, "Column", "Column1size", 77);
+    QTimer::singleShot(20, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    w->Action(51)->trigger();
+    EXPECT_EQ(w->Model()->Columns(),
+              (std::vector<std::string>{"Index", "Device List", "Operation", "Status", "UES/USERCODE"}));
+    EXPECT_EQ(w->Grid()->horizontalHeader()->sectionSize(2), 77);
+    EXPECT_EQ(w->Model()->rowCount(), 3);
+}
+
+TEST_F(ChainWindow, ANewFontRebuildsTheRowsMeasuredForIt)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QFont big = w->Grid()->font();
+    big.setPointSize(big.pointSize() * 2 + 4);
+    w->SetGridFont(big);
+    const QFontMetrics metrics(big);
+    EXPECT_EQ(w->Grid()->rowHeight(0), metrics.height() + metrics.leading() + 1);
+    EXPECT_EQ(w->Model()->rowCount(), 3);
+    EXPECT_EQ(w->Model()->Text(2, "Device List"), "sf256");
+    EXPECT_EQ(FrameOf(w)->GetStatusEdit()->font().pointSize(), big.pointSize());
+}
+
+TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
+{
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool saved;
+        bool closed;
+    };
+    const Case cases[] = {{QMessageBox::No, false, true}, {QMessageBox::Yes, true, true}, {QMessageBox::Cancel, false, false}};
+    int n = 0;
+    for (const Case& k : cases) {
+        const std::string path = ExampleCopy("close" + std::to_string(++n) + ".xcf");
+        chainwindows::ChainListWindow* w = Open(path);
+        ASSERT_TRUE(w);
+        const std::string before = shelltest::ReadText(path);
+        w->Grid()->selectRow(2);
+        w->Action(283)->trigger(); // Verify Only for the chain
+        ASSERT_TRUE(w->View().GetDocument().IsModified());
+        QPointer<tarkon::CChildFrame> window = FrameOf(w);
+        {
+            BoxAnswer answer(k.answer);
+            window->close();
+            EXPECT_EQ(answer.texts, (std::vector<std::string>{"Save current configuration setup?"}));
+        }
+        WaitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull() == k.closed;
+        }, 5);
+        EXPECT_EQ(window.isNull(), k.closed) << k.answer;
+        EXPECT_EQ(shelltest::ReadText(path) != before, k.saved) << k.answer;
+        if (window) {
+            w->View().GetDocument().SetModifiedFlag(false);
+            window->close();
+        }
+    }
+}
+
+TEST_F(ChainWindow, ClosingStoresTheColumnWidthsInRange)
+{
+    tarkon::WriteProfileInt(shell.context, "Column", "Column1size", 222);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QHeaderView* header = w->Grid()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(2), 222);
+    header->resizeSection(1, 150);
+    header->resizeSection(2, 1200);
+    FrameOf(w)->close();
+    EXPECT_EQ(tarkon::ReadProfileInt(shell.context, "Column", "Column0size", 0), 150);
+    EXPECT_EQ(tarkon::ReadProfileInt(shell.context, "Column", "Column1size", 0), 222);
+}
+
+} // namespace
