@@ -178,6 +178,8 @@ CStatusRegisterDlg::CStatusRegisterDlg(const std::string& value, int kind, QWidg
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setWindowTitle(QStringLiteral("Status Register"));
     m_grid->SetBackColor(QColor(192, 192, 192));
+    m_grid->Model().m_nRegisterStyle = 3;
+    m_grid->SetFontSize(90, true);
     m_grid->SetAutoRedraw(false);
     for (int b = 0; b < 32; ++b)
         m_grid->InsertColumn(std::to_string(b), -1, false);
@@ -194,9 +196,10 @@ CStatusRegisterDlg::CStatusRegisterDlg(const std::string& value, int kind, QWidg
         m_grid->SetCellColor(c, 1, kSilver);
     }
     m_grid->SetAutoRedraw(true);
-    m_grid->setMinimumSize(760, 90);
-    layout->addWidget(m_grid, 1);
+    m_grid->setMinimumSize(760, 70);
+    layout->addWidget(m_grid);
     layout->addWidget(Buttons(this, false));
+    resize(800, 150);
 }
 
 namespace tarkon {
