@@ -282,8 +282,9 @@ CFlashProtectKeyDlg::CFlashProtectKeyDlg(const std::string& device, const std::s
     (void)operation; // the operation only decides on saving a key file, not offered here
     setObjectName(QStringLiteral("FlashProtectKeyDlg"));
     setAccessibleDescription(widgets::ToQt(device));
+    // Without a stored key the dialog's own preset: the default key in ASCII.
     if (preset.key.empty())
-        Preset(kDefaultProtectKey, preset.display.value_or(1), true);
+        Preset(kDefaultProtectKey, 1, true);
     else
         Preset(preset.key, preset.display.value_or(1), true);
 }
