@@ -17,6 +17,9 @@
 #include <cctype>
 
 #include "base/Blanks.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/windows/GuiCall.h"
@@ -290,7 +293,7 @@ CFlashProtectKeyDlg::CFlashProtectKeyDlg(const std::string& device, const std::s
 }
 
 CEncryptionKeyDlg::CEncryptionKeyDlg(const std::string& device, const std::string& operation,
-                                     const engine::EncryptionKeyPreset& preset, QWidget* parent)
+                                     const engine::EncryptionKeyPreset& preset, bool dunor, QWidget* parent)
     : KeyEntryDialog(16, "Encryption Key", parent)
 {
     setObjectName(QStringLiteral("EncryptionKeyDlg"));
@@ -319,6 +322,14 @@ CEncryptionKeyDlg::CEncryptionKeyDlg(const std::string& device, const std::strin
         m_lock->setChecked(false);
         m_lock->setEnabled(false);
         ShowLockConfirmation(false);
+        return;
+    }
+    // A Dunor device always locks its key: nothing to confirm.
+    if (dunor) {
+        m_lock->setChecked(true);
+        m_lock->setEnabled(false);
+        ShowLockConfirmation(false);
+        m_confirm->setText(QStringLiteral("yes"));
         return;
     }
     m_lock->setChecked(preset.lock);
@@ -353,7 +364,10 @@ bool CEncryptionKeyDlg::AcceptMore()
 
 namespace tarkon {
 
-QtKeyDialogs::QtKeyDialogs(QWidget* parent) : m_parent(parent) {}
+QtKeyDialogs::QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor)
+    : m_parent(parent), m_isDunor(std::move(isDunor))
+{
+}
 
 std::optional<int> QtKeyDialogs::EraseFeatureRowOptions(const std::string& family)
 {
@@ -400,7 +414,7 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
 {
     std::optional<engine::EncryptionKeyEntry> entry;
     CallOnGui(*this, [&] {
-        CEncryptionKeyDlg dialog(device, operation, preset, m_parent);
+        CEncryptionKeyDlg dialog(device, operation, preset, m_isDunor && m_isDunor(device), m_parent);
         if (dialog.exec() != QDialog::Accepted)
             return;
         engine::EncryptionKeyEntry e;
@@ -412,9 +426,16 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
     return entry;
 }
 
-std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent)
+std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, const ShellContext* context)
 {
-    return std::make_unique<QtKeyDialogs>(parent);
+    if (!context)
+        return std::make_unique<QtKeyDialogs>(parent);
+    // Looked up while the run's worker waits, so the database stays as it is.
+    return std::make_unique<QtKeyDialogs>(parent, [context](const std::string& device) {
+        const DeviceInfo* info =
+            context->g_pDeviceList ? context->g_pDeviceList->GetDeviceWithCodeName(device.c_str()) : nullptr;
+        return info != nullptr && IsDunorFamily(info->GetFamily()) != 0;
+    });
 }
 
 } // namespace tarkon

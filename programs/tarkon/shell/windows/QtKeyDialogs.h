@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,12 +98,12 @@ public:
 
 // "Entering Encryption Key": a 128-bit key, 32 hexadecimal digits or 16
 // ASCII characters, and whether the key lock is programmed (which the user
-// confirms by typing "yes").
+// confirms by typing "yes"; a Dunor-family device always programs it).
 class CEncryptionKeyDlg : public tarkon::KeyEntryDialog {
     Q_OBJECT
 public:
     CEncryptionKeyDlg(const std::string& device, const std::string& operation,
-                      const engine::EncryptionKeyPreset& preset, QWidget* parent = nullptr);
+                      const engine::EncryptionKeyPreset& preset, bool dunor = false, QWidget* parent = nullptr);
     bool KeyLock() const;
 
 protected:
@@ -119,13 +120,17 @@ private:
 
 namespace tarkon {
 
+struct ShellContext;
+
 // The engine's key dialogs as Qt windows. Made on the GUI thread; the engine
 // calls it from its worker: each dialog runs on the GUI thread while the
 // worker waits.
 class QtKeyDialogs : public QObject, public engine::KeyDialogs {
     Q_OBJECT
 public:
-    explicit QtKeyDialogs(QWidget* parent);
+    // isDunor: whether a device (by its name) belongs to a Dunor family;
+    // none: no device does.
+    explicit QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor = {});
 
     std::optional<int> EraseFeatureRowOptions(const std::string& family) override;
     std::optional<engine::ProtectKeyEntry> FlashProtectKey(const std::string& device,
@@ -139,10 +144,12 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    std::function<bool(const std::string&)> m_isDunor;
 };
 
 // The key dialogs a chain window hands to its ChainEngine; call it on the GUI
-// thread, parent owning the dialogs' placement.
-std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent);
+// thread, parent owning the dialogs' placement. context: the device database
+// that tells a device's family (null: none).
+std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, const ShellContext* context = nullptr);
 
 } // namespace tarkon

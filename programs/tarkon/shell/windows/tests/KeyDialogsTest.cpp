@@ -21,7 +21,11 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
+#include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/windows/QtDiagnosticsDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/QtStepDialogs.h"
@@ -325,6 +329,47 @@ TEST(EncryptionKeyDialog, APresetConfirmationNeedsNoTyping)
     EXPECT_EQ(entry->key, preset.key);
     EXPECT_EQ(entry->lock, 1);
     EXPECT_EQ(entry->display, 0);
+}
+
+TEST(EncryptionKeyDialog, ADunorDeviceAlwaysProgramsTheKeyLock)
+{
+    tarkon::ShellContext context;
+    context.g_pDeviceList = std::make_unique<DeviceList>();
+    FamilyList* family = context.g_pDeviceList->NewFamily();
+    family->SetName("BrenvokDunor2");
+    for (const char* name : {"DN2-40", "TV1024"}) {
+        DeviceInfo* device = family->NewDevice();
+        device->SetCodeName(name);
+        device->SetFamily(name[0] == 'D' ? "BrenvokDunor2" : "Tavrin");
+    }
+    QWidget owner;
+    std::unique_ptr<engine::KeyDialogs> dialogs = tarkon::MakeWindowKeyDialogs(&owner, &context);
+    for (const bool dunor : {true, false}) {
+        bool checked = false, enabled = true;
+        std::string confirm;
+        shellqt::BoxAnswer box(QMessageBox::Ok);
+        AnswerNext<CEncryptionKeyDlg> answer([&](CEncryptionKeyDlg& d) {
+            auto* lock = Child<QCheckBox>(d, "keyLock");
+            checked = lock->isChecked();
+            enabled = lock->isEnabled();
+            confirm = Text(d, "lockConfirm");
+            Type(d, "key", "abc");
+            Type(d, "keyAgain", "abc");
+            Click(d, "apply");
+            if (d.isVisible())
+                Click(d, "close");
+        });
+        const auto entry = dialogs->EncryptionKey(dunor ? "DN2-40" : "TV1024", "Security Program Key Lock");
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(enabled, !dunor);
+        EXPECT_EQ(confirm, dunor ? "yes" : "");
+        // Elsewhere the lock still waits for the typed "yes".
+        EXPECT_EQ(entry.has_value(), dunor);
+        EXPECT_EQ(box.texts.empty(), dunor);
+        if (entry) {
+            EXPECT_EQ(entry->lock, 1);
+        }
+    }
 }
 
 TEST(EraseFeatureRowDialog, TheLastChoiceCountsAndJuvo2CannotChooseTheEncryptionKey)
