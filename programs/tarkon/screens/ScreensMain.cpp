@@ -616,8 +616,6 @@ void FileParts(Screens& s)
 
 // Tarkon's main window and dialogs (ShellScreens.cpp).
 void ShellWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
-// The engine's key and step dialogs (KeyDialogScreens.cpp).
-void KeyDialogScreens(const std::function<bool(const QString&, QWidget&)>& save);
 
 int main(int argc, char** argv)
 {
@@ -653,7 +651,6 @@ int main(int argc, char** argv)
     SmallParts(screens);
     FileParts(screens);
     ShellWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
-    KeyDialogScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
 }
