@@ -33,8 +33,12 @@
 
 using SaveScreen = std::function<bool(const QString&, QWidget&)>;
 
+// The engine's key, step and diagnostics dialogs (KeyDialogScreens.cpp).
+void KeyDialogScreens(const SaveScreen& save);
+
 void ShellWindowScreens(const SaveScreen& save)
 {
+    KeyDialogScreens(save);
     char folder[] = "/tmp/tarkon_screens_XXXXXX";
     if (!mkdtemp(folder))
         return;

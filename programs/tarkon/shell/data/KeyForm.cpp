@@ -68,4 +68,29 @@ bool IsProtectKeyText(const std::string& text)
     return true;
 }
 
+std::string AsciiKeyToHex(const std::string& key, std::size_t digits)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : key) {
+        if (c < 32 || c == 127 || c == '.')
+            c = 0;
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 0xF];
+    }
+    if (hex.size() < digits)
+        hex.insert(0, digits - hex.size(), '0');
+    return hex;
+}
+
+std::string HexKeyToAscii(const std::string& hex, std::size_t chars)
+{
+    std::string text;
+    for (unsigned char b : KeyBytes(hex, hex.size() / 2))
+        text += b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.';
+    if (text.size() < chars)
+        text.insert(0, chars - text.size(), '.');
+    return text;
+}
+
 } // namespace tarkon

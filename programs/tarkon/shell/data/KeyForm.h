@@ -28,4 +28,15 @@ bool WriteKeyField(SvpData& data, const char* name, int bits, const std::string&
 // a key nobody typed).
 bool IsProtectKeyText(const std::string& text);
 
+// The hexadecimal text of a key typed in ASCII: two upper-case digits per
+// character, control characters, DEL and "." counting as 0, left-padded
+// with "0" to digits.
+std::string AsciiKeyToHex(const std::string& key, std::size_t digits);
+
+// The ASCII form of a hexadecimal key: digit pairs, the first high (a
+// character that is no digit counts as 0, a lone last digit is dropped);
+// printable bytes as themselves, others as "."; left-padded with "." to
+// chars.
+std::string HexKeyToAscii(const std::string& hex, std::size_t chars);
+
 } // namespace tarkon

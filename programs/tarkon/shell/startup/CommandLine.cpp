@@ -11,6 +11,7 @@
 
 #include "base/Blanks.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -718,15 +719,7 @@ bool IsLegacyCommandLine(const std::vector<std::string>& args)
 
 std::string AsciiKeyToHex(const std::string& key)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : key) {
-        if (c < 32 || c == 127 || c == '.')
-            c = 0;
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 0xF];
-    }
-    return LeftPad(hex, 32, '0');
+    return AsciiKeyToHex(key, 32);
 }
 
 bool CanWriteOutputFile(const std::string& path)

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/windows/GuiCall.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 #include "widgets/QtText.h"
@@ -34,11 +35,7 @@ QtShellUi::~QtShellUi()
 
 void QtShellUi::OnGui(const std::function<void()>& f)
 {
-    if (QThread::currentThread() == thread()) {
-        f();
-        return;
-    }
-    QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+    CallOnGui(*this, f);
 }
 
 void QtShellUi::PostGui(std::function<void()> f)
