@@ -64,8 +64,10 @@ namespace {
 
 SteadyClock& Steady()
 {
-    static SteadyClock clock;
-    return clock;
+    // Never destroyed: the simulated board may still ask the time while
+    // the program's statics are torn down at exit.
+    static SteadyClock* const clock = new SteadyClock;
+    return *clock;
 }
 
 std::atomic<Clock*>& Installed()

@@ -103,12 +103,16 @@ void CSplashPopup::Show(QWidget* parent, int ms)
 
 bool CSplashPopup::HideOnInput(QEvent* event)
 {
-    if (!g_instance)
-        return false;
+    // The type first: while the popup is torn down its events still pass
+    // here, and looking at the instance then would read it as a popup.
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonPress: Hide(); return true;
+    case QEvent::NonClientAreaMouseButtonPress:
+        if (!g_instance)
+            return false;
+        Hide();
+        return true;
     default: return false;
     }
 }
