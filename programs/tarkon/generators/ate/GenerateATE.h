@@ -5,6 +5,7 @@
 
 #include "programs/tarkon/svf/GenerateSVF.h"
 
+class CATESimulationDlg;
 class XcfChain;
 
 // The tester (ATE) file generator without a window. It renders a chain
@@ -54,6 +55,9 @@ public:
         std::vector<std::string> pins;
     };
     SimulationArguments Simulation() const;
+    // Simulate: the simulation is set up with what Simulation() gives; the
+    // caller shows it.
+    void OnSimulate(CATESimulationDlg& simulation) const;
     bool SimulateEnabled() const { return m_bSimulateEnabled; }
     // Close: the project's cached data and files are dropped.
     void OnCancel();
