@@ -22,6 +22,7 @@
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "programs/tarkon/generators/tke/tests/FlashChain.h"
 #include "tkprocessor/tests/VectorBench.h"
 
 namespace {
@@ -97,8 +98,8 @@ struct Simulated {
 };
 
 // The rows of the board's device `rowsOf` after the run; a readback fault
-// on device 2 (U3 of the default board) when asked.
-Simulated SimulateGeneration(AteShell& s, const CGenerateATEDlg& dlg, bool readbackFault = false,
+// on the device readbackFaultOn when it is one.
+Simulated SimulateGeneration(AteShell& s, const CGenerateATEDlg& dlg, int readbackFaultOn = -1,
                              const std::string& boardFile = "sim/boards/default.json", int rowsOf = 2)
 {
     const std::string run = s.File("run");
@@ -107,8 +108,8 @@ Simulated SimulateGeneration(AteShell& s, const CGenerateATEDlg& dlg, bool readb
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     dialogs::WritePortCableSetting(s.shell.context, dialogs::kKeyCable, "SIM");
     Board board(boardFile);
-    if (readbackFault)
-        board.Sim().Chain().Device(2).SetReadbackFault(true);
+    if (readbackFaultOn >= 0)
+        board.Sim().Chain().Device(readbackFaultOn).SetReadbackFault(true);
     Simulated out;
     {
         CATESimulationDlg simulation(s.shell.context);
@@ -209,7 +210,7 @@ TEST(AteGenerate, SimulateStopsAtTheVectorOfAReadbackFault)
         expected = vectorbench::Play(s.File("CHAIN.TST"), {}).firstMismatch;
     }
     ASSERT_GT(expected, 0);
-    const Simulated sim = SimulateGeneration(s, *dlg, true);
+    const Simulated sim = SimulateGeneration(s, *dlg, 2);
     EXPECT_EQ(sim.result, CATESimulationDlg::kTdoMismatch);
     EXPECT_NE(sim.status.find(" Vector#: " + std::to_string(expected) + "\r\nTDO Expected : "), std::string::npos)
         << sim.status.substr(0, 2000);
@@ -371,10 +372,52 @@ TEST(AteGenerate, AnIeee1532ChainAddsTheProgrammingUnitsPiece)
     dlg.SetProject(project.get());
     ASSERT_EQ(dlg.OnOK(), 0) << s.shell.Console();
     EXPECT_NE(s.shell.Console().find("IEEE 1532 Generate ATE Vectors: Start"), std::string::npos);
-    const Simulated sim = SimulateGeneration(s, dlg, false, "sim/boards/cpld1532.json", 0);
+    const Simulated sim = SimulateGeneration(s, dlg, -1, "sim/boards/cpld1532.json", 0);
     EXPECT_EQ(sim.result, CATESimulationDlg::kPass) << sim.status.substr(0, 2000);
     EXPECT_EQ(sim.u3, (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0", "DEADBEEF", "00000000",
                                                "FFFFFFFF", "A5A5A5A5"}));
+}
+
+} // namespace
+
+namespace {
+
+// F1, the flash-array part X2 with a FLASH operation, F3.
+TEST(AteGenerate, AFlashOperationAddsTheFlashPieceAndEveryDeviceIsProgrammed)
+{
+    AteShell s;
+    shelltest::WriteText(s.File("flash.xcf"), tketest::FlashChainText("TURBO"));
+    auto dlg = s.Dialog("flash.xcf");
+    ASSERT_EQ(dlg->OnOK(), 0) << s.shell.Console();
+    const std::string console = s.shell.Console();
+    EXPECT_NE(console.find("JTAG Chain: Generate ATE File Flash Operation: Start"), std::string::npos) << console;
+    EXPECT_NE(console.find("Build Flash Chain TKE File: Successful."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(s.File("FlashTurbo.tst")));
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(s.File("u3.jed"));
+    for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        const Simulated sim = SimulateGeneration(s, *dlg, -1, "sim/boards/flash_chain3.json", d);
+        EXPECT_EQ(sim.result, CATESimulationDlg::kPass) << sim.status.substr(0, 2000);
+        EXPECT_EQ(sim.u3, programmed);
+    }
+    // The flash piece is checked as it programs.
+    const Simulated bad = SimulateGeneration(s, *dlg, 1, "sim/boards/flash_chain3.json", 1);
+    EXPECT_EQ(bad.result, CATESimulationDlg::kTdoMismatch);
+}
+
+TEST(AteGenerate, AChainOfFlashWorkAloneIsTheFlashPieceAlone)
+{
+    AteShell s;
+    std::string text = tketest::FlashChainText("TURBO");
+    const std::string epv = "<Operation>Erase,Program,Verify</Operation>";
+    for (std::size_t at = text.find(epv); at != std::string::npos; at = text.find(epv, at + 1))
+        text.replace(at, epv.size(), "<Operation>Bypass</Operation>");
+    shelltest::WriteText(s.File("flash.xcf"), text);
+    auto dlg = s.Dialog("flash.xcf");
+    ASSERT_EQ(dlg->OnOK(), 0) << s.shell.Console();
+    const Simulated sim = SimulateGeneration(s, *dlg, -1, "sim/boards/flash_chain3.json", 1);
+    EXPECT_EQ(sim.result, CATESimulationDlg::kPass) << sim.status.substr(0, 2000);
+    EXPECT_EQ(sim.u3, programtest::RowsOfJedec(s.File("u3.jed")));
 }
 
 } // namespace
