@@ -101,6 +101,12 @@ std::string Joined(const std::vector<std::string>& words)
 CGenerateATEDlg::CGenerateATEDlg(tarkon::ShellContext& context) : CGenerateSVFDlg(context)
 {
     m_buildKind = "ATE";
+    // Tester vectors carry the data file as it stands: no USERCODE or key
+    // fields added, and the mask for encrypted files too.
+    m_dataPolicy.jedecExtras = false;
+    m_dataPolicy.chainCrcUsercode = false;
+    m_dataPolicy.refuseEmptyName = false;
+    m_dataPolicy.maskEncryptedJedec = true;
 }
 
 CGenerateATEDlg::~CGenerateATEDlg()
