@@ -57,7 +57,8 @@
 			fnExit ! Leave programming mode };
 	</Operation_List>
 	<!-- Lists 1 and 2 are for families of other turbo indexes; list 3 holds
-	     the flash operations of Rev C and Rev D files. -->
+	     the flash operations of Rev C and Rev D files, list 4 those of
+	     tester vectors. -->
 	<Operation_List label="Select 1">
 		"Bypass" = { fnNothing };
 	</Operation_List>
@@ -65,6 +66,13 @@
 		"Bypass" = { fnNothing };
 	</Operation_List>
 	<Operation_List label="FLASH">
+		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP, fnCheckID ! Check the ID code,
+			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the flash array,
+			fnProgram [PROGRAM] ! Program the flash rows, fnVerify [VERIFY] ! Verify the flash rows,
+			fnExit ! Leave programming mode };
+		"Bypass" = { fnNothing };
+	</Operation_List>
+	<Operation_List label="Tester FLASH">
 		"FLASH Erase,Program,Verify" = { fnInit ! Reset the TAP, fnCheckID ! Check the ID code,
 			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the flash array,
 			fnProgram [PROGRAM] ! Program the flash rows, fnVerify [VERIFY] ! Verify the flash rows,

@@ -56,7 +56,7 @@ std::vector<unsigned char> Be32(unsigned long value)
 int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* device, int flag, const char* package,
                                   XcfChainDev* chainDevice)
 {
-    if (dataFile.empty()) {
+    if (dataFile.empty() && m_dataPolicy.refuseEmptyName) {
         const std::string text = "The Data file is required to perform this Operation.\r\n\r\n";
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
@@ -102,7 +102,10 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
         if (rc < 0)
             return fail(dataFile, "Error Reading JEDEC File.", rc);
         data.SetEncrypted(encrypted);
-        if (encrypted && IsEncryptedJEDEC_CRCUpdated(path) != 0 && chainDevice->GetPos() != 1) {
+        if (!m_dataPolicy.chainCrcUsercode) {
+            if (encrypted && IsEncryptedJEDEC_CRCUpdated(path) != 0)
+                data.SetUpdatedCRC(true);
+        } else if (encrypted && IsEncryptedJEDEC_CRCUpdated(path) != 0 && chainDevice->GetPos() != 1) {
             const unsigned first = static_cast<unsigned>(GetJEDEC_FirstChainFrameCRC(path)) & 0xFFFF;
             const unsigned frames = static_cast<unsigned>(GetJEDEC_ChainFramesCRC(path)) & 0xFFFF;
             data.DeleteDataField("Usercode_TDI");
@@ -124,7 +127,8 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
             if (!AddByteField(data, "zuASSP_Usercode_TDI", 32, Be32(GetJEDEC_USERCODE(path))))
                 return failLogged("Error Reading JEDEC File.");
         }
-        runMask = data.GetDataField("FuseArray_MASK") == nullptr && fpga && !IsFlashInst(operation) && !encrypted;
+        runMask = data.GetDataField("FuseArray_MASK") == nullptr && fpga && !IsFlashInst(operation) &&
+                  (!encrypted || m_dataPolicy.maskEncryptedJedec);
     } else {
         if (m_dataPolicy.configBitstreams && IsBurstInst(operation) == 0 && fpga) {
             device->RestoreDeviceBackupValue();

@@ -178,6 +178,14 @@ public:
     struct DataFilePolicy {
         bool configBitstreams = true;
         bool jedecExtras = true;
+        // An empty data file name refused before anything is read.
+        bool refuseEmptyName = true;
+        // An encrypted JEDEC file's chain CRCs written into "Usercode_TDI"
+        // (not for the chain's first device); without it the data is only
+        // marked CRC-updated, wherever the device sits.
+        bool chainCrcUsercode = true;
+        // Encrypted JEDEC files get the fuse mask as plain ones do.
+        bool maskEncryptedJedec = false;
     };
     DataFilePolicy m_dataPolicy;
 

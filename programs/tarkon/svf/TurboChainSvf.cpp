@@ -67,10 +67,13 @@ void NotInTheStream(tarkon::ShellContext& context, XcfChainDev* device, const st
     device->SetOperation("Bypass");
 }
 
-// Devices the stream cannot hold: they play their own files.
-bool RefusedInTurbo(XcfChainDev* device)
+// Devices that play files of their own: the chain's stream holds them in
+// bypass.
+bool PlaysItsOwnFile(XcfChainDev* device)
 {
-    return Equal(device->GetName(), "JTAG-SVF") || Equal(device->GetName(), "JTAG-STAPL");
+    return svfgen::EqualNoCase(Str(device->GetName()), "JTAG-SVF") ||
+           svfgen::EqualNoCase(Str(device->GetName()), "JTAG-STAPL") ||
+           svfgen::EqualNoCase(Str(device->GetOperation()), "Process SVF");
 }
 
 // A flash programmer with a loader setup takes part through the loader's
@@ -162,11 +165,18 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         }
         XcfChainDev* device = Standing(entry);
         const std::string operation = Str(device->GetOperation());
-        if (RefusedInTurbo(device) && !IsBypassInst(operation.c_str())) {
-            ShowAndLog(m_context,
-                       "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
-                           ": the device cannot be written into a turbo chain SVF file in this version.\r\n");
-            return fail(kRefused);
+        if (PlaysItsOwnFile(device) && !IsBypassInst(operation.c_str())) {
+            // The log says it in every mode: the file does not program that device.
+            const std::string notice = "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                       " \r\nOperation is not supported in SVF Turbo mode.\r\nDevice will be put "
+                                       "in bypass mode.\r\n";
+            if (showResult)
+                DisplayMessageBox(m_context, notice);
+            DisplayMessage(m_context, notice);
+            if (IdleInTurbo(device))
+                ++idle;
+            device->SetOperation("Bypass");
+            continue;
         }
         if (IdleInTurbo(device))
             ++idle;

@@ -164,26 +164,91 @@ int CGenerateATEDlg::JtagChain(int chainIndex, XcfProject& copy, const std::stri
         if (!Equal(device->GetName(), "JTAG-STAPL") && IsFlashInst(op))
             ++flash;
     }
-    if (flash > 0) {
-        // The flash piece has no tester road here yet: a program without it
-        // would pass on the tester and leave the flash unprogrammed.
-        const std::string text = "\r\nJTAG Chain: flash operations cannot be written into tester files in this "
-                                 "version.\r\n";
-        DisplayMessage(m_context, text);
-        DisplayMessageBox(m_context, text);
-        return kRefusedDevice;
-    }
     bool written = false;
     if (nonTurbo == devices && m_pIscChain) {
+        svfgen::RemoveFile(vectorFile);
+    } else if (flash == devices) {
         svfgen::RemoveFile(vectorFile);
     } else if (const int rc = TurboPart(chainIndex, copy, vectorFile, flash, written); rc < 0) {
         return rc;
     }
-    return m_pIscChain ? IscPart(vectorFile, written) : 0;
+    if (m_pIscChain)
+        if (const int rc = IscPart(vectorFile, written); rc < 0)
+            return rc;
+    return flash > 0 ? FlashPart(vectorFile) : 0;
+}
+
+// The chain's flash operations: every other device in bypass, their own
+// turbo stream rendered and appended to the chain's vectors.
+int CGenerateATEDlg::FlashPart(const std::string& vectorFile)
+{
+    XcfProject copy(m_pProject.get());
+    for (int c = 0; c < copy.GetChainCount(); ++c) {
+        XcfChain* chain = copy.GetChain(c);
+        if (Equal(chain->GetComm(), "ZEV"))
+            continue;
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            const std::string operation = Str(device->GetOperation());
+            if (RefusedInTurbo(operation.c_str())) {
+                DisplayMessageBox(m_context, NotSupported(device, operation));
+                DisplayMessage(m_context, NotSupported(device, operation));
+                return kRefusedDevice;
+            }
+            if (!IsFlashInst(operation.c_str()))
+                device->SetOperation("Bypass");
+        }
+    }
+    // Nothing cached for the JTAG part's copy is taken over.
+    DropProjectFiles(&copy);
+    m_pTurboProject.reset();
+    const std::string piece = TempPath("FlashTurbo.tst");
+    int rc = BuildFlashChainVectors(copy, piece.c_str());
+    DropProjectFiles(&copy);
+    m_pTurboProject.reset();
+    if (rc < 0) {
+        svfgen::RemoveFile(piece);
+        DisplayMessageBox(m_context, "\r\nBuild Turbo Chain SVF File: Unsuccessful.");
+        return rc;
+    }
+    DisplayMessage(m_context, "\r\nBuild Flash Chain TKE File: Successful.\r\n");
+    rc = AppendPiece(vectorFile, piece);
+    svfgen::RemoveFile(piece);
+    if (rc < 0)
+        DisplayMessage(m_context, "\r\nJTAG Chain: Failed to build ATE file.\r\n");
+    return rc;
+}
+
+int CGenerateATEDlg::BuildFlashChainVectors(XcfProject& project, const char* vectorFile)
+{
+    int result = 0;
+    for (int c = 0; c < project.GetChainCount(); ++c) {
+        XcfChain* chain = project.GetChain(c);
+        // A legacy chain has its own road and its own file.
+        if (Equal(chain->GetComm(), "ZEV"))
+            continue;
+        DisplayMessage(m_context, "\r\nJTAG Chain: Generate ATE File Flash Operation: Start\r\n");
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            const bool stapl = Equal(device->GetName(), "JTAG-STAPL");
+            if (IsFlashProgrammerDevice(device) || stapl) {
+                const std::string text = "\r\nDevice" + Pos(device) + ": " + Str(device->GetName()) +
+                                         " is not supported in this version.\r\n\r\n";
+                if (stapl)
+                    DisplayMessageBox(m_context, text);
+                DisplayMessage(m_context, text);
+                return kRefusedDevice;
+            }
+        }
+        bool written = false;
+        if ((result = TurboPart(c, project, vectorFile, 1, written, true)) < 0)
+            return result;
+    }
+    return 0;
 }
 
 int CGenerateATEDlg::TurboPart(int chainIndex, XcfProject& copy, const std::string& vectorFile, int flashCount,
-                               bool& written)
+                               bool& written, bool flashPhase)
 {
     XcfChain* chain = copy.GetChain(chainIndex);
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
@@ -199,14 +264,15 @@ int CGenerateATEDlg::TurboPart(int chainIndex, XcfProject& copy, const std::stri
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
         XcfChainDev* device = chain->GetDevice(d);
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
-        dynamic = dynamic || Equal(device->GetDeviceOption()->GetIOState(0), "Dynamic IO");
+        // The flash phase has no sequential boundary-scan forms.
+        dynamic = dynamic || (!flashPhase && Equal(device->GetDeviceOption()->GetIOState(0), "Dynamic IO"));
         if (record == nullptr || IsBypassDevice(device, 6) || IsBypassInst(device->GetOperation()))
             continue;
         mask &= record->GetTurboAlgIndex();
         pelmor = pelmor || Equal(record->GetVendor(), "Pelmor");
     }
     int select = svfgen::OperationSelect(mask);
-    if (copy.GetOptions()->IsDeGlitch() && pelmor)
+    if (!flashPhase && copy.GetOptions()->IsDeGlitch() && pelmor)
         select = 0;
     DisplayMessage(m_context, "\r\nOperation Select:" + std::to_string(select) + "\r\n");
 
@@ -215,7 +281,7 @@ int CGenerateATEDlg::TurboPart(int chainIndex, XcfProject& copy, const std::stri
     m_pTurboProject->SetProjectName("");
     m_pTurboProject->AddNewChain();
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        if (const int rc = TurboDevice(chain, d, chain->GetDevice(d), select, dynamic); rc < 0) {
+        if (const int rc = TurboDevice(chain, d, chain->GetDevice(d), select, dynamic, flashPhase); rc < 0) {
             m_pTurboProject.reset();
             return rc;
         }
@@ -262,7 +328,8 @@ int CGenerateATEDlg::TurboPart(int chainIndex, XcfProject& copy, const std::stri
     port.InitState(start);
     runner.SetTurboProject(m_pTurboProject.get());
     int rc = runner.TurboExecute();
-    if (flashCount == 0)
+    // With a flash phase to come the chain stays where the turbo part left it.
+    if (flashCount == 0 || flashPhase)
         port.WrapState(end);
     const int closed = runner.WriteTKE(false, streamSize);
     if (rc >= 0 && closed < 0)
@@ -273,7 +340,7 @@ int CGenerateATEDlg::TurboPart(int chainIndex, XcfProject& copy, const std::stri
         m_pTurboProject.reset();
         return rc < 0 ? rc : kRefused;
     }
-    if (flashCount == 0)
+    if (flashCount == 0 && !flashPhase)
         DisplayMessage(m_context, "\r\nGenerate ATE File Build qorSTREAM: Successful.\r\n");
     return RenderTurboStream(vectorFile, written);
 }
@@ -292,10 +359,12 @@ int CGenerateATEDlg::RenderTurboStream(const std::string& vectorFile, bool& writ
     return 0;
 }
 
-int CGenerateATEDlg::TurboDevice(XcfChain* chain, int index, XcfChainDev* device, int select, bool dynamic)
+int CGenerateATEDlg::TurboDevice(XcfChain* chain, int index, XcfChainDev* device, int select, bool dynamic,
+                                 bool flashPhase)
 {
-    std::string operation = KelmixQorenOperation(device);
-    if (IsFlashInst(operation.c_str())) {
+    // The flash phase keeps the operations' names: no pin variants.
+    std::string operation = flashPhase ? Str(device->GetOperation()) : KelmixQorenOperation(device);
+    if (!flashPhase && IsFlashInst(operation.c_str())) {
         device->SetOperation("Bypass");
         operation = "Bypass";
     }
@@ -476,7 +545,19 @@ int CGenerateATEDlg::IscPart(const std::string& vectorFile, bool written)
         removeAll();
         return kPlayerFailed;
     }
-    // Appended as whole lines after a line end of its own.
+    const int appended = AppendPiece(vectorFile, piece);
+    removeAll();
+    if (appended < 0) {
+        DisplayMessage(m_context, "\r\nJTAG Chain: Failed to build ATE file.\r\n");
+        return appended;
+    }
+    return 0;
+}
+
+// A piece's vectors appended to the chain's as whole lines, after a line
+// end of its own; 0 or kCannotOpen.
+int CGenerateATEDlg::AppendPiece(const std::string& vectorFile, const std::string& piece)
+{
     std::FILE* out = std::fopen(vectorFile.c_str(), "ab");
     std::FILE* in = std::fopen(piece.c_str(), "rb");
     bool ok = out != nullptr && in != nullptr && std::fputs("\r\n", out) >= 0;
@@ -487,12 +568,7 @@ int CGenerateATEDlg::IscPart(const std::string& vectorFile, bool written)
         std::fclose(in);
     if (out != nullptr && std::fclose(out) != 0)
         ok = false;
-    removeAll();
-    if (!ok) {
-        DisplayMessage(m_context, "\r\nJTAG Chain: Failed to build ATE file.\r\n");
-        return kCannotOpen;
-    }
-    return 0;
+    return ok ? 0 : kCannotOpen;
 }
 
 void CGenerateATEDlg::DropProjectFiles(XcfProject* project)

@@ -118,41 +118,6 @@ std::string CATESimulationDlg::SetMember(const std::string& firstFile, int index
     return firstFile.substr(0, start) + base + number + ate::TesterExtension(testerType);
 }
 
-void CATESimulationDlg::TakeGeneration(const XcfProject* project, const std::string& outputFile, int testerType,
-                                       int filesCreated, bool split)
-{
-    m_nTesterType = testerType;
-    m_nFileCount = filesCreated > 0 ? static_cast<unsigned int>(filesCreated) : 1;
-    m_strFileName = outputFile;
-    if (split) {
-        const std::size_t start = NameStart(outputFile);
-        std::string base = Lower(outputFile.substr(start));
-        if (const std::size_t dot = base.rfind('.'); dot != std::string::npos)
-            base.erase(dot);
-        std::string extension = ate::TesterExtension(testerType);
-        for (char& c : extension)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        m_strFileName = outputFile.substr(0, start) + base.substr(0, 4) + "0000" + extension;
-    }
-    m_bLegacyChain = false;
-    m_PinNames.clear();
-    if (project == nullptr) {
-        m_PinNames = {"TMS", "TCK", "TDI", "TDO"};
-        return;
-    }
-    const int chains = project->GetChainCount();
-    const XcfChain* last = chains > 0 ? project->GetChain(chains - 1) : nullptr;
-    m_bLegacyChain = last != nullptr && last->GetComm() != nullptr && std::string(last->GetComm()) == "ZEV";
-    const XcfProjectOption* options = project->GetOptions();
-    for (int i = 0; i < options->GetPinCount(); ++i) {
-        const std::string name = options->GetPinName(i) ? options->GetPinName(i) : "";
-        const bool present = options->GetPinState(i) != ABSENT;
-        if (name == "TMS" || name == "TCK" || name == "TDI" || name == "TDO" ||
-            ((name == "QOREN" || name == "TRST") && present))
-            m_PinNames.push_back(name);
-    }
-}
-
 std::string CATESimulationDlg::OnDisk(const std::string& path)
 {
     std::error_code ec;

@@ -54,14 +54,6 @@ public:
     // digits, the type's extension.
     static std::string SetMember(const std::string& firstFile, int index, int testerType);
 
-    // What the Generate ATE File dialog hands over after a Generate: the
-    // output file (a split set's first file), the type, the number of files
-    // written, the legacy-chain flag (the project's last chain is "ZEV")
-    // and the project's signal names ("QOREN" and "TRST" unless absent;
-    // "TMS", "TCK", "TDI", "TDO" without a project).
-    void TakeGeneration(const XcfProject* project, const std::string& outputFile, int testerType, int filesCreated,
-                        bool split);
-
     // The file as the folder holds it: the path itself when it exists, else
     // the one entry of its folder whose name differs from it in case only.
     static std::string OnDisk(const std::string& path);

@@ -18,6 +18,7 @@
 #include "platform/iscmodel/IscModel.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/generators/ate/AteParameters.h"
+#include "programs/tarkon/generators/ate/AteSimulation.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -100,6 +101,12 @@ std::string Joined(const std::vector<std::string>& words)
 CGenerateATEDlg::CGenerateATEDlg(tarkon::ShellContext& context) : CGenerateSVFDlg(context)
 {
     m_buildKind = "ATE";
+    // Tester vectors carry the data file as it stands: no USERCODE or key
+    // fields added, and the mask for encrypted files too.
+    m_dataPolicy.jedecExtras = false;
+    m_dataPolicy.chainCrcUsercode = false;
+    m_dataPolicy.refuseEmptyName = false;
+    m_dataPolicy.maskEncryptedJedec = true;
 }
 
 CGenerateATEDlg::~CGenerateATEDlg()
@@ -235,7 +242,8 @@ CGenerateATEDlg::SimulationArguments CGenerateATEDlg::Simulation() const
         const std::size_t slash = m_strOutputFile.find_last_of("/\\");
         const std::string folder = slash == std::string::npos ? "" : m_strOutputFile.substr(0, slash + 1);
         std::string name = Lower(slash == std::string::npos ? m_strOutputFile : m_strOutputFile.substr(slash + 1));
-        name = name.substr(0, std::min(name.find('.'), std::size_t{4}));
+        // Only the last dot starts the extension: "my.board.pcf" gives "my.b".
+        name = name.substr(0, std::min(name.rfind('.'), std::size_t{4}));
         a.fileName = folder + name + "0000." + TesterOf(m_nTesterType).extension;
     }
     if (!m_pProject) {
@@ -253,6 +261,16 @@ CGenerateATEDlg::SimulationArguments CGenerateATEDlg::Simulation() const
             a.pins.push_back(name);
     }
     return a;
+}
+
+void CGenerateATEDlg::OnSimulate(CATESimulationDlg& simulation) const
+{
+    const SimulationArguments a = Simulation();
+    simulation.m_strFileName = a.fileName;
+    simulation.m_nTesterType = a.testerType;
+    simulation.m_nFileCount = a.filesCreated > 0 ? static_cast<unsigned int>(a.filesCreated) : 1;
+    simulation.m_bLegacyChain = a.legacyChain;
+    simulation.m_PinNames = a.pins;
 }
 
 void CGenerateATEDlg::OnCancel()

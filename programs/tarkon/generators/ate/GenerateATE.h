@@ -5,6 +5,7 @@
 
 #include "programs/tarkon/svf/GenerateSVF.h"
 
+class CATESimulationDlg;
 class XcfChain;
 
 // The tester (ATE) file generator without a window. It renders a chain
@@ -54,12 +55,19 @@ public:
         std::vector<std::string> pins;
     };
     SimulationArguments Simulation() const;
+    // Simulate: the simulation is set up with what Simulation() gives; the
+    // caller shows it.
+    void OnSimulate(CATESimulationDlg& simulation) const;
     bool SimulateEnabled() const { return m_bSimulateEnabled; }
     // Close: the project's cached data and files are dropped.
     void OnCancel();
 
     // ---- Chain vectors ----
     int BuildChainVectors(const char* jtagVectorFile, const char* legacyVectorFile);
+    // The flash operations of a prepared copy (every other device in
+    // bypass) as a second turbo stream, rendered into vectorFile: 0 or a
+    // negative code.
+    int BuildFlashChainVectors(XcfProject& project, const char* vectorFile);
 
     // ---- Tester programs ----
     std::string BuildPCFHeader() const;
@@ -92,11 +100,14 @@ private:
     void DropProjectFiles(XcfProject* project);
 
     int JtagChain(int chainIndex, XcfProject& copy, const std::string& vectorFile);
-    int TurboPart(int chainIndex, XcfProject& copy, const std::string& vectorFile, int flashCount, bool& written);
-    int TurboDevice(XcfChain* chain, int index, XcfChainDev* device, int select, bool dynamic);
+    int TurboPart(int chainIndex, XcfProject& copy, const std::string& vectorFile, int flashCount, bool& written,
+                  bool flashPhase = false);
+    int TurboDevice(XcfChain* chain, int index, XcfChainDev* device, int select, bool dynamic, bool flashPhase);
     int TurboFuseData(XcfChainDev* device, DeviceInfo* record, std::string& operation);
     int RenderTurboStream(const std::string& vectorFile, bool& written);
     int IscPart(const std::string& vectorFile, bool written);
+    int FlashPart(const std::string& vectorFile);
+    int AppendPiece(const std::string& vectorFile, const std::string& piece);
     int LegacyChain(const XcfChain& chain, const std::string& vectorFile);
 
     bool m_bHeaderEnabled = true;

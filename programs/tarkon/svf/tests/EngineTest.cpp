@@ -132,22 +132,6 @@ TEST_F(Engine, AStaplDeviceIsPlayedIntoASingleDeviceFile)
     EXPECT_NE(text.find("TDO (069703BEC) MASK (3FFFFFFFC)"), std::string::npos) << text;
 }
 
-TEST_F(Engine, TurboChainSvfRefusesADevicePlayedFromItsOwnFile)
-{
-    auto project = DefaultBoardProject();
-    XcfChainDev* u1 = project->GetChain(0)->GetDevice(0);
-    u1->SetName("JTAG-STAPL");
-    u1->SetFamily("");
-    u1->SetFile((kData + "stapl_one.stp").c_str());
-    u1->SetOperation("CHECK \"Read the IDCODE\"");
-    engine.SetProject(project.get());
-    // No file stays after a failure.
-    std::ofstream(out) << "old";
-    EXPECT_EQ(engine.BuildTurboChainSVF(out.c_str(), 0), CGenerateSVFDlg::kRefused);
-    EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(s.shell.Log().find("cannot be written into a turbo chain SVF file"), std::string::npos) << s.shell.Log();
-}
-
 TEST_F(Engine, OperationsSvfCannotExpressPutTheDeviceInBypass)
 {
     s.checkSvfFiles = false; // every device in bypass: a file of comments alone

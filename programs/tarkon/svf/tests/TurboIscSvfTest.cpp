@@ -243,4 +243,43 @@ TEST_F(TurboFlash, AFlashAccessModeWithoutATurboFormIsRefused)
     EXPECT_NE(shell.Log().find("Operation is not supported in SVF Turbo mode."), std::string::npos) << shell.Log();
 }
 
+// One stream for the chain: the devices that play files of their own are
+// held in bypass with a notice, the others are programmed through them.
+TEST_F(TurboFlash, DevicesWithFilesOfTheirOwnAreHeldInBypass)
+{
+    ASSERT_EQ(loaded, 0);
+    XcfChainDev* stapl = Add("JTAG-STAPL", "", "PROGRAM \"Program U3\"");
+    const std::string staplFile = shell.folder.File("f1.stp");
+    shelltest::WriteText(staplFile, "ACTION PROGRAM \"Program U3\" = P;\nPROCEDURE P;\nIRSCAN 8, $E8;\nEXIT 0;\nENDPROC;\n");
+    stapl->SetFile(staplFile.c_str());
+    XcfChainDev* svf = Add("JTAG-SVF", "", "Process SVF");
+    const std::string svfFile = shell.folder.File("x2.svf");
+    shelltest::WriteText(svfFile, "SIR 8 TDI (E8);\n");
+    svf->SetFile(svfFile.c_str());
+    Add("sf256", "SimFuse", "Erase,Program,Verify");
+    for (unsigned char showResult : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(showResult));
+        const std::size_t boxes = shell.ui.Texts("box").size();
+        engine.SetProject(&project);
+        engine.BuildIscChain();
+        engine.m_bRevD = 1;
+        ASSERT_GE(engine.BuildTurboChainSVF(out.c_str(), showResult), 0) << shell.Log();
+        engine.DeleteTempFiles();
+        const std::string notice = "\r\nDevice JTAG-SVF: Process SVF \r\nOperation is not supported in SVF Turbo "
+                                   "mode.\r\nDevice will be put in bypass mode.\r\n";
+        EXPECT_NE(shell.Log().find(notice), std::string::npos) << shell.Log();
+        EXPECT_NE(shell.Log().find("Device JTAG-STAPL: PROGRAM \"Program U3\" \r\n"), std::string::npos);
+        const std::vector<std::string> shown = shell.ui.Texts("box");
+        EXPECT_EQ(std::find(shown.begin() + static_cast<long>(boxes), shown.end(), notice) != shown.end(),
+                  showResult != 0);
+    }
+    const nlohmann::json state =
+        svftest::CheckWrittenSvf(out, kBoards + "flash_chain3.json", shell.folder.File("state.json"));
+    if (state.is_null())
+        return;
+    EXPECT_EQ(Rows(state, 0), std::vector<std::string>(8, "FFFFFFFF"));
+    EXPECT_EQ(Rows(state, 1), std::vector<std::string>(8, "FFFFFFFF"));
+    EXPECT_EQ(Rows(state, 2), kU3Rows);
+}
+
 } // namespace

@@ -16,10 +16,13 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/generators/ate/AteSimulation.h"
 #include "programs/tarkon/generators/ate/tests/AteTestSupport.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "programs/tarkon/generators/tke/tests/FlashChain.h"
 #include "tkprocessor/tests/VectorBench.h"
 
 namespace {
@@ -30,11 +33,11 @@ using shelltest::ReadText;
 // A fresh default board on the "SIM" cable, with an engine of its own.
 class Board {
 public:
-    Board()
+    explicit Board(const std::string& file = "sim/boards/default.json")
     {
         platform::LptGateReset();
         std::string error;
-        m_board = sim::SimBoard::Load(atetest::Source("sim/boards/default.json"), error);
+        m_board = sim::SimBoard::Load(atetest::Source(file), error);
         EXPECT_TRUE(m_board) << error;
         sim::SetCurrentBoard(m_board);
         fnSetCable("SIM");
@@ -46,11 +49,12 @@ public:
         platform::LptGateReset();
     }
     sim::SimBoard& Sim() { return *m_board; }
-    std::vector<std::string> U3Rows() const
+    std::vector<std::string> Rows(int device) const
     {
         const nlohmann::json dump = nlohmann::json::parse(m_board->DumpState(), nullptr, false);
-        return dump["devices"][2]["fuseRows"].get<std::vector<std::string>>();
+        return dump["devices"][device]["fuseRows"].get<std::vector<std::string>>();
     }
+    std::vector<std::string> U3Rows() const { return Rows(2); }
 
 private:
     cablelink::ScopedEngine m_engine;
@@ -83,6 +87,52 @@ TEST_P(AteTesterForms, GenerateWritesTheProgramAndRemovesTheIntermediateFiles)
     // Nothing but the program and the example's files is left beside them.
     for (const auto& entry : std::filesystem::directory_iterator(s.shell.folder.Path()))
         EXPECT_EQ(entry.path().filename().string().find("Stream"), std::string::npos) << entry.path();
+}
+
+// Simulate after Generate, as the dialog hands the result over, on a fresh
+// board behind the "SIM" cable.
+struct Simulated {
+    int result = 0;
+    std::string status;
+    std::vector<std::string> u3; // the rows of the device looked at
+};
+
+// The rows of the board's device `rowsOf` after the run; a readback fault
+// on the device readbackFaultOn when it is one.
+Simulated SimulateGeneration(AteShell& s, const CGenerateATEDlg& dlg, int readbackFaultOn = -1,
+                             const std::string& boardFile = "sim/boards/default.json", int rowsOf = 2)
+{
+    const std::string run = s.File("run");
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    dialogs::WritePortCableSetting(s.shell.context, dialogs::kKeyCable, "SIM");
+    Board board(boardFile);
+    if (readbackFaultOn >= 0)
+        board.Sim().Chain().Device(readbackFaultOn).SetReadbackFault(true);
+    Simulated out;
+    {
+        CATESimulationDlg simulation(s.shell.context);
+        // The pane keeps only its last 20,000 characters; the whole run is kept here.
+        simulation.m_onStatus = [&out](const std::string& text) { out.status += text; };
+        dlg.OnSimulate(simulation);
+        out.result = simulation.OnOK(ate::PositionOfTesterType(simulation.m_nTesterType));
+    }
+    out.u3 = board.Rows(rowsOf);
+    return out;
+}
+
+TEST_P(AteTesterForms, SimulateReplaysTheProgramOnAFreshBoard)
+{
+    const TesterCase& c = GetParam();
+    AteShell s;
+    auto dlg = s.Dialog();
+    dlg->OnTesterType(c.type);
+    ASSERT_EQ(dlg->OnOK(), 0) << s.shell.Console();
+    const Simulated sim = SimulateGeneration(s, *dlg);
+    EXPECT_EQ(sim.result, CATESimulationDlg::kPass) << sim.status.substr(0, 2000);
+    EXPECT_NE(sim.status.find("\r\nSimulation Done. No error.\r\n"), std::string::npos);
+    EXPECT_EQ(sim.u3, programtest::RowsOfJedec(s.File("u3.jed")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +169,52 @@ TEST(AteGenerate, AReadbackFaultIsFoundAtAStrobe)
     board.Sim().Chain().Device(2).SetReadbackFault(true);
     const vectorbench::Outcome outcome = vectorbench::Play(s.File("CHAIN.TST"), {});
     EXPECT_GT(outcome.firstMismatch, 0);
+}
+
+TEST(AteGenerate, ASplitSetIsSimulatedFileByFile)
+{
+    // Split at clocks with TMS high (level 1) and after waits (level 0).
+    const std::pair<int, int> cases[] = {{CGenerateATEDlg::kHp3070, 1}, {CGenerateATEDlg::kHp3065, 1},
+                                         {CGenerateATEDlg::kTeradyne1800, 0}, {CGenerateATEDlg::kGenericVectors, 0},
+                                         {CGenerateATEDlg::kGenRad, 0}, {CGenerateATEDlg::kTeradyneL200, 0}};
+    for (const auto& [type, level] : cases) {
+        SCOPED_TRACE(type);
+        AteShell s;
+        auto dlg = s.Dialog();
+        dlg->OnTesterType(type);
+        dlg->m_bSplitFile = 1;
+        dlg->m_nSplitLevel = level;
+        dlg->m_nMaxVectors = 300;
+        ASSERT_EQ(dlg->OnOK(), 0) << s.shell.Console();
+        ASSERT_GT(dlg->m_nFilesCreated, 1);
+        const Simulated sim = SimulateGeneration(s, *dlg);
+        EXPECT_EQ(sim.result, CATESimulationDlg::kPass) << sim.status.substr(0, 2000);
+        char last[32];
+        std::snprintf(last, sizeof last, "%.4d", dlg->m_nFilesCreated - 1);
+        EXPECT_NE(sim.status.find(std::string(last) + ate::TesterExtension(type) + " : Simulation started."),
+                  std::string::npos)
+            << "every file of the set is played";
+        EXPECT_EQ(sim.u3, programtest::RowsOfJedec(s.File("u3.jed")));
+    }
+}
+
+TEST(AteGenerate, SimulateStopsAtTheVectorOfAReadbackFault)
+{
+    AteShell s;
+    auto dlg = s.Dialog();
+    ASSERT_EQ(dlg->OnOK(), 0);
+    long expected = 0;
+    {
+        Board board;
+        board.Sim().Chain().Device(2).SetReadbackFault(true);
+        expected = vectorbench::Play(s.File("CHAIN.TST"), {}).firstMismatch;
+    }
+    ASSERT_GT(expected, 0);
+    const Simulated sim = SimulateGeneration(s, *dlg, 2);
+    EXPECT_EQ(sim.result, CATESimulationDlg::kTdoMismatch);
+    EXPECT_NE(sim.status.find(" Vector#: " + std::to_string(expected) + "\r\nTDO Expected : "), std::string::npos)
+        << sim.status.substr(0, 2000);
+    EXPECT_EQ(sim.status.find("Simulation Done."), std::string::npos);
 }
 
 TEST(AteGenerate, EachGenerateBuildsTheStreamAgain)
@@ -276,23 +372,52 @@ TEST(AteGenerate, AnIeee1532ChainAddsTheProgrammingUnitsPiece)
     dlg.SetProject(project.get());
     ASSERT_EQ(dlg.OnOK(), 0) << s.shell.Console();
     EXPECT_NE(s.shell.Console().find("IEEE 1532 Generate ATE Vectors: Start"), std::string::npos);
+    const Simulated sim = SimulateGeneration(s, dlg, -1, "sim/boards/cpld1532.json", 0);
+    EXPECT_EQ(sim.result, CATESimulationDlg::kPass) << sim.status.substr(0, 2000);
+    EXPECT_EQ(sim.u3, (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0", "DEADBEEF", "00000000",
+                                               "FFFFFFFF", "A5A5A5A5"}));
+}
 
-    platform::LptGateReset();
-    cablelink::ScopedEngine engine;
-    std::string error;
-    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(atetest::Source("sim/boards/cpld1532.json"), error);
-    ASSERT_TRUE(board) << error;
-    sim::SetCurrentBoard(board);
-    fnSetCable("SIM");
-    const vectorbench::Outcome outcome = vectorbench::Play(s.File("ISC.TST"), {});
-    const nlohmann::json dump = nlohmann::json::parse(board->DumpState(), nullptr, false);
-    fnSetCable("");
-    sim::SetCurrentBoard(nullptr);
-    platform::LptGateReset();
-    EXPECT_EQ(outcome.firstMismatch, 0);
-    EXPECT_EQ(dump["devices"][0]["fuseRows"],
-              (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0", "DEADBEEF", "00000000",
-                                        "FFFFFFFF", "A5A5A5A5"}));
+} // namespace
+
+namespace {
+
+// F1, the flash-array part X2 with a FLASH operation, F3.
+TEST(AteGenerate, AFlashOperationAddsTheFlashPieceAndEveryDeviceIsProgrammed)
+{
+    AteShell s;
+    shelltest::WriteText(s.File("flash.xcf"), tketest::FlashChainText("TURBO"));
+    auto dlg = s.Dialog("flash.xcf");
+    ASSERT_EQ(dlg->OnOK(), 0) << s.shell.Console();
+    const std::string console = s.shell.Console();
+    EXPECT_NE(console.find("JTAG Chain: Generate ATE File Flash Operation: Start"), std::string::npos) << console;
+    EXPECT_NE(console.find("Build Flash Chain TKE File: Successful."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(s.File("FlashTurbo.tst")));
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(s.File("u3.jed"));
+    for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        const Simulated sim = SimulateGeneration(s, *dlg, -1, "sim/boards/flash_chain3.json", d);
+        EXPECT_EQ(sim.result, CATESimulationDlg::kPass) << sim.status.substr(0, 2000);
+        EXPECT_EQ(sim.u3, programmed);
+    }
+    // The flash piece is checked as it programs.
+    const Simulated bad = SimulateGeneration(s, *dlg, 1, "sim/boards/flash_chain3.json", 1);
+    EXPECT_EQ(bad.result, CATESimulationDlg::kTdoMismatch);
+}
+
+TEST(AteGenerate, AChainOfFlashWorkAloneIsTheFlashPieceAlone)
+{
+    AteShell s;
+    std::string text = tketest::FlashChainText("TURBO");
+    const std::string epv = "<Operation>Erase,Program,Verify</Operation>";
+    for (std::size_t at = text.find(epv); at != std::string::npos; at = text.find(epv, at + 1))
+        text.replace(at, epv.size(), "<Operation>Bypass</Operation>");
+    shelltest::WriteText(s.File("flash.xcf"), text);
+    auto dlg = s.Dialog("flash.xcf");
+    ASSERT_EQ(dlg->OnOK(), 0) << s.shell.Console();
+    const Simulated sim = SimulateGeneration(s, *dlg, -1, "sim/boards/flash_chain3.json", 1);
+    EXPECT_EQ(sim.result, CATESimulationDlg::kPass) << sim.status.substr(0, 2000);
+    EXPECT_EQ(sim.u3, programtest::RowsOfJedec(s.File("u3.jed")));
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "chain/XcfChain.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "programs/tarkon/generators/ate/AteSimulation.h"
 #include "programs/tarkon/generators/ate/tests/AteTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
@@ -191,6 +193,23 @@ TEST(AtePins, SimulateIsHandedTheNameAndThePins)
     EXPECT_EQ(a.pins, (std::vector<std::string>{"QOREN", "TMS", "TCK", "TDI", "TDO"}));
     dlg->m_bSplitFile = 1;
     EXPECT_EQ(dlg->Simulation().fileName, s.File("boar0000.PCF"));
+    dlg->m_strOutputFile = s.File("My.Board.PCF");
+    EXPECT_EQ(dlg->Simulation().fileName, s.File("my.b0000.PCF")) << "only the last dot starts the extension";
+
+    // A last chain of legacy devices; a TRST that is present stays, other pins go.
+    dlg->m_pProject->GetOptions()->DeleteAllPin();
+    for (const Pin& p : {Pin{"QOREN", ABSENT}, Pin{"TMS", LOW}, Pin{"TCK", LOW}, Pin{"TDI", LOW}, Pin{"TDO", LOW},
+                         Pin{"TRST", HIGH}, Pin{"ENABLE", HIGH}})
+        dlg->m_pProject->GetOptions()->AddPin(p.name, p.state);
+    dlg->m_pProject->NewChain()->SetComm("ZEV");
+    dlg->m_nFilesCreated = 3;
+    CATESimulationDlg simulation(s.shell.context);
+    dlg->OnSimulate(simulation);
+    EXPECT_EQ(simulation.m_strFileName, s.File("my.b0000.PCF"));
+    EXPECT_EQ(simulation.m_nTesterType, CGenerateATEDlg::kHp3070);
+    EXPECT_EQ(simulation.m_nFileCount, 3u);
+    EXPECT_TRUE(simulation.m_bLegacyChain);
+    EXPECT_EQ(simulation.m_PinNames, (std::vector<std::string>{"TMS", "TCK", "TDI", "TDO", "TRST"}));
 }
 
 TEST(AtePins, QorDcdFormatReplacesThePinsAndClearingItBringsThemBack)

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -283,36 +284,22 @@ TEST_F(AteSimulation, ASplitSetPlaysEachFileInTurn)
                 break;
         }
         ASSERT_GT(files, 2);
-        Fresh().TakeGeneration(&project, shell.folder.File(c.base + extension), c.type, files, true);
+        // The first file as Generate names it for Simulate: lower-cased base, upper-case extension.
+        std::string upper = extension;
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string first = std::string(c.base) + "0000" + upper;
+        for (std::size_t k = 0; k < 4; ++k)
+            first[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(first[k])));
+        Fresh().m_strFileName = shell.folder.File(first);
+        fresh->m_nFileCount = static_cast<unsigned int>(files);
+        fresh->m_nTesterType = c.type;
         EXPECT_EQ(fresh->OnOK(ate::PositionOfTesterType(c.type)), CATESimulationDlg::kPass) << Status();
         EXPECT_NE(Status().find(CATESimulationDlg::SetMember(fresh->m_strFileName, files - 1, c.type) +
                                 " : Simulation started."),
                   std::string::npos)
             << Status();
     }
-}
-
-TEST_F(AteSimulation, AGenerationHandsOverItsFileTypeAndSignals)
-{
-    XcfProject board;
-    XcfProjectOption* options = board.GetOptions();
-    options->AddPin("QOREN", ABSENT);
-    for (const char* pin : {"TMS", "TCK", "TDI", "TDO"})
-        options->AddPin(pin, DONTCARE);
-    options->AddPin("TRST", HIGH);
-    options->AddPin("ENABLE", HIGH);
-    board.NewChain()->SetComm("JTAG");
-    board.NewChain()->SetComm("ZEV");
-    fresh->TakeGeneration(&board, "/w/Board.asc", ate::kTeradyneL200, 1, false);
-    EXPECT_EQ(fresh->m_strFileName, "/w/Board.asc");
-    EXPECT_EQ(fresh->m_nTesterType, ate::kTeradyneL200);
-    EXPECT_EQ(fresh->m_PinNames, (std::vector<std::string>{"TMS", "TCK", "TDI", "TDO", "TRST"}));
-    EXPECT_TRUE(fresh->m_bLegacyChain);
-    fresh->TakeGeneration(nullptr, "/w/Chain.gr", ate::kGenRad, 3, true);
-    EXPECT_EQ(fresh->m_strFileName, "/w/chai0000.GR");
-    EXPECT_EQ(fresh->m_nFileCount, 3u);
-    EXPECT_EQ(fresh->m_PinNames, kJtagPins);
-    EXPECT_FALSE(fresh->m_bLegacyChain);
 }
 
 TEST_F(AteSimulation, RefusalsPlayNothing)
