@@ -397,6 +397,19 @@ private:
     // A flash programmer entry through its set-up dialog; true when the
     // dialog's Back asks for the command again.
     bool AddFlashProgrammer(const std::string& name, DeviceEditors& editors);
+    void AddJtagIscDevice(const DeviceInformation& picked, DeviceEditors& editors);
+    // Where a JTAG-ISC device, loader or flash programmer goes: the chain,
+    // the list index of its slot, and whether a project was made for it.
+    struct SpecialEntryPlace {
+        int chain = 0;
+        int insertAt = 0;
+        bool belowMarkWithDevices = false;
+        bool newProject = false;
+    };
+    bool PlaceSpecialEntry(SpecialEntryPlace& place);
+    int EmptyChainOfLastMark(int markRow) const;
+    void DropProjectMadeFor(const SpecialEntryPlace& place);
+    XcfChainDev* InsertSpecialEntry(const SpecialEntryPlace& place, const XcfChainDev* record);
     bool AddDeviceOnce(DeviceEditors& editors);
     XcfChainDev* PlaceNewDevice(const DeviceInformation& fields, bool& newProject, bool& refused);
     void FillChainPicture(ProjectSettingsFields& fields) const;
