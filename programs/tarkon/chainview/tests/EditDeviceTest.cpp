@@ -83,6 +83,7 @@ protected:
         XcfChainDev* d = p->GetChain(0)->GetDevice(1);
         d->SetFamily("Kestro CPLD");
         d->SetFile("k64.jed");
+        d->SetFileTime("2026-12-01 10:00");
         d->SetRef("U7");
         d->SetDeviceID(0x01234567);
         d->SetByteShiftControl(true);
@@ -112,6 +113,7 @@ TEST_F(EditDevice, TheDialogShowsTheRowsDeviceAndOkStoresItsEntries)
     // What the dialog does not show stays the device's.
     EXPECT_EQ(Edited()->GetDeviceID(), 0x01234567u);
     EXPECT_TRUE(Edited()->GetByteShiftControl());
+    EXPECT_STREQ(Edited()->GetFileTime(), "2026-12-01 10:00");
     EXPECT_STREQ(Edited()->GetRef(), "U7");
     EXPECT_EQ(c.view->Rows().GetItemText(1, "Operation"), "Verify Only");
     EXPECT_EQ(c.view->GetSelectedItem(), 1);
@@ -187,6 +189,21 @@ TEST_F(EditDevice, AJtagIscDeviceRoundTripsItsBypassBitsAndActions)
     EXPECT_EQ(stored->GetActionList()->GetActionCount(), 2);
     EXPECT_STREQ(stored->GetOperation(), "PROGRAM");
     EXPECT_TRUE(c.view->GetDocument().IsModified());
+
+    // The preload vector is read only as far as its length reaches, and a
+    // short text reads as zeros.
+    struct Preload {
+        int length;
+        const char* text;
+        const char* stored;
+    };
+    for (const Preload& k : {Preload{12, "0xABCDEF12", "0xABCD"}, Preload{16, "0xA", "0x0000"}}) {
+        stored->GetDeviceOption()->SetPreloadLength(k.length);
+        stored->GetDeviceOption()->SetIOVector(k.text);
+        c.view->EditDevice(0, dialog);
+        EXPECT_STREQ(stored->GetDeviceOption()->GetIOVector(), k.stored) << k.text;
+        EXPECT_EQ(stored->GetDeviceOption()->GetPreloadLength(), k.length);
+    }
 
     // An operation that is not the selected action opens as Bypass alone.
     stored->SetOperation("ERASE");
