@@ -176,9 +176,9 @@ public:
     // chain or into a new project. Every rule is tested before the chain
     // changes.
     void OnAddDevice(DeviceEditors& editors);
-    // Edit Device (command 42) of a grid row in the Device Information or
-    // the JTAG-ISC dialog; false for a flash programmer, whose editors are
-    // not in the interface, which is left untouched.
+    // Edit Device (command 42) of a grid row in the editor its device
+    // needs, moving between editors as the user picks other devices; true
+    // once the flow has run.
     bool EditDevice(int row, DeviceEditors& editors);
 
     // The candidate names of a scanned device with several possible types:
@@ -384,11 +384,32 @@ private:
     bool CheckPaste(const XcfChainDev& device, int receivingChain);
     void DropEmptyProject();
     bool EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors& editors);
+    bool EditInDeviceInformation(int row, DeviceEditors& editors, std::unique_ptr<DeviceInformation> restart);
+    bool EditFlashProgrammer(int row, const XcfChainDev& source, const std::string& name,
+                             const std::string& accessMode, bool flashTitle, DeviceEditors& editors,
+                             std::unique_ptr<DeviceInformation>& restart);
+    std::unique_ptr<DeviceInformation> RestartFields(const std::string& name, const std::string& family,
+                                                     const std::string& package, const std::string& reference,
+                                                     int row);
+    JtagIscFields PickedJtagIscFields(const std::string& family, const std::string& name) const;
     bool StoreDeviceInformation(int row, XcfChainDev* device, DeviceInformation& fields);
     bool CheckEditedDevice(const DeviceInformation& fields, int chainIndex, const XcfChainDev* edited);
     // A flash programmer entry through its set-up dialog; true when the
     // dialog's Back asks for the command again.
     bool AddFlashProgrammer(const std::string& name, DeviceEditors& editors);
+    void AddJtagIscDevice(const DeviceInformation& picked, DeviceEditors& editors);
+    // Where a JTAG-ISC device, loader or flash programmer goes: the chain,
+    // the list index of its slot, and whether a project was made for it.
+    struct SpecialEntryPlace {
+        int chain = 0;
+        int insertAt = 0;
+        bool belowMarkWithDevices = false;
+        bool newProject = false;
+    };
+    bool PlaceSpecialEntry(SpecialEntryPlace& place);
+    int EmptyChainOfLastMark(int markRow) const;
+    void DropProjectMadeFor(const SpecialEntryPlace& place);
+    XcfChainDev* InsertSpecialEntry(const SpecialEntryPlace& place, const XcfChainDev* record);
     bool AddDeviceOnce(DeviceEditors& editors);
     XcfChainDev* PlaceNewDevice(const DeviceInformation& fields, bool& newProject, bool& refused);
     void FillChainPicture(ProjectSettingsFields& fields) const;

@@ -54,18 +54,15 @@ XcfChainDev* CMyListView::PlaceNewDevice(const DeviceInformation& fields, bool& 
     if (m_rows.IsChainMark(selected)) {
         const std::optional<ChainRow> below = m_rows.GetRow(selected + 1);
         if (!below) {
-            // The mark is the last row: the empty chain behind it.
-            for (int c = 0; c < m_pProject->GetChainCount(); ++c) {
-                XcfChain* chain = m_pProject->GetChain(c);
-                if (chain->GetDeviceCount() != 0)
-                    continue;
-                if (!CheckChainMixing(Placement::BelowMarkEmptyChain, entry, c))
-                    return refuse();
-                XcfChainDev* device = chain->InsertNewDevice(1);
-                device->SetPos(1);
-                return device;
-            }
-            return nullptr;
+            // The mark is the last row: the empty chain it opens.
+            const int c = EmptyChainOfLastMark(selected);
+            if (c < 0)
+                return nullptr;
+            if (!CheckChainMixing(Placement::BelowMarkEmptyChain, entry, c))
+                return refuse();
+            XcfChainDev* device = m_pProject->GetChain(c)->InsertNewDevice(1);
+            device->SetPos(1);
+            return device;
         }
         XcfChain* chain = below->device >= 0 ? m_pProject->GetChain(below->chain) : nullptr;
         if (!chain)
@@ -89,78 +86,127 @@ XcfChainDev* CMyListView::PlaceNewDevice(const DeviceInformation& fields, bool& 
     return device;
 }
 
-bool CMyListView::AddFlashProgrammer(const std::string& name, DeviceEditors& editors)
+// The placement of a JTAG-ISC device, loader or flash programmer and its
+// rules; a project is made for it in an empty window. False when nothing
+// qualifies or a rule refused.
+bool CMyListView::PlaceSpecialEntry(SpecialEntryPlace& place)
 {
     NewDeviceEntry entry;
     entry.regular = false;
     entry.comm = "JTAG";
     const int selected = GetSelectedItem();
-    const int rowCount = m_rows.GetItemCount();
-    const bool newProject = !m_pProject;
-    int chainIndex = 0;
-    int insertAt = 0;
-    bool belowMarkWithDevices = false;
-    if (!newProject) {
-        // The placement and its rules, before the set-up dialog opens.
-        Placement placement = Placement::WorkingChain;
-        if (selected < 0) {
-            chainIndex = m_pProject->GetChainCount() == 2 ? 1 : 0;
-        } else if (m_rows.IsChainMark(selected)) {
-            const std::optional<ChainRow> below = m_rows.GetRow(selected + 1);
-            if (below && below->device >= 0) {
-                chainIndex = below->chain;
-                placement = Placement::BelowMarkWithDevices;
-                belowMarkWithDevices = true;
-            } else {
-                placement = Placement::BelowMarkEmptyChain;
-                chainIndex = -1;
-                for (int c = 0; c < m_pProject->GetChainCount() && chainIndex < 0; ++c)
-                    if (m_pProject->GetChain(c)->GetDeviceCount() == 0)
-                        chainIndex = c;
-                if (chainIndex < 0)
-                    return false;
-            }
-        } else {
-            const std::optional<ChainRow> row = m_rows.GetRow(selected);
-            const XcfChainDev* anchor = GetRowDevice(selected);
-            if (!row || !anchor)
-                return false;
-            chainIndex = row->chain;
-            placement = Placement::AfterSelected;
-            insertAt = anchor->GetPos();
-        }
-        XcfChain* chain = m_pProject->GetChain(chainIndex);
-        if (placement != Placement::AfterSelected)
-            insertAt = chain->GetDeviceCount();
-        if (placement != Placement::BelowMarkEmptyChain && !CheckChainMixing(placement, entry, chainIndex))
-            return false;
-    } else {
+    place = SpecialEntryPlace();
+    place.newProject = !m_pProject;
+    if (place.newProject) {
         m_pProject = NewProjectWithDefaults();
         m_pProject->NewChain()->SetComm("JTAG");
+        return true;
     }
+    Placement placement = Placement::WorkingChain;
+    if (selected < 0) {
+        place.chain = m_pProject->GetChainCount() == 2 ? 1 : 0;
+    } else if (m_rows.IsChainMark(selected)) {
+        const std::optional<ChainRow> below = m_rows.GetRow(selected + 1);
+        if (below && below->device >= 0) {
+            place.chain = below->chain;
+            placement = Placement::BelowMarkWithDevices;
+            place.belowMarkWithDevices = true;
+        } else {
+            // The mark is the last row: the chain it opens, which is empty.
+            placement = Placement::BelowMarkEmptyChain;
+            place.chain = EmptyChainOfLastMark(selected);
+            if (place.chain < 0)
+                return false;
+        }
+    } else {
+        const std::optional<ChainRow> row = m_rows.GetRow(selected);
+        const XcfChainDev* anchor = GetRowDevice(selected);
+        if (!row || !anchor)
+            return false;
+        place.chain = row->chain;
+        placement = Placement::AfterSelected;
+        place.insertAt = anchor->GetPos();
+    }
+    XcfChain* chain = m_pProject->GetChain(place.chain);
+    if (!chain)
+        return false;
+    // An empty chain takes the entry at position 1.
+    if (placement != Placement::AfterSelected)
+        place.insertAt = chain->GetDeviceCount();
+    return placement == Placement::BelowMarkEmptyChain || CheckChainMixing(placement, entry, place.chain);
+}
+
+// The chain a chain mark in the last row opens, when it has no device;
+// otherwise -1.
+int CMyListView::EmptyChainOfLastMark(int markRow) const
+{
+    const std::optional<ChainRow> mark = m_rows.GetRow(markRow);
+    const XcfChain* chain = mark && m_pProject ? m_pProject->GetChain(mark->chain) : nullptr;
+    return chain && chain->GetDeviceCount() == 0 ? mark->chain : -1;
+}
+
+// A new project made for an entry that did not go in goes again.
+void CMyListView::DropProjectMadeFor(const SpecialEntryPlace& place)
+{
+    if (place.newProject) {
+        delete m_pProject;
+        m_pProject = nullptr;
+    }
+}
+
+// The new slot of a placed entry, its position set.
+XcfChainDev* CMyListView::InsertSpecialEntry(const SpecialEntryPlace& place, const XcfChainDev* record)
+{
+    XcfChain* chain = m_pProject->GetChain(place.chain);
+    XcfChainDev* slot = chain->AddNewDevice(place.insertAt);
+    slot->SetPos(static_cast<uint16_t>(place.insertAt + 1));
+    if (record)
+        slot = chain->SetDevice(place.insertAt, record);
+    if (place.newProject)
+        m_nQORENState = 8;
+    return slot;
+}
+
+bool CMyListView::AddFlashProgrammer(const std::string& name, DeviceEditors& editors)
+{
+    const int selected = GetSelectedItem();
+    const int rowCount = m_rows.GetItemCount();
+    // The placement and its rules, before the set-up dialog opens.
+    SpecialEntryPlace place;
+    if (!PlaceSpecialEntry(place))
+        return false;
     auto record = std::make_unique<XcfChainDev>();
-    if (newProject)
+    if (place.newProject)
         record->SetPos(1);
-    const int result = name == "Flash Programmer" && belowMarkWithDevices ? editors.MultiFlashProgrammerDialog(*record)
-                                                                          : editors.FpgaLoaderWizard(*record);
+    const int result = name == "Flash Programmer" && place.belowMarkWithDevices
+                           ? editors.MultiFlashProgrammerDialog(*record)
+                           : editors.FpgaLoaderWizard(*record);
     if (result != kEditorOk) {
         // Nothing was added: a project made for the entry goes again, and an
         // existing one is not marked modified.
-        if (newProject) {
-            delete m_pProject;
-            m_pProject = nullptr;
-        }
+        DropProjectMadeFor(place);
         return result == kEditorBack;
     }
-    XcfChain* chain = m_pProject->GetChain(chainIndex);
-    XcfChainDev* slot = chain->AddNewDevice(insertAt);
-    slot->SetPos(static_cast<uint16_t>(insertAt + 1));
-    record->SetPos(static_cast<uint16_t>(insertAt + 1));
-    chain->SetDevice(insertAt, record.get());
-    if (newProject)
-        m_nQORENState = 8;
-    FinishChange(newProject ? 0 : selected < 0 ? rowCount : selected + 1);
+    record->SetPos(static_cast<uint16_t>(place.insertAt + 1));
+    InsertSpecialEntry(place, record.get());
+    FinishChange(place.newProject ? 0 : selected < 0 ? rowCount : selected + 1);
     return false;
+}
+
+// A JTAG-ISC device: its dialog first, then the placement and the record.
+void CMyListView::AddJtagIscDevice(const DeviceInformation& picked, DeviceEditors& editors)
+{
+    const int selected = GetSelectedItem();
+    const int rowCount = m_rows.GetItemCount();
+    JtagIscFields fields = PickedJtagIscFields(picked.family, picked.name);
+    if (editors.JtagIscDialog(fields) != kEditorOk)
+        return;
+    SpecialEntryPlace place;
+    if (!PlaceSpecialEntry(place))
+        return;
+    XcfChainDev* slot = InsertSpecialEntry(place, nullptr);
+    StoreJtagIscFields(fields, *slot);
+    FinishChange(place.newProject ? 0 : selected < 0 ? rowCount : selected + 1);
 }
 
 void CMyListView::OnAddDevice(DeviceEditors& editors)
@@ -186,6 +232,10 @@ bool CMyListView::AddDeviceOnce(DeviceEditors& editors)
         result = editors.DeviceInformationDialog(fields);
         if (result == kEditorCancel && IsFlashProgrammerName(fields.name.c_str()))
             return AddFlashProgrammer(fields.name, editors);
+        if (result == kEditorCancel && (fields.name == "JTAG-ISC" || fields.family == "IEEE 1532")) {
+            AddJtagIscDevice(fields, editors);
+            return false;
+        }
     }
     if (result != kEditorOk)
         return false;

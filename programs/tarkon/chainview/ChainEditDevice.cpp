@@ -9,6 +9,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
@@ -155,16 +156,122 @@ bool CMyListView::EditDevice(int row, DeviceEditors& editors)
         if (family && IsHidenFamily(family))
             return true;
     }
-    if (IsFlashProgrammerName(name.c_str()))
-        return false;
+    if (IsFlashProgrammerName(name.c_str())) {
+        const std::string access = Text(device->GetDeviceOption()->GetAccessMode());
+        const bool flashTitle = name == "Flash Programmer" || name == "SPI Flash Programmer";
+        std::unique_ptr<DeviceInformation> restart;
+        if (!EditFlashProgrammer(row, *device, name, access, flashTitle, editors, restart))
+            return true;
+        return EditInDeviceInformation(row, editors, std::move(restart));
+    }
     if (name == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
         return EditJtagIscDevice(row, device, editors);
-    XcfChain* chain = m_pProject->GetChain(r->chain);
-    DeviceInformation fields = FillFromDevice(*device, *chain);
-    DropDeviceCaches(device);
-    if (editors.DeviceInformationDialog(fields) != kEditorOk)
-        return true;
-    return StoreDeviceInformation(row, device, fields);
+    return EditInDeviceInformation(row, editors, nullptr);
+}
+
+std::unique_ptr<DeviceInformation> CMyListView::RestartFields(const std::string& name, const std::string& family,
+                                                              const std::string& package,
+                                                              const std::string& reference, int row)
+{
+    auto f = std::make_unique<DeviceInformation>();
+    f->name = name;
+    f->family = family;
+    f->package = package;
+    // The reference text is the part description, where a fill from the
+    // device puts it too.
+    f->description = reference;
+    const std::optional<ChainRow> r = m_rows.GetRow(row);
+    const XcfChainDev* device = GetRowDevice(row);
+    if (r && device) {
+        f->deviceComm = Text(device->GetComm());
+        f->chainComm = Text(m_pProject->GetChain(r->chain)->GetComm());
+    }
+    return f;
+}
+
+// The set-up dialog of a flash programmer on a copy of source. OK puts the
+// copy in the row's place; Back leaves in restart what the Device
+// Information dialog is to show next. True when that dialog follows.
+bool CMyListView::EditFlashProgrammer(int row, const XcfChainDev& source, const std::string& name,
+                                      const std::string& accessMode, bool flashTitle, DeviceEditors& editors,
+                                      std::unique_ptr<DeviceInformation>& restart)
+{
+    auto copy = std::make_unique<XcfChainDev>(&source);
+    int result = kEditorCancel;
+    if (name == "Flash Programmer" && accessMode == "FPGA Loader Programming") {
+        result = editors.MultiFlashProgrammerDialog(*copy);
+    } else {
+        FpgaLoaderSheet sheet;
+        if (flashTitle) {
+            sheet.rootTitle = "The Flash Programmer";
+            sheet.title = "Flash Programmer";
+        }
+        result = editors.TitledFpgaLoaderWizard(sheet, *copy);
+    }
+    const std::optional<ChainRow> r = m_rows.GetRow(row);
+    const XcfChainDev* edited = GetRowDevice(row);
+    if (result == kEditorOk && r && edited) {
+        copy->SetPos(edited->GetPos());
+        m_pProject->GetChain(r->chain)->SetDevice(r->device, copy.get());
+        FinishChange(row);
+        return false;
+    }
+    if (result != kEditorBack)
+        return false;
+    const XcfFPGALoader* loader = copy->GetFPGALoader();
+    const XcfChainDev* cpld = loader ? loader->GetCPLDDeviceInfo() : nullptr;
+    if (cpld) {
+        const std::string cpldName = Text(cpld->GetName());
+        restart = RestartFields(cpldName == "N/A" ? "" : cpldName, Text(cpld->GetFamily()), Text(cpld->GetPackage()),
+                                Text(cpld->GetRef()), row);
+    } else {
+        restart = RestartFields("", "", "", "", row);
+    }
+    return true;
+}
+
+// The Device Information dialog, filled from the row's device or from a
+// restart, and the editors the user moves on to from it.
+bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::unique_ptr<DeviceInformation> restart)
+{
+    for (;;) {
+        const std::optional<ChainRow> r = m_rows.GetRow(row);
+        XcfChainDev* device = GetRowDevice(row);
+        if (!r || !device)
+            return true;
+        DeviceInformation fields;
+        if (restart) {
+            fields = std::move(*restart);
+            restart.reset();
+        } else {
+            fields = FillFromDevice(*device, *m_pProject->GetChain(r->chain));
+            DropDeviceCaches(device);
+        }
+        const int result = editors.DeviceInformationDialog(fields);
+        if (result == kEditorOk)
+            return StoreDeviceInformation(row, device, fields);
+        if (result != kEditorCancel)
+            return true;
+        if (IsFlashProgrammerName(fields.name.c_str())) {
+            const XcfChainDev& source = fields.loaderRecord ? *fields.loaderRecord : *device;
+            if (!EditFlashProgrammer(row, source, fields.name, fields.accessMode, fields.loaderRecord != nullptr,
+                                     editors, restart))
+                return true;
+            continue;
+        }
+        if (fields.name != "JTAG-ISC" && fields.family != "IEEE 1532")
+            return true;
+        JtagIscFields isc = PickedJtagIscFields(fields.family, fields.name);
+        const int iscResult = editors.JtagIscDialog(isc);
+        if (iscResult == kEditorOk) {
+            StoreJtagIscFields(isc, *device);
+            FinishChange(row);
+            return true;
+        }
+        if (iscResult != kEditorCancel || isc.name == "JTAG-ISC" || isc.family == "IEEE 1532")
+            return true;
+        restart = RestartFields(isc.name, isc.family, isc.package, isc.reference, row);
+    }
 }
 
 // Every rule first, then the store into the row's device.

@@ -13,7 +13,12 @@
 #include "chain/XcfProject.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainText.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "rules/CharFileUtil.h"
 
 namespace chainview {
 namespace {
@@ -115,7 +120,9 @@ std::string BitsOfLength(const std::string& bits, int length)
     return bits.size() >= n ? bits.substr(bits.size() - n) : std::string(n - bits.size(), '0') + bits;
 }
 
-void StoreIsc(const JtagIscFields& f, XcfChainDev& d)
+} // namespace
+
+void StoreJtagIscFields(const JtagIscFields& f, XcfChainDev& d)
 {
     if (!f.name.empty()) {
         d.SetName(f.name.c_str());
@@ -187,7 +194,25 @@ void StoreIsc(const JtagIscFields& f, XcfChainDev& d)
     d.SetOperation(f.actions->GetSelectedActionName() ? f.actions->GetSelectedActionName() : "");
 }
 
-} // namespace
+// A device picked in the Device Information dialog: only an IEEE 1532
+// device of the database brings its family, name and readable BSDL file.
+JtagIscFields CMyListView::PickedJtagIscFields(const std::string& family, const std::string& name) const
+{
+    JtagIscFields f;
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    const FamilyList* list = family == "IEEE 1532" && db ? db->GetFamily("IEEE 1532") : nullptr;
+    if (!list)
+        return f;
+    f.family = family;
+    const DeviceInfo* info = list->GetDeviceWithCodeName(name.c_str());
+    if (!info)
+        return f;
+    f.name = name;
+    const std::string bsdl = Text(info->GetBSDLFile());
+    if (!bsdl.empty())
+        f.bsdlFile = IsFileReadable(bsdl.c_str()) ? bsdl : "";
+    return f;
+}
 
 bool CMyListView::EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors& editors)
 {
@@ -195,7 +220,7 @@ bool CMyListView::EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors&
     DropDeviceCaches(device);
     const int result = editors.JtagIscDialog(fields);
     if (result == kEditorOk) {
-        StoreIsc(fields, *device);
+        StoreJtagIscFields(fields, *device);
         FinishChange(row);
         return true;
     }
@@ -203,16 +228,8 @@ bool CMyListView::EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors&
         return true;
     // Another device was picked: the Device Information dialog takes it,
     // its reference text as the part description.
-    DeviceInformation picked;
-    picked.name = fields.name;
-    picked.family = fields.family;
-    picked.package = fields.package;
-    picked.description = fields.reference;
-    picked.deviceComm = Text(device->GetComm());
-    picked.chainComm = Text(m_pProject->GetChain(m_rows.GetRow(row)->chain)->GetComm());
-    if (editors.DeviceInformationDialog(picked) != kEditorOk)
-        return true;
-    return StoreDeviceInformation(row, device, picked);
+    return EditInDeviceInformation(row, editors, RestartFields(fields.name, fields.family, fields.package,
+                                                              fields.reference, row));
 }
 
 } // namespace chainview

@@ -197,6 +197,8 @@ void CMyListView::OnProjectSettings(ProjectDialogs& dialogs)
     m_bDeglitch = fields.deglitch;
     if (!m_bDeglitch || fields.sequentialEnable) {
         if (m_pBackupProject) {
+            // The replaced project's cached algorithm files go with it.
+            ReleaseRunTimeData();
             delete m_pProject;
             m_pProject = new XcfProject(m_pBackupProject);
             delete m_pBackupProject;
@@ -207,6 +209,7 @@ void CMyListView::OnProjectSettings(ProjectDialogs& dialogs)
     }
     if (fields.operationOverride == "No Override" && m_strOperationOverride != "No Override" &&
         m_pPreOverrideProject && AskYesNo("Do you want to reload the original setup?")) {
+        ReleaseRunTimeData();
         delete m_pProject;
         m_pProject = new XcfProject(m_pPreOverrideProject);
     }

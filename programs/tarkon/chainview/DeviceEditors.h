@@ -34,6 +34,14 @@ struct JtagIscFields {
     std::string operation;
 };
 
+// How the FPGA-loader wizard is shown: its caption, its first page's title
+// and the sheet's title (empty: none).
+struct FpgaLoaderSheet {
+    std::string caption = "FPGA Loader";
+    std::string rootTitle = "The FPGA Loader";
+    std::string title;
+};
+
 // The device editors of the chain window. The Device Information dialog
 // opens on the fields given (empty for a new device) and leaves the user's
 // entries in them.
@@ -46,7 +54,17 @@ public:
     // FPGA-loader wizard, or the multiple flash programmer dialog.
     virtual int FpgaLoaderWizard(XcfChainDev& record) = 0;
     virtual int MultiFlashProgrammerDialog(XcfChainDev& record) = 0;
-
+    // The wizard with the titles Edit Device gives it; an editor without
+    // titles of its own shows the plain wizard.
+    virtual int TitledFpgaLoaderWizard(const FpgaLoaderSheet& sheet, XcfChainDev& record)
+    {
+        static_cast<void>(sheet);
+        return FpgaLoaderWizard(record);
+    }
 };
+
+// The store of a confirmed JTAG-ISC dialog into a chain device; Add Device
+// fills a new record with it too.
+void StoreJtagIscFields(const JtagIscFields& fields, XcfChainDev& device);
 
 } // namespace chainview

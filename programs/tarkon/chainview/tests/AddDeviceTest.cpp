@@ -32,7 +32,16 @@ struct ScriptedEditors : chainview::DeviceEditors {
         fields.bypassInstruction = "11111111";
         return result;
     }
-    int JtagIscDialog(chainview::JtagIscFields&) override { return chainview::kEditorCancel; }
+    int JtagIscDialog(chainview::JtagIscFields& fields) override
+    {
+        iscShown.push_back(fields.name + "/" + fields.family);
+        fields.irLength = 4;
+        fields.bypassInstruction = "1111";
+        fields.reference = "U1";
+        return iscResult;
+    }
+    int iscResult = chainview::kEditorOk;
+    std::vector<std::string> iscShown;
     int FpgaLoaderWizard(XcfChainDev& record) override { return SetUp(record, "wizard"); }
     int MultiFlashProgrammerDialog(XcfChainDev& record) override { return SetUp(record, "multi"); }
     int SetUp(XcfChainDev& record, const char* which)
@@ -102,6 +111,9 @@ TEST_F(AddDevice, ThePlacementFollowsTheSelection)
         {"below a mark: end of the chain below", {{"ZEV", {"1016"}}, {"JTAG", {"k64", "k64"}}}, 1,
          {"1:1016", ":CHAIN-MARK", "1:k64", "2:k64", "3:3256"}, 2},
         {"a last mark: the empty chain", {{"ZEV", {"1016"}}, {"JTAG", {}}}, 1, {"1:1016", ":CHAIN-MARK", "1:3256"}, 2},
+        // Not the empty chain above the mark, which would show the device
+        // above it (and refuse it there for its interface).
+        {"a last mark: the chain it opens", {{"ZEV", {}}, {"JTAG", {}}}, 0, {":CHAIN-MARK", "1:3256"}, 1},
     };
     for (const Case& k : cases) {
         auto* project = new XcfProject();
@@ -196,6 +208,83 @@ TEST_F(AddDevice, BelowAMarkAFlashProgrammerOpensTheMultipleDialog)
     c.view->OnAddDevice(editors);
     EXPECT_EQ(editors.opened, (Names{"multi"}));
     EXPECT_EQ(Rows(), (Names{"1:1016", ":CHAIN-MARK", "1:k64", "2:Flash Programmer"}));
+}
+
+// A JTAG-ISC device picked in the Device Information dialog goes in
+// through the JTAG-ISC dialog, by the placement and rules of the entries
+// that are not regular devices.
+TEST_F(AddDevice, AJtagIscDeviceGoesInThroughItsDialog)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::vector<const char*>>> chains; // none: an empty window
+        int selected;
+        Names rows;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"an empty window", {}, -1, {"1:JTAG-ISC"}, nullptr},
+        {"after the selected device", {{"JTAG", {"k64", "k64"}}}, 0, {"1:k64", "2:JTAG-ISC", "3:k64"}, nullptr},
+        {"an empty working chain", {{"JTAG", {}}}, -1, {"1:JTAG-ISC"}, nullptr},
+        {"below a mark", {{"ZEV", {"1016"}}, {"JTAG", {"k64"}}}, 1, {"1:1016", ":CHAIN-MARK", "1:k64", "2:JTAG-ISC"},
+         nullptr},
+        {"a last mark", {{"ZEV", {}}, {"JTAG", {}}}, 0, {":CHAIN-MARK", "1:JTAG-ISC"}, nullptr},
+        {"a ZEV chain", {{"ZEV", {"1016"}}}, 0, {"1:1016"}, "Cannot mix JTAG devices into ZEV chain.\r\n"},
+    };
+    editors.name = "JTAG-ISC";
+    editors.family = "IEEE 1532";
+    editors.results = {};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        delete c.view->m_pProject;
+        c.view->m_pProject = nullptr;
+        if (!k.chains.empty()) {
+            auto* project = new XcfProject();
+            for (const auto& [comm, names] : k.chains) {
+                XcfChain* chain = project->NewChain();
+                chain->SetComm(comm);
+                for (const char* n : names) {
+                    XcfChainDev* d = chain->NewDevice();
+                    d->SetPos(static_cast<uint16_t>(chain->GetDeviceCount()));
+                    d->SetName(n);
+                }
+            }
+            c.view->m_pProject = project;
+        }
+        c.view->RefreshView("", c.view->m_pProject);
+        c.view->Rows().SelectRow(k.selected);
+        editors.iscShown.clear();
+        editors.results = {chainview::kEditorCancel};
+        c.view->OnAddDevice(editors);
+        EXPECT_EQ(editors.iscShown, (Names{"JTAG-ISC/IEEE 1532"}));
+        EXPECT_EQ(Rows(), k.rows);
+        if (k.refusal) {
+            ASSERT_FALSE(c.shell.ui.Texts("box").empty());
+            EXPECT_EQ(c.shell.ui.Texts("box").back(), k.refusal);
+            continue;
+        }
+        const XcfChainDev* added = nullptr;
+        for (int ch = 0; ch < c.view->m_pProject->GetChainCount(); ++ch)
+            for (int d = 0; d < c.view->m_pProject->GetChain(ch)->GetDeviceCount(); ++d)
+                if (std::string(c.view->m_pProject->GetChain(ch)->GetDevice(d)->GetName()) == "JTAG-ISC")
+                    added = c.view->m_pProject->GetChain(ch)->GetDevice(d);
+        ASSERT_TRUE(added);
+        EXPECT_STREQ(added->GetByPass()->GetInstr(), "1111");
+        EXPECT_STREQ(added->GetRef(), "U1");
+        EXPECT_STREQ(c.view->m_pProject->GetChain(0)->GetComm(), k.chains.empty() ? "JTAG" : k.chains[0].first);
+    }
+
+    // A cancelled JTAG-ISC dialog adds nothing, and an empty window keeps
+    // no project.
+    delete c.view->m_pProject;
+    c.view->m_pProject = nullptr;
+    c.view->RefreshView("", nullptr);
+    c.view->GetDocument().SetModifiedFlag(false);
+    editors.iscResult = chainview::kEditorCancel;
+    editors.results = {chainview::kEditorCancel};
+    c.view->OnAddDevice(editors);
+    EXPECT_EQ(c.view->m_pProject, nullptr);
+    EXPECT_FALSE(c.view->GetDocument().IsModified());
 }
 
 } // namespace

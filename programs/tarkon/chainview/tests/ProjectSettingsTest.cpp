@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -147,6 +148,40 @@ TEST_F(ProjectSettings, BackToNoOverrideOffersTheChainBeforeTheOverride)
     EXPECT_EQ(c.shell.ui.Texts("yesno"), (std::vector<std::string>{"Do you want to reload the original setup?"}));
     EXPECT_STRNE(Project()->GetChain(0)->GetDevice(1)->GetOperation(), "Erase Only");
     EXPECT_STREQ(Project()->GetOptions()->GetOperationOverride(), "No Override");
+}
+
+// A project that its backup or its copy from before the override replaces
+// leaves no algorithm file of its devices behind.
+TEST_F(ProjectSettings, AReplacedProjectReleasesItsAlgorithmFiles)
+{
+    struct Case {
+        const char* name;
+        bool preOverride;
+    };
+    for (const Case k : {Case{"the backup", false}, Case{"the copy before the override", true}}) {
+        SCOPED_TRACE(k.name);
+        const std::string algorithm = c.shell.folder.File("k64.svp");
+        const std::string turbo = c.shell.folder.File("k64_turbo.svp");
+        shelltest::WriteText(algorithm, "cached");
+        shelltest::WriteText(turbo, "cached");
+        if (k.preOverride) {
+            c.view->m_pPreOverrideProject = new XcfProject(Project());
+            c.view->m_strOperationOverride = "Erase Only";
+            options->SetOperationOverride("Erase Only");
+            c.shell.ui.answers = {1};
+        }
+        // Cached after the copies were made, as a run makes them.
+        Project()->GetChain(0)->GetDevice(1)->SetSVPFile(algorithm.c_str());
+        Project()->GetChain(0)->GetDevice(1)->SetTurboSVPFile(turbo.c_str());
+        dialogs.edit = [&](ProjectSettingsFields& f) {
+            f.deglitch = 0;
+            if (k.preOverride)
+                f.operationOverride = "No Override";
+        };
+        c.view->OnProjectSettings(dialogs);
+        EXPECT_FALSE(std::filesystem::exists(algorithm));
+        EXPECT_FALSE(std::filesystem::exists(turbo));
+    }
 }
 
 TEST_F(ProjectSettings, F5SwitchesBetweenTurboAndSequentialWithTheirCompanions)
