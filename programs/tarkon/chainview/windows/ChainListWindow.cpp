@@ -21,9 +21,14 @@
 #include <QVBoxLayout>
 
 #include "base/Blanks.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProject.h"
+#include "programs/tarkon/chainview/BoardScan.h"
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainIcons.h"
+#include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -186,7 +191,11 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     const std::string fallback = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "Default XCF");
     state.g_strPendingFile = chainFile;
     // A command-line job in a shown window opens and runs its chain itself.
-    if (chainFile.empty() || m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
+    // A window opened to scan starts empty; its scan runs on the worker.
+    m_scanRequest = m_context.g_nChainScanPending;
+    if (m_scanRequest == chainview::kRequestScan || m_scanRequest == chainview::kRequestScanMixed)
+        state.g_nOpenRequest = chainview::kRequestDone;
+    else if (chainFile.empty() || m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
         state.g_nOpenRequest = chainview::kRequestDone;
     else if (chainFile == fallback)
         state.g_nOpenRequest = 0;
@@ -194,6 +203,12 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         state.g_nOpenRequest = tarkon::IsImportFile(chainFile) ? chainview::kRequestImport : chainview::kRequestOpen;
     m_view.OnInitialUpdate();
     UpdateCommands();
+    if (m_scanRequest == chainview::kRequestScan || m_scanRequest == chainview::kRequestScanMixed) {
+        // Once the frame is in the main window, which the run needs.
+        QMetaObject::invokeMethod(this, [this] { StartScan(m_scanRequest); }, Qt::QueuedConnection);
+    } else {
+        m_scanRequest = 0;
+    }
 }
 
 ChainListWindow::~ChainListWindow()
@@ -364,21 +379,77 @@ tarkon::QtShellUi* ChainListWindow::ShellUi() const { return dynamic_cast<tarkon
 
 bool ChainListWindow::StartDownload()
 {
-    return StartRun([](ChainEngine& engine) { engine.OnDownload(); });
+    ChainEngine& engine = Engine();
+    return StartRun([&engine] { engine.OnDownload(); });
 }
 
 bool ChainListWindow::StartCheckConfiguration()
 {
-    return StartRun([](ChainEngine& engine) { engine.OnCheckConfiguration(); });
+    ChainEngine& engine = Engine();
+    return StartRun([&engine] { engine.OnCheckConfiguration(); });
+}
+
+bool ChainListWindow::StartScan(int request)
+{
+    if (request != chainview::kRequestScan && request != chainview::kRequestScanMixed)
+        return false;
+    chainview::ProgramState& state = m_program.State();
+    // The scanner of this program, over the cable state of this window's
+    // engine; one handed in beforehand serves instead.
+    if (!m_scanService)
+        m_scanService = std::make_unique<dialogs::ChainScanService>(m_context, Engine().CableRun());
+    const bool own = state.scanService == nullptr;
+    if (own)
+        state.scanService = m_scanService.get();
+    m_scanRequest = request;
+    m_scanFound = false;
+    const bool started = StartRun([this, request, own, &state] {
+        const bool found =
+            (request == chainview::kRequestScan ? m_view.ScanBoardChain() : m_view.ScanMixedBoardChains()) == 1;
+        if (found)
+            WriteScanChoiceNote();
+        if (own)
+            state.scanService = nullptr;
+        m_scanFound = found;
+    });
+    if (!started) {
+        if (own)
+            state.scanService = nullptr;
+        m_scanRequest = 0;
+        // A window that was to scan and cannot is of no use.
+        if (m_frame)
+            QMetaObject::invokeMethod(m_frame, [frame = m_frame] { if (frame) frame->close(); }, Qt::QueuedConnection);
+    }
+    return started;
+}
+
+// Each chain on its own: its devices of several names, then the hint.
+void ChainListWindow::WriteScanChoiceNote()
+{
+    if (!m_view.m_pProject)
+        return;
+    for (int c = 0; c < m_view.m_pProject->GetChainCount(); ++c) {
+        XcfChain* chain = m_view.m_pProject->GetChain(c);
+        std::string note;
+        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d) {
+            const XcfChainDev* device = chain->GetDevice(d);
+            if (device && device->GetNameListCount() > 1)
+                note += "\r\nDevice #" + std::to_string(d + 1) + ":";
+        }
+        if (note.empty())
+            continue;
+        note += "\r\nPlease click the name under Device List column to select the device that matches the device on "
+                "board.\r\n";
+        DisplayMessage(m_context, note);
+    }
 }
 
 // One run at a time holds the cable; the run's messages go to this window's
 // status pane whichever window is active.
-bool ChainListWindow::StartRun(const std::function<void(ChainEngine&)>& job)
+bool ChainListWindow::StartRun(const std::function<void()>& job)
 {
     if (m_program.Running() || m_running || m_closing || !m_frame)
         return false;
-    ChainEngine& engine = Engine();
     m_view.AbortToken() = false;
     m_context.g_bUserAbort = false;
     m_running = true;
@@ -387,10 +458,10 @@ bool ChainListWindow::StartRun(const std::function<void(ChainEngine&)>& job)
         main->SetRunActive(true);
     const std::shared_ptr<tarkon::StatusPaneText> pane = m_frame->StatusPane();
     tarkon::QtShellUi* ui = ShellUi();
-    m_worker = std::thread([this, &engine, job, pane, ui] {
+    m_worker = std::thread([this, job, pane, ui] {
         if (ui)
             ui->BindRun(pane);
-        job(engine);
+        job();
         if (ui)
             ui->UnbindRun();
         QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);
@@ -408,7 +479,12 @@ void ChainListWindow::FinishRun()
     if (m_program.Running() == this)
         m_program.SetRunning(nullptr);
     UpdateCommands();
+    // The shell closes a window whose scan found nothing.
+    const bool scanFailed = m_scanRequest != 0 && !m_scanFound;
+    m_scanRequest = 0;
     emit runFinished();
+    if (scanFailed && m_frame && !m_closing)
+        QMetaObject::invokeMethod(m_frame, [frame = m_frame] { if (frame) frame->close(); }, Qt::QueuedConnection);
 }
 
 void ChainListWindow::OnGui(const std::function<void()>& f)

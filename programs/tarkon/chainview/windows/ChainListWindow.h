@@ -109,6 +109,9 @@ public:
     bool StartDownload();
     // Check Configuration Setup (Ctrl+U) on the worker.
     bool StartCheckConfiguration();
+    // Scan Chain (4) or Scan Mixed Chain (5) into this window on the
+    // worker; a failed or aborted scan closes the window.
+    bool StartScan(int request);
 
     // ChainViewRequests: the file dialogs, answered on the GUI thread.
     std::optional<std::string> RequestSaveAsName() override;
@@ -143,7 +146,9 @@ protected:
 private:
     void BuildActions();
     void UpdateCommands();
-    bool StartRun(const std::function<void(ChainEngine&)>& job);
+    bool StartRun(const std::function<void()>& job);
+    // The devices a scan left with several names, for the user to choose.
+    void WriteScanChoiceNote();
     void FinishRun();
     ChainEngine& Engine();
     tarkon::CMainFrame* MainFrame() const;
@@ -167,6 +172,10 @@ private:
     QPointer<tarkon::CChildFrame> m_frame;
     chainview::CMyListView m_view;
     std::unique_ptr<ChainEngine> m_engine;
+    std::unique_ptr<chainview::BoardScanService> m_scanService;
+    // The scan this window was opened for; 0 once it ran.
+    int m_scanRequest = 0;
+    std::atomic<bool> m_scanFound{false};
     ChainGridModel* m_model = nullptr;
     ChainGridView* m_grid = nullptr;
     widgets::CommandActions* m_actions = nullptr;
