@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 #include "base/Blanks.h"
 #include "chain/XcfChain.h"
@@ -101,10 +104,18 @@ tarkon::ChainViewFactory ChainWindows::Factory()
         if (!m_loaded) {
             chainview::LoadColumnList(m_context, m_state);
             m_state.usercodeDisplay = tarkon::ReadUesDisplayMode(m_context);
+            tarkon::ReadFontSettings(m_context, "Font", m_gridFont);
+            m_savedFont = m_gridFont;
             m_loaded = true;
         }
         return new ChainListWindow(*this, frame, chainFile);
     };
+}
+
+void ChainWindows::StoreGridFont(const tarkon::FontRecord& font)
+{
+    m_gridFont = font;
+    tarkon::WriteFontSettings(m_context, "Font", m_gridFont, m_savedFont);
 }
 
 void ChainWindows::SetRunning(ChainListWindow* window)
@@ -116,6 +127,35 @@ void ChainWindows::SetRunning(ChainListWindow* window)
 namespace {
 
 std::string Trim(const std::string& text) { return std::string(bkit::TrimSpace(text)); }
+
+// The stored record counts the character height in pixels, negative, and
+// weights on the same 100 to 900 scale as the font.
+tarkon::FontRecord RecordOf(const QFont& font)
+{
+    tarkon::FontRecord record;
+    record.height = -QFontInfo(font).pixelSize();
+    record.weight = font.weight();
+    record.italic = font.italic() ? 1 : 0;
+    record.underline = font.underline() ? 1 : 0;
+    record.strikeOut = font.strikeOut() ? 1 : 0;
+    record.pitchAndFamily = font.fixedPitch() ? 1 : 0;
+    record.charSet = 1;
+    record.faceName = widgets::FromQt(font.family()).substr(0, 31);
+    return record;
+}
+
+QFont FontOf(const tarkon::FontRecord& record, QFont font)
+{
+    if (!record.faceName.empty())
+        font.setFamily(widgets::ToQt(record.faceName));
+    font.setPixelSize(std::abs(record.height));
+    if (record.weight >= 1 && record.weight <= 1000)
+        font.setWeight(static_cast<QFont::Weight>(record.weight));
+    font.setItalic(record.italic != 0);
+    font.setUnderline(record.underline != 0);
+    font.setStrikeOut(record.strikeOut != 0);
+    return font;
+}
 
 void FillTree(QTreeWidgetItem* parent, const chainview::ChainTreeItem& item)
 {
@@ -136,6 +176,9 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid = new ChainGridView(this);
     layout->addWidget(m_grid);
+    // The font chosen last, in this run or an earlier one.
+    if (program.GridFont().height != 0)
+        m_grid->setFont(FontOf(program.GridFont(), m_grid->font()));
     m_model = new ChainGridModel(m_view.Rows(), this);
     m_grid->setModel(m_model);
 
@@ -736,6 +779,7 @@ void ChainListWindow::OnChooseFont()
 void ChainListWindow::SetGridFont(const QFont& font)
 {
     m_grid->setFont(font);
+    m_program.StoreGridFont(RecordOf(font));
     m_view.OnFontChanged();
     if (m_view.m_pProject && m_frame && m_frame->GetStatusEdit())
         m_frame->GetStatusEdit()->setFont(font);

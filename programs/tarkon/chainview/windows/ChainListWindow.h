@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 
 class ChainEngine;
@@ -58,6 +59,12 @@ public:
     // A window's Cut or Copy filled the device slot.
     void NotifyClipboard() { emit clipboardChanged(); }
 
+    // The grids' font as the profile keeps it under "Font"; a height of 0:
+    // the grids keep their own.
+    const tarkon::FontRecord& GridFont() const { return m_gridFont; }
+    // A chosen font serves every later window and is stored at once.
+    void StoreGridFont(const tarkon::FontRecord& font);
+
 signals:
     void runChanged();
     void clipboardChanged();
@@ -67,6 +74,8 @@ private:
     chainview::ProgramState m_state;
     bool m_loaded = false;
     QPointer<ChainListWindow> m_running;
+    tarkon::FontRecord m_gridFont;
+    tarkon::FontRecord m_savedFont; // what the profile holds
 };
 
 // A chain window's command: its id, menu text, accelerator, whether it

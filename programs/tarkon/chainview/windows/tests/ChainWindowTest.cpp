@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QFontInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QContextMenuEvent>
@@ -571,6 +572,48 @@ TEST_F(ChainWindow, ANewFontRebuildsTheRowsMeasuredForIt)
     EXPECT_EQ(w->Model()->rowCount(), 3);
     EXPECT_EQ(w->Model()->Text(2, "Device List"), "sf256");
     EXPECT_EQ(FrameOf(w)->GetStatusEdit()->font().pointSize(), big.pointSize());
+}
+
+TEST_F(ChainWindow, AChosenFontIsStoredAndServesTheNextWindowsAndTheNextStart)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QFont big = w->Grid()->font();
+    big.setPixelSize(QFontInfo(big).pixelSize() * 2 + 5);
+    big.setWeight(QFont::Bold);
+    big.setItalic(true);
+    w->SetGridFont(big);
+    const int pixels = QFontInfo(big).pixelSize();
+    tarkon::FontRecord stored;
+    tarkon::ReadFontSettings(shell.context, "Font", stored);
+    EXPECT_EQ(stored.height, -pixels);
+    EXPECT_EQ(stored.weight, 700);
+    EXPECT_EQ(stored.italic, 1);
+    EXPECT_EQ(stored.faceName, widgets::FromQt(big.family()));
+
+    const auto expectBig = [&](chainwindows::ChainListWindow* window) {
+        ASSERT_TRUE(window);
+        const QFont font = window->Grid()->font();
+        EXPECT_EQ(QFontInfo(font).pixelSize(), pixels);
+        EXPECT_TRUE(font.bold());
+        EXPECT_TRUE(font.italic());
+        EXPECT_EQ(font.family(), big.family());
+        const QFontMetrics metrics(font);
+        EXPECT_EQ(window->Grid()->rowHeight(0), metrics.height() + metrics.leading() + 1);
+    };
+    expectBig(Open(ExampleCopy("other.xcf")));
+
+    // The next start: a new program and main window over the same profile.
+    {
+        BoxAnswer no(QMessageBox::No);
+        frame->CloseAllChainWindows();
+    }
+    frame.reset();
+    program = std::make_unique<chainwindows::ChainWindows>(shell.context);
+    frame = std::make_unique<tarkon::CMainFrame>(shell.context, *host, program->Factory());
+    shell.context.ui = &frame->Ui();
+    frame->show();
+    expectBig(Open(ExampleCopy("third.xcf")));
 }
 
 TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
