@@ -39,6 +39,7 @@
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
+#include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "widgets/ListPrinter.h"
@@ -256,6 +257,8 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
 
 ChainListWindow::~ChainListWindow()
 {
+    // A tick still running ends before the engine and the view go.
+    m_monitor.reset();
     if (m_worker.joinable()) {
         m_view.AbortToken() = true;
         m_context.g_bUserAbort = true;
@@ -294,7 +297,7 @@ QAction* ChainListWindow::Action(std::uint32_t id) const { return m_actions->Fin
 // cable.
 void ChainListWindow::UpdateCommands()
 {
-    const bool mine = m_running.load();
+    const bool mine = Busy();
     const bool cableBusy = m_program.Running() != nullptr;
     for (const ChainCommand& c : ChainCommands()) {
         QAction* action = m_actions->Find(c.id);
@@ -321,7 +324,7 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         SaySkipped(*command);
         return;
     }
-    if (command && ((m_running && command->changesProject) || (m_program.Running() && command->usesCable)))
+    if (command && ((Busy() && command->changesProject) || (m_program.Running() && command->usesCable)))
         return;
     switch (id) {
     case 35:
@@ -491,8 +494,10 @@ void ChainListWindow::WriteScanChoiceNote()
 // status pane whichever window is active.
 bool ChainListWindow::StartRun(const std::function<void()>& job)
 {
-    if (m_program.Running() || m_running || m_closing || !m_frame)
+    if (m_program.Running() || Busy() || m_closing || !m_frame)
         return false;
+    // The monitor setting as the main window's Options menu left it.
+    Engine().CableRun().g_bMonitorConnection = tarkon::ReadMonitorConnection(m_context);
     m_view.AbortToken() = false;
     m_context.g_bUserAbort = false;
     m_running = true;
@@ -522,12 +527,42 @@ void ChainListWindow::FinishRun()
     if (m_program.Running() == this)
         m_program.SetRunning(nullptr);
     UpdateCommands();
+    ArmMonitor();
     // The shell closes a window whose scan found nothing.
     const bool scanFailed = m_scanRequest != 0 && !m_scanFound;
     m_scanRequest = 0;
     emit runFinished();
     if (scanFailed && m_frame && !m_closing)
         QMetaObject::invokeMethod(m_frame, [frame = m_frame] { if (frame) frame->close(); }, Qt::QueuedConnection);
+}
+
+// A download leaves the engine armed when the monitor is on; from then on
+// the cable is checked on the monitor's worker while no run holds it.
+void ChainListWindow::ArmMonitor()
+{
+    if (!m_engine || !m_engine->CableRun().m_bMonitorArmed || m_closing)
+        return;
+    if (!m_monitor) {
+        const int interval = m_program.MonitorInterval() > 0 ? m_program.MonitorInterval()
+                                                            : tarkon::ConnectionMonitor::kIntervalMs;
+        ChainEngine* engine = m_engine.get();
+        m_monitor = std::make_unique<tarkon::ConnectionMonitor>(
+            [this, engine] {
+                // Asked on the GUI thread just before a tick starts.
+                if (m_running || m_closing || m_program.Running() || !engine->CableRun().m_bMonitorArmed)
+                    return false;
+                m_ticking = true;
+                UpdateCommands();
+                return true;
+            },
+            [engine] { return engine->OnTimer(); }, interval);
+        connect(m_monitor.get(), &tarkon::ConnectionMonitor::ticked, this, [this] {
+            m_ticking = false;
+            UpdateCommands();
+        });
+    }
+    if (!m_monitor->Active())
+        m_monitor->Start();
 }
 
 void ChainListWindow::OnGui(const std::function<void()>& f)
@@ -699,7 +734,7 @@ std::uint32_t CommandOfMenuItem(int item)
 
 void ChainListWindow::ShowCandidates(int row, const QPoint& globalPos, bool doubleClick)
 {
-    if (m_running)
+    if (Busy())
         return;
     const std::optional<chainview::CMyListView::CandidateList> list = m_view.DeviceCandidates(row, doubleClick);
     if (!list)
@@ -728,7 +763,7 @@ void ChainListWindow::ShowCandidates(int row, const QPoint& globalPos, bool doub
 // first; a dismissed menu changes nothing.
 void ChainListWindow::ShowDeviceMenu(int row, const QPoint& globalPos)
 {
-    if (row < 0 || m_running)
+    if (row < 0 || Busy())
         return;
     m_view.Rows().SelectRow(row);
     const chainview::DeviceMenu device = m_view.BuildDeviceMenu(row);

@@ -25,6 +25,7 @@ class QTreeWidget;
 
 namespace tarkon {
 class CMainFrame;
+class ConnectionMonitor;
 class QtShellUi;
 struct ShellContext;
 }
@@ -65,6 +66,11 @@ public:
     // A chosen font serves every later window and is stored at once.
     void StoreGridFont(const tarkon::FontRecord& font);
 
+    // How often a window re-checks its cable after a download while the
+    // connection monitor is on; 0: the monitor's own interval.
+    int MonitorInterval() const { return m_monitorMs; }
+    void SetMonitorInterval(int ms) { m_monitorMs = ms; }
+
 signals:
     void runChanged();
     void clipboardChanged();
@@ -76,6 +82,7 @@ private:
     QPointer<ChainListWindow> m_running;
     tarkon::FontRecord m_gridFont;
     tarkon::FontRecord m_savedFont; // what the profile holds
+    int m_monitorMs = 0;
 };
 
 // A chain window's command: its id, menu text, accelerator, whether it
@@ -109,6 +116,8 @@ public:
     ChainGridModel* Model() const { return m_model; }
     QAction* Action(std::uint32_t id) const;
     bool RunActive() const { return m_running.load(); }
+    // The cable check after a download; null until the first download.
+    tarkon::ConnectionMonitor* Monitor() const { return m_monitor.get(); }
     // Whether the frame's device tree pane shows.
     bool TreePaneShown() const;
 
@@ -159,6 +168,9 @@ private:
     // The devices a scan left with several names, for the user to choose.
     void WriteScanChoiceNote();
     void FinishRun();
+    // A run or a monitor tick has the view: nothing changes the project.
+    bool Busy() const { return m_running.load() || m_ticking; }
+    void ArmMonitor();
     ChainEngine& Engine();
     tarkon::CMainFrame* MainFrame() const;
     tarkon::QtShellUi* ShellUi() const;
@@ -190,6 +202,8 @@ private:
     widgets::CommandActions* m_actions = nullptr;
     std::thread m_worker;
     std::atomic<bool> m_running{false};
+    std::unique_ptr<tarkon::ConnectionMonitor> m_monitor;
+    bool m_ticking = false;
     bool m_closing = false;
     bool m_frameCommands = false;
 };

@@ -44,6 +44,8 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
+#include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
@@ -614,6 +616,46 @@ TEST_F(ChainWindow, AChosenFontIsStoredAndServesTheNextWindowsAndTheNextStart)
     shell.context.ui = &frame->Ui();
     frame->show();
     expectBig(Open(ExampleCopy("third.xcf")));
+}
+
+// After a download, with monitoring on, the window re-checks its cable on
+// the monitor's worker: a cable that is there changes nothing; an unplugged
+// board resets every Status cell once and ends the monitoring.
+TEST_F(ChainWindow, TheConnectionMonitorChecksTheCableAfterADownloadUntilItGoes)
+{
+    program->SetMonitorInterval(20);
+    {
+        tarkon::WriteMonitorConnection(shell.context, false);
+        chainwindows::ChainListWindow* w = Open(ExampleCopy("off.xcf"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(Download(w)) << Pane(w);
+        EXPECT_TRUE(!w->Monitor() || !w->Monitor()->Active()) << "monitoring is off";
+    }
+    tarkon::WriteMonitorConnection(shell.context, true);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    ASSERT_EQ(w->Model()->Text(2, "Status"), "PASS");
+    ASSERT_TRUE(w->Monitor());
+    EXPECT_TRUE(w->Monitor()->Active());
+    int ticks = 0;
+    QObject::connect(w->Monitor(), &tarkon::ConnectionMonitor::ticked, [&](bool) { ++ticks; });
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 3; }));
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS");
+    EXPECT_TRUE(w->Monitor()->Active());
+
+    const std::string pane = Pane(w);
+    board->SetPlugged(false);
+    ASSERT_TRUE(WaitFor([&] { return !w->Monitor()->Active(); }));
+    QCoreApplication::processEvents();
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(w->Model()->Text(r, "Status"), "N/A") << r;
+        EXPECT_EQ(w->Model()->CellImage(r, "Status"), chainview::kImageStatusReset) << r;
+    }
+    EXPECT_TRUE(w->Action(57603)->isEnabled()) << "the last tick gave the project back";
+    // The monitor's ticks show no box and write no status line.
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_EQ(Pane(w), pane);
 }
 
 TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
