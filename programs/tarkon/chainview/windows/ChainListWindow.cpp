@@ -964,7 +964,9 @@ void ChainListWindow::StoreColumnWidths()
 
 bool ChainListWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_frame && event->type() == QEvent::Close && !m_closing) {
+    // The type first: the frame's own teardown sends child events while it
+    // is no longer a frame, and the comparison would read it as one.
+    if (event->type() == QEvent::Close && watched == m_frame && !m_closing) {
         if (!EndRunForClose() || !AskSaveOnClose()) {
             event->ignore();
             return true;
