@@ -1,7 +1,11 @@
 # The chain window: a refresh through the grid's model, a Status notice to
-# its repaint, and a long grid printed to PDF.
+# its repaint, a long grid printed to PDF, and Esc to the end of a run on the
+# simulated board.
 if(TARGET TarkonChainWindows)
   tarkon_add_bench(bench_chainwindow SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chainwindow.cpp
-    LIBS TarkonChainWindows TarkonShellWindows TarkonChainView TarkonShellCore XcfModel Qt6::Widgets
-      Qt6::PrintSupport)
+    LIBS TarkonChainWindows TarkonShellWindows TarkonChainView TarkonShellCore TarkonSim CableLink XcfModel
+      Qt6::Widgets Qt6::PrintSupport)
+  target_compile_definitions(bench_chainwindow PRIVATE
+    TARKON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARKON_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(bench_chainwindow tarkon_data)
 endif()

@@ -1,17 +1,23 @@
 // The chain window's grid: what a refresh, a Status cell and a printout
-// cost once the rows reach Qt.
+// cost once the rows reach Qt; and how soon Esc stops a run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPrinter>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "cable/Engine.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
@@ -20,9 +26,13 @@
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
 
 namespace {
 
@@ -132,6 +142,87 @@ void BM_ThousandRowsToPdf(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ThousandRowsToPdf)->Unit(benchmark::kMillisecond);
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Keeps events running until done() or 30 s pass.
+bool RunEventsUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// From the Esc key on the grid to the run's end back on the GUI thread: a
+// download of the example chain on the "SIM" cable that repeats until the
+// user stops it, each time caught 20 ms into its run.
+void BM_EscToEngineStop(benchmark::State& state)
+{
+    BenchShell shell;
+    cablelink::ScopedEngine cable;
+    const std::string source = TARKON_SOURCE_DIR;
+    const std::string bin = TARKON_BIN_DIR;
+    ::setenv("XDG_RUNTIME_DIR", shell.folder.c_str(), 1);
+    shell.context.g_strStartDir = bin;
+    shell.context.g_strDatabaseDir = bin + "/DataBase";
+    tarkon::WriteProfileString(shell.context, "Port and Cable Setting", "Cable", "SIM");
+    if (tarkon::LoadStartupDeviceDatabase(shell.context) != 0) {
+        state.SkipWithError("the device database does not load");
+        return;
+    }
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+    sim::SetCurrentBoard(board);
+    std::string chain = ReadText(source + "/examples/chain.xcf");
+    const std::string file = "<File>u3.jed</File>";
+    if (chain.find(file) != std::string::npos)
+        chain.replace(chain.find(file), file.size(), "<File>" + source + "/examples/u3.jed</File>");
+    const std::string chainPath = (shell.folder / "chain.xcf").string();
+    std::ofstream(chainPath, std::ios::binary) << chain;
+
+    tarkon::TarkonWidgetHost host(shell.context);
+    chainwindows::ChainWindows program(shell.context);
+    tarkon::CMainFrame frame(shell.context, host, program.Factory());
+    shell.context.ui = &frame.Ui();
+    frame.show();
+    tarkon::CChildFrame* child = frame.OpenChainWindow(chainPath);
+    auto* window = child->findChild<chainwindows::ChainListWindow*>();
+    if (!window || !window->View().m_pProject || !window->View().SetRepetitions(1000000, 1000000)) {
+        state.SkipWithError("the example chain does not open");
+        return;
+    }
+    for (auto _ : state) {
+        if (!window->StartDownload()) {
+            state.SkipWithError("the download does not start");
+            break;
+        }
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        RunEventsUntil([&] { return std::chrono::steady_clock::now() >= settle; });
+        const auto pressed = std::chrono::steady_clock::now();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(window->Grid(), &esc);
+        if (!RunEventsUntil([&] { return !window->RunActive(); })) {
+            state.SkipWithError("Esc did not stop the run");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count());
+    }
+    window->View().GetDocument().SetModifiedFlag(false);
+    frame.CloseAllChainWindows();
+    shell.context.ui = nullptr;
+    sim::SetCurrentBoard(nullptr);
+}
+BENCHMARK(BM_EscToEngineStop)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -23,6 +23,7 @@ constexpr const char* kPortSection = "Port and Cable Setting";
 constexpr const char* kScanTitle = "New Scan Configuration Setup";
 constexpr const char* kMixedTitle = "Scan Board Configuration Setup";
 constexpr const char* kScanFailed = "Failed to scan board (use diagnostic for more details).\r\n";
+constexpr const char* kScanAborted = "\r\nProcess aborted by user.\r\n";
 
 constexpr int kModeWithLegacy = 0;
 constexpr int kModeJtagOnly = 1;
@@ -180,11 +181,22 @@ int CMyListView::ScanBoardChain()
         return result;
     };
 
+    // Esc between attempts ends the scan; the user is told in the log only.
+    bool aborted = false;
+    auto retry = [&](int number) {
+        aborted = IsEscapePressed();
+        return aborted ? -1 : attempt(number);
+    };
     int result = attempt(1);
     if (result < 0 && !custom && !m_bPROGConnected) {
-        result = attempt(2);
-        if (result < 0)
-            result = attempt(3);
+        result = retry(2);
+        if (result < 0 && !aborted)
+            result = retry(3);
+    }
+    if (aborted) {
+        DisplayMessage(m_context, kScanAborted);
+        RestoreAfterFailedScan(previous, previousTitle);
+        return 0;
     }
     if (result < 0) {
         Refuse(kScanFailed);
@@ -237,6 +249,12 @@ int CMyListView::ScanMixedBoardChains()
         return fail("Chain 1 must be ZEV Chain!\r\n");
     }
 
+    if (IsEscapePressed()) {
+        service->SetCablePins(*this);
+        DisplayMessage(m_context, kScanAborted);
+        RestoreAfterFailedScan(previous, previousTitle);
+        return 0;
+    }
     options->DeleteAllPin();
     options->AddPin("QOREN", HIGH);
     AddLinePins(m_pProject);

@@ -38,6 +38,9 @@ struct ShellContext {
     bool g_bConsoleOutput = false;      // message mode (-o)
     bool g_bCmdChainFileInput = false;  // a command-line run of a chain file
     bool g_bCmdLegacyChainInput = false;// ... or of a legacy chain file
+    // Scan Chain (4) or Scan Mixed Chain (5) while the main window opens the
+    // chain window that scans; 0 otherwise.
+    int g_nChainScanPending = 0;
 
     // Directories and files.
     std::string g_strStartDir;    // the program's folder

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -20,10 +21,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 #include "base/Blanks.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProject.h"
+#include "programs/tarkon/chainview/BoardScan.h"
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainIcons.h"
+#include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -31,6 +39,7 @@
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
+#include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "widgets/ListPrinter.h"
@@ -96,10 +105,18 @@ tarkon::ChainViewFactory ChainWindows::Factory()
         if (!m_loaded) {
             chainview::LoadColumnList(m_context, m_state);
             m_state.usercodeDisplay = tarkon::ReadUesDisplayMode(m_context);
+            tarkon::ReadFontSettings(m_context, "Font", m_gridFont);
+            m_savedFont = m_gridFont;
             m_loaded = true;
         }
         return new ChainListWindow(*this, frame, chainFile);
     };
+}
+
+void ChainWindows::StoreGridFont(const tarkon::FontRecord& font)
+{
+    m_gridFont = font;
+    tarkon::WriteFontSettings(m_context, "Font", m_gridFont, m_savedFont);
 }
 
 void ChainWindows::SetRunning(ChainListWindow* window)
@@ -111,6 +128,35 @@ void ChainWindows::SetRunning(ChainListWindow* window)
 namespace {
 
 std::string Trim(const std::string& text) { return std::string(bkit::TrimSpace(text)); }
+
+// The stored record counts the character height in pixels, negative, and
+// weights on the same 100 to 900 scale as the font.
+tarkon::FontRecord RecordOf(const QFont& font)
+{
+    tarkon::FontRecord record;
+    record.height = -QFontInfo(font).pixelSize();
+    record.weight = font.weight();
+    record.italic = font.italic() ? 1 : 0;
+    record.underline = font.underline() ? 1 : 0;
+    record.strikeOut = font.strikeOut() ? 1 : 0;
+    record.pitchAndFamily = font.fixedPitch() ? 1 : 0;
+    record.charSet = 1;
+    record.faceName = widgets::FromQt(font.family()).substr(0, 31);
+    return record;
+}
+
+QFont FontOf(const tarkon::FontRecord& record, QFont font)
+{
+    if (!record.faceName.empty())
+        font.setFamily(widgets::ToQt(record.faceName));
+    font.setPixelSize(std::abs(record.height));
+    if (record.weight >= 1 && record.weight <= 1000)
+        font.setWeight(static_cast<QFont::Weight>(record.weight));
+    font.setItalic(record.italic != 0);
+    font.setUnderline(record.underline != 0);
+    font.setStrikeOut(record.strikeOut != 0);
+    return font;
+}
 
 void FillTree(QTreeWidgetItem* parent, const chainview::ChainTreeItem& item)
 {
@@ -131,6 +177,9 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid = new ChainGridView(this);
     layout->addWidget(m_grid);
+    // The font chosen last, in this run or an earlier one.
+    if (program.GridFont().height != 0)
+        m_grid->setFont(FontOf(program.GridFont(), m_grid->font()));
     m_model = new ChainGridModel(m_view.Rows(), this);
     m_grid->setModel(m_model);
 
@@ -186,7 +235,11 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     const std::string fallback = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "Default XCF");
     state.g_strPendingFile = chainFile;
     // A command-line job in a shown window opens and runs its chain itself.
-    if (chainFile.empty() || m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
+    // A window opened to scan starts empty; its scan runs on the worker.
+    m_scanRequest = m_context.g_nChainScanPending;
+    if (m_scanRequest == chainview::kRequestScan || m_scanRequest == chainview::kRequestScanMixed)
+        state.g_nOpenRequest = chainview::kRequestDone;
+    else if (chainFile.empty() || m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
         state.g_nOpenRequest = chainview::kRequestDone;
     else if (chainFile == fallback)
         state.g_nOpenRequest = 0;
@@ -194,10 +247,18 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         state.g_nOpenRequest = tarkon::IsImportFile(chainFile) ? chainview::kRequestImport : chainview::kRequestOpen;
     m_view.OnInitialUpdate();
     UpdateCommands();
+    if (m_scanRequest == chainview::kRequestScan || m_scanRequest == chainview::kRequestScanMixed) {
+        // Once the frame is in the main window, which the run needs.
+        QMetaObject::invokeMethod(this, [this] { StartScan(m_scanRequest); }, Qt::QueuedConnection);
+    } else {
+        m_scanRequest = 0;
+    }
 }
 
 ChainListWindow::~ChainListWindow()
 {
+    // A tick still running ends before the engine and the view go.
+    m_monitor.reset();
     if (m_worker.joinable()) {
         m_view.AbortToken() = true;
         m_context.g_bUserAbort = true;
@@ -236,7 +297,7 @@ QAction* ChainListWindow::Action(std::uint32_t id) const { return m_actions->Fin
 // cable.
 void ChainListWindow::UpdateCommands()
 {
-    const bool mine = m_running.load();
+    const bool mine = Busy();
     const bool cableBusy = m_program.Running() != nullptr;
     for (const ChainCommand& c : ChainCommands()) {
         QAction* action = m_actions->Find(c.id);
@@ -263,7 +324,7 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         SaySkipped(*command);
         return;
     }
-    if (command && ((m_running && command->changesProject) || (m_program.Running() && command->usesCable)))
+    if (command && ((Busy() && command->changesProject) || (m_program.Running() && command->usesCable)))
         return;
     switch (id) {
     case 35:
@@ -364,21 +425,79 @@ tarkon::QtShellUi* ChainListWindow::ShellUi() const { return dynamic_cast<tarkon
 
 bool ChainListWindow::StartDownload()
 {
-    return StartRun([](ChainEngine& engine) { engine.OnDownload(); });
+    ChainEngine& engine = Engine();
+    return StartRun([&engine] { engine.OnDownload(); });
 }
 
 bool ChainListWindow::StartCheckConfiguration()
 {
-    return StartRun([](ChainEngine& engine) { engine.OnCheckConfiguration(); });
+    ChainEngine& engine = Engine();
+    return StartRun([&engine] { engine.OnCheckConfiguration(); });
+}
+
+bool ChainListWindow::StartScan(int request)
+{
+    if (request != chainview::kRequestScan && request != chainview::kRequestScanMixed)
+        return false;
+    chainview::ProgramState& state = m_program.State();
+    // The scanner of this program, over the cable state of this window's
+    // engine; one handed in beforehand serves instead.
+    if (!m_scanService)
+        m_scanService = std::make_unique<dialogs::ChainScanService>(m_context, Engine().CableRun());
+    const bool own = state.scanService == nullptr;
+    if (own)
+        state.scanService = m_scanService.get();
+    m_scanRequest = request;
+    m_scanFound = false;
+    const bool started = StartRun([this, request, own, &state] {
+        const bool found =
+            (request == chainview::kRequestScan ? m_view.ScanBoardChain() : m_view.ScanMixedBoardChains()) == 1;
+        if (found)
+            WriteScanChoiceNote();
+        if (own)
+            state.scanService = nullptr;
+        m_scanFound = found;
+    });
+    if (!started) {
+        if (own)
+            state.scanService = nullptr;
+        m_scanRequest = 0;
+        // A window that was to scan and cannot is of no use.
+        if (m_frame)
+            QMetaObject::invokeMethod(m_frame, [frame = m_frame] { if (frame) frame->close(); }, Qt::QueuedConnection);
+    }
+    return started;
+}
+
+// Each chain on its own: its devices of several names, then the hint.
+void ChainListWindow::WriteScanChoiceNote()
+{
+    if (!m_view.m_pProject)
+        return;
+    for (int c = 0; c < m_view.m_pProject->GetChainCount(); ++c) {
+        XcfChain* chain = m_view.m_pProject->GetChain(c);
+        std::string note;
+        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d) {
+            const XcfChainDev* device = chain->GetDevice(d);
+            if (device && device->GetNameListCount() > 1)
+                note += "\r\nDevice #" + std::to_string(d + 1) + ":";
+        }
+        if (note.empty())
+            continue;
+        note += "\r\nPlease click the name under Device List column to select the device that matches the device on "
+                "board.\r\n";
+        DisplayMessage(m_context, note);
+    }
 }
 
 // One run at a time holds the cable; the run's messages go to this window's
 // status pane whichever window is active.
-bool ChainListWindow::StartRun(const std::function<void(ChainEngine&)>& job)
+bool ChainListWindow::StartRun(const std::function<void()>& job)
 {
-    if (m_program.Running() || m_running || m_closing || !m_frame)
+    if (m_program.Running() || Busy() || m_closing || !m_frame)
         return false;
-    ChainEngine& engine = Engine();
+    // The monitor setting as the main window's Options menu left it.
+    Engine().CableRun().g_bMonitorConnection = tarkon::ReadMonitorConnection(m_context);
     m_view.AbortToken() = false;
     m_context.g_bUserAbort = false;
     m_running = true;
@@ -387,10 +506,10 @@ bool ChainListWindow::StartRun(const std::function<void(ChainEngine&)>& job)
         main->SetRunActive(true);
     const std::shared_ptr<tarkon::StatusPaneText> pane = m_frame->StatusPane();
     tarkon::QtShellUi* ui = ShellUi();
-    m_worker = std::thread([this, &engine, job, pane, ui] {
+    m_worker = std::thread([this, job, pane, ui] {
         if (ui)
             ui->BindRun(pane);
-        job(engine);
+        job();
         if (ui)
             ui->UnbindRun();
         QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);
@@ -408,7 +527,42 @@ void ChainListWindow::FinishRun()
     if (m_program.Running() == this)
         m_program.SetRunning(nullptr);
     UpdateCommands();
+    ArmMonitor();
+    // The shell closes a window whose scan found nothing.
+    const bool scanFailed = m_scanRequest != 0 && !m_scanFound;
+    m_scanRequest = 0;
     emit runFinished();
+    if (scanFailed && m_frame && !m_closing)
+        QMetaObject::invokeMethod(m_frame, [frame = m_frame] { if (frame) frame->close(); }, Qt::QueuedConnection);
+}
+
+// A download leaves the engine armed when the monitor is on; from then on
+// the cable is checked on the monitor's worker while no run holds it.
+void ChainListWindow::ArmMonitor()
+{
+    if (!m_engine || !m_engine->CableRun().m_bMonitorArmed || m_closing)
+        return;
+    if (!m_monitor) {
+        const int interval = m_program.MonitorInterval() > 0 ? m_program.MonitorInterval()
+                                                            : tarkon::ConnectionMonitor::kIntervalMs;
+        ChainEngine* engine = m_engine.get();
+        m_monitor = std::make_unique<tarkon::ConnectionMonitor>(
+            [this, engine] {
+                // Asked on the GUI thread just before a tick starts.
+                if (m_running || m_closing || m_program.Running() || !engine->CableRun().m_bMonitorArmed)
+                    return false;
+                m_ticking = true;
+                UpdateCommands();
+                return true;
+            },
+            [engine] { return engine->OnTimer(); }, interval);
+        connect(m_monitor.get(), &tarkon::ConnectionMonitor::ticked, this, [this] {
+            m_ticking = false;
+            UpdateCommands();
+        });
+    }
+    if (!m_monitor->Active())
+        m_monitor->Start();
 }
 
 void ChainListWindow::OnGui(const std::function<void()>& f)
@@ -580,7 +734,7 @@ std::uint32_t CommandOfMenuItem(int item)
 
 void ChainListWindow::ShowCandidates(int row, const QPoint& globalPos, bool doubleClick)
 {
-    if (m_running)
+    if (Busy())
         return;
     const std::optional<chainview::CMyListView::CandidateList> list = m_view.DeviceCandidates(row, doubleClick);
     if (!list)
@@ -609,7 +763,7 @@ void ChainListWindow::ShowCandidates(int row, const QPoint& globalPos, bool doub
 // first; a dismissed menu changes nothing.
 void ChainListWindow::ShowDeviceMenu(int row, const QPoint& globalPos)
 {
-    if (row < 0 || m_running)
+    if (row < 0 || Busy())
         return;
     m_view.Rows().SelectRow(row);
     const chainview::DeviceMenu device = m_view.BuildDeviceMenu(row);
@@ -660,6 +814,7 @@ void ChainListWindow::OnChooseFont()
 void ChainListWindow::SetGridFont(const QFont& font)
 {
     m_grid->setFont(font);
+    m_program.StoreGridFont(RecordOf(font));
     m_view.OnFontChanged();
     if (m_view.m_pProject && m_frame && m_frame->GetStatusEdit())
         m_frame->GetStatusEdit()->setFont(font);

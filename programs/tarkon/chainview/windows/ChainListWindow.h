@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 
 class ChainEngine;
@@ -24,6 +25,7 @@ class QTreeWidget;
 
 namespace tarkon {
 class CMainFrame;
+class ConnectionMonitor;
 class QtShellUi;
 struct ShellContext;
 }
@@ -58,6 +60,17 @@ public:
     // A window's Cut or Copy filled the device slot.
     void NotifyClipboard() { emit clipboardChanged(); }
 
+    // The grids' font as the profile keeps it under "Font"; a height of 0:
+    // the grids keep their own.
+    const tarkon::FontRecord& GridFont() const { return m_gridFont; }
+    // A chosen font serves every later window and is stored at once.
+    void StoreGridFont(const tarkon::FontRecord& font);
+
+    // How often a window re-checks its cable after a download while the
+    // connection monitor is on; 0: the monitor's own interval.
+    int MonitorInterval() const { return m_monitorMs; }
+    void SetMonitorInterval(int ms) { m_monitorMs = ms; }
+
 signals:
     void runChanged();
     void clipboardChanged();
@@ -67,6 +80,9 @@ private:
     chainview::ProgramState m_state;
     bool m_loaded = false;
     QPointer<ChainListWindow> m_running;
+    tarkon::FontRecord m_gridFont;
+    tarkon::FontRecord m_savedFont; // what the profile holds
+    int m_monitorMs = 0;
 };
 
 // A chain window's command: its id, menu text, accelerator, whether it
@@ -100,6 +116,8 @@ public:
     ChainGridModel* Model() const { return m_model; }
     QAction* Action(std::uint32_t id) const;
     bool RunActive() const { return m_running.load(); }
+    // The cable check after a download; null until the first download.
+    tarkon::ConnectionMonitor* Monitor() const { return m_monitor.get(); }
     // Whether the frame's device tree pane shows.
     bool TreePaneShown() const;
 
@@ -109,6 +127,9 @@ public:
     bool StartDownload();
     // Check Configuration Setup (Ctrl+U) on the worker.
     bool StartCheckConfiguration();
+    // Scan Chain (4) or Scan Mixed Chain (5) into this window on the
+    // worker; a failed or aborted scan closes the window.
+    bool StartScan(int request);
 
     // ChainViewRequests: the file dialogs, answered on the GUI thread.
     std::optional<std::string> RequestSaveAsName() override;
@@ -143,8 +164,13 @@ protected:
 private:
     void BuildActions();
     void UpdateCommands();
-    bool StartRun(const std::function<void(ChainEngine&)>& job);
+    bool StartRun(const std::function<void()>& job);
+    // The devices a scan left with several names, for the user to choose.
+    void WriteScanChoiceNote();
     void FinishRun();
+    // A run or a monitor tick has the view: nothing changes the project.
+    bool Busy() const { return m_running.load() || m_ticking; }
+    void ArmMonitor();
     ChainEngine& Engine();
     tarkon::CMainFrame* MainFrame() const;
     tarkon::QtShellUi* ShellUi() const;
@@ -167,11 +193,17 @@ private:
     QPointer<tarkon::CChildFrame> m_frame;
     chainview::CMyListView m_view;
     std::unique_ptr<ChainEngine> m_engine;
+    std::unique_ptr<chainview::BoardScanService> m_scanService;
+    // The scan this window was opened for; 0 once it ran.
+    int m_scanRequest = 0;
+    std::atomic<bool> m_scanFound{false};
     ChainGridModel* m_model = nullptr;
     ChainGridView* m_grid = nullptr;
     widgets::CommandActions* m_actions = nullptr;
     std::thread m_worker;
     std::atomic<bool> m_running{false};
+    std::unique_ptr<tarkon::ConnectionMonitor> m_monitor;
+    bool m_ticking = false;
     bool m_closing = false;
     bool m_frameCommands = false;
 };

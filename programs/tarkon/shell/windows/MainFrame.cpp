@@ -62,7 +62,7 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
             action->setShortcut(QKeySequence());
             action->setText(QString::fromLatin1(c.text));
         }
-        if (action && c.missingDialog) {
+        if (action && c.missingDialog && !Scans(c.id)) {
             action->setEnabled(false);
             action->setToolTip(QString::fromLatin1(kNotBuiltTip));
             action->setStatusTip(QString::fromLatin1(kNotBuiltTip));
@@ -250,12 +250,40 @@ void CMainFrame::UpdateChainCommands()
         if (c.chainView)
             if (QAction* a = m_actions->Find(c.id))
                 a->setEnabled(child && m_chainHandler);
+    for (const std::uint32_t id : {cmd::kScanChain, cmd::kScanMixed})
+        if (QAction* a = m_actions->Find(id); a && Scans(id))
+            a->setEnabled(!m_runActive);
     if (QAction* clear = m_actions->Find(cmd::kClearStatus))
         clear->setEnabled(child != nullptr);
     if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
         tree->setChecked(child && child->TreePaneShown());
     if (m_editBar)
         m_editBar->setVisible(child != nullptr && m_actions->Find(cmd::kEditBar)->isChecked());
+}
+
+void CMainFrame::SetRunActive(bool active)
+{
+    m_runActive = active;
+    if (QThread::currentThread() == thread())
+        UpdateChainCommands();
+}
+
+// The scan needs a chain window that can scan; without one the commands
+// stay as the table has them.
+bool CMainFrame::Scans(std::uint32_t id) const
+{
+    return (id == cmd::kScanChain || id == cmd::kScanMixed) && m_factory != nullptr;
+}
+
+// The new window scans on its own worker; the cable is one, so no scan
+// starts while a run holds it.
+void CMainFrame::OpenScanWindow(std::uint32_t id)
+{
+    if (m_runActive)
+        return;
+    m_context.g_nChainScanPending = id == cmd::kScanChain ? 4 : 5;
+    OpenChainWindow(std::string());
+    m_context.g_nChainScanPending = 0;
 }
 
 void CMainFrame::CloseAllChainWindows()
@@ -308,6 +336,10 @@ void CMainFrame::SetStatusText(const std::string& text)
 void CMainFrame::OnCommand(std::uint32_t id)
 {
     const ShellCommand* command = FindShellCommand(id);
+    if (Scans(id)) {
+        OpenScanWindow(id);
+        return;
+    }
     if (command && command->missingDialog) {
         const std::string text = NotBuiltText(*command);
         DisplayMessage(m_context, text + "\r\n");

@@ -44,7 +44,8 @@ public:
     void CloseAllChainWindows();
 
     // A run lasts: Exit asks, aborts and waits for it.
-    void SetRunActive(bool active) { m_runActive = active; }
+    // Scan Chain and Scan Mixed Chain wait meanwhile.
+    void SetRunActive(bool active);
     bool RunActive() const { return m_runActive; }
 
     // Where the chain view's commands of the menus and tool bars go (the
@@ -81,6 +82,9 @@ private:
     void ClearLogFile();
     void ActivePaneChanged();
     void UpdateChainCommands();
+    // Scan Chain and Scan Mixed Chain open a chain window that scans.
+    void OpenScanWindow(std::uint32_t id);
+    bool Scans(std::uint32_t id) const;
 
     ShellContext& m_context;
     widgets::WidgetHost& m_host;

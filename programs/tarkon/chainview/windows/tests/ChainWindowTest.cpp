@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QFontInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,11 +37,15 @@
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
+#include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
+#include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
@@ -570,6 +576,88 @@ TEST_F(ChainWindow, ANewFontRebuildsTheRowsMeasuredForIt)
     EXPECT_EQ(FrameOf(w)->GetStatusEdit()->font().pointSize(), big.pointSize());
 }
 
+TEST_F(ChainWindow, AChosenFontIsStoredAndServesTheNextWindowsAndTheNextStart)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QFont big = w->Grid()->font();
+    big.setPixelSize(QFontInfo(big).pixelSize() * 2 + 5);
+    big.setWeight(QFont::Bold);
+    big.setItalic(true);
+    w->SetGridFont(big);
+    const int pixels = QFontInfo(big).pixelSize();
+    tarkon::FontRecord stored;
+    tarkon::ReadFontSettings(shell.context, "Font", stored);
+    EXPECT_EQ(stored.height, -pixels);
+    EXPECT_EQ(stored.weight, 700);
+    EXPECT_EQ(stored.italic, 1);
+    EXPECT_EQ(stored.faceName, widgets::FromQt(big.family()));
+
+    const auto expectBig = [&](chainwindows::ChainListWindow* window) {
+        ASSERT_TRUE(window);
+        const QFont font = window->Grid()->font();
+        EXPECT_EQ(QFontInfo(font).pixelSize(), pixels);
+        EXPECT_TRUE(font.bold());
+        EXPECT_TRUE(font.italic());
+        EXPECT_EQ(font.family(), big.family());
+        const QFontMetrics metrics(font);
+        EXPECT_EQ(window->Grid()->rowHeight(0), metrics.height() + metrics.leading() + 1);
+    };
+    expectBig(Open(ExampleCopy("other.xcf")));
+
+    // The next start: a new program and main window over the same profile.
+    {
+        BoxAnswer no(QMessageBox::No);
+        frame->CloseAllChainWindows();
+    }
+    frame.reset();
+    program = std::make_unique<chainwindows::ChainWindows>(shell.context);
+    frame = std::make_unique<tarkon::CMainFrame>(shell.context, *host, program->Factory());
+    shell.context.ui = &frame->Ui();
+    frame->show();
+    expectBig(Open(ExampleCopy("third.xcf")));
+}
+
+// After a download, with monitoring on, the window re-checks its cable on
+// the monitor's worker: a cable that is there changes nothing; an unplugged
+// board resets every Status cell once and ends the monitoring.
+TEST_F(ChainWindow, TheConnectionMonitorChecksTheCableAfterADownloadUntilItGoes)
+{
+    program->SetMonitorInterval(20);
+    {
+        tarkon::WriteMonitorConnection(shell.context, false);
+        chainwindows::ChainListWindow* w = Open(ExampleCopy("off.xcf"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(Download(w)) << Pane(w);
+        EXPECT_TRUE(!w->Monitor() || !w->Monitor()->Active()) << "monitoring is off";
+    }
+    tarkon::WriteMonitorConnection(shell.context, true);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    ASSERT_EQ(w->Model()->Text(2, "Status"), "PASS");
+    ASSERT_TRUE(w->Monitor());
+    EXPECT_TRUE(w->Monitor()->Active());
+    int ticks = 0;
+    QObject::connect(w->Monitor(), &tarkon::ConnectionMonitor::ticked, [&](bool) { ++ticks; });
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 3; }));
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS");
+    EXPECT_TRUE(w->Monitor()->Active());
+
+    const std::string pane = Pane(w);
+    board->SetPlugged(false);
+    ASSERT_TRUE(WaitFor([&] { return !w->Monitor()->Active(); }));
+    QCoreApplication::processEvents();
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(w->Model()->Text(r, "Status"), "N/A") << r;
+        EXPECT_EQ(w->Model()->CellImage(r, "Status"), chainview::kImageStatusReset) << r;
+    }
+    EXPECT_TRUE(w->Action(57603)->isEnabled()) << "the last tick gave the project back";
+    // The monitor's ticks show no box and write no status line.
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_EQ(Pane(w), pane);
+}
+
 TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
 {
     struct Case {
@@ -621,3 +709,191 @@ TEST_F(ChainWindow, ClosingStoresTheColumnWidthsInRange)
 }
 
 } // namespace
+
+namespace {
+
+// The program's chain scanner with two hooks: a scan may wait for the test
+// before it reaches the board, and a found device may take more names.
+class HookedScanService : public chainview::BoardScanService {
+public:
+    HookedScanService(tarkon::ShellContext& context) : m_real(context, m_run) {}
+
+    int InitCable(chainview::CMyListView& view) override { return m_real.InitCable(view); }
+    void SetCablePins(chainview::CMyListView& view) override { m_real.SetCablePins(view); }
+    std::unique_ptr<chainview::BoardScanner> NewScanner() override
+    {
+        ++scanners;
+        return std::make_unique<Scanner>(*this, m_real.NewScanner());
+    }
+
+    std::atomic<bool> hold{false};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    std::vector<std::string> severalNames; // devices of these names get a second name
+    std::atomic<int> scanners{0};
+
+private:
+    class Scanner : public chainview::BoardScanner {
+    public:
+        Scanner(HookedScanService& owner, std::unique_ptr<chainview::BoardScanner> real)
+            : m_owner(owner), m_real(std::move(real))
+        {
+        }
+        int InitCable() override { return m_real->InitCable(); }
+        int ScanBoard(XcfProject* project, bool prog, bool done, int mode) override
+        {
+            m_owner.entered = true;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (m_owner.hold && !m_owner.release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const int result = m_real->ScanBoard(project, prog, done, mode);
+            for (int c = 0; result >= 0 && c < project->GetChainCount(); ++c)
+                for (int d = 0; d < project->GetChain(c)->GetDeviceCount(); ++d) {
+                    XcfChainDev* device = project->GetChain(c)->GetDevice(d);
+                    for (const std::string& name : m_owner.severalNames)
+                        if (name == device->GetName()) {
+                            device->AddNameList(device->GetName());
+                            device->AddNameList("other");
+                        }
+                }
+            return result;
+        }
+
+    private:
+        HookedScanService& m_owner;
+        std::unique_ptr<chainview::BoardScanner> m_real;
+    };
+
+    dialogs::CableRunState m_run;
+    dialogs::ChainScanService m_real;
+};
+
+} // namespace
+
+class ChainWindowScan : public ChainWindow {
+protected:
+    // The chain window that Scan Chain (56) or Scan Mixed Chain (64) of the
+    // main window opened; its scan runs once events do.
+    chainwindows::ChainListWindow* ScanFromFrame(std::uint32_t id)
+    {
+        const int before = static_cast<int>(frame->Client()->subWindowList().size());
+        frame->OnCommand(id);
+        if (static_cast<int>(frame->Client()->subWindowList().size()) != before + 1)
+            return nullptr;
+        auto* child = qobject_cast<tarkon::CChildFrame*>(frame->Client()->subWindowList().last());
+        chainwindows::ChainListWindow* w = child ? child->findChild<chainwindows::ChainListWindow*>() : nullptr;
+        if (w)
+            QObject::connect(w, &chainwindows::ChainListWindow::runFinished, [this] { ++finished; });
+        return w;
+    }
+    int finished = 0;
+};
+
+TEST_F(ChainWindowScan, ScanChainFillsANewUnsavedWindowFromTheBoard)
+{
+    HookedScanService scan(shell.context);
+    scan.severalNames = {"sb24", "sf256"};
+    program->State().scanService = &scan;
+    const QAction* command = frame->Actions().Find(56);
+    ASSERT_TRUE(command);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_NE(command->toolTip(), QString::fromLatin1(tarkon::kNotBuiltTip));
+
+    chainwindows::ChainListWindow* w = ScanFromFrame(56);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return finished == 1; })) << Pane(w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->Model()->rowCount(), 3) << Pane(w);
+    const char* names[] = {"sb24", "sb16", "sf256"};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(w->Model()->Text(r, "Device List"), names[r]) << r;
+    EXPECT_EQ(w->View().GetDocument().GetTitle(), "New Scan Configuration Setup*");
+    EXPECT_EQ(widgets::FromQt(FrameOf(w)->windowTitle()), "New Scan Configuration Setup*");
+    EXPECT_TRUE(w->Action(35)->isEnabled());
+    EXPECT_TRUE(command->isEnabled());
+    // The devices left with several names are named once, with the hint.
+    const std::string note = "\r\nDevice #1:\r\nDevice #3:\r\nPlease click the name under Device List column to select "
+                             "the device that matches the device on board.\r\n";
+    const std::string log = shell.Log();
+    ASSERT_NE(log.find(note), std::string::npos) << log;
+    EXPECT_EQ(log.find(note, log.find(note) + 1), std::string::npos);
+    EXPECT_NE(Pane(w).find("Device #3:"), std::string::npos);
+}
+
+// The program's own scanner serves when none is handed in; a scan that
+// finds nothing tells the user and its window closes.
+TEST_F(ChainWindowScan, AFailedScanTellsAndClosesItsWindow)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t command;
+        int stuckTdo;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"scan, stuck TDO", 56, 1, "Failed to scan board (use diagnostic for more details)."},
+        {"mixed scan of a JTAG-only board", 64, -1, "Chain 1 must be ZEV Chain!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "test board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        if (c.stuckTdo >= 0)
+            board->Chain().SetStuckTdo(c.stuckTdo);
+        BoxAnswer ok(QMessageBox::Ok);
+        chainwindows::ChainListWindow* w = ScanFromFrame(c.command);
+        ASSERT_TRUE(w);
+        QPointer<tarkon::CChildFrame> child = FrameOf(w);
+        ASSERT_TRUE(WaitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return child.isNull();
+        })) << shell.Log();
+        ASSERT_FALSE(ok.texts.empty());
+        EXPECT_NE(ok.texts.front().find(c.message), std::string::npos) << ok.texts.front();
+        EXPECT_EQ(program->State().scanService, nullptr);
+        EXPECT_FALSE(frame->RunActive());
+        finished = 0;
+    }
+}
+
+TEST_F(ChainWindowScan, AScanDisablesCommandsAndEscStopsItBeforeItsRetry)
+{
+    chainwindows::ChainListWindow* other = Open(ExampleCopy());
+    ASSERT_TRUE(other);
+    HookedScanService scan(shell.context);
+    scan.hold = true;
+    program->State().scanService = &scan;
+    // The board answers no attempt: without Esc all three would run.
+    board->Chain().SetStuckTdo(1);
+    chainwindows::ChainListWindow* w = ScanFromFrame(56);
+    ASSERT_TRUE(w);
+    QPointer<tarkon::CChildFrame> child = FrameOf(w);
+    ASSERT_TRUE(WaitFor([&] { return scan.entered.load(); }));
+    EXPECT_TRUE(w->RunActive());
+    EXPECT_TRUE(frame->RunActive());
+    EXPECT_FALSE(frame->Actions().Find(56)->isEnabled());
+    EXPECT_FALSE(frame->Actions().Find(64)->isEnabled());
+    EXPECT_FALSE(other->Action(35)->isEnabled());
+    EXPECT_FALSE(w->Action(57603)->isEnabled());
+    EXPECT_FALSE(w->Action(38)->isEnabled());
+    // A second scan waits for the cable: no window opens.
+    const auto windows = frame->Client()->subWindowList().size();
+    frame->OnCommand(64);
+    EXPECT_EQ(frame->Client()->subWindowList().size(), windows);
+
+    BoxAnswer ok(QMessageBox::Ok);
+    Press(w, Qt::Key_Escape);
+    scan.release = true;
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return child.isNull();
+    })) << shell.Log();
+    EXPECT_EQ(scan.scanners.load(), 1);
+    EXPECT_NE(shell.Log().find("Process aborted by user."), std::string::npos) << shell.Log();
+    EXPECT_EQ(shell.Log().find("Failed to scan board"), std::string::npos) << shell.Log();
+    EXPECT_TRUE(ok.texts.empty());
+    EXPECT_TRUE(frame->Actions().Find(56)->isEnabled());
+    EXPECT_TRUE(other->Action(35)->isEnabled());
+}
