@@ -41,6 +41,9 @@
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtDiagnosticsDialog.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "programs/tarkon/shell/windows/QtStepDialogs.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "widgets/ListPrinter.h"
 #include "widgets/Menus.h"
@@ -182,6 +185,9 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         m_grid->setFont(FontOf(program.GridFont(), m_grid->font()));
     m_model = new ChainGridModel(m_view.Rows(), this);
     m_grid->setModel(m_model);
+    m_keyDialogs = tarkon::MakeWindowKeyDialogs(this, &m_context);
+    m_stepDialogs = tarkon::MakeWindowStepDialogs(this);
+    m_diagnosticsDialogs = tarkon::MakeWindowDiagnosticsDialogs(this);
 
     m_view.Tree().SetExists(frame.GetTreeCtrl() != nullptr);
     m_view.Tree().SetObserver(this);
@@ -411,8 +417,11 @@ void ChainListWindow::OnCommand(std::uint32_t id)
 
 ChainEngine& ChainListWindow::Engine()
 {
-    if (!m_engine)
-        m_engine = std::make_unique<ChainEngine>(m_context, m_view);
+    if (!m_engine) {
+        m_engine = std::make_unique<ChainEngine>(m_context, m_view, m_keyDialogs.get());
+        m_engine->SetStepDialogs(m_stepDialogs.get());
+        m_engine->SetDiagnosticsDialogs(m_diagnosticsDialogs.get());
+    }
     return *m_engine;
 }
 

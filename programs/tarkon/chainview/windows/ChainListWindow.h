@@ -17,6 +17,11 @@
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 
 class ChainEngine;
+namespace engine {
+class DiagnosticsDialogs;
+class KeyDialogs;
+class StepDialogs;
+} // namespace engine
 class QAction;
 class QFont;
 class QPrinter;
@@ -192,6 +197,11 @@ private:
     tarkon::ShellContext& m_context;
     QPointer<tarkon::CChildFrame> m_frame;
     chainview::CMyListView m_view;
+    // The engine's dialogs, made on the GUI thread with the window; they
+    // outlive the engine that asks them from its worker.
+    std::unique_ptr<engine::KeyDialogs> m_keyDialogs;
+    std::unique_ptr<engine::StepDialogs> m_stepDialogs;
+    std::unique_ptr<engine::DiagnosticsDialogs> m_diagnosticsDialogs;
     std::unique_ptr<ChainEngine> m_engine;
     std::unique_ptr<chainview::BoardScanService> m_scanService;
     // The scan this window was opened for; 0 once it ran.
