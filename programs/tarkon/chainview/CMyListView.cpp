@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "cable/CableLink.h"
@@ -324,7 +325,7 @@ void CMyListView::OnReverseChainOrder()
 
 bool CMyListView::SetRepetitions(int repeatCount, int stopOnErrorCount)
 {
-    constexpr int kMost = 1000000;
+    constexpr int kMost = RepetitionFields::kMostRepetitions;
     if (repeatCount < 1 || repeatCount > kMost || stopOnErrorCount < 1 || stopOnErrorCount > kMost)
         return false;
     m_nRepeatCount = repeatCount;
@@ -369,6 +370,28 @@ void CMyListView::OnCableLockDelay(unsigned long delay)
 {
     fnSetMaxMutexDelay(static_cast<unsigned int>(delay));
     tarkon::WriteSetting(m_context, "Mutex Setting", "Max Delay Time", std::to_string(delay));
+}
+
+bool CMyListView::OnRepetitiveDownload(ProjectDialogs& dialogs)
+{
+    RepetitionFields fields;
+    fields.repeatCount = m_nRepeatCount;
+    fields.stopOnErrorCount = m_nStopOnErrorCount;
+    if (!dialogs.RepetitiveDownload(fields))
+        return false;
+    return SetRepetitions(fields.repeatCount, fields.stopOnErrorCount);
+}
+
+bool CMyListView::OnCableLockDelay(ProjectDialogs& dialogs)
+{
+    unsigned long delay = ReadCableLockDelay();
+    if (!dialogs.DelayOption(delay))
+        return false;
+    // The cable library takes a 32-bit wait; a larger one would wrap to a short wait.
+    if (delay > std::numeric_limits<unsigned int>::max())
+        return false;
+    OnCableLockDelay(delay);
+    return true;
 }
 
 bool CMyListView::IsEscapePressed()

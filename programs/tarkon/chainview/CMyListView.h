@@ -267,6 +267,12 @@ public:
     void OnFontChanged();
     unsigned long ReadCableLockDelay();
     void OnCableLockDelay(unsigned long delay);
+    // Repetitive Download (command 186) and Delay Option (command 970,
+    // Ctrl+F7) through their dialogs. The repetitions stay in the window,
+    // the delay goes to the cable library and the settings. False: nothing
+    // changed (Cancel, or a value the dialog should have refused).
+    bool OnRepetitiveDownload(ProjectDialogs& dialogs);
+    bool OnCableLockDelay(ProjectDialogs& dialogs);
     bool IsEscapePressed();
     std::atomic<bool>& AbortToken() { return m_abort; }
 

@@ -37,12 +37,23 @@ struct SerialModeFields {
     std::string access;
 };
 
-// The two dialogs; false: not closed with OK.
+// The Repetitive Download dialog: each value from 1 to kMostRepetitions.
+struct RepetitionFields {
+    static constexpr int kMostRepetitions = 1000000;
+    int repeatCount = 1;
+    int stopOnErrorCount = 1;
+};
+
+// The project dialogs; false: not closed with OK. The repetition and delay
+// dialogs default to Cancel so that a window without them changes nothing.
 class ProjectDialogs {
 public:
     virtual ~ProjectDialogs() = default;
     virtual bool ProjectSettings(ProjectSettingsFields& fields) = 0;
     virtual bool SerialMode(SerialModeFields& fields) = 0;
+    virtual bool RepetitiveDownload(RepetitionFields& /*fields*/) { return false; }
+    // The cable lock wait in milliseconds.
+    virtual bool DelayOption(unsigned long& /*milliseconds*/) { return false; }
 };
 
 } // namespace chainview

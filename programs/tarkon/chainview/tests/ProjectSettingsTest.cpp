@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,10 +16,12 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace {
 
 using chainview::ProjectSettingsFields;
+using chainview::RepetitionFields;
 using chainview::SerialModeFields;
 
 // The dialogs as a user answers them: what they were shown is kept, the
@@ -38,7 +43,25 @@ struct ScriptedProjectDialogs : chainview::ProjectDialogs {
             serialEdit(fields);
         return ok;
     }
+    bool RepetitiveDownload(RepetitionFields& fields) override
+    {
+        repetitionsShown.push_back(fields);
+        if (repetitionsEdit)
+            repetitionsEdit(fields);
+        return ok;
+    }
+    bool DelayOption(unsigned long& milliseconds) override
+    {
+        delaysShown.push_back(milliseconds);
+        if (delayEntered)
+            milliseconds = *delayEntered;
+        return ok;
+    }
     bool ok = true;
+    std::function<void(RepetitionFields&)> repetitionsEdit;
+    std::optional<unsigned long> delayEntered;
+    std::vector<RepetitionFields> repetitionsShown;
+    std::vector<unsigned long> delaysShown;
     std::function<void(ProjectSettingsFields&)> edit;
     std::function<void(SerialModeFields&)> serialEdit;
     ProjectSettingsFields shown;
@@ -194,6 +217,89 @@ TEST_F(ProjectSettings, F5SwitchesBetweenTurboAndSequentialWithTheirCompanions)
     EXPECT_EQ(Project()->GetOptions()->IsDeGlitch(), 1);
     EXPECT_EQ(Project()->GetOptions()->GetSequentialEnableDisable(), 0);
     EXPECT_TRUE(c.view->GetDocument().IsModified());
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST_F(ProjectSettings, RepetitiveDownloadKeepsOnlyValuesInRangeInTheWindow)
+{
+    struct Case {
+        int repeat;
+        int stopOnError;
+        bool kept;
+    };
+    const Case cases[] = {{7, 3, true},      {1000000, 1000000, true}, {1, 1, true},
+                          {0, 1, false},     {1, 0, false},            {1000001, 1, false},
+                          {1, 1000001, false}, {-1, 1, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.repeat) + " / " + std::to_string(k.stopOnError));
+        ASSERT_TRUE(c.view->SetRepetitions(4, 9));
+        dialogs.repetitionsShown.clear();
+        dialogs.repetitionsEdit = [&](RepetitionFields& f) {
+            f.repeatCount = k.repeat;
+            f.stopOnErrorCount = k.stopOnError;
+        };
+        EXPECT_EQ(c.view->OnRepetitiveDownload(dialogs), k.kept);
+        ASSERT_EQ(dialogs.repetitionsShown.size(), 1u);
+        EXPECT_EQ(dialogs.repetitionsShown[0].repeatCount, 4);
+        EXPECT_EQ(dialogs.repetitionsShown[0].stopOnErrorCount, 9);
+        EXPECT_EQ(c.view->m_nRepeatCount, k.kept ? k.repeat : 4);
+        EXPECT_EQ(c.view->m_nStopOnErrorCount, k.kept ? k.stopOnError : 9);
+    }
+    dialogs.ok = false;
+    dialogs.repetitionsEdit = [](RepetitionFields& f) { f.repeatCount = 2; };
+    EXPECT_FALSE(c.view->OnRepetitiveDownload(dialogs));
+    EXPECT_EQ(c.view->m_nRepeatCount, 4);
+}
+
+TEST_F(ProjectSettings, RepetitionsAreNotPartOfTheChain)
+{
+    c.requests.saveAs = c.shell.folder.File("before");
+    c.view->OnFileSaveAs();
+    const std::string before = Bytes(c.shell.folder.File("before.xcf"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(c.view->m_nRepeatCount, 1);
+    EXPECT_EQ(c.view->m_nStopOnErrorCount, 1);
+
+    dialogs.repetitionsEdit = [](RepetitionFields& f) {
+        f.repeatCount = 250;
+        f.stopOnErrorCount = 17;
+    };
+    ASSERT_TRUE(c.view->OnRepetitiveDownload(dialogs));
+    EXPECT_FALSE(c.view->GetDocument().IsModified());
+    c.requests.saveAs = c.shell.folder.File("after");
+    c.view->OnFileSaveAs();
+    EXPECT_EQ(Bytes(c.shell.folder.File("after.xcf")), before);
+    EXPECT_EQ(c.view->m_nRepeatCount, 250);
+}
+
+TEST_F(ProjectSettings, DelayOptionShowsTheStoredWaitAndWritesTheEnteredOne)
+{
+    const auto stored = [&] { return tarkon::ReadSetting(c.shell.context, "Mutex Setting", "Max Delay Time"); };
+    ASSERT_EQ(stored(), "");
+    dialogs.delayEntered = 2500;
+    EXPECT_TRUE(c.view->OnCableLockDelay(dialogs));
+    EXPECT_EQ(stored(), "2500");
+
+    // Cancel, and a wait the cable library cannot hold, leave the setting.
+    dialogs.ok = false;
+    dialogs.delayEntered = 7;
+    EXPECT_FALSE(c.view->OnCableLockDelay(dialogs));
+    dialogs.ok = true;
+    dialogs.delayEntered = 4294967296UL;
+    EXPECT_FALSE(c.view->OnCableLockDelay(dialogs));
+    EXPECT_EQ(stored(), "2500");
+
+    dialogs.delayEntered = 0;
+    EXPECT_TRUE(c.view->OnCableLockDelay(dialogs));
+    EXPECT_EQ(stored(), "0");
+    EXPECT_EQ(dialogs.delaysShown, (std::vector<unsigned long>{1000000, 2500, 2500, 2500}));
 }
 
 } // namespace
