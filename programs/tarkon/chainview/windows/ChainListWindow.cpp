@@ -31,6 +31,7 @@
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainIcons.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -76,7 +77,9 @@ const std::vector<ChainCommand>& ChainCommands()
         {288, "Erase Only", "Ctrl+3", true, false, nullptr},
         {290, "Bypass", "", true, false, nullptr},
         {48, "Project &Settings...", "", true, false, "The Project Settings dialog"},
-        {186, "&Repetitive Download...", "", true, false, "The Repetitive Download dialog"},
+        {186, "&Repetitive Download...", "", true, false, nullptr},
+        // No menu item: the key alone opens it. A run's cable waits keep their limit.
+        {970, "Delay Option", "Ctrl+F7", false, true, nullptr},
         {60, "&Cable and I/O Port Setup...", "", true, true, "The Cable and I/O Port Setup dialog"},
         {943, "&Device's Tree List Window", "", false, false, nullptr},
         {51, "Arrange Column...", "", false, false, nullptr},
@@ -188,6 +191,7 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     m_keyDialogs = tarkon::MakeWindowKeyDialogs(this, &m_context);
     m_stepDialogs = tarkon::MakeWindowStepDialogs(this);
     m_diagnosticsDialogs = tarkon::MakeWindowDiagnosticsDialogs(this);
+    m_projectDialogs = MakeWindowProjectDialogs(this);
 
     m_view.Tree().SetExists(frame.GetTreeCtrl() != nullptr);
     m_view.Tree().SetObserver(this);
@@ -402,6 +406,12 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 673:
         m_view.OnToggleProcessMode();
+        return;
+    case 186:
+        m_view.OnRepetitiveDownload(*m_projectDialogs);
+        return;
+    case 970:
+        m_view.OnCableLockDelay(*m_projectDialogs);
         return;
     case 57696:
         OnChooseFont();

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QFontInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -37,6 +39,7 @@
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -456,7 +459,7 @@ TEST_F(ChainWindow, CommandsWithoutTheirDialogAreDisabledAndADoubleClickSaysSo)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
-    for (const std::uint32_t id : {40u, 42u, 48u, 186u}) {
+    for (const std::uint32_t id : {40u, 42u, 48u}) {
         EXPECT_FALSE(w->Action(id)->isEnabled()) << id;
         EXPECT_EQ(widgets::FromQt(w->Action(id)->toolTip()), "Not part of this build") << id;
     }
@@ -471,6 +474,73 @@ TEST_F(ChainWindow, CommandsWithoutTheirDialogAreDisabledAndADoubleClickSaysSo)
     ASSERT_FALSE(w->View().GetDocument().IsModified());
     Press(w, Qt::Key_F5);
     EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
+// Runs in the next modal dialog once it shows; a dialog it did not expect is
+// closed, so that the test goes on and fails.
+template <typename Dialog>
+void InNextDialog(std::function<void(Dialog&)> act)
+{
+    QTimer::singleShot(20, [act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<Dialog*>(modal)) {
+            act(*dialog);
+            return;
+        }
+        ADD_FAILURE() << "the expected dialog did not show";
+        if (auto* other = qobject_cast<QDialog*>(modal))
+            other->reject();
+    });
+}
+
+void TypeOver(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+TEST_F(ChainWindow, RepetitiveDownloadKeepsItsRangeAndCtrlF7SetsTheCableLockWait)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->Action(186)->isEnabled());
+    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+        auto* repeat = d.findChild<QSpinBox*>(QStringLiteral("repeatCount"));
+        auto* stop = d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount"));
+        EXPECT_EQ(repeat->value(), 1);
+        // The last digit of 1000001 is refused as it is typed.
+        TypeOver(repeat, QStringLiteral("1000001"));
+        TypeOver(stop, QStringLiteral("17"));
+        QTest::keyClick(stop, Qt::Key_Return);
+    });
+    w->Action(186)->trigger();
+    EXPECT_EQ(w->View().m_nRepeatCount, 100000);
+    EXPECT_EQ(w->View().m_nStopOnErrorCount, 17);
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
+
+    InNextDialog<chainwindows::CDelayOptionDlg>([](chainwindows::CDelayOptionDlg& d) {
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("milliseconds"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("ok"));
+        EXPECT_EQ(widgets::FromQt(edit->text()), "1000000");
+        TypeOver(edit, QStringLiteral("4294967296"));
+        EXPECT_FALSE(ok->isEnabled());
+        TypeOver(edit, QStringLiteral("2500"));
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    PressCtrl(w, Qt::Key_F7);
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "Mutex Setting", "Max Delay Time"), "2500");
+
+    // Cancel leaves the wait as it was.
+    InNextDialog<chainwindows::CDelayOptionDlg>([](chainwindows::CDelayOptionDlg& d) {
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("milliseconds"));
+        EXPECT_EQ(widgets::FromQt(edit->text()), "2500");
+        TypeOver(edit, QStringLiteral("9"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    PressCtrl(w, Qt::Key_F7);
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "Mutex Setting", "Max Delay Time"), "2500");
 }
 
 TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPrintsNothing)
