@@ -13,6 +13,7 @@
 #include "programs/tarkon/chainview/ChainRows.h"
 #include "programs/tarkon/chainview/DeviceEditors.h"
 #include "programs/tarkon/chainview/DeviceMenu.h"
+#include "programs/tarkon/chainview/GeneratorDialogs.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
 
 class DeviceInfo;
@@ -217,6 +218,26 @@ public:
     // The data file of the selected row in the data file editor, which is
     // started and not waited for; a missing editor is reported.
     void ViewDataFile();
+
+    // The generator and tool commands (SVF, tester vectors, TKE, CPU,
+    // slave SPI, I2C, TKE processor, support request), their enabling rules
+    // and what each hands to its dialog. The TKE processor's rule writes the
+    // default cable and port where none is set.
+    bool CanGenerateSVF() const;
+    bool CanGenerateATE() const;
+    bool CanGenerateTKE() const;
+    bool CanGenerateCPU() const;
+    bool CanGenerateSSPI() const;
+    bool CanGenerateI2C() const;
+    bool CanTKEProcessor();
+    void OnGenerateSVF(GeneratorDialogs& dialogs);
+    void OnGenerateATE(GeneratorDialogs& dialogs);
+    void OnGenerateTKE(GeneratorDialogs& dialogs);
+    void OnGenerateCPU(GeneratorDialogs& dialogs);
+    void OnGenerateSSPI(GeneratorDialogs& dialogs);
+    void OnGenerateI2C(GeneratorDialogs& dialogs);
+    void OnTKEProcessor(GeneratorDialogs& dialogs);
+    void OnOnlineAssistance(GeneratorDialogs& dialogs);
 
     // Modified mark and the chain's run-time data.
     void UpdateModifiedState();
@@ -445,6 +466,8 @@ private:
     // ask anything, so that no question hides behind it.
     void CloseWaitWindow();
     bool AskYesNo(const std::string& question);
+    // "Save current configuration setup?"; false after Cancel.
+    bool AskSaveBeforeGenerating();
     int AskYesNoCancel(const std::string& question);
     SvpData* FreshReadBackData();
     int LoadReadBackFile(const char* file);
