@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/Blanks.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "cable/eSignal.h"
@@ -27,14 +28,7 @@ constexpr long kWaitSliceMs = 100;
 
 std::string Trim(const std::string& text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t from = 0;
-    std::size_t to = text.size();
-    while (from < to && blank(text[from]))
-        ++from;
-    while (to > from && blank(text[to - 1]))
-        --to;
-    return text.substr(from, to - from);
+    return std::string(bkit::TrimSpace(text));
 }
 
 std::string Lower(std::string text)

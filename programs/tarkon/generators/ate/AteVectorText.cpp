@@ -6,20 +6,15 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/Blanks.h"
+
 namespace ate {
 
 namespace {
 
 std::string Trim(const std::string& text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t from = 0;
-    std::size_t to = text.size();
-    while (from < to && blank(text[from]))
-        ++from;
-    while (to > from && blank(text[to - 1]))
-        --to;
-    return text.substr(from, to - from);
+    return std::string(bkit::TrimSpace(text));
 }
 
 std::string Upper(std::string text)
