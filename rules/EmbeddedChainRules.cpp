@@ -128,6 +128,26 @@ bool CheckEmbeddedChain(const XcfProject& project, const DeviceList& database, c
     return true;
 }
 
+EmbeddedChainRules StandardEmbeddedRules(const std::string& product, const std::string& iscComm, bool oneDevice,
+                                         const std::string& onlyAccessMode, const std::string& accessRefusal)
+{
+    EmbeddedChainRules r;
+    r.turbo = NotSupported(product, "turbo mode");
+    r.synchronized = NotSupported(product, "synchronized enable and disable");
+    r.multipleChains = NotSupported(product, "multiple chains");
+    r.iscComm = iscComm;
+    r.iscChain = NotSupported(product, "ISC chain");
+    if (oneDevice)
+        r.multipleDevices = NotSupported(product, "multiple devices");
+    r.devices.push_back({DeviceRuleKind::NotCompliant, "Non-1532 compliant devices must be set to bypass.\r\n", ""});
+    if (!onlyAccessMode.empty())
+        r.devices.push_back({DeviceRuleKind::AccessModeOnly, accessRefusal, onlyAccessMode});
+    for (DeviceRule& row : CommonDeviceRules(product))
+        r.devices.push_back(std::move(row));
+    r.allBypass = NotSupported(product, "all bypass chain");
+    return r;
+}
+
 const EmbeddedChainRules& SlimTkePageRules()
 {
     static const EmbeddedChainRules table = [] {

@@ -50,6 +50,15 @@ std::string NotSupported(const std::string& product, const std::string& what);
 // display.
 std::vector<DeviceRule> CommonDeviceRules(const std::string& product);
 
+// The limits most embedded formats share, worded for product: no turbo, no
+// synchronized enable and disable, one chain, no ISC chain of iscComm, no
+// device that is not IEEE 1532 compliant, one device when oneDevice; when
+// onlyAccessMode is not empty, every device in that access mode (else the
+// accessRefusal text); then the common rows and no all-bypass chain.
+EmbeddedChainRules StandardEmbeddedRules(const std::string& product, const std::string& iscComm, bool oneDevice,
+                                         const std::string& onlyAccessMode = "",
+                                         const std::string& accessRefusal = "");
+
 // True when the project passes every rule (also when it has no first
 // chain); else false with the first refusal's text in message, which is
 // left untouched on success.

@@ -281,21 +281,7 @@ CTKEProperties::~CTKEProperties() = default;
 bool CTKEProperties::ValidateSlim(const XcfProject& project, const DeviceList& database,
                                   BCString& message) const
 {
-    static const rules::EmbeddedChainRules table = [] {
-        const std::string product = "Slim TKE";
-        rules::EmbeddedChainRules r;
-        r.turbo = rules::NotSupported(product, "turbo mode");
-        r.synchronized = rules::NotSupported(product, "synchronized enable and disable");
-        r.multipleChains = rules::NotSupported(product, "multiple chains");
-        r.iscComm = "ZEV";
-        r.iscChain = rules::NotSupported(product, "ISC chain");
-        r.devices.push_back(
-            {rules::DeviceRuleKind::NotCompliant, "Non-1532 compliant devices must be set to bypass.\r\n", ""});
-        for (rules::DeviceRule& row : rules::CommonDeviceRules(product))
-            r.devices.push_back(std::move(row));
-        r.allBypass = rules::NotSupported(product, "all bypass chain");
-        return r;
-    }();
+    static const rules::EmbeddedChainRules table = rules::StandardEmbeddedRules("Slim TKE", "ZEV", false);
     return rules::CheckEmbeddedChain(project, database, table, message);
 }
 

@@ -22,25 +22,9 @@ const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 const rules::EmbeddedChainRules& I2cRules()
 {
-    static const rules::EmbeddedChainRules rules = [] {
-        const std::string product = "I2C Embedded";
-        rules::EmbeddedChainRules r;
-        r.turbo = rules::NotSupported(product, "turbo mode");
-        r.synchronized = rules::NotSupported(product, "synchronized enable and disable");
-        r.multipleChains = rules::NotSupported(product, "multiple chains");
-        r.iscComm = "ZEV";
-        r.iscChain = rules::NotSupported(product, "ISC chain");
-        r.multipleDevices = rules::NotSupported(product, "multiple devices");
-        r.devices.push_back(
-            {rules::DeviceRuleKind::NotCompliant, "Non-1532 compliant devices must be set to bypass.\r\n", ""});
-        r.devices.push_back({rules::DeviceRuleKind::AccessModeOnly,
-                             "I2C Embedded only support I2C Interface Programming mode.\r\n",
-                             "I2C Interface Programming"});
-        for (rules::DeviceRule& row : rules::CommonDeviceRules(product))
-            r.devices.push_back(row);
-        r.allBypass = rules::NotSupported(product, "all bypass chain");
-        return r;
-    }();
+    static const rules::EmbeddedChainRules rules =
+        rules::StandardEmbeddedRules("I2C Embedded", "ZEV", true, "I2C Interface Programming",
+                                     "I2C Embedded only support I2C Interface Programming mode.\r\n");
     return rules;
 }
 

@@ -23,24 +23,9 @@ const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 const rules::EmbeddedChainRules& SspiRules()
 {
-    static const rules::EmbeddedChainRules rules = [] {
-        const std::string product = "SSPI Embedded";
-        rules::EmbeddedChainRules r;
-        r.turbo = rules::NotSupported(product, "turbo mode");
-        r.synchronized = rules::NotSupported(product, "synchronized enable and disable");
-        r.multipleChains = rules::NotSupported(product, "multiple chains");
-        r.iscComm = "QOR";
-        r.iscChain = rules::NotSupported(product, "ISC chain");
-        r.multipleDevices = rules::NotSupported(product, "multiple devices");
-        r.devices.push_back({rules::DeviceRuleKind::NotCompliant, "Non-1532 compliant devices must be set to bypass.\r\n", ""});
-        r.devices.push_back({rules::DeviceRuleKind::AccessModeOnly,
-                             "SSPI Embedded only support Slave SPI Interface Programming mode.\r\n",
-                             "Slave SPI Interface Programming"});
-        for (rules::DeviceRule& row : rules::CommonDeviceRules(product))
-            r.devices.push_back(row);
-        r.allBypass = rules::NotSupported(product, "all bypass chain");
-        return r;
-    }();
+    static const rules::EmbeddedChainRules rules =
+        rules::StandardEmbeddedRules("SSPI Embedded", "QOR", true, "Slave SPI Interface Programming",
+                                     "SSPI Embedded only support Slave SPI Interface Programming mode.\r\n");
     return rules;
 }
 
