@@ -8,6 +8,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogParts.h"
 
 namespace {
@@ -295,6 +299,48 @@ TEST(DialogParts, DialogsExpand)
     toggle->click();
     EXPECT_EQ(expanding.size(), QSize(400, 300));
     EXPECT_EQ(toggle->text(), QStringLiteral("Options <<"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DialogButtons, OkIsDefaultEnterAcceptsEscRejects)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        int result;
+    };
+    const Case cases[] = {{"enter accepts", Qt::Key_Return, QDialog::Accepted},
+                          {"escape rejects", Qt::Key_Escape, QDialog::Rejected}};
+    for (const Case& c : cases) {
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* edit = new QLineEdit(&dialog);
+        layout->addWidget(edit);
+        const widgets::OkCancel row = widgets::MakeOkCancel(&dialog, QStringLiteral("&OK"));
+        layout->addWidget(row.box);
+        ASSERT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("ok")), row.ok) << c.name;
+        ASSERT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("cancel")), row.cancel) << c.name;
+        EXPECT_TRUE(row.ok->isDefault()) << c.name;
+        EXPECT_EQ(row.ok->accessibleName(), QStringLiteral("OK")) << c.name;
+        QTimer::singleShot(0, [&] { QTest::keyClick(edit, c.key); });
+        EXPECT_EQ(dialog.exec(), c.result) << c.name;
+    }
+}
+
+TEST(DialogButtons, UnwiredOkLeavesTheCheckToTheCaller)
+{
+    QDialog dialog;
+    const widgets::OkCancel row = widgets::MakeOkCancel(&dialog, QStringLiteral("OK"), QString(), false);
+    EXPECT_EQ(row.cancel, nullptr);
+    int accepted = 0;
+    QObject::connect(row.box, &QDialogButtonBox::accepted, [&] { ++accepted; });
+    dialog.show();
+    QTest::mouseClick(row.ok, Qt::LeftButton);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 } // namespace
