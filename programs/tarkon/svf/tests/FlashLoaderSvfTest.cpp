@@ -249,6 +249,34 @@ TEST_F(FlashSvf, ATurboChainFileRefusesALoaderItCannotServeAndLeavesNoFile)
     }
 }
 
+// The flash part is SVF only: a TKE file of the chain, whether the loader is
+// the chain's one device or one of several, is refused and not written.
+TEST_F(FlashSvf, ATkeFileRefusesTheFlashBehindTheLoader)
+{
+    Describe(*project.GetChain(0)->GetDevice(0)->GetFPGALoader()->NewFLASHDevice(), "simspi8", 8,
+             "SPI Flash Erase,Program,Verify");
+    for (const int devices : {1, 2}) {
+        SCOPED_TRACE(devices);
+        if (devices == 2) {
+            XcfChainDev* other = project.GetChain(0)->NewDevice();
+            other->SetPos(2);
+            other->SetName("JTAG-NOP");
+            other->SetFamily("Generic JTAG Device");
+            other->SetOperation("Bypass");
+            SetBypass(other);
+        }
+        engine.m_nTkeMode = 2;
+        const std::size_t logged = shell.Log().size();
+        EXPECT_EQ(Build(), CGenerateSVFDlg::kLoaderNotExpressible) << shell.Log();
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_NE(shell.Log().find("\r\nDevice1: the flash memory behind the FPGA Loader cannot be written into a TKE "
+                                   "file in this version.\r\n",
+                                   logged),
+                  std::string::npos)
+            << shell.Log();
+    }
+}
+
 // In a chain of several devices the flash part is framed by the others'
 // bypass bits like any device's part.
 TEST_F(FlashSvf, InAChainOfSeveralDevicesTheFlashPartIsFramed)
