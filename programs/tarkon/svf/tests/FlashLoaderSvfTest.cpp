@@ -126,6 +126,16 @@ protected:
         return svftest::CheckWrittenSvf(out, kBoard, shell.folder.File("state.json"));
     }
     bool CanPlay() const { return !svftest::OpenOcd().empty() && fs::exists("/usr/bin/srec_cat"); }
+    // A second device of the chain, after the programmer, in bypass.
+    void AddBypassedDevice()
+    {
+        XcfChainDev* other = project.GetChain(0)->NewDevice();
+        other->SetPos(2);
+        other->SetName("JTAG-NOP");
+        other->SetFamily("Generic JTAG Device");
+        other->SetOperation("Bypass");
+        SetBypass(other);
+    }
 
     shelltest::TestShell shell;
     int loaded = -1;
@@ -257,14 +267,8 @@ TEST_F(FlashSvf, ATkeFileRefusesTheFlashBehindTheLoader)
              "SPI Flash Erase,Program,Verify");
     for (const int devices : {1, 2}) {
         SCOPED_TRACE(devices);
-        if (devices == 2) {
-            XcfChainDev* other = project.GetChain(0)->NewDevice();
-            other->SetPos(2);
-            other->SetName("JTAG-NOP");
-            other->SetFamily("Generic JTAG Device");
-            other->SetOperation("Bypass");
-            SetBypass(other);
-        }
+        if (devices == 2)
+            AddBypassedDevice();
         engine.m_nTkeMode = 2;
         const std::size_t logged = shell.Log().size();
         EXPECT_EQ(Build(), CGenerateSVFDlg::kLoaderNotExpressible) << shell.Log();
@@ -283,12 +287,7 @@ TEST_F(FlashSvf, InAChainOfSeveralDevicesTheFlashPartIsFramed)
 {
     Describe(*project.GetChain(0)->GetDevice(0)->GetFPGALoader()->NewFLASHDevice(), "simspi8", 8,
              "SPI Flash Erase,Program,Verify");
-    XcfChainDev* other = project.GetChain(0)->NewDevice();
-    other->SetPos(2);
-    other->SetName("JTAG-NOP");
-    other->SetFamily("Generic JTAG Device");
-    other->SetOperation("Bypass");
-    SetBypass(other);
+    AddBypassedDevice();
     ASSERT_GE(Build(), 0) << shell.Log();
     const std::string text = shelltest::ReadText(out);
     EXPECT_TRUE(svftest::LintPasses(out));
@@ -308,12 +307,7 @@ TEST_F(FlashSvf, ALoaderDeviceThatRunsAnOperationIsFollowedByItsFlash)
     cpld->SetPackage("SIM8");
     cpld->SetOperation("Erase,Program,Verify");
     cpld->SetFile((kSource + "/examples/u3.jed").c_str());
-    XcfChainDev* other = project.GetChain(0)->NewDevice();
-    other->SetPos(2);
-    other->SetName("JTAG-NOP");
-    other->SetFamily("Generic JTAG Device");
-    other->SetOperation("Bypass");
-    SetBypass(other);
+    AddBypassedDevice();
     ASSERT_GE(Build(), 0) << shell.Log();
     EXPECT_TRUE(svftest::LintPasses(out));
     const std::string text = shelltest::ReadText(out);
