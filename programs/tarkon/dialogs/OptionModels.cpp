@@ -69,19 +69,6 @@ std::vector<SupportNode> DeviceSupportTree(const DeviceList* database)
     return families;
 }
 
-std::string KeyFilePasswordProblem(const KeyFilePasswordFields& fields)
-{
-    if (fields.password.empty())
-        return "Please Enter the Password";
-    if (fields.singleEntry)
-        return {};
-    if (fields.again.empty())
-        return "Please Re-enter the Password";
-    if (fields.again != fields.password)
-        return "The two entered password did not match.";
-    return {};
-}
-
 std::uint64_t MeasurePromText(const char* text, std::size_t size)
 {
     std::uint64_t characters = 0;

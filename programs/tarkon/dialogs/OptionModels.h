@@ -25,14 +25,6 @@ struct SupportNode {
 // Every family the database does not hide, with its devices and packages.
 std::vector<SupportNode> DeviceSupportTree(const DeviceList* database);
 
-// The password of a key file, typed once (reading) or twice (writing).
-struct KeyFilePasswordFields {
-    std::string password, again;
-    bool singleEntry = false;
-};
-// Empty when OK may close, else the refusal.
-std::string KeyFilePasswordProblem(const KeyFilePasswordFields& fields);
-
 // The data size of a user flash PROM file in bytes, measured in memory: the
 // image of an Intel, Motorola or Tektronix hex file, one byte for every
 // two characters of a ".txt"/".mem" file that are not white space, else

@@ -27,24 +27,6 @@ TEST(DeviceSupportList, HiddenFamiliesAreLeftOutAndPackagesNamedWithTheirPartNum
     EXPECT_TRUE(DeviceSupportTree(nullptr).empty());
 }
 
-TEST(KeyFilePassword, RefusalsInOrder)
-{
-    struct Case {
-        KeyFilePasswordFields fields;
-        const char* problem;
-    };
-    const Case cases[] = {
-        {{"", "", false}, "Please Enter the Password"},
-        {{"secret", "", false}, "Please Re-enter the Password"},
-        {{"secret", "Secret", false}, "The two entered password did not match."},
-        {{"secret", "secret", false}, ""},
-        {{"secret", "anything", true}, ""},
-        {{"", "", true}, "Please Enter the Password"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(KeyFilePasswordProblem(c.fields), c.problem) << c.fields.password << "/" << c.fields.again;
-}
-
 TEST(PromMeasure, TextCountsPairsOfNonBlankCharacters)
 {
     EXPECT_EQ(MeasurePromText("0A 1B\r\n 2C", 10), 3u);

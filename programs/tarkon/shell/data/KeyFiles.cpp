@@ -121,6 +121,19 @@ std::string DefaultKeyFilePassword(ShellContext& context)
     return configured.empty() ? kBuiltInKeyFilePassword : configured;
 }
 
+std::string KeyFilePasswordProblem(const std::string& password, const std::string& again, bool singleEntry)
+{
+    if (password.empty())
+        return "Please Enter the Password";
+    if (singleEntry)
+        return {};
+    if (again.empty())
+        return "Please Re-enter the Password";
+    if (again != password)
+        return "The two entered password did not match.";
+    return {};
+}
+
 std::string DefaultFlashProtectKey(ShellContext& context)
 {
     const std::string configured = ReadSetting(context, kKeyFileSection, kDefaultProtectKeyEntry);

@@ -23,6 +23,10 @@ inline constexpr const char* kDefaultProtectKeyEntry = "Default Protection Key";
 inline constexpr const char* kBuiltInProtectKey = "A3D0917BE62C58F1";
 std::string DefaultFlashProtectKey(ShellContext& context);
 
+// The refusal of the key file password dialog's OK (empty: it closes): the
+// password typed once (reading a file) or twice (writing one).
+std::string KeyFilePasswordProblem(const std::string& password, const std::string& again, bool singleEntry);
+
 // Key formats a file records in the top two bits of its format byte.
 inline constexpr int kKeyFormHex = 1;   // 01 (and 10)
 inline constexpr int kKeyFormAscii = 0; // 00

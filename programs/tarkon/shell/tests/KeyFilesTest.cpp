@@ -410,3 +410,26 @@ TEST_F(KeyFiles, OpensslRecoversTheKeyThroughBothLayers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeyFilePassword, RefusalsInOrder)
+{
+    struct Case {
+        const char *password, *again;
+        bool single;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", "", false, "Please Enter the Password"},
+        {"secret", "", false, "Please Re-enter the Password"},
+        {"secret", "Secret", false, "The two entered password did not match."},
+        {"secret", "secret", false, ""},
+        {"secret", "anything", true, ""},
+        {"", "", true, "Please Enter the Password"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tarkon::KeyFilePasswordProblem(c.password, c.again, c.single), c.problem) << c.password << "/" << c.again;
+}
+
+} // namespace
