@@ -91,18 +91,18 @@ CCustomDeviceDlg::CCustomDeviceDlg(tarkon::ShellContext& context, const dialogs:
     form->addRow(Buddy(main, "&Package :", m_package), m_package);
     form->addRow(Buddy(main, "Co&mm :", m_comm), m_comm);
     form->addRow(Buddy(main, "Device  &ID:", m_id), m_id);
-    form->addRow(Buddy(main, "Device ID &Mask:", m_idMask), m_idMask);
+    form->addRow(Buddy(main, "Device ID Mas&k:", m_idMask), m_idMask);
     form->addRow(Buddy(main, "ID &Length:", m_idLength), m_idLength);
     form->addRow(Buddy(main, "&Read ID Instruction:", m_readId), m_readId);
     auto* bsdlRow = new QHBoxLayout;
     bsdlRow->addWidget(m_bsdl);
     bsdlRow->addWidget(browse);
-    form->addRow(Buddy(main, "BSDL File (*.bsm, *.bsd):", m_bsdl), bsdlRow);
+    form->addRow(Buddy(main, "BS&DL File (*.bsm, *.bsd):", m_bsdl), bsdlRow);
     form->addRow(Buddy(main, "Instruction Register Len&gth:", m_irLength), m_irLength);
-    form->addRow(Buddy(main, "&Operation:", m_operation), m_operation);
+    form->addRow(Buddy(main, "Op&eration:", m_operation), m_operation);
     form->addRow(Buddy(main, "Instruction B&YPASS Pattern: (Binary)", m_bypass), m_bypass);
     auto* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false).box;
-    auto* optionalButton = widgets::AddDialogButton(buttons, QStringLiteral("O&ptional"), QStringLiteral("optional"),
+    auto* optionalButton = widgets::AddDialogButton(buttons, QStringLiteral("Op&tional"), QStringLiteral("optional"),
                                                     QDialogButtonBox::ActionRole);
     form->addRow(buttons);
     outer->addWidget(main);
@@ -227,7 +227,7 @@ C1532DeviceInfoDlg::C1532DeviceInfoDlg(tarkon::ShellContext& context, const dial
                           {&m_description, "Device &Description: ", "description"},
                           {&m_package, "&Package:", "package"},
                           {&m_id, "Device &ID:", "id"},
-                          {&m_idMask, "Device ID &Mask:", "idMask"},
+                          {&m_idMask, "Device ID Mas&k:", "idMask"},
                           {&m_idLength, "ID &Length:", "idLength"},
                           {&m_idInst, "&Read ID Inst:", "idInstruction"}};
     const Field right[] = {{&m_usercodeInst, "&Usercode Inst:", "usercodeInstruction"},
