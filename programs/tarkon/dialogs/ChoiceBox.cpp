@@ -50,6 +50,17 @@ std::string ChoiceBox::ItemText(int i) const
     return items[static_cast<std::size_t>(i)];
 }
 
+bool TypeInto(ChoiceBox& box, std::string& member, const std::string& text)
+{
+    box.text = text;
+    member = Trimmed(text);
+    const int at = box.Find(member);
+    if (at < 0)
+        return false;
+    box.selected = at;
+    return true;
+}
+
 std::string Trimmed(const std::string& text)
 {
     std::size_t b = 0;

@@ -26,6 +26,10 @@ struct ChoiceBox {
     bool HasSelection() const { return selected >= 0 && selected < static_cast<int>(items.size()); }
 };
 
+// Typing text into box's field: member takes it trimmed; true (the entry
+// then selected) when an entry has that text, letter case ignored.
+bool TypeInto(ChoiceBox& box, std::string& member, const std::string& text);
+
 // Blanks (and controls) off both ends.
 std::string Trimmed(const std::string& text);
 

@@ -327,35 +327,20 @@ void DatabaseDeviceModel::OnSelchangePackage()
 
 void DatabaseDeviceModel::OnEditchangeFamily(const std::string& text)
 {
-    family.text = text;
-    record.family = Trimmed(text);
-    const int at = family.Find(record.family);
-    if (at >= 0) {
-        family.selected = at;
+    if (TypeInto(family, record.family, text))
         OnSelchangeFamily();
-    }
 }
 
 void DatabaseDeviceModel::OnEditchangeDevice(const std::string& text)
 {
-    device.text = text;
-    record.device = Trimmed(text);
-    const int at = device.Find(record.device);
-    if (at >= 0) {
-        device.selected = at;
+    if (TypeInto(device, record.device, text))
         OnSelchangeDevice();
-    }
 }
 
 void DatabaseDeviceModel::OnEditchangePackage(const std::string& text)
 {
-    package.text = text;
-    record.package = Trimmed(text);
-    const int at = package.Find(record.package);
-    if (at >= 0) {
-        package.selected = at;
+    if (TypeInto(package, record.package, text))
         OnSelchangePackage();
-    }
 }
 
 void DatabaseDeviceModel::PickFamily(int i)
@@ -466,8 +451,7 @@ void DatabaseDeviceModel::OnRemove()
     ShowDeviceInformation();
 }
 
-DeviceInfo* DatabaseDeviceModel::FindIdentity(const std::string& comm, std::uint32_t id,
-                                              const std::string& name) const
+DeviceInfo* DatabaseDeviceModel::FindIdentity(const std::string& comm, std::uint32_t id, const std::string& name) const
 {
     return Custom() ? Custom()->GetDeviceWithCommAndIDAndCodeName(comm.c_str(), id, name.c_str()) : nullptr;
 }

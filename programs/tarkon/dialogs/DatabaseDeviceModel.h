@@ -40,8 +40,17 @@ struct DatabaseDeviceRecord {
 
 // The ten fields of the "Device Information" group, in their order.
 enum DeviceInfoField : int {
-    kProgrammingTime, kEraseTime, kAddressLength, kRowWidth, kZevId, kZevIdLength, kJtagId, kJtagIdLength,
-    kInstructionLength, kUsercodeLength, kInfoFieldCount
+    kProgrammingTime,
+    kEraseTime,
+    kAddressLength,
+    kRowWidth,
+    kZevId,
+    kZevIdLength,
+    kJtagId,
+    kJtagIdLength,
+    kInstructionLength,
+    kUsercodeLength,
+    kInfoFieldCount
 };
 
 // The sector start addresses of a custom SPI flash of 65536-byte sectors by

@@ -251,7 +251,7 @@ std::string Ieee1532DeviceModel::FileTime(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return {};
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&st.st_mtime, &local);
     char text[32];
     std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
@@ -262,7 +262,8 @@ int Ieee1532DeviceModel::OnBsdlFileChanged(const std::string& text)
 {
     const std::string file = Trimmed(text);
     const std::string time = FileTime(file);
-    const bool named = Contains(file, ".bsm") || Contains(file, ".bsd") || Contains(file, ".BSD") || Contains(file, ".BSM");
+    const bool named =
+        Contains(file, ".bsm") || Contains(file, ".bsd") || Contains(file, ".BSD") || Contains(file, ".BSM");
     if (!named || (file == fields.bsdlFile && time == fields.bsdlFileTime))
         return 1;
     const int rc = Parse(file);
@@ -304,8 +305,8 @@ int Ieee1532DeviceModel::Parse(const std::string& path)
     if (rc < 0) {
         m_model.reset();
         ResetDefaults();
-        const std::string text = "File: " + path +
-                                 " \r\nError parsing BSDL file. Defaulting to Bypass\r\n(see log file for more details)";
+        const std::string text =
+            "File: " + path + " \r\nError parsing BSDL file. Defaulting to Bypass\r\n(see log file for more details)";
         DisplayMessageBox(m_context, text + "\r\n");
         DisplayMessage(m_context, text + "\r\n");
         return rc;
@@ -377,15 +378,15 @@ bool Ieee1532DeviceModel::OnOK()
 
 const std::vector<std::string>& CustomSpiFlashModel::Vendors()
 {
-    static const std::vector<std::string> v = {"ATMEL", "Macronix", "NexFlash", "SPANSION", "SSTI",
-                                               "STMicro", "WinBond", "AMIC", "INTEL"};
+    static const std::vector<std::string> v = {"ATMEL",   "Macronix", "NexFlash", "SPANSION", "SSTI",
+                                               "STMicro", "WinBond",  "AMIC",     "INTEL"};
     return v;
 }
 
 const std::vector<std::string>& CustomSpiFlashModel::Densities()
 {
-    static const std::vector<std::string> d = {"512 KBits", "1 MBits",   "2 Mbits",   "4 Mbits",
-                                               "8 Mbits",   "16 Mbits",  "32 Mbits",  "64 Mbits",
+    static const std::vector<std::string> d = {"512 KBits", "1 MBits",   "2 Mbits",  "4 Mbits",
+                                               "8 Mbits",   "16 Mbits",  "32 Mbits", "64 Mbits",
                                                "128 Mbits", "256 Mbits", "512 Mbits"};
     return d;
 }

@@ -430,35 +430,20 @@ void SelectDeviceModel::OnSelchangePackage()
 
 void SelectDeviceModel::OnEditchangeFamily(const std::string& text)
 {
-    family.text = text;
-    m_strFamily = Trimmed(text);
-    const int at = family.Find(m_strFamily);
-    if (at >= 0) {
-        family.selected = at;
+    if (TypeInto(family, m_strFamily, text))
         OnSelchangeFamily();
-    }
 }
 
 void SelectDeviceModel::OnEditchangeDevice(const std::string& text)
 {
-    device.text = text;
-    m_strDevice = Trimmed(text);
-    const int at = device.Find(m_strDevice);
-    if (at >= 0) {
-        device.selected = at;
+    if (TypeInto(device, m_strDevice, text))
         OnSelchangeDevice();
-    }
 }
 
 void SelectDeviceModel::OnEditchangePackage(const std::string& text)
 {
-    package.text = text;
-    m_strPackage = Trimmed(text);
-    const int at = package.Find(m_strPackage);
-    if (at >= 0) {
-        package.selected = at;
+    if (TypeInto(package, m_strPackage, text))
         OnSelchangePackage();
-    }
 }
 
 void SelectDeviceModel::PickFamily(int i)

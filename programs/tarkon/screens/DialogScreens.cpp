@@ -37,7 +37,7 @@ std::unique_ptr<DeviceList> Fixture()
         rc = codec.Read();
     codec.CloseFile();
     return rc >= 0 && codec.GetDeviceList() ? std::make_unique<DeviceList>(codec.GetDeviceList())
-                                             : std::make_unique<DeviceList>();
+                                            : std::make_unique<DeviceList>();
 }
 
 // One custom device of each kind, as the database dialog lists them.
@@ -109,9 +109,12 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         f.irLength = 8;
         f.package = "qfn16";
         f.bypassPattern = "11111111";
+        // Sizes of their own: the fonts' widths do not double exactly.
         dialogwindows::CCustomDeviceDlg dialog(context, f);
+        dialog.resize(480, 400);
         save(QStringLiteral("TarkonCustomDevice"), dialog);
         dialog.findChild<QPushButton*>(QStringLiteral("optional"))->click();
+        dialog.resize(820, 400);
         save(QStringLiteral("TarkonCustomDeviceOptional"), dialog);
     }
     {
@@ -124,6 +127,7 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         f.bypassInstruction = 0xFF;
         f.package = "QFN16";
         dialogwindows::C1532DeviceInfoDlg dialog(context, f);
+        dialog.resize(600, 300);
         save(QStringLiteral("Tarkon1532DeviceInfo"), dialog);
     }
     {

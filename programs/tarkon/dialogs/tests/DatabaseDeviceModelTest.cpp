@@ -45,9 +45,8 @@ const std::string kCpld1532 = TARKON_SOURCE_DIR "/sim/boards/cpld1532.bsd";
 
 int Xmllint(const std::string& path, std::string& output)
 {
-    const rules::ProcessResult r =
-        rules::RunProcess("/usr/bin/xmllint", {"--valid", "--noout", "--path", TARKON_SOURCE_DIR "/data", path}, "",
-                          output);
+    const rules::ProcessResult r = rules::RunProcess(
+        "/usr/bin/xmllint", {"--valid", "--noout", "--path", TARKON_SOURCE_DIR "/data", path}, "", output);
     return r.exited ? r.exitCode : -1;
 }
 

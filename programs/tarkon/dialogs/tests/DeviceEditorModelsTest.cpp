@@ -52,11 +52,11 @@ protected:
 
 TEST_F(CustomDeviceDialog, ScanTakesNamesIdMaskInstructionsAndBypass)
 {
-    const std::string path = Bsdl(
-        "chip.bsd", "attribute INSTRUCTION_LENGTH of CHIP : entity is 8;\n"
-                    "attribute INSTRUCTION_OPCODE of CHIP : entity is\n \"IDCODE (00000110), \" &\n"
-                    " \"BYPASS (11111111, 1111XX11)\";\n"
-                    "attribute IDCODE_REGISTER of CHIP : entity is \"XXXX0001001000110100010101100111\";\n");
+    const std::string path =
+        Bsdl("chip.bsd", "attribute INSTRUCTION_LENGTH of CHIP : entity is 8;\n"
+                         "attribute INSTRUCTION_OPCODE of CHIP : entity is\n \"IDCODE (00000110), \" &\n"
+                         " \"BYPASS (11111111, 1111XX11)\";\n"
+                         "attribute IDCODE_REGISTER of CHIP : entity is \"XXXX0001001000110100010101100111\";\n");
     CustomDeviceModel m(shell.context);
     EXPECT_EQ(m.OnUpdateBsdlFile(path), 1);
     EXPECT_EQ(m.fields.name, "chip");
@@ -85,7 +85,8 @@ TEST_F(CustomDeviceDialog, ScanStopsAtABadInstructionLengthKeepingWhatItRead)
     CustomDeviceModel m(shell.context);
     EXPECT_EQ(m.ScanBsdlFile(Bsdl("wide.bsd", "attribute INSTRUCTION_LENGTH of CHIP : entity is 257;\n")), 0);
     EXPECT_EQ(m.fields.name, "chip");
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Instruction bit length should be within the boundary of 1 to 256.\r\n"});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Instruction bit length should be within the boundary of 1 to 256.\r\n"});
 
     const std::string missing = shell.folder.File("gone.bsd");
     EXPECT_EQ(m.OnUpdateBsdlFile(missing), 0);
@@ -166,15 +167,16 @@ TEST(Ieee1532DeviceDialog, BsdlFileFillsTheBoxesAndAFailureNamesTheDeviceBypass)
     EXPECT_EQ(m.fields.name, "JTAG-NOP");
     EXPECT_EQ(m.texts.bsdlFile, "");
     EXPECT_EQ(shell.ui.Texts("box").back(),
-              "File: " + bad + " \r\nError parsing BSDL file. Defaulting to Bypass\r\n(see log file for more details)\r\n");
+              "File: " + bad +
+                  " \r\nError parsing BSDL file. Defaulting to Bypass\r\n(see log file for more details)\r\n");
 }
 
 TEST(CustomSpiFlashDialog, DensityTextsBothWays)
 {
     shelltest::TestShell shell;
     CustomSpiFlashModel m(shell.context);
-    for (const auto& [code, text] : std::vector<std::pair<int, std::string>>{
-             {512, "512 KBits"}, {513, "512 Mbits"}, {16, "16 Mbits"}}) {
+    for (const auto& [code, text] :
+         std::vector<std::pair<int, std::string>>{{512, "512 KBits"}, {513, "512 Mbits"}, {16, "16 Mbits"}}) {
         m.fields.density = code;
         m.OnInitDialog();
         EXPECT_EQ(m.texts.density, text);

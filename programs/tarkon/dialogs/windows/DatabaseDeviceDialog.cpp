@@ -47,14 +47,14 @@ CDatabaseDeviceDlg::CDatabaseDeviceDlg(tarkon::ShellContext& context, QWidget* p
 
     auto* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false).box;
     buttons->setOrientation(Qt::Vertical);
-    QPushButton* add = widgets::AddDialogButton(buttons, QStringLiteral("&Add"), QStringLiteral("add"),
-                                                QDialogButtonBox::ActionRole);
+    QPushButton* add =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Add"), QStringLiteral("add"), QDialogButtonBox::ActionRole);
     QPushButton* remove = widgets::AddDialogButton(buttons, QStringLiteral("&Remove"), QStringLiteral("remove"),
                                                    QDialogButtonBox::ActionRole);
     QPushButton* edit = widgets::AddDialogButton(buttons, QStringLiteral("&Edit"), QStringLiteral("edit"),
                                                  QDialogButtonBox::ActionRole);
-    QPushButton* advanced = widgets::AddDialogButton(buttons, QString(), QStringLiteral("advanced"),
-                                                     QDialogButtonBox::ActionRole);
+    QPushButton* advanced =
+        widgets::AddDialogButton(buttons, QString(), QStringLiteral("advanced"), QDialogButtonBox::ActionRole);
     advanced->setAccessibleName(QStringLiteral("Advanced"));
     for (QPushButton* b : {add, remove, edit, advanced})
         b->setAutoDefault(false);
@@ -63,12 +63,14 @@ CDatabaseDeviceDlg::CDatabaseDeviceDlg(tarkon::ShellContext& context, QWidget* p
 
     auto* group = new QGroupBox(QStringLiteral("Device Information"), this);
     auto* form = new QGridLayout(group);
-    const char* labels[dialogs::kInfoFieldCount] = {
-        "Programming Time (msec)", "Erase Time (msec)", "Address Length", "Row Width", "Device ZEV ID:",
-        "ZEV ID Length", "Device JTAG ID:", "JTAG ID Length", "Instruction Length", "Usercode Length"};
-    const char* names[dialogs::kInfoFieldCount] = {"programmingTime", "eraseTime", "addressLength", "rowWidth",
-                                                   "zevId", "zevIdLength", "jtagId", "jtagIdLength",
-                                                   "instructionLength", "usercodeLength"};
+    const char* labels[dialogs::kInfoFieldCount] = {"Programming Time (msec)", "Erase Time (msec)",
+                                                    "Address Length",          "Row Width",
+                                                    "Device ZEV ID:",          "ZEV ID Length",
+                                                    "Device JTAG ID:",         "JTAG ID Length",
+                                                    "Instruction Length",      "Usercode Length"};
+    const char* names[dialogs::kInfoFieldCount] = {
+        "programmingTime", "eraseTime", "addressLength", "rowWidth",          "zevId",
+        "zevIdLength",     "jtagId",    "jtagIdLength",  "instructionLength", "usercodeLength"};
     for (int i = 0; i < dialogs::kInfoFieldCount; ++i) {
         m_info[i] = NewEdit(group, names[i]);
         m_info[i]->setReadOnly(true);
@@ -77,13 +79,13 @@ CDatabaseDeviceDlg::CDatabaseDeviceDlg(tarkon::ShellContext& context, QWidget* p
     }
     outer->addWidget(group);
 
+    // The compact size ends at the divider: the full width, down to the
+    // bottom of the choice part.
     auto* divider = new QFrame(this);
-    outer->activate();
-    resize(sizeHint());
-    outer->activate();
-    const QRect part = top->geometry();
-    divider->setGeometry(0, 0, part.right() + outer->contentsMargins().right() + 1,
-                         part.bottom() + outer->contentsMargins().bottom() + 1);
+    const QSize full = sizeHint();
+    resize(full);
+    const QMargins m = outer->contentsMargins();
+    divider->setGeometry(0, 0, full.width(), m.top() + top->sizeHint().height() + m.bottom());
     m_expanding = new widgets::CExpandingDialog(this, divider, advanced, QStringLiteral("Advanced >>"),
                                                 QStringLiteral("Advanced <<"), true);
     group->setVisible(false);
@@ -124,14 +126,9 @@ bool CDatabaseDeviceDlg::IsExpanded() const
 void CDatabaseDeviceDlg::Show()
 {
     m_showing = true;
-    const auto fill = [](widgets::CMultiColumnCombo* combo, const dialogs::ChoiceBox& box) {
-        FillEntries(combo, box.items, box.selected);
-        if (combo->lineEdit()->text() != widgets::ToQt(box.text))
-            combo->lineEdit()->setText(widgets::ToQt(box.text));
-    };
-    fill(m_family, m_model->family);
-    fill(m_device, m_model->device);
-    fill(m_package, m_model->package);
+    ShowBox(m_family, m_model->family);
+    ShowBox(m_device, m_model->device);
+    ShowBox(m_package, m_model->package);
     m_description->setText(widgets::ToQt(m_model->description));
     for (int i = 0; i < dialogs::kInfoFieldCount; ++i)
         m_info[i]->setText(widgets::ToQt(m_model->info[static_cast<std::size_t>(i)]));

@@ -110,9 +110,9 @@ CCustomDeviceDlg::CCustomDeviceDlg(tarkon::ShellContext& context, const dialogs:
     m_optional = new QGroupBox(QStringLiteral("Device Information (Optional)"), this);
     auto* optional = new QFormLayout(m_optional);
     const char* labels[7] = {"Programming Time (msec)", "Erase Time (msec)", "Row Width", "Address Length",
-                             "Usercode Length", "BSCAN Length", "Total Fuse"};
-    const char* names[7] = {"programTime", "eraseTime", "rowWidth", "addressLength", "usercodeLength", "bscanLength",
-                            "totalFuses"};
+                             "Usercode Length",         "BSCAN Length",      "Total Fuse"};
+    const char* names[7] = {"programTime",    "eraseTime",   "rowWidth",  "addressLength",
+                            "usercodeLength", "bscanLength", "totalFuses"};
     for (int i = 0; i < 7; ++i) {
         m_numbers[i] = Digits(m_optional, names[i]);
         optional->addRow(Buddy(m_optional, labels[i], m_numbers[i]), m_numbers[i]);
@@ -173,7 +173,7 @@ void CCustomDeviceDlg::Show()
     m_adapterVendor->setText(widgets::ToQt(f.adapterVendor));
     m_adapterName->setText(widgets::ToQt(f.adapterName));
     m_kestrad->setText(widgets::ToQt(f.kestradControl));
-    const int numbers[7] = {f.programTime, f.eraseTime, f.rowWidth, f.addressLength,
+    const int numbers[7] = {f.programTime,    f.eraseTime,   f.rowWidth,  f.addressLength,
                             f.usercodeLength, f.bscanLength, f.totalFuses};
     for (int i = 0; i < 7; ++i)
         m_numbers[i]->setText(Number(numbers[i]));
@@ -195,7 +195,7 @@ void CCustomDeviceDlg::Take()
     f.adapterVendor = widgets::FromQt(m_adapterVendor->text());
     f.adapterName = widgets::FromQt(m_adapterName->text());
     f.kestradControl = widgets::FromQt(m_kestrad->text());
-    int* numbers[7] = {&f.programTime, &f.eraseTime, &f.rowWidth, &f.addressLength,
+    int* numbers[7] = {&f.programTime,    &f.eraseTime,   &f.rowWidth,  &f.addressLength,
                        &f.usercodeLength, &f.bscanLength, &f.totalFuses};
     for (int i = 0; i < 7; ++i)
         *numbers[i] = Value(m_numbers[i]);
@@ -223,13 +223,11 @@ C1532DeviceInfoDlg::C1532DeviceInfoDlg(tarkon::ShellContext& context, const dial
         const char* label;
         const char* name;
     };
-    const Field left[] = {{&m_name, "Device  &Name:", "name"},
-                          {&m_description, "Device &Description: ", "description"},
-                          {&m_package, "&Package:", "package"},
-                          {&m_id, "Device &ID:", "id"},
-                          {&m_idMask, "Device ID Mas&k:", "idMask"},
-                          {&m_idLength, "ID &Length:", "idLength"},
-                          {&m_idInst, "&Read ID Inst:", "idInstruction"}};
+    const Field left[] = {
+        {&m_name, "Device  &Name:", "name"},           {&m_description, "Device &Description: ", "description"},
+        {&m_package, "&Package:", "package"},          {&m_id, "Device &ID:", "id"},
+        {&m_idMask, "Device ID Mas&k:", "idMask"},     {&m_idLength, "ID &Length:", "idLength"},
+        {&m_idInst, "&Read ID Inst:", "idInstruction"}};
     const Field right[] = {{&m_usercodeInst, "&Usercode Inst:", "usercodeInstruction"},
                            {&m_usercodeMask, "Usercode Mas&k:", "usercodeMask"},
                            {&m_irLength, "I&R Length:", "irLength"},
@@ -290,11 +288,19 @@ void C1532DeviceInfoDlg::Show()
 {
     m_showing = true;
     const auto& t = m_model.texts;
-    const std::pair<QLineEdit*, const std::string*> fields[] = {
-        {m_name, &t.name}, {m_description, &t.description}, {m_package, &t.package}, {m_idLength, &t.idLength},
-        {m_id, &t.id}, {m_usercodeInst, &t.usercodeInstruction}, {m_usercodeMask, &t.usercodeMask},
-        {m_idInst, &t.idInstruction}, {m_idMask, &t.idMask}, {m_irLength, &t.irLength},
-        {m_bypassInst, &t.bypassInstruction}, {m_bypassLength, &t.bypassLength}, {m_bypassValue, &t.bypassValue}};
+    const std::pair<QLineEdit*, const std::string*> fields[] = {{m_name, &t.name},
+                                                                {m_description, &t.description},
+                                                                {m_package, &t.package},
+                                                                {m_idLength, &t.idLength},
+                                                                {m_id, &t.id},
+                                                                {m_usercodeInst, &t.usercodeInstruction},
+                                                                {m_usercodeMask, &t.usercodeMask},
+                                                                {m_idInst, &t.idInstruction},
+                                                                {m_idMask, &t.idMask},
+                                                                {m_irLength, &t.irLength},
+                                                                {m_bypassInst, &t.bypassInstruction},
+                                                                {m_bypassLength, &t.bypassLength},
+                                                                {m_bypassValue, &t.bypassValue}};
     for (const auto& [edit, text] : fields)
         edit->setText(widgets::ToQt(*text));
     if (widgets::PathFromQt(m_bsdl->text()) != t.bsdlFile)
@@ -305,11 +311,19 @@ void C1532DeviceInfoDlg::Show()
 void C1532DeviceInfoDlg::Take()
 {
     auto& t = m_model.texts;
-    const std::pair<QLineEdit*, std::string*> fields[] = {
-        {m_name, &t.name}, {m_description, &t.description}, {m_package, &t.package}, {m_idLength, &t.idLength},
-        {m_id, &t.id}, {m_usercodeInst, &t.usercodeInstruction}, {m_usercodeMask, &t.usercodeMask},
-        {m_idInst, &t.idInstruction}, {m_idMask, &t.idMask}, {m_irLength, &t.irLength},
-        {m_bypassInst, &t.bypassInstruction}, {m_bypassLength, &t.bypassLength}, {m_bypassValue, &t.bypassValue}};
+    const std::pair<QLineEdit*, std::string*> fields[] = {{m_name, &t.name},
+                                                          {m_description, &t.description},
+                                                          {m_package, &t.package},
+                                                          {m_idLength, &t.idLength},
+                                                          {m_id, &t.id},
+                                                          {m_usercodeInst, &t.usercodeInstruction},
+                                                          {m_usercodeMask, &t.usercodeMask},
+                                                          {m_idInst, &t.idInstruction},
+                                                          {m_idMask, &t.idMask},
+                                                          {m_irLength, &t.irLength},
+                                                          {m_bypassInst, &t.bypassInstruction},
+                                                          {m_bypassLength, &t.bypassLength},
+                                                          {m_bypassValue, &t.bypassValue}};
     for (const auto& [edit, text] : fields)
         *text = widgets::FromQt(edit->text());
     t.bsdlFile = widgets::PathFromQt(m_bsdl->text());
@@ -380,7 +394,7 @@ void CCustomSPIFlashDlg::Ok()
 }
 
 std::unique_ptr<dialogs::CustomDeviceEditors> MakeWindowCustomDeviceEditors(tarkon::ShellContext& context,
-                                                                           QWidget* parent)
+                                                                            QWidget* parent)
 {
     return std::make_unique<WindowEditors>(context, parent);
 }

@@ -84,6 +84,6 @@ private:
 
 // The database dialog's editors as these windows.
 std::unique_ptr<dialogs::CustomDeviceEditors> MakeWindowCustomDeviceEditors(tarkon::ShellContext& context,
-                                                                           QWidget* parent);
+                                                                            QWidget* parent);
 
 } // namespace dialogwindows

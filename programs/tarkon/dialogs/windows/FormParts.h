@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/tarkon/dialogs/ChoiceBox.h"
 #include "widgets/Combos.h"
 #include "widgets/QtText.h"
 
@@ -45,6 +46,14 @@ inline void FillEntries(widgets::CMultiColumnCombo* combo, const std::vector<std
     for (const std::string& e : entries)
         combo->AddString(e);
     combo->SetCurSel(selected);
+}
+
+// A model's choice list shown in its combo: entries, selection, field text.
+inline void ShowBox(widgets::CMultiColumnCombo* combo, const dialogs::ChoiceBox& box)
+{
+    FillEntries(combo, box.items, box.selected);
+    if (combo->lineEdit() && combo->lineEdit()->text() != widgets::ToQt(box.text))
+        combo->lineEdit()->setText(widgets::ToQt(box.text));
 }
 
 // The BSDL file the user picks; empty for Cancel.

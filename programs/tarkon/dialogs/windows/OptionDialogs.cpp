@@ -292,8 +292,8 @@ CBitstreamOptionsDlg::CBitstreamOptionsDlg(tarkon::ShellContext& context, std::u
     m_apply->setDefault(true);
     QPushButton* done = widgets::AddDialogButton(buttons, QStringLiteral("&Done"), QStringLiteral("done"),
                                                  QDialogButtonBox::ActionRole);
-    QPushButton* help = widgets::AddDialogButton(buttons, QStringLiteral("&Help"), QStringLiteral("help"),
-                                                 QDialogButtonBox::HelpRole);
+    QPushButton* help =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Help"), QStringLiteral("help"), QDialogButtonBox::HelpRole);
     help->setAutoDefault(false);
     layout->addWidget(buttons, 0, Qt::AlignLeft);
     connect(m_apply, &QPushButton::clicked, this, [this] {

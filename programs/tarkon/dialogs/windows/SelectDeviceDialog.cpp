@@ -51,7 +51,8 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
     if (compact) {
         int row = 0;
         for (auto [label, field] : {std::pair<const char*, QWidget*>{"Device &Family", m_family},
-                                    {"&Device", m_device}, {"&Package", m_package},
+                                    {"&Device", m_device},
+                                    {"&Package", m_package},
                                     {"Device D&escription", m_description}}) {
             grid->addWidget(Buddy(top, label, field), row++, 0);
             grid->addWidget(field, row++, 0);
@@ -61,11 +62,11 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
     } else {
         const bool vendor = kind == SelectDeviceKind::Vendor;
         grid->addWidget(Buddy(top, "Device &Family", m_family), 0, 0);
-        grid->addWidget(m_family, 1, 0, vendor ? 1 : 5, 1);
+        grid->addWidget(m_family, 1, 0);
         if (vendor) {
             m_vendor = NewCombo(top, "vendor");
             grid->addWidget(Buddy(top, "&Vendor", m_vendor), 2, 0);
-            grid->addWidget(m_vendor, 3, 0, 3, 1);
+            grid->addWidget(m_vendor, 3, 0);
         }
         grid->addWidget(Buddy(top, "&Device", m_device), 0, 1);
         grid->addWidget(m_device, 1, 1);
@@ -90,14 +91,13 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
         groupLayout->addWidget(m_info);
         outer->addWidget(group);
 
-        // The compact size ends at the divider: the bottom right of the choice part.
+        // The compact size ends at the divider: the full width, down to the
+        // bottom of the choice part.
         auto* divider = new QFrame(this);
-        outer->activate();
-        resize(sizeHint());
-        outer->activate();
-        const QRect part = top->geometry();
-        divider->setGeometry(0, 0, part.right() + outer->contentsMargins().right() + 1,
-                             part.bottom() + outer->contentsMargins().bottom() + 1);
+        const QSize full = sizeHint();
+        resize(full);
+        const QMargins m = outer->contentsMargins();
+        divider->setGeometry(0, 0, full.width(), m.top() + top->sizeHint().height() + m.bottom());
         m_expanding = new widgets::CExpandingDialog(this, divider, advanced, QStringLiteral("Advanced >>"),
                                                     QStringLiteral("Advanced <<"), true);
         group->setVisible(false);
@@ -109,7 +109,8 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
     connect(m_package, &QComboBox::activated, this, [this](int i) { m_model.PickPackage(i), Show(); });
     if (m_vendor)
         connect(m_vendor, &QComboBox::activated, this, [this](int i) { m_model.PickVendor(i), Show(); });
-    const auto typed = [this](widgets::CMultiColumnCombo* combo, void (dialogs::SelectDeviceModel::*handler)(const std::string&)) {
+    const auto typed = [this](widgets::CMultiColumnCombo* combo,
+                              void (dialogs::SelectDeviceModel::*handler)(const std::string&)) {
         connect(combo, &QComboBox::editTextChanged, this, [this, handler](const QString& text) {
             if (m_showing)
                 return;
@@ -144,24 +145,14 @@ int SelectDeviceForm::exec()
     return QDialog::exec();
 }
 
-void SelectDeviceForm::FillCombo(widgets::CMultiColumnCombo* combo, const dialogs::ChoiceBox& box)
-{
-    combo->ResetContent(1);
-    for (const std::string& item : box.items)
-        combo->AddString(item);
-    combo->SetCurSel(box.selected);
-    if (combo->lineEdit()->text() != widgets::ToQt(box.text))
-        combo->lineEdit()->setText(widgets::ToQt(box.text));
-}
-
 void SelectDeviceForm::Show()
 {
     m_showing = true;
-    FillCombo(m_family, m_model.family);
+    ShowBox(m_family, m_model.family);
     if (m_vendor)
-        FillCombo(m_vendor, m_model.vendor);
-    FillCombo(m_device, m_model.device);
-    FillCombo(m_package, m_model.package);
+        ShowBox(m_vendor, m_model.vendor);
+    ShowBox(m_device, m_model.device);
+    ShowBox(m_package, m_model.package);
     m_description->setText(widgets::ToQt(m_model.description));
     if (m_info) {
         m_info->clear();

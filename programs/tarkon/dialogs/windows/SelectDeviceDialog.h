@@ -42,7 +42,6 @@ public:
 
 private:
     void Show();
-    void FillCombo(widgets::CMultiColumnCombo* combo, const dialogs::ChoiceBox& box);
     void Ok();
 
     dialogs::SelectDeviceModel m_model;

@@ -26,7 +26,9 @@
 #include "programs/tarkon/shell/data/KeyFiles.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/windows/GuiCall.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
 #include "widgets/Controls.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogParts.h"
@@ -329,14 +331,30 @@ void KeyEntryDialog::Apply()
                       m_fields[0].edit);
     if (!AcceptMore())
         return;
+    // The protection key locks with group 2 of the feature row operations,
+    // the encryption key with group 1.
+    if (m_context && IsFeatureRowLockOperation(m_operation.c_str()) == (m_bytes == 8 ? 2 : 1)) {
+        const char* kind = m_bytes == 8 ? "protection key in a Protection Key (.key)"
+                                        : "encryption key in a Encryption Key (.bek)";
+        if (m_keyFile.empty()) {
+            if (DisplayYesNoBox(*m_context, std::string("Do you want to save the ") + kind +
+                                                " file?\r\nThe file will be required to un-lock the feature row latter.\r\n"))
+                SaveToFile();
+        } else {
+            DisplayMessage(*m_context, "Note: This " + m_keyFile +
+                                           " file will be required to un-lock the feature row latter.\r\n");
+        }
+    }
     m_key = result;
     m_format = m_shown;
     accept();
 }
 
-void KeyEntryDialog::EnableKeyFiles(ShellContext& context, const std::string& device, bool dunor)
+void KeyEntryDialog::EnableKeyFiles(ShellContext& context, const std::string& device, bool dunor,
+                                    const std::string& operation)
 {
     m_context = &context;
+    m_operation = operation;
     m_device = device;
     m_dunor = dunor;
     const bool protect = m_bytes == 8;
@@ -584,7 +602,7 @@ std::optional<engine::ProtectKeyEntry> QtKeyDialogs::FlashProtectKey(const std::
         }
         CFlashProtectKeyDlg dialog(device, operation, shown, m_parent);
         if (m_context)
-            dialog.EnableKeyFiles(*m_context, device, false);
+            dialog.EnableKeyFiles(*m_context, device, false, operation);
         if (dialog.exec() == QDialog::Accepted)
             entry = engine::ProtectKeyEntry{dialog.Key(), dialog.KeyFormat()};
     });
@@ -609,7 +627,7 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
         const bool dunor = m_isDunor && m_isDunor(device);
         CEncryptionKeyDlg dialog(device, operation, preset, dunor, m_parent);
         if (m_context)
-            dialog.EnableKeyFiles(*m_context, device, dunor);
+            dialog.EnableKeyFiles(*m_context, device, dunor, operation);
         if (dialog.exec() != QDialog::Accepted)
             return;
         engine::EncryptionKeyEntry e;

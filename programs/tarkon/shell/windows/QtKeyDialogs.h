@@ -71,8 +71,11 @@ public:
     int KeyFormat() const { return m_format; }
     // "&Load From File" and "&Save to File" of key files (".key" for the
     // flash protection key, ".bek" for the encryption key) and the link to
-    // the security guide. device: the name in a written file's header.
-    void EnableKeyFiles(ShellContext& context, const std::string& device, bool dunor);
+    // the security guide. device: the name in a written file's header;
+    // an operation that locks the feature row with this key offers to save
+    // it on Apply, since unlocking needs the file.
+    void EnableKeyFiles(ShellContext& context, const std::string& device, bool dunor,
+                        const std::string& operation = {});
     // The file a button works on (save: a file to write); empty for Cancel.
     std::function<std::string(bool save)> chooseFile;
     // The password of a key file; none for Cancel.
@@ -108,6 +111,7 @@ private:
     std::size_t m_bytes;
     ShellContext* m_context = nullptr;
     std::string m_device;
+    std::string m_operation;
     bool m_dunor = false;
     std::string m_keyFile;
     QDialogButtonBox* m_buttons = nullptr;
