@@ -373,15 +373,15 @@ void DatabaseDeviceModel::ShowDeviceInformation()
         info[kInstructionLength] = "????";
         return;
     }
-    info[kProgrammingTime] = Format("%ld", static_cast<long>(dev->GetProgramTime()));
-    info[kEraseTime] = Format("%ld", static_cast<long>(static_cast<std::int32_t>(dev->GetEraseTime())));
-    info[kAddressLength] = Format("%ld", static_cast<long>(static_cast<std::int32_t>(dev->GetAddressLength())));
-    info[kRowWidth] = Format("%ld", static_cast<long>(static_cast<std::int32_t>(dev->GetDataLength())));
+    info[kProgrammingTime] = std::to_string(static_cast<long>(dev->GetProgramTime()));
+    info[kEraseTime] = std::to_string(static_cast<std::int32_t>(dev->GetEraseTime()));
+    info[kAddressLength] = std::to_string(static_cast<std::int32_t>(dev->GetAddressLength()));
+    info[kRowWidth] = std::to_string(static_cast<std::int32_t>(dev->GetDataLength()));
     const std::string comm = Text(dev->GetComm());
     const std::uint32_t jtag = dev->GetjtagDeviceID();
     const std::uint32_t mask = dev->GetDeviceIDMask();
     const std::string own = jtag != 0 ? IdText(jtag, mask, 4) : IdText(dev->GetqorDeviceID(), mask, 1);
-    const std::string length = Format("%ld", static_cast<long>(dev->GetIDLength()));
+    const std::string length = std::to_string(static_cast<long>(dev->GetIDLength()));
     if (comm == "ZEV") {
         info[kZevId] = own, info[kZevIdLength] = length, info[kJtagId] = "0", info[kJtagIdLength] = "0";
     } else if (comm == "JTAG") {
@@ -392,8 +392,8 @@ void DatabaseDeviceModel::ShowDeviceInformation()
         info[kJtagId] = IdText(jtag, mask, 4);
         info[kJtagIdLength] = jtag != 0 ? length : "0";
     }
-    info[kInstructionLength] = Format("%ld", static_cast<long>(dev->GetIRLength()));
-    info[kUsercodeLength] = Format("%ld", static_cast<long>(static_cast<std::int32_t>(dev->GetPhysicalUESLength())));
+    info[kInstructionLength] = std::to_string(static_cast<long>(dev->GetIRLength()));
+    info[kUsercodeLength] = std::to_string(static_cast<std::int32_t>(dev->GetPhysicalUESLength()));
 }
 
 void DatabaseDeviceModel::OnRemove()
