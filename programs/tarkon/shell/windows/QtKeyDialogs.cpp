@@ -25,6 +25,7 @@
 #include "programs/tarkon/shell/windows/GuiCall.h"
 #include "rules/FamilyRules.h"
 #include "widgets/DialogParts.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -50,13 +51,6 @@ QString BoxText(const std::string& text)
     return shown.trimmed();
 }
 
-QPushButton* AddButton(QDialogButtonBox* box, const char* text, const char* name, QDialogButtonBox::ButtonRole role)
-{
-    QPushButton* b = box->addButton(QString::fromLatin1(text), role);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAccessibleName(QString(QString::fromLatin1(text)).remove(QLatin1Char('&')));
-    return b;
-}
 
 } // namespace
 
@@ -92,13 +86,7 @@ CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* par
     if (!family.empty() && IsJuvo2Family(family.c_str()))
         group->button(engine::kLockedByEncryptionKey)->setEnabled(false);
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { m_nLockedBy = id; });
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = AddButton(buttons, "OK", "ok", QDialogButtonBox::AcceptRole);
-    AddButton(buttons, "Cancel", "cancel", QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(widgets::MakeOkCancel(this).box);
 }
 
 namespace tarkon {
@@ -148,9 +136,11 @@ KeyEntryDialog::KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* par
     form->addRow(m_hide);
     layout->addWidget(m_area);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* apply = AddButton(buttons, "&Apply", "apply", QDialogButtonBox::ActionRole);
-    QPushButton* close = AddButton(buttons, "&Close", "close", QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QString(), QString(), false).box;
+    QPushButton* apply =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Apply"), QStringLiteral("apply"), QDialogButtonBox::ActionRole);
+    QPushButton* close =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Close"), QStringLiteral("close"), QDialogButtonBox::RejectRole);
     apply->setAutoDefault(false);
     close->setDefault(true);
     connect(apply, &QPushButton::clicked, this, &KeyEntryDialog::Apply);
