@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -85,7 +86,26 @@ public:
             return false;
         }
         ++m_saved;
-        return true;
+        return TwiceTheOnce(name, picture.size());
+    }
+    // A @2x picture is the @1x one at twice the pixels: the same layout on
+    // a screen of the same size in device-independent pixels.
+    bool TwiceTheOnce(const QString& name, const QSize& size)
+    {
+        if (m_suffix != QStringLiteral("@2x"))
+            return true;
+        const QString once = QDir(m_folder).filePath(name + QStringLiteral("@1x.png"));
+        const QSize first = QImageReader(once).size();
+        if (!first.isValid()) {
+            std::fprintf(stderr, "tarkon_screens: no %s to compare with\n", qPrintable(once));
+            return true;
+        }
+        if (size == first * 2)
+            return true;
+        std::fprintf(stderr, "tarkon_screens: %s@2x is %dx%d, not twice %dx%d\n", qPrintable(name), size.width(),
+                     size.height(), first.width(), first.height());
+        ++m_failures;
+        return false;
     }
     static void Settle()
     {

@@ -83,14 +83,12 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
     if (m_host.GetProfileInt(kPosition, "TreeWnd", 0) < 1) {
         m_fittedTreeWidth = kTreePaneWidth;
         QTreeWidget* rows = GetTreeCtrl();
-        // Once the rows of one fill are in.
-        const auto fit = [this] {
-            if (!std::exchange(m_fitPending, true))
-                QMetaObject::invokeMethod(this, [this] { FitTreePane(); }, Qt::QueuedConnection);
-        };
+        const auto fit = [this] { QueueTreeFit(); };
         connect(rows->model(), &QAbstractItemModel::rowsInserted, this, fit);
         connect(rows->model(), &QAbstractItemModel::dataChanged, this, fit);
         connect(rows, &QTreeWidget::itemExpanded, this, fit);
+        // The user's bar wins.
+        connect(m_nested, &QSplitter::splitterMoved, this, [this] { m_fittedTreeWidth = 0; });
     }
     m_view = factory ? factory(*this, chainFile) : nullptr;
     if (!m_view)
@@ -125,6 +123,7 @@ void CChildFrame::resizeEvent(QResizeEvent* event)
         return;
     const int view = m_host.GetProfileInt(kPosition, "ViewWnd", 0);
     m_wndSplitter->SetSplitterPos(view >= 1 ? view : m_wndSplitter->height() - 100);
+    QueueTreeFit();
 }
 
 QTreeWidget* CChildFrame::GetTreeCtrl() const
@@ -145,10 +144,17 @@ void CChildFrame::ShowTreePane(bool show)
         m_nested->HideView(m_tree);
 }
 
+// Once the rows of one fill are in, or the window has its size.
+void CChildFrame::QueueTreeFit()
+{
+    if (m_fittedTreeWidth > 0 && !std::exchange(m_fitPending, true))
+        QMetaObject::invokeMethod(this, [this] { FitTreePane(); }, Qt::QueuedConnection);
+}
+
 void CChildFrame::FitTreePane()
 {
     m_fitPending = false;
-    if (m_fittedTreeWidth < 1 || m_nested->GetSplitterPos() != m_fittedTreeWidth)
+    if (m_fittedTreeWidth < 1)
         return;
     const int wanted = m_tree->RowsWidth() + 12;
     const int most = std::max(kTreePaneWidth, width() / 2);
@@ -156,7 +162,7 @@ void CChildFrame::FitTreePane()
     if (fitted == m_fittedTreeWidth)
         return;
     m_nested->SetSplitterPos(fitted);
-    m_fittedTreeWidth = m_nested->GetSplitterPos();
+    m_fittedTreeWidth = fitted;
 }
 
 bool CChildFrame::TreePaneShown() const

@@ -63,6 +63,7 @@ protected:
 
 private:
     void SavePositions();
+    void QueueTreeFit();
     void FitTreePane();
 
     widgets::WidgetHost& m_host;
