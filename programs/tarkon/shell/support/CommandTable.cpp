@@ -76,7 +76,8 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kFileLocations, "&File Locations...", "", {}, F, 0, nullptr},
         {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", {}, F, 0,
          "The composite to JEDEC converter"},
-        {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, 0, "The device database dialog"},
+        // Its OK changes the database a run reads.
+        {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDatabaseDialog | kUsesCable, nullptr},
         {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", {}, F, 0, nullptr},
         {cmd::kUsbDriverInstaller, "USB Driver Installation", "", {}, F, 0, nullptr},
         {cmd::kClearStatus, "Clear Stat&us Window", "", {}, F, kChainWindow, nullptr},
@@ -167,8 +168,13 @@ bool CommandEnabled(const ShellCommand& c, const CommandState& s)
            needs(kChangesProject, !s.windowBusy) && needs(kUsesCable, !s.cableBusy) &&
            needs(kSelection, s.selection) && needs(kDeviceSlot, s.deviceSlot) && needs(kUnsaved, s.unsaved) &&
            needs(kRows, s.rows) && needs(kLogFile, s.logFile) && needs(kScanner, s.scanner) &&
-           needs(kNotSerialCable, !s.serialCable) &&
+           needs(kNotSerialCable, !s.serialCable) && needs(kDatabaseDialog, s.databaseDialog) &&
            needs(kProgram, s.programPresent && s.programPresent(c.id));
+}
+
+bool WindowMissing(const ShellCommand& c, const CommandState& s)
+{
+    return !c.Built() || ((c.rules & kScanner) && !s.scanner) || ((c.rules & kDatabaseDialog) && !s.databaseDialog);
 }
 
 const std::vector<ShellMenu>& ShellMenus(int resource)

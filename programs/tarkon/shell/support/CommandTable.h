@@ -27,6 +27,10 @@ inline constexpr std::uint32_t kProgram = 1u << 8;       // the launcher's progr
 inline constexpr std::uint32_t kLogFile = 1u << 9;       // a log file is kept
 inline constexpr std::uint32_t kScanner = 1u << 10;      // the program's chain windows can scan the board
 inline constexpr std::uint32_t kNotSerialCable = 1u << 11; // the cable is not the serial one
+inline constexpr std::uint32_t kDatabaseDialog = 1u << 12; // start-up handed in the database dialogs
+// The rules whose window the program may lack: disabled by them, a command
+// shows the tip kNotBuiltTip.
+inline constexpr std::uint32_t kWindowRules = kScanner | kDatabaseDialog;
 } // namespace rule
 
 // One command of Tarkon, once: its id, its menu text ("&" mnemonic, a tab
@@ -92,11 +96,15 @@ struct CommandState {
     bool logFile = false;
     bool scanner = false;
     bool serialCable = false;
+    bool databaseDialog = false;
     // Whether a launcher's program is beside tarkon; null: none is.
     std::function<bool(std::uint32_t id)> programPresent;
 };
 // False for a command not in this build, whatever the state.
 bool CommandEnabled(const ShellCommand& command, const CommandState& state);
+// Whether the window the command opens is missing: not built, or not handed
+// in by the start-up.
+bool WindowMissing(const ShellCommand& command, const CommandState& state);
 
 // The menus of the frame without a chain window (8) and with one (9), as
 // (popup title, commands) pairs; 0 is a separator.

@@ -32,7 +32,8 @@ QLabel* Label(const std::string& text, const char* name, QWidget* parent)
 
 } // namespace
 
-CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDialog(parent)
+CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::function<void(QWidget*)> devicesList)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(widgets::ToQt("About Tarkon\xAE System"));
@@ -65,15 +66,19 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDial
     }
 
     QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("OK"), QString()).box;
-    QPushButton* devices = widgets::AddDialogButton(buttons, QStringLiteral("Devices List"), QStringLiteral("DevicesList"),
-                                                    QDialogButtonBox::ActionRole);
-    devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
-    // The device support list dialog is not in this build: said and logged.
-    connect(devices, &QPushButton::clicked, this, [&context] {
-        const std::string text = std::string(kDeviceSupportList) + " is not part of this build.";
-        DisplayMessage(context, text + "\r\n");
-        DisplayMessageBox(context, text);
-    });
+    QPushButton* devices = widgets::AddDialogButton(buttons, QStringLiteral("&Devices List"),
+                                                    QStringLiteral("DevicesList"), QDialogButtonBox::ActionRole);
+    if (devicesList) {
+        connect(devices, &QPushButton::clicked, this, [this, devicesList] { devicesList(this); });
+    } else {
+        devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
+        // Without the dialog: said and logged.
+        connect(devices, &QPushButton::clicked, this, [&context] {
+            const std::string text = std::string(kDeviceSupportList) + " is not part of this build.";
+            DisplayMessage(context, text + "\r\n");
+            DisplayMessageBox(context, text);
+        });
+    }
     QPushButton* update = widgets::AddDialogButton(buttons, QStringLiteral("Auto Update"), QStringLiteral("AutoUpdate"),
                                                    QDialogButtonBox::ActionRole);
     update->setVisible(OffersAutoUpdate(kProgramVersion));

@@ -258,6 +258,12 @@ void CMainFrame::ActivePaneChanged()
     UpdateCommands();
 }
 
+void CMainFrame::SetDialogOpeners(ShellDialogOpeners openers)
+{
+    m_openers = std::move(openers);
+    UpdateCommands();
+}
+
 void CMainFrame::MirrorChainWindow(CChildFrame* child)
 {
     if (m_mirror && child == m_mirrored)
@@ -285,6 +291,7 @@ void CMainFrame::UpdateCommands()
     state.cableBusy = m_runActive;
     state.logFile = !m_context.g_strLogFileName.empty();
     state.scanner = m_factory != nullptr;
+    state.databaseDialog = m_openers.deviceDatabase != nullptr;
     state.programPresent = [this](std::uint32_t id) { return ProgramPresent(id); };
     for (const ShellCommand& c : ShellCommands()) {
         QAction* item = m_actions->Find(c.id);
@@ -295,6 +302,9 @@ void CMainFrame::UpdateCommands()
             item->setEnabled(c.Built() && command && command->isEnabled());
         } else {
             item->setEnabled(CommandEnabled(c, state));
+            // A window the start-up may hand in says so while it is missing.
+            if (c.Built() && (c.rules & rule::kWindowRules))
+                item->setToolTip(WindowMissing(c, state) ? QString::fromLatin1(kNotBuiltTip) : QString());
         }
     }
     if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
@@ -407,8 +417,12 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kImport: OpenOrImport(id == cmd::kImport); return;
     case cmd::kNew: OpenChainWindow(std::string()); return;
     case cmd::kExit: close(); return;
+    case cmd::kDeviceDatabase:
+        if (m_openers.deviceDatabase && !m_runActive)
+            m_openers.deviceDatabase(this);
+        return;
     case cmd::kAbout: {
-        CTarkonAboutDlg dialog(m_context, this);
+        CTarkonAboutDlg dialog(m_context, this, m_openers.deviceSupportList);
         dialog.exec();
         return;
     }

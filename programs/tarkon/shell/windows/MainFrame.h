@@ -51,6 +51,8 @@ public:
     // The items follow the command table's rules; those of the chain view
     // mirror the active chain window's own commands and run them there.
     void UpdateCommands();
+    // The dialogs of the program's dialog library, as start-up hands them in.
+    void SetDialogOpeners(ShellDialogOpeners openers);
     // The chain window's edit bar (tool bar 9), shown while one is active.
     QToolBar* EditBar() const { return m_editBar; }
 
@@ -91,6 +93,7 @@ private:
     ShellContext& m_context;
     widgets::WidgetHost& m_host;
     ChainViewFactory m_factory;
+    ShellDialogOpeners m_openers;
     widgets::CommandActions* m_actions;
     widgets::CMDIClientWnd* m_client;
     std::unique_ptr<QtShellUi> m_ui;

@@ -174,6 +174,10 @@ TEST(CommandTable, EnablingRules)
     scanning.cableBusy = true;
     CommandState programs;
     programs.programPresent = [](std::uint32_t) { return true; };
+    CommandState database;
+    database.databaseDialog = true;
+    CommandState databaseRun = database;
+    databaseRun.cableBusy = true;
 
     struct Case {
         const char* name;
@@ -224,6 +228,9 @@ TEST(CommandTable, EnablingRules)
         {"Promwright has no windows yet", cmd::kPromwright, programs, false},
         {"Tarkon-Fleet has no windows yet", cmd::kFleet, programs, false},
         {"About always", cmd::kAbout, empty, true},
+        {"Add/Remove Device without its dialogs", cmd::kDeviceDatabase, chain, false},
+        {"Add/Remove Device", cmd::kDeviceDatabase, database, true},
+        {"Add/Remove Device waits for the run", cmd::kDeviceDatabase, databaseRun, false},
     };
     for (const Case& c : cases) {
         const tarkon::ShellCommand* command = tarkon::FindShellCommand(c.id);
