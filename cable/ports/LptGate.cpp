@@ -1,5 +1,6 @@
 #include "cable/ports/LptGate.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,7 @@ struct Gate {
     std::string service;
     std::vector<PortWrite> queue; // capacity entries
     int index = 0;
+    std::vector<uint8_t> answers; // room for the answers of a flush, kept between flushes
     std::string lastError;
     int lastResult = 0;
 };
@@ -469,14 +471,20 @@ int nBufferAccess()
     Gate& g = G();
     if (g.queue.empty())
         return 1;
-    std::vector<uint8_t> answers(g.queue.size());
+    // The driver answers at most one byte per queued entry: room for the
+    // entries queued, not for the queue's capacity, which a run of scans
+    // without reads leaves large for every read after it.
+    const size_t queued = static_cast<size_t>(g.index);
+    if (g.answers.size() < queued)
+        g.answers.resize(queued);
     size_t returned = 0;
-    if (!Request(platform::kLptBufferAccess, g.queue.data(), g.index * sizeof(PortWrite), answers.data(),
-                 answers.size(), returned))
+    if (!Request(platform::kLptBufferAccess, g.queue.data(), queued * sizeof(PortWrite), g.answers.data(), queued,
+                 returned))
         return 1;
     // The answers stand at the start of the queue, as plain bytes.
+    returned = std::min(returned, queued);
     for (size_t i = 0; i < returned; ++i)
-        g.queue[i] = {answers[i], false};
+        g.queue[i] = {g.answers[i], false};
     g.index = static_cast<int>(returned);
     return 0;
 }
@@ -503,6 +511,8 @@ void fnFreePort()
     g.index = 0;
     g.queue.clear();
     g.queue.shrink_to_fit();
+    g.answers.clear();
+    g.answers.shrink_to_fit();
 }
 
 int boolZEVChangeLPTPort(unsigned short port)
