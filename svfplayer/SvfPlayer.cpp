@@ -98,11 +98,29 @@ bool IsStable(int state)
     return state == kReset || state == kIdle || state == kDrPause || state == kIrPause;
 }
 
-// A decimal integer as C's conversion reads it; 0 for text that is none.
+// A decimal integer as C's conversion reads it (leading blanks, a sign,
+// the digits; held at the ends of the range); 0 for text that is none.
 long long IntegerOf(std::string_view word)
 {
-    std::string text(word);
-    return std::strtoll(text.c_str(), nullptr, 10);
+    std::size_t i = 0;
+    while (i < word.size() && (word[i] == ' ' || (word[i] >= '\t' && word[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+        negative = word[i++] == '-';
+    const unsigned long long limit = negative ? 1ull << 63 : (1ull << 63) - 1;
+    unsigned long long v = 0;
+    bool overflow = false;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+        const unsigned d = static_cast<unsigned>(word[i] - '0');
+        if (v > (limit - d) / 10)
+            overflow = true;
+        else if (!overflow)
+            v = v * 10 + d;
+    }
+    if (overflow)
+        return negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    return negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
 }
 
 double RealOf(std::string_view word)
@@ -155,28 +173,79 @@ uint8_t Reverse4(int nibble)
     return r[nibble];
 }
 
+// Each byte with its bits in reverse order: two digits, the more significant
+// in the high half, become one byte of a scan.
+const uint8_t* ReversedBytes()
+{
+    static uint8_t table[256];
+    static const bool filled = [] {
+        for (int b = 0; b < 256; ++b)
+            table[b] = static_cast<uint8_t>(Reverse4(b & 15) << 4 | Reverse4(b >> 4));
+        return true;
+    }();
+    (void)filled;
+    return table;
+}
+
 // A parenthesised hex value into n bits (last digit = bits 0-3). False when
 // a set bit lies beyond n; blanks and line ends inside are skipped, so are
-// other characters.
+// other characters. Two digits at a time from the end where they stand
+// together, one at a time where other characters lie between.
 bool ReadHex(std::string_view digits, int n, ScanBits& out)
 {
     out.assign(ScanBytes(n), 0);
     const signed char* hex = HexTable();
-    long long k = 0;
-    for (std::size_t at = digits.size(); at-- > 0;) {
-        const int v = hex[static_cast<unsigned char>(digits[at])];
-        if (v < 0)
-            continue;
-        if (v != 0) {
-            const long long top = 4 * k + (v >= 8 ? 3 : v >= 4 ? 2 : v >= 2 ? 1 : 0);
-            if (top >= n)
-                return false;
-            const uint8_t r = Reverse4(v);
-            out[static_cast<std::size_t>(k / 2)] |= (k % 2 == 0) ? static_cast<uint8_t>(r << 4) : r;
+    const uint8_t* reversed = ReversedBytes();
+    const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
+    const unsigned char* at = first + digits.size();
+    const auto next = [&]() -> int {
+        while (at != first) {
+            const int v = hex[*--at];
+            if (v >= 0)
+                return v;
         }
-        ++k;
+        return -1;
+    };
+    // Digits that hold bits of the value, and those of them whose four bits
+    // all lie within it.
+    const long long held = (static_cast<long long>(n) + 3) / 4;
+    const long long whole = n % 4 ? held - 1 : held;
+    uint8_t* o = out.data();
+    long long k = 0; // digits taken, from the least significant
+    while (k + 1 < whole) {
+        if (at - first >= 2) {
+            const int low = hex[at[-1]];
+            const int high = hex[at[-2]];
+            if ((low | high) >= 0) {
+                *o++ = reversed[high << 4 | low];
+                at -= 2;
+                k += 2;
+                continue;
+            }
+        }
+        const int low = next();
+        if (low < 0)
+            return true;
+        const int high = next();
+        if (high < 0) {
+            *o = reversed[low];
+            return true;
+        }
+        *o++ = reversed[high << 4 | low];
+        k += 2;
     }
-    return true;
+    // The last digits: a whole one, the top one (bits beyond n clear), and
+    // beyond them only zeros.
+    for (;; ++k) {
+        const int v = next();
+        if (v < 0)
+            return true;
+        if (v == 0)
+            continue;
+        if (k >= held || (k >= whole && v >= 1 << (n % 4)))
+            return false;
+        out[static_cast<std::size_t>(k / 2)] |= reversed[k % 2 == 0 ? v : v << 4];
+    }
 }
 
 std::string Format(const char* format, int a, int b = 0, int c = 0)
@@ -286,10 +355,20 @@ struct SvfPlayer::Scan {
     bool tdoGiven = false;
     bool maskGiven = false;
     bool dmaskGiven = false;
+
+    // As a fresh scan, keeping the buffers' room for the next one.
+    void Reset()
+    {
+        ir = false;
+        n = 0;
+        for (ScanBits* b : {&tdi, &tdo, &mask, &received, &dmask, &cmask, &rmask})
+            b->clear();
+        cmaskGiven = rmaskGiven = tdoGiven = maskGiven = dmaskGiven = false;
+    }
 };
 
 SvfPlayer::SvfPlayer(PlayerPort& port, PlayerHost& host, Flavour flavour)
-    : m_port(port), m_host(host), m_flavour(flavour)
+    : m_port(port), m_host(host), m_flavour(flavour), m_scan(std::make_unique<Scan>())
 {
 }
 
@@ -851,22 +930,26 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
             // Without PROM data the scan reads the register back to merge it.
             scan.tdoGiven = m_promData.empty() && m_promBuffer.empty();
         } else if (Is(field, "SMASK")) {
-            ScanBits smask;
-            if (!ReadHex(s.Word(i + 1), scan.n, smask))
+            if (!ReadHex(s.Word(i + 1), scan.n, m_lastSmask[kind].bits))
                 return Fail("The data is longer than its length.");
-            m_lastSmask[kind] = Padding{scan.n, std::move(smask)};
+            m_lastSmask[kind].length = scan.n;
             continue;
         } else {
             continue;
         }
         if (!ReadHex(s.Word(i + 1), scan.n, *target))
             return Fail("The data is longer than its length.");
-        if (target == &scan.mask)
-            m_lastMask[kind] = Padding{scan.n, scan.mask};
+        // The last MASK and TDI are kept in buffers of their own, copied
+        // into without a new allocation.
+        if (target == &scan.mask) {
+            m_lastMask[kind].length = scan.n;
+            m_lastMask[kind].bits = scan.mask;
+        }
     }
     // A scan without TDI shifts the last TDI of its kind and length again.
     if (tdiGiven) {
-        m_lastTdi[kind] = Padding{scan.n, scan.tdi};
+        m_lastTdi[kind].length = scan.n;
+        m_lastTdi[kind].bits = scan.tdi;
     } else if (m_lastTdi[kind].length == scan.n) {
         scan.tdi = m_lastTdi[kind].bits;
     } else {
@@ -903,7 +986,7 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
         fill.assign(ScanBytes(p.length), ir ? 0xFF : 0x00);
         return fill.data();
     };
-    ScanBits fill;
+    ScanBits& fill = m_fill;
     if (head.length > 0) {
         ShiftRequest h;
         h.bits = head.length;
@@ -1058,7 +1141,9 @@ void SvfPlayer::Report(const Scan& scan) const
 
 int SvfPlayer::DoScan(const Statement& s, bool ir)
 {
-    Scan scan;
+    // One scan at a time: its buffers serve the next.
+    Scan& scan = *m_scan;
+    scan.Reset();
     int r = ReadScan(s, ir, scan);
     if (r != kPlayOk)
         return r;

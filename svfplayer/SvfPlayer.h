@@ -7,6 +7,7 @@
 // (codes, report form) is a Flavour.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -288,6 +289,9 @@ private:
     int m_loopDelayMs = 0;
     std::vector<std::string> m_lastSdr; // words of the last SDR, for LSDR
     Padding m_lastMask[2], m_lastSmask[2], m_lastTdi[2];
+    // The buffers of the scan being played, and of the padding bits it lacks.
+    std::unique_ptr<Scan> m_scan;
+    ScanBits m_fill;
     std::string m_error;
 
     // PROM data of SOURCE for the data-mask scans: a file's image taken
