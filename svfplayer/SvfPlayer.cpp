@@ -542,6 +542,13 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
     return End(PlayText(text, 1));
 }
 
+int SvfPlayer::Play(TextSource& source, std::size_t total, const PlayOptions& options)
+{
+    Begin(options);
+    StatementReader reader(source, m_opt.vectorMode ? &m_port : nullptr);
+    return End(PlayStatements(reader, total, 1));
+}
+
 void SvfPlayer::Begin(const PlayOptions& options)
 {
     m_opt = options;
@@ -580,6 +587,11 @@ void SvfPlayer::Begin(const PlayOptions& options)
 int SvfPlayer::PlayText(std::string_view text, int firstLine)
 {
     StatementReader reader(text, m_opt.vectorMode ? &m_port : nullptr);
+    return PlayStatements(reader, text.size(), firstLine);
+}
+
+int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int firstLine)
+{
     int result = kPlayOk;
     Statement s;
     for (;;) {
@@ -589,11 +601,15 @@ int SvfPlayer::PlayText(std::string_view text, int firstLine)
         }
         const int got = reader.Next(s);
         m_line = firstLine + reader.Line() - 1;
-        m_host.Progress(reader.Offset(), text.size());
+        m_host.Progress(reader.Offset(), total);
         if (got == StatementReader::kEnd)
             break;
         if (got == StatementReader::kTruncated) {
             result = Fail("The file ends inside a statement.");
+            break;
+        }
+        if (got == StatementReader::kReadFailed) {
+            result = Fail("The file could not be read to its end.");
             break;
         }
         result = Is(s.Keyword(), "LOOP") && m_flavour.playsSuiteBlocks ? DoLoop(s, reader, firstLine) : Run(s);

@@ -18,6 +18,7 @@ namespace svfplayer {
 
 class Statement;
 class StatementReader;
+class TextSource;
 
 // The player's own numbering of TAP states.
 enum PlayerTapState : int {
@@ -186,6 +187,9 @@ public:
 
     // Plays the text to its end: 0, or the first failing statement's code.
     int Play(std::string_view text, const PlayOptions& options);
+    // The same for a text read in blocks (`total` bytes, for the progress):
+    // only the statement being played and a LOOP's body are held.
+    int Play(TextSource& source, std::size_t total, const PlayOptions& options);
 
     // A run statement by statement (the stepping control): Begin resets the
     // run and moves the TAP to its start; each PlayText plays the statements
@@ -232,6 +236,7 @@ public:
 private:
     struct Scan;
 
+    int PlayStatements(StatementReader& reader, std::size_t total, int firstLine);
     int Run(const Statement& s);
     int DoState(const Statement& s, std::size_t from);
     bool StepTo(std::string_view name);

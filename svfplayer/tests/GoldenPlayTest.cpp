@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "sim/SimParallelPort.h"
 #include "sim/SimSession.h"
 #include "svfplayer/CablePort.h"
+#include "svfplayer/StatementReader.h"
 #include "svfplayer/SvfPlayer.h"
 #include "svfplayer/tests/GoldenFile.h"
 
@@ -176,16 +179,59 @@ const PlayCase kPlays[] = {
     {"empty", "", "", false},
 };
 
-std::string PlayRecord(const PlayCase& c, const svfplayer::Flavour& flavour)
+// Hands the text on a few bytes at a time (`pieces` lengths in turn), and
+// fails after `failAt` bytes when that is given.
+class PieceSource : public svfplayer::TextSource {
+public:
+    PieceSource(std::string_view text, std::vector<std::size_t> pieces, long long failAt = -1)
+        : m_text(text), m_pieces(std::move(pieces)), m_failAt(failAt)
+    {
+    }
+    long long Read(char* to, std::size_t size) override
+    {
+        if (m_failAt >= 0 && static_cast<long long>(m_at) >= m_failAt)
+            return -1;
+        std::size_t n = std::min({size, m_pieces[m_next++ % m_pieces.size()], m_text.size() - m_at});
+        if (m_failAt >= 0)
+            n = std::min(n, static_cast<std::size_t>(m_failAt) - m_at);
+        std::copy_n(m_text.data() + m_at, n, to);
+        m_at += n;
+        return static_cast<long long>(n);
+    }
+
+private:
+    std::string_view m_text;
+    std::vector<std::size_t> m_pieces;
+    long long m_failAt;
+    std::size_t m_at = 0;
+    std::size_t m_next = 0;
+};
+
+class ProgressHost : public LogHost {
+public:
+    void Progress(std::size_t read, std::size_t total) override
+    {
+        log += "[P" + std::to_string(read) + "/" + std::to_string(total) + "]";
+    }
+};
+
+// The record of a play: of the whole text, or read through `source`; with
+// the progress in the log where `progress` is set.
+std::string PlayRecord(const PlayCase& c, const svfplayer::Flavour& flavour, svfplayer::TextSource* source = nullptr,
+                       bool vectors = false, bool progress = false)
 {
     RecordingPort port;
-    LogHost host;
+    ProgressHost withProgress;
+    LogHost plain;
+    LogHost& host = progress ? withProgress : plain;
     SvfPlayer player(port, host, flavour);
     PlayOptions o;
     if (*c.vendor)
         o.vendor = c.vendor;
     o.continueOnError = c.continueOnError;
-    const int r = player.Play(c.text, o);
+    o.vectorMode = vectors;
+    const std::string_view text = c.text;
+    const int r = source ? player.Play(*source, text.size(), o) : player.Play(text, o);
     return std::to_string(r) + " " + std::to_string(player.LineNumber()) + " " +
            std::to_string(player.CompareFailed()) + " " + std::to_string(player.DataCrcRequested()) + ":" +
            std::to_string(player.DataCrc()) + " " + goldens::Digest(player.ErrorText()) + " " +
@@ -204,6 +250,37 @@ TEST(SvfPlayerGoldens, EveryCallResultAndLogAsRecorded)
     for (const auto& f : flavours)
         for (const PlayCase& c : kPlays)
             golden.Check(std::string("play.") + f.name + "." + c.name, PlayRecord(c, f.flavour));
+}
+
+// A text read in blocks plays as the whole text does, whatever the pieces
+// a read brings: the same calls, results, lines, comments and progress.
+TEST(SvfPlayerBlocks, ATextReadInPiecesPlaysAsTheWholeText)
+{
+    const std::vector<std::vector<std::size_t>> pieceSets = {{1}, {3, 1, 7}, {64}, {1 << 20}};
+    for (const PlayCase& c : kPlays)
+        for (bool vectors : {false, true})
+            for (const auto& pieces : pieceSets) {
+                SCOPED_TRACE(std::string(c.name) + (vectors ? " vectors" : "") + " pieces of " +
+                             std::to_string(pieces[0]));
+                PieceSource source(c.text, pieces);
+                EXPECT_EQ(PlayRecord(c, svfplayer::TarkonFlavour(), &source, vectors, true),
+                          PlayRecord(c, svfplayer::TarkonFlavour(), nullptr, vectors, true));
+            }
+}
+
+TEST(SvfPlayerBlocks, ASourceThatFailsEndsThePlay)
+{
+    const char* text = "SDR 8 TDI (01);\nSDR 8 TDI (02);\nSDR 8 TDI (03);\n";
+    RecordingPort port;
+    LogHost host;
+    SvfPlayer player(port, host);
+    PieceSource source(text, {5}, 20);
+    EXPECT_EQ(player.Play(source, std::strlen(text), PlayOptions{}), svfplayer::kPlayFailed);
+    EXPECT_EQ(player.ErrorText(), "The file could not be read to its end.");
+    // The first statement played and its line is the last reached; the
+    // second was cut by the failure.
+    EXPECT_EQ(player.LineNumber(), 1);
+    EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), 'S'), 1) << port.calls;
 }
 
 // Long scans with TDI, TDO and MASK, a few failing: the reader and the hex
