@@ -249,9 +249,8 @@ private:
 };
 
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
-// their length. A token is a view of a copy that ends in a NUL, so that C's
-// number conversions read it as they would a string of its own; it stays
-// valid until the tokenizer reads its next line.
+// their length. A token is a view of the line, valid until the tokenizer
+// reads its next line.
 class Tokenizer {
 public:
     Tokenizer(std::istream& in, Program program, bool copyComments, std::function<void(const std::string&)> comment)
@@ -271,29 +270,20 @@ public:
             if (rc < 0)
                 return rc;
         }
-        const auto [at, size] = m_tokens[m_at++];
-        token = std::string_view(m_words.data() + at, size);
+        token = m_tokens[m_at++];
         return 0;
     }
     long Line() const { return m_line; }
 
 private:
-    void Add(std::string_view word)
-    {
-        m_tokens.emplace_back(m_words.size(), word.size());
-        m_words.append(word);
-        m_words.push_back('\0');
-    }
-
     int Prepare(std::string_view line)
     {
         m_tokens.clear();
-        m_words.clear();
         m_at = 0;
         std::size_t word = 0; // where the word being read starts
         auto flush = [&](std::size_t end) {
             if (end > word)
-                Add(line.substr(word, end - word));
+                m_tokens.push_back(line.substr(word, end - word));
         };
         const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
         std::size_t i = 0;
@@ -319,7 +309,7 @@ private:
                 word = i + 1;
             } else if (c == '(' || c == ')' || c == ';') {
                 flush(i);
-                Add(line.substr(i, 1));
+                m_tokens.push_back(line.substr(i, 1));
                 word = i + 1;
             }
         }
@@ -331,8 +321,7 @@ private:
     Program m_program;
     bool m_copy;
     std::function<void(const std::string&)> m_comment;
-    std::vector<std::pair<std::size_t, std::size_t>> m_tokens; // offset and size in m_words
-    std::string m_words;
+    std::vector<std::string_view> m_tokens;
     size_t m_at = 0;
     long m_line = 0;
 };
@@ -523,6 +512,22 @@ private:
     // ---- statements ----
     int Next(std::string_view& token) { return m_tok->Next(token); }
 
+    // C's conversions of a token as of a string of its own: the value, and
+    // the characters the integer took.
+    long long Integer(std::string_view t, std::size_t& used)
+    {
+        m_number.assign(t);
+        char* end = nullptr;
+        const long long v = std::strtoll(m_number.c_str(), &end, 10);
+        used = static_cast<std::size_t>(end - m_number.c_str());
+        return v;
+    }
+    double Real(std::string_view t)
+    {
+        m_number.assign(t);
+        return std::strtod(m_number.c_str(), nullptr);
+    }
+
     // Skips to the token `end`; 0, or 1 at the end of the file.
     int SkipTo(const char* end)
     {
@@ -648,9 +653,9 @@ private:
                 return kErrSyntax; // loops do not nest
             if (int rc = Next(t))
                 return rc;
-            char* end = nullptr;
-            const long long count = std::strtoll(t.data(), &end, 10);
-            if (end == t.data() || count < 0)
+            std::size_t used = 0;
+            const long long count = Integer(t, used);
+            if (used == 0 || count < 0)
                 return kErrSyntax;
             Put(LCOUNT);
             Num(static_cast<unsigned long long>(count));
@@ -683,9 +688,9 @@ private:
         std::string_view t;
         if (int rc = Next(t))
             return rc;
-        char* end = nullptr;
-        const long long n = std::strtoll(t.data(), &end, 10);
-        if (end == t.data() || n < 0 || n > (1LL << 32))
+        std::size_t used = 0;
+        const long long n = Integer(t, used);
+        if (used == 0 || n < 0 || n > (1LL << 32))
             return kErrSyntax;
         m_repeatCount = n;
         m_repeating = true;
@@ -853,7 +858,7 @@ private:
                 continue;
             }
             if (t.find_first_of("Ee") != std::string::npos) {
-                const double seconds = std::strtod(t.data(), nullptr);
+                const double seconds = Real(t);
                 if (int rc = Next(t))
                     return rc;
                 if (!Same(t, "SEC") || !(seconds > 0) || seconds > kMaxSeconds)
@@ -869,8 +874,8 @@ private:
                 }
                 continue;
             }
-            char* end = nullptr;
-            const long long k = std::strtoll(t.data(), &end, 10);
+            std::size_t used = 0;
+            const long long k = Integer(t, used);
             if (k < 1)
                 return t == ";" ? 0 : kErrSyntax;
             if (k > kMaxClocks)
@@ -967,23 +972,26 @@ private:
                 std::string_view k;
                 if (Next(k) != 0)
                     return kErrSyntax;
-                char* end = nullptr;
-                const long long bits = std::strtoll(k.data(), &end, 10);
-                if (end == k.data() || *end != '\0' || bits < 1 || bits > n || Next(k) != 0 || k != ")")
+                std::size_t used = 0;
+                const long long bits = Integer(k, used);
+                if (used == 0 || used != k.size() || bits < 1 || bits > n || Next(k) != 0 || k != ")")
                     return kErrSyntax;
                 shift->first = dir;
                 shift->second = bits;
                 return ReadHex(n, out);
             }
+            // The token's digits at once; only the last `keep` digits
+            // matter, so the buffer is cut back to them now and then.
+            std::size_t held = digits.size();
+            digits.resize(held + t.size());
             for (char c : t) {
                 const int v = hex[static_cast<unsigned char>(c)];
-                if (v < 0)
-                    continue;
-                digits += static_cast<char>(v);
-                // Only the last `keep` digits matter: keep the buffer bounded.
-                if (digits.size() > 2 * keep + 64)
-                    digits.erase(0, digits.size() - keep);
+                digits[held] = static_cast<char>(v);
+                held += v >= 0;
             }
+            digits.resize(held);
+            if (digits.size() > 2 * keep + 64)
+                digits.erase(0, digits.size() - keep);
             if (last)
                 break;
         }
@@ -1011,9 +1019,9 @@ private:
             if (int rc = Next(t))
                 return rc;
         } while (t == "(");
-        char* end = nullptr;
-        n = std::strtoll(t.data(), &end, 10);
-        if (end == t.data() || n <= 0 || n > kMaxScanBits)
+        std::size_t used = 0;
+        n = Integer(t, used);
+        if (used == 0 || n <= 0 || n > kMaxScanBits)
             return m_p == Program::Svf2Tke12 ? kErrScanLength : kErrOldScanLength;
         return 0;
     }
@@ -1272,9 +1280,9 @@ private:
         std::string_view t;
         if (int rc = Next(t))
             return rc;
-        char* end = nullptr;
-        n = std::strtoll(t.data(), &end, 10);
-        if (end == t.data() || n < 0 || n > m_s.rowLimit)
+        std::size_t used = 0;
+        n = Integer(t, used);
+        if (used == 0 || n < 0 || n > m_s.rowLimit)
             return kErrSyntax;
         Put(op);
         Num(static_cast<unsigned long long>(n));
@@ -1406,7 +1414,7 @@ private:
                 break;
             } else if (!t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) {
                 const bool seconds = t.find_first_of("Ee") != std::string::npos;
-                const double number = std::strtod(t.data(), nullptr);
+                const double number = Real(t);
                 if (int rc = Next(t))
                     return rc;
                 const std::string_view unit = t;
@@ -1453,6 +1461,7 @@ private:
     size_t m_nextValue = 0;
     Tokenizer* m_tok = nullptr;
     std::string m_digits; // ReadHex's
+    std::string m_number; // Integer's and Real's
     const Entry* m_entry = nullptr;
     long m_line = 0;
     long long m_frequency = 0;
