@@ -4,7 +4,7 @@
 // (SvfStepper's entry, the board's TDO held high), each in a process of its
 // own for its time and peak memory, and by OpenOCD's dummy adapter on the
 // same file where `openocd` is on PATH (the ratio is OpenOCD's time over the
-// null port's); tarkon's entry on the "SIM" cable with a file of scans
+// null port's; each the fastest of three runs); tarkon's entry on the "SIM" cable with a file of scans
 // without TDO, then with TDO reads after them, against the in-process player
 // on the same file; svf2tke12 on both large files, against the player's
 // MB/s; and the player on the cable bit by bit.
@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,25 @@ Run Spawn(const std::vector<std::string>& args)
     return run;
 }
 
+// The fastest of a few runs (what else the machine does only slows a run),
+// with the largest peak memory of them.
+constexpr int kRuns = 3;
+
+Run Best(const std::vector<std::string>& args)
+{
+    Run best;
+    for (int i = 0; i < kRuns; ++i) {
+        const Run run = Spawn(args);
+        if (!run.ok)
+            return run;
+        const double peak = std::max(best.peakMiB, run.peakMiB);
+        if (i == 0 || run.seconds < best.seconds)
+            best = run;
+        best.peakMiB = peak;
+    }
+    return best;
+}
+
 // The null port's seconds per file, for the ratios of the peers after it.
 std::map<std::string, double>& NullSeconds()
 {
@@ -166,7 +186,7 @@ void BM_Play(benchmark::State& state, const char* port, const std::string& (*fil
     const std::string path = file();
     Run run;
     for (auto _ : state) {
-        run = Spawn({SelfPath(), "--play", port, path});
+        run = Best({SelfPath(), "--play", port, path});
         Report(state, run, path);
     }
     if (std::string(port) == "null")
@@ -187,7 +207,7 @@ void BM_OpenOcd(benchmark::State& state, const std::string& (*file)())
     }
     const std::string path = file();
     for (auto _ : state) {
-        const Run run = Spawn({openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000", "-c",
+        const Run run = Best({openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000", "-c",
                                "transport select jtag", "-c", "jtag newtap x tap -irlen 8", "-c", "init", "-c",
                                "svf " + path + " -quiet", "-c", "shutdown"});
         Report(state, run, path);
@@ -211,11 +231,15 @@ void BM_Svf2Tke12(benchmark::State& state, const std::string& (*file)())
     const std::string out = (Scratch() / "out.tke").string();
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const int code = tke::RunProgram(tke::Program::Svf2Tke12, {"-if", path, "-of", out}, [](const std::string&) {});
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (code != 0)
-            state.SkipWithError("the conversion failed");
+        for (int i = 0; i < kRuns; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const int code =
+                tke::RunProgram(tke::Program::Svf2Tke12, {"-if", path, "-of", out}, [](const std::string&) {});
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (code != 0)
+                state.SkipWithError("the conversion failed");
+            seconds = i == 0 ? s : std::min(seconds, s);
+        }
         state.SetIterationTime(seconds);
     }
     const double mbs = static_cast<double>(fs::file_size(path)) / 1e6 / seconds;
@@ -283,16 +307,19 @@ void BM_PlayerOnSim(benchmark::State& state, const std::string& (*file)())
     UseDefaultBoard();
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        svfplayer::SvfFile svf;
-        CInterface cable;
-        svfplayer::CablePort port(cable);
-        svfplayer::PlayerHost host;
-        svfplayer::SvfPlayer player(port, host);
-        if (svf.Open(path, std::size_t(1) << 31) != bkit::WholeFile::kRead ||
-            player.Play(svf, svf.Size(), svfplayer::PlayOptions{}) != 0)
-            state.SkipWithError("the play failed");
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int i = 0; i < kRuns; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            svfplayer::SvfFile svf;
+            CInterface cable;
+            svfplayer::CablePort port(cable);
+            svfplayer::PlayerHost host;
+            svfplayer::SvfPlayer player(port, host);
+            if (svf.Open(path, std::size_t(1) << 31) != bkit::WholeFile::kRead ||
+                player.Play(svf, svf.Size(), svfplayer::PlayOptions{}) != 0)
+                state.SkipWithError("the play failed");
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds = i == 0 ? s : std::min(seconds, s);
+        }
         state.SetIterationTime(seconds);
     }
     InProcessSeconds()[path] = seconds;
@@ -322,13 +349,17 @@ void BM_TarkonOnSim(benchmark::State& state, const std::string& (*file)())
     ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     UseDefaultBoard();
     for (auto _ : state) {
-        int compareFailed = 0;
-        const auto start = std::chrono::steady_clock::now();
-        const int r = ProcessSVFFile(context, path.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
-                                     1, &compareFailed, 0, "", "JTAG STANDARD", 1, 0, 0, 0, 0);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (r != 0)
-            state.SkipWithError("the play failed");
+        double seconds = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            int compareFailed = 0;
+            const auto start = std::chrono::steady_clock::now();
+            const int r = ProcessSVFFile(context, path.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                                         0, 1, &compareFailed, 0, "", "JTAG STANDARD", 1, 0, 0, 0, 0);
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (r != 0)
+                state.SkipWithError("the play failed");
+            seconds = i == 0 ? s : std::min(seconds, s);
+        }
         state.SetIterationTime(seconds);
         const auto player = InProcessSeconds().find(path);
         if (player != InProcessSeconds().end())

@@ -15,9 +15,33 @@ bool IsBlank(unsigned char c)
     return c <= 32 || c >= 127;
 }
 
+// The bytes that end a word, by table: a word's every byte asks.
+struct Breaks {
+    bool at[256];
+    Breaks()
+    {
+        for (int c = 0; c < 256; ++c)
+            at[c] = IsBlank(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == ';' || c == '"';
+    }
+};
+const Breaks kBreaks;
+
 bool IsBreak(unsigned char c)
 {
-    return IsBlank(c) || c == '(' || c == ')' || c == ';' || c == '"';
+    return kBreaks.at[c];
+}
+
+// The line feeds in a text.
+int LineFeeds(std::string_view text)
+{
+    int n = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
+        ++n;
+        ++at;
+    }
+    return n;
 }
 
 bool SameWord(std::string_view a, const char* b)
@@ -154,9 +178,7 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
                 return kTruncated;
             }
             const std::string_view value = m_text.substr(m_pos + 1, close - m_pos - 1);
-            for (char v : value)
-                if (v == '\n')
-                    ++m_line;
+            m_line += LineFeeds(value);
             s.Add(value, c == '(' ? Statement::kValue : Statement::kQuoted);
             m_pos = close + 1;
             continue;

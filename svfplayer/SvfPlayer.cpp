@@ -12,6 +12,7 @@
 #include "platform/jtag/TapGraph.h"
 #include "svfplayer/StatementReader.h"
 #include "base/Crc.h"
+#include "base/HexDigits.h"
 #include "base/WholeFile.h"
 
 namespace svfplayer {
@@ -152,39 +153,7 @@ bool HasExponent(std::string_view word)
 
 const signed char* HexTable()
 {
-    static signed char table[256];
-    static const bool filled = [] {
-        std::memset(table, -1, sizeof table);
-        for (int c = '0'; c <= '9'; ++c)
-            table[c] = static_cast<signed char>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c)
-            table[c] = static_cast<signed char>(c - 'a' + 10);
-        for (int c = 'A'; c <= 'F'; ++c)
-            table[c] = static_cast<signed char>(c - 'A' + 10);
-        return true;
-    }();
-    (void)filled;
-    return table;
-}
-
-uint8_t Reverse4(int nibble)
-{
-    static const uint8_t r[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-    return r[nibble];
-}
-
-// Each byte with its bits in reverse order: two digits, the more significant
-// in the high half, become one byte of a scan.
-const uint8_t* ReversedBytes()
-{
-    static uint8_t table[256];
-    static const bool filled = [] {
-        for (int b = 0; b < 256; ++b)
-            table[b] = static_cast<uint8_t>(Reverse4(b & 15) << 4 | Reverse4(b >> 4));
-        return true;
-    }();
-    (void)filled;
-    return table;
+    return bkit::HexDigitValues();
 }
 
 // A parenthesised hex value into n bits (last digit = bits 0-3). False when
@@ -193,9 +162,12 @@ const uint8_t* ReversedBytes()
 // together, one at a time where other characters lie between.
 bool ReadHex(std::string_view digits, int n, ScanBits& out)
 {
-    out.assign(ScanBytes(n), 0);
+    // Every byte is cleared; a buffer kept from the scan before is not
+    // allocated again.
+    out.resize(ScanBytes(n));
+    std::memset(out.data(), 0, out.size());
     const signed char* hex = HexTable();
-    const uint8_t* reversed = ReversedBytes();
+    const uint8_t* reversed = bkit::ReversedBits();
     const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
     const unsigned char* at = first + digits.size();
     const auto next = [&]() -> int {
@@ -211,18 +183,18 @@ bool ReadHex(std::string_view digits, int n, ScanBits& out)
     const long long held = (static_cast<long long>(n) + 3) / 4;
     const long long whole = n % 4 ? held - 1 : held;
     uint8_t* o = out.data();
-    long long k = 0; // digits taken, from the least significant
+    // The plain run of digits at the end, as most values are written.
+    const long long plainPairs = std::min<long long>(whole / 2, (at - first) / 2);
+    const unsigned char* const stop = at - 2 * plainPairs;
+    for (; at != stop; at -= 2) {
+        const int low = hex[at[-1]];
+        const int high = hex[at[-2]];
+        if ((low | high) < 0)
+            break;
+        *o++ = reversed[high << 4 | low];
+    }
+    long long k = 2 * (o - out.data()); // digits taken, from the least significant
     while (k + 1 < whole) {
-        if (at - first >= 2) {
-            const int low = hex[at[-1]];
-            const int high = hex[at[-2]];
-            if ((low | high) >= 0) {
-                *o++ = reversed[high << 4 | low];
-                at -= 2;
-                k += 2;
-                continue;
-            }
-        }
         const int low = next();
         if (low < 0)
             return true;
@@ -246,6 +218,21 @@ bool ReadHex(std::string_view digits, int n, ScanBits& out)
             return false;
         out[static_cast<std::size_t>(k / 2)] |= reversed[k % 2 == 0 ? v : v << 4];
     }
+}
+
+// The set bits of a byte, by table (the compiler's count is a call here).
+int BitsSet(uint8_t b)
+{
+    static const struct Table {
+        uint8_t n[256];
+        Table()
+        {
+            for (int v = 0; v < 256; ++v)
+                n[v] = static_cast<uint8_t>((v & 1) + (v >> 1 & 1) + (v >> 2 & 1) + (v >> 3 & 1) + (v >> 4 & 1) +
+                                            (v >> 5 & 1) + (v >> 6 & 1) + (v >> 7 & 1));
+        }
+    } table;
+    return table.n[b];
 }
 
 std::string Format(const char* format, int a, int b = 0, int c = 0)
@@ -908,11 +895,8 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
     scan.ir = ir;
     scan.n = static_cast<int>(n);
     const int kind = ir ? 0 : 1;
-    if (m_lastMask[kind].length == scan.n) {
-        scan.mask = m_lastMask[kind].bits;
-        scan.maskGiven = true;
-    }
     bool tdiGiven = false;
+    bool maskRead = false; // else the last MASK of the kind and length holds
     for (std::size_t i = 2; i + 1 < s.Size(); ++i) {
         if (!s.IsValue(i + 1))
             continue;
@@ -927,6 +911,7 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
         } else if (Is(field, "MASK")) {
             target = &scan.mask;
             scan.maskGiven = true;
+            maskRead = true;
         } else if (!m_flavour.playsSuiteBlocks &&
                    (Is(field, "CMASK") || Is(field, "DMASK") || Is(field, "RMASK"))) {
             continue;
@@ -961,6 +946,10 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
             m_lastMask[kind].length = scan.n;
             m_lastMask[kind].bits = scan.mask;
         }
+    }
+    if (!maskRead && m_lastMask[kind].length == scan.n) {
+        scan.mask = m_lastMask[kind].bits;
+        scan.maskGiven = true;
     }
     // A scan without TDI shifts the last TDI of its kind and length again.
     if (tdiGiven) {
@@ -1039,7 +1028,7 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
                 diff &= scan.mask[b];
             if (b + 1 == bytes)
                 diff &= last;
-            errors += __builtin_popcount(diff);
+            errors += BitsSet(diff);
         }
         if (!ir && scan.cmaskGiven)
             for (int i = 0; i < scan.n; ++i)
@@ -1169,7 +1158,7 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
             return r;
     }
     r = ShiftScan(scan);
-    if (m_opt.vendor == "XILINX" && r != kPlayOk && !m_opt.continueOnError) {
+    if (r != kPlayOk && !m_opt.continueOnError && m_opt.vendor == "XILINX") {
         scan.cmaskGiven = false; // the data CRC takes each scan once
         for (int again = 0; again < 31 && r != kPlayOk; ++again) {
             MoveTo(kIdle);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,79 @@ TEST(SvfPlayerBlocks, ASourceThatFailsEndsThePlay)
     // second was cut by the failure.
     EXPECT_EQ(player.LineNumber(), 1);
     EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), 'S'), 1) << port.calls;
+}
+
+// Takes the bits of each scan's body.
+class BodyPort : public svfplayer::NullPort {
+public:
+    void Shift(const ShiftRequest& r) override
+    {
+        if (r.body)
+            bits.assign(r.tdi, r.tdi + (r.bits + 7) / 8);
+        NullPort::Shift(r);
+    }
+    std::vector<uint8_t> bits;
+};
+
+// A value read a digit at a time from its end, other characters passed
+// over: the bits, or none when a set bit lies beyond the length.
+std::optional<std::vector<uint8_t>> DigitByDigit(const std::string& value, int n)
+{
+    std::vector<uint8_t> bits(static_cast<std::size_t>(n + 7) / 8, 0);
+    int k = 0;
+    for (std::size_t at = value.size(); at-- > 0;) {
+        const char c = value[at];
+        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0)
+            continue;
+        for (int b = 0; b < 4; ++b) {
+            if (!(v >> b & 1))
+                continue;
+            const int bit = 4 * k + b;
+            if (bit >= n)
+                return std::nullopt;
+            bits[static_cast<std::size_t>(bit / 8)] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+        }
+        ++k;
+    }
+    return bits;
+}
+
+// Values of every length and mixture (digits in both cases, blanks, line
+// ends and other characters among them, leading zeros, bits beyond the
+// length) convert as reading them a digit at a time does.
+TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
+{
+    std::mt19937 rng(17);
+    const std::string digits = "0123456789abcdefABCDEF";
+    const std::string others = " \t\r\n_xgZ";
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 1 + static_cast<int>(rng() % 150);
+        std::string value;
+        const int length = static_cast<int>(rng() % ((n + 3) / 4 + 6));
+        for (int i = 0; i < length; ++i) {
+            if (rng() % 12 == 0)
+                value += others[rng() % others.size()];
+            value += rng() % 5 == 0 ? '0' : digits[rng() % digits.size()];
+        }
+        BodyPort port;
+        svfplayer::PlayerHost host;
+        SvfPlayer player(port, host);
+        const int r = player.Play("SDR " + std::to_string(n) + " TDI (" + value + ");", PlayOptions{});
+        const auto expected = DigitByDigit(value, n);
+        SCOPED_TRACE(std::to_string(n) + " bits: " + value);
+        if (!expected) {
+            ++refused;
+            EXPECT_EQ(r, svfplayer::kPlayFailed);
+            EXPECT_EQ(player.ErrorText(), "The data is longer than its length.");
+            continue;
+        }
+        ASSERT_EQ(r, 0);
+        EXPECT_EQ(port.bits, *expected);
+    }
+    EXPECT_GT(refused, 100);
+    EXPECT_LT(refused, 2900);
 }
 
 // Long scans with TDI, TDO and MASK, a few failing: the reader and the hex

@@ -1,14 +1,28 @@
 #pragma once
 
-// A test file of a few MB for the default board, mostly comments, so that
-// it plays fast: a LOOP, a long scan value and a comment straddle the first
-// MiB boundaries (where a reader in blocks must join them), and a failing
-// compare comes after them.
+// What the tests of the players' entries on a large file share: the file,
+// a few MB for the default board, mostly comments so that it plays fast (a
+// LOOP, a long scan value and a comment straddle the first MiB boundaries,
+// where a reader in blocks must join them, and a failing compare comes
+// after them); and the board's trace as text.
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "sim/SimTapChain.h"
 
 namespace svfplayertest {
+
+// A board's trace as text, a byte an edge: the levels and the state after it.
+inline std::string TraceText(const std::vector<sim::TraceEdge>& trace)
+{
+    std::string edges;
+    edges.reserve(trace.size());
+    for (const sim::TraceEdge& e : trace)
+        edges += static_cast<char>(e.rising | e.tms << 1 | e.tdi << 2 | e.tdo << 3 | static_cast<int>(e.state) << 4);
+    return edges;
+}
 
 // `failingLine` gets the line of the failing compare.
 inline std::string LargeSvf(int& failingLine)

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <utility>
 
+#include "base/HexDigits.h"
+
 namespace tke {
 
 namespace {
@@ -155,40 +157,6 @@ std::optional<unsigned char> StateCode(Program p, std::string_view token)
     if (p == Program::Svf2Tke12 && Same(token, "DRCAPTURE"))
         return 6;
     return std::nullopt;
-}
-
-unsigned char Reverse4(int v)
-{
-    return static_cast<unsigned char>(((v & 1) << 3) | ((v & 2) << 1) | ((v & 4) >> 1) | ((v & 8) >> 3));
-}
-
-// The value of each hex digit, -1 for every other byte.
-const signed char* HexTable()
-{
-    static signed char table[256];
-    static const bool filled = [] {
-        std::memset(table, -1, sizeof table);
-        for (int c = '0'; c <= '9'; ++c)
-            table[c] = static_cast<signed char>(c - '0');
-        for (int c = 'A'; c <= 'F'; ++c)
-            table[c] = table[c + 'a' - 'A'] = static_cast<signed char>(c - 'A' + 10);
-        return true;
-    }();
-    (void)filled;
-    return table;
-}
-
-// Each byte with its bits in reverse order.
-const unsigned char* ReversedBytes()
-{
-    static unsigned char table[256];
-    static const bool filled = [] {
-        for (int b = 0; b < 256; ++b)
-            table[b] = static_cast<unsigned char>(Reverse4(b & 15) << 4 | Reverse4(b >> 4));
-        return true;
-    }();
-    (void)filled;
-    return table;
 }
 
 // The lines of a stream as getline gives them (the last one without its
@@ -957,7 +925,7 @@ private:
         // A value stands in parentheses, and the file does not end inside it.
         if (!opened && (Next(t) != 0 || t != "("))
             return kErrSyntax;
-        const signed char* hex = HexTable();
+        const signed char* hex = bkit::HexDigitValues();
         while (true) {
             if (Next(t) != 0)
                 return kErrSyntax;
@@ -1000,7 +968,7 @@ private:
         out.assign(bytes, 0);
         // Byte j holds digits 2j and 2j + 1 from the least significant, each
         // with its bits reversed: one table look-up for the pair.
-        const unsigned char* reversed = ReversedBytes();
+        const unsigned char* reversed = bkit::ReversedBits();
         const size_t d = digits.size();
         const size_t pairs = std::min(bytes, d / 2);
         const char* low = digits.data() + d;

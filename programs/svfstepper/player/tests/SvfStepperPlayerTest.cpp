@@ -366,9 +366,7 @@ TEST_F(StepperOnSim, ALargeFilePlaysAsRecorded)
         board->Chain().SetTracing(true);
         const int r = File(path, carryOn);
         board->Chain().SetTracing(false);
-        std::string edges;
-        for (const sim::TraceEdge& e : board->Chain().Trace())
-            edges += static_cast<char>(e.rising | e.tms << 1 | e.tdi << 2 | e.tdo << 3 | static_cast<int>(e.state) << 4);
+        const std::string edges = svfplayertest::TraceText(board->Chain().Trace());
         board->Chain().ClearTrace();
         EXPECT_EQ(r, carryOn ? 0 : -11);
         if (!carryOn) {
