@@ -4,7 +4,7 @@
 // (SvfStepper's entry, the board's TDO held high), each in a process of its
 // own for its time and peak memory, and by OpenOCD's dummy adapter on the
 // same file where `openocd` is on PATH (the ratio is OpenOCD's time over the
-// null port's; each the fastest of three runs); tarkon's entry on the "SIM" cable with a file of scans
+// null port's; each the fastest of five runs); tarkon's entry on the "SIM" cable with a file of scans
 // without TDO, then with TDO reads after them, against the in-process player
 // on the same file; svf2tke12 on both large files, against the player's
 // MB/s; and the player on the cable bit by bit.
@@ -148,12 +148,12 @@ Run Spawn(const std::vector<std::string>& args)
 
 // The fastest of a few runs (what else the machine does only slows a run),
 // with the largest peak memory of them.
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-Run Best(const std::vector<std::string>& args)
+Run Best(const std::vector<std::string>& args, int runs = kRuns)
 {
     Run best;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const Run run = Spawn(args);
         if (!run.ok)
             return run;
@@ -186,7 +186,8 @@ void BM_Play(benchmark::State& state, const char* port, const std::string& (*fil
     const std::string path = file();
     Run run;
     for (auto _ : state) {
-        run = Best({SelfPath(), "--play", port, path});
+        // A play on the simulated cable takes long enough once.
+        run = Best({SelfPath(), "--play", port, path}, std::string(port) == "sim" ? 1 : kRuns);
         Report(state, run, path);
     }
     if (std::string(port) == "null")
