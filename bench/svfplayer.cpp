@@ -4,10 +4,11 @@
 // (SvfStepper's entry, the board's TDO held high), each in a process of its
 // own for its time and peak memory, and by OpenOCD's dummy adapter on the
 // same file where `openocd` is on PATH (the ratio is OpenOCD's time over the
-// null port's; each the fastest of five runs); tarkon's entry on the "SIM" cable with a file of scans
-// without TDO, then with TDO reads after them, against the in-process player
-// on the same file; svf2tke12 on both large files, against the player's
-// MB/s; and the player on the cable bit by bit.
+// null port's; each peer the fastest of five runs); tarkon's entry on the
+// "SIM" cable with a file of scans without TDO, then with TDO reads after
+// them, against the in-process player on the same file; svf2tke12 on both
+// large files, against the player's MB/s; and the player on the cable bit
+// by bit.
 
 #include <benchmark/benchmark.h>
 
