@@ -1,13 +1,19 @@
 // The signals of a command-line run: a stop request, not the end of the
-// process; an ignored SIGPIPE; the dispositions before come back.
+// process; an ignored SIGPIPE; the dispositions before come back; what a
+// signal that ends the process removes first.
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/system/StopSignals.h"
 
@@ -67,6 +73,104 @@ TEST(StopSignals, ASecondSignalEndsTheProcessAndAnIgnoredInterruptStaysIgnored)
     EXPECT_EQ(ChildEnd(false, SIGTERM, 2), -SIGTERM) << "two: the end";
     EXPECT_EQ(ChildEnd(false, SIGINT, 2), -SIGINT);
     EXPECT_EQ(ChildEnd(true, SIGINT, 2), 0) << "a background job's Ctrl-C is not its own";
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder as a run leaves it: files, a folder in it, and a link out of it.
+struct HeldFolder {
+    fs::path root;
+    HeldFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "stopsignals.XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        fs::create_directories(Folder() / "deeper/still");
+        std::ofstream(Folder() / "chain.stp") << "partial";
+        std::ofstream(Folder() / "deeper/still/algorithm0") << "x";
+        std::ofstream(Outside()) << "the user's";
+        fs::create_symlink(Outside(), Folder() / "deeper/link");
+        std::ofstream(Released()) << "kept";
+    }
+    ~HeldFolder() { fs::remove_all(root); }
+    fs::path Folder() const { return root / "private"; }
+    fs::path Outside() const { return root / "outside.txt"; }
+    fs::path Released() const { return root / "released.tmp"; }
+};
+
+enum class Program { kNoHandler, kNoStoppingPoints, kStoppingPoints, kInterruptIgnored };
+
+// How a child that holds the folder ends after the signals: -signal when
+// they end it, else 1 when its stop flag is set and 0 when not.
+int HoldAndSignal(const HeldFolder& held, Program program, int signal, int times)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGINT, program == Program::kInterruptIgnored ? SIG_IGN : SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::atomic<bool> stop{false};
+        std::optional<platform::StopSignals> signals;
+        if (program == Program::kNoStoppingPoints)
+            signals.emplace(nullptr);
+        if (program == Program::kStoppingPoints)
+            signals.emplace(&stop);
+        const platform::RemovedOnStop folder(held.Folder().string());
+        platform::RemovedOnStop released(held.Released().string());
+        released.Release();
+        for (int i = 0; i < times; ++i)
+            std::raise(signal);
+        _exit(stop.load() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(RemovedOnStop, ASignalThatEndsTheProcessRemovesWhatIsHeldFirst)
+{
+    struct Case {
+        const char* name;
+        Program program;
+        int signal;
+        int times;
+        int end;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a program without a handler", Program::kNoHandler, SIGTERM, 1, -SIGTERM, true},
+        {"a run without stopping points", Program::kNoStoppingPoints, SIGINT, 1, -SIGINT, true},
+        {"a run at its stopping points", Program::kStoppingPoints, SIGTERM, 1, 1, false},
+        {"a run that does not stop", Program::kStoppingPoints, SIGTERM, 2, -SIGTERM, true},
+        {"a background job's Ctrl-C", Program::kInterruptIgnored, SIGINT, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldFolder held;
+        EXPECT_EQ(HoldAndSignal(held, c.program, c.signal, c.times), c.end);
+        EXPECT_EQ(fs::exists(held.Folder()), !c.removed) << "a run that goes on removes its own files";
+        EXPECT_TRUE(fs::exists(held.Released())) << "a released path stays";
+        EXPECT_TRUE(fs::exists(held.Outside())) << "a link is removed, never followed";
+    }
+}
+
+TEST(RemovedOnStop, AForkedProcessNeverRemovesWhatItsParentHolds)
+{
+    const HeldFolder held;
+    const platform::RemovedOnStop folder(held.Folder().string());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        platform::StopSignals signals(nullptr);
+        std::raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(fs::exists(held.Folder() / "chain.stp"));
 }
 
 } // namespace
