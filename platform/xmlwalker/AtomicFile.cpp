@@ -161,6 +161,12 @@ bool AtomicFile::Commit()
     }
     m_stream = nullptr;
     m_buffer.reset();
+    return PutInPlace(ok);
+}
+
+bool AtomicFile::PutInPlace(bool written)
+{
+    bool ok = written;
     if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         m_error = ErrnoText("cannot replace \"" + m_target + "\"", errno);
         ok = false;
@@ -191,15 +197,7 @@ bool AtomicFile::CommitPath()
         if (fd >= 0)
             ::close(fd);
     }
-    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        m_error = ErrnoText("cannot replace \"" + m_target + "\"", errno);
-        ok = false;
-    }
-    if (!ok)
-        ::unlink(m_temp.c_str());
-    m_temp.clear();
-    m_onStop.Release();
-    return ok;
+    return PutInPlace(ok);
 }
 
 bool AtomicFile::OpenInPlace(const std::string& target)

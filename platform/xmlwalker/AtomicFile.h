@@ -61,6 +61,8 @@ private:
     bool Prepare(const std::string& target);
     bool OpenInPlace(const std::string& target);
     bool CommitPath();
+    // Renames the written temporary file over the target, or removes it.
+    bool PutInPlace(bool written);
 
     std::FILE* m_stream = nullptr;
     int m_fd = -1;          // the open file, until it becomes the stream

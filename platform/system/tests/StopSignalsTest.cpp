@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,21 +51,29 @@ TEST(StopSignals, AStopSignalAsksTheRunToStopAndTheDispositionsComeBack)
     EXPECT_EQ(std::signal(SIGINT, interrupt), SIG_DFL);
 }
 
-// In a child process, which the signal may end.
-int ChildEnd(bool ignoreInterrupt, int signal, int times)
+// How a child process running body ends, which a signal may end: -signal
+// then, else the code body returns.
+int ChildEnd(const std::function<int()>& body)
 {
     const pid_t pid = fork();
-    if (pid == 0) {
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// A run with its stop flag: 1 when the flag is set, 0 when not.
+int ChildEnd(bool ignoreInterrupt, int signal, int times)
+{
+    return ChildEnd([=] {
         std::signal(SIGINT, ignoreInterrupt ? SIG_IGN : SIG_DFL);
         std::atomic<bool> stop{false};
         const platform::StopSignals signals(&stop);
         for (int i = 0; i < times; ++i)
             std::raise(signal);
-        _exit(stop.load() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+        return stop.load() ? 1 : 0;
+    });
 }
 
 TEST(StopSignals, ASecondSignalEndsTheProcessAndAnIgnoredInterruptStaysIgnored)
@@ -74,10 +83,6 @@ TEST(StopSignals, ASecondSignalEndsTheProcessAndAnIgnoredInterruptStaysIgnored)
     EXPECT_EQ(ChildEnd(false, SIGINT, 2), -SIGINT);
     EXPECT_EQ(ChildEnd(true, SIGINT, 2), 0) << "a background job's Ctrl-C is not its own";
 }
-
-} // namespace
-
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -107,8 +112,7 @@ enum class Program { kNoHandler, kNoStoppingPoints, kStoppingPoints, kInterruptI
 // they end it, else 1 when its stop flag is set and 0 when not.
 int HoldAndSignal(const HeldFolder& held, Program program, int signal, int times)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return ChildEnd([&] {
         std::signal(SIGINT, program == Program::kInterruptIgnored ? SIG_IGN : SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
         std::atomic<bool> stop{false};
@@ -122,11 +126,8 @@ int HoldAndSignal(const HeldFolder& held, Program program, int signal, int times
         released.Release();
         for (int i = 0; i < times; ++i)
             std::raise(signal);
-        _exit(stop.load() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+        return stop.load() ? 1 : 0;
+    });
 }
 
 TEST(RemovedOnStop, ASignalThatEndsTheProcessRemovesWhatIsHeldFirst)
@@ -160,16 +161,13 @@ TEST(RemovedOnStop, AForkedProcessNeverRemovesWhatItsParentHolds)
 {
     const HeldFolder held;
     const platform::RemovedOnStop folder(held.Folder().string());
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        platform::StopSignals signals(nullptr);
-        std::raise(SIGTERM);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(ChildEnd([] {
+                  std::signal(SIGTERM, SIG_DFL);
+                  const platform::StopSignals signals(nullptr);
+                  std::raise(SIGTERM);
+                  return 0;
+              }),
+              -SIGTERM);
     EXPECT_TRUE(fs::exists(held.Folder() / "chain.stp"));
 }
 
