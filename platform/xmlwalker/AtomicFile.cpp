@@ -5,16 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kStreamBuffer = 1 << 20;
+constexpr auto kReaderGrace = std::chrono::seconds(2);
 
 // The process's umask without changing it (umask() can only be read by
 // setting it, which races with other threads).
@@ -203,8 +206,13 @@ bool AtomicFile::CommitPath()
 bool AtomicFile::OpenInPlace(const std::string& target)
 {
     // A FIFO without a reader would hold the open, and the program with it,
-    // until one comes: refused at once instead.
-    const int fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // until one comes: a reader that is starting gets a moment, and then the
+    // FIFO is refused.
+    const auto giveUp = std::chrono::steady_clock::now() + kReaderGrace;
+    int fd = -1;
+    while ((fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (fd < 0) {
         m_error = errno == ENXIO ? "\"" + target + "\" is a FIFO that no program reads"
                                  : ErrnoText("cannot write \"" + target + "\"", errno);

@@ -18,8 +18,8 @@ namespace platform {
 // umask). Destroying an uncommitted writer removes the temporary file.
 // A target that exists and is not a regular file (a device such as
 // /dev/null, a FIFO) is written in place: renaming over it would destroy
-// the device node; a FIFO that no process reads is refused rather than
-// waited for. A signal that ends the process removes the temporary file.
+// the device node; a FIFO that no process opens for reading within a
+// moment is refused rather than waited for. A signal that ends the process removes the temporary file.
 // It is the one way a user's file is replaced.
 class AtomicFile {
 public:

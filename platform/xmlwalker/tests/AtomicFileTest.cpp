@@ -197,7 +197,7 @@ TEST_F(AtomicFileTest, AWriterOfItsOwnPathReplacesTheLinkedFileWithItsMode)
 }
 
 // In a child, so that a regression hangs nothing but the child.
-TEST_F(AtomicFileTest, AFifoThatNoProgramReadsIsRefusedAtOnce)
+TEST_F(AtomicFileTest, AFifoThatNoProgramOpensForReadingIsRefused)
 {
     const std::string fifo = dir + "/dump.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -111,7 +111,7 @@ TEST(OutputFiles, ALinkedOutputStaysALinkAndTheFileItNamesKeepsItsMode)
 
 // A run never waits for a reader that may never come: the simulated
 // board's state dump named by TARKON_SIM_DUMP is a FIFO that nothing reads.
-TEST(OutputFiles, AFifoThatNoProgramReadsIsRefusedAtOnceWithItsCause)
+TEST(OutputFiles, AFifoThatNoProgramReadsIsRefusedWithItsCause)
 {
     shelltest::TempFolder folder("fifo");
     const std::string dump = folder.File("state.json");
