@@ -29,19 +29,6 @@ bool PartialStaplIn(const std::string& tmp)
     return false;
 }
 
-// What a run left in the folder: private folders and temporary files of
-// outputs.
-std::string Leftovers(const std::string& dir)
-{
-    std::string left;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name[0] == '.' || name.rfind("tarkon", 0) == 0)
-            left += name + " ";
-    }
-    return left;
-}
-
 // Ctrl-C or SIGTERM while a chain STAPL file is built, the first device's
 // part written and the second device's data being read: the program ends
 // by the signal, the older file stays, and neither the private folder (with
@@ -78,7 +65,7 @@ TEST(PromwrightStop, ASignalInTheMiddleOfAStaplBuildKeepsTheOlderFileAndLeavesNo
                                    << shelltest::ReadText(s.errPath);
         EXPECT_EQ(e.signal, signal) << "the program ends as the signal ends it";
         EXPECT_EQ(shelltest::ReadText(output), "the earlier run's\n");
-        EXPECT_EQ(Leftovers(folder.Path()), "");
+        EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
     }
 }
 

@@ -23,19 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using programtest::kSource;
 
-// What a run left in a folder besides the files named: temporary files of
-// outputs and private folders start with "." or "tarkon".
-std::string Leftovers(const std::string& dir)
-{
-    std::string left;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name[0] == '.' || name.rfind("tarkon", 0) == 0)
-            left += name + " ";
-    }
-    return left;
-}
-
 // The read end of a pipe that holds the text and then ends, as `echo y |`.
 int PipeOf(const std::string& text)
 {
@@ -83,7 +70,7 @@ TEST(OutputFiles, TheOverwriteAnswerIsReadFromAPipeAndItsEndIsNo)
             EXPECT_NE(out.find("Process Error.Cannot continue."), std::string::npos) << out;
             EXPECT_EQ(shelltest::ReadText(old), "old\n");
         }
-        EXPECT_EQ(Leftovers(folder.Path()), "");
+        EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
     }
 }
 
@@ -106,7 +93,7 @@ TEST(OutputFiles, ALinkedOutputStaysALinkAndTheFileItNamesKeepsItsMode)
     struct stat st {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(Leftovers(folder.Path()) + Leftovers(folder.File("keep")), "");
+    EXPECT_EQ(programtest::Leftovers(folder.Path()) + programtest::Leftovers(folder.File("keep")), "");
 }
 
 // A run never waits for a reader that may never come: the simulated
@@ -173,7 +160,7 @@ TEST(OutputFiles, CtrlCInTheMiddleOfABuildKeepsTheOlderFileAndLeavesNothing)
         EXPECT_NE(e.code, 0) << out;
         EXPECT_EQ(out.find("File: " + old + " built"), std::string::npos) << out;
         EXPECT_EQ(shelltest::ReadText(old), "the earlier run's\n");
-        EXPECT_EQ(Leftovers(folder.Path()), "");
+        EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
     }
 }
 

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -177,6 +178,19 @@ private:
     std::atomic<int> m_opens{0};
     std::thread m_thread;
 };
+
+// What a run left in a folder: temporary files of outputs and private
+// folders (names that start with "." or "tarkon").
+inline std::string Leftovers(const std::string& dir)
+{
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.' || name.rfind("tarkon", 0) == 0)
+            left += name + " ";
+    }
+    return left;
+}
 
 // A signal for a run once its id is known (an OpenHold may see the run's
 // open before Start has returned).
