@@ -290,6 +290,12 @@ ChainListWindow::~ChainListWindow()
     }
     if (m_program.Running() == this)
         m_program.SetRunning(nullptr);
+    // A job's window closed before its end: start-up waits no longer.
+    if (m_job) {
+        m_job->runStatus = m_engine ? m_engine->RunStatus() : chainview::kRequestFailed;
+        if (auto* job = std::exchange(m_job, nullptr); job->finished)
+            job->finished();
+    }
     m_view.Tree().SetObserver(nullptr);
     m_view.GetDocument().SetObserver(nullptr);
     // The model stops listening before the rows go.
