@@ -150,6 +150,9 @@ public:
     // Grid and tree from the project (refresh rules, then rows and tree).
     // What it sets for the cable waits while another window's run holds it.
     void RefreshView(std::string xcfFile, XcfProject* project);
+    // The grid and tree rebuilt from the project, the Status cells as they
+    // stand (a run's results).
+    void RefreshKeepingStatus();
 
     // A window's run (Download, Check Configuration, a scan), on the GUI
     // thread before its worker starts and after it has ended. Meanwhile the
@@ -408,8 +411,6 @@ private:
     // Refresh halves.
     bool ApplyProjectRules(XcfProject* project, RefreshCableSettings& cable);
     void OfferCableSettings();
-    // The file name cells again from the project, the Status cells kept.
-    void ShowDataFileCells();
     void FillRows(XcfProject* project);
     void AddTreeItems(XcfChainDev* device, int treeNumber, ChainTreeItem& root, bool flashProgrammer);
     std::string CellText(XcfChainDev* device, const std::string& title, int row);

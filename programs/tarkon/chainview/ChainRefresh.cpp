@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
@@ -217,7 +219,8 @@ void CMyListView::EndRun()
     // A scan that brought a new project leaves nothing to put back.
     if (m_pProject && m_pProject == m_runProject && !m_runDataFiles.fields.empty()) {
         tarkon::RestoreChainDataFiles(*m_pProject, m_runDataFiles);
-        ShowDataFileCells();
+        // The grid and the tree show the files as the chain file names them.
+        RefreshKeepingStatus();
     }
     m_runDataFiles = {};
     m_runProject = nullptr;
@@ -225,16 +228,16 @@ void CMyListView::EndRun()
         m_state.cableRun.End();
 }
 
-void CMyListView::ShowDataFileCells()
+void CMyListView::RefreshKeepingStatus()
 {
     const ChainRows::Batch batch(m_rows);
-    for (int row = 0; row < m_rows.GetItemCount(); ++row) {
-        XcfChainDev* device = GetRowDevice(row);
-        if (!device)
-            continue;
-        for (const char* title : {"FileName/IR-Length", "BSDL FileName"})
-            if (m_rows.HasColumn(title))
-                m_rows.SetItemText(row, title, CellText(device, title, row));
+    std::vector<std::pair<std::string, int>> cells;
+    for (int row = 0; row < m_rows.GetItemCount(); ++row)
+        cells.emplace_back(m_rows.GetItemText(row, "Status"), m_rows.GetCellImage(row, "Status"));
+    RefreshView(m_strXcfFile, m_pProject);
+    for (int row = 0; row < m_rows.GetItemCount() && row < static_cast<int>(cells.size()); ++row) {
+        m_rows.SetItemText(row, "Status", cells[static_cast<std::size_t>(row)].first);
+        m_rows.SetCellImage(row, "Status", cells[static_cast<std::size_t>(row)].second);
     }
 }
 

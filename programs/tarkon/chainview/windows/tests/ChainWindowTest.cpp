@@ -306,11 +306,18 @@ TEST_F(ChainWindow, TheDeviceColumnIsShadedDownToTheBottom)
 
 TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
 {
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
     EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
+    // The run found u3.jed beside the chain; grid and tree name it as the file does.
+    EXPECT_EQ(w->Model()->Text(2, "FileName/IR-Length"), "u3.jed");
+    QCoreApplication::processEvents();
+    QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(widgets::FromQt(tree->topLevelItem(0)->child(2)->child(0)->text(0)), "u3.jed");
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
     EXPECT_TRUE(w->Action(35)->isEnabled());
