@@ -17,6 +17,8 @@
 #include "base/WholeFile.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
 #include "sim/SimBoard.h"
 #include "sim/SimParallelPort.h"
 #include "sim/SimSession.h"
@@ -386,13 +388,21 @@ TEST(SvfPlayerGoldens, ManyScansAsRecorded)
     }
 }
 
-// Every register write of the cable, on the simulated board.
+// Every register write of the cable, on the simulated board, from a fresh
+// cable engine and port whatever ran before in the process.
 class SimGoldens : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        m_engine = std::make_unique<cablelink::ScopedEngine>();
+        platform::LptGateReset();
+    }
     void TearDown() override
     {
         fnSetCable("");
         sim::SetCurrentBoard(nullptr);
+        m_engine.reset();
+        platform::LptGateReset();
     }
     bool UseBoardFile(const std::string& relative)
     {
@@ -432,6 +442,9 @@ protected:
     }
 
     std::shared_ptr<sim::SimBoard> board;
+
+private:
+    std::unique_ptr<cablelink::ScopedEngine> m_engine;
 };
 
 TEST_F(SimGoldens, SharedFilesWriteTheCableAsRecorded)

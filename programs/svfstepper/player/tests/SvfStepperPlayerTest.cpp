@@ -13,6 +13,8 @@
 #include "base/WholeFile.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
@@ -358,6 +360,10 @@ TEST_F(StepperOnSim, ALargeFilePlaysAsRecorded)
 {
     goldens::GoldenFile golden(std::string(TARKON_SOURCE_DIR) +
                                "/programs/svfstepper/player/tests/data/golden_plays.txt");
+    // A fresh cable engine and port, whatever ran before in the process.
+    const cablelink::ScopedEngine engine;
+    platform::LptGateReset();
+    fnSetCable("SIM");
     int failingLine = 0;
     const std::string path = Write("large.svf", svfplayertest::LargeSvf(failingLine));
     for (int carryOn : {0, 1}) {
