@@ -59,7 +59,7 @@ bool SameWord(std::string_view a, const char* b)
 
 bool Statement::Has(const char* keyword) const
 {
-    for (std::size_t i = 1; i < m_words.size(); ++i)
+    for (std::size_t i = 1; i < m_size; ++i)
         if (m_words[i].kind == kWord && SameWord(m_words[i].text, keyword))
             return true;
     return false;
@@ -68,9 +68,9 @@ bool Statement::Has(const char* keyword) const
 std::vector<std::string> Statement::Copy() const
 {
     std::vector<std::string> copy;
-    copy.reserve(m_words.size());
-    for (const Item& w : m_words)
-        copy.push_back(static_cast<char>(w.kind) + std::string(w.text));
+    copy.reserve(m_size);
+    for (std::size_t i = 0; i < m_size; ++i)
+        copy.push_back(static_cast<char>(m_words[i].kind) + std::string(m_words[i].text));
     return copy;
 }
 

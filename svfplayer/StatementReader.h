@@ -18,8 +18,8 @@ class PlayerPort;
 
 class Statement {
 public:
-    std::string_view Keyword() const { return m_words.empty() ? std::string_view() : m_words[0].text; }
-    std::size_t Size() const { return m_words.size(); }
+    std::string_view Keyword() const { return m_size == 0 ? std::string_view() : m_words[0].text; }
+    std::size_t Size() const { return m_size; }
     std::string_view Word(std::size_t i) const { return m_words[i].text; }
     // The word was written in parentheses, or in double quotes.
     bool IsValue(std::size_t i) const { return m_words[i].kind == kValue; }
@@ -31,16 +31,24 @@ public:
     std::vector<std::string> Copy() const;
     static Statement Of(const std::vector<std::string>& copy);
 
-    void Clear() { m_words.clear(); }
+    // The words' room is kept from statement to statement: a reader adds
+    // the words of every statement of a file into one.
+    void Clear() { m_size = 0; }
     enum Kind : char { kWord = ' ', kValue = '(', kQuoted = '"' };
-    void Add(std::string_view text, Kind kind) { m_words.push_back({text, kind}); }
+    void Add(std::string_view text, Kind kind)
+    {
+        if (m_size == m_words.size())
+            m_words.resize(m_size == 0 ? 16 : 2 * m_size);
+        m_words[m_size++] = {text, kind};
+    }
 
 private:
     struct Item {
         std::string_view text;
-        Kind kind;
+        Kind kind = kWord;
     };
     std::vector<Item> m_words;
+    std::size_t m_size = 0;
 };
 
 // Where a text read in blocks comes from (an SVF file).

@@ -386,7 +386,7 @@ void SvfPlayer::Walk(std::string_view tms, int endState)
 {
     if (m_opt.slaveSpi)
         return;
-    uint8_t levels[16] = {};
+    uint8_t levels[16];
     const int n = static_cast<int>(tms.size() < sizeof levels ? tms.size() : sizeof levels);
     for (int i = 0; i < n; ++i)
         levels[i] = tms[static_cast<std::size_t>(i)] == '1';
@@ -1022,10 +1022,11 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
     if (scan.tdoGiven && m_port.Captures()) {
         const std::size_t bytes = static_cast<std::size_t>(scan.n + 7) / 8;
         const uint8_t last = static_cast<uint8_t>(0xFF00u >> (scan.n % 8 == 0 ? 8 : scan.n % 8));
+        const uint8_t* got = scan.received.data();
+        const uint8_t* want = scan.tdo.data();
+        const uint8_t* mask = scan.maskGiven ? scan.mask.data() : nullptr;
         for (std::size_t b = 0; b < bytes; ++b) {
-            uint8_t diff = scan.received[b] ^ scan.tdo[b];
-            if (scan.maskGiven)
-                diff &= scan.mask[b];
+            uint8_t diff = static_cast<uint8_t>((got[b] ^ want[b]) & (mask ? mask[b] : 0xFF));
             if (b + 1 == bytes)
                 diff &= last;
             errors += BitsSet(diff);

@@ -216,6 +216,17 @@ private:
     bool m_carried = false;
 };
 
+// The bytes that end a word: blanks, the one-byte tokens and the comment starts.
+struct Separators {
+    bool at[256] = {};
+    Separators()
+    {
+        for (unsigned char c : {' ', '\t', '\r', '\n', '(', ')', ';', '!', '/'})
+            at[c] = true;
+    }
+};
+const Separators kSeparators;
+
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
 // their length. A token is a view of the line, valid until the tokenizer
 // reads its next line.
@@ -241,6 +252,9 @@ public:
         token = m_tokens[m_at++];
         return 0;
     }
+    // The next token on the line read is `token` (false where the line has
+    // no more).
+    bool NextIs(std::string_view token) const { return m_at < m_tokens.size() && m_tokens[m_at] == token; }
     long Line() const { return m_line; }
 
 private:
@@ -256,6 +270,11 @@ private:
         const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
         std::size_t i = 0;
         for (; i < line.size(); ++i) {
+            // Most bytes are a word's: on to the next that is not.
+            while (i < line.size() && !kSeparators.at[static_cast<unsigned char>(line[i])])
+                ++i;
+            if (i == line.size())
+                break;
             const char c = line[i];
             if (c == '!' || c == '/') {
                 const bool comment = c == '!' || (i + 1 < line.size() && line[i + 1] == '/');
@@ -948,6 +967,12 @@ private:
                 shift->second = bits;
                 return ReadHex(n, out);
             }
+            // Most values are one run of digits before their ")": packed
+            // straight from the token.
+            if (digits.empty() && m_tok->NextIs(")") && PackWhole(t, bytes, out)) {
+                Next(t);
+                return 0;
+            }
             // The token's digits at once; only the last `keep` digits
             // matter, so the buffer is cut back to them now and then.
             std::size_t held = digits.size();
@@ -977,6 +1002,38 @@ private:
         if (pairs < bytes && d % 2 == 1)
             out[pairs] = reversed[static_cast<unsigned char>(digits[0])];
         return 0;
+    }
+
+    // A value of `bytes` bytes from a token of hex digits alone, as ReadHex
+    // packs it: false, with `out` undecided, when the token holds anything
+    // else.
+    static bool PackWhole(std::string_view t, size_t bytes, Bytes& out)
+    {
+        const signed char* hex = bkit::HexDigitValues();
+        const unsigned char* reversed = bkit::ReversedBits();
+        const unsigned char* const first = reinterpret_cast<const unsigned char*>(t.data());
+        const unsigned char* at = first + t.size();
+        const size_t used = std::min(t.size(), 2 * bytes);
+        out.assign(bytes, 0);
+        size_t j = 0;
+        for (; j < used / 2; ++j, at -= 2) {
+            const int low = hex[at[-1]];
+            const int high = hex[at[-2]];
+            if ((low | high) < 0)
+                return false;
+            out[j] = reversed[high << 4 | low];
+        }
+        if (used % 2 == 1) {
+            const int low = hex[*--at];
+            if (low < 0)
+                return false;
+            out[j] = reversed[low];
+        }
+        // The digits above the length are dropped, but must be digits here.
+        for (const unsigned char* c = first; c != at; ++c)
+            if (hex[*c] < 0)
+                return false;
+        return true;
     }
 
     // The length of SIR/SDR n: 0, or the code for a bad one.
