@@ -162,10 +162,9 @@ const signed char* HexTable()
 // together, one at a time where other characters lie between.
 bool ReadHex(std::string_view digits, int n, ScanBits& out)
 {
-    // Every byte is cleared; a buffer kept from the scan before is not
-    // allocated again.
+    // A buffer kept from the scan before is not allocated again; the bytes
+    // the plain run below does not write are cleared after it.
     out.resize(ScanBytes(n));
-    std::memset(out.data(), 0, out.size());
     const signed char* hex = HexTable();
     const uint8_t* reversed = bkit::ReversedBits();
     const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
@@ -193,6 +192,8 @@ bool ReadHex(std::string_view digits, int n, ScanBits& out)
             break;
         *o++ = reversed[high << 4 | low];
     }
+    for (uint8_t* z = o; z != out.data() + out.size(); ++z)
+        *z = 0;
     long long k = 2 * (o - out.data()); // digits taken, from the least significant
     while (k + 1 < whole) {
         const int low = next();
