@@ -6,7 +6,9 @@
 
 #include "cable/DelayUnits.h"
 #include "cable/Engine.h"
+#include "cable/StopAwareWaits.h"
 #include "platform/system/Clock.h"
+#include "platform/system/StopSignals.h"
 
 namespace cablelink {
 
@@ -65,3 +67,41 @@ void RunTCK(int n)
 {
     cablelink::Current().RunTck(n);
 }
+
+namespace cablelink {
+
+namespace {
+
+// Short enough that a stop is seen at once, long enough that a wait is
+// a handful of the engine's delays.
+constexpr float kDelaySliceMs = 100;
+constexpr int kClockSlice = 1 << 16;
+
+} // namespace
+
+bool StopAsked()
+{
+    return platform::StopSignalReceived() != 0;
+}
+
+bool DelayUnlessStopped(float ms)
+{
+    for (; ms > 0; ms -= kDelaySliceMs) {
+        if (StopAsked())
+            return false;
+        fnDelay(ms < kDelaySliceMs ? ms : kDelaySliceMs);
+    }
+    return !StopAsked();
+}
+
+bool RunTckUnlessStopped(int count)
+{
+    for (; count > 0; count -= kClockSlice) {
+        if (StopAsked())
+            return false;
+        RunTCK(count < kClockSlice ? count : kClockSlice);
+    }
+    return !StopAsked();
+}
+
+} // namespace cablelink
