@@ -184,9 +184,11 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
     int result = 0;
     bool failed = false;
     bool errorsPassedOver = false;
-    // The user's stop (the Stop key, Ctrl-C) asked about and reported once.
+    // The user's stop (the Stop key, or Ctrl-C, which may end a step before
+    // it reaches the key) asked about and reported once.
     const auto stopAsked = [&] {
-        if (!PollStopKey() || !DisplayYesNoBox(m_context, "Abort Operation?"))
+        const bool asked = PollStopKey() != 0 || m_context.g_bUserAbort.exchange(false);
+        if (!asked || !DisplayYesNoBox(m_context, "Abort Operation?"))
             return false;
         DisplayMessage(m_context, engine::kTextAborted);
         tarkon::NoteRunEnding(m_context, engine::kTextAborted);
