@@ -77,6 +77,18 @@ namespace {
 constexpr float kDelaySliceMs = 100;
 constexpr int kClockSlice = 1 << 16;
 
+// run(piece) over the whole amount, slice by slice, none once a stop was asked.
+template <typename T, typename Run>
+bool InSlicesUnlessStopped(T amount, T slice, Run run)
+{
+    for (; amount > 0; amount -= slice) {
+        if (StopAsked())
+            return false;
+        run(amount < slice ? amount : slice);
+    }
+    return !StopAsked();
+}
+
 } // namespace
 
 bool StopAsked()
@@ -86,22 +98,12 @@ bool StopAsked()
 
 bool DelayUnlessStopped(float ms)
 {
-    for (; ms > 0; ms -= kDelaySliceMs) {
-        if (StopAsked())
-            return false;
-        fnDelay(ms < kDelaySliceMs ? ms : kDelaySliceMs);
-    }
-    return !StopAsked();
+    return InSlicesUnlessStopped(ms, kDelaySliceMs, fnDelay);
 }
 
 bool RunTckUnlessStopped(int count)
 {
-    for (; count > 0; count -= kClockSlice) {
-        if (StopAsked())
-            return false;
-        RunTCK(count < kClockSlice ? count : kClockSlice);
-    }
-    return !StopAsked();
+    return InSlicesUnlessStopped(count, kClockSlice, RunTCK);
 }
 
 } // namespace cablelink
