@@ -126,7 +126,7 @@ int CHardwarePanel::InitCable(bool showMessages)
                                      "However, the Kestrad's power is not turned ON.\r\n",
                                      unsigned{m_nOutPort});
                 Report(why);
-                tarkon::NoteRunEnding(m_context, why);
+                tarkon::NoteRunEnding(m_context, why, tarkon::EndingLines::kAll);
                 return 0;
             }
         }
@@ -162,7 +162,8 @@ int CHardwarePanel::InitCable(bool showMessages)
                                                      "power is not turned ON.\r\n";
             if (showMessages) {
                 Report(why);
-                tarkon::NoteRunEnding(m_context, why);
+                tarkon::NoteRunEnding(m_context, why, rc == kNoPower ? tarkon::EndingLines::kAll
+                                                                     : tarkon::EndingLines::kFirst);
             }
             return 0;
         }

@@ -42,15 +42,18 @@ std::string ExitCodeMeaning(int code)
     return kMeanings[-code - 1];
 }
 
-void NoteRunEnding(ShellContext& context, std::string_view text)
+void NoteRunEnding(ShellContext& context, std::string_view text, EndingLines lines)
 {
     std::string ending;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = bkit::TrimSpace(text.substr(0, end));
-        if (!line.empty())
-            ending += (ending.empty() ? "" : " ") + std::string(line);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty())
+            continue;
+        ending += (ending.empty() ? "" : " ") + std::string(line);
+        if (lines == EndingLines::kFirst)
+            break;
     }
     context.runEnding = std::move(ending);
 }

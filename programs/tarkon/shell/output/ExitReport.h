@@ -12,9 +12,12 @@ struct ShellContext;
 // not the suite's.
 std::string ExitCodeMeaning(int code);
 
-// Keeps text as the message that ended the run, its lines trimmed and
-// joined by blanks; an empty text forgets the one kept.
-void NoteRunEnding(ShellContext& context, std::string_view text);
+// Keeps text as the message that ended the run: by its first line, which
+// names it (the details and hints that follow the stream has shown above
+// it, and the log holds), or, for a message whose sentence runs over its
+// lines, by all of them joined. An empty text forgets the one kept.
+enum class EndingLines { kFirst, kAll };
+void NoteRunEnding(ShellContext& context, std::string_view text, EndingLines lines = EndingLines::kFirst);
 
 // The last word of a failed command-line run without message mode, on the
 // error stream: the message that ended the run (else what the code means)

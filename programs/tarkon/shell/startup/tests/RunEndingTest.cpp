@@ -314,9 +314,7 @@ TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
         {"a STAPL device without its instruction length",
          {"-if", StaplChain(variable, false), "-ct", "sim"},
          -2,
-         "Device3 JTAG-STAPL: File " + variable +
-             ": The Instruction Length is not a number in the file. The device needs its instruction length: set "
-             "the Instruction Register Length of its bypass.",
+         "Device3 JTAG-STAPL: File " + variable + ": The Instruction Length is not a number in the file.",
          "The device needs its instruction length"},
         {"an SVF build", {"-if", wrongDevice, "-oft", "-svf", "-of", m_folder.File("o.svf")}, -1,
          "Build SVF File Operation Failed.", "Build SVF File Operation Failed."},
