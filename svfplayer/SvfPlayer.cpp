@@ -250,6 +250,7 @@ Flavour SvfStepperFlavour()
     f.routes = &kStepperTable;
     f.traceMoves = true;
     f.strictEndStates = true;
+    f.promImageFromZero = true;
     return f;
 }
 
@@ -670,12 +671,14 @@ int SvfPlayer::DoRunTest(const Statement& s)
 {
     const bool vendorClocks = m_opt.vendor == "XILINX" || m_opt.vendor == "ALTERA";
     std::size_t i = 1;
-    if (i < s.Size() && IsStable(StateOfName(s.Word(i)))) {
-        MoveTo(StateOfName(s.Word(i)));
+    const int named = i < s.Size() ? StateOfName(s.Word(i)) : -1;
+    const int runState = IsStable(named) ? named : kIdle;
+    if (runState == named)
         ++i;
-    } else {
-        MoveTo(kIdle);
-    }
+    // The clocks run where the TAP stands: STATE's Pause-DR loop would
+    // update and capture the data register in between.
+    if (runState != m_state)
+        MoveTo(runState);
     long long v = 0;
     long long tck = -1;
     long long waitUnits = 0; // milliseconds, 1 for a short wait
@@ -729,8 +732,12 @@ int SvfPlayer::DoRunTest(const Statement& s)
             m_port.WaitMs(WholeMs(waitUnits));
         }
     }
-    if (i < s.Size() && Is(s.Word(i), "ENDSTATE"))
+    if (i < s.Size() && Is(s.Word(i), "ENDSTATE")) {
+        // Ending in the run state is no move either.
+        if (i + 1 < s.Size() && StateOfName(s.Word(i + 1)) == m_state && m_state == runState)
+            ++i;
         return DoState(s, i + 1);
+    }
     return kPlayOk;
 }
 
@@ -762,6 +769,10 @@ int SvfPlayer::DoTrst(const Statement& s)
         if (!on && !Is(s.Word(i), "OFF"))
             continue;
         m_port.SetPins(kPinTrst, on ? 0 : 1);
+        // TRST resets the TAP; where the cable or the board has no TRST line,
+        // five clocks with TMS high do it (harmless while TRST holds it).
+        if (on)
+            Walk("11111", kReset);
         if (!m_opt.vectorMode) {
             m_port.WaitMs(1);
             if (m_port.IsBulk())
@@ -1272,6 +1283,8 @@ constexpr int kPromSelectedBits = 144;
 constexpr std::size_t kPromFileGroup = 16;
 constexpr std::size_t kPromBufferGroup = 18;
 constexpr std::size_t kMaxPromTextBytes = std::size_t(1) << 30;
+// The PROM image of a hex file loaded from address 0.
+constexpr std::uint64_t kPromImageBytes = 16800000;
 
 bool NamesTextImage(const std::string& name)
 {
@@ -1291,8 +1304,15 @@ int SvfPlayer::LoadPromFile(const std::string& name)
         std::uint64_t lowest = 0;
         if (HexFileImage(name.c_str(), image, &lowest) != kHexOk)
             return Fail("File " + name + " is invalid.");
-        if (lowest != 0)
+        if (m_flavour.promImageFromZero) {
+            // The image holds addresses 0 to 16,799,999: data beyond is
+            // refused rather than lost.
+            if (lowest + image.size() > kPromImageBytes)
+                return Fail("File " + name + ": the PROM data lies beyond the 16,800,000 bytes of the image.");
+            image.insert(image.begin(), static_cast<std::size_t>(lowest), 0xFF);
+        } else if (lowest != 0) {
             return Fail("File " + name + ": the PROM data does not start at address 0.");
+        }
     } else if (NamesTextImage(name)) {
         std::string text;
         if (bkit::ReadRegularFile(name, text, kMaxPromTextBytes) != bkit::WholeFile::kRead)

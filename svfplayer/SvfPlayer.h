@@ -141,6 +141,9 @@ struct Flavour {
     bool slaveSpiScansStay = false;
     // The host decides every shifted scan's result (PlayerHost::DecideScan).
     bool hostDecidesScans = false;
+    // A PROM hex file whose data starts above address 0 loads as an image
+    // from 0, 0xFF where no record gives a byte; where false it is refused.
+    bool promImageFromZero = false;
 };
 Flavour TarkonFlavour();
 Flavour KestradFlavour();

@@ -163,6 +163,10 @@ public:
         const int to = PlayerStateOf(target);
         if (to == svfplayer::kUnknown)
             return;
+        // As on the cable: a move into the state the TAP stands in clocks
+        // nothing (no Pause-DR loop through Update-DR), RESET excepted.
+        if (to == m_player.State() && target != RESET)
+            return;
         if (target == RESET || m_player.State() == svfplayer::kUnknown) {
             static const std::uint8_t ones[5] = {1, 1, 1, 1, 1};
             m_port.WalkTms(ones, 5);

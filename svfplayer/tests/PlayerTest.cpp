@@ -140,6 +140,13 @@ TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
         {"endir_to_drpause", "ENDIR DRPAUSE; SIR 8 TDI (FF);", "11111" "011010" "10" "0" "111010", 0},
         {"enddr_irpause", "ENDDR IRPAUSE; SDR 4 TDI (F);", "11111" "01010" "10" "0" "1111010", 0},
         {"enddr_shift_means_idle", "ENDDR DRSHIFT; SDR 4 TDI (F);", "11111" "01010" "10" "0" "110", 0},
+        // RUNTEST clocks in the Pause-DR it stands in (the short wait's
+        // pulses), with no pass through Update-DR, also to its end state.
+        {"runtest_stays_in_pause", "ENDDR DRPAUSE; SDR 4 TDI (F); RUNTEST DRPAUSE 2 TCK ENDSTATE DRPAUSE;",
+         "11111" "01010" "10" "0" + std::string(100, '0'), 0},
+        {"runtest_moves_to_pause", "RUNTEST DRPAUSE 2 TCK;", "11111" "01010" + std::string(100, '0'), 0},
+        // TRST ON leaves the TAP in Test-Logic-Reset, also without a TRST line.
+        {"trst_resets", "STATE IDLE; TRST ON; TRST OFF; STATE IDLE;", "11111" "0" "11111" "0", 0},
     };
     for (const MoveCase& c : cases) {
         TmsRecorder port;
@@ -475,12 +482,15 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    int Play(const std::string& file, ScriptPort& port)
+    int Play(const std::string& file, ScriptPort& port, int scans = 1,
+             svfplayer::Flavour flavour = svfplayer::TarkonFlavour())
     {
         TestHost host;
-        SvfPlayer player(port, host);
-        return player.Play("SOURCE PROMFILE \"" + file + "\";\nSDR 144 TDI (0) DMASK (" + k144Ones + ");",
-                           PlayOptions{});
+        SvfPlayer player(port, host, flavour);
+        std::string text = "SOURCE PROMFILE \"" + file + "\";";
+        for (int i = 0; i < scans; ++i)
+            text += "\nSDR 144 TDI (0) DMASK (" + k144Ones + ");";
+        return player.Play(text, PlayOptions{});
     }
     std::filesystem::path m_dir;
 };
@@ -518,6 +528,34 @@ TEST_F(PromFiles, HexImageMustStartAtZeroAndPassItsSums)
     EXPECT_EQ(Play(Write("sum.hex", ":10000000000102030405060708090A0B0C0D0E0F77\n:00000001FF\n"), sum), -1);
     EXPECT_TRUE(moved.shifts.empty());
     EXPECT_TRUE(sum.shifts.empty());
+}
+
+TEST_F(PromFiles, SvfStepperLoadsHexDataAboveZeroAsAnImageFromZero)
+{
+    // 16 zero bytes at 0x10: an image of 32 bytes, 0xFF below the data.
+    const std::string moved = Write("moved.mcs", ":1000100000000000000000000000000000000000E0\n:00000001FF\n");
+    ScriptPort port;
+    ASSERT_EQ(Play(moved, port, 2, svfplayer::SvfStepperFlavour()), 0);
+    ASSERT_EQ(port.shifts.size(), 2u);
+    // From the end down: the zeros first (placed inverted, 128 ones), then
+    // the 0xFF fill (all zeros).
+    EXPECT_EQ(std::count(port.shifts[0].begin(), port.shifts[0].end(), '1'), 128);
+    EXPECT_EQ(std::count(port.shifts[1].begin(), port.shifts[1].end(), '1'), 0);
+    ScriptPort third;
+    EXPECT_EQ(Play(moved, third, 3, svfplayer::SvfStepperFlavour()), -1) << "no third group in 32 bytes";
+
+    // Data beyond the image's 16,800,000 bytes is refused, not dropped.
+    ScriptPort far;
+    EXPECT_EQ(Play(Write("far.mcs", ":020000040100F9\n:1000000000000000000000000000000000000000F0\n"
+                                    ":00000001FF\n"),
+                   far, 1, svfplayer::SvfStepperFlavour()),
+              0);
+    ScriptPort beyond;
+    EXPECT_EQ(Play(Write("beyond.mcs", ":020000040101F8\n:1000000000000000000000000000000000000000F0\n"
+                                       ":00000001FF\n"),
+                   beyond, 1, svfplayer::SvfStepperFlavour()),
+              -1);
+    EXPECT_TRUE(beyond.shifts.empty());
 }
 
 } // namespace

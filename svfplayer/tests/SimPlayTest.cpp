@@ -113,6 +113,46 @@ TEST_F(SvfOnSim, StuckTdoFailsEveryCheck)
     EXPECT_EQ(line, 1);
 }
 
+std::string Fixture(const char* name)
+{
+    std::string text;
+    const std::string path = std::string(TARKON_SOURCE_DIR) + "/svfplayer/tests/data/" + name;
+    EXPECT_EQ(bkit::ReadRegularFile(path, text, 1 << 20), bkit::WholeFile::kRead) << path;
+    return text;
+}
+
+long DrUpdates(const sim::SimBoard& board)
+{
+    return static_cast<long>(board.Chain().Device(0).Stats().drUpdates);
+}
+
+// After TRST ON the TAP is in Test-Logic-Reset and the player plays on from
+// there: with TRST wired, and (by five clocks with TMS high) without.
+TEST_F(SvfOnSim, TrstOnPlaysOnFromTestLogicReset)
+{
+    UseBoardFile("sim/boards/pelmor.json");
+    EXPECT_EQ(Play(Fixture("trst_reset.svf")), 0) << host.log;
+    EXPECT_EQ(DrUpdates(*board), 1);
+
+    UseBoard(sim::DefaultBoardText());
+    EXPECT_EQ(Play("STATE IDLE;\nSIR 22 TDI (3FFFFF);\nTRST ON;\nTRST OFF;\n"
+                   "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB);\n"),
+              0)
+        << host.log;
+}
+
+// RUNTEST in Pause-DR clocks there, also when it ends there; STATE DRPAUSE
+// in Pause-DR keeps its pass through Update-DR and Capture-DR.
+TEST_F(SvfOnSim, RunTestInPauseDrUpdatesNothing)
+{
+    UseBoardFile("sim/boards/pelmor.json");
+    EXPECT_EQ(Play(Fixture("runtest_pause.svf")), 0) << host.log;
+    EXPECT_EQ(DrUpdates(*board), 1) << "only the move to Run-Test/Idle at the end";
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+    EXPECT_EQ(Play("STATE DRPAUSE;\nSTATE DRPAUSE;\n"), 0) << host.log;
+    EXPECT_EQ(DrUpdates(*board), 2);
+}
+
 std::string SharedSvf(const char* name)
 {
     return std::string(TARKON_TESTDATA_DIR) + "/svf/" + name;

@@ -21,6 +21,7 @@
 #include "cable/ports/LptGate.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "tkprocessor/PlaySink.h"
 #include "tkprocessor/TKProcessor.h"
 #include "tkprocessor/tests/VectorBench.h"
 #include "algorithm/tests/TkeDecode.h"
@@ -454,6 +455,44 @@ TEST(TkeVectors, TheVectorsOfAStreamPlayedOnAFreshBoardLeaveItAsTheLiveCalls)
             device.erase("counters");
     EXPECT_EQ(played["devices"], live["devices"]);
     EXPECT_EQ(outcome.waitTexts, (std::vector<std::string>{"5m"}));
+}
+
+// A move into the Pause-DR the TAP stands in: the vector sink clocks nothing,
+// as the cable sink does, so the register sees no Update-DR there.
+TEST(TkeVectors, AMoveIntoThePauseDrItStandsInClocksNothing)
+{
+    const auto moves = [](tkprocessor::PlaySink& sink) {
+        sink.SetPin(tkprocessor::StreamPin::kTms, false);
+        sink.SetPin(tkprocessor::StreamPin::kTck, false);
+        sink.SetPin(tkprocessor::StreamPin::kTdi, false);
+        sink.JumpState(RESET);
+        sink.JumpState(PAUSE_DR);
+        sink.JumpState(PAUSE_DR);
+        sink.JumpState(IDLE);
+    };
+    nlohmann::json live;
+    {
+        Board board;
+        moves(*tkprocessor::MakeCableSink());
+        live = board.Dump();
+    }
+    const std::string vectors = TempPath("pause.tst");
+    std::FILE* out = std::fopen(vectors.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    moves(*tkprocessor::MakeVectorSink(out, false));
+    std::fclose(out);
+    nlohmann::json played;
+    {
+        Board board;
+        EXPECT_TRUE(vectorbench::Play(vectors, {}).opened);
+        played = board.Dump();
+    }
+    std::filesystem::remove(vectors);
+    EXPECT_EQ(live["devices"][0]["counters"]["drUpdates"], 1);
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_EQ(played["devices"][d]["counters"]["drUpdates"], live["devices"][d]["counters"]["drUpdates"]) << d;
+        EXPECT_EQ(played["devices"][d]["state"], "Run-Test/Idle") << d;
+    }
 }
 
 TEST(TkeVectors, WaitsAreAsLongAsTheStreamAsks)

@@ -59,6 +59,35 @@ svfplayer::PlayOptions OptionsOf(int tir, int tdr, int hir, int hdr, bool mixedC
     return o;
 }
 
+// The composite file's copy of a statement text as the reader takes it in:
+// each ";" and each CR LF a line feed, each "TDI" on a line of its own after
+// a TAB; numbered with its line when it names a statement (the stepping
+// control's statement words, and PIO and PIOMAP).
+std::string CompositeCopy(const std::string& text, int line)
+{
+    std::string copy;
+    copy.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ';') {
+            copy += '\n';
+        } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            copy += '\n';
+            ++i;
+        } else if (text.compare(i, 3, "TDI") == 0) {
+            copy += "\n\tTDI";
+            i += 2;
+        } else {
+            copy += text[i];
+        }
+    }
+    // A text without its ";" still ends its line, before the results.
+    if (copy.empty() || copy.back() != '\n')
+        copy += '\n';
+    if (SvfLines::IsStatementLine(copy) || copy.find("PIO") != std::string::npos)
+        return std::to_string(line) + "  " + copy;
+    return copy;
+}
+
 bool LengthsInRange(std::initializer_list<int> lengths)
 {
     for (int length : lengths)
@@ -279,7 +308,7 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
         m_started = true;
     }
     const std::string text = Trimmed(r.text);
-    CompositeWrite(text + "\n");
+    CompositeWrite(CompositeCopy(text, r.lineNumber));
     const int result = m_player->PlayText(text, r.lineNumber > 0 ? r.lineNumber : 1);
     if (result != 0 && !m_player->ErrorText().empty())
         m_host.Log("\r\n" + m_player->ErrorText() + "\r\n");

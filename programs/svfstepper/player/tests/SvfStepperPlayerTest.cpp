@@ -197,8 +197,10 @@ TEST_F(StepperOnSim, CompositeFileOfAPassingRun)
     ASSERT_EQ(player.ProcessSVFStatement(Record(std::string("  ") + kSelectQuietly + "\r\n", 1, false)), 0);
     ASSERT_EQ(player.ProcessSVFStatement(Record(std::string(kReadIds) + "\nRUNTEST 10 TCK;", 2, true)), 0);
     const std::string text = ReadAll(composite);
-    EXPECT_EQ(text, std::string(kSelectQuietly) + "\r\n" + kReadIds + "\r\nRUNTEST 10 TCK;\r\n" +
-                        "\tRSP (1A5C0EFB2B6D1EFB3C7E2EFB)\r\n\r\n" + "\r\n! Test Result:  PASS\r\n");
+    EXPECT_EQ(text, "1  SIR 22 \r\n\tTDI (010101)\r\n"
+                    "2  SDR 96 \r\n\tTDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB)\r\n\r\nRUNTEST 10 TCK\r\n"
+                    "\tRSP (1A5C0EFB2B6D1EFB3C7E2EFB)\r\n\r\n"
+                    "\r\n! Test Result:  PASS\r\n");
     EXPECT_NE(host.boxes.find("File " + composite + " built.\r\n"), std::string::npos);
 }
 
@@ -209,11 +211,30 @@ TEST_F(StepperOnSim, CompositeFileOfAFailingRunEndsAtTheFailure)
     ASSERT_EQ(player.ProcessSVFStatement(Record(kWrongIds, 2, false)), -11);
     // Played on in the same run: nothing more reaches the file.
     ASSERT_EQ(player.ProcessSVFStatement(Record("RUNTEST 10 TCK;", 3, true)), 0);
-    EXPECT_EQ(ReadAll(composite), std::string(kSelectQuietly) + "\r\n" + kWrongIds + "\r\n" +
+    EXPECT_EQ(ReadAll(composite), "1  SIR 22 \r\n\tTDI (010101)\r\n"
+                                  "2  SDR 96 \r\n\tTDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFA)\r\n"
                                       "\tRSP (1A5C0EFB2B6D1EFB3C7E2EFB)\r\n"
                                       "\tCMP (000000000000000000000001)\r\n"
                                       "\tRMSK (FFFFFFFFFFFFFFFFFFFFFFFE)\r\n\r\n"
                                       "\r\n! Test Result:  FAIL\r\n");
+}
+
+// The copy of each statement: its ";" and line ends as line feeds, each TDI
+// on a line of its own after a TAB, numbered with its line when it names a
+// statement (a comment too), unnumbered otherwise.
+TEST_F(StepperOnSim, CompositeFileCopiesEachStatementNumbered)
+{
+    composite = (dir / "COPY.CMP").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record("! Reads the IDs", 1, false)), 0);
+    ASSERT_EQ(player.ProcessSVFStatement(Record("! The SIR selects IDCODE", 2, false)), 0);
+    ASSERT_EQ(player.ProcessSVFStatement(Record("SIR 22 TDI (3FFFFF);\r\nSIR 22 TDI (010101);", 12, false)), 0)
+        << host.log;
+    ASSERT_EQ(player.ProcessSVFStatement(Record("PIOMAP (IN A);", 14, true)), 0);
+    EXPECT_EQ(ReadAll(composite), "! Reads the IDs\r\n"
+                                  "2  ! The SIR selects IDCODE\r\n"
+                                  "12  SIR 22 \r\n\tTDI (3FFFFF)\r\n\r\nSIR 22 \r\n\tTDI (010101)\r\n"
+                                  "14  PIOMAP (IN A)\r\n"
+                                  "\r\n! Test Result:  PASS\r\n");
 }
 
 TEST_F(StepperOnSim, CompositeFileCarriesTheRmaskOfADataScan)

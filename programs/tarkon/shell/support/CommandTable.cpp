@@ -58,7 +58,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", "The Cable and I/O Port Setup dialog"},
         {cmd::kFileLocations, "&File Locations...", "", nullptr},
         {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", "The composite to JEDEC converter"},
-        {cmd::kDeviceDatabase, "Add/Remove Device...", "", "The device database dialog"},
+        {cmd::kDeviceDatabase, "Add/Remove Device...", "", nullptr},
         {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", nullptr},
         {cmd::kUsbDriverInstaller, "USB Driver Installation", "", nullptr},
         {cmd::kPrintSetup, "P&rint Setup...", "", "The print setup"},

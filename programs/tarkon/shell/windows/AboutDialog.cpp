@@ -31,7 +31,8 @@ QLabel* Label(const std::string& text, const char* name, QWidget* parent)
 
 } // namespace
 
-CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDialog(parent)
+CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::function<void(QWidget*)> devicesList)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(widgets::ToQt("About Tarkon\xAE System"));
@@ -64,15 +65,20 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDial
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    QPushButton* devices = buttons->addButton(QStringLiteral("Devices List"), QDialogButtonBox::ActionRole);
+    QPushButton* devices = buttons->addButton(QStringLiteral("&Devices List"), QDialogButtonBox::ActionRole);
     devices->setObjectName(QStringLiteral("DevicesList"));
-    devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
-    // The device support list dialog is not in this build: said and logged.
-    connect(devices, &QPushButton::clicked, this, [&context] {
-        const std::string text = std::string(kDeviceSupportList) + " is not part of this build.";
-        DisplayMessage(context, text + "\r\n");
-        DisplayMessageBox(context, text);
-    });
+    devices->setAccessibleName(QStringLiteral("Devices List"));
+    if (devicesList) {
+        connect(devices, &QPushButton::clicked, this, [this, devicesList] { devicesList(this); });
+    } else {
+        devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
+        // Without the dialog: said and logged.
+        connect(devices, &QPushButton::clicked, this, [&context] {
+            const std::string text = std::string(kDeviceSupportList) + " is not part of this build.";
+            DisplayMessage(context, text + "\r\n");
+            DisplayMessageBox(context, text);
+        });
+    }
     QPushButton* update = buttons->addButton(QStringLiteral("Auto Update"), QDialogButtonBox::ActionRole);
     update->setObjectName(QStringLiteral("AutoUpdate"));
     update->setVisible(OffersAutoUpdate(kProgramVersion));

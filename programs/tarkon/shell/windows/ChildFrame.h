@@ -20,6 +20,12 @@ class CDescView;
 // Makes the chain list of a chain window (the right upper pane); the chain
 // window library hands one in. Null: an empty grid with the column titles.
 using ChainViewFactory = std::function<QWidget*(CChildFrame& frame, const std::string& chainFile)>;
+// The dialogs above the shell's windows that its commands open, handed in
+// by the start-up like the chain view factory; an empty one stays disabled.
+struct ShellDialogOpeners {
+    std::function<void(QWidget* parent)> deviceDatabase;    // Tools > Add/Remove Device...
+    std::function<void(QWidget* parent)> deviceSupportList; // About > Devices List
+};
 
 // A chain window: the device tree under its "Device List" caption and the
 // chain list side by side in a nested splitter, above the status pane. The

@@ -235,6 +235,12 @@ void CMainFrame::ActivePaneChanged()
     UpdateChainCommands();
 }
 
+void CMainFrame::SetDialogOpeners(ShellDialogOpeners openers)
+{
+    m_openers = std::move(openers);
+    UpdateChainCommands();
+}
+
 void CMainFrame::SetChainCommandHandler(ChainCommandHandler handler)
 {
     m_chainHandler = std::move(handler);
@@ -255,6 +261,11 @@ void CMainFrame::UpdateChainCommands()
             a->setEnabled(!m_runActive);
     if (QAction* clear = m_actions->Find(cmd::kClearStatus))
         clear->setEnabled(child != nullptr);
+    // The database dialog's OK changes the database a run reads.
+    if (QAction* database = m_actions->Find(cmd::kDeviceDatabase)) {
+        database->setEnabled(m_openers.deviceDatabase && !m_runActive);
+        database->setToolTip(m_openers.deviceDatabase ? QString() : QString::fromLatin1(kNotBuiltTip));
+    }
     if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
         tree->setChecked(child && child->TreePaneShown());
     if (m_editBar)
@@ -363,8 +374,12 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kImport: OpenOrImport(id == cmd::kImport); return;
     case cmd::kNew: OpenChainWindow(std::string()); return;
     case cmd::kExit: close(); return;
+    case cmd::kDeviceDatabase:
+        if (m_openers.deviceDatabase && !m_runActive)
+            m_openers.deviceDatabase(this);
+        return;
     case cmd::kAbout: {
-        CTarkonAboutDlg dialog(m_context, this);
+        CTarkonAboutDlg dialog(m_context, this, m_openers.deviceSupportList);
         dialog.exec();
         return;
     }

@@ -52,6 +52,7 @@ public:
     // chain window library hands one in); until then they stay disabled.
     using ChainCommandHandler = std::function<void(CChildFrame& window, std::uint32_t id)>;
     void SetChainCommandHandler(ChainCommandHandler handler);
+    void SetDialogOpeners(ShellDialogOpeners openers);
     // The chain window's edit bar (tool bar 9), shown while one is active.
     QToolBar* EditBar() const { return m_editBar; }
 
@@ -89,6 +90,7 @@ private:
     ShellContext& m_context;
     widgets::WidgetHost& m_host;
     ChainViewFactory m_factory;
+    ShellDialogOpeners m_openers;
     widgets::CommandActions* m_actions;
     widgets::CMDIClientWnd* m_client;
     std::unique_ptr<QtShellUi> m_ui;
