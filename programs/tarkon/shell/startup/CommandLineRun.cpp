@@ -366,10 +366,18 @@ ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCod
     return read;
 }
 
+bool IsProgrammingJob(const ShellContext& c, const CommandLineSettings& s)
+{
+    return !c.g_bCmdLegacyChainInput && s.g_nCmdSvfKind == 0 && s.g_nCmdTkeVersion == 0 && !s.g_bCmdSlimOutput &&
+           !s.g_bCmdCpuOutput && !s.g_bCmdStaplOutput;
+}
+
 int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
 {
     int code = 0;
-    if (c.g_bCmdLegacyChainInput) {
+    if (IsProgrammingJob(c, s)) {
+        code = RunProgrammingJob(c, s);
+    } else if (c.g_bCmdLegacyChainInput) {
         if (s.g_bCmdCpuOutput || s.g_bCmdStaplOutput) {
             DisplayMessage(c, "\r\nCPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.\r\n");
             code = kExitWrongOutputType;
@@ -384,10 +392,8 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
         code = RunSlimOutput(c, s);
     } else if (s.g_bCmdCpuOutput) {
         code = RunCpuOutput(c, s);
-    } else if (s.g_bCmdStaplOutput) {
-        code = RunStaplOutput(c, s);
     } else {
-        code = RunProgrammingJob(c, s);
+        code = RunStaplOutput(c, s);
     }
     // A run that a signal stopped after its last stopping point did not end
     // as asked either: it never reports success.

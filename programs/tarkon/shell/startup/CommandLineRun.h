@@ -17,6 +17,8 @@ struct ShellContext;
 // or refuses what this version cannot do, and returns the code that becomes
 // the exit code. Everything goes through DisplayMessage.
 int RunCommandLineJob(ShellContext& context, CommandLineSettings& settings);
+// Whether that job programs the chain: a chain file, and no output asked for.
+bool IsProgrammingJob(const ShellContext& context, const CommandLineSettings& settings);
 
 // The chain file read as the run reads it; null after the report.
 struct ChainRead {
