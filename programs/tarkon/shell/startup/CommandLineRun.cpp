@@ -311,8 +311,8 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         tke::PassThroughStyle style;
         style.version = version;
         style.bypassWord = version >= 10;
-        rc = tke::ConvertInto(c, program, tke::PassThroughArguments(c, project, style), conv.outputOption,
-                              base + "2.tke", temp.Path())
+        const auto passArgs = tke::PassThroughArguments(c, project, style);
+        rc = passArgs && tke::ConvertInto(c, program, *passArgs, conv.outputOption, base + "2.tke", temp.Path())
                  ? 0
                  : kExitTkeBuild;
         files += rc == 0;
