@@ -22,7 +22,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/GuiCall.h"
 #include "rules/FamilyRules.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
@@ -372,7 +372,7 @@ QtKeyDialogs::QtKeyDialogs(QWidget* parent, std::function<bool(const std::string
 std::optional<int> QtKeyDialogs::EraseFeatureRowOptions(const std::string& family)
 {
     std::optional<int> choice;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CEraseFeatureRowDlg dialog(family, m_parent);
         if (dialog.exec() == QDialog::Accepted)
             choice = dialog.LockedBy();
@@ -391,7 +391,7 @@ std::optional<engine::ProtectKeyEntry> QtKeyDialogs::FlashProtectKey(const std::
                                                                      const engine::ProtectKeyPreset& preset)
 {
     std::optional<engine::ProtectKeyEntry> entry;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CFlashProtectKeyDlg dialog(device, operation, preset, m_parent);
         if (dialog.exec() == QDialog::Accepted)
             entry = engine::ProtectKeyEntry{dialog.Key(), dialog.KeyFormat()};
@@ -413,7 +413,7 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
                                                                       const engine::EncryptionKeyPreset& preset)
 {
     std::optional<engine::EncryptionKeyEntry> entry;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CEncryptionKeyDlg dialog(device, operation, preset, m_isDunor && m_isDunor(device), m_parent);
         if (dialog.exec() != QDialog::Accepted)
             return;

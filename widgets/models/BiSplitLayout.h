@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tarkon {
+namespace widgets {
 
 // Split styles of a two-pane splitter.
 inline constexpr std::uint32_t BSS_SIDE_BY_SIDE = 0x1, BSS_STACKED = 0x2, BSS_KEEP_FIRST = 0x4, BSS_KEEP_SECOND = 0x8,
@@ -42,4 +42,4 @@ struct BiSplitPosition {
 // or the near edge of pane 1 less the bar, as they were laid out last.
 int RestoredSplitPosition(int pane, int pane0End, int pane1Start, int barWidth);
 
-} // namespace tarkon
+} // namespace widgets

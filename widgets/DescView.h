@@ -6,10 +6,11 @@
 #include <functional>
 #include <string>
 
-namespace tarkon {
+namespace widgets {
 
-// The read-only report edit of a chain window: black on white like an
-// editable one, with a context menu that clears it.
+// The read-only report edit of a document window's status pane (Tarkon's
+// chain windows, the steppers' documents): black on white like an editable
+// one, with a context menu that clears it.
 class CColorEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -37,8 +38,9 @@ public:
     std::string m_strCaption = "Status";
     bool m_bShowCaption = true;
     CColorEdit* m_editStatus;
-    // A click makes the chain list active; the pointer over the pane hides
-    // the device tree's tip.
+    // A click makes the window's main view active (a chain window's list);
+    // the pointer over the pane hides a tip of another pane (its device
+    // tree's). Either may stay empty.
     std::function<void()> activateChainView;
     std::function<void()> hideTreeTip;
 
@@ -57,4 +59,4 @@ private:
     void Activate();
 };
 
-} // namespace tarkon
+} // namespace widgets

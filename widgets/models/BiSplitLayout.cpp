@@ -1,8 +1,8 @@
-#include "programs/tarkon/shell/support/BiSplitLayout.h"
+#include "widgets/models/BiSplitLayout.h"
 
 #include <cstdint>
 
-namespace tarkon {
+namespace widgets {
 
 int BiSplitPosition::Clamped(int p, int extent) const
 {
@@ -42,4 +42,4 @@ int RestoredSplitPosition(int pane, int pane0End, int pane1Start, int barWidth)
     return pane == 0 ? pane0End : pane1Start - barWidth;
 }
 
-} // namespace tarkon
+} // namespace widgets

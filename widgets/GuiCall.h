@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace tarkon {
+namespace widgets {
 
 // Runs f on the thread of owner (the GUI thread) and returns when it has
 // run: at once when called there, else queued while the caller blocks. No
@@ -20,4 +20,4 @@ inline void CallOnGui(QObject& owner, const std::function<void()>& f)
     QMetaObject::invokeMethod(&owner, f, Qt::BlockingQueuedConnection);
 }
 
-} // namespace tarkon
+} // namespace widgets

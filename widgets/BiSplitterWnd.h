@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "programs/tarkon/shell/support/BiSplitLayout.h"
+#include "widgets/models/BiSplitLayout.h"
 
-namespace tarkon {
+namespace widgets {
 
 class BiSplitterPane;
 
@@ -95,4 +95,4 @@ private:
     int m_pressed = -1;
 };
 
-} // namespace tarkon
+} // namespace widgets

@@ -1,4 +1,4 @@
-#include "programs/tarkon/shell/support/DisplayCheck.h"
+#include "platform/system/DisplayCheck.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace tarkon {
+namespace platform {
 namespace {
 
 bool Connects(int family, const sockaddr* address, socklen_t length)
@@ -94,4 +94,4 @@ bool DisplayAvailable()
     return DisplayAvailable([](const char* name) { return std::getenv(name); });
 }
 
-} // namespace tarkon
+} // namespace platform

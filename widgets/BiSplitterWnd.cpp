@@ -1,4 +1,4 @@
-#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
+#include "widgets/BiSplitterWnd.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 #include "widgets/QtText.h"
 
-namespace tarkon {
+namespace widgets {
 namespace {
 
 constexpr int kSmallCaption = 18;
@@ -565,4 +565,4 @@ void BiSplitterBar::leaveEvent(QEvent* event)
     QSplitterHandle::leaveEvent(event);
 }
 
-} // namespace tarkon
+} // namespace widgets

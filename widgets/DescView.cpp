@@ -1,4 +1,4 @@
-#include "programs/tarkon/shell/windows/DescView.h"
+#include "widgets/DescView.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -7,7 +7,7 @@
 
 #include "widgets/QtText.h"
 
-namespace tarkon {
+namespace widgets {
 
 CColorEdit::CColorEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -109,4 +109,4 @@ void CDescView::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
-} // namespace tarkon
+} // namespace widgets

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace tarkon {
+namespace platform {
 
 // Whether window mode can reach a display, tested before the toolkit is
 // made (which aborts the process without one). A platform named in
@@ -13,4 +13,4 @@ namespace tarkon {
 bool DisplayAvailable(const std::function<const char*(const char*)>& getenv);
 bool DisplayAvailable();
 
-} // namespace tarkon
+} // namespace platform

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-// The settings file "Tarkon.ini" of the working directory, held whole in
-// memory: keys (sections) in the order they were first made, each with its
-// values (name=value lines) in order. Names compare exactly: case and
+// An ini file (Tarkon's "Tarkon.ini", a stepper's fallback settings) held
+// whole in memory: keys (sections) in the order they were first made, each
+// with its values (name=value lines) in order. Names compare exactly: case and
 // blanks count. A key with an empty name holds the values that stand
 // before the first section line.
 class CIniFile {

@@ -1,4 +1,4 @@
-#include "programs/tarkon/shell/settings/IniFile.h"
+#include "platform/system/IniFile.h"
 
 #include <sys/stat.h>
 
