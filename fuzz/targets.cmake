@@ -111,3 +111,5 @@ tarkon_add_fuzzer(hp_file SOURCES ${T}/hp_file.cpp LIBS KestradPanels TarkonShel
   SEEDS ${S}/programs/kestrad/panels/tests/data/*.hp)
 tarkon_add_fuzzer(chain_stapl_actions SOURCES ${T}/chain_stapl_actions.cpp LIBS TarkonChainView
   SEEDS ${D}/stapl/*)
+tarkon_add_fuzzer(promtext SOURCES ${T}/promtext.cpp LIBS TarkonDialogs XmlWalker)
+tarkon_add_fuzzer(bitstring SOURCES ${T}/bitstring.cpp LIBS TarkonDialogs)

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -12,8 +13,10 @@
 #include "base/BString.h"
 #include "base/Blanks.h"
 #include "bitstream/CAES.h"
+#include "bitstream/KeyFileContainer.h"
 #include "bitstream/XFPCRCFactory.h"
 #include "devicedb/DeviceInfo.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -56,18 +59,6 @@ std::string Hex(const unsigned char* bytes, std::size_t n)
     return text;
 }
 
-// Two characters a byte of the password; controls, 127 and "." weigh as 0.
-void PasswordKey(const std::string& password, unsigned char* key)
-{
-    const std::size_t n = password.size() < kBlock ? password.size() : kBlock;
-    for (std::size_t i = 0; i < kBlock; ++i)
-        key[i] = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(password[i]);
-        key[kBlock - n + i] = c < 32 || c == 127 || c == '.' ? 0 : c;
-    }
-}
-
 std::string Framed(const std::string& path, const char* text)
 {
     return "File " + path + ": " + text + "\r\n";
@@ -101,49 +92,16 @@ bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const
         }
         file.Bytes().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::size_t headerEnd = 0;
-    if (file.Size() > 0 && file[0] == 0xFF) {
-        for (std::size_t i = 1; i < file.Size(); ++i) {
-            if (file[i] == 0xFF) {
-                headerEnd = i + 1;
-                break;
-            }
-        }
-    }
-    // A body shorter than the key record cannot hold a key.
-    if (headerEnd == 0 || file.Size() - headerEnd < kRecord) {
+    std::string pass = password && *password ? std::string(password) : tarkon::DefaultKeyFilePassword(context);
+    const int rc = bitstream::OpenKeyFile(file.Bytes(), pass, plain.Bytes());
+    ::explicit_bzero(pass.data(), pass.size());
+    if (rc == bitstream::kKeyContainerNotValid) {
         DisplayMessage(context, Framed(path, "is not valid."));
         return false;
     }
-
-    SecretBytes passwordKey(kBlock);
-    std::string pass = password && *password ? std::string(password) : tarkon::DefaultKeyFilePassword(context);
-    PasswordKey(pass, passwordKey.Data());
-    ::explicit_bzero(pass.data(), pass.size());
-    crc.Reset();
-    crc.CalcCRC16(reinterpret_cast<const char*>(file.Data()), static_cast<int>(headerEnd));
-    const unsigned short headerCrc = crc.GetCRC(false);
-    SecretBytes checkKey(kBlock);
-    for (std::size_t i = 0; i < kBlock; i += 2) {
-        checkKey[i] = static_cast<unsigned char>(headerCrc >> 8);
-        checkKey[i + 1] = static_cast<unsigned char>(headerCrc & 0xFF);
-    }
-
-    const std::size_t blocks = (file.Size() - headerEnd) / kBlock;
-    plain.Bytes().assign(blocks * kBlock, 0);
-    {
-        CAES aes;
-        for (std::size_t b = 0; b < blocks; ++b) {
-            unsigned char* out = plain.Data() + b * kBlock;
-            aes.decrypt(passwordKey.Data(), file.Data() + headerEnd + b * kBlock, out);
-            aes.decrypt(checkKey.Data(), out, out);
-        }
-    }
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        if (plain[i] != checkKey[i]) {
-            DisplayMessage(context, Framed(path, "The Password does not match."));
-            return false;
-        }
+    if (rc != bitstream::kKeyContainerOk) {
+        DisplayMessage(context, Framed(path, "The Password does not match."));
+        return false;
     }
     return true;
 }
@@ -163,10 +121,29 @@ std::string DefaultKeyFilePassword(ShellContext& context)
     return configured.empty() ? kBuiltInKeyFilePassword : configured;
 }
 
+std::string KeyFilePasswordProblem(const std::string& password, const std::string& again, bool singleEntry)
+{
+    if (password.empty())
+        return "Please Enter the Password";
+    if (singleEntry)
+        return {};
+    if (again.empty())
+        return "Please Re-enter the Password";
+    if (again != password)
+        return "The two entered password did not match.";
+    return {};
+}
+
+std::string DefaultFlashProtectKey(ShellContext& context)
+{
+    const std::string configured = ReadSetting(context, kKeyFileSection, kDefaultProtectKeyEntry);
+    return configured.empty() ? kBuiltInProtectKey : configured;
+}
+
 } // namespace tarkon
 
 int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, const char* password,
-                          DeviceInfo* device, std::string& key, std::string& keyCopy, int* mode)
+                          DeviceInfo* device, std::string& key, std::string& keyCopy, int* mode, int* form)
 {
     if (!pathText || !device)
         return -1;
@@ -178,6 +155,8 @@ int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, c
     keyCopy = key;
     if (mode)
         *mode = plain[32] & 0x0F;
+    if (form)
+        *form = plain[32] >> 6;
     if (plain[32] >= 0xC0) {
         DisplayMessage(context, "File " + path + ": Encryption is not selected (the key format is 11).\r\n");
         return -1;
@@ -189,7 +168,7 @@ int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, c
 }
 
 int LoadFlashProtectionKeyFile(tarkon::ShellContext& context, const char* pathText, const char* password,
-                               std::string& key, int* mode)
+                               std::string& key, int* mode, int* form)
 {
     if (!pathText)
         return -1;
@@ -200,10 +179,98 @@ int LoadFlashProtectionKeyFile(tarkon::ShellContext& context, const char* pathTe
     key = Hex(plain.Data() + 16, 8);
     if (mode)
         *mode = plain[24] & 0x0F;
+    if (form)
+        *form = plain[24] >> 6;
     if (plain[24] >= 0xC0) {
         DisplayMessage(context, "File " + path + ": Flash Protect is not selected (the key format is 11).\r\n");
         return -1;
     }
     DisplayMessage(context, "Flash Protection Key loaded from file " + path + ": Successful.\r\n");
     return 0;
+}
+
+namespace {
+
+// bytes key bytes of hexadecimal digits taken as a right-aligned number.
+bool KeyBytes(const std::string& key, std::size_t bytes, unsigned char* out)
+{
+    const std::size_t digits = bytes * 2;
+    if (key.empty() || key.size() > digits)
+        return false;
+    const std::string full = std::string(digits - key.size(), '0') + key;
+    for (std::size_t i = 0; i < digits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(full[i])))
+            return false;
+    for (std::size_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<unsigned char>(util_HexAnsi2Hex(full[2 * i]) << 4 | util_HexAnsi2Hex(full[2 * i + 1]));
+    return true;
+}
+
+int SaveKeyFile(tarkon::ShellContext& context, const std::string& path, SecretBytes& record, const std::string& device,
+                const char* password, const std::string& success)
+{
+    BCString date;
+    util_GetTime(date);
+    const std::vector<unsigned char> header = bitstream::KeyFileHeader(
+        std::string("Tarkon(R) System Version ") + tarkon::kProgramVersion, device, date.c_str());
+    std::string pass = password && *password ? std::string(password) : tarkon::DefaultKeyFilePassword(context);
+    SecretBytes file;
+    file.Bytes() = bitstream::SealKeyFile(header, record.Data(), pass);
+    ::explicit_bzero(pass.data(), pass.size());
+    platform::AtomicFile out;
+    if (!out.Open(path)) {
+        DisplayMessageBox(context, Framed(path, "Error Open File to write"));
+        return -1;
+    }
+    if (std::fwrite(file.Data(), 1, file.Size(), out.Stream()) != file.Size() || !out.Commit()) {
+        out.Discard();
+        DisplayMessageBox(context, Framed(path, "Error Open File to write"));
+        return -1;
+    }
+    DisplayMessageBox(context, success);
+    DisplayMessage(context, success);
+    return 0;
+}
+
+} // namespace
+
+int SaveFlashProtectionKeyFile(tarkon::ShellContext& context, const char* pathText, const std::string& key,
+                               int format, const std::string& device, const char* password)
+{
+    if (!pathText)
+        return -1;
+    const std::string path = TrimmedPath(pathText);
+    SecretBytes record(kRecord);
+    if (!KeyBytes(key, 8, record.Data() + 16)) {
+        DisplayMessageBox(context, "The Flash Protection Key is not a hexadecimal key of at most 16 digits.\r\n");
+        return -1;
+    }
+    record[24] = static_cast<unsigned char>(format);
+    for (std::size_t i = 32; i < kRecord; ++i)
+        record[i] = 0xFF;
+    return SaveKeyFile(context, path, record, device, password,
+                       "Flash Protection Key saved to file " + path + ": Successful.\r\n");
+}
+
+int SaveEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, const std::string& key, int format,
+                          const std::string& device, bool dunor, const char* password)
+{
+    if (!pathText)
+        return -1;
+    const std::string path = TrimmedPath(pathText);
+    SecretBytes record(kRecord);
+    if (!KeyBytes(key, 16, record.Data() + 16)) {
+        DisplayMessageBox(context, "The Encryption Key is not a hexadecimal key of at most 32 digits.\r\n");
+        return -1;
+    }
+    record[32] = static_cast<unsigned char>(format);
+    if (dunor) {
+        CAES aes;
+        aes.get_last_key(record.Data() + 16, record.Data() + 48, record.Data() + 48);
+    } else {
+        for (std::size_t i = 48; i < kRecord; ++i)
+            record[i] = 0xFF;
+    }
+    return SaveKeyFile(context, path, record, device, password,
+                       "Encryption key saved to file " + path + ": Successful.\r\n");
 }

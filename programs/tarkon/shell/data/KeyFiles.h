@@ -16,6 +16,21 @@ inline constexpr const char* kDefaultPasswordEntry = "Default Password";
 inline constexpr const char* kBuiltInKeyFilePassword = "QUOLDRAXPYN";
 std::string DefaultKeyFilePassword(ShellContext& context);
 
+// The flash protection key the key dialog offers when none is stored: a
+// setting beside the default password ("Default Protection Key"), this
+// value when unset.
+inline constexpr const char* kDefaultProtectKeyEntry = "Default Protection Key";
+inline constexpr const char* kBuiltInProtectKey = "A3D0917BE62C58F1";
+std::string DefaultFlashProtectKey(ShellContext& context);
+
+// The refusal of the key file password dialog's OK (empty: it closes): the
+// password typed once (reading a file) or twice (writing one).
+std::string KeyFilePasswordProblem(const std::string& password, const std::string& again, bool singleEntry);
+
+// Key formats a file records in the top two bits of its format byte.
+inline constexpr int kKeyFormHex = 1;   // 01 (and 10)
+inline constexpr int kKeyFormAscii = 0; // 00
+
 } // namespace tarkon
 
 // Reads the 128-bit encryption key of a key file (".bek") enciphered under
@@ -26,9 +41,24 @@ std::string DefaultKeyFilePassword(ShellContext& context);
 // gives -1 after its message (through DisplayMessage; no key ever reaches
 // a message). A null path or device gives -1 at once.
 int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* path, const char* password, DeviceInfo* device,
-                          std::string& key, std::string& keyCopy, int* mode);
+                          std::string& key, std::string& keyCopy, int* mode, int* form = nullptr);
 
 // The same container holding a 64-bit flash protection key: key gets 16
-// hexadecimal digits, mode the low four bits of byte 24.
+// hexadecimal digits, mode the low four bits of byte 24. form, when given,
+// takes the top two bits of the format byte (kKeyFormAscii: typed as ASCII).
 int LoadFlashProtectionKeyFile(tarkon::ShellContext& context, const char* path, const char* password,
-                               std::string& key, int* mode);
+                               std::string& key, int* mode, int* form = nullptr);
+
+// Writes key (hexadecimal digits; a shorter key is a right-aligned number)
+// into a key file at path under password (null or empty: the default
+// password), with the format byte (0x44 hexadecimal, 0x04 ASCII) and the
+// device name in its header. The file is replaced only once it is whole.
+// 0 after the success box and log line; -1 after the failure's box.
+int SaveFlashProtectionKeyFile(tarkon::ShellContext& context, const char* path, const std::string& key, int format,
+                               const std::string& device, const char* password);
+
+// The same for a 128-bit encryption key (format 0x41 hexadecimal, 0x01
+// ASCII). For a device of a Dunor family (dunor) the last round key of the
+// key's AES expansion is stored beside it.
+int SaveEncryptionKeyFile(tarkon::ShellContext& context, const char* path, const std::string& key, int format,
+                          const std::string& device, bool dunor, const char* password);

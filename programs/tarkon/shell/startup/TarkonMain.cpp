@@ -10,6 +10,7 @@
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #ifdef TARKON_HAS_WINDOWS
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
+#include "programs/tarkon/dialogs/windows/ShellDialogOpeners.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #endif
 
@@ -18,9 +19,11 @@ int main(int argc, char** argv)
     tarkon::ShellContext context;
     tarkon::CTarkonApp app(context);
 #ifdef TARKON_HAS_WINDOWS
-    // The chain window library brings its chain list through the factory.
+    // The chain window library brings its chain list through the factory,
+    // the dialog library the database dialogs.
     chainwindows::ChainWindows chainWindows(context);
-    tarkon::QtStartupWindows windows(argc, argv, chainWindows.Factory());
+    tarkon::QtStartupWindows windows(argc, argv, chainWindows.Factory(),
+                                     dialogwindows::MakeShellDialogOpeners(context));
     app.SetStartupWindows(&windows);
 #endif
     const std::vector<std::string> args(argv, argv + argc);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "programs/tarkon/shell/data/KeyFiles.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "rules/ConverterRunner.h"
 
 namespace {
 
@@ -287,6 +291,145 @@ TEST_F(KeyFiles, FlashProtectionKey)
     EXPECT_EQ(LoadFlashProtectionKeyFile(shell.context, unselected.c_str(), "secret", flashKey, &flashMode), -1);
     EXPECT_NE(shell.Console().find("File " + unselected + ": Flash Protect is not selected (the key format is 11).\r\n"),
               std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+std::string Hex16(const Bytes& b, std::size_t at, std::size_t n)
+{
+    static const char d[] = "0123456789ABCDEF";
+    std::string s;
+    for (std::size_t i = at; i < at + n; ++i)
+        s += d[b[i] >> 4], s += d[b[i] & 0xF];
+    return s;
+}
+
+Bytes ReadBytes(const std::string& path)
+{
+    const std::string text = shelltest::ReadText(path);
+    return Bytes(text.begin(), text.end());
+}
+
+TEST_F(KeyFiles, SavedEncryptionKeyLoadsBackAndAChangedByteIsRefused)
+{
+    const std::string path = shell.folder.File("saved.bek");
+    ASSERT_EQ(SaveEncryptionKeyFile(shell.context, path.c_str(), "ABC", 0x01, "DEV-1", false, "secret"), 0);
+    EXPECT_NE(shell.Console().find("Encryption key saved to file " + path + ": Successful.\r\n"), std::string::npos);
+    int form = -1;
+    ASSERT_EQ(LoadEncryptionKeyFile(shell.context, path.c_str(), "secret", device, key, keyCopy, &mode, &form), 0);
+    EXPECT_EQ(key, std::string(29, '0') + "ABC") << "a short key is a right-aligned number";
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(form, tarkon::kKeyFormAscii);
+
+    EXPECT_EQ(LoadEncryptionKeyFile(shell.context, path.c_str(), "Secret", device, key, keyCopy, &mode), -1);
+    EXPECT_NE(shell.Console().find("File " + path + ": The Password does not match.\r\n"), std::string::npos);
+
+    Bytes bytes = ReadBytes(path);
+    bytes[10] ^= 0x01; // inside the header
+    shelltest::WriteText(path, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(LoadEncryptionKeyFile(shell.context, path.c_str(), "secret", device, key, keyCopy, &mode), -1);
+    EXPECT_NE(shell.Console().find("The CRC does not match. \r\n File CRC \nExpected: 0x"), std::string::npos);
+}
+
+TEST_F(KeyFiles, SavedProtectionKeyAndDunorLastKeyLoadBack)
+{
+    const std::string key8 = shell.folder.File("protect.key");
+    ASSERT_EQ(SaveFlashProtectionKeyFile(shell.context, key8.c_str(), "A3D0917BE62C58F1", 0x44, "DEV-1", nullptr), 0);
+    std::string flashKey;
+    int flashMode = -1, form = -1;
+    ASSERT_EQ(LoadFlashProtectionKeyFile(shell.context, key8.c_str(), nullptr, flashKey, &flashMode, &form), 0);
+    EXPECT_EQ(flashKey, "A3D0917BE62C58F1");
+    EXPECT_EQ(flashMode, 4);
+    EXPECT_EQ(form, tarkon::kKeyFormHex);
+
+    device->SetFamily("BrenvokDunor2");
+    const std::string dunor = shell.folder.File("dunor.bek");
+    ASSERT_EQ(SaveEncryptionKeyFile(shell.context, dunor.c_str(), kKey, 0x41, "D2", true, "pw"), 0);
+    ASSERT_EQ(LoadEncryptionKeyFile(shell.context, dunor.c_str(), "pw", device, key, keyCopy, &mode), 0);
+    EXPECT_EQ(keyCopy, kKey);
+    Bytes keyBytes(16), last(16);
+    for (std::size_t i = 0; i < 16; ++i)
+        keyBytes[i] = static_cast<std::uint8_t>(std::stoi(std::string(kKey + 2 * i, 2), nullptr, 16));
+    CAES aes;
+    aes.get_last_key(keyBytes.data(), last.data(), last.data());
+    EXPECT_EQ(key, Hex16(last, 0, 16));
+}
+
+TEST_F(KeyFiles, AWriteThatCannotBeMadeLeavesNoFile)
+{
+    const std::string path = shell.folder.File("no/such/folder/k.key");
+    EXPECT_EQ(SaveFlashProtectionKeyFile(shell.context, path.c_str(), "12", 0x44, "", "pw"), -1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(SaveFlashProtectionKeyFile(shell.context, shell.folder.File("bad.key").c_str(), "12G4", 0x44, "", "pw"),
+              -1);
+    EXPECT_FALSE(std::filesystem::exists(shell.folder.File("bad.key")));
+}
+
+// OpenSSL takes off both layers of a written file and finds the key.
+TEST_F(KeyFiles, OpensslRecoversTheKeyThroughBothLayers)
+{
+    if (::access("/usr/bin/openssl", X_OK) != 0)
+        GTEST_SKIP() << "openssl is not installed (scripts/install-deps installs it)";
+    const std::string path = shell.folder.File("lab.bek");
+    ASSERT_EQ(SaveEncryptionKeyFile(shell.context, path.c_str(), kKey, 0x41, "LAB", false, "abc"), 0);
+    const Bytes file = ReadBytes(path);
+    std::size_t headerEnd = 1;
+    while (file[headerEnd] != 0xFF)
+        ++headerEnd;
+    ++headerEnd;
+    const Bytes header(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(headerEnd));
+    const unsigned short crc = Crc(header);
+    std::string check;
+    for (int i = 0; i < 8; ++i)
+        check += Hex16({static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc & 0xFF)}, 0, 2);
+    const std::string password = std::string(26, '0') + "616263";
+    const std::string outer = shell.folder.File("outer.bin");
+    const std::string inner = shell.folder.File("inner.bin");
+    const std::string inner2 = shell.folder.File("plain.bin");
+    shelltest::WriteText(outer, std::string(file.begin() + static_cast<std::ptrdiff_t>(headerEnd),
+                                            file.begin() + static_cast<std::ptrdiff_t>(headerEnd + 64)));
+    std::string out;
+    ASSERT_TRUE(rules::RunProcess("/usr/bin/openssl",
+                                  {"enc", "-aes-128-ecb", "-d", "-nopad", "-K", password, "-in", outer, "-out", inner},
+                                  "", out)
+                    .Succeeded())
+        << out;
+    ASSERT_TRUE(rules::RunProcess("/usr/bin/openssl",
+                                  {"enc", "-aes-128-ecb", "-d", "-nopad", "-K", check, "-in", inner, "-out", inner2}, "",
+                                  out)
+                    .Succeeded())
+        << out;
+    const Bytes plain = ReadBytes(inner2);
+    ASSERT_EQ(plain.size(), 64u);
+    EXPECT_EQ(Hex16(plain, 0, 16), check);
+    EXPECT_EQ(Hex16(plain, 16, 16), kKey);
+    EXPECT_EQ(plain[32], 0x41);
+    EXPECT_EQ(Hex16(plain, 48, 16), std::string(32, 'F'));
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeyFilePassword, RefusalsInOrder)
+{
+    struct Case {
+        const char *password, *again;
+        bool single;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", "", false, "Please Enter the Password"},
+        {"secret", "", false, "Please Re-enter the Password"},
+        {"secret", "Secret", false, "The two entered password did not match."},
+        {"secret", "secret", false, ""},
+        {"secret", "anything", true, ""},
+        {"", "", true, "Please Enter the Password"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tarkon::KeyFilePasswordProblem(c.password, c.again, c.single), c.problem) << c.password << "/" << c.again;
 }
 
 } // namespace

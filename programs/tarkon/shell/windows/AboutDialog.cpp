@@ -17,6 +17,7 @@
 #include "programs/tarkon/shell/windows/AutoUpgrade.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "widgets/Controls.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
@@ -31,7 +32,8 @@ QLabel* Label(const std::string& text, const char* name, QWidget* parent)
 
 } // namespace
 
-CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDialog(parent)
+CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::function<void(QWidget*)> devicesList)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(widgets::ToQt("About Tarkon\xAE System"));
@@ -63,18 +65,22 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDial
         layout->addWidget(link);
     }
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    QPushButton* devices = buttons->addButton(QStringLiteral("Devices List"), QDialogButtonBox::ActionRole);
-    devices->setObjectName(QStringLiteral("DevicesList"));
-    devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
-    // The device support list dialog is not in this build: said and logged.
-    connect(devices, &QPushButton::clicked, this, [&context] {
-        const std::string text = std::string(kDeviceSupportList) + " is not part of this build.";
-        DisplayMessage(context, text + "\r\n");
-        DisplayMessageBox(context, text);
-    });
-    QPushButton* update = buttons->addButton(QStringLiteral("Auto Update"), QDialogButtonBox::ActionRole);
-    update->setObjectName(QStringLiteral("AutoUpdate"));
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("OK"), QString()).box;
+    QPushButton* devices = widgets::AddDialogButton(buttons, QStringLiteral("&Devices List"),
+                                                    QStringLiteral("DevicesList"), QDialogButtonBox::ActionRole);
+    if (devicesList) {
+        connect(devices, &QPushButton::clicked, this, [this, devicesList] { devicesList(this); });
+    } else {
+        devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
+        // Without the dialog: said and logged.
+        connect(devices, &QPushButton::clicked, this, [&context] {
+            const std::string text = std::string(kDeviceSupportList) + " is not part of this build.";
+            DisplayMessage(context, text + "\r\n");
+            DisplayMessageBox(context, text);
+        });
+    }
+    QPushButton* update = widgets::AddDialogButton(buttons, QStringLiteral("Auto Update"), QStringLiteral("AutoUpdate"),
+                                                   QDialogButtonBox::ActionRole);
     update->setVisible(OffersAutoUpdate(kProgramVersion));
     connect(update, &QPushButton::clicked, this, [this, &context] {
         TarkonWidgetHost host(context);
@@ -82,8 +88,6 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent) : QDial
         upgrade.CheckForUpgrade(ReadSetting(context, "Support", "Update Address"), CAutoUpgrade::kVersionFile,
                                 kProgramVersion, context.g_strWorkingDir);
     });
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 namespace tarkon {
 
 struct ShellContext;
@@ -14,7 +16,9 @@ inline constexpr const char* kDeviceSupportList = "The device support list";
 class CTarkonAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CTarkonAboutDlg(ShellContext& context, QWidget* parent = nullptr);
+    // devicesList: opens the device support list (none: not in this build).
+    explicit CTarkonAboutDlg(ShellContext& context, QWidget* parent = nullptr,
+                             std::function<void(QWidget*)> devicesList = {});
 };
 
 } // namespace tarkon

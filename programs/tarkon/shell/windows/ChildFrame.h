@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "widgets/Frames.h"
+#include "widgets/Menus.h"
 
 class QPlainTextEdit;
 class QTreeWidget;
@@ -23,6 +26,12 @@ class CColumnTreeView;
 // Makes the chain list of a chain window (the right upper pane); the chain
 // window library hands one in. Null: an empty grid with the column titles.
 using ChainViewFactory = std::function<QWidget*(CChildFrame& frame, const std::string& chainFile)>;
+// The dialogs above the shell's windows that its commands open, handed in
+// by the start-up like the chain view factory; an empty one stays disabled.
+struct ShellDialogOpeners {
+    std::function<void(QWidget* parent)> deviceDatabase;    // Tools > Add/Remove Device...
+    std::function<void(QWidget* parent)> deviceSupportList; // About > Devices List
+};
 
 // A chain window: the device tree under its "Device List" caption and the
 // chain list side by side in a nested splitter, above the status pane. The
@@ -53,12 +62,18 @@ public:
     QWidget* ActivateChainView();
     // "Clear Status Window": the status pane empties.
     void OnClearStatusWindow();
+    // The chain view's commands, which the main window's items mirror and
+    // run while this window is the active one; null: none.
+    void SetCommands(widgets::CommandActions* commands) { m_commands = commands; }
+    widgets::CommandActions* Commands() const { return m_commands; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SavePositions();
+    void QueueTreeFit();
+    void FitTreePane();
 
     widgets::WidgetHost& m_host;
     std::string m_chainFile;
@@ -68,6 +83,10 @@ private:
     QWidget* m_view = nullptr;
     widgets::CDescView* m_desc;
     std::shared_ptr<StatusPaneText> m_pane;
+    QPointer<widgets::CommandActions> m_commands;
+    // The tree pane's width while it follows its rows; 0 once it keeps one.
+    int m_fittedTreeWidth = 0;
+    bool m_fitPending = false;
     bool m_bInitialized = false;
 };
 

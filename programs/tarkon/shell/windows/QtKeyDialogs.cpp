@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -19,11 +20,17 @@
 #include "base/Blanks.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/data/KeyFiles.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
-#include "widgets/GuiCall.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
+#include "widgets/Controls.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/GuiCall.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 
@@ -50,13 +57,6 @@ QString BoxText(const std::string& text)
     return shown.trimmed();
 }
 
-QPushButton* AddButton(QDialogButtonBox* box, const char* text, const char* name, QDialogButtonBox::ButtonRole role)
-{
-    QPushButton* b = box->addButton(QString::fromLatin1(text), role);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAccessibleName(QString(QString::fromLatin1(text)).remove(QLatin1Char('&')));
-    return b;
-}
 
 } // namespace
 
@@ -92,13 +92,59 @@ CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* par
     if (!family.empty() && IsJuvo2Family(family.c_str()))
         group->button(engine::kLockedByEncryptionKey)->setEnabled(false);
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { m_nLockedBy = id; });
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = AddButton(buttons, "OK", "ok", QDialogButtonBox::AcceptRole);
-    AddButton(buttons, "Cancel", "cancel", QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(widgets::MakeOkCancel(this).box);
+}
+
+CKeyFilePasswordDlg::CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent)
+    : QDialog(parent), m_strPassword(defaultPassword), m_bSingleEntry(singleEntry)
+{
+    setObjectName(QStringLiteral("KeyFilePasswordDlg"));
+    setWindowTitle(QStringLiteral("Encryption Key File User Password"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    const auto field = [&](const char* label, const char* name) {
+        auto* edit = new QLineEdit(widgets::ToQt(defaultPassword), this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(16);
+        auto* l = new QLabel(QString::fromLatin1(label), this);
+        l->setBuddy(edit);
+        edit->setAccessibleName(l->text().remove(QLatin1Char('&')));
+        form->addRow(l, edit);
+        return edit;
+    };
+    m_password = field("&Enter Password:", "password");
+    m_again = field("&Re-enter Password:", "passwordAgain");
+    if (singleEntry)
+        form->setRowVisible(m_again, false);
+    form->addRow(new QLabel(QStringLiteral("( Maximum 16 characters with case sensitive )"), this));
+    auto* hide = new QCheckBox(QStringLiteral("&Hide/show Password"), this);
+    hide->setObjectName(QStringLiteral("hidePassword"));
+    hide->setAccessibleName(QStringLiteral("Hide/show Password"));
+    hide->setChecked(true);
+    form->addRow(hide);
+    connect(hide, &QCheckBox::toggled, this, [this](bool on) {
+        for (QLineEdit* e : {m_password, m_again})
+            e->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    });
+    auto* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false).box;
+    connect(buttons, &QDialogButtonBox::accepted, this, &CKeyFilePasswordDlg::Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+void CKeyFilePasswordDlg::Ok()
+{
+    const std::string password = widgets::FromQt(m_password->text());
+    const std::string again = widgets::FromQt(m_again->text());
+    const std::string problem = tarkon::KeyFilePasswordProblem(password, again, m_bSingleEntry);
+    if (!problem.empty()) {
+        QMessageBox::information(this, widgets::ToQt(tarkon::kProgramTitle), widgets::ToQt(problem));
+        return;
+    }
+    m_strPassword = password;
+    accept();
 }
 
 namespace tarkon {
@@ -148,9 +194,12 @@ KeyEntryDialog::KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* par
     form->addRow(m_hide);
     layout->addWidget(m_area);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* apply = AddButton(buttons, "&Apply", "apply", QDialogButtonBox::ActionRole);
-    QPushButton* close = AddButton(buttons, "&Close", "close", QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QString(), QString(), false).box;
+    m_buttons = buttons;
+    QPushButton* apply =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Apply"), QStringLiteral("apply"), QDialogButtonBox::ActionRole);
+    QPushButton* close =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Close"), QStringLiteral("close"), QDialogButtonBox::RejectRole);
     apply->setAutoDefault(false);
     close->setDefault(true);
     connect(apply, &QPushButton::clicked, this, &KeyEntryDialog::Apply);
@@ -271,9 +320,153 @@ void KeyEntryDialog::Apply()
                       m_fields[0].edit);
     if (!AcceptMore())
         return;
+    // The protection key locks with group 2 of the feature row operations,
+    // the encryption key with group 1.
+    if (m_context && IsFeatureRowLockOperation(m_operation.c_str()) == (m_bytes == 8 ? 2 : 1)) {
+        const char* kind = m_bytes == 8 ? "protection key in a Protection Key (.key)"
+                                        : "encryption key in a Encryption Key (.bek)";
+        if (m_keyFile.empty()) {
+            if (DisplayYesNoBox(*m_context, std::string("Do you want to save the ") + kind +
+                                                " file?\r\nThe file will be required to un-lock the feature row latter.\r\n"))
+                SaveToFile();
+        } else {
+            DisplayMessage(*m_context, "Note: This " + m_keyFile +
+                                           " file will be required to un-lock the feature row latter.\r\n");
+        }
+    }
     m_key = result;
     m_format = m_shown;
     accept();
+}
+
+void KeyEntryDialog::EnableKeyFiles(ShellContext& context, const std::string& device, bool dunor,
+                                    const std::string& operation)
+{
+    m_context = &context;
+    m_operation = operation;
+    m_device = device;
+    m_dunor = dunor;
+    const bool protect = m_bytes == 8;
+    QPushButton* load = widgets::AddDialogButton(m_buttons, QStringLiteral("&Load From File"),
+                                                 QStringLiteral("loadFromFile"), QDialogButtonBox::ActionRole);
+    QPushButton* save = widgets::AddDialogButton(m_buttons, QStringLiteral("&Save to File"), QStringLiteral("saveToFile"),
+                                                 QDialogButtonBox::ActionRole);
+    load->setAutoDefault(false);
+    save->setAutoDefault(false);
+    connect(load, &QPushButton::clicked, this, &KeyEntryDialog::LoadFromFile);
+    connect(save, &QPushButton::clicked, this, &KeyEntryDialog::SaveToFile);
+
+    auto* link = new widgets::CHyperLink(this);
+    link->setObjectName(QStringLiteral("guide"));
+    link->SetText("Advanced Security Configuration Usage Guide.");
+    link->SetTextColor(QColor(0, 0, 255));
+    link->SetHoverColor(QColor(255, 0, 0));
+    const char* guide = protect || dunor ? "BrenvokDunor2_Advanced_Security.pdf" : "BrenvokRovip2S_Encryption.pdf";
+    link->SetURL(context.g_strStartDir + "/documents/application notes/" + guide);
+    link->setMinimumHeight(24);
+    layout()->addWidget(link);
+
+    const char* extension = protect ? "key" : "bek";
+    chooseFile = [this, protect, extension](bool forSave) {
+        const QString filter = QStringLiteral("Key File (*.%1)").arg(QLatin1String(extension));
+        const QString title = forSave ? (protect ? QStringLiteral("Save as Flash Protection Key File")
+                                                 : QStringLiteral("Save as Encryption key File"))
+                                      : (protect ? QStringLiteral("Open Flash Protection Key File")
+                                                 : QStringLiteral("Open Encryption key File"));
+        QFileDialog dialog(this, title, QString(), filter);
+        dialog.setDefaultSuffix(QLatin1String(extension));
+        dialog.setAcceptMode(forSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(forSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::string();
+        return widgets::PathFromQt(dialog.selectedFiles().front());
+    };
+    askPassword = [this](bool singleEntry) -> std::optional<std::string> {
+        CKeyFilePasswordDlg dialog(DefaultKeyFilePassword(*m_context), singleEntry, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.m_strPassword;
+    };
+}
+
+void KeyEntryDialog::LoadFromFile()
+{
+    m_keyFile.clear();
+    const std::string path(bkit::TrimSpace(chooseFile(false)));
+    if (path.empty())
+        return;
+    const bool protect = m_bytes == 8;
+    std::optional<std::string> password = askPassword(true);
+    if (!password) {
+        Refuse(protect ? "Password is required to load the Flash Protection Key."
+                       : "Password is required to load the encryption Key.",
+               nullptr);
+        return;
+    }
+    std::string key, keyCopy;
+    int mode = 0, form = kKeyFormHex;
+    int rc = -1;
+    if (protect) {
+        rc = LoadFlashProtectionKeyFile(*m_context, path.c_str(), password->c_str(), key, &mode, &form);
+    } else {
+        // The key the user typed is the file's first key; a Dunor device's
+        // round key stays in the file for the engine.
+        DeviceList none;
+        DeviceInfo* device = none.NewFamily()->NewDevice();
+        rc = LoadEncryptionKeyFile(*m_context, path.c_str(), password->c_str(), device, key, keyCopy, &mode, &form);
+    }
+    if (rc < 0)
+        return;
+    ShowForm(kHexForm);
+    m_shown = kHexForm;
+    for (Field& f : m_fields) {
+        f.edit->setText(widgets::ToQt(key));
+        f.rememberedHex = key;
+        f.rememberedAscii.clear();
+    }
+    if (form == kKeyFormAscii) {
+        ShowForm(kAsciiForm);
+        m_shown = kAsciiForm;
+        for (Field& f : m_fields)
+            f.edit->setText(widgets::ToQt(HexKeyToAscii(key, m_bytes)));
+    }
+    m_keyFile = path;
+}
+
+void KeyEntryDialog::SaveToFile()
+{
+    m_keyFile.clear();
+    const std::string path(bkit::TrimSpace(chooseFile(true)));
+    if (path.empty())
+        return;
+    const std::string key = widgets::FromQt(m_fields[0].edit->text());
+    const std::string again = widgets::FromQt(m_fields[1].edit->text());
+    if (key.empty())
+        return Refuse("Please Enter the " + m_noun, m_fields[0].edit);
+    if (again.empty())
+        return Refuse("Please Re-Enter the " + m_noun, m_fields[1].edit);
+    if (key != again)
+        return Refuse("The two entered " + m_noun + " did not match.", m_fields[0].edit);
+    std::string digits;
+    if (m_shown == kHexForm)
+        digits = key;
+    else
+        digits = !m_fields[0].rememberedHex.empty() ? m_fields[0].rememberedHex : AsciiKeyToHex(key, m_bytes * 2);
+    const bool protect = m_bytes == 8;
+    std::optional<std::string> password = askPassword(false);
+    if (!password) {
+        Refuse(protect ? "Password is required to save the Flash Protection Key."
+                       : "Password is required to save the encryption Key.",
+               nullptr);
+        return;
+    }
+    const int format = protect ? (m_shown == kHexForm ? 0x44 : 0x04) : (m_shown == kHexForm ? 0x41 : 0x01);
+    const int rc = protect ? SaveFlashProtectionKeyFile(*m_context, path.c_str(), digits, format, m_device,
+                                                        password->c_str())
+                           : SaveEncryptionKeyFile(*m_context, path.c_str(), digits, format, m_device, m_dunor,
+                                                   password->c_str());
+    if (rc == 0)
+        m_keyFile = path;
 }
 
 } // namespace tarkon
@@ -364,8 +557,8 @@ bool CEncryptionKeyDlg::AcceptMore()
 
 namespace tarkon {
 
-QtKeyDialogs::QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor)
-    : m_parent(parent), m_isDunor(std::move(isDunor))
+QtKeyDialogs::QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor, ShellContext* context)
+    : m_parent(parent), m_isDunor(std::move(isDunor)), m_context(context)
 {
 }
 
@@ -392,7 +585,15 @@ std::optional<engine::ProtectKeyEntry> QtKeyDialogs::FlashProtectKey(const std::
 {
     std::optional<engine::ProtectKeyEntry> entry;
     widgets::CallOnGui(*this, [&] {
-        CFlashProtectKeyDlg dialog(device, operation, preset, m_parent);
+        engine::ProtectKeyPreset shown = preset;
+        if (shown.key.empty() && m_context) {
+            // The configured default key, in ASCII as the built-in one.
+            shown.key = DefaultFlashProtectKey(*m_context);
+            shown.display = shown.key == kBuiltInProtectKey ? 1 : 0;
+        }
+        CFlashProtectKeyDlg dialog(device, operation, shown, m_parent);
+        if (m_context)
+            dialog.EnableKeyFiles(*m_context, device, false, operation);
         if (dialog.exec() == QDialog::Accepted)
             entry = engine::ProtectKeyEntry{dialog.Key(), dialog.KeyFormat()};
     });
@@ -414,7 +615,10 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
 {
     std::optional<engine::EncryptionKeyEntry> entry;
     widgets::CallOnGui(*this, [&] {
-        CEncryptionKeyDlg dialog(device, operation, preset, m_isDunor && m_isDunor(device), m_parent);
+        const bool dunor = m_isDunor && m_isDunor(device);
+        CEncryptionKeyDlg dialog(device, operation, preset, dunor, m_parent);
+        if (m_context)
+            dialog.EnableKeyFiles(*m_context, device, dunor, operation);
         if (dialog.exec() != QDialog::Accepted)
             return;
         engine::EncryptionKeyEntry e;
@@ -426,7 +630,7 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
     return entry;
 }
 
-std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, const ShellContext* context)
+std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, ShellContext* context)
 {
     if (!context)
         return std::make_unique<QtKeyDialogs>(parent);
@@ -435,7 +639,7 @@ std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, const 
         const DeviceInfo* info =
             context->g_pDeviceList ? context->g_pDeviceList->GetDeviceWithCodeName(device.c_str()) : nullptr;
         return info != nullptr && IsDunorFamily(info->GetFamily()) != 0;
-    });
+    }, context);
 }
 
 } // namespace tarkon

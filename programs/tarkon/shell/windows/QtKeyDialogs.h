@@ -12,6 +12,7 @@
 #include "programs/tarkon/engine/ChainEngine.h"
 
 class QCheckBox;
+class QDialogButtonBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +37,26 @@ private:
 };
 
 namespace tarkon {
+struct ShellContext;
+}
+
+// "Encryption Key File User Password": the password of a key file, typed
+// twice to write one and once to read one; the default password preset.
+class CKeyFilePasswordDlg : public QDialog {
+    Q_OBJECT
+public:
+    CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent = nullptr);
+    // Read after OK.
+    std::string m_strPassword;
+
+private:
+    void Ok();
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_again = nullptr;
+    bool m_bSingleEntry = false;
+};
+
+namespace tarkon {
 
 // A key typed twice, in hexadecimal or ASCII form, optionally hidden. The
 // form can be switched back and forth without losing bytes the ASCII form
@@ -48,6 +69,19 @@ public:
     std::string Key() const { return m_key; }
     // 0 hexadecimal, 1 ASCII: the form the key was entered in.
     int KeyFormat() const { return m_format; }
+    // "&Load From File" and "&Save to File" of key files (".key" for the
+    // flash protection key, ".bek" for the encryption key) and the link to
+    // the security guide. device: the name in a written file's header;
+    // an operation that locks the feature row with this key offers to save
+    // it on Apply, since unlocking needs the file.
+    void EnableKeyFiles(ShellContext& context, const std::string& device, bool dunor,
+                        const std::string& operation = {});
+    // The file a button works on (save: a file to write); empty for Cancel.
+    std::function<std::string(bool save)> chooseFile;
+    // The password of a key file; none for Cancel.
+    std::function<std::optional<std::string>(bool singleEntry)> askPassword;
+    // The key file loaded or saved last; empty after any other attempt.
+    const std::string& KeyFile() const { return m_keyFile; }
 
 protected:
     // bytes: the key's length; noun: "Flash Protection Key" ...
@@ -71,8 +105,16 @@ private:
     void Filter(Field& field);
     void HideKey(bool hide);
     void Apply();
+    void LoadFromFile();
+    void SaveToFile();
 
     std::size_t m_bytes;
+    ShellContext* m_context = nullptr;
+    std::string m_device;
+    std::string m_operation;
+    bool m_dunor = false;
+    std::string m_keyFile;
+    QDialogButtonBox* m_buttons = nullptr;
     std::string m_noun;
     QWidget* m_area = nullptr;
     QComboBox* m_formatBox = nullptr;
@@ -130,7 +172,8 @@ class QtKeyDialogs : public QObject, public engine::KeyDialogs {
 public:
     // isDunor: whether a device (by its name) belongs to a Dunor family;
     // none: no device does.
-    explicit QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor = {});
+    explicit QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor = {},
+                          ShellContext* context = nullptr);
 
     std::optional<int> EraseFeatureRowOptions(const std::string& family) override;
     std::optional<engine::ProtectKeyEntry> FlashProtectKey(const std::string& device,
@@ -145,11 +188,12 @@ public:
 private:
     QPointer<QWidget> m_parent;
     std::function<bool(const std::string&)> m_isDunor;
+    ShellContext* m_context;
 };
 
 // The key dialogs a chain window hands to its ChainEngine; call it on the GUI
 // thread, parent owning the dialogs' placement. context: the device database
 // that tells a device's family (null: none).
-std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, const ShellContext* context = nullptr);
+std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, ShellContext* context = nullptr);
 
 } // namespace tarkon

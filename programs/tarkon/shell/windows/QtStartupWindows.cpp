@@ -22,8 +22,8 @@
 
 namespace tarkon {
 
-QtStartupWindows::QtStartupWindows(int argc, char** argv, ChainViewFactory factory)
-    : m_argc(argc), m_argv(argv), m_factory(std::move(factory))
+QtStartupWindows::QtStartupWindows(int argc, char** argv, ChainViewFactory factory, ShellDialogOpeners openers)
+    : m_argc(argc), m_argv(argv), m_factory(std::move(factory)), m_openers(std::move(openers))
 {
 }
 
@@ -71,6 +71,7 @@ int QtStartupWindows::CreateMainFrame(ShellContext& context)
     m_context = &context;
     m_host = std::make_unique<TarkonWidgetHost>(context);
     m_frame = std::make_unique<CMainFrame>(context, *m_host, m_factory);
+    m_frame->SetDialogOpeners(m_openers);
     context.ui = &m_frame->Ui();
     // Without a job: the picture shows while start-up goes on, and the frame
     // dims under the loading strip until the database is in.

@@ -25,7 +25,7 @@ class TarkonWidgetHost;
 // worker while its chain window shows.
 class QtStartupWindows : public StartupWindows {
 public:
-    QtStartupWindows(int argc, char** argv, ChainViewFactory factory = {});
+    QtStartupWindows(int argc, char** argv, ChainViewFactory factory = {}, ShellDialogOpeners openers = {});
     ~QtStartupWindows() override;
 
     bool OpenDisplay() override;
@@ -42,6 +42,7 @@ private:
     int m_argc;
     char** m_argv;
     ChainViewFactory m_factory;
+    ShellDialogOpeners m_openers;
     std::unique_ptr<QApplication> m_app; // null when the caller made one
     ShellContext* m_context = nullptr;
     std::unique_ptr<TarkonWidgetHost> m_host;

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/dialogs/ChoiceBox.h"
+#include "programs/tarkon/dialogs/CustomDeviceEditors.h"
+
+class DeviceInfo;
+class DeviceList;
+class FamilyList;
+class Package;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace dialogs {
+
+inline constexpr const char* kFamily1532 = "IEEE 1532";
+inline constexpr const char* kFamilyCustom = "Custom";
+inline constexpr const char* kFamilySpiCustom = "SPI Serial Flash Custom";
+inline constexpr const char* kCustomListVersion = "18.0.2";
+
+// The current device of the database dialog: what the lists, the editors
+// and the custom device list exchange.
+struct DatabaseDeviceRecord {
+    std::string device, family, description, package;
+    std::uint32_t idInstruction = 0, usercodeInstruction = 0, usercodeMask = 0;
+    std::string bsdlFile, bsdlFileTime;
+    std::int32_t bypassLength = 0;
+    std::uint32_t bypassValue = 0, bypassInstruction = 0, idCode = 0, idMask = 0;
+    std::int32_t idLength = 32, irLength = 0;
+    std::string vendor, interface = "JTAG", bypassPattern, adapterVendor, adapterName, kestradControl;
+    std::uint32_t programTime = 0, eraseTime = 0, rowWidth = 0, addressLength = 0;
+    std::uint32_t usercodeLength = 0, bscanLength = 0, totalFuses = 0;
+};
+
+// The ten fields of the "Device Information" group, in their order.
+enum DeviceInfoField : int {
+    kProgrammingTime,
+    kEraseTime,
+    kAddressLength,
+    kRowWidth,
+    kZevId,
+    kZevIdLength,
+    kJtagId,
+    kJtagIdLength,
+    kInstructionLength,
+    kUsercodeLength,
+    kInfoFieldCount
+};
+
+// The sector start addresses of a custom SPI flash of 65536-byte sectors by
+// its density code (";0x000000;0x010000;..."); empty for a density without.
+std::string SpiAddressRanges(std::uint32_t density);
+
+// The "Add/Remove Device(s) in Database List" dialog without its window:
+// the program's custom device list (families "IEEE 1532", "Custom" and "SPI
+// Serial Flash Custom"), its file "Custom.xdf" in the working folder, the
+// three lists, Add, Edit, Remove and OK. The custom device list lives in
+// the shell context, across openings.
+class DatabaseDeviceModel {
+public:
+    DatabaseDeviceModel(tarkon::ShellContext& context, CustomDeviceEditors& editors);
+
+    DatabaseDeviceRecord record;
+    ChoiceBox family, device, package;
+    std::string description;
+    std::array<std::string, kInfoFieldCount> info;
+
+    std::string CustomFilePath() const;
+
+    void OnInitDialog();
+    void OnSelchangeFamily();
+    void OnSelchangeDevice();
+    void OnSelchangePackage();
+    void OnEditchangeFamily(const std::string& text);
+    void OnEditchangeDevice(const std::string& text);
+    void OnEditchangePackage(const std::string& text);
+    void OnRemove();
+    void OnAdd();
+    void OnEdit();
+    // True when the dialog closes: the file is written (or removed), then
+    // the main database takes the custom devices.
+    bool OnOK();
+    void ShowDeviceInformation();
+
+    void PickFamily(int i);
+    void PickDevice(int i);
+    void PickPackage(int i);
+
+    // "0x" and two characters a byte, most significant first: a digit where
+    // the mask's nibble is set, else "X".
+    static std::string IdText(std::uint32_t id, std::uint32_t mask, int bytes);
+
+private:
+    bool Fail(const std::string& text);
+    DeviceList* Custom() const;
+    bool FillPackages(const char* familyMsg, const char* deviceMsg, const char* packageMsg);
+    void ClearInfo();
+    bool ReadCustomFile(const std::string& path, bool quiet);
+    FamilyList* EnsureFamily();
+    void WriteRecord(DeviceInfo& dev, Package& pkg);
+    void Refresh(bool infoAgain);
+    void RecordFrom1532(const Ieee1532DeviceFields& f);
+    void RecordFromCustom(const CustomDeviceFields& f);
+    void RecordFromSpi(const CustomSpiFlashFields& f);
+    DeviceInfo* FindIdentity(const std::string& comm, std::uint32_t id, const std::string& name) const;
+
+    tarkon::ShellContext& m_context;
+    CustomDeviceEditors& m_editors;
+    std::vector<std::string> m_operations; // the Custom editor's operation names of the last Add
+    std::uint32_t m_sectorSize = 0;        // the SPI editor's sector size
+};
+
+} // namespace dialogs

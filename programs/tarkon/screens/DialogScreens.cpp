@@ -1,0 +1,180 @@
+// The device selection, database, custom device, key file and option
+// dialogs for the screens program, over the dialog tests' fixture database.
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "chain/XcfDevOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
+#include "devicedb/XdfCodec.h"
+#include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
+#include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
+#include "programs/tarkon/dialogs/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+const char* const kData = TARKON_SOURCE_DIR "/programs/tarkon/dialogs/tests/data";
+
+std::unique_ptr<DeviceList> Fixture()
+{
+    XdfCodec codec;
+    const std::string path = std::string(kData) + "/SelectDevices.xdf";
+    int rc = codec.InitXDFFile(path.c_str(), TARKON_SOURCE_DIR "/data", "READ");
+    if (rc >= 0)
+        rc = codec.Read();
+    codec.CloseFile();
+    return rc >= 0 && codec.GetDeviceList() ? std::make_unique<DeviceList>(codec.GetDeviceList())
+                                            : std::make_unique<DeviceList>();
+}
+
+// One custom device of each kind, as the database dialog lists them.
+std::unique_ptr<DeviceList> CustomDevices()
+{
+    auto list = std::make_unique<DeviceList>();
+    list->SetVersion("18.0.2");
+    FamilyList* fam = list->NewFamily();
+    fam->SetName("Custom");
+    DeviceInfo* dev = fam->NewDevice();
+    dev->SetName("sim_cpld32");
+    dev->SetCodeName("sim_cpld32");
+    dev->SetComm("JTAG");
+    dev->SetjtagDeviceID(0x056781DB);
+    dev->SetDeviceIDMask(0x0FFFFFFF);
+    dev->SetIDLength(32);
+    dev->SetIRLength(8);
+    dev->SetProgramTime(10);
+    dev->SetEraseTime(200);
+    Package* pkg = dev->GetDevicePackage()->NewPackage();
+    pkg->SetType("qfn16");
+    pkg->SetPON("SIM CPLD 32 in QFN16");
+    return list;
+}
+
+} // namespace
+
+void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& save)
+{
+    tarkon::ShellContext context;
+    tarkon::RecordingShellUi ui;
+    context.ui = &ui;
+    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.g_strWorkingDir = "/nonexistent";
+    context.g_pDeviceList = Fixture();
+    {
+        dialogwindows::CSelectDeviceDlg dialog(context);
+        dialog.Model().m_strDevice = "sl128";
+        dialog.Model().m_strPackage = "TQ144";
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSelectDevice"), dialog);
+        dialog.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
+        save(QStringLiteral("TarkonSelectDeviceAdvanced"), dialog);
+    }
+    {
+        dialogwindows::CSelectVendorDeviceDlg dialog(context);
+        dialog.Model().m_strFamily = "SimSPI Flash";
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSelectVendorDevice"), dialog);
+    }
+    {
+        dialogwindows::CSelectDeviceCompactDlg dialog(context);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSelectDeviceCompact"), dialog);
+    }
+    {
+        context.g_pCustomDeviceList = CustomDevices();
+        dialogwindows::CDatabaseDeviceDlg dialog(context);
+        save(QStringLiteral("TarkonDatabaseDevice"), dialog);
+        dialog.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
+        save(QStringLiteral("TarkonDatabaseDeviceAdvanced"), dialog);
+    }
+    {
+        dialogs::CustomDeviceFields f;
+        f.name = "sim_cpld32";
+        f.id = "0x056781DB";
+        f.idMask = "0x0FFFFFFF";
+        f.readIdInstruction = "0x01";
+        f.irLength = 8;
+        f.package = "qfn16";
+        f.bypassPattern = "11111111";
+        // Sizes of their own: the fonts' widths do not double exactly.
+        dialogwindows::CCustomDeviceDlg dialog(context, f);
+        dialog.resize(480, 400);
+        save(QStringLiteral("TarkonCustomDevice"), dialog);
+        dialog.findChild<QPushButton*>(QStringLiteral("optional"))->click();
+        dialog.resize(820, 400);
+        save(QStringLiteral("TarkonCustomDeviceOptional"), dialog);
+    }
+    {
+        dialogs::Ieee1532DeviceFields f;
+        f.name = "SIM_CPLD32";
+        f.idCode = 0x056781DB;
+        f.idMask = 0x0FFFFFFF;
+        f.irLength = 8;
+        f.idInstruction = 1;
+        f.bypassInstruction = 0xFF;
+        f.package = "QFN16";
+        dialogwindows::C1532DeviceInfoDlg dialog(context, f);
+        dialog.resize(600, 300);
+        save(QStringLiteral("Tarkon1532DeviceInfo"), dialog);
+    }
+    {
+        dialogs::CustomSpiFlashFields f;
+        f.name = "SPI-M25P32";
+        f.description = "M25P32-VMF6G";
+        f.vendor = "STMicro";
+        f.density = 32;
+        f.deviceId = "0x15";
+        f.package = "8-pin SOIC";
+        dialogwindows::CCustomSPIFlashDlg dialog(context, f);
+        save(QStringLiteral("TarkonCustomSpiFlash"), dialog);
+    }
+    {
+        dialogwindows::CDeviceSupportListDlg dialog(context);
+        if (QTreeWidgetItem* first = dialog.Tree()->topLevelItem(0)) {
+            first->setExpanded(true);
+            if (first->childCount() > 1)
+                first->child(1)->setExpanded(true);
+        }
+        save(QStringLiteral("TarkonDeviceSupportList"), dialog);
+    }
+    {
+        CKeyFilePasswordDlg dialog("QUOLDRAXPYN", false);
+        save(QStringLiteral("TarkonKeyFilePassword"), dialog);
+    }
+    {
+        QTemporaryDir folder;
+        const std::string prom = widgets::PathFromQt(folder.filePath(QStringLiteral("userflash.mem")));
+        std::ofstream(prom) << "00 11 22 33 44 55 66 77\n88 99 AA BB CC DD EE FF\n";
+        dialogwindows::CUserFlashDlg dialog(context);
+        dialog.Model().m_strPromFile = prom;
+        dialog.Model().m_nEndEBR = 3;
+        dialog.Initialise();
+        save(QStringLiteral("TarkonUserFlash"), dialog);
+    }
+    {
+        auto option = std::make_unique<MDROption>();
+        option->SetBSDLFile((std::string(kData) + "/kelmix610.bsd").c_str());
+        option->SetPROGRAMN("PL10B");
+        option->SetMDRIOState("Dynamic IO");
+        option->SetMDRDelay(2);
+        auto* dialog = new dialogwindows::CBitstreamOptionsDlg(context, std::move(option), 610, 208);
+        dialog->SetVersionText("Tarkon Version 18.0.2");
+        save(QStringLiteral("TarkonKelmixOptions"), *dialog);
+        dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)->child(1));
+        save(QStringLiteral("TarkonKelmixOptionsEditor"), *dialog);
+        delete dialog;
+    }
+}
