@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
@@ -137,6 +138,26 @@ TEST(EditView, ReplaceAllStaysInTheSelectionAndSaysSoOnce)
     EXPECT_EQ(s, (TextPos{0, 2}));
     EXPECT_EQ(end, (TextPos{5, 4})) << "the block again, with its last line's replacement";
     EXPECT_EQ(e.host.profile["STAPLEdit\\Replace/ReplaceWith"], "xyz");
+}
+
+TEST(EditView, FindStartsFromTheSelectionAndFThreeGoesOn)
+{
+    Editor e("IRSCAN IR;\nDRIR IR\nnone");
+    e.Select(TextPos{7, 0}, TextPos{9, 0}); // "IR"
+    Editor::WhenModal([](QDialog& d) {
+        EXPECT_EQ(Editor::Child<QLineEdit>(d, "findWhat")->text(), QStringLiteral("IR"));
+        QTest::mouseClick(Editor::Child<QCheckBox>(d, "wholeWord"), Qt::LeftButton);
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "ok"), Qt::LeftButton);
+    });
+    e.Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "IR");
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{7, 1})) << "the whole word after the start";
+    e.Key(Qt::Key_F3);
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{9, 0})) << "wrapped to the top";
+    EXPECT_EQ(e.host.profile["STAPLEdit\\Find/WholeWord"], "1");
+    e.view.Editor().SetLastSearch("absent", 0);
+    e.Key(Qt::Key_F3);
+    EXPECT_EQ(e.host.LastBox(), "Cannot find string\"absent\"");
 }
 
 TEST(EditView, GoToALineThatIsNotThereSaysSoAndStays)
