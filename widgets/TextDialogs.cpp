@@ -38,6 +38,36 @@ QCheckBox* Check(const QString& text, const QString& name)
     return box;
 }
 
+// The row under the edits: the two match options beside a group of two
+// radio buttons.
+struct Options {
+    QCheckBox *word, *matchCase;
+    QRadioButton *first, *second;
+};
+Options AddOptions(QVBoxLayout* layout, const QString& title, const QString& first, const QString& firstName,
+                   const QString& second, const QString& secondName)
+{
+    Options o;
+    auto* row = new QHBoxLayout;
+    auto* checks = new QVBoxLayout;
+    o.word = Check(QStringLiteral("Match &whole word only"), QStringLiteral("wholeWord"));
+    o.matchCase = Check(QStringLiteral("Match &case"), QStringLiteral("matchCase"));
+    checks->addWidget(o.word);
+    checks->addWidget(o.matchCase);
+    row->addLayout(checks);
+    auto* group = new QGroupBox(title);
+    auto* radios = new QHBoxLayout(group);
+    o.first = new QRadioButton(first);
+    o.first->setObjectName(firstName);
+    o.second = new QRadioButton(second);
+    o.second->setObjectName(secondName);
+    radios->addWidget(o.first);
+    radios->addWidget(o.second);
+    row->addWidget(group);
+    layout->addLayout(row);
+    return o;
+}
+
 std::string CannotFind(const std::string& text)
 {
     return "Cannot find string\"" + text + "\"";
@@ -68,23 +98,12 @@ CFindTextDlg::CFindTextDlg(CTextView& view, QWidget* parent) : QDialog(parent), 
     auto* form = new QFormLayout;
     m_edit = LabelledEdit(form, QStringLiteral("Fi&nd what:"), QStringLiteral("findWhat"));
     layout->addLayout(form);
-    auto* row = new QHBoxLayout;
-    auto* checks = new QVBoxLayout;
-    m_word = Check(QStringLiteral("Match &whole word only"), QStringLiteral("wholeWord"));
-    m_case = Check(QStringLiteral("Match &case"), QStringLiteral("matchCase"));
-    checks->addWidget(m_word);
-    checks->addWidget(m_case);
-    row->addLayout(checks);
-    auto* direction = new QGroupBox(QStringLiteral("Direction"));
-    auto* radios = new QHBoxLayout(direction);
-    m_upButton = new QRadioButton(QStringLiteral("&Up"));
-    m_upButton->setObjectName(QStringLiteral("up"));
-    m_downButton = new QRadioButton(QStringLiteral("&Down"));
-    m_downButton->setObjectName(QStringLiteral("down"));
-    radios->addWidget(m_upButton);
-    radios->addWidget(m_downButton);
-    row->addWidget(direction);
-    layout->addLayout(row);
+    const Options options = AddOptions(layout, QStringLiteral("Direction"), QStringLiteral("&Up"), QStringLiteral("up"),
+                                       QStringLiteral("&Down"), QStringLiteral("down"));
+    m_word = options.word;
+    m_case = options.matchCase;
+    m_upButton = options.first;
+    m_downButton = options.second;
     const OkCancel buttons = MakeOkCancel(this, QStringLiteral("&Find Next"), QStringLiteral("Cancel"), false);
     m_next = buttons.ok;
     layout->addWidget(buttons.box);
@@ -167,23 +186,13 @@ CReplaceTextDlg::CReplaceTextDlg(CEditView& view, QWidget* parent) : QDialog(par
     m_edit = LabelledEdit(form, QStringLiteral("Fi&nd what:"), QStringLiteral("findWhat"));
     m_with = LabelledEdit(form, QStringLiteral("Re&place with:"), QStringLiteral("replaceWith"));
     layout->addLayout(form);
-    auto* row = new QHBoxLayout;
-    auto* checks = new QVBoxLayout;
-    m_word = Check(QStringLiteral("Match &whole word only"), QStringLiteral("wholeWord"));
-    m_case = Check(QStringLiteral("Match &case"), QStringLiteral("matchCase"));
-    checks->addWidget(m_word);
-    checks->addWidget(m_case);
-    row->addLayout(checks);
-    auto* scope = new QGroupBox(QStringLiteral("Replace in"));
-    auto* radios = new QHBoxLayout(scope);
-    m_selection = new QRadioButton(QStringLiteral("&Selection"));
-    m_selection->setObjectName(QStringLiteral("selection"));
-    m_whole = new QRadioButton(QStringLiteral("Wh&ole file"));
-    m_whole->setObjectName(QStringLiteral("wholeFile"));
-    radios->addWidget(m_selection);
-    radios->addWidget(m_whole);
-    row->addWidget(scope);
-    layout->addLayout(row);
+    const Options options =
+        AddOptions(layout, QStringLiteral("Replace in"), QStringLiteral("&Selection"), QStringLiteral("selection"),
+                   QStringLiteral("Wh&ole file"), QStringLiteral("wholeFile"));
+    m_word = options.word;
+    m_case = options.matchCase;
+    m_selection = options.first;
+    m_whole = options.second;
     const OkCancel buttons = MakeOkCancel(this, QStringLiteral("&Find Next"), QStringLiteral("Cancel"), false);
     m_next = buttons.ok;
     QPushButton* replace =

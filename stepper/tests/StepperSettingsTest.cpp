@@ -11,20 +11,16 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
 #include "stepper/LogFileOptions.h"
 #include "stepper/StepperSettings.h"
 
 namespace {
 
+using testsupport::ReadText;
+
 using stepper::StepperSettings;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Settings : public ::testing::Test {
 protected:
@@ -37,7 +33,7 @@ TEST_F(Settings, TheProfileHoldsEverySettingWhileItCanBeWritten)
 {
     EXPECT_TRUE(settings.Write("Log File Options", "Clear", "FALSE"));
     EXPECT_EQ(settings.Read("Log File Options", "Clear"), "FALSE");
-    EXPECT_NE(ReadFile(profile).find("Clear=FALSE"), std::string::npos);
+    EXPECT_NE(ReadText(profile).find("Clear=FALSE"), std::string::npos);
     EXPECT_EQ(settings.ReadInt("Mutex Setting", "Max Delay Time", 7), 7);
 }
 
@@ -52,7 +48,7 @@ TEST_F(Settings, WithoutAWritableProfileTheFileBesideTheLogIsUsed)
     EXPECT_FALSE(blocked.ProfileWritable());
     EXPECT_TRUE(blocked.Write("Stapl Stepper Options", "HIR", "3"));
     EXPECT_EQ(blocked.Read("Stapl Stepper Options", "HIR"), "3");
-    EXPECT_NE(ReadFile(dir.Path() + "/logs/a/StaplStepper.ini").find("HIR=3"), std::string::npos);
+    EXPECT_NE(ReadText(dir.Path() + "/logs/a/StaplStepper.ini").find("HIR=3"), std::string::npos);
     // Another log folder: another settings file.
     StepperSettings other{dir.Path() + "/config/StaplStepper.ini", "StaplStepper.ini"};
     other.UseFallbackBeside(dir.Path() + "/logs/b/StaplStepper.log");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 
 namespace widgets {
 
@@ -833,6 +834,23 @@ void TextEditor::WholeLines(TextPos& s, TextPos& e) const
     }
 }
 
+// The selection grown to whole lines and selected, the cursor at its end;
+// each of its lines edited in one undo step.
+void TextEditor::EachSelectedLine(const std::function<void(int line)>& edit)
+{
+    TextPos s, e;
+    m_buffer->OpenUndoGroup(false);
+    WholeLines(s, e);
+    const int last = e.ch == 0 ? e.line - 1 : e.line;
+    m_anchor = s;
+    SetSelection(s, e);
+    m_cursor = e;
+    for (int l = s.line; l <= last; ++l)
+        edit(l);
+    m_port.ScrollRangesChanged();
+    m_buffer->CloseUndoGroup(this);
+}
+
 void TextEditor::Tab()
 {
     if (!IsEditable())
@@ -840,18 +858,10 @@ void TextEditor::Tab()
     TextPos s, e;
     GetOrderedSelection(s, e);
     if (s.line != e.line) {
-        m_buffer->OpenUndoGroup(false);
-        WholeLines(s, e);
-        const int last = e.ch == 0 ? e.line - 1 : e.line;
-        m_anchor = s;
-        SetSelection(s, e);
-        m_cursor = e;
-        for (int l = s.line; l <= last; ++l) {
+        EachSelectedLine([this](int l) {
             int line = l, ch = 0;
             m_buffer->InsertWithUndo(this, l, 0, "\t", line, ch, kActionIndent);
-        }
-        m_port.ScrollRangesChanged();
-        m_buffer->CloseUndoGroup(this);
+        });
         return;
     }
     const int length = GetLineLength(m_cursor.line);
@@ -882,13 +892,7 @@ void TextEditor::Untab()
     TextPos s, e;
     GetOrderedSelection(s, e);
     if (s.line != e.line) {
-        m_buffer->OpenUndoGroup(false);
-        WholeLines(s, e);
-        const int last = e.ch == 0 ? e.line - 1 : e.line;
-        m_anchor = s;
-        SetSelection(s, e);
-        m_cursor = e;
-        for (int l = s.line; l <= last; ++l) {
+        EachSelectedLine([this](int l) {
             const std::string_view t = Line(l);
             int n = 0;
             while (n < m_tabSize && n < static_cast<int>(t.size()) && t[static_cast<std::size_t>(n)] == ' ')
@@ -897,9 +901,7 @@ void TextEditor::Untab()
                 ++n;
             if (n > 0)
                 m_buffer->DeleteWithUndo(this, l, 0, l, n, kActionIndent);
-        }
-        m_port.ScrollRangesChanged();
-        m_buffer->CloseUndoGroup(this);
+        });
         return;
     }
     if (m_cursor.ch == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -224,6 +225,7 @@ private:
     bool IsWordChar(char c) const;
     void InsertText(TextPos at, const std::string& text, int action, TextPos& end);
     void WholeLines(TextPos& start, TextPos& end) const;
+    void EachSelectedLine(const std::function<void(int line)>& edit);
     void MoveLines(bool down, bool extend, int count);
 
     TextEditorPort& m_port;

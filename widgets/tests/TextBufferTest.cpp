@@ -13,9 +13,13 @@
 
 #include "base/PrivateTempDir.h"
 #include "base/tests/Unprivileged.h"
+#include "base/tests/TextFiles.h"
 #include "widgets/models/TextBuffer.h"
 
 namespace {
+
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 using widgets::CTextBuffer;
 using widgets::TextPos;
@@ -56,18 +60,7 @@ std::vector<std::string> Lines(const CTextBuffer& b)
     return out;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 TEST(TextBuffer, InsertSplitsAtCarriageReturnsOnly)
 {
@@ -374,12 +367,12 @@ protected:
 TEST_F(Files, AnUnchangedSaveWritesTheSameBytes)
 {
     const std::string bytes = "one\n\n\ttwo\r\nthree\n";
-    WriteFile(path, bytes);
+    WriteText(path, bytes);
     CTextBuffer b;
     ASSERT_TRUE(b.LoadFromFile(path));
     EXPECT_FALSE(b.IsReadOnlyMode());
     ASSERT_TRUE(b.SaveToFile(dir.Path() + "/copy.txt"));
-    EXPECT_EQ(ReadFile(dir.Path() + "/copy.txt"), bytes);
+    EXPECT_EQ(ReadText(dir.Path() + "/copy.txt"), bytes);
     EXPECT_EQ(b.ProgramImage(), bytes);
     EXPECT_EQ(b.CountLinesTo(5), 2);
 }
@@ -387,7 +380,7 @@ TEST_F(Files, AnUnchangedSaveWritesTheSameBytes)
 // Permission bits stop only an ordinary user: as root, the checks run as one.
 TEST_F(Files, AFailedSaveKeepsTheOldFileAndTheModifiedText)
 {
-    WriteFile(path, "old\n");
+    WriteText(path, "old\n");
     ASSERT_TRUE(testsupport::GiveToCheckUser(dir.Path()) && testsupport::GiveToCheckUser(path));
     const int result = testsupport::RunUnprivileged([&] {
         CTextBuffer b;
@@ -402,7 +395,7 @@ TEST_F(Files, AFailedSaveKeepsTheOldFileAndTheModifiedText)
             return 2;
         if (b.LastError().find(path) == std::string::npos)
             return 3;
-        if (ReadFile(path) != "old\n")
+        if (ReadText(path) != "old\n")
             return 4;
         if (!b.IsModified() || b.ProgramImage() != "old\n")
             return 5;
@@ -413,7 +406,7 @@ TEST_F(Files, AFailedSaveKeepsTheOldFileAndTheModifiedText)
 
 TEST_F(Files, AFileThatCannotBeWrittenIsReadOnly)
 {
-    WriteFile(path, "text\n");
+    WriteText(path, "text\n");
     ::chmod(path.c_str(), 0444);
     ASSERT_TRUE(testsupport::GiveToCheckUser(dir.Path()) && testsupport::GiveToCheckUser(path));
     const int result = testsupport::RunUnprivileged([&] {

@@ -8,9 +8,13 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
 #include "platform/system/IniFile.h"
 
 namespace {
+
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 struct Folder {
     bkit::PrivateTempDir dir{"inifile"};
@@ -18,18 +22,7 @@ struct Folder {
     std::string File(const std::string& name) const { return dir.Path() + "/" + name; }
 };
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 CIniFile Read(const std::string& path)
 {

@@ -10,24 +10,20 @@
 #include <vector>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
 #include "programs/staplstepper/debugger/StaplDialect.h"
 #include "staplrunner/StaplProgram.h"
 #include "widgets/models/TextBuffer.h"
 
 namespace {
 
+using testsupport::ReadText;
+
 using staplstepper::StaplDialect;
 using widgets::CTextBuffer;
 
 const std::string kAero = std::string(TARKON_TESTDATA_DIR) + "/stapl/aero-rtf-recovery.jam";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The interpreter's CRC check of a saved file: its result, the value the
 // statement holds and the value of the text before it.
@@ -50,7 +46,7 @@ protected:
     {
         b.LoadFromText(loaded, mode);
         EXPECT_TRUE(b.SaveToFile(path)) << b.LastError();
-        return ReadFile(path);
+        return ReadText(path);
     }
     static std::string Crc(const std::string& before)
     {
@@ -73,11 +69,11 @@ TEST_F(StaplSave, ARealFileSavedUnchangedIsTheSameFile)
 {
     if (!std::filesystem::exists(kAero))
         GTEST_SKIP() << "no " << kAero;
-    const std::string original = ReadFile(kAero);
+    const std::string original = ReadText(kAero);
     ASSERT_TRUE(b.LoadFromFile(kAero));
     EXPECT_EQ(b.GetLineEndMode(), 2);
     ASSERT_TRUE(b.SaveToFile(path)) << b.LastError();
-    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_EQ(ReadText(path), original);
     EXPECT_EQ(b.ProgramImage(), original);
     const Check check = CheckCrc(original);
     EXPECT_EQ(check.result, 0);
@@ -93,7 +89,7 @@ TEST_F(StaplSave, ARealFileEditedGetsTheCrcTheInterpreterChecks)
     int line = 0, ch = 0;
     ASSERT_TRUE(b.InsertWithUndo(nullptr, 0, 0, "' an added line\r\n", line, ch, widgets::kActionTyping));
     ASSERT_TRUE(b.SaveToFile(path)) << b.LastError();
-    const std::string saved = ReadFile(path);
+    const std::string saved = ReadText(path);
     const Check check = CheckCrc(saved);
     EXPECT_EQ(check.result, 0) << "the interpreter's check passes";
     EXPECT_EQ(check.expected, check.actual);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
 #include "platform/system/Settings.h"
 #include "programs/staplstepper/shell/StaplCommands.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
@@ -23,24 +24,15 @@
 
 namespace {
 
+using testsupport::ReadText;
+using testsupport::WriteText;
+
 namespace fs = std::filesystem;
 using staplstepper::CommandLine;
 using staplstepper::StaplStepperContext;
 using staplstepper::StartPlaces;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class Folder : public ::testing::Test {
 protected:
@@ -52,8 +44,8 @@ using Command = Folder;
 
 TEST_F(Command, SwitchesAreWholeArgumentsAndNamesKeepTheirCase)
 {
-    WriteFile(File("hold/Board.STP"), "");
-    WriteFile(File("a.stp"), "");
+    WriteText(File("hold/Board.STP"), "");
+    WriteText(File("a.stp"), "");
     const std::string held = File("hold/Board.STP"); // holds "/h" inside
     struct Case {
         const char* name;
@@ -119,7 +111,7 @@ TEST_F(Start, TheLogGoesToTheStateFolderAndTheProfileKeepsItsName)
     EXPECT_EQ(context.ProgramDirectory, File("Prog Dir")) << "its case kept";
     EXPECT_EQ(context.LogFileName, File("state/tarkon/StaplStepper.log"));
     EXPECT_TRUE(context.settings.ProfileWritable());
-    EXPECT_NE(ReadFile(Places().profilePath).find("Name=" + context.LogFileName), std::string::npos);
+    EXPECT_NE(ReadText(Places().profilePath).find("Name=" + context.LogFileName), std::string::npos);
     EXPECT_TRUE(context.clearLog);
     EXPECT_FALSE(context.lockLimitSet) << "no switch, the engine's own limit";
     EXPECT_TRUE(ui.infos.empty());
@@ -127,21 +119,21 @@ TEST_F(Start, TheLogGoesToTheStateFolderAndTheProfileKeepsItsName)
 
 TEST_F(Start, AProfileThatCannotBeWrittenSendsTheSettingsBesideTheLog)
 {
-    WriteFile(File("config"), "a file where the profile's folder would be");
-    WriteFile(File("logs/StaplStepper.ini"), "[Log File Options]\r\nClear=FALSE\r\n");
+    WriteText(File("config"), "a file where the profile's folder would be");
+    WriteText(File("logs/StaplStepper.ini"), "[Log File Options]\r\nClear=FALSE\r\n");
     StartPlaces places = Places();
     places.stateDir = File("logs");
     StaplStepperContext context(places);
     ASSERT_TRUE(staplstepper::PrepareStart(context, ui, CommandLine{}));
     EXPECT_FALSE(context.settings.ProfileWritable());
     EXPECT_EQ(context.LogFileName, File("logs/StaplStepper.log"));
-    EXPECT_NE(ReadFile(File("logs/StaplStepper.ini")).find("Name=" + context.LogFileName), std::string::npos);
+    EXPECT_NE(ReadText(File("logs/StaplStepper.ini")).find("Name=" + context.LogFileName), std::string::npos);
     EXPECT_FALSE(context.clearLog) << "read from the file beside the log";
 }
 
 TEST_F(Start, ALogThatCannotBeWrittenAsksAndCancelEnds)
 {
-    WriteFile(File("state"), "a file where the log's folder would be");
+    WriteText(File("state"), "a file where the log's folder would be");
     StaplStepperContext context(Places());
     EXPECT_FALSE(staplstepper::PrepareStart(context, ui, CommandLine{}));
     ASSERT_EQ(ui.infos.size(), 1u);
@@ -176,7 +168,7 @@ TEST_F(Start, TheCableLockSwitchAndItsWaitLimit)
         places.profilePath = own.Path() + "/StaplStepper.ini";
         places.registryPath = own.Path() + "/Registry.ini";
         if (c.mutex)
-            WriteFile(places.registryPath,
+            WriteText(places.registryPath,
                       std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok\\Tarkon\\Setting]\r\n") + c.mutex + "\r\n");
         if (c.delay)
             platform::Settings::WriteValue(places.profilePath, "Mutex Setting", "Max Delay Time", c.delay);
@@ -190,11 +182,11 @@ TEST_F(Start, TheCableLockSwitchAndItsWaitLimit)
 TEST_F(Start, AHiddenRunWritesTheHeaderAfterClearingAndEnds)
 {
     StaplStepperContext context(Places());
-    WriteFile(File("state/tarkon/StaplStepper.log"), "an older run\r\n");
+    WriteText(File("state/tarkon/StaplStepper.log"), "an older run\r\n");
     CommandLine line;
     line.hidden = true;
     EXPECT_EQ(staplstepper::RunHidden(context, ui, line), 0);
-    const std::string log = ReadFile(File("state/tarkon/StaplStepper.log"));
+    const std::string log = ReadText(File("state/tarkon/StaplStepper.log"));
     EXPECT_EQ(log.rfind("\t\t\tBrenvok\r\n\t\t\t  Stapl Stepper Version 1.0 Beta\r\n\r\n\r\nSystem Information:\r\n", 0),
               0u)
         << log;
@@ -244,7 +236,7 @@ TEST_F(Folder, DocumentsOpenNewAndToggleReadOnly)
     EXPECT_NE(error.find("none.stp"), std::string::npos);
     bool modified = true;
     doc.Buffer().modifiedChanged = [&](bool m) { modified = m; };
-    WriteFile(File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nENDPROC;\n");
+    WriteText(File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nENDPROC;\n");
     ASSERT_TRUE(doc.OnOpenDocument(File("a.stp"), error));
     EXPECT_EQ(doc.GetTitle(), "a.stp");
     int line = 0, ch = 0;
@@ -254,7 +246,7 @@ TEST_F(Folder, DocumentsOpenNewAndToggleReadOnly)
     EXPECT_FALSE(modified);
     EXPECT_EQ(doc.GetPathName(), File("b.stp"));
     stapl::StaplProgram program;
-    ASSERT_EQ(program.Load(ReadFile(File("b.stp"))), 0);
+    ASSERT_EQ(program.Load(ReadText(File("b.stp"))), 0);
     uint16_t expected = 0, actual = 0;
     EXPECT_EQ(program.CheckCrc(expected, actual), 0);
 }
@@ -282,7 +274,7 @@ protected:
     std::string StandIn(int exitCode)
     {
         const std::string tool = File("bin/svf2stp");
-        WriteFile(tool, "#!/bin/sh\n"
+        WriteText(tool, "#!/bin/sh\n"
                         "out=\"\"\nwhile [ $# -gt 0 ]; do case \"$1\" in -of) out=\"$2\"; shift;; esac; shift; done\n"
                         "printf \"' converted\\n\" > \"$out\"\nexit " +
                             std::to_string(exitCode) + "\n");
@@ -297,15 +289,15 @@ TEST_F(Conversion, ChecksBeforeTheRunLeaveTheOutputAlone)
     EXPECT_EQ(staplstepper::CheckSvfConversion(c), "Please enter the source SVF Filename.\r\n");
     c.source = File("none.svf");
     EXPECT_EQ(staplstepper::CheckSvfConversion(c), "Error openning " + c.source);
-    WriteFile(File("in.svf"), "SIR 8 TDI (FF);\n");
+    WriteText(File("in.svf"), "SIR 8 TDI (FF);\n");
     c.source = File("in.svf");
     EXPECT_EQ(staplstepper::CheckSvfConversion(c), "Please enter the output STP Filename.\r\n");
     c.output = File("no/folder/out.stp");
     EXPECT_EQ(staplstepper::CheckSvfConversion(c), "Error openning " + c.output);
     c.output = File("out.stp");
-    WriteFile(c.output, "kept");
+    WriteText(c.output, "kept");
     EXPECT_EQ(staplstepper::CheckSvfConversion(c), "Error running svf2stp");
-    EXPECT_EQ(ReadFile(c.output), "kept") << "the output is not emptied";
+    EXPECT_EQ(ReadText(c.output), "kept") << "the output is not emptied";
     EXPECT_EQ(staplstepper::FindSvfConverter(File("bin")), "");
     StandIn(0);
     EXPECT_EQ(staplstepper::FindSvfConverter(File("bin")), File("bin/svf2stp"));
@@ -313,13 +305,13 @@ TEST_F(Conversion, ChecksBeforeTheRunLeaveTheOutputAlone)
 
 TEST_F(Conversion, TheConverterRunsByArgumentsAndItsExitCodeDecides)
 {
-    WriteFile(File("in put.svf"), "SIR 8 TDI (FF);\n");
+    WriteText(File("in put.svf"), "SIR 8 TDI (FF);\n");
     staplstepper::SvfConversion c{StandIn(0), File("in put.svf"), File("out put.stp"), true};
     EXPECT_EQ(staplstepper::SvfConverterArguments(c),
               (std::vector<std::string>{"-if", c.source, "-of", c.output, "-comment"}));
     ASSERT_EQ(staplstepper::CheckSvfConversion(c), "");
     EXPECT_EQ(staplstepper::RunSvfConversion(c, File("bin")), "Build STP file " + c.output + " is successful.\r\n");
-    EXPECT_EQ(ReadFile(c.output), "' converted\n");
+    EXPECT_EQ(ReadText(c.output), "' converted\n");
     c.tool = StandIn(3);
     EXPECT_EQ(staplstepper::RunSvfConversion(c, File("bin")), "Build STP file " + c.output + " is unsuccessful.\r\n");
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
 #include "programs/staplstepper/shell/StaplCommands.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
@@ -44,6 +45,9 @@
 
 namespace {
 
+using testsupport::ReadText;
+using testsupport::WriteText;
+
 namespace fs = std::filesystem;
 using staplstepper::CChildFrame;
 using staplstepper::CMainFrame;
@@ -51,19 +55,7 @@ namespace cmd = staplstepper::cmd;
 
 const std::string kAero = std::string(TARKON_TESTDATA_DIR) + "/stapl/aero-rtf-recovery.jam";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct QuietUi : staplstepper::StartupUi {
     void InfoBox(const std::string&) override {}
@@ -114,7 +106,7 @@ struct Program {
     widgets::CTextBuffer& Buffer() { return Child()->Document().Buffer(); }
     void Keys(const QString& text) { QTest::keyClicks(Child()->GetEditView(), text); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Child()->GetEditView(), static_cast<Qt::Key>(key), mods); }
-    std::string Log() const { return ReadFile(context.LogFileName); }
+    std::string Log() const { return ReadText(context.LogFileName); }
 
     bkit::PrivateTempDir dir{"staplframe"};
     QuietUi ui;
@@ -161,7 +153,7 @@ TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)
     EXPECT_TRUE(frame->isWindowModified());
     p.Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(frame->isWindowModified());
-    const std::string saved = ReadFile(copy);
+    const std::string saved = ReadText(copy);
     EXPECT_EQ(saved.rfind("' a line of my own\n", 0), 0u);
     stapl::StaplProgram program;
     ASSERT_EQ(program.Load(saved), 0);
@@ -174,7 +166,7 @@ TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)
 TEST(StaplFrame, AFailedSaveIsSaidAndTheTextStaysModified)
 {
     Program p;
-    WriteFile(p.File("old.stp"), "ACTION A = P;\n");
+    WriteText(p.File("old.stp"), "ACTION A = P;\n");
     ASSERT_NE(p.frame->OpenDocument(p.File("old.stp")), nullptr);
     p.Keys(QStringLiteral("X"));
     p.chosen = p.File("no/such/folder/new.stp");
@@ -182,7 +174,7 @@ TEST(StaplFrame, AFailedSaveIsSaidAndTheTextStaysModified)
     ASSERT_FALSE(p.host.boxes.empty());
     EXPECT_NE(p.host.LastBox().find("no/such/folder/new.stp"), std::string::npos) << p.host.LastBox();
     EXPECT_TRUE(p.Child()->Document().IsModified());
-    EXPECT_EQ(ReadFile(p.File("old.stp")), "ACTION A = P;\n");
+    EXPECT_EQ(ReadText(p.File("old.stp")), "ACTION A = P;\n");
     EXPECT_EQ(p.Child()->Document().GetPathName(), p.File("old.stp"));
 }
 
@@ -267,7 +259,7 @@ TEST(StaplFrame, TheLogIsShownClearedAndMoved)
     });
     p.frame->OnCommand(cmd::kLogOptions);
     EXPECT_EQ(p.context.LogFileName, moved);
-    EXPECT_EQ(ReadFile(moved).rfind("\t\t\tBrenvok\r\n\t\t\t  Stapl Stepper Version 1.0 Beta", 0), 0u);
+    EXPECT_EQ(ReadText(moved).rfind("\t\t\tBrenvok\r\n\t\t\t  Stapl Stepper Version 1.0 Beta", 0), 0u);
     EXPECT_EQ(p.context.settings.Read("Log File Options", "Name"), moved);
 }
 
@@ -284,13 +276,13 @@ TEST(StaplFrame, ConvertSvfRunsTheConverterOffTheWindowAndOpensTheOutput)
 {
     Program p;
     const std::string tool = p.File("bin/svf2stp");
-    WriteFile(tool, "#!/bin/sh\n"
+    WriteText(tool, "#!/bin/sh\n"
                     "out=\"\"\nwhile [ $# -gt 0 ]; do case \"$1\" in -of) out=\"$2\"; shift;; esac; shift; done\n"
                     "printf \"ACTION A = P;\\nPROCEDURE P;\\nENDPROC;\\n\" > \"$out\"\n");
     ::chmod(tool.c_str(), 0755);
     p.frame->UpdateCommands();
     EXPECT_TRUE(p.Action(cmd::kConvertSvf)->isEnabled());
-    WriteFile(p.File("work/Board.SVF"), "SIR 8 TDI (FF);\n");
+    WriteText(p.File("work/Board.SVF"), "SIR 8 TDI (FF);\n");
     bool generated = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<staplstepper::CConvertSVFtoSTAPLDlg*>(QApplication::activeModalWidget());
