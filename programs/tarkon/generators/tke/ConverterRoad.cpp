@@ -7,6 +7,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
+#include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -162,7 +163,8 @@ bool ConvertInto(ShellContext& context, const std::string& program, std::vector<
     std::error_code ec;
     const bool made = r.Succeeded() && std::filesystem::is_regular_file(scratch, ec);
     bool placed = false;
-    if (made) {
+    // A run that a stop signal ended keeps the older file.
+    if (made && platform::StopSignalReceived() == 0) {
         platform::AtomicFile out;
         placed = out.Open(target) && out.CopyFrom(scratch) && out.Commit();
     }
