@@ -217,12 +217,17 @@ private:
 };
 
 // The bytes that end a word: blanks, the one-byte tokens and the comment starts.
+enum Separator : unsigned char { kInWord = 0, kBlank = 1, kOneByte = 2, kCommentStart = 3 };
 struct Separators {
-    bool at[256] = {};
+    unsigned char at[256] = {};
     Separators()
     {
-        for (unsigned char c : {' ', '\t', '\r', '\n', '(', ')', ';', '!', '/'})
-            at[c] = true;
+        for (unsigned char c : {' ', '\t', '\r', '\n'})
+            at[c] = kBlank;
+        for (unsigned char c : {'(', ')', ';'})
+            at[c] = kOneByte;
+        for (unsigned char c : {'!', '/'})
+            at[c] = kCommentStart;
     }
 };
 const Separators kSeparators;
@@ -262,22 +267,30 @@ private:
     {
         m_tokens.clear();
         m_at = 0;
+        const char* const data = line.data();
+        const std::size_t size = line.size();
         std::size_t word = 0; // where the word being read starts
-        auto flush = [&](std::size_t end) {
-            if (end > word)
-                m_tokens.push_back(line.substr(word, end - word));
-        };
         const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
         std::size_t i = 0;
-        for (; i < line.size(); ++i) {
+        for (; i < size; ++i) {
             // Most bytes are a word's: on to the next that is not.
-            while (i < line.size() && !kSeparators.at[static_cast<unsigned char>(line[i])])
+            unsigned char kind = kInWord;
+            while (i < size && (kind = kSeparators.at[static_cast<unsigned char>(data[i])]) == kInWord)
                 ++i;
-            if (i == line.size())
+            if (i == size)
                 break;
-            const char c = line[i];
-            if (c == '!' || c == '/') {
-                const bool comment = c == '!' || (i + 1 < line.size() && line[i + 1] == '/');
+            if (i > word)
+                m_tokens.emplace_back(data + word, i - word);
+            word = i + 1;
+            if (kind == kOneByte) {
+                m_tokens.emplace_back(data + i, 1);
+                continue;
+            }
+            if (kind == kCommentStart) {
+                // The word before the comment is a token already.
+                word = i;
+                const char c = data[i];
+                const bool comment = c == '!' || (i + 1 < size && data[i + 1] == '/');
                 if (!comment && strict)
                     return kErrSyntax;
                 if (strict && m_copy) {
@@ -291,16 +304,9 @@ private:
                 }
                 break;
             }
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                flush(i);
-                word = i + 1;
-            } else if (c == '(' || c == ')' || c == ';') {
-                flush(i);
-                m_tokens.push_back(line.substr(i, 1));
-                word = i + 1;
-            }
         }
-        flush(i);
+        if (i > word)
+            m_tokens.emplace_back(data + word, i - word);
         return 0;
     }
 
@@ -503,6 +509,18 @@ private:
     // the characters the integer took.
     long long Integer(std::string_view t, std::size_t& used)
     {
+        // A token of a few digits alone, as most lengths and counts are:
+        // what strtoll gives it, without the copy.
+        if (!t.empty() && t.size() <= 18) {
+            long long v = 0;
+            std::size_t i = 0;
+            while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+                v = v * 10 + (t[i++] - '0');
+            if (i == t.size()) {
+                used = i;
+                return v;
+            }
+        }
         m_number.assign(t);
         char* end = nullptr;
         const long long v = std::strtoll(m_number.c_str(), &end, 10);
@@ -1053,7 +1071,7 @@ private:
 
     std::optional<Field> FieldOf(std::string_view t) const
     {
-        static const std::pair<const char*, Field> kNames[] = {
+        static constexpr std::pair<std::string_view, Field> kNames[] = {
             {"TDI", F_TDI}, {"TDO", F_TDO}, {"MASK", F_MASK}, {"CRC", F_CRC}, {"CMASK", F_CMASK},
             {"RMASK", F_RMASK}, {"READ", F_READ}, {"DMASK", F_DMASK}};
         for (const auto& [name, f] : kNames) {
@@ -1079,15 +1097,14 @@ private:
             if (int rc = Next(t))
                 return rc;
             if (Same(t, "SMASK")) {
-                Bytes dropped;
-                if (int rc = ReadHex(n, dropped))
+                if (int rc = ReadHex(n, m_dropped))
                     return rc;
                 continue;
             }
             const auto f = FieldOf(t);
             if (!f)
                 return 0;
-            Bytes value;
+            Bytes value = Spare();
             bool var = false;
             std::pair<int, long long> shift{0, 0};
             if (int rc = ReadHex(n, value, &var, false, &shift))
@@ -1105,6 +1122,7 @@ private:
             }
             set.shifted[*f] = shift.first != 0;
             set.var[*f] = var;
+            GiveBack(set.field[*f]);
             set.field[*f] = std::move(value);
             tdoRead = tdoRead || *f == F_TDO;
         }
@@ -1147,9 +1165,15 @@ private:
         bool xsdr = false;
         const bool folding = m_s.loop && (m_p == Program::Svf2Tke11 || m_p == Program::Svf2Tke10);
         if (kind == 1 && tdoRead && !folding && m_saved && m_savedLength == n) {
-            Bytes a = *m_saved;
-            a.resize(static_cast<size_t>((n + 7) / 8), 0);
-            xsdr = a == *set.field[F_TDO];
+            // The saved TDI, cut or padded with zeros to the scan's bytes,
+            // equals its TDO.
+            const Bytes& a = *m_saved;
+            const Bytes& b = *set.field[F_TDO];
+            const size_t bytes = static_cast<size_t>((n + 7) / 8);
+            const size_t common = std::min(a.size(), bytes);
+            xsdr = b.size() == bytes && std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin()) &&
+                   std::all_of(b.begin() + static_cast<std::ptrdiff_t>(common), b.end(),
+                               [](unsigned char c) { return c == 0; });
         }
         if (set.var[F_TDI] || set.var[F_TDO]) {
             // Values follow the loop for SDR fields only, and one loop
@@ -1176,11 +1200,11 @@ private:
         else
             Emit(set, kind == 0 ? SIR : xsdr ? XSDR : SDR, kind == 1, n, xsdr, m_s.compress, AlteraMask(set, kind, n));
         for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
-            set.field[f].reset();
+            GiveBack(set.field[f]);
         // The player keeps a varying TDI itself; it is not sent again.
         // Nor a shifted one: it is the last pass's value after the loop.
         if (set.var[F_TDI] || set.shift.first)
-            set.field[F_TDI].reset();
+            GiveBack(set.field[F_TDI]);
         std::fill(std::begin(set.var), std::end(set.var), false);
         set.shift = {0, 0};
         std::fill(std::begin(set.shifted), std::end(set.shifted), false);
@@ -1485,6 +1509,25 @@ private:
     std::vector<long long> m_varying; // lengths of the loop's varying SDR fields
     size_t m_nextValue = 0;
     Tokenizer* m_tok = nullptr;
+    // Buffers of values gone, for the values after them (a TDO every scan).
+    Bytes Spare()
+    {
+        if (m_spares.empty())
+            return {};
+        Bytes b = std::move(m_spares.back());
+        m_spares.pop_back();
+        return b;
+    }
+    void GiveBack(std::optional<Bytes>& field)
+    {
+        if (!field)
+            return;
+        if (m_spares.size() < 4)
+            m_spares.push_back(std::move(*field));
+        field.reset();
+    }
+    std::vector<Bytes> m_spares;
+    Bytes m_dropped; // an SMASK's value
     std::string m_digits; // ReadHex's
     std::string m_number; // Integer's and Real's
     const Entry* m_entry = nullptr;
