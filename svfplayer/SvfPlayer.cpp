@@ -83,9 +83,11 @@ const NamedState kStateNames[] = {
     {"DREXIT1", kDrExit1},   {"IREXIT1", kIrExit1},
 };
 
-bool Is(std::string_view word, const char* keyword)
+// The keyword's length is known where it is written: every scan asks a
+// few of them.
+bool Is(std::string_view word, std::string_view keyword)
 {
-    const std::size_t n = std::strlen(keyword);
+    const std::size_t n = keyword.size();
     if (word.size() != n)
         return false;
     for (std::size_t i = 0; i < n; ++i)

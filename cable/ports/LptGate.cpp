@@ -777,6 +777,7 @@ void LptGateReset()
     g.portFactory = nullptr;
     g.driverFactory = nullptr;
     g.io.reset();
+    ++g.generation;
     g.defaultIndex = 0;
     g.lastError.clear();
     g.lastResult = 0;

@@ -35,6 +35,24 @@ long long FrequencyOf(const std::string& text)
     return static_cast<long long>(std::min(f, 1e10));
 }
 
+// What is written is handed to the output file in pieces of about this size.
+constexpr size_t kFlushBytes = size_t{1} << 16;
+
+// A number of digits alone, short enough not to overflow: what C's strtoll
+// makes of it, without a copy to end it; false for anything else.
+bool ShortDigits(std::string_view t, long long& v)
+{
+    if (t.empty() || t.size() > 18)
+        return false;
+    v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    return true;
+}
+
 // The player keeps a loop body's size in 16 bits.
 constexpr size_t kMaxLoopBody = 32768;
 // In a loop body, a field whose value follows the loop.
@@ -98,8 +116,9 @@ constexpr unsigned char V1_RUNTEST = 19;
 constexpr unsigned char V1_TRST = 21;
 constexpr unsigned char V1_FREQUENCY = 22;
 
+// Names as views: their lengths are known without a count at each look-up.
 struct Keyword {
-    const char* name;
+    std::string_view name;
     int code;
 };
 
@@ -116,7 +135,7 @@ constexpr Keyword kKeywords12[] = {
     {"LCOUNT", LCOUNT}, {"LDELAY", LDELAY}, {"LSDR", LSDR}, {"LVDS", LVDS}, {"LOOP", LOOP},
 };
 
-constexpr const char* kKeywords1[] = {
+constexpr std::string_view kKeywords1[] = {
     ";", "SIR", "SDR", "TDI", "TDO", "MASK", "STATE", "TCK", "WAIT", "XSDR", "XTDI", "XTDO", "ENDDR",
     "ENDIR", "HIR", "TIR", "HDR", "TDR", "MEM", "RUNTEST", "ENDSTATE", "TRST", "FREQUENCY", "SEC",
     "SMASK", "MAXIMUM", "ON", "OFF",
@@ -150,7 +169,7 @@ std::optional<int> KeywordCode(Program p, std::string_view token)
 
 std::optional<unsigned char> StateCode(Program p, std::string_view token)
 {
-    static constexpr const char* kStates[] = {"RESET", "IDLE", "IRPAUSE", "DRPAUSE"};
+    static constexpr std::string_view kStates[] = {"RESET", "IDLE", "IRPAUSE", "DRPAUSE"};
     for (unsigned char i = 0; i < 4; ++i)
         if (Same(token, kStates[i]))
             return i;
@@ -509,17 +528,10 @@ private:
     // the characters the integer took.
     long long Integer(std::string_view t, std::size_t& used)
     {
-        // A token of a few digits alone, as most lengths and counts are:
-        // what strtoll gives it, without the copy.
-        if (!t.empty() && t.size() <= 18) {
-            long long v = 0;
-            std::size_t i = 0;
-            while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-                v = v * 10 + (t[i++] - '0');
-            if (i == t.size()) {
-                used = i;
-                return v;
-            }
+        // Most lengths and counts are a few digits alone.
+        if (long long v = 0; ShortDigits(t, v)) {
+            used = t.size();
+            return v;
         }
         m_number.assign(t);
         char* end = nullptr;
@@ -565,7 +577,10 @@ private:
                 return rc;
             if (m_loop.size() > kMaxLoopBody || m_repeat.size() > kMaxRepeatBody)
                 return kErrSyntax;
-            Flush();
+            // Written (and summed) in pieces of some size: a statement's
+            // few bytes at a time cost more than the reading.
+            if (m_file.size() >= kFlushBytes)
+                Flush();
             // A few bytes of SVF can ask for a long scan or many clocks: a
             // file held in memory is bounded.
             if (m_file.size() > kMaxOutputBytes)
@@ -966,7 +981,8 @@ private:
         while (true) {
             if (Next(t) != 0)
                 return kErrSyntax;
-            const bool last = t.find(')') != std::string::npos;
+            // ")" is a token of its own.
+            const bool last = t == ")";
             if (var && Same(t, "VAR")) {
                 *var = true;
                 continue;
@@ -1595,8 +1611,11 @@ int PreScan(Program program, std::vector<Entry>& entries, const Settings& settin
                     ++end;
                 while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9')
                     ++end;
-                number.assign(rest.substr(a, end - a));
-                n = std::strtoll(number.c_str(), nullptr, 10);
+                const std::string_view digits = rest.substr(a, end - a);
+                if (!ShortDigits(digits, n)) {
+                    number.assign(digits);
+                    n = std::strtoll(number.c_str(), nullptr, 10);
+                }
             }
             if (sir && firstSir) {
                 e.irLength = static_cast<long>(std::clamp<long long>(n, 0, 1 << 20));
