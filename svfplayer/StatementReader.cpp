@@ -203,22 +203,26 @@ void StatementReader::Compact()
     if (m_pos == 0)
         return;
     m_baseLineStart = m_text[m_pos - 1] == '\n';
-    m_buffer.erase(0, m_pos);
+    std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_held - m_pos);
+    m_held -= m_pos;
     m_base += m_pos;
     m_pos = 0;
-    m_text = m_buffer;
+    m_text = std::string_view(m_buffer.data(), m_held);
 }
 
 bool StatementReader::More()
 {
     if (Ended())
         return false;
-    const std::size_t held = m_buffer.size();
+    const std::size_t held = m_held;
     const std::size_t want = std::max(kReadBlockBytes, held);
-    m_buffer.resize(held + want);
+    // The buffer is cleared only where it grows; what lies past the bytes
+    // held is never read.
+    if (m_buffer.size() < held + want)
+        m_buffer.resize(held + want);
     const long long got = m_source->Read(m_buffer.data() + held, want);
-    m_buffer.resize(held + (got > 0 ? static_cast<std::size_t>(got) : 0));
-    m_text = m_buffer;
+    m_held = held + (got > 0 ? static_cast<std::size_t>(got) : 0);
+    m_text = std::string_view(m_buffer.data(), m_held);
     if (got <= 0) {
         m_ended = true;
         m_failed = got < 0;

@@ -94,6 +94,7 @@ private:
     std::string_view m_text; // the text, or the part of it in the buffer
     TextSource* m_source = nullptr;
     std::string m_buffer;
+    std::size_t m_held = 0; // bytes of the text in the buffer
     bool m_ended = false;
     bool m_failed = false;
     std::size_t m_base = 0;       // the text's offset of m_text[0]
