@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kLogSection = "Log File Options";
 constexpr const char* kIniName = "Tarkon_Fleet.ini";
 constexpr const char* kVersion = "1.0";
+constexpr const char* kRecentSection = "Recent File List";
+constexpr size_t kRecentCount = 4;
 
 // Opens the log as the run will: an existing file for reading and writing,
 // a missing one created.
@@ -75,6 +77,44 @@ std::string FleetSettings::Read(const std::string& section, const std::string& k
     platform::Settings profile;
     profile.Load(profilePath);
     return profile.Get(section, key, "");
+}
+
+bool FleetSettings::Write(const std::string& section, const std::string& key, const std::string& value)
+{
+    bool written = platform::Settings::WriteValue(profilePath, section, key, value);
+    if (iniMode) {
+        ini.ReadFile();
+        ini.SetValue(section, key, value, true);
+        written = ini.WriteFile() || written;
+    }
+    return written;
+}
+
+std::vector<std::string> FleetSettings::RecentFiles()
+{
+    std::vector<std::string> files;
+    for (size_t i = 1; i <= kRecentCount; ++i)
+        if (std::string f = Read(kRecentSection, "File" + std::to_string(i)); !f.empty())
+            files.push_back(f);
+    return files;
+}
+
+void FleetSettings::AddRecentFile(const std::string& path)
+{
+    std::vector<std::string> files = {path};
+    for (const std::string& f : RecentFiles())
+        if (f != path && files.size() < kRecentCount)
+            files.push_back(f);
+    for (size_t i = 0; i < kRecentCount; ++i)
+        Write(kRecentSection, "File" + std::to_string(i + 1), i < files.size() ? files[i] : std::string());
+}
+
+std::string JobArgument(const std::vector<std::string>& args)
+{
+    if (args.empty() || args.front().empty())
+        return {};
+    std::error_code ec;
+    return fs::is_directory(args.front(), ec) ? std::string() : args.front();
 }
 
 bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetCables& cables,

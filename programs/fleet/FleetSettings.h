@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "programs/tarkon/shell/settings/IniFile.h"
 
@@ -35,7 +36,20 @@ struct FleetSettings {
     // "Tarkon Directory"/"Directory": the Tarkon program to run (empty:
     // tarkon beside Fleet).
     std::string TarkonSetting() { return Read("Tarkon Directory", "Directory"); }
+    // Writes the profile's value, and in ini mode the ini file's as well;
+    // false when neither took it.
+    bool Write(const std::string& section, const std::string& key, const std::string& value);
+
+    // The recent-file list ("Recent File List"/"File1" to "File4"), the
+    // latest first.
+    std::vector<std::string> RecentFiles();
+    // path goes first (once); the list keeps four.
+    void AddRecentFile(const std::string& path);
 };
+
+// The job that the command line names: its first argument, unless that is
+// a folder (Tarkon starts the station with its own folder) or missing.
+std::string JobArgument(const std::vector<std::string>& args);
 
 // The program directory of an executable path: the folder that holds it,
 // made absolute; the current folder when the path names no folder.

@@ -125,16 +125,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FleetProgram, WithoutItsWindowItSaysSoAndFails)
+TEST(FleetProgram, WithoutADisplayItSaysSoAndFails)
 {
     fleettest::Folder folder;
     platform::test::ScopedEnv config("XDG_CONFIG_HOME", folder.File("config").c_str());
     platform::test::ScopedEnv state("XDG_STATE_HOME", folder.File("state").c_str());
+    platform::test::ScopedEnv display("DISPLAY", nullptr);
+    platform::test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    platform::test::ScopedEnv qpa("QT_QPA_PLATFORM", "xcb");
     std::string output;
     const rules::ProcessResult r = rules::RunProcess(fleettest::BinDir() + "/tarkon_fleet", {}, folder.Path(), output);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(output.find("comes with the Qt windows"), std::string::npos) << output;
+    EXPECT_NE(output.find("tarkon_fleet: no display"), std::string::npos) << output;
     // Start-up ran: the log and the profile are where they belong.
     EXPECT_EQ(fleettest::ReadText(folder.File("state/tarkon/Tarkon_Fleet.log")), fleet::FleetLogHeader("1.0"));
     EXPECT_TRUE(fs::exists(folder.File("config/tarkon/tarkon_fleet.ini")));
