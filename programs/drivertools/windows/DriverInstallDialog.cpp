@@ -76,6 +76,8 @@ CDriverInstallDlg::CDriverInstallDlg(DriverPlaces places, QWidget* parent)
     connect(uninstall, &QPushButton::clicked, this, [this] { Run(false); });
     layout->addWidget(buttons.box);
     Choose(DriverChoice::kAll);
+    // The arrow keys move the choice from here.
+    m_choices[static_cast<int>(DriverChoice::kAll)]->setFocus();
 }
 
 void CDriverInstallDlg::Choose(DriverChoice choice)

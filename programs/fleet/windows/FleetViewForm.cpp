@@ -65,7 +65,7 @@ CTarkon_FleetView::CTarkon_FleetView(QWidget* parent) : QWidget(parent)
     auto* mode = new QGroupBox(QStringLiteral("Processing Mode"), this);
     auto* modeLayout = new QVBoxLayout(mode);
     m_serial = new QRadioButton(QStringLiteral("&Serial Programming Mode"), mode);
-    m_parallel = new QRadioButton(QStringLiteral("&Parallel Programming Mode"), mode);
+    m_parallel = new QRadioButton(QStringLiteral("P&arallel Programming Mode"), mode);
     m_serial->setObjectName(QStringLiteral("serialMode"));
     m_parallel->setObjectName(QStringLiteral("parallelMode"));
     m_serial->setAccessibleName(QStringLiteral("Serial Programming Mode"));
@@ -84,7 +84,7 @@ CTarkon_FleetView::CTarkon_FleetView(QWidget* parent) : QWidget(parent)
     }
 
     auto* fields = new QGridLayout;
-    auto* commentLabel = new QLabel(QStringLiteral("C&omment"), this);
+    auto* commentLabel = new QLabel(QStringLiteral("Co&mment"), this);
     m_comment = new QLineEdit(this);
     m_comment->setObjectName(QStringLiteral("comment"));
     m_comment->setAccessibleName(QStringLiteral("Comment"));
@@ -121,6 +121,7 @@ CTarkon_FleetView::CTarkon_FleetView(QWidget* parent) : QWidget(parent)
     m_status->setAccessibleName(QStringLiteral("Status"));
     m_status->setReadOnly(true);
     m_status->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_status->setTabStopDistance(m_status->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
     m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing() * 8);
     layout->addWidget(m_status, 1);
 
