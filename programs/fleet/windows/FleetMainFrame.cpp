@@ -29,6 +29,7 @@
 #include "programs/fleet/windows/FleetWidgetHost.h"
 #include "programs/fleet/windows/QtFleetUi.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 
@@ -189,7 +190,10 @@ void CMainFrame::UpdateCommands()
     state.processWindow = m_parts.view.ProcessWindow();
     for (const FleetCommand& c : FleetCommands()) {
         QAction* a = m_actions->Find(c.id);
-        a->setEnabled(FleetCommandEnabled(c, state));
+        // A dialog the start-up did not hand in waits disabled, saying so.
+        const bool missing = c.id == kFileOptions && !fileOptions;
+        a->setToolTip(missing ? QString::fromLatin1(tarkon::kNotBuiltTip) : QString());
+        a->setEnabled(!missing && FleetCommandEnabled(c, state));
         if (a->isCheckable())
             a->setChecked(FleetCommandChecked(c.id, state));
     }
@@ -306,12 +310,17 @@ void CMainFrame::RunEnded()
     m_busy = false;
     m_form->SetEditable(true);
     UpdateCommands();
+    emit runEnded();
 }
 
 void CMainFrame::WaitForRun()
 {
-    while (m_busy)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!m_busy)
+        return;
+    // The run's questions and updates keep coming to this thread meanwhile.
+    QEventLoop loop;
+    connect(this, &CMainFrame::runEnded, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void CMainFrame::Escape()

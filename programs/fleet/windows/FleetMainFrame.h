@@ -64,6 +64,10 @@ public:
     void OnCommand(std::uint32_t id);
     void UpdateCommands();
 
+signals:
+    // A check or run on the worker has ended (GUI thread).
+    void runEnded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
