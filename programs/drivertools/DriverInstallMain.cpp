@@ -13,7 +13,7 @@
 
 #include "programs/drivertools/windows/DriverInstallDialog.h"
 #include "programs/drivertools/windows/DriverToolPictures.h"
-#include "programs/tarkon/shell/support/DisplayCheck.h"
+#include "platform/system/DisplayCheck.h"
 #endif
 
 namespace {
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     // The first argument (/s, /us) only keeps the window from asking for a
     // restart; nothing here is installed, so nothing ever asks.
 #ifdef TARKON_HAS_WINDOWS
-    if (tarkon::DisplayAvailable()) {
+    if (platform::DisplayAvailable()) {
         QApplication app(argc, argv);
         QApplication::setWindowIcon(drivertools::DriverInstallerIcon());
         drivertools::CDriverInstallDlg dialog(places);

@@ -16,7 +16,7 @@
 
 #include "programs/drivertools/windows/DriverToolPictures.h"
 #include "programs/drivertools/windows/PortTestDialog.h"
-#include "programs/tarkon/shell/support/DisplayCheck.h"
+#include "platform/system/DisplayCheck.h"
 #include "widgets/QtText.h"
 #endif
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     }
     drivertools::PortTester tester;
 #ifdef TARKON_HAS_WINDOWS
-    if (tarkon::DisplayAvailable()) {
+    if (platform::DisplayAvailable()) {
         QApplication app(argc, argv);
         QApplication::setWindowIcon(drivertools::PortToolIcon());
         if (!tester.StartUp(platform::ReadSystemSources())) {

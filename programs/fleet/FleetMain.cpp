@@ -10,14 +10,14 @@
 #include "programs/fleet/FleetUi.h"
 #ifdef TARKON_HAS_WINDOWS
 #include "programs/fleet/windows/FleetWindowsApp.h"
-#include "programs/tarkon/shell/support/DisplayCheck.h"
+#include "platform/system/DisplayCheck.h"
 #endif
 
 int main(int argc, char** argv)
 {
 #ifdef TARKON_HAS_WINDOWS
     // Qt ends the process when it finds no display: ask first.
-    if (tarkon::DisplayAvailable())
+    if (platform::DisplayAvailable())
         return fleet::RunWindows(argc, argv);
 #endif
     (void)argc;

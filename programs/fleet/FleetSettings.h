@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/tarkon/shell/settings/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace fleet {
 
@@ -50,10 +50,6 @@ struct FleetSettings {
 // The job that the command line names: its first argument, unless that is
 // a folder (Tarkon starts the station with its own folder) or missing.
 std::string JobArgument(const std::vector<std::string>& args);
-
-// The program directory of an executable path: the folder that holds it,
-// made absolute; the current folder when the path names no folder.
-std::string ProgramDirectory(const std::string& exePath);
 
 // Start-up: program directory, log file (proved writable, else the File
 // Options dialog), profile or ini mode, clear flag, cable-lock switch, and

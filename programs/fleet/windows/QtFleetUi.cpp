@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "programs/fleet/windows/FleetViewForm.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/GuiCall.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/QtText.h"
 
@@ -22,7 +22,7 @@ void QtFleetUi::SetWindow(QWidget* owner, CTarkon_FleetView* form)
 
 void QtFleetUi::OnGui(const std::function<void()>& f)
 {
-    tarkon::CallOnGui(*this, f);
+    widgets::CallOnGui(*this, f);
 }
 
 void QtFleetUi::Post(std::function<void()> f)
