@@ -94,9 +94,8 @@ void BM_WindowDuringEightBoards(benchmark::State& state)
         ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
 
-        fleet::FleetSettings settings;
+        fleet::FleetSettings settings(root + "/tarkon_fleet.ini");
         settings.programDir = kBin;
-        settings.profilePath = root + "/tarkon_fleet.ini";
         fleet::QtFleetUi ui;
         fleet::FleetOutput output(ui);
         output.SetLogFileName(root + "/Tarkon_Fleet.log");

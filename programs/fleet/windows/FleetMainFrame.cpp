@@ -26,10 +26,10 @@
 #include "programs/fleet/windows/BoardSetupDialog.h"
 #include "programs/fleet/windows/FleetPictures.h"
 #include "programs/fleet/windows/FleetViewForm.h"
+#include "programs/fleet/windows/FileOptionsDialog.h"
 #include "programs/fleet/windows/FleetWidgetHost.h"
 #include "programs/fleet/windows/QtFleetUi.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
-#include "programs/tarkon/shell/support/CommandTable.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 
@@ -61,6 +61,7 @@ CMainFrame::CMainFrame(FleetParts parts, QWidget* parent)
     };
     ui.boardsChanged = [this] { UpdateCommands(); };
     ui.boardSetupDialog = [this](int board, BoardSetup& setup) { return EditBoard(board, setup); };
+    fileOptions = [this](std::string& logName) { return RunFileOptions(m_parts.settings, *m_host, logName, this); };
     m_parts.output.SetViewReady(true);
 
     m_actions->AddTable(FleetMenuCommands());
@@ -190,10 +191,7 @@ void CMainFrame::UpdateCommands()
     state.processWindow = m_parts.view.ProcessWindow();
     for (const FleetCommand& c : FleetCommands()) {
         QAction* a = m_actions->Find(c.id);
-        // A dialog the start-up did not hand in waits disabled, saying so.
-        const bool missing = c.id == kFileOptions && !fileOptions;
-        a->setToolTip(missing ? QString::fromLatin1(tarkon::kNotBuiltTip) : QString());
-        a->setEnabled(!missing && FleetCommandEnabled(c, state));
+        a->setEnabled(FleetCommandEnabled(c, state));
         if (a->isCheckable())
             a->setChecked(FleetCommandChecked(c.id, state));
     }

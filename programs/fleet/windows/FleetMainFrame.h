@@ -57,8 +57,8 @@ public:
     // The frame's title for the job's title ("Untitled" when it has none).
     static QString FrameTitle(const std::string& jobTitle);
 
-    // The File Options dialog; the frame's own, or one a test hands in.
-    // true on OK, with the log file name it ended with.
+    // The File Options dialog (the frame's own unless a test hands in
+    // another); true on OK, with the log file name it ended with.
     std::function<bool(std::string& logName)> fileOptions;
 
     void OnCommand(std::uint32_t id);

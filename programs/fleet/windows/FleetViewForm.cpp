@@ -12,10 +12,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "programs/fleet/windows/DigitCounter.h"
 #include "programs/fleet/windows/FleetPictures.h"
 #include "widgets/DialogParts.h"
+#include "widgets/PaintedPictures.h"
 #include "widgets/QtText.h"
+#include "widgets/StatusControls.h"
 
 namespace fleet {
 
@@ -25,6 +26,17 @@ namespace {
 constexpr int kRed = 0, kGreen = 16, kYellow = 32;
 constexpr int kLit = 0, kDark = 1, kGrey = 2;
 constexpr int kBlinkMs = 1000, kLitMs = 200;
+
+// A counter in its own colours, with leading zeros.
+CDigitCounter* MakeCounter(int digits, const QColor& lit, const QColor& unlit, const QColor& face, QWidget* parent)
+{
+    constexpr int kDigitWidth = 11, kDigitHeight = 19;
+    auto* counter = new CDigitCounter(parent);
+    counter->SetBitmap(widgets::DigitStrip(kDigitWidth, kDigitHeight, parent->devicePixelRatioF(), lit, unlit, face),
+                       digits);
+    counter->SetLeadingZeros(true);
+    return counter;
+}
 
 QString Name(const char* stem, int k)
 {
@@ -103,7 +115,7 @@ CTarkon_FleetView::CTarkon_FleetView(QWidget* parent) : QWidget(parent)
 
     auto* counter = new QVBoxLayout;
     auto* counterLabel = new QLabel(QStringLiteral("Process Counter"), this);
-    m_processCounter = new CDigitCounter(6, Qt::white, Qt::black, this);
+    m_processCounter = MakeCounter(6, Qt::white, QColor(40, 40, 40), Qt::black, this);
     m_processCounter->setObjectName(QStringLiteral("processCounter"));
     m_processCounter->setAccessibleName(QStringLiteral("Process Counter"));
     counter->addWidget(counterLabel, 0, Qt::AlignHCenter);
@@ -164,10 +176,10 @@ QWidget* CTarkon_FleetView::MakeBoardGroup(const QString& title, int first)
         row.status->setMinimumWidth(row.status->fontMetrics().horizontalAdvance(QStringLiteral("FAIL")) + 8);
         row.led = new widgets::CLed(group);
         row.led->setObjectName(Name("led", k));
-        row.pass = new CDigitCounter(4, QColor(0, 220, 0), Qt::black, group);
+        row.pass = MakeCounter(4, QColor(0, 230, 80), QColor(24, 48, 24), Qt::black, group);
         row.pass->setObjectName(Name("pass", k));
         row.pass->setAccessibleName(QStringLiteral("Pass counter of Board") + QString::number(k));
-        row.fail = new CDigitCounter(4, QColor(255, 40, 40), Qt::black, group);
+        row.fail = MakeCounter(4, QColor(255, 40, 40), QColor(56, 20, 20), Qt::black, group);
         row.fail->setObjectName(Name("fail", k));
         row.fail->setAccessibleName(QStringLiteral("Fail counter of Board") + QString::number(k));
         grid->addWidget(row.check, r, 0);

@@ -15,12 +15,14 @@ class QRadioButton;
 class QToolButton;
 
 namespace widgets {
+class CDigitDisplay;
 class CLed;
 }
 
 namespace fleet {
 
-class CDigitCounter;
+// The station's counters are digit displays.
+using CDigitCounter = widgets::CDigitDisplay;
 
 // The station's form: the mode buttons, comment and lot number, the
 // process counter, the eight board rows (check box, "Details" button,

@@ -10,8 +10,10 @@
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/FleetSettings.h"
 #include "programs/fleet/FleetView.h"
+#include "programs/fleet/windows/FileOptionsDialog.h"
 #include "programs/fleet/windows/FleetMainFrame.h"
 #include "programs/fleet/windows/FleetPictures.h"
+#include "programs/fleet/windows/FleetWidgetHost.h"
 #include "programs/fleet/windows/QtFleetUi.h"
 
 namespace fleet {
@@ -24,6 +26,12 @@ int RunWindows(int argc, char** argv)
     FleetOutput output(ui);
     SystemCables cables;
     FleetSettings settings;
+    // A log that cannot be written asks for another before the window is
+    // there.
+    FleetWidgetHost host(settings, output);
+    ui.fileOptionsDialog = [&settings, &host](std::string& logName) {
+        return RunFileOptions(settings, host, logName);
+    };
     if (!StartUp(StartPlaces::ForProcess(argv[0]), ui, output, cables, settings))
         return 1;
     SystemChildLauncher children;

@@ -62,9 +62,8 @@ int main(int argc, char** argv)
     widgets::test::ScreenPictures s(QStringLiteral("fleet_screens"), QString::fromLocal8Bit(argv[1]),
                                     QString::fromLocal8Bit(argv[2]), QStringLiteral("TarkonFleet"));
     bkit::PrivateTempDir folder("fleet_screens");
-    fleet::FleetSettings settings;
+    fleet::FleetSettings settings(folder.Path() + "/tarkon_fleet.ini");
     settings.programDir = folder.Path();
-    settings.profilePath = folder.Path() + "/tarkon_fleet.ini";
     fleet::QtFleetUi ui;
     fleet::FleetOutput output(ui);
     ShownCables cables;

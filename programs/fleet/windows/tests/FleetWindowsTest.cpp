@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -31,6 +32,7 @@
 #include "programs/fleet/tests/FleetTestSupport.h"
 #include "programs/fleet/tests/ScriptedChildren.h"
 #include "programs/fleet/windows/BoardSetupDialog.h"
+#include "programs/fleet/windows/FileOptionsDialog.h"
 #include "programs/fleet/windows/FleetMainFrame.h"
 #include "programs/fleet/windows/FleetViewForm.h"
 #include "programs/fleet/windows/QtFleetUi.h"
@@ -127,8 +129,8 @@ protected:
     explicit FleetWindow(fleet::ChildLauncher* children = nullptr)
         : m_view(m_ui, m_out, children ? *children : m_children, m_cables, m_clock, {fleettest::BinDir(), ""})
     {
+        m_settings = fleet::FleetSettings(m_folder.File("tarkon_fleet.ini"));
         m_settings.programDir = fleettest::BinDir();
-        m_settings.profilePath = m_folder.File("tarkon_fleet.ini");
         m_out.SetLogFileName(m_folder.File("Tarkon_Fleet.log"));
         m_frame = std::make_unique<fleet::CMainFrame>(fleet::FleetParts{m_settings, m_out, m_cables, m_ui, m_view});
         m_frame->show();
@@ -368,6 +370,43 @@ TEST_F(FleetWindow, RepetitiveDownloadTakesTheMaximumProcessCounterInItsRange)
     Command(kProcessWindow);
     EXPECT_TRUE(m_view.ProcessWindow());
     EXPECT_TRUE(m_frame->Action(kProcessWindow)->isChecked());
+}
+
+TEST_F(FleetWindow, FileOptionsKeepsAnUnwritableLogOutAndOnlyWarnsOfAMissingTarkon)
+{
+    std::string refused, warned;
+    const std::string missingTarkon = m_folder.File("none/tarkon");
+    InNext<fleet::CFileOptionsDlg>([&](fleet::CFileOptionsDlg& d) {
+        auto* log = d.findChild<QLineEdit*>(QStringLiteral("fileName"));
+        auto* tarkon = d.findChild<QLineEdit*>(QStringLiteral("tarkonDirectory"));
+        auto* clear = d.findChild<QCheckBox*>(QStringLiteral("clear"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("ok"));
+        ASSERT_TRUE(log && tarkon && clear && ok);
+        // Nothing stored: the running log, tarkon beside the station, a checked box.
+        EXPECT_EQ(log->text(), widgets::PathToQt(m_folder.File("Tarkon_Fleet.log")));
+        EXPECT_EQ(tarkon->text(), widgets::PathToQt(fleettest::BinDir() + "/tarkon"));
+        EXPECT_TRUE(clear->isChecked());
+
+        log->setText(widgets::PathToQt(m_folder.File("no/such/folder/x.log")));
+        Answer(QMessageBox::Ok, &refused);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+
+        log->setText(widgets::PathToQt(m_folder.File("other.log")));
+        tarkon->setText(widgets::PathToQt(missingTarkon));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        Answer(QMessageBox::Ok, &warned);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Command(kFileOptions);
+    EXPECT_NE(refused.find("Cannot Write the Log file to selected directory"), std::string::npos) << refused;
+    EXPECT_NE(warned.find("Error loading"), std::string::npos) << warned;
+    EXPECT_NE(warned.find(missingTarkon), std::string::npos) << warned;
+    // The station logs to the new file and starts the program named.
+    EXPECT_EQ(m_out.LogFileName(), m_folder.File("other.log"));
+    EXPECT_EQ(m_view.TarkonProgram(), missingTarkon);
+    EXPECT_EQ(m_settings.Read("Log File Options", "Clear"), "FALSE");
+    EXPECT_EQ(m_settings.TarkonSetting(), missingTarkon);
 }
 
 } // namespace
