@@ -16,7 +16,9 @@
 #include "programs/fleet/FleetView.h"
 #include "programs/fleet/windows/AboutFleetDialog.h"
 #include "programs/fleet/windows/BoardSetupDialog.h"
+#include "programs/fleet/windows/FileOptionsDialog.h"
 #include "programs/fleet/windows/FleetMainFrame.h"
+#include "programs/fleet/windows/FleetWidgetHost.h"
 #include "programs/fleet/windows/FleetViewForm.h"
 #include "programs/fleet/windows/QtFleetUi.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
@@ -114,6 +116,11 @@ int main(int argc, char** argv)
         fields.maxProcessCounter = 500;
         chainwindows::CRepetitiveDownloadDlg dialog(fields);
         s.Save(QStringLiteral("RepetitiveDownload"), dialog);
+    }
+    {
+        fleet::FleetWidgetHost host(settings, output);
+        fleet::CFileOptionsDlg dialog(settings, host, "/jobs/line/Tarkon_Fleet.log");
+        s.Save(QStringLiteral("FileOptions"), dialog);
     }
     {
         fleet::CAboutDlg dialog;
