@@ -380,7 +380,7 @@ void CTagMemoryModel::PutField(SvpData& data, const DeviceInfo& d, const std::ve
     }
 }
 
-bool CTagMemoryModel::OnOK()
+bool CTagMemoryModel::EditorBytes(std::vector<std::uint8_t>& bytes)
 {
     const std::vector<std::uint8_t>& shown = m_editor.Data();
     if (shown.empty())
@@ -391,8 +391,15 @@ bool CTagMemoryModel::OnOK()
                                          "bytes.\r\nThe data will be truncated, continue?\r\n",
                                          static_cast<int>(limit))))
         return false;
-    const std::vector<std::uint8_t> bytes(shown.begin(),
-                                          shown.begin() + static_cast<std::ptrdiff_t>(std::min(limit, shown.size())));
+    bytes.assign(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min(limit, shown.size())));
+    return true;
+}
+
+bool CTagMemoryModel::OnOK()
+{
+    std::vector<std::uint8_t> bytes;
+    if (!EditorBytes(bytes))
+        return false;
     DeviceInfo* d = SelectedDevice();
     if (!d) {
         Box(m_context, "Invalid Device.");
@@ -478,15 +485,14 @@ void CTagMemoryModel::OnSaveAs(const std::string& chosen)
         DisplayMessageBox(m_context, base::FormatText("%s\r\n%s\r\n", path.c_str(), "Data file is invalid."));
         return;
     }
+    std::vector<std::uint8_t> bytes;
+    if (!EditorBytes(bytes))
+        return;
     DeviceInfo* d = SelectedDevice();
     if (!d) {
         Box(m_context, "Invalid Device.");
         return;
     }
-    const std::vector<std::uint8_t>& shown = m_editor.Data();
-    const std::size_t limit = static_cast<std::size_t>(m_nTagSize) / 8;
-    const std::vector<std::uint8_t> bytes(shown.begin(),
-                                          shown.begin() + static_cast<std::ptrdiff_t>(std::min(limit, shown.size())));
     if (m_nMode != 2) {
         m_strOutputFile = path;
         if (const char* fault = SourceFileFault(m_strDataFile)) {

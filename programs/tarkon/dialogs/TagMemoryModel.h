@@ -69,6 +69,9 @@ private:
     bool Sized(std::vector<std::uint8_t>& bytes, std::size_t limit, std::uint8_t padding);
     // The TAG field made anew from the bytes (the field rule of the family).
     void PutField(SvpData& data, const DeviceInfo& device, const std::vector<std::uint8_t>& bytes) const;
+    // Write's first step: the editor's bytes up to the memory's size; false
+    // for an empty editor or when the user keeps the longer one.
+    bool EditorBytes(std::vector<std::uint8_t>& bytes);
     bool Write(const std::string& target, const std::vector<std::uint8_t>& bytes, DeviceInfo& device);
 
     tarkon::ShellContext& m_context;
