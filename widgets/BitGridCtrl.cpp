@@ -174,6 +174,12 @@ void CBitGridCtrl::SetAutoRedraw(bool on)
         Redraw();
 }
 
+void CBitGridCtrl::Refresh()
+{
+    ApplyFonts();
+    viewport()->update();
+}
+
 void CBitGridCtrl::Relayout()
 {
     const QFontMetrics rowMetrics(ToFont(m_model.RowTitleFont()));

@@ -45,6 +45,9 @@ public:
     void SetTextFontName(const std::string& name, bool apply);
     void SetTextFontSize(int tenths, bool apply);
     void SetAutoRedraw(bool on);
+    // The model was changed directly (an editor's rules work on it): lays
+    // the grid out and paints it again.
+    void Refresh();
     bool ScrollToCell(int column, int row);
 
     // The client (viewport) point in the middle of a cell, for owners and

@@ -1,0 +1,216 @@
+#include "programs/tarkon/dialogs/windows/RegisterPanel.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "programs/tarkon/dialogs/windows/FormParts.h"
+#include "widgets/BitGridCtrl.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/QtText.h"
+
+namespace dialogwindows {
+
+namespace {
+
+constexpr int kPictureHeight = 84;
+
+} // namespace
+
+QPixmap FieldPicture(const std::vector<dialogs::FieldSpan>& fields, const widgets::BitGridModel& grid, qreal ratio)
+{
+    const int width = std::max(1, grid.ContentWidth());
+    QPixmap picture(QSize(width, kPictureHeight) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(QColor(192, 192, 192));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = p.font();
+    font.setPixelSize(10);
+    p.setFont(font);
+    for (const dialogs::FieldSpan& field : fields) {
+        int left = width, right = 0;
+        for (int c = 0; c < grid.GetColumnCount(); ++c) {
+            const int bit = std::atoi(grid.ColumnTitle(c).c_str());
+            if (bit < field.first || bit > field.last)
+                continue;
+            const widgets::BitGridModel::Rect r = grid.CellRect(c, 0);
+            left = std::min(left, r.left);
+            right = std::max(right, r.right);
+        }
+        if (left >= right)
+            continue;
+        const QRect box(left, 4, right - left - 1, kPictureHeight - 8);
+        p.setPen(Qt::black);
+        p.setBrush(QColor(255, 255, 225));
+        p.drawRect(box);
+        const QString name = widgets::ToQt(field.name);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(name) + 4 <= box.width()) {
+            p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, name);
+            continue;
+        }
+        // A narrow field: its name upwards along the box.
+        p.save();
+        p.translate(box.center().x() + metrics.ascent() / 2 - 1, box.bottom() - 3);
+        p.rotate(-90);
+        p.drawText(QRect(0, -metrics.ascent(), box.height() - 6, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(name, Qt::ElideRight, box.height() - 6));
+        p.restore();
+    }
+    return picture;
+}
+
+RegisterPanel::RegisterPanel(QWidget* parent, const char* gridName, const std::string& title) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QString::fromLatin1(gridName) + QStringLiteral("Picture"));
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    m_grid = new widgets::CBitGridCtrl(this);
+    m_grid->setObjectName(QString::fromLatin1(gridName));
+    m_grid->setWindowTitle(widgets::ToQt(title));
+    m_grid->setAccessibleName(widgets::ToQt(title));
+    m_grid->SetBackColor(QColor(192, 192, 192));
+    layout->addWidget(m_picture);
+    layout->addWidget(m_grid, 1);
+}
+
+void RegisterPanel::SetFields(std::vector<dialogs::FieldSpan> fields, bool shown)
+{
+    m_fields = std::move(fields);
+    m_shown = shown;
+    Paint();
+}
+
+void RegisterPanel::Paint()
+{
+    const bool visible = m_shown && !m_fields.empty();
+    m_picture->setVisible(visible);
+    if (!visible)
+        return;
+    const qreal ratio = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio()
+                                                             : devicePixelRatioF();
+    m_picture->setPixmap(FieldPicture(m_fields, m_grid->Model(), ratio));
+}
+
+void RegisterPanel::Refresh()
+{
+    m_grid->Refresh();
+    if (m_fitted) {
+        const widgets::BitGridModel& g = m_grid->Model();
+        m_grid->setMinimumSize(g.ContentWidth() + 4, g.ContentHeight() + 4);
+        m_grid->setMaximumHeight(g.ContentHeight() + 4);
+    }
+    Paint();
+}
+
+void RegisterPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Paint();
+}
+
+EditorRow MakeEditorRow(QDialog* dialog, const RowParts& parts, const std::function<void(int)>& menuCommand)
+{
+    EditorRow row;
+    const widgets::OkCancel ok =
+        widgets::MakeOkCancel(dialog, QString::fromLatin1(parts.writeText), QStringLiteral("&Close"), false);
+    row.box = ok.box;
+    row.write = ok.ok;
+    row.close = ok.cancel;
+    QObject::connect(row.box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    if (!parts.menu.empty()) {
+        row.writeMenu = new QToolButton(dialog);
+        row.writeMenu->setObjectName(QStringLiteral("writeMenu"));
+        row.writeMenu->setArrowType(Qt::DownArrow);
+        row.writeMenu->setAccessibleName(QStringLiteral("Write options"));
+        row.writeMenu->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(row.writeMenu);
+        for (const auto& [command, text] : parts.menu) {
+            QAction* a = menu->addAction(QString::fromLatin1(text));
+            a->setData(command);
+        }
+        QObject::connect(menu, &QMenu::triggered, dialog, [menuCommand](QAction* a) { menuCommand(a->data().toInt()); });
+        row.writeMenu->setMenu(menu);
+        row.box->addButton(row.writeMenu, QDialogButtonBox::ActionRole);
+    }
+    auto add = [&](bool wanted, const char* text, const char* name) -> QPushButton* {
+        if (!wanted)
+            return nullptr;
+        QPushButton* b = widgets::AddDialogButton(row.box, QString::fromLatin1(text), QString::fromLatin1(name),
+                                                  QDialogButtonBox::ActionRole);
+        b->setAutoDefault(false);
+        return b;
+    };
+    row.browse = add(parts.browse, "&Browse", "browse");
+    row.read = add(parts.read, "&Read", "read");
+    row.import = add(parts.import, "&Import", "import");
+    row.defaults = add(parts.defaults, "&Default", "default");
+    row.saveAs = add(parts.saveAs, "Save &As...", "saveAs");
+    return row;
+}
+
+void ApplyButtons(const EditorRow& row, const dialogs::EditorButtons& b)
+{
+    auto set = [](QAbstractButton* button, bool shown, bool enabled) {
+        if (!button)
+            return;
+        button->setVisible(shown);
+        button->setEnabled(enabled);
+    };
+    set(row.write, b.writeShown, b.writeEnabled);
+    set(row.writeMenu, b.writeShown && b.writeCaption != "Program", b.writeEnabled);
+    set(row.read, b.readShown, b.readEnabled);
+    set(row.browse, b.browseShown, true);
+    set(row.defaults, b.defaultShown, b.defaultEnabled);
+    set(row.import, b.importShown, b.importEnabled);
+    set(row.saveAs, b.saveAsShown, b.saveAsEnabled);
+    if (row.write) {
+        row.write->setText(widgets::ToQt(b.writeCaption));
+        row.write->setAccessibleName(widgets::ToQt(b.writeCaption).remove(QLatin1Char('&')));
+    }
+    if (row.close) {
+        row.close->setText(widgets::ToQt(b.closeCaption));
+        row.close->setAccessibleName(widgets::ToQt(b.closeCaption).remove(QLatin1Char('&')));
+    }
+}
+
+widgets::CMultiColumnCombo* DeviceCombo(QWidget* parent, const char* name, dialogs::ChoiceBox& box)
+{
+    widgets::CMultiColumnCombo* combo = NewCombo(parent, name);
+    combo->setEditable(true);
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, parent,
+                     [&box](const QString& text) { box.text = widgets::FromQt(text); });
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), parent, [&box](int i) { box.Select(i); });
+    return combo;
+}
+
+void ShowDevice(widgets::CMultiColumnCombo* combo, const dialogs::ChoiceBox& box)
+{
+    ShowBox(combo, box);
+}
+
+FileChooser SystemFileChooser(QWidget* parent)
+{
+    return [parent](const std::string& title, const std::string& filter, bool save) {
+        const QString t = widgets::ToQt(title), f = widgets::ToQt(filter);
+        return widgets::PathFromQt(save ? QFileDialog::getSaveFileName(parent, t, QString(), f)
+                                        : QFileDialog::getOpenFileName(parent, t, QString(), f));
+    };
+}
+
+} // namespace dialogwindows
