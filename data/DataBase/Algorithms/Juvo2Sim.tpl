@@ -151,12 +151,13 @@ function fnProgramUfm {
 	RUN_TEST IDLE TCK 3;
 }
 
+// The rows keep what a scan shifts in: the verify shifts the values it
+// expects.
 function fnVerifyUfm {
-	EFuseArray_TDI.row = 1;
 	SIR 8 TDI (0xCA);
-	SDR_VERIFY 128 TDI (#0 ^ 128) TDO (EFuseArray_TDI);
+	SDR_VERIFY 128 TDI (EFuseArray_TDI[1]) TDO (EFuseArray_TDI[1]);
 	SIR 8 TDI (0xCB);
-	SDR_VERIFY 128 TDI (#0 ^ 128) TDO (EFuseArray_TDI);
+	SDR_VERIFY 128 TDI (EFuseArray_TDI[2]) TDO (EFuseArray_TDI[2]);
 }
 
 function fnExit {

@@ -476,9 +476,11 @@ function fnProgramTag {
 	RUN_TEST IDLE TCK 3;
 }
 
+// The register keeps what a scan shifts in: the verify shifts the value
+// it expects.
 function fnVerifyTag {
 	SIR 8 TDI (0xC6);
-	SDR_VERIFY 64 TDI (#0 ^ 64) TDO (ArchArray_TDI[1]);
+	SDR_VERIFY 64 TDI (ArchArray_TDI[1]) TDO (ArchArray_TDI[1]);
 }
 
 function fnExit {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "programs/tarkon/dialogs/windows/FormParts.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
 #include "widgets/HexEditCtrl.h"
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
@@ -20,17 +21,21 @@ namespace dialogwindows {
 namespace {
 
 // Select All's picture: a page with every line marked.
-QPixmap SelectAllPicture(qreal ratio)
+QPixmap SelectAllPicture()
 {
-    QPixmap p(QSize(16, 16) * ratio);
-    p.setDevicePixelRatio(ratio);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::white);
-    painter.drawRect(2, 1, 11, 13);
-    painter.fillRect(4, 4, 8, 8, QColor(0, 0, 128));
-    return p;
+    return widgets::PaintPicture(16, 16, [](QPainter& p) {
+        p.setPen(Qt::black);
+        p.setBrush(Qt::white);
+        p.drawRect(2, 1, 11, 13);
+        p.fillRect(4, 4, 8, 8, QColor(0, 0, 128));
+    });
+}
+
+// The clipboard commands' pictures are the chain window's own.
+QPixmap CommandGlyph(std::uint32_t command)
+{
+    const tarkon::ShellCommand* c = tarkon::FindShellCommand(command);
+    return c ? widgets::GlyphPicture(c->picture, 16) : QPixmap();
 }
 
 } // namespace
@@ -70,14 +75,13 @@ CTagMemoryDlg::CTagMemoryDlg(tarkon::ShellContext& context, QWidget* parent)
     Body()->addWidget(m_row.box);
     choose = SystemFileChooser(this);
 
-    const qreal ratio = devicePixelRatioF();
     const std::vector<widgets::BarButton> buttons = {
-        {kCut, widgets::CommandPicture(57635),
+        {kCut, CommandGlyph(tarkon::cmd::kCut),
          "Cut the selection and put it on the Clipboard(Ctrl+X)\nCut(Ctrl+X)"},
-        {kCopy, widgets::CommandPicture(57634),
+        {kCopy, CommandGlyph(tarkon::cmd::kCopy),
          "Copy the selection and put it on the Clipboard(Ctrl+C)\nCopy(Ctrl+C)"},
-        {kPaste, widgets::CommandPicture(57637), "Insert Clipboard contents(Ctrl+V)\nPaste(Ctrl+V)"},
-        {kSelectAll, SelectAllPicture(ratio), "Select All (Ctrl+A)\n Select All (Ctrl+A)"},
+        {kPaste, CommandGlyph(tarkon::cmd::kPaste), "Insert Clipboard contents(Ctrl+V)\nPaste(Ctrl+V)"},
+        {kSelectAll, SelectAllPicture(), "Select All (Ctrl+A)\n Select All (Ctrl+A)"},
     };
     const std::vector<std::uint32_t> panes = {0, widgets::prompts::kIndicatorKana};
     CreateBars(true, true, &panes, buttons);
