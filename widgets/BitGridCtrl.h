@@ -54,6 +54,10 @@ public:
     // tests.
     QPoint CellCentre(int column, int row) const;
     QString TipTextAt(QPoint client) const;
+    // The cell the keys stand on: arrows, Home and End move it, Space
+    // clicks it as the mouse would.
+    int FocusColumn() const { return m_focusColumn; }
+    int FocusRow() const { return m_focusRow; }
     // How many times the grid repainted.
     int Paints() const { return m_paints; }
     // The right-click menu while it is open.
@@ -68,6 +72,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -87,6 +92,7 @@ private:
     QColor m_back;
     bool m_autoRedraw = true;
     int m_paints = 0;
+    int m_focusColumn = 0, m_focusRow = 0;
 };
 
 } // namespace widgets

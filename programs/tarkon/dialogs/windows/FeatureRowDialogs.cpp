@@ -130,6 +130,7 @@ void CFeatureRowDlg::Initialise()
 {
     m_model.OnInitDialog();
     Show();
+    m_row1->Grid()->setFocus();
 }
 
 void CFeatureRowDlg::Show()

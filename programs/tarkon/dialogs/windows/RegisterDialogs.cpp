@@ -99,6 +99,7 @@ void DataFileRegisterDlg::Initialise()
 {
     m_model.OnInitDialog();
     Show();
+    m_panel->Grid()->setFocus();
 }
 
 void DataFileRegisterDlg::Show()
@@ -222,6 +223,7 @@ void HandBackRegisterDlg::Initialise()
     }
     Init();
     Show();
+    m_panel->Grid()->setFocus();
 }
 
 void HandBackRegisterDlg::Show()

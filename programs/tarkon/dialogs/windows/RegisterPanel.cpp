@@ -1,5 +1,6 @@
 #include "programs/tarkon/dialogs/windows/RegisterPanel.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -146,6 +147,15 @@ EditorRow MakeEditorRow(QDialog* dialog, const RowParts& parts, const std::funct
         }
         QObject::connect(menu, &QMenu::triggered, dialog, [menuCommand](QAction* a) { menuCommand(a->data().toInt()); });
         row.writeMenu->setMenu(menu);
+        // Alt+Down drops the menu, as on any split button.
+        auto* drop = new QAction(row.writeMenu);
+        drop->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+        drop->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(drop, &QAction::triggered, row.writeMenu, [button = row.writeMenu] {
+            if (button->isVisible() && button->isEnabled())
+                button->showMenu();
+        });
+        dialog->addAction(drop);
         row.box->addButton(row.writeMenu, QDialogButtonBox::ActionRole);
     }
     auto add = [&](bool wanted, const char* text, const char* name) -> QPushButton* {
