@@ -93,7 +93,7 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
                     if (instruction.empty())
                         instruction.assign(static_cast<std::size_t>(length), '1');
                     if (data.empty())
-                        data = "0";
+                        data.push_back('0');
                 }
                 (j < i ? out.tirPattern : out.hirPattern) += instruction;
                 (j < i ? out.tdrPattern : out.hdrPattern) += data;

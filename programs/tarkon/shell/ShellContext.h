@@ -23,6 +23,21 @@ class ConsoleProgress;
 // headers of generated files.
 inline constexpr const char* kProgramVersion = "18.0.2";
 
+// A -w job that programs a chain file. The chain window that start-up opens
+// for it takes it: the window opens the file and runs its Download with the
+// command line's engine settings, fills in the results, then calls finished
+// on the GUI thread.
+struct WindowDownloadJob {
+    int processType = 0; // 1 turbo, 2 sequential; 0: the project's mode
+    std::string encryptionKey;
+    std::string protectKey;
+    std::string mfgValue;
+    bool usbPortGiven = false;
+    int openRequest = 0; // the open request as the window left it (negative: failed)
+    int runStatus = 0;   // the engine's run status
+    std::function<void()> finished;
+};
+
 // The shell's state that the program's parts share: the run mode, the
 // directories, the settings store, the log, the device database, the abort
 // flags and the seam to the windows. One per program run; tests build
@@ -41,6 +56,9 @@ struct ShellContext {
     // Scan Chain (4) or Scan Mixed Chain (5) while the main window opens the
     // chain window that scans; 0 otherwise.
     int g_nChainScanPending = 0;
+    // The -w programming job while the main window opens the chain window
+    // that runs it; that window takes it and leaves null.
+    WindowDownloadJob* g_pWindowDownloadJob = nullptr;
 
     // Directories and files.
     std::string g_strStartDir;    // the program's folder

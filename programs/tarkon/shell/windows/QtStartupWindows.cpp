@@ -119,6 +119,32 @@ int QtStartupWindows::RunInChainWindow(const std::string& chainFile, const std::
     return code;
 }
 
+bool QtStartupWindows::RunDownloadInChainWindow(const std::string& chainFile, WindowDownloadJob& job)
+{
+    if (!m_factory)
+        return false;
+    QEventLoop loop;
+    bool ended = false;
+    job.finished = [&] {
+        ended = true;
+        loop.quit();
+    };
+    m_context->g_pWindowDownloadJob = &job;
+    CChildFrame* child = m_frame->OpenChainWindow(chainFile);
+    const bool taken = m_context->g_pWindowDownloadJob == nullptr;
+    m_context->g_pWindowDownloadJob = nullptr;
+    if (!taken) {
+        child->close();
+        job.finished = nullptr;
+        return false;
+    }
+    if (!ended)
+        loop.exec();
+    job.finished = nullptr;
+    m_frame->close();
+    return true;
+}
+
 int QtStartupWindows::Run()
 {
     // The chain view opens the default chain itself; the frame names it.
