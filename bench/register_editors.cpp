@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -238,8 +239,12 @@ void DownloadOpeningAnEditorLongestGap(benchmark::State& state)
     QTimer answer;
     answer.setInterval(5);
     int editors = 0;
+    QPointer<QWidget> answered; // each window once
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == answered)
+            return;
+        answered = modal;
         if (auto* editor = qobject_cast<dialogwindows::CControlRegister0Dlg*>(modal)) {
             ++editors;
             QTimer::singleShot(0, editor->Row().write, &QPushButton::click);

@@ -269,61 +269,44 @@ void CEBREditorModel::OnInitDialog()
     LayoutGrid();
     if (m_strDataFile.empty())
         return;
-    m_strDeviceName = Trimmed(form.device.text);
-    DeviceInfo* device = FindDevice(m_context.g_pDeviceList.get(), m_strDeviceName);
-    if (!device) {
-        m_strDeviceName.clear();
-        form.device.Reset();
-        Box(m_context, "Data file is invalid or \r\nthe device does not have EBR field.");
+    DeviceInfo* device = EbrDevice();
+    if (!device)
         return;
-    }
-    RestoreLengths(device);
-    if (device->GetlistControlEBR().empty()) {
-        m_strDeviceName.clear();
-        form.device.Reset();
-        Box(m_context, "Data file is invalid or \r\nthe device does not have EBR field.");
-        b.readEnabled = b.writeEnabled = b.importEnabled = false;
-        return;
-    }
     b.readEnabled = true;
     FillBlockNames(*device);
     OnRead();
 }
 
+DeviceInfo* CEBREditorModel::EbrDevice()
+{
+    m_strDeviceName = Trimmed(form.device.text);
+    DeviceInfo* device = FindDevice(m_context.g_pDeviceList.get(), m_strDeviceName);
+    if (device) {
+        RestoreLengths(device);
+        if (!device->GetlistControlEBR().empty())
+            return device;
+        form.buttons.readEnabled = form.buttons.writeEnabled = form.buttons.importEnabled = false;
+    }
+    m_strDeviceName.clear();
+    form.device.Reset();
+    Box(m_context, "Data file is invalid or \r\nthe device does not have EBR field.");
+    return nullptr;
+}
+
 void CEBREditorModel::OnBrowse(const std::string& chosen)
 {
-    const std::string path = Trimmed(chosen);
+    const std::string path =
+        BrowsedFile(m_context, chosen, [](const std::string& p) { return PathHasAny(p, kDataExtensions); });
     if (path.empty())
         return;
-    if (!PathHasAny(path, kDataExtensions)) {
-        Box(m_context, "Data file is invalid.");
-        return;
-    }
-    if (const char* fault = ChosenFileFault(path)) {
-        Box(m_context, fault);
-        return;
-    }
     m_strDataFile = path;
     m_strSaveFile.clear();
     form.caption = path;
     IdentifyDevice();
-    m_strDeviceName = Trimmed(form.device.text);
-    DeviceInfo* device = FindDevice(m_context.g_pDeviceList.get(), m_strDeviceName);
+    DeviceInfo* device = EbrDevice();
+    if (!device)
+        return;
     EditorButtons& b = form.buttons;
-    if (!device) {
-        m_strDeviceName.clear();
-        form.device.Reset();
-        Box(m_context, "Data file is invalid or \r\nthe device does not have EBR field.");
-        return;
-    }
-    RestoreLengths(device);
-    if (device->GetlistControlEBR().empty()) {
-        m_strDeviceName.clear();
-        form.device.Reset();
-        Box(m_context, "Data file is invalid or \r\nthe device does not have EBR field.");
-        b.readEnabled = b.writeEnabled = b.importEnabled = false;
-        return;
-    }
     b.readEnabled = true;
     b.writeEnabled = b.importEnabled = false;
     FillBlockNames(*device);
@@ -395,9 +378,7 @@ void CEBREditorModel::OnOK()
     }
     if (!MayOverwrite(m_context, m_strSaveFile))
         return;
-    const PackageList* packages = device->GetDevicePackage();
-    const Package* first = packages ? packages->GetPackage(0) : nullptr;
-    const std::string package = first && first->GetType() ? first->GetType() : "";
+    const std::string package = FirstPackage(device, true);
     if (device->GetlistControlEBR().empty())
         return;
     if (const int rc = CollectBlock(device); rc < 0) {
@@ -522,7 +503,7 @@ void CEBREditorModel::OnImport(const std::function<std::string()>& choose)
     if (PathHasAny(path, {".HEX", ".hex", ".MCS", ".mcs", ".XTEK", ".xtek", ".EXO", ".exo"}) &&
         IsITELAndMOTFile(path.c_str()) >= 0) {
         std::uint64_t lowest = 0;
-        read = HexFileImage(path.c_str(), image, &lowest) == kHexOk;
+        read = HexFileImage(path.c_str(), image, &lowest, wanted) == kHexOk;
         // The hex readers reverse every byte; the export wrote them as
         // they stand, so an exported file comes back as it went.
         for (std::uint8_t& b : image)

@@ -48,6 +48,9 @@ public:
 
 private:
     DeviceInfo* ComboDevice() const;
+    // The combo's device when it has EBR blocks (its lengths the database's
+    // again); null after the message, with the combo emptied.
+    DeviceInfo* EbrDevice();
     void IdentifyDevice();
     int BlockIndex(const DeviceInfo& device) const;
     bool Special(int column) const;

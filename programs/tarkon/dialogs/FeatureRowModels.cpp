@@ -207,17 +207,10 @@ void CFeatureRowModel::FillDeviceList()
 
 void CFeatureRowModel::OnBrowse(const std::string& chosen)
 {
-    const std::string path = Trimmed(chosen);
+    const std::string path =
+        BrowsedFile(m_context, chosen, [](const std::string& p) { return PathHasAny(p, {".JED", ".jed"}); });
     if (path.empty())
         return;
-    if (!PathHasAny(path, {".JED", ".jed"})) {
-        Box(m_context, "Data file is invalid.");
-        return;
-    }
-    if (const char* fault = ChosenFileFault(path)) {
-        Box(m_context, fault);
-        return;
-    }
     if (GetJEDEC_Encrypted(path.c_str())) {
         DisplayMessageBox(m_context, base::FormatText("File %s is encrypted.\r\nThe operation is not supported in "
                                                       "this version.\r\n",
@@ -438,9 +431,7 @@ void CFeatureRowModel::OnOK()
         Box(m_context, "Cannot write to file.");
         return;
     }
-    const PackageList* packages = device->GetDevicePackage();
-    const Package* first = packages ? packages->GetPackage(0) : nullptr;
-    const std::string package = first && first->GetType() ? first->GetType() : "";
+    const std::string package = FirstPackage(device, true);
     const int rc = ISCWriteFeatureInfo(m_strDataFile.c_str(), m_strSaveFile.c_str(), device, m_nSecurity,
                                        m_strFeatureRow.c_str(), m_context.g_strStartDir.c_str(),
                                        m_context.g_strWorkingDir.c_str(), package.c_str(),
@@ -507,10 +498,7 @@ void CFeatureBitsModel::OnInitDialog()
     BuildGrid();
     EditorButtons& b = form.buttons;
     b.readShown = b.browseShown = b.importShown = b.saveAsShown = false;
-    b.writeShown = b.writeEnabled = true;
-    b.writeCaption = "Program";
-    b.closeCaption = "Cancel";
-    b.defaultShown = b.defaultEnabled = true;
+    ProgramButtons(b);
     if (!m_strFeatureBits.empty())
         ShowFeatureBits();
 }
@@ -622,10 +610,7 @@ void CMfgRegisterModel::OnInitDialog()
     if (m_nMode == 1) {
         b.writeShown = b.defaultShown = false;
     } else {
-        b.writeShown = b.writeEnabled = true;
-        b.writeCaption = "Program";
-        b.closeCaption = "Cancel";
-        b.defaultShown = b.defaultEnabled = true;
+        ProgramButtons(b);
     }
     if (!m_strRegister.empty())
         ShowRegister();

@@ -78,14 +78,6 @@ void ShowValueBox(tarkon::ShellContext& context, const std::string& digits)
     DisplayMessageBox(context, base::FormatText("Value = 0x%s\n", digits.c_str()));
 }
 
-std::string FirstPackage(const DeviceInfo* device, bool type)
-{
-    const PackageList* packages = device ? device->GetDevicePackage() : nullptr;
-    const Package* first = packages ? packages->GetPackage(0) : nullptr;
-    const char* text = first ? (type ? first->GetType() : first->GetPON()) : nullptr;
-    return text ? text : "";
-}
-
 void RestoreLengths(DeviceInfo* device)
 {
     device->SetAddressLength(device->GetBackupAddressLength());
@@ -219,26 +211,15 @@ void DataFileRegisterModel::InitButtons()
         b.readShown = b.writeShown = b.browseShown = b.defaultShown = false;
     } else if (m_nMode == 2) {
         b.readShown = b.browseShown = false;
-        b.writeShown = b.writeEnabled = true;
-        b.writeCaption = "Program";
-        b.closeCaption = "Cancel";
-        b.defaultShown = b.defaultEnabled = true;
+        ProgramButtons(b);
     }
 }
 
 void DataFileRegisterModel::OnBrowse(const std::string& chosen)
 {
-    const std::string path = Trimmed(chosen);
+    const std::string path = BrowsedFile(m_context, chosen, [this](const std::string& p) { return HasDataExtension(p); });
     if (path.empty())
         return;
-    if (!HasDataExtension(path)) {
-        Box(m_context, "Data file is invalid.");
-        return;
-    }
-    if (const char* fault = ChosenFileFault(path)) {
-        Box(m_context, fault);
-        return;
-    }
     m_strDataFile = path;
     m_strSaveFile.clear();
     form.caption = path;
@@ -499,17 +480,25 @@ bool CControlRegister0Model::Collect()
     return true;
 }
 
-void CControlRegister0Model::OnRead()
+DeviceInfo* DataFileRegisterModel::ReadableDevice()
 {
     DeviceInfo* device = ComboDevice();
     if (!device) {
         Box(m_context, "Data file read error.");
-        return;
+        return nullptr;
     }
     if (!HasDataExtension(m_strDataFile)) {
         Box(m_context, "Invalid Data file.");
-        return;
+        return nullptr;
     }
+    return device;
+}
+
+void CControlRegister0Model::OnRead()
+{
+    DeviceInfo* device = ReadableDevice();
+    if (!device)
+        return;
     const Dirs d = DirsOf(m_context);
     std::string value;
     const int rc = ISCReadControlInfo(m_strDataFile.c_str(), device, 0, value, d.start, d.working, d.database, d.log);
@@ -689,15 +678,9 @@ bool CControlRegister1Model::Collect()
 
 void CControlRegister1Model::OnRead()
 {
-    DeviceInfo* device = ComboDevice();
-    if (!device) {
-        Box(m_context, "Data file read error.");
+    DeviceInfo* device = ReadableDevice();
+    if (!device)
         return;
-    }
-    if (!HasDataExtension(m_strDataFile)) {
-        Box(m_context, "Invalid Data file.");
-        return;
-    }
     const Dirs d = DirsOf(m_context);
     const int rc = ISCReadControlReg1Info(m_strDataFile.c_str(), device, nullptr, d.start, d.working, d.database, d.log);
     if (rc >= 0)
@@ -825,10 +808,7 @@ void CMfgRegisterEditModel::OnInitDialog()
     if (m_nMode == 1) {
         b.writeShown = b.defaultShown = false;
     } else {
-        b.writeShown = b.writeEnabled = true;
-        b.writeCaption = "Program";
-        b.closeCaption = "Cancel";
-        b.defaultShown = b.defaultEnabled = true;
+        ProgramButtons(b);
     }
     ShowValue();
 }

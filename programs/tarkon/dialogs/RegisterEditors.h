@@ -74,6 +74,9 @@ public:
 protected:
     static constexpr int kValuesRow = 1;
     bool HasDataExtension(const std::string& path) const;
+    // Read's device: the combo's, with a data file of a kind it reads; null
+    // after the message that says why not.
+    DeviceInfo* ReadableDevice();
     // The device named in the data file into the combo; null when none.
     DeviceInfo* IdentifyFromFile();
     // Browse's check of the device it found: false (with its message) when

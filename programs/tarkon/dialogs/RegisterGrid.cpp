@@ -114,6 +114,39 @@ const char* ChosenFileFault(const std::string& path)
     return nullptr;
 }
 
+std::string FirstPackage(const DeviceInfo* device, bool type)
+{
+    const PackageList* packages = device ? device->GetDevicePackage() : nullptr;
+    const Package* first = packages ? packages->GetPackage(0) : nullptr;
+    const char* text = first ? (type ? first->GetType() : first->GetPON()) : nullptr;
+    return text ? text : "";
+}
+
+void ProgramButtons(EditorButtons& b)
+{
+    b.writeShown = b.writeEnabled = true;
+    b.writeCaption = "Program";
+    b.closeCaption = "Cancel";
+    b.defaultShown = b.defaultEnabled = true;
+}
+
+std::string BrowsedFile(tarkon::ShellContext& context, const std::string& chosen,
+                        const std::function<bool(const std::string&)>& ofKind)
+{
+    const std::string path = Trimmed(chosen);
+    if (path.empty())
+        return {};
+    if (!ofKind(path)) {
+        Box(context, "Data file is invalid.");
+        return {};
+    }
+    if (const char* fault = ChosenFileFault(path)) {
+        Box(context, fault);
+        return {};
+    }
+    return path;
+}
+
 const char* SourceFileFault(const std::string& path)
 {
     if (const char* fault = ChosenFileFault(path))

@@ -73,6 +73,13 @@ struct EditorButtons {
     std::string closeCaption = "&Close";
 };
 
+// The buttons of an editor the operation engine opens to program: "Program",
+// "Cancel" and Default.
+void ProgramButtons(EditorButtons& buttons);
+
+// The device's first package: its type, or its part number (PON).
+std::string FirstPackage(const DeviceInfo* device, bool type);
+
 // Whether a path holds any of the extensions (as they are written: a mixed
 // case matches none).
 bool PathHasAny(const std::string& path, std::initializer_list<const char*> extensions);
@@ -85,6 +92,12 @@ const char* ChosenFileFault(const std::string& path);
 
 // "%s\r\n" through the message box; questions through the yes/no box.
 void Box(tarkon::ShellContext& context, const std::string& text);
+// Browse's file: the chosen path trimmed, when it is of a kind the editor
+// reads (ofKind) and can be read; empty after the message that says why
+// not, and for nothing chosen.
+std::string BrowsedFile(tarkon::ShellContext& context, const std::string& chosen,
+                        const std::function<bool(const std::string&)>& ofKind);
+
 bool Ask(tarkon::ShellContext& context, const std::string& question);
 // "%s\nThis file already exists.\nOverwrite existing file?" when the target
 // can be read; false when the user said No.

@@ -213,7 +213,7 @@ bool CTagMemoryModel::FileBytes(const std::string& path, DeviceInfo& d, bool imp
     }
     if (IsITELAndMOTFile(path.c_str()) >= 0) {
         std::uint64_t lowest = 0;
-        if (HexFileImage(path.c_str(), bytes, &lowest) != kHexOk) {
+        if (HexFileImage(path.c_str(), bytes, &lowest, wanted) != kHexOk) {
             DisplayMessageBox(m_context, base::FormatText("\r\nFailed to read file %s.\r\n", path.c_str()));
             return false;
         }
@@ -448,10 +448,8 @@ bool CTagMemoryModel::Write(const std::string& target, const std::vector<std::ui
             tag = d.GetFuseNumber() + static_cast<unsigned long>(m_nTagStart) * 8 - size;
             end = static_cast<unsigned long>(GetJEDEC_ENDDATA_NOTE(m_strDataFile.c_str()));
         }
-        const PackageList* packages = d.GetDevicePackage();
-        const Package* first = packages ? packages->GetPackage(0) : nullptr;
         rc = SVFPlus2EFIELD(target.c_str(), &d, 1, m_pFuseData.get(), m_context.g_strStartDir.c_str(),
-                            m_context.g_strWorkingDir.c_str(), first && first->GetType() ? first->GetType() : "",
+                            m_context.g_strWorkingDir.c_str(), FirstPackage(&d, true).c_str(),
                             m_context.g_strDatabaseDir.c_str(), header.c_str(), ebr, tag, end);
     } else if (PathHasAny(target, {".txt", ".TXT", ".mem", ".MEM"})) {
         if (!MayOverwrite(m_context, target))

@@ -50,19 +50,10 @@ CEBREditorDlg::CEBREditorDlg(tarkon::ShellContext& context, QWidget* parent)
     choose = SystemFileChooser(this);
 
     connect(m_row.write, &QPushButton::clicked, this, [this] { Menu(kOverwrite); });
-    connect(m_row.read, &QPushButton::clicked, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_model.OnRead();
-        QApplication::restoreOverrideCursor();
-        Show();
-    });
-    connect(m_row.browse, &QPushButton::clicked, this, [this] {
-        const std::string path = choose("Open  Data  File", "Data File (*.isc *.rbt *.bit *.jed)", false);
-        if (path.empty())
-            return;
-        m_model.OnBrowse(path);
-        Show();
-    });
+    ConnectFileButtons(this, m_row, &choose,
+                       {[this] { m_model.OnRead(); }, {}, [this](const std::string& path) { m_model.OnBrowse(path); },
+                        "Data File (*.isc *.rbt *.bit *.jed)"},
+                       [this] { Show(); });
     connect(m_row.import, &QPushButton::clicked, this, [this] {
         m_model.OnImport([this] {
             return choose("Open  Data  File", "PROM file (*.mem *.txt *.bin *.hex *.mcs *.xtek *.exo)", false);

@@ -94,23 +94,10 @@ CFeatureRowDlg::CFeatureRowDlg(tarkon::ShellContext& context, QWidget* parent)
     choose = SystemFileChooser(this);
 
     connect(m_row.write, &QPushButton::clicked, this, [this] { Menu(kOverwrite); });
-    connect(m_row.read, &QPushButton::clicked, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_model.OnRead();
-        QApplication::restoreOverrideCursor();
-        Show();
-    });
-    connect(m_row.defaults, &QPushButton::clicked, this, [this] {
-        m_model.OnDefault();
-        Show();
-    });
-    connect(m_row.browse, &QPushButton::clicked, this, [this] {
-        const std::string path = choose("Open  Data  File", "Data File (*.jed)", false);
-        if (path.empty())
-            return;
-        m_model.OnBrowse(path);
-        Show();
-    });
+    ConnectFileButtons(this, m_row, &choose,
+                       {[this] { m_model.OnRead(); }, [this] { m_model.OnDefault(); },
+                        [this](const std::string& path) { m_model.OnBrowse(path); }, "Data File (*.jed)"},
+                       [this] { Show(); });
     connect(m_applyId, &QPushButton::clicked, this, [this] {
         m_model.OnApplyCustomId(widgets::FromQt(m_customId->text()));
         Show();
@@ -150,9 +137,7 @@ void CFeatureRowDlg::Show()
 void CFeatureRowDlg::Menu(int command)
 {
     if (command == kOverwrite) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_model.OnOK();
-        QApplication::restoreOverrideCursor();
+        Waiting([this] { m_model.OnOK(); });
     } else if (command == kSaveAs) {
         const std::string path = choose("Save As  Data  File", "Data File (*.jed)", true);
         if (path.empty())
@@ -191,12 +176,7 @@ CFeatureBitsDlg::CFeatureBitsDlg(tarkon::ShellContext& context, QWidget* parent)
     parts.writeText = "Program";
     m_row = MakeEditorRow(this, parts, {});
     layout->addWidget(m_row.box);
-    connect(m_row.write, &QPushButton::clicked, this, [this] {
-        if (m_model.OnOK())
-            accept();
-        else
-            Show();
-    });
+    ConnectWrite(this, m_row.write, [this] { return m_model.OnOK(); }, [this] { Show(); });
     connect(m_row.defaults, &QPushButton::clicked, this, [this] {
         m_model.OnDefault();
         Show();
@@ -240,15 +220,7 @@ CMfgRegisterDlg::CMfgRegisterDlg(tarkon::ShellContext& context, QWidget* parent)
     parts.writeText = "Program";
     m_row = MakeEditorRow(this, parts, {});
     layout->addWidget(m_row.box);
-    connect(m_row.write, &QPushButton::clicked, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool done = m_model.OnOK();
-        QApplication::restoreOverrideCursor();
-        if (done)
-            accept();
-        else
-            Show();
-    });
+    ConnectWrite(this, m_row.write, [this] { return m_model.OnOK(); }, [this] { Show(); });
     connect(m_row.defaults, &QPushButton::clicked, this, [this] {
         m_model.OnDefault();
         Show();

@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "programs/tarkon/dialogs/windows/FormParts.h"
 #include "widgets/BitGridCtrl.h"
@@ -73,22 +77,11 @@ DataFileRegisterDlg::DataFileRegisterDlg(dialogs::DataFileRegisterModel& model, 
     layout->addWidget(m_row.box);
     choose = SystemFileChooser(this);
 
-    connect(m_row.write, &QPushButton::clicked, this, &DataFileRegisterDlg::Write);
-    connect(m_row.read, &QPushButton::clicked, this, [this] {
-        m_model.OnRead();
-        Show();
-    });
-    connect(m_row.defaults, &QPushButton::clicked, this, [this] {
-        m_model.OnDefault();
-        Show();
-    });
-    connect(m_row.browse, &QPushButton::clicked, this, [this] {
-        const std::string path = choose("Open  Data  File", "Data File (*.isc *.rbt *.bit)", false);
-        if (path.empty())
-            return;
-        m_model.OnBrowse(path);
-        Show();
-    });
+    ConnectWrite(this, m_row.write, [this] { return m_model.OnOK(); }, [this] { Show(); });
+    ConnectFileButtons(this, m_row, &choose,
+                       {[this] { m_model.OnRead(); }, [this] { m_model.OnDefault(); },
+                        [this](const std::string& path) { m_model.OnBrowse(path); }, "Data File (*.isc *.rbt *.bit)"},
+                       [this] { Show(); });
     connect(m_panel->Grid(), &widgets::CBitGridCtrl::cellClicked, this, [this](int column, int row) {
         m_model.OnCellClick(column, row);
         Show();
@@ -111,21 +104,10 @@ void DataFileRegisterDlg::Show()
     m_panel->Refresh();
 }
 
-void DataFileRegisterDlg::Write()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = m_model.OnOK();
-    QApplication::restoreOverrideCursor();
-    if (done)
-        accept();
-    else
-        Show();
-}
-
 void DataFileRegisterDlg::Menu(int command)
 {
     if (command == kOverwrite) {
-        Write();
+        m_row.write->click();
         return;
     }
     if (command != kSaveAs)
@@ -333,6 +315,19 @@ bool CDeviceStatusDlg::Initialise()
 {
     const bool filled = m_model.OnInitDialog();
     m_panel->Refresh();
+    // Each pin's name whole in its column.
+    widgets::BitGridModel& grid = m_panel->Grid()->Model();
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(grid.ColumnTitleFont().size / 10.0);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const std::string& title : grid.ColumnTitles())
+        widest = std::max(widest, metrics.horizontalAdvance(widgets::ToQt(title)));
+    if (widest + 8 > grid.CellSize() + grid.m_nWideExtra) {
+        grid.m_nWideExtra = widest + 8 - grid.CellSize();
+        m_panel->Refresh();
+    }
     return filled;
 }
 

@@ -36,7 +36,6 @@ protected:
     virtual std::vector<dialogs::FieldSpan> Fields() const = 0;
 
 private:
-    void Write();
     void Menu(int command);
 
     dialogs::DataFileRegisterModel& m_model;

@@ -1,6 +1,7 @@
 #include "programs/tarkon/dialogs/windows/RegisterPanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "programs/tarkon/dialogs/windows/FormParts.h"
 #include "widgets/BitGridCtrl.h"
@@ -32,14 +35,12 @@ constexpr int kPictureHeight = 84;
 QPixmap FieldPicture(const std::vector<dialogs::FieldSpan>& fields, const widgets::BitGridModel& grid, qreal ratio)
 {
     const int width = std::max(1, grid.ContentWidth());
-    QPixmap picture(QSize(width, kPictureHeight) * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(QColor(192, 192, 192));
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = p.font();
+    QFont font;
     font.setPixelSize(10);
-    p.setFont(font);
+    const QFontMetrics metrics(font);
+    // Each field's box over its columns.
+    std::vector<std::pair<int, int>> spans;
+    int height = kPictureHeight;
     for (const dialogs::FieldSpan& field : fields) {
         int left = width, right = 0;
         for (int c = 0; c < grid.GetColumnCount(); ++c) {
@@ -50,14 +51,27 @@ QPixmap FieldPicture(const std::vector<dialogs::FieldSpan>& fields, const widget
             left = std::min(left, r.left);
             right = std::max(right, r.right);
         }
+        spans.emplace_back(left, right);
+        // A name that goes upwards makes the picture as tall as it needs.
+        const int advance = metrics.horizontalAdvance(widgets::ToQt(field.name));
+        if (left < right && advance + 4 > right - left - 1)
+            height = std::max(height, std::min(advance + 16, 3 * kPictureHeight));
+    }
+    QPixmap picture(QSize(width, height) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(QColor(192, 192, 192));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto [left, right] = spans[i];
         if (left >= right)
             continue;
-        const QRect box(left, 4, right - left - 1, kPictureHeight - 8);
+        const QRect box(left, 4, right - left - 1, height - 8);
         p.setPen(Qt::black);
         p.setBrush(QColor(255, 255, 225));
         p.drawRect(box);
-        const QString name = widgets::ToQt(field.name);
-        const QFontMetrics metrics(font);
+        const QString name = widgets::ToQt(fields[i].name);
         if (metrics.horizontalAdvance(name) + 4 <= box.width()) {
             p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, name);
             continue;
@@ -112,9 +126,13 @@ void RegisterPanel::Refresh()
 {
     m_grid->Refresh();
     if (m_fitted) {
+        // The whole register in sight: no scroll bars to take its room.
         const widgets::BitGridModel& g = m_grid->Model();
-        m_grid->setMinimumSize(g.ContentWidth() + 4, g.ContentHeight() + 4);
-        m_grid->setMaximumHeight(g.ContentHeight() + 4);
+        const int frame = 2 * m_grid->frameWidth();
+        m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_grid->setMinimumSize(g.ContentWidth() + frame, g.ContentHeight() + frame);
+        m_grid->setMaximumHeight(g.ContentHeight() + frame);
     }
     Paint();
 }
@@ -123,6 +141,49 @@ void RegisterPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Paint();
+}
+
+void Waiting(const std::function<void()>& work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    work();
+    QApplication::restoreOverrideCursor();
+}
+
+void ConnectWrite(QDialog* dialog, QPushButton* write, std::function<bool()> done, std::function<void()> show)
+{
+    QObject::connect(write, &QPushButton::clicked, dialog, [dialog, done = std::move(done), show = std::move(show)] {
+        bool ended = false;
+        Waiting([&] { ended = done(); });
+        if (ended)
+            dialog->accept();
+        else
+            show();
+    });
+}
+
+void ConnectFileButtons(QDialog* dialog, const EditorRow& row, const FileChooser* choose, FileButtons buttons,
+                        const std::function<void()>& show)
+{
+    if (row.read && buttons.read)
+        QObject::connect(row.read, &QPushButton::clicked, dialog, [read = buttons.read, show] {
+            Waiting(read);
+            show();
+        });
+    if (row.defaults && buttons.defaults)
+        QObject::connect(row.defaults, &QPushButton::clicked, dialog, [defaults = buttons.defaults, show] {
+            defaults();
+            show();
+        });
+    if (row.browse && buttons.browse)
+        QObject::connect(row.browse, &QPushButton::clicked, dialog,
+                         [choose, browse = buttons.browse, filter = std::string(buttons.filter), show] {
+                             const std::string path = (*choose)("Open  Data  File", filter, false);
+                             if (path.empty())
+                                 return;
+                             browse(path);
+                             show();
+                         });
 }
 
 EditorRow MakeEditorRow(QDialog* dialog, const RowParts& parts, const std::function<void(int)>& menuCommand)

@@ -88,4 +88,20 @@ inline constexpr int kOverwrite = 1103, kSaveAs = 1104, kSaveEbrOnly = 1113;
 using FileChooser = std::function<std::string(const std::string& title, const std::string& filter, bool save)>;
 FileChooser SystemFileChooser(QWidget* parent);
 
+// The work under the wait cursor.
+void Waiting(const std::function<void()>& work);
+// Write or Program: the dialog ends with OK once done() says so, else it
+// shows anew.
+void ConnectWrite(QDialog* dialog, QPushButton* write, std::function<bool()> done, std::function<void()> show);
+// Read, Default and Browse of an editor of data files, each followed by
+// show(); Browse offers the files of filter through *choose (the dialog's
+// member, which tests replace).
+struct FileButtons {
+    std::function<void()> read, defaults;
+    std::function<void(const std::string&)> browse;
+    const char* filter = "";
+};
+void ConnectFileButtons(QDialog* dialog, const EditorRow& row, const FileChooser* choose, FileButtons buttons,
+                        const std::function<void()>& show);
+
 } // namespace dialogwindows

@@ -88,9 +88,7 @@ CTagMemoryDlg::CTagMemoryDlg(tarkon::ShellContext& context, QWidget* parent)
     connect(this, &CToolBarDialog::command, this, &CTagMemoryDlg::RunCommand);
 
     auto run = [this](const std::function<void()>& f) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        f();
-        QApplication::restoreOverrideCursor();
+        Waiting(f);
         Show();
     };
     connect(m_row.browse, &QPushButton::clicked, this, [this, run] {
@@ -114,15 +112,7 @@ CTagMemoryDlg::CTagMemoryDlg(tarkon::ShellContext& context, QWidget* parent)
         m_model.OnApply(widgets::FromQt(m_start->text().trimmed()));
         Show();
     });
-    connect(m_row.write, &QPushButton::clicked, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool done = m_model.OnOK();
-        QApplication::restoreOverrideCursor();
-        if (done)
-            accept();
-        else
-            Show();
-    });
+    ConnectWrite(this, m_row.write, [this] { return m_model.OnOK(); }, [this] { Show(); });
 }
 
 CTagMemoryDlg::~CTagMemoryDlg() { m_model.OnDestroy(); }

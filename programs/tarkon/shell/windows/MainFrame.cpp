@@ -236,6 +236,8 @@ CChildFrame* CMainFrame::OpenChainWindow(const std::string& chainFile)
     child->show();
     m_client->setActiveSubWindow(child);
     ActivePaneChanged();
+    // The new window takes the keys: its commands' keys work at once.
+    child->ActivateChainView();
     return child;
 }
 
