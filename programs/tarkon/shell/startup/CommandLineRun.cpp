@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/generators/embedded/SlimTkePage.h"
 #include "programs/tarkon/generators/embedded/GenerateCPUEmbedded.h"
@@ -398,6 +399,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     // as asked either: it never reports success.
     if (code >= 0 && platform::StopSignalReceived() != 0) {
         DisplayMessage(c, "\r\nProcess aborted by user.\r\n");
+        NoteRunEnding(c, "Process aborted by user.");
         code = kExitVerifyFailed;
     }
     s.g_nExitCode = code;
