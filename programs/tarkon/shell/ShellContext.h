@@ -12,7 +12,7 @@
 #include "programs/tarkon/shell/data/Stopwatch.h"
 #include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/SystemInfo.h"
-#include "programs/tarkon/shell/settings/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace tarkon {
 

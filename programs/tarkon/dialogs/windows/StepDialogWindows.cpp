@@ -7,7 +7,7 @@
 #include "programs/tarkon/dialogs/windows/FeatureRowDialogs.h"
 #include "programs/tarkon/dialogs/windows/RegisterDialogs.h"
 #include "programs/tarkon/dialogs/windows/TagMemoryDialog.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/GuiCall.h"
 
 namespace tarkon {
 
@@ -82,14 +82,14 @@ std::optional<std::string> WindowStepDialogs::RunRegister(const engine::Register
 std::optional<std::string> WindowStepDialogs::EditRegister(const engine::RegisterEdit& request)
 {
     std::optional<std::string> value;
-    CallOnGui(*this, [&] { value = RunRegister(request); });
+    widgets::CallOnGui(*this, [&] { value = RunRegister(request); });
     return value;
 }
 
 std::optional<std::string> WindowStepDialogs::DeviceStatus(const std::string& device, const std::string& bits)
 {
     std::optional<std::string> shown;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         dialogwindows::CDeviceStatusDlg dialog(m_context, device, bits, m_parent);
         const bool filled = dialog.Initialise();
         dialog.exec();
@@ -102,7 +102,7 @@ std::optional<std::string> WindowStepDialogs::DeviceStatus(const std::string& de
 
 void WindowStepDialogs::StatusRegister(const std::string& value, int kind)
 {
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         dialogwindows::CStatusRegisterDlg dialog(value, kind, m_parent);
         dialog.exec();
     });
@@ -112,7 +112,7 @@ std::optional<std::unique_ptr<SvpData>> WindowStepDialogs::EditTagMemory(const s
                                                                          const std::string& dataFile)
 {
     std::optional<std::unique_ptr<SvpData>> edited;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         dialogwindows::CTagMemoryDlg dialog(m_context, m_parent);
         dialog.Model().m_nMode = 2;
         dialog.Model().m_strDeviceName = device;
@@ -127,7 +127,7 @@ std::optional<std::unique_ptr<SvpData>> WindowStepDialogs::EditTagMemory(const s
 
 void WindowStepDialogs::ShowEbr(const engine::EbrView& request)
 {
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         dialogwindows::CEBREditorDlg dialog(m_context, m_parent);
         dialog.Model().m_nMode = 1;
         dialog.Model().m_strDataFile = request.dataFile;
