@@ -9,6 +9,7 @@
 #include "bitstream/XFPGenerateFile.h"
 #include "dataconv/hex/HexReaders.h"
 #include "dataconv/isc/IscCodec.h"
+#include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
@@ -31,14 +32,6 @@ bool IsTavrin(const DeviceInfo* device)
 {
     const std::string family = device && device->GetFamily() ? device->GetFamily() : "";
     return family == "Tavrin" || family == "Tavrin-ES";
-}
-
-std::uint8_t Reversed(std::uint8_t b)
-{
-    std::uint8_t r = 0;
-    for (int i = 0; i < 8; ++i)
-        r = static_cast<std::uint8_t>(r | ((b >> i) & 1) << (7 - i));
-    return r;
 }
 
 void ShowEncrypted(tarkon::ShellContext& context, const std::string& path, const char* what)
@@ -507,7 +500,7 @@ void CEBREditorModel::OnImport(const std::function<std::string()>& choose)
         // The hex readers reverse every byte; the export wrote them as
         // they stand, so an exported file comes back as it went.
         for (std::uint8_t& b : image)
-            b = Reversed(b);
+            b = ReversedByte(b);
     } else if (PathHasAny(path, {".TXT", ".txt", ".MEM", ".mem"})) {
         std::vector<std::uint8_t> text;
         read = ReadFileBytes(path, text);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "dataconv/jedec/ConvUtil.h"
 #include "devicedb/DeviceRegisterLists.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "platform/xmlwalker/XmlWalker.h"
@@ -100,22 +101,6 @@ void WalkRows(const std::vector<EbrRow>& rows, EbrScheme scheme, Visit visit)
         if (!visit(rows[at], RowBytes(scheme, rows[at].count), [base](int k) { return base + 4 * Rev5(k); }))
             return;
     }
-}
-
-bool IsHexDigitChar(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int DigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
 }
 
 } // namespace
@@ -224,7 +209,8 @@ std::vector<std::uint8_t> ReadMemoryText(const std::string& text, std::size_t li
             break;
         if (XmlWalker::IsWhiteSpace(c))
             continue;
-        const int v = IsHexDigitChar(c) ? DigitValue(c) : 0;
+        // A character that is no hex digit counts 0.
+        const int v = std::max(HexDigitValue(static_cast<unsigned char>(c)), 0);
         if (high < 0) {
             high = v;
             continue;

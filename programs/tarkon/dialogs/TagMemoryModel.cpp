@@ -7,6 +7,7 @@
 #include "base/TextFormat.h"
 #include "dataconv/hex/HexReaders.h"
 #include "dataconv/isc/IscCodec.h"
+#include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr int kJuvoRowBits = 128;
 constexpr const char* kJuvoField = "EFuseArray_TDI";
 constexpr const char* kArchField = "ArchArray_TDI";
-
-std::uint8_t Reversed(std::uint8_t b)
-{
-    std::uint8_t r = 0;
-    for (int i = 0; i < 8; ++i)
-        r = static_cast<std::uint8_t>(r | ((b >> i) & 1) << (7 - i));
-    return r;
-}
 
 bool Juvo2(const DeviceInfo& device) { return device.GetFamily() && IsJuvo2Family(device.GetFamily()); }
 
@@ -67,7 +60,7 @@ std::vector<std::uint8_t> TagFieldBytes(SVFDataField& field)
     for (int r = 1; r <= field.GetRowCount(); ++r) {
         BByteBuffer* row = field.GetRow(r);
         for (unsigned i = row ? row->GetTotalSize() : 0; i-- > 0;)
-            bytes.push_back(Reversed(row->ReadData(static_cast<int>(i))));
+            bytes.push_back(ReversedByte(row->ReadData(static_cast<int>(i))));
     }
     return bytes;
 }
@@ -366,7 +359,7 @@ void CTagMemoryModel::PutField(SvpData& data, const DeviceInfo& d, const std::ve
             BByteBuffer* row = field->AddRow(kJuvoRowBits);
             for (int i = 15; i >= 0; --i) {
                 const std::size_t at = static_cast<std::size_t>(16 * k + i);
-                row->WriteData(Reversed(at < bytes.size() ? bytes[at] : 0x00));
+                row->WriteData(ReversedByte(at < bytes.size() ? bytes[at] : 0x00));
             }
         }
     } else {
@@ -375,7 +368,7 @@ void CTagMemoryModel::PutField(SvpData& data, const DeviceInfo& d, const std::ve
         BByteBuffer* row = field->AddRow(width);
         for (int i = count - 1; i >= 0; --i) {
             const std::size_t at = static_cast<std::size_t>(i);
-            row->WriteData(Reversed(at < bytes.size() ? bytes[at] : 0xFF));
+            row->WriteData(ReversedByte(at < bytes.size() ? bytes[at] : 0xFF));
         }
     }
 }
