@@ -115,3 +115,8 @@ tarkon_add_fuzzer(chain_stapl_actions SOURCES ${T}/chain_stapl_actions.cpp LIBS 
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(promtext SOURCES ${T}/promtext.cpp LIBS TarkonDialogs XmlWalker)
 tarkon_add_fuzzer(bitstring SOURCES ${T}/bitstring.cpp LIBS TarkonDialogs)
+tarkon_add_fuzzer(memtext SOURCES ${T}/memtext.cpp LIBS TarkonDialogs XmlWalker
+  SEEDS @16:${S}/programs/tarkon/dialogs/tests/data/*.mem)
+tarkon_add_fuzzer(ebrimage SOURCES ${T}/ebrimage.cpp LIBS TarkonDialogs TKDeviceInfo)
+tarkon_add_fuzzer(heximage SOURCES ${T}/heximage.cpp LIBS JedCodec
+  SEEDS @0:${D}/hex/*.hex @1:${D}/hex/*.s19)

@@ -1,7 +1,10 @@
 #include "widgets/BitGridCtrl.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,6 +43,7 @@ CBitGridCtrl::CBitGridCtrl(QWidget* parent) : QAbstractScrollArea(parent), m_bac
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     horizontalScrollBar()->setSingleStep(10);
     verticalScrollBar()->setSingleStep(10);
     m_model.RebuildFonts();
@@ -174,6 +178,12 @@ void CBitGridCtrl::SetAutoRedraw(bool on)
         Redraw();
 }
 
+void CBitGridCtrl::Refresh()
+{
+    ApplyFonts();
+    viewport()->update();
+}
+
 void CBitGridCtrl::Relayout()
 {
     const QFontMetrics rowMetrics(ToFont(m_model.RowTitleFont()));
@@ -275,6 +285,45 @@ void CBitGridCtrl::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton && m_model.MenuAt(at.x(), at.y(), ScrollX(), ScrollY()))
         RunMenu(hit.column, hit.row, event->globalPosition().toPoint());
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CBitGridCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const int columns = m_model.GetColumnCount(), rows = m_model.GetRowCount();
+    if (columns == 0 || rows == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    int c = std::clamp(m_focusColumn, 0, columns - 1), r = std::clamp(m_focusRow, 0, rows - 1);
+    switch (event->key()) {
+    case Qt::Key_Left: c = std::max(0, c - 1); break;
+    case Qt::Key_Right: c = std::min(columns - 1, c + 1); break;
+    case Qt::Key_Up: r = std::max(0, r - 1); break;
+    case Qt::Key_Down: r = std::min(rows - 1, r + 1); break;
+    case Qt::Key_Home: c = 0; break;
+    case Qt::Key_End: c = columns - 1; break;
+    case Qt::Key_Space:
+        if (!m_model.m_bReadOnly)
+            emit cellClicked(c, r);
+        return;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    m_focusColumn = c;
+    m_focusRow = r;
+    // The cell comes into view.
+    const BitGridModel::Rect rect = m_model.CellRect(c, r);
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    const QSize page = viewport()->size();
+    if (rect.left < h->value() + m_model.RowHeaderWidth())
+        h->setValue(rect.left - m_model.RowHeaderWidth());
+    else if (rect.right > h->value() + page.width())
+        h->setValue(rect.right - page.width());
+    if (rect.top < v->value() + m_model.ColumnHeaderHeight())
+        v->setValue(rect.top - m_model.ColumnHeaderHeight());
+    else if (rect.bottom > v->value() + page.height())
+        v->setValue(rect.bottom - page.height());
+    viewport()->update();
 }
 
 void CBitGridCtrl::RunMenu(int column, int row, QPoint global)
@@ -388,6 +437,12 @@ void CBitGridCtrl::paintEvent(QPaintEvent*)
                                 QPoint(-sx, h - sy)}));
     else
         p.drawRect(-sx, -sy, rhw - 1, h);
+    if (hasFocus() && m_model.IsValidCell(m_focusColumn, m_focusRow)) {
+        QPen dotted(Qt::black, 1, Qt::DotLine);
+        p.setPen(dotted);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(ToRect(m_model.CellRect(m_focusColumn, m_focusRow)).translated(-sx, -sy).adjusted(2, 2, -2, -2));
+    }
     const BitGridModel::Rect corner = m_model.CornerRect(sx, sy);
     const QRect cornerRect = ToRect(corner);
     if (cornerRect.intersects(viewport()->rect()))

@@ -45,12 +45,19 @@ public:
     void SetTextFontName(const std::string& name, bool apply);
     void SetTextFontSize(int tenths, bool apply);
     void SetAutoRedraw(bool on);
+    // The model was changed directly (an editor's rules work on it): lays
+    // the grid out and paints it again.
+    void Refresh();
     bool ScrollToCell(int column, int row);
 
     // The client (viewport) point in the middle of a cell, for owners and
     // tests.
     QPoint CellCentre(int column, int row) const;
     QString TipTextAt(QPoint client) const;
+    // The cell the keys stand on: arrows, Home and End move it, Space
+    // clicks it as the mouse would.
+    int FocusColumn() const { return m_focusColumn; }
+    int FocusRow() const { return m_focusRow; }
     // How many times the grid repainted.
     int Paints() const { return m_paints; }
     // The right-click menu while it is open.
@@ -65,6 +72,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -84,6 +92,7 @@ private:
     QColor m_back;
     bool m_autoRedraw = true;
     int m_paints = 0;
+    int m_focusColumn = 0, m_focusRow = 0;
 };
 
 } // namespace widgets

@@ -261,13 +261,102 @@ void CTextProgressCtrl::mouseReleaseEvent(QMouseEvent* event)
     (left ? m_leftDown : m_rightDown) = false;
 }
 
+CButtonShades::CButtonShades()
+    : m_shades(ToColorRef(QPalette().color(QPalette::Shadow)), ToColorRef(QPalette().color(QPalette::Dark)))
+{
+}
+
+void CButtonShades::DrawBar(QPainter& p, const QRect& r) const
+{
+    const int x1 = r.left(), y1 = r.top(), x2 = r.left() + r.width(), y2 = r.top() + r.height();
+    const std::vector<ButtonShadesModel::Stroke> strokes = ButtonShadesModel::BarStrokes(x1, y1, x2, y2);
+    if (strokes.empty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(r, FromColorRef(m_shades.light3));
+    for (const ButtonShadesModel::Stroke& s : strokes) {
+        p.setPen(QPen(FromColorRef(m_shades.PenColour(s.pen)), 1));
+        if (s.pixel) {
+            p.drawPoint(s.x0, s.y0);
+            continue;
+        }
+        // The end point is left out, as the framework draws lines.
+        const int dx = (s.x1 > s.x0) - (s.x1 < s.x0), dy = (s.y1 > s.y0) - (s.y1 < s.y0);
+        if (s.x0 != s.x1 || s.y0 != s.y1)
+            p.drawLine(s.x0, s.y0, s.x1 - dx, s.y1 - dy);
+    }
+    p.restore();
+}
+
+CAnimatedBitmap::CAnimatedBitmap(QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    connect(&m_timer, &QTimer::timeout, this, &CAnimatedBitmap::Tick);
+}
+
+void CAnimatedBitmap::SetBitmap(const QPixmap& strip, int frameWidth, int frameHeight)
+{
+    m_strip = strip;
+    m_frameWidth = frameWidth;
+    m_frameHeight = frameHeight;
+    updateGeometry();
+}
+
+int CAnimatedBitmap::GetFrameCount() const
+{
+    if (m_frameWidth <= 0 || m_strip.isNull())
+        return 0;
+    return static_cast<int>(m_strip.width() / m_strip.devicePixelRatio()) / m_frameWidth;
+}
+
+void CAnimatedBitmap::Start(int intervalMs) { m_timer.start(intervalMs); }
+
+bool CAnimatedBitmap::Stop()
+{
+    const bool was = m_timer.isActive();
+    m_timer.stop();
+    return was;
+}
+
+void CAnimatedBitmap::Tick()
+{
+    if (m_strip.isNull())
+        return;
+    m_frame = NextFrame(m_frame, GetFrameCount());
+    update();
+}
+
+void CAnimatedBitmap::paintEvent(QPaintEvent* event)
+{
+    if (m_strip.isNull() || m_frame < 0) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    const qreal ratio = m_strip.devicePixelRatio();
+    const QRectF source(m_frame * m_frameWidth * ratio, 0, m_frameWidth * ratio, m_frameHeight * ratio);
+    p.drawPixmap(QRectF(0, 0, m_frameWidth, m_frameHeight), m_strip, source);
+}
+
+int CTextProgressCtrl::FilledWidth(int width) const
+{
+    if (m_max <= m_min)
+        return 0;
+    return static_cast<int>((m_value - m_min) / (m_max - m_min) * static_cast<float>(width));
+}
+
 void CTextProgressCtrl::paintEvent(QPaintEvent*)
 {
     QPainter screen(this);
     CMemoryDC dc(screen, rect());
     QPainter& p = dc.Painter();
     p.fillRect(rect(), Qt::black);
-    const SegmentSizes sizes = SegmentSizesFor(height());
+    if (m_showBar) {
+        const int barHeight = std::max(4, height() / 5);
+        m_shades.DrawBar(p, QRect(0, height() - barHeight, FilledWidth(width()), barHeight));
+    }
+    const SegmentSizes sizes = SegmentSizesFor(m_showBar ? height() - std::max(4, height() / 5) : height());
     const QColor lit(100, 255, 100);
     const QColor unlit(100 / 3, 255 / 3, 100 / 3);
     const std::string text = PadToDigits(m_text, m_digits);

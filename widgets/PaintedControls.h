@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "widgets/models/ButtonShades.h"
 #include "widgets/models/Progress.h"
 
 namespace widgets {
@@ -95,9 +96,48 @@ private:
     int m_repaints = 0;
 };
 
+// The shades of a raised bar from one base colour, with the system's
+// shadows, and the painting of a rectangle as that bar.
+class CButtonShades {
+public:
+    CButtonShades();
+    const ButtonShadesModel& Shades() const { return m_shades; }
+    void DrawBar(QPainter& painter, const QRect& rect) const;
+
+private:
+    ButtonShadesModel m_shades;
+};
+
+// One frame of a horizontal strip of equal frames, the next on each tick
+// of its timer.
+class CAnimatedBitmap : public QWidget {
+    Q_OBJECT
+public:
+    explicit CAnimatedBitmap(QWidget* parent = nullptr);
+    void SetBitmap(const QPixmap& strip, int frameWidth, int frameHeight);
+    int GetFrameCount() const;
+    int Frame() const { return m_frame; }
+    void Start(int intervalMs);
+    // True when a timer was stopped.
+    bool Stop();
+    // One tick of the timer (tests step it by hand).
+    void Tick();
+    QSize sizeHint() const override { return {m_frameWidth, m_frameHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_strip;
+    QTimer m_timer;
+    int m_frame = -1;
+    int m_frameWidth = 0, m_frameHeight = 0;
+};
+
 // Lit seven-segment digits, light green on black, the unlit segments
-// dimmed behind them. A left click steps the value down, a right click up,
-// and a sideways drag changes it.
+// dimmed behind them, and, when asked for, a bar under them filled in
+// proportion to the value. A left click steps the value down, a right
+// click up, and a sideways drag changes it.
 class CTextProgressCtrl : public QWidget {
     Q_OBJECT
 public:
@@ -115,6 +155,10 @@ public:
     float Value() const { return m_value; }
     const std::string& Text() const { return m_text; }
     void SetEditable(bool editable) { m_editable = editable; }
+    // The bar under the digits (off by default).
+    void SetShowBar(bool show) { m_showBar = show; update(); }
+    // The width the bar's filled part takes of a bar that wide.
+    int FilledWidth(int width) const;
     QSize sizeHint() const override { return {180, 40}; }
 
 protected:
@@ -134,6 +178,8 @@ private:
     bool m_editable = true;
     bool m_float = false;
     bool m_showUnlit = true;
+    bool m_showBar = false;
+    CButtonShades m_shades;
 };
 
 // A picture of a window laid over it that fades to a grey scale, so the

@@ -78,14 +78,15 @@ public:
         return file.Commit();
     }
 
-    // The bytes from the lowest address through the highest.
-    void Bytes(std::vector<std::uint8_t>& out) const
+    // The bytes from the lowest address through the highest, at most limit.
+    void Bytes(std::vector<std::uint8_t>& out, std::size_t limit) const
     {
-        out.assign(static_cast<std::size_t>(m_highest - m_lowest + 1), 0xFF);
+        const std::uint64_t span = std::min<std::uint64_t>(m_highest - m_lowest + 1, limit);
+        out.assign(static_cast<std::size_t>(span), 0xFF);
         for (const auto& [index, page] : m_pages)
             for (std::uint64_t i = 0; i < kPageSize; ++i) {
                 const std::uint64_t a = index * kPageSize + i;
-                if (a >= m_lowest && a <= m_highest)
+                if (a >= m_lowest && a - m_lowest < span)
                     out[static_cast<std::size_t>(a - m_lowest)] = page[static_cast<std::size_t>(i)];
             }
     }
@@ -364,7 +365,7 @@ std::uint32_t GetBinaryFileChecksum16(const char* path, bool reverse)
     return sum;
 }
 
-int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64_t* lowest)
+int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64_t* lowest, std::size_t limit)
 {
     SparseImage sparse;
     bool checksumFailed = false;
@@ -377,7 +378,7 @@ int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64
     }
     if (rc != kHexOk || checksumFailed)
         return kHexFailed;
-    sparse.Bytes(image);
+    sparse.Bytes(image, limit);
     if (lowest)
         *lowest = sparse.Lowest();
     return kHexOk;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,10 @@ std::uint32_t GetBinaryFileChecksum16(const char* path, bool reverse);
 // The image of a hex file of any of the three kinds (by its name) in memory,
 // from its lowest data address (into *lowest) to its highest, bit-reversed
 // as above; kHexFailed as above, and also for a record that fails its sum.
-int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64_t* lowest);
+// A reader that needs no more than limit bytes gets only those: a file of
+// two records far apart asks for no more memory than that.
+int HexFileImage(const char* path, std::vector<std::uint8_t>& image, std::uint64_t* lowest,
+                 std::size_t limit = SIZE_MAX);
 
 // A PROM image typed as hexadecimal text (".mem", ".txt"): every two digits
 // one byte, the first the high half, white space anywhere passed over, a

@@ -164,6 +164,29 @@ TEST(HexReaders, RecordsScatteredOverTheAddressSpaceAreRefusedEarly)
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "peak kilobytes grew by that much";
 }
 
+// An image read into memory for a reader that needs only its first bytes:
+// two records 768 MiB apart make no buffer of that size.
+TEST(HexReaders, AnImageInMemoryStopsAtItsReadersLimit)
+{
+    jedtest::TempDir dir;
+    jedtest::WriteFile(dir / "far.hex", ":0100000011EE\n:020000043000CA\n:0100000022DD\n");
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::vector<std::uint8_t> image;
+    std::uint64_t lowest = 1;
+    ASSERT_EQ(HexFileImage((dir / "far.hex").c_str(), image, &lowest, 4), kHexOk);
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(lowest, 0u);
+    EXPECT_EQ(image, (std::vector<std::uint8_t>{Reversed(0x11), 0xFF, 0xFF, 0xFF}));
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "peak kilobytes grew by that much";
+    // Without a limit the image reaches the last record.
+    jedtest::WriteFile(dir / "near.hex", ":0100000011EE\n:0100100022CD\n");
+    ASSERT_EQ(HexFileImage((dir / "near.hex").c_str(), image, &lowest), kHexOk);
+    ASSERT_EQ(image.size(), 0x11u);
+    EXPECT_EQ(image.back(), Reversed(0x22));
+}
+
 TEST(HexReaders, ABadChecksumStillWritesTheWholeImage)
 {
     const Converted c = Convert(HEX2BIN, ":0100000011EE\n:0100010022DD\n:0100020033CC\n", false);

@@ -213,7 +213,9 @@ void BitGridModel::Layout(int widestRowTitle, int tallestRowTitle, int widestCol
         m_columnTitleWidth += m_nWideExtra;
     }
     m_contentHeight = m_columnHeaderHeight + GetRowCount() * Pitch() + 10;
-    m_contentWidth = m_rowHeaderWidth + m_columnHeaderHeight + GetColumnCount() * Pitch();
+    // Wide cells reach further: the scroll extent covers the last of them.
+    const int pitch = m_nWideStyle >= 0 ? Pitch() + m_nWideExtra : Pitch();
+    m_contentWidth = m_rowHeaderWidth + m_columnHeaderHeight + GetColumnCount() * pitch;
 }
 
 BitGridModel::Rect BitGridModel::CellRect(int column, int row) const

@@ -135,5 +135,9 @@ private:
 // The tip that explains a bit of a 32-bit control register (register
 // variants 0 and 1); empty when there is none.
 std::string RegisterBitTip(const BitGridModel& grid, int column);
+// The field a bit of control register 0 (kind 0; variant 1 the
+// first-generation Dunor families, 4 the Juvo2-type, 0 the others) or of
+// control register 1 (kind 1) belongs to; empty outside the register.
+std::string RegisterFieldName(int kind, int variant, int bit);
 
 } // namespace widgets

@@ -117,6 +117,18 @@ std::string ClockText(const BitGridModel& grid, const ClockTable* table, int sec
 
 } // namespace
 
+std::string RegisterFieldName(int kind, int variant, int bit)
+{
+    if (bit < 0 || bit > 31 || (kind != 0 && kind != 1))
+        return {};
+    if (kind == 1)
+        return Register1Name(bit);
+    if (bit <= 5)
+        return "Master Clock Frequency";
+    const char* const* names = variant == 1 ? kDunor : variant == 4 ? kJuvo2 : kPlain;
+    return names[bit - 6];
+}
+
 std::string RegisterBitTip(const BitGridModel& grid, int column)
 {
     if (column < 0 || column >= grid.GetColumnCount())
@@ -125,7 +137,7 @@ std::string RegisterBitTip(const BitGridModel& grid, int column)
     if (bit < 0 || bit > 31)
         return {};
     if (grid.m_nRegisterStyle == 1)
-        return base::FormatText("%s-Bit%d", Register1Name(bit), bit);
+        return base::FormatText("%s-Bit%d", RegisterFieldName(1, 0, bit).c_str(), bit);
     if (grid.m_nRegisterStyle != 0)
         return {};
     const bool directSpi = !grid.m_bVariant1 && !grid.m_bVariant4 && (grid.m_bVariant2 || grid.m_bVariant3);
@@ -140,8 +152,8 @@ std::string RegisterBitTip(const BitGridModel& grid, int column)
     }
     if (directSpi)
         return {};
-    const char* const* names = grid.m_bVariant1 ? kDunor : grid.m_bVariant4 ? kJuvo2 : kPlain;
-    return base::FormatText("%s-Bit%d", names[bit - 6], bit);
+    return base::FormatText("%s-Bit%d", RegisterFieldName(0, grid.m_bVariant1 ? 1 : grid.m_bVariant4 ? 4 : 0, bit).c_str(),
+                            bit);
 }
 
 } // namespace widgets

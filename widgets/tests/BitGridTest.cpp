@@ -112,7 +112,8 @@ TEST(BitGridLayout, SizesPerStyle)
         {"register6", 6, -1, -1, 35, 60, 21, 60 + 21 + 3 * 34, 21 + 2 * 34 + 10},
         {"register0", 0, -1, -1, 20, 60, 21, 60 + 21 + 3 * 19, 21 + 2 * 19 + 10},
         {"edit", -1, 0, -1, 18, 46, 17, 46 + 17 + 3 * 17, 17 + 2 * 17 + 10},
-        {"wide", -1, -1, 0, 22, 50, -9, 50 - 9 + 3 * 21, -9 + 2 * 21 + 10},
+        // Each wide cell is 150 wider than its pitch.
+        {"wide", -1, -1, 0, 22, 50, -9, 50 - 9 + 3 * (21 + 150), -9 + 2 * 21 + 10},
     };
     for (const Case& c : cases) {
         BitGridModel grid;

@@ -4,7 +4,7 @@
      simulated board: erase, program, verify, read back, ID code and
      USERCODE. Instructions: 0x01 IDCODE, 0x03 USERCODE, 0xE1 ADDRESS,
      0xE2 PROGRAM, 0xE3 VERIFY, 0xE5 STATUS, 0xE8 ENABLE, 0xED ERASE,
-     0xEF DISABLE, 0xC0 to 0xC4 the device registers; erase and program keep the device busy for 100 clocks
+     0xEF DISABLE, 0xC0 to 0xC7 the device registers, 0x02 SAMPLE; erase and program keep the device busy for 100 clocks
      in Run-Test/Idle. -->
 <SVF_Plus version="1.0">
 	<Header>
@@ -71,6 +71,12 @@
 		"Read CONFIG Register" = { fnInit, fnCheckID, fnReadConfig ! Read the CONFIG register };
 		"Program CONFIG Register" = { fnInit, fnCheckID, fnEnable,
 			fnProgramConfig ! Program the CONFIG register, fnExit };
+		"Read Status Register" = { fnInit, fnCheckID, fnReadStatus ! Read the status register };
+		"Read Programming Status" = { fnInit, fnCheckID, fnReadPins ! Capture the programming pins };
+		"Manufacturing Read MES Fuses" = { fnInit, fnCheckID, fnReadMes ! Read the MES register };
+		"XFLASH Display TAG" = { fnInit, fnCheckID, fnReadTag ! Read the TAG memory };
+		"XFLASH TAG Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramTag ! Program the TAG memory,
+			fnVerifyTag ! Verify the TAG memory, fnExit };
 		"XSRAM Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the rows with the EBR back,
 			fnSave ! Save the rows read, fnExit };
 		"Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the rows with the EBR back,
@@ -420,6 +426,61 @@ function fnProgramConfig {
 	SIR 8 TDI (0xC4);
 	SDR 8 TDI (Config_Register_TDI[1]);
 	RUN_TEST IDLE TCK 3;
+}
+
+// 0xC7 the 32-bit status register, 0xC5 the MES register, 0xC6 the TAG
+// memory, 0x02 SAMPLE of the boundary register with the programming pins.
+function fnReadStatus {
+	datastream StatusRead[1][32];
+	SIR 8 TDI (0xC7);
+	StatusRead.row = 1;
+	SDR 32 TDI (#0 ^ 32) TDO (StatusRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (STATUS_BIT,StatusRead);
+	fclose SaveFile;
+}
+
+function fnReadPins {
+	datastream PinsRead[1][16];
+	SIR 8 TDI (0x02);
+	PinsRead.row = 1;
+	SDR 16 TDI (#0 ^ 16) TDO (PinsRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (BSCAN_TDO,PinsRead);
+	fclose SaveFile;
+}
+
+function fnReadMes {
+	datastream MesRead[1][64];
+	SIR 8 TDI (0xC5);
+	MesRead.row = 1;
+	SDR 64 TDI (#0 ^ 64) TDO (MesRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (STATUS_BIT,MesRead);
+	fclose SaveFile;
+}
+
+function fnReadTag {
+	datastream TagRead[1][64];
+	SIR 8 TDI (0xC6);
+	TagRead.row = 1;
+	SDR 64 TDI (#0 ^ 64) TDO (TagRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (ArchArray_TDI,TagRead);
+	fclose SaveFile;
+}
+
+function fnProgramTag {
+	SIR 8 TDI (0xC6);
+	SDR 64 TDI (ArchArray_TDI[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+// The register keeps what a scan shifts in: the verify shifts the value
+// it expects.
+function fnVerifyTag {
+	SIR 8 TDI (0xC6);
+	SDR_VERIFY 64 TDI (ArchArray_TDI[1]) TDO (ArchArray_TDI[1]);
 }
 
 function fnExit {

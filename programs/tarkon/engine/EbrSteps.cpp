@@ -16,7 +16,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
-#include "programs/tarkon/engine/EbrFill.h"
+#include "programs/tarkon/dialogs/EbrImage.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
@@ -263,7 +263,7 @@ engine::Flow ChainEngine::FillFromImage(engine::OperationStep& step, const std::
     CControlEBRList& block = blocks[static_cast<std::size_t>(blockCount - 1)];
     if (block.GetBitList().empty())
         return FailRepetition(step, kUsfInvalid);
-    engine::FillEbrBlock(block.GetBitList(), engine::EbrSchemeOf(step.record->GetFamily()),
+    dialogs::FillEbrBlock(block.GetBitList(), dialogs::EbrSchemeOf(step.record->GetFamily()),
                          [&in] { return in.Next(); });
     step.record->SetlistControlEBR(std::move(blocks));
     if (in.Next() >= 0)

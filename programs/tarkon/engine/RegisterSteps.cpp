@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/BByteBuffer.h"
 #include "chain/XcfChainDev.h"
@@ -16,6 +17,7 @@
 #include "fusedata/SvpDataCodec.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
+#include "programs/tarkon/dialogs/TagMemoryModel.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -272,17 +274,11 @@ TagMemoryNames TagNames(const std::string& access, bool juvo2)
                  : TagMemoryNames{"XFLASH Display TAG", "XFLASH TAG Program,Verify", "ArchArray_TDI"};
 }
 
-// The memory's bytes as the editor reads them: rows in order, each row's
-// bytes from the last, each bit-reversed. False when the file cannot be
-// written whole.
+// The memory's bytes as the editor reads them into a file of their own.
+// False when the file cannot be written whole.
 bool WriteTagBytes(const std::string& path, SVFDataField& field)
 {
-    std::string bytes;
-    for (int r = 1; r <= field.GetRowCount(); ++r) {
-        BByteBuffer* row = field.GetRow(r);
-        for (unsigned i = row ? row->GetTotalSize() : 0; i-- > 0;)
-            bytes += static_cast<char>(ReversedByte(row->ReadData(static_cast<int>(i))));
-    }
+    const std::vector<std::uint8_t> bytes = dialogs::TagFieldBytes(field);
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr)
         return false;

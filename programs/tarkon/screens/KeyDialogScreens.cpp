@@ -1,5 +1,5 @@
-// The engine's key and step dialogs for the screens program, filled as a run
-// opens them.
+// The engine's key and diagnostics dialogs for the screens program, filled
+// as a run opens them.
 #include <QLineEdit>
 #include <QWidget>
 
@@ -10,7 +10,6 @@
 #include "chain/XcfProject.h"
 #include "programs/tarkon/shell/windows/QtDiagnosticsDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
-#include "programs/tarkon/shell/windows/QtStepDialogs.h"
 
 void KeyDialogScreens(const std::function<bool(const QString&, QWidget&)>& save)
 {
@@ -29,22 +28,6 @@ void KeyDialogScreens(const std::function<bool(const QString&, QWidget&)>& save)
         preset.lock = true;
         CEncryptionKeyDlg dialog("U2 (TV2048)", "Security Program Key Lock", preset);
         save(QStringLiteral("TarkonEncryptionKey"), dialog);
-    }
-    {
-        engine::RegisterEdit request;
-        request.editor = engine::RegisterEditor::kControlRegister0;
-        request.value = "0000A5F0";
-        request.device = "U1 (TV1024)";
-        CRegisterValueDlg dialog(request);
-        save(QStringLiteral("TarkonRegisterValue"), dialog);
-    }
-    {
-        CDeviceStatusDlg dialog("U3 (TV512)", "1001011100001111");
-        save(QStringLiteral("TarkonDeviceStatus"), dialog);
-    }
-    {
-        CStatusRegisterDlg dialog("0x80A5000F", 3);
-        save(QStringLiteral("TarkonStatusRegister"), dialog);
     }
     {
         XcfProject project, diagnosis;

@@ -46,7 +46,7 @@
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtDiagnosticsDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
-#include "programs/tarkon/shell/windows/QtStepDialogs.h"
+#include "programs/tarkon/dialogs/windows/StepDialogWindows.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "widgets/ListPrinter.h"
 #include "widgets/Menus.h"
@@ -144,7 +144,7 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     m_model = new ChainGridModel(m_view.Rows(), this);
     m_grid->setModel(m_model);
     m_keyDialogs = tarkon::MakeWindowKeyDialogs(this, &m_context);
-    m_stepDialogs = tarkon::MakeWindowStepDialogs(this);
+    m_stepDialogs = tarkon::MakeWindowStepDialogs(this, m_context);
     m_diagnosticsDialogs = tarkon::MakeWindowDiagnosticsDialogs(this);
     m_projectDialogs = MakeWindowProjectDialogs(this);
 

@@ -19,7 +19,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
-#include "programs/tarkon/engine/EbrFill.h"
+#include "programs/tarkon/dialogs/EbrImage.h"
 #include "programs/tarkon/engine/tests/EbrTestSupport.h"
 #include "programs/tarkon/engine/tests/LiveChainSupport.h"
 
@@ -198,7 +198,7 @@ TEST_F(LiveEbrSteps, UserFlashFromPromFilesOfEachKind)
         for (std::size_t i = 0; i < expected.size(); ++i)
             expected[i].SetValue(fromFile[i]);
         std::size_t at = 0;
-        engine::FillEbrBlock(expected, engine::EbrScheme::kOnePass,
+        dialogs::FillEbrBlock(expected, dialogs::EbrScheme::kOnePass,
                              [&] { return at < c.image->size() ? static_cast<unsigned char>((*c.image)[at++]) : -1; });
         std::vector<int> words;
         for (const CControlEBRBit& w : expected)

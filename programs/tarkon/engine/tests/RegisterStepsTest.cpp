@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -444,6 +445,16 @@ TEST_F(RegisterSteps, MesDtrAndFeatureRowReadsAreDecoded)
 
 TEST_F(RegisterSteps, ProgrammingPinsAreLoggedByTheirStatusEntries)
 {
+    // The database's record without its status entries.
+    const std::string xdf = r.shell.context.g_strDatabaseDir + "/Tarkon_Sim.xdf";
+    std::string text = shelltest::ReadText(xdf);
+    const std::size_t from = text.find("<Status_Control>"), to = text.find("</Status_Control>");
+    ASSERT_NE(to, std::string::npos);
+    text.erase(from, to + std::strlen("</Status_Control>") - from);
+    shelltest::WriteText(xdf, text);
+    ASSERT_EQ(tarkon::LoadStartupDeviceDatabase(r.shell.context), 0);
+    ASSERT_TRUE(Record()->GetlistControlStatus().empty());
+
     XcfChainDev* d = r.AddFuse("Read Programming Status");
     d->GetDeviceOption()->SetPreloadLength(8);
     ReadGives("Read Programming Status", "BSCAN_TDO", 8, "10");

@@ -31,11 +31,13 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kExit, "E&xit", "", {'x', 0x800000}, F, 0, nullptr},
         {cmd::kBackground, "&Background...", "", kMenuPicture, F, 0, nullptr},
         {57, "USERCODE/UES &Editor...", "", kMenuPicture, F, 0, "The USERCODE/UES editor"},
-        {784, "Control Register&0 Editor...", "", {}, F, 0, "The control register editor"},
-        {787, "Control Register&1 Editor...", "", {}, F, 0, "The control register editor"},
+        // The editors change the device records a run reads.
+        {cmd::kControlRegister0, "Control Register&0 Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
+        {cmd::kControlRegister1, "Control Register&1 Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
         {921, "Securi&ty and Persistent Fields Editor...", "", {}, F, 0, "The security and persistent fields editor"},
-        {1390, "&Feature Row Editor...", "", {}, F, 0, "The feature row editor"},
-        {1240, "&TAG Memory Editor...", "", kMenuPicture, F, 0, "The TAG memory editor"},
+        {cmd::kFeatureRowEditor, "&Feature Row Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
+        {cmd::kTagMemoryEditor, "&TAG Memory Editor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
+        {cmd::kEbrEditor, "&EBR Editor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
         {910, "Application Specific BSDL File Generator...", "", kMenuPicture, F, 0, "The BSDL file generator"},
         {643, "TKE &Processor...", "", kMenuPicture, F, 0, "The TKE processor"},
         {1251, "ST&APL Processor...", "", kMenuPicture, F, 0, "The STAPL processor"},
@@ -77,7 +79,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", {}, F, 0,
          "The composite to JEDEC converter"},
         // Its OK changes the database a run reads.
-        {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDatabaseDialog | kUsesCable, nullptr},
+        {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
         {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", {}, F, 0, nullptr},
         {cmd::kUsbDriverInstaller, "USB Driver Installation", "", {}, F, 0, nullptr},
         {cmd::kClearStatus, "Clear Stat&us Window", "", {}, F, kChainWindow, nullptr},
@@ -168,13 +170,14 @@ bool CommandEnabled(const ShellCommand& c, const CommandState& s)
            needs(kChangesProject, !s.windowBusy) && needs(kUsesCable, !s.cableBusy) &&
            needs(kSelection, s.selection) && needs(kDeviceSlot, s.deviceSlot) && needs(kUnsaved, s.unsaved) &&
            needs(kRows, s.rows) && needs(kLogFile, s.logFile) && needs(kScanner, s.scanner) &&
-           needs(kNotSerialCable, !s.serialCable) && needs(kDatabaseDialog, s.databaseDialog) &&
+           needs(kNotSerialCable, !s.serialCable) && needs(kDialogWindow, s.dialogPresent && s.dialogPresent(c.id)) &&
            needs(kProgram, s.programPresent && s.programPresent(c.id));
 }
 
 bool WindowMissing(const ShellCommand& c, const CommandState& s)
 {
-    return !c.Built() || ((c.rules & kScanner) && !s.scanner) || ((c.rules & kDatabaseDialog) && !s.databaseDialog);
+    return !c.Built() || ((c.rules & kScanner) && !s.scanner) ||
+           ((c.rules & kDialogWindow) && !(s.dialogPresent && s.dialogPresent(c.id)));
 }
 
 const std::vector<ShellMenu>& ShellMenus(int resource)
@@ -189,6 +192,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
           921,
           1390,
           1240,
+          cmd::kEbrEditor,
           0,
           910,
           643,

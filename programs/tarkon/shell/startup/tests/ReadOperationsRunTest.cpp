@@ -79,10 +79,10 @@ TEST(ReadOperationsRun, DisplayIdAndTheDoneBitShowWhatU3Read)
 TEST(ReadOperationsRun, AnOperationTheAlgorithmLacksIsNamedInTheFailure)
 {
     shelltest::TempFolder folder("missing");
-    const Ran run = RunU3(folder, "Read Status Register", kExampleJedec);
+    const Ran run = RunU3(folder, "Verify ID", kExampleJedec);
     ASSERT_TRUE(run.ended);
     EXPECT_NE(run.code, 0) << run.output;
-    EXPECT_NE(run.output.find("The operation is not in the algorithm's operation list.\r\nRead Status Register\r\n"),
+    EXPECT_NE(run.output.find("The operation is not in the algorithm's operation list.\r\nVerify ID\r\n"),
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("FLASH Program"), std::string::npos) << run.output;

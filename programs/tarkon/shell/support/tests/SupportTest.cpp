@@ -113,9 +113,13 @@ TEST(CommandTable, EnablingRules)
     CommandState programs;
     programs.programPresent = [](std::uint32_t) { return true; };
     CommandState database;
-    database.databaseDialog = true;
+    database.dialogPresent = [](std::uint32_t id) { return id == tarkon::cmd::kDeviceDatabase; };
     CommandState databaseRun = database;
     databaseRun.cableBusy = true;
+    CommandState editors;
+    editors.dialogPresent = [](std::uint32_t id) { return id != tarkon::cmd::kDeviceDatabase; };
+    CommandState editorsRun = editors;
+    editorsRun.cableBusy = true;
 
     struct Case {
         const char* name;
@@ -170,6 +174,10 @@ TEST(CommandTable, EnablingRules)
         {"Add/Remove Device without its dialogs", cmd::kDeviceDatabase, chain, false},
         {"Add/Remove Device", cmd::kDeviceDatabase, database, true},
         {"Add/Remove Device waits for the run", cmd::kDeviceDatabase, databaseRun, false},
+        {"Add/Remove Device needs its own dialog", cmd::kDeviceDatabase, editors, false},
+        {"Control Register 0 Editor with its dialog", cmd::kControlRegister0, editors, true},
+        {"the TAG memory editor without its dialog", cmd::kTagMemoryEditor, chain, false},
+        {"the EBR editor waits for the run", cmd::kEbrEditor, editorsRun, false},
     };
     for (const Case& c : cases) {
         const tarkon::ShellCommand* command = tarkon::FindShellCommand(c.id);

@@ -28,7 +28,6 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/windows/QtDiagnosticsDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
-#include "programs/tarkon/shell/windows/QtStepDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/QtText.h"
@@ -37,30 +36,7 @@ namespace {
 
 // Acts once, as a user would, on the next modal dialog of type T. A message
 // box the action opens is answered by the caller's BoxAnswer.
-template <typename T>
-class AnswerNext {
-public:
-    explicit AnswerNext(std::function<void(T&)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_timer.stop();
-            seen = true;
-            title = widgets::FromQt(dialog->windowTitle());
-            m_act(*dialog);
-        });
-        m_timer.start();
-    }
-    bool seen = false;
-    std::string title;
-
-private:
-    std::function<void(T&)> m_act;
-    QTimer m_timer;
-};
+using shellqt::AnswerNext;
 
 template <typename W>
 W* Child(QWidget& dialog, const char* name)
@@ -406,114 +382,10 @@ TEST(EraseFeatureRowDialog, TheLastChoiceCountsAndJuvo2CannotChooseTheEncryption
     }
 }
 
-TEST(RegisterValueDialog, TheValueKeepsTheRegistersLength)
-{
-    struct Case {
-        const char* name;
-        const char* typed; // null: Cancel
-        std::optional<std::string> result;
-        const char* box;
-    };
-    const Case cases[] = {
-        {"typed value", "0000a5f0", std::string("0000a5f0"), ""},
-        {"too short", "a5f0", std::nullopt, "The value must have 8 hexadecimal digits."},
-        {"cut at the length", "123456789", std::string("12345678"), ""},
-        {"not hex", "0000zz12", std::nullopt, "The value must have 8 hexadecimal digits."},
-        {"cancel", nullptr, std::nullopt, ""},
-    };
-    for (const Case& c : cases) {
-        QWidget owner;
-        tarkon::QtStepDialogs dialogs(&owner);
-        shellqt::BoxAnswer box(QMessageBox::Ok);
-        AnswerNext<CRegisterValueDlg> answer([&](CRegisterValueDlg& d) {
-            if (c.typed) {
-                Type(d, "value", c.typed);
-                Click(d, "ok");
-            }
-            if (d.isVisible())
-                Click(d, "cancel");
-        });
-        engine::RegisterEdit request;
-        request.editor = engine::RegisterEditor::kControlRegister0;
-        request.value = "0000FFFF";
-        request.device = "U1";
-        EXPECT_EQ(dialogs.EditRegister(request), c.result) << c.name;
-        EXPECT_EQ(answer.title, "Control Register 0") << c.name;
-        const std::string shown = box.texts.empty() ? "" : box.texts.back();
-        EXPECT_EQ(shown, *c.box ? std::string("BVK Tarkon\xAE System|") + c.box : "") << c.name;
-    }
-}
-
-TEST(RegisterValueDialog, AValueShownAfterAReadCannotBeChanged)
-{
-    QWidget owner;
-    tarkon::QtStepDialogs dialogs(&owner);
-    bool readOnly = false, hasOk = true;
-    std::string shown;
-    AnswerNext<CRegisterValueDlg> answer([&](CRegisterValueDlg& d) {
-        readOnly = Child<QLineEdit>(d, "value")->isReadOnly();
-        hasOk = d.findChild<QPushButton*>(QStringLiteral("ok")) != nullptr;
-        shown = Text(d, "value");
-        Click(d, "close");
-    });
-    engine::RegisterEdit request;
-    request.editor = engine::RegisterEditor::kMesFuses;
-    request.value = "1234";
-    request.readBack = true;
-    EXPECT_FALSE(dialogs.EditRegister(request).has_value());
-    EXPECT_EQ(answer.title, "MES Register");
-    EXPECT_TRUE(readOnly);
-    EXPECT_FALSE(hasOk);
-    EXPECT_EQ(shown, "1234");
-}
-
-TEST(DeviceStatusDialog, OneCheckBoxPerBitAsTheUserLeavesThem)
-{
-    for (const bool ok : {true, false}) {
-        QWidget owner;
-        tarkon::QtStepDialogs dialogs(&owner);
-        std::string before;
-        AnswerNext<CDeviceStatusDlg> answer([&](CDeviceStatusDlg& d) {
-            for (int i = 0; i < 4; ++i)
-                before += Child<QCheckBox>(d, ("bit" + std::to_string(i)).c_str())->isChecked() ? '1' : '0';
-            auto* bit1 = Child<QCheckBox>(d, "bit1");
-            bit1->setFocus();
-            QTest::keyClick(bit1, Qt::Key_Space);
-            Click(d, ok ? "ok" : "cancel");
-        });
-        const auto bits = dialogs.DeviceStatus("U3", "1001");
-        EXPECT_EQ(answer.title, "Device Programming Status");
-        EXPECT_EQ(before, "1001");
-        EXPECT_EQ(bits, ok ? std::optional<std::string>("1101") : std::nullopt);
-    }
-}
-
-TEST(StatusRegisterDialog, ShowsTheValueMostSignificantBitFirst)
-{
-    QWidget owner;
-    tarkon::QtStepDialogs dialogs(&owner);
-    std::string row, defaults;
-    AnswerNext<CStatusRegisterDlg> answer([&](CStatusRegisterDlg& d) {
-        for (int c = 0; c < d.Grid()->GetColumnCount(); ++c) {
-            std::string cell;
-            d.Grid()->GetCellText(c, 0, cell);
-            row += cell;
-            d.Grid()->GetCellText(c, 1, cell);
-            defaults += cell;
-        }
-        QTest::keyClick(&d, Qt::Key_Escape);
-    });
-    dialogs.StatusRegister("0x80A5000F", 3);
-    EXPECT_EQ(answer.title, "Status Register");
-    EXPECT_EQ(row, "10000000101001010000000000001111");
-    EXPECT_EQ(defaults, std::string(32, '0'));
-}
-
 TEST(WindowDialogs, AWorkersRequestIsAnsweredOnTheGuiThreadWhileTheWorkerWaits)
 {
     QWidget owner;
     std::unique_ptr<engine::KeyDialogs> keys = tarkon::MakeWindowKeyDialogs(&owner);
-    std::unique_ptr<engine::StepDialogs> steps = tarkon::MakeWindowStepDialogs(&owner);
     const std::thread::id gui = std::this_thread::get_id();
     std::thread::id shownOn;
     AnswerNext<CFlashProtectKeyDlg> key([&](CFlashProtectKeyDlg& d) {
@@ -523,18 +395,10 @@ TEST(WindowDialogs, AWorkersRequestIsAnsweredOnTheGuiThreadWhileTheWorkerWaits)
         Type(d, "keyAgain", "0011223344556677");
         Click(d, "apply");
     });
-    AnswerNext<CRegisterValueDlg> value([&](CRegisterValueDlg& d) {
-        Type(d, "value", "CAFE");
-        Click(d, "ok");
-    });
     std::optional<engine::ProtectKeyEntry> entry;
-    std::optional<std::string> written;
     std::atomic<bool> done{false};
     std::thread worker([&] {
         entry = keys->FlashProtectKey("U1", "Security Program Flash Protect Key");
-        engine::RegisterEdit request;
-        request.value = "0000";
-        written = steps->EditRegister(request);
         done = true;
     });
     const bool finished = shellqt::WaitFor([&] { return done.load(); });
@@ -543,7 +407,6 @@ TEST(WindowDialogs, AWorkersRequestIsAnsweredOnTheGuiThreadWhileTheWorkerWaits)
     EXPECT_EQ(shownOn, gui);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->key, "0011223344556677");
-    EXPECT_EQ(written, std::optional<std::string>("CAFE"));
 }
 
 TEST(BoardDiagnosticsDialog, ShowsTheExpectedChainBesideTheDiagnosisFromAWorker)
@@ -578,15 +441,6 @@ TEST(BoardDiagnosticsDialog, ShowsTheExpectedChainBesideTheDiagnosisFromAWorker)
     ASSERT_TRUE(finished);
     EXPECT_EQ(answer.title, "Board Diagnostics");
     EXPECT_EQ(rows, (std::vector<std::string>{"1|sf256|sf256|TRST=H", "2|sx1200|????|TRST=H"}));
-}
-
-TEST(WindowDialogs, TagMemoryAndEbrKeepTheCommandLineBehaviour)
-{
-    QWidget owner;
-    std::unique_ptr<engine::StepDialogs> steps = tarkon::MakeWindowStepDialogs(&owner);
-    EXPECT_FALSE(steps->EditTagMemory("U1", "/nonexistent/tag.jed").has_value());
-    steps->ShowEbr({"U1", "/nonexistent/ebr.jed", true});
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

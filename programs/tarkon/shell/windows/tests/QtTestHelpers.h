@@ -51,4 +51,31 @@ private:
     QTimer m_timer;
 };
 
+// Acts once, as a user would, on the next modal dialog of type T; its
+// caption is kept.
+template <typename T>
+class AnswerNext {
+public:
+    explicit AnswerNext(std::function<void(T&)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            m_timer.stop();
+            seen = true;
+            title = widgets::FromQt(dialog->windowTitle());
+            m_act(*dialog);
+        });
+        m_timer.start();
+    }
+    bool seen = false;
+    std::string title;
+
+private:
+    std::function<void(T&)> m_act;
+    QTimer m_timer;
+};
+
 } // namespace shellqt

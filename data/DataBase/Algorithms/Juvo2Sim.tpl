@@ -1,0 +1,169 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
+<!-- The algorithm of the simulated board's Juvo2-type part: its ID code,
+     the feature row, the feature bits, the 128-bit manufacturing register
+     and the two rows of its user flash. Instructions: 0x01 IDCODE, 0xE8
+     ENABLE, 0xEF DISABLE, 0xC2 feature bits, 0xC3 manufacturing register,
+     0xC8 feature row, 0xCA and 0xCB the user flash rows. -->
+<SVF_Plus version="1.0">
+	<Header>
+		<Device name="DEVICE_NAME"/>
+	</Header>
+	<Setup>
+		<StackSize>32</StackSize>
+		<Interface protocol="JTAG_1149.1">
+			TRST = HIGH;
+			TMS = HIGH;
+			TCK = LOW;
+			TDI = LOW;
+		</Interface>
+	</Setup>
+	<Parameter>
+		<Instruction_Length value="INSTRUCTION_REGISTER_LENGTH"/>
+		<ID_Length value="DEVICE_ID_LENGTH"/>
+	</Parameter>
+	<Data>
+		<DataField name="ID_TDO">
+			<FieldBlock row_width="DEVICE_ID_LENGTH"
+				>ID_DATA</FieldBlock>
+		</DataField>
+		<DataField name="ID_MASK">
+			<FieldBlock row_width="DEVICE_ID_LENGTH"
+				>DEVICE_ID_MASK</FieldBlock>
+		</DataField>
+	</Data>
+	<Operation_List label="Default">
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Security Read Feature Row" = { fnInit, fnCheckID, fnReadFeatureRow ! Read the feature row };
+		"Security Read Feature Bits" = { fnInit, fnCheckID, fnReadFeature ! Read the feature bits };
+		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
+			fnProgramFeature ! Program the feature bits, fnExit };
+		"Read Manufacturing Register" = { fnInit, fnCheckID, fnReadMfg ! Read the manufacturing register };
+		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
+			fnProgramMfg ! Program the manufacturing register, fnExit };
+		"XFLASH Display UFM" = { fnInit, fnCheckID, fnReadUfm ! Read the user flash };
+		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
+			fnVerifyUfm ! Verify the user flash, fnExit };
+	</Operation_List>
+	<Script><![CDATA[
+file SaveFile = "FILE_SAVE";
+
+function fnInit {
+	FREQUENCY 1000000 HZ;
+	STATE RESET;
+	STATE IDLE;
+	ENDIR IDLE;
+	ENDDR IDLE;
+	HDR HDR_LENGTH TDI (HDR_PATTERN);
+	HIR HIR_LENGTH TDI (HIR_PATTERN);
+	TDR TDR_LENGTH TDI (TDR_PATTERN);
+	TIR TIR_LENGTH TDI (TIR_PATTERN);
+}
+
+function fnCheckID {
+	SIR 8 TDI (0x01);
+	SDR_VERIFY ID_Length TDI (#0 ^ ID_Length) TDO (ID_TDO[1]) MASK (ID_MASK[1]);
+}
+
+function fnDisplayID {
+	datastream IDRead[1][ID_Length];
+	SIR 8 TDI (0x01);
+	IDRead.row = 1;
+	SDR ID_Length TDI (#0 ^ ID_Length) TDO (IDRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (ID,IDRead);
+	fclose SaveFile;
+}
+
+function fnEnable {
+	SIR 8 TDI (0xE8);
+	RUN_TEST IDLE TCK 3;
+}
+
+function fnBypass {
+	SIR 8 TDI (0xFF);
+	SDR 1 TDI (#0);
+}
+
+// The feature row as the device reads it out: bit 79 first.
+function fnReadFeatureRow {
+	datastream RowRead[1][80];
+	SIR 8 TDI (0xC8);
+	RowRead.row = 1;
+	SDR 80 TDI (#0 ^ 80) TDO (RowRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (STATUS_BIT,RowRead);
+	fclose SaveFile;
+}
+
+function fnReadFeature {
+	datastream FeatureRead[1][16];
+	SIR 8 TDI (0xC2);
+	FeatureRead.row = 1;
+	SDR 16 TDI (#0 ^ 16) TDO (FeatureRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (STATUS_BIT,FeatureRead);
+	fclose SaveFile;
+}
+
+function fnProgramFeature {
+	SIR 8 TDI (0xC2);
+	SDR 16 TDI (Config_Register_TDI[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+function fnReadMfg {
+	datastream MfgRead[1][128];
+	SIR 8 TDI (0xC3);
+	MfgRead.row = 1;
+	SDR 128 TDI (#0 ^ 128) TDO (MfgRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (STATUS_BIT,MfgRead);
+	fclose SaveFile;
+}
+
+function fnProgramMfg {
+	SIR 8 TDI (0xC3);
+	SDR 128 TDI (Config_Register_TDI[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+// The user flash, a row of 128 bits through each of its two instructions.
+function fnReadUfm {
+	datastream UfmRead[2][128];
+	UfmRead.row = 1;
+	SIR 8 TDI (0xCA);
+	SDR 128 TDI (#0 ^ 128) TDO (UfmRead);
+	SIR 8 TDI (0xCB);
+	SDR 128 TDI (#0 ^ 128) TDO (UfmRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (EFuseArray_TDI,UfmRead);
+	fclose SaveFile;
+}
+
+function fnProgramUfm {
+	EFuseArray_TDI.row = 1;
+	SIR 8 TDI (0xCA);
+	SDR 128 TDI (EFuseArray_TDI);
+	SIR 8 TDI (0xCB);
+	SDR 128 TDI (EFuseArray_TDI);
+	RUN_TEST IDLE TCK 3;
+}
+
+// The rows keep what a scan shifts in: the verify shifts the values it
+// expects.
+function fnVerifyUfm {
+	SIR 8 TDI (0xCA);
+	SDR_VERIFY 128 TDI (EFuseArray_TDI[1]) TDO (EFuseArray_TDI[1]);
+	SIR 8 TDI (0xCB);
+	SDR_VERIFY 128 TDI (EFuseArray_TDI[2]) TDO (EFuseArray_TDI[2]);
+}
+
+function fnExit {
+	SIR 8 TDI (0xEF);
+	RUN_TEST IDLE TCK 3;
+	STATE IDLE;
+}
+]]></Script>
+</SVF_Plus>
