@@ -113,3 +113,5 @@ tarkon_add_fuzzer(chain_stapl_actions SOURCES ${T}/chain_stapl_actions.cpp LIBS 
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(promtext SOURCES ${T}/promtext.cpp LIBS TarkonDialogs XmlWalker)
 tarkon_add_fuzzer(bitstring SOURCES ${T}/bitstring.cpp LIBS TarkonDialogs)
+tarkon_add_fuzzer(iov_head SOURCES ${T}/iov_head.cpp LIBS TarkonDialogs
+  SEEDS ${S}/programs/tarkon/dialogs/tests/data/*.iov)

@@ -192,6 +192,8 @@ void CMyListView::OnProjectSettings(ProjectDialogs& dialogs)
     delete m_pBackupProject;
     m_pBackupProject = !fields.deglitch || fields.sequentialEnable ? new XcfProject(m_pProject) : nullptr;
     FillChainPicture(fields);
+    for (int p = 0; p < o->GetPinCount(); ++p)
+        fields.pins.push_back({Text(o->GetPinName(p)), static_cast<int>(o->GetPinState(p))});
     if (!dialogs.ProjectSettings(fields))
         return;
     m_bDeglitch = fields.deglitch;

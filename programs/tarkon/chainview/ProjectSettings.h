@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace chainview {
 
@@ -27,6 +28,14 @@ struct ProjectSettingsFields {
     int deviceCount = 0;
     int pelmorCount = 0;
     std::string access;
+    // The project's pin setting: each pin's name and its signal state (8:
+    // absent); the dialog marks the optional JTAG signals by it.
+    struct Pin {
+        std::string name;
+        int state = 0;
+    };
+    std::vector<Pin> pins;
+    bool hasOptions = true;
 };
 
 // The small dialog of the serial access modes.

@@ -191,7 +191,7 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     m_keyDialogs = tarkon::MakeWindowKeyDialogs(this, &m_context);
     m_stepDialogs = tarkon::MakeWindowStepDialogs(this);
     m_diagnosticsDialogs = tarkon::MakeWindowDiagnosticsDialogs(this);
-    m_projectDialogs = MakeWindowProjectDialogs(this);
+    m_projectDialogs = MakeWindowProjectDialogs(m_context, this);
 
     m_view.Tree().SetExists(frame.GetTreeCtrl() != nullptr);
     m_view.Tree().SetObserver(this);
