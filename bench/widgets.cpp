@@ -21,20 +21,9 @@
 #include "widgets/Menus.h"
 #include "widgets/PaintedControls.h"
 #include "widgets/ProgressWnd.h"
-#include "widgets/models/WidgetHost.h"
+#include "widgets/models/RecordingHost.h"
 
 namespace {
-
-class BenchHost : public widgets::WidgetHost {
-public:
-    std::string GetProfileString(const std::string&, const std::string&, const std::string& f) override { return f; }
-    int GetProfileInt(const std::string&, const std::string&, int f) override { return f; }
-    bool WriteProfileString(const std::string&, const std::string&, const std::string&) override { return true; }
-    bool WriteProfileInt(const std::string&, const std::string&, int) override { return true; }
-    void ShowMessageBox(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return true; }
-    void LogMessage(const std::string&) override {}
-};
 
 std::vector<OvrelMenuModel::Entry> BigMenu()
 {
@@ -65,7 +54,7 @@ BENCHMARK(MenuBuild)->Unit(benchmark::kMillisecond);
 
 void ProgressSteps(benchmark::State& state)
 {
-    BenchHost host;
+    widgets::RecordingHost host;
     widgets::CProgressWnd progress(host);
     for (auto _ : state) {
         progress.Reset();

@@ -25,6 +25,7 @@ struct BScanParser::CellEntry {
     eSignal disableValue = LOW;
     eSignal disableResult = HIGH_Z;
     int comment = -1; // the entry's original pin name in the list of names
+    std::uint64_t line = 0; // where the entry begins in the file (0: not known)
 };
 
 namespace {
@@ -88,10 +89,13 @@ std::string OriginalName(const std::string& comment)
 // than maxEntries.
 int BScanParser::ParseBoundaryEntries(const std::string& value,
                                       const std::vector<std::pair<std::size_t, std::string>>& comments,
+                                      const std::vector<std::pair<std::size_t, std::uint64_t>>& lines,
                                       std::size_t maxEntries, std::vector<CellEntry>& entries,
                                       std::vector<std::string>& names)
 {
     std::vector<std::string_view> texts;
+    std::vector<std::uint64_t> startLines; // the line each entry begins on
+    auto line = lines.begin();
     std::vector<std::size_t> ends; // where each entry's text ends in the value
     std::size_t i = 0;
     while (i < value.size()) {
@@ -100,6 +104,9 @@ int BScanParser::ParseBoundaryEntries(const std::string& value,
         if (i >= value.size())
             break;
         const std::size_t start = i;
+        while (line != lines.end() && line->first <= start)
+            ++line;
+        startLines.push_back(line != lines.end() ? line->second : 0);
         int depth = 0;
         for (; i < value.size(); ++i) {
             if (value[i] == '(') {
@@ -139,6 +146,7 @@ int BScanParser::ParseBoundaryEntries(const std::string& value,
         if (fields.size() != 4 && fields.size() != 7)
             return bsdl::kBadValue;
         entry.number = static_cast<int>(number);
+        entry.line = startLines[e];
         entry.cellType = fields[0];
         entry.function = fields[2];
         if (entry.cellType.empty() || entry.function.empty() || !SafeValue(fields[3], entry.safe))
@@ -254,14 +262,15 @@ int BScanParser::FillCells(const std::vector<CellEntry>& entries, const std::vec
 int BScanParser::ReadBSCANBoundaryRegister(const bsdl::Statement& statement, std::size_t valueAt)
 {
     std::vector<std::pair<std::size_t, std::string>> comments;
-    const std::string value = bsdl::StringValue(statement, valueAt, &comments);
+    std::vector<std::pair<std::size_t, std::uint64_t>> lines;
+    const std::string value = bsdl::StringValue(statement, valueAt, &comments, &lines);
     std::vector<CellEntry> entries;
     std::vector<std::string> names;
     // A cell is listed once, a merged cell twice: no more entries are read.
     const bool table = m_pinMap != nullptr && m_pinMap->GetBScanLength() > 0;
     const std::size_t maxEntries = 2 * static_cast<std::size_t>(table ? m_pinMap->GetBScanLength() : bsdl::kMaxBoundaryLength);
     m_problem.clear();
-    if (const int r = ParseBoundaryEntries(value, comments, maxEntries, entries, names); r < 0) {
+    if (const int r = ParseBoundaryEntries(value, comments, lines, maxEntries, entries, names); r < 0) {
         if (m_problem.empty())
             m_problem = "the boundary register is not a list of cell entries";
         return r;
@@ -303,6 +312,13 @@ int BScanParser::CheckCellEntries(const std::vector<CellEntry>& entries)
         if (entry.number < 0 || entry.number >= length)
             return Refuse(bsdl::kCannotOpen,
                           cell(entry.number) + " lies outside BOUNDARY_LENGTH " + std::to_string(length));
+        // A cell of no known function would keep none and bind its port
+        // with no role.
+        if (BBScanCell::ConvertFunctionToEnum(std::string(entry.function).c_str()) == eFunctionNone)
+            return Refuse(bsdl::kBadValue,
+                          cell(entry.number) + " has the function " + std::string(entry.function) +
+                              ", which is no boundary-scan cell function",
+                          entry.line);
         if (IsControlFunction(entry.function))
             controls.insert(entry.number);
         if (entry.port.empty())

@@ -89,6 +89,7 @@ int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_vie
 {
     statement.text.clear();
     statement.comments.clear();
+    statement.lines.clear();
     statement.terminated = false;
     int depth = 0;
     std::string_view line;
@@ -137,6 +138,7 @@ int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_vie
             statement.text.append(line.substr(0, end));
             if (!comment.empty())
                 statement.comments.emplace_back(statement.text.size(), comment);
+            statement.lines.emplace_back(statement.text.size(), m_line);
         }
         if (end < line.size()) {
             m_pending = Trim(line.substr(end + 1));
@@ -147,17 +149,24 @@ int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_vie
 }
 
 std::string StringValue(const Statement& statement, std::size_t from,
-                        std::vector<std::pair<std::size_t, std::string>>* comments)
+                        std::vector<std::pair<std::size_t, std::string>>* comments,
+                        std::vector<std::pair<std::size_t, std::uint64_t>>* lines)
 {
     const std::string& text = statement.text;
     std::string value;
     auto nextComment = statement.comments.begin();
     while (nextComment != statement.comments.end() && nextComment->first <= from)
         ++nextComment;
+    auto nextLine = statement.lines.begin();
+    while (nextLine != statement.lines.end() && nextLine->first <= from)
+        ++nextLine;
     const auto placeComments = [&](std::size_t upTo) {
         for (; nextComment != statement.comments.end() && nextComment->first <= upTo; ++nextComment)
             if (comments != nullptr)
                 comments->emplace_back(value.size(), nextComment->second);
+        for (; nextLine != statement.lines.end() && nextLine->first <= upTo; ++nextLine)
+            if (lines != nullptr)
+                lines->emplace_back(value.size(), nextLine->second);
     };
     std::size_t i = from;
     while (i < text.size()) {

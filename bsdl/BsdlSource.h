@@ -23,6 +23,9 @@ struct Statement {
     // The comments of the statement's lines that hold text: where in the
     // text the line ended, and the comment without its "--".
     std::vector<std::pair<std::size_t, std::string>> comments;
+    // Each of its lines: where in the text the line ended, and its number
+    // in the file.
+    std::vector<std::pair<std::size_t, std::uint64_t>> lines;
 };
 
 class BsdlSource {
@@ -61,9 +64,11 @@ private:
 // as VHDL concatenates them ("ab" & "cd" is abcd); reading stops at the first
 // character outside a literal that is neither '&' nor a blank. With comments
 // given, each comment of the statement that lies past from is placed at the
-// length the value had reached where its line ended.
+// length the value had reached where its line ended; with lines given, so
+// is the number of each line that ends past from.
 std::string StringValue(const Statement& statement, std::size_t from,
-                        std::vector<std::pair<std::size_t, std::string>>* comments = nullptr);
+                        std::vector<std::pair<std::size_t, std::string>>* comments = nullptr,
+                        std::vector<std::pair<std::size_t, std::uint64_t>>* lines = nullptr);
 
 // The first word of text (letters, digits and '_'), and the text after it.
 std::string FirstWord(const std::string& text, std::size_t* end = nullptr);

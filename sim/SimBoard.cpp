@@ -306,7 +306,7 @@ void ApplyFaults(const json& f, SimBoard& board, int64_t& budget)
 {
     const std::string where = "faults";
     CheckKeys(f, where, {"stuckTdo", "breakAfter", "wrongIdcode", "readbackFault", "extraDevice",
-                         "power", "unplugged"});
+                         "power", "unplugged", "stuckInitn"});
     SimTapChain& chain = board.Chain();
     auto deviceNamed = [&](const json& v, const std::string& w) -> SimDevice& {
         if (!v.is_string() || !chain.Find(v.get<std::string>()))
@@ -358,6 +358,9 @@ void ApplyFaults(const json& f, SimBoard& board, int64_t& budget)
         board.SetPowered(GetBool(f, "power", where, true));
     if (f.contains("unplugged"))
         board.SetPlugged(!GetBool(f, "unplugged", where, false));
+    if (f.contains("stuckInitn"))
+        board.SetInitnFault(GetInt(f, "stuckInitn", where, 0, 0, 1) != 0 ? SimBoard::InitnFault::StuckHigh
+                                                                         : SimBoard::InitnFault::StuckLow);
 }
 
 } // namespace

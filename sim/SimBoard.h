@@ -64,6 +64,15 @@ public:
     // A DONE line stuck high: PROG no longer drops it.
     bool DoneStuck() const { return m_doneStuck; }
     void SetDoneStuck(bool stuck) { m_doneStuck = stuck; }
+    // INITN low while PROGRAMN is held low, else high (the simulated EZ-USB
+    // cable reads it); a fault holds it at one level.
+    enum class InitnFault : uint8_t { None, StuckLow, StuckHigh };
+    InitnFault GetInitnFault() const { return m_initnFault; }
+    void SetInitnFault(InitnFault fault) { m_initnFault = fault; }
+    bool Initn(bool programnHigh) const
+    {
+        return m_initnFault == InitnFault::None ? programnHigh : m_initnFault == InitnFault::StuckHigh;
+    }
     // An unplugged cable: nothing reaches the board and the status lines float.
     bool Plugged() const { return m_plugged; }
     void SetPlugged(bool plugged) { m_plugged = plugged; }
@@ -88,6 +97,7 @@ private:
     CableConfig m_cable;
     bool m_done = false;
     bool m_doneStuck = false;
+    InitnFault m_initnFault = InitnFault::None;
     bool m_plugged = true;
     std::shared_ptr<PinResponder> m_responder;
     std::vector<std::shared_ptr<SimSpiFlash>> m_flashes;

@@ -46,6 +46,7 @@ public:
         if (!m_bus.m_board->Plugged())
             return io::kIoFailed;
         m_pins = image;
+        m_programnHigh = image & m_wires->qoren;
         SimTapChain& chain = m_bus.m_board->Chain();
         if (m_bus.m_board->Cable().trstWired)
             chain.SetTrst(!(image & m_wires->trst));
@@ -59,14 +60,23 @@ public:
         }
         return io::kIoOk;
     }
-    int MoveTms(uint8_t pattern, int count) override { return Port(m_port.MoveTms(pattern, count)); }
+    int MoveTms(uint8_t pattern, int count) override
+    {
+        const int r = Port(m_port.MoveTms(pattern, count));
+        if (count > 0)
+            LeaveLines(count <= 8 && ((pattern >> (count - 1)) & 1), m_pins & m_wires->tdi);
+        return r;
+    }
     int Shift(const uint8_t* tdi, uint8_t* tdo, int bits, bool exitOnLast) override
     {
         if (m_bus.m_failShifts > 0) {
             --m_bus.m_failShifts;
             return io::kIoFailed;
         }
-        return Port(m_port.Shift(tdi, tdo, bits, exitOnLast));
+        const int r = Port(m_port.Shift(tdi, tdo, bits, exitOnLast));
+        if (bits > 0)
+            LeaveLines(exitOnLast, tdi != nullptr && ((tdi[(bits - 1) / 8] >> ((bits - 1) % 8)) & 1));
+        return r;
     }
     int Clocks(int count) override
     {
@@ -82,17 +92,26 @@ public:
     int Flush() override { return m_bus.m_board->Plugged() ? io::kIoOk : io::kIoFailed; }
     int Tdo() override { return m_port.ReadTdo() == 1 ? 1 : 0; }
     int Done() override { return m_bus.m_board->Done() ? 1 : 0; }
-    int Init() override { return 1; } // INIT is pulled high on the simulated board
+    int Init() override { return m_bus.m_board->Initn(m_programnHigh) ? 1 : 0; }
     int Vcc() override { return m_port.Vcc() == 1 ? 1 : 0; }
 
 private:
     static int Port(int r) { return r == 0 ? io::kIoOk : io::kIoFailed; }
+    // TMS and TDI stay where the last move or shift left them, for the
+    // clocks that follow (a wait in Run-Test/Idle after a move into it).
+    void LeaveLines(bool tms, bool tdi)
+    {
+        const uint8_t lines = static_cast<uint8_t>(m_wires->tms | m_wires->tdi);
+        m_pins = static_cast<uint8_t>((m_pins & ~lines) | (tms ? m_wires->tms : 0) | (tdi ? m_wires->tdi : 0));
+    }
 
     SimEzUsbBus& m_bus;
     SimShiftPort m_port;
     const io::FirmwarePins* m_wires = io::PinsOfFirmware("EXUSB-FX2");
     uint8_t m_pins = 0;
     bool m_tck = false;
+    // PROGRAMN is pulled up until the cable drives it.
+    bool m_programnHigh = true;
 };
 
 SimEzUsbBus::SimEzUsbBus(std::shared_ptr<SimBoard> board) : m_board(std::move(board)) {}

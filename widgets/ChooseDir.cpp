@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/system/FolderCheck.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 #include "widgets/models/WidgetHost.h"
 
@@ -35,11 +36,7 @@ CChooseDir::CChooseDir(WidgetHost& host, const std::string& start, QWidget* pare
         m_tree->hideColumn(c);
     auto* folders = new QLabel(QStringLiteral("&Directories:"), this);
     folders->setBuddy(m_tree);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CChooseDir::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CChooseDir::reject);
+    QDialogButtonBox* buttons = MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")).box;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_edit);

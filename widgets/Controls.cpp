@@ -531,7 +531,10 @@ void CMDIClientWnd::paintEvent(QPaintEvent*)
     QPainter p(viewport());
     const QRect r = viewport()->rect();
     bool fill = true;
-    const auto places = PicturePlacements(m_settings, m_picture.width(), m_picture.height(), r.width(), r.height(), fill);
+    // Placed by its size on the screen: the built-in picture is painted at
+    // the screen's ratio.
+    const QSize size = m_picture.deviceIndependentSize().toSize();
+    const auto places = PicturePlacements(m_settings, size.width(), size.height(), r.width(), r.height(), fill);
     if (m_picture.isNull() || fill)
         p.fillRect(r, FromColorRef(m_settings.backColor));
     if (m_picture.isNull())

@@ -35,7 +35,8 @@ QAction* CommandActions::Find(std::uint32_t id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-QAction* CommandActions::Action(std::uint32_t id, const std::string& text, const std::string& accelerator)
+QAction* CommandActions::Action(std::uint32_t id, const std::string& text, const std::string& accelerator,
+                               const Glyph& picture)
 {
     if (QAction* a = Find(id))
         return a;
@@ -43,19 +44,24 @@ QAction* CommandActions::Action(std::uint32_t id, const std::string& text, const
     action->setObjectName(QStringLiteral("command%1").arg(id));
     action->setData(static_cast<uint>(id));
     if (!accelerator.empty())
-        action->setShortcut(QKeySequence(ToQt(accelerator)));
-    const QPixmap picture = CommandPicture(id);
-    if (!picture.isNull())
-        action->setIcon(QIcon(picture));
+        action->setShortcuts(QKeySequence::listFromString(ToQt(accelerator)));
+    if (picture.shape)
+        action->setIcon(GlyphIcon(picture));
     connect(action, &QAction::triggered, this, [this, id] { emit triggered(id); });
     m_actions[id] = action;
     return action;
 }
 
+QIcon CommandActions::Icon(std::uint32_t id) const
+{
+    const QAction* action = Find(id);
+    return action ? action->icon() : QIcon();
+}
+
 void CommandActions::AddTable(const std::vector<MenuCommand>& table)
 {
     for (const MenuCommand& row : table)
-        Action(row.id, row.text, row.accelerator ? row.accelerator : "");
+        Action(row.id, row.text, row.accelerator ? row.accelerator : "", row.picture);
 }
 
 FlatMenuStyle::FlatMenuStyle(bool flat3d) : m_flat3d(flat3d) {}
@@ -132,8 +138,10 @@ void FlatMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
     const QRect cell(r.left() + 1, r.top() + 1, g.columnWidth - 2, r.height() - 2);
     QPoint origin(r.left() + g.dx, r.top() + g.dy);
     if (!item->icon.isNull()) {
+        // Painted at the ratio of the screen the menu is on.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const QPixmap picture =
-            item->icon.pixmap(QSize(kImageSize, kImageSize), enabled ? QIcon::Normal : QIcon::Disabled);
+            item->icon.pixmap(QSize(kImageSize, kImageSize), ratio, enabled ? QIcon::Normal : QIcon::Disabled);
         if (checked) {
             painter->fillRect(cell, SelectionFill(pal));
             painter->setPen(pal.color(QPalette::Highlight));
@@ -229,9 +237,11 @@ void OvrelMenu::Fill(QMenu* menu, OvrelMenuModel& model, CommandActions& actions
         // The tree has the last word on text and picture.
         action->setText(ActionText(item.text));
         if (item.imageSource >= 0) {
-            const QPixmap picture = ToolbarPicture(item.imageSource, item.imageIndex);
+            // The picture of the tool bar button, as the table gave it.
+            const ToolbarResource* bar = FindToolbar(item.imageSource);
+            const QIcon picture = bar ? actions.Icon(bar->CommandAt(item.imageIndex)) : QIcon();
             if (!picture.isNull())
-                action->setIcon(QIcon(picture));
+                action->setIcon(picture);
         } else {
             action->setIcon(QIcon());
         }

@@ -21,9 +21,13 @@ class CommandActions : public QObject {
     Q_OBJECT
 public:
     explicit CommandActions(QObject* parent = nullptr) : QObject(parent) {}
-    // The command's action, made on first use (text without accelerator).
-    QAction* Action(std::uint32_t id, const std::string& text = std::string(), const std::string& accelerator = {});
+    // The command's action, made on first use: its text without the
+    // accelerator, its keys ("; " between several) and its picture.
+    QAction* Action(std::uint32_t id, const std::string& text = std::string(), const std::string& accelerator = {},
+                    const Glyph& picture = {});
     QAction* Find(std::uint32_t id) const;
+    // The command's picture; null when it has none or no action.
+    QIcon Icon(std::uint32_t id) const;
     void AddTable(const std::vector<MenuCommand>& table);
 
 signals:

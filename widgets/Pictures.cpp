@@ -1,39 +1,26 @@
 #include "widgets/Pictures.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
 
-#include "widgets/models/MenuModel.h"
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace widgets {
 
 namespace {
 
-// A glyph per command: a shape and a colour that tell the commands apart.
-struct Glyph {
-    std::uint32_t command;
-    char shape; // d document, f folder, s disk, p printer, c chip, a arrow, g gear, l log, q question, x cross
-    QRgb colour;
-};
-
-constexpr Glyph kGlyphs[] = {
-    {57600, 'd', 0xffffff}, {57601, 'f', 0xe0b040}, {57603, 's', 0x3060c0}, {57607, 'p', 0x606060},
-    {56, 'c', 0x20a040},    {64, 'c', 0x2080a0},    {359, 'q', 0xc08020},   {35, 'a', 0xc03030},
-    {734, 'g', 0x8040a0},   {36, 'l', 0x2060a0},    {37, 'l', 0x20a0a0},    {640, 'l', 0xa06020},
-    {1340, 'l', 0x6080c0},  {1252, 'l', 0x40a060},  {945, 'l', 0xa04060},   {506, 'c', 0x404080},
-    {49, 'l', 0x808080},    {884, 'q', 0x3070d0},   {57669, 'q', 0x000000}, {40, 'c', 0x30a030},
-    {41, 'x', 0xc02020},    {42, 'g', 0x606060},    {38, 'a', 0x20a020},    {39, 'x', 0xa02020},
-    {57635, 'x', 0x404040}, {57634, 'd', 0xd0d0ff}, {57637, 'f', 0xd0a060}, {43, 'a', 0x2040c0},
-    {44, 'a', 0x2040c0},    {46, 'a', 0x8020c0},    {360, 'x', 0x808080},   {57665, 'x', 0x800000},
-};
-
-void PaintGlyph(QPainter& p, char shape, const QColor& c, int size, int variant)
+void PaintGlyph(QPainter& p, char shape, const QColor& c, qreal s)
 {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor dark = c.darker(180);
     p.setPen(QPen(dark, 1));
     p.setBrush(c);
-    const qreal s = size;
     switch (shape) {
     case 'd':
         p.drawRect(QRectF(s * 0.2, s * 0.1, s * 0.6, s * 0.8));
@@ -62,9 +49,10 @@ void PaintGlyph(QPainter& p, char shape, const QColor& c, int size, int variant)
             p.drawLine(QPointF(s * 0.75, y), QPointF(s * 0.92, y));
         }
         break;
-    case 'a': {
+    case 'u':
+    case 'v': {
         QPainterPath path;
-        const bool down = variant % 2;
+        const bool down = shape == 'v';
         const qreal tip = down ? s * 0.9 : s * 0.1;
         const qreal base = down ? s * 0.45 : s * 0.55;
         path.moveTo(s * 0.5, tip);
@@ -86,93 +74,146 @@ void PaintGlyph(QPainter& p, char shape, const QColor& c, int size, int variant)
     case 'l':
         p.setBrush(Qt::white);
         p.drawRect(QRectF(s * 0.15, s * 0.1, s * 0.7, s * 0.8));
-        p.setPen(QPen(c, 2));
+        p.setPen(QPen(c, s / 9));
         for (int i = 0; i < 3; ++i)
             p.drawLine(QPointF(s * 0.28, s * (0.3 + 0.2 * i)), QPointF(s * 0.72, s * (0.3 + 0.2 * i)));
         break;
     case 'x':
-        p.setPen(QPen(c, 3));
+        p.setPen(QPen(c, s / 6));
         p.drawLine(QPointF(s * 0.2, s * 0.2), QPointF(s * 0.8, s * 0.8));
         p.drawLine(QPointF(s * 0.8, s * 0.2), QPointF(s * 0.2, s * 0.8));
         break;
-    default:
+    default: {
         p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
         p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPixelSize(std::max(1, static_cast<int>(s * 0.6)));
+        p.setFont(f);
         p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
+    }
 }
 
-QPixmap Paint(char shape, const QColor& colour, int size, int variant)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    PaintGlyph(p, shape, colour, size, variant);
-    return pixmap;
-}
+// Paints at the size and ratio each request asks, so a menu, a tool bar and
+// a window frame each get sharp pixels; disabled pictures are the style's.
+class PaintedIconEngine : public QIconEngine {
+public:
+    PaintedIconEngine(QSize base, std::function<void(QPainter&)> paint) : m_base(base), m_paint(std::move(paint)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state, ratio));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // The size asked is in device pixels, as the icon asks it.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        if (size.isEmpty() || m_base.isEmpty() || scale <= 0)
+            return {};
+        const auto key = std::make_tuple(size.width(), size.height(), static_cast<int>(mode));
+        if (const auto it = m_cache.find(key); it != m_cache.end())
+            return it->second;
+        QPixmap picture(size);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            p.scale(size.width() / scale / m_base.width(), size.height() / scale / m_base.height());
+            m_paint(p);
+        }
+        if (mode == QIcon::Disabled && QApplication::instance()) {
+            QStyleOption option;
+            picture = QApplication::style()->generatedIconPixmap(QIcon::Disabled, picture, &option);
+        }
+        m_cache[key] = picture;
+        return picture;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_base}; }
+    QIconEngine* clone() const override { return new PaintedIconEngine(m_base, m_paint); }
+
+private:
+    QSize m_base;
+    std::function<void(QPainter&)> m_paint;
+    std::map<std::tuple<int, int, int>, QPixmap> m_cache;
+};
 
 } // namespace
 
-QPixmap CommandPicture(std::uint32_t command)
+qreal PictureRatio()
 {
-    for (const Glyph& g : kGlyphs) {
-        if (g.command == command)
-            return Paint(g.shape, QColor::fromRgb(g.colour), 18, command == 44 ? 1 : 0);
-    }
-    for (const ToolbarResource& bar : ProgramToolbars()) {
-        if (bar.PictureOf(command) >= 0)
-            return Paint('q', QColor::fromRgb(0x5070a0), 18, 0);
-    }
-    return {};
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qApp->devicePixelRatio() : 1.0;
 }
 
-QPixmap ToolbarPicture(int toolbarId, int index)
+QPixmap PaintPicture(int w, int h, const std::function<void(QPainter&)>& paint, qreal ratio)
 {
-    const ToolbarResource* bar = FindToolbar(toolbarId);
-    if (!bar || index < 0)
+    if (ratio <= 0)
+        ratio = PictureRatio();
+    QPixmap pixmap((QSizeF(w, h) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    paint(p);
+    return pixmap;
+}
+
+QIcon PaintedIcon(int w, int h, std::function<void(QPainter&)> paint)
+{
+    return QIcon(new PaintedIconEngine(QSize(w, h), std::move(paint)));
+}
+
+QPixmap GlyphPicture(const Glyph& glyph, int size, qreal ratio)
+{
+    if (!glyph.shape)
         return {};
-    int n = 0;
-    for (const std::uint32_t c : bar->commands) {
-        if (c == 0)
-            continue;
-        if (n++ == index)
-            return CommandPicture(c);
-    }
-    return {};
+    const QColor colour = QColor::fromRgb(glyph.rgb);
+    return PaintPicture(size, size, [&](QPainter& p) { PaintGlyph(p, glyph.shape, colour, size); }, ratio);
+}
+
+QIcon GlyphIcon(const Glyph& glyph, int size)
+{
+    if (!glyph.shape)
+        return {};
+    const QColor colour = QColor::fromRgb(glyph.rgb);
+    const char shape = glyph.shape;
+    return PaintedIcon(size, size, [shape, colour, size](QPainter& p) { PaintGlyph(p, shape, colour, size); });
 }
 
 QPixmap BackgroundPicture(const QColor& workspace, const QColor& highlight)
 {
-    QPixmap pixmap(794, 520);
-    pixmap.fill(workspace);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A faint board: a chain of devices joined by their scan path.
-    p.setPen(QPen(highlight, 6));
-    p.setBrush(Qt::NoBrush);
-    for (int i = 0; i < 4; ++i) {
-        const QRectF chip(90 + i * 170, 190, 110, 110);
-        p.drawRoundedRect(chip, 10, 10);
-        for (int k = 0; k < 4; ++k) {
-            p.drawLine(QPointF(chip.left() + 18 + k * 25, chip.top()), QPointF(chip.left() + 18 + k * 25, chip.top() - 30));
-            p.drawLine(QPointF(chip.left() + 18 + k * 25, chip.bottom()),
-                       QPointF(chip.left() + 18 + k * 25, chip.bottom() + 30));
+    return PaintPicture(794, 520, [&](QPainter& p) {
+        p.fillRect(QRect(0, 0, 794, 520), workspace);
+        p.setRenderHint(QPainter::Antialiasing);
+        // A faint board: a chain of devices joined by their scan path.
+        p.setPen(QPen(highlight, 6));
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 4; ++i) {
+            const QRectF chip(90 + i * 170, 190, 110, 110);
+            p.drawRoundedRect(chip, 10, 10);
+            for (int k = 0; k < 4; ++k) {
+                const qreal x = chip.left() + 18 + k * 25;
+                p.drawLine(QPointF(x, chip.top()), QPointF(x, chip.top() - 30));
+                p.drawLine(QPointF(x, chip.bottom()), QPointF(x, chip.bottom() + 30));
+            }
+            if (i < 3)
+                p.drawLine(QPointF(chip.right(), chip.center().y()), QPointF(chip.right() + 60, chip.center().y()));
         }
-        if (i < 3)
-            p.drawLine(QPointF(chip.right(), chip.center().y()), QPointF(chip.right() + 60, chip.center().y()));
-    }
-    return pixmap;
+    });
 }
 
 QPixmap ContextMenuPicture(int index)
 {
-    static const char shapes[13] = {'a', 'a', 'x', 'g', 'c', 'd', 'f', 's', 'l', 'q', 'p', 'g', 'c'};
+    static const char shapes[13] = {'u', 'v', 'x', 'g', 'c', 'd', 'f', 's', 'l', 'q', 'p', 'g', 'c'};
     static const QRgb colours[13] = {0x2040c0, 0x2040c0, 0xc02020, 0x606060, 0x20a040, 0xffffff, 0xe0b040,
                                      0x3060c0, 0x2060a0, 0x3070d0, 0x606060, 0x8040a0, 0xc03030};
     if (index < 0 || index >= 13)
         return {};
-    return Paint(shapes[index], QColor::fromRgb(colours[index]), 16, index);
+    return GlyphPicture({shapes[index], colours[index]}, 16);
 }
 
 } // namespace widgets

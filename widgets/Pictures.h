@@ -1,19 +1,34 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 
 #include <cstdint>
+#include <functional>
 
-// The suite's own pictures, painted rather than loaded: the tool bar button
-// pictures (tool bars 8, 9 and 1002), the built-in background (bitmap 245)
+#include "widgets/models/MenuModel.h"
+
+class QPainter;
+
+// The suite's own pictures, painted rather than loaded, at the screen's
+// device pixel ratio so that they stay sharp on a scaled screen: the command
+// glyphs of the menus and tool bars, the built-in background (bitmap 245)
 // and the context-menu strip (bitmap 342, 13 pictures of 16 x 16).
 namespace widgets {
 
-// Button picture number index of a tool bar, 18 x 18 (null when none).
-QPixmap ToolbarPicture(int toolbarId, int index);
-// The picture of a command wherever a tool bar has it (null when none).
-QPixmap CommandPicture(std::uint32_t command);
+// The application's device pixel ratio; 1 without a screen.
+qreal PictureRatio();
+// A picture of w x h device-independent pixels that `paint` draws in those
+// coordinates, made of w x h times the ratio (0: the application's) pixels.
+QPixmap PaintPicture(int w, int h, const std::function<void(QPainter&)>& paint, qreal ratio = 0);
+// An icon that paints itself at whatever size and ratio a menu, tool bar or
+// window frame asks of it; `paint` draws in w x h coordinates.
+QIcon PaintedIcon(int w, int h, std::function<void(QPainter&)> paint);
+
+// A command's glyph, size x size, as a picture and as an icon; null for none.
+QPixmap GlyphPicture(const Glyph& glyph, int size = 18, qreal ratio = 0);
+QIcon GlyphIcon(const Glyph& glyph, int size = 18);
 // Bitmap 245 with its light grey drawn in workspace and its white in
 // highlight, as the background's colour map asks.
 QPixmap BackgroundPicture(const QColor& workspace, const QColor& highlight);

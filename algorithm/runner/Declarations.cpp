@@ -200,6 +200,15 @@ int DeclareFileToken(const std::string& text, FileTokenList* files, DeclarationP
     return 0;
 }
 
+// A field's rows in the measure of the data-stream cap.
+long long FieldBytes(const SVFDataField& field)
+{
+    long long bytes = 0;
+    for (int r = 1; r <= field.GetRowCount(); ++r)
+        bytes += (static_cast<long long>(field.GetRowWidth(r)) + 7) / 8 + kDataStreamRowCost;
+    return bytes;
+}
+
 } // namespace
 
 int DeclareBlock(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files, DeclarationPass& pass)
@@ -230,7 +239,8 @@ int DeclareBlock(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files
         if (keyword == "datastream") {
             const std::string rest(TrimStart(text.substr(sep + 1)));
             SvpData* target = pass.dataTarget ? pass.dataTarget() : nullptr;
-            if (target == nullptr || DeclareDataStream(pass.calc, target, rest.c_str()) < 0) {
+            const long long held = pass.heldBytes ? pass.heldBytes() : DataStreamBytes(target);
+            if (target == nullptr || DeclareDataStream(pass.calc, target, rest.c_str(), held) < 0) {
                 Failed(pass, rest);
                 rc = SvpRunner::kErrDuplicate;
             }
@@ -245,7 +255,15 @@ int DeclareBlock(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files
     return 0;
 }
 
-int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration)
+long long DataStreamBytes(const SvpData* set)
+{
+    long long bytes = 0;
+    for (int f = 0; set != nullptr && f < set->GetDataFieldCount(); ++f)
+        bytes += FieldBytes(*set->GetDataField(f));
+    return bytes;
+}
+
+int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration, long long held)
 {
     std::string_view text = declaration != nullptr ? declaration : "";
     const std::size_t open = text.find('[');
@@ -268,7 +286,12 @@ int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration)
     if (rows < 1 || width < 1 || width > INT_MAX - 7)
         return SvpRunner::kErrLength;
     const long long rowBytes = (static_cast<long long>(width) + 7) / 8 + kDataStreamRowCost;
-    if (static_cast<long long>(rows) > kMaxDataStreamBytes / rowBytes)
+    // A stream declared anew gives back what it held; every other stream of
+    // the run stays.
+    long long others = held;
+    if (const SVFDataField* former = target->GetDataField(name.c_str()))
+        others -= FieldBytes(*former);
+    if (others > kMaxDataStreamBytes || static_cast<long long>(rows) > (kMaxDataStreamBytes - others) / rowBytes)
         return SvpRunner::kErrNoMemory;
 
     // A block executed again declares its stream anew.

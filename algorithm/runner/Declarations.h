@@ -54,6 +54,9 @@ struct DeclarationPass {
     SvpCalc& calc;
     // The data set a data-stream declaration goes into (made on first need).
     std::function<SvpData*()> dataTarget;
+    // What the data streams of the run hold now (the measure of
+    // DataStreamBytes); unset, the target set alone counts.
+    std::function<long long()> heldBytes;
     // Whether a lone "ELSE" counts as a statement; else it fails with -11.
     bool elseIsStatement = true;
     // The text of the declaration that failed, when the failure names one.
@@ -65,16 +68,21 @@ struct DeclarationPass {
 // list: 0, or the processor's declaration codes (-5, -7, -10, -11).
 int DeclareBlock(SVPFileStructure* node, SvpLexTree* table, FileTokenList* files, DeclarationPass& pass);
 
-// The most one data-stream declaration may make: its rows' bytes, each row
-// counted with the bookkeeping it costs. Algorithms declare buffers of a few
-// rows; a declaration beyond this (a few bytes of text can ask for gigabytes)
-// is refused before a row is made.
+// The most the data streams of one run may hold together: their rows'
+// bytes, each row counted with the bookkeeping it costs. Algorithms declare
+// buffers of a few rows; a declaration that would take the run beyond this
+// (a few bytes of text can ask for gigabytes, in one stream or in many) is
+// refused before a row is made.
 inline constexpr long long kMaxDataStreamBytes = 64LL << 20;
 inline constexpr long long kDataStreamRowCost = 64;
 
+// What the fields of a set hold in that measure; 0 for none.
+long long DataStreamBytes(const SvpData* set);
+
 // One data-stream declaration (the text after "datastream"): its field in
-// the target set, declared anew, with its rows. 0 or a negative code.
-int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration);
+// the target set, declared anew, with its rows. `held` is what the run's
+// streams hold now, the target's included. 0 or a negative code.
+int DeclareDataStream(SvpCalc& calc, SvpData* target, const char* declaration, long long held);
 
 // The reports of the processor and of the devices of a turbo project.
 // A catalogue entry of the code replaces the last message (with the text

@@ -86,10 +86,13 @@ int SvpRunner::LoadSVPFile(const char* file)
     if (rc >= 0) {
         rc = m_reader->Read();
         // The file's own data rows count also when the rest failed to read;
-        // those of a file loaded before are gone.
+        // those of a file loaded before are gone, and so are the streams its
+        // functions declared.
         SvpData* embedded = m_reader->GetSVPData();
         m_globalData = embedded != nullptr ? std::make_unique<SvpData>(embedded) : nullptr;
         m_calc.SetGlobalSVPData(m_globalData.get());
+        m_localData.reset();
+        m_calc.SetLocalSVPData(nullptr);
     }
     if (rc < 0) {
         m_reader->CloseFile();

@@ -371,6 +371,9 @@ private:
     int DeclareToken(const std::string& text, int position, SvpLexTree* table);
     int DeclareFileToken(const std::string& text, FileTokenList* files);
     SvpData* DataStreamTarget(SVPFileStructure* node);
+    // What every data stream of the run holds: the processor's sets and,
+    // in a turbo run, every device's.
+    long long HeldStreamBytes() const;
     static void AddToTokenTree(SvpLexTree* table, SVPTokens* token);
     static void RemoveTokenTree(SvpLexTree* table, RBTreeNode* start);
     static SVPTokens* GetTokenFromTree(SvpLexTree* table, const char* name);

@@ -10,6 +10,7 @@
 #include "algorithm/SVPFileStructure.h"
 #include "algorithm/runner/RunnerText.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "algorithm/runner/TurboProject.h"
 #include "base/BString.h"
 #include "base/BTree.h"
 #include "fusedata/RowDataStream.h"
@@ -93,6 +94,7 @@ int SvpRunner::ProcessTokenDeclaration(SVPFileStructure* node, SvpLexTree* table
 {
     svprunner::DeclarationPass pass(m_calc);
     pass.dataTarget = [this, node] { return DataStreamTarget(node); };
+    pass.heldBytes = [this] { return HeldStreamBytes(); };
     const int rc = svprunner::DeclareBlock(node, table, files, pass);
     if (pass.failedText)
         SetErrorInstruction(pass.errorInstruction.c_str());
@@ -118,7 +120,18 @@ SvpData* SvpRunner::DataStreamTarget(SVPFileStructure* node)
 
 int SvpRunner::ProcessDataStreamDecl(SvpData* target, const char* declaration)
 {
-    return svprunner::DeclareDataStream(m_calc, target, declaration);
+    return svprunner::DeclareDataStream(m_calc, target, declaration, HeldStreamBytes());
+}
+
+long long SvpRunner::HeldStreamBytes() const
+{
+    long long bytes = svprunner::DataStreamBytes(m_globalData.get()) + svprunner::DataStreamBytes(m_localData.get());
+    for (int c = 0; m_turboProject != nullptr && c < m_turboProject->GetNumberOfChains(); ++c) {
+        const SVPTurboChain* chain = m_turboProject->GetChain(c);
+        for (int d = 0; d < chain->GetNumberDevice(); ++d)
+            bytes += chain->GetDevice(d)->HeldStreamBytes();
+    }
+    return bytes;
 }
 
 // ------------------------------------------------------- assignments

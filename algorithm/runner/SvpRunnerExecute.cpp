@@ -121,15 +121,14 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
     m_port->SetOperationName(operation);
 
     const int list = m_operationGroupIndex;
-    const char* last = "";
     bool found = false;
     for (int i = 0; i < m_reader->GetNumberOfOperations(list) && !found; ++i) {
         const char* name = m_reader->GetOperationName(list, i);
-        last = name != nullptr ? name : "";
-        found = std::strcmp(last, operation) == 0;
+        found = name != nullptr && std::strcmp(name, operation) == 0;
     }
+    // The report names the operation that was asked for and is missing.
     if (!found) {
-        ProcessException(kErrNoOperation, kErrorGroup, last);
+        ProcessException(kErrNoOperation, kErrorGroup, operation);
         return kErrNoOperation;
     }
 

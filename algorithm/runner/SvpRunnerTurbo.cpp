@@ -246,9 +246,20 @@ int SvpRunner::TurboExecute()
         ProcessException(kErrNoPort, kErrorGroup, "");
         return kErrNoPort;
     }
+    // While the run lasts, a device's declarations count every stream of it.
+    const auto countWholeRun = [this](bool on) {
+        for (int c = 0; c < m_turboProject->GetNumberOfChains(); ++c) {
+            SVPTurboChain* chain = m_turboProject->GetChain(c);
+            for (int d = 0; d < chain->GetNumberDevice(); ++d)
+                chain->GetDevice(d)->m_heldByRun = on ? std::function<long long()>([this] { return HeldStreamBytes(); })
+                                                      : nullptr;
+        }
+    };
+    countWholeRun(true);
     int rc = 0;
     for (int c = 0; c < m_turboProject->GetNumberOfChains() && rc >= 0; ++c)
         rc = TurboChain(m_turboProject->GetChain(c));
+    countWholeRun(false);
     return rc;
 }
 

@@ -136,6 +136,7 @@ int SVPExecutionTreeNode::SetSVPFileNode(SVPFileStructure* structure, bool decla
     // ELSE of the body is a statement like any other.
     m_device->PointEvaluator(this);
     svprunner::DeclarationPass pass(m_device->m_calc);
+    pass.heldBytes = [this] { return m_device->RunStreamBytes(); };
     pass.dataTarget = [this] {
         if (!m_localData) {
             m_localData = std::make_unique<SvpData>();
@@ -271,9 +272,23 @@ int SVPTurboDevice::LoadSVPFile(const char* file)
     return rc;
 }
 
+long long SVPExecutionTreeNode::HeldStreamBytes() const
+{
+    long long bytes = svprunner::DataStreamBytes(m_localData.get());
+    for (int i = 0; i < GetChildNumber(); ++i)
+        bytes += static_cast<const SVPExecutionTreeNode*>(GetChildNode(i))->HeldStreamBytes();
+    return bytes;
+}
+
+long long SVPTurboDevice::HeldStreamBytes() const
+{
+    return svprunner::DataStreamBytes(m_globalData.get()) + (m_treeRoot ? m_treeRoot->HeldStreamBytes() : 0);
+}
+
 int SVPTurboDevice::ProcessGlobalTokenDeclaration()
 {
     svprunner::DeclarationPass pass(m_calc);
+    pass.heldBytes = [this] { return RunStreamBytes(); };
     pass.elseIsStatement = false;
     pass.dataTarget = [this] {
         if (!m_globalData) {

@@ -6,6 +6,7 @@
 // run writes. The caller builds the project, hands it to the processor and
 // plays the stream; the project owns its chains, a chain its devices.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ public:
     SVPExecutionTreeNode* GetParentNode() const { return static_cast<SVPExecutionTreeNode*>(GetParent()); }
     // Removes and frees the last child.
     void RemoveLastChild();
+    // What the data streams of the node and the nodes below it hold (the
+    // measure of the data-stream cap).
+    long long HeldStreamBytes() const;
 
     // Whether the last IF, ELSEIF or TRY of this body took its branch.
     bool branchTaken = true;
@@ -212,6 +216,11 @@ private:
 
     int LoadSVPFile(const char* file);
     int ProcessGlobalTokenDeclaration();
+    // What the device's data streams hold (the measure of the cap), and
+    // what the declarations count: the whole run's while the processor runs
+    // the device, else the device's own.
+    long long HeldStreamBytes() const;
+    long long RunStreamBytes() const { return m_heldByRun ? m_heldByRun() : HeldStreamBytes(); }
     void ProcessException(int code, unsigned short group, const char* text);
     // The evaluator with the device's root tables and data, and the local
     // tables of the node.
@@ -241,6 +250,7 @@ private:
     std::unique_ptr<SvpData> m_globalData;
     std::unique_ptr<SvpData> m_externalData;
     std::shared_ptr<svprunner::FileTokenList> m_globalFileTokens;
+    std::function<long long()> m_heldByRun;
 };
 
 // One JTAG chain of the project: its devices from TDI to TDO. In a joined

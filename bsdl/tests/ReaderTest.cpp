@@ -361,6 +361,9 @@ TEST(BsdlReader, FilesThatWouldBindPinsOrCellsWronglyAreRefusedWithTheirReason)
              replace(c.cells, "\"0 (BC_1", controls + "\"0 (BC_1");
          }),
          bsdl::kBadValue, "the boundary register lists more than 12 entries, twice BOUNDARY_LENGTH", "\"0 (BC_1"},
+        {"a cell of no known function", with([&](Chip& c) { replace(c.cells, "D(0), input, x", "D(0), inptu, x"); }),
+         bsdl::kBadValue, "the boundary register's cell 2 has the function inptu, which is no boundary-scan cell function",
+         "\"2 (BC_1"}, // the entry's own line
         {"a cell beyond the length", with([&](Chip& c) { replace(c.cells, "\"0 (BC_1", "\"6 (BC_1, *, control, 0),\" & \"0 (BC_1"); }),
          bsdl::kCannotOpen, "the boundary register's cell 6 lies outside BOUNDARY_LENGTH 6", "\"0 (BC_1"},
         {"a control cell beyond the length", with([&](Chip& c) { replace(c.cells, "X, 3, 0, Z", "X, 9, 0, Z"); }),

@@ -161,6 +161,7 @@ TEST_P(KestradOnUsb, HandshakeReadingsAndPortWrites)
     auto handshake = std::make_shared<sim::SimHandshakePort>();
     platform::LptGateSetIoSpace(handshake);
     handshake->SetStatus(0x00);
+    board->SetInitnFault(sim::SimBoard::InitnFault::StuckHigh); // the unit holds INIT high
     CInterface ci;
     const platform::usblink::LibraryStats& stats = platform::usblink::Stats();
     const uint64_t queries = stats.powerQueries;
@@ -170,7 +171,7 @@ TEST_P(KestradOnUsb, HandshakeReadingsAndPortWrites)
     EXPECT_TRUE(handshake->CommandWrites().empty()) << "the handshake port is not used";
     EXPECT_EQ(stats.powerQueries - queries, ftdi ? 0u : 2u) << "a power query before each of the two readings";
     if (!ftdi) {
-        EXPECT_EQ(status, 0xFF) << "eight readings of INIT, which the board holds high";
+        EXPECT_EQ(status, 0xFF) << "eight readings of INIT";
     }
 
     const uint64_t released = stats.triStates;

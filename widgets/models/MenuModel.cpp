@@ -19,6 +19,18 @@ int ToolbarResource::PictureOf(std::uint32_t command) const
     return -1;
 }
 
+std::uint32_t ToolbarResource::CommandAt(int picture) const
+{
+    int n = 0;
+    for (const std::uint32_t c : commands) {
+        if (c == 0)
+            continue;
+        if (n++ == picture)
+            return c;
+    }
+    return 0;
+}
+
 const std::vector<ToolbarResource>& ProgramToolbars()
 {
     static const std::vector<ToolbarResource> bars = {

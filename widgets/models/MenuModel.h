@@ -14,13 +14,22 @@ inline constexpr std::uint32_t kMfOwnerDraw = 0x100;
 inline constexpr std::uint32_t kMfByPosition = 0x400;
 inline constexpr std::uint32_t kMfSeparator = 0x800;
 
-// One row of a command table: the command id, its "&" text, its
-// accelerator text ("Ctrl+L", empty for none) and the tool bar whose
-// button picture it shows (0 for none).
+// A command's painted picture: a shape and its colour (0xRRGGBB). Shapes:
+// 'd' document, 'f' folder, 's' disk, 'p' printer, 'c' chip, 'u' arrow up,
+// 'v' arrow down, 'g' gear, 'l' list, 'q' question, 'x' cross; 0: none.
+struct Glyph {
+    char shape = 0;
+    std::uint32_t rgb = 0;
+};
+
+// One row of a command table: the command id, its "&" text, its keys
+// ("Ctrl+L", several separated by "; ", the first one shown; empty for
+// none) and its picture.
 struct MenuCommand {
     std::uint32_t id;
     const char* text;
     const char* accelerator;
+    Glyph picture = {};
 };
 
 // A tool bar resource: its id and its commands in button order, 0 for a
@@ -30,6 +39,8 @@ struct ToolbarResource {
     std::vector<std::uint32_t> commands;
     // The picture number of a command on this tool bar; -1 when absent.
     int PictureOf(std::uint32_t command) const;
+    // The command whose picture has that number; 0 when none.
+    std::uint32_t CommandAt(int picture) const;
 };
 // The program's tool bars 8 (main), 9 (chain window edit bar) and 1002
 // (pictures for menu items without a button).

@@ -17,11 +17,11 @@
 #include "widgets/Lists.h"
 #include "widgets/PaintedControls.h"
 #include "widgets/QtText.h"
-#include "widgets/tests/TestHost.h"
+#include "widgets/models/RecordingHost.h"
 
 namespace {
 
-using widgets::test::TestHost;
+using widgets::RecordingHost;
 
 // Colours as a screen shows them: each channel within one step.
 bool Near(const QColor& a, const QColor& b)
@@ -269,7 +269,7 @@ TEST(FlatEdit, SunkenWhileFocusedOrHovered)
 
 TEST(MdiBackground, SettingsSurviveAndAMissingFileLeavesTheColour)
 {
-    TestHost host;
+    RecordingHost host;
     {
         widgets::CMDIClientWnd client(host);
         EXPECT_TRUE(client.Settings().fileName.empty());

@@ -6,7 +6,7 @@
 #include "widgets/models/OptionPageList.h"
 #include "widgets/models/PopupModel.h"
 #include "widgets/models/SevenSegment.h"
-#include "widgets/tests/TestHost.h"
+#include "widgets/models/RecordingHost.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST(SmallModels, FontsStringArraysPagesLinksTipsAndBackground)
     EXPECT_EQ(widgets::HyperlinkTarget("https://x.example", "a@b"), "https://x.example");
     EXPECT_EQ(widgets::TrayTip(std::string(80, 't')).size(), 63u);
 
-    widgets::test::TestHost host;
+    widgets::RecordingHost host;
     auto settings = widgets::BackgroundSettings::Read(host, 0x808080);
     EXPECT_EQ(settings.backColor, 0x808080u);
     EXPECT_TRUE(settings.fileName.empty());

@@ -12,6 +12,7 @@
 
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/Menus.h"
+#include "widgets/Pictures.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ TEST(Menus, ATableGivesOneActionPerIdWithTextsMnemonicsAcceleratorsAndPictures)
 {
     QMainWindow frame;
     CommandActions actions;
+    actions.AddTable({{57601, "&Open...\tCtrl+O", "Ctrl+O", {'f', 0xe0b040}}});
     OvrelMenuModel model;
     model.Build(ChainMenu());
     model.LoadToolbars({8, 9, 1002});
@@ -60,6 +62,7 @@ TEST(Menus, AnAcceleratorFiresItsCommandAndAMnemonicOpensItsMenu)
 {
     QMainWindow frame;
     CommandActions actions;
+    actions.AddTable({{57601, "&Open...\tCtrl+O", "Ctrl+O", {'f', 0xe0b040}}});
     OvrelMenuModel model;
     model.Build(ChainMenu());
     OvrelMenu::FillMenuBar(frame.menuBar(), model, actions);
@@ -180,6 +183,44 @@ TEST(FlatPopup, AnOwnerThatGoesWhileTheMenuIsOpenGetsNothing)
     widgets::CFlatPopupMenu& popup = view->popup;
     EXPECT_EQ(popup.Track(QPoint(10, 10), view), 0);
     EXPECT_NE(open, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Pixels that differ between two images of one size.
+int Differing(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST(Pictures, AreMadeOfTheirSizeTimesTheRatioAndPaintedForIt)
+{
+    const widgets::Glyph folder{'f', 0xe0b040};
+    const QPixmap once = widgets::GlyphPicture(folder, 18, 1.0);
+    const QPixmap twice = widgets::GlyphPicture(folder, 18, 2.0);
+    EXPECT_EQ(once.size(), QSize(18, 18));
+    EXPECT_EQ(twice.size(), QSize(36, 36));
+    EXPECT_EQ(twice.devicePixelRatio(), 2.0);
+    EXPECT_EQ(twice.deviceIndependentSize(), QSizeF(18, 18));
+    // Painted at 36 pixels, not 18 pixels blown up: its edges are finer.
+    const QImage blownUp = once.toImage().scaled(36, 36, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_GT(Differing(twice.toImage().convertToFormat(blownUp.format()), blownUp), 20);
+
+    // Icons paint at whatever a menu, a tool bar or a window frame asks.
+    const QIcon icon = widgets::GlyphIcon(folder);
+    EXPECT_EQ(icon.pixmap(QSize(18, 18), 2.0).size(), QSize(36, 36));
+    EXPECT_EQ(icon.pixmap(QSize(48, 48), 1.0).size(), QSize(48, 48));
+    EXPECT_NE(icon.pixmap(QSize(18, 18), 1.0, QIcon::Disabled).toImage(),
+              icon.pixmap(QSize(18, 18), 1.0, QIcon::Normal).toImage());
+    // Without a ratio given, the screen's.
+    EXPECT_EQ(widgets::ContextMenuPicture(3).devicePixelRatio(), qApp->devicePixelRatio());
+    EXPECT_TRUE(widgets::GlyphPicture({}).isNull());
 }
 
 } // namespace

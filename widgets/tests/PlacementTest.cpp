@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "widgets/models/WindowPlacement.h"
-#include "widgets/tests/TestHost.h"
+#include "widgets/models/RecordingHost.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST(WindowPlacement, TheResOptionTable)
 
 TEST(WindowPlacement, AWindowClosedMovedOrMaximizedReopensInPlace)
 {
-    widgets::test::TestHost host;
+    widgets::RecordingHost host;
     {
         FakeWindow window;
         window.current = Record(3, 2, {100, 50, 900, 650});
@@ -92,7 +92,7 @@ TEST(WindowPlacement, AWindowClosedMovedOrMaximizedReopensInPlace)
 
 TEST(WindowPlacement, StoredMinimizedRestoresByItsFlagsAndAnOtherLengthIsIgnored)
 {
-    widgets::test::TestHost host;
+    widgets::RecordingHost host;
     host.profile["Position/ChildWnd"] = Record(2, 0, {10, 10, 300, 200}).ToHex();
     FakeWindow window;
     widgets::CWindowPosition position;
@@ -108,7 +108,7 @@ TEST(WindowPlacement, StoredMinimizedRestoresByItsFlagsAndAnOtherLengthIsIgnored
 
 TEST(WindowPlacement, AnOffScreenPlacementMovesOntoAScreen)
 {
-    widgets::test::TestHost host;
+    widgets::RecordingHost host;
     host.profile["Position/MainWnd"] = Record(1, 0, {5000, -900, 5800, -300}).ToHex();
     FakeWindow window;
     widgets::CWindowPosition position;
@@ -121,7 +121,7 @@ TEST(WindowPlacement, AnOffScreenPlacementMovesOntoAScreen)
 
 TEST(WindowPlacement, AFailedReadTakesNothingAndTheResOptionIsReadOnce)
 {
-    widgets::test::TestHost host;
+    widgets::RecordingHost host;
     host.profile["Position/ResOption"] = "3";
     host.profile["Position/MainWnd"] = Record(1, 0, {0, 0, 100, 100}).ToHex();
     FakeWindow broken;

@@ -19,11 +19,11 @@
 #include "widgets/Frames.h"
 #include "widgets/ProgressWnd.h"
 #include "widgets/QtText.h"
-#include "widgets/tests/TestHost.h"
+#include "widgets/models/RecordingHost.h"
 
 namespace {
 
-using widgets::test::TestHost;
+using widgets::RecordingHost;
 
 // Lets windows that closed for good go.
 void DrainDeletes()
@@ -34,7 +34,7 @@ void DrainDeletes()
 
 TEST(Frames, AFrameClosedMovedOrMaximizedReopensInPlace)
 {
-    TestHost host;
+    RecordingHost host;
     {
         widgets::CFrameWndEx frame(host);
         frame.show();
@@ -62,7 +62,7 @@ TEST(Frames, AFrameClosedMovedOrMaximizedReopensInPlace)
 
 TEST(Frames, ChildFramesShareOnePlaceAndTheMdiFrameRestoresOnlyWhenAsked)
 {
-    TestHost host;
+    RecordingHost host;
     QMdiArea area;
     area.resize(800, 600);
     area.show();
@@ -93,7 +93,7 @@ TEST(Frames, ChildFramesShareOnePlaceAndTheMdiFrameRestoresOnlyWhenAsked)
 
 TEST(Frames, DialogsAndTextWindowsReopenWhereTheyWere)
 {
-    TestHost host;
+    RecordingHost host;
     {
         widgets::CPlacementDialog dialog(host, "SelectDevice");
         dialog.show();
@@ -196,7 +196,7 @@ TEST(BaseDialog, CancelAndEscNeverExchangeAndAModalDialogSurvivesItsEnd)
 TEST(ChooseDir, TypedFoldersAreCheckedAndOneLevelIsCreatedAfterYes)
 {
     bkit::PrivateTempDir dir("choose");
-    TestHost host;
+    RecordingHost host;
     widgets::CChooseDir chooser(host, dir.Path());
     auto* edit = chooser.findChild<QLineEdit*>(QStringLiteral("folderName"));
     ASSERT_NE(edit, nullptr);
@@ -224,7 +224,7 @@ TEST(ChooseDir, TypedFoldersAreCheckedAndOneLevelIsCreatedAfterYes)
 
 TEST(ProgressWindow, CaptionPercentAndBarFollowTheSteps)
 {
-    TestHost host;
+    RecordingHost host;
     widgets::CProgressWnd progress(host);
     EXPECT_TRUE(progress.isVisible());
     progress.SetPos(0);
@@ -249,7 +249,7 @@ TEST(ProgressWindow, CaptionPercentAndBarFollowTheSteps)
 TEST(ProgressWindow, CancelAndEscSetTheFlagModalOrNot)
 {
     for (const bool modal : {false, true}) {
-        TestHost host;
+        RecordingHost host;
         QWidget owner;
         owner.show();
         widgets::CProgressWnd progress(host, &owner);
@@ -281,7 +281,7 @@ TEST(ProgressWindow, CancelAndEscSetTheFlagModalOrNot)
 
 TEST(ProgressWindow, AWindowClosedInsideThePumpIsNotTouchedAgain)
 {
-    TestHost host;
+    RecordingHost host;
     auto* progress = new widgets::CProgressWnd(host);
     QPointer<widgets::CProgressWnd> watch(progress);
     // A handler that runs inside the pump closes the window for good.
@@ -292,7 +292,7 @@ TEST(ProgressWindow, AWindowClosedInsideThePumpIsNotTouchedAgain)
 
 TEST(ProgressWindow, APositionNeverSavedOrOffTheScreenCentres)
 {
-    TestHost host;
+    RecordingHost host;
     host.profile["Settings/X"] = "-1";
     host.profile["Settings/Y"] = "40";
     widgets::CProgressWnd centred(host);

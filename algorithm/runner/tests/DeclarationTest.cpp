@@ -113,6 +113,31 @@ TEST_F(RunnerTest, ADataStreamUpToTheBoundIsMade)
     EXPECT_TRUE(port.calls.empty());
 }
 
+// The bound holds for all the streams the run holds together, not for each
+// declaration: streams of 60% of it in two functions of one operation are
+// refused at the second, in the root and a function likewise; a stream
+// declared anew counts once.
+TEST_F(RunnerTest, TheBoundCountsEveryStreamTheRunHolds)
+{
+    const long long width = 8 * 1024;
+    const long long rows = svprunner::kMaxDataStreamBytes * 6 / 10 / (width / 8 + svprunner::kDataStreamRowCost);
+    const std::string stream = "[" + std::to_string(rows) + "][" + std::to_string(width) + "];\n";
+    AlgorithmText a;
+    a.operations = "\"Again\" = { fnA, fnA };\n\"Both\" = { fnA, fnB };";
+    a.script = "function fnA {\n datastream A" + stream + " SDR 8 TDI (0x01);\n}\n"
+               "function fnB {\n datastream B" + stream + " SDR 8 TDI (0x02);\n}\n";
+    ASSERT_EQ(Load(a), 0);
+    EXPECT_EQ(Run("Again"), 0) << AllErrors();
+    port.calls.clear();
+    EXPECT_EQ(Run("Both"), SvpRunner::kErrDuplicate);
+    EXPECT_THAT(AllErrors(), HasSubstr("B[" + std::to_string(rows) + "]"));
+    EXPECT_EQ(port.CallsStartingWith("SDR ").size(), 1u) << "fnB scans nothing";
+
+    ASSERT_EQ(LoadMain("datastream L" + stream + "SDR 8 TDI (0x01);", "datastream G" + stream), 0);
+    EXPECT_EQ(Run(), SvpRunner::kErrDuplicate);
+    EXPECT_TRUE(port.calls.empty());
+}
+
 TEST_F(RunnerTest, AbsentMasksAreEmptyAndFuseArrayTdoIsTheTdiRows)
 {
     SvpData data;

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/tests/SimBoardTest.h"
 #include "fusedata/SvpDataCodec.h"
@@ -50,10 +52,25 @@ TEST_F(LiveRunnerTest, ReadBackSavesTheRowsTheDeviceHolds)
     EXPECT_EQ(read, svptest::FuseRows());
 }
 
-TEST_F(LiveRunnerTest, DisplayIdPrintsTheIdCode)
+// The displays of the chain view read the ID code and the status register
+// from the read-back file.
+TEST_F(LiveRunnerTest, DisplayIdAndReadDoneBitSaveWhatTheDisplaysRead)
 {
-    ASSERT_EQ(RunAlgorithm(*program, SimFuseAlgorithm(), "Display ID", FuseRowsData()).rc, 0);
-    EXPECT_THAT(ReadFile(LogPath()), HasSubstr("0x3C7E2EFB"));
+    struct Case {
+        const char* operation;
+        const char* field;
+        std::string value;
+    } const cases[] = {{"Display ID", "ID", "3C7E2EFB"}, {"Read DONE Bit", "DONE_BIT", "00"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(program->dir.File("SimFuse_U3.bjd"));
+        ASSERT_EQ(RunAlgorithm(*program, SimFuseAlgorithm(), c.operation, FuseRowsData()).rc, 0) << c.operation;
+        SvpDataCodec codec;
+        ASSERT_EQ(codec.InitSvpDataFile("SimFuse_U3.bjd", program->dir.Path().c_str(), "READ"), 0) << c.operation;
+        ASSERT_EQ(codec.Read(), 0);
+        SVFDataField* field = codec.GetSvpData()->GetDataField(c.field);
+        ASSERT_NE(field, nullptr) << c.operation;
+        EXPECT_EQ(Hex(field->GetRow(1)), c.value) << c.operation;
+    }
 }
 
 TEST_F(LiveRunnerTest, TheAlgorithmsLoopPollsTheBusyRegisterUntilReady)

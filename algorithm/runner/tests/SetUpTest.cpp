@@ -253,6 +253,17 @@ TEST_F(RunnerTest, RevCFromWriteSvfTurnsDelaysIntoClocks)
     EXPECT_THAT(port.calls, ElementsAre("WriteLOGComment ! wait 1.00e-02 SEC", "RunTest 2 10003 0"));
 }
 
+TEST_F(RunnerTest, AnOperationOutsideTheListIsReportedByTheNameAskedFor)
+{
+    AlgorithmText a;
+    a.operations = "\"Run\" = { fnMain };\n\"FLASH Program\" = { fnMain };";
+    a.script = "function fnMain {\n STATE RESET;\n}";
+    ASSERT_EQ(Load(a), 0);
+    EXPECT_EQ(Run("Display ID"), SvpRunner::kErrNoOperation);
+    EXPECT_THAT(LastError(), ::testing::HasSubstr("\nDisplay ID\n"));
+    EXPECT_THAT(LastError(), ::testing::Not(::testing::HasSubstr("FLASH Program")));
+}
+
 TEST_F(RunnerTest, ACodeTheCatalogueHoldsReplacesTheLastMessageAndOthersAppend)
 {
     ASSERT_EQ(LoadMain("STATE RESET;"), 0);

@@ -193,6 +193,23 @@ TEST_F(TurboTest, ALocalDataStreamIsSizedInTheDevicesContext)
     EXPECT_THAT(port.calls, ElementsAre("SIR 8 TDI=00 TDO=- MASK=-"));
 }
 
+// The data-stream bound counts the streams of every device of the run:
+// each of two devices alone may hold 60% of it, both together may not.
+TEST_F(TurboTest, TheDevicesOfARunShareTheDataStreamBound)
+{
+    const long long width = 8 * 1024;
+    const long long rows = svprunner::kMaxDataStreamBytes * 6 / 10 / (width / 8 + svprunner::kDataStreamRowCost);
+    const std::string body =
+        "\tdatastream Rows[" + std::to_string(rows) + "][" + std::to_string(width) + "];\n\tSIR 8 TDI (0x01);";
+    Device(body);
+    ASSERT_EQ(Run(), 0) << Errors();
+    chain->RemoveAllDevices();
+    Device(body);
+    Device(body);
+    EXPECT_EQ(Run(), SvpRunner::kErrDuplicate);
+    EXPECT_THAT(Errors(), HasSubstr("Rows[" + std::to_string(rows) + "]"));
+}
+
 TEST_F(TurboTest, ACopiedProjectRunsAsItsSourceAndOwnsWhatItNeeds)
 {
     Device("\tSIR 8 TDI (0x01);");

@@ -49,10 +49,11 @@
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
 			fnSave ! Save the rows read, fnExit };
-		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
-		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code: the cable reads DONE };
+		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code,
+			fnReadDone ! Read and save the status register that holds DONE };
 		"Display USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE,
 			fnSaveUsercode ! Save the USERCODE read };
 		"Read Control Register0" = { fnInit, fnCheckID, fnReadControl0 ! Read control register 0 };
@@ -249,6 +250,31 @@ function fnReadID {
 	IDRead.row = 1;
 	SDR ID_Length TDI (#0 ^ ID_Length) TDO (IDRead);
 	print (0,IDRead);
+}
+
+// The ID code read and saved for the display in one function: a turbo run
+// keeps a function's streams only while the function runs.
+function fnDisplayID {
+	datastream IDRead[1][ID_Length];
+	SIR 8 TDI (0x01);
+	IDRead.row = 1;
+	SDR ID_Length TDI (#0 ^ ID_Length) TDO (IDRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (ID,IDRead);
+	fclose SaveFile;
+}
+
+// The display takes DONE from the status register: its third bit from the
+// least significant end (the first in serial access). A cable with its
+// DONE pin connected reads the pin instead.
+function fnReadDone {
+	datastream DoneRead[1][8];
+	SIR 8 TDI (0xE5);
+	DoneRead.row = 1;
+	SDR 8 TDI (0x00) TDO (DoneRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (DONE_BIT,DoneRead);
+	fclose SaveFile;
 }
 
 function fnReadUsercode {

@@ -54,7 +54,7 @@
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
 			fnSave ! Save the rows read, fnExit };
-		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 	</Operation_List>
@@ -218,6 +218,18 @@ function fnReadID {
 	IDRead.row = 1;
 	SDR ID_Length TDI (#0 ^ ID_Length) TDO (IDRead);
 	print (0,IDRead);
+}
+
+// The ID code read and saved for the display in one function: a turbo run
+// keeps a function's streams only while the function runs.
+function fnDisplayID {
+	datastream IDRead[1][ID_Length];
+	SIR 8 TDI (0x01);
+	IDRead.row = 1;
+	SDR ID_Length TDI (#0 ^ ID_Length) TDO (IDRead);
+	fopen SaveFile att "w" format "SVF_Plus";
+	fwrite SaveFile (ID,IDRead);
+	fclose SaveFile;
 }
 
 function fnReadUsercode {

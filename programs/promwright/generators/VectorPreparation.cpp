@@ -20,6 +20,7 @@
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/formats/CInputFileEnforcer.h"
 #include "rules/OperationRules.h"
 
 namespace promwright {
@@ -32,11 +33,6 @@ std::string Trim(const std::string& s)
     if (b == std::string::npos)
         return {};
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-bool Contains(const std::string& path, const char* part)
-{
-    return ToLower(path).find(ToLower(part)) != std::string::npos;
 }
 
 } // namespace
@@ -120,14 +116,17 @@ int ReadDataFile(PromwrightMainWindow& window, const std::string& path, DeviceIn
     const std::string db = window.GetDatabaseDirectory();
     int rc = 0;
     const char* failure = nullptr;
-    if (Contains(path, ".isc")) {
+    // The kind is the file name's last extension: "x.isc.jed" and a JEDEC
+    // file in "proj.isc/" are JEDEC files.
+    const std::string ext = LowerFileExtension(path);
+    if (ext == ".isc") {
         rc = ISC2SVFPlus(path.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), packageType, db.c_str(),
                          std::vector<std::string>(), nullptr, nullptr);
         failure = "Error Reading ISC File.";
-    } else if (Contains(path, ".bit")) {
+    } else if (ext == ".bit") {
         rc = BIT2SVFPlus(path.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), db.c_str());
         failure = "Error Reading Bitstream File.";
-    } else if (Contains(path, ".rbt")) {
+    } else if (ext == ".rbt") {
         rc = RBT2SVFPlus(path.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), db.c_str());
         failure = "Error Reading Bitstream File.";
     } else {

@@ -36,6 +36,26 @@ TEST(SvfOutput, ErasProgramVerifyOfTheExampleIsCheckedAndLintClean)
     EXPECT_EQ(prwtest::FilesIn(dir.Dir()), (std::vector<std::string>{"config", "u3.jed", "u3.svf"}));
 }
 
+// The kind of an input is its last extension: a JEDEC file whose name or
+// folder holds ".isc" is read as JEDEC.
+TEST(SvfOutput, AJedecFileWithIscInItsPathIsReadAsJedec)
+{
+    for (const std::string relative : {"u3.isc.jed", "proj.isc/u3.jed"}) {
+        Scratch dir;
+        const std::string in = dir.File(relative);
+        std::filesystem::create_directories(std::filesystem::path(in).parent_path());
+        std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", in);
+        const auto run = prwtest::RunProgram({"-oft", "-svf", "-op", "JPV", "-if", in}, dir);
+        EXPECT_EQ(run.code, 0) << relative << "\n" << run.out << run.err;
+        EXPECT_EQ(run.err.find("Error Reading ISC File."), std::string::npos) << relative << "\n" << run.err;
+        const std::string svf = std::filesystem::path(in).replace_extension(".svf").string();
+        EXPECT_TRUE(svftest::LintPasses(svf)) << relative;
+        EXPECT_NE(prwtest::ReadText(svf).find("! Device: sf256 Erase,Program,Verify " + in + "\r\n"),
+                  std::string::npos)
+            << relative;
+    }
+}
+
 struct HeaderCase {
     const char* name;
     std::vector<std::string> options;

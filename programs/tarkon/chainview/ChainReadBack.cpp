@@ -222,10 +222,14 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
     } else {
         if (int answer = AskAboutSecuredReadBack(device, data); answer < 0)
             return answer;
-        rc = SVFPlus2JEDEC(out.Path(), device, protocol, data, start.c_str(), work.c_str(), package, dbDir.c_str(),
+        // The JEDEC writers take the path they are given as the file's design
+        // name, so they write the output itself; they too replace it only
+        // once the file is complete.
+        rc = SVFPlus2JEDEC(output.c_str(), device, protocol, data, start.c_str(), work.c_str(), package, dbDir.c_str(),
                            kVersion, nullptr, false);
         if (rc < 0)
             return DataFileRefusal(Format("File %s\r\n%s\r\n", output, "Error Writing JEDEC File."), rc);
+        return rc;
     }
     if (!out.Commit())
         return DataFileRefusal(Format("\r\nFile %s\r\n%s\r\n", output, "The read-back file cannot be written."), -1);

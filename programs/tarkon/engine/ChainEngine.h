@@ -548,7 +548,7 @@ private:
     engine::Flow ProgramnSequence(engine::OperationStep& step);
     engine::Flow RegisterSteps(engine::OperationStep& step);
     engine::Flow EditRegister(engine::OperationStep& step, const engine::RegisterMember& member);
-    engine::Flow CommandLineMfgRegister(engine::OperationStep& step);
+    engine::Flow CommandLineMfgRegister(engine::OperationStep& step, const engine::RegisterMember& member);
     engine::Flow TagMemoryStep(engine::OperationStep& step);
     engine::Flow FailRepetition(engine::OperationStep& step, const char* text);
     void CdrFlagAndDebugTrace(const engine::OperationStep& step);

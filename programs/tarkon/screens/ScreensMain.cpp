@@ -2,7 +2,6 @@
 // <folder>/<window><suffix>.png. Run under a display (xvfb-run -a in the
 // tests); QT_SCALE_FACTOR=2 gives the @2x pictures.
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,6 +30,7 @@
 #include <map>
 #include <string>
 
+#include "programs/tarkon/shell/support/CommandTable.h"
 #include "widgets/Balloon.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/BitGridCtrl.h"
@@ -40,6 +41,7 @@
 #include "widgets/HexEditCtrl.h"
 #include "widgets/ChooseDir.h"
 #include "widgets/Controls.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/Frames.h"
 #include "widgets/Lists.h"
@@ -47,39 +49,9 @@
 #include "widgets/PaintedControls.h"
 #include "widgets/Pictures.h"
 #include "widgets/ProgressWnd.h"
-#include "widgets/models/WidgetHost.h"
+#include "widgets/models/RecordingHost.h"
 
 namespace {
-
-// Settings in memory; nothing the screens do outlives them.
-class ScreensHost : public widgets::WidgetHost {
-public:
-    std::string GetProfileString(const std::string& s, const std::string& e, const std::string& f) override
-    {
-        const auto it = m_values.find(s + "/" + e);
-        return it == m_values.end() ? f : it->second;
-    }
-    int GetProfileInt(const std::string& s, const std::string& e, int f) override
-    {
-        const auto it = m_values.find(s + "/" + e);
-        return it == m_values.end() ? f : std::atoi(it->second.c_str());
-    }
-    bool WriteProfileString(const std::string& s, const std::string& e, const std::string& v) override
-    {
-        m_values[s + "/" + e] = v;
-        return true;
-    }
-    bool WriteProfileInt(const std::string& s, const std::string& e, int v) override
-    {
-        return WriteProfileString(s, e, std::to_string(v));
-    }
-    void ShowMessageBox(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-    void LogMessage(const std::string&) override {}
-
-private:
-    std::map<std::string, std::string> m_values;
-};
 
 const std::vector<OvrelMenuModel::Entry>& MainMenu()
 {
@@ -114,7 +86,26 @@ public:
             return false;
         }
         ++m_saved;
-        return true;
+        return TwiceTheOnce(name, picture.size());
+    }
+    // A @2x picture is the @1x one at twice the pixels: the same layout on
+    // a screen of the same size in device-independent pixels.
+    bool TwiceTheOnce(const QString& name, const QSize& size)
+    {
+        if (m_suffix != QStringLiteral("@2x"))
+            return true;
+        const QString once = QDir(m_folder).filePath(name + QStringLiteral("@1x.png"));
+        const QSize first = QImageReader(once).size();
+        if (!first.isValid()) {
+            std::fprintf(stderr, "tarkon_screens: no %s to compare with\n", qPrintable(once));
+            return true;
+        }
+        if (size == first * 2)
+            return true;
+        std::fprintf(stderr, "tarkon_screens: %s@2x is %dx%d, not twice %dx%d\n", qPrintable(name), size.width(),
+                     size.height(), first.width(), first.height());
+        ++m_failures;
+        return false;
     }
     static void Settle()
     {
@@ -129,7 +120,7 @@ private:
     int m_failures = 0, m_saved = 0;
 };
 
-void MainFrame(Screens& s, ScreensHost& host, widgets::CommandActions& actions)
+void MainFrame(Screens& s, widgets::RecordingHost& host, widgets::CommandActions& actions)
 {
     widgets::CMDIFrameWndEx frame(host);
     frame.setWindowTitle(QString::fromLatin1("BVK Tarkon\xae System Version 18.0.2"));
@@ -193,7 +184,7 @@ void FlatPopup(Screens& s)
     popup.Track(QPoint(60, 60), nullptr);
 }
 
-void Progress(Screens& s, ScreensHost& host)
+void Progress(Screens& s, widgets::RecordingHost& host)
 {
     widgets::CProgressWnd progress(host, nullptr);
     progress.Reset();
@@ -274,7 +265,7 @@ void OptionSheet(Screens& s)
     s.Save(QStringLiteral("option-sheet"), sheet);
 }
 
-void SmallControls(Screens& s, ScreensHost& host)
+void SmallControls(Screens& s, widgets::RecordingHost& host)
 {
     widgets::CBaseDialog dialog;
     dialog.SetModeless(false);
@@ -289,8 +280,7 @@ void SmallControls(Screens& s, ScreensHost& host)
     layout->addWidget(new QLabel(QStringLiteral("Port address:")));
     layout->addWidget(edit);
     layout->addWidget(link);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
+    layout->addWidget(widgets::MakeOkCancel(&dialog).box);
     dialog.resize(360, 170);
     s.Save(QStringLiteral("base-dialog"), dialog);
 
@@ -637,8 +627,13 @@ int main(int argc, char** argv)
         return 1;
     }
     Screens screens(folder, QString::fromLocal8Bit(argv[2]));
-    ScreensHost host;
+    // Settings in memory; nothing the screens do outlives them. Every
+    // question is answered No.
+    widgets::RecordingHost host;
+    host.answer = false;
+    // The program's commands with their pictures.
     widgets::CommandActions actions;
+    actions.AddTable(tarkon::MenuCommands(tarkon::CommandOwner::Frame));
     MainFrame(screens, host, actions);
     Menus(screens, actions);
     FlatPopup(screens);

@@ -130,3 +130,22 @@ TEST(KestradProgram, BoardFaultsFailTheRun)
 }
 
 } // namespace
+
+// Read and Save JEDEC of the unit's socket: the saved file names itself,
+// not a staging file, as its design.
+TEST(KestradProgram, AReadBackSavedAsJedecNamesTheOutputAsItsDesign)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string saved = folder.File("socket.jed");
+    std::string text = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
+    text.replace(text.find("<File>u3.jed</File>"), 19, "<File>" + saved + "</File>");
+    text.replace(text.find("Erase,Program,Verify"), 20, "Read and Save JEDEC");
+    const std::string chain = folder.File("read.xcf");
+    shelltest::WriteText(chain, text);
+    const Ran run = RunKestrad(folder, {"-infile", chain, "-cabletype", "SIM", "-o"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json"});
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::string jedec = shelltest::ReadText(saved);
+    EXPECT_EQ(jedtest::CheckJesd3(jedec).error, "");
+    EXPECT_NE(jedec.find("DESIGN NAME: " + saved + "\r\n"), std::string::npos) << jedec.substr(0, 300);
+}

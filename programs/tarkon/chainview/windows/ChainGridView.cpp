@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 
 namespace chainwindows {
@@ -24,6 +26,8 @@ ChainGridView::ChainGridView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The last column takes the room right of the others.
+    horizontalHeader()->setStretchLastSection(true);
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
@@ -48,6 +52,11 @@ int ChainGridView::HitTestEx(const QPoint& point, int& column) const
         return -1;
     column = index.column();
     return index.row();
+}
+
+int ChainGridView::ContentWidth(int column) const
+{
+    return std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
 }
 
 void ChainGridView::paintEvent(QPaintEvent* event)

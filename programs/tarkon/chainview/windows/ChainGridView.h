@@ -19,6 +19,8 @@ public:
     void MeasureRows();
     // The grid row and column under a point of the viewport (-1: none).
     int HitTestEx(const QPoint& point, int& column) const;
+    // The width that shows a column's title and its cells whole.
+    int ContentWidth(int column) const;
 
 signals:
     void escapePressed();

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "widgets/Pictures.h"
+
 namespace chainwindows {
 namespace {
 
@@ -93,54 +95,51 @@ QPixmap GridPicture(int image, int size)
 {
     if (image < 0 || image > 6)
         return {};
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    PaintGrid(p, image, size);
-    return pixmap;
+    return widgets::PaintPicture(size, size, [image, size](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        PaintGrid(p, image, size);
+    });
 }
 
 QPixmap TreePicture(int image)
 {
-    constexpr qreal s = 16;
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    switch (image) {
-    case 0:
-        ChainMark(p, s);
-        break;
-    case 1:
-        Chip(p, s, QColor(0x3a5a8c));
-        break;
-    case 2:
-        Chip(p, s, QColor(0x8a5a2c));
-        break;
-    case 3:
-        p.setPen(QPen(QColor(0x606060), 1));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(s * 0.2, s * 0.1, s * 0.6, s * 0.8));
-        p.drawLine(QPointF(s * 0.3, s * 0.4), QPointF(s * 0.7, s * 0.4));
-        p.drawLine(QPointF(s * 0.3, s * 0.6), QPointF(s * 0.7, s * 0.6));
-        break;
-    case 4:
-        p.setPen(QPen(QColor(0xc03030).darker(150), 1));
-        p.setBrush(QColor(0xc03030));
-        p.drawPolygon(QPolygonF({QPointF(s * 0.25, s * 0.15), QPointF(s * 0.85, s * 0.5), QPointF(s * 0.25, s * 0.85)}));
-        break;
-    case 5:
-        p.setPen(QPen(QColor(0x606060), 1));
-        p.setBrush(QColor(0xa0a0a0));
-        p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(s * 0.38, s * 0.38, s * 0.24, s * 0.24));
-        break;
-    default:
+    if (image < 0 || image > 5)
         return {};
-    }
-    return pixmap;
+    return widgets::PaintPicture(16, 16, [image](QPainter& p) {
+        constexpr qreal s = 16;
+        p.setRenderHint(QPainter::Antialiasing);
+        switch (image) {
+        case 0:
+            ChainMark(p, s);
+            break;
+        case 1:
+            Chip(p, s, QColor(0x3a5a8c));
+            break;
+        case 2:
+            Chip(p, s, QColor(0x8a5a2c));
+            break;
+        case 3:
+            p.setPen(QPen(QColor(0x606060), 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(s * 0.2, s * 0.1, s * 0.6, s * 0.8));
+            p.drawLine(QPointF(s * 0.3, s * 0.4), QPointF(s * 0.7, s * 0.4));
+            p.drawLine(QPointF(s * 0.3, s * 0.6), QPointF(s * 0.7, s * 0.6));
+            break;
+        case 4:
+            p.setPen(QPen(QColor(0xc03030).darker(150), 1));
+            p.setBrush(QColor(0xc03030));
+            p.drawPolygon(
+                QPolygonF({QPointF(s * 0.25, s * 0.15), QPointF(s * 0.85, s * 0.5), QPointF(s * 0.25, s * 0.85)}));
+            break;
+        default:
+            p.setPen(QPen(QColor(0x606060), 1));
+            p.setBrush(QColor(0xa0a0a0));
+            p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(s * 0.38, s * 0.38, s * 0.24, s * 0.24));
+            break;
+        }
+    });
 }
 
 } // namespace chainwindows

@@ -53,53 +53,6 @@
 
 namespace chainwindows {
 
-const std::vector<ChainCommand>& ChainCommands()
-{
-    static const std::vector<ChainCommand> table = {
-        {35, "&Download\tCtrl+G", "Ctrl+G", true, true, nullptr},
-        {359, "&Check Configuration Setup\tCtrl+U", "Ctrl+U", true, true, nullptr},
-        {57603, "&Save\tCtrl+S", "Ctrl+S", true, false, nullptr},
-        {57604, "Save &As...", "", true, false, nullptr},
-        {40, "&Add Device\tIns", "Ins", true, false, "The Device Information dialog"},
-        {42, "&Edit Device\tSpace", "Space", true, false, "The Device Information dialog"},
-        {41, "De&lete Device\tDel", "Del", true, false, nullptr},
-        {38, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", true, false, nullptr},
-        {39, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", true, false, nullptr},
-        {57635, "Cu&t\tCtrl+X", "Ctrl+X", true, false, nullptr},
-        {57634, "&Copy\tCtrl+C", "Ctrl+C", false, false, nullptr},
-        {57637, "&Paste\tCtrl+V", "Ctrl+V", true, false, nullptr},
-        {43, "Move Device &Up", "", true, false, nullptr},
-        {44, "Move Device &Down", "", true, false, nullptr},
-        {46, "Reverse Chain &Order", "", true, false, nullptr},
-        {52, "Erase,Program,Verify", "Ctrl+1", true, false, nullptr},
-        {279, "Erase,Program,Verify,Secure", "", true, false, nullptr},
-        {283, "Verify Only", "Ctrl+2", true, false, nullptr},
-        {288, "Erase Only", "Ctrl+3", true, false, nullptr},
-        {290, "Bypass", "", true, false, nullptr},
-        {48, "Project &Settings...", "", true, false, "The Project Settings dialog"},
-        {186, "&Repetitive Download...", "", true, false, nullptr},
-        // No menu item: the key alone opens it. A run's cable waits keep their limit.
-        {970, "Delay Option", "Ctrl+F7", false, true, nullptr},
-        {60, "&Cable and I/O Port Setup...", "", true, true, "The Cable and I/O Port Setup dialog"},
-        {943, "&Device's Tree List Window", "", false, false, nullptr},
-        {51, "Arrange Column...", "", false, false, nullptr},
-        {460, "&View Data File", "", false, false, nullptr},
-        {673, "Switch Turbo/Sequential\tF5", "F5", true, false, nullptr},
-        {57696, "&Font...", "", false, false, nullptr},
-        {57607, "&Print...\tCtrl+P", "Ctrl+P", false, false, nullptr},
-        {57609, "Print Pre&view", "", false, false, nullptr},
-    };
-    return table;
-}
-
-const ChainCommand* FindChainCommand(std::uint32_t id)
-{
-    for (const ChainCommand& c : ChainCommands())
-        if (c.id == id)
-            return &c;
-    return nullptr;
-}
-
 ChainWindows::ChainWindows(tarkon::ShellContext& context) : m_context(context) {}
 
 ChainWindows::~ChainWindows() = default;
@@ -202,6 +155,8 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         const std::vector<int>& widths = m_view.ColumnWidths();
         for (int c = 0; c < static_cast<int>(widths.size()) && c < m_model->columnCount(); ++c)
             m_grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+        FitUnsizedColumns();
+        UpdateCommands();
     });
     connect(m_model, &ChainGridModel::selectionNoticed, this, [this](int row) {
         const QModelIndex current = m_grid->currentIndex();
@@ -283,58 +238,73 @@ ChainListWindow::~ChainListWindow()
     m_model = nullptr;
 }
 
+// The window's commands from the one command table; the main window's
+// items mirror them while this window is the active one.
 void ChainListWindow::BuildActions()
 {
     m_actions = new widgets::CommandActions(this);
-    for (const ChainCommand& c : ChainCommands()) {
-        QAction* action = m_actions->Action(c.id, c.text, c.accelerator ? c.accelerator : "");
+    m_actions->AddTable(tarkon::MenuCommands(tarkon::CommandOwner::ChainView));
+    for (const tarkon::ShellCommand& c : tarkon::ShellCommands()) {
+        QAction* action = m_actions->Find(c.id);
+        if (!action)
+            continue;
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        if (c.missingDialog) {
+        if (!c.Built()) {
             action->setToolTip(QString::fromLatin1(tarkon::kNotBuiltTip));
             action->setStatusTip(QString::fromLatin1(tarkon::kNotBuiltTip));
         }
         addAction(action);
     }
-    // The other keys of Cut and Paste.
-    m_actions->Find(57635)->setShortcuts({QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))});
-    m_actions->Find(57637)->setShortcuts({QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))});
     connect(m_actions, &widgets::CommandActions::triggered, this, &ChainListWindow::OnCommand);
+    if (m_frame)
+        m_frame->SetCommands(m_actions);
 }
 
 QAction* ChainListWindow::Action(std::uint32_t id) const { return m_actions->Find(id); }
 
 // Meanwhile a run lasts, its window changes nothing and no window uses the
 // cable.
-void ChainListWindow::UpdateCommands()
+tarkon::CommandState ChainListWindow::CommandState()
 {
-    const bool mine = Busy();
-    const bool cableBusy = m_program.Running() != nullptr;
-    for (const ChainCommand& c : ChainCommands()) {
-        QAction* action = m_actions->Find(c.id);
-        bool enabled = !c.missingDialog && !(mine && c.changesProject) && !(cableBusy && c.usesCable);
-        if (c.id == 57635 || c.id == 57634)
-            enabled = enabled && m_view.CanCutOrCopy();
-        else if (c.id == 57637)
-            enabled = enabled && m_view.CanPaste();
-        action->setEnabled(enabled);
-    }
+    tarkon::CommandState state;
+    state.chainWindow = true;
+    state.project = m_view.m_pProject != nullptr;
+    state.windowBusy = Busy();
+    state.cableBusy = m_program.Running() != nullptr;
+    state.selection = m_view.CanCutOrCopy();
+    state.deviceSlot = m_view.CanPaste();
+    const std::string title = m_view.GetDocument().GetTitle();
+    const std::size_t xcf = widgets::FromQt(QString::fromLatin1(title.c_str()).toUpper()).find(".XCF");
+    // Save writes a changed chain, or asks where a chain without its file goes.
+    state.unsaved = m_view.GetDocument().IsModified() || xcf == std::string::npos || xcf == 0;
+    state.rows = m_model && m_model->rowCount() > 0;
+    state.serialCable = m_view.m_strCableType == "NARV Serial";
+    return state;
 }
 
-void ChainListWindow::SaySkipped(const ChainCommand& command)
+void ChainListWindow::UpdateCommands()
 {
-    const std::string text = std::string(command.missingDialog) + " is not part of this build.";
-    DisplayMessageBox(m_context, text);
-    DisplayMessage(m_context, text + "\r\n");
+    if (!m_actions)
+        return;
+    const tarkon::CommandState state = CommandState();
+    for (const tarkon::ShellCommand& c : tarkon::ShellCommands())
+        if (QAction* action = m_actions->Find(c.id))
+            action->setEnabled(tarkon::CommandEnabled(c, state));
 }
 
 void ChainListWindow::OnCommand(std::uint32_t id)
 {
-    const ChainCommand* command = FindChainCommand(id);
-    if (command && command->missingDialog) {
-        SaySkipped(*command);
+    const tarkon::ShellCommand* command = tarkon::FindShellCommand(id);
+    if (!command || command->owner != tarkon::CommandOwner::ChainView)
+        return;
+    // Asked for by a double-click rather than its disabled item.
+    if (!command->Built()) {
+        const std::string text = tarkon::NotBuiltText(*command);
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text + "\r\n");
         return;
     }
-    if (command && ((Busy() && command->changesProject) || (m_program.Running() && command->usesCable)))
+    if (!tarkon::CommandEnabled(*command, CommandState()))
         return;
     switch (id) {
     case 35:
@@ -648,9 +618,11 @@ void ChainListWindow::OnDocumentChanged(const std::string& title, bool)
     QPointer<tarkon::CChildFrame> frame = m_frame;
     QMetaObject::invokeMethod(
         this,
-        [frame, title] {
+        [this, frame, title] {
             if (frame && !title.empty())
                 frame->setWindowTitle(widgets::PathToQt(title));
+            // Save follows the changes, Download the project.
+            UpdateCommands();
         },
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
@@ -862,23 +834,6 @@ void ChainListWindow::OnUsercodeDisplay(std::uint32_t id)
         m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
 }
 
-namespace {
-
-// Frames whose menus and tool bars carry the chain view's commands send
-// them to the active chain window.
-template <typename Frame>
-void HandChainCommands(Frame& frame)
-{
-    if constexpr (requires(Frame& f) { f.SetChainCommandHandler(nullptr); }) {
-        frame.SetChainCommandHandler([](tarkon::CChildFrame& window, std::uint32_t id) {
-            if (auto* list = window.findChild<ChainListWindow*>())
-                list->OnCommand(id);
-        });
-    }
-}
-
-} // namespace
-
 void ChainListWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -887,7 +842,6 @@ void ChainListWindow::showEvent(QShowEvent* event)
         return;
     m_frameCommands = true;
     connect(&main->Actions(), &widgets::CommandActions::triggered, this, &ChainListWindow::OnUsercodeDisplay);
-    HandChainCommands(*main);
 }
 
 bool ChainListWindow::PrintTo(QPrinter& printer)
@@ -969,12 +923,40 @@ bool ChainListWindow::AskSaveOnClose()
     return true;
 }
 
-// Widths of the named columns for the next start; the position column and
-// widths out of range keep what was stored.
+// A named column the user never sized is at least as wide as its title and
+// its cells, so nothing it shows is cut off beside empty room.
+void ChainListWindow::FitUnsizedColumns()
+{
+    const int last = LastShownColumn();
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const int stored = tarkon::ReadProfileInt(m_context, "Column", "Column" + std::to_string(c - 1) + "size", 0);
+        if ((stored >= 1 && stored <= 1000) || c == last)
+            continue;
+        const int fit = std::min(kWidestFit, m_grid->ContentWidth(c));
+        if (fit > m_grid->columnWidth(c))
+            m_grid->setColumnWidth(c, fit);
+    }
+}
+
+int ChainListWindow::LastShownColumn() const
+{
+    const QHeaderView* header = m_grid->horizontalHeader();
+    for (int visual = header->count() - 1; visual >= 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            return header->logicalIndex(visual);
+    return -1;
+}
+
+// Widths of the named columns for the next start; the position column, the
+// last one (which takes what room is left) and widths out of range keep what
+// was stored.
 void ChainListWindow::StoreColumnWidths()
 {
     const QHeaderView* header = m_grid->horizontalHeader();
+    const int last = LastShownColumn();
     for (int c = 1; c < m_model->columnCount(); ++c) {
+        if (c == last)
+            continue;
         const int width = header->sectionSize(c);
         if (width > 0 && width < 1000)
             tarkon::WriteProfileInt(m_context, "Column", "Column" + std::to_string(c - 1) + "size", width);

@@ -14,6 +14,7 @@
 
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 
 class ChainEngine;
@@ -90,20 +91,6 @@ private:
     int m_monitorMs = 0;
 };
 
-// A chain window's command: its id, menu text, accelerator, whether it
-// changes the project or uses the cable, and the dialog it needs when that
-// dialog is not in this build.
-struct ChainCommand {
-    std::uint32_t id;
-    const char* text;
-    const char* accelerator;
-    bool changesProject;
-    bool usesCable;
-    const char* missingDialog;
-};
-const std::vector<ChainCommand>& ChainCommands();
-const ChainCommand* FindChainCommand(std::uint32_t id);
-
 // The chain list of a chain window: the grid over the headless chain view,
 // the device tree pane filled from it, its commands, and its long runs on a
 // worker thread.
@@ -115,6 +102,9 @@ class ChainListWindow : public QWidget,
 public:
     ChainListWindow(ChainWindows& program, tarkon::CChildFrame& frame, const std::string& chainFile);
     ~ChainListWindow() override;
+
+    // A named column fits its cells up to this width; a long path is cut.
+    static constexpr int kWidestFit = 400;
 
     chainview::CMyListView& View() { return m_view; }
     ChainGridView* Grid() const { return m_grid; }
@@ -179,7 +169,8 @@ private:
     ChainEngine& Engine();
     tarkon::CMainFrame* MainFrame() const;
     tarkon::QtShellUi* ShellUi() const;
-    void SaySkipped(const ChainCommand& command);
+    // What the command table's rules look at in this window.
+    tarkon::CommandState CommandState();
     void OnDeviceTreeWindow();
     void OnPrint(bool preview);
     void OnArrangeColumn();
@@ -191,6 +182,8 @@ private:
     bool EndRunForClose();
     bool AskSaveOnClose();
     void StoreColumnWidths();
+    void FitUnsizedColumns();
+    int LastShownColumn() const;
     void OnGui(const std::function<void()>& f);
 
     ChainWindows& m_program;

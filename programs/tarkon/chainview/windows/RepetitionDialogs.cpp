@@ -12,6 +12,7 @@
 
 #include "programs/tarkon/dialogs/DeviceInfoModel.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "widgets/DialogButtons.h"
 
 namespace chainwindows {
 
@@ -19,15 +20,9 @@ namespace {
 
 QPushButton* AddOkCancel(QDialog* dialog, QVBoxLayout* layout)
 {
-    auto* box = new QDialogButtonBox(dialog);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-    box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(box);
-    return ok;
+    const widgets::OkCancel row = widgets::MakeOkCancel(dialog);
+    layout->addWidget(row.box);
+    return row.ok;
 }
 
 QSpinBox* RepetitionBox(QWidget* parent, int value, const char* name)

@@ -101,7 +101,9 @@ int CheckCompactChain(ShellContext& context, XcfProject& project)
         if (!device)
             continue;
         const char* operation = device->GetOperation();
-        if (IsFlashInst(operation) || IsSecurityInst(operation) != 0 || IsVorpelFamily(device->GetFamily()) != 0)
+        // A flash programmer's flash has no compact form, whatever its operation.
+        if (!IsFlashProgrammerDevice(device) &&
+            (IsFlashInst(operation) || IsSecurityInst(operation) != 0 || IsVorpelFamily(device->GetFamily()) != 0))
             qualifies = true;
         const std::string access = AccessMode(device);
         if (access == "Slave SPI Interface Programming") {

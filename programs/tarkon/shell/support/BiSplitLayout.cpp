@@ -32,6 +32,10 @@ int BiSplitPosition::Resized(int extent)
     } else if (mode == BSS_PROPORTIONAL) {
         const std::int64_t scaled = static_cast<std::int64_t>(prevPos) * extent;
         pos = static_cast<int>((scaled + prevExtent / 2) / prevExtent);
+    } else {
+        // Pane 0 keeps the extent it was given: a window laid out small for
+        // a moment (as a new MDI window is) gets it back when it grows.
+        pos = prevPos;
     }
     pos = Clamped(pos, extent);
     return pos;

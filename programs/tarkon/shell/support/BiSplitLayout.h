@@ -30,9 +30,9 @@ struct BiSplitPosition {
         pos = prevPos = position;
         prevExtent = extent;
     }
-    // The position after the client became extent long: pane 0 keeps its
-    // extent, pane 1 keeps its own, or the position scales; then clamped
-    // so that both borders fit (the upper bound wins).
+    // The position after the client became extent long: pane 0 keeps the
+    // extent it was placed with, pane 1 keeps its own, or the position
+    // scales; then clamped so that both borders fit (the upper bound wins).
     int Resized(int extent);
     // The position that clamping leaves of p at extent.
     int Clamped(int p, int extent) const;

@@ -4,104 +4,136 @@
 
 namespace tarkon {
 
+namespace {
+
+using widgets::Glyph;
+constexpr CommandOwner F = CommandOwner::Frame;
+constexpr CommandOwner C = CommandOwner::ChainView;
+using namespace rule;
+// A chain window command that edits the chain.
+constexpr std::uint32_t kEdits = kProject | kChangesProject;
+// The picture of a menu item without a button of its own.
+constexpr Glyph kMenuPicture{'q', 0x5070a0};
+constexpr const char* kReadBackWindows = "The read-back and checksum windows";
+
+} // namespace
+
 const std::vector<ShellCommand>& ShellCommands()
 {
     static const std::vector<ShellCommand> table = {
-        {cmd::kNew, "&New\tCtrl+N", "Ctrl+N", nullptr},
-        {cmd::kOpen, "&Open...\tCtrl+O", "Ctrl+O", nullptr},
-        {cmd::kSave, "&Save\tCtrl+S", "Ctrl+S", "Chain file save"},
-        {cmd::kPrint, "&Print...\tCtrl+P", "Ctrl+P", "Chain print"},
-        {cmd::kExit, "E&xit", "", nullptr},
-        {cmd::kBackground, "&Background...", "", nullptr},
-        {57, "USERCODE/UES &Editor...", "", "The USERCODE/UES editor"},
-        {784, "Control Register&0 Editor...", "", "The control register editor"},
-        {787, "Control Register&1 Editor...", "", "The control register editor"},
-        {921, "Securi&ty and Persistent Fields Editor...", "", "The security and persistent fields editor"},
-        {1390, "&Feature Row Editor...", "", "The feature row editor"},
-        {1240, "&TAG Memory Editor...", "", "The TAG memory editor"},
-        {910, "Application Specific BSDL File Generator...", "", "The BSDL file generator"},
-        {643, "TKE &Processor...", "", "The TKE processor"},
-        {1251, "ST&APL Processor...", "", "The STAPL processor"},
-        {518, "TAPLINK2 4 Port", "", "The TAPLINK2 configuration dialog"},
-        {944, "TAPLINK2 8 Port Asset Model", "", "The TAPLINK2 configuration dialog"},
-        {954, "TAPLINK2 8 Port JTAG/Corelis Model", "", "The TAPLINK2 configuration dialog"},
-        {1162, "TAPLINK2 12 Port JTAG/Corelis Model", "", "The TAPLINK2 configuration dialog"},
-        {1163, "TAPLINK2 16 Port JTAG/Corelis Model", "", "The TAPLINK2 configuration dialog"},
-        {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", nullptr},
-        {cmd::kSvfStepper, "Sv&f Stepper...", "", nullptr},
-        {cmd::kStaplStepper, "Stap&l Stepper...", "", nullptr},
-        {cmd::kPromwright, "&Promwright...", "", nullptr},
-        {cmd::kQorEditor, "qorEditor...", "", nullptr},
-        {cmd::kFleet, "Tarkon-&Fleet Connect...", "", nullptr},
-        {cmd::kDatabaseInstall, "Device Database &Installation...", "", "The device database installer"},
-        {cmd::kViewLog, "View &Log File...\tCtrl+L", "Ctrl+L", nullptr},
-        {cmd::kClearLog, "Clear &Log File\tCtrl+D", "Ctrl+D", nullptr},
-        {cmd::kEditBar, "&Edit Bar", "", nullptr},
-        {cmd::kHelp, "Tarkon\xAE System &Help...", "", "The help page"},
-        {cmd::kTutorials, "&Tutorials...", "", "The tutorial"},
-        {cmd::kAbout, "&About Tarkon\xAE System...", "", nullptr},
-        {cmd::kShowMain, "Show &Tarkon\xAE System...", "", nullptr},
-        {cmd::kImport, "&Import...\tCtrl+I", "Ctrl+I", nullptr},
-        {cmd::kSupportRequest, "&On-line Assistance...\tCtrl+Y", "Ctrl+Y", nullptr},
-        {cmd::kScanChain, "&Scan Chain\tF2", "F2", "The chain scan"},
-        {cmd::kScanMixed, "Scan &Mixed Chain\tF3", "F3", "The mixed chain scan"},
-        {cmd::kLimitedScan, "&Limited Scan", "", nullptr},
-        {cmd::kFullScan, "&Full Scan", "", nullptr},
-        {cmd::kCustomScan, "&Custom Scan", "", nullptr},
-        {cmd::kUesHex, "&Hexadecimal", "", nullptr},
-        {cmd::kUesAscii, "&ASCII", "", nullptr},
-        {cmd::kUesDecimal, "&Decimal", "", nullptr},
-        {cmd::kLockWaitOn, "&Enable", "", nullptr},
-        {cmd::kLockWaitOff, "&Disable", "", nullptr},
-        {cmd::kMonitorOn, "&Enable", "", nullptr},
-        {cmd::kMonitorOff, "&Disable", "", nullptr},
-        {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", "The Cable and I/O Port Setup dialog"},
-        {cmd::kFileLocations, "&File Locations...", "", nullptr},
-        {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", "The composite to JEDEC converter"},
-        {cmd::kDeviceDatabase, "Add/Remove Device...", "", nullptr},
-        {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", nullptr},
-        {cmd::kUsbDriverInstaller, "USB Driver Installation", "", nullptr},
-        {cmd::kPrintSetup, "P&rint Setup...", "", "The print setup"},
-        {cmd::kClearStatus, "Clear Stat&us Window", "", nullptr},
-        // The chain view's commands (menu 9, tool bars 8 and 9).
-        {35, "&Download\tCtrl+G", "Ctrl+G", nullptr, true},
-        {359, "&Check Configuration Setup\tCtrl+U", "Ctrl+U", nullptr, true},
-        {48, "Project &Settings...", "", nullptr, true},
-        {186, "&Repetitive Download...", "", nullptr, true},
-        {363, "&Board Diagnostics...", "", nullptr, true},
-        {36, "Generate &SVF File...\tCtrl+F", "Ctrl+F", nullptr, true},
-        {37, "&Generate ATE Vector...\tCtrl+A", "Ctrl+A", nullptr, true},
-        {640, "Generate &TKE File...\tCtrl+E", "Ctrl+E", nullptr, true},
-        {945, "Generate C&PU File...\tCtrl+B", "Ctrl+B", nullptr, true},
-        {1340, "Generate SSPI File...\tCtrl+I", "Ctrl+I", nullptr, true},
-        {1252, "Generate STAPL File...\tCtrl+T", "Ctrl+T", nullptr, true},
-        {cmd::kSaveAs, "Save &As...", "", nullptr, true},
-        {57609, "Print Pre&view", "", nullptr, true},
-        {57635, "Cu&t\tCtrl+X", "Ctrl+X", nullptr, true},
-        {57634, "&Copy\tCtrl+C", "Ctrl+C", nullptr, true},
-        {57637, "&Paste\tCtrl+V", "Ctrl+V", nullptr, true},
-        {38, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", nullptr, true},
-        {39, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", nullptr, true},
-        {40, "&Add Device\tIns", "Ins", nullptr, true},
-        {41, "De&lete Device\tDel", "Del", nullptr, true},
-        {42, "&Edit Device\tSpace", "Space", nullptr, true},
-        {43, "Move Device &Up", "", nullptr, true},
-        {44, "Move Device &Down", "", nullptr, true},
-        {46, "Reverse Chain &Order", "", nullptr, true},
-        {52, "Erase,Program,Verify\tCtrl+1", "Ctrl+1", nullptr, true},
-        {279, "Erase,Program,Verify,Secure", "", nullptr, true},
-        {283, "Verify Only\tCtrl+2", "Ctrl+2", nullptr, true},
-        {288, "Erase Only\tCtrl+3", "Ctrl+3", nullptr, true},
-        {290, "Bypass", "", nullptr, true},
-        {293, "Calculate Checksum", "", nullptr, true},
-        {509, "Verify ID", "", nullptr, true},
-        {339, "Display ID", "", nullptr, true},
-        {508, "Verify USERCODE", "", nullptr, true},
-        {299, "Display USERCODE", "", nullptr, true},
-        {303, "Read and Save JEDEC", "", nullptr, true},
-        {cmd::kDeviceTree, "&Device's Tree List Window", "", nullptr, true},
-        {51, "Arrange Column...", "", nullptr, true},
-        {57696, "&Font...", "", nullptr, true},
+        // The frame's own commands (menus 8 and 9, tool bar 8, the tray).
+        {cmd::kNew, "&New\tCtrl+N", "Ctrl+N", {'d', 0xffffff}, F, 0, nullptr},
+        {cmd::kOpen, "&Open...\tCtrl+O", "Ctrl+O", {'f', 0xe0b040}, F, 0, nullptr},
+        {cmd::kImport, "&Import...\tCtrl+I", "Ctrl+I", {}, F, 0, nullptr, "&Import File\tCtrl+R", "Ctrl+R"},
+        {cmd::kScanChain, "&Scan Chain\tF2", "F2", {'c', 0x20a040}, F, kScanner | kUsesCable, nullptr},
+        {cmd::kScanMixed, "Scan &Mixed Chain\tF3", "F3", {'c', 0x2080a0}, F, kScanner | kUsesCable, nullptr},
+        {cmd::kPrintSetup, "P&rint Setup...", "", {}, F, 0, "The print setup"},
+        {cmd::kExit, "E&xit", "", {'x', 0x800000}, F, 0, nullptr},
+        {cmd::kBackground, "&Background...", "", kMenuPicture, F, 0, nullptr},
+        {57, "USERCODE/UES &Editor...", "", kMenuPicture, F, 0, "The USERCODE/UES editor"},
+        {784, "Control Register&0 Editor...", "", {}, F, 0, "The control register editor"},
+        {787, "Control Register&1 Editor...", "", {}, F, 0, "The control register editor"},
+        {921, "Securi&ty and Persistent Fields Editor...", "", {}, F, 0, "The security and persistent fields editor"},
+        {1390, "&Feature Row Editor...", "", {}, F, 0, "The feature row editor"},
+        {1240, "&TAG Memory Editor...", "", kMenuPicture, F, 0, "The TAG memory editor"},
+        {910, "Application Specific BSDL File Generator...", "", kMenuPicture, F, 0, "The BSDL file generator"},
+        {643, "TKE &Processor...", "", kMenuPicture, F, 0, "The TKE processor"},
+        {1251, "ST&APL Processor...", "", kMenuPicture, F, 0, "The STAPL processor"},
+        {518, "TAPLINK2 4 Port", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
+        {944, "TAPLINK2 8 Port Asset Model", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
+        {954, "TAPLINK2 8 Port JTAG/Corelis Model", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
+        {1162, "TAPLINK2 12 Port JTAG/Corelis Model", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
+        {1163, "TAPLINK2 16 Port JTAG/Corelis Model", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
+        // Launchers: enabled while their program is beside tarkon; those
+        // whose program has no windows yet wait disabled.
+        {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", {'c', 0x404080}, F, kProgram, "Kestrad's window"},
+        {cmd::kSvfStepper, "Sv&f Stepper...", "", kMenuPicture, F, kProgram, nullptr},
+        {cmd::kStaplStepper, "Stap&l Stepper...", "", kMenuPicture, F, kProgram, nullptr},
+        {cmd::kPromwright, "&Promwright...", "", {'g', 0x8040a0}, F, kProgram, "Promwright's window"},
+        {cmd::kQorEditor, "qorEditor...", "", kMenuPicture, F, kProgram, nullptr},
+        {cmd::kFleet, "Tarkon-&Fleet Connect...", "", kMenuPicture, F, kProgram, "Tarkon-Fleet's window"},
+        {cmd::kDatabaseInstall, "Device Database &Installation...", "", kMenuPicture, F, 0,
+         "The device database installer"},
+        {cmd::kViewLog, "View &Log File...\tCtrl+L", "Ctrl+L", {'l', 0x808080}, F, kLogFile, nullptr},
+        {cmd::kClearLog, "Clear &Log File\tCtrl+D", "Ctrl+D", {'x', 0x808080}, F, kLogFile, nullptr},
+        {cmd::kEditBar, "&Edit Bar", "", {}, F, 0, nullptr},
+        {cmd::kHelp, "Tarkon\xAE System &Help...", "", kMenuPicture, F, 0, "The help page"},
+        {cmd::kTutorials, "&Tutorials...", "", kMenuPicture, F, 0, "The tutorial"},
+        {cmd::kAbout, "&About Tarkon\xAE System...", "", {}, F, 0, nullptr},
+        {cmd::kShowMain, "Show &Tarkon\xAE System...", "", kMenuPicture, F, 0, nullptr},
+        {cmd::kSupportRequest, "&On-line Assistance...\tCtrl+Y", "Ctrl+Y", {'q', 0x3070d0}, F, 0, nullptr},
+        {cmd::kLimitedScan, "&Limited Scan", "", {}, F, 0, nullptr},
+        {cmd::kFullScan, "&Full Scan", "", {}, F, 0, nullptr},
+        {cmd::kCustomScan, "&Custom Scan", "", {}, F, 0, nullptr},
+        {cmd::kUesHex, "&Hexadecimal", "", {}, F, 0, nullptr},
+        {cmd::kUesAscii, "&ASCII", "", {}, F, 0, nullptr},
+        {cmd::kUesDecimal, "&Decimal", "", {}, F, 0, nullptr},
+        {cmd::kLockWaitOn, "&Enable", "", {}, F, 0, nullptr},
+        {cmd::kLockWaitOff, "&Disable", "", {}, F, 0, nullptr},
+        {cmd::kMonitorOn, "&Enable", "", {}, F, 0, nullptr},
+        {cmd::kMonitorOff, "&Disable", "", {}, F, 0, nullptr},
+        {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", {}, F, 0, "The Cable and I/O Port Setup dialog"},
+        {cmd::kFileLocations, "&File Locations...", "", {}, F, 0, nullptr},
+        {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", {}, F, 0,
+         "The composite to JEDEC converter"},
+        // Its OK changes the database a run reads.
+        {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDatabaseDialog | kUsesCable, nullptr},
+        {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", {}, F, 0, nullptr},
+        {cmd::kUsbDriverInstaller, "USB Driver Installation", "", {}, F, 0, nullptr},
+        {cmd::kClearStatus, "Clear Stat&us Window", "", {}, F, kChainWindow, nullptr},
+
+        // The chain window's commands (menu 9, tool bars 8 and 9, its keys).
+        {cmd::kDownload, "&Download\tCtrl+G", "Ctrl+G", {'u', 0xc03030}, C, kEdits | kUsesCable, nullptr},
+        {cmd::kCheckConfiguration, "&Check Configuration Setup\tCtrl+U", "Ctrl+U", {'q', 0xc08020}, C,
+         kEdits | kUsesCable, nullptr},
+        {cmd::kSave, "&Save\tCtrl+S", "Ctrl+S", {'s', 0x3060c0}, C, kEdits | kUnsaved, nullptr},
+        {cmd::kSaveAs, "Save &As...", "", {}, C, kEdits, nullptr},
+        {cmd::kPrint, "&Print...\tCtrl+P", "Ctrl+P", {'p', 0x606060}, C, kRows, nullptr},
+        {cmd::kPrintPreview, "Print Pre&view", "", {}, C, kRows, nullptr},
+        {cmd::kProjectSettings, "Project &Settings...", "", {}, C, kEdits | kNotSerialCable,
+         "The Project Settings dialog"},
+        {cmd::kRepetitiveDownload, "&Repetitive Download...", "", {}, C, kChangesProject, nullptr},
+        // No menu item: the key alone opens it. A run's cable waits keep their limit.
+        {cmd::kDelayOption, "Delay Option\tCtrl+F7", "Ctrl+F7", {}, C, kUsesCable, nullptr},
+        {cmd::kBoardDiagnostics, "&Board Diagnostics...", "", {}, C, kEdits | kUsesCable, "The board diagnostics"},
+        {36, "Generate &SVF File...\tCtrl+F", "Ctrl+F", {'l', 0x2060a0}, C, kProject, "The SVF generator"},
+        {37, "&Generate ATE Vector...\tCtrl+A", "Ctrl+A", {'l', 0x20a0a0}, C, kProject, "The ATE vector generator"},
+        {640, "Generate &TKE File...\tCtrl+E", "Ctrl+E", {'l', 0xa06020}, C, kProject, "The TKE file generator"},
+        {945, "Generate C&PU File...\tCtrl+B", "Ctrl+B", {'l', 0xa04060}, C, kProject, "The CPU file generator"},
+        {1340, "Generate SSPI File...\tCtrl+I", "Ctrl+I", {'l', 0x6080c0}, C, kProject,
+         "The slave SPI file generator"},
+        {1252, "Generate STAPL File...\tCtrl+T", "Ctrl+T", {'l', 0x40a060}, C, kProject, "The STAPL file generator"},
+        {cmd::kCut, "Cu&t\tCtrl+X", "Ctrl+X; Shift+Del", {'x', 0x404040}, C, kSelection | kChangesProject, nullptr},
+        {cmd::kCopy, "&Copy\tCtrl+C", "Ctrl+C", {'d', 0xd0d0ff}, C, kSelection, nullptr},
+        {cmd::kPaste, "&Paste\tCtrl+V", "Ctrl+V; Shift+Ins", {'f', 0xd0a060}, C, kDeviceSlot | kChangesProject,
+         nullptr},
+        {cmd::kAddChainMark, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", {'u', 0x20a020}, C, kEdits, nullptr},
+        {cmd::kDeleteChainMark, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", {'x', 0xa02020}, C, kEdits, nullptr},
+        {cmd::kAddDevice, "&Add Device\tIns", "Ins", {'c', 0x30a030}, C, kChangesProject,
+         "The Device Information dialog"},
+        {cmd::kDeleteDevice, "De&lete Device\tDel", "Del", {'x', 0xc02020}, C, kEdits, nullptr},
+        {cmd::kEditDevice, "&Edit Device\tSpace", "Space", {'g', 0x606060}, C, kEdits,
+         "The Device Information dialog"},
+        {cmd::kMoveUp, "Move Device &Up", "", {'u', 0x2040c0}, C, kEdits, nullptr},
+        {cmd::kMoveDown, "Move Device &Down", "", {'v', 0x2040c0}, C, kEdits, nullptr},
+        {cmd::kReverse, "Reverse Chain &Order", "", {'u', 0x8020c0}, C, kEdits, nullptr},
+        {52, "Erase,Program,Verify\tCtrl+1", "Ctrl+1", {}, C, kEdits, nullptr},
+        {279, "Erase,Program,Verify,Secure", "", {}, C, kEdits, nullptr},
+        {283, "Verify Only\tCtrl+2", "Ctrl+2", {}, C, kEdits, nullptr},
+        {288, "Erase Only\tCtrl+3", "Ctrl+3", {}, C, kEdits, nullptr},
+        {290, "Bypass", "", {}, C, kEdits, nullptr},
+        {293, "Calculate Checksum", "", {}, C, kEdits, kReadBackWindows},
+        {509, "Verify ID", "", {}, C, kEdits, kReadBackWindows},
+        {339, "Display ID", "", {}, C, kEdits, kReadBackWindows},
+        {508, "Verify USERCODE", "", {}, C, kEdits, kReadBackWindows},
+        {299, "Display USERCODE", "", {}, C, kEdits, kReadBackWindows},
+        {303, "Read and Save JEDEC", "", {}, C, kEdits, kReadBackWindows},
+        {cmd::kDeviceTree, "&Device's Tree List Window", "", {}, C, kProject, nullptr},
+        {cmd::kArrangeColumn, "Arrange Column...", "", {}, C, 0, nullptr},
+        {cmd::kFont, "&Font...", "", {}, C, 0, nullptr},
+        // No menu items: the device menu and the key.
+        {cmd::kViewDataFile, "&View Data File", "", {}, C, kSelection, nullptr},
+        {cmd::kSwitchProcessMode, "Switch Turbo/Sequential\tF5", "F5", {}, C, kEdits, nullptr},
     };
     return table;
 }
@@ -112,6 +144,37 @@ const ShellCommand* FindShellCommand(std::uint32_t id)
         if (c.id == id)
             return &c;
     return nullptr;
+}
+
+std::vector<widgets::MenuCommand> MenuCommands(CommandOwner window)
+{
+    std::vector<widgets::MenuCommand> rows;
+    for (const ShellCommand& c : ShellCommands()) {
+        if (window == CommandOwner::ChainView && c.owner != CommandOwner::ChainView)
+            continue;
+        // Only the owner binds the keys; the other item just names them.
+        rows.push_back({c.id, c.text, c.owner == window ? c.keys : "", c.picture});
+    }
+    return rows;
+}
+
+bool CommandEnabled(const ShellCommand& c, const CommandState& s)
+{
+    if (!c.Built())
+        return false;
+    const std::uint32_t r = c.rules;
+    const auto needs = [r](std::uint32_t flag, bool have) { return !(r & flag) || have; };
+    return needs(kChainWindow, s.chainWindow) && needs(kProject, s.project) &&
+           needs(kChangesProject, !s.windowBusy) && needs(kUsesCable, !s.cableBusy) &&
+           needs(kSelection, s.selection) && needs(kDeviceSlot, s.deviceSlot) && needs(kUnsaved, s.unsaved) &&
+           needs(kRows, s.rows) && needs(kLogFile, s.logFile) && needs(kScanner, s.scanner) &&
+           needs(kNotSerialCable, !s.serialCable) && needs(kDatabaseDialog, s.databaseDialog) &&
+           needs(kProgram, s.programPresent && s.programPresent(c.id));
+}
+
+bool WindowMissing(const ShellCommand& c, const CommandState& s)
+{
+    return !c.Built() || ((c.rules & kScanner) && !s.scanner) || ((c.rules & kDatabaseDialog) && !s.databaseDialog);
 }
 
 const std::vector<ShellMenu>& ShellMenus(int resource)
@@ -214,7 +277,7 @@ std::string TrayToolTip()
 
 std::string NotBuiltText(const ShellCommand& command)
 {
-    return std::string(command.missingDialog ? command.missingDialog : "This dialog") + " is not part of this build.";
+    return std::string(command.notBuilt ? command.notBuilt : "This window") + " is not part of this build.";
 }
 
 const Launcher* FindLauncher(std::uint32_t id)

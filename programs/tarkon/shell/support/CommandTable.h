@@ -1,48 +1,110 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "widgets/models/MenuModel.h"
+
 namespace tarkon {
 
-// One command of Tarkon's main window: its id, its menu text ("&"
-// mnemonic, a tab before the accelerator), its accelerator, and, when the
-// dialog it opens is not in this build, that dialog's name.
+// Who carries a command out: the main window, or the active chain window
+// (whose keys it is then; the main window's item mirrors the window's).
+enum class CommandOwner : std::uint8_t { Frame, ChainView };
+
+// When a command is enabled, as flags; none: always.
+namespace rule {
+inline constexpr std::uint32_t kChainWindow = 1u << 0;   // a chain window is active
+inline constexpr std::uint32_t kProject = 1u << 1;       // the window holds a chain project
+inline constexpr std::uint32_t kChangesProject = 1u << 2; // not while the window's own run or cable check lasts
+inline constexpr std::uint32_t kUsesCable = 1u << 3;     // not while a run holds the cable
+inline constexpr std::uint32_t kSelection = 1u << 4;     // a grid row is selected
+inline constexpr std::uint32_t kDeviceSlot = 1u << 5;    // Cut or Copy left a device to paste
+inline constexpr std::uint32_t kUnsaved = 1u << 6;       // the chain has changes or no chain file to go to
+inline constexpr std::uint32_t kRows = 1u << 7;          // the grid shows rows
+inline constexpr std::uint32_t kProgram = 1u << 8;       // the launcher's program is beside tarkon
+inline constexpr std::uint32_t kLogFile = 1u << 9;       // a log file is kept
+inline constexpr std::uint32_t kScanner = 1u << 10;      // the program's chain windows can scan the board
+inline constexpr std::uint32_t kNotSerialCable = 1u << 11; // the cable is not the serial one
+inline constexpr std::uint32_t kDatabaseDialog = 1u << 12; // start-up handed in the database dialogs
+// The rules whose window the program may lack: disabled by them, a command
+// shows the tip kNotBuiltTip.
+inline constexpr std::uint32_t kWindowRules = kScanner | kDatabaseDialog;
+} // namespace rule
+
+// One command of Tarkon, once: its id, its menu text ("&" mnemonic, a tab
+// before the key it shows), its keys (the shown one first, "; " between
+// several), its picture, who carries it out, when it is enabled, and, while
+// the window it opens is not in this build, that window's name: such a
+// command is disabled with the tip kNotBuiltTip. Wiring a command is taking
+// that name off its row and adding its case to the owner's OnCommand.
 struct ShellCommand {
     std::uint32_t id;
     const char* text;
-    const char* accelerator;
-    const char* missingDialog; // null: built
-    // A command of the chain view: its window handles it; the frame's item
-    // waits disabled until a chain view takes it (the accelerator then
-    // belongs to the chain window).
-    bool chainView = false;
-};
+    const char* keys;
+    widgets::Glyph picture;
+    CommandOwner owner;
+    std::uint32_t rules;
+    const char* notBuilt; // null: built
+    // The text and keys the frame's menus give it while a chain window is
+    // active, when they differ (Import); null: the same.
+    const char* chainText = nullptr;
+    const char* chainKeys = nullptr;
 
-// A menu item of a menu resource: a popup (its text, id 0 and items) or a
-// command (id; 0 and no text: a separator).
-struct ShellMenuItem {
-    std::uint32_t id;
-    const char* popup; // non-null: a popup with the items that follow up to its end marker
+    bool Built() const { return notBuilt == nullptr; }
 };
 
 namespace cmd {
-inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kPrint = 57607, kExit = 57665,
-                               kAbout = 57664, kBackground = 230, kViewLog = 49, kClearLog = 360, kEditBar = 188,
-                               kKestrad = 506, kSvfStepper = 1028, kStaplStepper = 1293, kPromwright = 734,
-                               kQorEditor = 918, kFleet = 960, kDatabaseInstall = 771, kHelp = 909, kTutorials = 707,
-                               kShowMain = 1357, kImport = 54, kScanChain = 56, kScanMixed = 64, kLimitedScan = 253,
-                               kFullScan = 254, kCustomScan = 995, kUesHex = 344, kUesAscii = 499, kUesDecimal = 345,
+inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kSaveAs = 57604, kPrint = 57607,
+                               kPrintPreview = 57609, kExit = 57665, kAbout = 57664, kBackground = 230,
+                               kViewLog = 49, kClearLog = 360, kEditBar = 188, kKestrad = 506, kSvfStepper = 1028,
+                               kStaplStepper = 1293, kPromwright = 734, kQorEditor = 918, kFleet = 960,
+                               kDatabaseInstall = 771, kHelp = 909, kTutorials = 707, kShowMain = 1357,
+                               kImport = 54, kScanChain = 56, kScanMixed = 64, kLimitedScan = 253, kFullScan = 254,
+                               kCustomScan = 995, kUesHex = 344, kUesAscii = 499, kUesDecimal = 345,
                                kLockWaitOn = 1302, kLockWaitOff = 1303, kMonitorOn = 1366, kMonitorOff = 1367,
-                               kCableSetup = 60, kFileLocations = 62, kCompositeToJedec = 458, kDeviceDatabase = 505,
-                               kDriverInstaller = 500, kUsbDriverInstaller = 727, kPrintSetup = 57606,
-                               kSupportRequest = 884, kClearStatus = 53, kDeviceTree = 943, kSaveAs = 57604;
+                               kCableSetup = 60, kFileLocations = 62, kCompositeToJedec = 458,
+                               kDeviceDatabase = 505, kDriverInstaller = 500, kUsbDriverInstaller = 727,
+                               kPrintSetup = 57606, kSupportRequest = 884, kClearStatus = 53, kDeviceTree = 943,
+                               kDownload = 35, kCheckConfiguration = 359, kCut = 57635, kCopy = 57634,
+                               kPaste = 57637, kAddDevice = 40, kDeleteDevice = 41, kEditDevice = 42,
+                               kAddChainMark = 38, kDeleteChainMark = 39, kMoveUp = 43, kMoveDown = 44,
+                               kReverse = 46, kProjectSettings = 48, kRepetitiveDownload = 186, kDelayOption = 970,
+                               kBoardDiagnostics = 363, kArrangeColumn = 51, kFont = 57696, kViewDataFile = 460,
+                               kSwitchProcessMode = 673;
 }
 
-// Every command of the main window, once.
+// Every command of Tarkon, once.
 const std::vector<ShellCommand>& ShellCommands();
 const ShellCommand* FindShellCommand(std::uint32_t id);
+// The table as the widgets' command rows of a window: the frame gets every
+// command, a chain window its own; only the owner's rows carry keys.
+std::vector<widgets::MenuCommand> MenuCommands(CommandOwner window);
+
+// What the enabling rules look at, as the main window (frame commands) or
+// the chain window that carries the command out sees it.
+struct CommandState {
+    bool chainWindow = false;
+    bool project = false;
+    bool windowBusy = false;
+    bool cableBusy = false;
+    bool selection = false;
+    bool deviceSlot = false;
+    bool unsaved = false;
+    bool rows = false;
+    bool logFile = false;
+    bool scanner = false;
+    bool serialCable = false;
+    bool databaseDialog = false;
+    // Whether a launcher's program is beside tarkon; null: none is.
+    std::function<bool(std::uint32_t id)> programPresent;
+};
+// False for a command not in this build, whatever the state.
+bool CommandEnabled(const ShellCommand& command, const CommandState& state);
+// Whether the window the command opens is missing: not built, or not handed
+// in by the start-up.
+bool WindowMissing(const ShellCommand& command, const CommandState& state);
 
 // The menus of the frame without a chain window (8) and with one (9), as
 // (popup title, commands) pairs; 0 is a separator.
@@ -63,9 +125,10 @@ const std::vector<TrayMenuItem>& TrayMenu();
 // The icon's tip.
 std::string TrayToolTip();
 
-// The text shown and logged when a command would open a dialog this build
-// does not have, and the tip of its disabled menu item.
+// The text shown and logged when a command is asked for (by a double-click
+// rather than its disabled item) whose window this build does not have.
 std::string NotBuiltText(const ShellCommand& command);
+// The tip of every disabled item whose window is not in this build.
 inline constexpr const char* kNotBuiltTip = "Not part of this build";
 
 // The program a launcher starts beside tarkon: its Linux name, and whether

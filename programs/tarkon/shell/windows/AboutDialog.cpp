@@ -17,6 +17,7 @@
 #include "programs/tarkon/shell/windows/AutoUpgrade.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "widgets/Controls.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
@@ -64,10 +65,9 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::fu
         layout->addWidget(link);
     }
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    QPushButton* devices = buttons->addButton(QStringLiteral("&Devices List"), QDialogButtonBox::ActionRole);
-    devices->setObjectName(QStringLiteral("DevicesList"));
-    devices->setAccessibleName(QStringLiteral("Devices List"));
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("OK"), QString()).box;
+    QPushButton* devices = widgets::AddDialogButton(buttons, QStringLiteral("&Devices List"),
+                                                    QStringLiteral("DevicesList"), QDialogButtonBox::ActionRole);
     if (devicesList) {
         connect(devices, &QPushButton::clicked, this, [this, devicesList] { devicesList(this); });
     } else {
@@ -79,8 +79,8 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::fu
             DisplayMessageBox(context, text);
         });
     }
-    QPushButton* update = buttons->addButton(QStringLiteral("Auto Update"), QDialogButtonBox::ActionRole);
-    update->setObjectName(QStringLiteral("AutoUpdate"));
+    QPushButton* update = widgets::AddDialogButton(buttons, QStringLiteral("Auto Update"), QStringLiteral("AutoUpdate"),
+                                                   QDialogButtonBox::ActionRole);
     update->setVisible(OffersAutoUpdate(kProgramVersion));
     connect(update, &QPushButton::clicked, this, [this, &context] {
         TarkonWidgetHost host(context);
@@ -88,8 +88,6 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::fu
         upgrade.CheckForUpgrade(ReadSetting(context, "Support", "Update Address"), CAutoUpgrade::kVersionFile,
                                 kProgramVersion, context.g_strWorkingDir);
     });
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }
 

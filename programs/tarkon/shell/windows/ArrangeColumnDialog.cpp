@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "programs/tarkon/shell/support/ColumnChoice.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
@@ -49,12 +50,7 @@ CArrangeColumnDlg::CArrangeColumnDlg(ShellContext& context, std::vector<std::str
     QPushButton* remove = Button("<<<", "Remove", this);
     QPushButton* up = Button("Move up", "MoveUp", this);
     QPushButton* down = Button("Move Down", "MoveDown", this);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* save = buttons->addButton(QStringLiteral("&Save"), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("Save"));
-    save->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("Cancel"));
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("&Save"), QStringLiteral("&Cancel")).box;
 
     auto* grid = new QGridLayout(this);
     auto* availableLabel = new QLabel(QStringLiteral("Operations Available"), this);
@@ -70,8 +66,6 @@ CArrangeColumnDlg::CArrangeColumnDlg(ShellContext& context, std::vector<std::str
     grid->addWidget(up, 1, 3);
     grid->addWidget(down, 2, 3);
     grid->addWidget(buttons, 5, 0, 1, 4);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CArrangeColumnDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CArrangeColumnDlg::reject);
 
     m_dual->Attach(this, m_available, m_displayed, QStringLiteral("Add"), QStringLiteral("Remove"));
     m_displayed->LinkButtonById(QStringLiteral("MoveUp"), m_up.get(), kOneOrMore | kNotFirst, 2);

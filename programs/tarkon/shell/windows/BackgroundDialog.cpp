@@ -19,6 +19,7 @@
 
 #include "widgets/Controls.h"
 #include "widgets/Pictures.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
@@ -90,11 +91,7 @@ CBackgroundDlg::CBackgroundDlg(widgets::CMDIClientWnd& client, bool& autoSave, Q
     actions->addWidget(backColor);
     actions->addWidget(clear);
     actions->addWidget(byDefault);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")).box;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -108,8 +105,6 @@ CBackgroundDlg::CBackgroundDlg(widgets::CMDIClientWnd& client, bool& autoSave, Q
     connect(group, &QButtonGroup::idClicked, this, &CBackgroundDlg::OnDisplayMode);
     connect(m_x, &QSpinBox::valueChanged, this, &CBackgroundDlg::OnChangeOrigin);
     connect(m_y, &QSpinBox::valueChanged, this, &CBackgroundDlg::OnChangeOrigin);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CBackgroundDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CBackgroundDlg::reject);
     m_autoSaveBox->setChecked(autoSave);
     ShowMembers();
 }

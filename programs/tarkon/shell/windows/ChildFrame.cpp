@@ -1,6 +1,9 @@
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 
 #include <QHeaderView>
+
+#include <algorithm>
+#include <utility>
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -20,6 +23,7 @@ constexpr std::uint32_t kOuterStyle = BSS_STACKED | BSS_KEEP_FIRST | BSS_3D;    
 constexpr std::uint32_t kNestedStyle = BSS_SIDE_BY_SIDE | BSS_KEEP_FIRST | BSS_3D; // 0x25
 constexpr std::uint32_t kTreePaneStyle = 0x315; // thin border, caption frame, small caption, hot close button
 constexpr const char* kPosition = "Position";
+constexpr int kTreePaneWidth = 152;
 
 QWidget* EmptyGrid(const std::vector<std::string>& columns)
 {
@@ -29,6 +33,8 @@ QWidget* EmptyGrid(const std::vector<std::string>& columns)
     for (const std::string& c : columns)
         titles << widgets::ToQt(c);
     grid->setHorizontalHeaderLabels(titles);
+    // Each title whole; the last column takes the room that is left.
+    grid->resizeColumnsToContents();
     grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
 }
@@ -71,6 +77,19 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
         if (const auto p = pane.lock())
             p->Replace(0, std::string::npos, std::string());
     };
+    // Without a width of its own yet, the tree pane widens to its rows as
+    // they come, the chain view's first ones included, until the user moves
+    // its bar.
+    if (m_host.GetProfileInt(kPosition, "TreeWnd", 0) < 1) {
+        m_fittedTreeWidth = kTreePaneWidth;
+        QTreeWidget* rows = GetTreeCtrl();
+        const auto fit = [this] { QueueTreeFit(); };
+        connect(rows->model(), &QAbstractItemModel::rowsInserted, this, fit);
+        connect(rows->model(), &QAbstractItemModel::dataChanged, this, fit);
+        connect(rows, &QTreeWidget::itemExpanded, this, fit);
+        // The user's bar wins.
+        connect(m_nested, &QSplitter::splitterMoved, this, [this] { m_fittedTreeWidth = 0; });
+    }
     m_view = factory ? factory(*this, chainFile) : nullptr;
     if (!m_view)
         m_view = EmptyGrid(columns);
@@ -80,7 +99,7 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
     resize(720, 480);
     m_wndSplitter->SetSplitterPos(200);
     const int tree = m_host.GetProfileInt(kPosition, "TreeWnd", 0);
-    m_nested->SetSplitterPos(tree >= 1 ? tree : 152);
+    m_nested->SetSplitterPos(tree >= 1 ? tree : kTreePaneWidth);
     m_bInitialized = true;
     ActivateChainView();
 }
@@ -104,6 +123,7 @@ void CChildFrame::resizeEvent(QResizeEvent* event)
         return;
     const int view = m_host.GetProfileInt(kPosition, "ViewWnd", 0);
     m_wndSplitter->SetSplitterPos(view >= 1 ? view : m_wndSplitter->height() - 100);
+    QueueTreeFit();
 }
 
 QTreeWidget* CChildFrame::GetTreeCtrl() const
@@ -122,6 +142,27 @@ void CChildFrame::ShowTreePane(bool show)
         m_nested->ShowView(m_tree);
     else
         m_nested->HideView(m_tree);
+}
+
+// Once the rows of one fill are in, or the window has its size.
+void CChildFrame::QueueTreeFit()
+{
+    if (m_fittedTreeWidth > 0 && !std::exchange(m_fitPending, true))
+        QMetaObject::invokeMethod(this, [this] { FitTreePane(); }, Qt::QueuedConnection);
+}
+
+void CChildFrame::FitTreePane()
+{
+    m_fitPending = false;
+    if (m_fittedTreeWidth < 1)
+        return;
+    const int wanted = m_tree->RowsWidth() + 12;
+    const int most = std::max(kTreePaneWidth, width() / 2);
+    const int fitted = std::clamp(wanted, kTreePaneWidth, most);
+    if (fitted == m_fittedTreeWidth)
+        return;
+    m_nested->SetSplitterPos(fitted);
+    m_fittedTreeWidth = fitted;
 }
 
 bool CChildFrame::TreePaneShown() const

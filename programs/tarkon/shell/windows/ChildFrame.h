@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "widgets/Frames.h"
+#include "widgets/Menus.h"
 
 class QPlainTextEdit;
 class QTreeWidget;
@@ -56,12 +59,18 @@ public:
     QWidget* ActivateChainView();
     // "Clear Status Window": the status pane empties.
     void OnClearStatusWindow();
+    // The chain view's commands, which the main window's items mirror and
+    // run while this window is the active one; null: none.
+    void SetCommands(widgets::CommandActions* commands) { m_commands = commands; }
+    widgets::CommandActions* Commands() const { return m_commands; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SavePositions();
+    void QueueTreeFit();
+    void FitTreePane();
 
     widgets::WidgetHost& m_host;
     std::string m_chainFile;
@@ -71,6 +80,10 @@ private:
     QWidget* m_view = nullptr;
     CDescView* m_desc;
     std::shared_ptr<StatusPaneText> m_pane;
+    QPointer<widgets::CommandActions> m_commands;
+    // The tree pane's width while it follows its rows; 0 once it keeps one.
+    int m_fittedTreeWidth = 0;
+    bool m_fitPending = false;
     bool m_bInitialized = false;
 };
 

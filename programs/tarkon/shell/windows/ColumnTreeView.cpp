@@ -280,6 +280,23 @@ void CColumnTreeView::resizeEvent(QResizeEvent* event)
     UpdateColumns();
 }
 
+int CColumnTreeView::RowsWidth() const
+{
+    int widest = 0;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        widest = std::max(widest, m_Tree->LabelRect(item).right() + 1);
+        if (item->isExpanded())
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i));
+    };
+    for (int i = 0; i < m_Tree->topLevelItemCount(); ++i)
+        walk(m_Tree->topLevelItem(i));
+    if (widest == 0)
+        return 0;
+    const QScrollBar* bar = m_Tree->verticalScrollBar();
+    return widest + 2 * m_Tree->frameWidth() + (bar->isVisible() ? bar->width() : 0);
+}
+
 void CColumnTreeView::HideToolTip()
 {
     m_ToolTip->hide();

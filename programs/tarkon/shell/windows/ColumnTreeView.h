@@ -62,6 +62,8 @@ public:
     void SetColumnWidths(const std::vector<int>& widths);
     const std::vector<int>& ColumnWidths() const { return m_arrColWidths; }
     int TotalWidth() const { return m_cxTotal; }
+    // The width the view needs to show every label of its open rows whole.
+    int RowsWidth() const;
     int SubItemIndent() const { return m_xSubItemIndent; }
 
     void HideToolTip();

@@ -13,6 +13,7 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/support/FileLocations.h"
 #include "widgets/ChooseDir.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
@@ -75,16 +76,13 @@ CFileLocationsDlg::CFileLocationsDlg(ShellContext& context, widgets::WidgetHost&
     m_clearLog->setObjectName(QStringLiteral("ClearLog"));
     grid->addWidget(m_clearLog, row++, 0, 1, 2);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* apply = Button("Apply", "&Apply", this);
-    QPushButton* save = Button("Save", "&Save", this);
-    QPushButton* cancel = Button("Cancel", "&Cancel", this);
-    save->setDefault(true);
-    save->setAutoDefault(true);
-    buttons->addButton(apply, QDialogButtonBox::ApplyRole);
-    buttons->addButton(save, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    grid->addWidget(buttons, row, 0, 1, 2);
+    // Save checks before it closes; Apply keeps the dialog open.
+    const widgets::OkCancel buttons = widgets::MakeOkCancel(this, QStringLiteral("&Save"), QStringLiteral("&Cancel"), false);
+    QPushButton* apply =
+        widgets::AddDialogButton(buttons.box, QStringLiteral("&Apply"), QStringLiteral("apply"), QDialogButtonBox::ApplyRole);
+    QPushButton* save = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
+    grid->addWidget(buttons.box, row, 0, 1, 2);
 
     connect(browseLog, &QPushButton::clicked, this, &CFileLocationsDlg::OnBrowseLogFile);
     connect(m_writeLog, &QCheckBox::clicked, this, &CFileLocationsDlg::OnWriteLogFile);

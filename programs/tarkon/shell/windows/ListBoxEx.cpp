@@ -137,13 +137,14 @@ void CListBoxEx::BeginEditing(int index)
     }
     setCurrentRow(index);
     m_nEditItem = index;
+    // The editor covers the item's whole text, so none of it shows beside.
     const QRect r = visualItemRect(item(index));
     const bool browse = (m_dwEditStyle & LBEX_BROWSE_BUTTON) != 0;
-    QRect edit = r.adjusted(5, -2, browse ? -30 : -5, 2);
+    QRect edit = r.adjusted(0, -2, browse ? -25 : 0, 2);
     m_pEdit->setText(item(index)->text());
     m_pEdit->Show(edit);
     if (browse)
-        m_pBrowseButton->Show(QRect(QPoint(edit.right() + 1, edit.top()), QPoint(r.right() - 5, edit.bottom())));
+        m_pBrowseButton->Show(QRect(QPoint(edit.right() + 1, edit.top()), QPoint(r.right(), edit.bottom())));
 }
 
 void CListBoxEx::EndEditing(bool cancel)

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -15,11 +16,13 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/AboutDialog.h"
@@ -51,19 +54,17 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     m_ui = std::make_unique<QtShellUi>(this, [this] { CloseAllChainWindows(); });
     m_ui->SetContext(&m_context);
 
-    std::vector<widgets::MenuCommand> table;
-    for (const ShellCommand& c : ShellCommands())
-        table.push_back({c.id, c.text, c.accelerator});
-    m_actions->AddTable(table);
+    // The program's picture on every window of the program, as on the tray.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
+
+    m_actions->AddTable(MenuCommands(CommandOwner::Frame));
     for (const ShellCommand& c : ShellCommands()) {
         QAction* action = m_actions->Find(c.id);
-        // The chain window owns the keys; the item only names them.
-        if (action && c.chainView) {
-            action->setShortcut(QKeySequence());
+        // The chain window binds the keys of its commands; the item names them.
+        if (action && c.owner == CommandOwner::ChainView)
             action->setText(QString::fromLatin1(c.text));
-        }
-        if (action && c.missingDialog && !Scans(c.id)) {
-            action->setEnabled(false);
+        if (action && !c.Built()) {
             action->setToolTip(QString::fromLatin1(kNotBuiltTip));
             action->setStatusTip(QString::fromLatin1(kNotBuiltTip));
         }
@@ -77,9 +78,23 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
 
     BuildMenus(8);
     BuildToolBar();
-    UpdateChainCommands();
+    UpdateCommands();
     statusBar()->showMessage(QStringLiteral("Ready"));
     resize(1000, 700);
+    CentreOnScreen();
+}
+
+void CMainFrame::CentreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Never larger than the screen, whose middle it takes.
+    resize(size().boundedTo(area.size()));
+    QRect place(QPoint(), frameGeometry().size().expandedTo(size()));
+    place.moveCenter(area.center());
+    move(std::max(place.left(), area.left()), std::max(place.top(), area.top()));
 }
 
 CMainFrame::~CMainFrame()
@@ -96,10 +111,14 @@ void CMainFrame::BuildMenus(int resource)
         return;
     m_menuResource = resource;
     menuBar()->clear();
-    // Import has another text and key with a chain window.
-    if (QAction* import = m_actions->Find(cmd::kImport)) {
-        import->setText(resource == 9 ? QStringLiteral("&Import File") : QStringLiteral("&Import..."));
-        import->setShortcut(QKeySequence(resource == 9 ? QStringLiteral("Ctrl+R") : QStringLiteral("Ctrl+I")));
+    // Some commands have another text and key with a chain window (Import).
+    for (const ShellCommand& c : ShellCommands()) {
+        QAction* a = c.chainText ? m_actions->Find(c.id) : nullptr;
+        if (!a)
+            continue;
+        const std::string text = resource == 9 ? c.chainText : c.text;
+        a->setText(widgets::ToQt(text.substr(0, text.find('\t'))));
+        a->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(resource == 9 ? c.chainKeys : c.keys)));
     }
     std::map<std::string, QMenu*> popups;
     for (const ShellMenu& menu : ShellMenus(resource)) {
@@ -108,6 +127,8 @@ void CMainFrame::BuildMenus(int resource)
             menu.parent && popups.count(menu.parent) ? popups[menu.parent]->addMenu(title) : menuBar()->addMenu(title);
         popups[menu.title] = popup;
         popup->setToolTipsVisible(true);
+        // As the menu opens, its launchers look for their programs again.
+        connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
         for (const std::uint32_t id : menu.commands) {
             if (id == 0)
                 popup->addSeparator();
@@ -204,8 +225,6 @@ void CMainFrame::BuildToolBar()
     m_editBar->setObjectName(QStringLiteral("EditToolBar"));
     fill(m_editBar, 9);
     m_editBar->hide();
-    if (QAction* editBar = m_actions->Find(cmd::kEditBar))
-        editBar->setChecked(true);
 }
 
 CChildFrame* CMainFrame::OpenChainWindow(const std::string& chainFile)
@@ -232,39 +251,61 @@ void CMainFrame::ActivePaneChanged()
         child = qobject_cast<CChildFrame*>(m_client->subWindowList().last());
     m_ui->SetActivePane(child ? child->StatusPane() : nullptr);
     BuildMenus(child ? 9 : 8);
-    UpdateChainCommands();
+    // The edit bar shows as the user left it.
+    if (QAction* editBar = m_actions->Find(cmd::kEditBar))
+        editBar->setChecked(ReadSetting(m_context, "TARKONSYS GUI", "View Edit Bar") != "FALSE");
+    MirrorChainWindow(child);
+    UpdateCommands();
 }
 
 void CMainFrame::SetDialogOpeners(ShellDialogOpeners openers)
 {
     m_openers = std::move(openers);
-    UpdateChainCommands();
+    UpdateCommands();
 }
 
-void CMainFrame::SetChainCommandHandler(ChainCommandHandler handler)
+void CMainFrame::MirrorChainWindow(CChildFrame* child)
 {
-    m_chainHandler = std::move(handler);
-    UpdateChainCommands();
+    if (m_mirror && child == m_mirrored)
+        return;
+    delete m_mirror;
+    m_mirror = new QObject(this);
+    m_mirrored = child;
+    widgets::CommandActions* own = child ? child->Commands() : nullptr;
+    if (!own)
+        return;
+    for (const ShellCommand& c : ShellCommands()) {
+        QAction* item = c.owner == CommandOwner::ChainView ? m_actions->Find(c.id) : nullptr;
+        QAction* command = item ? own->Find(c.id) : nullptr;
+        if (command)
+            connect(command, &QAction::changed, m_mirror, [item, command] { item->setEnabled(command->isEnabled()); });
+    }
 }
 
-// The chain view's commands wait for a chain view; the frame's own chain
-// window commands follow the active chain window.
-void CMainFrame::UpdateChainCommands()
+void CMainFrame::UpdateCommands()
 {
     CChildFrame* child = ActiveChainWindow();
-    for (const ShellCommand& c : ShellCommands())
-        if (c.chainView)
-            if (QAction* a = m_actions->Find(c.id))
-                a->setEnabled(child && m_chainHandler);
-    for (const std::uint32_t id : {cmd::kScanChain, cmd::kScanMixed})
-        if (QAction* a = m_actions->Find(id); a && Scans(id))
-            a->setEnabled(!m_runActive);
-    if (QAction* clear = m_actions->Find(cmd::kClearStatus))
-        clear->setEnabled(child != nullptr);
-    // The database dialog's OK changes the database a run reads.
-    if (QAction* database = m_actions->Find(cmd::kDeviceDatabase)) {
-        database->setEnabled(m_openers.deviceDatabase && !m_runActive);
-        database->setToolTip(m_openers.deviceDatabase ? QString() : QString::fromLatin1(kNotBuiltTip));
+    widgets::CommandActions* own = child && child == m_mirrored ? child->Commands() : nullptr;
+    CommandState state;
+    state.chainWindow = child != nullptr;
+    state.cableBusy = m_runActive;
+    state.logFile = !m_context.g_strLogFileName.empty();
+    state.scanner = m_factory != nullptr;
+    state.databaseDialog = m_openers.deviceDatabase != nullptr;
+    state.programPresent = [this](std::uint32_t id) { return ProgramPresent(id); };
+    for (const ShellCommand& c : ShellCommands()) {
+        QAction* item = m_actions->Find(c.id);
+        if (!item)
+            continue;
+        if (c.owner == CommandOwner::ChainView) {
+            const QAction* command = own ? own->Find(c.id) : nullptr;
+            item->setEnabled(c.Built() && command && command->isEnabled());
+        } else {
+            item->setEnabled(CommandEnabled(c, state));
+            // A window the start-up may hand in says so while it is missing.
+            if (c.Built() && (c.rules & rule::kWindowRules))
+                item->setToolTip(WindowMissing(c, state) ? QString::fromLatin1(kNotBuiltTip) : QString());
+        }
     }
     if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
         tree->setChecked(child && child->TreePaneShown());
@@ -272,25 +313,27 @@ void CMainFrame::UpdateChainCommands()
         m_editBar->setVisible(child != nullptr && m_actions->Find(cmd::kEditBar)->isChecked());
 }
 
+bool CMainFrame::ProgramPresent(std::uint32_t id) const
+{
+    const Launcher* launcher = FindLauncher(id);
+    std::error_code ec;
+    return launcher && std::filesystem::is_regular_file(m_context.g_strStartDir + "/" + launcher->program, ec);
+}
+
 void CMainFrame::SetRunActive(bool active)
 {
     m_runActive = active;
     if (QThread::currentThread() == thread())
-        UpdateChainCommands();
-}
-
-// The scan needs a chain window that can scan; without one the commands
-// stay as the table has them.
-bool CMainFrame::Scans(std::uint32_t id) const
-{
-    return (id == cmd::kScanChain || id == cmd::kScanMixed) && m_factory != nullptr;
+        UpdateCommands();
+    else
+        QMetaObject::invokeMethod(this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
 }
 
 // The new window scans on its own worker; the cable is one, so no scan
 // starts while a run holds it.
 void CMainFrame::OpenScanWindow(std::uint32_t id)
 {
-    if (m_runActive)
+    if (m_runActive || !m_factory)
         return;
     m_context.g_nChainScanPending = id == cmd::kScanChain ? 4 : 5;
     OpenChainWindow(std::string());
@@ -308,7 +351,7 @@ void CMainFrame::AddTrayIcon()
     if (m_tray)
         return;
     m_tray = new widgets::CTrayIcon(this);
-    m_tray->SetIcon(QIcon(ShellIcon(8)));
+    m_tray->SetIcon(ProgramIcon());
     m_tray->SetToolTip(TrayToolTip());
     m_tray->Add();
     connect(m_tray, &widgets::CTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -347,11 +390,15 @@ void CMainFrame::SetStatusText(const std::string& text)
 void CMainFrame::OnCommand(std::uint32_t id)
 {
     const ShellCommand* command = FindShellCommand(id);
-    if (Scans(id)) {
-        OpenScanWindow(id);
+    if (command && command->owner == CommandOwner::ChainView) {
+        // The active chain window runs it as its own key would.
+        CChildFrame* child = ActiveChainWindow();
+        if (QAction* own = child && child->Commands() ? child->Commands()->Find(id) : nullptr)
+            own->trigger();
+        UpdateCommands();
         return;
     }
-    if (command && command->missingDialog) {
+    if (command && !command->Built()) {
         const std::string text = NotBuiltText(*command);
         DisplayMessage(m_context, text + "\r\n");
         DisplayMessageBox(m_context, text);
@@ -359,13 +406,9 @@ void CMainFrame::OnCommand(std::uint32_t id)
     }
     if (OptionCommand(id))
         return;
-    if (command && command->chainView) {
-        if (CChildFrame* child = ActiveChainWindow(); child && m_chainHandler)
-            m_chainHandler(*child, id);
-        UpdateChainCommands();
-        return;
-    }
     switch (id) {
+    case cmd::kScanChain:
+    case cmd::kScanMixed: OpenScanWindow(id); return;
     case cmd::kClearStatus:
         if (CChildFrame* child = ActiveChainWindow())
             child->OnClearStatusWindow();
@@ -403,10 +446,14 @@ void CMainFrame::OnCommand(std::uint32_t id)
     }
     case cmd::kViewLog: ViewLogFile(); return;
     case cmd::kClearLog: ClearLogFile(); return;
-    case cmd::kEditBar:
-        m_toolBar->setVisible(m_actions->Find(cmd::kEditBar)->isChecked());
-        UpdateChainCommands();
+    case cmd::kEditBar: {
+        // The item has toggled its check: the edit bar follows and the
+        // choice is kept.
+        const bool shown = m_actions->Find(cmd::kEditBar)->isChecked();
+        WriteSetting(m_context, "TARKONSYS GUI", "View Edit Bar", shown ? "TRUE" : "FALSE");
+        UpdateCommands();
         return;
+    }
     case cmd::kShowMain:
         showNormal();
         raise();
@@ -451,6 +498,7 @@ void CMainFrame::SwitchLogFile(const std::string& name)
     m_context.log.SetFileName(name);
     if (!name.empty())
         m_context.log.Open();
+    UpdateCommands();
 }
 
 void CMainFrame::ViewLogFile()

@@ -48,10 +48,10 @@ public:
     void SetRunActive(bool active);
     bool RunActive() const { return m_runActive; }
 
-    // Where the chain view's commands of the menus and tool bars go (the
-    // chain window library hands one in); until then they stay disabled.
-    using ChainCommandHandler = std::function<void(CChildFrame& window, std::uint32_t id)>;
-    void SetChainCommandHandler(ChainCommandHandler handler);
+    // The items follow the command table's rules; those of the chain view
+    // mirror the active chain window's own commands and run them there.
+    void UpdateCommands();
+    // The dialogs of the program's dialog library, as start-up hands them in.
     void SetDialogOpeners(ShellDialogOpeners openers);
     // The chain window's edit bar (tool bar 9), shown while one is active.
     QToolBar* EditBar() const { return m_editBar; }
@@ -82,10 +82,13 @@ private:
     void ViewLogFile();
     void ClearLogFile();
     void ActivePaneChanged();
-    void UpdateChainCommands();
+    // The items of the chain view follow the window's own commands.
+    void MirrorChainWindow(CChildFrame* child);
+    bool ProgramPresent(std::uint32_t id) const;
+    // Placed in the middle of the screen until the stored place is put back.
+    void CentreOnScreen();
     // Scan Chain and Scan Mixed Chain open a chain window that scans.
     void OpenScanWindow(std::uint32_t id);
-    bool Scans(std::uint32_t id) const;
 
     ShellContext& m_context;
     widgets::WidgetHost& m_host;
@@ -97,7 +100,9 @@ private:
     QToolBar* m_toolBar = nullptr;
     QToolBar* m_editBar = nullptr;
     widgets::CTrayIcon* m_tray = nullptr;
-    ChainCommandHandler m_chainHandler;
+    // Holds the mirror's connections to the active chain window's commands.
+    QObject* m_mirror = nullptr;
+    QPointer<CChildFrame> m_mirrored;
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;
     bool m_backgroundAutoSave = true;

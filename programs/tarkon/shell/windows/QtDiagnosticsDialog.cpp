@@ -13,6 +13,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
 #include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -67,10 +68,9 @@ CBoardDiagnosticsDlg::CBoardDiagnosticsDlg(const XcfProject& project, const XcfP
     m_devices->expandAll();
     m_devices->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(m_devices, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* close = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAccessibleName(QStringLiteral("Close"));
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QString(), QString(), false).box;
+    QPushButton* close =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Close"), QStringLiteral("close"), QDialogButtonBox::RejectRole);
     close->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

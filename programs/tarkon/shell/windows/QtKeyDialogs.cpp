@@ -57,13 +57,6 @@ QString BoxText(const std::string& text)
     return shown.trimmed();
 }
 
-QPushButton* AddButton(QDialogButtonBox* box, const char* text, const char* name, QDialogButtonBox::ButtonRole role)
-{
-    QPushButton* b = box->addButton(QString::fromLatin1(text), role);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAccessibleName(QString(QString::fromLatin1(text)).remove(QLatin1Char('&')));
-    return b;
-}
 
 } // namespace
 
@@ -99,13 +92,7 @@ CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* par
     if (!family.empty() && IsJuvo2Family(family.c_str()))
         group->button(engine::kLockedByEncryptionKey)->setEnabled(false);
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { m_nLockedBy = id; });
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = AddButton(buttons, "OK", "ok", QDialogButtonBox::AcceptRole);
-    AddButton(buttons, "Cancel", "cancel", QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(widgets::MakeOkCancel(this).box);
 }
 
 CKeyFilePasswordDlg::CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent)
@@ -207,10 +194,12 @@ KeyEntryDialog::KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* par
     form->addRow(m_hide);
     layout->addWidget(m_area);
 
-    auto* buttons = new QDialogButtonBox(this);
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QString(), QString(), false).box;
     m_buttons = buttons;
-    QPushButton* apply = AddButton(buttons, "&Apply", "apply", QDialogButtonBox::ActionRole);
-    QPushButton* close = AddButton(buttons, "&Close", "close", QDialogButtonBox::RejectRole);
+    QPushButton* apply =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Apply"), QStringLiteral("apply"), QDialogButtonBox::ActionRole);
+    QPushButton* close =
+        widgets::AddDialogButton(buttons, QStringLiteral("&Close"), QStringLiteral("close"), QDialogButtonBox::RejectRole);
     apply->setAutoDefault(false);
     close->setDefault(true);
     connect(apply, &QPushButton::clicked, this, &KeyEntryDialog::Apply);
@@ -358,8 +347,10 @@ void KeyEntryDialog::EnableKeyFiles(ShellContext& context, const std::string& de
     m_device = device;
     m_dunor = dunor;
     const bool protect = m_bytes == 8;
-    QPushButton* load = AddButton(m_buttons, "&Load From File", "loadFromFile", QDialogButtonBox::ActionRole);
-    QPushButton* save = AddButton(m_buttons, "&Save to File", "saveToFile", QDialogButtonBox::ActionRole);
+    QPushButton* load = widgets::AddDialogButton(m_buttons, QStringLiteral("&Load From File"),
+                                                 QStringLiteral("loadFromFile"), QDialogButtonBox::ActionRole);
+    QPushButton* save = widgets::AddDialogButton(m_buttons, QStringLiteral("&Save to File"), QStringLiteral("saveToFile"),
+                                                 QDialogButtonBox::ActionRole);
     load->setAutoDefault(false);
     save->setAutoDefault(false);
     connect(load, &QPushButton::clicked, this, &KeyEntryDialog::LoadFromFile);

@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/windows/GuiCall.h"
 #include "widgets/BitGridCtrl.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -27,21 +28,18 @@ bool AllHex(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
+// OK checks before it closes, so the caller takes the box's accepted.
 QDialogButtonBox* Buttons(QDialog* dialog, bool withOk)
 {
-    auto* box = new QDialogButtonBox(dialog);
     if (withOk) {
-        QPushButton* ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-        ok->setObjectName(QStringLiteral("ok"));
-        ok->setDefault(true);
-        QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-        cancel->setObjectName(QStringLiteral("cancel"));
-    } else {
-        QPushButton* close = box->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
-        close->setObjectName(QStringLiteral("close"));
-        close->setAccessibleName(QStringLiteral("Close"));
-        close->setDefault(true);
+        QDialogButtonBox* box = widgets::MakeOkCancel(dialog, QStringLiteral("OK"), QStringLiteral("Cancel"), false).box;
+        QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        return box;
     }
+    QDialogButtonBox* box = widgets::MakeOkCancel(dialog, QString(), QString(), false).box;
+    QPushButton* close =
+        widgets::AddDialogButton(box, QStringLiteral("&Close"), QStringLiteral("close"), QDialogButtonBox::RejectRole);
+    close->setDefault(true);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return box;
 }

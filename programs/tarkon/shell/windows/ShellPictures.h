@@ -10,8 +10,11 @@
 // (bitmap 972).
 namespace tarkon {
 
-// Null for an id the shell has no picture of.
+// Null for an id the shell has no picture of. Painted at the screen's
+// device pixel ratio.
 QPixmap ShellIcon(int id);
+// Icon 8 at every size a window frame, a task bar or the tray asks.
+QIcon ProgramIcon();
 // Picture index (0-3) of bitmap 1075: add, delete, up, down.
 QPixmap ListButtonPicture(int index);
 QPixmap BrowsePicture();

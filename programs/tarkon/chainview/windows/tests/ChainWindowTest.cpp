@@ -14,11 +14,15 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QToolBar>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -43,11 +47,14 @@
 #include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
+#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
+#include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
@@ -228,8 +235,21 @@ TEST_F(ChainWindow, OpenedChainShowsItsRowsTreeAndColumns)
     EXPECT_EQ(model->data(model->index(0, 2), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     const QHeaderView* header = w->Grid()->horizontalHeader();
     EXPECT_EQ(header->sectionSize(0), 50);
-    EXPECT_EQ(header->sectionSize(2), 200);
-    EXPECT_EQ(header->sectionSize(4), 70);
+    // The default widths at least, and each cell whole while there is room.
+    EXPECT_GE(header->sectionSize(1), 120);
+    EXPECT_GE(header->sectionSize(2), 200);
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_GE(header->sectionSize(c),
+                  std::min(w->Grid()->ContentWidth(c), chainwindows::ChainListWindow::kWidestFit))
+            << c;
+    // The last column takes the room right of the others.
+    EXPECT_GE(header->sectionSize(4), 70);
+    // With room for it: the window at its largest, the tree pane closed.
+    FrameOf(w)->showMaximized();
+    FrameOf(w)->ShowTreePane(false);
+    QCoreApplication::processEvents();
+    ASSERT_GT(w->Grid()->viewport()->width(), header->sectionViewportPosition(4) + 70);
+    EXPECT_EQ(header->sectionViewportPosition(4) + header->sectionSize(4), w->Grid()->viewport()->width());
     const QFontMetrics metrics(w->Grid()->font());
     EXPECT_EQ(w->Grid()->rowHeight(0), metrics.height() + metrics.leading() + 1);
 
@@ -265,6 +285,45 @@ TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
     w->Action(943)->trigger();
     EXPECT_FALSE(w->TreePaneShown());
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
+}
+
+TEST_F(ChainWindow, TheTreePaneWidensToItsRowsOnAFirstStartAndKeepsThatWidth)
+{
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    tarkon::CColumnTreeCtrl& tree = FrameOf(w)->GetTreeView()->GetTreeCtrl();
+    ASSERT_TRUE(WaitFor([&] { return FrameOf(w)->InnerSplitter()->GetSplitterPos() > 152; }, 5));
+    std::function<void(QTreeWidgetItem*)> whole = [&](QTreeWidgetItem* item) {
+        // As the rows paint it: the label ends 4 pixels short of the column.
+        EXPECT_LE(tree.LabelRect(item).right() + 4, tree.m_cxFirstCol) << widgets::FromQt(item->text(0));
+        for (int i = 0; i < item->childCount(); ++i)
+            whole(item->child(i));
+    };
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    whole(tree.topLevelItem(0));
+
+    // The width it had is kept for the next start.
+    QPointer<tarkon::CChildFrame> first = FrameOf(w);
+    const int fitted = first->InnerSplitter()->GetSplitterPos();
+    first->close();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return first.isNull();
+    }));
+    EXPECT_EQ(tarkon::ReadProfileInt(shell.context, "Position", "TreeWnd", 0), fitted);
+}
+
+TEST_F(ChainWindow, AKeptTreePaneWidthStaysWhateverTheRows)
+{
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
+    tarkon::WriteProfileInt(shell.context, "Position", "TreeWnd", 160);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(FrameOf(w)->GetTreeCtrl()->topLevelItemCount(), 1);
+    EXPECT_EQ(FrameOf(w)->InnerSplitter()->GetSplitterPos(), 160);
 }
 
 TEST_F(ChainWindow, AnEmptyGridShowsTheHintUnderTheHeader)
@@ -430,8 +489,8 @@ TEST_F(ChainWindow, ARunDisablesTheCableInEveryWindowAndClosingItsWindowAbortsAn
     ASSERT_TRUE(w->RunActive());
     EXPECT_FALSE(other->Action(35)->isEnabled());
     EXPECT_FALSE(other->Action(359)->isEnabled());
-    EXPECT_TRUE(other->Action(57603)->isEnabled());
-    EXPECT_FALSE(w->Action(57603)->isEnabled()); // the running window changes nothing
+    EXPECT_TRUE(other->Action(57604)->isEnabled());
+    EXPECT_FALSE(w->Action(57604)->isEnabled()); // the running window changes nothing
     EXPECT_FALSE(w->Action(43)->isEnabled());
     EXPECT_TRUE(frame->RunActive());
 
@@ -474,6 +533,180 @@ TEST_F(ChainWindow, CommandsWithoutTheirDialogAreDisabledAndADoubleClickSaysSo)
     ASSERT_FALSE(w->View().GetDocument().IsModified());
     Press(w, Qt::Key_F5);
     EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
+TEST_F(ChainWindow, TheMainWindowsCutCopyAndPasteFollowTheGrid)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QAction* cut = frame->Actions().Find(57635);
+    QAction* copy = frame->Actions().Find(57634);
+    QAction* paste = frame->Actions().Find(57637);
+    const auto states = [&] {
+        return std::string(cut->isEnabled() ? "cut " : "") + (copy->isEnabled() ? "copy " : "") +
+               (paste->isEnabled() ? "paste" : "");
+    };
+    EXPECT_EQ(states(), "") << "no row, no device";
+    w->Grid()->selectRow(2);
+    EXPECT_EQ(states(), "cut copy ");
+    copy->trigger(); // the Edit menu's item
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString().substr(0, 6), "sf256\t");
+    EXPECT_EQ(states(), "cut copy paste");
+    w->Grid()->clearSelection();
+    w->View().Rows().SelectRow(-1);
+    EXPECT_EQ(states(), "paste");
+
+    // An empty window has nothing to cut, and takes the device.
+    tarkon::CChildFrame* target = frame->OpenChainWindow(std::string());
+    auto* empty = target->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(states(), "paste");
+    paste->trigger();
+    ASSERT_EQ(empty->Model()->rowCount(), 1);
+    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
+
+    // Back in the first window, the item cuts its row.
+    frame->Client()->setActiveSubWindow(FrameOf(w));
+    w->Grid()->selectRow(1);
+    EXPECT_EQ(states(), "cut copy paste");
+    cut->trigger();
+    EXPECT_EQ(w->Model()->rowCount(), 2);
+    // The edit bar's buttons are the same items.
+    EXPECT_TRUE(frame->EditBar()->actions().contains(cut));
+}
+
+// Whatever a user would notice of the program from outside: every chain
+// window's title, cells, panes and state, the files the program writes and
+// the programs it starts, the clipboard and the bars.
+class ChainWindowWalk : public ChainWindow {
+protected:
+    std::string Noticeable() const
+    {
+        std::string seen;
+        for (QMdiSubWindow* sub : frame->Client()->subWindowList()) {
+            auto* child = qobject_cast<tarkon::CChildFrame*>(sub);
+            if (!child)
+                continue;
+            seen += widgets::FromQt(child->windowTitle()) + "|" + (child->TreePaneShown() ? "tree|" : "|");
+            seen += child->StatusPane()->Text() + "|";
+            if (auto* list = child->findChild<chainwindows::ChainListWindow*>()) {
+                const chainwindows::ChainGridModel* model = list->Model();
+                for (int r = 0; r < model->rowCount(); ++r)
+                    for (int c = 0; c < model->columnCount(); ++c)
+                        seen += widgets::FromQt(model->data(model->index(r, c)).toString()) + ",";
+                seen += list->View().GetDocument().IsModified() ? "modified|" : "|";
+            }
+        }
+        seen += shelltest::ReadText(shell.context.profilePath) + shelltest::ReadText(shell.context.registryPath);
+        seen += shell.Log() + shelltest::ReadText(started) + shelltest::ReadText(chainFile);
+        seen += widgets::FromQt(QGuiApplication::clipboard()->text());
+        seen += frame->EditBar()->isVisible() ? "edit bar" : "";
+        seen += frame->isVisible() ? "shown" : "";
+        return seen;
+    }
+
+    // A program that notes that it ran.
+    void FakeProgram(const std::string& path) const
+    {
+        shelltest::WriteText(path, "#!/bin/sh\necho \"$0 $*\" >> '" + started + "'\n");
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    std::string started = shell.folder.File("started.txt");
+    std::string chainFile;
+};
+
+// Every item of the main window's menus and tool bars that is enabled with
+// a chain window active does something a user notices: it opens a window
+// or a box, changes the chain or the settings, runs, or starts a program.
+TEST_F(ChainWindowWalk, EveryEnabledItemWithAChainWindowActiveOpensOrRunsSomething)
+{
+    for (const char* program : {"svfstepper", "staplstepper", "qoreditor"})
+        FakeProgram(shell.context.g_strStartDir + "/" + program);
+    const std::string bin = shell.folder.File("bin");
+    fs::create_directories(bin);
+    FakeProgram(bin + "/xdg-open");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    const auto restorePath = qScopeGuard([&] { ::setenv("PATH", path.c_str(), 1); });
+
+    chainFile = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(chainFile);
+    ASSERT_TRUE(w);
+    tarkon::CChildFrame* home = FrameOf(w);
+
+    // Every item once, in the table's order; Exit goes last.
+    std::vector<QAction*> items;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->menu())
+                collect(a->menu()->actions());
+            else if (!a->isSeparator() && std::find(items.begin(), items.end(), a) == items.end())
+                items.push_back(a);
+        }
+    };
+    collect(frame->menuBar()->actions());
+    collect(frame->findChild<QToolBar*>("MainToolBar")->actions());
+    collect(frame->EditBar()->actions());
+    std::vector<std::uint32_t> order;
+    for (const tarkon::ShellCommand& c : tarkon::ShellCommands())
+        if (c.id != tarkon::cmd::kExit)
+            order.push_back(c.id);
+    order.push_back(tarkon::cmd::kExit);
+
+    // Whatever window or box an item opens is seen and closed, as a user
+    // who changed their mind would.
+    std::vector<std::string> opened;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened.push_back(modal->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        } else if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened.push_back(popup->metaObject()->className());
+            popup->close();
+        }
+    });
+    closer.start();
+
+    std::vector<std::uint32_t> walked;
+    for (const std::uint32_t id : order) {
+        QAction* item = frame->Actions().Find(id);
+        if (!item || std::find(items.begin(), items.end(), item) == items.end())
+            continue;
+        // Each item meets the example chain as opened, its second row
+        // selected and a device to paste.
+        frame->Client()->setActiveSubWindow(home);
+        ASSERT_EQ(w->View().LoadChainFile(chainFile), 0);
+        w->View().GetDocument().SetModifiedFlag(false);
+        w->View().UpdateModifiedState();
+        w->Grid()->selectRow(1);
+        if (!w->View().CanPaste())
+            w->View().OnEditCopy();
+        QGuiApplication::clipboard()->clear();
+        DisplayMessage(shell.context, "Walking.\r\n");
+        QCoreApplication::processEvents();
+        if (!item->isEnabled())
+            continue;
+        walked.push_back(id);
+        opened.clear();
+        const std::string before = Noticeable();
+        item->trigger();
+        const bool noticed = WaitFor([&] { return !opened.empty() || Noticeable() != before; }, 10);
+        EXPECT_TRUE(noticed) << id << " " << widgets::FromQt(item->text()) << " did nothing";
+        // A run ends before the next item.
+        ASSERT_TRUE(WaitFor([&] { return !frame->RunActive() && !program->Running(); })) << id;
+    }
+    closer.stop();
+    for (const std::uint32_t id : {35u, 359u, 57635u, 57634u, 57637u, 43u, 44u, 943u, 49u, 360u, 1028u, 918u, 188u})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id << " was not walked";
+    // Items waiting for their windows were not.
+    for (const std::uint32_t id : {36u, 40u, 42u, 48u, 293u, 363u, 506u})
+        EXPECT_EQ(std::find(walked.begin(), walked.end(), id), walked.end()) << id;
 }
 
 // Runs in the next modal dialog once it shows; a dialog it did not expect is

@@ -8,10 +8,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/support/DisplayCheck.h"
 #include "programs/tarkon/shell/support/UpdateCheck.h"
+#include "widgets/models/MenuModel.h"
 
 namespace {
 
@@ -71,34 +73,185 @@ TEST(DisplayCheck, OnlyAPlatformThatNeedsNoneOrADisplayThatAnswersCounts)
     rmdir(dir);
 }
 
-TEST(CommandTable, EachCommandOnceAndEveryMenuItemInTheTable)
+std::string FirstKey(const std::string& keys)
+{
+    return keys.substr(0, keys.find("; "));
+}
+
+std::vector<std::string> Keys(const std::string& keys)
+{
+    std::vector<std::string> list;
+    for (std::size_t at = 0; at < keys.size();) {
+        const std::size_t end = keys.find("; ", at);
+        list.push_back(keys.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? keys.size() : end + 2;
+    }
+    return list;
+}
+
+TEST(CommandTable, EachCommandOnceWithTheKeyItShowsAndNoKeyBoundTwice)
 {
     std::set<std::uint32_t> ids;
-    std::set<std::string> accelerators;
+    // Frame keys work in the whole main window, chain keys in the chain
+    // window inside it: none may be bound twice where both hold.
+    std::set<std::string> bound;
     for (const tarkon::ShellCommand& c : tarkon::ShellCommands()) {
         EXPECT_TRUE(ids.insert(c.id).second) << c.id;
         const std::string text = c.text;
-        // The menu shows the accelerator it has.
         const std::size_t tab = text.find('\t');
-        EXPECT_EQ(tab == std::string::npos ? std::string() : text.substr(tab + 1), c.accelerator) << text;
-        // The chain window binds the keys of its own commands.
-        if (*c.accelerator && !c.chainView) {
-            EXPECT_TRUE(accelerators.insert(c.accelerator).second) << c.accelerator;
-        }
+        EXPECT_EQ(tab == std::string::npos ? std::string() : text.substr(tab + 1), FirstKey(c.keys)) << text;
+        // Keys that only hold while no chain window is active are not counted.
+        for (const std::string& key : Keys(c.chainKeys ? c.chainKeys : c.keys))
+            EXPECT_TRUE(bound.insert(key).second) << key << " of " << c.id;
+        EXPECT_TRUE(c.Built() || *c.notBuilt) << c.id;
     }
+    EXPECT_STREQ(tarkon::kNotBuiltTip, "Not part of this build");
+    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(57)), "The USERCODE/UES editor is not part of this build.");
+}
+
+TEST(CommandTable, EveryMenuItemAndButtonIsInTheTableAndEveryButtonHasAPicture)
+{
     for (const int resource : {8, 9})
         for (const tarkon::ShellMenu& menu : tarkon::ShellMenus(resource))
             for (const std::uint32_t id : menu.commands)
                 EXPECT_TRUE(id == 0 || tarkon::FindShellCommand(id)) << resource << " " << id;
+    for (const tarkon::TrayMenuItem& item : tarkon::TrayMenu())
+        EXPECT_TRUE(item.id == 0 || tarkon::FindShellCommand(item.id)) << item.id;
+    for (const int bar : {8, 9}) {
+        for (const std::uint32_t id : widgets::FindToolbar(bar)->commands) {
+            // The context help button has no command of the program.
+            if (id == 0 || id == 57669)
+                continue;
+            const tarkon::ShellCommand* c = tarkon::FindShellCommand(id);
+            ASSERT_TRUE(c) << bar << " " << id;
+            EXPECT_NE(c->picture.shape, 0) << id;
+        }
+    }
 }
 
-TEST(CommandTable, LaunchersStartTheProgramsByTheirLinuxNames)
+TEST(CommandTable, OnlyTheOwnerBindsTheKeysAndAChainWindowGetsItsOwnCommands)
 {
+    std::map<std::uint32_t, std::string> frame, chain;
+    for (const widgets::MenuCommand& m : tarkon::MenuCommands(tarkon::CommandOwner::Frame))
+        frame[m.id] = m.accelerator;
+    for (const widgets::MenuCommand& m : tarkon::MenuCommands(tarkon::CommandOwner::ChainView))
+        chain[m.id] = m.accelerator;
+    EXPECT_EQ(frame.size(), tarkon::ShellCommands().size());
+    EXPECT_EQ(frame.at(tarkon::cmd::kOpen), "Ctrl+O");
+    EXPECT_EQ(frame.at(tarkon::cmd::kSave), "") << "the chain window's key";
+    EXPECT_EQ(chain.at(tarkon::cmd::kSave), "Ctrl+S");
+    EXPECT_EQ(chain.at(tarkon::cmd::kCut), "Ctrl+X; Shift+Del");
+    EXPECT_EQ(chain.count(tarkon::cmd::kOpen), 0u);
+    EXPECT_EQ(chain.count(tarkon::cmd::kDelayOption), 1u);
+}
+
+TEST(CommandTable, EnablingRules)
+{
+    using tarkon::CommandState;
+    CommandState chain;
+    chain.chainWindow = chain.project = chain.rows = true;
+    CommandState busy = chain;
+    busy.windowBusy = busy.cableBusy = true;
+    CommandState otherRuns = chain;
+    otherRuns.cableBusy = true;
+    CommandState empty;
+    empty.chainWindow = true;
+    CommandState selected = chain;
+    selected.selection = true;
+    CommandState selectedBusy = selected;
+    selectedBusy.windowBusy = selectedBusy.cableBusy = true;
+    CommandState slot = empty;
+    slot.deviceSlot = true;
+    CommandState unsaved = chain;
+    unsaved.unsaved = true;
+    CommandState serial = chain;
+    serial.serialCable = true;
+    CommandState log;
+    log.logFile = true;
+    CommandState scanner;
+    scanner.scanner = true;
+    CommandState scanning = scanner;
+    scanning.cableBusy = true;
+    CommandState programs;
+    programs.programPresent = [](std::uint32_t) { return true; };
+    CommandState database;
+    database.databaseDialog = true;
+    CommandState databaseRun = database;
+    databaseRun.cableBusy = true;
+
+    struct Case {
+        const char* name;
+        std::uint32_t id;
+        const CommandState& state;
+        bool enabled;
+    };
+    namespace cmd = tarkon::cmd;
+    const Case cases[] = {
+        {"Download needs a project", cmd::kDownload, empty, false},
+        {"Download with a project", cmd::kDownload, chain, true},
+        {"Download waits for another window's run", cmd::kDownload, otherRuns, false},
+        {"Check Configuration Setup needs a project", cmd::kCheckConfiguration, empty, false},
+        {"a running window changes nothing", cmd::kMoveUp, busy, false},
+        {"another window's run leaves the chain to edit", cmd::kMoveUp, otherRuns, true},
+        {"Cut needs a row", cmd::kCut, chain, false},
+        {"Cut with a row", cmd::kCut, selected, true},
+        {"Cut changes the chain", cmd::kCut, selectedBusy, false},
+        {"Copy while a run lasts", cmd::kCopy, selectedBusy, true},
+        {"Paste needs a device", cmd::kPaste, empty, false},
+        {"Paste into an empty window", cmd::kPaste, slot, true},
+        {"Save with nothing to save", cmd::kSave, chain, false},
+        {"Save with changes", cmd::kSave, unsaved, true},
+        {"Save As of an empty window", cmd::kSaveAs, empty, false},
+        {"Print of an empty grid", cmd::kPrint, empty, false},
+        {"Print of rows", cmd::kPrint, chain, true},
+        {"the tree pane of an empty window", cmd::kDeviceTree, empty, false},
+        {"Arrange Column always", cmd::kArrangeColumn, empty, true},
+        {"the cable lock wait not while a run waits", cmd::kDelayOption, otherRuns, false},
+        {"Edit Device waits for its dialog", cmd::kEditDevice, selected, false},
+        {"Add Device waits for its dialog", cmd::kAddDevice, chain, false},
+        {"Project Settings waits for its dialog", cmd::kProjectSettings, chain, false},
+        {"Project Settings not on the serial cable either", cmd::kProjectSettings, serial, false},
+        {"Generate SVF waits for its window", 36, chain, false},
+        {"Calculate Checksum waits for its windows", 293, chain, false},
+        {"Board Diagnostics waits for its window", cmd::kBoardDiagnostics, chain, false},
+        {"Erase,Program,Verify for the chain", 52, chain, true},
+        {"Clear Status Window needs a chain window", cmd::kClearStatus, log, false},
+        {"Clear Status Window", cmd::kClearStatus, empty, true},
+        {"View Log File needs a log file", cmd::kViewLog, empty, false},
+        {"View Log File", cmd::kViewLog, log, true},
+        {"Scan Chain needs chain windows that scan", cmd::kScanChain, empty, false},
+        {"Scan Chain", cmd::kScanChain, scanner, true},
+        {"Scan Chain waits for the run", cmd::kScanMixed, scanning, false},
+        {"a launcher whose program is missing", cmd::kSvfStepper, empty, false},
+        {"a launcher whose program is there", cmd::kSvfStepper, programs, true},
+        {"Kestrad has no windows yet", cmd::kKestrad, programs, false},
+        {"Promwright has no windows yet", cmd::kPromwright, programs, false},
+        {"Tarkon-Fleet has no windows yet", cmd::kFleet, programs, false},
+        {"About always", cmd::kAbout, empty, true},
+        {"Add/Remove Device without its dialogs", cmd::kDeviceDatabase, chain, false},
+        {"Add/Remove Device", cmd::kDeviceDatabase, database, true},
+        {"Add/Remove Device waits for the run", cmd::kDeviceDatabase, databaseRun, false},
+    };
+    for (const Case& c : cases) {
+        const tarkon::ShellCommand* command = tarkon::FindShellCommand(c.id);
+        ASSERT_TRUE(command) << c.name;
+        EXPECT_EQ(tarkon::CommandEnabled(*command, c.state), c.enabled) << c.name;
+    }
+}
+
+TEST(CommandTable, EveryLauncherHasItsProgramAndTheProgramsWithoutWindowsWaitWithTheTip)
+{
+    for (const tarkon::ShellCommand& c : tarkon::ShellCommands()) {
+        if (c.rules & tarkon::rule::kProgram) {
+            EXPECT_TRUE(tarkon::FindLauncher(c.id)) << c.id;
+        }
+    }
     EXPECT_STREQ(tarkon::FindLauncher(tarkon::cmd::kKestrad)->program, "kestrad");
     EXPECT_STREQ(tarkon::FindLauncher(tarkon::cmd::kFleet)->program, "tarkon_fleet");
     EXPECT_TRUE(tarkon::FindLauncher(tarkon::cmd::kFleet)->directoryArgument);
     EXPECT_EQ(tarkon::FindLauncher(tarkon::cmd::kViewLog), nullptr);
-    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(57)), "The USERCODE/UES editor is not part of this build.");
+    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright, tarkon::cmd::kFleet})
+        EXPECT_FALSE(tarkon::FindShellCommand(id)->Built()) << id;
 }
 
 TEST(UpdateCheck, VersionsCompareAsNumbers)

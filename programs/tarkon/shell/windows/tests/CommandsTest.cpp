@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,6 +11,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,10 +20,13 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/ShellPictures.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/Controls.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 
@@ -115,19 +122,105 @@ TEST(FrameCommands, ToolBarsEightAndNine)
     EXPECT_TRUE(f.frame.EditBar()->isHidden());
 }
 
-TEST(FrameCommands, AChainViewTakesItsCommandsOnceItIsHandedIn)
+TEST(FrameCommands, TheItemsOfAChainWindowsCommandsMirrorItsOwnAndRunThere)
 {
     Frame f;
     tarkon::CChildFrame* chain = f.frame.OpenChainWindow(std::string());
-    std::vector<std::pair<tarkon::CChildFrame*, std::uint32_t>> handled;
-    f.frame.SetChainCommandHandler([&](tarkon::CChildFrame& w, std::uint32_t id) { handled.push_back({&w, id}); });
-    ASSERT_TRUE(f.Action(35)->isEnabled());
-    f.Action(35)->trigger();
-    ASSERT_EQ(handled.size(), 1u);
-    EXPECT_EQ(handled[0].first, chain);
-    EXPECT_EQ(handled[0].second, 35u);
+    tarkon::CChildFrame* other = f.frame.OpenChainWindow(std::string());
+    // The chain views' own commands, as a chain view registers them.
+    widgets::CommandActions own(chain), others(other);
+    own.AddTable(tarkon::MenuCommands(tarkon::CommandOwner::ChainView));
+    others.AddTable(tarkon::MenuCommands(tarkon::CommandOwner::ChainView));
+    chain->SetCommands(&own);
+    other->SetCommands(&others);
+    std::vector<std::uint32_t> ran;
+    QObject::connect(&own, &widgets::CommandActions::triggered, [&](std::uint32_t id) { ran.push_back(id); });
+    QObject::connect(&others, &widgets::CommandActions::triggered, [&](std::uint32_t) { ADD_FAILURE() << "not active"; });
+    own.Find(tarkon::cmd::kCopy)->setEnabled(false);
+    others.Find(tarkon::cmd::kCopy)->setEnabled(true);
+
+    f.frame.Client()->setActiveSubWindow(chain);
+    QAction* copy = f.Action(tarkon::cmd::kCopy);
+    EXPECT_FALSE(copy->isEnabled());
+    own.Find(tarkon::cmd::kCopy)->setEnabled(true);
+    EXPECT_TRUE(copy->isEnabled()) << "the item follows the window's command at once";
+    copy->trigger();
+    EXPECT_EQ(ran, std::vector<std::uint32_t>{tarkon::cmd::kCopy});
+    EXPECT_TRUE(copy->shortcut().isEmpty()) << "the chain window binds its keys";
+    EXPECT_EQ(widgets::FromQt(copy->text()), "&Copy\tCtrl+C");
+
+    f.frame.Client()->setActiveSubWindow(other);
+    others.Find(tarkon::cmd::kCopy)->setEnabled(false);
+    EXPECT_FALSE(copy->isEnabled());
+    own.Find(tarkon::cmd::kCopy)->setEnabled(true);
+    EXPECT_FALSE(copy->isEnabled()) << "a window that is not the active one has no say";
+    // A command whose window is not in this build stays disabled, with the tip.
+    others.Find(36)->setEnabled(true);
+    f.frame.UpdateCommands();
+    EXPECT_FALSE(f.Action(36)->isEnabled());
+    EXPECT_EQ(widgets::FromQt(f.Action(36)->toolTip()), tarkon::kNotBuiltTip);
+    chain->SetCommands(nullptr);
+    other->SetCommands(nullptr);
     f.frame.CloseAllChainWindows();
-    EXPECT_FALSE(f.Action(35)->isEnabled()) << "no chain window, nothing to run";
+    EXPECT_FALSE(copy->isEnabled()) << "no chain window, nothing to copy";
+}
+
+TEST(FrameCommands, TheEditBarCommandShowsOrHidesTheEditBarAndKeepsTheChoice)
+{
+    Frame f;
+    f.frame.OpenChainWindow(std::string());
+    ASSERT_TRUE(f.frame.EditBar()->isVisible());
+    QAction* editBar = f.Action(tarkon::cmd::kEditBar);
+    ASSERT_TRUE(editBar->isChecked());
+    editBar->trigger();
+    EXPECT_FALSE(f.frame.EditBar()->isVisible());
+    EXPECT_TRUE(f.frame.findChild<QToolBar*>("MainToolBar")->isVisible()) << "the main tool bar stays";
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "TARKONSYS GUI", "View Edit Bar"), "FALSE");
+    // The next chain window shows the bar as it was left.
+    f.frame.OpenChainWindow(std::string());
+    EXPECT_FALSE(f.frame.EditBar()->isVisible());
+    editBar->trigger();
+    EXPECT_TRUE(f.frame.EditBar()->isVisible());
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "TARKONSYS GUI", "View Edit Bar"), "TRUE");
+}
+
+TEST(FrameCommands, ALauncherIsEnabledWhileItsProgramIsThereAndOneWithoutWindowsWaitsWithTheTip)
+{
+    Frame f;
+    const std::string stepper = f.context.g_strStartDir + "/svfstepper";
+    const auto menuOpens = [&] {
+        // The Tools menu looks for the programs as it opens.
+        const std::vector<QAction*> items = f.OpenMenu(Qt::Key_T);
+        EXPECT_FALSE(items.empty());
+    };
+    menuOpens();
+    EXPECT_FALSE(f.Action(tarkon::cmd::kSvfStepper)->isEnabled());
+    shelltest::WriteText(stepper, "#!/bin/sh\n");
+    menuOpens();
+    EXPECT_TRUE(f.Action(tarkon::cmd::kSvfStepper)->isEnabled());
+    for (const char* program : {"kestrad", "promwright", "tarkon_fleet"})
+        shelltest::WriteText(f.context.g_strStartDir + "/" + program, "#!/bin/sh\n");
+    menuOpens();
+    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright, tarkon::cmd::kFleet}) {
+        EXPECT_FALSE(f.Action(id)->isEnabled()) << id;
+        EXPECT_EQ(widgets::FromQt(f.Action(id)->toolTip()), tarkon::kNotBuiltTip) << id;
+    }
+}
+
+TEST(FrameCommands, TheFrameOpensInTheMiddleOfTheScreenAndEveryWindowShowsTheProgramsIcon)
+{
+    Frame f;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect place = f.frame.frameGeometry();
+    // Within the few pixels by which showing its bars grows it.
+    EXPECT_LE(std::abs(place.center().x() - area.center().x()), 4) << place.center().x();
+    EXPECT_LE(std::abs(place.center().y() - area.center().y()), 4) << place.center().y();
+    EXPECT_LE(place.width(), area.width() + 4) << "no larger than the screen";
+
+    const QImage program = tarkon::ProgramIcon().pixmap(32, 32).toImage();
+    EXPECT_EQ(f.frame.windowIcon().pixmap(32, 32).toImage(), program);
+    QDialog dialog(&f.frame);
+    EXPECT_EQ(dialog.windowIcon().pixmap(32, 32).toImage(), program) << "a dialog shows it too";
 }
 
 TEST(FrameCommands, ClearStatusWindowEmptiesTheActivePane)

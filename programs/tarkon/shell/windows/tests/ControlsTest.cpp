@@ -234,6 +234,19 @@ TEST(ListBoxEx, EditingStoresOnEnterKeepsOnEscAndRemovesWhenEmptied)
     }
 }
 
+TEST(ListBoxEx, TheInPlaceEditorCoversTheEntryFromItsLeftEdge)
+{
+    ListFixture f;
+    QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, f.RowCentre(1));
+    ASSERT_TRUE(f.Edit()->isVisible());
+    const QRect entry = f.list->visualItemRect(f.list->item(1));
+    const QRect edit(f.Edit()->mapTo(f.list->viewport(), QPoint(0, 0)), f.Edit()->size());
+    // No first character of the entry peeks out beside the editor.
+    EXPECT_LE(edit.left(), entry.left());
+    EXPECT_LE(edit.top(), entry.top());
+    EXPECT_GE(edit.bottom(), entry.bottom());
+}
+
 TEST(ListBoxEx, DeleteActsOnTheSelectionTheKeyboardMoved)
 {
     ListFixture f;

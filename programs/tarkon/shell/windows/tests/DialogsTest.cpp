@@ -16,22 +16,11 @@
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "widgets/QtText.h"
-#include "widgets/models/WidgetHost.h"
+#include "widgets/models/RecordingHost.h"
 
 namespace {
 
-// Boxes recorded, settings in memory.
-class RecordingHost : public widgets::WidgetHost {
-public:
-    std::string GetProfileString(const std::string&, const std::string&, const std::string& f) override { return f; }
-    int GetProfileInt(const std::string&, const std::string&, int f) override { return f; }
-    bool WriteProfileString(const std::string&, const std::string&, const std::string&) override { return true; }
-    bool WriteProfileInt(const std::string&, const std::string&, int) override { return true; }
-    void ShowMessageBox(const std::string& text) override { boxes.push_back(text); }
-    bool AskYesNo(const std::string&) override { return true; }
-    void LogMessage(const std::string&) override {}
-    std::vector<std::string> boxes;
-};
+using widgets::RecordingHost;
 
 TEST(UesInputEdit, TypedKeysOverwriteOnlyTheModesCharacters)
 {
@@ -71,7 +60,7 @@ TEST(UesInputEdit, TypedKeysOverwriteOnlyTheModesCharacters)
                 QTest::keyClicks(&edit, QString(QChar(*p)));
         }
         EXPECT_EQ(widgets::FromQt(edit.text()), c.text) << c.name;
-        EXPECT_EQ(host.boxes.empty() ? std::string() : host.boxes.back(), c.box) << c.name;
+        EXPECT_EQ(host.LastBox(), c.box) << c.name;
         EXPECT_EQ(position, c.position) << c.name;
         if (std::string(c.name) == "shift left does nothing") {
             EXPECT_EQ(edit.cursorPosition(), 2);
@@ -159,7 +148,7 @@ TEST(ArrangeColumn, MovesAndSaveStoreTheOrderAndCancelChangesNothing)
     QTest::mouseClick(dialog.findChild<QPushButton*>("MoveUp"), Qt::LeftButton);
     Pick(dialog.findChild<QListWidget*>("Available"), 0);
     QTest::mouseClick(dialog.findChild<QPushButton*>("Add"), Qt::LeftButton);
-    QTest::mouseClick(dialog.findChild<QPushButton*>("Save"), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
     const std::vector<std::string> expected = {"Device List", "FileName/IR-Length", "Status", "Operation",
                                                "Device Family"};
     EXPECT_EQ(c.titles, expected);

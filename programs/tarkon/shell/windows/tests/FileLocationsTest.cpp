@@ -168,7 +168,7 @@ TEST(FileLocationsDialog, CancelOrAMissingSupportFileChangesNothing)
         d.show();
         d.findChild<QLineEdit*>("WorkingDir")->setText(widgets::PathToQt(f.folder.Path()));
         BoxAnswer ok(QMessageBox::Ok);
-        f.Press(d, missing.empty() ? "Cancel" : "Save");
+        f.Press(d, missing.empty() ? "cancel" : "ok");
         if (!missing.empty()) {
             ASSERT_EQ(ok.texts.size(), 1u);
             EXPECT_NE(ok.texts[0].find("File: SVF_Plus.dtd cannot be opened"), std::string::npos);
@@ -197,7 +197,7 @@ TEST(FileLocationsDialog, SaveClosesTheChainWindowsReloadsAndStores)
         &f.frame);
     d.show();
     BoxAnswer ok(QMessageBox::Ok); // the reload reports the empty database files
-    f.Press(d, "Save");
+    f.Press(d, "ok");
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(f.frame.Client()->subWindowList().isEmpty());
@@ -214,7 +214,7 @@ TEST(FileLocationsDialog, AChainWindowKeptOpenStopsApply)
     tarkon::CFileLocationsDlg d(
         f.context, f.host, [] { return false; }, &f.frame);
     d.show();
-    f.Press(d, "Apply");
+    f.Press(d, "apply");
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(f.context.g_strStartDir, f.folder.File("old"));
     EXPECT_EQ(Slurp(f.context.profilePath), f.before);
@@ -234,7 +234,7 @@ TEST(FileLocationsDialog, ApplyStoresNothingAndTheLogSwitchResetsItsName)
     EXPECT_FALSE(d.findChild<QCheckBox*>("ClearLog")->isChecked());
     QTest::mouseClick(write, Qt::LeftButton, {}, QPoint(6, write->height() / 2));
     EXPECT_EQ(widgets::PathFromQt(log->text()), f.work + "/Tarkon.log");
-    f.Press(d, "Apply");
+    f.Press(d, "apply");
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(f.context.g_strWorkingDir, f.work);
     EXPECT_EQ(Slurp(f.context.profilePath), f.before);
@@ -275,12 +275,12 @@ TEST(FileLocationsAtStartUp, AMissingChainDtdAsksForTheLocationsUntilTheyAreRigh
             if (auto* d = qobject_cast<tarkon::CFileLocationsDlg*>(modal)) {
                 asked = true;
                 if (!save) {
-                    QTest::mouseClick(d->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
+                    QTest::mouseClick(d->findChild<QPushButton*>("cancel"), Qt::LeftButton);
                     return;
                 }
                 d->findChild<QLineEdit*>("StartDir")->setText(widgets::PathToQt(TARKON_BIN_DIR));
                 d->findChild<QLineEdit*>("DatabaseDir")->setText(widgets::PathToQt(TARKON_BIN_DIR "/DataBase"));
-                QTest::mouseClick(d->findChild<QPushButton*>("Save"), Qt::LeftButton);
+                QTest::mouseClick(d->findChild<QPushButton*>("ok"), Qt::LeftButton);
                 return;
             }
             if (tarkon::CMainFrame* frame = windows.MainFrame(); frame && frame->ActiveChainWindow()) {

@@ -125,8 +125,12 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
         if (!WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }))
             return;
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        for (QAction* a : menu->actions())
-            fileMenu += widgets::FromQt(a->text() + "=" + a->shortcut().toString()) + ";";
+        // The key an item shows: its own, or the chain window's that it names.
+        for (QAction* a : menu->actions()) {
+            const QStringList text = a->text().split(QLatin1Char('\t'));
+            const QString key = a->shortcut().isEmpty() && text.size() > 1 ? text[1] : a->shortcut().toString();
+            fileMenu += widgets::FromQt(text[0] + "=" + key) + ";";
+        }
         QTest::keyClick(menu, Qt::Key_X);
         exitedByKeys = WaitFor([frame] { return !frame->isVisible(); });
     });
@@ -178,7 +182,8 @@ TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
     const Case cases[] = {
         {57, "The USERCODE/UES editor is not part of this build.", true},
         {518, "The TAPLINK2 configuration dialog is not part of this build.", true},
-        {tarkon::cmd::kKestrad, "Cannot find the program ", false},
+        {tarkon::cmd::kKestrad, "Kestrad's window is not part of this build.", true},
+        {tarkon::cmd::kSvfStepper, "Cannot find the program ", false},
     };
     for (const Case& c : cases) {
         Frame f;
@@ -259,7 +264,7 @@ TEST(BackgroundDialog, CancelPutsBackEverythingAndOkKeepsTheChoice)
         QTest::mouseClick(dialog.findChild<QRadioButton*>("Stretch"), Qt::LeftButton);
         EXPECT_FALSE(dialog.findChild<QSpinBox*>("OriginX")->isEnabled());
         dialog.findChild<QCheckBox*>("AutoSave")->click();
-        QTest::mouseClick(dialog.findChild<QPushButton*>("OK"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
     }
     EXPECT_EQ(client.Settings().displayMode, 2);
     EXPECT_EQ(client.Settings().fileName, picture);

@@ -45,6 +45,12 @@ TEST(SplitPosition, ResizeModesAndClamps)
         p.Set(c.set, c.at);
         EXPECT_EQ(p.Resized(c.resizedTo), c.expected);
     }
+    // Laid out small for a moment, pane 0 gets its extent back as it grows.
+    BiSplitPosition first;
+    first.splitStyle = tarkon::BSS_KEEP_FIRST | tarkon::BSS_SIDE_BY_SIDE;
+    first.Set(160, 700);
+    EXPECT_EQ(first.Resized(108), 108 - 3);
+    EXPECT_EQ(first.Resized(708), 160);
 }
 
 // A side-by-side splitter of two labelled panes, pane 0 with a caption and
