@@ -115,7 +115,8 @@ std::string AdvancedDeviceModel::HexOfAscii(const std::string& text)
 
 void AdvancedDeviceModel::ShowLimits(int length)
 {
-    const int digits = IsHalvek() ? 16 : m_format == kUesAscii ? length / 8 : length / 4;
+    // A decimal UES is the value of its last 32 bits: up to ten digits.
+    const int digits = IsHalvek() ? 16 : m_format == kUesAscii ? length / 8 : m_format == kUesDecimal ? 10 : length / 4;
     m_limit = digits;
     m_controls[kAdMaxDigits].text = std::to_string(length) + "/" + std::to_string(digits);
 }

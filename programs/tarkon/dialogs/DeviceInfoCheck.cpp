@@ -405,7 +405,10 @@ void DeviceInfoModel::OnOK()
     DeviceInfo* device = nullptr;
     if (!CheckDeviceAndPackage(device))
         return;
-    m_nIRLength = static_cast<int>(std::strtoul(Text(kDiIRLength).c_str(), nullptr, 10));
+    // The field replaces the database's length where the user can set it; a
+    // field shown disabled cannot hold another length than the device's.
+    if (m_controls[kDiIRLength].enabled)
+        m_nIRLength = static_cast<int>(std::strtoul(Text(kDiIRLength).c_str(), nullptr, 10));
     if (m_nIRLength == 0) {
         BoxAndLog("Device Instruction Length is not valid.\r\n");
         return;
@@ -421,15 +424,17 @@ void DeviceInfoModel::OnOK()
     }
     if (!CheckDataFileStep(*device) || !CheckIOState(*device))
         return;
+    // A disabled list keeps the stored value: the user cannot change it, so it
+    // cannot be refused.
     m_strSvfVendor = Trimmed(Text(kDiSvfVendor));
-    if (!IsItem(Box(kDiSvfVendor), m_strSvfVendor)) {
+    if (m_controls[kDiSvfVendor].enabled && !IsItem(Box(kDiSvfVendor), m_strSvfVendor)) {
         BoxAndLog("Device SVF Vendor is not valid.\r\n");
         return;
     }
     if (m_strSvfVendor == "XILINX" || m_strSvfVendor == "ALTERA")
         m_strSvfProcessor = "SVF Processor";
     m_strTckFrequency = Trimmed(Text(kDiTckFrequency));
-    if (!IsItem(Box(kDiTckFrequency), m_strTckFrequency)) {
+    if (m_controls[kDiTckFrequency].enabled && !IsItem(Box(kDiTckFrequency), m_strTckFrequency)) {
         BoxAndLog("Device frequency is not valid.\r\n");
         return;
     }

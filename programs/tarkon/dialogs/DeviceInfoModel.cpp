@@ -671,6 +671,11 @@ void DeviceInfoModel::OnUpdateDeviceName()
     }
     ApplyDeviceControls();
     ShowPanelForFamily();
+    // A device whose length the user cannot set has the database's.
+    if (const DeviceInfo* device = Device(m_strDeviceName); device && !m_controls[kDiIRLength].enabled) {
+        m_nIRLength = device->GetIRLength();
+        SetIRLengthText(static_cast<unsigned>(m_nIRLength));
+    }
 }
 
 void DeviceInfoModel::SelectStoredOperation()

@@ -68,15 +68,23 @@ const StopCase kStops[] = {
      [](DeviceInfoModel& m) { m[kDiDeviceName].text = "nosuch"; }, "Device is not valid.\r\n"},
     {"PackageTheDeviceLacks", "sf1", "Erase,Program,Verify", "sf_plain.jed",
      [](DeviceInfoModel& m) { m[kDiPackage].text = "TQ44"; }, "Device Package is not valid.\r\n"},
-    {"IRLengthZero", "sf1", "Erase,Program,Verify", "sf_plain.jed",
-     [](DeviceInfoModel& m) { m[kDiIRLength].text = "0"; }, "Device Instruction Length is not valid.\r\n"},
+    {"IRLengthZero", "JTAG-NOP", "Bypass", "",
+     [](DeviceInfoModel& m) {
+         m[kDiPackage].text = "All";
+         m[kDiIRLength].text = "0";
+     },
+     "Device Instruction Length is not valid.\r\n"},
     {"TypedOperation", "sf1", "Erase,Program,Verify", "sf_plain.jed",
      [](DeviceInfoModel& m) { m[kDiOperation].box.text = "Erase Sideways"; }, "Operation is not valid.\r\n"},
     {"NoDataFile", "sf1", "Erase,Program,Verify", "", nullptr, "Please Select the Device Data File.\r\n"},
     {"TypedIOState", "sf1", "Erase,Program,Verify", "sf_plain.jed",
      [](DeviceInfoModel& m) { m[kDiIOState].box.text = "Sideways"; }, "Device state is not valid.\r\n"},
-    {"TypedFrequency", "sf1", "Erase,Program,Verify", "sf_plain.jed",
-     [](DeviceInfoModel& m) { m[kDiTckFrequency].box.text = "7"; }, "Device frequency is not valid.\r\n"},
+    {"TypedFrequency", "JTAG-SVF", "Bypass", "",
+     [](DeviceInfoModel& m) {
+         m[kDiPackage].text = "All";
+         m[kDiTckFrequency].box.text = "7";
+     },
+     "Device frequency is not valid.\r\n"},
     {"BypassPatternLength", "sf1", "Erase,Program,Verify", "sf_plain.jed",
      [](DeviceInfoModel& m) { m.m_strBypassInstr = "111"; },
      "Instruction Register Length and Instruction Bypass Pattern Length does not match.\r\n"},
@@ -462,7 +470,8 @@ TEST_F(Check, TheFieldsOfAStoredDeviceComeBackAfterOk)
     chainview::DeviceInformation out;
     TakeDeviceInfo(*m, out);
     EXPECT_EQ(out.usercode, "CAFE0001");
-    EXPECT_EQ(out.tckFrequency, "1");
+    // A frequency the list lacks stays as stored: the list is not the user's to change here.
+    EXPECT_EQ(out.tckFrequency, "2");
     EXPECT_EQ(out.checksum, "0x1276");
     EXPECT_EQ(out.ioState, "HighZ");
 }
@@ -522,7 +531,8 @@ TEST_P(Ues, TypedFormsBecomeHexadecimal)
     const UesCase& c = GetParam();
     dialogstest::DeviceInfoShell db;
     const char* keys[] = {"HexaDecimal", "ASCII", "Decimal"};
-    tarkon::WriteSetting(db.shell.context, "DisplayUES Options", keys[c.format - 1], "TRUE");
+    for (int k = 0; k < 3; ++k)
+        tarkon::WriteSetting(db.shell.context, "DisplayUES Options", keys[k], k + 1 == c.format ? "TRUE" : "FALSE");
     AdvancedDeviceFields f;
     f.deviceName = "sf1";
     f.operation = "Erase,Program,Verify";

@@ -194,7 +194,7 @@ TEST_F(Fixture, AJtagCpuDeviceWhoseFirstOperationHoldsXsramGetsSram)
 {
     auto m = Picked(*this, {"AccCpuX", "cpx1", "SIM8", "CPX1-SIM8"});
     EXPECT_EQ(m->m_strAccessMode, "SRAM");
-    EXPECT_EQ(dialogstest::Items(*m, kDiOperation), (Strings{"XSRAM Program", "SRAM Program"}));
+    EXPECT_EQ(dialogstest::Items(*m, kDiOperation), (Strings{"SRAM Program"}));
 }
 
 TEST_F(Fixture, SelectingJtagSvfTakesTheSecondOperationAndTheSvfProcessor)
@@ -249,8 +249,8 @@ struct ListCase {
 
 const ListCase kLists[] = {
     {"EeSkipsTheOthers", "cpu1", "EE", "", {"Erase,Program,Verify"}, "", "EE"},
-    {"XeeList", "cpu1", "X-EE", "", {"XEE Erase,Program,Verify"}, "", "EE"},
-    {"SramList", "cpu1", "SRAM", "", {"SRAM Program"}, "", "EE"},
+    {"XeeList", "cpu1", "X-EE", "", {"XEE Erase,Program,Verify"}, "", "X-EE"},
+    {"SramList", "cpu1", "SRAM", "", {"SRAM Program"}, "", "SRAM"},
     {"BurstJtagDefault",
      "bur1",
      "JTAG",
