@@ -85,13 +85,6 @@ DeviceInformation FillFromDevice(const XcfChainDev& d, const XcfChain& chain)
     return f;
 }
 
-// The project's operation override; none given is no override.
-std::string OverrideOf(const XcfProject& project)
-{
-    const std::string text = Text(project.GetOptions()->GetOperationOverride());
-    return text.empty() ? "No Override" : text;
-}
-
 } // namespace
 
 // The edit's rules in the device's chain; a refusal shows its message.
@@ -262,7 +255,7 @@ bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::
             fields = FillFromDevice(*device, *m_pProject->GetChain(r->chain));
             DropDeviceCaches(device);
         }
-        fields.operationOverride = OverrideOf(*m_pProject);
+        fields.operationOverride = OperationOverrideName(Text(m_pProject->GetOptions()->GetOperationOverride()));
         const int result = editors.DeviceInformationDialog(fields);
         if (result == kEditorOk)
             return StoreDeviceInformation(row, device, fields);

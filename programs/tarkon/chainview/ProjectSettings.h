@@ -65,4 +65,11 @@ public:
     virtual bool DelayOption(unsigned long& /*milliseconds*/) { return false; }
 };
 
+// The operation override as the dialogs name it: none stored is "No
+// Override".
+inline std::string OperationOverrideName(const std::string& stored)
+{
+    return stored.empty() ? "No Override" : stored;
+}
+
 } // namespace chainview

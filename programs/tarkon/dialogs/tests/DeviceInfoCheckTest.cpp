@@ -510,6 +510,21 @@ TEST(IovCodec, ReadsTheBsdlNameOfEveryLengthFormAndRefusesAShortString)
     EXPECT_EQ(IovCodec::DecodeString(wide, sizeof wide, used), std::optional<std::string>("ab"));
 }
 
+TEST(IovCodec, ReadsTheHeadOfTheSeedFilesAndNothingFromAMissingFile)
+{
+    const std::string data = std::string(TARKON_SOURCE_DIR) + "/programs/tarkon/dialogs/tests/data/";
+    const std::optional<IovHead> shortHead = IovCodec::ReadHead(data + "short.iov");
+    ASSERT_TRUE(shortHead);
+    EXPECT_EQ(shortHead->bsdlFile, "kelmix610.bsd");
+    const std::optional<IovHead> wideHead = IovCodec::ReadHead(data + "wide.iov");
+    ASSERT_TRUE(wideHead);
+    EXPECT_EQ(wideHead->bsdlFile, "C:/bsdl/kelmix610.bsd");
+    const std::optional<IovHead> longHead = IovCodec::ReadHead(data + "long.iov");
+    ASSERT_TRUE(longHead);
+    EXPECT_EQ(longHead->bsdlFile.size(), 314u);
+    EXPECT_FALSE(IovCodec::ReadHead(data + "absent.iov"));
+}
+
 struct UesCase {
     const char* name;
     int format;

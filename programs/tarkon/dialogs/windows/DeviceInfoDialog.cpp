@@ -119,16 +119,16 @@ void CDeviceInfoDlg::Build()
     auto* import = NewButton(m_left, "&Import...", "importIRLength");
     AddRow(grid, 0, m_left, "&Part Description:", description);
     AddRow(grid, 1, m_left, "&Device:", name, {select});
-    AddRow(grid, 2, m_left, "Device &Full Name: ", fullName);
+    AddRow(grid, 2, m_left, "Device F&ull Name: ", fullName);
     AddRow(grid, 3, m_left, "Pac&kage:", package);
     AddRow(grid, 4, m_left, "Data &File:", dataFile, {browse});
     AddRow(grid, 5, m_left, "Instruction Register &Length:", irLength, {import});
-    auto* reinitialize = NewCheck(m_left, "Re-initialize Part on Program Error", "reinitialize");
-    auto* debug = NewCheck(m_left, "Enable Debug Mode", "debugMode");
+    auto* reinitialize = NewCheck(m_left, "Re-initialize Part on Pro&gram Error", "reinitialize");
+    auto* debug = NewCheck(m_left, "Enable Debug &Mode", "debugMode");
     grid->addWidget(reinitialize, 6, 1, 1, 2);
     grid->addWidget(debug, 7, 1, 1, 2);
     auto* operation = NewList(m_left, "operation", true);
-    AddRow(grid, 8, m_left, "&Operation:", operation);
+    AddRow(grid, 8, m_left, "Operatio&n:", operation);
 
     auto* access = new QGroupBox(QStringLiteral("Device Access Options"), m_left);
     access->setObjectName(QStringLiteral("accessGroup"));
@@ -184,8 +184,8 @@ void CDeviceInfoDlg::Build()
     auto* svfGrid = new QGridLayout(svf);
     auto* tck = NewList(svf, "tckFrequency", true);
     auto* vendor = NewList(svf, "svfVendor", true);
-    auto* syntax = NewCheck(svf, "Disable SVF File Syntax Checker", "disableSvfCheck");
-    AddRow(svfGrid, 0, svf, "&TCK Frequency:", tck, {new QLabel(QStringLiteral("(MHz)"), svf)});
+    auto* syntax = NewCheck(svf, "Disable SVF File S&yntax Checker", "disableSvfCheck");
+    AddRow(svfGrid, 0, svf, "TCK Fre&quency:", tck, {new QLabel(QStringLiteral("(MHz)"), svf)});
     AddRow(svfGrid, 1, svf, "SVF &Vendor:", vendor);
     svfGrid->addWidget(syntax, 2, 0, 1, 3);
     right->addWidget(svf);
@@ -193,12 +193,12 @@ void CDeviceInfoDlg::Build()
     auto* vectorGrid = new QGridLayout(vector);
     auto* ioState = NewList(vector, "ioState", true);
     auto* ioFile = NewEdit(vector, "ioVectorFile");
-    auto* browseIo = NewButton(vector, "Brows&e", "browseIOVector");
+    auto* browseIo = NewButton(vector, "Browse", "browseIOVector");
     auto* bsdl = NewEdit(vector, "bsdlFile");
-    auto* browseBsdl = NewButton(vector, "Browse BS&DL", "browseBsdl");
-    auto* edit = NewButton(vector, "Ed&it", "editIOVector");
-    AddRow(vectorGrid, 0, vector, "I/O &State:", ioState);
-    AddRow(vectorGrid, 1, vector, "I/O &Vector File:", ioFile, {browseIo});
+    auto* browseBsdl = NewButton(vector, "Browse BSDL", "browseBsdl");
+    auto* edit = NewButton(vector, "Edit", "editIOVector");
+    AddRow(vectorGrid, 0, vector, "I/O S&tate:", ioState);
+    AddRow(vectorGrid, 1, vector, "I/O Vector File:", ioFile, {browseIo});
     AddRow(vectorGrid, 2, vector, "BSDL File:", bsdl, {browseBsdl});
     vectorGrid->addWidget(edit, 3, 2);
     right->addWidget(vector);
@@ -249,12 +249,25 @@ void CDeviceInfoDlg::Repaint()
     const bool panel = m_model.Controls().at(kDiPanelCaption).shown;
     m_panel->setVisible(panel);
     m_panel->SetCaption(widgets::ToQt(m_model.Controls().at(kDiPanelCaption).text));
-    if (m_panel->IsCollapsed() != m_model.panelCollapsed && isVisible()) {
-        const QSignalBlocker block(m_panel);
-        m_panel->SetCollapsed(m_model.panelCollapsed);
+    if (panel) {
+        // The panel folds what lies between it and the end label: measured
+        // while the section is open and laid out.
+        if (!m_panel->IsCollapsed()) {
+            m_section->setVisible(true);
+            layout()->activate();
+            m_left->layout()->activate();
+            m_panel->ComputeHeight();
+        }
+        if (m_panel->IsCollapsed() != m_model.panelCollapsed) {
+            const QSignalBlocker block(m_panel);
+            m_panel->SetCollapsed(m_model.panelCollapsed);
+        }
     }
     m_section->setVisible(panel && !m_model.panelCollapsed);
     m_right->setVisible(!m_model.m_bNarrow);
+    // The dialog takes its new size now, not at the next pass of events.
+    m_left->layout()->activate();
+    layout()->activate();
 }
 
 void CDeviceInfoDlg::After()
@@ -409,13 +422,18 @@ void CAdvancedDeviceInfoDlg::Repaint()
         ues->setMaxLength(m_model.UesLimit() > 0 ? m_model.UesLimit() : 120);
 }
 
+void CAdvancedDeviceInfoDlg::Initialise()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    m_model.OnInitDialog();
+    Repaint();
+}
+
 int CAdvancedDeviceInfoDlg::exec()
 {
-    if (!m_initialised) {
-        m_initialised = true;
-        m_model.OnInitDialog();
-        Repaint();
-    }
+    Initialise();
     return QDialog::exec();
 }
 
@@ -455,11 +473,11 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     m_actions->setToolTip(QStringLiteral("Pull down to choose the action and click on the arrow to select"));
     m_actions->setAccessibleName(QStringLiteral("Action List"));
     AddRow(grid, 0, left, "&Part Description:", description);
-    AddRow(grid, 1, left, "&Device Name:", name, {select});
+    AddRow(grid, 1, left, "Device &Name:", name, {select});
     AddRow(grid, 2, left, "BSDL File (*.bsm or *.bsd):", bsdl, {browseBsdl});
     AddRow(grid, 3, left, "&Input ISC Data File (*.isc):", input, {browseInput});
     AddRow(grid, 4, left, "ISC Data CRC", crc);
-    AddRow(grid, 5, left, "Read and Save &Output ISC Data File (*.isc):", output, {browseOutput});
+    AddRow(grid, 5, left, "Read and Save Output ISC Data &File (*.isc):", output, {browseOutput});
     AddRow(grid, 6, left, "&Action List:", m_actions);
     auto* buttons = new QHBoxLayout;
     const widgets::OkCancel okCancel = widgets::MakeOkCancel(this, QStringLiteral("OK"), QStringLiteral("Cancel"), false);
@@ -468,6 +486,8 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     buttons->addWidget(okCancel.box);
     buttons->addWidget(expand);
     buttons->addWidget(viewLog);
+    // The rows keep their heights when the wide part makes the dialog taller.
+    leftLayout->addStretch(1);
     leftLayout->addLayout(buttons);
     outer->addWidget(left);
 
@@ -489,15 +509,15 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     auto* idMask = NewEdit(instructions, "idMask");
     auto* usercodeInstruction = NewEdit(instructions, "usercodeInstruction");
     auto* usercodeMask = NewEdit(instructions, "usercodeMask");
-    AddRow(ig, 0, instructions, "Instruction &Register Length:", irLength);
+    AddRow(ig, 0, instructions, "Instruction Register &Length:", irLength);
     AddRow(ig, 1, instructions, "Device Pac&kage:", package);
     AddRow(ig, 2, instructions, "USERCODE/UES Field in Hexadecimal Format", usercode);
-    AddRow(ig, 3, instructions, "ID &Length:", idLength);
-    AddRow(ig, 4, instructions, "Device I&D: (Hex)", idCode);
-    AddRow(ig, 5, instructions, "Read ID I&nstruction: (Hex)", idInstruction);
+    AddRow(ig, 3, instructions, "ID Len&gth:", idLength);
+    AddRow(ig, 4, instructions, "Device ID: (Hex)", idCode);
+    AddRow(ig, 5, instructions, "Read ID Instr&uction: (Hex)", idInstruction);
     AddRow(ig, 6, instructions, "Device ID &Mask: (Hex)", idMask);
-    AddRow(ig, 7, instructions, "Read &Usercode Inst: (Hex)", usercodeInstruction);
-    AddRow(ig, 8, instructions, "Usercode Mas&k: (Hex)", usercodeMask);
+    AddRow(ig, 7, instructions, "Read Usercode Inst: (Hex)", usercodeInstruction);
+    AddRow(ig, 8, instructions, "Usercode Mask: (Hex)", usercodeMask);
     right->addWidget(instructions);
     auto* bypassGroup = new QGroupBox(QStringLiteral("BYPASS Options"), m_right);
     auto* bg = new QGridLayout(bypassGroup);
@@ -505,8 +525,8 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     auto* bypassLength = NewEdit(bypassGroup, "bypassLength");
     auto* bypassValue = NewEdit(bypassGroup, "bypassValue");
     AddRow(bg, 0, bypassGroup, "B&YPASS Instruction: (Hex)", bypassInstruction);
-    AddRow(bg, 1, bypassGroup, "BYPASS Data Len&gth:", bypassLength);
-    AddRow(bg, 2, bypassGroup, "BYPASS Data &Value: (Hex)", bypassValue);
+    AddRow(bg, 1, bypassGroup, "BYPASS Data Lengt&h:", bypassLength);
+    AddRow(bg, 2, bypassGroup, "BYPASS Data Value: (Hex)", bypassValue);
     right->addWidget(bypassGroup);
     auto* vectorGroup = new QGroupBox(QStringLiteral("Custom I/O Vector"), m_right);
     auto* vg = new QGridLayout(vectorGroup);
@@ -515,7 +535,7 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     auto* browseIo = NewButton(vectorGroup, "Brow&se", "browseIOVector");
     auto* edit = NewButton(vectorGroup, "Ed&it", "editIOVector");
     AddRow(vg, 0, vectorGroup, "I/O S&tate:", ioState);
-    AddRow(vg, 1, vectorGroup, "I/O Vector &File:", ioFile, {browseIo});
+    AddRow(vg, 1, vectorGroup, "I/O Vector File:", ioFile, {browseIo});
     vg->addWidget(edit, 2, 2);
     right->addWidget(vectorGroup);
     outer->addWidget(m_right);
@@ -683,24 +703,24 @@ CProjectSettingsDlg::CProjectSettingsDlg(tarkon::ShellContext& context, chainvie
     og->addWidget(start, 5, 1);
     og->addWidget(Buddy(options, "E&nding TAP State:", endTap), 6, 0);
     og->addWidget(endTap, 6, 1);
-    auto* signals = new QGroupBox(QStringLiteral("Optional JTAG Signal Connected"), options);
-    auto* sg = new QGridLayout(signals);
+    auto* signalBox = new QGroupBox(QStringLiteral("Optional JTAG Signal Connected"), options);
+    auto* sg = new QGridLayout(signalBox);
     const std::pair<int, const char*> marks[] = {{kPsMarkQoren, "QOREN/BSCAN"}, {kPsMarkTrst, "TRST/RESET"},
                                                  {kPsMarkTms, "TMS"},           {kPsMarkTck, "TCK"},
                                                  {kPsMarkTdi, "TDI"},           {kPsMarkTdo, "TDO"}};
     int at = 0;
     for (const auto& [id, text] : marks) {
-        auto* mark = new widgets::CCheckMark(QString::fromLatin1(text), signals);
+        auto* mark = new widgets::CCheckMark(QString::fromLatin1(text), signalBox);
         mark->setObjectName(QStringLiteral("mark") + QString::number(id));
         mark->SetImages(364, 15);
         sg->addWidget(mark, at / 2, at % 2);
         m_table->Bind(id, mark);
         ++at;
     }
-    m_picture = new QLabel(signals);
+    m_picture = new QLabel(signalBox);
     m_picture->setObjectName(QStringLiteral("cablePicture"));
     sg->addWidget(m_picture, 0, 0, 3, 2);
-    og->addWidget(signals, 7, 0, 1, 2);
+    og->addWidget(signalBox, 7, 0, 1, 2);
     auto* delay = NewEdit(options, "tckDelay");
     delay->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), delay));
     og->addWidget(Buddy(options, "TCK &Low Pulse Width Delay (1 to 10x):", delay), 8, 0);
@@ -786,13 +806,18 @@ void CProjectSettingsDlg::Repaint()
     }
 }
 
+void CProjectSettingsDlg::Initialise()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    m_model.OnInitDialog();
+    Repaint();
+}
+
 int CProjectSettingsDlg::exec()
 {
-    if (!m_initialised) {
-        m_initialised = true;
-        m_model.OnInitDialog();
-        Repaint();
-    }
+    Initialise();
     return QDialog::exec();
 }
 

@@ -73,6 +73,8 @@ public:
     CAdvancedDeviceInfoDlg(tarkon::ShellContext& context, dialogs::AdvancedDeviceFields& fields,
                            QWidget* parent = nullptr);
     dialogs::AdvancedDeviceModel& Model() { return m_model; }
+    // Runs the opening (exec() does it when not done).
+    void Initialise();
     int exec() override;
 
 private:
@@ -120,6 +122,8 @@ public:
                         QWidget* parent = nullptr);
     ~CProjectSettingsDlg() override;
     dialogs::ProjectSettingsModel& Model() { return m_model; }
+    // Runs the opening (exec() does it when not done).
+    void Initialise();
     int exec() override;
     bool IsExpanded() const;
 
