@@ -1376,6 +1376,7 @@ TEST_F(ChainWindowStory, AJtagIscDeviceSetUpFromItsBsdlAndIscFilesPrograms)
         rows.push_back(sim::BitsToHex(r));
     EXPECT_EQ(rows, (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0", "DEADBEEF",
                                               "00000000", "FFFFFFFF", "A5A5A5A5"}));
+}
 
 // tarkon -w -infile: the main window opens the chain window, whose own view
 // opens the chain and runs its Download; its grid shows the run until the
