@@ -91,6 +91,22 @@ bool Passes(const OperationFilter& filter, const std::string& operation)
     return !HasAnyOf(operation, filter.refuseAny);
 }
 
+const std::vector<std::string>& DefaultOperations()
+{
+    static const std::vector<std::string> list = {"Erase,Program,Verify",
+                                                  "Erase,Program,Verify,Secure",
+                                                  "Display ID",
+                                                  "Verify ID",
+                                                  "Verify Only",
+                                                  "Erase Only",
+                                                  "Bypass",
+                                                  "Calculate Checksum",
+                                                  "Verify USERCODE",
+                                                  "Display USERCODE",
+                                                  "Read and Save JEDEC"};
+    return list;
+}
+
 std::string ModeOfAccessEntry(const std::string& entry)
 {
     for (const EntryMode& e : kEntryModes)

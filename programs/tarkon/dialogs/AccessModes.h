@@ -18,6 +18,9 @@ struct OperationFilter {
 };
 bool Passes(const OperationFilter& filter, const std::string& operation);
 
+// The operations a device's list offers when its family names none.
+const std::vector<std::string>& DefaultOperations();
+
 // The mode an entry of the access list stands for ("Flash Background Mode"
 // is "XFLASH", "JTAG Fast Mode" is "BURST" ...); empty for an entry that
 // leads to no operation list of its own.

@@ -67,17 +67,6 @@ const Caption kCaptions[] = {
 
 const char* const kTckFrequencies[] = {"1", "5", "10", "15", "20", "25", "30"};
 const char* const kSvfVendors[] = {"JTAG STANDARD", "BRENVOK", "ALTERA", "XILINX"};
-const char* const kDefaultOperations[] = {"Erase,Program,Verify",
-                                          "Erase,Program,Verify,Secure",
-                                          "Display ID",
-                                          "Verify ID",
-                                          "Verify Only",
-                                          "Erase Only",
-                                          "Bypass",
-                                          "Calculate Checksum",
-                                          "Verify USERCODE",
-                                          "Display USERCODE",
-                                          "Read and Save JEDEC"};
 
 // The access modes a device gets from its database access text when its
 // family names no programming modes: the mode it starts in, the fixed
@@ -394,7 +383,7 @@ void DeviceInfoModel::FillStandardIOStates()
 void DeviceInfoModel::FillDefaultOperations()
 {
     ResetList(kDiOperation);
-    for (const char* o : kDefaultOperations)
+    for (const std::string& o : DefaultOperations())
         AddItem(kDiOperation, o);
     SelectItem(kDiOperation, 0);
 }

@@ -76,10 +76,36 @@ public:
 
 } // namespace
 
+// --- The form over a model ---------------------------------------------------
+
+void CModelDialog::Initialise()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    Open();
+    Repaint();
+}
+
+int CModelDialog::exec()
+{
+    Initialise();
+    return QDialog::exec();
+}
+
+void CModelDialog::Finish(int endResult)
+{
+    Repaint();
+    if (endResult == 1)
+        QDialog::accept();
+    else if (endResult == 2)
+        QDialog::reject();
+}
+
 // --- Device Information ----------------------------------------------------
 
 CDeviceInfoDlg::CDeviceInfoDlg(tarkon::ShellContext& context, DeviceInfoRequests& requests, QWidget* parent)
-    : QDialog(parent), m_model(context, requests)
+    : CModelDialog(parent), m_model(context, requests)
 {
     setObjectName(QStringLiteral("DeviceInfoDlg"));
     setWindowTitle(QStringLiteral("Device Information"));
@@ -222,15 +248,15 @@ void CDeviceInfoDlg::Build()
         m_table->Bind(id, widget);
     m_table->edited = [this](int id, const std::string& text) {
         m_model.OnEditText(id, text);
-        After();
+        Finish(m_model.endResult);
     };
     m_table->selected = [this](int id, int index) {
         m_model.OnSelect(id, index);
-        After();
+        Finish(m_model.endResult);
     };
     m_table->clicked = [this](int id) {
         m_model.OnClicked(id);
-        After();
+        Finish(m_model.endResult);
     };
 }
 
@@ -270,29 +296,7 @@ void CDeviceInfoDlg::Repaint()
     layout()->activate();
 }
 
-void CDeviceInfoDlg::After()
-{
-    Repaint();
-    if (m_model.endResult == 1)
-        QDialog::accept();
-    else if (m_model.endResult == 2)
-        QDialog::reject();
-}
 
-void CDeviceInfoDlg::Initialise()
-{
-    if (m_initialised)
-        return;
-    m_initialised = true;
-    m_model.OnInitDialog();
-    Repaint();
-}
-
-int CDeviceInfoDlg::exec()
-{
-    Initialise();
-    return QDialog::exec();
-}
 
 void CDeviceInfoDlg::reject()
 {
@@ -310,7 +314,7 @@ void CDeviceInfoDlg::closeEvent(QCloseEvent* event)
 
 CAdvancedDeviceInfoDlg::CAdvancedDeviceInfoDlg(tarkon::ShellContext& context, AdvancedDeviceFields& fields,
                                                QWidget* parent)
-    : QDialog(parent), m_model(context, fields)
+    : CModelDialog(parent), m_model(context, fields)
 {
     setObjectName(QStringLiteral("AdvancedDeviceInfoDlg"));
     setWindowTitle(QStringLiteral("Advanced Device Information"));
@@ -422,26 +426,12 @@ void CAdvancedDeviceInfoDlg::Repaint()
         ues->setMaxLength(m_model.UesLimit() > 0 ? m_model.UesLimit() : 120);
 }
 
-void CAdvancedDeviceInfoDlg::Initialise()
-{
-    if (m_initialised)
-        return;
-    m_initialised = true;
-    m_model.OnInitDialog();
-    Repaint();
-}
-
-int CAdvancedDeviceInfoDlg::exec()
-{
-    Initialise();
-    return QDialog::exec();
-}
 
 // --- JTAG-ISC Device Information --------------------------------------------
 
 CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, DeviceInfoRequests& requests,
                                              chainview::JtagIscFields& fields, QWidget* parent)
-    : QDialog(parent), m_model(context, requests, fields)
+    : CModelDialog(parent), m_model(context, requests, fields)
 {
     setObjectName(QStringLiteral("JTAGISCDeviceInfoDlg"));
     setWindowTitle(QStringLiteral("JTAG-ISC Device Information"));
@@ -557,15 +547,15 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
         m_table->Bind(id, widget);
     m_table->edited = [this](int id, const std::string& text) {
         m_model.OnEditText(id, text);
-        After();
+        Finish(m_model.endResult);
     };
     m_table->selected = [this](int id, int index) {
         m_model[id].box.Select(index);
-        After();
+        Finish(m_model.endResult);
     };
     m_table->clicked = [this](int id) {
         m_model.OnClicked(id);
-        After();
+        Finish(m_model.endResult);
     };
     connect(m_actions, &widgets::CTreeCombo::notify, this, [this](int code) {
         if (m_painting || code != widgets::CTreeCombo::SelChange)
@@ -575,7 +565,7 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
             if (const widgets::TreePaths::Item* found = m_actions->FindItem(item.path))
                 m_model.OnSetProcedureState(item.path, found->check);
         m_model.OnSelectAction(m_actions->GetText());
-        After();
+        Finish(m_model.endResult);
     });
 }
 
@@ -607,29 +597,7 @@ void CJTAGISCDeviceInfoDlg::Repaint()
     m_painting = false;
 }
 
-void CJTAGISCDeviceInfoDlg::After()
-{
-    Repaint();
-    if (m_model.endResult == 1)
-        QDialog::accept();
-    else if (m_model.endResult == 2)
-        QDialog::reject();
-}
 
-void CJTAGISCDeviceInfoDlg::Initialise()
-{
-    if (m_initialised)
-        return;
-    m_initialised = true;
-    m_model.OnInitDialog();
-    Repaint();
-}
-
-int CJTAGISCDeviceInfoDlg::exec()
-{
-    Initialise();
-    return QDialog::exec();
-}
 
 void CJTAGISCDeviceInfoDlg::reject()
 {
@@ -641,7 +609,7 @@ void CJTAGISCDeviceInfoDlg::reject()
 
 CProjectSettingsDlg::CProjectSettingsDlg(tarkon::ShellContext& context, chainview::ProjectSettingsFields& fields,
                                          QWidget* parent)
-    : QDialog(parent), m_model(context, fields)
+    : CModelDialog(parent), m_model(context, fields)
 {
     setObjectName(QStringLiteral("ProjectSettingsDlg"));
     setWindowTitle(QStringLiteral("Project Settings"));
@@ -806,19 +774,5 @@ void CProjectSettingsDlg::Repaint()
     }
 }
 
-void CProjectSettingsDlg::Initialise()
-{
-    if (m_initialised)
-        return;
-    m_initialised = true;
-    m_model.OnInitDialog();
-    Repaint();
-}
-
-int CProjectSettingsDlg::exec()
-{
-    Initialise();
-    return QDialog::exec();
-}
 
 } // namespace dialogwindows
