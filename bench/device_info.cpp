@@ -24,6 +24,7 @@
 #include "devicedb/FamilyList.h"
 #include "devicedb/XdfCodec.h"
 #include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/tests/RefusingRequests.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
@@ -31,37 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct NoKeys : tarkon::KeyDialogs {
-    std::optional<int> EraseFeatureRowOptions(const std::string&) override { return std::nullopt; }
-    std::optional<tarkon::ProtectKeyEntry> FlashProtectKey(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<tarkon::EncryptionKeyEntry> EncryptionKey(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-};
-
-// Every request refused: the benchmarks open no other window.
-struct NoRequests : dialogs::DeviceInfoRequests {
-    std::optional<std::string> ChooseFile(const dialogs::FileRequest&) override { return std::nullopt; }
-    std::optional<dialogs::DevicePick> SelectDevice(const DeviceList&, const dialogs::DevicePick&) override
-    {
-        return std::nullopt;
-    }
-    bool AdvancedDeviceInfo(dialogs::AdvancedDeviceFields&) override { return false; }
-    bool EditIoVector(dialogs::IoVectorEdit&) override { return false; }
-    tarkon::KeyDialogs& Keys() override { return keys; }
-    bool UserFlashOptions(dialogs::UserFlashFields&) override { return false; }
-    void ShowKelmixOptions(dialogs::KelmixSheet&) override {}
-    bool KelmixOptionsOpen() const override { return false; }
-    void CloseKelmixOptions() override {}
-    bool DelayOption(unsigned long&) override { return false; }
-    bool FlashSetup(dialogs::FlashSetupKind, dialogs::FlashSetupFields&) override { return false; }
-    NoKeys keys;
-};
 
 std::unique_ptr<DeviceList> ReadXdf(const std::string& path)
 {
@@ -105,7 +75,7 @@ struct Shell {
     fs::path folder;
     tarkon::ShellContext context;
     tarkon::RecordingShellUi ui;
-    NoRequests requests;
+    dialogstest::RefusingRequests requests;
 };
 
 void Counters(benchmark::State& state, const tarkon::ShellContext& context)

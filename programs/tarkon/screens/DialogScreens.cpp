@@ -18,6 +18,7 @@
 #include "chain/IscActionList.h"
 #include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
+#include "programs/tarkon/dialogs/tests/RefusingRequests.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
@@ -66,38 +67,6 @@ std::unique_ptr<DeviceList> CustomDevices()
     return list;
 }
 
-// The Device Information dialogs' requests, none answered: the screens
-// only show the forms.
-struct NoKeys : tarkon::KeyDialogs {
-    std::optional<int> EraseFeatureRowOptions(const std::string&) override { return std::nullopt; }
-    std::optional<tarkon::ProtectKeyEntry> FlashProtectKey(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<tarkon::EncryptionKeyEntry> EncryptionKey(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-};
-
-struct NoRequests : dialogs::DeviceInfoRequests {
-    std::optional<std::string> ChooseFile(const dialogs::FileRequest&) override { return std::nullopt; }
-    std::optional<dialogs::DevicePick> SelectDevice(const DeviceList&, const dialogs::DevicePick&) override
-    {
-        return std::nullopt;
-    }
-    bool AdvancedDeviceInfo(dialogs::AdvancedDeviceFields&) override { return false; }
-    bool EditIoVector(dialogs::IoVectorEdit&) override { return false; }
-    tarkon::KeyDialogs& Keys() override { return keys; }
-    bool UserFlashOptions(dialogs::UserFlashFields&) override { return false; }
-    void ShowKelmixOptions(dialogs::KelmixSheet&) override {}
-    bool KelmixOptionsOpen() const override { return false; }
-    void CloseKelmixOptions() override {}
-    bool DelayOption(unsigned long&) override { return false; }
-    bool FlashSetup(dialogs::FlashSetupKind, dialogs::FlashSetupFields&) override { return false; }
-    NoKeys keys;
-};
-
 // "Device Information" narrow and wide, its data files folded and open,
 // "Advanced Device Information", "JTAG-ISC Device Information" and
 // "Project Settings" compact and full.
@@ -109,7 +78,7 @@ void DeviceInfoScreens(const std::function<bool(const QString&, QWidget&)>& save
     context.g_strStartDir = TARKON_SOURCE_DIR "/data";
     context.g_strWorkingDir = "/nonexistent";
     context.g_pDeviceList = Fixture("DeviceInfo.xdf");
-    NoRequests requests;
+    dialogstest::RefusingRequests requests;
     {
         dialogwindows::CDeviceInfoDlg dialog(context, requests);
         dialog.Model().m_strDeviceName = "fs1";
