@@ -127,25 +127,26 @@ void FlashFillerOver500Operations(benchmark::State& state)
         FamilyList* family = shell.context.g_pDeviceList->NewFamily();
         family->SetName("BenchFlash");
         for (int i = 0; i < 500; ++i)
-            family->AddOperationList(("Flash Erase,Program,Verify " + std::to_string(i)).c_str());
+            family->AddOperationList(("FLASH Erase,Program,Verify " + std::to_string(i)).c_str());
         DeviceInfo* dev = family->NewDevice();
         dev->SetName("bf500");
         dev->SetCodeName("bf500");
         dev->SetFamily("BenchFlash");
         dev->SetComm("JTAG");
         dev->SetIRLength(8);
-        dev->SetAccess("FLASH");
+        dev->SetAccess("FLASH/XFLASH/SRAM/XSRAM");
         dev->GetDevicePackage()->NewPackage()->SetType("SIM8");
     }
     dialogs::DeviceInfoModel m(shell.context, shell.requests);
     m.m_strDeviceName = "bf500";
     m.m_strPackage = "SIM8";
     m.OnInitDialog();
+    std::size_t listed = 0;
     for (auto _ : state) {
         m.FillFlashOperations();
-        benchmark::DoNotOptimize(&m);
+        listed += m.Controls().at(dialogs::kDiOperation).box.items.size();
     }
-    state.counters["listed"] = static_cast<double>(m.Controls().at(dialogs::kDiOperation).box.items.size());
+    state.counters["listed"] = benchmark::Counter(static_cast<double>(listed), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(FlashFillerOver500Operations)->Unit(benchmark::kMicrosecond);
 
