@@ -120,3 +120,5 @@ tarkon_add_fuzzer(memtext SOURCES ${T}/memtext.cpp LIBS TarkonDialogs XmlWalker
 tarkon_add_fuzzer(ebrimage SOURCES ${T}/ebrimage.cpp LIBS TarkonDialogs TKDeviceInfo)
 tarkon_add_fuzzer(heximage SOURCES ${T}/heximage.cpp LIBS JedCodec
   SEEDS @0:${D}/hex/*.hex @1:${D}/hex/*.s19)
+tarkon_add_fuzzer(iov_head SOURCES ${T}/iov_head.cpp LIBS TarkonDialogs
+  SEEDS ${S}/programs/tarkon/dialogs/tests/data/*.iov)

@@ -247,6 +247,14 @@ TreePaths::Item* CTreeCombo::AddItem(const std::string& path, int checkState)
     return made;
 }
 
+void CTreeCombo::ResetContent()
+{
+    m_tree->clear();
+    m_items.clear();
+    m_paths.Clear();
+    m_edit->clear();
+}
+
 QTreeWidgetItem* CTreeCombo::ItemFor(const TreePaths::Item* item) const
 {
     const auto it = m_items.find(item);

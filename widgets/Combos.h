@@ -62,6 +62,8 @@ public:
     bool CreateFromCombo(QComboBox* combo);
 
     TreePaths::Item* AddItem(const std::string& path, int checkState);
+    // Drops every item and the shown text.
+    void ResetContent();
     TreePaths::Item* FindItem(const std::string& path, const TreePaths::Item* start = nullptr) const
     {
         return m_paths.FindPath(path, start);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "programs/tarkon/dialogs/AccessModes.h"
 #include "rules/OperationRules.h"
 
 namespace kestrad {
@@ -26,9 +27,7 @@ struct Row {
     std::initializer_list<const char*> lists; // empty: any other list, or none
     const char* entry;
     const char* fallback;
-    std::initializer_list<const char*> needAny; // empty: no need
-    const char* needAlso;                       // a second need, or null
-    std::initializer_list<const char*> refuseAny;
+    dialogs::OperationFilter filter;
     bool filtered;
     const char* defaultOperation;
     bool shown;
@@ -39,9 +38,7 @@ const Row kRows[] = {
      {"FLASH/XFLASH/SRAM/XSRAM"},
      "Flash Programming Mode",
      nullptr,
-     {"FLASH"},
-     nullptr,
-     {"XFLASH"},
+     {{"FLASH"}, {"XFLASH"}},
      true,
      nullptr,
      false},
@@ -49,9 +46,7 @@ const Row kRows[] = {
      {"JTAG/ATDI/FLASH/XFLASH/SRAM"},
      "Flash Programming Mode",
      nullptr,
-     {"FLASH"},
-     nullptr,
-     {"XFLASH"},
+     {{"FLASH"}, {"XFLASH"}},
      false,
      nullptr,
      false},
@@ -59,22 +54,18 @@ const Row kRows[] = {
      {"FLASH/XFLASH/SRAM/XSRAM"},
      "Flash Background Mode",
      nullptr,
-     {"XFLASH"},
-     nullptr,
-     {},
+     {{"XFLASH"}, {}},
      true,
      nullptr,
      false},
-    {"EE", {"JTAG/CPU"}, "EE", nullptr, {}, nullptr, {"XEE", "SRAM", "XSRAM", "PCM"}, true, nullptr, false},
-    {"X-EE", {"JTAG/CPU"}, "X-EE", nullptr, {"XEE"}, nullptr, {}, true, nullptr, false},
-    {"SRAM", {"JTAG/CPU"}, "SRAM", nullptr, {"SRAM"}, nullptr, {"XSRAM"}, true, nullptr, false},
+    {"EE", {"JTAG/CPU"}, "EE", nullptr, {{}, {"XEE", "SRAM", "XSRAM", "PCM"}}, true, nullptr, false},
+    {"X-EE", {"JTAG/CPU"}, "X-EE", nullptr, {{"XEE"}, {}}, true, nullptr, false},
+    {"SRAM", {"JTAG/CPU"}, "SRAM", nullptr, {{"SRAM"}, {"XSRAM"}}, true, nullptr, false},
     {"SRAM",
      {"FLASH/XFLASH/SRAM/XSRAM"},
      "Static RAM Cell Mode",
      nullptr,
-     {"SRAM"},
-     nullptr,
-     {"XSRAM"},
+     {{"SRAM"}, {"XSRAM"}},
      true,
      nullptr,
      false},
@@ -82,9 +73,7 @@ const Row kRows[] = {
      {"JTAG/CPU", "JTAG/XSRAM/BURST/SERIAL"},
      "X-SRAM",
      nullptr,
-     {"XSRAM"},
-     nullptr,
-     {},
+     {{"XSRAM"}, {}},
      true,
      nullptr,
      false},
@@ -92,9 +81,7 @@ const Row kRows[] = {
      {"JTAG/XSRAM/SERIAL", "JTAG/XSRAM"},
      "JTAG Background Mode",
      "Static RAM Cell Background Mode",
-     {"XSRAM"},
-     nullptr,
-     {},
+     {{"XSRAM"}, {}},
      true,
      nullptr,
      false},
@@ -102,20 +89,16 @@ const Row kRows[] = {
      {"FLASH/XFLASH/SRAM/XSRAM"},
      "Static RAM Cell Background Mode",
      nullptr,
-     {"XSRAM"},
-     nullptr,
-     {},
+     {{"XSRAM"}, {}},
      true,
      nullptr,
      false},
-    {"CPU", {"JTAG/CPU"}, "CPU", nullptr, {"PCM"}, nullptr, {}, true, nullptr, false},
+    {"CPU", {"JTAG/CPU"}, "CPU", nullptr, {{"PCM"}, {}}, true, nullptr, false},
     {"JTAG",
      {"JTAG/SERIAL"},
      "JTAG Mode",
      nullptr,
-     {},
-     nullptr,
-     {"Serial", "SPI", "ATDI", "Parallel"},
+     {{}, {"Serial", "SPI", "ATDI", "Parallel"}},
      true,
      "Program,Verify",
      false},
@@ -123,9 +106,7 @@ const Row kRows[] = {
      {"JTAG/BURST/SERIAL"},
      "JTAG 1532 Mode",
      nullptr,
-     {},
-     nullptr,
-     {"Serial", "JTAG Burst", "ATDI", "Fast"},
+     {{}, {"Serial", "JTAG Burst", "ATDI", "Fast"}},
      true,
      "Program,Verify",
      true},
@@ -133,9 +114,7 @@ const Row kRows[] = {
      {"JTAG/XSRAM/BURST/SERIAL"},
      "JTAG 1532 Mode",
      nullptr,
-     {},
-     nullptr,
-     {"Serial", "XSRAM", "JTAG Burst", "ATDI", "Manufacturing", "Security", "Hashing", "Fast"},
+     {{}, {"Serial", "XSRAM", "JTAG Burst", "ATDI", "Manufacturing", "Security", "Hashing", "Fast"}},
      true,
      nullptr,
      false},
@@ -143,9 +122,7 @@ const Row kRows[] = {
      {"JTAG/BYTEWIDE"},
      "Standard JTAG",
      nullptr,
-     {},
-     nullptr,
-     {"Intelligent", "Byte-wide"},
+     {{}, {"Intelligent", "Byte-wide"}},
      true,
      nullptr,
      false},
@@ -153,9 +130,7 @@ const Row kRows[] = {
      {"JTAG/XSRAM/SERIAL", "JTAG/XSRAM"},
      "JTAG 1532 Mode",
      nullptr,
-     {},
-     nullptr,
-     {"Serial", "ATDI", "Security", "Manufacturing", "Hashing", "XSRAM"},
+     {{}, {"Serial", "ATDI", "Security", "Manufacturing", "Hashing", "XSRAM"}},
      true,
      nullptr,
      false},
@@ -163,22 +138,18 @@ const Row kRows[] = {
      {"JTAG/ATDI/FLASH/XFLASH/SRAM"},
      "JTAG 1532 Mode",
      nullptr,
-     {},
-     nullptr,
-     {"ATDI", "XFLASH", "FLASH", "SRAM", "XSRAM"},
+     {{}, {"ATDI", "XFLASH", "FLASH", "SRAM", "XSRAM"}},
      false,
      "Erase,Program,Verify",
      true},
-    {"JTAG", {"JTAG/ATDI"}, "JTAG 1532 Mode", nullptr, {}, nullptr, {"ATDI"}, false, "Erase,Program,Verify", false},
-    {"JTAG", {}, "JTAG 1532 Mode", nullptr, {}, nullptr, {}, false, "Erase,Program,Verify", false},
-    {"SERIAL", {"JTAG/SERIAL"}, "Serial Mode", nullptr, {"Serial"}, nullptr, {}, true, "Serial Program", false},
+    {"JTAG", {"JTAG/ATDI"}, "JTAG 1532 Mode", nullptr, {{}, {"ATDI"}}, false, "Erase,Program,Verify", false},
+    {"JTAG", {}, "JTAG 1532 Mode", nullptr, {{}, {}}, false, "Erase,Program,Verify", false},
+    {"SERIAL", {"JTAG/SERIAL"}, "Serial Mode", nullptr, {{"Serial"}, {}}, true, "Serial Program", false},
     {"SERIAL",
      {"JTAG/BURST/SERIAL", "JTAG/XSRAM/BURST/SERIAL", "JTAG/XSRAM/SERIAL", "FLASH/XFLASH/SRAM/XSRAM"},
      "Serial Mode",
      nullptr,
-     {"Serial"},
-     nullptr,
-     {},
+     {{"Serial"}, {}},
      true,
      nullptr,
      false},
@@ -186,9 +157,7 @@ const Row kRows[] = {
      {"JTAG/BURST/SERIAL", "JTAG/XSRAM/BURST/SERIAL"},
      "JTAG Fast Mode",
      nullptr,
-     {"JTAG Burst", "Fast"},
-     nullptr,
-     {},
+     {{"JTAG Burst", "Fast"}, {}},
      true,
      nullptr,
      false},
@@ -222,50 +191,20 @@ const Row* FindRow(const std::string& mode, const std::string& list)
     return nullptr;
 }
 
-bool Offered(const Row& row, const std::string& op)
-{
-    if (row.needAny.size() != 0 && !HasAny(op, row.needAny))
-        return false;
-    return !HasAny(op, row.refuseAny);
-}
+bool Offered(const Row& row, const std::string& op) { return dialogs::Passes(row.filter, op); }
 
-struct Entry {
-    const char* text;
-    const char* mode;
-};
-const Entry kEntries[] = {
-    {"EE", "EE"},
-    {"X-EE", "X-EE"},
-    {"SRAM", "SRAM"},
-    {"Static RAM Cell Mode", "SRAM"},
-    {"X-SRAM", "X-SRAM"},
-    {"JTAG Background Mode", "X-SRAM"},
-    {"Static RAM Cell Background Mode", "X-SRAM"},
-    {"CPU", "CPU"},
-    {"JTAG Mode", "JTAG"},
-    {"Standard JTAG", "JTAG"},
-    {"JTAG 1532 Mode", "JTAG"},
-    {"Serial Mode", "SERIAL"},
-    {"JTAG Burst Mode", "BURST"},
-    {"JTAG Fast Mode", "BURST"},
-    {"Adaptive JTAG", "Adaptive"},
-    {"Byte-wide", "Byte-wide"},
-    {"Flash Programming Mode", "FLASH"},
-    {"Flash Background Mode", "XFLASH"},
-    {"Advanced Security", "SECURITY"},
-    {"Advanced Security Encryption File Programming", "SECURITY"},
-    {"Advanced Security File Programming", "SECURITY"},
-    {"Advanced Security Keys Programming", "SECKEYS"},
-    {"Advanced Security Production Programming", "SECPRODUCT"},
-};
+// The modes whose pages the panel has.
+const char* const kPanelModes[] = {"EE",     "X-EE",      "SRAM",  "X-SRAM", "CPU",      "JTAG",    "SERIAL",    "BURST",
+                                   "Adaptive", "Byte-wide", "FLASH", "XFLASH", "SECURITY", "SECKEYS", "SECPRODUCT"};
 
 } // namespace
 
 std::string ModeOfOptionEntry(const std::string& entry)
 {
-    for (const Entry& e : kEntries)
-        if (entry == e.text)
-            return e.mode;
+    const std::string mode = dialogs::ModeOfAccessEntry(entry);
+    for (const char* m : kPanelModes)
+        if (mode == m)
+            return mode;
     return "";
 }
 
@@ -309,8 +248,6 @@ AccessPage ExtraPageFor(const std::string& mode, const std::string& accessList,
     AccessPage page;
     const bool byteWideList = accessList == "JTAG/BYTEWIDE";
     const bool securityList = accessList == "JTAG/XSRAM/SERIAL" || accessList == "FLASH/XFLASH/SRAM/XSRAM";
-    auto securityWord = [](const std::string& op) { return HasAny(op, {"Manufacturing", "Security", "Hashing"}); };
-    auto readTen = [](const std::string& op) { return IsReadInst(op.c_str()) == 10; };
     for (const std::string& op : familyOperations) {
         if (op.empty())
             continue;
@@ -319,12 +256,8 @@ AccessPage ExtraPageFor(const std::string& mode, const std::string& accessList,
             offered = Has(op, "Intelligent") && PassesOperationFilter(op);
         else if (mode == "Byte-wide")
             offered = Has(op, "Byte-wide") && PassesOperationFilter(op);
-        else if (mode == "SECURITY")
-            offered = Has(op, "Security") && !HasAny(op, {"Key", "Feature", "Option", "Manufacturing", "Hashing"});
-        else if (mode == "SECKEYS")
-            offered = (securityWord(op) && HasAny(op, {"Key", "Feature", "Manufacturing", "Hashing"})) || readTen(op);
-        else if (mode == "SECPRODUCT")
-            offered = (securityWord(op) && Has(op, "Option")) || readTen(op) || op == "Security Erase Feature Row";
+        else
+            offered = dialogs::OffersSecurityOperation(mode, op);
         if (offered)
             page.operations.push_back(op);
     }
@@ -335,10 +268,7 @@ AccessPage ExtraPageFor(const std::string& mode, const std::string& accessList,
             mode == "Adaptive" ? "Intelligent Erase,Program,Verify" : "Byte-wide Erase,Program,Verify";
     } else if (mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT") {
         page.found = securityList;
-        page.entry = mode == "SECKEYS"      ? "Advanced Security Keys Programming"
-                     : mode == "SECPRODUCT" ? "Advanced Security Production Programming"
-                     : juvo2                ? "Advanced Security File Programming"
-                                            : "Advanced Security Encryption File Programming";
+        page.entry = dialogs::SecurityEntryName(mode, juvo2);
     }
     if (!page.found)
         page.operations.clear();
@@ -392,21 +322,9 @@ AccessOptions OptionsFor(const std::string& accessList, const std::vector<std::s
 std::vector<std::string> ControlEntries(const std::vector<std::string>& control, bool juvo2)
 {
     std::vector<std::string> entries;
-    for (const std::string& c : control) {
-        if (c == "JTAG")
-            entries.push_back("JTAG 1532 Mode");
-        else if (c == "FLASH")
-            entries.push_back("Flash Programming Mode");
-        else if (c == "XFLASH")
-            entries.push_back("Flash Background Mode");
-        else if (c == "SECURITY")
-            entries.push_back(juvo2 ? "Advanced Security File Programming"
-                                    : "Advanced Security Encryption File Programming");
-        else if (c == "SECKEYS")
-            entries.push_back("Advanced Security Keys Programming");
-        else if (c == "SECPRODUCT")
-            entries.push_back("Advanced Security Production Programming");
-    }
+    for (const std::string& c : control)
+        if (c == "JTAG" || c == "FLASH" || c == "XFLASH" || c == "SECURITY" || c == "SECKEYS" || c == "SECPRODUCT")
+            entries.push_back(dialogs::AccessModeName(c, false, juvo2, false));
     return entries;
 }
 

@@ -14,6 +14,7 @@
 #include "programs/kestrad/engine/KestradUi.h"
 #include "programs/kestrad/engine/PanelView.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/dialogs/KeyLaunchers.h"
 
 class ChainEngine;
 class DeviceInfo;
@@ -222,7 +223,8 @@ private:
     void EnableIscControls(bool enabled);
     bool LookUpPanelDevice();
     // What the encryption key dialog opens with, from the panel's key copy.
-    engine::EncryptionKeyPreset EncryptionPreset(bool dunor);
+    dialogs::KeyLaunch KeyLaunchOfPanel();
+    void StoreSecurityOption();
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);
     void Report(const std::string& text);

@@ -20,6 +20,7 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/chainview/ChainFiles.h"
+#include "programs/tarkon/dialogs/AccessModes.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -32,18 +33,6 @@ using kestrad::Framed;
 using kestrad::Text;
 
 namespace {
-
-constexpr const char* kOperations[] = {"Erase,Program,Verify",
-                                       "Erase,Program,Verify,Secure",
-                                       "Display ID",
-                                       "Verify ID",
-                                       "Verify Only",
-                                       "Erase Only",
-                                       "Bypass",
-                                       "Calculate Checksum",
-                                       "Verify USERCODE",
-                                       "Display USERCODE",
-                                       "Read and Save JEDEC"};
 
 // Kestrad's words for the checks it shares with Tarkon.
 engine::CheckTexts KestradCheckTexts()
@@ -152,7 +141,7 @@ void CDeviceSetupPanel::ReplaceProject(std::unique_ptr<XcfProject> project, cons
 
 void CDeviceSetupPanel::FillOperationList()
 {
-    m_view.operations.entries.assign(std::begin(kOperations), std::end(kOperations));
+    m_view.operations.entries = dialogs::DefaultOperations();
     m_view.operations.selected = 0;
 }
 

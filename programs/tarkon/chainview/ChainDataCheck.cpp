@@ -20,6 +20,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainText.h"
+#include "programs/tarkon/chainview/DataCheckRules.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
@@ -39,13 +40,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The memory-keyword filter of the secure-operation lookup.
 bool PassesMemoryFilter(const std::string& op, const std::string& access, const std::string& candidate)
 {
@@ -64,34 +58,6 @@ bool PassesMemoryFilter(const std::string& op, const std::string& access, const 
     if (access == "I2C Interface Programming")
         return Has(candidate, "I2C");
     return true;
-}
-
-bool FamilyHasCategory(const FamilyList* family, std::initializer_list<int> categories)
-{
-    for (int i = 0; family && i < family->GetOperationCount(); ++i) {
-        const int c = IsProgramSecureInst(family->GetOperation(i));
-        for (int wanted : categories)
-            if (c == wanted)
-                return true;
-    }
-    return false;
-}
-
-bool InSet(int value, std::initializer_list<int> set)
-{
-    for (int v : set)
-        if (v == value)
-            return true;
-    return false;
-}
-
-// The first family operation that equals wanted exactly.
-const char* ExactOperation(const FamilyList* family, const std::string& wanted)
-{
-    for (int i = 0; family && i < family->GetOperationCount(); ++i)
-        if (Text(family->GetOperation(i)) == wanted)
-            return family->GetOperation(i);
-    return nullptr;
 }
 
 } // namespace
@@ -192,15 +158,12 @@ void CMyListView::SecureOperationLookup(XcfChainDev* device, DeviceInfo* info, i
     std::string op = Text(device->GetOperation());
     const std::string access = Text(device->GetDeviceOption()->GetAccessMode());
     const FamilyList* family = info ? Family(info->GetFamily()) : nullptr;
-    for (int i = 0; family && i < family->GetOperationCount(); ++i) {
-        const std::string candidate = Text(family->GetOperation(i));
-        if (candidate.empty() || !PassesMemoryFilter(op, access, candidate) || !test(candidate.c_str()))
-            continue;
-        op = candidate;
+    if (const char* found = FindSecuredOperation(
+            family, test, [&](const std::string& candidate) { return PassesMemoryFilter(op, access, candidate); })) {
+        op = found;
         if (boxToo)
             DisplayMessageBox(m_context, message);
         DisplayMessage(m_context, message);
-        break;
     }
     device->SetOperation(op.c_str());
 }
@@ -308,8 +271,7 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
 
     if (qf != 0) {
         const unsigned long fuses = info->GetFuseNumber();
-        const bool knownPair = (qf == 5892 && fuses == 5828) || (qf == 4988064 && fuses == 4982712);
-        if (fuses != qf && !knownPair) {
+        if (!FuseCountFits(qf, fuses)) {
             char text[2048];
             std::snprintf(text, sizeof text, "FuseMap Number: File %ld Device %ld", static_cast<long>(qf),
                           static_cast<long>(fuses));

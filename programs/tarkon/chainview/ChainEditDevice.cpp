@@ -28,6 +28,7 @@ namespace {
 DeviceInformation FillFromDevice(const XcfChainDev& d, const XcfChain& chain)
 {
     DeviceInformation f;
+    f.fromDevice = true;
     const bool nop = Text(d.GetName()) == "JTAG-NOP";
     f.name = Text(d.GetName());
     f.irLength = d.GetByPass()->GetInstrLen();
@@ -68,6 +69,13 @@ DeviceInformation FillFromDevice(const XcfChainDev& d, const XcfChain& chain)
     f.debugMode = o->IsDebugMode();
     f.overrideUes = o->IsOverrideUES();
     f.accessMode = Text(o->GetAccessMode());
+    // The stored vector's length: a custom or dynamic vector is edited on it.
+    if (f.ioState == "Custom" || f.ioState == "Dynamic IO")
+        f.preloadLength = o->GetPreloadLength();
+    if (IsFlashBehindFpgaMode(f.accessMode)) {
+        f.flashCopy = std::make_unique<XcfChainDev>(&d);
+        f.loaderRecord = f.flashCopy.get();
+    }
     if (o->GetMDROption())
         f.mdr = std::make_unique<MDROption>(o->GetMDROption());
     if (o->GetUSFOption())
@@ -247,6 +255,7 @@ bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::
             fields = FillFromDevice(*device, *m_pProject->GetChain(r->chain));
             DropDeviceCaches(device);
         }
+        fields.operationOverride = OperationOverrideName(Text(m_pProject->GetOptions()->GetOperationOverride()));
         const int result = editors.DeviceInformationDialog(fields);
         if (result == kEditorOk)
             return StoreDeviceInformation(row, device, fields);
@@ -283,11 +292,7 @@ bool CMyListView::StoreDeviceInformation(int row, XcfChainDev* device, DeviceInf
     XcfChain* chain = m_pProject->GetChain(r->chain);
     // A loader stays only with a flash access mode, where the dialog's
     // loader record takes the device's place.
-    const std::string& mode = fields.accessMode;
-    const bool flashMode = mode == "SPI Flash Programming" || mode == "SSPI Flash Programming" ||
-                           mode == "SPI2 Flash Programming" || mode == "SSPI2 Flash Programming" ||
-                           mode == "Dual Boot SPI Flash Programming" || mode == "Parallel Flash Programming";
-    if (!(fields.loaderRecord && flashMode))
+    if (!(fields.loaderRecord && IsFlashBehindFpgaMode(fields.accessMode)))
         device->SetFPGALoader(nullptr);
     FillNewDeviceRecord(*chain, *device, fields);
     m_nQORENState = 8;

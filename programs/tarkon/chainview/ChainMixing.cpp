@@ -28,14 +28,14 @@ constexpr std::size_t kFieldLimit = 399;
 // A field text as the chain model takes it: at most 399 characters.
 std::string Field(const std::string& t) { return t.substr(0, kFieldLimit); }
 
-bool IsFlashAccessMode(const std::string& mode)
+} // namespace
+
+bool IsFlashBehindFpgaMode(const std::string& mode)
 {
     return mode == "SPI Flash Programming" || mode == "SSPI Flash Programming" || mode == "SPI2 Flash Programming" ||
            mode == "SSPI2 Flash Programming" || mode == "Dual Boot SPI Flash Programming" ||
            mode == "Parallel Flash Programming";
 }
-
-} // namespace
 
 bool CMyListView::CheckProgramModeRules()
 {
@@ -193,6 +193,11 @@ bool CMyListView::CheckChainMixing(Placement placement, const NewDeviceEntry& en
     return true;
 }
 
+DeviceInformation::DeviceInformation() = default;
+DeviceInformation::~DeviceInformation() = default;
+DeviceInformation::DeviceInformation(DeviceInformation&&) noexcept = default;
+DeviceInformation& DeviceInformation::operator=(DeviceInformation&&) noexcept = default;
+
 void FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInformation& dialog)
 {
     const bool nop = dialog.name == "JTAG-NOP";
@@ -231,6 +236,7 @@ void FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInformation
     record.SetTurboSVPFile("");
     XcfDevOption* options = record.GetDeviceOption();
     options->SetIOState(0, Field(dialog.ioState).c_str());
+    options->SetPreloadLength(dialog.preloadLength);
     options->SetIOVector(Field(dialog.ioVector).c_str());
     options->SetIOVectorMask(Field(dialog.ioVectorMask).c_str());
     options->SetIOLVDS(Field(dialog.lvds).c_str());
@@ -253,7 +259,7 @@ void FillNewDeviceRecord(XcfChain& chain, XcfChainDev& record, DeviceInformation
     dialog.usf.reset();
     dialog.security.reset();
 
-    if (dialog.loaderRecord && IsFlashAccessMode(dialog.accessMode)) {
+    if (dialog.loaderRecord && IsFlashBehindFpgaMode(dialog.accessMode)) {
         const uint16_t pos = record.GetPos();
         // The chain keeps a copy of the loader record; positions go on that copy.
         XcfChainDev* held = chain.SetDevice(pos - 1, dialog.loaderRecord);

@@ -178,7 +178,7 @@ void CMyListView::OnProjectSettings(ProjectDialogs& dialogs)
     fields.comment = Text(m_pProject->GetComment());
     fields.programMode = m_strProgramMode;
     fields.processType = Text(o->GetProcessType());
-    fields.operationOverride = Text(o->GetOperationOverride());
+    fields.operationOverride = OperationOverrideName(Text(o->GetOperationOverride()));
     fields.startTAP = Text(o->GetStartTAP());
     fields.endTAP = Text(o->GetEndTAP());
     fields.avoidTLR = o->IsAvoidTLR();
@@ -192,6 +192,8 @@ void CMyListView::OnProjectSettings(ProjectDialogs& dialogs)
     delete m_pBackupProject;
     m_pBackupProject = !fields.deglitch || fields.sequentialEnable ? new XcfProject(m_pProject) : nullptr;
     FillChainPicture(fields);
+    for (int p = 0; p < o->GetPinCount(); ++p)
+        fields.pins.push_back({Text(o->GetPinName(p)), static_cast<int>(o->GetPinState(p))});
     if (!dialogs.ProjectSettings(fields))
         return;
     m_bDeglitch = fields.deglitch;
@@ -207,7 +209,7 @@ void CMyListView::OnProjectSettings(ProjectDialogs& dialogs)
             ResetBypassRecords();
         }
     }
-    if (fields.operationOverride == "No Override" && m_strOperationOverride != "No Override" &&
+    if (fields.operationOverride == "No Override" && OperationOverrideName(m_strOperationOverride) != "No Override" &&
         m_pPreOverrideProject && AskYesNo("Do you want to reload the original setup?")) {
         ReleaseRunTimeData();
         delete m_pProject;

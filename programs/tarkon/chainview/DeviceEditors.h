@@ -28,7 +28,7 @@ struct JtagIscFields {
     std::uint32_t usercode = 0;
     int preloadLength = 0;
     std::vector<std::uint8_t> preload; // (length + 7) / 8 bytes
-    int irLength = 0, bypassLength = 0;
+    int irLength = 0, bypassLength = 1;
     std::string bypassInstruction, bypassValue;
     std::unique_ptr<IscActionList> actions = std::make_unique<IscActionList>();
     std::string operation;

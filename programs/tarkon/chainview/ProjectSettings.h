@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace chainview {
 
@@ -28,6 +29,14 @@ struct ProjectSettingsFields {
     int deviceCount = 0;
     int pelmorCount = 0;
     std::string access;
+    // The project's pin setting: each pin's name and its signal state (8:
+    // absent); the dialog marks the optional JTAG signals by it.
+    struct Pin {
+        std::string name;
+        int state = 0;
+    };
+    std::vector<Pin> pins;
+    bool hasOptions = true;
 };
 
 // The small dialog of the serial access modes.
@@ -60,5 +69,12 @@ public:
     // The cable lock wait in milliseconds.
     virtual bool DelayOption(unsigned long& /*milliseconds*/) { return false; }
 };
+
+// The operation override as the dialogs name it: none stored is "No
+// Override".
+inline std::string OperationOverrideName(const std::string& stored)
+{
+    return stored.empty() ? "No Override" : stored;
+}
 
 } // namespace chainview

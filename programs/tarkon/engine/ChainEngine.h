@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/shell/data/KeyEntries.h"
 #include "programs/tarkon/svf/ChainShared.h"
 
 class CControlStatus;
@@ -114,65 +115,16 @@ std::vector<unsigned char> PackPattern(const std::string& pattern);
 // The data file of an SVF device: ".svf" anywhere in its name, in any case.
 bool HasSvfExtension(const std::string& path);
 
-// Choices of the "Erase Feature Row Options" dialog.
-enum FeatureRowLock : int { kLockedByEncryptionKey = 0, kLockedByProtectKey = 1, kNoFeatureRowLock = 2 };
+// The key entries and the key dialogs, shared with the device dialogs.
+using enum tarkon::FeatureRowLock;
+using tarkon::EncryptionKeyEntry;
+using tarkon::EncryptionKeyPreset;
+using tarkon::FeatureRowLock;
+using tarkon::ProtectKeyEntry;
+using tarkon::ProtectKeyPreset;
 
-// "Flash Protection Key Setup": the typed key and its display format.
-struct ProtectKeyEntry {
-    std::string key;
-    int display = 0;
-};
-
-// "Entering Encryption Key": the typed key and its settings.
-struct EncryptionKeyEntry {
-    std::string key;
-    int version = 0;
-    int display = 0;
-    int lock = 0;
-    std::string keyFile;
-    std::string keyFilePassword;
-};
-
-// What a key dialog shows when it opens. An empty key leaves the dialog's
-// own; a key fills both the key and the re-entered key.
-struct ProtectKeyPreset {
-    std::string key;
-    std::optional<int> display;
-};
-
-struct EncryptionKeyPreset {
-    std::string key;
-    std::optional<int> display;
-    bool lock = false;
-    // The built-in default key is shown.
-    bool defaultKey = false;
-    std::string lockConfirmation;
-};
-
-// The key dialogs that only a window can show. None: the dialog was not
-// closed with its OK button.
-class KeyDialogs {
-public:
-    virtual ~KeyDialogs() = default;
-    virtual std::optional<int> EraseFeatureRowOptions(const std::string& family) = 0;
-    virtual std::optional<ProtectKeyEntry> FlashProtectKey(const std::string& device, const std::string& operation) = 0;
-    virtual std::optional<EncryptionKeyEntry> EncryptionKey(const std::string& device,
-                                                            const std::string& operation) = 0;
-    // The same dialogs opened with what they show first; a dialog that
-    // shows no presets opens as above.
-    virtual std::optional<ProtectKeyEntry> FlashProtectKey(const std::string& device, const std::string& operation,
-                                                           const ProtectKeyPreset& preset)
-    {
-        (void)preset;
-        return FlashProtectKey(device, operation);
-    }
-    virtual std::optional<EncryptionKeyEntry> EncryptionKey(const std::string& device, const std::string& operation,
-                                                            const EncryptionKeyPreset& preset)
-    {
-        (void)preset;
-        return EncryptionKey(device, operation);
-    }
-};
+// The key dialogs the engine's runs ask; the device dialogs ask the same.
+class KeyDialogs : public tarkon::KeyDialogs {};
 
 // The command line shows no dialog: keys come only from its options.
 class ConsoleKeyDialogs : public KeyDialogs {

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::size_t kProtectKeyBytes = 8;
-constexpr std::size_t kSecurityKeyBytes = 16;
 constexpr const char* kEncryptionCheckFailed = "\r\n\tFailed the Encryption Fuses checking.\r\n";
 constexpr const char* kProgramProtectKey = "Security Program Flash Protect Key Only";
 
@@ -32,24 +31,6 @@ std::string DeviceLine(int position, const XcfChainDev* device, const std::strin
 }
 
 } // namespace
-
-std::string engine::StoreEncryptionKeyEntry(SecurityOption& option, const EncryptionKeyEntry& entry, bool dunorFamily)
-{
-    const bool lastRoundKey = dunorFamily && entry.version == 0;
-    if (lastRoundKey && entry.keyFile.empty())
-        option.SetOriginalSecurityKey(entry.key.c_str());
-    const std::string stored = tarkon::StoredKeyForm(entry.key, kSecurityKeyBytes, lastRoundKey);
-    option.SetSecurityKey(stored.c_str());
-    option.SetSecurityKeyVersion(entry.version);
-    option.SetSecurityKeyDisplay(entry.display);
-    option.SetSecurityLock(entry.lock != 0);
-    if (!entry.keyFile.empty()) {
-        option.SetBEKFileName(entry.keyFile.c_str());
-        if (!entry.keyFilePassword.empty())
-            option.SetBEKFilePassword(entry.keyFilePassword.c_str());
-    }
-    return stored;
-}
 
 int ChainEngine::EnterProtectKey(XcfChainDev* device, SecurityOption& option)
 {

@@ -15,23 +15,27 @@
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
 #include "devicedb/XdfCodec.h"
+#include "chain/IscActionList.h"
 #include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
+#include "programs/tarkon/dialogs/tests/RefusingRequests.h"
+#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 
 namespace {
 
 const char* const kData = TARKON_SOURCE_DIR "/programs/tarkon/dialogs/tests/data";
 
-std::unique_ptr<DeviceList> Fixture()
+std::unique_ptr<DeviceList> Fixture(const char* name = "SelectDevices.xdf")
 {
     XdfCodec codec;
-    const std::string path = std::string(kData) + "/SelectDevices.xdf";
+    const std::string path = std::string(kData) + "/" + name;
     int rc = codec.InitXDFFile(path.c_str(), TARKON_SOURCE_DIR "/data", "READ");
     if (rc >= 0)
         rc = codec.Read();
@@ -61,6 +65,67 @@ std::unique_ptr<DeviceList> CustomDevices()
     pkg->SetType("qfn16");
     pkg->SetPON("SIM CPLD 32 in QFN16");
     return list;
+}
+
+// "Device Information" narrow and wide, its data files folded and open,
+// "Advanced Device Information", "JTAG-ISC Device Information" and
+// "Project Settings" compact and full.
+void DeviceInfoScreens(const std::function<bool(const QString&, QWidget&)>& save)
+{
+    tarkon::ShellContext context;
+    tarkon::RecordingShellUi ui;
+    context.ui = &ui;
+    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.g_strWorkingDir = "/nonexistent";
+    context.g_pDeviceList = Fixture("DeviceInfo.xdf");
+    dialogstest::RefusingRequests requests;
+    {
+        dialogwindows::CDeviceInfoDlg dialog(context, requests);
+        dialog.Model().m_strDeviceName = "fs1";
+        dialog.Model().m_strFamily = "FpgaSpi";
+        dialog.Model().m_strPackage = "SIM8";
+        dialog.Model().m_strDataFile = std::string(kData) + "/sf_64.bit";
+        dialog.Initialise();
+        save(QStringLiteral("TarkonDeviceInfo"), dialog);
+        if (auto* more = dialog.findChild<widgets::CCollapsiblePanel*>(QStringLiteral("additionalFiles")))
+            more->Expand();
+        save(QStringLiteral("TarkonDeviceInfoDataFiles"), dialog);
+        dialog.findChild<QPushButton*>(QStringLiteral("expand"))->click();
+        save(QStringLiteral("TarkonDeviceInfoWide"), dialog);
+    }
+    {
+        dialogs::AdvancedDeviceFields f;
+        f.deviceName = "sf1";
+        f.operation = "Erase,Program,Verify";
+        f.ues = "0000ABCD";
+        f.bypassPattern = "11111111";
+        dialogwindows::CAdvancedDeviceInfoDlg dialog(context, f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonAdvancedDeviceInfo"), dialog);
+    }
+    {
+        chainview::JtagIscFields f;
+        f.name = "JTAG-ISC";
+        f.bsdlFile = TARKON_SOURCE_DIR "/sim/boards/cpld1532.bsd";
+        f.iscDataFile = TARKON_SOURCE_DIR "/sim/boards/cpld1532_program.isc";
+        dialogwindows::CJTAGISCDeviceInfoDlg dialog(context, requests, f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonJtagIscDeviceInfo"), dialog);
+        dialog.findChild<QPushButton*>(QStringLiteral("expand"))->click();
+        save(QStringLiteral("TarkonJtagIscDeviceInfoExpanded"), dialog);
+    }
+    {
+        chainview::ProjectSettingsFields f;
+        f.programMode = "SEQUENTIAL";
+        f.deviceCount = 3;
+        f.comment = "Board rev. B";
+        f.pins = {{"QOREN", 1}, {"TRST", 8}};
+        dialogwindows::CProjectSettingsDlg dialog(context, f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonProjectSettings"), dialog);
+        dialog.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
+        save(QStringLiteral("TarkonProjectSettingsAdvanced"), dialog);
+    }
 }
 
 } // namespace
@@ -177,4 +242,5 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         save(QStringLiteral("TarkonKelmixOptionsEditor"), *dialog);
         delete dialog;
     }
+    DeviceInfoScreens(save);
 }

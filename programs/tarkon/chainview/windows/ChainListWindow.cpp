@@ -33,6 +33,7 @@
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainIcons.h"
+#include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/engine/ChainEngine.h"
@@ -146,7 +147,8 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     m_keyDialogs = tarkon::MakeWindowKeyDialogs(this, &m_context);
     m_stepDialogs = tarkon::MakeWindowStepDialogs(this, m_context);
     m_diagnosticsDialogs = tarkon::MakeWindowDiagnosticsDialogs(this);
-    m_projectDialogs = MakeWindowProjectDialogs(this);
+    m_projectDialogs = MakeWindowProjectDialogs(m_context, this);
+    m_deviceEditors = MakeWindowDeviceEditors(m_context, this);
 
     m_view.Tree().SetExists(frame.GetTreeCtrl() != nullptr);
     m_view.Tree().SetObserver(this);
@@ -396,6 +398,17 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 673:
         m_view.OnToggleProcessMode();
+        return;
+    case 40:
+        m_view.OnAddDevice(*m_deviceEditors);
+        UpdateCommands();
+        return;
+    case 42:
+        m_view.EditDevice(m_view.GetSelectedItem(), *m_deviceEditors);
+        UpdateCommands();
+        return;
+    case 48:
+        m_view.OnProjectSettings(*m_projectDialogs);
         return;
     case 186:
         m_view.OnRepetitiveDownload(*m_projectDialogs);

@@ -201,6 +201,7 @@ private:
     std::unique_ptr<engine::StepDialogs> m_stepDialogs;
     std::unique_ptr<engine::DiagnosticsDialogs> m_diagnosticsDialogs;
     std::unique_ptr<chainview::ProjectDialogs> m_projectDialogs;
+    std::unique_ptr<chainview::DeviceEditors> m_deviceEditors;
     std::unique_ptr<ChainEngine> m_engine;
     std::unique_ptr<chainview::BoardScanService> m_scanService;
     // The scan this window was opened for; 0 once it ran.

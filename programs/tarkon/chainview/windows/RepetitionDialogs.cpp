@@ -10,6 +10,8 @@
 
 #include <limits>
 
+#include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 #include "widgets/DialogButtons.h"
 
 namespace chainwindows {
@@ -46,9 +48,20 @@ bool ParseMilliseconds(const QString& text, unsigned long& value)
 
 class WindowProjectDialogs : public chainview::ProjectDialogs {
 public:
-    explicit WindowProjectDialogs(QWidget* parent) : m_parent(parent) {}
-    bool ProjectSettings(chainview::ProjectSettingsFields&) override { return false; }
-    bool SerialMode(chainview::SerialModeFields&) override { return false; }
+    WindowProjectDialogs(tarkon::ShellContext& context, QWidget* parent) : m_context(context), m_parent(parent) {}
+    bool ProjectSettings(chainview::ProjectSettingsFields& fields) override
+    {
+        chainview::ProjectSettingsFields edited = fields;
+        dialogwindows::CProjectSettingsDlg dialog(m_context, edited, m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        fields = edited;
+        return true;
+    }
+    bool SerialMode(chainview::SerialModeFields&) override
+    {
+        return dialogs::SayNotPartOfThisBuild(m_context, "The serial mode Project Settings dialog");
+    }
     bool RepetitiveDownload(chainview::RepetitionFields& fields) override
     {
         CRepetitiveDownloadDlg dialog(fields, m_parent);
@@ -67,6 +80,7 @@ public:
     }
 
 private:
+    tarkon::ShellContext& m_context;
     QWidget* m_parent;
 };
 
@@ -127,9 +141,9 @@ unsigned long CDelayOptionDlg::Milliseconds() const
     return v;
 }
 
-std::unique_ptr<chainview::ProjectDialogs> MakeWindowProjectDialogs(QWidget* parent)
+std::unique_ptr<chainview::ProjectDialogs> MakeWindowProjectDialogs(tarkon::ShellContext& context, QWidget* parent)
 {
-    return std::make_unique<WindowProjectDialogs>(parent);
+    return std::make_unique<WindowProjectDialogs>(context, parent);
 }
 
 } // namespace chainwindows

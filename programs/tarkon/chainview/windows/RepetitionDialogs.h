@@ -10,6 +10,10 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace tarkon {
+struct ShellContext;
+}
+
 namespace chainwindows {
 
 // "Repetitive Download": how many times a download runs, and after how many
@@ -40,8 +44,8 @@ private:
     QPushButton* m_ok = nullptr;
 };
 
-// The chain window's project dialogs. Project Settings has no form here
-// yet; its command stays disabled, so those two answer Cancel.
-std::unique_ptr<chainview::ProjectDialogs> MakeWindowProjectDialogs(QWidget* parent);
+// The chain window's project dialogs: Project Settings, Repetitive
+// Download and Delay Option; the serial-mode settings are not in this build.
+std::unique_ptr<chainview::ProjectDialogs> MakeWindowProjectDialogs(tarkon::ShellContext& context, QWidget* parent);
 
 } // namespace chainwindows

@@ -1,9 +1,12 @@
 #include "programs/tarkon/shell/data/KeyForm.h"
 
+#include "programs/tarkon/shell/data/KeyEntries.h"
+
 #include <cctype>
 #include <cstdio>
 
 #include "chain/Aes128.h"
+#include "chain/XcfDevOption.h"
 #include "fusedata/SvpData.h"
 
 namespace tarkon {
@@ -91,6 +94,25 @@ std::string HexKeyToAscii(const std::string& hex, std::size_t chars)
     if (text.size() < chars)
         text.insert(0, chars - text.size(), '.');
     return text;
+}
+
+std::string StoreEncryptionKeyEntry(SecurityOption& option, const EncryptionKeyEntry& entry, bool dunorFamily)
+{
+    constexpr std::size_t kSecurityKeyBytes = 16;
+    const bool lastRoundKey = dunorFamily && entry.version == 0;
+    if (lastRoundKey && entry.keyFile.empty())
+        option.SetOriginalSecurityKey(entry.key.c_str());
+    const std::string stored = StoredKeyForm(entry.key, kSecurityKeyBytes, lastRoundKey);
+    option.SetSecurityKey(stored.c_str());
+    option.SetSecurityKeyVersion(entry.version);
+    option.SetSecurityKeyDisplay(entry.display);
+    option.SetSecurityLock(entry.lock != 0);
+    if (!entry.keyFile.empty()) {
+        option.SetBEKFileName(entry.keyFile.c_str());
+        if (!entry.keyFilePassword.empty())
+            option.SetBEKFilePassword(entry.keyFilePassword.c_str());
+    }
+    return stored;
 }
 
 } // namespace tarkon

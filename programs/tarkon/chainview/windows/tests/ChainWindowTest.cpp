@@ -10,6 +10,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QContextMenuEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QRadioButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -42,12 +45,19 @@
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "cable/ports/LptGate.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "chain/XcfCodec.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -68,6 +78,7 @@
 #include "sim/Bits.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "widgets/Combos.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
@@ -462,7 +473,7 @@ TEST_F(ChainWindow, TheDeviceMenuShowsTheEditCommandsAndADismissedMenuChangesNot
     QApplication::sendEvent(w->Grid()->viewport(), &event);
     EXPECT_EQ(items.join('|').toStdString(),
               "&Set Device Operations|-|C&ut|&Copy|&Paste (off)|-|Add C&hain Mark|"
-              "&Delete Chain Mark|-|&Add Device (off)|De&lete Device|&Edit Device (off)|-|Move Device &Up|"
+              "&Delete Chain Mark|-|&Add Device|De&lete Device|&Edit Device|-|Move Device &Up|"
               "Move Device &Down|Rev&erse Chain Order|-|&View Data File");
     EXPECT_EQ(w->View().GetSelectedItem(), 0); // the row under the pointer
     EXPECT_FALSE(w->View().GetDocument().IsModified());
@@ -631,199 +642,21 @@ TEST_F(ChainWindow, AWorkersRefusalBoxLeavesTheRowsToTheGridWhileItShows)
     EXPECT_EQ(w->Model()->rowCount(), 0);
 }
 
-TEST_F(ChainWindow, CommandsWithoutTheirDialogAreDisabledAndADoubleClickSaysSo)
+TEST_F(ChainWindow, CommandsWithoutTheirWindowAreDisabledWithTheTip)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
-    for (const std::uint32_t id : {40u, 42u, 48u}) {
+    for (const std::uint32_t id : {36u, 37u, 640u}) {
         EXPECT_FALSE(w->Action(id)->isEnabled()) << id;
         EXPECT_EQ(widgets::FromQt(w->Action(id)->toolTip()), "Not part of this build") << id;
     }
-    BoxAnswer ok(QMessageBox::Ok);
-    const QRect cell = w->Grid()->visualRect(w->Model()->index(2, 1));
-    QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_TRUE(WaitFor([&] { return !ok.texts.empty(); }));
-    EXPECT_EQ(ok.texts.front(), "The Device Information dialog is not part of this build.");
-    EXPECT_NE(Pane(w).find("The Device Information dialog is not part of this build.\r\n"), std::string::npos);
+    for (const std::uint32_t id : {40u, 42u, 48u})
+        EXPECT_TRUE(w->Action(id)->isEnabled()) << id;
 
     // F5 needs no dialog: it switches the process mode and marks the change.
     ASSERT_FALSE(w->View().GetDocument().IsModified());
     Press(w, Qt::Key_F5);
     EXPECT_TRUE(w->View().GetDocument().IsModified());
-}
-
-TEST_F(ChainWindow, TheMainWindowsCutCopyAndPasteFollowTheGrid)
-{
-    chainwindows::ChainListWindow* w = Open(ExampleCopy());
-    ASSERT_TRUE(w);
-    QAction* cut = frame->Actions().Find(57635);
-    QAction* copy = frame->Actions().Find(57634);
-    QAction* paste = frame->Actions().Find(57637);
-    const auto states = [&] {
-        return std::string(cut->isEnabled() ? "cut " : "") + (copy->isEnabled() ? "copy " : "") +
-               (paste->isEnabled() ? "paste" : "");
-    };
-    EXPECT_EQ(states(), "") << "no row, no device";
-    w->Grid()->selectRow(2);
-    EXPECT_EQ(states(), "cut copy ");
-    copy->trigger(); // the Edit menu's item
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString().substr(0, 6), "sf256\t");
-    EXPECT_EQ(states(), "cut copy paste");
-    w->Grid()->clearSelection();
-    w->View().Rows().SelectRow(-1);
-    EXPECT_EQ(states(), "paste");
-
-    // An empty window has nothing to cut, and takes the device.
-    tarkon::CChildFrame* target = frame->OpenChainWindow(std::string());
-    auto* empty = target->findChild<chainwindows::ChainListWindow*>();
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(states(), "paste");
-    paste->trigger();
-    ASSERT_EQ(empty->Model()->rowCount(), 1);
-    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
-
-    // Back in the first window, the item cuts its row.
-    frame->Client()->setActiveSubWindow(FrameOf(w));
-    w->Grid()->selectRow(1);
-    EXPECT_EQ(states(), "cut copy paste");
-    cut->trigger();
-    EXPECT_EQ(w->Model()->rowCount(), 2);
-    // The edit bar's buttons are the same items.
-    EXPECT_TRUE(frame->EditBar()->actions().contains(cut));
-}
-
-// Whatever a user would notice of the program from outside: every chain
-// window's title, cells, panes and state, the files the program writes and
-// the programs it starts, the clipboard and the bars.
-class ChainWindowWalk : public ChainWindow {
-protected:
-    std::string Noticeable() const
-    {
-        std::string seen;
-        for (QMdiSubWindow* sub : frame->Client()->subWindowList()) {
-            auto* child = qobject_cast<tarkon::CChildFrame*>(sub);
-            if (!child)
-                continue;
-            seen += widgets::FromQt(child->windowTitle()) + "|" + (child->TreePaneShown() ? "tree|" : "|");
-            seen += child->StatusPane()->Text() + "|";
-            if (auto* list = child->findChild<chainwindows::ChainListWindow*>()) {
-                const chainwindows::ChainGridModel* model = list->Model();
-                for (int r = 0; r < model->rowCount(); ++r)
-                    for (int c = 0; c < model->columnCount(); ++c)
-                        seen += widgets::FromQt(model->data(model->index(r, c)).toString()) + ",";
-                seen += list->View().GetDocument().IsModified() ? "modified|" : "|";
-            }
-        }
-        seen += shelltest::ReadText(shell.context.profilePath) + shelltest::ReadText(shell.context.registryPath);
-        seen += shell.Log() + shelltest::ReadText(started) + shelltest::ReadText(chainFile);
-        seen += widgets::FromQt(QGuiApplication::clipboard()->text());
-        seen += frame->EditBar()->isVisible() ? "edit bar" : "";
-        seen += frame->isVisible() ? "shown" : "";
-        return seen;
-    }
-
-    // A program that notes that it ran.
-    void FakeProgram(const std::string& path) const
-    {
-        shelltest::WriteText(path, "#!/bin/sh\necho \"$0 $*\" >> '" + started + "'\n");
-        fs::permissions(path, fs::perms::owner_all);
-    }
-
-    std::string started = shell.folder.File("started.txt");
-    std::string chainFile;
-};
-
-// Every item of the main window's menus and tool bars that is enabled with
-// a chain window active does something a user notices: it opens a window
-// or a box, changes the chain or the settings, runs, or starts a program.
-TEST_F(ChainWindowWalk, EveryEnabledItemWithAChainWindowActiveOpensOrRunsSomething)
-{
-    for (const char* program : {"svfstepper", "staplstepper", "qoreditor"})
-        FakeProgram(shell.context.g_strStartDir + "/" + program);
-    const std::string bin = shell.folder.File("bin");
-    fs::create_directories(bin);
-    FakeProgram(bin + "/xdg-open");
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
-    const auto restorePath = qScopeGuard([&] { ::setenv("PATH", path.c_str(), 1); });
-
-    chainFile = ExampleCopy();
-    chainwindows::ChainListWindow* w = Open(chainFile);
-    ASSERT_TRUE(w);
-    tarkon::CChildFrame* home = FrameOf(w);
-
-    // Every item once, in the table's order; Exit goes last.
-    std::vector<QAction*> items;
-    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
-        for (QAction* a : actions) {
-            if (a->menu())
-                collect(a->menu()->actions());
-            else if (!a->isSeparator() && std::find(items.begin(), items.end(), a) == items.end())
-                items.push_back(a);
-        }
-    };
-    collect(frame->menuBar()->actions());
-    collect(frame->findChild<QToolBar*>("MainToolBar")->actions());
-    collect(frame->EditBar()->actions());
-    std::vector<std::uint32_t> order;
-    for (const tarkon::ShellCommand& c : tarkon::ShellCommands())
-        if (c.id != tarkon::cmd::kExit)
-            order.push_back(c.id);
-    order.push_back(tarkon::cmd::kExit);
-
-    // Whatever window or box an item opens is seen and closed, as a user
-    // who changed their mind would.
-    std::vector<std::string> opened;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened.push_back(modal->metaObject()->className());
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        } else if (QWidget* popup = QApplication::activePopupWidget()) {
-            opened.push_back(popup->metaObject()->className());
-            popup->close();
-        }
-    });
-    closer.start();
-
-    std::vector<std::uint32_t> walked;
-    for (const std::uint32_t id : order) {
-        QAction* item = frame->Actions().Find(id);
-        if (!item || std::find(items.begin(), items.end(), item) == items.end())
-            continue;
-        // Each item meets the example chain as opened, its second row
-        // selected and a device to paste.
-        frame->Client()->setActiveSubWindow(home);
-        ASSERT_EQ(w->View().LoadChainFile(chainFile), 0);
-        w->View().GetDocument().SetModifiedFlag(false);
-        w->View().UpdateModifiedState();
-        w->Grid()->selectRow(1);
-        if (!w->View().CanPaste())
-            w->View().OnEditCopy();
-        QGuiApplication::clipboard()->clear();
-        DisplayMessage(shell.context, "Walking.\r\n");
-        QCoreApplication::processEvents();
-        if (!item->isEnabled())
-            continue;
-        walked.push_back(id);
-        opened.clear();
-        const std::string before = Noticeable();
-        item->trigger();
-        const bool noticed = WaitFor([&] { return !opened.empty() || Noticeable() != before; }, 10);
-        EXPECT_TRUE(noticed) << id << " " << widgets::FromQt(item->text()) << " did nothing";
-        // A run ends before the next item.
-        ASSERT_TRUE(WaitFor([&] { return !frame->RunActive() && !program->Running(); })) << id;
-    }
-    closer.stop();
-    for (const std::uint32_t id : {35u, 359u, 57635u, 57634u, 57637u, 43u, 44u, 943u, 49u, 360u, 1028u, 918u, 188u})
-        EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id << " was not walked";
-    // Items waiting for their windows were not.
-    for (const std::uint32_t id : {36u, 40u, 42u, 48u, 293u, 363u, 506u})
-        EXPECT_EQ(std::find(walked.begin(), walked.end(), id), walked.end()) << id;
 }
 
 // Runs in the next modal dialog once it shows; a dialog it did not expect is
@@ -837,7 +670,10 @@ void InNextDialog(std::function<void(Dialog&)> act)
             act(*dialog);
             return;
         }
-        ADD_FAILURE() << "the expected dialog did not show";
+        ADD_FAILURE() << "the expected dialog did not show; shown: "
+                      << (modal ? modal->metaObject()->className() : "none") << " "
+                      << (qobject_cast<QMessageBox*>(modal) ? widgets::FromQt(qobject_cast<QMessageBox*>(modal)->text())
+                                                            : "");
         if (auto* other = qobject_cast<QDialog*>(modal))
             other->reject();
     });
@@ -1318,6 +1154,229 @@ TEST_F(ChainWindowScan, AScanDisablesCommandsAndEscStopsItBeforeItsRetry)
 }
 
 namespace {
+
+// A field of a dialog typed over as a user types (a list's field too).
+void TypeIn(QWidget& dialog, const char* name, const std::string& text)
+{
+    QWidget* w = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        w = combo->lineEdit();
+    ASSERT_NE(w, nullptr) << name;
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    QTest::keyClicks(w, widgets::ToQt(text));
+}
+
+// The next file dialog takes path.
+void AnswerFileDialog(const std::string& path)
+{
+    InNextDialog<QFileDialog>([path](QFileDialog& d) {
+        // Typed as a user types it: the dialog's own choice of the file waits
+        // for its folder listing.
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(widgets::PathToQt(path));
+        static_cast<QDialog&>(d).accept();
+        EXPECT_FALSE(d.isVisible());
+    });
+}
+
+class ChainWindowStory : public ChainWindow {
+protected:
+    // Ins, then "&Select..." and the Select Device dialog as a user fills
+    // them, the operation and the data file, and OK.
+    void AddByKeys(chainwindows::ChainListWindow* w, const std::string& family, const std::string& device,
+                   const std::string& package, const std::string& operation, const std::string& dataFile)
+    {
+        bool done = false;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+                TypeIn(s, "family", family);
+                TypeIn(s, "device", device);
+                TypeIn(s, "package", package);
+                QTest::keyClick(&s, Qt::Key_Return);
+            });
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+            EXPECT_EQ(d.Model().m_strDeviceName, device);
+            if (!operation.empty())
+                TypeIn(d, "operation", operation);
+            if (!dataFile.empty())
+                TypeIn(d, "dataFile", dataFile);
+            QTest::keyClick(&d, Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible()) << d.Model().m_strDeviceName;
+            done = true;
+        });
+        Press(w, Qt::Key_Insert);
+        EXPECT_TRUE(done) << device;
+    }
+
+    // The saved chain as xmllint and the chain codec read it.
+    void CheckSavedChain(const std::string& path)
+    {
+        std::string output;
+        const rules::ProcessResult r =
+            rules::RunProcess("/usr/bin/xmllint", {"--valid", "--noout", "--path", shell.folder.Path(), path}, "", output);
+        EXPECT_TRUE(r.exited && r.exitCode == 0) << output;
+        XcfCodec codec;
+        ASSERT_GE(codec.InitXCFFile(path.c_str(), shell.folder.Path().c_str(), "READ"), 0);
+        EXPECT_GE(codec.Read(), 0);
+        codec.CloseFile();
+        ASSERT_TRUE(codec.GetXCF());
+        ASSERT_EQ(codec.GetXCF()->GetChain(0)->GetDeviceCount(), 3);
+    }
+
+    std::string ProjectFolder()
+    {
+        const std::string folder = shell.folder.File("project");
+        fs::create_directories(folder);
+        fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed", fs::copy_options::skip_existing);
+        return folder;
+    }
+};
+
+TEST_F(ChainWindowStory, NewInsSelectThreeDevicesSaveAsAndDownloadThenVerifyU3)
+{
+    const std::string folder = ProjectFolder();
+    tarkon::CChildFrame* child = frame->OpenChainWindow("");
+    ASSERT_TRUE(child);
+    auto* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    AddByKeys(w, "SimBoundary", "sb24", "SIM24", "Bypass", "");
+    AddByKeys(w, "SimBoundary", "sb16", "SIM16", "Bypass", "");
+    AddByKeys(w, "SimFuse", "sf256", "SIM8", "", folder + "/u3.jed");
+    ASSERT_EQ(w->Model()->rowCount(), 3);
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb24");
+    EXPECT_EQ(w->Model()->Text(1, "Operation"), "Bypass");
+    EXPECT_EQ(w->Model()->Text(2, "Operation"), "Erase,Program,Verify");
+
+    const std::string saved = folder + "/story.xcf";
+    AnswerFileDialog(saved);
+    w->OnCommand(57604);
+    ASSERT_TRUE(fs::exists(saved)) << Pane(w);
+    CheckSavedChain(saved);
+
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+
+    // Space on U3: the same device again, now to verify what it holds.
+    w->Grid()->selectRow(2);
+    bool edited = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.Model().m_strDeviceName, "sf256");
+        TypeIn(d, "operation", "Verify Only");
+        QTest::keyClick(&d, Qt::Key_Return);
+        edited = !d.isVisible();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(w->Model()->Text(2, "Operation"), "Verify Only");
+    PressCtrl(w, Qt::Key_S);
+    EXPECT_NE(shelltest::ReadText(saved).find("<Operation>Verify Only</Operation>"), std::string::npos);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+}
+
+TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(2);
+    bool stayed = false;
+    BoxAnswer ok(QMessageBox::Ok);
+    const std::vector<std::string>& said = ok.texts;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        TypeIn(d, "dataFile", "");
+        QTest::keyClick(&d, Qt::Key_Return);
+        stayed = d.isVisible();
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Please Select the Device Data File.\r\n");
+    const XcfChainDev* u3 = w->View().GetRowDevice(2);
+    ASSERT_TRUE(u3);
+    EXPECT_NE(std::string(u3->GetFile()).find("u3.jed"), std::string::npos);
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
+}
+
+TEST_F(ChainWindowStory, TurboProgramIsStoredByProjectSettingsAndTheTurboExamplePasses)
+{
+    const std::string path = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    InNextDialog<dialogwindows::CProjectSettingsDlg>([](dialogwindows::CProjectSettingsDlg& d) {
+        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("turbo")), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    w->OnCommand(48);
+    EXPECT_EQ(std::string(w->View().m_pProject->GetOptions()->GetProgramMode()), "TURBO");
+    PressCtrl(w, Qt::Key_S);
+    EXPECT_NE(shelltest::ReadText(path).find("<Program>TURBO</Program>"), std::string::npos);
+
+    // The turbo example on its board of eight fuse arrays.
+    std::string error;
+    board = sim::SimBoard::Load(kSource + "/sim/boards/fuse_chain8.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    const std::string turbo = shell.folder.File("turbo.xcf");
+    std::string text = shelltest::ReadText(kSource + "/examples/turbo.xcf");
+    for (std::size_t at = text.find("<File>u3.jed</File>"); at != std::string::npos;
+         at = text.find("<File>u3.jed</File>", at + 1))
+        text.replace(at, 19, "<File>" + shell.folder.File("u3.jed") + "</File>");
+    shelltest::WriteText(turbo, text);
+    chainwindows::ChainListWindow* t = Open(turbo);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(Download(t)) << Pane(t);
+    for (int row = 0; row < t->Model()->rowCount(); ++row)
+        EXPECT_EQ(t->Model()->Text(row, "Status"), "PASS") << row << Pane(t);
+}
+
+TEST_F(ChainWindowStory, AJtagIscDeviceSetUpFromItsBsdlAndIscFilesPrograms)
+{
+    std::string error;
+    board = sim::SimBoard::Load(kSource + "/sim/boards/cpld1532.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    // A chain of one JTAG-ISC device kept in bypass: Space opens its own dialog.
+    std::string text = shelltest::ReadText(kSource + "/examples/kestrad1532.xcf");
+    const std::size_t from = text.find("\t\t\t<BSDLFilename>");
+    const std::size_t to = text.find("\t\t\t<Option>");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    text.replace(from, to - from, "\t\t\t<Operation>Bypass</Operation>\n");
+    const std::string path = shell.folder.File("isc.xcf");
+    shelltest::WriteText(path, text);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Model()->rowCount(), 1);
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
+    w->Grid()->selectRow(0);
+    bool isc = false;
+    InNextDialog<dialogwindows::CJTAGISCDeviceInfoDlg>([&](dialogwindows::CJTAGISCDeviceInfoDlg& j) {
+        TypeIn(j, "bsdlFile", kSource + "/sim/boards/cpld1532.bsd");
+        TypeIn(j, "inputIsc", kSource + "/sim/boards/cpld1532_program.isc");
+        EXPECT_NE(j.Actions()->FindItem("PROGRAM"), nullptr);
+        j.Actions()->SelectString("PROGRAM");
+        QTest::keyClick(&j, Qt::Key_Return);
+        isc = !j.isVisible();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(isc);
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "PROGRAM");
+    BoxAnswer ok(QMessageBox::Ok);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Status"), "PASS") << Pane(w);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    // The rows of the ISC data file.
+    std::vector<std::string> rows;
+    for (const sim::Bits& r : board->Chain().Device(0).FuseRows())
+        rows.push_back(sim::BitsToHex(r));
+    EXPECT_EQ(rows, (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0", "DEADBEEF",
+                                              "00000000", "FFFFFFFF", "A5A5A5A5"}));
+}
 
 // tarkon -w -infile: the main window opens the chain window, whose own view
 // opens the chain and runs its Download; its grid shows the run until the

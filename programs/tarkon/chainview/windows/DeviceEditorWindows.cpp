@@ -1,0 +1,247 @@
+#include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QStringList>
+#include <QUrl>
+
+#include "chain/XcfDevOption.h"
+#include "programs/tarkon/chainview/ChainMixing.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/DeviceInfoExchange.h"
+#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "widgets/Balloon.h"
+#include "widgets/QtText.h"
+
+namespace chainwindows {
+
+WindowDeviceInfoRequests::WindowDeviceInfoRequests(tarkon::ShellContext& context, QWidget* parent)
+    : m_context(context), m_parent(parent), m_keys(tarkon::MakeWindowKeyDialogs(parent, &context))
+{
+}
+
+WindowDeviceInfoRequests::~WindowDeviceInfoRequests()
+{
+    CloseKelmixOptions();
+    while (m_waiting-- > 0)
+        QApplication::restoreOverrideCursor();
+}
+
+QString WindowDeviceInfoRequests::QtFilter(const std::string& filter)
+{
+    // "Name (*.a;*.b)|*.a;*.b|..." : each name with its own patterns.
+    const QStringList parts = widgets::ToQt(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString name = parts[i];
+        const int paren = name.indexOf(QLatin1Char('('));
+        if (paren >= 0)
+            name = name.left(paren).trimmed();
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            if (p == QStringLiteral("*.*"))
+                p = QStringLiteral("*");
+        filters << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> WindowDeviceInfoRequests::ChooseFile(const dialogs::FileRequest& r)
+{
+    if (choose)
+        return choose(r);
+    const QString title = widgets::ToQt(r.title);
+    const QString filter = QtFilter(r.filter);
+    QString path;
+    if (r.save) {
+        const QFileDialog::Options options = r.overwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+        path = QFileDialog::getSaveFileName(m_parent, title, QString(), filter, nullptr, options);
+    } else {
+        path = QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
+    }
+    if (path.isEmpty())
+        return std::nullopt;
+    return widgets::PathFromQt(path);
+}
+
+std::optional<dialogs::DevicePick> WindowDeviceInfoRequests::SelectDevice(const DeviceList& database,
+                                                                          const dialogs::DevicePick& preset)
+{
+    dialogwindows::CSelectDeviceDlg dialog(m_context, m_parent);
+    dialogs::SelectDeviceModel& m = dialog.Model();
+    m.SetDeviceList(&database);
+    m.m_strFamily = preset.family;
+    m.m_strDevice = preset.device;
+    m.m_strPackage = preset.package;
+    m.m_strDescription = preset.pon;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialogs::DevicePick{m.m_strFamily, m.m_strDevice, m.m_strPackage, m.m_strDescription};
+}
+
+bool WindowDeviceInfoRequests::AdvancedDeviceInfo(dialogs::AdvancedDeviceFields& fields)
+{
+    dialogs::AdvancedDeviceFields edited = fields;
+    dialogwindows::CAdvancedDeviceInfoDlg dialog(m_context, edited, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    fields = edited;
+    return true;
+}
+
+bool WindowDeviceInfoRequests::EditIoVector(dialogs::IoVectorEdit&)
+{
+    return dialogs::SayNotPartOfThisBuild(m_context, "The I/O Vector Editor");
+}
+
+tarkon::KeyDialogs& WindowDeviceInfoRequests::Keys() { return *m_keys; }
+
+bool WindowDeviceInfoRequests::UserFlashOptions(dialogs::UserFlashFields& fields)
+{
+    dialogwindows::CUserFlashDlg dialog(m_context, m_parent);
+    dialogs::UserFlashModel& m = dialog.Model();
+    m.m_strPromFile = fields.promFile;
+    m.m_nStartEBR = fields.startEbr;
+    m.m_nEndEBR = fields.endEbr;
+    dialog.Initialise();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    fields.promFile = m.m_strPromFile;
+    fields.startEbr = m.m_nStartEBR;
+    fields.endEbr = m.m_nEndEBR;
+    return true;
+}
+
+void WindowDeviceInfoRequests::ShowKelmixOptions(dialogs::KelmixSheet& sheet)
+{
+    if (!m_sheet) {
+        auto* dialog = new dialogwindows::CBitstreamOptionsDlg(m_context, std::move(sheet.option), sheet.boundaryLength,
+                                                               sheet.pinCount, m_parent);
+        dialog->setWindowTitle(widgets::ToQt(sheet.caption));
+        dialog->SetVersionText(sheet.versionText);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &dialogwindows::CBitstreamOptionsDlg::notified, dialog, [this, dialog](int code) {
+            if (code == 2 && model)
+                model->OnGpioOptionsClosed(2, dialog->Model().working.get());
+        });
+        m_sheet = dialog;
+    }
+    m_sheet->show();
+    m_sheet->raise();
+    m_sheet->activateWindow();
+}
+
+bool WindowDeviceInfoRequests::KelmixOptionsOpen() const { return !m_sheet.isNull(); }
+
+void WindowDeviceInfoRequests::CloseKelmixOptions()
+{
+    if (m_sheet)
+        m_sheet->deleteLater();
+    m_sheet = nullptr;
+}
+
+bool WindowDeviceInfoRequests::DelayOption(unsigned long& milliseconds)
+{
+    CDelayOptionDlg dialog(milliseconds, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    milliseconds = dialog.Milliseconds();
+    return true;
+}
+
+bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind, dialogs::FlashSetupFields&)
+{
+    return dialogs::SayNotPartOfThisBuild(m_context, "The flash device set-up dialog");
+}
+
+void WindowDeviceInfoRequests::ShowBalloon(const dialogs::BalloonHint& hint)
+{
+    QWidget* anchor = control ? control(hint.anchor) : nullptr;
+    if (!anchor || !anchor->isVisible())
+        return;
+    widgets::CBalloonHelp::SetTailLength(20);
+    widgets::CBalloonHelp::LaunchBalloon(hint.title, hint.text, anchor->mapToGlobal(anchor->rect().center()),
+                                         hint.options, anchor->window(), "", hint.timeoutMs);
+}
+
+bool WindowDeviceInfoRequests::OpenInTextEditor(const std::string& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(path)));
+}
+
+void WindowDeviceInfoRequests::WaitCursor(bool on)
+{
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_waiting;
+    } else if (m_waiting > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_waiting;
+    }
+}
+
+namespace {
+
+class WindowDeviceEditors : public chainview::DeviceEditors {
+public:
+    WindowDeviceEditors(tarkon::ShellContext& context, QWidget* parent)
+        : m_context(context), m_parent(parent), m_requests(context, parent)
+    {
+    }
+
+    int DeviceInformationDialog(chainview::DeviceInformation& fields) override
+    {
+        dialogwindows::CDeviceInfoDlg dialog(m_context, m_requests, m_parent);
+        dialogs::PresetDeviceInfo(fields, dialog.Model());
+        m_requests.model = &dialog.Model();
+        m_requests.control = [&dialog](int id) { return dialog.Control(id); };
+        const int result = dialog.exec();
+        dialogs::TakeDeviceInfo(dialog.Model(), fields);
+        m_requests.model = nullptr;
+        m_requests.control = nullptr;
+        m_requests.CloseKelmixOptions();
+        return result == QDialog::Accepted ? chainview::kEditorOk : chainview::kEditorCancel;
+    }
+
+    int JtagIscDialog(chainview::JtagIscFields& fields) override
+    {
+        dialogwindows::CJTAGISCDeviceInfoDlg dialog(m_context, m_requests, fields, m_parent);
+        m_requests.control = [&dialog](int id) { return dialog.Control(id); };
+        const int result = dialog.exec();
+        m_requests.control = nullptr;
+        return result == QDialog::Accepted ? chainview::kEditorOk : chainview::kEditorCancel;
+    }
+
+    int FpgaLoaderWizard(XcfChainDev&) override
+    {
+        dialogs::SayNotPartOfThisBuild(m_context, "The FPGA Loader wizard");
+        return chainview::kEditorCancel;
+    }
+
+    int MultiFlashProgrammerDialog(XcfChainDev&) override
+    {
+        dialogs::SayNotPartOfThisBuild(m_context, "The Multiple Flash Programmer dialog");
+        return chainview::kEditorCancel;
+    }
+
+private:
+    tarkon::ShellContext& m_context;
+    QPointer<QWidget> m_parent;
+    WindowDeviceInfoRequests m_requests;
+};
+
+} // namespace
+
+std::unique_ptr<chainview::DeviceEditors> MakeWindowDeviceEditors(tarkon::ShellContext& context, QWidget* parent)
+{
+    return std::make_unique<WindowDeviceEditors>(context, parent);
+}
+
+} // namespace chainwindows

@@ -1,0 +1,106 @@
+#include "programs/tarkon/dialogs/windows/ControlTable.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include "widgets/Combos.h"
+#include "widgets/QtText.h"
+
+namespace dialogwindows {
+
+void ControlTable::Bind(int id, QWidget* widget)
+{
+    m_widgets[id] = widget;
+    if (auto* combo = qobject_cast<widgets::CMultiColumnCombo*>(widget)) {
+        connect(combo, qOverload<int>(&QComboBox::activated), this, [this, id](int index) {
+            if (!m_painting && selected)
+                selected(id, index);
+        });
+        if (QLineEdit* edit = combo->lineEdit())
+            connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+                if (!m_painting && edited)
+                    edited(id, widgets::FromQt(text));
+            });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+            if (!m_painting && edited)
+                edited(id, widgets::FromQt(text));
+        });
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, [this, id](int value) {
+            if (!m_painting && edited)
+                edited(id, std::to_string(value));
+        });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        connect(button, &QAbstractButton::clicked, this, [this, id] {
+            if (!m_painting && clicked)
+                clicked(id);
+        });
+    }
+}
+
+QWidget* ControlTable::Widget(int id) const
+{
+    const auto it = m_widgets.find(id);
+    return it == m_widgets.end() ? nullptr : it->second.data();
+}
+
+void ControlTable::Show(const std::map<int, dialogs::DialogControl>& controls)
+{
+    m_painting = true;
+    for (const auto& [id, widget] : m_widgets) {
+        const auto it = controls.find(id);
+        if (!widget || it == controls.end())
+            continue;
+        const dialogs::DialogControl& c = it->second;
+        const QSignalBlocker block(widget);
+        widget->setEnabled(c.enabled);
+        widget->setVisible(c.shown);
+        const QString text = widgets::ToQt(c.text);
+        if (auto* combo = qobject_cast<widgets::CMultiColumnCombo*>(widget)) {
+            bool same = combo->count() == static_cast<int>(c.box.items.size());
+            for (int i = 0; same && i < combo->count(); ++i)
+                same = widgets::FromQt(combo->itemText(i)) == c.box.items[static_cast<std::size_t>(i)];
+            if (!same) {
+                combo->ResetContent(1);
+                for (const std::string& item : c.box.items)
+                    combo->AddString(item);
+            }
+            combo->setCurrentIndex(c.box.selected);
+            if (QLineEdit* edit = combo->lineEdit()) {
+                if (edit->text() != widgets::ToQt(c.box.text))
+                    edit->setText(widgets::ToQt(c.box.text));
+            }
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (edit->text() != text)
+                edit->setText(text);
+        } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+            bool ok = false;
+            const int v = text.toInt(&ok);
+            if (ok && spin->value() != v)
+                spin->setValue(v);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (button->isCheckable())
+                button->setChecked(c.checked);
+            if (!c.text.empty() && !qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button))
+                button->setText(text);
+            button->setAccessibleName(button->text().remove(QLatin1Char('&')));
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            if (!c.text.empty())
+                group->setTitle(text);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (!c.text.empty())
+                label->setText(text);
+        }
+    }
+    m_painting = false;
+}
+
+} // namespace dialogwindows

@@ -1,0 +1,323 @@
+// The device dialogs' forms, driven by keys and clicks on their controls.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <vector>
+
+#include "chain/IscActionList.h"
+#include "programs/tarkon/dialogs/tests/DeviceInfoTestSupport.h"
+#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "widgets/CheckMark.h"
+#include "widgets/Combos.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+using namespace dialogwindows;
+using namespace dialogs;
+
+template <typename W = QWidget>
+W* Child(QWidget& dialog, const char* name)
+{
+    W* w = dialog.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void Type(QWidget& dialog, const char* name, const QString& text)
+{
+    QWidget* w = Child<QWidget>(dialog, name);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        w = combo->lineEdit();
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void Click(QWidget& dialog, const char* name)
+{
+    if (auto* b = Child<QAbstractButton>(dialog, name))
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+std::string Text(QWidget& dialog, const char* name)
+{
+    QWidget* w = Child<QWidget>(dialog, name);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return widgets::FromQt(combo->currentText());
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return widgets::FromQt(edit->text());
+    if (auto* spin = qobject_cast<QSpinBox*>(w))
+        return std::to_string(spin->value());
+    return {};
+}
+
+// The mnemonic letters of the controls shown, by letter: each text and
+// whether it is a label's (its buddy takes the focus) or OK's or Cancel's.
+struct Mnemonic {
+    QString text;
+    bool label = false;
+    bool okOrCancel = false;
+};
+
+std::map<QChar, std::vector<Mnemonic>> Mnemonics(QWidget& dialog)
+{
+    std::map<QChar, std::vector<Mnemonic>> letters;
+    const auto add = [&](const QString& text, bool label, bool okOrCancel) {
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                letters[text[i + 1].toLower()].push_back({text, label, okOrCancel});
+            ++i;
+        }
+    };
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(&dialog))
+            add(b->text(), false,
+                b->objectName() == QStringLiteral("ok") || b->objectName() == QStringLiteral("cancel"));
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        if (l->isVisibleTo(&dialog) && l->buddy())
+            add(l->text(), true, false);
+    return letters;
+}
+
+// A field's label never shares its letter with another label, nor with OK
+// or Cancel (the buttons' own captions are the dialogs' as given).
+void ExpectLabelMnemonicsUnique(QWidget& dialog, const char* state)
+{
+    for (const auto& [letter, uses] : Mnemonics(dialog)) {
+        int labels = 0, okCancel = 0;
+        QStringList texts;
+        for (const Mnemonic& m : uses) {
+            labels += m.label;
+            okCancel += m.okOrCancel;
+            texts.append(m.text);
+        }
+        EXPECT_TRUE(labels + okCancel <= 1) << state << ": " << widgets::FromQt(texts.join(QStringLiteral(" | ")));
+    }
+}
+
+struct Forms : ::testing::Test {
+    dialogstest::DeviceInfoShell db;
+    tarkon::ShellContext& context() { return db.shell.context; }
+};
+
+TEST_F(Forms, DeviceInformationFollowsTheNameTypedAndEndsWithOk)
+{
+    CDeviceInfoDlg dialog(context(), db.requests);
+    dialog.Model().m_strPackage = "SIM8";
+    dialog.Initialise();
+    dialog.show();
+    EXPECT_TRUE(dialog.IsNarrow());
+    EXPECT_FALSE(Child(dialog, "wideArea")->isVisible());
+    EXPECT_FALSE(Child(dialog, "accessGroup")->isVisible());
+    Type(dialog, "deviceName", QStringLiteral("fs1"));
+    EXPECT_EQ(dialog.Model().m_strFamily, "FpgaSpi");
+    // An FPGA shows the folded panel of the additional data files.
+    EXPECT_TRUE(Child(dialog, "additionalFiles")->isVisible());
+    EXPECT_FALSE(Child(dialog, "dataFilesSection")->isVisible());
+    // A click on its arrow opens the section, a second folds it again.
+    const int folded = dialog.height();
+    QTest::mouseClick(Child(dialog, "additionalFiles"), Qt::LeftButton, {}, QPoint(4, 6));
+    QApplication::processEvents();
+    EXPECT_TRUE(Child(dialog, "dataFilesSection")->isVisible());
+    EXPECT_FALSE(dialog.Model().panelCollapsed);
+    EXPECT_GT(dialog.height(), folded);
+    QTest::mouseClick(Child(dialog, "additionalFiles"), Qt::LeftButton, {}, QPoint(4, 6));
+    QApplication::processEvents();
+    EXPECT_FALSE(Child(dialog, "dataFilesSection")->isVisible());
+    EXPECT_TRUE(dialog.Model().panelCollapsed);
+    EXPECT_EQ(dialog.height(), folded);
+    EXPECT_TRUE(Child(dialog, "accessGroup")->isVisible());
+    EXPECT_EQ(Text(dialog, "irLength"), "8");
+    EXPECT_FALSE(Child(dialog, "irLength")->isEnabled());
+
+    const int narrow = dialog.width();
+    Click(dialog, "expand");
+    QApplication::processEvents();
+    EXPECT_TRUE(Child(dialog, "wideArea")->isVisible());
+    EXPECT_GT(dialog.width(), narrow);
+    Click(dialog, "expand");
+    EXPECT_FALSE(Child(dialog, "wideArea")->isVisible());
+
+    // OK refuses a device without its data file and stays open.
+    Click(dialog, "ok");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(db.LastBox(), "Please Select the Device Data File.\r\n");
+    Type(dialog, "dataFile", widgets::ToQt(dialogstest::DataFile("sf_64.bit")));
+    db.shell.ui.answers = {1};
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << db.LastBox();
+    EXPECT_EQ(dialog.Model().m_strDataFile, dialogstest::DataFile("sf_64.bit"));
+}
+
+TEST_F(Forms, SelectRunsTheSelectDeviceRequestAndAHandOffClosesWithCancel)
+{
+    CDeviceInfoDlg dialog(context(), db.requests);
+    dialog.Initialise();
+    dialog.show();
+    db.requests.picks.push_back(DevicePick{"AccCpu", "cpu1", "SIM8", "CPU-1-SIM8"});
+    Click(dialog, "select");
+    EXPECT_EQ(Text(dialog, "deviceName"), "cpu1");
+    EXPECT_EQ(Text(dialog, "fullName"), "CPU-1-SIM8");
+    EXPECT_EQ(Text(dialog, "package"), "SIM8");
+    EXPECT_TRUE(Child(dialog, "accessMode")->isVisible());
+    EXPECT_EQ(Text(dialog, "operation"), "Erase,Program,Verify");
+
+    db.requests.picks.push_back(DevicePick{"IEEE 1532", "is1", "SIM8", "IS-1-SIM8"});
+    Click(dialog, "select");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Model().m_strFamily, "IEEE 1532");
+}
+
+TEST_F(Forms, AdvancedCompletesATypedUesOnOk)
+{
+    AdvancedDeviceFields f;
+    f.deviceName = "sf1";
+    f.operation = "Erase,Program,Verify";
+    f.ues = "00000000";
+    f.bypassPattern = "11111111";
+    CAdvancedDeviceInfoDlg dialog(context(), f);
+    QTimer::singleShot(0, [&] {
+        Type(dialog, "ues", QStringLiteral("abc"));
+        EXPECT_EQ(Text(dialog, "ues"), "ABC");
+        EXPECT_TRUE(Child(dialog, "useOverride")->isEnabled());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(f.ues, "ABCFFFFF");
+    EXPECT_EQ(f.bypassPattern, "11111111");
+}
+
+TEST_F(Forms, ProjectSettingsOpensCompactAndTurboLocksTheSelectedDevice)
+{
+    chainview::ProjectSettingsFields f;
+    f.programMode = "SEQUENTIAL";
+    f.deviceCount = 3;
+    f.access = "";
+    CProjectSettingsDlg dialog(context(), f);
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(dialog.IsExpanded());
+        const QSize compact = dialog.size();
+        Click(dialog, "advanced");
+        EXPECT_TRUE(dialog.IsExpanded());
+        EXPECT_GT(dialog.height(), compact.height());
+        EXPECT_EQ(Child<QPushButton>(dialog, "advanced")->text(), QStringLiteral("Advanced <<"));
+        Click(dialog, "turbo");
+        EXPECT_FALSE(Child(dialog, "selectedDevice")->isEnabled());
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "verifyUsercode")->isChecked());
+        EXPECT_TRUE(Child<widgets::CCheckMark>(dialog, "mark389")->GetState() == 1);
+        Type(dialog, "tckDelay", QStringLiteral("3"));
+        Click(dialog, "ok");
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(f.programMode, "TURBO");
+    EXPECT_EQ(f.tckDelay, 3);
+    EXPECT_EQ(f.sequentialEnable, 0);
+}
+
+TEST_F(Forms, JtagIscReadsItsBsdlFileAndOffersItsActions)
+{
+    chainview::JtagIscFields f;
+    f.name = "JTAG-ISC";
+    CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
+    dialog.Initialise();
+    dialog.show();
+    Type(dialog, "bsdlFile", widgets::ToQt(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.bsd"));
+    EXPECT_EQ(Text(dialog, "irLength"), "8");
+    EXPECT_EQ(Text(dialog, "idCode").substr(0, 2), "0x");
+    EXPECT_TRUE(Child(dialog, "inputIsc")->isEnabled());
+    ASSERT_NE(dialog.Actions()->FindItem("PROGRAM"), nullptr);
+    Type(dialog, "inputIsc", widgets::ToQt(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532_program.isc"));
+    EXPECT_EQ(Text(dialog, "iscCrc"), "0x6548C751");
+    dialog.Actions()->SelectString("PROGRAM");
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << db.LastBox();
+    EXPECT_EQ(f.operation, "PROGRAM");
+    EXPECT_EQ(f.irLength, 8);
+    EXPECT_EQ(f.bypassInstruction, "11111111");
+}
+
+TEST_F(Forms, JtagIscRefusesAnEmptyNameAndAnIRLengthOfZero)
+{
+    chainview::JtagIscFields f;
+    CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
+    dialog.Initialise();
+    dialog.show();
+    Click(dialog, "ok");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(db.LastBox(), "Device Name is not valid.\r\n");
+    Type(dialog, "deviceName", QStringLiteral("JTAG-ISC"));
+    Click(dialog, "ok");
+    EXPECT_EQ(db.LastBox(), "Device Instruction Length is not valid.\r\n");
+    // A length of eight is a bypass instruction of eight ones.
+    Child<QSpinBox>(dialog, "irLength")->setValue(8);
+    EXPECT_EQ(Text(dialog, "bypassInstruction"), "0xFF");
+    // Any length: the bits, not a 32-bit number.
+    Child<QSpinBox>(dialog, "irLength")->setValue(40);
+    EXPECT_EQ(Text(dialog, "bypassInstruction"), "0xFFFFFFFFFF");
+}
+
+TEST_F(Forms, NoLabelSharesItsLetterWithAnotherLabelOrOkOrCancel)
+{
+    {
+        CDeviceInfoDlg dialog(context(), db.requests);
+        dialog.Model().m_strPackage = "SIM8";
+        dialog.Initialise();
+        dialog.show();
+        Type(dialog, "deviceName", QStringLiteral("cpu1"));
+        ExpectLabelMnemonicsUnique(dialog, "Device Information");
+        Click(dialog, "expand");
+        ExpectLabelMnemonicsUnique(dialog, "Device Information, wide");
+    }
+    {
+        AdvancedDeviceFields f;
+        f.deviceName = "sf1";
+        CAdvancedDeviceInfoDlg dialog(context(), f);
+        QTimer::singleShot(0, [&] {
+            ExpectLabelMnemonicsUnique(dialog, "Advanced Device Information");
+            dialog.reject();
+        });
+        dialog.exec();
+    }
+    {
+        chainview::JtagIscFields f;
+        CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
+        dialog.Initialise();
+        dialog.show();
+        ExpectLabelMnemonicsUnique(dialog, "JTAG-ISC Device Information");
+        Click(dialog, "expand");
+        ExpectLabelMnemonicsUnique(dialog, "JTAG-ISC Device Information, expanded");
+    }
+    {
+        chainview::ProjectSettingsFields f;
+        f.deviceCount = 2;
+        CProjectSettingsDlg dialog(context(), f);
+        QTimer::singleShot(0, [&] {
+            ExpectLabelMnemonicsUnique(dialog, "Project Settings");
+            Click(dialog, "advanced");
+            ExpectLabelMnemonicsUnique(dialog, "Project Settings, advanced");
+            dialog.reject();
+        });
+        dialog.exec();
+    }
+}
+
+} // namespace
