@@ -205,13 +205,18 @@ void CCableSetupDlg::Build()
     connect(m_debugMode, &QPushButton::clicked, this, &CCableSetupDlg::OnDebugMode);
 }
 
+void CCableSetupDlg::Start()
+{
+    if (m_initialised)
+        return;
+    m_model.Init(m_preset);
+    m_initialised = true;
+    Refresh();
+}
+
 int CCableSetupDlg::exec()
 {
-    if (!m_initialised) {
-        m_model.Init(m_preset);
-        m_initialised = true;
-        Refresh();
-    }
+    Start();
     return QDialog::exec();
 }
 

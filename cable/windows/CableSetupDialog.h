@@ -36,6 +36,9 @@ public:
     cablelink::CableSetupModel& Model() { return m_model; }
     bool Working() const;
 
+    // The settings into the controls (exec does it when not done yet).
+    void Start();
+
     int exec() override;
     void reject() override;
 

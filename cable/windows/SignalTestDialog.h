@@ -36,6 +36,9 @@ public:
     // Asks a running Loop to stop after its cycle.
     void StopLoop() { m_stop = true; }
 
+    // The model's cells into the grid.
+    void ShowCells();
+
     void reject() override;
 
 protected:
@@ -44,7 +47,6 @@ protected:
 
 private:
     void FillGrid();
-    void ShowCells();
     void SetIndicator(int state);
     void Run(bool loop);
     cablelink::SignalTestModel::Led LedSink();

@@ -240,4 +240,9 @@ void CMyListView::OnToggleProcessMode()
     FinishChange(-1);
 }
 
+bool IsSerialProgramMode(const char* mode)
+{
+    return IsSerialMode(mode ? mode : "");
+}
+
 } // namespace chainview

@@ -56,4 +56,8 @@ public:
     virtual bool DelayOption(unsigned long& /*milliseconds*/) { return false; }
 };
 
+// A program mode that programs through a serial, slave SPI or I2C port,
+// whose projects have the small Project Setting dialog.
+bool IsSerialProgramMode(const char* mode);
+
 } // namespace chainview

@@ -10,6 +10,7 @@
 
 #include <limits>
 
+#include "programs/tarkon/dialogs/windows/SerialModeDialog.h"
 #include "widgets/DialogButtons.h"
 
 namespace chainwindows {
@@ -47,7 +48,14 @@ class WindowProjectDialogs : public chainview::ProjectDialogs {
 public:
     explicit WindowProjectDialogs(QWidget* parent) : m_parent(parent) {}
     bool ProjectSettings(chainview::ProjectSettingsFields&) override { return false; }
-    bool SerialMode(chainview::SerialModeFields&) override { return false; }
+    bool SerialMode(chainview::SerialModeFields& fields) override
+    {
+        CSerialModeDlg dialog(fields, m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        fields = dialog.Fields();
+        return true;
+    }
     bool RepetitiveDownload(chainview::RepetitionFields& fields) override
     {
         CRepetitiveDownloadDlg dialog(fields, m_parent);

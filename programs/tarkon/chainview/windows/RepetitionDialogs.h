@@ -38,8 +38,8 @@ private:
     QPushButton* m_ok = nullptr;
 };
 
-// The chain window's project dialogs. Project Settings has no form here
-// yet; its command stays disabled, so those two answer Cancel.
+// The chain window's project dialogs. Project Settings has only its
+// serial-mode form so far; the other one answers Cancel.
 std::unique_ptr<chainview::ProjectDialogs> MakeWindowProjectDialogs(QWidget* parent);
 
 } // namespace chainwindows

@@ -28,9 +28,14 @@ inline constexpr std::uint32_t kLogFile = 1u << 9;       // a log file is kept
 inline constexpr std::uint32_t kScanner = 1u << 10;      // the program's chain windows can scan the board
 inline constexpr std::uint32_t kNotSerialCable = 1u << 11; // the cable is not the serial one
 inline constexpr std::uint32_t kDatabaseDialog = 1u << 12; // start-up handed in the database dialogs
+inline constexpr std::uint32_t kLinkerDialog = 1u << 13;   // start-up handed in the scan-linker dialog, none open
+inline constexpr std::uint32_t kGeneratorDialog = 1u << 14; // start-up handed in the BSDL file generator
+// Project Settings shows only its serial-mode form so far.
+inline constexpr std::uint32_t kSerialModeProject = 1u << 15;
 // The rules whose window the program may lack: disabled by them, a command
 // shows the tip kNotBuiltTip.
-inline constexpr std::uint32_t kWindowRules = kScanner | kDatabaseDialog;
+inline constexpr std::uint32_t kWindowRules = kScanner | kDatabaseDialog | kLinkerDialog | kGeneratorDialog |
+                                              kSerialModeProject;
 } // namespace rule
 
 // One command of Tarkon, once: its id, its menu text ("&" mnemonic, a tab
@@ -97,6 +102,10 @@ struct CommandState {
     bool scanner = false;
     bool serialCable = false;
     bool databaseDialog = false;
+    bool linkerDialog = false;
+    bool linkerOpen = false;
+    bool generatorDialog = false;
+    bool serialModeProject = false;
     // Whether a launcher's program is beside tarkon; null: none is.
     std::function<bool(std::uint32_t id)> programPresent;
 };

@@ -28,6 +28,9 @@ using ChainViewFactory = std::function<QWidget*(CChildFrame& frame, const std::s
 struct ShellDialogOpeners {
     std::function<void(QWidget* parent)> deviceDatabase;    // Tools > Add/Remove Device...
     std::function<void(QWidget* parent)> deviceSupportList; // About > Devices List
+    // Tools > TAPLINK2 ...: the modeless scan-linker dialog of a model.
+    std::function<QWidget*(QWidget* parent, int ports, bool asset)> scanLinker;
+    std::function<void(QWidget* parent)> bsdlGenerator; // Tools > Application Specific BSDL File Generator...
 };
 
 // A chain window: the device tree under its "Device List" caption and the

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -45,7 +49,12 @@
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
+#include "cable/windows/CableSetupDialog.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/dialogs/windows/BoardDiagnosticsDialog.h"
+#include "programs/tarkon/generators/windows/IoVectorDialogs.h"
+#include "widgets/DiagnosticGrid.h"
+#include "widgets/PinGrid.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -1200,3 +1209,117 @@ TEST_F(ChainWindowScan, AScanDisablesCommandsAndEscStopsItBeforeItsRetry)
     EXPECT_TRUE(frame->Actions().Find(56)->isEnabled());
     EXPECT_TRUE(other->Action(35)->isEnabled());
 }
+
+namespace {
+
+// Acts once, as a user would, on the next modal dialog of class T; polled
+// from whatever event loop runs meanwhile (the dialog's own included).
+template <typename T>
+class ActOnModal {
+public:
+    explicit ActOnModal(std::function<void(T&)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            m_timer.stop();
+            seen = true;
+            m_act(*dialog);
+        });
+        m_timer.start();
+    }
+    bool seen = false;
+
+private:
+    std::function<void(T&)> m_act;
+    QTimer m_timer;
+};
+
+// Board Diagnostics on a board whose chain is open after its first device:
+// the run's worker shows the dialog, whose grid marks the signals there.
+TEST_F(ChainWindow, BoardDiagnosticsMarksTheSignalsWhereTheChainBreaks)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    board->Chain().SetBreakAfter(0);
+    ASSERT_TRUE(w->Action(tarkon::cmd::kBoardDiagnostics)->isEnabled());
+    std::vector<std::pair<int, int>> marks;
+    std::string firstDetected;
+    ActOnModal<CBoardDiagnosticsDlg> act([&](CBoardDiagnosticsDlg& dialog) {
+        CBoardDiagnosticsDlg* d = &dialog;
+        const widgets::DiagnosticsTable& t = d->Grid()->Table();
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int c = 0; c < t.ColumnCount(); ++c)
+                if (t.IsCellMarked(c, r))
+                    marks.emplace_back(c, r);
+        firstDetected = t.Text(2, 1);
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    w->Action(tarkon::cmd::kBoardDiagnostics)->trigger();
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }));
+    ASSERT_FALSE(marks.empty()) << Pane(w);
+    for (const auto& [column, row] : marks)
+        EXPECT_GE(row, 1) << "no mark in the headings";
+    EXPECT_FALSE(firstDetected.empty());
+}
+
+// A device set to "Capture": its boundary register read before the run and
+// shown as a page of the sheet; applying it makes it the device's Dynamic IO.
+TEST_F(ChainWindow, ACapturedRegisterAppliedInTheSheetBecomesTheDynamicIo)
+{
+    std::string text = shelltest::ReadText(ExampleCopy());
+    const std::string option = "<SVFVendor>JTAG STANDARD</SVFVendor>";
+    text.replace(text.find(option), option.size(),
+                 option + "<IOState>Capture</IOState><BSDLFile>" + kSource + "/examples/sb24.bsm</BSDLFile>");
+    const std::string path = shell.folder.File("capture.xcf");
+    shelltest::WriteText(path, text);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    std::string title;
+    ActOnModal<CResizablePropertySheet> act([&](CResizablePropertySheet& shown) {
+        CResizablePropertySheet* sheet = &shown;
+        title = widgets::FromQt(sheet->Tabs()->tabText(0));
+        CBSDLPage* page = sheet->ActivePage();
+        ASSERT_TRUE(page && page->Started());
+        QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, page->Grid()->CellCentre(6, 0));
+        QPushButton* apply = sheet->findChild<QPushButton*>("apply");
+        ASSERT_TRUE(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_EQ(sheet->m_bApplied, 1);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+    });
+    BoxAnswer yes(QMessageBox::Yes);
+    ASSERT_TRUE(Download(w));
+    EXPECT_TRUE(act.seen);
+    ASSERT_EQ(yes.texts.size(), 1u);
+    EXPECT_NE(yes.texts[0].find("Are you sure want to apply the change(s)?"), std::string::npos);
+    EXPECT_EQ(title, "Device1: sb24");
+    const XcfDevOption* o = w->View().m_pProject->GetChain(0)->GetDevice(0)->GetDeviceOption();
+    EXPECT_STREQ(o->GetIOState(0), "Dynamic IO");
+    EXPECT_EQ(o->GetPreloadLength(), 24);
+}
+
+// The frame's Cable and I/O Port Setup runs on the active chain window's
+// project: its pins follow the dialog's OK.
+TEST_F(ChainWindow, CableSetupFromTheFrameSetsTheOpenProjectsPins)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    ActOnModal<CCableSetupDlg> act([&](CCableSetupDlg& dialog) {
+        CCableSetupDlg* d = &dialog;
+        EXPECT_EQ(widgets::FromQt(d->findChild<QComboBox*>("cableType")->currentText()), "SIM");
+        QTest::mouseClick(d->findChild<QCheckBox*>("trst"), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QRadioButton*>("trstLow"), Qt::LeftButton);
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    frame->OnCommand(tarkon::cmd::kCableSetup);
+    EXPECT_EQ(dialogs::ReadPortCableSetting(shell.context, "TRST Connected"), "TRUE");
+    const XcfProjectOption* o = w->View().m_pProject->GetOptions();
+    EXPECT_TRUE(o->IsTRSTConnect());
+    EXPECT_EQ(o->GetPinState("TRST"), LOW);
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
+} // namespace
