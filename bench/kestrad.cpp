@@ -11,8 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "chain/XcfChain.h"
-#include "chain/XcfChainDev.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -62,8 +60,9 @@ struct KestradSetup {
         panel->OnInitDialog();
         panel->View()[kestrad::kDeviceName].text = "sf256";
         panel->OnDeviceChanged();
-        if (panel->Project())
-            panel->Project()->GetChain(0)->GetDevice(0)->SetFile((kSource + "/examples/u3.jed").c_str());
+        // The data file as a user gives it: in the panel's field, which the
+        // check before every run puts into the device.
+        panel->View()[kestrad::kDataFile].text = kSource + "/examples/u3.jed";
     }
     ~KestradSetup()
     {

@@ -108,7 +108,7 @@ void BM_FullImage128Mb(benchmark::State& state)
         std::snprintf(text, sizeof text, "0x%.2X0000", sector);
         args.push_back(text);
     }
-    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir + "/config/promwright.ini"};
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir + "/config/promwright.ini", dir + "/promwright.log"};
     for (auto _ : state) {
         promwright::RecordingUi ui;
         benchmark::DoNotOptimize(promwright::PromwrightMain(args, ui, paths));
@@ -157,7 +157,7 @@ void VectorRun(benchmark::State& state, const char* kind, int inputs)
         args.push_back(jed);
     args.push_back("-of");
     args.push_back(dir + (std::string(kind) == "-svf" ? "/u3.svf" : "/u3.stp"));
-    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir + "/config/promwright.ini"};
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir + "/config/promwright.ini", dir + "/promwright.log"};
     for (auto _ : state) {
         promwright::RecordingUi ui;
         const int rc = promwright::PromwrightMain(args, ui, paths);

@@ -133,7 +133,7 @@ const std::string& BigAsciiBitstream()
 
 void Run(benchmark::State& state, std::vector<std::string> args, int64_t bytes)
 {
-    const promwright::StartupPaths paths{TARKON_BIN_DIR, Folder() + "/config/promwright.ini"};
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, Folder() + "/config/promwright.ini", Folder() + "/promwright.log"};
     args.insert(args.begin(), "promwright");
     for (auto _ : state) {
         promwright::RecordingUi ui;

@@ -12,8 +12,10 @@ FileSet::FileSet()
 {
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "tarkon-prom.XXXXXX").string();
-    if (!ec && ::mkdtemp(pattern.data()) != nullptr)
+    if (!ec && ::mkdtemp(pattern.data()) != nullptr) {
         m_dir = pattern;
+        m_onStop = platform::RemovedOnStop(m_dir);
+    }
 }
 
 FileSet::~FileSet()

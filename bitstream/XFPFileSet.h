@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/StopSignals.h"
+
 namespace xfp {
 
 // A set of PROM files written completely or not at all: each writer fills a
@@ -25,6 +27,7 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
+    platform::RemovedOnStop m_onStop; // released after the folder is gone
     std::string m_dir;
     std::vector<std::string> m_staged;
     std::vector<std::string> m_targets;

@@ -151,8 +151,12 @@ int CInterface::Check_Cable_Power()
     const bool simulated = cable == "SIM";
     if (simulated && cablelink::SimCableWiredAsPelmor())
         return kCableOk;
-    if (cable != "BRENVOK" && !simulated)
+    // The other cables have no power line to look at; a name no cable has
+    // would drive the pins as one cable and read them as another.
+    if (cable == "PELMOR" || cable == "CPU Parallel" || cable == "NARV Serial")
         return kCableOk;
+    if (cable != "BRENVOK" && !simulated)
+        return kCableTypeUnknown;
     const std::string selected = simulated ? cable : "BRENVOK";
     if (Nt()) {
         if (!InstallDriver(m_dataPort))

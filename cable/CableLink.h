@@ -24,6 +24,7 @@ enum CableResult : int {
     kCableDriverAbsent = -58,  // the parallel-port driver file is missing
     kCableWaitCancelled = -63, // the user cancelled the wait for another process's cable
     kCableLibraryFailed = -78, // a USB or FTDI library call failed
+    kCableTypeUnknown = -79,   // no cable has the selected type's name
     kCablePortMode = -100,     // the port would not take SPP mode, or a CPU-cable verify differed
 };
 

@@ -28,7 +28,9 @@ void DumpAtExit(const SimBoard& board)
     const char* path = std::getenv("TARKON_SIM_DUMP");
     if (!path || !*path)
         return;
-    WriteStateFile(path, board.DumpState());
+    std::string error;
+    if (!WriteStateFile(path, board.DumpState(), &error))
+        std::fprintf(stderr, "The simulated board's state cannot be written to %s: %s\n", path, error.c_str());
 }
 
 // A program run held open for a test: when TARKON_SIM_HOLD names a file, the

@@ -92,11 +92,19 @@ TEST_P(PortChecks, CablePowerByCableType)
     powered->SetPlugged(false);
     EXPECT_EQ(ci.Check_Cable_Power(), kCableMissing);
 
-    for (const char* other : {"PELMOR", "CPU Parallel"}) {
+    struct Other {
+        const char* name;
+        int code;
+    };
+    // A name that no cable has is refused: its pins would be driven as one
+    // cable and read as another.
+    for (const Other& other : {Other{"PELMOR", kCableOk}, Other{"CPU Parallel", kCableOk},
+                               Other{"NARV Serial", kCableOk}, Other{"bogus", kCableTypeUnknown},
+                               Other{"", kCableTypeUnknown}}) {
         platform::LptGateReset(); // no port is reachable now
-        fnSetCable(other);
-        EXPECT_EQ(ci.Check_Cable_Power(), kCableOk) << other;
-        EXPECT_EQ(platform::LptGateLastResult(), 0) << other << ": no port was touched";
+        fnSetCable(other.name);
+        EXPECT_EQ(ci.Check_Cable_Power(), other.code) << other.name;
+        EXPECT_EQ(platform::LptGateLastResult(), 0) << other.name << ": no port was touched";
     }
 }
 

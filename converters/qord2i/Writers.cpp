@@ -1,14 +1,10 @@
 #include "converters/qord2i/Writers.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <new>
 
 #include "converters/qord2i/qorD2i.h"
+#include "platform/xmlwalker/AtomicFile.h"
 
 namespace qord2i {
 
@@ -520,28 +516,12 @@ int StrippedStreamBytes(const Packing& packing, int mode, std::vector<uint8_t>& 
 
 int WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    platform::AtomicFile out;
+    if (!out.Open(path))
         return kFileNotFound;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size())
         return kFileNotFound;
-    }
-    return kPass;
+    return out.Commit() ? kPass : kFileNotFound;
 }
 
 } // namespace qord2i

@@ -29,8 +29,9 @@ int TkeBytes(const Packing& packing, bool compress, std::vector<uint8_t>& out);
 int PackedStreamBytes(const Packing& packing, bool compress, std::vector<uint8_t>& out);
 int StrippedStreamBytes(const Packing& packing, int mode, std::vector<uint8_t>& out);
 
-// Writes the bytes through a temporary file beside the target; -8 when it
-// cannot be created or written.
+// Replaces the target with the bytes only once they are all written (the
+// old file's mode kept, a link's target replaced); -8 when it cannot be
+// written.
 int WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace qord2i

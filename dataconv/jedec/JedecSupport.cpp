@@ -319,8 +319,10 @@ PrivateDir::PrivateDir()
     std::string templ = (base / "jedcodec.XXXXXX").string();
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    if (::mkdtemp(buf.data()))
+    if (::mkdtemp(buf.data())) {
         m_path = buf.data();
+        m_onStop = platform::RemovedOnStop(m_path);
+    }
 }
 
 PrivateDir::~PrivateDir()

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/StopSignals.h"
+
 class BByteBuffer;
 class DeviceInfo;
 class SVFDataField;
@@ -172,7 +174,8 @@ std::string WithCrLf(std::string_view text);
 
 // A directory of the call's own under the system's temporary directory,
 // for the files a conversion exchanges with the engine or keeps for a
-// moment; removed with everything in it when the object goes.
+// moment; removed with everything in it when the object goes, also by a
+// signal that ends the program.
 class PrivateDir {
 public:
     PrivateDir();
@@ -184,6 +187,7 @@ public:
     std::string File(const char* name) const;
 
 private:
+    platform::RemovedOnStop m_onStop; // released after the folder is gone
     std::string m_path;
 };
 

@@ -1,53 +1,29 @@
 #include "fusemap/engine/fmap_dll.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/PrivateTempDir.h"
 #include "fusemap/engine/FmapEngine.h"
+#include "platform/system/StopSignals.h"
+#include "platform/xmlwalker/AtomicFile.h"
 
 namespace {
 
-// A private directory for the exchange files of one call, removed with everything in it.
+// A private directory for the exchange files of one call, removed with everything in it, also by a
+// signal that ends the program.
 class PrivateDir {
 public:
-    PrivateDir()
-    {
-        std::error_code ec;
-        std::string base = std::filesystem::temp_directory_path(ec).string();
-        if (ec || base.empty())
-            base = "/tmp";
-        std::string templ = base + "/fmap.XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()))
-            m_path = buf.data();
-    }
-    ~PrivateDir()
-    {
-        if (m_path.empty())
-            return;
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    bool Ok() const { return !m_path.empty(); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    PrivateDir() { m_onStop = platform::RemovedOnStop(m_dir.Path()); }
+    bool Ok() const { return !m_dir.Path().empty(); }
+    std::string File(const std::string& name) const { return m_dir.Path() + "/" + name; }
 
 private:
-    std::string m_path;
+    platform::RemovedOnStop m_onStop; // released after the folder is gone
+    bkit::PrivateTempDir m_dir{"fmap"};
 };
-
-bool Exists(const std::string& p)
-{
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0;
-}
 
 // Removes a file of the run; one that is not there counts as removed.
 bool RemoveRunFile(const std::string& p)
@@ -144,25 +120,17 @@ extern "C" int KORDEL_OUT(PLD_Dev* dev, const char* responseFile, const char* je
     try {
         const bool readBack = action[0] == 'r' || action[0] == 'R';
         const std::string target = jedecFile;
-        // The JEDEC file is written beside its target and moved over it only when the run succeeds,
-        // so a failed read-back leaves the caller's file as it was.
-        if (readBack && Exists(target) && ::access(target.c_str(), W_OK) != 0)
-            return 2;
-        std::string temp = target + ".fmapXXXXXX";
-        std::vector<char> buf(temp.begin(), temp.end());
-        buf.push_back('\0');
-        int fd = ::mkstemp(buf.data());
-        if (fd < 0)
-            return 2;
-        ::close(fd);
-        temp = buf.data();
         PrivateDir tmp;
-        if (!tmp.Ok()) {
-            std::remove(temp.c_str());
+        if (!tmp.Ok())
             return 5;
-        }
+        // A read-back writes the JEDEC file beside its target, which it replaces only when the run
+        // succeeds, so a failed read-back leaves the caller's file as it was; other actions write
+        // nothing for the caller.
+        platform::AtomicFile out;
+        if (readBack && !out.OpenForPath(target))
+            return 2;
         fmap::EntryContext ctx;
-        ctx.jedecName = temp;
+        ctx.jedecName = readBack ? out.GetPath() : tmp.File("unused.jed");
         ctx.designName = target;
         ctx.jedecImage = tmp.File("____jed.dat");
         if (deviceName)
@@ -172,23 +140,17 @@ extern "C" int KORDEL_OUT(PLD_Dev* dev, const char* responseFile, const char* je
         const std::string chain = tmp.File("fmap");
         // The run's own results file; a caller's name could collide with the other exchange files.
         const std::string results = tmp.File("result.txt");
-        if (!WriteChainLine(chain, dev, action, true, results)) {
-            std::remove(temp.c_str());
+        if (!WriteChainLine(chain, dev, action, true, results))
             return 5;
-        }
         unsigned sum = 0;
         int r = RunEngine({"Tarkon", "-i", chain, "-z", "524", "-d", "-a", "256", "-e", responseFile, "-p",
                            std::string(jdfDir) + "/"},
                           ctx, &sum);
         if (r == 0 && readBack) {
-            if (std::rename(temp.c_str(), target.c_str()) != 0) {
-                std::remove(temp.c_str());
+            if (!out.Commit())
                 return 2;
-            }
             if (checksum)
                 *checksum = sum;
-        } else {
-            std::remove(temp.c_str());
         }
         if (!RemoveRunFile(chain) || !RemoveRunFile(results))
             return 5;

@@ -63,6 +63,13 @@ int ReadConsoleKey(int in)
     return ReadByte(in);
 }
 
+int ReadAnswerKey(int in)
+{
+    if (in < 0)
+        return -1;
+    return ::isatty(in) ? ReadConsoleKey(in) : ReadByte(in);
+}
+
 bool ReadConsoleLine(int in, bool echo, std::string& line)
 {
     if (in < 0 || !::isatty(in))

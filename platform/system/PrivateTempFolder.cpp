@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/StopSignals.h"
+
 namespace platform {
 
 namespace {
@@ -16,16 +18,20 @@ struct TempFolder {
         std::string pattern = (std::filesystem::temp_directory_path(ec) / "tarkon-XXXXXX").string();
         if (ec)
             pattern = "/tmp/tarkon-XXXXXX";
-        if (::mkdtemp(pattern.data()))
+        if (::mkdtemp(pattern.data())) {
             path = pattern;
+            onStop = RemovedOnStop(path);
+        }
     }
     ~TempFolder()
     {
         std::error_code ec;
         if (!path.empty())
             std::filesystem::remove_all(path, ec);
+        onStop.Release();
     }
     std::string path;
+    RemovedOnStop onStop;
 };
 
 } // namespace

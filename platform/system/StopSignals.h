@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <string>
 
 namespace platform {
 
@@ -14,7 +15,9 @@ namespace platform {
 // - SIGINT (Ctrl-C) and SIGTERM ask the run to stop: `stop` is set (the run's
 //   abort flag, which the work polls) and the signal is kept for
 //   StopSignalReceived. A second one ends the process as the signal does,
-//   for a run that does not come to a stopping point.
+//   for a run that does not come to a stopping point. A run without
+//   stopping points passes no flag: the first signal ends it.
+// A signal that ends the process removes what RemovedOnStop names first.
 // SIGINT ignored when the process started (a background job of a shell)
 // stays ignored.
 class StopSignals {
@@ -32,5 +35,30 @@ private:
 
 // The stop signal that arrived since the last StopSignals was made, or 0.
 int StopSignalReceived();
+
+// A path that a signal ending the process removes before it ends (a file, or
+// a folder with all it holds, links never followed), for as long as the
+// object holds it: the process's private folders and the temporary files of
+// outputs not yet in place, so that Ctrl-C or SIGTERM leaves neither behind.
+// While one is held, SIGINT and SIGTERM that would end the process by
+// default end it the same way after the removal; a process forked from the
+// one that registered the path never removes it.
+class RemovedOnStop {
+public:
+    RemovedOnStop() = default;
+    explicit RemovedOnStop(const std::string& path);
+    ~RemovedOnStop();
+    RemovedOnStop(RemovedOnStop&& other) noexcept;
+    RemovedOnStop& operator=(RemovedOnStop&& other) noexcept;
+    RemovedOnStop(const RemovedOnStop&) = delete;
+    RemovedOnStop& operator=(const RemovedOnStop&) = delete;
+
+    // Forgets the path; nothing is removed.
+    void Release();
+    bool Holds() const { return m_slot >= 0; }
+
+private:
+    int m_slot = -1;
+};
 
 } // namespace platform

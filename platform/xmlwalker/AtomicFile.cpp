@@ -5,16 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kStreamBuffer = 1 << 20;
+constexpr auto kReaderGrace = std::chrono::seconds(2);
 
 // The process's umask without changing it (umask() can only be read by
 // setting it, which races with other threads).
@@ -56,6 +59,32 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::Open(const std::string& target)
 {
+    if (!Prepare(target))
+        return false;
+    m_stream = ::fdopen(m_fd, "wb");
+    if (m_stream == nullptr) {
+        m_error = ErrnoText("cannot write \"" + target + "\"", errno);
+        Discard();
+        return false;
+    }
+    m_fd = -1;
+    m_buffer = std::make_unique<char[]>(kStreamBuffer);
+    std::setvbuf(m_stream, m_buffer.get(), _IOFBF, kStreamBuffer);
+    return true;
+}
+
+bool AtomicFile::OpenForPath(const std::string& target)
+{
+    if (!Prepare(target))
+        return false;
+    ::close(m_fd);
+    m_fd = -1;
+    m_forPath = true;
+    return true;
+}
+
+bool AtomicFile::Prepare(const std::string& target)
+{
     Discard();
     m_error.clear();
     if (target.empty()) {
@@ -64,7 +93,8 @@ bool AtomicFile::Open(const std::string& target)
     }
     m_target = ResolveTarget(target);
     struct stat existing {};
-    if (::stat(m_target.c_str(), &existing) == 0) {
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    if (exists) {
         // Replacing by rename would pass over what opening the file would
         // refuse: a directory, or a file the user may not write.
         if (S_ISDIR(existing.st_mode)) {
@@ -95,26 +125,17 @@ bool AtomicFile::Open(const std::string& target)
         return false;
     }
     m_temp = name.data();
-
-    struct stat st {};
-    const mode_t mode = ::stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ::fchmod(fd, mode);
-
-    m_stream = ::fdopen(fd, "wb");
-    if (m_stream == nullptr) {
-        m_error = ErrnoText("cannot write \"" + m_temp + "\"", errno);
-        ::close(fd);
-        ::unlink(m_temp.c_str());
-        m_temp.clear();
-        return false;
-    }
-    m_buffer = std::make_unique<char[]>(kStreamBuffer);
-    std::setvbuf(m_stream, m_buffer.get(), _IOFBF, kStreamBuffer);
+    m_onStop = RemovedOnStop(m_temp);
+    m_fd = fd;
+    m_mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ::fchmod(fd, m_mode);
     return true;
 }
 
 bool AtomicFile::Commit()
 {
+    if (m_forPath)
+        return CommitPath();
     if (m_stream == nullptr) {
         if (m_error.empty())
             m_error = "no file is open";
@@ -143,6 +164,12 @@ bool AtomicFile::Commit()
     }
     m_stream = nullptr;
     m_buffer.reset();
+    return PutInPlace(ok);
+}
+
+bool AtomicFile::PutInPlace(bool written)
+{
+    bool ok = written;
     if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         m_error = ErrnoText("cannot replace \"" + m_target + "\"", errno);
         ok = false;
@@ -150,25 +177,53 @@ bool AtomicFile::Commit()
     if (!ok)
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    m_onStop.Release();
     return ok;
+}
+
+bool AtomicFile::CommitPath()
+{
+    m_forPath = false;
+    if (m_direct) {
+        m_direct = false;
+        return true;
+    }
+    // The writer may have made the file anew; it gets the mode chosen.
+    bool ok = ::chmod(m_temp.c_str(), m_mode) == 0;
+    if (!ok)
+        m_error = ErrnoText("cannot write \"" + m_target + "\"", errno);
+    if (ok) {
+        const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (!ok)
+            m_error = ErrnoText("cannot write \"" + m_target + "\" to disk", errno);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return PutInPlace(ok);
 }
 
 bool AtomicFile::OpenInPlace(const std::string& target)
 {
-    const int fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    // A FIFO without a reader would hold the open, and the program with it,
+    // until one comes: a reader that is starting gets a moment, and then the
+    // FIFO is refused.
+    const auto giveUp = std::chrono::steady_clock::now() + kReaderGrace;
+    int fd = -1;
+    while ((fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (fd < 0) {
-        m_error = ErrnoText("cannot write \"" + target + "\"", errno);
+        m_error = errno == ENXIO ? "\"" + target + "\" is a FIFO that no program reads"
+                                 : ErrnoText("cannot write \"" + target + "\"", errno);
         return false;
     }
-    m_stream = ::fdopen(fd, "wb");
-    if (m_stream == nullptr) {
-        m_error = ErrnoText("cannot write \"" + target + "\"", errno);
-        ::close(fd);
-        return false;
-    }
+    // Writes wait for the reader as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_fd = fd;
     m_direct = true;
-    m_buffer = std::make_unique<char[]>(kStreamBuffer);
-    std::setvbuf(m_stream, m_buffer.get(), _IOFBF, kStreamBuffer);
     return true;
 }
 
@@ -206,12 +261,18 @@ void AtomicFile::Discard()
         std::fclose(m_stream);
         m_stream = nullptr;
     }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     m_direct = false;
+    m_forPath = false;
     m_buffer.reset();
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());
         m_temp.clear();
     }
+    m_onStop.Release();
 }
 
 } // namespace platform

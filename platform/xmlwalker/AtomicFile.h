@@ -1,8 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include "platform/system/StopSignals.h"
 
 namespace platform {
 
@@ -14,7 +18,9 @@ namespace platform {
 // umask). Destroying an uncommitted writer removes the temporary file.
 // A target that exists and is not a regular file (a device such as
 // /dev/null, a FIFO) is written in place: renaming over it would destroy
-// the device node.
+// the device node; a FIFO that no process opens for reading within a
+// moment is refused rather than waited for. A signal that ends the process removes the temporary file.
+// It is the one way a user's file is replaced.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -26,9 +32,16 @@ public:
     // cannot be created, or when target is a directory or a file the process
     // may not write. A writer that is open is discarded first.
     bool Open(const std::string& target);
-    // The stream to write to; null when not open.
+    // The same for a writer that writes the file by a path of its own (a
+    // generator, an outside program): no stream is open; the writer writes
+    // GetPath() and Commit puts it in place with the mode Open chose.
+    bool OpenForPath(const std::string& target);
+    // Where the bytes go until Commit: the temporary file, or the device or
+    // FIFO itself; empty when not open.
+    const std::string& GetPath() const { return m_direct ? m_target : m_temp; }
+    // The stream to write to; null when not open or opened for a path.
     std::FILE* Stream() const { return m_stream; }
-    bool IsOpen() const { return m_stream != nullptr; }
+    bool IsOpen() const { return m_stream != nullptr || m_forPath; }
     // Flushes, syncs and renames the temporary file over the target. False
     // when any write or the rename failed: the temporary file is removed
     // and the target stays as it was.
@@ -45,14 +58,22 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
+    bool Prepare(const std::string& target);
     bool OpenInPlace(const std::string& target);
+    bool CommitPath();
+    // Renames the written temporary file over the target, or removes it.
+    bool PutInPlace(bool written);
 
     std::FILE* m_stream = nullptr;
+    int m_fd = -1;          // the open file, until it becomes the stream
     std::unique_ptr<char[]> m_buffer;
     std::string m_target;   // the file that is replaced (links resolved)
     std::string m_temp;
     std::string m_error;
+    mode_t m_mode = 0;      // what the file gets
     bool m_direct = false;  // writing straight into a device or FIFO
+    bool m_forPath = false; // the writer writes GetPath() itself
+    RemovedOnStop m_onStop;
 };
 
 } // namespace platform

@@ -22,7 +22,7 @@ constexpr CodeText kCodeTexts[] = {
     {kCableDriverAbsent, "Cable not installed.", "Cable not installed.", "Cable not installed."},
     {kCableWaitCancelled, "Unhandled Error.", "Process abort by user.", "Process abort by user."},
     {kCableLibraryFailed, "Failed to load USB driver.", "Unhandled Error.", "Unhandled error."},
-    {-79, "Unable to detect the selected cable type.", "Uable to detect the selected cable type.",
+    {kCableTypeUnknown, "Unable to detect the selected cable type.", "Uable to detect the selected cable type.",
      "Unable to detect the selected cable type."},
 };
 
@@ -110,6 +110,7 @@ void ScopexBridge::WritePinImages()
 
 int ScopexBridge::SetCableType(const std::string& cable)
 {
+    const std::string previous = fnGetCable() ? fnGetCable() : "";
     fnSetCable(cable.c_str());
     WritePinImages();
     const std::string name = fnGetCable() ? fnGetCable() : "";
@@ -137,6 +138,9 @@ int ScopexBridge::SetCableType(const std::string& cable)
     }
     m_cable.SetPortAddresses(fnGetOutputPort(), fnGetInputPort());
     const int result = m_cable.Check_Cable_Power();
+    // A name no cable has selects nothing: the shifts stay on the cable before.
+    if (result == kCableTypeUnknown)
+        fnSetCable(previous.c_str());
     if (result < 0)
         SetError(CableText(result, Caller::kParallel));
     return result;

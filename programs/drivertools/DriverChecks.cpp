@@ -92,12 +92,14 @@ int CheckParallelPorts(const DriverPlaces& places, std::vector<DriverMessage>& m
         }
     }
     if (found == 0) {
+        // Most computers have no parallel port, and the USB cables need none.
         Add(messages, kParallelInstall,
             "No parallel port found: neither " + Join(places.devDir, "parport0") + ", parport1 nor parport2 exists.\r\n"
-            "The kernel's ppdev driver gives the ports their nodes: load it (sudo modprobe ppdev).\r\n"
-            "A PC without a parallel port needs no parallel port driver.\r\n",
-            true);
-        return kStepMissing;
+            "A PC without a parallel port needs no parallel port driver.\r\n"
+            "For a parallel port cable, the kernel's ppdev driver gives the ports their nodes: load it (sudo modprobe "
+            "ppdev).\r\n",
+            false);
+        return kStepDone;
     }
     if (!denied.empty()) {
         Add(messages, kParallelInstall,
@@ -144,6 +146,7 @@ int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messag
             true);
         return kStepDiffers;
     }
+    Add(messages, kUsbInstall, "The udev rules of the USB cables are in place: " + installedPath + ".\r\n", false);
     return kStepDone;
 }
 

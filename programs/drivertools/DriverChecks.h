@@ -12,7 +12,7 @@ namespace drivertools {
 // Step results, as the installer's exit code.
 enum : int {
     kStepDone = 0,
-    kStepMissing = 2,   // no parallel port node, or no rules file
+    kStepMissing = 2,   // no rules file
     kStepNoAccess = 5,  // a node or the rules that the user may not open
     kStepDiffers = 80,  // rules installed, but not this version's
 };
@@ -41,10 +41,12 @@ struct DriverMessage {
     bool error = false;
 };
 
-// The parallel-port step: the port nodes exist and the user may open them.
+// The parallel-port step: the user may open the port nodes there are; no
+// port at all is said, and no failure.
 int CheckParallelPorts(const DriverPlaces& places, std::vector<DriverMessage>& messages);
 
-// The USB step: the suite's udev rules stand in the rules folder as shipped.
+// The USB step: the suite's udev rules stand in the rules folder as shipped;
+// it says what it found either way.
 int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messages);
 
 // "All Drivers", install: every step in turn, then the completion text when

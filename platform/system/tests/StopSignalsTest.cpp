@@ -1,13 +1,20 @@
 // The signals of a command-line run: a stop request, not the end of the
-// process; an ignored SIGPIPE; the dispositions before come back.
+// process; an ignored SIGPIPE; the dispositions before come back; what a
+// signal that ends the process removes first.
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/system/StopSignals.h"
 
@@ -44,21 +51,29 @@ TEST(StopSignals, AStopSignalAsksTheRunToStopAndTheDispositionsComeBack)
     EXPECT_EQ(std::signal(SIGINT, interrupt), SIG_DFL);
 }
 
-// In a child process, which the signal may end.
-int ChildEnd(bool ignoreInterrupt, int signal, int times)
+// How a child process running body ends, which a signal may end: -signal
+// then, else the code body returns.
+int ChildEnd(const std::function<int()>& body)
 {
     const pid_t pid = fork();
-    if (pid == 0) {
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// A run with its stop flag: 1 when the flag is set, 0 when not.
+int ChildEnd(bool ignoreInterrupt, int signal, int times)
+{
+    return ChildEnd([=] {
         std::signal(SIGINT, ignoreInterrupt ? SIG_IGN : SIG_DFL);
         std::atomic<bool> stop{false};
         const platform::StopSignals signals(&stop);
         for (int i = 0; i < times; ++i)
             std::raise(signal);
-        _exit(stop.load() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+        return stop.load() ? 1 : 0;
+    });
 }
 
 TEST(StopSignals, ASecondSignalEndsTheProcessAndAnIgnoredInterruptStaysIgnored)
@@ -67,6 +82,93 @@ TEST(StopSignals, ASecondSignalEndsTheProcessAndAnIgnoredInterruptStaysIgnored)
     EXPECT_EQ(ChildEnd(false, SIGTERM, 2), -SIGTERM) << "two: the end";
     EXPECT_EQ(ChildEnd(false, SIGINT, 2), -SIGINT);
     EXPECT_EQ(ChildEnd(true, SIGINT, 2), 0) << "a background job's Ctrl-C is not its own";
+}
+
+namespace fs = std::filesystem;
+
+// A folder as a run leaves it: files, a folder in it, and a link out of it.
+struct HeldFolder {
+    fs::path root;
+    HeldFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "stopsignals.XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        fs::create_directories(Folder() / "deeper/still");
+        std::ofstream(Folder() / "chain.stp") << "partial";
+        std::ofstream(Folder() / "deeper/still/algorithm0") << "x";
+        std::ofstream(Outside()) << "the user's";
+        fs::create_symlink(Outside(), Folder() / "deeper/link");
+        std::ofstream(Released()) << "kept";
+    }
+    ~HeldFolder() { fs::remove_all(root); }
+    fs::path Folder() const { return root / "private"; }
+    fs::path Outside() const { return root / "outside.txt"; }
+    fs::path Released() const { return root / "released.tmp"; }
+};
+
+enum class Program { kNoHandler, kNoStoppingPoints, kStoppingPoints, kInterruptIgnored };
+
+// How a child that holds the folder ends after the signals: -signal when
+// they end it, else 1 when its stop flag is set and 0 when not.
+int HoldAndSignal(const HeldFolder& held, Program program, int signal, int times)
+{
+    return ChildEnd([&] {
+        std::signal(SIGINT, program == Program::kInterruptIgnored ? SIG_IGN : SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::atomic<bool> stop{false};
+        std::optional<platform::StopSignals> signals;
+        if (program == Program::kNoStoppingPoints)
+            signals.emplace(nullptr);
+        if (program == Program::kStoppingPoints)
+            signals.emplace(&stop);
+        const platform::RemovedOnStop folder(held.Folder().string());
+        platform::RemovedOnStop released(held.Released().string());
+        released.Release();
+        for (int i = 0; i < times; ++i)
+            std::raise(signal);
+        return stop.load() ? 1 : 0;
+    });
+}
+
+TEST(RemovedOnStop, ASignalThatEndsTheProcessRemovesWhatIsHeldFirst)
+{
+    struct Case {
+        const char* name;
+        Program program;
+        int signal;
+        int times;
+        int end;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a program without a handler", Program::kNoHandler, SIGTERM, 1, -SIGTERM, true},
+        {"a run without stopping points", Program::kNoStoppingPoints, SIGINT, 1, -SIGINT, true},
+        {"a run at its stopping points", Program::kStoppingPoints, SIGTERM, 1, 1, false},
+        {"a run that does not stop", Program::kStoppingPoints, SIGTERM, 2, -SIGTERM, true},
+        {"a background job's Ctrl-C", Program::kInterruptIgnored, SIGINT, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldFolder held;
+        EXPECT_EQ(HoldAndSignal(held, c.program, c.signal, c.times), c.end);
+        EXPECT_EQ(fs::exists(held.Folder()), !c.removed) << "a run that goes on removes its own files";
+        EXPECT_TRUE(fs::exists(held.Released())) << "a released path stays";
+        EXPECT_TRUE(fs::exists(held.Outside())) << "a link is removed, never followed";
+    }
+}
+
+TEST(RemovedOnStop, AForkedProcessNeverRemovesWhatItsParentHolds)
+{
+    const HeldFolder held;
+    const platform::RemovedOnStop folder(held.Folder().string());
+    EXPECT_EQ(ChildEnd([] {
+                  std::signal(SIGTERM, SIG_DFL);
+                  const platform::StopSignals signals(nullptr);
+                  std::raise(SIGTERM);
+                  return 0;
+              }),
+              -SIGTERM);
+    EXPECT_TRUE(fs::exists(held.Folder() / "chain.stp"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -161,6 +162,77 @@ TEST_F(AtomicFileTest, AReadOnlyTargetIsNotReplaced)
     EXPECT_EQ(outcome, 0) << "1: replaced, 2: opened, 3: refused for another reason";
     EXPECT_EQ(Get(readOnly), "keep");
     EXPECT_EQ(FileCount(), 1);
+}
+
+// A writer that only takes a path (a generator, an outside program) may even
+// make the file anew: what is committed still replaces the file a link
+// names, with the old file's mode.
+TEST_F(AtomicFileTest, AWriterOfItsOwnPathReplacesTheLinkedFileWithItsMode)
+{
+    const std::string real = Put("real.svf", "old");
+    ::chmod(real.c_str(), 0640);
+    const std::string link = dir + "/chain.svf";
+    fs::create_symlink(real, link);
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.OpenForPath(link)) << file.GetError();
+    EXPECT_EQ(file.Stream(), nullptr);
+    const std::string path = file.GetPath();
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir));
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << "new";
+    EXPECT_EQ(Get(real), "old");
+    ASSERT_TRUE(file.Commit()) << file.GetError();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Get(real), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FileCount(), 2);
+
+    ASSERT_TRUE(file.OpenForPath(link));
+    std::ofstream(file.GetPath(), std::ios::binary) << "dropped";
+    file.Discard();
+    EXPECT_EQ(Get(real), "new");
+    EXPECT_EQ(FileCount(), 2);
+}
+
+// In a child, so that a regression hangs nothing but the child.
+TEST_F(AtomicFileTest, AFifoThatNoProgramOpensForReadingIsRefused)
+{
+    const std::string fifo = dir + "/dump.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::alarm(60);
+        platform::AtomicFile file;
+        const bool opened = file.Open(fifo) || file.OpenForPath(fifo);
+        _exit(opened ? 1 : file.GetError().find("FIFO that no program reads") != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the open waited for a reader";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: refused for another reason";
+}
+
+TEST_F(AtomicFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile)
+{
+    const std::string target = Put("data.txt", "old");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        platform::AtomicFile file;
+        if (!file.Open(target))
+            _exit(1);
+        std::fputs("half", file.Stream());
+        std::fflush(file.Stream());
+        std::raise(SIGTERM);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(Get(target), "old");
+    EXPECT_EQ(FileCount(), 1) << "nothing of the write is left";
 }
 
 } // namespace

@@ -216,6 +216,14 @@ TEST_F(BridgeOnSim, ShiftEdges)
     EXPECT_EQ(b.GetErrorMessage(), "ShiftIR: 1 bits need 1 TDI bytes, the array holds 0.");
 }
 
+TEST_F(BridgeOnSim, ACableTypeNoCableHasIsRefusedAndTheCableStays)
+{
+    EXPECT_EQ(b.SetCableType("bogus"), kCableTypeUnknown);
+    EXPECT_EQ(b.GetErrorMessage(), "Uable to detect the selected cable type.");
+    EXPECT_EQ(b.GetCableType(), "SIM");
+    EXPECT_EQ(IdcodeOf(0), 0x1A5C0EFBu) << "the shifts still reach the board on the cable before";
+}
+
 struct CableCase {
     const char* name;
     bool powered;

@@ -84,7 +84,7 @@ TEST(DriverUsbRules, MissingInPlaceChangedAndUnreadable)
     };
     const Case cases[] = {
         {"missing", kStepMissing, "is missing.\r\nInstall them:\r\n  sudo cp "},
-        {"in place", kStepDone, nullptr},
+        {"in place", kStepDone, "The udev rules of the USB cables are in place: "},
         {"changed", kStepDiffers, "differ from this version's.\r\nReplace them:\r\n  sudo cp "},
         {"a folder", kStepNoAccess, "Error Access Denied."},
         {"not shipped", kStepMissing, "not found beside the program"},
@@ -102,13 +102,9 @@ TEST(DriverUsbRules, MissingInPlaceChangedAndUnreadable)
             fs::remove(p.folder.File("bin/60-tarkon-cables.rules"));
         std::vector<DriverMessage> messages;
         EXPECT_EQ(CheckUsbRules(p.places, messages), c.code) << c.name;
-        if (!c.says) {
-            EXPECT_TRUE(messages.empty()) << c.name << ": " << Texts(messages);
-            continue;
-        }
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(messages[0].caption, "BVK USB Driver Install");
-        EXPECT_TRUE(messages[0].error);
+        EXPECT_EQ(messages[0].error, c.code != kStepDone) << c.name;
         EXPECT_NE(messages[0].text.find(c.says), std::string::npos) << c.name << ": " << messages[0].text;
     }
 }
@@ -125,13 +121,15 @@ TEST(DriverUsbRules, AdviceNamesTheShippedFileAndTheRulesFolder)
         << messages[0].text;
 }
 
-TEST(DriverParallel, NoPortSaysToLoadPpdev)
+TEST(DriverParallel, NoPortIsNoFailureAndSaysToLoadPpdevForAParallelCable)
 {
     Places p;
     std::vector<DriverMessage> messages;
-    EXPECT_EQ(CheckParallelPorts(p.places, messages), kStepMissing);
+    EXPECT_EQ(CheckParallelPorts(p.places, messages), kStepDone);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "BVK Parallel Port Driver Install");
+    EXPECT_FALSE(messages[0].error);
+    EXPECT_NE(messages[0].text.find("needs no parallel port driver"), std::string::npos);
     EXPECT_NE(messages[0].text.find("sudo modprobe ppdev"), std::string::npos);
 }
 
@@ -170,9 +168,10 @@ TEST(DriverInstall, AllDriversCompletesAndWritesNothing)
     const auto before = fs::last_write_time(p.Rules());
     std::vector<DriverMessage> messages;
     EXPECT_EQ(InstallAllDrivers(p.places, messages), kStepDone);
-    ASSERT_EQ(messages.size(), 1u) << Texts(messages);
-    EXPECT_EQ(messages[0].caption, "Install");
-    EXPECT_EQ(messages[0].text, "Installation completed.");
+    ASSERT_EQ(messages.size(), 2u) << Texts(messages);
+    EXPECT_EQ(messages[0].caption, "BVK USB Driver Install");
+    EXPECT_EQ(messages[1].caption, "Install");
+    EXPECT_EQ(messages[1].text, "Installation completed.");
     EXPECT_EQ(fs::last_write_time(p.Rules()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(p.places.rulesDir), fs::directory_iterator()), 1);
 }
@@ -181,11 +180,17 @@ TEST(DriverInstall, FirstFailingStepGivesTheCodeAndEveryStepReports)
 {
     Places p;
     std::vector<DriverMessage> messages;
-    EXPECT_EQ(InstallAllDrivers(p.places, messages), kStepMissing);
+    EXPECT_EQ(InstallAllDrivers(p.places, messages), kStepMissing) << "no port is no failure; no rules are";
     ASSERT_EQ(messages.size(), 2u) << Texts(messages);
     EXPECT_EQ(messages[0].caption, "BVK Parallel Port Driver Install");
     EXPECT_EQ(messages[1].caption, "BVK USB Driver Install");
     EXPECT_TRUE(fs::is_empty(p.places.rulesDir));
+
+    p.InstallRules();
+    messages.clear();
+    EXPECT_EQ(InstallAllDrivers(p.places, messages), kStepDone) << "a PC without a parallel port";
+    EXPECT_EQ(messages.back().text, "Installation completed.");
+    fs::remove(p.Rules());
 
     p.AddPort(0, fs::perms::owner_read | fs::perms::owner_write);
     std::ofstream(p.Rules()) << "# someone else's\n";
@@ -226,10 +231,14 @@ TEST(DriverProgram, RunsAllDriversOnTheRulesFolderGiven)
         {}, true);
     const programtest::Ended e = programtest::Wait(s);
     EXPECT_EQ(e.code, code);
+    if (!fs::exists("/dev/parport0") && !fs::exists("/dev/parport1") && !fs::exists("/dev/parport2")) {
+        EXPECT_EQ(e.code, 0) << "a computer without a parallel port, the rules in place";
+    }
     const std::string out = Slurp(s.outPath) + Slurp(s.errPath);
     for (const DriverMessage& m : expected)
         EXPECT_NE(out.find(m.caption + "\r\n" + m.text), std::string::npos) << out;
-    EXPECT_EQ(out.find("BVK USB Driver Install"), std::string::npos) << "the rules are in place: " << out;
+    EXPECT_NE(out.find("BVK USB Driver Install\r\nThe udev rules of the USB cables are in place: "), std::string::npos)
+        << out;
 
     const programtest::Started bad =
         programtest::Start(p.folder, {std::string(TARKON_BIN_DIR) + "/qordriverinstl", "--rules-dir"}, "bad", {}, true);

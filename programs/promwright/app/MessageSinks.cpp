@@ -9,6 +9,22 @@ namespace {
 
 using Kind = promwright::PromwrightUi::Kind;
 
+// A failure that sends the user to the log says on the console what the
+// libraries wrote there about it, and where the log is.
+std::string WithLogCause(PromwrightMainWindow& w, Kind kind, const std::string& text)
+{
+    if (!w.IsCommandLineMode() || (kind != Kind::Error && kind != Kind::Warning) ||
+        text.find("see the log file") == std::string::npos)
+        return text;
+    std::string said = w.LogLinesSinceMark();
+    if (said.empty())
+        return text;
+    std::string shown = text;
+    if (shown.back() != '\n')
+        shown += "\n";
+    return shown + "The log file " + w.GetLogFile().GetLogFilename() + " says:\n" + said;
+}
+
 void Show(Kind kind, const char* text)
 {
     PromwrightMainWindow* w = PromwrightMainWindow::Instance();
@@ -16,7 +32,7 @@ void Show(Kind kind, const char* text)
         return;
     if (kind != Kind::Status)
         w->Ui().SetBusy(false);
-    w->Ui().Show(kind, text);
+    w->Ui().Show(kind, WithLogCause(*w, kind, text));
 }
 
 } // namespace
@@ -47,6 +63,7 @@ void WriteLogLine(const char* text)
     if (!text || !w)
         return;
     w->GetLogFile().WriteMessage((std::string(text) + "\n").c_str());
+    w->MarkLogEnd();
 }
 
 int AskYesNo(const char* text)

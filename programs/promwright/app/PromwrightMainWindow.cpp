@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "devicedb/DeviceList.h"
 #include "programs/promwright/app/ExitCodes.h"
@@ -322,4 +325,48 @@ void PromwrightMainWindow::DeleteGenerator()
         return;
     m_generator->CloseAllFiles();
     m_generator.reset();
+}
+
+namespace {
+
+// "Tue Dec 29 22:14:21 2026  ": the stamp every log entry starts with.
+bool HasLogStamp(const std::string& line)
+{
+    return line.size() > 26 && line[3] == ' ' && line[7] == ' ' && line[13] == ':' && line[16] == ':' &&
+           line[19] == ' ' && line.compare(24, 2, "  ") == 0;
+}
+
+} // namespace
+
+void PromwrightMainWindow::MarkLogEnd()
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(m_log.GetLogFilename(), ec);
+    m_logMark = ec ? 0 : size;
+}
+
+std::string PromwrightMainWindow::LogLinesSinceMark() const
+{
+    // A long account is cut to its end, where the failure is.
+    constexpr std::size_t kMaxLines = 20;
+    std::ifstream in(m_log.GetLogFilename(), std::ios::binary);
+    if (!in || !in.seekg(static_cast<std::streamoff>(m_logMark)))
+        return {};
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (HasLogStamp(line))
+            line.erase(0, 26);
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        lines.push_back(line);
+        if (lines.size() > kMaxLines)
+            lines.erase(lines.begin());
+    }
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    return text;
 }

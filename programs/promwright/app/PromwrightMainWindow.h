@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ public:
     std::string GetLastKnownDirectory();
     void SetLastKnownDirectory(const std::string& pathOrDir);
     BLog& GetLogFile() { return m_log; }
+    // The log's length after the program's own last line: what the libraries
+    // write after it is their account of the step since.
+    void MarkLogEnd();
+    // Those lines, their time stamps dropped (the last ones of many).
+    std::string LogLinesSinceMark() const;
     DeviceList& GetDeviceList() { return *m_devices; }
     void SetDeviceList(std::unique_ptr<DeviceList> devices);
     CSettings* GetSettingsItem() { return m_settingsRoot.get(); }
@@ -100,5 +106,6 @@ private:
     std::vector<Argument> m_args;
     bool m_commandLine = false;
     int m_exitCode = 0;
+    std::uintmax_t m_logMark = 0;
     PromwrightMainWindow* m_previous = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "programs/promwright/app/Startup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
 #include "platform/system/OwnPath.h"
-#include "platform/system/PrivateTempFolder.h"
 #include "platform/system/Settings.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/MessageSinks.h"
@@ -73,6 +73,18 @@ std::string DefaultIniFile()
     return platform::Settings::UserFile("promwright.ini");
 }
 
+std::string DefaultLogFile()
+{
+    const std::string state = platform::Settings::StateDirectory();
+    if (state.empty())
+        return {};
+    const std::string dir = state + "/tarkon";
+    std::error_code ec;
+    std::filesystem::create_directories(state, ec);
+    ::mkdir(dir.c_str(), 0700);
+    return dir + "/promwright.log";
+}
+
 int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const StartupPaths& paths)
 {
     PromwrightMainWindow w(ui);
@@ -119,17 +131,18 @@ int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const
         w.WaitForKey();
         return kExitWorkingDirectory;
     }
-    // The command-line log is the run's own: kept in the private folder and
-    // gone with it, never a "promwright.log" beside the user's files.
-    const std::string& privateDir = platform::PrivateTempFolder();
-    const std::string logPath = (privateDir.empty() ? std::string() : privateDir + "/") + "promwright.log";
+    // The command-line log stays after the run, for the messages that send
+    // the user to it, in the user's state folder: never a "promwright.log"
+    // among the user's files.
+    const std::string logPath = paths.logFile.empty() ? DefaultLogFile() : paths.logFile;
     w.GetLogFile().SetLogFilename(logPath.c_str(), "w");
-    if (privateDir.empty() || !w.GetLogFile().IsOpen()) {
+    if (logPath.empty() || !w.GetLogFile().IsOpen()) {
         ShowWarningMessage(("Log file " + logPath + " is not writable.").c_str());
         w.WaitForKey();
         return kExitLogFile;
     }
     w.GetLogFile().LogHeader(PromwrightMainWindow::GetTitle());
+    w.MarkLogEnd();
     for (const char* name :
          {"REDO_Dare.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"}) {
         const std::string path = w.GetStartDirectory() + "/" + name;
@@ -144,8 +157,6 @@ int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const
         return rc;
     w.RunCommandLine();
     w.WaitForKey();
-    std::error_code ec;
-    std::filesystem::remove(w.GetLogFile().GetLogFilename(), ec);
     return w.GetExitCode();
 }
 

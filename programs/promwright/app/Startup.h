@@ -8,16 +8,21 @@ namespace promwright {
 class PromwrightUi;
 
 // Where a run finds its files: the program's own folder (DTDs, message
-// catalogue, "DataBase/") and the ini file.
+// catalogue, "DataBase/"), the ini file and the command-line log (empty:
+// DefaultLogFile).
 struct StartupPaths {
     std::string programDir;
     std::string iniFile;
+    std::string logFile;
 };
 
 // The folder of the running program (from /proc/self/exe), "." when unknown.
 std::string ProgramDirectory();
 // "promwright.ini" in the user's configuration folder.
 std::string DefaultIniFile();
+// "promwright.log" in the user's state folder ($XDG_STATE_HOME/tarkon/),
+// which is made (mode 0700) when missing; empty when none is known.
+std::string DefaultLogFile();
 
 // The whole program: start-up, then one command-line run. args[0] is the
 // program's path. Returns the exit status.

@@ -261,7 +261,7 @@ TEST_P(StartupChecks, AMissingDataFileOrABrokenDatabaseEndsWithDataFiles)
     prwtest::Scratch dir;
     const std::string folder = ProgramFolder(dir, GetParam().missing, GetParam().broken);
     promwright::RecordingUi ui;
-    const promwright::StartupPaths paths{folder, dir.File("config/promwright.ini")};
+    const promwright::StartupPaths paths{folder, dir.File("config/promwright.ini"), dir.File("promwright.log")};
     const int rc = promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths);
     EXPECT_EQ(rc, -19);
     EXPECT_TRUE(ui.Has(Kind::Warning, GetParam().message)) << ui.Texts(Kind::Warning);
@@ -279,7 +279,7 @@ TEST(Startup, AGoodFolderRunsTheGeneration)
     prwtest::Scratch dir;
     const std::string folder = ProgramFolder(dir, nullptr, false);
     promwright::RecordingUi ui;
-    const promwright::StartupPaths paths{folder, dir.File("config/promwright.ini")};
+    const promwright::StartupPaths paths{folder, dir.File("config/promwright.ini"), dir.File("promwright.log")};
     EXPECT_EQ(promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths), -24);
     EXPECT_TRUE(ui.Has(Kind::Error, "Input data file(s) were not specified."));
 }

@@ -80,6 +80,25 @@ TEST(CommandLine, ConsoleOptionShowsTheRunOnStdout)
         << "stderr is another file than the console here";
 }
 
+// The log stays in the user's state folder, and a failure that sends the
+// user there says on stderr what the libraries wrote about it.
+TEST(CommandLine, AFailureThatNamesTheLogSaysItsCauseAndTheLogStays)
+{
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "big.bit", "PR1-S2", 91);
+    // The third piece's name is taken by a folder.
+    std::filesystem::create_directory(dir.File("s_2.mcs"));
+    const auto r = RunProgram({"-oft", "-split", "-if", bit, "-size", "32", "-of", dir.File("s.mcs")}, dir);
+    EXPECT_EQ(r.code, -29) << r.err;
+    const std::string log = dir.File("config/state/tarkon/promwright.log");
+    const std::string cause = "Cannot write file " + dir.File("s_2.mcs");
+    EXPECT_NE(r.err.find("Please see the log file for more information.\nThe log file " + log + " says:\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(cause), std::string::npos) << r.err;
+    EXPECT_NE(prwtest::ReadText(log).find(cause), std::string::npos) << "the log is kept";
+}
+
 TEST(CommandLine, TheIniFileLandsInTheUsersConfigurationFolder)
 {
     Scratch dir;

@@ -143,10 +143,11 @@ std::string MakeIsc(const Scratch& dir, const std::string& name, const char* dev
     const std::string out = dir.File(name);
     const std::string entity = d.GetDevicePackage()->GetPackage(0)->GetEntityName();
     EXPECT_GE(SVFPlus2ISC(&data, nullptr, out.c_str(), entity.c_str(), 0, 0, "test"), 0);
-    if (jedec)
+    if (jedec) {
         EXPECT_GE(SVFPlus2JEDEC(jedec->c_str(), &d, 1, &data, nullptr, dir.Dir().c_str(), nullptr, TARKON_BIN_DIR,
                                 "test", nullptr, false),
                   0);
+    }
     return out;
 }
 
@@ -178,7 +179,10 @@ std::string AsciiHeader(const std::string& file)
 void RunInProcess(InProcessRun& run, std::vector<std::string> args, const Scratch& dir)
 {
     args.insert(args.begin(), TARKON_BIN_DIR "/promwright");
-    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini")};
+    // The user's folders are under "config".
+    std::filesystem::create_directories(dir.File("config/state"));
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
+                                         dir.File("config/state/promwright.log")};
     run.code = promwright::PromwrightMain(args, run.ui, paths);
 }
 
@@ -231,7 +235,7 @@ ProcessRun RunProgram(const std::vector<std::string>& args, const Scratch& dir)
     ProcessRun r;
     const std::string out = dir.File("run.out");
     const std::string err = dir.File("run.err");
-    const int status = Spawn(argv, out, err, {"XDG_CONFIG_HOME=" + dir.File("config"), "TMPDIR=" + dir.File("")});
+    const int status = Spawn(argv, out, err, {"XDG_CONFIG_HOME=" + dir.File("config"), "XDG_STATE_HOME=" + dir.File("config/state"), "TMPDIR=" + dir.File("")});
     // Exit statuses are 8 bits: -24 arrives as 232.
     r.code = status > 127 ? status - 256 : status;
     r.out = ReadText(out);

@@ -76,7 +76,8 @@ struct InProcessRun {
 };
 void RunInProcess(InProcessRun& run, std::vector<std::string> args, const Scratch& dir);
 
-// A run of the program itself; its own configuration folder is in dir.
+// A run of the program itself; its own configuration and state folders are
+// in dir/config.
 struct ProcessRun {
     int code = -1000;
     std::string out;

@@ -191,10 +191,14 @@ XcfChainDev* CMyListView::GetRowDevice(int row) const
     return chain ? chain->GetDevice(r->device) : nullptr;
 }
 
+// A refusal in the middle of a refresh waits for its end: a box from the
+// worker waits for the GUI thread, which may want the rows meanwhile.
 void CMyListView::Refuse(const std::string& text)
 {
-    DisplayMessageBox(m_context, text);
-    DisplayMessage(m_context, text);
+    m_rows.AfterBatch([this, text] {
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+    });
 }
 
 void CMyListView::FinishChange(int selectRow)

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "chain/XcfChainDev.h"
+#include "programs/tarkon/chainview/CableRunGate.h"
 #include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/ChainRows.h"
 #include "programs/tarkon/chainview/DeviceEditors.h"
 #include "programs/tarkon/chainview/DeviceMenu.h"
 #include "programs/tarkon/chainview/GeneratorDialogs.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 
 class DeviceInfo;
 class FamilyList;
@@ -94,6 +96,9 @@ struct ProgramState {
     // The chain scanner behind Scan Chain and Scan Mixed Chain (requests 4
     // and 5); none: those requests are refused.
     BoardScanService* scanService = nullptr;
+    // The window whose run holds the cable, and the cable settings that
+    // wait for its end.
+    CableRunGate cableRun;
 };
 
 // A USERCODE text ("0x" and hexadecimal digits) in a display form.
@@ -143,7 +148,20 @@ public:
     void InitColumns();
 
     // Grid and tree from the project (refresh rules, then rows and tree).
+    // What it sets for the cable waits while another window's run holds it.
     void RefreshView(std::string xcfFile, XcfProject* project);
+    // The grid and tree rebuilt from the project, the Status cells as they
+    // stand (a run's results).
+    void RefreshKeepingStatus();
+
+    // A window's run (Download, Check Configuration, a scan), on the GUI
+    // thread before its worker starts and after it has ended. Meanwhile the
+    // run holds the cable with this window's own settings, and its data
+    // files are the ones the chain file's folder holds (then the process's
+    // folder); afterwards the project names them as the chain file does, so
+    // that a save writes the texts it read.
+    void BeginRun();
+    void EndRun();
 
     // Selection and row commands.
     int GetSelectedItem() const { return m_rows.GetSelected(); }
@@ -384,9 +402,15 @@ private:
     std::vector<std::string> m_gridColumns;
     std::vector<int> m_columnWidths;
     std::atomic<bool> m_abort{false};
+    // What the last refresh set for the cable.
+    std::optional<RefreshCableSettings> m_cableSettings;
+    // The data file texts a run replaced, and the project it ran on.
+    tarkon::ResolvedDataFiles m_runDataFiles;
+    XcfProject* m_runProject = nullptr;
 
     // Refresh halves.
-    bool ApplyProjectRules(XcfProject* project);
+    bool ApplyProjectRules(XcfProject* project, RefreshCableSettings& cable);
+    void OfferCableSettings();
     void FillRows(XcfProject* project);
     void AddTreeItems(XcfChainDev* device, int treeNumber, ChainTreeItem& root, bool flashProgrammer);
     std::string CellText(XcfChainDev* device, const std::string& title, int row);

@@ -12,6 +12,7 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
 #include "rules/OperationRules.h"
@@ -211,7 +212,9 @@ void CMyListView::ViewDataFile()
     }
     // Every device row is served, the first one below a chain mark too.
     const XcfChainDev* device = GetRowDevice(row);
-    const std::string file = device ? Text(device->GetFile()) : std::string();
+    // The editor runs in the program's folder: it gets the file the chain
+    // file's folder holds.
+    const std::string file = device ? tarkon::ResolveDataFile(m_strXcfFile, Text(device->GetFile())) : std::string();
     if (file.empty())
         return;
     const std::string editor = m_context.g_strStartDir + "/qoreditor";

@@ -193,10 +193,10 @@ int CMyListView::LoadChainFile(std::string path)
                 device->SetName(info->GetName());
         }
     }
-    // A command-line run (also one shown in a window with -w) never saves the
-    // chain file, so its project may hold the data files as found; a window
-    // keeps the texts the file gives.
-    if (m_context.g_bCommandLineMode || m_context.g_bCmdChainFileInput)
+    // A command-line run never saves the chain file, so its project may hold
+    // the data files as found; a window keeps the texts the file gives, and
+    // its runs find the files (BeginRun).
+    if (m_context.g_bCommandLineMode)
         tarkon::ResolveChainDataFiles(*m_pProject, path);
     m_strXcfFile = path;
     RefreshView(m_strXcfFile, m_pProject);

@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
@@ -181,18 +183,69 @@ void CMyListView::RefreshView(std::string /*xcfFile*/, XcfProject* project)
         Refuse("Support only two(2) chains  in this version.\r\n");
         return;
     }
-    ApplyProjectRules(project);
+    RefreshCableSettings settings;
+    settings.startDir = m_strStartDir;
+    ApplyProjectRules(project, settings);
+    m_cableSettings = std::move(settings);
+    // The cable library may wait for its cable: never with the rows held.
+    m_rows.AfterBatch([this] { OfferCableSettings(); });
     m_tree.DeleteAllItems();
     FillRows(project);
 }
 
-bool CMyListView::ApplyProjectRules(XcfProject* project)
+void CMyListView::OfferCableSettings()
+{
+    if (!m_cableSettings)
+        return;
+    tarkon::ShellContext* context = &m_context;
+    m_state.cableRun.Offer(this, [context, settings = *m_cableSettings] { ApplyCableSettings(*context, settings); });
+}
+
+void CMyListView::BeginRun()
+{
+    tarkon::ShellContext* context = &m_context;
+    CableRunGate::Apply own;
+    // The run's own switch and pin keys; its USB cable is the cable set-up's.
+    if (m_cableSettings)
+        own = [context, settings = *m_cableSettings] { ApplyCableSettings(*context, settings, false); };
+    m_state.cableRun.Begin(this, own);
+    m_runProject = m_pProject;
+    m_runDataFiles = m_pProject ? tarkon::ResolveChainDataFilesForRun(*m_pProject, m_strXcfFile)
+                                : tarkon::ResolvedDataFiles{};
+}
+
+void CMyListView::EndRun()
+{
+    // A scan that brought a new project leaves nothing to put back.
+    if (m_pProject && m_pProject == m_runProject && !m_runDataFiles.fields.empty()) {
+        tarkon::RestoreChainDataFiles(*m_pProject, m_runDataFiles);
+        // The grid and the tree show the files as the chain file names them.
+        RefreshKeepingStatus();
+    }
+    m_runDataFiles = {};
+    m_runProject = nullptr;
+    if (m_state.cableRun.Holder() == this)
+        m_state.cableRun.End();
+}
+
+void CMyListView::RefreshKeepingStatus()
+{
+    const ChainRows::Batch batch(m_rows);
+    std::vector<std::pair<std::string, int>> cells;
+    for (int row = 0; row < m_rows.GetItemCount(); ++row)
+        cells.emplace_back(m_rows.GetItemText(row, "Status"), m_rows.GetCellImage(row, "Status"));
+    RefreshView(m_strXcfFile, m_pProject);
+    for (int row = 0; row < m_rows.GetItemCount() && row < static_cast<int>(cells.size()); ++row) {
+        m_rows.SetItemText(row, "Status", cells[static_cast<std::size_t>(row)].first);
+        m_rows.SetCellImage(row, "Status", cells[static_cast<std::size_t>(row)].second);
+    }
+}
+
+bool CMyListView::ApplyProjectRules(XcfProject* project, RefreshCableSettings& cable)
 {
     const DeviceList* db = m_context.g_pDeviceList.get();
     XcfProjectOption* options = project->GetOptions();
-    const auto write = [&](const char* key, const char* value) {
-        tarkon::WriteSetting(m_context, kCableSection, key, value);
-    };
+    const auto write = [&](const char* key, const char* value) { cable.keys.emplace_back(key, value); };
     const auto setMode = [&](const std::string& mode) {
         m_strProgramMode = mode;
         options->SetProgramMode(mode.c_str());
@@ -231,7 +284,7 @@ bool CMyListView::ApplyProjectRules(XcfProject* project)
                 if (m_strCableType != "USB" && m_strCableType != "USB2" && loader->GetFlashDeviceInfo())
                     loader->GetFlashDeviceInfo()->SetBUSYConnect(false);
             }
-            fnSetSlaveSPISupport(0);
+            cable.slaveSpi = false;
             const std::string access = Text(device->GetDeviceOption()->GetAccessMode());
             if (m_strCableType == "NARV Serial") {
                 disableCheck(1);
@@ -243,7 +296,7 @@ bool CMyListView::ApplyProjectRules(XcfProject* project)
                        access == "SSPI2 Flash Programming") {
                 setMode(access);
                 disableCheck(1);
-                fnSetSlaveSPISupport(1);
+                cable.slaveSpi = true;
             } else if (m_strProgramMode == "SERIAL") {
                 m_bPROGConnected = 0;
                 options->SetPROGConnect(0);
@@ -326,14 +379,9 @@ bool CMyListView::ApplyProjectRules(XcfProject* project)
         const char* kind = m_strCableType == "USB" ? "EzUSB-" : "FTUSB-";
         if (!port.empty() && !m_state.usbPortFromCommandLine && current != port &&
             FindSubString(port.c_str(), kind, 0, true) >= 0 && FindSubString(current.c_str(), kind, 0, true) >= 0) {
-            fnSetUsbLink(port.c_str());
             write("Port", port.c_str());
-            if (fnGetUSBSupport()) {
-                fnDisableUSBSupport();
-                std::string name = port;
-                name.resize(256, '\0');
-                fnEnableUSBSupport(m_strStartDir.c_str(), name.data());
-            }
+            cable.usbPort = port;
+            cable.usbKind = kind;
         }
         m_bPROGConnected = usb->IsPROGConnect();
         m_bDONEConnected = usb->IsDONEConnect();

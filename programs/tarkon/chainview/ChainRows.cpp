@@ -20,14 +20,33 @@ void ChainRows::BeginBatch()
 
 void ChainRows::EndBatch()
 {
-    if (--m_depth == 0 && !m_pending.empty()) {
-        std::vector<RowsNotice> batch = MakeBatch();
-        m_pending.clear();
-        // Under the lock, so that batches reach the observer in order.
-        if (m_observer)
-            m_observer->OnRowsNotices(std::move(batch));
+    std::vector<std::function<void()>> after;
+    if (--m_depth == 0) {
+        if (!m_pending.empty()) {
+            std::vector<RowsNotice> batch = MakeBatch();
+            m_pending.clear();
+            // Under the lock, so that batches reach the observer in order.
+            if (m_observer)
+                m_observer->OnRowsNotices(std::move(batch));
+        }
+        after.swap(m_after);
     }
     m_lock.unlock();
+    for (const std::function<void()>& f : after)
+        f();
+}
+
+void ChainRows::AfterBatch(std::function<void()> f)
+{
+    {
+        // The lock is this thread's only while its own batch is open.
+        const Guard guard(m_lock);
+        if (m_depth > 0) {
+            m_after.push_back(std::move(f));
+            return;
+        }
+    }
+    f();
 }
 
 void ChainRows::Record(RowsNotice::Kind kind, int first, int last) { m_pending.push_back({kind, first, last}); }

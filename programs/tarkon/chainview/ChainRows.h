@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,11 @@ public:
     void SetObserver(ChainRowsObserver* observer);
     void BeginBatch();
     void EndBatch();
+    // Runs f once this thread holds no batch: at once, or right after the
+    // outermost batch has ended and let the rows go. What may wait for an
+    // answer (a message box, the cable) goes here, so that no lock is held
+    // while the other thread is needed to answer.
+    void AfterBatch(std::function<void()> f);
 
     void SetColumns(std::vector<std::string> titles);
     std::vector<std::string> Columns() const;
@@ -125,6 +131,7 @@ private:
     ChainRowsObserver* m_observer = nullptr;
     int m_depth = 0;
     std::vector<Change> m_pending;
+    std::vector<std::function<void()>> m_after;
 };
 
 // The device tree pane without a window.

@@ -91,19 +91,7 @@ engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
 }
 
 // The grid is rebuilt from the project; the Status cells of this run stay.
-void ChainEngine::RefreshKeepingStatus()
-{
-    chainview::ChainRows& rows = m_view.Rows();
-    const chainview::ChainRows::Batch batch(rows);
-    std::vector<std::pair<std::string, int>> cells;
-    for (int row = 0; row < rows.GetItemCount(); ++row)
-        cells.emplace_back(rows.GetItemText(row, "Status"), rows.GetCellImage(row, "Status"));
-    m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
-    for (int row = 0; row < rows.GetItemCount() && row < static_cast<int>(cells.size()); ++row) {
-        rows.SetItemText(row, "Status", cells[static_cast<std::size_t>(row)].first);
-        rows.SetCellImage(row, "Status", cells[static_cast<std::size_t>(row)].second);
-    }
-}
+void ChainEngine::RefreshKeepingStatus() { m_view.RefreshKeepingStatus(); }
 
 // Takes what the chain view's last read left as the device's fuse data.
 static std::unique_ptr<SvpData> TakeReadData(chainview::CMyListView& view)

@@ -163,6 +163,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RunChainFlash(XcfFPGALoader& loader,
     const std::string file = Text(flash->GetFile());
     if (!file.empty() && UsesData(job.operation)) {
         flashprep::ChangedFile change;
+        change.required = true;
         change.timeHolder = flash;
         change.flash = flash;
         change.record = record;

@@ -278,8 +278,9 @@ bool ChainEngine::PrepareFlashOf(LoaderFlash& job, int index, int& result)
         }
         g_intNumberOfDevice = 1;
         job.dataFile = Text(job.device->GetFile());
-        if (!job.dataFile.empty() && UsesData(job.operation)) {
+        if (UsesData(job.operation)) {
             flashprep::ChangedFile change;
+            change.required = true;
             change.timeHolder = job.device;
             change.flash = flash;
             change.record = record;

@@ -203,20 +203,46 @@ engine::Flow ChainEngine::RegisterSteps(engine::OperationStep& step)
     if (member->editor == engine::RegisterEditor::kMfgRegister ||
         member->editor == engine::RegisterEditor::kMfgRegisterEdit) {
         if (m_context.g_bCommandLineMode && m_context.g_bCmdChainFileInput && !m_commandLineMfg.empty())
-            return CommandLineMfgRegister(step);
+            return CommandLineMfgRegister(step, *member);
     }
     return EditRegister(step, *member);
 }
 
+namespace {
+
+// The value's last `digits` digits; empty when a digit before them is not
+// 0 (the value does not fit).
+std::string LastDigits(const std::string& value, std::size_t digits)
+{
+    if (value.size() <= digits)
+        return value;
+    const std::size_t cut = value.size() - digits;
+    if (value.find_first_not_of('0') < cut)
+        return {};
+    return value.substr(cut);
+}
+
+} // namespace
+
 // -mfg gives the value of the first such device of the run without a read
-// or an editor.
-engine::Flow ChainEngine::CommandLineMfgRegister(engine::OperationStep& step)
+// or an editor, into the field the editor's value would go to: the option's
+// 32 digits end with the value of a 32-bit register.
+engine::Flow ChainEngine::CommandLineMfgRegister(engine::OperationStep& step, const engine::RegisterMember& member)
 {
     std::string value;
     value.swap(m_commandLineMfg);
+    const std::size_t digits = member.fieldType == 3 ? 32 : 8;
+    const std::string fitted = LastDigits(value, digits);
+    if (fitted.empty()) {
+        step.stepResult = engine::kFailed;
+        EndDeviceFailed(step, "\r\n\tThe -mfg value is wider than the manufacturing register (" +
+                                  std::to_string(digits * 4) + " bits).\r\n" + kMfgWriteFailed);
+        return engine::Flow::kEndDevice;
+    }
     auto data = std::make_unique<SvpData>();
-    const int rc = ISCWriteControlInfo(data.get(), step.record, 3, value.c_str(), m_context.g_strStartDir.c_str(),
-                                       m_context.g_strWorkingDir.c_str(), m_context.g_strDatabaseDir.c_str());
+    const int rc = ISCWriteControlInfo(data.get(), step.record, member.fieldType, fitted.c_str(),
+                                       m_context.g_strStartDir.c_str(), m_context.g_strWorkingDir.c_str(),
+                                       m_context.g_strDatabaseDir.c_str());
     if (rc < 0) {
         step.stepResult = rc;
         EndDeviceFailed(step, kMfgWriteFailed);

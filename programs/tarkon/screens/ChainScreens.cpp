@@ -41,10 +41,9 @@ void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
         std::error_code ec;
         const std::string chain = std::string(folder) + "/chain.xcf";
         fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/examples/chain.xcf", chain, ec);
+        // The example names its JEDEC file beside itself; the run finds it
+        // there from the screens program's own folder.
         fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", std::string(folder) + "/u3.jed", ec);
-        const fs::path start = fs::current_path(ec);
-        // The example names its JEDEC file beside itself.
-        fs::current_path(folder, ec);
         if (tarkon::LoadStartupDeviceDatabase(context) == 0) {
             tarkon::TarkonWidgetHost host(context);
             chainwindows::ChainWindows program(context);
@@ -69,7 +68,6 @@ void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
             frame.CloseAllChainWindows();
             context.ui = nullptr;
         }
-        fs::current_path(start, ec);
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -12,7 +12,7 @@
 #include "programs/tarkon/shell/data/Stopwatch.h"
 #include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/SystemInfo.h"
-#include "programs/tarkon/shell/settings/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace tarkon {
 
@@ -22,6 +22,21 @@ class ConsoleProgress;
 // The program version, in the launch history, the log header and the
 // headers of generated files.
 inline constexpr const char* kProgramVersion = "18.0.2";
+
+// A -w job that programs a chain file. The chain window that start-up opens
+// for it takes it: the window opens the file and runs its Download with the
+// command line's engine settings, fills in the results, then calls finished
+// on the GUI thread.
+struct WindowDownloadJob {
+    int processType = 0; // 1 turbo, 2 sequential; 0: the project's mode
+    std::string encryptionKey;
+    std::string protectKey;
+    std::string mfgValue;
+    bool usbPortGiven = false;
+    int openRequest = 0; // the open request as the window left it (negative: failed)
+    int runStatus = 0;   // the engine's run status
+    std::function<void()> finished;
+};
 
 // The shell's state that the program's parts share: the run mode, the
 // directories, the settings store, the log, the device database, the abort
@@ -41,6 +56,9 @@ struct ShellContext {
     // Scan Chain (4) or Scan Mixed Chain (5) while the main window opens the
     // chain window that scans; 0 otherwise.
     int g_nChainScanPending = 0;
+    // The -w programming job while the main window opens the chain window
+    // that runs it; that window takes it and leaves null.
+    WindowDownloadJob* g_pWindowDownloadJob = nullptr;
 
     // Directories and files.
     std::string g_strStartDir;    // the program's folder
@@ -90,6 +108,9 @@ struct ShellContext {
     // text handed to both shows once where they are one file.
     std::string lastErrorText;
     std::string lastConsoleText;
+    // The message that ended a failed run, which its closing line on the
+    // error stream names (empty: the exit code's own words).
+    std::string runEnding;
 
     // Where the computer is described from; tests put fixed sources here.
     std::function<SystemSources()> readSystemSources;

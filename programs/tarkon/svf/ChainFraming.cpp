@@ -7,7 +7,6 @@
 #include "cable/BitStream.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
-#include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
@@ -174,13 +173,17 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
 {
     XcfChainDev* device = Standing(chain->GetDevice(index));
     DeviceInfo* record = svfgen::FindRecord(m_context, device);
+    svfgen::DeviceBypass bypass;
+    if (!svfgen::ChainDeviceBypass(m_context, *chain, *device, index + 1, bypass)) {
+        DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
+        return kRefused;
+    }
     SVPTurboDevice* t = turbo->AddNewDevice();
     t->SetDeviceName(device->GetName());
-    const XcfDevBypass* bypass = device->GetByPass();
-    t->SetBypassInstructionLength(bypass->GetInstrLen());
-    t->SetBypassDataLength(bypass->GetBypassLen());
-    jtagShiftBitStream instruction = svfgen::StreamOfText(Str(bypass->GetInstr()), bypass->GetInstrLen());
-    jtagShiftBitStream data = svfgen::StreamOfText(Str(bypass->GetBypassVal()), bypass->GetBypassLen());
+    t->SetBypassInstructionLength(bypass.instructionLength);
+    t->SetBypassDataLength(bypass.dataLength);
+    jtagShiftBitStream instruction = svfgen::StreamOfText(bypass.instruction, bypass.instructionLength);
+    jtagShiftBitStream data = svfgen::StreamOfText(bypass.data, bypass.dataLength);
     t->SetBypassInstruction(instruction);
     t->SetBypassData(data);
     t->SetOperationGoup(0);
@@ -188,7 +191,7 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
     const std::string path = TempPath("turbo" + stem + std::to_string(index) + ".svp");
     if (record == nullptr) {
         // A device the database does not know stays in bypass.
-        t->SetDataLength(bypass->GetBypassLen());
+        t->SetDataLength(bypass.dataLength);
         t->SetAddressLength(0);
         if (!svfgen::WriteBypassOnlyAlgorithm(path)) {
             DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
@@ -201,7 +204,7 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
     }
     const char* op = device->GetOperation();
     const bool bypassed = enable ? svfgen::EqualNoCase(op, "Bypass") : IsBypassInst(op) != 0;
-    t->SetDataLength(bypassed ? bypass->GetBypassLen() : static_cast<int>(record->GetDataLength()));
+    t->SetDataLength(bypassed ? bypass.dataLength : static_cast<int>(record->GetDataLength()));
     t->SetAddressLength(bypassed ? 0 : static_cast<int>(record->GetAddressLength()));
     if (enable)
         t->SetSelectedOperation(op);

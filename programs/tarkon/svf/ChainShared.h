@@ -55,6 +55,23 @@ class XcfChainDev;
 
 namespace svfgen {
 
+// What a device of the chain holds while the others are driven: its
+// instruction length ("JTAG-SVF" and "JTAG-STAPL" devices count their
+// file's), its BYPASS bits (ones where the record gives fewer or none) and
+// its bypass register (one bit for a file device without a record).
+struct DeviceBypass {
+    int instructionLength = 0;
+    std::string instruction;
+    int dataLength = 0;
+    std::string data;
+};
+
+// The device at position (from 1, for the messages) of the chain; false
+// after the message (box and log) when its length cannot be read or no
+// device has it.
+bool ChainDeviceBypass(tarkon::ShellContext& context, const XcfChain& chain, const XcfChainDev& device, int position,
+                       DeviceBypass& out);
+
 // One device of a turbo chain as its caller chose it, for the assembly that
 // the operation engine's turbo runs and the turbo file builders share.
 struct TurboEntry {

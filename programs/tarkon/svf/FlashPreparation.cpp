@@ -384,9 +384,16 @@ int ChooseScript(tarkon::ShellContext& context, const ScriptChoice& choice, std:
 
 int CheckChangedDataFile(tarkon::ShellContext& context, const ChangedFile& change)
 {
+    const auto fail = [&](const std::string& text) {
+        DisplayMessage(context, text);
+        if (change.failureLine)
+            DisplayMessage(context, kOperationFailed);
+        return -1;
+    };
     struct stat st {};
-    if (::stat(change.dataFile.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return 0;
+    if (change.dataFile.empty() || ::stat(change.dataFile.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return change.required ? fail(InvalidFileText(change.dataFile.empty() ? "(no data file)" : change.dataFile))
+                               : 0;
     std::tm local{};
     localtime_r(&st.st_mtime, &local);
     char stamp[32];
@@ -405,12 +412,6 @@ int CheckChangedDataFile(tarkon::ShellContext& context, const ChangedFile& chang
     }
     if (!unchanged && change.askFirst)
         WriteLogMessage(context, note + "   Answer: Yes\r\n\r\n");
-    const auto fail = [&](const std::string& text) {
-        DisplayMessage(context, text);
-        if (change.failureLine)
-            DisplayMessage(context, kOperationFailed);
-        return -1;
-    };
     if (!IsFileReadable(change.dataFile.c_str()))
         return fail(InvalidFileText(change.dataFile));
     unsigned start = 0;

@@ -107,6 +107,9 @@ struct ChangedFile {
     std::string dataFile;
     std::string imagePath;
     bool failureLine = true;
+    // The operation writes or compares the file's bytes: without the file
+    // (or without one named) it ends with the file's message.
+    bool required = false;
     std::function<void()> stored;
     // Whether a changed file is asked about before it is used; Kestrad
     // uses it without asking.

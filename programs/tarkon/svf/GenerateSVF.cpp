@@ -52,6 +52,7 @@ std::string CGenerateSVFDlg::TempPath(const std::string& name)
                 return base + "/" + name;
         }
         m_strTempDir = pattern;
+        m_tempDirOnStop = platform::RemovedOnStop(m_strTempDir);
     }
     return m_strTempDir + "/" + name;
 }
@@ -62,6 +63,7 @@ void CGenerateSVFDlg::RemoveTempFolder()
         return;
     std::error_code ec;
     std::filesystem::remove_all(m_strTempDir, ec);
+    m_tempDirOnStop.Release();
     m_strTempDir.clear();
 }
 

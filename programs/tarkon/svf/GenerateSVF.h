@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/StopSignals.h"
 #include "rules/ChainBypass.h"
 
 class DeviceInfo;
@@ -280,4 +281,5 @@ protected:
 
     tarkon::ShellContext& m_context;
     std::string m_strTempDir;
+    platform::RemovedOnStop m_tempDirOnStop;
 };

@@ -4,6 +4,7 @@
 #include "chain/XcfProject.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/FamilyRules.h"
@@ -13,27 +14,32 @@ using svfgen::Str;
 
 namespace {
 
+bool IsFileDevice(const XcfChainDev& device)
+{
+    return Equal(device.GetName(), "JTAG-SVF") || Equal(device.GetName(), "JTAG-STAPL");
+}
+
 // The instruction length of one device; false (after the message) for a
 // length that cannot be read or that no device has.
-bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, int index, int& length)
+bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, const XcfChainDev& device, int position,
+                       int& length)
 {
-    const XcfChainDev* device = chain.GetDevice(index);
-    length = device->GetByPass()->GetInstrLen();
+    length = device.GetByPass()->GetInstrLen();
     std::string problem;
-    if (IsBypassDevice(device, 3)) {
+    if (IsBypassDevice(&device, 3)) {
         // Its record's length, as it stands.
-    } else if (Equal(device->GetName(), "JTAG-SVF")) {
-        length = GetSvfIRLength(Str(device->GetFile()));
-        problem = FileIRLengthProblem(Str(device->GetFile()), length);
-    } else if (Equal(device->GetName(), "JTAG-STAPL")) {
-        const int stapl = GetStaplIRLength(Str(device->GetFile()));
+    } else if (Equal(device.GetName(), "JTAG-SVF")) {
+        length = GetSvfIRLength(Str(device.GetFile()));
+        problem = FileIRLengthProblem(Str(device.GetFile()), length);
+    } else if (Equal(device.GetName(), "JTAG-STAPL")) {
+        const int stapl = GetStaplIRLength(Str(device.GetFile()));
         if (stapl > 0 || stapl == kIRLengthTooLong)
-            problem = FileIRLengthProblem(Str(device->GetFile()), length = stapl);
+            problem = FileIRLengthProblem(Str(device.GetFile()), length = stapl);
     }
     if (problem.empty())
-        problem = InstructionLengthProblem(chain, *device, index + 1, length);
+        problem = InstructionLengthProblem(chain, device, position, length);
     if (problem.empty())
-        problem = BypassLengthProblem(*device, index + 1);
+        problem = BypassLengthProblem(device, position);
     if (problem.empty())
         return true;
     DisplayMessageBox(context, problem);
@@ -43,17 +49,44 @@ bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, int
 
 // The data bits a bypassed device adds. An SVF or STAPL file device has its
 // BYPASS register even without a bypass record: one bit.
-int DataBits(const XcfChainDev* device)
+int DataBits(const XcfChainDev& device)
 {
-    const XcfDevBypass* bypass = device->GetByPass();
+    const XcfDevBypass* bypass = device.GetByPass();
     const int bits = bypass->GetBypassLen() > 0 ? bypass->GetBypassLen()
                                                 : static_cast<int>(std::string(Str(bypass->GetBypassVal())).size());
-    if (bits == 0 && (Equal(device->GetName(), "JTAG-SVF") || Equal(device->GetName(), "JTAG-STAPL")))
+    if (bits == 0 && IsFileDevice(device))
         return 1;
     return bits;
 }
 
+// A text cut or filled to its count.
+std::string Fit(const char* text, int count, char fill)
+{
+    std::string bits = Str(text);
+    bits.resize(count > 0 ? static_cast<std::size_t>(count) : 0, fill);
+    return bits;
+}
+
 } // namespace
+
+namespace svfgen {
+
+bool ChainDeviceBypass(tarkon::ShellContext& context, const XcfChain& chain, const XcfChainDev& device, int position,
+                       DeviceBypass& out)
+{
+    int length = 0;
+    if (!InstructionLength(context, chain, device, position, length))
+        return false;
+    const XcfDevBypass* bypass = device.GetByPass();
+    out.instructionLength = length;
+    // BYPASS is all ones where the record gives fewer bits (or none).
+    out.instruction = Fit(bypass->GetInstr(), length, '1');
+    out.dataLength = DataBits(device);
+    out.data = Fit(bypass->GetBypassVal(), out.dataLength, '0');
+    return true;
+}
+
+} // namespace svfgen
 
 int CGenerateSVFDlg::GetHeaderTrailerInfo(int chainIndex, int deviceIndex, HeaderTrailerInfo& out)
 {
@@ -72,11 +105,10 @@ int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, i
         return 0;
     std::vector<rules::BypassMember> members;
     for (int i = 0; i < chain->GetDeviceCount(); ++i) {
-        int length = 0;
-        if (!InstructionLength(m_context, *chain, i, length))
+        svfgen::DeviceBypass b;
+        if (!svfgen::ChainDeviceBypass(m_context, *chain, *chain->GetDevice(i), i + 1, b))
             return 0;
-        const XcfDevBypass* bypass = chain->GetDevice(i)->GetByPass();
-        members.push_back({length, Str(bypass->GetInstr()), DataBits(chain->GetDevice(i)), Str(bypass->GetBypassVal())});
+        members.push_back({b.instructionLength, b.instruction, b.dataLength, b.data});
     }
     rules::ComputeBypassBits(members, deviceIndex, out);
     return 1;

@@ -105,6 +105,9 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         // Without a loader setup there is no flash part to write.
         if (const int checked = CheckLoaderDevice(device); checked < 0)
             return checked;
+        // The flash part has no TKE form.
+        if (m_nTkeMode != 0)
+            return RefuseLoaderDevice(device);
         if (XcfFPGALoader* loader = device->GetFPGALoader()) {
             XcfChainDev* cpld = loader->GetCPLDDeviceInfo();
             cpld->SetPos(device->GetPos());

@@ -4,7 +4,6 @@
 #include "algorithm/runner/TurboProject.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
-#include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -56,17 +55,23 @@ int LoadReader(tarkon::ShellContext& context, SVPTurboDevice& t, const std::stri
 int AddTurboDevice(tarkon::ShellContext& context, SVPTurboChain& turbo, const TurboEntry& e)
 {
     XcfChainDev* device = e.device;
-    const XcfDevBypass* bypass = device->GetByPass();
+    // A device played from its own file has no bypass record: its file
+    // gives the length the chain's scans must count.
+    DeviceBypass bypass;
+    if (!ChainDeviceBypass(context, *e.chain, *device, device->GetPos(), bypass)) {
+        DisplayMessage(context, e.failure);
+        return -1;
+    }
     SVPTurboDevice* t = turbo.AddNewDevice();
     t->SetDeviceName(device->GetName());
-    t->SetBypassInstructionLength(bypass->GetInstrLen());
-    t->SetBypassDataLength(bypass->GetBypassLen());
+    t->SetBypassInstructionLength(bypass.instructionLength);
+    t->SetBypassDataLength(bypass.dataLength);
     const bool bypassed = e.record == nullptr || IsBypassInst(e.operation.c_str()) != 0;
-    t->SetDataLength(bypassed ? bypass->GetBypassLen() : static_cast<int>(e.record->GetDataLength()));
+    t->SetDataLength(bypassed ? bypass.dataLength : static_cast<int>(e.record->GetDataLength()));
     t->SetAddressLength(bypassed ? 0 : static_cast<int>(e.record->GetAddressLength()));
     // Bit by bit from the texts: an instruction of any length keeps its bits.
-    jtagShiftBitStream instruction = StreamOfText(Str(bypass->GetInstr()), bypass->GetInstrLen());
-    jtagShiftBitStream data = StreamOfText(Str(bypass->GetBypassVal()), bypass->GetBypassLen());
+    jtagShiftBitStream instruction = StreamOfText(bypass.instruction, bypass.instructionLength);
+    jtagShiftBitStream data = StreamOfText(bypass.data, bypass.dataLength);
     t->SetBypassInstruction(instruction);
     t->SetBypassData(data);
     t->SetOperationGoup(e.operationGroup);

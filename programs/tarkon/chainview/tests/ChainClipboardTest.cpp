@@ -178,6 +178,16 @@ TEST_F(ChainClipboard, ViewDataFileStartsTheEditorWithoutWaitingAndReportsAMissi
     EXPECT_EQ(shelltest::ReadText(seen), "zev.jed");
     EXPECT_EQ(NewBoxes().size(), 1u);
 
+    // The file beside the chain file, whatever folder the program runs in.
+    std::filesystem::remove(seen);
+    shelltest::WriteText(c.shell.folder.File("boards/zev.jed"), "beside");
+    c.view->m_strXcfFile = c.shell.folder.File("boards/chain.xcf");
+    c.view->ViewDataFile();
+    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(shelltest::ReadText(seen), c.shell.folder.File("boards/zev.jed"));
+    EXPECT_EQ(std::string(c.view->m_pProject->GetChain(1)->GetDevice(0)->GetFile()), "zev.jed");
+
     c.view->Rows().SelectRow(-1);
     c.view->ViewDataFile();
     EXPECT_EQ(NewBoxes().back(), "Please select a device.\r\n");

@@ -22,8 +22,10 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/Blanks.h"
+#include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
@@ -203,12 +205,18 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     chainview::ProgramState& state = m_program.State();
     const std::string fallback = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "Default XCF");
     state.g_strPendingFile = chainFile;
-    // A command-line job in a shown window opens and runs its chain itself.
-    // A window opened to scan starts empty; its scan runs on the worker.
+    // A -w programming job opens its chain here and runs it on the worker;
+    // the window of another command-line job shows its messages only. A
+    // window opened to scan starts empty; its scan runs on the worker.
+    m_job = std::exchange(m_context.g_pWindowDownloadJob, nullptr);
+    m_jobWindow = m_job || m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput;
     m_scanRequest = m_context.g_nChainScanPending;
-    if (m_scanRequest == chainview::kRequestScan || m_scanRequest == chainview::kRequestScanMixed)
+    if (m_scanRequest == chainview::kRequestScan || m_scanRequest == chainview::kRequestScanMixed) {
         state.g_nOpenRequest = chainview::kRequestDone;
-    else if (chainFile.empty() || m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
+    } else if (m_job) {
+        state.g_nOpenRequest = chainview::kRequestOpen;
+        state.usbPortFromCommandLine = m_job->usbPortGiven;
+    } else if (chainFile.empty() || m_jobWindow)
         state.g_nOpenRequest = chainview::kRequestDone;
     else if (chainFile == fallback)
         state.g_nOpenRequest = 0;
@@ -216,6 +224,11 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         state.g_nOpenRequest = tarkon::IsImportFile(chainFile) ? chainview::kRequestImport : chainview::kRequestOpen;
     m_view.OnInitialUpdate();
     UpdateCommands();
+    if (m_job) {
+        m_job->openRequest = state.g_nOpenRequest;
+        // Once start-up waits for it, with the frame in the main window.
+        QMetaObject::invokeMethod(this, [this] { RunJob(); }, Qt::QueuedConnection);
+    }
     if (m_scanRequest == chainview::kRequestScan || m_scanRequest == chainview::kRequestScanMixed) {
         // Once the frame is in the main window, which the run needs.
         QMetaObject::invokeMethod(this, [this] { StartScan(m_scanRequest); }, Qt::QueuedConnection);
@@ -232,9 +245,16 @@ ChainListWindow::~ChainListWindow()
         m_view.AbortToken() = true;
         m_context.g_bUserAbort = true;
         m_worker.join();
+        m_view.EndRun();
     }
     if (m_program.Running() == this)
         m_program.SetRunning(nullptr);
+    // A job's window closed before its end: start-up waits no longer.
+    if (m_job) {
+        m_job->runStatus = m_engine ? m_engine->RunStatus() : chainview::kRequestFailed;
+        if (auto* job = std::exchange(m_job, nullptr); job->finished)
+            job->finished();
+    }
     m_view.Tree().SetObserver(nullptr);
     m_view.GetDocument().SetObserver(nullptr);
     // The model stops listening before the rows go.
@@ -519,6 +539,7 @@ bool ChainListWindow::StartRun(const std::function<void()>& job)
     m_context.g_bUserAbort = false;
     m_running = true;
     m_program.SetRunning(this);
+    m_view.BeginRun();
     if (tarkon::CMainFrame* main = MainFrame())
         main->SetRunActive(true);
     const std::shared_ptr<tarkon::StatusPaneText> pane = m_frame->StatusPane();
@@ -538,6 +559,7 @@ void ChainListWindow::FinishRun()
 {
     if (m_worker.joinable())
         m_worker.join();
+    m_view.EndRun();
     m_running = false;
     if (tarkon::CMainFrame* main = MainFrame())
         main->SetRunActive(false);
@@ -551,6 +573,40 @@ void ChainListWindow::FinishRun()
     emit runFinished();
     if (scanFailed && m_frame && !m_closing)
         QMetaObject::invokeMethod(m_frame, [frame = m_frame] { if (frame) frame->close(); }, Qt::QueuedConnection);
+    if (m_job) {
+        m_job->runStatus = m_engine ? m_engine->RunStatus() : 0;
+        FinishJob();
+    }
+}
+
+void ChainListWindow::RunJob()
+{
+    if (!m_job)
+        return;
+    if (m_job->openRequest < 0 || !m_view.m_pProject) {
+        FinishJob();
+        return;
+    }
+    ChainEngine& engine = Engine();
+    engine.g_nProcessTypeOverride = m_job->processType;
+    engine.SetCommandLineKeys(m_job->encryptionKey, m_job->protectKey);
+    engine.SetCommandLineMfgValue(m_job->mfgValue);
+    if (!StartDownload()) {
+        m_job->runStatus = chainview::kRequestFailed;
+        FinishJob();
+    }
+}
+
+// As a command-line run ends: the chain's run-time data and the USB cable
+// go, then start-up hears of the end.
+void ChainListWindow::FinishJob()
+{
+    m_view.ReleaseRunTimeData();
+    if (fnGetUSBSupport())
+        fnDisableUSBSupport();
+    tarkon::WindowDownloadJob* job = std::exchange(m_job, nullptr);
+    if (job && job->finished)
+        job->finished();
 }
 
 // A download leaves the engine armed when the monitor is on; from then on
@@ -938,7 +994,7 @@ bool ChainListWindow::EndRunForClose()
 
 bool ChainListWindow::AskSaveOnClose()
 {
-    if (!m_view.m_pProject || !m_view.GetDocument().IsModified())
+    if (m_jobWindow || !m_view.m_pProject || !m_view.GetDocument().IsModified())
         return true;
     const int answer = DisplayYesNoCancelBox(m_context, "Save current configuration setup?");
     if (answer == tarkon::kAnswerCancel)

@@ -35,6 +35,7 @@ class CMainFrame;
 class ConnectionMonitor;
 class QtShellUi;
 struct ShellContext;
+struct WindowDownloadJob;
 }
 
 namespace widgets {
@@ -161,6 +162,10 @@ private:
     void BuildActions();
     void UpdateCommands();
     bool StartRun(const std::function<void()>& job);
+    // The -w programming job: Download once the chain is open, then the
+    // results for start-up.
+    void RunJob();
+    void FinishJob();
     // The devices a scan left with several names, for the user to choose.
     void WriteScanChoiceNote();
     void FinishRun();
@@ -212,6 +217,10 @@ private:
     bool m_ticking = false;
     bool m_closing = false;
     bool m_frameCommands = false;
+    // The -w job this window runs (null once told); a job's window closes
+    // without asking, as a command-line run saves nothing.
+    tarkon::WindowDownloadJob* m_job = nullptr;
+    bool m_jobWindow = false;
 };
 
 } // namespace chainwindows

@@ -8,7 +8,7 @@
 #include "programs/tarkon/dialogs/BoardDiagnosticsView.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/GuiCall.h"
 #include "widgets/DiagnosticGrid.h"
 #include "widgets/DialogButtons.h"
 
@@ -60,7 +60,7 @@ namespace dialogwindows {
 
 void QtDiagnosticsDialogs::BoardDiagnostics(const XcfProject& project, const XcfProject& diagnosis)
 {
-    tarkon::CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CBoardDiagnosticsDlg dialog(m_context, std::make_unique<XcfProject>(&project),
                                     std::make_unique<XcfProject>(&diagnosis), m_parent);
         dialog.exec();

@@ -244,16 +244,23 @@ TEST_F(LiveFlashLoader, AFailedProgrammerFailsTheCallWhateverTheNextOneGives)
 }
 
 // Without readable data a programming run would write nothing: it fails
-// with the file's message, and the flash stays erased.
+// with the file's message, and the flash stays erased; also when the
+// project holds no size for it, as a new project does.
 TEST_F(LiveFlashLoader, AProgrammingRunWithoutReadableDataFailsAndWritesNothing)
 {
     OneFlash("SPI Flash Erase,Program,Verify", File("missing.mcs"), 4096);
-    EXPECT_EQ(Download(), engine::kRunWithErrors);
-    EXPECT_EQ(r.Status(0), "FAIL");
-    EXPECT_EQ(board->Flashes()[0]->Stats().pagePrograms, 0u);
-    EXPECT_NE(r.Pane().find(File("missing.mcs") + ": file is invalid or not supported in this version.\r\n"),
-              std::string::npos)
-        << r.Pane();
+    const std::string text = File("missing.mcs") + ": file is invalid or not supported in this version.\r\n";
+    std::size_t shown = 0;
+    for (const std::uint32_t stored : {4096u, 0u}) {
+        SCOPED_TRACE(stored);
+        loader->GetFlashDeviceInfo()->SetDataSize(stored);
+        EXPECT_EQ(Download(), engine::kRunWithErrors);
+        EXPECT_EQ(r.Status(0), "FAIL");
+        EXPECT_EQ(board->Flashes()[0]->Stats().pagePrograms, 0u);
+        const std::size_t at = r.Pane().find(text, shown);
+        ASSERT_NE(at, std::string::npos) << r.Pane();
+        shown = at + text.size();
+    }
 }
 
 TEST_F(LiveFlashLoader, AStopBeforeTheRunEndsTheCallAsARunWithErrors)

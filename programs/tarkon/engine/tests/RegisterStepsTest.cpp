@@ -165,26 +165,61 @@ TEST_F(RegisterSteps, AnUnwritableValueFailsTheStepWithItsText)
     EXPECT_FALSE(fs::exists(ReadBack()));
 }
 
-TEST_F(RegisterSteps, TheMfgOptionWritesTheFirstDeviceAndTheSecondIsAskedAsUsual)
+// The value goes into the field the editor's value would take.
+struct MfgCase {
+    const char* name;
+    const char* family;
+    const char* readField; // what the read of the second device gives
+    int readWidth;
+    const char* field;
+    const char* given;
+};
+
+class MfgOption : public RegisterSteps, public ::testing::WithParamInterface<MfgCase> {};
+
+TEST_P(MfgOption, WritesTheFirstDeviceAndTheSecondIsAskedAsUsual)
 {
+    const MfgCase& c = GetParam();
+    Record()->SetFamily(c.family);
     r.shell.context.g_bCommandLineMode = true;
     r.shell.context.g_bCmdChainFileInput = true;
     r.engine->SetCommandLineMfgValue("0000000000000000000000000BADF00D");
     r.AddFuse("Program Manufacturing Register");
     r.AddFuse("Program Manufacturing Register");
-    ReadGives("Read Manufacturing Register", "Control_Register_0_TDI", 32, "00000000", 1);
-    Capture("Program Manufacturing Register", "Config_Register_TDI");
+    ReadGives("Read Manufacturing Register", c.readField, c.readWidth, std::string(c.readWidth / 4, '0'), 1);
+    Capture("Program Manufacturing Register", c.field);
     r.engine->ExecuteChain();
     // The first without a read; the second read, and cancelled on the
     // command line.
     EXPECT_EQ(Ran(), (std::vector<std::string>{"Program Manufacturing Register", "Read Manufacturing Register"}));
-    ASSERT_EQ(given.size(), 1u);
-    EXPECT_EQ(given[0].size(), 32u);
-    EXPECT_NE(given[0].find("0BADF00D"), std::string::npos) << given[0];
+    EXPECT_EQ(given, std::vector<std::string>{c.given});
     EXPECT_TRUE(editors.requests.empty());
     EXPECT_NE(r.shell.Log().find("\r\n\tProgram Manufacturing Register: Operation Cancelled.\r\n"), std::string::npos)
         << r.shell.Log();
     EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, MfgOption,
+    ::testing::Values(
+        MfgCase{"SimFuse", "SimFuse", "Control_Register_0_TDI", 32, "Control_Register_0_TDI", "0BADF00D"},
+        MfgCase{"Juvo2", "BrenvokJuvo2", "STATUS_BIT", 16, "Config_Register_TDI", "0000000000000000000000000BADF00D"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A 32-bit register cannot take a value of more digits: the device ends
+// failed before anything runs.
+TEST_F(RegisterSteps, AnMfgValueWiderThanTheRegisterFailsTheDevice)
+{
+    r.shell.context.g_bCommandLineMode = true;
+    r.shell.context.g_bCmdChainFileInput = true;
+    r.engine->SetCommandLineMfgValue("0000000000000000000000010BADF00D");
+    r.AddFuse("Program Manufacturing Register");
+    r.engine->ExecuteChain();
+    EXPECT_TRUE(Ran().empty());
+    EXPECT_EQ(r.Status(0), "FAIL");
+    const std::string log = r.shell.Log();
+    EXPECT_NE(log.find("The -mfg value is wider than the manufacturing register (32 bits)."), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n\tProgram Manufacturing Register: Operation Failed.\r\n"), std::string::npos);
 }
 
 TEST_F(RegisterSteps, AMissingTagFieldEndsTheDeviceFailed)

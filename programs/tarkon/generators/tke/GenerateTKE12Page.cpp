@@ -101,7 +101,9 @@ int CheckCompactChain(ShellContext& context, XcfProject& project)
         if (!device)
             continue;
         const char* operation = device->GetOperation();
-        if (IsFlashInst(operation) || IsSecurityInst(operation) != 0 || IsVorpelFamily(device->GetFamily()) != 0)
+        // A flash programmer's flash has no compact form, whatever its operation.
+        if (!IsFlashProgrammerDevice(device) &&
+            (IsFlashInst(operation) || IsSecurityInst(operation) != 0 || IsVorpelFamily(device->GetFamily()) != 0))
             qualifies = true;
         const std::string access = AccessMode(device);
         if (access == "Slave SPI Interface Programming") {
@@ -459,7 +461,8 @@ bool CGenerateTKE12Page::ChainRoad()
         style.skipZevChains = false;
         style.staplDevices = !CommandLine() && m_bTurbo;
         style.staplFolder = Scratch();
-        result = Convert(tarkon::tke::PassThroughArguments(m_context, *m_pProject, style), second);
+        const auto args = tarkon::tke::PassThroughArguments(m_context, *m_pProject, style);
+        result = args && Convert(*args, second);
     }
     m_strLastFile = algorithm ? output : second;
     m_nFileCount = algorithm && passThrough ? 2 : 1;

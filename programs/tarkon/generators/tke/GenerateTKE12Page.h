@@ -89,7 +89,8 @@ const char* VerifyUsercodeOperation(const std::string& accessMode);
 
 // The command line's test before a compact TKE 12 file: 0, or -18 after
 // its message (a chain without a flash or security operation or power
-// manager, or one with a slave-SPI or I2C device).
+// manager outside its flash programmers, or one with a slave-SPI or I2C
+// device).
 int CheckCompactChain(ShellContext& context, XcfProject& project);
 
 } // namespace tarkon::tke

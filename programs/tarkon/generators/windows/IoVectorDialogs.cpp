@@ -21,7 +21,7 @@
 #include "programs/tarkon/generators/windows/GeneratorPictures.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/GuiCall.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/PinGrid.h"
 #include "widgets/QtText.h"
@@ -333,7 +333,7 @@ public:
                                                      const XcfProject& project) override
     {
         std::unique_ptr<XcfProject> changed;
-        tarkon::CallOnGui(*this, [&] {
+        widgets::CallOnGui(*this, [&] {
             auto copy = std::make_unique<XcfProject>(&project);
             CResizablePropertySheet sheet(m_context, "Boundary Scan Register", m_parent);
             sheet.m_pProject = copy.get();

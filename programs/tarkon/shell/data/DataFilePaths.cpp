@@ -33,51 +33,81 @@ std::string ResolveDataFile(const std::string& chainFile, const std::string& pat
 
 namespace {
 
-void Resolve(const std::string& chainFile, const char* text, const std::function<void(const char*)>& set)
-{
-    const std::string path = text != nullptr ? text : "";
-    const std::string resolved = ResolveDataFile(chainFile, path);
-    if (resolved != path)
-        set(resolved.c_str());
-}
+// Called for every input file field of a project: its place, its text and
+// how to set it.
+using FieldVisit =
+    std::function<void(const std::string& place, const char* text, const std::function<void(const char*)>& set)>;
 
-void ResolveDevice(const std::string& chainFile, XcfChainDev* device)
+void VisitDevice(const std::string& place, XcfChainDev* device, const FieldVisit& visit)
 {
     if (device == nullptr)
         return;
-    Resolve(chainFile, device->GetFile(), [&](const char* p) { device->SetFile(p); });
-    Resolve(chainFile, device->GetISCDataFile(), [&](const char* p) { device->SetISCDataFilename(p); });
-    Resolve(chainFile, device->GetMaskFile(), [&](const char* p) { device->SetMaskFile(p); });
-    Resolve(chainFile, device->GetBSDLFile(), [&](const char* p) { device->SetBSDLFilename(p); });
+    visit(place + "/file", device->GetFile(), [&](const char* p) { device->SetFile(p); });
+    visit(place + "/isc", device->GetISCDataFile(), [&](const char* p) { device->SetISCDataFilename(p); });
+    visit(place + "/mask", device->GetMaskFile(), [&](const char* p) { device->SetMaskFile(p); });
+    visit(place + "/bsdl", device->GetBSDLFile(), [&](const char* p) { device->SetBSDLFilename(p); });
     XcfDevOption* option = device->GetDeviceOption();
-    Resolve(chainFile, option->GetBSDLFile(), [&](const char* p) { option->SetBSDLFile(p); });
+    visit(place + "/option-bsdl", option->GetBSDLFile(), [&](const char* p) { option->SetBSDLFile(p); });
     for (int i = 0; i < option->GetVectorFileCount(); ++i)
-        Resolve(chainFile, option->GetIOVectorFile(i), [&](const char* p) { option->SetIOVectorFile(i, p); });
+        visit(place + "/vectors" + std::to_string(i), option->GetIOVectorFile(i),
+              [&](const char* p) { option->SetIOVectorFile(i, p); });
     if (USFOption* usf = option->GetUSFOption())
-        Resolve(chainFile, usf->GetUSFFile(), [&](const char* p) { usf->SetUSFFile(p); });
+        visit(place + "/usf", usf->GetUSFFile(), [&](const char* p) { usf->SetUSFFile(p); });
     if (SecurityOption* security = option->GetSecurityOption())
-        Resolve(chainFile, security->GetBEKFileName(), [&](const char* p) { security->SetBEKFileName(p); });
+        visit(place + "/bek", security->GetBEKFileName(), [&](const char* p) { security->SetBEKFileName(p); });
 
     XcfFPGALoader* loader = device->GetFPGALoader();
     if (loader == nullptr)
         return;
-    ResolveDevice(chainFile, loader->GetCPLDDeviceInfo());
-    ResolveDevice(chainFile, loader->GetFlashDeviceInfo());
+    VisitDevice(place + "/cpld", loader->GetCPLDDeviceInfo(), visit);
+    VisitDevice(place + "/flash", loader->GetFlashDeviceInfo(), visit);
     if (XcfFlashChain* flashes = loader->GetFlashChainInfo())
         for (int i = 0; i < flashes->GetDeviceCount(); ++i)
-            ResolveDevice(chainFile, flashes->GetDevice(i));
-    ResolveDevice(chainFile, loader->GetFPGADeviceInfo());
+            VisitDevice(place + "/flash" + std::to_string(i), flashes->GetDevice(i), visit);
+    VisitDevice(place + "/fpga", loader->GetFPGADeviceInfo(), visit);
 }
+
+void VisitProject(XcfProject& project, const FieldVisit& visit)
+{
+    for (int c = 0; c < project.GetChainCount(); ++c) {
+        XcfChain* chain = project.GetChain(c);
+        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d)
+            VisitDevice(std::to_string(c) + "/" + std::to_string(d), chain->GetDevice(d), visit);
+    }
+}
+
+std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
 } // namespace
 
 void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile)
 {
-    for (int c = 0; c < project.GetChainCount(); ++c) {
-        XcfChain* chain = project.GetChain(c);
-        for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d)
-            ResolveDevice(chainFile, chain->GetDevice(d));
-    }
+    ResolveChainDataFilesForRun(project, chainFile);
+}
+
+ResolvedDataFiles ResolveChainDataFilesForRun(XcfProject& project, const std::string& chainFile)
+{
+    ResolvedDataFiles out;
+    VisitProject(project, [&](const std::string& place, const char* text, const std::function<void(const char*)>& set) {
+        const std::string path = TextOf(text);
+        const std::string resolved = ResolveDataFile(chainFile, path);
+        if (resolved == path)
+            return;
+        set(resolved.c_str());
+        out.fields[place] = {path, resolved};
+    });
+    return out;
+}
+
+void RestoreChainDataFiles(XcfProject& project, const ResolvedDataFiles& resolved)
+{
+    if (resolved.fields.empty())
+        return;
+    VisitProject(project, [&](const std::string& place, const char* text, const std::function<void(const char*)>& set) {
+        const auto found = resolved.fields.find(place);
+        if (found != resolved.fields.end() && TextOf(text) == found->second.resolved)
+            set(found->second.written.c_str());
+    });
 }
 
 } // namespace tarkon

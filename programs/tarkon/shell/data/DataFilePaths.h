@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 class XcfProject;
@@ -16,5 +17,22 @@ std::string ResolveDataFile(const std::string& chainFile, const std::string& pat
 // BSDL, PROM, key and I/O vector files, loader devices included), resolved
 // as above in place; output paths are left as written.
 void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile);
+
+// The texts a resolution replaced, by the place of each in the project
+// (its chain, device, loader part and field), with the path put there.
+struct ResolvedDataFiles {
+    struct Text {
+        std::string written;  // as the chain file gives it
+        std::string resolved; // what the run used
+    };
+    std::map<std::string, Text> fields;
+};
+
+// Resolves as ResolveChainDataFiles does and tells what it replaced, so that
+// a run may work on the files found while the project keeps its texts.
+ResolvedDataFiles ResolveChainDataFilesForRun(XcfProject& project, const std::string& chainFile);
+// Puts the written texts back where a field still holds the path resolved
+// for it; a field the run gave another path keeps that one.
+void RestoreChainDataFiles(XcfProject& project, const ResolvedDataFiles& resolved);
 
 } // namespace tarkon

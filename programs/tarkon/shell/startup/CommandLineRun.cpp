@@ -1,12 +1,8 @@
 #include "programs/tarkon/shell/startup/CommandLineRun.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -15,10 +11,14 @@
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "base/PrivateTempDir.h"
+#include "platform/system/ConsoleKey.h"
 #include "platform/system/StopSignals.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/generators/embedded/SlimTkePage.h"
 #include "programs/tarkon/generators/embedded/GenerateCPUEmbedded.h"
@@ -46,13 +46,6 @@ bool EqualNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-mode_t CurrentUmask()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
 // A refusal of what this version does not build yet.
 int Refuse(ShellContext& c, const std::string& what, int code)
 {
@@ -78,8 +71,18 @@ int CheckZevChains(ShellContext& c, XcfProject& project)
     return 0;
 }
 
-// Asks before an existing output file is replaced (message mode only; with
-// no terminal to answer, the answer is No), then proves it writable without
+// "File <name>: Cannot Open the file to write." and why.
+void ReportUnwritable(ShellContext& c, const std::string& path, const platform::AtomicFile& out)
+{
+    std::string text = "File " + path + ": Cannot Open the file to write.\r\n";
+    if (!out.GetError().empty())
+        text += out.GetError() + "\r\n";
+    DisplayMessage(c, text + "\r\n");
+}
+
+// Asks before an existing output file is replaced (message mode only). The
+// answer is read from the terminal or from what is piped in (`echo y |`);
+// at the end of the input it is No. Then proves the file writable without
 // changing it.
 int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCode, int openFailCode)
 {
@@ -88,19 +91,33 @@ int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCo
         DisplayMessage(c, "\n" + path + ": This file already exists\nOverwrite existing file(y/n)?");
         int key = -1;
         do
-            key = ReadConsoleKey(c.consoleIn);
+            key = platform::ReadAnswerKey(c.consoleIn);
         while (key >= 0 && !std::isprint(key));
         if (key < 0 || std::toupper(key) != 'Y') {
             DisplayMessage(c, "\nProcess Error.Cannot continue.\r\n");
             return refusedCode;
         }
     }
-    PendingOutput probe(path);
-    if (!probe.Ok()) {
-        DisplayMessage(c, "File " + path + ": Cannot Open the file to write.\r\n\r\n");
+    platform::AtomicFile probe;
+    if (!probe.OpenForPath(path)) {
+        ReportUnwritable(c, path, probe);
         return openFailCode;
     }
     return 0;
+}
+
+// Puts a built output in place. A run that a stop signal ended keeps the
+// older file; the job reports the stop.
+int PlaceOutput(ShellContext& c, platform::AtomicFile& out, const std::string& path, int rc, int failCode)
+{
+    if (platform::StopSignalReceived() != 0)
+        return rc;
+    if (!out.Commit()) {
+        ReportUnwritable(c, path, out);
+        return failCode;
+    }
+    DisplayMessage(c, "\nFile: " + path + " built\n");
+    return rc;
 }
 
 int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
@@ -114,14 +131,14 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitSvfBuild, kExitSvfBuild)) < 0)
         return rc;
 
-    PendingOutput out(s.g_strCmdOutputFile);
-    if (!out.Ok()) {
-        DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
+    platform::AtomicFile out;
+    if (!out.OpenForPath(s.g_strCmdOutputFile)) {
+        ReportUnwritable(c, s.g_strCmdOutputFile, out);
         return kExitSvfBuild;
     }
     ChainSvfRequest request;
     request.chainFile = s.g_strChainFile;
-    request.svfFile = out.Path();
+    request.svfFile = out.GetPath();
     request.svfName = s.g_strCmdOutputFile;
     request.svfKind = s.g_nCmdSvfKind;
     request.maxRowBits = s.g_nCmdSvfMaxRowBits;
@@ -130,12 +147,7 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     rc = BuildChainSvf(c, *chain.project, request);
     if (rc < 0)
         return rc;
-    if (!out.Commit()) {
-        DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
-        return kExitSvfBuild;
-    }
-    DisplayMessage(c, "\nFile: " + s.g_strCmdOutputFile + " built\n");
-    return rc;
+    return PlaceOutput(c, out, s.g_strCmdOutputFile, rc, kExitSvfBuild);
 }
 
 int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
@@ -148,9 +160,9 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitStaplBuild, kExitStaplBuild)) < 0)
         return rc;
-    PendingOutput out(s.g_strCmdOutputFile);
-    if (!out.Ok()) {
-        DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
+    platform::AtomicFile out;
+    if (!out.OpenForPath(s.g_strCmdOutputFile)) {
+        ReportUnwritable(c, s.g_strCmdOutputFile, out);
         return kExitStaplBuild;
     }
     CGenerateSTAPLDlg engine(c);
@@ -164,17 +176,12 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
     const char* mode = chain.project->GetOptions()->GetProgramMode();
     const bool turbo =
         s.g_nCmdProcessType == 1 || (s.g_nCmdProcessType == 0 && mode != nullptr && std::string(mode) == "TURBO");
-    rc = turbo ? engine.BuildTurboChainSTAPL(out.Path().c_str(), 1)
-               : engine.BuildSequentialChainSTAPL(out.Path().c_str(), 1);
+    rc = turbo ? engine.BuildTurboChainSTAPL(out.GetPath().c_str(), 1)
+               : engine.BuildSequentialChainSTAPL(out.GetPath().c_str(), 1);
     engine.DeleteTempFiles();
     if (rc < 0)
         return kExitStaplBuild;
-    if (!out.Commit()) {
-        DisplayMessage(c, "File " + s.g_strCmdOutputFile + ": Cannot Open the file to write.\r\n\r\n");
-        return kExitStaplBuild;
-    }
-    DisplayMessage(c, "\nFile: " + s.g_strCmdOutputFile + " built\n");
-    return rc;
+    return PlaceOutput(c, out, s.g_strCmdOutputFile, rc, kExitStaplBuild);
 }
 
 // The Slim TKE pair of a chain file (the parser names the files when the
@@ -263,12 +270,13 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         DisplayMessage(c, "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n");
         return kExitTkeBuild;
     }
-    PrivateFolder temp;
-    if (!temp.Ok()) {
+    const bkit::PrivateTempDir temp("tarkon");
+    const platform::RemovedOnStop tempOnStop(temp.Path());
+    if (temp.Path().empty()) {
         DisplayMessage(c, "File " + output + ": Cannot Open the file to write.\r\n\r\n");
         return kExitSvfBuild;
     }
-    const std::string svf = temp.File(std::filesystem::path(base).filename().string() + ".svf");
+    const std::string svf = temp.Path() + "/" + std::filesystem::path(base).filename().string() + ".svf";
     ChainSvfRequest request;
     request.chainFile = s.g_strChainFile;
     request.svfFile = svf;
@@ -303,8 +311,8 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         tke::PassThroughStyle style;
         style.version = version;
         style.bypassWord = version >= 10;
-        rc = tke::ConvertInto(c, program, tke::PassThroughArguments(c, project, style), conv.outputOption,
-                              base + "2.tke", temp.Path())
+        const auto passArgs = tke::PassThroughArguments(c, project, style);
+        rc = passArgs && tke::ConvertInto(c, program, *passArgs, conv.outputOption, base + "2.tke", temp.Path())
                  ? 0
                  : kExitTkeBuild;
         files += rc == 0;
@@ -328,52 +336,6 @@ int RunCpuOutput(ShellContext& c, CommandLineSettings& s)
 }
 
 } // namespace
-
-PrivateFolder::PrivateFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarkon.XXXXXX";
-    if (mkdtemp(pattern.data()))
-        m_path = pattern;
-}
-
-PrivateFolder::~PrivateFolder()
-{
-    if (m_path.empty())
-        return;
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-PendingOutput::PendingOutput(std::string target) : m_target(std::move(target))
-{
-    const std::filesystem::path place(m_target);
-    const std::string dir = place.parent_path().empty() ? std::string(".") : place.parent_path().string();
-    std::string temp = dir + "/." + place.filename().string() + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return;
-    // The file gets the mode a new file would have, or the old file's.
-    struct stat st {};
-    const mode_t mode = stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    fchmod(fd, mode);
-    close(fd);
-    m_temp = temp;
-}
-
-PendingOutput::~PendingOutput()
-{
-    if (!m_temp.empty())
-        unlink(m_temp.c_str());
-}
-
-bool PendingOutput::Commit()
-{
-    if (m_temp.empty() || std::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        return false;
-    m_temp.clear();
-    return true;
-}
 
 ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCode)
 {
@@ -404,10 +366,18 @@ ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCod
     return read;
 }
 
+bool IsProgrammingJob(const ShellContext& c, const CommandLineSettings& s)
+{
+    return !c.g_bCmdLegacyChainInput && s.g_nCmdSvfKind == 0 && s.g_nCmdTkeVersion == 0 && !s.g_bCmdSlimOutput &&
+           !s.g_bCmdCpuOutput && !s.g_bCmdStaplOutput;
+}
+
 int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
 {
     int code = 0;
-    if (c.g_bCmdLegacyChainInput) {
+    if (IsProgrammingJob(c, s)) {
+        code = RunProgrammingJob(c, s);
+    } else if (c.g_bCmdLegacyChainInput) {
         if (s.g_bCmdCpuOutput || s.g_bCmdStaplOutput) {
             DisplayMessage(c, "\r\nCPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.\r\n");
             code = kExitWrongOutputType;
@@ -422,15 +392,14 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
         code = RunSlimOutput(c, s);
     } else if (s.g_bCmdCpuOutput) {
         code = RunCpuOutput(c, s);
-    } else if (s.g_bCmdStaplOutput) {
-        code = RunStaplOutput(c, s);
     } else {
-        code = RunProgrammingJob(c, s);
+        code = RunStaplOutput(c, s);
     }
     // A run that a signal stopped after its last stopping point did not end
     // as asked either: it never reports success.
     if (code >= 0 && platform::StopSignalReceived() != 0) {
         DisplayMessage(c, "\r\nProcess aborted by user.\r\n");
+        NoteRunEnding(c, "Process aborted by user.");
         code = kExitVerifyFailed;
     }
     s.g_nExitCode = code;

@@ -28,7 +28,12 @@ int RunProgrammingJob(ShellContext& context, CommandLineSettings& settings)
     chainview::CMyListView view(context, state);
     view.OnInitialUpdate();
 
-    int code = state.g_nOpenRequest < 0 ? state.g_nOpenRequest : runStatus;
+    return ProgrammingJobCode(state.g_nOpenRequest, runStatus);
+}
+
+int ProgrammingJobCode(int openRequest, int runStatus)
+{
+    int code = openRequest < 0 ? openRequest : runStatus;
     if (code == chainview::kRequestFailed)
         code = kExitVerifyFailed;
     return code < 0 ? code : kExitSuccess;

@@ -13,4 +13,8 @@ struct ShellContext;
 // to open the file, or the engine's negative run status (-1 read as -11).
 int RunProgrammingJob(ShellContext& context, CommandLineSettings& settings);
 
+// That exit code from what the chain window left: its open request (negative
+// when the file did not open) and the engine's run status.
+int ProgrammingJobCode(int openRequest, int runStatus);
+
 } // namespace tarkon

@@ -6,11 +6,12 @@
 namespace tarkon {
 
 struct ShellContext;
+struct WindowDownloadJob;
 
 // What start-up asks of the windows in window mode. The program's main
 // hands one in; without one (a build without windows) window mode is
 // refused. Start-up calls these in order: OpenDisplay, CreateMainFrame,
-// ShowMainFrame, then RunInChainWindow or Run.
+// ShowMainFrame, then RunDownloadInChainWindow, RunInChainWindow or Run.
 class StartupWindows {
 public:
     virtual ~StartupWindows() = default;
@@ -37,6 +38,15 @@ public:
     // A chain file named with -w: the job runs while its chain window is
     // shown; the job's code.
     virtual int RunInChainWindow(const std::string& chainFile, const std::function<int()>& job) = 0;
+    // A -w job that programs the chain: the chain window opens the file and
+    // runs its Download, the job's results are filled in and the main window
+    // closes. False, with nothing run, when no chain window takes the job.
+    virtual bool RunDownloadInChainWindow(const std::string& chainFile, WindowDownloadJob& job)
+    {
+        (void)chainFile;
+        (void)job;
+        return false;
+    }
     // Opens the first chain window and runs until the main window closes;
     // the exit code.
     virtual int Run() = 0;

@@ -23,6 +23,7 @@
 #include "programs/tarkon/shell/startup/CommandLine.h"
 #include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLineRun.h"
+#include "programs/tarkon/shell/startup/ProgrammingJob.h"
 #include "programs/tarkon/shell/startup/StartupWindows.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
 
@@ -218,7 +219,18 @@ int CTarkonApp::RunWindowMode()
     StartLogFile(m_context);
     RegisterHostCallbacks(m_context);
     int code = 0;
-    if (m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput)
+    const bool job = m_context.g_bCmdChainFileInput || m_context.g_bCmdLegacyChainInput;
+    // Programming runs in the chain window's own view, which shows it.
+    WindowDownloadJob download;
+    download.processType = m_settings.g_nCmdProcessType;
+    download.encryptionKey = m_settings.g_strCmdEncryptionKey;
+    download.protectKey = m_settings.g_strCmdProtectKey;
+    download.mfgValue = m_settings.g_strCmdMfgValue;
+    download.usbPortGiven = m_settings.g_bCmdUsbPortGiven;
+    if (job && IsProgrammingJob(m_context, m_settings) &&
+        m_windows->RunDownloadInChainWindow(m_settings.g_strChainFile, download))
+        code = ProgrammingJobCode(download.openRequest, download.runStatus);
+    else if (job)
         code = m_windows->RunInChainWindow(m_settings.g_strCmdInputFile,
                                            [this] { return RunCommandLineJob(m_context, m_settings); });
     else

@@ -82,4 +82,34 @@ TEST_F(DataFilePaths, AProjectsInputFilesAreResolvedAndItsOutputsLeftAsWritten)
     EXPECT_EQ(std::string(device->GetReadBackFile()), "u3.jed");
 }
 
+// A run works on the files found; afterwards the project holds the texts of
+// its chain file again, except where the run itself named another file.
+TEST_F(DataFilePaths, ARunsResolvedPathsGiveWayToTheWrittenTextsAfterwards)
+{
+    shelltest::WriteText(folder.File("project/cpld.jed"), "beside");
+    shelltest::WriteText(folder.File("project/u4.jed"), "beside");
+    XcfProject project;
+    XcfChain* chain0 = project.NewChain();
+    XcfChainDev* device = chain0->NewDevice();
+    device->SetFile("u3.jed");
+    device->NewFPGALoader()->NewCPLDDevice()->SetFile("cpld.jed");
+    XcfChainDev* other = chain0->NewDevice();
+    other->SetFile("u4.jed");
+    XcfChainDev* here = chain0->NewDevice();
+    here->SetFile("only_here.jed");
+
+    const tarkon::ResolvedDataFiles resolved = tarkon::ResolveChainDataFilesForRun(project, chain);
+    const std::string beside = folder.File("project") + "/";
+    EXPECT_EQ(std::string(device->GetFile()), beside + "u3.jed");
+    EXPECT_EQ(std::string(device->GetFPGALoader()->GetCPLDDeviceInfo()->GetFile()), beside + "cpld.jed");
+    EXPECT_EQ(resolved.fields.size(), 3u) << "a file found from the process folder keeps its text";
+    other->SetFile(folder.File("here/both.jed").c_str());
+
+    tarkon::RestoreChainDataFiles(project, resolved);
+    EXPECT_EQ(std::string(device->GetFile()), "u3.jed");
+    EXPECT_EQ(std::string(device->GetFPGALoader()->GetCPLDDeviceInfo()->GetFile()), "cpld.jed");
+    EXPECT_EQ(std::string(other->GetFile()), folder.File("here/both.jed"));
+    EXPECT_EQ(std::string(here->GetFile()), "only_here.jed");
+}
+
 } // namespace

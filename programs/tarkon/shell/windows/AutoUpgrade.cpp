@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/support/UpdateCheck.h"
 #include "widgets/ProgressWnd.h"
@@ -163,12 +164,14 @@ bool CAutoUpgrade::CheckForUpgrade(const std::string& baseUrl, const std::string
     const std::string downloaded = DownloadFile(baseUrl, available.installer, directory);
     if (downloaded.empty())
         return false;
-    // The installer takes its own name in the folder, replacing an older one.
+    // The installer takes its own name in the folder, replacing an older one
+    // (its mode, or the file a link names) only once it is whole.
     const std::string target = directory + "/" + available.installer;
-    if (std::rename(downloaded.c_str(), target.c_str()) != 0) {
-        QFile::remove(widgets::PathToQt(downloaded));
+    platform::AtomicFile installer;
+    const bool placed = installer.Open(target) && installer.CopyFrom(downloaded) && installer.Commit();
+    QFile::remove(widgets::PathToQt(downloaded));
+    if (!placed)
         return ReportError("Cannot move downloaded upgrade file to the execution location.");
-    }
     m_installer = target;
     m_progress.reset();
     QMessageBox done(QMessageBox::Information, widgets::ToQt(kProgramTitle),

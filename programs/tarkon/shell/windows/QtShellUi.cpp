@@ -11,7 +11,7 @@
 #include "cable/windows/SerialPortsDialog.h"
 #include "programs/tarkon/dialogs/TarkonCableHost.h"
 #include "programs/tarkon/shell/ShellContext.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/GuiCall.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 #include "widgets/QtText.h"
@@ -38,7 +38,7 @@ QtShellUi::~QtShellUi()
 
 void QtShellUi::OnGui(const std::function<void()>& f)
 {
-    CallOnGui(*this, f);
+    widgets::CallOnGui(*this, f);
 }
 
 void QtShellUi::PostGui(std::function<void()> f)

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/system/DisplayCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
-#include "programs/tarkon/shell/support/DisplayCheck.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
@@ -42,7 +42,7 @@ bool QtStartupWindows::OpenDisplay()
     if (QApplication::instance())
         return true;
     // Qt ends the process when it finds no display: ask first.
-    if (!DisplayAvailable())
+    if (!platform::DisplayAvailable())
         return false;
     m_app = std::make_unique<QApplication>(m_argc, m_argv);
     return true;
@@ -117,6 +117,32 @@ int QtStartupWindows::RunInChainWindow(const std::string& chainFile, const std::
     m_frame->SetRunActive(false);
     m_frame->close();
     return code;
+}
+
+bool QtStartupWindows::RunDownloadInChainWindow(const std::string& chainFile, WindowDownloadJob& job)
+{
+    if (!m_factory)
+        return false;
+    QEventLoop loop;
+    bool ended = false;
+    job.finished = [&] {
+        ended = true;
+        loop.quit();
+    };
+    m_context->g_pWindowDownloadJob = &job;
+    CChildFrame* child = m_frame->OpenChainWindow(chainFile);
+    const bool taken = m_context->g_pWindowDownloadJob == nullptr;
+    m_context->g_pWindowDownloadJob = nullptr;
+    if (!taken) {
+        child->close();
+        job.finished = nullptr;
+        return false;
+    }
+    if (!ended)
+        loop.exec();
+    job.finished = nullptr;
+    m_frame->close();
+    return true;
 }
 
 int QtStartupWindows::Run()

@@ -34,6 +34,7 @@ public:
     int CreateMainFrame(ShellContext& context) override;
     void ShowMainFrame() override;
     int RunInChainWindow(const std::string& chainFile, const std::function<int()>& job) override;
+    bool RunDownloadInChainWindow(const std::string& chainFile, WindowDownloadJob& job) override;
     int Run() override;
 
     CMainFrame* MainFrame() const { return m_frame.get(); }

@@ -1,19 +1,21 @@
-// The chain SVF that tarkon writes for examples/chain.xcf, played by the
-// shared player on the "SIM" cable and by OpenOCD on sim_remote_bitbang:
-// both boards end alike, U3 programmed with the example's rows.
+// The chain SVF files that tarkon writes for the examples of the default
+// board, played by the shared player on the "SIM" cable and by OpenOCD on
+// sim_remote_bitbang: both boards end alike, with as many DR updates, and
+// U3 holds the example's JEDEC file.
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/WholeFile.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "sim/tests/OpenOcdHarness.h"
@@ -22,26 +24,86 @@
 
 namespace {
 
-TEST(ChainSvfPlay, OursAndOpenOcdLeaveTheBoardAlike)
+using programtest::kSource;
+
+// The instruction bits each SIR statement shifts through the whole chain:
+// its own count with the HIR and TIR counts in force.
+std::set<int> ChainInstructionBits(const std::string& svf)
+{
+    std::set<int> totals;
+    std::istringstream in(svf);
+    int hir = 0;
+    int tir = 0;
+    for (std::string word; in >> word;) {
+        int count = 0;
+        if (word == "HIR" && in >> hir)
+            continue;
+        if (word == "TIR" && in >> tir)
+            continue;
+        if (word == "SIR" && in >> count)
+            totals.insert(hir + count + tir);
+    }
+    return totals;
+}
+
+// jtag_svf.xcf as a chain file of the test's folder, with the enable and
+// disable frames written apart from the devices' parts.
+std::string JtagSvfWithFrames(const shelltest::TempFolder& folder)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
+    for (const char* file : {"u2_usercode.svf", "u3.jed"}) {
+        const std::string from = std::string("<File>") + file + "</File>";
+        text.replace(text.find(from), from.size(), "<File>" + kSource + "/examples/" + file + "</File>");
+    }
+    const std::string process = "<Process>ENTIRED CHAIN</Process>";
+    text.replace(text.find(process), process.size(),
+                 process + "\n\t\t<SequentializeEnableDisable value=\"FALSE\"/>");
+    const std::string path = folder.File("frames.xcf");
+    shelltest::WriteText(path, text);
+    return path;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args; // "$CHAIN" is the frames chain, "$SVF" the file written
+    const char* built;             // the run's last line about the file
+};
+
+class ChainSvfPlay : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ChainSvfPlay, OursAndOpenOcdLeaveTheBoardAlikeWithU3Programmed)
 {
     const std::string openocd = simtest::FindProgram("openocd");
     if (openocd.empty())
         GTEST_SKIP() << "OpenOCD is not installed";
-    const std::string source = TARKON_SOURCE_DIR;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("chain_svf_play_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string svf = (dir / "chain.svf").string();
-    const std::string command = "cd '" + source + "' && XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" +
-                                TARKON_BIN_DIR + "/tarkon' -if examples/chain.xcf -oft -svf -of '" + svf +
-                                "' </dev/null >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    shelltest::TempFolder folder("chain_svf_play");
+    const std::string svf = folder.File("chain.svf");
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args) {
+        if (a == "$SVF")
+            a = svf;
+        else if (a == "$CHAIN")
+            a = JtagSvfWithFrames(folder);
+    }
+    const programtest::Started run = programtest::StartTarkon(folder, args, "tarkon");
+    const programtest::Ended ended = programtest::Wait(run);
+    const std::string output = shelltest::ReadText(run.outPath);
+    ASSERT_TRUE(ended.ended);
+    ASSERT_EQ(ended.code, 0) << output;
+    EXPECT_NE(output.find(GetParam().built), std::string::npos) << output;
     std::string text;
     ASSERT_EQ(bkit::ReadRegularFile(svf, text, 1 << 26), bkit::WholeFile::kRead);
+    // U1, U2 and U3 hold 6 + 8 + 8 instruction bits.
+    EXPECT_EQ(ChainInstructionBits(text), std::set<int>{22});
 
-    const std::string boardFile = source + "/sim/boards/default.json";
-    const nlohmann::json theirs = simtest::PlaySvf(openocd, boardFile, svf, (dir / "theirs.json").string());
+    const std::string boardFile = kSource + "/sim/boards/default.json";
+    const nlohmann::json theirs = simtest::PlaySvf(openocd, boardFile, svf, folder.File("theirs.json"));
     ASSERT_TRUE(theirs.is_object());
+    // What OpenOCD's own start-up scans of the chain add to its counts.
+    const std::string nothing = folder.File("nothing.svf");
+    shelltest::WriteText(nothing, "STATE RESET;\r\n");
+    const nlohmann::json start = simtest::PlaySvf(openocd, boardFile, nothing, folder.File("start.json"));
+    ASSERT_TRUE(start.is_object());
 
     std::string error;
     std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(boardFile, error);
@@ -59,8 +121,24 @@ TEST(ChainSvfPlay, OursAndOpenOcdLeaveTheBoardAlike)
     fnSetCable("");
     sim::SetCurrentBoard(nullptr);
     simtest::ExpectSameDevices(theirs, ours);
-    EXPECT_FALSE(ours["devices"][2]["fuseRows"].empty());
-    std::filesystem::remove_all(dir);
+    for (std::size_t d = 0; d < 3; ++d) {
+        const auto updates = [d](const nlohmann::json& state) {
+            return state["devices"][d]["counters"]["drUpdates"].get<int>();
+        };
+        EXPECT_GT(updates(ours), 0) << d;
+        EXPECT_EQ(updates(ours), updates(theirs) - updates(start)) << d;
+    }
+    EXPECT_EQ(ours["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
+              programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ChainSvfPlay,
+    ::testing::Values(
+        Case{"chain", {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", "$SVF"}, "Build Sequential Chain SVF File: Successful."},
+        // U2 is a "JTAG-SVF" device without a bypass record: its file gives its 8 bits.
+        Case{"jtagSvfTurbo", {"examples/jtag_svf.xcf", "/o", "/t", "/f", "$SVF"}, "Build Turbo Chain SVF File: Successful."},
+        Case{"jtagSvfFrames", {"-if", "$CHAIN", "-oft", "-svf", "-of", "$SVF"}, "Build Sequential Chain SVF File: Successful."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -126,6 +126,16 @@ protected:
         return svftest::CheckWrittenSvf(out, kBoard, shell.folder.File("state.json"));
     }
     bool CanPlay() const { return !svftest::OpenOcd().empty() && fs::exists("/usr/bin/srec_cat"); }
+    // A second device of the chain, after the programmer, in bypass.
+    void AddBypassedDevice()
+    {
+        XcfChainDev* other = project.GetChain(0)->NewDevice();
+        other->SetPos(2);
+        other->SetName("JTAG-NOP");
+        other->SetFamily("Generic JTAG Device");
+        other->SetOperation("Bypass");
+        SetBypass(other);
+    }
 
     shelltest::TestShell shell;
     int loaded = -1;
@@ -249,18 +259,35 @@ TEST_F(FlashSvf, ATurboChainFileRefusesALoaderItCannotServeAndLeavesNoFile)
     }
 }
 
+// The flash part is SVF only: a TKE file of the chain, whether the loader is
+// the chain's one device or one of several, is refused and not written.
+TEST_F(FlashSvf, ATkeFileRefusesTheFlashBehindTheLoader)
+{
+    Describe(*project.GetChain(0)->GetDevice(0)->GetFPGALoader()->NewFLASHDevice(), "simspi8", 8,
+             "SPI Flash Erase,Program,Verify");
+    for (const int devices : {1, 2}) {
+        SCOPED_TRACE(devices);
+        if (devices == 2)
+            AddBypassedDevice();
+        engine.m_nTkeMode = 2;
+        const std::size_t logged = shell.Log().size();
+        EXPECT_EQ(Build(), CGenerateSVFDlg::kLoaderNotExpressible) << shell.Log();
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_NE(shell.Log().find("\r\nDevice1: the flash memory behind the FPGA Loader cannot be written into a TKE "
+                                   "file in this version.\r\n",
+                                   logged),
+                  std::string::npos)
+            << shell.Log();
+    }
+}
+
 // In a chain of several devices the flash part is framed by the others'
 // bypass bits like any device's part.
 TEST_F(FlashSvf, InAChainOfSeveralDevicesTheFlashPartIsFramed)
 {
     Describe(*project.GetChain(0)->GetDevice(0)->GetFPGALoader()->NewFLASHDevice(), "simspi8", 8,
              "SPI Flash Erase,Program,Verify");
-    XcfChainDev* other = project.GetChain(0)->NewDevice();
-    other->SetPos(2);
-    other->SetName("JTAG-NOP");
-    other->SetFamily("Generic JTAG Device");
-    other->SetOperation("Bypass");
-    SetBypass(other);
+    AddBypassedDevice();
     ASSERT_GE(Build(), 0) << shell.Log();
     const std::string text = shelltest::ReadText(out);
     EXPECT_TRUE(svftest::LintPasses(out));
@@ -280,12 +307,7 @@ TEST_F(FlashSvf, ALoaderDeviceThatRunsAnOperationIsFollowedByItsFlash)
     cpld->SetPackage("SIM8");
     cpld->SetOperation("Erase,Program,Verify");
     cpld->SetFile((kSource + "/examples/u3.jed").c_str());
-    XcfChainDev* other = project.GetChain(0)->NewDevice();
-    other->SetPos(2);
-    other->SetName("JTAG-NOP");
-    other->SetFamily("Generic JTAG Device");
-    other->SetOperation("Bypass");
-    SetBypass(other);
+    AddBypassedDevice();
     ASSERT_GE(Build(), 0) << shell.Log();
     EXPECT_TRUE(svftest::LintPasses(out));
     const std::string text = shelltest::ReadText(out);

@@ -32,11 +32,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -59,14 +61,16 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
-#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
+#include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "rules/ConverterRunner.h"
@@ -132,6 +136,10 @@ protected:
         const std::string runDir = shell.folder.File("run");
         fs::create_directories(runDir);
         ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
+        // The program runs in a folder of its own, not the chain files'.
+        previousFolder = fs::current_path();
+        fs::create_directories(shell.folder.File("elsewhere"));
+        fs::current_path(shell.folder.File("elsewhere"));
         platform::LptGateReset();
         std::string error;
         board = sim::SimBoard::Parse(sim::DefaultBoardText(), "test board", error);
@@ -159,17 +167,16 @@ protected:
         host.reset();
         platform::LptGateReset();
         sim::SetCurrentBoard(nullptr);
+        fs::current_path(previousFolder);
     }
 
-    // A copy of the example chain whose U3 names the example JEDEC file.
+    // A copy of the example chain beside the example JEDEC file, which its U3
+    // names by the relative name "u3.jed".
     std::string ExampleCopy(const std::string& name = "chain.xcf")
     {
         fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"), fs::copy_options::skip_existing);
-        std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
-        const std::string file = "<File>u3.jed</File>";
-        text.replace(text.find(file), file.size(), "<File>" + shell.folder.File("u3.jed") + "</File>");
         const std::string path = shell.folder.File(name);
-        shelltest::WriteText(path, text);
+        fs::copy_file(kSource + "/examples/chain.xcf", path);
         return path;
     }
 
@@ -223,6 +230,7 @@ protected:
     std::unique_ptr<tarkon::TarkonWidgetHost> host;
     std::unique_ptr<chainwindows::ChainWindows> program;
     std::unique_ptr<tarkon::CMainFrame> frame;
+    fs::path previousFolder;
 };
 
 TEST_F(ChainWindow, OpenedChainShowsItsRowsTreeAndColumns)
@@ -366,11 +374,18 @@ TEST_F(ChainWindow, TheDeviceColumnIsShadedDownToTheBottom)
 
 TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
 {
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
     EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
+    // The run found u3.jed beside the chain; grid and tree name it as the file does.
+    EXPECT_EQ(w->Model()->Text(2, "FileName/IR-Length"), "u3.jed");
+    QCoreApplication::processEvents();
+    QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(widgets::FromQt(tree->topLevelItem(0)->child(2)->child(0)->text(0)), "u3.jed");
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
     EXPECT_TRUE(w->Action(35)->isEnabled());
@@ -425,9 +440,13 @@ TEST_F(ChainWindow, TheStorySetsVerifyOnlyFromTheMenuSavesItAndVerifiesTheProgra
     EXPECT_EQ(w->Model()->Text(2, "Operation"), "Verify Only");
     EXPECT_TRUE(FrameOf(w)->windowTitle().endsWith('*')) << FrameOf(w)->windowTitle().toStdString();
 
+    EXPECT_EQ(w->Model()->Text(2, "FileName/IR-Length"), "u3.jed") << "the run found it beside the chain";
+
     PressCtrl(w, Qt::Key_S);
     EXPECT_FALSE(FrameOf(w)->windowTitle().endsWith('*'));
-    EXPECT_NE(shelltest::ReadText(path).find("<Operation>Verify Only</Operation>"), std::string::npos);
+    const std::string saved = shelltest::ReadText(path);
+    EXPECT_NE(saved.find("<Operation>Verify Only</Operation>"), std::string::npos);
+    EXPECT_NE(saved.find("<File>u3.jed</File>"), std::string::npos) << saved;
 
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
@@ -521,6 +540,104 @@ TEST_F(ChainWindow, ARunDisablesTheCableInEveryWindowAndClosingItsWindowAbortsAn
     }, 5)) << running->isVisible() << yes.texts.size();
     EXPECT_FALSE(frame->RunActive());
     EXPECT_TRUE(other->Action(35)->isEnabled());
+}
+
+// The cable library and its settings are the program's: while one window's
+// run holds the cable, a change in another window leaves them as the run set
+// them, and the last such change applies once the run is over.
+TEST_F(ChainWindow, AChangeInAnotherWindowLeavesTheRunningCableAloneUntilTheRunEnds)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    chainwindows::ChainListWindow* other = Open(ExampleCopy("other.xcf"));
+    ASSERT_TRUE(w && other);
+    // The other chain's U3 goes through slave SPI, with TRST wired.
+    XcfProject* project = other->View().m_pProject;
+    project->GetChain(0)->GetDevice(2)->GetDeviceOption()->SetAccessMode("Slave SPI Interface Programming");
+    project->GetOptions()->SetTRSTConnect(1);
+    project->GetOptions()->AddPin("TRST", HIGH);
+    other->View().RefreshView(other->View().m_strXcfFile, project);
+    ASSERT_TRUE(fnGetSlaveSPISupport()) << "no run: the refresh sets the cable library at once";
+    ASSERT_EQ(tarkon::ReadSetting(shell.context, "Port and Cable Setting", "TRST Connected"), "TRUE");
+
+    // U3's erase waits for the test, with w's run in the middle of its work.
+    std::atomic<bool> erasing{false}, release{false}, spiAtErase{true};
+    board->Chain().Device(2).SetEraseHook([&] {
+        spiAtErase = fnGetSlaveSPISupport();
+        erasing = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!release && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    PressCtrlG(w);
+    ASSERT_TRUE(w->RunActive());
+    ASSERT_TRUE(WaitFor([&] { return erasing.load(); })) << Pane(w);
+    EXPECT_FALSE(spiAtErase) << "the run starts with its own window's settings";
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "Port and Cable Setting", "TRST Connected"), "FALSE");
+
+    other->Grid()->selectRow(0);
+    other->Action(44)->trigger(); // Move Device Down: a refresh, U3 still last
+    EXPECT_EQ(other->Model()->Text(1, "Device List"), "sb24");
+    EXPECT_FALSE(fnGetSlaveSPISupport());
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "Port and Cable Setting", "TRST Connected"), "FALSE");
+
+    release = true;
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); })) << Pane(w);
+    board->Chain().Device(2).SetEraseHook({});
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_TRUE(fnGetSlaveSPISupport()) << "the other window's change applies after the run";
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "Port and Cable Setting", "TRST Connected"), "TRUE");
+    fnSetSlaveSPISupport(0);
+}
+
+// A refresh on the worker that refuses the project asks the GUI thread to
+// show its box; the rows are free meanwhile, so the grid goes on.
+TEST_F(ChainWindow, AWorkersRefusalBoxLeavesTheRowsToTheGridWhileItShows)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(1);
+    XcfProject three;
+    for (int c = 0; c < 3; ++c)
+        three.NewChain()->NewDevice()->SetName("sf256");
+
+    std::vector<std::string> texts;
+    bool rowsFree = false;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        texts.push_back(widgets::FromQt(box->text()));
+        w->Grid()->viewport()->repaint();
+        // What the grid asks of the rows as it follows a change, from a
+        // helper so that a held lock shows as a wait and not a hang.
+        auto read = std::async(std::launch::async, [&] { return w->View().Rows().GetItemCount(); });
+        rowsFree = read.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        read.wait();
+    });
+    answer.start();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        {
+            // As the engine refreshes during a run: the Status cells kept in one batch.
+            const chainview::ChainRows::Batch batch(w->View().Rows());
+            w->View().RefreshView(w->View().m_strXcfFile, &three);
+        }
+        done = true;
+    });
+    const bool ended = WaitFor([&] { return done.load(); }, 20);
+    if (!ended)
+        QTest::mouseClick(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Ok),
+                          Qt::LeftButton);
+    worker.join();
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Support only two(2) chains  in this version."), std::string::npos) << texts[0];
+    EXPECT_TRUE(rowsFree) << "the worker held the rows while its box waited";
+    EXPECT_EQ(w->Model()->rowCount(), 0);
 }
 
 TEST_F(ChainWindow, CommandsWithoutTheirDialogAreDisabledAndADoubleClickSaysSo)
@@ -830,8 +947,7 @@ TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
     source->Grid()->selectRow(2);
     EXPECT_TRUE(source->Action(57634)->isEnabled());
     PressCtrl(source, Qt::Key_C);
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "sf256\t" + shell.folder.File("u3.jed") +
-                                                                      "\tErase,Program,Verify\tN/A\t\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "sf256\tu3.jed\tErase,Program,Verify\tN/A\t\n");
     EXPECT_TRUE(empty->Action(57637)->isEnabled());
     FrameOf(source)->close();
     ASSERT_TRUE(WaitFor([&] {
@@ -1320,6 +1436,65 @@ TEST_F(ChainWindow, CableSetupFromTheFrameSetsTheOpenProjectsPins)
     EXPECT_TRUE(o->IsTRSTConnect());
     EXPECT_EQ(o->GetPinState("TRST"), LOW);
     EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
+// tarkon -w -infile: the main window opens the chain window, whose own view
+// opens the chain and runs its Download; its grid shows the run until the
+// main window closes at the end. Started in another folder than the chain's.
+TEST(ChainWindowJob, TheWindowOfAJobShowsItsChainAndRunThenCloses)
+{
+    shelltest::TestShell shell;
+    tarkon::WriteProfileString(shell.context, "Directory", "Working Directory", shell.folder.Path());
+    const std::string chain = shell.folder.File("project/chain.xcf");
+    fs::create_directories(shell.folder.File("project"));
+    fs::create_directories(shell.folder.File("elsewhere"));
+    fs::copy_file(kSource + "/examples/chain.xcf", chain);
+    fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("project/u3.jed"));
+    const fs::path previous = fs::current_path();
+    fs::current_path(shell.folder.File("elsewhere"));
+    ::setenv("XDG_RUNTIME_DIR", shell.folder.Path().c_str(), 1);
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(sim::DefaultBoardText(), "test board", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    cablelink::ScopedEngine cableEngine;
+    platform::LptGateReset();
+
+    // The grid as the run left it, when the window tells of its end.
+    std::string status, file;
+    int rows = 0;
+    chainwindows::ChainWindows program(shell.context);
+    tarkon::ChainViewFactory factory = [&, real = program.Factory()](tarkon::CChildFrame& f,
+                                                                       const std::string& path) -> QWidget* {
+        QWidget* view = real(f, path);
+        if (auto* w = qobject_cast<chainwindows::ChainListWindow*>(view))
+            QObject::connect(w, &chainwindows::ChainListWindow::runFinished, [&, w] {
+                rows = w->Model()->rowCount();
+                status = w->Model()->Text(2, "Status");
+                file = w->Model()->Text(2, "FileName/IR-Length");
+            });
+        return view;
+    };
+    shell.context.ui = nullptr;
+    tarkon::QtStartupWindows windows(0, nullptr, factory);
+    tarkon::CTarkonApp app(shell.context);
+    app.SetProgramPath(std::string(TARKON_BIN_DIR) + "/tarkon");
+    app.SetStartupWindows(&windows);
+    const int rc = app.InitInstance({std::string(TARKON_BIN_DIR) + "/tarkon", "-w", "-infile", chain, "-cabletype", "SIM"});
+    const bool shown = windows.MainFrame() && windows.MainFrame()->isVisible();
+    fs::current_path(previous);
+    sim::SetCurrentBoard(nullptr);
+    platform::LptGateReset();
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(status, "PASS");
+    EXPECT_EQ(file, "u3.jed");
+    EXPECT_FALSE(shown) << "the main window closes after the job";
+    std::vector<std::string> u3;
+    for (const sim::Bits& r : board->Chain().Device(2).FuseRows())
+        u3.push_back(sim::BitsToHex(r));
+    EXPECT_EQ(u3, programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
 } // namespace

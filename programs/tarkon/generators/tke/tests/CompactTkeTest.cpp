@@ -207,10 +207,14 @@ TEST_F(CompactTke, RefusalsKeepTheOldFileAndLeaveNothingBehind)
     i2c.replace(i2c.find("<Option>"), 8, "<Option>\n\t\t\t\t<AccessMode>I2C Interface Programming</AccessMode>");
     std::string noFlash = shelltest::ReadText(kSource + "/examples/chain.xcf");
     noFlash.replace(noFlash.find("<File>u3.jed</File>"), 19, "<File>" + kSource + "/examples/u3.jed</File>");
+    // The example's one flash programmer: its flash has no TKE form.
+    std::string loader = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    loader.replace(loader.find("<File>flash.mcs</File>"), 22, "<File>" + kSource + "/examples/flash.mcs</File>");
     std::string missingData = tketest::FlashChainText("SEQUENTIAL");
     missingData.replace(missingData.find(kSource + "/examples/u3.jed"), kSource.size() + 16, folder.File("gone.jed"));
     const Case cases[] = {
         {"noFlash", noFlash, "TKE 12 does not support Compact Mode on this device."},
+        {"flashLoader", loader, "TKE 12 does not support Compact Mode on this device."},
         {"slaveSpi", slave, "TKE 12 does not support Slave SPI Interface Programming."},
         {"i2c", i2c, "TKE 12 does not support I2C Interface Programming."},
         {"missingData", missingData, "Build Chain TKE File: Unsuccessful."},

@@ -158,4 +158,26 @@ TEST(FlashExample, ItsSvfTwinProgramsAFreshBoardAlike)
     EXPECT_EQ(state["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
 }
 
+// The example naming an image that is not there: the run ends failed with
+// the file's message, and F1 is never written.
+TEST(FlashExample, AMissingImageFailsTheRunAndLeavesF1Unwritten)
+{
+    shelltest::TempFolder folder("flashmissing");
+    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    const std::string named = "<File>flash.mcs</File>";
+    text.replace(text.find(named), named.size(), "<File>" + folder.File("missing.mcs") + "</File>");
+    const std::string chain = folder.File("chain.xcf");
+    shelltest::WriteText(chain, text);
+    const Finished f = RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, kBoard, "missing");
+    EXPECT_EQ(f.code, -11) << f.output;
+    EXPECT_NE(f.output.find(folder.File("missing.mcs") + ": file is invalid or not supported in this version."),
+              std::string::npos)
+        << f.output;
+    EXPECT_NE(f.output.find("Operation: Unsuccessful."), std::string::npos) << f.output;
+    EXPECT_EQ(f.output.find("Operation: Successful."), std::string::npos) << f.output;
+    ASSERT_TRUE(f.board.is_object()) << f.output;
+    EXPECT_EQ(f.board["flashes"][0]["counters"]["pagePrograms"], 0);
+    EXPECT_EQ(f.board["flashes"][0]["counters"]["erases"], 0);
+}
+
 } // namespace

@@ -5,14 +5,19 @@
 // profile of the test's own, no terminal, and their output in a file.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/fanotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,9 +37,10 @@ struct Started {
 };
 
 // argv[0] is the program's path; env adds to the test's own environment.
-// With apart, the error stream goes into a file of its own.
+// With apart, the error stream goes into a file of its own. The program
+// reads input (a pipe's end, say) where given, else nothing.
 inline Started Start(const shelltest::TempFolder& folder, std::vector<std::string> argv, const std::string& tag,
-                     std::vector<std::string> env = {}, bool apart = false)
+                     std::vector<std::string> env = {}, bool apart = false, int input = -1)
 {
     Started s;
     s.outPath = folder.File(tag + ".out");
@@ -51,7 +57,10 @@ inline Started Start(const shelltest::TempFolder& folder, std::vector<std::strin
     argp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (apart)
         posix_spawn_file_actions_addopen(&actions, 2, s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -66,11 +75,12 @@ inline Started Start(const shelltest::TempFolder& folder, std::vector<std::strin
 
 // tarkon with its arguments.
 inline Started StartTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args,
-                           const std::string& tag, std::vector<std::string> env = {}, bool apart = false)
+                           const std::string& tag, std::vector<std::string> env = {}, bool apart = false,
+                           int input = -1)
 {
     std::vector<std::string> argv = {kTarkon};
     argv.insert(argv.end(), args.begin(), args.end());
-    return Start(folder, std::move(argv), tag, std::move(env), apart);
+    return Start(folder, std::move(argv), tag, std::move(env), apart, input);
 }
 
 // Long enough for any run of the tests; a run still going then is one that
@@ -80,6 +90,7 @@ inline constexpr auto kDeadline = std::chrono::seconds(120);
 struct Ended {
     bool ended = false; // false: killed at the deadline, or never started
     int code = 1000;    // the exit code as the suite defines it
+    int signal = 0;     // the signal that ended it
 };
 
 inline Ended Wait(const Started& s)
@@ -100,7 +111,95 @@ inline Ended Wait(const Started& s)
     e.ended = true;
     if (WIFEXITED(status))
         e.code = static_cast<std::int8_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        e.signal = WTERMSIG(status);
     return e;
+}
+
+// A test's hold on a run at the moment it opens a file, to act on the run in
+// the middle of its work without timing it: every open of the file by
+// another process waits until act(n) for the n-th of them has returned
+// (a signal sent then arrives as the open returns, before the run does
+// anything else). It needs the right to watch file opens (CAP_SYS_ADMIN);
+// Available says whether it has it.
+class OpenHold {
+public:
+    OpenHold(const std::string& path, std::function<void(int opened)> act) : m_act(std::move(act))
+    {
+        m_fd = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0 && ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path.c_str()) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { Answer(); });
+    }
+    ~OpenHold()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd); // any open still held goes on
+    }
+    OpenHold(const OpenHold&) = delete;
+    OpenHold& operator=(const OpenHold&) = delete;
+
+    bool Available() const { return m_fd >= 0; }
+    int Opens() const { return m_opens; }
+
+private:
+    void Answer()
+    {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->pid != ::getpid())
+                    m_act(++m_opens);
+                fanotify_response allow{event->fd, FAN_ALLOW};
+                if (::write(m_fd, &allow, sizeof allow) != static_cast<ssize_t>(sizeof allow))
+                    break;
+                if (event->fd >= 0)
+                    ::close(event->fd);
+            }
+        }
+    }
+
+    int m_fd = -1;
+    std::function<void(int)> m_act;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_opens{0};
+    std::thread m_thread;
+};
+
+// What a run left in a folder: temporary files of outputs and private
+// folders (names that start with "." or "tarkon").
+inline std::string Leftovers(const std::string& dir)
+{
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.' || name.rfind("tarkon", 0) == 0)
+            left += name + " ";
+    }
+    return left;
+}
+
+// A signal for a run once its id is known (an OpenHold may see the run's
+// open before Start has returned).
+inline void SignalWhenStarted(const std::atomic<pid_t>& pid, int signal)
+{
+    for (int i = 0; i < 10000 && pid.load() <= 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (pid.load() > 0)
+        ::kill(pid.load(), signal);
 }
 
 // U3's rows as the device takes the JEDEC file: the last fuse is shifted

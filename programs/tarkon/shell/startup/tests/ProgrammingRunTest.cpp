@@ -390,3 +390,63 @@ TEST(ProgrammingRun, TheUserFlashFromAPromFileReachesTheEbrPart)
     EXPECT_GT(differing, 0);
     EXPECT_LE(differing, 18) << "block 3 spans 18 rows";
 }
+
+namespace {
+
+// A chain file of the test's folder: the example's, device after device,
+// with the first device that programs u3.jed given op instead, and u3.jed
+// named by its full path.
+std::string ChainWithOperation(const shelltest::TempFolder& folder, const std::string& example, const std::string& op)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/" + example);
+    const std::string work = "<Operation>Erase,Program,Verify</Operation>";
+    text.replace(text.find(work), work.size(), "<Operation>" + op + "</Operation>");
+    const std::string file = "<File>u3.jed</File>";
+    for (std::size_t at = text.find(file); at != std::string::npos; at = text.find(file, at + 1))
+        text.replace(at, file.size(), "<File>" + kExampleJedec + "</File>");
+    const std::string turbo = "<Program>TURBO</Program>";
+    if (const std::size_t at = text.find(turbo); at != std::string::npos)
+        text.replace(at, turbo.size(), "<Program>SEQUENTIAL</Program>");
+    const std::string path = folder.File(example);
+    shelltest::WriteText(path, text);
+    return path;
+}
+
+} // namespace
+
+// -mfg programs the manufacturing register without a read or an editor:
+// a 32-bit register takes the value's last eight digits, and a value it
+// cannot hold fails the device before anything runs.
+TEST(ProgrammingRun, TheMfgValueProgramsTheManufacturingRegister)
+{
+    shelltest::TempFolder folder("mfg");
+    struct Case {
+        const char* name;
+        const char* example;
+        const char* board;
+        const char* value;
+        int code;
+        const char* text;
+        const char* mfg; // U3's register afterwards; null: the board has none
+    };
+    const Case cases[] = {
+        {"default board", "chain.xcf", "default.json", "0BADF00D", 0, "Operation: Successful.", "0BADF00D"},
+        {"fuse chain", "turbo.xcf", "fuse_chain8.json", "0BADF00D", 0, "Operation: Successful.", nullptr},
+        {"too wide", "chain.xcf", "default.json", "10BADF00D", -11,
+         "The -mfg value is wider than the manufacturing register (32 bits).", "00000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string chain = ChainWithOperation(folder, c.example, "Program Manufacturing Register");
+        const Finished run = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-mfg", c.value, "-o"},
+                                       kSource + "/sim/boards/" + c.board);
+        ASSERT_TRUE(run.ended) << run.output;
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_NE(run.output.find(c.text), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Failed in Function fnProgramMfg"), std::string::npos) << run.output;
+        ASSERT_TRUE(run.board.is_object()) << run.output;
+        if (c.mfg != nullptr) {
+            EXPECT_EQ(run.board["devices"][2]["registers"]["MFG"], c.mfg);
+        }
+    }
+}

@@ -1,0 +1,72 @@
+// Promwright stopped by a signal, and the log a failed run leaves for the
+// messages that send the user to it: the program run as a user runs it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPromwright = TARKON_BIN_DIR "/promwright";
+const std::string kJedec = TARKON_SOURCE_DIR "/examples/u3.jed";
+
+// The STAPL file in the making: "chain.stp" in the program's private folder
+// under TMPDIR.
+bool PartialStaplIn(const std::string& tmp)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(tmp, ec))
+        if (entry.path().filename().string().rfind("tarkon-", 0) == 0 && fs::exists(entry.path() / "chain.stp", ec))
+            return true;
+    return false;
+}
+
+// Ctrl-C or SIGTERM while a chain STAPL file is built, the first device's
+// part written and the second device's data being read: the program ends
+// by the signal, the older file stays, and neither the private folder (with
+// its algorithm file and the partial STAPL file) nor a temporary file is
+// left.
+TEST(PromwrightStop, ASignalInTheMiddleOfAStaplBuildKeepsTheOlderFileAndLeavesNothing)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        shelltest::TempFolder folder("prwstop");
+        const std::string first = folder.File("u0.jed");
+        const std::string second = folder.File("u1.jed");
+        fs::copy_file(kJedec, first);
+        fs::copy_file(kJedec, second);
+        const std::string output = folder.File("chain.stp");
+        shelltest::WriteText(output, "the earlier run's\n");
+        std::atomic<pid_t> pid{-1};
+        std::atomic<bool> stoppedMidway{false};
+        programtest::OpenHold hold(second, [&](int) {
+            if (!stoppedMidway && PartialStaplIn(folder.Path())) {
+                stoppedMidway = true;
+                programtest::SignalWhenStarted(pid, signal);
+            }
+        });
+        if (!hold.Available())
+            GTEST_SKIP() << "file opens cannot be watched here (CAP_SYS_ADMIN)";
+        const programtest::Started s = programtest::Start(
+            folder, {kPromwright, "-oft", "-stp", "-op", "JPV", "-if", first, second, "-of", output}, "run",
+            {"XDG_STATE_HOME=" + folder.File("state")}, true);
+        pid = s.pid;
+        const programtest::Ended e = programtest::Wait(s);
+        ASSERT_TRUE(e.ended) << shelltest::ReadText(s.errPath);
+        ASSERT_TRUE(stoppedMidway) << "the second device's data was read after the first device's part was written\n"
+                                   << shelltest::ReadText(s.errPath);
+        EXPECT_EQ(e.signal, signal) << "the program ends as the signal ends it";
+        EXPECT_EQ(shelltest::ReadText(output), "the earlier run's\n");
+        EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
+    }
+}
+
+} // namespace
