@@ -115,3 +115,8 @@ tarkon_add_fuzzer(chain_stapl_actions SOURCES ${T}/chain_stapl_actions.cpp LIBS 
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(promtext SOURCES ${T}/promtext.cpp LIBS TarkonDialogs XmlWalker)
 tarkon_add_fuzzer(bitstring SOURCES ${T}/bitstring.cpp LIBS TarkonDialogs)
+tarkon_add_fuzzer(iov SOURCES ${T}/iov.cpp LIBS TarkonDialogs TarkonWidgetModels)
+tarkon_add_fuzzer(genbsdl SOURCES ${T}/genbsdl.cpp LIBS TarkonGenBsdl TarkonShellCore ScanUnit IscModel
+  SEEDS @0:${S}/programs/tarkon/generators/bsdl/tests/data/design.jed
+        @1:${S}/programs/tarkon/generators/bsdl/tests/data/design.isc
+        @2:${S}/examples/sb24.bsm @2:${S}/programs/tarkon/generators/bsdl/tests/data/*.bsm)
