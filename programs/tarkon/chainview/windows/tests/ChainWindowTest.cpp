@@ -73,6 +73,7 @@
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "rules/ConverterRunner.h"
 #include "sim/Bits.h"
 #include "sim/SimBoard.h"
@@ -1328,30 +1329,7 @@ TEST_F(ChainWindowScan, AScanDisablesCommandsAndEscStopsItBeforeItsRetry)
 
 namespace {
 
-// Acts once, as a user would, on the next modal dialog of class T; polled
-// from whatever event loop runs meanwhile (the dialog's own included).
-template <typename T>
-class ActOnModal {
-public:
-    explicit ActOnModal(std::function<void(T&)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_timer.stop();
-            seen = true;
-            m_act(*dialog);
-        });
-        m_timer.start();
-    }
-    bool seen = false;
-
-private:
-    std::function<void(T&)> m_act;
-    QTimer m_timer;
-};
+using shellqt::ActOnModal;
 
 // Board Diagnostics on a board whose chain is open after its first device:
 // the run's worker shows the dialog, whose grid marks the signals there.

@@ -27,20 +27,14 @@
 #include "programs/tarkon/dialogs/windows/SerialModeDialog.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/DiagnosticGrid.h"
 
 namespace {
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return shellqt::WaitFor(done, 20);
 }
 
 class Shell : public ::testing::Test {

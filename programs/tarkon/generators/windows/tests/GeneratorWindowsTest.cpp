@@ -27,6 +27,7 @@
 #include "programs/tarkon/generators/bsdl/tests/GenBsdlFixture.h"
 #include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/PinGrid.h"
 #include "widgets/QtText.h"
 
@@ -36,14 +37,7 @@ using Grid = widgets::PinGridModel;
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return shellqt::WaitFor(done, 20);
 }
 
 class GeneratorWindows : public genbsdltest::GenBsdlTest {};

@@ -16,10 +16,10 @@
 
 namespace shellqt {
 
-// Waits on the GUI thread, events running, until done() or 10 s pass.
-inline bool WaitFor(const std::function<bool()>& done)
+// Waits on the GUI thread, events running, until done() or the seconds pass.
+inline bool WaitFor(const std::function<bool()>& done, int seconds = 10)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -48,6 +48,31 @@ struct BoxAnswer {
 
 private:
     QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+// Acts once, as a user would, on the next modal dialog of class T; polled
+// from whatever event loop runs meanwhile (the dialog's own included).
+template <typename T>
+class ActOnModal {
+public:
+    explicit ActOnModal(std::function<void(T&)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            m_timer.stop();
+            seen = true;
+            m_act(*dialog);
+        });
+        m_timer.start();
+    }
+    bool seen = false;
+
+private:
+    std::function<void(T&)> m_act;
     QTimer m_timer;
 };
 
