@@ -284,24 +284,18 @@ void IoVectorModel::Drive(int port, std::uint8_t state)
     case 1: case 17: case 21:
         map.setPort(port, inout ? ePortIn : d, LOW);
         return;
-    case 2: case 25:
+    case 2: case 25: case 3: case 26: {
+        // Driven high or low: a bidirectional pin on both its cells.
+        const auto level = state == 2 || state == 25 ? HIGH : LOW;
         if (inout) {
-            map.setPort(port, ePortIn, HIGH);
-            map.setPort(port, ePortOut, HIGH);
+            map.setPort(port, ePortIn, level);
+            map.setPort(port, ePortOut, level);
         } else {
-            map.setPort(port, d, HIGH);
+            map.setPort(port, d, level);
         }
         mark();
         return;
-    case 3: case 26:
-        if (inout) {
-            map.setPort(port, ePortIn, LOW);
-            map.setPort(port, ePortOut, LOW);
-        } else {
-            map.setPort(port, d, LOW);
-        }
-        mark();
-        return;
+    }
     case 4: case 18: case 22: case 29: case 23:
         map.setPort(port, inout ? ePortIn : d, DONTCARE);
         return;
