@@ -25,6 +25,7 @@
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/EditListBox.h"
 #include "widgets/QtText.h"
 
@@ -32,29 +33,8 @@ namespace {
 
 using namespace dialogwindows;
 
-// Acts once, as a user would, on the next modal dialog of type T.
 template <typename T>
-class AnswerNext {
-public:
-    explicit AnswerNext(std::function<void(T&)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_timer.stop();
-            seen = true;
-            m_act(*dialog);
-        });
-        m_timer.start();
-    }
-    bool seen = false;
-
-private:
-    std::function<void(T&)> m_act;
-    QTimer m_timer;
-};
+using AnswerNext = shellqt::ActOnModal<T>;
 
 template <typename W>
 W* Child(QWidget& dialog, const char* name)

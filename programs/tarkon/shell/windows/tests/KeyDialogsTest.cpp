@@ -34,32 +34,8 @@
 
 namespace {
 
-// Acts once, as a user would, on the next modal dialog of type T. A message
-// box the action opens is answered by the caller's BoxAnswer.
 template <typename T>
-class AnswerNext {
-public:
-    explicit AnswerNext(std::function<void(T&)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_timer.stop();
-            seen = true;
-            title = widgets::FromQt(dialog->windowTitle());
-            m_act(*dialog);
-        });
-        m_timer.start();
-    }
-    bool seen = false;
-    std::string title;
-
-private:
-    std::function<void(T&)> m_act;
-    QTimer m_timer;
-};
+using AnswerNext = shellqt::ActOnModal<T>;
 
 template <typename W>
 W* Child(QWidget& dialog, const char* name)

@@ -52,7 +52,8 @@ private:
 };
 
 // Acts once, as a user would, on the next modal dialog of class T; polled
-// from whatever event loop runs meanwhile (the dialog's own included).
+// from whatever event loop runs meanwhile (the dialog's own included). A
+// message box the action opens is answered by the caller's BoxAnswer.
 template <typename T>
 class ActOnModal {
 public:
@@ -65,11 +66,13 @@ public:
                 return;
             m_timer.stop();
             seen = true;
+            title = widgets::FromQt(dialog->windowTitle());
             m_act(*dialog);
         });
         m_timer.start();
     }
     bool seen = false;
+    std::string title;
 
 private:
     std::function<void(T&)> m_act;
