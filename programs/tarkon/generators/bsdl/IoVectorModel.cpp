@@ -77,22 +77,35 @@ IoVectorModel::Start IoVectorModel::InitVectorSet()
 {
     m_fromFile = false;
     m_preload = m_nPreloadMode == 3 && !m_aPreloadBits.empty();
-    // The dialog reads its .iov file first.
-    if (m_form == Form::kDialog && HasExtension(m_strVectorFile, ".iov")) {
+    // The vector file's grid. A file of another version or cut short is
+    // refused, told and left for the BSDL file's own grid: its grid would
+    // give a vector of zeros.
+    enum class Vectors { kNone, kForeign, kRead, kFailed };
+    const auto readVectorFile = [this] {
         widgets::PinGridFile file;
         const dialogs::IovCodec::ReadResult r = dialogs::IovCodec::Read(m_strVectorFile, file);
         if (r == dialogs::IovCodec::ReadResult::kForeign) {
             Fail("IO Vector File is not compatibled for this version.\r\nSet to default.");
-            m_preload = false;
-        } else if (r == dialogs::IovCodec::ReadResult::kRead) {
-            m_grid.Load(file);
-            m_nPinCount = m_grid.m_nPinCount;
-            if (m_nPinCount == 0) {
-                Fail("BSDL file is not valid.");
-                return Start::kFailed;
-            }
-            m_fromFile = true;
+            return Vectors::kForeign;
         }
+        if (r != dialogs::IovCodec::ReadResult::kRead)
+            return Vectors::kNone;
+        m_grid.Load(file);
+        m_nPinCount = m_grid.m_nPinCount;
+        if (m_nPinCount == 0) {
+            Fail("BSDL file is not valid.");
+            return Vectors::kFailed;
+        }
+        return Vectors::kRead;
+    };
+    // The dialog reads its .iov file first.
+    if (m_form == Form::kDialog && HasExtension(m_strVectorFile, ".iov")) {
+        const Vectors r = readVectorFile();
+        if (r == Vectors::kFailed)
+            return Start::kFailed;
+        if (r == Vectors::kForeign)
+            m_preload = false;
+        m_fromFile = r == Vectors::kRead;
     }
     if (m_form == Form::kPage && m_strBsdlFile.empty())
         return Start::kNoBsdl;
@@ -141,19 +154,10 @@ IoVectorModel::Start IoVectorModel::InitVectorSet()
         return Start::kFailed;
     }
     if (m_form == Form::kPage && !m_strVectorFile.empty()) {
-        widgets::PinGridFile file;
-        const dialogs::IovCodec::ReadResult r = dialogs::IovCodec::Read(m_strVectorFile, file);
-        // A file of another version or cut short is refused as the dialog
-        // refuses it: its grid would give a vector of zeros.
-        if (r == dialogs::IovCodec::ReadResult::kForeign) {
-            Fail("IO Vector File is not compatibled for this version.\r\nSet to default.");
-        } else if (r == dialogs::IovCodec::ReadResult::kRead) {
-            m_grid.Load(file);
-            m_nPinCount = m_grid.m_nPinCount;
-            if (m_nPinCount == 0) {
-                Fail("BSDL file is not valid.");
-                return Start::kFailed;
-            }
+        const Vectors r = readVectorFile();
+        if (r == Vectors::kFailed)
+            return Start::kFailed;
+        if (r == Vectors::kRead) {
             if (m_nPinCount != m_pinMap->GetNumberOfPins()) {
                 Fail("IO Vector file is not valid for this device.");
                 return Start::kFailed;
