@@ -1,10 +1,13 @@
 // The chain window's grid: what a refresh, a Status cell and a printout
-// cost once the rows reach Qt; and how soon Esc stops a run.
+// cost once the rows reach Qt; how soon Esc stops a run; and how long Board
+// Diagnostics keeps the event loop waiting on a full chain.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QTimer>
+#include <QDialog>
 
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +32,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
@@ -163,42 +168,74 @@ bool RunEventsUntil(const std::function<bool()>& done)
     return true;
 }
 
+// A chain window on the "SIM" cable over a board of the benchmark's own.
+struct SimWindow {
+    // Skips the benchmark (and leaves window null) when the chain does not open.
+    SimWindow(benchmark::State& state, const std::string& boardText, const std::string& chainText)
+    {
+        const std::string bin = TARKON_BIN_DIR;
+        ::setenv("XDG_RUNTIME_DIR", shell.folder.c_str(), 1);
+        shell.context.g_strStartDir = bin;
+        shell.context.g_strDatabaseDir = bin + "/DataBase";
+        tarkon::WriteProfileString(shell.context, "Port and Cable Setting", "Cable", "SIM");
+        if (tarkon::LoadStartupDeviceDatabase(shell.context) != 0) {
+            state.SkipWithError("the device database does not load");
+            return;
+        }
+        std::string error;
+        board = sim::SimBoard::Parse(boardText, "benchmark board", error);
+        if (!board) {
+            state.SkipWithError(("the board does not parse: " + error).c_str());
+            return;
+        }
+        sim::SetCurrentBoard(board);
+        const std::string chainPath = (shell.folder / "chain.xcf").string();
+        std::ofstream(chainPath, std::ios::binary) << chainText;
+        frame = std::make_unique<tarkon::CMainFrame>(shell.context, host, program.Factory());
+        shell.context.ui = &frame->Ui();
+        frame->show();
+        tarkon::CChildFrame* child = frame->OpenChainWindow(chainPath);
+        window = child ? child->findChild<chainwindows::ChainListWindow*>() : nullptr;
+        if (!window || !window->View().m_pProject) {
+            window = nullptr;
+            state.SkipWithError("the chain does not open");
+        }
+    }
+    ~SimWindow()
+    {
+        if (window)
+            window->View().GetDocument().SetModifiedFlag(false);
+        if (frame)
+            frame->CloseAllChainWindows();
+        shell.context.ui = nullptr;
+        sim::SetCurrentBoard(nullptr);
+    }
+
+    BenchShell shell;
+    cablelink::ScopedEngine cable;
+    std::shared_ptr<sim::SimBoard> board;
+    tarkon::TarkonWidgetHost host{shell.context};
+    chainwindows::ChainWindows program{shell.context};
+    std::unique_ptr<tarkon::CMainFrame> frame;
+    chainwindows::ChainListWindow* window = nullptr;
+};
+
 // From the Esc key on the grid to the run's end back on the GUI thread: a
 // download of the example chain on the "SIM" cable that repeats until the
 // user stops it, each time caught 20 ms into its run.
 void BM_EscToEngineStop(benchmark::State& state)
 {
-    BenchShell shell;
-    cablelink::ScopedEngine cable;
     const std::string source = TARKON_SOURCE_DIR;
-    const std::string bin = TARKON_BIN_DIR;
-    ::setenv("XDG_RUNTIME_DIR", shell.folder.c_str(), 1);
-    shell.context.g_strStartDir = bin;
-    shell.context.g_strDatabaseDir = bin + "/DataBase";
-    tarkon::WriteProfileString(shell.context, "Port and Cable Setting", "Cable", "SIM");
-    if (tarkon::LoadStartupDeviceDatabase(shell.context) != 0) {
-        state.SkipWithError("the device database does not load");
-        return;
-    }
-    std::string error;
-    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
-    sim::SetCurrentBoard(board);
     std::string chain = ReadText(source + "/examples/chain.xcf");
     const std::string file = "<File>u3.jed</File>";
     if (chain.find(file) != std::string::npos)
         chain.replace(chain.find(file), file.size(), "<File>" + source + "/examples/u3.jed</File>");
-    const std::string chainPath = (shell.folder / "chain.xcf").string();
-    std::ofstream(chainPath, std::ios::binary) << chain;
-
-    tarkon::TarkonWidgetHost host(shell.context);
-    chainwindows::ChainWindows program(shell.context);
-    tarkon::CMainFrame frame(shell.context, host, program.Factory());
-    shell.context.ui = &frame.Ui();
-    frame.show();
-    tarkon::CChildFrame* child = frame.OpenChainWindow(chainPath);
-    auto* window = child->findChild<chainwindows::ChainListWindow*>();
-    if (!window || !window->View().m_pProject || !window->View().SetRepetitions(1000000, 1000000)) {
-        state.SkipWithError("the example chain does not open");
+    SimWindow sim(state, sim::DefaultBoardText(), chain);
+    chainwindows::ChainListWindow* window = sim.window;
+    if (!window)
+        return;
+    if (!window->View().SetRepetitions(1000000, 1000000)) {
+        state.SkipWithError("the repetitions are refused");
         return;
     }
     for (auto _ : state) {
@@ -217,12 +254,71 @@ void BM_EscToEngineStop(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count());
     }
-    window->View().GetDocument().SetModifiedFlag(false);
-    frame.CloseAllChainWindows();
-    shell.context.ui = nullptr;
-    sim::SetCurrentBoard(nullptr);
 }
 BENCHMARK(BM_EscToEngineStop)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Board Diagnostics on a full chain of 100 devices (the most a chain holds):
+// the longest time the GUI thread gave no turn to its event loop, from the
+// command to the dialog's first paint, and the whole time to that paint.
+void BM_BoardDiagnosticsGap100(benchmark::State& state)
+{
+    constexpr int kDevices = 100;
+    std::string board = "{\"name\": \"100 devices\", \"cable\": {\"wiring\": \"BRENVOK\"}, \"power\": true, "
+                        "\"devices\": [";
+    std::string chain = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\" >\n"
+                        "<qorXCF version=\"18.0.2\">\n<Chain>\n<Comm>JTAG</Comm>\n";
+    for (int i = 1; i <= kDevices; ++i) {
+        board += std::string(i > 1 ? ", " : "") + "{\"name\": \"U" + std::to_string(i) +
+                 "\", \"irLength\": 8, \"idcode\": \"0x2B6D1EFB\", \"boundaryLength\": 16}";
+        chain += "<Device><Pos>" + std::to_string(i) + "</Pos><Ref>U" + std::to_string(i) +
+                 "</Ref><Vendor>Tarkon</Vendor><Family>SimBoundary</Family><Name>sb16</Name>"
+                 "<IDCode>0x2B6D1EFB</IDCode><Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal>"
+                 "<BScanLen>1</BScanLen><BScanVal>0</BScanVal></Bypass><Operation>Bypass</Operation>"
+                 "<Option><SVFVendor>JTAG STANDARD</SVFVendor><SVFProcessor>SVF Processor</SVFProcessor></Option>"
+                 "</Device>\n";
+    }
+    board += "]}";
+    chain += "</Chain>\n<ProjectOptions><Program>SEQUENTIAL</Program><Process>ENTIRED CHAIN</Process>"
+             "</ProjectOptions>\n</qorXCF>\n";
+    SimWindow sim(state, board, chain);
+    if (!sim.window)
+        return;
+    // The last device open behind it: the grid has its marks to show.
+    sim.board->Chain().SetBreakAfter(kDevices - 2);
+    QAction* command = sim.window->Action(tarkon::cmd::kBoardDiagnostics);
+    double longest = 0;
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point last = start;
+        double gap = 0;
+        bool shown = false;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown && dialog && dialog->isVisible()) {
+                shown = true;
+                dialog->repaint();
+                state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+                dialog->accept();
+            }
+        });
+        tick.start();
+        command->trigger();
+        if (!RunEventsUntil([&] { return shown && !sim.window->RunActive(); })) {
+            state.SkipWithError("Board Diagnostics showed no dialog");
+            break;
+        }
+        longest = std::max(longest, gap);
+    }
+    state.counters["longest gap ms"] = longest;
+    state.counters["devices"] = kDevices;
+}
+BENCHMARK(BM_BoardDiagnosticsGap100)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

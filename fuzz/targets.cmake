@@ -122,3 +122,8 @@ tarkon_add_fuzzer(heximage SOURCES ${T}/heximage.cpp LIBS JedCodec
   SEEDS @0:${D}/hex/*.hex @1:${D}/hex/*.s19)
 tarkon_add_fuzzer(iov_head SOURCES ${T}/iov_head.cpp LIBS TarkonDialogs
   SEEDS ${S}/programs/tarkon/dialogs/tests/data/*.iov)
+tarkon_add_fuzzer(iov SOURCES ${T}/iov.cpp LIBS TarkonDialogs TarkonWidgetModels)
+tarkon_add_fuzzer(genbsdl SOURCES ${T}/genbsdl.cpp LIBS TarkonGenBsdl TarkonShellCore ScanUnit IscModel
+  SEEDS @0:${S}/programs/tarkon/generators/bsdl/tests/data/design.jed
+        @1:${S}/programs/tarkon/generators/bsdl/tests/data/design.isc
+        @2:${S}/examples/sb24.bsm @2:${S}/programs/tarkon/generators/bsdl/tests/data/*.bsm)

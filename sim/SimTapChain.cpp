@@ -17,6 +17,23 @@ void SimTapChain::Insert(size_t index, std::unique_ptr<SimDevice> device)
     m_devices.insert(m_devices.begin() + static_cast<std::ptrdiff_t>(index), std::move(device));
 }
 
+std::unique_ptr<SimDevice> SimTapChain::Remove(size_t index)
+{
+    if (index >= m_devices.size())
+        return nullptr;
+    std::unique_ptr<SimDevice> device = std::move(m_devices[index]);
+    m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(index));
+    return device;
+}
+
+size_t SimTapChain::IndexOf(const SimDevice* device) const
+{
+    for (size_t i = 0; i < m_devices.size(); ++i)
+        if (m_devices[i].get() == device)
+            return i;
+    return m_devices.size();
+}
+
 SimDevice* SimTapChain::Find(const std::string& name)
 {
     for (auto& d : m_devices)
@@ -39,6 +56,8 @@ void SimTapChain::Rising(bool tms, bool tdi)
         }
         m_wire = tdi;
         ++m_rising;
+        if (m_afterRising)
+            m_afterRising();
     }
     if (m_tracing)
         Record(true, tms, tdi);

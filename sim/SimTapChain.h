@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,13 @@ public:
     SimDevice& Device(size_t index) { return *m_devices[index]; }
     const SimDevice& Device(size_t index) const { return *m_devices[index]; }
     SimDevice* Find(const std::string& name);
+    // Takes a device out of the chain (null past the end).
+    std::unique_ptr<SimDevice> Remove(size_t index);
+    // The index of a device of the chain; Size() when it is not in it.
+    size_t IndexOf(const SimDevice* device) const;
+    // Told after every rising edge, once every device has sampled it: a
+    // device that changes the chain (a scan-path linker) does it here.
+    void SetAfterRising(std::function<void()> listener) { m_afterRising = std::move(listener); }
 
     // Pin level. Rising samples TMS and TDI in every device; Falling moves
     // TDO. Both do nothing while the power is off or TRST is asserted.
@@ -80,6 +88,7 @@ private:
     bool m_wire = true; // TDI as last clocked, for a chain of no devices
     std::optional<bool> m_stuckTdo;
     std::optional<size_t> m_breakAfter;
+    std::function<void()> m_afterRising;
     bool m_tracing = false;
     size_t m_traceLimit = 0;
     std::vector<TraceEdge> m_trace;

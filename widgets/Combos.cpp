@@ -139,6 +139,8 @@ bool CMultiColumnCombo::eventFilter(QObject* watched, QEvent* event)
 
 void CMultiColumnCombo::Complete(const QString& text)
 {
+    if (m_freeText)
+        return;
     ColumnRows::Completion c;
     QLineEdit* edit = lineEdit();
     const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();

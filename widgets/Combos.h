@@ -36,6 +36,9 @@ public:
     int SelectString(const std::string& text, int rowIndex = -1);
     const ColumnRows& Rows() const { return m_rows; }
     bool Framed() const { return m_look == 0xF000; }
+    // Any text may be typed (a cable type the list does not offer): no
+    // completion, no key refused.
+    void SetFreeText(bool on) { m_freeText = on; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +49,7 @@ private:
     ColumnRows m_rows;
     int m_look = 0xF000;
     int m_curSel = -1;
+    bool m_freeText = false;
 };
 
 // A drop-down combo whose drop-down is a tree of paths with check boxes;

@@ -117,9 +117,10 @@ void ApplyCableSetup(chainview::CMyListView& view, const tarkon::CableSetupChoic
     RefreshAndMark(view);
 }
 
-void OnCableSetup(tarkon::ShellContext& context, chainview::CMyListView& view)
+void RunCableDialogs(tarkon::ShellContext& context, std::string cable,
+                     const std::function<void(const tarkon::CableSetupChoice&)>& setupOk,
+                     const std::function<void()>& serialOk)
 {
-    std::string cable = PrepareCableSetup(context, view);
     if (!context.ui)
         return;
     for (;;) {
@@ -128,7 +129,8 @@ void OnCableSetup(tarkon::ShellContext& context, chainview::CMyListView& view)
             choice.cableType = cable;
             const int ending = context.ui->RunCableSetupDialog(choice);
             if (ending == tarkon::kDialogOk) {
-                ApplyCableSetup(view, choice);
+                if (setupOk)
+                    setupOk(choice);
                 return;
             }
             if (ending != tarkon::kDialogCancel || choice.cableType != kCableNarvSerial)
@@ -137,14 +139,30 @@ void OnCableSetup(tarkon::ShellContext& context, chainview::CMyListView& view)
         std::string serialType = kCableNarvSerial;
         const int ending = context.ui->RunSerialPortsDialog(serialType);
         if (ending == tarkon::kDialogOk) {
-            if (view.m_pProject)
-                RefreshAndMark(view);
+            if (serialOk)
+                serialOk();
             return;
         }
         if (ending != tarkon::kDialogCancel || serialType == kCableNarvSerial)
             return;
         cable = serialType;
     }
+}
+
+void OnCableSetup(tarkon::ShellContext& context, chainview::CMyListView& view)
+{
+    RunCableDialogs(
+        context, PrepareCableSetup(context, view),
+        [&view](const tarkon::CableSetupChoice& choice) { ApplyCableSetup(view, choice); },
+        [&view] {
+            if (view.m_pProject)
+                RefreshAndMark(view);
+        });
+}
+
+void OnCableSetup(tarkon::ShellContext& context)
+{
+    RunCableDialogs(context, ReadCableSetting(context), {}, {});
 }
 
 } // namespace dialogs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "programs/tarkon/shell/ShellUi.h"
@@ -28,5 +29,15 @@ void ApplyCableSetup(chainview::CMyListView& view, const tarkon::CableSetupChoic
 // cable, the serial ports dialog through the shell's windows, switching
 // between the two as the user changes the cable type.
 void OnCableSetup(tarkon::ShellContext& context, chainview::CMyListView& view);
+// The same from the main window with no chain window: the stored settings
+// alone.
+void OnCableSetup(tarkon::ShellContext& context);
+
+// The two dialogs in turn as the user switches between the serial cable and
+// the others: setupOk gets the setup dialog's choice after its OK, serialOk
+// runs after the serial dialog's.
+void RunCableDialogs(tarkon::ShellContext& context, std::string cable,
+                     const std::function<void(const tarkon::CableSetupChoice&)>& setupOk,
+                     const std::function<void()>& serialOk);
 
 } // namespace dialogs

@@ -8,7 +8,6 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
-#include "programs/tarkon/shell/windows/QtDiagnosticsDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 
 void KeyDialogScreens(const std::function<bool(const QString&, QWidget&)>& save)
@@ -28,19 +27,5 @@ void KeyDialogScreens(const std::function<bool(const QString&, QWidget&)>& save)
         preset.lock = true;
         CEncryptionKeyDlg dialog("U2 (TV2048)", "Security Program Key Lock", preset);
         save(QStringLiteral("TarkonEncryptionKey"), dialog);
-    }
-    {
-        XcfProject project, diagnosis;
-        XcfChain* expected = project.NewChain();
-        XcfChain* found = diagnosis.NewChain();
-        for (const char* name : {"sf256", "sx1200", "sf256"}) {
-            expected->NewDevice()->SetName(name);
-            XcfChainDev* d = found->NewDevice();
-            d->SetName(found->GetDeviceCount() == 2 ? "????" : name);
-            d->AddPin("QOREN", LOW);
-            d->AddPin("TRST", HIGH);
-        }
-        CBoardDiagnosticsDlg dialog(project, diagnosis);
-        save(QStringLiteral("TarkonBoardDiagnostics"), dialog);
     }
 }

@@ -610,6 +610,8 @@ void ShellWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
 void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
+// The cable, diagnostics, linker and generator dialogs (CableScreens.cpp).
+void CableWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 
 int main(int argc, char** argv)
 {
@@ -653,6 +655,7 @@ int main(int argc, char** argv)
     ChainWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     DialogWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     EditorWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
+    CableWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
 }

@@ -34,7 +34,11 @@
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainIcons.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
+#include "programs/tarkon/chainview/ProjectSettings.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/CableSetupCommand.h"
+#include "programs/tarkon/dialogs/windows/BoardDiagnosticsDialog.h"
+#include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -45,7 +49,6 @@
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
-#include "programs/tarkon/shell/windows/QtDiagnosticsDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/dialogs/windows/StepDialogWindows.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
@@ -146,7 +149,8 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     m_grid->setModel(m_model);
     m_keyDialogs = tarkon::MakeWindowKeyDialogs(this, &m_context);
     m_stepDialogs = tarkon::MakeWindowStepDialogs(this, m_context);
-    m_diagnosticsDialogs = tarkon::MakeWindowDiagnosticsDialogs(this);
+    m_diagnosticsDialogs = dialogwindows::MakeWindowDiagnosticsDialogs(this, m_context);
+    m_captureDialogs = generatorwindows::MakeWindowCaptureDialogs(this, m_context);
     m_projectDialogs = MakeWindowProjectDialogs(m_context, this);
     m_deviceEditors = MakeWindowDeviceEditors(m_context, this);
 
@@ -266,6 +270,9 @@ void ChainListWindow::BuildActions()
 {
     m_actions = new widgets::CommandActions(this);
     m_actions->AddTable(tarkon::MenuCommands(tarkon::CommandOwner::ChainView));
+    // The frame's cable setup runs here, on this window's project, while it is active.
+    if (const tarkon::ShellCommand* setup = tarkon::FindShellCommand(tarkon::cmd::kCableSetup))
+        m_actions->AddTable({{setup->id, setup->text, "", setup->picture}});
     for (const tarkon::ShellCommand& c : tarkon::ShellCommands()) {
         QAction* action = m_actions->Find(c.id);
         if (!action)
@@ -309,15 +316,18 @@ void ChainListWindow::UpdateCommands()
     if (!m_actions)
         return;
     const tarkon::CommandState state = CommandState();
-    for (const tarkon::ShellCommand& c : tarkon::ShellCommands())
-        if (QAction* action = m_actions->Find(c.id))
-            action->setEnabled(tarkon::CommandEnabled(c, state));
+    for (const tarkon::ShellCommand& c : tarkon::ShellCommands()) {
+        QAction* action = m_actions->Find(c.id);
+        if (!action)
+            continue;
+        action->setEnabled(tarkon::CommandEnabled(c, state));
+    }
 }
 
 void ChainListWindow::OnCommand(std::uint32_t id)
 {
     const tarkon::ShellCommand* command = tarkon::FindShellCommand(id);
-    if (!command || command->owner != tarkon::CommandOwner::ChainView)
+    if (!command || (command->owner != tarkon::CommandOwner::ChainView && id != tarkon::cmd::kCableSetup))
         return;
     // Asked for by a double-click rather than its disabled item.
     if (!command->Built()) {
@@ -413,6 +423,18 @@ void ChainListWindow::OnCommand(std::uint32_t id)
     case 186:
         m_view.OnRepetitiveDownload(*m_projectDialogs);
         return;
+    case tarkon::cmd::kProjectSettings:
+        m_view.OnProjectSettings(*m_projectDialogs);
+        return;
+    case tarkon::cmd::kCableSetup:
+        if (!Busy())
+            dialogs::OnCableSetup(m_context, m_view);
+        return;
+    case tarkon::cmd::kBoardDiagnostics: {
+        ChainEngine& engine = Engine();
+        StartRun([&engine] { engine.OnBoardDiagnostics(); });
+        return;
+    }
     case 970:
         m_view.OnCableLockDelay(*m_projectDialogs);
         return;
@@ -434,6 +456,7 @@ ChainEngine& ChainListWindow::Engine()
         m_engine = std::make_unique<ChainEngine>(m_context, m_view, m_keyDialogs.get());
         m_engine->SetStepDialogs(m_stepDialogs.get());
         m_engine->SetDiagnosticsDialogs(m_diagnosticsDialogs.get());
+        m_engine->SetCaptureDialogs(m_captureDialogs.get());
     }
     return *m_engine;
 }

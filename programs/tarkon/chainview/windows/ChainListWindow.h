@@ -20,6 +20,7 @@
 class ChainEngine;
 namespace engine {
 class DiagnosticsDialogs;
+class CaptureDialogs;
 class KeyDialogs;
 class StepDialogs;
 } // namespace engine
@@ -200,6 +201,7 @@ private:
     std::unique_ptr<engine::KeyDialogs> m_keyDialogs;
     std::unique_ptr<engine::StepDialogs> m_stepDialogs;
     std::unique_ptr<engine::DiagnosticsDialogs> m_diagnosticsDialogs;
+    std::unique_ptr<engine::CaptureDialogs> m_captureDialogs;
     std::unique_ptr<chainview::ProjectDialogs> m_projectDialogs;
     std::unique_ptr<chainview::DeviceEditors> m_deviceEditors;
     std::unique_ptr<ChainEngine> m_engine;

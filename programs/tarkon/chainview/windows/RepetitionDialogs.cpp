@@ -12,6 +12,7 @@
 
 #include "programs/tarkon/dialogs/DeviceInfoModel.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/SerialModeDialog.h"
 #include "widgets/DialogButtons.h"
 
 namespace chainwindows {
@@ -58,9 +59,13 @@ public:
         fields = edited;
         return true;
     }
-    bool SerialMode(chainview::SerialModeFields&) override
+    bool SerialMode(chainview::SerialModeFields& fields) override
     {
-        return dialogs::SayNotPartOfThisBuild(m_context, "The serial mode Project Settings dialog");
+        CSerialModeDlg dialog(fields, m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        fields = dialog.Fields();
+        return true;
     }
     bool RepetitiveDownload(chainview::RepetitionFields& fields) override
     {

@@ -44,8 +44,8 @@ private:
     QPushButton* m_ok = nullptr;
 };
 
-// The chain window's project dialogs: Project Settings, Repetitive
-// Download and Delay Option; the serial-mode settings are not in this build.
+// The chain window's project dialogs: Project Settings (its serial-mode
+// form for serial-mode projects), Repetitive Download and Delay Option.
 std::unique_ptr<chainview::ProjectDialogs> MakeWindowProjectDialogs(tarkon::ShellContext& context, QWidget* parent);
 
 } // namespace chainwindows

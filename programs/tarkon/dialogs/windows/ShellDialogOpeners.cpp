@@ -7,6 +7,8 @@
 #include "programs/tarkon/dialogs/windows/RegisterDialogs.h"
 #include "programs/tarkon/dialogs/windows/TagMemoryDialog.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/dialogs/windows/ScanLinkerDialog.h"
+#include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
 
 namespace dialogwindows {
 
@@ -63,6 +65,15 @@ tarkon::ShellDialogOpeners MakeShellDialogOpeners(tarkon::ShellContext& context)
         CDeviceSupportListDlg dialog(context, parent);
         dialog.exec();
     };
+    openers.scanLinker = [&context](QWidget* parent, int ports, bool asset) -> QWidget* {
+        // Without a parent of its own: it stays beside the main window.
+        auto* dialog = new CScanLinkerConfigDlg(context, ports, asset, nullptr);
+        dialog->SetModeless(true);
+        dialog->show();
+        (void)parent;
+        return dialog;
+    };
+    openers.bsdlGenerator = [&context](QWidget* parent) { generatorwindows::RunBsdlGenerator(context, parent); };
     return openers;
 }
 

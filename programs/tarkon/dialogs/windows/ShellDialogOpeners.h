@@ -11,7 +11,8 @@ namespace dialogwindows {
 // The shell's openers of this library's dialogs: the device database dialog
 // of Tools > Add/Remove Device..., the register, feature row, TAG memory and
 // EBR editors of the Tools menu, and About's device support list, each run
-// modally over the given parent.
+// modally over the given parent; the modeless scan-linker dialog of the
+// TAPLINK2 commands; the application-specific BSDL file generator.
 tarkon::ShellDialogOpeners MakeShellDialogOpeners(tarkon::ShellContext& context);
 
 } // namespace dialogwindows

@@ -38,14 +38,14 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kFeatureRowEditor, "&Feature Row Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
         {cmd::kTagMemoryEditor, "&TAG Memory Editor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
         {cmd::kEbrEditor, "&EBR Editor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
-        {910, "Application Specific BSDL File Generator...", "", kMenuPicture, F, 0, "The BSDL file generator"},
+        {910, "Application Specific BSDL File Generator...", "", kMenuPicture, F, kGeneratorDialog, nullptr},
         {643, "TKE &Processor...", "", kMenuPicture, F, 0, "The TKE processor"},
         {1251, "ST&APL Processor...", "", kMenuPicture, F, 0, "The STAPL processor"},
-        {518, "TAPLINK2 4 Port", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
-        {944, "TAPLINK2 8 Port Asset Model", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
-        {954, "TAPLINK2 8 Port JTAG/Corelis Model", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
-        {1162, "TAPLINK2 12 Port JTAG/Corelis Model", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
-        {1163, "TAPLINK2 16 Port JTAG/Corelis Model", "", {}, F, 0, "The TAPLINK2 configuration dialog"},
+        {518, "TAPLINK2 4 Port", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
+        {944, "TAPLINK2 8 Port Asset Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
+        {954, "TAPLINK2 8 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
+        {1162, "TAPLINK2 12 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
+        {1163, "TAPLINK2 16 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
         // Launchers: enabled while their program is beside tarkon; those
         // whose program has no windows yet wait disabled.
         {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", {'c', 0x404080}, F, kProgram, "Kestrad's window"},
@@ -74,7 +74,8 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kLockWaitOff, "&Disable", "", {}, F, 0, nullptr},
         {cmd::kMonitorOn, "&Enable", "", {}, F, 0, nullptr},
         {cmd::kMonitorOff, "&Disable", "", {}, F, 0, nullptr},
-        {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", {}, F, 0, "The Cable and I/O Port Setup dialog"},
+        // A chain window carries it out on its project while it is the active one.
+        {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", {}, F, kUsesCable, nullptr},
         {cmd::kFileLocations, "&File Locations...", "", {}, F, 0, nullptr},
         {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", {}, F, 0,
          "The composite to JEDEC converter"},
@@ -96,7 +97,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kRepetitiveDownload, "&Repetitive Download...", "", {}, C, kChangesProject, nullptr},
         // No menu item: the key alone opens it. A run's cable waits keep their limit.
         {cmd::kDelayOption, "Delay Option\tCtrl+F7", "Ctrl+F7", {}, C, kUsesCable, nullptr},
-        {cmd::kBoardDiagnostics, "&Board Diagnostics...", "", {}, C, kEdits | kUsesCable, "The board diagnostics"},
+        {cmd::kBoardDiagnostics, "&Board Diagnostics...", "", {}, C, kEdits | kUsesCable, nullptr},
         {36, "Generate &SVF File...\tCtrl+F", "Ctrl+F", {'l', 0x2060a0}, C, kProject, "The SVF generator"},
         {37, "&Generate ATE Vector...\tCtrl+A", "Ctrl+A", {'l', 0x20a0a0}, C, kProject, "The ATE vector generator"},
         {640, "Generate &TKE File...\tCtrl+E", "Ctrl+E", {'l', 0xa06020}, C, kProject, "The TKE file generator"},
@@ -168,13 +169,15 @@ bool CommandEnabled(const ShellCommand& c, const CommandState& s)
            needs(kSelection, s.selection) && needs(kDeviceSlot, s.deviceSlot) && needs(kUnsaved, s.unsaved) &&
            needs(kRows, s.rows) && needs(kLogFile, s.logFile) && needs(kScanner, s.scanner) &&
            needs(kNotSerialCable, !s.serialCable) && needs(kDialogWindow, s.dialogPresent && s.dialogPresent(c.id)) &&
+           needs(kLinkerDialog, s.linkerDialog && !s.linkerOpen) && needs(kGeneratorDialog, s.generatorDialog) &&
            needs(kProgram, s.programPresent && s.programPresent(c.id));
 }
 
 bool WindowMissing(const ShellCommand& c, const CommandState& s)
 {
     return !c.Built() || ((c.rules & kScanner) && !s.scanner) ||
-           ((c.rules & kDialogWindow) && !(s.dialogPresent && s.dialogPresent(c.id)));
+           ((c.rules & kDialogWindow) && !(s.dialogPresent && s.dialogPresent(c.id))) ||
+           ((c.rules & kLinkerDialog) && !s.linkerDialog) || ((c.rules & kGeneratorDialog) && !s.generatorDialog);
 }
 
 const std::vector<ShellMenu>& ShellMenus(int resource)

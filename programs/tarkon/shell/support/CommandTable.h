@@ -28,9 +28,11 @@ inline constexpr std::uint32_t kLogFile = 1u << 9;       // a log file is kept
 inline constexpr std::uint32_t kScanner = 1u << 10;      // the program's chain windows can scan the board
 inline constexpr std::uint32_t kNotSerialCable = 1u << 11; // the cable is not the serial one
 inline constexpr std::uint32_t kDialogWindow = 1u << 12; // start-up handed in the command's dialog
+inline constexpr std::uint32_t kLinkerDialog = 1u << 13;   // start-up handed in the scan-linker dialog, none open
+inline constexpr std::uint32_t kGeneratorDialog = 1u << 14; // start-up handed in the BSDL file generator
 // The rules whose window the program may lack: disabled by them, a command
 // shows the tip kNotBuiltTip.
-inline constexpr std::uint32_t kWindowRules = kScanner | kDialogWindow;
+inline constexpr std::uint32_t kWindowRules = kScanner | kDialogWindow | kLinkerDialog | kGeneratorDialog;
 } // namespace rule
 
 // One command of Tarkon, once: its id, its menu text ("&" mnemonic, a tab
@@ -99,6 +101,9 @@ struct CommandState {
     bool serialCable = false;
     // Whether the start-up handed in the dialog of a command; null: none.
     std::function<bool(std::uint32_t id)> dialogPresent;
+    bool linkerDialog = false;
+    bool linkerOpen = false;
+    bool generatorDialog = false;
     // Whether a launcher's program is beside tarkon; null: none is.
     std::function<bool(std::uint32_t id)> programPresent;
 };

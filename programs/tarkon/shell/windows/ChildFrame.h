@@ -35,6 +35,9 @@ struct ShellDialogOpeners {
     std::function<bool(std::uint32_t id)> serves;
     std::function<void(QWidget* parent, std::uint32_t id)> open;
     std::function<void(QWidget* parent)> deviceSupportList; // About > Devices List
+    // Tools > TAPLINK2 ...: the modeless scan-linker dialog of a model.
+    std::function<QWidget*(QWidget* parent, int ports, bool asset)> scanLinker;
+    std::function<void(QWidget* parent)> bsdlGenerator; // Tools > Application Specific BSDL File Generator...
     bool Serves(std::uint32_t id) const { return serves && open && serves(id); }
 };
 

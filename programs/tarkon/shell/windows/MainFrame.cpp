@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <map>
 
+#include "programs/tarkon/dialogs/CableSetupCommand.h"
+#include "programs/tarkon/dialogs/ScanLinker.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -294,6 +296,9 @@ void CMainFrame::UpdateCommands()
     state.logFile = !m_context.g_strLogFileName.empty();
     state.scanner = m_factory != nullptr;
     state.dialogPresent = [this](std::uint32_t id) { return m_openers.Serves(id); };
+    state.linkerDialog = m_openers.scanLinker != nullptr;
+    state.linkerOpen = IsScanBoardDlgOpen();
+    state.generatorDialog = m_openers.bsdlGenerator != nullptr;
     state.programPresent = [this](std::uint32_t id) { return ProgramPresent(id); };
     for (const ShellCommand& c : ShellCommands()) {
         QAction* item = m_actions->Find(c.id);
@@ -440,6 +445,34 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kBackground: {
         CBackgroundDlg dialog(*m_client, m_backgroundAutoSave, this);
         dialog.exec();
+        return;
+    }
+    case 518:
+    case 944:
+    case 954:
+    case 1162:
+    case 1163:
+        if (m_openers.scanLinker && !IsScanBoardDlgOpen() && !m_runActive) {
+            for (const auto& [command, ports, asset] : dialogs::LinkerModels())
+                if (command == id)
+                    m_scanBoardDlg = m_openers.scanLinker(this, ports, asset);
+            // Its end lets the five commands go again.
+            if (m_scanBoardDlg)
+                connect(m_scanBoardDlg, &QObject::destroyed, this, [this] { UpdateCommands(); });
+            UpdateCommands();
+        }
+        return;
+    case 910:
+        if (m_openers.bsdlGenerator)
+            m_openers.bsdlGenerator(this);
+        return;
+    case cmd::kCableSetup: {
+        // The active chain window sets the cable up with its project.
+        CChildFrame* child = ActiveChainWindow();
+        if (QAction* own = child && child->Commands() ? child->Commands()->Find(id) : nullptr)
+            own->trigger();
+        else if (!m_runActive)
+            dialogs::OnCableSetup(m_context);
         return;
     }
     case cmd::kViewLog: ViewLogFile(); return;

@@ -63,6 +63,10 @@ public:
     // Menu 1039 as it pops up from the icon; the chosen command runs.
     void PopupTrayMenu(const QPoint& at);
 
+    // The scan-linker dialog of a TAPLINK2 command is open; the five wait.
+    bool IsScanBoardDlgOpen() const { return !m_scanBoardDlg.isNull(); }
+    QWidget* ScanBoardDlg() const { return m_scanBoardDlg; }
+
     void SetStatusText(const std::string& text);
     void OnCommand(std::uint32_t id);
 
@@ -103,6 +107,7 @@ private:
     // Holds the mirror's connections to the active chain window's commands.
     QObject* m_mirror = nullptr;
     QPointer<CChildFrame> m_mirrored;
+    QPointer<QWidget> m_scanBoardDlg;
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;
     bool m_backgroundAutoSave = true;

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "cable/windows/CableSetupDialog.h"
+#include "cable/windows/SerialPortsDialog.h"
+#include "programs/tarkon/dialogs/TarkonCableHost.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "widgets/GuiCall.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
@@ -204,6 +207,51 @@ bool QtShellUi::RequestKey(const std::string& prompt, std::string& key)
 bool QtShellUi::RequestRegisterValue(const std::string& prompt, std::string& value)
 {
     return RequestText(prompt, value, false);
+}
+
+} // namespace tarkon
+
+namespace tarkon {
+
+int QtShellUi::RunCableSetupDialog(CableSetupChoice& choice)
+{
+    if (!m_context)
+        return kDialogCancel;
+    int result = kDialogCancel;
+    OnGui([&] {
+        dialogs::TarkonCableHost host(*m_context);
+        CCableSetupDlg dialog(host, {}, m_parent);
+        dialog.SetPresetCable(choice.cableType);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const cablelink::CableSetupModel& m = dialog.Model();
+        choice.cableType = m.m_strCable;
+        choice.trstConnected = m.m_bTRSTConnected;
+        choice.qorenConnected = m.m_bQORENConnected;
+        choice.progConnected = m.m_bPROGConnected;
+        choice.doneConnected = m.m_bDONEConnected;
+        choice.initConnected = m.m_bINITConnected;
+        choice.trstHigh = m.m_bTRSTActiveHigh;
+        choice.qorenHigh = m.m_bQORENActiveHigh;
+        choice.usbPortName = m.m_strPort;
+        choice.physicalPort = m.m_strPhysicalPort;
+        result = kDialogOk;
+    });
+    return result;
+}
+
+int QtShellUi::RunSerialPortsDialog(std::string& cableType)
+{
+    if (!m_context)
+        return kDialogCancel;
+    int result = kDialogCancel;
+    OnGui([&] {
+        dialogs::TarkonCableHost host(*m_context);
+        CSerialPortsDlg dialog(host, m_parent);
+        result = dialog.exec() == QDialog::Accepted ? kDialogOk : kDialogCancel;
+        cableType = result == kDialogOk ? std::string(cablelink::kTypeNarvSerial) : dialog.CableType();
+    });
+    return result;
 }
 
 } // namespace tarkon

@@ -58,6 +58,9 @@ public:
     void StopCableWait() override;
     bool RequestKey(const std::string& prompt, std::string& key) override;
     bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
+    // The cable dialogs over the shell's settings and sinks (a context set).
+    int RunCableSetupDialog(CableSetupChoice& choice) override;
+    int RunSerialPortsDialog(std::string& cableType) override;
 
     // The open boxes, for the tests that answer them.
     QMessageBox* CableWaitBox() const { return m_cableBox; }

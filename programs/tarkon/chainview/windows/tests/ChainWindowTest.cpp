@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -54,10 +58,15 @@
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
+#include "cable/windows/CableSetupDialog.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "chain/XcfCodec.h"
+#include "programs/tarkon/dialogs/windows/BoardDiagnosticsDialog.h"
+#include "programs/tarkon/generators/windows/IoVectorDialogs.h"
+#include "widgets/DiagnosticGrid.h"
+#include "widgets/PinGrid.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -74,6 +83,7 @@
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "rules/ConverterRunner.h"
 #include "sim/Bits.h"
 #include "sim/SimBoard.h"
@@ -657,6 +667,181 @@ TEST_F(ChainWindow, CommandsWithoutTheirWindowAreDisabledWithTheTip)
     ASSERT_FALSE(w->View().GetDocument().IsModified());
     Press(w, Qt::Key_F5);
     EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
+TEST_F(ChainWindow, TheMainWindowsCutCopyAndPasteFollowTheGrid)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    QAction* cut = frame->Actions().Find(57635);
+    QAction* copy = frame->Actions().Find(57634);
+    QAction* paste = frame->Actions().Find(57637);
+    const auto states = [&] {
+        return std::string(cut->isEnabled() ? "cut " : "") + (copy->isEnabled() ? "copy " : "") +
+               (paste->isEnabled() ? "paste" : "");
+    };
+    EXPECT_EQ(states(), "") << "no row, no device";
+    w->Grid()->selectRow(2);
+    EXPECT_EQ(states(), "cut copy ");
+    copy->trigger(); // the Edit menu's item
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString().substr(0, 6), "sf256\t");
+    EXPECT_EQ(states(), "cut copy paste");
+    w->Grid()->clearSelection();
+    w->View().Rows().SelectRow(-1);
+    EXPECT_EQ(states(), "paste");
+
+    // An empty window has nothing to cut, and takes the device.
+    tarkon::CChildFrame* target = frame->OpenChainWindow(std::string());
+    auto* empty = target->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(states(), "paste");
+    paste->trigger();
+    ASSERT_EQ(empty->Model()->rowCount(), 1);
+    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
+
+    // Back in the first window, the item cuts its row.
+    frame->Client()->setActiveSubWindow(FrameOf(w));
+    w->Grid()->selectRow(1);
+    EXPECT_EQ(states(), "cut copy paste");
+    cut->trigger();
+    EXPECT_EQ(w->Model()->rowCount(), 2);
+    // The edit bar's buttons are the same items.
+    EXPECT_TRUE(frame->EditBar()->actions().contains(cut));
+}
+
+// Whatever a user would notice of the program from outside: every chain
+// window's title, cells, panes and state, the files the program writes and
+// the programs it starts, the clipboard and the bars.
+class ChainWindowWalk : public ChainWindow {
+protected:
+    std::string Noticeable() const
+    {
+        std::string seen;
+        for (QMdiSubWindow* sub : frame->Client()->subWindowList()) {
+            auto* child = qobject_cast<tarkon::CChildFrame*>(sub);
+            if (!child)
+                continue;
+            seen += widgets::FromQt(child->windowTitle()) + "|" + (child->TreePaneShown() ? "tree|" : "|");
+            seen += child->StatusPane()->Text() + "|";
+            if (auto* list = child->findChild<chainwindows::ChainListWindow*>()) {
+                const chainwindows::ChainGridModel* model = list->Model();
+                for (int r = 0; r < model->rowCount(); ++r)
+                    for (int c = 0; c < model->columnCount(); ++c)
+                        seen += widgets::FromQt(model->data(model->index(r, c)).toString()) + ",";
+                seen += list->View().GetDocument().IsModified() ? "modified|" : "|";
+            }
+        }
+        seen += shelltest::ReadText(shell.context.profilePath) + shelltest::ReadText(shell.context.registryPath);
+        seen += shell.Log() + shelltest::ReadText(started) + shelltest::ReadText(chainFile);
+        seen += widgets::FromQt(QGuiApplication::clipboard()->text());
+        seen += frame->EditBar()->isVisible() ? "edit bar" : "";
+        seen += frame->isVisible() ? "shown" : "";
+        return seen;
+    }
+
+    // A program that notes that it ran.
+    void FakeProgram(const std::string& path) const
+    {
+        shelltest::WriteText(path, "#!/bin/sh\necho \"$0 $*\" >> '" + started + "'\n");
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    std::string started = shell.folder.File("started.txt");
+    std::string chainFile;
+};
+
+// Every item of the main window's menus and tool bars that is enabled with
+// a chain window active does something a user notices: it opens a window
+// or a box, changes the chain or the settings, runs, or starts a program.
+TEST_F(ChainWindowWalk, EveryEnabledItemWithAChainWindowActiveOpensOrRunsSomething)
+{
+    for (const char* program : {"svfstepper", "staplstepper", "qoreditor"})
+        FakeProgram(shell.context.g_strStartDir + "/" + program);
+    const std::string bin = shell.folder.File("bin");
+    fs::create_directories(bin);
+    FakeProgram(bin + "/xdg-open");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    const auto restorePath = qScopeGuard([&] { ::setenv("PATH", path.c_str(), 1); });
+
+    chainFile = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(chainFile);
+    ASSERT_TRUE(w);
+    tarkon::CChildFrame* home = FrameOf(w);
+
+    // Every item once, in the table's order; Exit goes last.
+    std::vector<QAction*> items;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->menu())
+                collect(a->menu()->actions());
+            else if (!a->isSeparator() && std::find(items.begin(), items.end(), a) == items.end())
+                items.push_back(a);
+        }
+    };
+    collect(frame->menuBar()->actions());
+    collect(frame->findChild<QToolBar*>("MainToolBar")->actions());
+    collect(frame->EditBar()->actions());
+    std::vector<std::uint32_t> order;
+    for (const tarkon::ShellCommand& c : tarkon::ShellCommands())
+        if (c.id != tarkon::cmd::kExit)
+            order.push_back(c.id);
+    order.push_back(tarkon::cmd::kExit);
+
+    // Whatever window or box an item opens is seen and closed, as a user
+    // who changed their mind would.
+    std::vector<std::string> opened;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened.push_back(modal->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        } else if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened.push_back(popup->metaObject()->className());
+            popup->close();
+        }
+    });
+    closer.start();
+
+    std::vector<std::uint32_t> walked;
+    for (const std::uint32_t id : order) {
+        QAction* item = frame->Actions().Find(id);
+        if (!item || std::find(items.begin(), items.end(), item) == items.end())
+            continue;
+        // Each item meets the example chain as opened, its second row
+        // selected and a device to paste.
+        frame->Client()->setActiveSubWindow(home);
+        ASSERT_EQ(w->View().LoadChainFile(chainFile), 0);
+        w->View().GetDocument().SetModifiedFlag(false);
+        w->View().UpdateModifiedState();
+        w->Grid()->selectRow(1);
+        if (!w->View().CanPaste())
+            w->View().OnEditCopy();
+        QGuiApplication::clipboard()->clear();
+        DisplayMessage(shell.context, "Walking.\r\n");
+        QCoreApplication::processEvents();
+        if (!item->isEnabled())
+            continue;
+        walked.push_back(id);
+        opened.clear();
+        const std::string before = Noticeable();
+        item->trigger();
+        const bool noticed = WaitFor([&] { return !opened.empty() || Noticeable() != before; }, 10);
+        EXPECT_TRUE(noticed) << id << " " << widgets::FromQt(item->text()) << " did nothing";
+        // A run ends before the next item.
+        ASSERT_TRUE(WaitFor([&] { return !frame->RunActive() && !program->Running(); })) << id;
+    }
+    closer.stop();
+    for (const std::uint32_t id : {35u, 359u, 57635u, 57634u, 57637u, 43u, 44u, 943u, 49u, 360u, 1028u, 918u, 188u, 60u, 363u,
+                                   40u, 42u, 48u})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id << " was not walked";
+    // Items waiting for their windows were not.
+    for (const std::uint32_t id : {36u, 293u, 506u})
+        EXPECT_EQ(std::find(walked.begin(), walked.end(), id), walked.end()) << id;
 }
 
 // Runs in the next modal dialog once it shows; a dialog it did not expect is
@@ -1376,6 +1561,93 @@ TEST_F(ChainWindowStory, AJtagIscDeviceSetUpFromItsBsdlAndIscFilesPrograms)
         rows.push_back(sim::BitsToHex(r));
     EXPECT_EQ(rows, (std::vector<std::string>{"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0", "DEADBEEF",
                                               "00000000", "FFFFFFFF", "A5A5A5A5"}));
+}
+
+using shellqt::ActOnModal;
+
+// Board Diagnostics on a board whose chain is open after its first device:
+// the run's worker shows the dialog, whose grid marks the signals there.
+TEST_F(ChainWindow, BoardDiagnosticsMarksTheSignalsWhereTheChainBreaks)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    board->Chain().SetBreakAfter(0);
+    ASSERT_TRUE(w->Action(tarkon::cmd::kBoardDiagnostics)->isEnabled());
+    std::vector<std::pair<int, int>> marks;
+    std::string firstDetected;
+    ActOnModal<CBoardDiagnosticsDlg> act([&](CBoardDiagnosticsDlg& dialog) {
+        CBoardDiagnosticsDlg* d = &dialog;
+        const widgets::DiagnosticsTable& t = d->Grid()->Table();
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int c = 0; c < t.ColumnCount(); ++c)
+                if (t.IsCellMarked(c, r))
+                    marks.emplace_back(c, r);
+        firstDetected = t.Text(2, 1);
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    w->Action(tarkon::cmd::kBoardDiagnostics)->trigger();
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }));
+    ASSERT_FALSE(marks.empty()) << Pane(w);
+    for (const auto& [column, row] : marks)
+        EXPECT_GE(row, 1) << "no mark in the headings";
+    EXPECT_FALSE(firstDetected.empty());
+}
+
+// A device set to "Capture": its boundary register read before the run and
+// shown as a page of the sheet; applying it makes it the device's Dynamic IO.
+TEST_F(ChainWindow, ACapturedRegisterAppliedInTheSheetBecomesTheDynamicIo)
+{
+    std::string text = shelltest::ReadText(ExampleCopy());
+    const std::string option = "<SVFVendor>JTAG STANDARD</SVFVendor>";
+    text.replace(text.find(option), option.size(),
+                 option + "<IOState>Capture</IOState><BSDLFile>" + kSource + "/examples/sb24.bsm</BSDLFile>");
+    const std::string path = shell.folder.File("capture.xcf");
+    shelltest::WriteText(path, text);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    std::string title;
+    ActOnModal<CResizablePropertySheet> act([&](CResizablePropertySheet& shown) {
+        CResizablePropertySheet* sheet = &shown;
+        title = widgets::FromQt(sheet->Tabs()->tabText(0));
+        CBSDLPage* page = sheet->ActivePage();
+        ASSERT_TRUE(page && page->Started());
+        QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, page->Grid()->CellCentre(6, 0));
+        QPushButton* apply = sheet->findChild<QPushButton*>("apply");
+        ASSERT_TRUE(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_EQ(sheet->m_bApplied, 1);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+    });
+    BoxAnswer yes(QMessageBox::Yes);
+    ASSERT_TRUE(Download(w));
+    EXPECT_TRUE(act.seen);
+    ASSERT_EQ(yes.texts.size(), 1u);
+    EXPECT_NE(yes.texts[0].find("Are you sure want to apply the change(s)?"), std::string::npos);
+    EXPECT_EQ(title, "Device1: sb24");
+    const XcfDevOption* o = w->View().m_pProject->GetChain(0)->GetDevice(0)->GetDeviceOption();
+    EXPECT_STREQ(o->GetIOState(0), "Dynamic IO");
+    EXPECT_EQ(o->GetPreloadLength(), 24);
+}
+
+// The frame's Cable and I/O Port Setup runs on the active chain window's
+// project: its pins follow the dialog's OK.
+TEST_F(ChainWindow, CableSetupFromTheFrameSetsTheOpenProjectsPins)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    ActOnModal<CCableSetupDlg> act([&](CCableSetupDlg& dialog) {
+        CCableSetupDlg* d = &dialog;
+        EXPECT_EQ(widgets::FromQt(d->findChild<QComboBox*>("cableType")->currentText()), "SIM");
+        QTest::mouseClick(d->findChild<QCheckBox*>("trst"), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QRadioButton*>("trstLow"), Qt::LeftButton);
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    frame->OnCommand(tarkon::cmd::kCableSetup);
+    EXPECT_EQ(dialogs::ReadPortCableSetting(shell.context, "TRST Connected"), "TRUE");
+    const XcfProjectOption* o = w->View().m_pProject->GetOptions();
+    EXPECT_TRUE(o->IsTRSTConnect());
+    EXPECT_EQ(o->GetPinState("TRST"), LOW);
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
 }
 
 // tarkon -w -infile: the main window opens the chain window, whose own view

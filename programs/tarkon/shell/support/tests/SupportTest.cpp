@@ -120,6 +120,12 @@ TEST(CommandTable, EnablingRules)
     editors.dialogPresent = [](std::uint32_t id) { return id != tarkon::cmd::kDeviceDatabase; };
     CommandState editorsRun = editors;
     editorsRun.cableBusy = true;
+    CommandState linker;
+    linker.linkerDialog = true;
+    CommandState linkerOpen = linker;
+    linkerOpen.linkerOpen = true;
+    CommandState generator;
+    generator.generatorDialog = true;
 
     struct Case {
         const char* name;
@@ -156,7 +162,15 @@ TEST(CommandTable, EnablingRules)
         {"Project Settings not on the serial cable either", cmd::kProjectSettings, serial, false},
         {"Generate SVF waits for its window", 36, chain, false},
         {"Calculate Checksum waits for its windows", 293, chain, false},
-        {"Board Diagnostics waits for its window", cmd::kBoardDiagnostics, chain, false},
+        {"Board Diagnostics", cmd::kBoardDiagnostics, chain, true},
+        {"Board Diagnostics waits for another window's run", cmd::kBoardDiagnostics, otherRuns, false},
+        {"Cable Setup", cmd::kCableSetup, empty, true},
+        {"Cable Setup not while a run holds the cable", cmd::kCableSetup, otherRuns, false},
+        {"TAPLINK2 without its dialog", 518, chain, false},
+        {"TAPLINK2", 944, linker, true},
+        {"TAPLINK2 while one is open", 1163, linkerOpen, false},
+        {"the BSDL generator without its dialog", 910, chain, false},
+        {"the BSDL generator", 910, generator, true},
         {"Erase,Program,Verify for the chain", 52, chain, true},
         {"Clear Status Window needs a chain window", cmd::kClearStatus, log, false},
         {"Clear Status Window", cmd::kClearStatus, empty, true},

@@ -26,7 +26,6 @@
 #include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/shell/ShellContext.h"
-#include "programs/tarkon/shell/windows/QtDiagnosticsDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BitGridCtrl.h"
@@ -34,8 +33,6 @@
 
 namespace {
 
-// Acts once, as a user would, on the next modal dialog of type T. A message
-// box the action opens is answered by the caller's BoxAnswer.
 using shellqt::AnswerNext;
 
 template <typename W>
@@ -407,40 +404,6 @@ TEST(WindowDialogs, AWorkersRequestIsAnsweredOnTheGuiThreadWhileTheWorkerWaits)
     EXPECT_EQ(shownOn, gui);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->key, "0011223344556677");
-}
-
-TEST(BoardDiagnosticsDialog, ShowsTheExpectedChainBesideTheDiagnosisFromAWorker)
-{
-    XcfProject project, diagnosis;
-    XcfChain* expected = project.NewChain();
-    XcfChain* found = diagnosis.NewChain();
-    for (const char* name : {"sf256", "sx1200"}) {
-        expected->NewDevice()->SetName(name);
-        XcfChainDev* d = found->NewDevice();
-        d->SetName(name[1] == 'x' ? "????" : name);
-        d->AddPin("TRST", HIGH);
-    }
-    QWidget owner;
-    std::unique_ptr<engine::DiagnosticsDialogs> dialogs = tarkon::MakeWindowDiagnosticsDialogs(&owner);
-    std::vector<std::string> rows;
-    AnswerNext<CBoardDiagnosticsDlg> answer([&](CBoardDiagnosticsDlg& d) {
-        const QTreeWidgetItem* chain = d.Devices()->topLevelItem(0);
-        for (int i = 0; chain && i < chain->childCount(); ++i) {
-            const QTreeWidgetItem* row = chain->child(i);
-            rows.push_back(widgets::FromQt(row->text(0) + "|" + row->text(1) + "|" + row->text(2) + "|" + row->text(3)));
-        }
-        Click(d, "close");
-    });
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        dialogs->BoardDiagnostics(project, diagnosis);
-        done = true;
-    });
-    const bool finished = shellqt::WaitFor([&] { return done.load(); });
-    worker.join();
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(answer.title, "Board Diagnostics");
-    EXPECT_EQ(rows, (std::vector<std::string>{"1|sf256|sf256|TRST=H", "2|sx1200|????|TRST=H"}));
 }
 
 } // namespace

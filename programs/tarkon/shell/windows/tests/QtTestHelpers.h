@@ -16,10 +16,10 @@
 
 namespace shellqt {
 
-// Waits on the GUI thread, events running, until done() or 10 s pass.
-inline bool WaitFor(const std::function<bool()>& done)
+// Waits on the GUI thread, events running, until done() or the seconds pass.
+inline bool WaitFor(const std::function<bool()>& done, int seconds = 10)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -77,5 +77,9 @@ private:
     std::function<void(T&)> m_act;
     QTimer m_timer;
 };
+
+// The same, by the name the cable and diagnostics tests use.
+template <typename T>
+using ActOnModal = AnswerNext<T>;
 
 } // namespace shellqt

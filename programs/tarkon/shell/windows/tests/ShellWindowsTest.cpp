@@ -181,7 +181,7 @@ TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
     };
     const Case cases[] = {
         {57, "The USERCODE/UES editor is not part of this build.", true},
-        {518, "The TAPLINK2 configuration dialog is not part of this build.", true},
+        {643, "The TKE processor is not part of this build.", true},
         {tarkon::cmd::kKestrad, "Kestrad's window is not part of this build.", true},
         {tarkon::cmd::kSvfStepper, "Cannot find the program ", false},
     };

@@ -1,0 +1,5 @@
+if(TARKON_WINDOWS)
+  tarkon_add_bench(bench_pin_grids
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/pin_grids.cpp
+    LIBS TarkonWidgets TarkonWidgetModels Qt6::Widgets)
+endif()

@@ -1,0 +1,371 @@
+// The cable setup dialog's rules: the controls as the settings leave them,
+// the pin coupling, the custom address, OK's stored keys and the
+// auto-detection over the simulated station and parallel port.
+
+#include <filesystem>
+#include <fstream>
+
+#include "cable/CableSetting.h"
+#include "cable/CableSetupModel.h"
+#include "cable/RecordingCableHost.h"
+#include "cable/tests/CableFixture.h"
+#include "platform/system/tests/ScopedEnv.h"
+#include "sim/SimParallelPort.h"
+
+namespace cabletest {
+namespace {
+
+using cablelink::CableSetupModel;
+using Pin = CableSetupModel::Pin;
+
+class CableSetup : public CableTest {
+protected:
+    void SetUp() override
+    {
+        CableTest::SetUp();
+        // No parallel port of this machine is probed: the table lies here.
+        host.logFile = LogPath("setup.log");
+    }
+    CableSetupModel& Open(const std::string& preset = {})
+    {
+        model = std::make_unique<CableSetupModel>(host);
+        model->SetParportRoot(LogPath("parport"));
+        model->Init(preset);
+        return *model;
+    }
+    // The station's FTDI boards: n copies of the default board.
+    std::string Station(int n)
+    {
+        const std::filesystem::path folder = LogPath(("station" + std::to_string(n)).c_str());
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < n; ++i)
+            std::ofstream(folder / ("board" + std::to_string(i) + ".json")) << sim::DefaultBoardText();
+        return folder.string();
+    }
+
+    cablelink::RecordingCableHost host;
+    std::unique_ptr<CableSetupModel> model;
+};
+
+struct PinState {
+    bool checked, enabled;
+};
+
+TEST_F(CableSetup, NoSettingsOpenOnTheDefaultPortWithTheUsbPinsOff)
+{
+    CableSetupModel& m = Open();
+    EXPECT_EQ(m.cableBox.text, "BRENVOK");
+    EXPECT_EQ(m.portBox.text, "0x0378");
+    EXPECT_EQ(m.portBox.items, (std::vector<std::string>{"0x03BC", "0x0378", "0x0278"}));
+    EXPECT_TRUE(m.portSetting.checked);
+    EXPECT_FALSE(m.customAddressEnabled);
+    EXPECT_TRUE(m.autoDetectEnabled);
+    EXPECT_FALSE(m.pins[Pin::kDone].enabled);
+    EXPECT_FALSE(m.pins[Pin::kInit].enabled);
+    EXPECT_TRUE(m.pins[Pin::kTrst].enabled);
+}
+
+TEST_F(CableSetup, StoredKeysSetTheControls)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> settings;
+        std::string cableText;
+        int cableSelection;
+        std::string portText;
+        bool custom;
+        std::string customAddress;
+        bool autoDetect;
+    };
+    const Case cases[] = {
+        {"custom address", {{"Port", "0x2F8"}}, "BRENVOK", 0, "0x0378", true, "2F8", true},
+        {"serial port on a parallel cable", {{"Port", "COM2"}, {"Cable", "BRENVOK"}}, "BRENVOK", 0, "0x0378", false, "",
+         true},
+        {"listed address", {{"Port", "0x0278"}, {"Cable", "PELMOR"}}, "PELMOR", 1, "0x0278", false, "", false},
+        {"a type the list lacks", {{"Cable", "CPU Parallel"}}, "CPU Parallel", -1, "0x0378", false, "", false},
+        {"typed simulated board", {{"Cable", "SIM"}}, "SIM", -1, "0x0378", false, "", false},
+    };
+    for (const Case& c : cases) {
+        host.settings = c.settings;
+        CableSetupModel& m = Open();
+        EXPECT_EQ(m.cableBox.text, c.cableText) << c.name;
+        EXPECT_EQ(m.cableBox.selection, c.cableSelection) << c.name;
+        EXPECT_EQ(m.portBox.text, c.portText) << c.name;
+        EXPECT_EQ(m.customPort.checked, c.custom) << c.name;
+        EXPECT_EQ(m.portBox.enabled, !c.custom) << c.name;
+        EXPECT_EQ(m.customAddress, c.customAddress) << c.name;
+        EXPECT_EQ(m.autoDetectEnabled, c.autoDetect) << c.name;
+    }
+}
+
+TEST_F(CableSetup, QorenConnectedWithoutProgLeavesProgrammnOff)
+{
+    host.settings = {{"QOREN Connected", "TRUE"}, {"QOREN Active State", "LOW"}, {"PROG Connected", "FALSE"}};
+    CableSetupModel& m = Open();
+    EXPECT_TRUE(m.pins[Pin::kQoren].checked);
+    EXPECT_TRUE(m.levels[CableSetupModel::kQorenLow].checked);
+    EXPECT_FALSE(m.levels[CableSetupModel::kQorenHigh].checked);
+    EXPECT_FALSE(m.pins[Pin::kProg].checked);
+    EXPECT_FALSE(m.pins[Pin::kProg].enabled);
+}
+
+// DONE shares TRST's line and PROGRAMN qorEN's: each of a pair shuts the other.
+TEST_F(CableSetup, CoupledPinsExcludeEachOther)
+{
+    struct Step {
+        const char* action;
+        std::function<void(CableSetupModel&)> act;
+        Pin pin;
+        PinState own;
+        Pin other;
+        PinState partner;
+    };
+    const auto tick = [](Pin p) {
+        return [p](CableSetupModel& m) {
+            m.pins[p].checked = !m.pins[p].checked;
+            p == Pin::kTrst ? m.TrstClicked() : m.QorenClicked();
+        };
+    };
+    const Step steps[] = {
+        {"TRST ticked", tick(Pin::kTrst), Pin::kTrst, {true, true}, Pin::kDone, {false, false}},
+        {"TRST cleared", tick(Pin::kTrst), Pin::kTrst, {false, true}, Pin::kDone, {false, true}},
+        {"DONE clicked", [](CableSetupModel& m) { m.DoneClicked(); }, Pin::kDone, {true, true}, Pin::kTrst,
+         {false, false}},
+        {"DONE clicked again", [](CableSetupModel& m) { m.DoneClicked(); }, Pin::kDone, {false, true}, Pin::kTrst,
+         {false, true}},
+        {"qorEN ticked", tick(Pin::kQoren), Pin::kQoren, {true, true}, Pin::kProg, {false, false}},
+        {"qorEN cleared", tick(Pin::kQoren), Pin::kQoren, {false, true}, Pin::kProg, {false, true}},
+        {"PROGRAMN clicked", [](CableSetupModel& m) { m.ProgClicked(); }, Pin::kProg, {true, true}, Pin::kQoren,
+         {false, false}},
+    };
+    CableSetupModel& m = Open();
+    for (const Step& s : steps) {
+        s.act(m);
+        EXPECT_EQ(m.pins[s.pin].checked, s.own.checked) << s.action;
+        EXPECT_EQ(m.pins[s.pin].enabled, s.own.enabled) << s.action;
+        EXPECT_EQ(m.pins[s.other].checked, s.partner.checked) << s.action;
+        EXPECT_EQ(m.pins[s.other].enabled, s.partner.enabled) << s.action;
+    }
+    // A newly ticked TRST starts high, a newly ticked qorEN low.
+    m.ProgClicked();
+    m.pins[Pin::kQoren].checked = true;
+    m.QorenClicked();
+    EXPECT_TRUE(m.levels[CableSetupModel::kQorenLow].checked);
+    m.pins[Pin::kTrst].checked = true;
+    m.TrstClicked();
+    EXPECT_TRUE(m.levels[CableSetupModel::kTrstHigh].checked);
+}
+
+TEST_F(CableSetup, TheCustomAddressKeepsHexadecimalDigitsOnly)
+{
+    struct Case {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"37G8", "37"}, {"2f8", "2f8"}, {"0x378", "0"}, {"12345678901", "1234567890"}, {"", ""}};
+    CableSetupModel& m = Open();
+    for (const Case& c : cases)
+        EXPECT_EQ(m.CustomAddressTyped(c.typed), c.kept) << c.typed;
+}
+
+TEST_F(CableSetup, OkStoresTheKeysOfATypedCableWithoutTouchingTheEngine)
+{
+    fnSetCable("PELMOR");
+    CableSetupModel& m = Open();
+    m.SetCableText("SIM");
+    m.pins[Pin::kTrst].checked = true;
+    m.TrstClicked();
+    m.LevelClicked(CableSetupModel::kTrstLow);
+    ASSERT_EQ(m.Ok(), CableSetupModel::Ending::kOk);
+    EXPECT_STREQ(fnGetCable(), "PELMOR");
+    const std::map<std::string, std::string> expected = {
+        {"Cable", "SIM"},          {"Port", "0x0378"},          {"TRST Connected", "TRUE"},
+        {"Active State", "LOW"},   {"QOREN Connected", "FALSE"}, {"PROG Connected", "FALSE"},
+        {"DONE Connected", "FALSE"}, {"INIT Connected", "FALSE"}};
+    EXPECT_EQ(host.settings, expected);
+    EXPECT_EQ(m.m_bTRSTActiveHigh, 0);
+    EXPECT_EQ(m.m_strCable, "SIM");
+}
+
+TEST_F(CableSetup, TheCustomAddressIsStoredAsTypedAndAnEmptyOneRefused)
+{
+    host.settings = {{"Port", "0x2F8"}, {"Cable", "NARV Serial"}};
+    CableSetupModel& m = Open();
+    m.SetCableText("NARV Serial");
+    ASSERT_EQ(m.Ok(), CableSetupModel::Ending::kOk);
+    EXPECT_EQ(host.settings["Port"], "0x2F8");
+    EXPECT_EQ(host.settings["Cable"], "NARV Serial");
+
+    host.settings = {};
+    CableSetupModel& again = Open();
+    again.CustomPortClicked();
+    EXPECT_FALSE(again.autoDetectEnabled);
+    EXPECT_EQ(again.Ok(), CableSetupModel::Ending::kStayOpen);
+    EXPECT_TRUE(host.settings.empty()) << "nothing stored";
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_NE(host.boxes[0].find("custom port address"), std::string::npos);
+}
+
+TEST_F(CableSetup, OkOnTheBrenvokCableSetsTheEnginePortsAndLogsTheChoice)
+{
+    CableSetupModel& m = Open();
+    m.PortChosen(2);
+    ASSERT_EQ(m.Ok(), CableSetupModel::Ending::kOk);
+    EXPECT_STREQ(fnGetCable(), "BRENVOK");
+    EXPECT_EQ(fnGetOutputPort(), 0x278);
+    EXPECT_EQ(fnGetInputPort(), 0x279);
+    EXPECT_EQ(host.Joined(host.logs), "\r\nBrenvok cable selected.\r\n\r\n");
+    EXPECT_EQ(host.settings["Port"], "0x0278");
+}
+
+TEST_F(CableSetup, UsbWithoutACableListsOnlyTheFirstNameAndStaysOpenAtOk)
+{
+    FtdiBus().SetChannels({});
+    EzUsbBus().SetCableCount(0);
+    fnSetCable("SIM");
+    fnSetMaxMutexDelay(0);
+    host.settings = {{"Cable", "USB"}};
+    CableSetupModel& m = Open();
+    EXPECT_EQ(m.portBox.items, std::vector<std::string>{"EzUSB-0"});
+    EXPECT_TRUE(m.pins[Pin::kDone].enabled);
+    host.settings.clear();
+    EXPECT_EQ(m.Ok(), CableSetupModel::Ending::kStayOpen);
+    EXPECT_TRUE(host.settings.empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0], cablelink::kTextUsbDriver);
+}
+
+TEST_F(CableSetup, ChoosingUsbEnablesAutoDetectAndListsTheCables)
+{
+    host.settings = {{"Cable", "PELMOR"}};
+    CableSetupModel& m = Open();
+    EXPECT_FALSE(m.autoDetectEnabled);
+    m.CableTypeChosen(2);
+    EXPECT_TRUE(m.autoDetectEnabled);
+    EXPECT_EQ(m.portBox.text.rfind("EzUSB-", 0), 0u);
+    EXPECT_FALSE(m.customPort.enabled);
+    m.CableTypeChosen(3);
+    for (int p = 0; p < CableSetupModel::kPinCount; ++p)
+        EXPECT_FALSE(m.pins[p].enabled) << p;
+    m.CableTypeChosen(0);
+    EXPECT_EQ(m.portBox.text, "0x0378");
+    EXPECT_TRUE(m.customPort.enabled);
+}
+
+// The station's FTDI boards are what the search finds: none, one at once,
+// or several offered in the list.
+TEST_F(CableSetup, AutoDetectFindsTheStationsBoards)
+{
+    for (int n : {0, 1, 2}) {
+        platform::test::ScopedEnv station("TARKON_SIM_STATION", Station(n).c_str());
+        host.boxes.clear();
+        host.logs.clear();
+        fnSetCable("PELMOR");
+        fnSetOutputPort(0x278);
+        CableSetupModel& m = Open();
+        std::vector<CCableDetected> offered;
+        m.AutoDetect([&](const std::vector<CCableDetected>& cables, std::string& type, std::string& port) {
+            offered = cables;
+            type = cables.back().GetCableType();
+            port = cables.back().GetPortSetting();
+            return true;
+        });
+        EXPECT_EQ(m.Cables().size(), static_cast<std::size_t>(n));
+        if (n == 0) {
+            EXPECT_EQ(host.boxes.size(), 1u);
+            EXPECT_STREQ(fnGetCable(), "PELMOR") << "the engine's cable comes back";
+            EXPECT_EQ(fnGetOutputPort(), 0x278);
+            EXPECT_NE(host.Joined(host.logs).find("\r\nNo Board with FTDI USB Host Chip Detected.\r\n"),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(offered.size(), n == 2 ? 2u : 0u);
+        EXPECT_EQ(m.cableBox.text, "USB2");
+        EXPECT_EQ(m.portBox.text, n == 2 ? "FTUSB-1" : "FTUSB-0");
+        EXPECT_EQ(m.Cables()[0].GetCableType(), std::string("USB2"));
+        EXPECT_NE(std::string(m.Cables()[0].GetDescription()).find("Serial board0"), std::string::npos)
+            << m.Cables()[0].GetDescription();
+        EXPECT_NE(host.Joined(host.logs).find("\r\nBoard with FTDI USB Host Chip Detected.\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(CableSetup, AParallelCableAnsweringWithThePowerOffCounts)
+{
+    board->SetPowered(false);
+    sim::AttachToLptGate(board, 0);
+    CableSetupModel& m = Open();
+    m.AutoDetect({});
+    ASSERT_EQ(m.Cables().size(), 1u);
+    EXPECT_EQ(m.Cables()[0], CCableDetected("BRENVOK", "0x0378", ""));
+    EXPECT_EQ(m.cableBox.text, "BRENVOK");
+    EXPECT_EQ(m.portBox.text, "0x0378");
+}
+
+// Nothing answers on an ECP port; once in SPP mode the cable may.
+TEST_F(CableSetup, AnEcpPortIsSwitchedToSppWhenNothingAnswers)
+{
+    for (const bool answersInSpp : {true, false}) {
+        NewEngine();
+        platform::LptGateReset();
+        host.boxes.clear();
+        host.questions.clear();
+        host.settings.clear();
+        board->Cable().ecr = 0x75; // ECP mode
+        board->SetPlugged(false);
+        sim::AttachToLptGate(board, 0);
+        host.answers = {true, false}; // switch: yes; restore at the end: no
+        host.asked = [&](const std::string&) { board->SetPlugged(answersInSpp); };
+        CableSetupModel& m = Open();
+        m.AutoDetect({});
+        EXPECT_NE(host.questions[0].find("address 0x378 is \"ECP\" mode"), std::string::npos) << host.questions[0];
+        if (!answersInSpp) {
+            ASSERT_EQ(host.boxes.size(), 1u);
+            EXPECT_NE(host.boxes[0].find("Still no qorDOWNLOAD cable detected at the default LPT port address 0x378"),
+                      std::string::npos)
+                << host.boxes[0];
+            EXPECT_TRUE(m.Cables().empty());
+            EXPECT_EQ(host.settings.count("LPT Mode"), 0u);
+            continue;
+        }
+        ASSERT_EQ(host.questions.size(), 2u);
+        EXPECT_EQ(host.settings["LPT Mode"], "SPP");
+        EXPECT_EQ(host.settings["Original LPT Mode"], "ECP");
+        EXPECT_EQ(host.settings["Restore LPT Mode"], "FALSE");
+        ASSERT_EQ(m.Cables().size(), 1u);
+        EXPECT_STREQ(m.Cables()[0].GetPortSetting(), "0x0378");
+        EXPECT_EQ(m.portBox.text, "0x0378") << "the record names the port as the box does";
+        EXPECT_NE(host.Joined(host.logs).find("   Answer: No\r\n\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(CableSetup, TheLptBaseComesFromTheParportTable)
+{
+    const std::filesystem::path root = LogPath("parport");
+    std::filesystem::create_directories(root / "parport0");
+    std::filesystem::create_directories(root / "parport1");
+    std::ofstream(root / "parport0" / "base-addr") << "888\t1912\n";
+    std::ofstream(root / "parport1" / "base-addr") << "632\t1656\n";
+    CableSetupModel& m = Open();
+    EXPECT_EQ(m.GetLptBaseAddress(1), 0x378);
+    EXPECT_EQ(m.GetLptBaseAddress(2), 0x278);
+    EXPECT_EQ(m.GetLptBaseAddress(3), -1);
+    EXPECT_EQ(m.GetLptBaseAddress(0), -1);
+    EXPECT_EQ(m.GetLptBaseAddress(4), -1);
+}
+
+TEST(DetectedCables, RowsAndTheChoice)
+{
+    std::vector<CCableDetected> cables = {{"USB", "EzUSB-0", "port 1-2"}, {}, {"USB2", "FTUSB-0", ""}};
+    CCableDetected nulls;
+    nulls.SetCableType(nullptr);
+    EXPECT_STREQ(nulls.GetCableType(), "");
+    const auto rows = cablelink::DetectedCableRows(cables);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].number, "3");
+    EXPECT_EQ(rows[1].description, "");
+    EXPECT_EQ(cablelink::ChosenCableRow({false, false}, -1), -1);
+    EXPECT_EQ(cablelink::ChosenCableRow({true, false}, 1), -1);
+    EXPECT_EQ(cablelink::ChosenCableRow({true, true}, 1), 1);
+}
+
+} // namespace
+} // namespace cabletest

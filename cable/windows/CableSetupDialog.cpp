@@ -1,0 +1,395 @@
+#include "cable/windows/CableSetupDialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "cable/CableSetupHost.h"
+#include "cable/windows/CableWindowParts.h"
+#include "cable/windows/SignalTestDialog.h"
+#include "widgets/Combos.h"
+#include "widgets/Controls.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/DialogWorker.h"
+#include "widgets/QtText.h"
+
+using cablelink::CableSetupModel;
+using widgets::FromQt;
+using widgets::ToQt;
+
+namespace {
+
+QLabel* Note(QWidget* parent, const QStringList& lines)
+{
+    auto* label = new QLabel(lines.join(QLatin1Char('\n')), parent);
+    label->setWordWrap(false);
+    return label;
+}
+
+} // namespace
+
+CCableSetupDlg::CCableSetupDlg(cablelink::CableSetupHost& host, cablelink::CableSetupVariant variant, QWidget* parent)
+    : QDialog(parent), m_host(host), m_model(host, variant)
+{
+    setObjectName(QStringLiteral("CableSetupDlg"));
+    setWindowTitle(QStringLiteral("Cable and I/O Port Setup"));
+    Build();
+}
+
+CCableSetupDlg::~CCableSetupDlg()
+{
+    if (m_worker)
+        m_worker->Wait();
+    m_model.Destroyed();
+}
+
+bool CCableSetupDlg::Working() const
+{
+    return m_worker && m_worker->Busy();
+}
+
+void CCableSetupDlg::Build()
+{
+    const cablelink::CableSetupVariant& v = m_model.Variant();
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QGridLayout;
+    m_cable = new widgets::CMultiColumnCombo(this);
+    m_cable->setObjectName(QStringLiteral("cableType"));
+    m_cable->SetFreeText(true);
+    auto* cableLabel = new QLabel(QStringLiteral("Cable T&ype:"), this);
+    cableLabel->setBuddy(m_cable);
+    top->addWidget(cableLabel, 0, 0);
+    top->addWidget(m_cable, 0, 1, 1, 3);
+
+    m_portSetting = new QRadioButton(QStringLiteral("Port &Setting:"), this);
+    m_portSetting->setObjectName(QStringLiteral("portSetting"));
+    m_port = new widgets::CMultiColumnCombo(this);
+    m_port->setObjectName(QStringLiteral("port"));
+    m_port->setAccessibleName(QStringLiteral("Port Setting"));
+    top->addWidget(m_portSetting, 1, 0);
+    top->addWidget(m_port, 1, 1, 1, 3);
+    m_customPort = new QRadioButton(QStringLiteral("Custo&m Port:"), this);
+    m_customPort->setObjectName(QStringLiteral("customPort"));
+    m_customAddress = new QLineEdit(this);
+    m_customAddress->setObjectName(QStringLiteral("customAddress"));
+    m_customAddress->setAccessibleName(QStringLiteral("Custom Port"));
+    m_customAddress->setMaxLength(10);
+    top->addWidget(m_customPort, 2, 0);
+    top->addWidget(new QLabel(QStringLiteral("0x"), this), 2, 1);
+    top->addWidget(m_customAddress, 2, 2, 1, 2);
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_portSetting);
+    group->addButton(m_customPort);
+    m_customPort->setVisible(v.customPort);
+    m_customAddress->setVisible(v.customPort);
+    layout->addLayout(top);
+
+    auto* buttons = new QHBoxLayout;
+    m_autoDetect = new QPushButton(QStringLiteral("&Auto Detect"), this);
+    m_autoDetect->setObjectName(QStringLiteral("autoDetect"));
+    m_debugMode = new QPushButton(QStringLiteral("&Debug Mode"), this);
+    m_debugMode->setObjectName(QStringLiteral("debugMode"));
+    m_debugMode->setVisible(v.debugMode);
+    buttons->addWidget(m_autoDetect);
+    buttons->addWidget(m_debugMode);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addWidget(Note(this, {QStringLiteral("NOTE: Auto Detect only works with the Brenvok"),
+                                  QStringLiteral(" parallel port and USB cables.")}));
+
+    const auto pinBox = [this](CableSetupModel::Pin pin, const QString& text, const char* name) {
+        auto* box = new QCheckBox(text, this);
+        box->setObjectName(QString::fromLatin1(name));
+        m_pins[pin] = box;
+        return box;
+    };
+    const auto levelRadio = [this](CableSetupModel::Level level, const QString& text, const char* name) {
+        auto* radio = new QRadioButton(text, this);
+        radio->setObjectName(QString::fromLatin1(name));
+        radio->setAutoExclusive(false);
+        m_levels[level] = radio;
+        return radio;
+    };
+    auto* trst = new QGroupBox(this);
+    auto* trstLayout = new QHBoxLayout(trst);
+    trstLayout->addWidget(pinBox(CableSetupModel::kTrst, QStringLiteral("&TRST/Reset Pin Connected"), "trst"));
+    trstLayout->addWidget(levelRadio(CableSetupModel::kTrstHigh, QStringLiteral("Set &High"), "trstHigh"));
+    trstLayout->addWidget(levelRadio(CableSetupModel::kTrstLow, QStringLiteral("Set &Low"), "trstLow"));
+    layout->addWidget(trst);
+    auto* qoren = new QGroupBox(this);
+    auto* qorenLayout = new QHBoxLayout(qoren);
+    qorenLayout->addWidget(pinBox(CableSetupModel::kQoren, QStringLiteral("&qorEN/BSCAN Pin Connected"), "qoren"));
+    qorenLayout->addWidget(levelRadio(CableSetupModel::kQorenHigh, QStringLiteral("Set H&igh"), "qorenHigh"));
+    qorenLayout->addWidget(levelRadio(CableSetupModel::kQorenLow, QStringLiteral("Set Lo&w"), "qorenLow"));
+    layout->addWidget(qoren);
+    auto* side = new QHBoxLayout;
+    side->addWidget(pinBox(CableSetupModel::kProg, QStringLiteral("&PROGRAMN Pin Connected"), "prog"));
+    side->addWidget(pinBox(CableSetupModel::kDone, QStringLiteral("DO&NE Pin Connected"), "done"));
+    side->addWidget(pinBox(CableSetupModel::kInit, QStringLiteral("INITN Pin Conn&ected"), "init"));
+    m_pins[CableSetupModel::kInit]->setVisible(v.initPin);
+    layout->addLayout(side);
+    if (v.keyPort) {
+        m_keyPort = new QCheckBox(QStringLiteral("&Key Attached to Parallel Port"), this);
+        m_keyPort->setObjectName(QStringLiteral("keyPort"));
+        layout->addWidget(m_keyPort);
+        connect(m_keyPort, &QCheckBox::clicked, this, [this] { Apply([this] { m_model.KeyPortClicked(); }); });
+    }
+    layout->addWidget(Note(this, {QStringLiteral("NOTE: Connecting the board's TRST pin to the cable's TRST pin is"),
+                                  QStringLiteral("not recommended. Instead, connect the board's TRST to Vcc."),
+                                  QStringLiteral("The parallel port on some PCs may not be able to hold a high during"),
+                                  QStringLiteral("the programming, and may have glitches, interrupting programming.")}));
+    layout->addWidget(
+        Note(this, {QStringLiteral("NOTE: The order of the USB Port Address (ezUSB-0, ezUSB-1...ezUSB-N)"),
+                    QStringLiteral("might change when the system is rebooted or when the USB cable is"),
+                    QStringLiteral("repetitively connected and disconnected.")}));
+    layout->addWidget(
+        Note(this, {QStringLiteral("NOTE: If Tarkon does not recognize the USB cable even after installing the"),
+                    QStringLiteral("BVK USB Port Drivers and rebooting, click here")}));
+    m_usbHelp = new widgets::CHyperLink(this);
+    m_usbHelp->setObjectName(QStringLiteral("usbHelp"));
+    m_usbHelp->SetText("Troubleshooting the USB Driver Installation Guide.");
+    m_usbHelp->SetURL(m_host.ProgramDirectory() +
+                      "/documents/application notes/Troubleshooting USB Driver Installation.pdf");
+    m_usbHelp->SetTextColor(QColor(0, 0, 255));
+    m_usbHelp->SetHoverColor(QColor(255, 0, 0));
+    layout->addWidget(m_usbHelp);
+
+    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false);
+    m_ok = row.ok;
+    layout->addWidget(row.box);
+    connect(row.box, &QDialogButtonBox::accepted, this, &CCableSetupDlg::OnOk);
+    connect(row.box, &QDialogButtonBox::rejected, this, &CCableSetupDlg::reject);
+    m_worker = new widgets::DialogWorker(this);
+
+    connect(m_cable, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { Apply([this, i] { m_model.CableTypeChosen(i); }); });
+    connect(m_cable, &QComboBox::editTextChanged, this,
+            [this](const QString& t) { m_model.SetCableText(FromQt(t)); });
+    connect(m_port, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { Apply([this, i] { m_model.PortChosen(i); }); });
+    connect(m_port, &QComboBox::editTextChanged, this, [this](const QString& t) { m_model.SetPortText(FromQt(t)); });
+    connect(m_portSetting, &QRadioButton::clicked, this, [this] { Apply([this] { m_model.PortSettingClicked(); }); });
+    connect(m_customPort, &QRadioButton::clicked, this, [this] { Apply([this] { m_model.CustomPortClicked(); }); });
+    connect(m_customAddress, &QLineEdit::textChanged, this, &CCableSetupDlg::OnCustomAddress);
+    connect(m_pins[CableSetupModel::kTrst], &QCheckBox::clicked, this, [this](bool on) {
+        Apply([this, on] {
+            m_model.pins[CableSetupModel::kTrst].checked = on;
+            m_model.TrstClicked();
+        });
+    });
+    connect(m_pins[CableSetupModel::kQoren], &QCheckBox::clicked, this, [this](bool on) {
+        Apply([this, on] {
+            m_model.pins[CableSetupModel::kQoren].checked = on;
+            m_model.QorenClicked();
+        });
+    });
+    connect(m_pins[CableSetupModel::kProg], &QCheckBox::clicked, this, [this] { Apply([this] { m_model.ProgClicked(); }); });
+    connect(m_pins[CableSetupModel::kDone], &QCheckBox::clicked, this, [this] { Apply([this] { m_model.DoneClicked(); }); });
+    connect(m_pins[CableSetupModel::kInit], &QCheckBox::clicked, this, [this] { Apply([this] { m_model.InitClicked(); }); });
+    for (int l = 0; l < CableSetupModel::kLevelCount; ++l)
+        connect(m_levels[l], &QRadioButton::clicked, this,
+                [this, l] { Apply([this, l] { m_model.LevelClicked(static_cast<CableSetupModel::Level>(l)); }); });
+    connect(m_autoDetect, &QPushButton::clicked, this, &CCableSetupDlg::OnAutoDetect);
+    connect(m_debugMode, &QPushButton::clicked, this, &CCableSetupDlg::OnDebugMode);
+}
+
+void CCableSetupDlg::Start()
+{
+    if (m_initialised)
+        return;
+    m_model.Init(m_preset);
+    m_initialised = true;
+    Refresh();
+}
+
+int CCableSetupDlg::exec()
+{
+    Start();
+    return QDialog::exec();
+}
+
+void CCableSetupDlg::Apply(const std::function<void()>& change)
+{
+    if (Working())
+        return;
+    change();
+    Refresh();
+}
+
+void CCableSetupDlg::Refresh()
+{
+    const QSignalBlocker b1(m_cable), b2(m_port), b3(m_customAddress);
+    cablewindows::ShowChoiceBox(*m_cable, m_model.cableBox);
+    cablewindows::ShowChoiceBox(*m_port, m_model.portBox);
+    m_port->setEnabled(m_model.portBox.enabled);
+    m_portSetting->setChecked(m_model.portSetting.checked);
+    m_customPort->setChecked(m_model.customPort.checked);
+    m_customPort->setEnabled(m_model.customPort.enabled);
+    if (m_customAddress->text() != ToQt(m_model.customAddress))
+        m_customAddress->setText(ToQt(m_model.customAddress));
+    m_customAddress->setEnabled(m_model.customAddressEnabled);
+    m_autoDetect->setEnabled(m_model.autoDetectEnabled);
+    for (int p = 0; p < CableSetupModel::kPinCount; ++p) {
+        m_pins[p]->setChecked(m_model.pins[p].checked);
+        m_pins[p]->setEnabled(m_model.pins[p].enabled);
+    }
+    for (int l = 0; l < CableSetupModel::kLevelCount; ++l) {
+        m_levels[l]->setChecked(m_model.levels[l].checked);
+        m_levels[l]->setEnabled(m_model.levels[l].enabled);
+    }
+    if (m_keyPort)
+        m_keyPort->setChecked(m_model.keyPort.checked);
+}
+
+void CCableSetupDlg::OnCustomAddress(const QString& text)
+{
+    const QString kept = ToQt(m_model.CustomAddressTyped(FromQt(text)));
+    if (kept != text) {
+        const QSignalBlocker quiet(m_customAddress);
+        m_customAddress->setText(kept);
+        m_customAddress->setCursorPosition(static_cast<int>(kept.size()));
+    }
+}
+
+void CCableSetupDlg::OnOk()
+{
+    auto ending = std::make_shared<CableSetupModel::Ending>(CableSetupModel::Ending::kStayOpen);
+    m_worker->Run([this, ending] { *ending = m_model.Ok(); },
+                  [this, ending] {
+                      Refresh();
+                      if (*ending == CableSetupModel::Ending::kOk)
+                          accept();
+                  });
+}
+
+void CCableSetupDlg::OnAutoDetect()
+{
+    // Several finds are offered in the list dialog, asked on the GUI thread.
+    const CableSetupModel::Chooser choose = [this](const std::vector<CCableDetected>& cables, std::string& type,
+                                                    std::string& port) {
+        bool chosen = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                CCableDetectedListDlg list(this);
+                list.SetCableList(cables);
+                if (list.exec() == QDialog::Accepted) {
+                    type = list.m_strCableType;
+                    port = list.m_strPortSetting;
+                    chosen = true;
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        return chosen;
+    };
+    m_worker->Run([this, choose] { m_model.AutoDetect(choose); }, [this] { Refresh(); });
+}
+
+void CCableSetupDlg::OnDebugMode()
+{
+    if (Working())
+        return;
+    CCableSignalTestDlg tests(m_host, FromQt(m_cable->currentText()), m_model.m_bPROGConnected != 0,
+                              m_model.m_bDONEConnected != 0, m_model.m_bINITConnected != 0, nullptr);
+    tests.exec();
+}
+
+void CCableSetupDlg::reject()
+{
+    if (Working())
+        return;
+    m_model.Cancel(false);
+    QDialog::reject();
+}
+
+void CCableSetupDlg::closeEvent(QCloseEvent* event)
+{
+    if (Working()) {
+        event->ignore();
+        return;
+    }
+    m_model.Cancel(true);
+    QDialog::reject();
+    event->accept();
+}
+
+CCableDetectedListDlg::CCableDetectedListDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CableDetectedListDlg"));
+    setWindowTitle(QStringLiteral("BVK qorDOWNLOAD cable detected list"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Below is the list of all supported cables detected.\nPlease click "
+                                                "to select the cable you want to use."),
+                                 this));
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("cables"));
+    m_list->setAccessibleName(QStringLiteral("Detected cables"));
+    m_list->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Cable Type"), QStringLiteral("Port Setting"),
+                             QStringLiteral("Descriptions")});
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->header()->setSectionsClickable(false);
+    const int widths[] = {30, 80, 80, 300};
+    for (int c = 0; c < 4; ++c)
+        m_list->setColumnWidth(c, widths[c]);
+    m_list->setMinimumWidth(500);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(new QLabel(
+        QStringLiteral("Cable Type Descriptions:\nBRENVOK : BVK Parallel Port qorDOWNLOAD Cable\nUSB        : BVK USB "
+                       "qorDOWNLOAD Cable.\nUSB2      : Boards with the FTDI USB Host chip.\n\nPort Type "
+                       "Descriptions:\n0x0378 / 0x0278 / 0x03BC : Parallel Port Addresses\nezUSB-0 : First BVK USB "
+                       "qorDOWNLOAD Cable\nezUSB-1 : Second BVK USB qorDOWNLOAD Cable...etc...\nFTUSB-0 : First Board "
+                       "with the FTDI USB Host chip\nFTUSB-1 : Second Board with the FTDI USB Host chip...etc..."),
+        this));
+    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("OK"), QStringLiteral("&Close"), false);
+    layout->addWidget(row.box);
+    connect(row.box, &QDialogButtonBox::accepted, this, &CCableDetectedListDlg::Choose);
+    connect(row.box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { Choose(); });
+}
+
+bool CCableDetectedListDlg::SetCableList(std::vector<CCableDetected> cables)
+{
+    m_cableList = std::move(cables);
+    return true;
+}
+
+int CCableDetectedListDlg::exec()
+{
+    m_list->clear();
+    for (const cablelink::DetectedCableRow& row : cablelink::DetectedCableRows(m_cableList))
+        new QTreeWidgetItem(m_list, {ToQt(row.number), ToQt(row.cableType), ToQt(row.portSetting),
+                                     ToQt(row.description)});
+    m_list->clearSelection();
+    m_list->setCurrentItem(nullptr);
+    m_list->setFocus();
+    return QDialog::exec();
+}
+
+void CCableDetectedListDlg::Choose()
+{
+    std::vector<bool> selected;
+    const int focused = m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        selected.push_back(m_list->topLevelItem(i)->isSelected());
+    const int chosen = cablelink::ChosenCableRow(selected, focused);
+    m_list->clearSelection();
+    if (chosen < 0)
+        return;
+    m_strCableType = FromQt(m_list->topLevelItem(chosen)->text(1));
+    m_strPortSetting = FromQt(m_list->topLevelItem(chosen)->text(2));
+    accept();
+}

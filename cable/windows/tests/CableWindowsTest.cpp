@@ -1,0 +1,234 @@
+// The cable dialogs as a user drives them: keys and clicks on their
+// controls, OK and Auto Detect on their worker, the list of several finds
+// asked from the worker and answered on the GUI thread, Loop stopped by Esc
+// and by Close.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "cable/RecordingCableHost.h"
+#include "cable/tests/CableFixture.h"
+#include "cable/windows/CableSetupDialog.h"
+#include "cable/windows/SerialPortsDialog.h"
+#include "cable/windows/SignalTestDialog.h"
+#include "platform/system/tests/ScopedEnv.h"
+#include "widgets/BitGridCtrl.h"
+#include "widgets/DialogParts.h"
+
+namespace {
+
+template <typename T>
+T* Find(QWidget* parent, const char* name)
+{
+    T* w = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class CableWindows : public cabletest::CableTest {
+protected:
+    void SetUp() override
+    {
+        CableTest::SetUp();
+        host.logFile = LogPath("tarkon.log");
+    }
+    cablelink::RecordingCableHost host;
+};
+
+TEST_F(CableWindows, TypingSimAndTrstLowStoresTheKeysAtOk)
+{
+    CCableSetupDlg dialog(host);
+    QTimer::singleShot(0, [&] {
+        auto* cable = Find<QComboBox>(&dialog, "cableType");
+        cable->lineEdit()->selectAll();
+        QTest::keyClicks(cable->lineEdit(), QStringLiteral("SIM"));
+        QTest::mouseClick(Find<QCheckBox>(&dialog, "trst"), Qt::LeftButton);
+        EXPECT_TRUE(Find<QRadioButton>(&dialog, "trstHigh")->isChecked()) << "a new TRST starts high";
+        EXPECT_FALSE(Find<QCheckBox>(&dialog, "done")->isEnabled());
+        QTest::mouseClick(Find<QRadioButton>(&dialog, "trstLow"), Qt::LeftButton);
+        EXPECT_FALSE(Find<QRadioButton>(&dialog, "trstHigh")->isChecked());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(host.settings["Cable"], "SIM");
+    EXPECT_EQ(host.settings["TRST Connected"], "TRUE");
+    EXPECT_EQ(host.settings["Active State"], "LOW");
+    EXPECT_EQ(dialog.Model().m_strCable, "SIM");
+}
+
+TEST_F(CableWindows, TheCustomAddressRefusesWhatIsNoHexadecimalDigit)
+{
+    CCableSetupDlg dialog(host);
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(Find<QRadioButton>(&dialog, "customPort"), Qt::LeftButton);
+        auto* address = Find<QLineEdit>(&dialog, "customAddress");
+        EXPECT_TRUE(address->isEnabled());
+        EXPECT_FALSE(Find<QComboBox>(&dialog, "port")->isEnabled());
+        EXPECT_FALSE(Find<QPushButton>(&dialog, "autoDetect")->isEnabled());
+        // Pasted at once, the text is cut at its first other character.
+        address->insert(QStringLiteral("37G8"));
+        EXPECT_EQ(address->text(), QStringLiteral("37"));
+        EXPECT_EQ(address->cursorPosition(), 2);
+        QTest::keyClicks(address, QStringLiteral("xF"));
+        EXPECT_EQ(address->text(), QStringLiteral("37F")) << "a key that is no digit is refused";
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(host.settings.empty()) << "Cancel stores nothing";
+}
+
+// The search runs on the worker; its question of which cable to take is
+// answered here, on the GUI thread, by a double click on the second row.
+TEST_F(CableWindows, SeveralFindsAreOfferedInTheListFromTheWorker)
+{
+    const std::filesystem::path folder = LogPath("station");
+    std::filesystem::create_directories(folder);
+    for (const char* b : {"a.json", "b.json"})
+        std::ofstream(folder / b) << sim::DefaultBoardText();
+    platform::test::ScopedEnv station("TARKON_SIM_STATION", folder.c_str());
+    CCableSetupDlg dialog(host);
+    std::thread::id askedOn;
+    bool answered = false;
+    // Polled from the event loops that run meanwhile: the list's own, then
+    // the setup dialog's once the search has ended.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!answered) {
+            auto* list = qobject_cast<CCableDetectedListDlg*>(QApplication::activeModalWidget());
+            if (!list)
+                return;
+            answered = true;
+            askedOn = std::this_thread::get_id();
+            EXPECT_TRUE(dialog.Working());
+            ASSERT_EQ(list->List()->topLevelItemCount(), 2);
+            EXPECT_TRUE(list->List()->selectedItems().isEmpty());
+            // OK with no row chosen leaves the list open.
+            QTest::keyClick(list, Qt::Key_Return);
+            EXPECT_TRUE(list->isVisible());
+            QTreeWidgetItem* second = list->List()->topLevelItem(1);
+            list->List()->setCurrentItem(second);
+            const QRect r = list->List()->visualItemRect(second);
+            QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {}, r.center());
+            QTest::mouseDClick(list->List()->viewport(), Qt::LeftButton, {}, r.center());
+            return;
+        }
+        if (dialog.Working())
+            return;
+        poll.stop();
+        EXPECT_EQ(Find<QComboBox>(&dialog, "cableType")->currentText(), QStringLiteral("USB2"));
+        EXPECT_EQ(Find<QComboBox>(&dialog, "port")->currentText(), QStringLiteral("FTUSB-1"));
+        dialog.reject();
+    });
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(Find<QPushButton>(&dialog, "autoDetect"), Qt::LeftButton);
+        poll.start();
+    });
+    dialog.exec();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(askedOn, std::this_thread::get_id());
+    EXPECT_EQ(dialog.Model().Cables().size(), 2u);
+}
+
+class SignalWindow : public CableWindows {
+protected:
+    void SetUp() override
+    {
+        CableWindows::SetUp();
+        host.start = [this](std::unique_ptr<CInterface>& cable, const std::function<void(int)>& led) {
+            UseParallel("BRENVOK");
+            cable = std::make_unique<CInterface>();
+            cable->SetPortAddresses(0x378, 0x379);
+            led(16);
+            return 1;
+        };
+    }
+    void Click(CCableSignalTestDlg& d, int column, int row)
+    {
+        widgets::CBitGridCtrl* grid = d.Grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellCentre(column, row));
+    }
+};
+
+TEST_F(SignalWindow, ApplyTogglesTheTickedSignalAndPowerCheckLightsTheIndicator)
+{
+    CCableSignalTestDlg d(host, "BRENVOK", false, false, false);
+    d.show();
+    Click(d, 0, 5); // TCK: Toggle(1-0-1)
+    EXPECT_TRUE(d.Model().Ticked(0, 5));
+    board->Chain().SetTracing(true);
+    QTest::mouseClick(Find<QPushButton>(&d, "apply"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !d.Working(); }));
+    EXPECT_EQ(board->Chain().RisingEdges(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return d.Led()->m_nColour == 16; })) << "green once the cable answered";
+}
+
+TEST_F(SignalWindow, EscStopsTheLoopAndCloseEndsTheDialogAfterIt)
+{
+    CCableSignalTestDlg d(host, "BRENVOK", false, false, false);
+    d.show();
+    Click(d, 0, 5);
+    QTest::mouseClick(Find<QPushButton>(&d, "loop"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return d.Model().Cycles() > 3; }));
+    EXPECT_TRUE(d.Working());
+    QTest::keyClick(&d, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !d.Working(); }));
+    EXPECT_TRUE(d.isVisible()) << "Esc stops the loop, not the dialog";
+
+    QTest::mouseClick(Find<QPushButton>(&d, "loop"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return d.Model().Cycles() > 3; }));
+    QPushButton* close = Find<QPushButton>(&d, "close");
+    EXPECT_TRUE(close->isEnabled()) << "Close stays usable while the loop runs";
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !d.isVisible(); }));
+    EXPECT_FALSE(d.Working());
+}
+
+TEST_F(CableWindows, PickingAParallelTypeEndsTheSerialDialogWithIt)
+{
+    host.serialPorts = {"COM1", "COM1", "COM3"};
+    host.settings = {{"BaudRate", "9600"}};
+    CSerialPortsDlg d(host);
+    auto* ports = Find<QComboBox>(&d, "serialPorts");
+    EXPECT_EQ(ports->count(), 2) << "a name repeated at once is listed once";
+    EXPECT_EQ(Find<QComboBox>(&d, "cableType")->currentText(), QStringLiteral("NARV Serial"));
+    EXPECT_EQ(Find<QComboBox>(&d, "baudRate")->currentText(), QStringLiteral("9600"));
+    QTimer::singleShot(0, [&] {
+        auto* cable = Find<QComboBox>(&d, "cableType");
+        cable->setFocus();
+        QTest::keyClick(cable, Qt::Key_Up);
+        QTest::keyClick(cable, Qt::Key_Up);
+        emit cable->activated(cable->currentIndex());
+    });
+    EXPECT_EQ(d.exec(), QDialog::Rejected);
+    EXPECT_EQ(d.CableType(), "BRENVOK");
+    EXPECT_TRUE(host.settings.count("Port") == 0);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "programs/tarkon/generators/bsdl/ScanPattern.h"
+
+#include <cctype>
+
+namespace appbsdl {
+
+namespace {
+
+bool Blank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The set of "%[...]" starting after its '['; `end` is left after its ']'.
+// False when the set is not closed.
+bool ReadSet(std::string_view pattern, std::size_t& at, bool& negate, std::string& set)
+{
+    negate = false;
+    set.clear();
+    if (at < pattern.size() && pattern[at] == '^') {
+        negate = true;
+        ++at;
+    }
+    if (at < pattern.size() && pattern[at] == ']')
+        set += pattern[at++];
+    while (at < pattern.size() && pattern[at] != ']')
+        set += pattern[at++];
+    if (at >= pattern.size())
+        return false;
+    ++at;
+    return true;
+}
+
+} // namespace
+
+int ScanLine(std::string_view line, std::string_view pattern, std::vector<std::string>& fields)
+{
+    fields.clear();
+    std::size_t in = 0;
+    std::size_t at = 0;
+    // The line ended before a field: -1 unless one was filled.
+    const auto inputEnded = [&fields] { return fields.empty() ? -1 : static_cast<int>(fields.size()); };
+    while (at < pattern.size()) {
+        const char p = pattern[at];
+        if (Blank(p)) {
+            while (at < pattern.size() && Blank(pattern[at]))
+                ++at;
+            while (in < line.size() && Blank(line[in]))
+                ++in;
+            continue;
+        }
+        if (p != '%' || (at + 1 < pattern.size() && pattern[at + 1] == '%')) {
+            const std::size_t step = p == '%' ? 2 : 1;
+            if (in >= line.size())
+                return inputEnded();
+            if (line[in] != p)
+                return static_cast<int>(fields.size());
+            ++in;
+            at += step;
+            continue;
+        }
+        ++at; // past '%'
+        if (at >= pattern.size())
+            return static_cast<int>(fields.size());
+        if (pattern[at] == 's') {
+            ++at;
+            while (in < line.size() && Blank(line[in]))
+                ++in;
+            if (in >= line.size())
+                return inputEnded();
+            const std::size_t start = in;
+            while (in < line.size() && !Blank(line[in]))
+                ++in;
+            fields.emplace_back(line.substr(start, in - start));
+            continue;
+        }
+        if (pattern[at] == '[') {
+            ++at;
+            bool negate = false;
+            std::string set;
+            if (!ReadSet(pattern, at, negate, set))
+                return static_cast<int>(fields.size());
+            if (in >= line.size())
+                return inputEnded();
+            const std::size_t start = in;
+            while (in < line.size() && (set.find(line[in]) != std::string::npos) != negate)
+                ++in;
+            if (in == start)
+                return static_cast<int>(fields.size());
+            fields.emplace_back(line.substr(start, in - start));
+            continue;
+        }
+        // A conversion the rules never use.
+        return static_cast<int>(fields.size());
+    }
+    return static_cast<int>(fields.size());
+}
+
+} // namespace appbsdl
