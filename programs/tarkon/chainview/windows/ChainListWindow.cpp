@@ -423,9 +423,6 @@ void ChainListWindow::OnCommand(std::uint32_t id)
     case 186:
         m_view.OnRepetitiveDownload(*m_projectDialogs);
         return;
-    case tarkon::cmd::kProjectSettings:
-        m_view.OnProjectSettings(*m_projectDialogs);
-        return;
     case tarkon::cmd::kCableSetup:
         if (!Busy())
             dialogs::OnCableSetup(m_context, m_view);
