@@ -91,20 +91,22 @@ bool CMyListView::CanGenerateI2C() const
     return m_pProject && AnyDeviceInMode(*m_pProject, kI2cMode, true);
 }
 
-bool CMyListView::CanTKEProcessor()
+bool TkeProcessorCableRule(tarkon::ShellContext& context)
 {
-    const std::string cable = tarkon::ReadSetting(m_context, kCableSection, "Cable");
+    const std::string cable = tarkon::ReadSetting(context, kCableSection, "Cable");
     if (cable.empty())
-        tarkon::WriteSetting(m_context, kCableSection, "Cable", "BRENVOK");
+        tarkon::WriteSetting(context, kCableSection, "Cable", "BRENVOK");
     else if (cable != "BRENVOK")
         return false;
-    const std::string port = tarkon::ReadSetting(m_context, kCableSection, "Port");
+    const std::string port = tarkon::ReadSetting(context, kCableSection, "Port");
     if (port.empty()) {
-        tarkon::WriteSetting(m_context, kCableSection, "Port", "0x0378");
+        tarkon::WriteSetting(context, kCableSection, "Port", "0x0378");
         return true;
     }
     return port == "0x0378";
 }
+
+bool CMyListView::CanTKEProcessor() { return TkeProcessorCableRule(m_context); }
 
 bool CMyListView::AskSaveBeforeGenerating()
 {

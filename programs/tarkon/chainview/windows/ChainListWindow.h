@@ -176,6 +176,7 @@ private:
     tarkon::QtShellUi* ShellUi() const;
     // What the command table's rules look at in this window.
     tarkon::CommandState CommandState();
+    bool OwnRule(std::uint32_t id);
     void OnDeviceTreeWindow();
     void OnPrint(bool preview);
     void OnArrangeColumn();
@@ -201,6 +202,7 @@ private:
     std::unique_ptr<engine::StepDialogs> m_stepDialogs;
     std::unique_ptr<engine::DiagnosticsDialogs> m_diagnosticsDialogs;
     std::unique_ptr<chainview::ProjectDialogs> m_projectDialogs;
+    std::unique_ptr<chainview::GeneratorDialogs> m_generatorDialogs;
     std::unique_ptr<ChainEngine> m_engine;
     std::unique_ptr<chainview::BoardScanService> m_scanService;
     // The scan this window was opened for; 0 once it ran.

@@ -27,10 +27,11 @@ inline constexpr std::uint32_t kProgram = 1u << 8;       // the launcher's progr
 inline constexpr std::uint32_t kLogFile = 1u << 9;       // a log file is kept
 inline constexpr std::uint32_t kScanner = 1u << 10;      // the program's chain windows can scan the board
 inline constexpr std::uint32_t kNotSerialCable = 1u << 11; // the cable is not the serial one
-inline constexpr std::uint32_t kDatabaseDialog = 1u << 12; // start-up handed in the database dialogs
+inline constexpr std::uint32_t kDialogWindow = 1u << 12; // start-up handed in the command's dialog
+inline constexpr std::uint32_t kOwnRule = 1u << 13;      // the window's own rule for the command holds
 // The rules whose window the program may lack: disabled by them, a command
 // shows the tip kNotBuiltTip.
-inline constexpr std::uint32_t kWindowRules = kScanner | kDatabaseDialog;
+inline constexpr std::uint32_t kWindowRules = kScanner | kDialogWindow;
 } // namespace rule
 
 // One command of Tarkon, once: its id, its menu text ("&" mnemonic, a tab
@@ -72,7 +73,10 @@ inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kSave
                                kAddChainMark = 38, kDeleteChainMark = 39, kMoveUp = 43, kMoveDown = 44,
                                kReverse = 46, kProjectSettings = 48, kRepetitiveDownload = 186, kDelayOption = 970,
                                kBoardDiagnostics = 363, kArrangeColumn = 51, kFont = 57696, kViewDataFile = 460,
-                               kSwitchProcessMode = 673;
+                               kSwitchProcessMode = 673, kGenerateSvf = 36, kGenerateAte = 37, kGenerateTke = 640,
+                               kGenerateCpu = 945, kGenerateSspi = 1340, kGenerateI2c = 1430, kGenerateStapl = 1252,
+                               kTkeProcessor = 643, kStaplProcessor = 1251, kUesEditor = 57, kSecurityEditor = 921,
+                               kIscConverter = 463, kJedecCompare = 629, kDataFrameEditor = 1226;
 }
 
 // Every command of Tarkon, once.
@@ -96,7 +100,10 @@ struct CommandState {
     bool logFile = false;
     bool scanner = false;
     bool serialCable = false;
-    bool databaseDialog = false;
+    // Whether the start-up handed in the dialog of a command; null: none.
+    std::function<bool(std::uint32_t id)> dialogPresent;
+    // The window's own rule of a command (kOwnRule); null: none holds.
+    std::function<bool(std::uint32_t id)> ownRule;
     // Whether a launcher's program is beside tarkon; null: none is.
     std::function<bool(std::uint32_t id)> programPresent;
 };

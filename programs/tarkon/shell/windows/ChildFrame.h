@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,10 +25,16 @@ class CDescView;
 // window library hands one in. Null: an empty grid with the column titles.
 using ChainViewFactory = std::function<QWidget*(CChildFrame& frame, const std::string& chainFile)>;
 // The dialogs above the shell's windows that its commands open, handed in
-// by the start-up like the chain view factory; an empty one stays disabled.
+// by the start-up like the chain view factory: one opener runs the dialog
+// of each command it serves over the parent; a command it does not serve
+// stays disabled.
 struct ShellDialogOpeners {
-    std::function<void(QWidget* parent)> deviceDatabase;    // Tools > Add/Remove Device...
+    std::function<bool(std::uint32_t id)> serves;
+    std::function<void(QWidget* parent, std::uint32_t id)> open;
     std::function<void(QWidget* parent)> deviceSupportList; // About > Devices List
+    // The own rule of a served command (rule::kOwnRule); null: none holds.
+    std::function<bool(std::uint32_t id)> allows;
+    bool Serves(std::uint32_t id) const { return serves && open && serves(id); }
 };
 
 // A chain window: the device tree under its "Device List" caption and the

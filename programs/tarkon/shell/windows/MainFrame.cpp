@@ -291,7 +291,8 @@ void CMainFrame::UpdateCommands()
     state.cableBusy = m_runActive;
     state.logFile = !m_context.g_strLogFileName.empty();
     state.scanner = m_factory != nullptr;
-    state.databaseDialog = m_openers.deviceDatabase != nullptr;
+    state.dialogPresent = [this](std::uint32_t id) { return m_openers.Serves(id); };
+    state.ownRule = [this](std::uint32_t id) { return m_openers.allows && m_openers.allows(id); };
     state.programPresent = [this](std::uint32_t id) { return ProgramPresent(id); };
     for (const ShellCommand& c : ShellCommands()) {
         QAction* item = m_actions->Find(c.id);
@@ -417,10 +418,6 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kImport: OpenOrImport(id == cmd::kImport); return;
     case cmd::kNew: OpenChainWindow(std::string()); return;
     case cmd::kExit: close(); return;
-    case cmd::kDeviceDatabase:
-        if (m_openers.deviceDatabase && !m_runActive)
-            m_openers.deviceDatabase(this);
-        return;
     case cmd::kAbout: {
         CTarkonAboutDlg dialog(m_context, this, m_openers.deviceSupportList);
         dialog.exec();
@@ -459,7 +456,15 @@ void CMainFrame::OnCommand(std::uint32_t id)
         raise();
         activateWindow();
         return;
-    default: Launch(id);
+    default:
+        // The dialogs the start-up handed in; none while a run reads the
+        // database they change.
+        if (command && (command->rules & rule::kDialogWindow)) {
+            if (m_openers.Serves(id) && !m_runActive)
+                m_openers.open(this, id);
+            return;
+        }
+        Launch(id);
     }
 }
 

@@ -58,6 +58,11 @@ public:
     void StopCableWait() override;
     bool RequestKey(const std::string& prompt, std::string& key) override;
     bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
+    // The "Generate STAPL File" dialog, run on the GUI thread by the window
+    // library that has it; none: nothing shows.
+    using StaplDialog = std::function<void(const XcfProject* project, const std::string& chainFile)>;
+    void SetGenerateStaplDialog(StaplDialog dialog) { m_staplDialog = std::move(dialog); }
+    void RunGenerateStaplDialog(const XcfProject* project, const std::string& chainFile) override;
 
     // The open boxes, for the tests that answer them.
     QMessageBox* CableWaitBox() const { return m_cableBox; }
@@ -84,6 +89,7 @@ private:
     CTestWaitDialog m_flash;
     cLoadDialog m_load;
     ProgressWindowOwner* m_running = nullptr; // the owner StopWaitWindow stops
+    StaplDialog m_staplDialog;
 };
 
 } // namespace tarkon

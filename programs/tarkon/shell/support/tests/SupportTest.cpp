@@ -106,7 +106,7 @@ TEST(CommandTable, EachCommandOnceWithTheKeyItShowsAndNoKeyBoundTwice)
         EXPECT_TRUE(c.Built() || *c.notBuilt) << c.id;
     }
     EXPECT_STREQ(tarkon::kNotBuiltTip, "Not part of this build");
-    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(57)), "The USERCODE/UES editor is not part of this build.");
+    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(1163)), "The TAPLINK2 configuration dialog is not part of this build.");
 }
 
 TEST(CommandTable, EveryMenuItemAndButtonIsInTheTableAndEveryButtonHasAPicture)
@@ -175,9 +175,13 @@ TEST(CommandTable, EnablingRules)
     CommandState programs;
     programs.programPresent = [](std::uint32_t) { return true; };
     CommandState database;
-    database.databaseDialog = true;
+    database.dialogPresent = [](std::uint32_t id) { return id == tarkon::cmd::kDeviceDatabase; };
     CommandState databaseRun = database;
     databaseRun.cableBusy = true;
+    CommandState generators = chain;
+    generators.ownRule = [](std::uint32_t id) { return id != 37; };
+    CommandState generatorsRun = generators;
+    generatorsRun.cableBusy = true;
 
     struct Case {
         const char* name;
@@ -211,8 +215,11 @@ TEST(CommandTable, EnablingRules)
         {"Add Device waits for its dialog", cmd::kAddDevice, chain, false},
         {"Project Settings waits for its dialog", cmd::kProjectSettings, chain, false},
         {"Project Settings not on the serial cable either", cmd::kProjectSettings, serial, false},
-        {"Generate SVF waits for its window", 36, chain, false},
-        {"Calculate Checksum waits for its windows", 293, chain, false},
+        {"Generate SVF by the window's rule", cmd::kGenerateSvf, generators, true},
+        {"Generate ATE when the window's rule refuses", cmd::kGenerateAte, generators, false},
+        {"Generate I2C without the window's rule", cmd::kGenerateI2c, chain, false},
+        {"Generate STAPL waits for a run", cmd::kGenerateStapl, generatorsRun, false},
+        {"Calculate Checksum for the chain", 293, chain, true},
         {"Board Diagnostics waits for its window", cmd::kBoardDiagnostics, chain, false},
         {"Erase,Program,Verify for the chain", 52, chain, true},
         {"Clear Status Window needs a chain window", cmd::kClearStatus, log, false},
