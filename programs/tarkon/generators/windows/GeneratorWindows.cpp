@@ -4,7 +4,9 @@
 
 #include "chain/XcfProject.h"
 #include "programs/tarkon/generators/windows/AteDialogs.h"
+#include "programs/tarkon/generators/windows/EmbeddedDialogs.h"
 #include "programs/tarkon/generators/windows/StaplDialogs.h"
+#include "programs/tarkon/generators/windows/TkeDialogs.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/SupportDialog.h"
@@ -26,11 +28,15 @@ public:
     }
     void GenerateSspiDialog(const XcfProject* project, const std::string& xcfFile) override
     {
-        (void)project, (void)xcfFile;
+        CRERIVorozaviDlg dialog(m_context, m_parent);
+        dialog.SetProject(project, xcfFile);
+        dialog.exec();
     }
     void GenerateI2cDialog(const XcfProject* project, const std::string& xcfFile) override
     {
-        (void)project, (void)xcfFile;
+        CI2CEmbeddedDlg dialog(m_context, m_parent);
+        dialog.SetProject(project, xcfFile);
+        dialog.exec();
     }
     void GenerateAteDialog(const XcfProject* project, const std::string& xcfFile) override
     {
@@ -40,17 +46,24 @@ public:
     }
     void GenerateTkeSheet(const std::string& caption, const std::string& xcfFile) override
     {
-        (void)caption, (void)xcfFile;
+        CGenerateTKEPropSheet sheet(m_context, caption, xcfFile, m_parent);
+        sheet.exec();
     }
     void GenerateCpuDialog(const DeviceInfo& record, const std::string& dataFile, const std::string& maskFile,
                            const std::string& operation) override
     {
-        (void)record, (void)dataFile, (void)maskFile, (void)operation;
+        // The record is the database's, borrowed for the dialog's run.
+        CGenerateCPUEmbeddedDlg dialog(m_context, const_cast<DeviceInfo*>(&record), dataFile, maskFile, operation,
+                                       m_parent);
+        dialog.exec();
     }
     void TkeProcessorDialog(const std::string& formatVersion, const std::string& algorithmFile,
                             const std::string& dataFile, int fileCount) override
     {
-        (void)formatVersion, (void)algorithmFile, (void)dataFile, (void)fileCount;
+        const auto preset = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+        CEmbeddedProcessorDlg dialog(m_context, preset(formatVersion), preset(algorithmFile), preset(dataFile),
+                                     fileCount, m_parent);
+        dialog.exec();
     }
     void OnlineAssistanceDialog(const std::string& xcfFile) override
     {
@@ -82,7 +95,9 @@ void RunGenerateStaplDialog(tarkon::ShellContext& context, QWidget* parent, cons
 void AddShellDialogOpeners(tarkon::ShellDialogOpeners& openers, tarkon::ShellContext& context)
 {
     namespace cmd = tarkon::cmd;
-    const auto mine = [](std::uint32_t id) { return id == cmd::kStaplProcessor; };
+    const auto mine = [](std::uint32_t id) {
+        return id == cmd::kStaplProcessor || id == cmd::kTkeProcessor || id == cmd::kCompositeToJedec;
+    };
     openers.serves = [mine, others = openers.serves](std::uint32_t id) { return mine(id) || (others && others(id)); };
     openers.open = [&context, mine, others = openers.open](QWidget* parent, std::uint32_t id) {
         if (!mine(id)) {
@@ -92,6 +107,12 @@ void AddShellDialogOpeners(tarkon::ShellDialogOpeners& openers, tarkon::ShellCon
         }
         if (id == cmd::kStaplProcessor) {
             CStaplRunnerDlg dialog(context, parent);
+            dialog.exec();
+        } else if (id == cmd::kTkeProcessor) {
+            CEmbeddedProcessorDlg dialog(context, nullptr, nullptr, nullptr, 1, parent);
+            dialog.exec();
+        } else {
+            CConvertCompositeDlg dialog(context, parent);
             dialog.exec();
         }
     };
