@@ -600,10 +600,11 @@ void CConvertTKEToHexDlg::OnGenerate()
     form.tkeFile = widgets::PathFromQt(m_tke->text());
     form.hexFile = widgets::PathFromQt(m_hex->text());
     tarkon::ShellContext& context = m_context;
-    tarkon::RunUnderWaitWindow(this, "Converting TKE File...", [&context, form] {
-        const int code = tarkon::embedded::GenerateTkeToHex(context, form);
-        return code;
-    });
+    const int code = tarkon::RunUnderWaitWindow(
+        this, "Converting TKE File...", [&context, form] { return tarkon::embedded::GenerateTkeToHex(context, form); });
+    // The checks tell their own refusals; the converter's end is told here.
+    if (code != -1)
+        DisplayMessage(context, "\r\nThe converter ended with exit code " + std::to_string(code) + ".\r\n");
 }
 
 // ---- Process TKE ----

@@ -246,16 +246,13 @@ protected:
         sim::SetCurrentBoard(board);
     }
 
-    // A copy of the example chain whose U3 names the example JEDEC file
-    // beside it.
+    // A copy of the example chain with the example JEDEC file its U3 names
+    // beside it, as the chain file names it.
     std::string ExampleCopy(const std::string& name = "chain.xcf")
     {
         fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"), fs::copy_options::skip_existing);
-        std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
-        const std::string file = "<File>u3.jed</File>";
-        text.replace(text.find(file), file.size(), "<File>" + shell.folder.File("u3.jed") + "</File>");
         const std::string path = shell.folder.File(name);
-        shelltest::WriteText(path, text);
+        fs::copy_file(kSource + "/examples/chain.xcf", path);
         return path;
     }
 
