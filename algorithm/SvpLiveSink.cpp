@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "algorithm/SvpEngine.h"
+#include "cable/StopAwareWaits.h"
 
 namespace svpport {
 
@@ -231,10 +232,11 @@ int LiveSink::RunTestOnCable(eStates state, int tck, float ms)
     } else if (state != current) {
         JumpState(state);
     }
+    // A stop cuts the wait short; the processor then ends the operation.
     if (tck >= 1)
-        ::RunTCK(tck);
+        cablelink::RunTckUnlessStopped(tck);
     if (ms > 0)
-        fnDelay(ms);
+        cablelink::DelayUnlessStopped(ms);
     m_port.runTestState = state;
     return kSvpOk;
 }
@@ -256,7 +258,7 @@ Outcome LiveSink::RunTck(int n)
 
 Outcome LiveSink::Delay(float ms)
 {
-    fnDelay(ms);
+    cablelink::DelayUnlessStopped(ms);
     return kSvpOk;
 }
 

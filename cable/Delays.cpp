@@ -6,7 +6,9 @@
 
 #include "cable/DelayUnits.h"
 #include "cable/Engine.h"
+#include "cable/StopAwareWaits.h"
 #include "platform/system/Clock.h"
+#include "platform/system/StopSignals.h"
 
 namespace cablelink {
 
@@ -65,3 +67,43 @@ void RunTCK(int n)
 {
     cablelink::Current().RunTck(n);
 }
+
+namespace cablelink {
+
+namespace {
+
+// Short enough that a stop is seen at once, long enough that a wait is
+// a handful of the engine's delays.
+constexpr float kDelaySliceMs = 100;
+constexpr int kClockSlice = 1 << 16;
+
+// run(piece) over the whole amount, slice by slice, none once a stop was asked.
+template <typename T, typename Run>
+bool InSlicesUnlessStopped(T amount, T slice, Run run)
+{
+    for (; amount > 0; amount -= slice) {
+        if (StopAsked())
+            return false;
+        run(amount < slice ? amount : slice);
+    }
+    return !StopAsked();
+}
+
+} // namespace
+
+bool StopAsked()
+{
+    return platform::StopSignalReceived() != 0;
+}
+
+bool DelayUnlessStopped(float ms)
+{
+    return InSlicesUnlessStopped(ms, kDelaySliceMs, fnDelay);
+}
+
+bool RunTckUnlessStopped(int count)
+{
+    return InSlicesUnlessStopped(count, kClockSlice, RunTCK);
+}
+
+} // namespace cablelink

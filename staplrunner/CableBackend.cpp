@@ -5,6 +5,7 @@
 
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
+#include "cable/StopAwareWaits.h"
 
 namespace stapl {
 
@@ -13,6 +14,9 @@ namespace {
 using platform::jtag::ShortestPath;
 using platform::jtag::TmsPath;
 using platform::jtag::Walk;
+
+// Clocks run between two looks at a stop.
+constexpr int64_t kClockSlice = int64_t{1} << 16;
 
 // The cable engine follows only its own few states.
 eStates Tracked(TapState s)
@@ -90,8 +94,11 @@ int CableBackend::Clocks(TapState state, int64_t count)
             Clock(TmsPath{0xFFFFFFFFu, static_cast<int>(std::min<int64_t>(count, 32))}, state);
         return kTapOk;
     }
+    // In slices, so that a stop cuts a long run short.
     while (count > 0) {
-        const int n = static_cast<int>(std::min<int64_t>(count, 1 << 30));
+        if (cablelink::StopAsked())
+            return kTapStopped;
+        const int n = static_cast<int>(std::min<int64_t>(count, kClockSlice));
         cablelink::Current().Cable().RunClocks(n);
         count -= n;
     }
@@ -102,8 +109,8 @@ int CableBackend::WaitUs(TapState state, int64_t us)
 {
     Move(state, TmsPath{});
     // Rounded up to the engine's millisecond delays, never shorter.
-    fnDelay(static_cast<float>(std::ceil(static_cast<double>(us) / 1000.0)));
-    return kTapOk;
+    const float ms = static_cast<float>(std::ceil(static_cast<double>(us) / 1000.0));
+    return cablelink::DelayUnlessStopped(ms) ? kTapOk : kTapStopped;
 }
 
 int CableBackend::Trst(bool asserted)

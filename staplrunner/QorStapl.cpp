@@ -6,6 +6,7 @@
 
 #include "base/WholeFile.h"
 #include "cable/CableLink.h"
+#include "cable/StopAwareWaits.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "staplrunner/CableBackend.h"
 #include "staplrunner/StaplRun.h"
@@ -62,26 +63,33 @@ std::string stapl::ActionOfOperation(const std::string& operation)
 int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned char* tir, int tdrBits,
              const unsigned char* tdr, int hirBits, const unsigned char* hir, int hdrBits, const unsigned char* hdr,
              int, int continueOnError, int tckMHz, int svfMode, const char* svfFile, const char* logFile,
-             const char*, int resetAtStart, int resetAtEnd, int, int)
+             const char*, int resetAtStart, int resetAtEnd, int, int, stapl::QorStaplOutcome* outcome)
 {
     LogOutput log(logFile ? logFile : "");
+    if (outcome)
+        *outcome = stapl::QorStaplOutcome{};
+    // The run's last word: the caller's to report when it asks for it.
+    const auto lastWord = [&](const std::string& text, int result) {
+        if (outcome)
+            outcome->text = text;
+        else
+            log.Message(text + "\r\n");
+        return result;
+    };
     std::string text;
-    if (!file || bkit::ReadRegularFile(file, text, kMaxProgramBytes) != bkit::WholeFile::kRead) {
-        log.Message(std::string("Cannot read the STAPL file ") + (file ? file : "") + "\r\n");
-        return kQorStaplError + stapl::kFileAccess;
-    }
+    if (!file || bkit::ReadRegularFile(file, text, kMaxProgramBytes) != bkit::WholeFile::kRead)
+        return lastWord(std::string("Cannot read the STAPL file ") + (file ? file : ""),
+                        kQorStaplError + stapl::kFileAccess);
     stapl::StaplProgram program;
     int rc = program.Load(std::move(text));
-    if (rc != 0) {
-        log.Message("Error on line " + std::to_string(program.ErrorLine()) + ": " + stapl::ErrorText(rc) + "\r\n");
-        return kQorStaplError + rc;
-    }
+    if (rc != 0)
+        return lastWord("Error on line " + std::to_string(program.ErrorLine()) + ": " + stapl::ErrorText(rc),
+                        kQorStaplError + rc);
     uint16_t expected = 0, actual = 0;
     if (program.CheckCrc(expected, actual) == stapl::kCrcMismatch) {
         char line[96];
-        std::snprintf(line, sizeof line, "CRC mismatch: expected %04X, actual %04X\r\n", expected, actual);
-        log.Message(line);
-        return kQorStaplError + stapl::kCrcMismatch;
+        std::snprintf(line, sizeof line, "CRC mismatch: expected %04X, actual %04X", expected, actual);
+        return lastWord(line, kQorStaplError + stapl::kCrcMismatch);
     }
 
     std::unique_ptr<stapl::TapBackend> backend;
@@ -106,26 +114,27 @@ int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned c
     request.resetAtEnd = resetAtEnd != 0;
 
     stapl::StaplRun run(program, *backend, log);
+    run.SetStopCheck(cablelink::StopAsked);
     rc = run.Init(request);
     if (rc == 0)
         rc = run.Go();
-    if (rc != 0) {
-        log.Message("Error on line " + std::to_string(run.ErrorLine()) + ": " + stapl::ErrorText(rc) + "\r\n");
-        return kQorStaplError + rc;
-    }
+    if (rc != 0)
+        return lastWord("Error on line " + std::to_string(run.ErrorLine()) + ": " + stapl::ErrorText(rc),
+                        kQorStaplError + rc);
     if (svf) {
         platform::AtomicFile out;
         if (!svfFile || !out.Open(svfFile) ||
             std::fwrite(svf->Text().data(), 1, svf->Text().size(), out.Stream()) != svf->Text().size() ||
-            !out.Commit()) {
-            log.Message(std::string("Cannot write the SVF file ") + (svfFile ? svfFile : "") + "\r\n");
-            return kQorStaplError + stapl::kFileAccess;
-        }
+            !out.Commit())
+            return lastWord(std::string("Cannot write the SVF file ") + (svfFile ? svfFile : ""),
+                            kQorStaplError + stapl::kFileAccess);
     }
     const char* exitText = stapl::ExitText(run.ExitCode(), program.Jam1());
-    log.Message("Exit code = " + std::to_string(run.ExitCode()) + "... " + (*exitText ? exitText : "Unknown exit code") +
-                "\r\n");
+    const std::string exitLine =
+        "Exit code = " + std::to_string(run.ExitCode()) + "... " + (*exitText ? exitText : "Unknown exit code");
     if (run.ExitCode() != 0)
-        return run.ExitCode();
-    return run.CompareFailed() ? 1 : 0;
+        return lastWord(exitLine, run.ExitCode());
+    if (outcome)
+        outcome->comparesPassedOver = run.CompareFailed();
+    return lastWord(exitLine, run.CompareFailed() ? 1 : 0);
 }

@@ -19,6 +19,9 @@
 // Result: 0 when the action exited with 0 and no compare failed; otherwise
 // nonzero: the program's exit code, 1 for a compare passed over under
 // continue on error, or kQorStaplError + the interpreter's error code.
+//
+// A run stops at its next statement or within a wait once the process has
+// been asked to stop (Ctrl-C, SIGTERM): kQorStaplError + stapl::kStopped.
 constexpr int kQorStaplError = 100;
 
 #include <string>
@@ -27,9 +30,19 @@ namespace stapl {
 // The action a chain device's operation names: the text before its first
 // double quote (a description follows there), trimmed.
 std::string ActionOfOperation(const std::string& operation);
+
+// What a run tells its caller besides the result (argument 22): the last
+// word, which then goes to the caller instead of the log ("Exit code =
+// 6... Unrecognized device", or the error that ended the run), and whether
+// the result 1 stands for compares passed over.
+struct QorStaplOutcome {
+    std::string text;
+    bool comparesPassedOver = false;
+};
 } // namespace stapl
 
 int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned char* tir, int tdrBits,
              const unsigned char* tdr, int hirBits, const unsigned char* hir, int hdrBits, const unsigned char* hdr,
              int unused11, int continueOnError, int tckMHz, int svfMode, const char* svfFile, const char* logFile,
-             const char* startDir, int resetAtStart, int resetAtEnd, int twoChains, int svfRevision);
+             const char* startDir, int resetAtStart, int resetAtEnd, int twoChains, int svfRevision,
+             stapl::QorStaplOutcome* outcome = nullptr);

@@ -47,7 +47,8 @@ const char* ErrorText(int code)
                                         "vector signal name not found",
                                         "unexpected statement type (phase error)",
                                         "illegal symbol reference (scope error)",
-                                        "action name not found"};
+                                        "action name not found",
+                                        "the run was stopped"};
     return code >= 0 && code < static_cast<int>(std::size(texts)) ? texts[code] : "";
 }
 
@@ -180,6 +181,8 @@ int StaplRun::Step()
     };
     if (r.request.statementBudget > 0 && m_executed >= r.request.statementBudget)
         return end(kInternal);
+    if (m_stopCheck && m_stopCheck())
+        return end(kStopped);
     std::string text;
     int keyword = 0;
     if (!r.pending.empty()) {

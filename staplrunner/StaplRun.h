@@ -7,6 +7,7 @@
 // player all drive it the same way.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@ enum Code : int {
     kPhase = 19,
     kScope = 20,
     kActionNotFound = 21,
+    kStopped = 22, // asked from outside to stop (the run's stop check)
     kBreakpoint = -1,
     kStepDone = -2,
 };
@@ -117,6 +119,9 @@ public:
     // Whether the run may be stopped from outside (a Go in progress checks
     // it before each statement and ends with kBreakpoint).
     void RequestStop() { m_stopRequested = true; }
+    // Asked before every statement: true ends the run with kStopped, as the
+    // program would end (TAP flushed, or reset when the request says so).
+    void SetStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
 
     bool Done() const { return m_done; }
     // A true IF left its THEN statement to run next.
@@ -151,6 +156,7 @@ private:
     int m_errorLine = 0;
     bool m_compareFailed = false;
     bool m_stopRequested = false;
+    std::function<bool()> m_stopCheck;
     int64_t m_executed = 0;
 };
 

@@ -942,6 +942,8 @@ int StaplRun::Impl::Wait(const std::string& text, bool trst)
         // Under TRST the TAP is held in reset; the clocks and the time still pass there.
         const TapState where = trst ? TapState::TestLogicReset : waitState;
         const int done = t.cycles ? tap.WaitCycles(where, t.count) : tap.WaitUs(where, t.count);
+        if (done == kTapStopped)
+            return kStopped;
         if (done != kOk)
             return kInternal;
     }

@@ -19,6 +19,7 @@ enum TapResult : int {
     kTapOk = 0,
     kTapFailed = -1,  // the cable or the output failed
     kTapRefused = -2, // the backend cannot do this (a frequency it cannot set)
+    kTapStopped = -3, // a wait or clock run cut short: the process was asked to stop
 };
 
 // Bits as the cable takes them: bit i in bit (i mod 8) of byte i/8, bit 0

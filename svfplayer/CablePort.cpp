@@ -4,8 +4,14 @@
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "cable/StopAwareWaits.h"
 
 namespace svfplayer {
+
+bool ProcessStopAsked()
+{
+    return cablelink::StopAsked();
+}
 
 namespace {
 
@@ -35,14 +41,16 @@ void CablePort::TckPulse()
         fnTClock();
 }
 
+// A stop cuts a long run of clocks or a wait short; the player ends its
+// play at the next statement.
 void CablePort::ClockN(int count)
 {
-    RunTCK(count);
+    cablelink::RunTckUnlessStopped(count);
 }
 
 void CablePort::WaitMs(int ms)
 {
-    fnDelay(static_cast<float>(ms));
+    cablelink::DelayUnlessStopped(static_cast<float>(ms));
 }
 
 void CablePort::SetProg(int level)

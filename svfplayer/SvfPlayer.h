@@ -78,6 +78,9 @@ struct ScanView {
     bool polled = false;
 };
 
+// The process has been asked to stop (Ctrl-C, SIGTERM).
+bool ProcessStopAsked();
+
 // What the player reports through: the program's log file, its messages,
 // progress and a stop request polled between statements.
 class PlayerHost {
@@ -95,7 +98,8 @@ public:
     virtual void Message(const std::string& /*text*/) {}
     virtual void MessageBox(const std::string& /*text*/) {}
     virtual void Progress(std::size_t /*bytesRead*/, std::size_t /*total*/) {}
-    virtual bool StopRequested() const { return false; }
+    // By default a play stops once the process has been asked to.
+    virtual bool StopRequested() const { return ProcessStopAsked(); }
 };
 
 // A route table: TMS levels by current state and target (both 1-14, the

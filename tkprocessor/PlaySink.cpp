@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/BByteBuffer.h"
+#include "cable/StopAwareWaits.h"
 #include "svfplayer/SvfPlayer.h"
 #include "svfplayer/VectorPort.h"
 #include "tkprocessor/TkeDecoder.h"
@@ -35,11 +36,12 @@ public:
     }
     eStates State() override { return fnGetCurrentState(); }
     void JumpState(eStates state) override { fnJumpState(state); }
-    void Clocks(int count) override { RunTCK(count); }
+    // A stop cuts a long wait short; the player ends at its next opcode.
+    void Clocks(int count) override { cablelink::RunTckUnlessStopped(count); }
     void WaitUs(std::uint64_t us) override
     {
         if (us > 0)
-            fnDelay(static_cast<float>(static_cast<double>(us) / 1000.0));
+            cablelink::DelayUnlessStopped(static_cast<float>(static_cast<double>(us) / 1000.0));
     }
     void SetPin(StreamPin pin, bool high) override
     {

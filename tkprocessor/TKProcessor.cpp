@@ -10,6 +10,7 @@
 #include "base/WholeFile.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "cable/StopAwareWaits.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "tkprocessor/PlaySink.h"
 
@@ -75,6 +76,7 @@ private:
     void Log(const std::string& text);
     Flow Stop(int code, const std::string& why);
     Flow Malformed(const Source& src, const char* what);
+    Flow Stopped() { return Stop(kTkeStopped, "the play was stopped"); }
 
     // ---- the cable ----
     Flow Scan(unsigned char kind, const std::vector<Piece>& pieces, const Source& src);
@@ -333,6 +335,8 @@ bool Player::Field(Source& src, std::uint32_t bits, bool compressed, Bytes& valu
 Flow Player::Walk(Source& src, int depth)
 {
     for (;;) {
+        if (cablelink::StopAsked())
+            return Stopped();
         const unsigned char opcode = src.Get();
         if (src.overrun)
             return depth == 0 ? Malformed(src, "the stream ends before 0x7F") : Malformed(src, "a block ends early");
@@ -694,6 +698,8 @@ Flow Player::Walk10(Source& src, int depth)
 {
     int next = src.Get();
     for (;;) {
+        if (cablelink::StopAsked())
+            return Stopped();
         if (src.overrun && next == 0xFF)
             return m_options.memoryStream ? Malformed(src, "the stream ends before 0x00") : Flow::kEnd;
         const unsigned char opcode = static_cast<unsigned char>(next);

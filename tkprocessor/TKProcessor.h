@@ -41,6 +41,7 @@ enum TkePlayResult : int {
     kTkeCrcError = -6,     // the file's CRC differs
     kTkeCableError = -7,   // no cable, or the cable failed under a scan
     kTkeVectorFileError = -8, // the tester vector file cannot be written
+    kTkeStopped = -9,      // the process was asked to stop (Ctrl-C, SIGTERM)
 };
 
 // Modes of Tarkon: play on the cable, or write the play's tester vectors.

@@ -267,4 +267,8 @@ private:
     QSize m_full;
 };
 
+// A dialog that opens folded up to its marker and unfolds by its toggle:
+// the same helper under the steppers' name.
+using CFoldingDialog = CExpandingDialog;
+
 } // namespace widgets

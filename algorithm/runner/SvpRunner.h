@@ -84,6 +84,7 @@ public:
         kErrNoSelectedOperation = -56, // a device of a turbo chain has no operation to run
         kErrTurboInstruction = -57,    // an instruction that cannot run in step with other devices
         kErrStaplCapture = -58,        // STAPL: a scan keeps its bits where the program has no array of its length
+        kErrAborted = -97,             // the process was asked to stop (Ctrl-C, SIGTERM) at a wait
         kErrStopped = -98,             // an algorithm print with a failure code stopped the run
         kErrTokenType = -507,          // assignment to or comparison of a token of the wrong kind
         kErrName = -511,               // neither a token, a data field nor a file token

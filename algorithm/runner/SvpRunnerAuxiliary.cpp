@@ -13,6 +13,7 @@
 #include "algorithm/SVPFileStructure.h"
 #include "algorithm/runner/RunnerText.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "cable/StopAwareWaits.h"
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpDataCodec.h"
 #include "fusedata/SvpLexTree.h"
@@ -231,6 +232,10 @@ int SvpRunner::ReadDelayOperand(std::string_view operand, bool wholeWord, eState
 
 int SvpRunner::ProcessRunTest(std::string_view operand)
 {
+    // The run's abort flag is the process's stop: an operation asked to stop
+    // ends at its next wait, or right after the wait under way.
+    if (cablelink::StopAsked())
+        return kErrAborted;
     operand = Trim(operand);
     if (operand.empty()) {
         m_port->RunTest(STATE_UNDEFINED, 0, 0.0f);
@@ -241,7 +246,8 @@ int SvpRunner::ProcessRunTest(std::string_view operand)
     float delay = 0.0f;
     if (const int rc = ReadDelayOperand(operand, false, state, clocks, delay); rc < 0)
         return rc;
-    return m_port->RunTest(state, clocks, delay);
+    const int rc = m_port->RunTest(state, clocks, delay);
+    return rc >= 0 && cablelink::StopAsked() ? kErrAborted : rc;
 }
 
 int SvpRunner::ProcessLoopDelay(uint16_t opcode, std::string_view operand)

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +26,7 @@
 #include "cable/ports/LptGate.h"
 #include "platform/system/Clock.h"
 #include "platform/system/HostCallbacks.h"
+#include "platform/system/StopSignals.h"
 #include "sim/SimBoard.h"
 #include "sim/SimCpuCable.h"
 #include "sim/SimParallelPort.h"
@@ -113,9 +120,9 @@ protected:
 
     std::shared_ptr<sim::SimBoard> board;
     platform::VirtualClock m_virtual;
+    std::unique_ptr<platform::ScopedClock> m_clock;
 
 private:
-    std::unique_ptr<platform::ScopedClock> m_clock;
     std::filesystem::path m_dir;
 };
 
@@ -134,6 +141,32 @@ TEST_F(SvpPortLive, AnAlgorithmRunProgramsTheFuseDevice)
     EXPECT_EQ(u3["counters"]["programs"], 8);
     EXPECT_EQ(u3["counters"]["programsLost"], 0);
     EXPECT_FLOAT_EQ(fnGetFrequency(), 1000.0f); // 1 MHz in kilohertz
+}
+
+// Ctrl-C during an algorithm's long wait: the wait ends at the next slice,
+// so the processor can end the operation at once (on the real clock, with a
+// bound far below the wait asked for).
+TEST_F(SvpPortLive, AStopCutsALongWaitShort)
+{
+    m_clock.reset();
+    std::atomic<bool> stop{false};
+    std::optional<platform::StopSignals> signals(std::in_place, &stop);
+    SvpPort port;
+    port.InitInterface(JTAG_1149_1);
+    port.InitState(STATE_UNDEFINED);
+    const auto started = std::chrono::steady_clock::now();
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(::getpid(), SIGINT);
+    });
+    EXPECT_GE(port.RunTest(IDLE, 0, 20000.0f), 0);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    signaller.join();
+    EXPECT_TRUE(stop.load());
+    EXPECT_LT(waited, std::chrono::seconds(10)) << "the wait ran on after the stop";
+    // A fresh stop handler forgets the signal for the tests that follow.
+    signals.reset();
+    signals.emplace(&stop);
 }
 
 TEST_F(SvpPortLive, FailedShiftsReturn1000)

@@ -9,7 +9,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/KeyFiles.h"
-#include "programs/tarkon/shell/settings/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace {
 

@@ -12,4 +12,15 @@ std::string OwnExecutablePath()
     return ec ? std::string() : self.string();
 }
 
+std::string ProgramDirectory(const std::string& exePath)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(exePath);
+    if (!path.has_parent_path())
+        return fs::current_path(ec).string();
+    const fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).parent_path().lexically_normal().string();
+}
+
 } // namespace platform

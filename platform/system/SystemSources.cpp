@@ -428,4 +428,13 @@ std::string ProcessorText(const SystemSources& s, ProcessorTextForm form)
     return text;
 }
 
+SystemLogForm BuildSystemLogForm(const SystemSources& s)
+{
+    SystemLogForm form;
+    if (s.versionKnown)
+        form.osLine = " " + s.osName + " " + s.servicePack;
+    form.processorLine = ProcessorText(s, ProcessorTextForm::kLog);
+    return form;
+}
+
 } // namespace platform

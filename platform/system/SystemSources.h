@@ -70,4 +70,12 @@ void GetCpuIdInfo(CpuIdInfo& info);
 enum class ProcessorTextForm { kLog, kAbout, kPortTool };
 std::string ProcessorText(const SystemSources& sources, ProcessorTextForm form);
 
+// The two system lines of a log header, each empty when it has no line:
+// the operating system line and the processor line.
+struct SystemLogForm {
+    std::string osLine;
+    std::string processorLine;
+};
+SystemLogForm BuildSystemLogForm(const SystemSources& sources);
+
 } // namespace platform

@@ -36,6 +36,7 @@ CLogFile* FleetOutput::Log()
     if (!m_log) {
         CLogFile::Hooks hooks;
         hooks.header = FleetLogHeader;
+        hooks.filter = tarkon::WithoutLogHint;
         hooks.openFailed = [this](const std::string& text) { m_ui.MessageBox(text); };
         m_log = std::make_unique<CLogFile>(std::move(hooks), m_logName);
     } else if (!m_log->IsOpen()) {

@@ -1,11 +1,11 @@
 #include "programs/fleet/FleetSettings.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/LogFile.h"
 #include "platform/system/OwnPath.h"
 #include "platform/system/Settings.h"
 #include "programs/fleet/FleetCables.h"
@@ -22,27 +22,6 @@ constexpr const char* kLogSection = "Log File Options";
 constexpr const char* kIniName = "Tarkon_Fleet.ini";
 constexpr const char* kVersion = "1.0";
 
-// Opens the log as the run will: an existing file for reading and writing,
-// a missing one created.
-bool LogWritable(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-std::string DefaultLog(const StartPlaces& places)
-{
-    if (places.stateDir.empty())
-        return ProgramDirectory(places.exePath) + "/Tarkon_Fleet.log";
-    std::error_code ec;
-    fs::create_directories(places.stateDir, ec);
-    fs::permissions(places.stateDir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    return places.stateDir + "/Tarkon_Fleet.log";
-}
-
 } // namespace
 
 StartPlaces StartPlaces::ForProcess(const char* argv0)
@@ -58,16 +37,6 @@ StartPlaces StartPlaces::ForProcess(const char* argv0)
     return p;
 }
 
-std::string ProgramDirectory(const std::string& exePath)
-{
-    std::error_code ec;
-    const fs::path path(exePath);
-    if (!path.has_parent_path())
-        return fs::current_path(ec).string();
-    const fs::path absolute = fs::absolute(path, ec);
-    return (ec ? path : absolute).parent_path().lexically_normal().string();
-}
-
 std::string FleetSettings::Read(const std::string& section, const std::string& key)
 {
     if (iniMode && ini.ReadFile())
@@ -80,15 +49,15 @@ std::string FleetSettings::Read(const std::string& section, const std::string& k
 bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetCables& cables,
              FleetSettings& settings)
 {
-    settings.programDir = ProgramDirectory(places.exePath);
+    settings.programDir = platform::ProgramDirectory(places.exePath);
     settings.profilePath = places.profilePath;
 
     platform::Settings profile;
     profile.Load(places.profilePath);
     std::string log = profile.Get(kLogSection, "Name", "");
     if (log.empty())
-        log = DefaultLog(places);
-    if (!LogWritable(log)) {
+        log = platform::DefaultLogPath(places.stateDir, platform::ProgramDirectory(places.exePath), "Tarkon_Fleet.log");
+    if (!platform::LogWritable(log)) {
         output.DisplayMessageBox("Cannot Write The Log file to the selected directory. Select an other one .\r\n");
         if (!ui.FileOptions(log))
             return false;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "programs/tarkon/shell/settings/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace fleet {
 
@@ -36,10 +36,6 @@ struct FleetSettings {
     // tarkon beside Fleet).
     std::string TarkonSetting() { return Read("Tarkon Directory", "Directory"); }
 };
-
-// The program directory of an executable path: the folder that holds it,
-// made absolute; the current folder when the path names no folder.
-std::string ProgramDirectory(const std::string& exePath);
 
 // Start-up: program directory, log file (proved writable, else the File
 // Options dialog), profile or ini mode, clear flag, cable-lock switch, and

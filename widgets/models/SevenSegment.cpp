@@ -145,4 +145,22 @@ std::string FormatDisplayValue(const std::string& format, double value, bool flo
     return Literal(format.substr(0, start)) + shown + Literal(format.substr(end));
 }
 
+std::vector<int> DigitPictures(int value, int digits, bool leadingZeros)
+{
+    std::string text = std::to_string(value);
+    if (static_cast<int>(text.size()) < digits)
+        text.insert(0, static_cast<std::size_t>(digits - static_cast<int>(text.size())), ' ');
+    text = text.substr(text.size() - static_cast<std::size_t>(std::max(digits, 0)));
+    std::vector<int> pictures;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            pictures.push_back(c - '0');
+        else if (c == '-')
+            pictures.push_back(11);
+        else
+            pictures.push_back(leadingZeros && value >= 0 ? 0 : 10);
+    }
+    return pictures;
+}
+
 } // namespace widgets

@@ -34,4 +34,10 @@ std::string PadToDigits(const std::string& text, int digits);
 // a text never acts as a format.
 std::string FormatDisplayValue(const std::string& format, double value, bool floating);
 
+// The pictures a digit display shows for a value in `digits` places (of a
+// strip 0-9, 10 blank, 11 minus): the value right-aligned in the field, sign
+// included, its last places kept; blanks show 0 with leading zeros unless
+// the value is negative.
+std::vector<int> DigitPictures(int value, int digits, bool leadingZeros);
+
 } // namespace widgets

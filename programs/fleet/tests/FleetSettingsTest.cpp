@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/system/OwnPath.h"
 #include "platform/system/Settings.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "programs/fleet/FleetOutput.h"
@@ -61,8 +62,8 @@ TEST_F(FleetStartUp, TheDefaultLogGoesUnderTheStateDirectory)
 
 TEST_F(FleetStartUp, ProgramDirectoryOfAPath)
 {
-    EXPECT_EQ(fleet::ProgramDirectory("/opt/Tarkon/Bin/tarkon_fleet"), "/opt/Tarkon/Bin"); // never upper-cased
-    EXPECT_EQ(fleet::ProgramDirectory("tarkon_fleet"), fs::current_path().string());
+    EXPECT_EQ(platform::ProgramDirectory("/opt/Tarkon/Bin/tarkon_fleet"), "/opt/Tarkon/Bin"); // never upper-cased
+    EXPECT_EQ(platform::ProgramDirectory("tarkon_fleet"), fs::current_path().string());
 }
 
 TEST_F(FleetStartUp, OnlyFalseInCapitalsKeepsTheLog)

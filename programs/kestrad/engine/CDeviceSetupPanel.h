@@ -247,6 +247,8 @@ private:
     IscChain* FreshIscChain();
     void ReleaseIscContext();
     bool m_aborted = false;
+    // Devices whose errors continue-on-error passed over: the run fails.
+    int m_passedOverDevices = 0;
     void EndOfRun(int failedDevices);
     void DriveRunPins(const XcfProjectOption& pins, int count);
     // The project's pins for a run: the first TRST replaced by TRST low at

@@ -18,8 +18,10 @@
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/dialogs/CableInit.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "staplrunner/QorStapl.h"
 
@@ -111,6 +113,7 @@ int CDeviceSetupPanel::Download()
 {
     XcfProject* project = Project();
     m_aborted = false;
+    m_passedOverDevices = 0;
     if (!project) {
         EndOfRun(0);
         return 1;
@@ -152,7 +155,7 @@ int CDeviceSetupPanel::Download()
     }
     ReleasePins();
     EndOfRun(failedDevices);
-    return failedDevices > 0 ? 0 : 1;
+    return failedDevices > 0 || m_passedOverDevices > 0 ? 0 : 1;
 }
 
 void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceIndex, int& failedDevices, int& errorCount)
@@ -180,6 +183,19 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
         route = Route::kAlgorithm;
     int result = 0;
     bool failed = false;
+    bool errorsPassedOver = false;
+    // The user's stop (the Stop key, or Ctrl-C, which may end a step before
+    // it reaches the key) asked about and reported once.
+    const auto stopAsked = [&] {
+        const bool asked = PollStopKey() != 0 || m_context.g_bUserAbort.exchange(false);
+        if (!asked || !DisplayYesNoBox(m_context, "Abort Operation?"))
+            return false;
+        DisplayMessage(m_context, engine::kTextAborted);
+        tarkon::NoteRunEnding(m_context, engine::kTextAborted);
+        WriteLogMessage(m_context, ElapsedLine(Now() - start));
+        m_aborted = true;
+        return true;
+    };
     if (route == Route::kIeee1532) {
         if (m_hardware) {
             m_hardware->SetStatusText("Processing...");
@@ -215,12 +231,8 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
                     }
                 }
             }
-            if (PollStopKey() && DisplayYesNoBox(m_context, "Abort Operation?")) {
-                DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
-                WriteLogMessage(m_context, ElapsedLine(Now() - start));
-                m_aborted = true;
+            if (stopAsked())
                 return;
-            }
             if (i > 0) {
                 DisplayMessage(m_context, DeviceLine(*device));
                 DisplayMessage(m_context, "Processing number " + std::to_string(i + 1) + " of " +
@@ -238,6 +250,10 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
                 result = route == Route::kSvf ? SvfRepetition(chainIndex, deviceIndex)
                                               : AlgorithmRepetition(chainIndex, deviceIndex);
             }
+            // A stop that came during the repetition ends the run before its
+            // result is told.
+            if (stopAsked())
+                return;
             // Any failed repetition fails the device, whatever the sign of
             // the route's code.
             if (result != 0 && (route == Route::kSvf || route == Route::kStapl || result < 0)) {
@@ -254,11 +270,16 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
             else
                 DisplayMessage(m_context,
                                m_bErrorsOccurred ? kDoneThereAreErrors : "\r\n\tOperation Done. Ignored error.\r\n");
+            errorsPassedOver = errorsPassedOver || (m_bContinueOnError && m_bErrorsOccurred);
         }
     }
     WriteLogMessage(m_context, ElapsedLine(Now() - start));
     if (failed)
         ++failedDevices;
+    // Errors that continue-on-error passed over let the run go on; it does
+    // not pass.
+    else if (errorsPassedOver)
+        ++m_passedOverDevices;
 }
 
 int CDeviceSetupPanel::AlgorithmRepetition(int chainIndex, int deviceIndex)
@@ -332,20 +353,30 @@ int CDeviceSetupPanel::StaplRepetition(int chainIndex, int deviceIndex, const st
     const int tck = option ? static_cast<int>(option->GetTCKFrequency()) : 0;
     // The other devices' padding goes without bit texts: the player fills
     // ones for instructions and zeros for data.
-    return qorSTAPL(Text(device->GetFile()).c_str(), action.c_str(), place.tirLength, nullptr, place.tdrLength, nullptr,
-                    place.hirLength, nullptr, place.hdrLength, nullptr, 1, m_bContinueOnError ? 1 : 0, tck, 0, "",
-                    m_context.g_strLogFileName.c_str(), m_context.g_strStartDir.c_str(), m_strStartTAP == "TLR" ? 1 : 0,
-                    m_strEndTAP == "TLR" ? 1 : 0, Project()->GetChainCount() == 2 ? 1 : 0, 0);
+    stapl::QorStaplOutcome outcome;
+    const int rc =
+        qorSTAPL(Text(device->GetFile()).c_str(), action.c_str(), place.tirLength, nullptr, place.tdrLength, nullptr,
+                 place.hirLength, nullptr, place.hdrLength, nullptr, 1, m_bContinueOnError ? 1 : 0, tck, 0, "",
+                 m_context.g_strLogFileName.c_str(), m_context.g_strStartDir.c_str(), m_strStartTAP == "TLR" ? 1 : 0,
+                 m_strEndTAP == "TLR" ? 1 : 0, Project()->GetChainCount() == 2 ? 1 : 0, 0, &outcome);
+    // Compares passed over under continue-on-error are the run's errors, not
+    // the action's failure.
+    const bool passedOver = rc == 1 && outcome.comparesPassedOver;
+    m_bErrorsOccurred = passedOver;
+    m_engine->ReportStaplOutcome(outcome.text, rc != 0 && !passedOver);
+    return passedOver ? 0 : rc;
 }
 
 void CDeviceSetupPanel::EndOfRun(int failedDevices)
 {
-    if (failedDevices > 0) {
+    if (failedDevices > 0 || m_passedOverDevices > 0) {
         if (m_hardware) {
             m_hardware->SetStatusText("FAILED");
             m_hardware->SetLamp(kestrad::kLampFailed);
         }
-        DisplayMessage(m_context, m_bContinueOnError ? kDoneThereAreErrors : "\r\n\t\tOperation: Unsuccessful.\r\n");
+        // The devices that passed over errors said so already.
+        const bool errorsLine = m_bContinueOnError && failedDevices > 0;
+        DisplayMessage(m_context, errorsLine ? kDoneThereAreErrors : engine::kTextUnsuccessful);
         return;
     }
     if (m_hardware) {

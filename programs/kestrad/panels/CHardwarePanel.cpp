@@ -6,6 +6,7 @@
 #include "cable/CableSetting.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 namespace {
@@ -100,24 +101,32 @@ int CHardwarePanel::InitCable(bool showMessages)
         fnSetKeyAttach(0);
         fnSetCable(m_strCable.c_str());
         const int rc = m_pInterface->Check_Cable_Power();
+        // The cable's word is what ended a run that needed it.
         if (showMessages) {
             if (rc == kAbortedByUser) {
                 Report("\r\n\tProcess aborted by user.\r\n");
+                tarkon::NoteRunEnding(m_context, "Process aborted by user.");
                 return 0;
             }
             if (rc == kNtDriver) {
                 Box(cablelink::kTextParallelDriver);
                 Report(cablelink::kTextParallelDriver);
+                tarkon::NoteRunEnding(m_context, cablelink::kTextParallelDriver);
                 return 0;
             }
             if (rc == kNoCable) {
-                Report("\r\n\t" + cablelink::ParallelNotDetectedText(m_nOutPort, m_strPort));
+                const std::string why = "\r\n\t" + cablelink::ParallelNotDetectedText(m_nOutPort, m_strPort);
+                Report(why);
+                tarkon::NoteRunEnding(m_context, why);
                 return 0;
             }
             if (rc == kNoPower) {
-                Report(base::FormatText("\r\n\tqorDOWNLOAD cable detected on parallel port address 0x%04X.\r\n"
-                                        "However, the Kestrad's power is not turned ON.\r\n",
-                                        unsigned{m_nOutPort}));
+                const std::string why =
+                    base::FormatText("\r\n\tqorDOWNLOAD cable detected on parallel port address 0x%04X.\r\n"
+                                     "However, the Kestrad's power is not turned ON.\r\n",
+                                     unsigned{m_nOutPort});
+                Report(why);
+                tarkon::NoteRunEnding(m_context, why, tarkon::EndingLines::kAll);
                 return 0;
             }
         }
@@ -147,11 +156,15 @@ int CHardwarePanel::InitCable(bool showMessages)
         std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : "EzUSB-0";
         const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
         if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
-            if (showMessages)
-                Report(rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
-                       : rc == kUsbDriver   ? cablelink::kTextUsbDriver
-                                            : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the Kestrad's "
-                                              "power is not turned ON.\r\n");
+            const char* why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
+                              : rc == kUsbDriver   ? cablelink::kTextUsbDriver
+                                                   : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the Kestrad's "
+                                                     "power is not turned ON.\r\n";
+            if (showMessages) {
+                Report(why);
+                tarkon::NoteRunEnding(m_context, why, rc == kNoPower ? tarkon::EndingLines::kAll
+                                                                     : tarkon::EndingLines::kFirst);
+            }
             return 0;
         }
     }

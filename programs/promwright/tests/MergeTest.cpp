@@ -99,8 +99,9 @@ void ExpectNarvHeaders(const Bytes& image, const std::vector<const char*>& names
         else
             EXPECT_EQ(header, total) << "input " << i << " carries the merged length";
         from += at + static_cast<long>(body.size());
-        if (i + 1 == inputs.size())
+        if (i + 1 == inputs.size()) {
             EXPECT_EQ(from, static_cast<long>(image.size())) << "the last input ends the image";
+        }
     }
 }
 
@@ -222,8 +223,9 @@ TEST_P(MergeFailures, EndWithTheirCodeAndWriteNothing)
     EXPECT_TRUE(run.ui.Has(c.kind, c.message)) << run.ui.Texts(Kind::Error) << "|" << run.ui.Texts(Kind::Warning);
     EXPECT_EQ(prwtest::ReadText(out), "old");
     for (const std::string& f : prwtest::FilesIn(dir.Dir()))
-        if (std::find(before.begin(), before.end(), f) == before.end())
+        if (std::find(before.begin(), before.end(), f) == before.end()) {
             EXPECT_TRUE(f.find(".log") != std::string::npos || f == "config") << "nothing but the log is new: " << f;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

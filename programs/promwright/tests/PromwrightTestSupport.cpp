@@ -143,10 +143,11 @@ std::string MakeIsc(const Scratch& dir, const std::string& name, const char* dev
     const std::string out = dir.File(name);
     const std::string entity = d.GetDevicePackage()->GetPackage(0)->GetEntityName();
     EXPECT_GE(SVFPlus2ISC(&data, nullptr, out.c_str(), entity.c_str(), 0, 0, "test"), 0);
-    if (jedec)
+    if (jedec) {
         EXPECT_GE(SVFPlus2JEDEC(jedec->c_str(), &d, 1, &data, nullptr, dir.Dir().c_str(), nullptr, TARKON_BIN_DIR,
                                 "test", nullptr, false),
                   0);
+    }
     return out;
 }
 

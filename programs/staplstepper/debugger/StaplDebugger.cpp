@@ -62,7 +62,7 @@ bool StaplDebugger::Open()
 {
     if (m_document.LineCount() == 0 || m_document.Line(0).empty())
         return false;
-    if (m_document.modified &&
+    if (m_document.Modified() &&
         m_ui.AskYesNo("The current file has been modified.\r\nDo you want to save the changes?") && !m_ui.Save())
         return false;
     // A cable that is not ready ends the command, unless the run is to go

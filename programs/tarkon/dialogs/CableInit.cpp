@@ -14,16 +14,19 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 namespace dialogs {
 
 namespace {
 
+// A cable that cannot serve the run: its message is what ended it.
 void Both(tarkon::ShellContext& context, const std::string& text)
 {
     DisplayMessage(context, text);
     DisplayMessageBox(context, text);
+    tarkon::NoteRunEnding(context, text);
 }
 
 const char* TrueFalse(bool on)
@@ -163,6 +166,7 @@ int CableLockFailed(tarkon::ShellContext& context, int result, CableRunState& ru
 {
     if (result == kCableWaitCancelled) {
         DisplayMessage(context, kTextAborted);
+        tarkon::NoteRunEnding(context, kTextAborted);
         run.g_nRunStatus = kRunAborted;
         return 0;
     }

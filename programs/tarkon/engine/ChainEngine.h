@@ -66,6 +66,10 @@ inline constexpr int kEndDevice = -1;
 struct RunState {
     int failedRepetitions = 0; // failed steps over the whole run
     int errorCount = 0;        // failed devices, decides the final message
+    // Devices whose failed compares continue-on-error passed over: the run
+    // goes on, but it did not succeed.
+    int ignoredErrors = 0;
+    bool aborted = false; // the user's stop was reported: the run ends
     int cableErrorCode = 0;    // the cable engine's code after the last algorithm run
     bool continueOnError = false;
     bool sequentialEnableDisable = true;
@@ -469,6 +473,9 @@ public:
     int BuildHeaderTrailer(XcfProject* project, int chainIndex, int deviceIndex, engine::HeaderTrailer& out);
     // A "JTAG-STAPL" device's repetitions: 0, or kFailed when one failed.
     int StaplDeviceStep(int chainIndex, int deviceIndex);
+    // The STAPL player's last word: shown, and kept as what ended the run,
+    // when the action failed; else only logged.
+    void ReportStaplOutcome(const std::string& text, bool failed);
 
     // The key a locked device asks for by its check's code (-91 to -94);
     // 0 or more: go on with the device.
@@ -583,6 +590,10 @@ private:
     bool m_svfTke = false;    // ... compiled to TKE
     bool RunRoutedDevice(int chainIndex, int deviceIndex, int& result);
     bool AbortRequested();
+    // "Process aborted by user.": the run ends here, unsuccessful.
+    void ReportAbort();
+    // A device that ran under continue-on-error with failed compares.
+    void CountIgnoredErrors(int result);
     // The wait window's text in window mode; on a terminal the console's
     // progress line with its label.
     void ShowProgress(const std::string& text, const std::string& label);

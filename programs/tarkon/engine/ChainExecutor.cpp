@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kSelectDevice = "Select a single device to run the operation!\r\n";
 constexpr const char* kSuccessful = "\r\n\t\tOperation: Successful.\r\n";
-constexpr const char* kUnsuccessful = "\r\n\t\tOperation: Unsuccessful.\r\n";
 constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
 
 } // namespace
@@ -142,12 +141,18 @@ bool ChainEngine::PrepareRun()
 
 void ChainEngine::EndOfRun()
 {
+    if (m_run.errorCount == 0 && m_run.ignoredErrors != 0) {
+        m_cableRun.g_nRunStatus = engine::kRunWithErrors;
+        StopProgress();
+        DisplayMessage(m_context, engine::kTextUnsuccessful);
+        return;
+    }
     if (m_run.errorCount != 0) {
         if (m_run.repetitionNumber > 1)
             DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
         m_cableRun.g_nRunStatus = m_run.refused ? engine::kCannotServe : engine::kRunWithErrors;
         StopProgress();
-        DisplayMessage(m_context, m_run.continueOnError ? kErrors : kUnsuccessful);
+        DisplayMessage(m_context, m_run.continueOnError ? kErrors : engine::kTextUnsuccessful);
         return;
     }
     m_cableRun.g_nRunStatus = engine::kRunSucceeded;

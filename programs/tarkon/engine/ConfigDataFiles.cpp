@@ -125,6 +125,15 @@ int ConfigurationCheck::SvfOrStaplFileRule(Subject& s, bool svf)
             return Fail(s, DeviceText(device, FileIRLengthProblem(path, length)), Output::BoxAndLog,
                         Closing::Unsuccessful);
         length = device->GetByPass()->GetInstrLen();
+        // A program whose IRSCAN length is a variable names no length: the
+        // chain must.
+        if (length < 1)
+            return Fail(s,
+                        DeviceText(device, "File " + path +
+                                               ": The Instruction Length is not a number in the file.\r\nThe "
+                                               "device needs its instruction length: set the Instruction Register "
+                                               "Length of its bypass.\r\n"),
+                        Output::BoxAndLog, Closing::Unsuccessful);
     }
     UpdateBypassInstruction(s, length);
     return 1;

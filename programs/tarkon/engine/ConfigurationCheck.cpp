@@ -15,6 +15,7 @@
 #include "programs/tarkon/dialogs/CableInit.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/OperationRules.h"
 
@@ -109,6 +110,8 @@ bool ConfigurationCheck::CableIs(const char* type) const
 int ConfigurationCheck::Fail(const Subject& s, const std::string& message, Output output, Closing closing,
                              bool naForBypass)
 {
+    if (output != Output::None && !message.empty())
+        tarkon::NoteRunEnding(m_context, message);
     switch (output) {
     case Output::None:
         break;

@@ -9,6 +9,7 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
 
@@ -54,6 +55,7 @@ static bool InstructionLength(tarkon::ShellContext& context, const XcfChain& cha
         return true;
     DisplayMessageBox(context, problem);
     DisplayMessage(context, problem);
+    tarkon::NoteRunEnding(context, problem);
     return false;
 }
 
@@ -93,7 +95,7 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
                     if (instruction.empty())
                         instruction.assign(static_cast<std::size_t>(length), '1');
                     if (data.empty())
-                        data = "0";
+                        data.push_back('0');
                 }
                 (j < i ? out.tirPattern : out.hirPattern) += instruction;
                 (j < i ? out.tdrPattern : out.hdrPattern) += data;

@@ -89,9 +89,7 @@ int ChainEngine::RunIscChain(IscChain* chain, int initCable, const engine::IscLo
                                    std::to_string(loop.repetitions) + " times" +
                                    (loop.repetitions == 1 && !loop.abortHintAlways ? "...Please wait" : "...Please wait (Abort to Stop)");
         if ((loop.escapePressed && loop.escapePressed()) || m_context.g_bUserAbort.load()) {
-            StopProgress();
-            m_context.g_bUserAbort = false;
-            DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+            ReportAbort();
             if (loop.aborted)
                 loop.aborted();
             // An aborted run did not do what it was asked.

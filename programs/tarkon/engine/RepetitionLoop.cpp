@@ -14,6 +14,7 @@
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/CharFileUtil.h"
@@ -35,16 +36,25 @@ bool Is(const char* text, const char* value)
 
 bool ChainEngine::AbortRequested()
 {
+    if (m_run.aborted)
+        return true;
     const bool escape = m_view.IsEscapePressed();
     if (!escape && !m_context.g_bUserAbort.load())
         return false;
+    ReportAbort();
+    ElapsedTime();
+    return true;
+}
+
+void ChainEngine::ReportAbort()
+{
     StopProgress();
     m_context.g_bUserAbort = false;
-    DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
-    ElapsedTime();
+    DisplayMessage(m_context, engine::kTextAborted);
+    tarkon::NoteRunEnding(m_context, engine::kTextAborted);
+    m_run.aborted = true;
     // An aborted run did not do what it was asked: it ends unsuccessful.
     m_cableRun.g_nRunStatus = engine::kRunWithErrors;
-    return true;
 }
 
 bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
@@ -79,6 +89,9 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
         step.stepResult = 0;
         step.endDevice = false;
         RunRepetition(step);
+        // A stop that came during the repetition ends the run right after it.
+        if (m_context.g_bUserAbort.load() && AbortRequested())
+            return false;
         // The flash behind a loader follows its loader's first good repetition.
         if (step.stepResult >= 0 && m_run.flashProgrammerInChain) {
             step.stepResult = FlashProgrammerStep(chainIndex, deviceIndex);

@@ -118,9 +118,18 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
     // Each device starts clean: an earlier device's failure is counted once,
     // at its own end.
     result = 0;
+    // What ended an earlier failed device stays the run's word unless this
+    // one fails too.
+    const std::string ending = m_context.runEnding;
     if (!RunRoutedDevice(chainIndex, deviceIndex, result))
         return false;
+    // A stop that came during the device's last step: the run ends without
+    // a result of its own.
+    if (AbortRequested())
+        return false;
     const bool goOn = EndOfDevice(chainIndex, deviceIndex, result);
+    if (result >= 0 && m_run.cableErrorCode == 0)
+        m_context.runEnding = ending;
     if (m_run.endRunWithErrors) {
         EndOfRun();
         return false;
@@ -209,10 +218,22 @@ bool ChainEngine::EndOfDevice(int chainIndex, int deviceIndex, int result)
             Mark(row, "PASS", chainview::kImagePass);
             DisplayMessage(m_context, engine::kTextNoErrors);
         }
-        m_cableRun.g_nRunStatus = engine::kRunSucceeded;
+        CountIgnoredErrors(result);
+        m_cableRun.g_nRunStatus = m_run.ignoredErrors != 0 ? engine::kRunWithErrors : engine::kRunSucceeded;
+        if (m_run.ignoredErrors != 0)
+            DisplayMessage(m_context, engine::kTextUnsuccessful);
         return false;
     }
     if (result < 0)
         ++m_run.errorCount;
+    CountIgnoredErrors(result);
     return true;
+}
+
+// Errors passed over do not make a success: the run goes on as asked, and
+// ends unsuccessful.
+void ChainEngine::CountIgnoredErrors(int result)
+{
+    if (result >= 0 && m_run.continueOnError && m_run.cableErrorCode != 0)
+        ++m_run.ignoredErrors;
 }

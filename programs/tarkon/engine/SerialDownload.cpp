@@ -210,10 +210,7 @@ int ChainEngine::SerialDownload()
         const std::string status = "Processing number " + std::to_string(r) + " of " + std::to_string(total) +
                                    " times" + (total == 1 ? "...Please wait" : "...Please wait (Abort to Stop)");
         if (m_view.IsEscapePressed() || m_context.g_bUserAbort.load()) {
-            StopProgress();
-            m_context.g_bUserAbort = false;
-            DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
-            m_cableRun.g_nRunStatus = engine::kRunWithErrors;
+            ReportAbort();
             return 0;
         }
         ShowProgress(status, "Serial download");

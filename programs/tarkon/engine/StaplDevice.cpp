@@ -13,6 +13,7 @@
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/data/Stopwatch.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "staplrunner/QorStapl.h"
@@ -76,6 +77,7 @@ int ChainEngine::StaplDeviceStep(int chainIndex, int deviceIndex)
         const XcfDevOption* option = device->GetDeviceOption();
         const int tck = option ? static_cast<int>(option->GetTCKFrequency()) : 0;
         int rc;
+        stapl::QorStaplOutcome outcome;
         {
             CStopwatch* watch = m_context.g_TimerRegistry.GetOrCreateTimer("Executed");
             CStopwatchScope scope(watch);
@@ -84,12 +86,18 @@ int ChainEngine::StaplDeviceStep(int chainIndex, int deviceIndex)
                           Bytes(frame.hirPattern, hir), frame.hdrLength, Bytes(frame.hdrPattern, hdr), 1,
                           m_run.continueOnError ? 1 : 0, tck, 0, "", m_context.g_strLogFileName.c_str(),
                           m_view.m_strStartDir.c_str(), startReset ? 1 : 0, endReset ? 1 : 0,
-                          m_view.m_pProject->GetChainCount() == 2 ? 1 : 0, 0);
+                          m_view.m_pProject->GetChainCount() == 2 ? 1 : 0, 0, &outcome);
         }
+        // Compares that continue-on-error passed over are the device's
+        // ignored errors; any other result is its failure, with its reason.
+        const bool passedOver = rc == 1 && outcome.comparesPassedOver;
+        if (passedOver)
+            m_run.cableErrorCode = 1;
+        ReportStaplOutcome(outcome.text, rc != 0 && !passedOver);
         const double elapsed = m_context.g_TimerRegistry.GetTimer("Executed")->GetTotalTime();
         WriteLogMessage(m_context, "\tExecution time: " + m_context.g_TimerRegistry.FormatTime(elapsed) + "\r\n\r\n");
         m_context.g_TimerRegistry.Clear();
-        if (rc != 0) {
+        if (rc != 0 && !passedOver) {
             Mark(row, "FAIL", chainview::kImageFail);
             result = engine::kFailed;
             if (CountFailure())
@@ -107,4 +115,18 @@ int ChainEngine::StaplDeviceStep(int chainIndex, int deviceIndex)
         }
     }
     return result;
+}
+
+// The player's last word: shown when the action failed (it is why), else
+// only logged.
+void ChainEngine::ReportStaplOutcome(const std::string& text, bool failed)
+{
+    if (text.empty())
+        return;
+    if (!failed) {
+        WriteLogMessage(m_context, text + "\r\n");
+        return;
+    }
+    DisplayMessage(m_context, "\r\n\t" + text + "\r\n");
+    tarkon::NoteRunEnding(m_context, text);
 }

@@ -15,6 +15,8 @@ inline constexpr const char* kTextErrors =
     "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
 inline constexpr const char* kTextIgnored = "\r\n\tOperation Done. Ignored errors.\r\n";
 inline constexpr const char* kTextHeaderTrailerFailed = "\r\n\tFailed to get header and trailer information.\r\n";
+inline constexpr const char* kTextAborted = "\r\nProcess aborted by user.\r\n";
+inline constexpr const char* kTextUnsuccessful = "\r\n\t\tOperation: Unsuccessful.\r\n";
 
 // The suite's texts are null while never set.
 inline std::string Text(const char* text)

@@ -354,9 +354,7 @@ int ChainEngine::PlayTurboStream()
         const std::string status = "Processing number " + std::to_string(i) + " of " + std::to_string(total) +
                                    " times" + (total == 1 ? "...Please wait" : "...Please wait (Abort to Stop)");
         if (m_view.IsEscapePressed() || m_context.g_bUserAbort.load()) {
-            StopProgress();
-            m_context.g_bUserAbort = false;
-            DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+            ReportAbort();
             return engine::kRunWithErrors;
         }
         ShowProgress(status, "Turbo download");

@@ -221,9 +221,7 @@ int ChainEngine::PlayPackedStream(XcfProject* project, bool built)
     int result = 0;
     for (int i = 1; i <= total; ++i) {
         if (m_view.IsEscapePressed() || m_context.g_bUserAbort.load()) {
-            StopProgress();
-            m_context.g_bUserAbort = false;
-            DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+            ReportAbort();
             return engine::kRunWithErrors;
         }
         ShowProgress("Processing number " + std::to_string(i) + " of " + std::to_string(total) + " times" +

@@ -153,10 +153,13 @@ bool ChainEngine::ExecuteTurbo()
         StopProgress();
     }
     result = Worst(result, LeftoverPass(project));
+    // The user's stop in a leftover device ends the run there.
+    if (m_run.aborted)
+        return true;
     result = Worst(result, TurboFlashStep(project));
     if (m_view.m_pIscChain)
         result = Worst(result, TurboIscStep(project));
-    if (result < 0) {
+    if (result < 0 || m_run.ignoredErrors != 0) {
         m_cableRun.g_nRunStatus = engine::kRunWithErrors;
         DisplayMessage(m_context, kTurboUnsuccessful);
     } else {
@@ -255,6 +258,7 @@ void ChainEngine::PassResults(XcfProject* copy, bool firstPass)
     if (m_run.continueOnError && m_run.cableErrorCode != 0) {
         DisplayMessage(m_context, engine::kTextErrors);
         m_cableRun.g_nRunStatus = engine::kRunWithErrors;
+        ++m_run.ignoredErrors;
         return;
     }
     DisplayMessage(m_context, m_run.continueOnError ? engine::kTextIgnored : engine::kTextNoErrors);
@@ -333,11 +337,12 @@ int ChainEngine::ExecuteNonTurboOperations(XcfProject* project)
                     IsBypassInst(device->GetOperation()) || IsIscDevice(device))
                     continue;
                 int result = 0;
-                if (!RunRoutedDevice(c, d, result))
+                if (!RunRoutedDevice(c, d, result) || AbortRequested())
                     return 0; // aborted: the turbo path fails the run
                 StopProgress();
                 if (result < 0)
                     ++errors;
+                CountIgnoredErrors(result);
             }
         }
     }

@@ -18,7 +18,7 @@
 #include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
-#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
+#include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/ListBoxEx.h"
@@ -99,9 +99,9 @@ void ShellWindowScreens(const SaveScreen& save)
         tarkon::CFileLocationsDlg locations(context, host, {}, &frame);
         save(QStringLiteral("TarkonFileLocations"), locations);
 
-        tarkon::CBiSplitterWnd split(tarkon::BSS_SIDE_BY_SIDE | tarkon::BSS_PROPORTIONAL | tarkon::BSS_3D);
-        split.SetPane(0, 0x315 | tarkon::BPS_COLLAPSE_BUTTON, "Device List", new QLabel(QStringLiteral("U1 := SF-256")));
-        split.SetPane(1, 1 | tarkon::BPS_COLLAPSE_BUTTON | tarkon::BPS_BUTTON_HOT, std::string(),
+        widgets::CBiSplitterWnd split(widgets::BSS_SIDE_BY_SIDE | widgets::BSS_PROPORTIONAL | widgets::BSS_3D);
+        split.SetPane(0, 0x315 | widgets::BPS_COLLAPSE_BUTTON, "Device List", new QLabel(QStringLiteral("U1 := SF-256")));
+        split.SetPane(1, 1 | widgets::BPS_COLLAPSE_BUTTON | widgets::BPS_BUTTON_HOT, std::string(),
                       new QLabel(QStringLiteral("Chain list")));
         split.SetBarWidth(16);
         split.resize(420, 220);

@@ -9,7 +9,7 @@ ShellContext::ShellContext()
     : profilePath(platform::Settings::UserFile("Tarkon.ini")),
       registryPath(platform::Settings::UserFile("Registry.ini")),
       readSystemSources(&ReadSystemSources),
-      log(*this)
+      log(TarkonLogHooks(*this))
 {
 }
 

@@ -12,7 +12,7 @@
 #include "programs/tarkon/shell/data/Stopwatch.h"
 #include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/SystemInfo.h"
-#include "programs/tarkon/shell/settings/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace tarkon {
 
@@ -108,6 +108,9 @@ struct ShellContext {
     // text handed to both shows once where they are one file.
     std::string lastErrorText;
     std::string lastConsoleText;
+    // The message that ended a failed run, which its closing line on the
+    // error stream names (empty: the exit code's own words).
+    std::string runEnding;
 
     // Where the computer is described from; tests put fixed sources here.
     std::function<SystemSources()> readSystemSources;

@@ -5,7 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dataconv/tests/TestSupport.h"
@@ -111,10 +117,13 @@ TEST(KestradProgram, BoardFaultsFailTheRun)
     struct Case {
         nlohmann::json faults;
         const char* shown;
+        const char* why; // the error stream's last line
     };
     const Case cases[] = {
-        {{{"unplugged", true}}, "Kestrad Programmer: Connection Error"},
-        {{{"readbackFault", "U3"}}, "Operation: Unsuccessful."},
+        {{{"unplugged", true}},
+         "Kestrad Programmer: Connection Error",
+         "qorDOWNLOAD cable not detected on parallel port address 0x0378."},
+        {{{"readbackFault", "U3"}}, "Operation: Unsuccessful.", "Verification Failed."},
     };
     for (const Case& c : cases) {
         const std::string board = folder.File("faulty.json");
@@ -126,7 +135,61 @@ TEST(KestradProgram, BoardFaultsFailTheRun)
         EXPECT_EQ(run.code, -11) << c.faults << run.output;
         EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("kestrad: " + std::string(c.why) + " (exit code -11"), std::string::npos)
+            << run.output;
     }
+}
+
+// Continue-on-error lets a failing verify pass and the run end; it does
+// not pass.
+TEST(KestradProgram, ErrorsPassedOverFailTheRun)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string board = folder.File("faulty.json");
+    nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kestrad.json"));
+    doc["faults"] = {{"readbackFault", "U3"}};
+    shelltest::WriteText(board, doc.dump());
+    std::string chain = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
+    chain.insert(chain.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
+    chain.replace(chain.find(">u3.jed<"), 8, ">" + kSource + "/examples/u3.jed<");
+    shelltest::WriteText(folder.File("coe.xcf"), chain);
+    const Ran run = RunKestrad(folder, {"-if", folder.File("coe.xcf"), "-ct", "sim"}, {"TARKON_SIM_BOARD=" + board});
+    EXPECT_EQ(run.code, -11) << run.output;
+    EXPECT_NE(run.output.find("There are errors (see log file for more details)."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+}
+
+// Ctrl-C while the device programs: the repetition ends at the algorithm's
+// next wait, and the run with the user's abort.
+TEST(KestradProgram, CtrlCStopsTheRepetitionUnderWay)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string hold = folder.File("hold");
+    shelltest::WriteText(hold, "hold\n");
+    const std::string dump = folder.File("state.json");
+    // A test run in a shell's background would hand on an ignored SIGINT.
+    const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+    const programtest::Started s = programtest::Start(
+        folder, {kestradtest::kKestrad, "-if", "examples/kestrad.xcf", "-ct", "sim"}, "run",
+        {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json", "TARKON_SIM_HOLD=" + hold,
+         "TARKON_SIM_DUMP=" + dump, "XDG_STATE_HOME=" + folder.File("state"), "XDG_RUNTIME_DIR=" + folder.Path()});
+    std::signal(SIGINT, interrupt);
+    const auto deadline = std::chrono::steady_clock::now() + programtest::kDeadline;
+    while (!std::filesystem::exists(hold + ".held") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(s.pid, SIGINT);
+    std::filesystem::remove(hold);
+    const programtest::Ended end = programtest::Wait(s);
+    const std::string output = shelltest::ReadText(s.outPath);
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, -11) << output;
+    EXPECT_NE(output.find("\r\nProcess aborted by user.\r\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Operation Done. No error."), std::string::npos) << output;
+    EXPECT_EQ(output.find("Operation: Successful."), std::string::npos) << output;
+    EXPECT_NE(output.find("kestrad: Process aborted by user. (exit code -11"), std::string::npos) << output;
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+    EXPECT_EQ(state["devices"][0]["counters"]["programs"].get<int>(), 0) << state["devices"][0].dump();
 }
 
 } // namespace

@@ -188,7 +188,7 @@ TEST_F(Debugger, NoActionChosenOpensNoRun)
 TEST_F(Debugger, NoToSavingRunsTheEditedText)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nPRINT \"edited\";\nENDPROC;\n");
-    doc.modified = true;
+    doc.SetModified(true);
     ui.answer = false;
     dbg.Go();
     EXPECT_NE(ui.questions.find("The current file has been modified."), std::string::npos);

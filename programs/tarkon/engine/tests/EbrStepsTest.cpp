@@ -389,8 +389,9 @@ TEST_F(EbrListing, FailuresStartNoEditorAndLeaveNoListing)
         record->SetEBRFile(c.pattern);
         const std::string input = c.bitstreamGiven ? bitstream : r.shell.folder.File("bits/rbk.jed");
         EXPECT_NE(r.engine->BuildEBRFile(record.get(), input), 0);
-        if (*c.text != '\0')
+        if (*c.text != '\0') {
             EXPECT_NE(r.Pane().find(c.text), std::string::npos) << r.Pane();
+        }
         EXPECT_FALSE(fs::exists(r.shell.context.g_strStartDir + "/qoreditor.args"));
         EXPECT_FALSE(fs::exists(Listing()));
     }

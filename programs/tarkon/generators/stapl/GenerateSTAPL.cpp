@@ -18,6 +18,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/DevicePrep.h"
@@ -66,6 +67,23 @@ std::string Position(const XcfChainDev* device)
     return std::to_string(device->GetPos());
 }
 
+// A device the build cannot serve: its refusal is what ended the build.
+int RefuseDevice(tarkon::ShellContext& context, const XcfChainDev* device, const std::string& why)
+{
+    const std::string text = "\r\nDevice" + Position(device) + ": " + Str(device->GetName()) + why;
+    ShowAndLog(context, text);
+    tarkon::NoteRunEnding(context, text);
+    DisplayMessage(context, "\r\nBuild STAPL File Operation Failed.\r\n");
+    return CGenerateSTAPLDlg::kStaplFailed;
+}
+
+// The IEEE 1532 programming unit runs a JTAG-ISC device; no STAPL program
+// is written for it, so it is refused before anything is prepared.
+bool IsUnservedIscDevice(const XcfChainDev* device)
+{
+    return Equal(device->GetName(), "JTAG-ISC") && !IsBypassInst(device->GetOperation());
+}
+
 } // namespace
 
 CGenerateSTAPLDlg::CGenerateSTAPLDlg(tarkon::ShellContext& context) : CGenerateSVFDlg(context)
@@ -99,19 +117,12 @@ int CGenerateSTAPLDlg::PassOne(XcfProject& copy, int chainIndex, int& sections)
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
         FamilyList* family = m_context.g_pDeviceList ? m_context.g_pDeviceList->GetFamily(device->GetFamily()) : nullptr;
         const bool bypass = IsBypassInst(operation.c_str()) != 0;
-        if (family != nullptr && !family->IsSTAPLSupport() && !Equal(family->GetName(), "Generic JTAG Device") &&
-            !bypass) {
-            ShowAndLog(m_context, "\r\nDevice" + Position(device) + ": " + name +
-                                      " is not supported in this version.\r\n\r\n");
-            DisplayMessage(m_context, "\r\nBuild STAPL File Operation Failed.\r\n");
-            return kStaplFailed;
-        }
-        if (IsFlashProgrammerDevice(device)) {
-            ShowAndLog(m_context, "\r\nDevice" + Position(device) + ": " + name +
-                                      " programming SPI Flash is not supported.\r\n\r\n");
-            DisplayMessage(m_context, "\r\nBuild STAPL File Operation Failed.\r\n");
-            return kStaplFailed;
-        }
+        const bool unserved = family != nullptr && !family->IsSTAPLSupport() &&
+                              !Equal(family->GetName(), "Generic JTAG Device") && !bypass;
+        if (unserved || IsUnservedIscDevice(device))
+            return RefuseDevice(m_context, device, " is not supported in this version.\r\n\r\n");
+        if (IsFlashProgrammerDevice(device))
+            return RefuseDevice(m_context, device, " programming SPI Flash is not supported.\r\n\r\n");
         if (!bypass && record == nullptr) {
             // Nothing could be written for it, and a bypass would hide that
             // the user's operation is not done.
@@ -119,6 +130,7 @@ int CGenerateSTAPLDlg::PassOne(XcfProject& copy, int chainIndex, int& sections)
                 "\r\nDevice" + Position(device) + " " + name + ": the device is not in the device database.\r\n";
             DisplayMessageBox(m_context, text);
             DisplayMessage(m_context, text);
+            tarkon::NoteRunEnding(m_context, text);
             Failed(m_context);
             return kStaplFailed;
         }
@@ -260,6 +272,7 @@ int CGenerateSTAPLDlg::BuildSequentialChainSTAPL(const char* path, unsigned char
         const std::string text = "\r\nThe project holds several chains; one STAPL file can hold only one chain.\r\n";
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
+        tarkon::NoteRunEnding(m_context, text);
         Failed(m_context);
         return kStaplFailed;
     }
@@ -274,6 +287,7 @@ int CGenerateSTAPLDlg::BuildSequentialChainSTAPL(const char* path, unsigned char
         const std::string text = "\r\nEvery device of the chain is in bypass: there is nothing to write.\r\n";
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
+        tarkon::NoteRunEnding(m_context, text);
         Failed(m_context);
         return kStaplFailed;
     }
@@ -326,9 +340,12 @@ int CGenerateSTAPLDlg::BuildSingleSTAPL(const char* path, int deviceIndex, unsig
     auto refuse = [&](const std::string& why) {
         DisplayMessageBox(m_context, where + why);
         DisplayMessage(m_context, where + why);
+        tarkon::NoteRunEnding(m_context, where + why);
         Failed(m_context);
         return kStaplFailed;
     };
+    if (IsUnservedIscDevice(device))
+        return RefuseDevice(m_context, device, " is not supported in this version.\r\n\r\n");
     if (svfgen::FindRecord(m_context, device) == nullptr)
         return refuse("the device is not in the device database.\r\n");
     if (IsBypassInst(operation.c_str()))

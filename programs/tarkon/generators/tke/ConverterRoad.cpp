@@ -9,6 +9,7 @@
 #include "chain/XcfProject.h"
 #include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
@@ -57,17 +58,25 @@ void AddClock(std::vector<std::string>& args, const XcfChainDev* device)
     }
 }
 
-void AddBypass(std::vector<std::string>& args, const XcfChainDev* device, const PassThroughStyle& style)
+// A device the converter passes in bypass: its instruction length, read from
+// its own file where it is played from one; false after the message when
+// that length cannot be read.
+bool AddBypass(ShellContext& context, std::vector<std::string>& args, const XcfChain& chain,
+               const XcfChainDev& device, int position, const PassThroughStyle& style)
 {
+    svfgen::DeviceBypass bypass;
+    if (!svfgen::ChainDeviceBypass(context, chain, device, position, bypass))
+        return false;
     if (style.bypassWord)
         args.push_back("-bypass");
-    args.push_back(std::to_string(device->GetByPass()->GetInstrLen()));
+    args.push_back(std::to_string(bypass.instructionLength));
+    return true;
 }
 
 // A JTAG-STAPL device's action played into an SVF file for the converter;
 // a device that cannot be played stays in bypass.
-void AddStaplDevice(ShellContext& context, std::vector<std::string>& args, XcfChainDev* device, int position,
-                    const PassThroughStyle& style)
+bool AddStaplDevice(ShellContext& context, std::vector<std::string>& args, const XcfChain& chain,
+                    XcfChainDev* device, int position, const PassThroughStyle& style)
 {
     const std::string svf = style.staplFolder + "/" + Text(device->GetName()) + std::to_string(position) + ".svf";
     const std::string action = stapl::ActionOfOperation(Text(device->GetOperation()));
@@ -79,11 +88,11 @@ void AddStaplDevice(ShellContext& context, std::vector<std::string>& args, XcfCh
         args.push_back("-infile");
         args.push_back(svf);
         AddClock(args, device);
-        return;
+        return true;
     }
     DisplayMessage(context,
                    "\r\nFailed to build SVF File for the JTAG-STAPL device.\r\nDevice will be put in bypass mode.\r\n");
-    AddBypass(args, device, style);
+    return AddBypass(context, args, chain, *device, position + 1, style);
 }
 
 } // namespace
@@ -106,7 +115,8 @@ bool IsPassThroughSvfDevice(XcfChainDev* device)
     return Text(device->GetName()) == "JTAG-SVF" && EqualNoCase(Text(device->GetOperation()), "Process SVF");
 }
 
-std::vector<std::string> PassThroughArguments(ShellContext& context, XcfProject& project, const PassThroughStyle& style)
+std::optional<std::vector<std::string>> PassThroughArguments(ShellContext& context, XcfProject& project,
+                                                             const PassThroughStyle& style)
 {
     const Converter* converter = ConverterOf(style.version);
     const bool inputWord = converter && converter->inputOption;
@@ -131,9 +141,10 @@ std::vector<std::string> PassThroughArguments(ShellContext& context, XcfProject&
                 AddClock(args, device);
             } else if (style.staplDevices && Text(device->GetName()) == "JTAG-STAPL" &&
                        Text(device->GetOperation()) != "Bypass") {
-                AddStaplDevice(context, args, device, d, style);
-            } else {
-                AddBypass(args, device, style);
+                if (!AddStaplDevice(context, args, *chain, device, d, style))
+                    return std::nullopt;
+            } else if (!AddBypass(context, args, *chain, *device, d + 1, style)) {
+                return std::nullopt;
             }
         }
     }

@@ -7,6 +7,7 @@
 // writes into a private folder; its file replaces the target only when it
 // ended with 0, so a failure keeps the old file.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ struct PassThroughStyle {
 // The converter's input words for the chain's second file: the pass-through
 // devices' SVF files, the other devices as their bypass lengths. A
 // JTAG-STAPL device that cannot be played is bypassed after its message.
-std::vector<std::string> PassThroughArguments(ShellContext& context, XcfProject& project,
-                                              const PassThroughStyle& style);
+// None (after the message) when a bypassed device's instruction length
+// cannot be read.
+std::optional<std::vector<std::string>> PassThroughArguments(ShellContext& context, XcfProject& project,
+                                                             const PassThroughStyle& style);
 
 // The creation header handed to svf2tke12.
 std::string ConverterHeaderText(const ShellContext& context);

@@ -461,7 +461,8 @@ bool CGenerateTKE12Page::ChainRoad()
         style.skipZevChains = false;
         style.staplDevices = !CommandLine() && m_bTurbo;
         style.staplFolder = Scratch();
-        result = Convert(tarkon::tke::PassThroughArguments(m_context, *m_pProject, style), second);
+        const auto args = tarkon::tke::PassThroughArguments(m_context, *m_pProject, style);
+        result = args && Convert(*args, second);
     }
     m_strLastFile = algorithm ? output : second;
     m_nFileCount = algorithm && passThrough ? 2 : 1;

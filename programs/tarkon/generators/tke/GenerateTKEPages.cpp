@@ -319,7 +319,8 @@ bool CGenerateTKEVersionPage::ChainRoad()
         tarkon::tke::PassThroughStyle style;
         style.version = m_version.version;
         style.skipZevChains = false;
-        result = Convert(tarkon::tke::PassThroughArguments(m_context, *m_pProject, style), second);
+        const auto args = tarkon::tke::PassThroughArguments(m_context, *m_pProject, style);
+        result = args && Convert(*args, second);
     }
     m_strLastFile = algorithm ? output : second;
     m_nFileCount = algorithm && passThrough ? 2 : 1;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "base/Blanks.h"
+
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
@@ -40,13 +42,29 @@ std::string ExitCodeMeaning(int code)
     return kMeanings[-code - 1];
 }
 
+void NoteRunEnding(ShellContext& context, std::string_view text, EndingLines lines)
+{
+    std::string ending;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = bkit::TrimSpace(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty())
+            continue;
+        ending += (ending.empty() ? "" : " ") + std::string(line);
+        if (lines == EndingLines::kFirst)
+            break;
+    }
+    context.runEnding = std::move(ending);
+}
+
 int ReportExitCode(ShellContext& context, const std::string& program, int code)
 {
     if (code >= 0 || context.g_bConsoleOutput)
         return code;
     std::string line = program + ": ";
     const std::string meaning = ExitCodeMeaning(code);
-    line += meaning.empty() ? "Failed." : meaning;
+    line += !context.runEnding.empty() ? context.runEnding : meaning.empty() ? "Failed." : meaning;
     line += " (exit code " + std::to_string(code);
     std::error_code ec;
     if (!context.g_strLogFileName.empty() && std::filesystem::is_regular_file(context.g_strLogFileName, ec))

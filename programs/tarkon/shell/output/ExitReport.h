@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tarkon {
 
@@ -11,10 +12,18 @@ struct ShellContext;
 // not the suite's.
 std::string ExitCodeMeaning(int code);
 
+// Keeps text as the message that ended the run: by its first line, which
+// names it (the details and hints that follow the stream has shown above
+// it, and the log holds), or, for a message whose sentence runs over its
+// lines, by all of them joined. An empty text forgets the one kept.
+enum class EndingLines { kFirst, kAll };
+void NoteRunEnding(ShellContext& context, std::string_view text, EndingLines lines = EndingLines::kFirst);
+
 // The last word of a failed command-line run without message mode, on the
-// error stream: what the code means and the log that holds the details,
-// "tarkon: Verification Failed. (exit code -11; details in .../Tarkon.log)".
-// Message mode and success print nothing. Returns code.
+// error stream: the message that ended the run (else what the code means)
+// and the log that holds the details, "tarkon: Process aborted by user.
+// (exit code -11; details in .../Tarkon.log)". Message mode and success
+// print nothing. Returns code.
 int ReportExitCode(ShellContext& context, const std::string& program, int code);
 
 } // namespace tarkon

@@ -52,15 +52,6 @@ std::string FreeDiskText(const SystemSources& s)
     return base::FormatText("%llu KB Free on ", static_cast<unsigned long long>(s.freeDiskBytes / 1024)) + s.diskRoot;
 }
 
-SystemLogForm BuildSystemLogForm(const SystemSources& s)
-{
-    SystemLogForm form;
-    if (s.versionKnown)
-        form.osLine = " " + s.osName + " " + s.servicePack;
-    form.processorLine = ProcessorText(s, ProcessorTextForm::kLog);
-    return form;
-}
-
 SystemAboutForm BuildSystemAboutForm(const SystemSources& s)
 {
     SystemAboutForm form;

@@ -16,14 +16,8 @@ using platform::ProcessorText;
 using platform::ProcessorTextForm;
 using platform::ReadSystemSources;
 using platform::SystemSources;
-
-// The two system lines of the log header, each empty when it has no line:
-// the operating system line and the processor line.
-struct SystemLogForm {
-    std::string osLine;
-    std::string processorLine;
-};
-SystemLogForm BuildSystemLogForm(const SystemSources& sources);
+using platform::SystemLogForm;
+using platform::BuildSystemLogForm;
 
 // The texts of the About dialog's "System Resource Information".
 struct SystemAboutForm {

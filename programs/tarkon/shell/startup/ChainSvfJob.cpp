@@ -1,7 +1,8 @@
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
 
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
-
 
 namespace tarkon {
 
@@ -36,6 +37,10 @@ int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequ
     const int rc = request.turbo ? engine.BuildTurboChainSVF(request.svfFile.c_str(), request.showResult)
                                  : engine.BuildSequentialChainSVF(request.svfFile.c_str(), request.showResult);
     engine.DeleteTempFiles();
+    // Every failure of the builder ends with its closing line; a step that
+    // said more precisely why keeps its word.
+    if (rc < 0 && context.runEnding.empty())
+        NoteRunEnding(context, "Build SVF File Operation Failed.");
     return rc;
 }
 

@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/generators/embedded/SlimTkePage.h"
 #include "programs/tarkon/generators/embedded/GenerateCPUEmbedded.h"
@@ -310,8 +311,8 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         tke::PassThroughStyle style;
         style.version = version;
         style.bypassWord = version >= 10;
-        rc = tke::ConvertInto(c, program, tke::PassThroughArguments(c, project, style), conv.outputOption,
-                              base + "2.tke", temp.Path())
+        const auto passArgs = tke::PassThroughArguments(c, project, style);
+        rc = passArgs && tke::ConvertInto(c, program, *passArgs, conv.outputOption, base + "2.tke", temp.Path())
                  ? 0
                  : kExitTkeBuild;
         files += rc == 0;
@@ -398,6 +399,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     // as asked either: it never reports success.
     if (code >= 0 && platform::StopSignalReceived() != 0) {
         DisplayMessage(c, "\r\nProcess aborted by user.\r\n");
+        NoteRunEnding(c, "Process aborted by user.");
         code = kExitVerifyFailed;
     }
     s.g_nExitCode = code;

@@ -76,29 +76,13 @@ TEST(LogFile, StampedLinesDropTheHintAndNeverStandAlone)
 {
     TestShell shell;
     shell.UseLog();
-    CLogFile log(shell.context, shell.context.g_strLogFileName);
+    CLogFile log(tarkon::TarkonLogHooks(shell.context), shell.context.g_strLogFileName);
     ASSERT_TRUE(log.IsOpen());
     log.Write("");
     log.Write("\r\nfirst\r\nsecond");
     log.Write("Verify failed (see log file for more details).");
     log.WriteText("----\r\n");
     EXPECT_EQ(shell.Log(), std::string(kStamp) + "\r\nfirst\r\nsecond\r\n" + kStamp + "Verify failed .\r\n----\r\n");
-}
-
-TEST(LogFile, LinesOfAnotherAppenderStayBetweenTheRunsLines)
-{
-    TestShell shell;
-    shell.UseLog();
-    DisplayMessage(shell.context, "before");
-    const pid_t library = Child([&] {
-        const int fd = ::open(shell.context.g_strLogFileName.c_str(), O_WRONLY | O_APPEND);
-        const char line[] = "library line\r\n";
-        const bool ok = fd >= 0 && ::write(fd, line, sizeof line - 1) == static_cast<ssize_t>(sizeof line - 1);
-        return ok ? 0 : 1;
-    });
-    ASSERT_EQ(Wait(library), 0);
-    DisplayMessage(shell.context, "after");
-    EXPECT_EQ(shell.Log(), std::string(kStamp) + "before\r\nlibrary line\r\n" + kStamp + "after\r\n");
 }
 
 TEST(LogFile, TwoRunsSharingAWorkingDirectoryKeepEveryLine)

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/tests/Unprivileged.h"
-#include "programs/tarkon/shell/settings/IniFile.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -17,124 +16,6 @@ using shelltest::ReadText;
 using shelltest::TempFolder;
 using shelltest::TestShell;
 using shelltest::WriteText;
-
-CIniFile Read(const std::string& path)
-{
-    CIniFile ini;
-    ini.SetPath(path);
-    EXPECT_TRUE(ini.ReadFile());
-    return ini;
-}
-
-TEST(IniFile, ReadsKeysValuesAndTheKeyWithoutName)
-{
-    TempFolder dir;
-    const std::string path = dir.File("Tarkon.ini");
-    WriteText(path, "top=1\r\n"
-                    "[Directory]\r\n"
-                    "Working Directory=/w\r\n"
-                    "\r\n"
-                    "[[Doubled]]\n"
-                    "a=b=c\n"
-                    "[Directory] \n" // a trailing blank: no key line (and without "=" no value)
-                    "[directory]\n"
-                    "Working Directory=/lower\n"
-                    "[Directory]\n"
-                    "Working Directory=/later\n"
-                    " Free Disk Space=9 KB\n");
-    CIniFile ini = Read(path);
-    EXPECT_EQ(ini.GetValue("", "top"), "1");
-    EXPECT_EQ(ini.GetValue("Directory", "Working Directory"), "/later"); // the same key twice is one key
-    EXPECT_EQ(ini.GetValue("directory", "Working Directory"), "/lower");  // case counts
-    EXPECT_EQ(ini.GetValue("Doubled", "a"), "b=c");
-    EXPECT_EQ(ini.GetValue("Directory", " Free Disk Space"), "9 KB");
-    EXPECT_EQ(ini.GetValue("Directory", "Free Disk Space"), "");
-    EXPECT_EQ(ini.KeyCount(), 4);
-    EXPECT_EQ(ini.ValueCount("Doubled"), 1);
-
-    ini.GetValue("Missing", "x");
-    EXPECT_EQ(ini.GetLastError(), "Unable to locate specified key.");
-    ini.GetValue("Directory", "x");
-    EXPECT_EQ(ini.GetLastError(), "Unable to locate specified value.");
-}
-
-TEST(IniFile, TheEmptyKeyRoundTripsUnderEmptyBrackets)
-{
-    TempFolder dir;
-    const std::string path = dir.File("Tarkon.ini");
-    WriteText(path, "top=1\n[S]\nk=v\n");
-    CIniFile ini = Read(path);
-    ASSERT_TRUE(ini.WriteFile());
-    EXPECT_EQ(ReadText(path), "[]\r\ntop=1\r\n\r\n[S]\r\nk=v\r\n\r\n");
-    CIniFile again = Read(path);
-    EXPECT_EQ(again.GetValue("", "top"), "1");
-}
-
-TEST(IniFile, LongLinesAndCommentsSurviveAWrite)
-{
-    // A line of any length is read; comment lines never come back as values.
-    TempFolder dir;
-    const std::string path = dir.File("Tarkon.ini");
-    const std::string longValue(5000, 'x');
-    WriteText(path, "[S]\n; a comment\n# another\nlong=" + longValue + "\nafter=1\nno equals sign\n");
-    CIniFile ini = Read(path);
-    EXPECT_EQ(ini.GetValue("S", "long"), longValue);
-    EXPECT_EQ(ini.GetValue("S", "after"), "1");
-    ASSERT_TRUE(ini.WriteFile());
-    EXPECT_EQ(ReadText(path), "[S]\r\nlong=" + longValue + "\r\nafter=1\r\n\r\n");
-}
-
-TEST(IniFile, SetRemoveAndFind)
-{
-    CIniFile ini;
-    EXPECT_FALSE(ini.SetValue("A", "x", "1", false));
-    EXPECT_EQ(ini.KeyCount(), 0);
-    EXPECT_TRUE(ini.SetValue("A", "x", "1"));
-    EXPECT_TRUE(ini.SetIntValue("A", "n", -42));
-    EXPECT_TRUE(ini.SetFloatValue("B", "f", 2.5));
-    EXPECT_FALSE(ini.SetValue("A", "y", "1", false));
-    EXPECT_EQ(ini.GetIntValue("A", "n"), -42);
-    EXPECT_EQ(ini.GetValue("B", "f"), "2.500000e+00");
-    EXPECT_DOUBLE_EQ(ini.GetFloatValue("B", "f"), 2.5);
-    EXPECT_EQ(ini.FindValue(ini.FindKey("A"), "n"), 1);
-    EXPECT_EQ(ini.FindValue(-1, "n"), -1);
-    EXPECT_TRUE(ini.RemoveValue("A", "x"));
-    EXPECT_FALSE(ini.RemoveValue("A", "x"));
-    EXPECT_EQ(ini.FindValue(ini.FindKey("A"), "n"), 0);
-    EXPECT_TRUE(ini.RemoveKey("A"));
-    EXPECT_FALSE(ini.RemoveKey("A"));
-    EXPECT_EQ(ini.ValueCount("A"), -1);
-    EXPECT_EQ(ini.FindKey("B"), 0);
-}
-
-TEST(IniFile, AnEmptyImageWritesOnlyWhatWasSetSinceAndKeysWithoutValuesNot)
-{
-    TempFolder dir;
-    const std::string path = dir.File("Tarkon.ini");
-    CIniFile ini;
-    ini.SetPath(path);
-    EXPECT_FALSE(ini.ReadFile()); // no file: no error text either
-    EXPECT_EQ(ini.GetLastError(), "");
-    ini.SetValue("Log File Options", "Write", "TRUE");
-    ini.SetValue("Empty", "gone", "");
-    ini.RemoveValue("Empty", "gone");
-    ASSERT_TRUE(ini.WriteFile());
-    EXPECT_EQ(ReadText(path), "[Log File Options]\r\nWrite=TRUE\r\n\r\n");
-}
-
-TEST(IniFile, AFailedWriteKeepsTheFileAndTellsWhy)
-{
-    TempFolder dir;
-    CIniFile ini;
-    ini.SetPath(dir.File("no/such/folder/Tarkon.ini"));
-    ini.SetValue("S", "k", "v");
-    EXPECT_FALSE(ini.WriteFile());
-    EXPECT_NE(ini.GetLastError().find("Unable to write ini file"), std::string::npos);
-
-    ini.SetPath(dir.Path()); // a folder is no file
-    EXPECT_FALSE(ini.ReadFile());
-    EXPECT_EQ(ini.GetLastError(), "Unable to open ini file.");
-}
 
 TEST(SettingsStore, WithAWritableProfileTheProfileAloneIsUsed)
 {

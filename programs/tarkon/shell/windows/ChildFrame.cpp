@@ -8,19 +8,19 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include "programs/tarkon/shell/support/BiSplitLayout.h"
-#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
-#include "programs/tarkon/shell/windows/DescView.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
+#include "widgets/BiSplitterWnd.h"
+#include "widgets/DescView.h"
 #include "widgets/QtText.h"
+#include "widgets/models/BiSplitLayout.h"
 #include "widgets/models/WidgetHost.h"
 
 namespace tarkon {
 namespace {
 
-constexpr std::uint32_t kOuterStyle = BSS_STACKED | BSS_KEEP_FIRST | BSS_3D;       // 0x26
-constexpr std::uint32_t kNestedStyle = BSS_SIDE_BY_SIDE | BSS_KEEP_FIRST | BSS_3D; // 0x25
+constexpr std::uint32_t kOuterStyle = widgets::BSS_STACKED | widgets::BSS_KEEP_FIRST | widgets::BSS_3D;       // 0x26
+constexpr std::uint32_t kNestedStyle = widgets::BSS_SIDE_BY_SIDE | widgets::BSS_KEEP_FIRST | widgets::BSS_3D; // 0x25
 constexpr std::uint32_t kTreePaneStyle = 0x315; // thin border, caption frame, small caption, hot close button
 constexpr const char* kPosition = "Position";
 constexpr int kTreePaneWidth = 152;
@@ -57,11 +57,11 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(TitleOf(chainFile));
 
-    m_wndSplitter = new CBiSplitterWnd(kOuterStyle);
+    m_wndSplitter = new widgets::CBiSplitterWnd(kOuterStyle);
     m_wndSplitter->setObjectName(QStringLiteral("OuterSplitter"));
     m_nested = m_wndSplitter->CreateSplitter(kNestedStyle);
     m_nested->setObjectName(QStringLiteral("InnerSplitter"));
-    m_desc = new CDescView;
+    m_desc = new widgets::CDescView;
     m_wndSplitter->SetPane(0, 2, std::string(), m_nested);
     m_wndSplitter->SetPane(1, 2, std::string(), m_desc);
 

@@ -13,13 +13,16 @@
 class QPlainTextEdit;
 class QTreeWidget;
 
+namespace widgets {
+class CBiSplitterWnd;
+class CDescView;
+} // namespace widgets
+
 namespace tarkon {
 
 class StatusPaneText;
 class CChildFrame;
 class CColumnTreeView;
-class CBiSplitterWnd;
-class CDescView;
 
 // Makes the chain list of a chain window (the right upper pane); the chain
 // window library hands one in. Null: an empty grid with the column titles.
@@ -51,11 +54,11 @@ public:
 
     QTreeWidget* GetTreeCtrl() const;
     CColumnTreeView* GetTreeView() const { return m_tree; }
-    CDescView* GetDescView() const { return m_desc; }
+    widgets::CDescView* GetDescView() const { return m_desc; }
     QPlainTextEdit* GetStatusEdit() const;
     const std::shared_ptr<StatusPaneText>& StatusPane() const { return m_pane; }
-    CBiSplitterWnd* OuterSplitter() const { return m_wndSplitter; }
-    CBiSplitterWnd* InnerSplitter() const { return m_nested; }
+    widgets::CBiSplitterWnd* OuterSplitter() const { return m_wndSplitter; }
+    widgets::CBiSplitterWnd* InnerSplitter() const { return m_nested; }
     // The chain list (the right upper pane).
     QWidget* ChainView() const { return m_view; }
     const std::string& ChainFile() const { return m_chainFile; }
@@ -81,11 +84,11 @@ private:
 
     widgets::WidgetHost& m_host;
     std::string m_chainFile;
-    CBiSplitterWnd* m_wndSplitter;
-    CBiSplitterWnd* m_nested;
+    widgets::CBiSplitterWnd* m_wndSplitter;
+    widgets::CBiSplitterWnd* m_nested;
     CColumnTreeView* m_tree;
     QWidget* m_view = nullptr;
-    CDescView* m_desc;
+    widgets::CDescView* m_desc;
     std::shared_ptr<StatusPaneText> m_pane;
     QPointer<widgets::CommandActions> m_commands;
     // The tree pane's width while it follows its rows; 0 once it keeps one.

@@ -12,8 +12,8 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/GuiCall.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -81,7 +81,7 @@ namespace tarkon {
 
 void QtDiagnosticsDialogs::BoardDiagnostics(const XcfProject& project, const XcfProject& diagnosis)
 {
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CBoardDiagnosticsDlg dialog(project, diagnosis, m_parent);
         dialog.exec();
     });

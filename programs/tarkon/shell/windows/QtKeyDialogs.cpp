@@ -25,12 +25,12 @@
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/KeyFiles.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 #include "widgets/Controls.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/GuiCall.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 
@@ -565,7 +565,7 @@ QtKeyDialogs::QtKeyDialogs(QWidget* parent, std::function<bool(const std::string
 std::optional<int> QtKeyDialogs::EraseFeatureRowOptions(const std::string& family)
 {
     std::optional<int> choice;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CEraseFeatureRowDlg dialog(family, m_parent);
         if (dialog.exec() == QDialog::Accepted)
             choice = dialog.LockedBy();
@@ -584,7 +584,7 @@ std::optional<engine::ProtectKeyEntry> QtKeyDialogs::FlashProtectKey(const std::
                                                                      const engine::ProtectKeyPreset& preset)
 {
     std::optional<engine::ProtectKeyEntry> entry;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         engine::ProtectKeyPreset shown = preset;
         if (shown.key.empty() && m_context) {
             // The configured default key, in ASCII as the built-in one.
@@ -614,7 +614,7 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
                                                                       const engine::EncryptionKeyPreset& preset)
 {
     std::optional<engine::EncryptionKeyEntry> entry;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         const bool dunor = m_isDunor && m_isDunor(device);
         CEncryptionKeyDlg dialog(device, operation, preset, dunor, m_parent);
         if (m_context)

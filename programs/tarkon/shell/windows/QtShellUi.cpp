@@ -8,7 +8,7 @@
 #include <QThread>
 
 #include "programs/tarkon/shell/ShellContext.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/GuiCall.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 #include "widgets/QtText.h"
@@ -35,7 +35,7 @@ QtShellUi::~QtShellUi()
 
 void QtShellUi::OnGui(const std::function<void()>& f)
 {
-    CallOnGui(*this, f);
+    widgets::CallOnGui(*this, f);
 }
 
 void QtShellUi::PostGui(std::function<void()> f)

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/system/DisplayCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
-#include "programs/tarkon/shell/support/DisplayCheck.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
@@ -42,7 +42,7 @@ bool QtStartupWindows::OpenDisplay()
     if (QApplication::instance())
         return true;
     // Qt ends the process when it finds no display: ask first.
-    if (!DisplayAvailable())
+    if (!platform::DisplayAvailable())
         return false;
     m_app = std::make_unique<QApplication>(m_argc, m_argv);
     return true;

@@ -16,7 +16,7 @@
 
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/shell/ShellUi.h"
-#include "programs/tarkon/shell/windows/GuiCall.h"
+#include "widgets/GuiCall.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
@@ -207,7 +207,7 @@ QtStepDialogs::QtStepDialogs(QWidget* parent) : m_parent(parent) {}
 std::optional<std::string> QtStepDialogs::EditRegister(const engine::RegisterEdit& request)
 {
     std::optional<std::string> value;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CRegisterValueDlg dialog(request, m_parent);
         if (dialog.exec() == QDialog::Accepted)
             value = dialog.Value();
@@ -218,7 +218,7 @@ std::optional<std::string> QtStepDialogs::EditRegister(const engine::RegisterEdi
 std::optional<std::string> QtStepDialogs::DeviceStatus(const std::string& device, const std::string& bits)
 {
     std::optional<std::string> shown;
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CDeviceStatusDlg dialog(device, bits, m_parent);
         if (dialog.exec() == QDialog::Accepted)
             shown = dialog.Bits();
@@ -228,7 +228,7 @@ std::optional<std::string> QtStepDialogs::DeviceStatus(const std::string& device
 
 void QtStepDialogs::StatusRegister(const std::string& value, int kind)
 {
-    CallOnGui(*this, [&] {
+    widgets::CallOnGui(*this, [&] {
         CStatusRegisterDlg dialog(value, kind, m_parent);
         dialog.exec();
     });

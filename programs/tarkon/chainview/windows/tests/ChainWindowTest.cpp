@@ -56,7 +56,7 @@
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
-#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
+#include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"

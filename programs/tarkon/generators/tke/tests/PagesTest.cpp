@@ -364,6 +364,61 @@ namespace {
 // With Turbo set, a JTAG-STAPL device goes into the pass-through file as
 // the SVF file its STAPL player writes; one that cannot be played stays in
 // bypass after its message.
+// A bypassed "JTAG-SVF" device without a bypass record counts the
+// instruction length of its own file; one whose file gives none fails the
+// build with its message and leaves the old file.
+TEST_F(Pages, ABypassedFileDeviceCountsItsFilesInstructionLength)
+{
+    struct Case {
+        const char* name;
+        const char* file; // the bypassed device's SVF file, in the test's folder
+        const char* text;
+        bool built;
+    };
+    const Case cases[] = {
+        {"its file's SIR", "u4.svf", "SIR 10 TDI (3FF);\n", true},
+        {"no SIR at all", "u4.svf", "STATE IDLE;\n", false},
+    };
+    const std::string chainText = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
+    const std::string u4 = "\t\t<Device>\n\t\t\t<Pos>4</Pos>\n\t\t\t<Ref>U4</Ref>\n"
+                           "\t\t\t<Family>Generic JTAG Device</Family>\n\t\t\t<Name>JTAG-SVF</Name>\n"
+                           "\t\t\t<File>u4.svf</File>\n\t\t\t<Operation>Bypass</Operation>\n\t\t</Device>\n";
+    const std::size_t end = chainText.rfind("\t</Chain>");
+    ASSERT_NE(end, std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddConverter(10, 0);
+        std::string text = chainText;
+        text.insert(end, u4);
+        // The data files stand beside the chain, as a user keeps them.
+        const std::string chain = shell.folder.File("board4.xcf");
+        shelltest::WriteText(chain, text);
+        fs::copy_file(kSource + "/examples/u2_usercode.svf", shell.folder.File("u2_usercode.svf"),
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"), fs::copy_options::overwrite_existing);
+        shelltest::WriteText(shell.folder.File(c.file), c.text);
+        const std::string second = shell.folder.File("board2.TKE");
+        shelltest::WriteText(second, "old");
+        CGenerateTKE10Page page(shell.context);
+        page.SetSourceFile(chain.c_str(), false);
+        ASSERT_TRUE(page.OnInitDialog()) << Boxes();
+        page.m_strOutputEdit = shell.folder.File("board.tke");
+        page.m_bTurbo = false;
+        page.OnTurboClicked();
+        EXPECT_EQ(page.GenerateFiles(), c.built) << Boxes() << shell.Console();
+        if (c.built) {
+            const std::vector<std::string> words = Words(second);
+            ASSERT_GE(words.size(), 3u);
+            EXPECT_EQ(std::vector<std::string>(words.end() - 3, words.end()),
+                      (std::vector<std::string>{"-bypass", "10", "-outfile"}));
+        } else {
+            EXPECT_EQ(shelltest::ReadText(second), "old");
+            EXPECT_NE(Boxes().find("u4.svf"), std::string::npos) << Boxes();
+        }
+        EXPECT_TRUE(TempEmpty());
+    }
+}
+
 TEST_F(Pages, AStaplDevicePassesThroughAsTheSvfItsPlayerWrites)
 {
     shell.UseLog();

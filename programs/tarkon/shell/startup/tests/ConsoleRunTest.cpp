@@ -67,11 +67,12 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
         {{"-if", chain, "-oft", "-tke8", "-of", folder.File("o.tke")}, -18, "", "Error Building TKE file"},
         {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/stapl_boundary.xcf", "-oft", "-stp", "-of",
           folder.File("o.stp")},
-         -21, "is not supported in this version.", "STAPL output cannot be built."},
+         -21, "is not supported in this version.", "Device1: sb24 is not supported in this version."},
         {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -12, "",
          "The chain holds an operation that cannot be served."},
-        {{"-if", chain, "-ct", "brenvok", "-pa", "0x0378"}, -4, "Failed to Load", "Can't Find the NT Driver."},
-        {{"-if", chain, "-ct", "usb2"}, -5, "Failed to Open FTDI USB port.", "The USB Download Cable Error."},
+        {{"-if", chain, "-ct", "brenvok", "-pa", "0x0378"}, -4, "Failed to Load",
+         "Failed to Load BVK WinNT/2000/XP Parallel Port Driver."},
+        {{"-if", chain, "-ct", "usb2"}, -5, "Failed to Open FTDI USB port.", "Failed to Open FTDI USB port."},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -39,7 +39,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
-#include "programs/tarkon/shell/windows/BiSplitterWnd.h"
+#include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"

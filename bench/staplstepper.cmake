@@ -1,0 +1,5 @@
+if(TARKON_WINDOWS)
+  tarkon_add_bench(bench_staplstepper
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/staplstepper.cpp
+    LIBS StaplStepperWindows StaplStepperShell TarkonWidgets TarkonWidgetModels Qt6::Test)
+endif()

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "widgets/models/TextBuffer.h"
+
+namespace staplstepper {
+
+// The buffer of a document: its modified flag goes to the document.
+class CDocTextBuffer : public widgets::CTextBuffer {
+public:
+    CDocTextBuffer();
+    std::function<void(bool modified)> modifiedChanged;
+    void OnModifiedChanged(bool modified) override;
+};
+
+// One STAPL file open in StaplStepper: its text buffer (read and written by
+// the buffer itself) and its name. Every window on it shows the same
+// buffer.
+class CStaplStepperDoc {
+public:
+    CStaplStepperDoc();
+
+    CDocTextBuffer& Buffer() { return m_textBuffer; }
+    // A new document: one empty line, CR LF line ends; titled by its number.
+    bool OnNewDocument(int number);
+    // False, with the reason, when the file cannot be read.
+    bool OnOpenDocument(const std::string& path, std::string& error);
+    // False, with the reason, when the file cannot be written: the old file
+    // stays and the text stays modified.
+    bool OnSaveDocument(const std::string& path, std::string& error);
+    void DeleteContents() { m_textBuffer.Clear(); }
+
+    const std::string& GetPathName() const { return m_path; }
+    const std::string& GetTitle() const { return m_title; }
+    bool IsModified() const { return m_textBuffer.IsModified(); }
+
+    // Read Only: on says so (the text of the box); off says nothing.
+    std::string ToggleReadOnly();
+    bool IsReadOnly() const { return m_textBuffer.IsReadOnlyMode(); }
+
+private:
+    CDocTextBuffer m_textBuffer;
+    std::string m_path;
+    std::string m_title;
+};
+
+} // namespace staplstepper

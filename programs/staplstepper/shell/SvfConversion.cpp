@@ -1,0 +1,96 @@
+#include "programs/staplstepper/shell/SvfConversion.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "rules/ConverterRunner.h"
+
+namespace staplstepper {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Executable(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+std::string FindSvfConverter(const std::string& programDirectory)
+{
+    const std::string beside = programDirectory + "/svf2stp";
+    if (Executable(beside))
+        return beside;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t colon = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!dir.empty() && dir[0] == '/' && Executable(dir + "/svf2stp"))
+            return dir + "/svf2stp";
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    return {};
+}
+
+std::string ProposedStaplName(const std::string& svfPath)
+{
+    if (svfPath.empty())
+        return {};
+    fs::path p(svfPath);
+    p.replace_extension(".stp");
+    return p.string();
+}
+
+std::string CheckSvfConversion(const SvfConversion& c)
+{
+    if (c.source.empty())
+        return "Please enter the source SVF Filename.\r\n";
+    if (!std::ifstream(c.source, std::ios::binary))
+        return "Error openning " + c.source;
+    if (c.output.empty())
+        return "Please enter the output STP Filename.\r\n";
+    // The output must be one the converter can write: an existing file that
+    // may be written, or a new one in a folder that may be.
+    std::error_code ec;
+    const fs::path out(c.output);
+    const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    const bool writable = fs::exists(out, ec) ? ::access(c.output.c_str(), W_OK) == 0 && !fs::is_directory(out, ec)
+                                              : ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (!writable)
+        return "Error openning " + c.output;
+    if (c.tool.empty() || !Executable(c.tool))
+        return "Error running " + (c.tool.empty() ? std::string("svf2stp") : c.tool);
+    return {};
+}
+
+std::vector<std::string> SvfConverterArguments(const SvfConversion& c)
+{
+    std::vector<std::string> args = {"-if", c.source, "-of", c.output};
+    if (c.comments)
+        args.push_back("-comment");
+    return args;
+}
+
+std::string RunSvfConversion(const SvfConversion& c, const std::string& workDir)
+{
+    // The converter runs in the program directory: the names are the user's.
+    SvfConversion absolute = c;
+    std::error_code ec;
+    absolute.source = fs::absolute(c.source, ec).string();
+    absolute.output = fs::absolute(c.output, ec).string();
+    const rules::ProcessResult result = rules::RunProcess(c.tool, SvfConverterArguments(absolute), workDir);
+    return "Build STP file " + c.output + (result.Succeeded() ? " is successful.\r\n" : " is unsuccessful.\r\n");
+}
+
+} // namespace staplstepper

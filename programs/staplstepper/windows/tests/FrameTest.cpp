@@ -1,0 +1,306 @@
+// StaplStepper's windows on the offscreen platform: the main frame with its
+// documents, commands and panes, the document window's splitters, the log
+// commands, and the Convert SVF to STAPL dialog with a stand-in converter
+// that runs on a worker thread.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
+#include "programs/staplstepper/shell/StaplCommands.h"
+#include "programs/staplstepper/shell/StaplStepperDoc.h"
+#include "programs/staplstepper/shell/StaplStepperStart.h"
+#include "programs/staplstepper/windows/ChildFrame.h"
+#include "programs/staplstepper/windows/ConvertSvfDialog.h"
+#include "programs/staplstepper/windows/MainFrame.h"
+#include "programs/staplstepper/windows/StaplStepperView.h"
+#include "staplrunner/StaplProgram.h"
+#include "widgets/BiSplitterWnd.h"
+#include "widgets/Menus.h"
+#include "widgets/models/RecordingHost.h"
+
+namespace {
+
+using testsupport::ReadText;
+using testsupport::WriteText;
+
+namespace fs = std::filesystem;
+using staplstepper::CChildFrame;
+using staplstepper::CMainFrame;
+namespace cmd = staplstepper::cmd;
+
+const std::string kAero = std::string(TARKON_TESTDATA_DIR) + "/stapl/aero-rtf-recovery.jam";
+
+
+
+struct QuietUi : staplstepper::StartupUi {
+    void InfoBox(const std::string&) override {}
+    void MessageBox(const std::string&) override {}
+    bool AskLogFileOptions(staplstepper::StaplStepperContext&, std::string&) override { return false; }
+};
+
+staplstepper::StartPlaces Places(const std::string& root)
+{
+    staplstepper::StartPlaces p;
+    p.exePath = root + "/bin/staplstepper";
+    p.profilePath = root + "/config/tarkon/StaplStepper.ini";
+    p.stateDir = root + "/state/tarkon";
+    return p;
+}
+
+// A started program: its context, a recording host and the main frame.
+struct Program {
+    Program()
+    {
+        fs::create_directories(dir.Path() + "/bin");
+        staplstepper::PrepareStart(context, ui, staplstepper::CommandLine{});
+        staplstepper::StartLog(context, ui);
+        frame = std::make_unique<CMainFrame>(context, host);
+        frame->viewFile = [this](const std::string& path) {
+            viewed.push_back(path);
+            return true;
+        };
+        frame->openUrl = [this](const QUrl& url) { urls.push_back(url); };
+        frame->askSave = [this](const std::string& question) {
+            questions.push_back(question);
+            return saveAnswer;
+        };
+        frame->chooseFile = [this](bool, const std::string&) { return chosen; };
+        frame->resize(900, 700);
+        frame->Start();
+        (void)QTest::qWaitForWindowExposed(frame.get());
+    }
+    ~Program()
+    {
+        for (QMdiSubWindow* w : frame->Client()->subWindowList())
+            if (auto* f = qobject_cast<CChildFrame*>(w))
+                f->canClose = nullptr;
+    }
+    std::string File(const std::string& name) const { return dir.Path() + "/" + name; }
+    QAction* Action(std::uint32_t id) { return frame->Actions().Find(id); }
+    CChildFrame* Child() { return frame->ActiveChild(); }
+    widgets::CTextBuffer& Buffer() { return Child()->Document().Buffer(); }
+    void Keys(const QString& text) { QTest::keyClicks(Child()->GetEditView(), text); }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Child()->GetEditView(), static_cast<Qt::Key>(key), mods); }
+    std::string Log() const { return ReadText(context.LogFileName); }
+
+    bkit::PrivateTempDir dir{"staplframe"};
+    QuietUi ui;
+    staplstepper::StaplStepperContext context{Places(dir.Path())};
+    widgets::RecordingHost host;
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<std::string> viewed, questions;
+    std::vector<QUrl> urls;
+    int saveAnswer = 0;
+    std::string chosen;
+};
+
+TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
+{
+    Program p;
+    ASSERT_NE(p.Child(), nullptr);
+    EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
+    EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
+    EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
+    for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kOptions, cmd::kOutput,
+                             cmd::kCableSetup, cmd::kDebugWindow}) {
+        EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
+        EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
+    }
+    EXPECT_FALSE(p.Action(cmd::kConvertSvf)->isEnabled()) << "no converter beside the program";
+    EXPECT_FALSE(p.frame->ActionCombo()->isEnabled());
+    EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("Action Selection..."));
+    EXPECT_NE(p.Log().find("Stapl Stepper Version 1.0 Beta"), std::string::npos);
+}
+
+TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)
+{
+    if (!fs::exists(kAero))
+        GTEST_SKIP() << "no " << kAero;
+    Program p;
+    const std::string copy = p.File("work/aero copy.jam");
+    fs::create_directories(p.File("work"));
+    fs::copy_file(kAero, copy);
+    CChildFrame* frame = p.frame->OpenDocument(copy);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("MAC")) << "line feeds alone";
+    p.Keys(QStringLiteral("' a line of my own"));
+    p.Key(Qt::Key_Return);
+    EXPECT_TRUE(frame->isWindowModified());
+    p.Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(frame->isWindowModified());
+    const std::string saved = ReadText(copy);
+    EXPECT_EQ(saved.rfind("' a line of my own\n", 0), 0u);
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(saved), 0);
+    uint16_t expected = 0, actual = 0;
+    EXPECT_EQ(program.CheckCrc(expected, actual), 0);
+    EXPECT_EQ(expected, actual);
+    EXPECT_EQ(p.frame->RecentFiles().front(), fs::absolute(copy).lexically_normal().string());
+}
+
+TEST(StaplFrame, AFailedSaveIsSaidAndTheTextStaysModified)
+{
+    Program p;
+    WriteText(p.File("old.stp"), "ACTION A = P;\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("old.stp")), nullptr);
+    p.Keys(QStringLiteral("X"));
+    p.chosen = p.File("no/such/folder/new.stp");
+    p.frame->OnCommand(cmd::kSaveAs);
+    ASSERT_FALSE(p.host.boxes.empty());
+    EXPECT_NE(p.host.LastBox().find("no/such/folder/new.stp"), std::string::npos) << p.host.LastBox();
+    EXPECT_TRUE(p.Child()->Document().IsModified());
+    EXPECT_EQ(ReadText(p.File("old.stp")), "ACTION A = P;\n");
+    EXPECT_EQ(p.Child()->Document().GetPathName(), p.File("old.stp"));
+}
+
+TEST(StaplFrame, ReadOnlyToggledTwiceAndTheTextTakesNoKeysMeanwhile)
+{
+    Program p;
+    p.frame->OnCommand(cmd::kReadOnly);
+    EXPECT_EQ(p.host.LastBox(), "Document now read-only!");
+    EXPECT_TRUE(p.Action(cmd::kReadOnly)->isChecked());
+    EXPECT_EQ(p.frame->Pane(staplstepper::kPaneReadOnly)->text(), QStringLiteral("Read"));
+    p.Keys(QStringLiteral("abc"));
+    EXPECT_EQ(p.Buffer().Line(0), "");
+    p.frame->OnCommand(cmd::kReadOnly);
+    EXPECT_EQ(p.host.boxes.size(), 1u) << "the second click says nothing";
+    EXPECT_FALSE(p.Action(cmd::kReadOnly)->isChecked());
+    p.Keys(QStringLiteral("abc"));
+    EXPECT_EQ(p.Buffer().Line(0), "abc");
+}
+
+TEST(StaplFrame, ClosingAModifiedDocumentAsksAndAnotherWindowOnItDoesNot)
+{
+    Program p;
+    p.Keys(QStringLiteral("x"));
+    p.frame->OnCommand(cmd::kNewWindow);
+    ASSERT_EQ(p.frame->Client()->subWindowList().size(), 2);
+    p.Keys(QStringLiteral("y"));
+    EXPECT_EQ(p.Buffer().Line(0), "yx") << "one buffer behind both windows, each with its own cursor";
+    p.frame->OnCommand(cmd::kClose);
+    EXPECT_TRUE(p.questions.empty());
+    QApplication::processEvents();
+    ASSERT_EQ(p.frame->Client()->subWindowList().size(), 1);
+    p.saveAnswer = -1;
+    p.frame->OnCommand(cmd::kClose);
+    EXPECT_EQ(p.questions, std::vector<std::string>{"Save changes to STAPL File1?"});
+    EXPECT_EQ(p.frame->Client()->subWindowList().size(), 1) << "Cancel keeps it";
+    p.saveAnswer = 0;
+    p.frame->OnCommand(cmd::kClose);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(p.frame->Client()->subWindowList().isEmpty());
+    EXPECT_FALSE(p.Action(cmd::kSave)->isEnabled());
+}
+
+TEST(StaplFrame, TheDocumentWindowKeepsItsSplitAndHidesTheVariables)
+{
+    Program p;
+    CChildFrame* frame = p.Child();
+    EXPECT_FALSE(frame->InfoPaneShown());
+    EXPECT_FALSE(p.Action(cmd::kDebugWindow)->isChecked());
+    frame->resize(600, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->OuterSplitter()->GetSplitterPos(), frame->OuterSplitter()->height() - 100);
+    p.host.WriteProfileInt("Position", "ViewWnd", 450);
+    frame->resize(620, 680);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->OuterSplitter()->GetSplitterPos(), 450);
+    frame->OuterSplitter()->SetSplitterPos(300);
+    frame->canClose = nullptr;
+    frame->close();
+    EXPECT_EQ(p.host.profile["Position/ViewWnd"], "300");
+}
+
+TEST(StaplFrame, TheLogIsShownClearedAndMoved)
+{
+    Program p;
+    p.frame->OnCommand(cmd::kViewLog);
+    EXPECT_EQ(p.viewed, std::vector<std::string>{p.context.LogFileName});
+    EXPECT_TRUE(p.context.log->IsOpen()) << "kept open while shown";
+    p.context.log->Write("a line");
+    p.frame->OnCommand(cmd::kClearLog);
+    EXPECT_EQ(p.Log().find("a line"), std::string::npos);
+    EXPECT_EQ(p.Log().rfind("\t\t\tBrenvok", 0), 0u);
+
+    const std::string moved = p.File("elsewhere/moved.log");
+    fs::create_directories(p.File("elsewhere"));
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileName"));
+        name->setText(QString::fromStdString(moved));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    });
+    p.frame->OnCommand(cmd::kLogOptions);
+    EXPECT_EQ(p.context.LogFileName, moved);
+    EXPECT_EQ(ReadText(moved).rfind("\t\t\tBrenvok\r\n\t\t\t  Stapl Stepper Version 1.0 Beta", 0), 0u);
+    EXPECT_EQ(p.context.settings.Read("Log File Options", "Name"), moved);
+}
+
+TEST(StaplFrame, HelpOpensTheProgramsOwnPage)
+{
+    Program p;
+    p.frame->OnCommand(cmd::kHelpContents);
+    p.frame->OnCommand(cmd::kHelp);
+    ASSERT_EQ(p.urls.size(), 2u) << "every press opens it";
+    EXPECT_EQ(p.urls[0].toLocalFile().toStdString(), p.File("bin/webhelp/html/Stapl Stepper/index.htm"));
+}
+
+TEST(StaplFrame, ConvertSvfRunsTheConverterOffTheWindowAndOpensTheOutput)
+{
+    Program p;
+    const std::string tool = p.File("bin/svf2stp");
+    WriteText(tool, "#!/bin/sh\n"
+                    "out=\"\"\nwhile [ $# -gt 0 ]; do case \"$1\" in -of) out=\"$2\"; shift;; esac; shift; done\n"
+                    "printf \"ACTION A = P;\\nPROCEDURE P;\\nENDPROC;\\n\" > \"$out\"\n");
+    ::chmod(tool.c_str(), 0755);
+    p.frame->UpdateCommands();
+    EXPECT_TRUE(p.Action(cmd::kConvertSvf)->isEnabled());
+    WriteText(p.File("work/Board.SVF"), "SIR 8 TDI (FF);\n");
+    bool generated = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<staplstepper::CConvertSVFtoSTAPLDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("source"))->setText(QString::fromStdString(p.File("work/Board.SVF")));
+        dialog->findChild<QLineEdit*>(QStringLiteral("output"))->setText(QString::fromStdString(p.File("work/Board.stp")));
+        QSignalSpy done(dialog, &staplstepper::CConvertSVFtoSTAPLDlg::conversionDone);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        EXPECT_TRUE(dialog->Running() || done.count() == 1);
+        generated = done.count() == 1 || done.wait(10000);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    });
+    p.frame->OnCommand(cmd::kConvertSvf);
+    EXPECT_TRUE(generated);
+    EXPECT_EQ(p.host.LastBox(), "Build STP file " + p.File("work/Board.stp") + " is successful.\r\n");
+    ASSERT_NE(p.Child(), nullptr);
+    EXPECT_EQ(p.Child()->Document().GetTitle(), "Board.stp") << "the output opened";
+    EXPECT_EQ(p.Buffer().Line(0), "ACTION A = P;");
+}
+
+} // namespace

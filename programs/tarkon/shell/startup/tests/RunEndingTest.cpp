@@ -1,0 +1,342 @@
+// How a tarkon run ends when it cannot do what it was asked, as a user meets
+// it: Ctrl-C or SIGTERM in the middle of a long step, a device that fails or
+// whose errors continue-on-error passes over, a chain the STAPL builder
+// cannot serve. Each case starts the program, reads its exit code, its
+// error stream's last line (which names what ended the run) and its output.
+// The long steps wait twice ten seconds; a stopped run ends far sooner, and
+// no bound here is tighter than half of one wait.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using programtest::kSource;
+
+constexpr const char* kAborted = "Process aborted by user.";
+constexpr const char* kSuccessful = "Operation: Successful.";
+// A step that waits twice ten seconds; a stop ends it within a slice of
+// its wait, so the run is over long before the wait under way would be.
+constexpr auto kStoppedWithin = std::chrono::seconds(5);
+// The run is well inside its step's first wait by then.
+constexpr auto kIntoTheStep = std::chrono::milliseconds(500);
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto deadline = Clock::now() + programtest::kDeadline;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+struct Ran {
+    int code = 1000;
+    std::string out;
+    std::string err;
+    std::string log;
+};
+
+// Runs of one test: a lock folder of their own (no other test's run shares
+// their cable), a log file, and the error stream apart.
+class RunEnding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_folder.File("run"));
+        fs::permissions(m_folder.File("run"), fs::perms::owner_all);
+    }
+
+    std::vector<std::string> Env(std::vector<std::string> more = {}) const
+    {
+        more.push_back("XDG_RUNTIME_DIR=" + m_folder.File("run"));
+        more.push_back("XDG_STATE_HOME=" + m_folder.File("state"));
+        return more;
+    }
+
+    std::string Log(const std::string& tag) const { return m_folder.File(tag + ".log"); }
+
+    programtest::Started Start(std::vector<std::string> args, const std::string& tag,
+                               std::vector<std::string> env = {})
+    {
+        args.insert(args.end(), {"-logfile", Log(tag)});
+        // A test run in a shell's background would hand on an ignored SIGINT.
+        const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+        programtest::Started s = programtest::StartTarkon(m_folder, args, tag, Env(std::move(env)), true);
+        std::signal(SIGINT, interrupt);
+        return s;
+    }
+
+    Ran Finish(const programtest::Started& s, const std::string& tag) const
+    {
+        Ran r;
+        r.code = programtest::Wait(s).code;
+        r.out = shelltest::ReadText(s.outPath);
+        r.err = shelltest::ReadText(s.errPath);
+        r.log = shelltest::ReadText(Log(tag));
+        return r;
+    }
+
+    Ran Run(std::vector<std::string> args, const std::string& tag, std::vector<std::string> env = {})
+    {
+        return Finish(Start(std::move(args), tag, std::move(env)), tag);
+    }
+
+    // The example chains in the test's folder with their files named where
+    // they lie: U2 of jtag_svf.xcf plays `svf`; U3 of chain.xcf, turned into
+    // a "JTAG-STAPL" device, plays `stapl`.
+    std::string SvfChain(const std::string& svf, bool continueOnError = false, bool toTke = false) const
+    {
+        std::string text = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
+        Place(text, "u2_usercode.svf", svf);
+        // Compiled to TKE, the file plays on the TKE player.
+        if (toTke)
+            Swap(text, text.find("<Pos>2</Pos>"), "<SVFProcessor>SVF Processor</SVFProcessor>",
+                 "<SVFProcessor>Tarkon</SVFProcessor>");
+        Place(text, "u3.jed", kSource + "/examples/u3.jed");
+        if (continueOnError)
+            text.insert(text.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
+        return Write(std::string("svf") + (continueOnError ? "_coe" : "") + (toTke ? "_tke" : "") + ".xcf", text);
+    }
+
+    std::string StaplChain(const std::string& stapl, bool withBypass = true, bool continueOnError = false) const
+    {
+        std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
+        const std::size_t u3 = text.find("<Pos>3</Pos>");
+        Swap(text, u3, "<Family>SimFuse</Family>", "<Family>Generic JTAG Device</Family>");
+        Swap(text, u3, "<Name>sf256</Name>", "<Name>JTAG-STAPL</Name>");
+        Swap(text, u3, "<Operation>Erase,Program,Verify</Operation>", "<Operation>RUN</Operation>");
+        if (!withBypass) {
+            const std::size_t from = text.find("<Bypass>", u3);
+            text.erase(from, text.find("</Bypass>", from) + 9 - from);
+        }
+        if (continueOnError)
+            text.insert(text.find("</ProjectOptions>"), "\t\t<ContinueOnError value=\"TRUE\"/>\n");
+        Place(text, "u3.jed", stapl);
+        return Write(fs::path(stapl).stem().string() + (withBypass ? "" : "_nobypass") +
+                         (continueOnError ? "_coe" : "") + ".xcf",
+                     text);
+    }
+
+    std::string StaplProgram(const std::string& name, const std::string& body) const
+    {
+        return Write(name + ".stp", "ACTION RUN = P;\nPROCEDURE P;\nBOOLEAN ID[32];\n" + body + "EXIT 0;\nENDPROC;\n");
+    }
+
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        shelltest::WriteText(m_folder.File(name), text);
+        return m_folder.File(name);
+    }
+
+    static void Place(std::string& text, const std::string& name, const std::string& path)
+    {
+        const std::string tag = "<File>" + name + "</File>";
+        text.replace(text.find(tag), tag.size(), "<File>" + path + "</File>");
+    }
+
+    static void Swap(std::string& text, std::size_t from, const std::string& old, const std::string& now)
+    {
+        text.replace(text.find(old, from), old.size(), now);
+    }
+
+    // The error stream's last line names what ended the run and its code.
+    static void ExpectLastLine(const Ran& r, const std::string& why, int code)
+    {
+        const std::string line = "tarkon: " + why + " (exit code " + std::to_string(code);
+        const std::size_t at = r.err.rfind("\ntarkon: ") == std::string::npos ? 0 : r.err.rfind("\ntarkon: ") + 1;
+        EXPECT_EQ(r.err.compare(at, line.size(), line), 0) << r.err;
+        EXPECT_EQ(r.code, code) << r.err << r.out;
+    }
+
+    shelltest::TempFolder m_folder{"runending"};
+};
+
+// Ctrl-C and SIGTERM in a step that waits: the players' waits end at once,
+// the run ends -11 with the user's abort, with or without message mode.
+TEST_F(RunEnding, AStopInALongStepEndsTheStepAndTheRunAsTheUsersAbort)
+{
+    const std::string svf = Write("long.svf", "STATE RESET;\nSTATE IDLE;\nRUNTEST 10 SEC;\nRUNTEST 10 SEC;\n"
+                                              "SIR 8 TDI (03);\nSDR 32 TDI (00000000) TDO (CAFE0001);\n");
+    const std::string stapl = StaplProgram("long", "IRSCAN 8, $01;\nWAIT 10000000 USEC;\nWAIT 10000000 USEC;\n");
+    struct Case {
+        const char* name;
+        std::string chain;
+        const char* header; // the step under way
+        int signal;
+        bool messages;
+    };
+    const Case cases[] = {
+        {"SVF, Ctrl-C", SvfChain(svf), "Device2 JTAG-SVF: Process SVF", SIGINT, false},
+        {"SVF, SIGTERM, -o", SvfChain(svf), "Device2 JTAG-SVF: Process SVF", SIGTERM, true},
+        {"SVF as TKE, Ctrl-C", SvfChain(svf, false, true), "Device2 JTAG-SVF: Process SVF", SIGINT, false},
+        {"STAPL, Ctrl-C, -o", StaplChain(stapl), "Device3 JTAG-STAPL: RUN", SIGINT, true},
+        {"STAPL, SIGTERM", StaplChain(stapl), "Device3 JTAG-STAPL: RUN", SIGTERM, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = "stop" + std::to_string(++n);
+        std::vector<std::string> args = {"-if", c.chain, "-ct", "sim"};
+        if (c.messages)
+            args.push_back("-o");
+        const programtest::Started s = Start(args, tag);
+        ASSERT_TRUE(WaitFor([&] { return shelltest::ReadText(Log(tag)).find(c.header) != std::string::npos; }));
+        std::this_thread::sleep_for(kIntoTheStep);
+        const auto stopped = Clock::now();
+        ::kill(s.pid, c.signal);
+        const Ran r = Finish(s, tag);
+        EXPECT_LT(Clock::now() - stopped, kStoppedWithin) << "the step played on";
+        EXPECT_EQ(r.code, -11) << r.out << r.err;
+        EXPECT_NE(r.log.find(kAborted), std::string::npos) << r.log;
+        EXPECT_EQ(r.log.find(kSuccessful), std::string::npos) << r.log;
+        EXPECT_EQ(r.log.find("Operation Done. No errors.", r.log.find(c.header)), std::string::npos) << r.log;
+        if (c.messages) {
+            EXPECT_NE(r.out.find(kAborted), std::string::npos) << r.out;
+            EXPECT_EQ(r.err, "");
+        } else {
+            ExpectLastLine(r, kAborted, -11);
+        }
+    }
+}
+
+// A stop while the last device programs: the run never says it succeeded,
+// and the device's operation does not run to its end.
+TEST_F(RunEnding, AStopInTheLastDeviceNeverReportsSuccess)
+{
+    const std::string hold = Write("hold", "hold\n");
+    const std::string state = m_folder.File("state.json");
+    const programtest::Started s =
+        Start({"-if", "examples/chain.xcf", "-ct", "sim"}, "last", {"TARKON_SIM_HOLD=" + hold, "TARKON_SIM_DUMP=" + state});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(hold + ".held"); }));
+    ::kill(s.pid, SIGTERM);
+    fs::remove(hold);
+    const Ran r = Finish(s, "last");
+    ExpectLastLine(r, kAborted, -11);
+    EXPECT_EQ(r.log.find(kSuccessful), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Operation Done. No errors.", r.log.find("Device3 sf256")), std::string::npos) << r.log;
+    // Erased, and stopped at the algorithm's next wait: not programmed.
+    const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(state));
+    for (const auto& d : board["devices"]) {
+        if (d["name"] == "U3") {
+            EXPECT_EQ(d["counters"]["programs"].get<int>(), 0) << d.dump();
+        }
+    }
+}
+
+// Ctrl-C while another run has the cable: the wait ends, and the error
+// stream says that the user stopped it.
+TEST_F(RunEnding, AnAbortedCableWaitSaysTheUserStoppedIt)
+{
+    const std::string hold = Write("hold", "hold\n");
+    const programtest::Started first =
+        Start({"-if", "examples/chain.xcf", "-ct", "sim", "-o"}, "first", {"TARKON_SIM_HOLD=" + hold});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(hold + ".held"); }));
+    const programtest::Started second = Start({"-if", "examples/chain.xcf", "-ct", "sim"}, "second");
+    ASSERT_TRUE(WaitFor([&] { return shelltest::ReadText(second.errPath).find("Ctrl-C stops the wait") !=
+                                     std::string::npos; }));
+    ::kill(second.pid, SIGINT);
+    const Ran r = Finish(second, "second");
+    ExpectLastLine(r, kAborted, -2);
+    fs::remove(hold);
+    EXPECT_EQ(programtest::Wait(first).code, 0);
+}
+
+// Continue-on-error passes over a wrong TDO and runs every device; the run
+// still ends unsuccessful.
+TEST_F(RunEnding, ErrorsPassedOverStillFailTheRun)
+{
+    const std::string svf = Write("wrong.svf", "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (03);\n"
+                                               "SDR 32 TDI (00000000) TDO (DEAD0001) MASK (FFFFFFFF);\n");
+    const std::string stapl = StaplProgram("other", "BOOLEAN SAME;\nIRSCAN 8, $01;\nDRSCAN 32, $00000000, COMPARE $3C7E2EFC, $FFFFFFFF, SAME;\n");
+    struct Case {
+        const char* name;
+        std::string chain;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"SVF", SvfChain(svf, true), "Device2 JTAG-SVF: Process SVF"},
+        {"STAPL", StaplChain(stapl, true, true), "Device3 JTAG-STAPL: RUN"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran r = Run({"-if", c.chain, "-ct", "sim", "-o"}, "coe" + std::to_string(++n));
+        EXPECT_EQ(r.code, -11) << r.out;
+        const std::size_t device = r.out.find(c.header);
+        ASSERT_NE(device, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("There are errors (see log file for more details).", device), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(kSuccessful), std::string::npos) << r.out;
+        const std::string end = "\t\tOperation: Unsuccessful.\r\n";
+        EXPECT_EQ(r.out.rfind(end), r.out.size() - end.size()) << r.out;
+    }
+    // The run went on past the SVF device: U3 after it was programmed.
+    const Ran r = Run({"-if", SvfChain(svf, true), "-ct", "sim", "-o"}, "coe3");
+    EXPECT_NE(r.out.find("Device3 sf256: Erase,Program,Verify\r\n\r\n\tOperation Done. Ignored errors."),
+              std::string::npos)
+        << r.out;
+}
+
+// A run or build that fails says why on the error stream's last line, in
+// the words of the message that ended it.
+TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
+{
+    const std::string wrongDevice = StaplChain(StaplProgram(
+        "unrecognized", "IRSCAN 8, $01;\nDRSCAN 32, $00000000, CAPTURE ID[31..0];\nIF (INT(ID[31..0]) != INT($3C7E2EFC)) THEN EXIT 6;\n"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::string why;
+        const char* output; // with -o, the reason on standard output
+    };
+    const std::string variable = StaplProgram("variable", "INTEGER L = 8;\nIRSCAN L, $01;\n");
+    const Case cases[] = {
+        {"a STAPL device's exit code", {"-if", wrongDevice, "-ct", "sim"}, -11, "Exit code = 6... Unrecognized device",
+         "\r\n\tExit code = 6... Unrecognized device\r\n"},
+        {"a STAPL device without its instruction length",
+         {"-if", StaplChain(variable, false), "-ct", "sim"},
+         -2,
+         "Device3 JTAG-STAPL: File " + variable + ": The Instruction Length is not a number in the file.",
+         "The device needs its instruction length"},
+        {"an SVF build", {"-if", wrongDevice, "-oft", "-svf", "-of", m_folder.File("o.svf")}, -1,
+         "Build SVF File Operation Failed.", "Build SVF File Operation Failed."},
+        {"a STAPL build of a JTAG-ISC device",
+         {"-if", kSource + "/examples/kestrad1532.xcf", "-oft", "-stp", "-of", m_folder.File("o.stp")},
+         -21,
+         "Device1: JTAG-ISC is not supported in this version.",
+         "\r\nDevice1: JTAG-ISC is not supported in this version.\r\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran r = Run(c.args, "fail" + std::to_string(++n));
+        ExpectLastLine(r, c.why, c.code);
+        std::vector<std::string> withMessages = c.args;
+        withMessages.push_back("-o");
+        const Ran o = Run(withMessages, "fail" + std::to_string(++n));
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_NE(o.out.find(c.output), std::string::npos) << o.out;
+    }
+    // A refused build leaves no output file.
+    EXPECT_FALSE(fs::exists(m_folder.File("o.stp")));
+}
+
+} // namespace

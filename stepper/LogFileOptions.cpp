@@ -1,0 +1,35 @@
+#include "stepper/LogFileOptions.h"
+
+#include "platform/system/LogFile.h"
+#include "stepper/StepperSettings.h"
+
+namespace stepper {
+
+LogFileOptions ReadLogFileOptions(StepperSettings& settings, const std::string& defaultLog)
+{
+    LogFileOptions options;
+    options.name = settings.Read(kLogSection, "Name");
+    if (options.name.empty())
+        options.name = defaultLog;
+    const std::string clear = settings.Read(kLogSection, "Clear");
+    options.clear = clear.empty() || clear == "TRUE";
+    return options;
+}
+
+bool ReadClearAtStart(StepperSettings& settings)
+{
+    return settings.Read(kLogSection, "Clear") != "FALSE";
+}
+
+bool ApplyLogFileOptions(StepperSettings& settings, const LogFileOptions& options, std::string& message)
+{
+    if (options.name.empty() || !platform::LogWritable(options.name)) {
+        message = "Cannot Write the Log file to selected directory. Select an other one .\r\n";
+        return false;
+    }
+    settings.Write(kLogSection, "Name", options.name);
+    settings.Write(kLogSection, "Clear", options.clear ? "TRUE" : "FALSE");
+    return true;
+}
+
+} // namespace stepper

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPixmap>
+
+namespace widgets {
+
+// The pictures of the text view's margin, 16 by 16 at the screen's pixel
+// ratio, by their place in the strip: 0 the breakpoint's yellow arrow, 1 a
+// red disc with a yellow bar, 2 to 11 cyan discs with the digits 1, 1 and
+// 2 to 9, 12 the disc with 0, 13 a plain disc.
+QPixmap MarginPicture(int index, qreal devicePixelRatio);
+
+// The strip of a digit display: twelve equal pictures side by side, the
+// digits 0 to 9, a blank and a minus sign, lit segments on a dark face;
+// each digitWidth x digitHeight device-independent pixels.
+QPixmap DigitStrip(int digitWidth, int digitHeight, qreal devicePixelRatio);
+
+} // namespace widgets

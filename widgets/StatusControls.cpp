@@ -1,0 +1,206 @@
+#include "widgets/StatusControls.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+
+#include "widgets/PaintedPictures.h"
+#include "widgets/models/SevenSegment.h"
+
+namespace widgets {
+
+namespace {
+
+constexpr int kStripDigitWidth = 13, kStripDigitHeight = 23;
+
+void Line(QPainter& p, const QColor& c, int x0, int y0, int x1, int y1)
+{
+    p.setPen(QPen(c, 1));
+    p.drawLine(x0, y0, x1, y1);
+}
+
+// Top and left in one colour, bottom and right in the other.
+void Edge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
+{
+    Line(p, topLeft, r.left(), r.top(), r.right(), r.top());
+    Line(p, topLeft, r.left(), r.top(), r.left(), r.bottom());
+    Line(p, bottomRight, r.left(), r.bottom(), r.right(), r.bottom());
+    Line(p, bottomRight, r.right(), r.top(), r.right(), r.bottom());
+}
+
+} // namespace
+
+CColorButton::CColorButton(const QString& text, QWidget* parent)
+    : CColorButton(text, QApplication::palette().color(QPalette::ButtonText),
+                   QApplication::palette().color(QPalette::Button), parent)
+{
+}
+
+CColorButton::CColorButton(const QString& text, const QColor& textColour, const QColor& face, QWidget* parent)
+    : QPushButton(text, parent)
+{
+    const QPalette p = QApplication::palette();
+    SetColors(textColour, face, p.color(QPalette::Button), p.color(QPalette::Midlight), p.color(QPalette::Light),
+              p.color(QPalette::Mid), p.color(QPalette::Shadow));
+}
+
+void CColorButton::SetColors(const QColor& text, const QColor& face)
+{
+    SetColors(text, face, m_disabledFace.isValid() ? m_disabledFace : QApplication::palette().color(QPalette::Button));
+}
+
+void CColorButton::SetColors(const QColor& text, const QColor& face, const QColor& disabledFace)
+{
+    const QPalette p = QApplication::palette();
+    SetColors(text, face, disabledFace, m_light.isValid() ? m_light : p.color(QPalette::Midlight),
+              m_highlight.isValid() ? m_highlight : p.color(QPalette::Light),
+              m_shadow.isValid() ? m_shadow : p.color(QPalette::Mid),
+              m_darkShadow.isValid() ? m_darkShadow : p.color(QPalette::Shadow));
+}
+
+void CColorButton::SetColors(const QColor& text, const QColor& face, const QColor& disabledFace, const QColor& light,
+                             const QColor& highlight, const QColor& shadow, const QColor& darkShadow)
+{
+    m_text = text;
+    m_face = face;
+    m_disabledFace = disabledFace;
+    m_light = light;
+    m_highlight = highlight;
+    m_shadow = shadow;
+    m_darkShadow = darkShadow;
+    update();
+}
+
+QRect CColorButton::CaptionRect(bool pressed) const
+{
+    const QRect r = rect().adjusted(3, 0, -3, 0);
+    return pressed ? r : r.translated(-1, -1);
+}
+
+void CColorButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    const bool pressed = isDown();
+    p.fillRect(rect(), isEnabled() ? m_face : m_disabledFace);
+    if (pressed) {
+        p.setPen(QPen(m_darkShadow, 1));
+        p.drawRect(r);
+        p.setPen(QPen(m_shadow, 1));
+        p.drawRect(r.adjusted(1, 1, -1, -1));
+    } else if (isDefault() || hasFocus()) {
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(r);
+        const QRect in = r.adjusted(1, 1, -1, -1);
+        Edge(p, in, m_highlight, m_darkShadow);
+        Edge(p, in.adjusted(1, 1, -1, -1), m_light, m_shadow);
+    } else {
+        Edge(p, r, m_highlight, m_darkShadow);
+        Edge(p, r.adjusted(1, 1, -1, -1), m_light, m_shadow);
+    }
+    const QStringList lines = text().split(QLatin1Char('\n'));
+    const int lineHeight = fontMetrics().height();
+    const int top = (height() - static_cast<int>(lines.size()) * lineHeight) / 2 - 1;
+    const auto draw = [&](const QRect& area, const QColor& colour) {
+        p.setPen(colour);
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRect(area.left(), area.top() + top + i * lineHeight, area.width(), lineHeight),
+                       Qt::AlignCenter, lines[i]);
+    };
+    if (!isEnabled()) {
+        draw(CaptionRect(true), Qt::white);
+        draw(CaptionRect(false), QColor(128, 128, 128));
+    } else {
+        draw(CaptionRect(pressed), m_text);
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(4, 4, -4, -4);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+}
+
+CDigitDisplay::CDigitDisplay(QWidget* parent) : QWidget(parent)
+{
+    SetBitmap(DigitStrip(kStripDigitWidth, kStripDigitHeight, devicePixelRatioF()), 2);
+}
+
+bool CDigitDisplay::SetBitmap(const QPixmap& strip, int digits)
+{
+    m_strip = strip;
+    if (strip.isNull()) {
+        m_digitWidth = m_digitHeight = 0;
+        update();
+        return false;
+    }
+    const QSizeF size = strip.deviceIndependentSize();
+    m_digitWidth = static_cast<int>(size.width()) / 12;
+    m_digitHeight = static_cast<int>(size.height());
+    SetDigits(digits, true);
+    return true;
+}
+
+void CDigitDisplay::SetValue(int value, bool redraw)
+{
+    m_value = value;
+    if (redraw)
+        update();
+    repaint();
+}
+
+void CDigitDisplay::SetDigits(int digits, bool refit)
+{
+    if (digits < 1 || digits > 10)
+        return;
+    m_digits = digits;
+    if (refit)
+        Refit();
+}
+
+void CDigitDisplay::SetAlignment(int bits, bool refit)
+{
+    m_alignment = bits;
+    if (refit)
+        Refit();
+}
+
+void CDigitDisplay::SetLeadingZeros(bool on, bool redraw)
+{
+    m_leadingZeros = on;
+    if (redraw)
+        update();
+}
+
+QSize CDigitDisplay::sizeHint() const
+{
+    return QSize(m_digitWidth * m_digits + 6, m_digitHeight + 6);
+}
+
+void CDigitDisplay::Refit()
+{
+    update();
+    const QRect old = geometry();
+    const QSize size = sizeHint();
+    const int left = (m_alignment & kGrowRight) ? old.left() : old.right() + 1 - size.width();
+    const int top = (m_alignment & kGrowDown) ? old.top() : old.bottom() + 1 - size.height();
+    setFixedSize(size);
+    move(left, top);
+}
+
+void CDigitDisplay::paintEvent(QPaintEvent*)
+{
+    if (m_strip.isNull())
+        return;
+    QPainter p(this);
+    const qreal dpr = m_strip.devicePixelRatio();
+    int x = 3;
+    for (int picture : DigitPictures(m_value, m_digits, m_leadingZeros)) {
+        const QRectF source(picture * m_digitWidth * dpr, 0, m_digitWidth * dpr, m_digitHeight * dpr);
+        p.drawPixmap(QRectF(x, 3, m_digitWidth, m_digitHeight), m_strip, source);
+        x += m_digitWidth;
+    }
+}
+
+} // namespace widgets

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+
+#include <optional>
+#include <string>
+
+#include "widgets/models/TextEditor.h"
+
+class QPrinter;
+
+namespace widgets {
+
+class WidgetHost;
+
+// The editor window of a text buffer: a fixed-pitch font, a 20-pixel margin
+// for line marks, only the visible rows painted (from the editor's per-line
+// caches), the selection inverted, the editor's key table, mouse selection
+// with auto-scroll, text dragged out, the clipboard as Latin-1 text, find,
+// go to, bookmarks and breakpoints, and printing. Its state and commands
+// are the TextEditor's; this class measures, paints and forwards. The
+// profile sections are the program's ("<prefix>\Find", "<prefix>\Replace",
+// "<prefix>\PageSetup").
+class CTextView : public QAbstractScrollArea, protected TextEditorPort {
+    Q_OBJECT
+public:
+    static constexpr int kMargin = 20;
+
+    CTextView(WidgetHost& host, const std::string& profilePrefix, QWidget* parent = nullptr);
+    ~CTextView() override;
+
+    TextEditor& Editor() { return m_editor; }
+    const TextEditor& Editor() const { return m_editor; }
+    WidgetHost& Host() { return m_host; }
+    const std::string& ProfilePrefix() const { return m_prefix; }
+    // Attaches the buffer (null: the view's own, FindOwnBuffer).
+    void BindBuffer(CTextBuffer* buffer);
+    void SetBaseFont(const QFont& font);
+    QFont BaseFont() const { return m_font; }
+    int LineHeight() const { return m_lineHeight; }
+    int CharWidth() const { return m_charWidth; }
+
+    // The view's commands (the editor's, the dialogs', printing); false
+    // when the id is not the view's.
+    virtual bool OnCommand(int id);
+    virtual bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const { return m_editor.CommandChecked(id); }
+    // Whether the view handles the id at all.
+    virtual bool HandlesCommand(int id) const;
+
+    // The colour of an index of the view's table.
+    static QColor ColorOf(int index);
+    // Where a text position is drawn and the position under a point.
+    QPoint PositionToPoint(TextPos p) const;
+    TextPos PointToPosition(QPoint p) const;
+
+    // Printing: every line of the buffer, wrapped at word boundaries, with
+    // the page footer; the margins come from the profile.
+    void Print(QPrinter& printer);
+    int PrintedPageCount() const { return m_pageCount; }
+    virtual std::string PageFooterText(int page) const;
+    void PageSetup() { PageSetupDialog(m_host, m_prefix, this); }
+    // The page margins of the profile's "<prefix>\PageSetup", edited.
+    static void PageSetupDialog(WidgetHost& host, const std::string& prefix, QWidget* parent);
+    void PrintWithDialog();
+    void PrintPreview();
+
+    // The dialogs of the view.
+    void FindDialog();
+    void GoToDialog();
+
+signals:
+    // The cursor, the selection or the text changed: the frame updates its
+    // panes and the enabling of its commands.
+    void stateChanged();
+
+protected:
+    virtual CTextBuffer* FindOwnBuffer() { return nullptr; }
+    virtual bool IsEditingCommand(int id) const;
+    virtual bool EditingEnabled() const { return false; }
+    // The line's own colours: a breakpoint line is teal with white text.
+    virtual bool LineColorsOf(int line, QColor& background, QColor& text) const;
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    // TextEditorPort
+    void RepaintLines(int first, int last) override;
+    void ScrollPositionChanged() override;
+    void ScrollRangesChanged() override;
+    void CaretChanged() override;
+    void Message(const std::string& text) override;
+    std::optional<std::string> ClipboardText() override;
+    bool SetClipboardText(const std::string& text) override;
+
+    // Drag and drop into the view (the editing view accepts drops).
+    int CommandOfKey(const QKeyEvent* event) const;
+    void ShowDropCaret(QPoint point);
+    void HideDropCaret();
+    bool m_dropCaretShown = false;
+    TextPos m_dropPos;
+
+private:
+    void Measure();
+    void UpdateScrollBars();
+    void PaintRow(QPainter& painter, int row, int line);
+    void PaintMargin(QPainter& painter, const QRect& rect, int line);
+    void PaintSegment(QPainter& painter, int line, int from, int to, int color, const QColor* ownText,
+                      const QColor& back, int& x, const QRect& clip);
+    void StartDrag();
+    void MouseSelect(QPoint point, bool final);
+    TextPos NudgedPosition(QPoint point) const;
+
+    WidgetHost& m_host;
+    std::string m_prefix;
+    TextEditor m_editor;
+    QFont m_font;
+    int m_lineHeight = 1, m_charWidth = 1;
+    bool m_syncing = false;
+    bool m_hasFocus = false;
+    bool m_caretOn = true;
+    QBasicTimer m_caretTimer;
+    QBasicTimer m_scrollTimer;
+    // The mouse.
+    bool m_selecting = false, m_wordMode = false, m_lineMode = false, m_dragPending = false;
+    QPoint m_pressPoint;
+    int m_pageCount = 0;
+    QHash<int, int> m_keys; // key combination -> command
+};
+
+// The editing view: typing, Enter with auto-indent, Backspace, Delete,
+// Tab and Shift+Tab (also on whole lines), overwrite, Cut, Paste, Undo,
+// Redo, Replace, and text dropped on it. Nothing edits a read-only buffer.
+class CEditView : public CTextView {
+    Q_OBJECT
+public:
+    CEditView(WidgetHost& host, const std::string& profilePrefix, QWidget* parent = nullptr);
+
+    bool OnCommand(int id) override;
+    bool IsCommandEnabled(int id) const override;
+    bool HandlesCommand(int id) const override;
+    void ReplaceDialog();
+
+protected:
+    bool EditingEnabled() const override { return true; }
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+// A view's text for the clipboard and back: CR LF becomes LF on the way out
+// (as other programs read it), LF alone becomes CR LF on the way in.
+std::string ToClipboardText(const std::string& text);
+std::string FromClipboardText(const std::string& text);
+
+} // namespace widgets

@@ -1,0 +1,279 @@
+// The editing text view driven as a user drives it: keys, its dialogs found
+// by their object names, the clipboard, and a print to PDF read back with
+// pdftotext.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/PrivateTempDir.h"
+#include "widgets/TextView.h"
+#include "widgets/models/RecordingHost.h"
+#include "widgets/models/TextBuffer.h"
+
+namespace {
+
+using widgets::TextPos;
+
+struct Editor {
+    explicit Editor(const std::string& text)
+    {
+        buffer.LoadFromText(text);
+        view.BindBuffer(&buffer);
+        view.resize(640, 400);
+        view.show();
+        (void)QTest::qWaitForWindowExposed(&view);
+        view.activateWindow();
+        view.setFocus();
+        QApplication::processEvents();
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (int l = 0; l < buffer.GetLineCount(); ++l)
+            out.emplace_back(buffer.Line(l));
+        return out;
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&view, static_cast<Qt::Key>(key), mods); }
+    void Select(TextPos from, TextPos to)
+    {
+        view.Editor().SetAnchor(from);
+        view.Editor().SetSelection(from, to);
+        view.Editor().SetCursorPos(to);
+    }
+    // Answers the next modal dialog with `answer` once it is up.
+    static void WhenModal(std::function<void(QDialog&)> answer)
+    {
+        QTimer::singleShot(0, [answer] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            answer(*dialog);
+        });
+    }
+    template <class T>
+    static T* Child(QDialog& d, const char* name)
+    {
+        T* w = d.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    widgets::RecordingHost host;
+    widgets::CTextBuffer buffer;
+    widgets::CEditView view{host, "STAPLEdit"};
+};
+
+TEST(EditView, TypingUndoesInStepsThatASpaceStarts)
+{
+    Editor e("");
+    QTest::keyClicks(&e.view, QStringLiteral("ab cd"));
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"ab cd"});
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"ab"});
+    EXPECT_EQ(e.view.Editor().UndoMenuText(), "&Undo Typing\tCtrl+Z");
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{""});
+    EXPECT_EQ(e.view.Editor().UndoMenuText(), "&Undo\tCtrl+Z");
+    e.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"ab"});
+    EXPECT_TRUE(e.buffer.IsModified());
+}
+
+TEST(EditView, EnterKeepsTheIndentAndBackspaceJoinsLines)
+{
+    Editor e("    LET A = 1;");
+    e.Key(Qt::Key_End);
+    e.Key(Qt::Key_Return);
+    QTest::keyClicks(&e.view, QStringLiteral("B"));
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"    LET A = 1;", "    B"}));
+    e.Key(Qt::Key_Home); // to the first non-blank
+    e.Key(Qt::Key_Home); // to the line's start
+    e.Key(Qt::Key_Backspace);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"    LET A = 1;    B"}));
+}
+
+TEST(EditView, TabAndShiftTabWorkOnWholeLinesOfASelection)
+{
+    Editor e("l0\nl1\nline2\nline3\nline4\nl5");
+    e.Select(TextPos{3, 2}, TextPos{0, 4}); // line 4 from its start: left out
+    e.Key(Qt::Key_Tab);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"l0", "l1", "\tline2", "\tline3", "line4", "l5"}));
+    e.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"l0", "l1", "line2", "line3", "line4", "l5"}));
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines()[2], "\tline2") << "one undo step takes the whole unindent back";
+    EXPECT_EQ(e.Lines()[3], "\tline3");
+}
+
+TEST(EditView, ReplaceAllStaysInTheSelectionAndSaysSoOnce)
+{
+    Editor e("ab 0\nab 1\nab ab 2\nab 3\nab 4\nab 5");
+    e.Select(TextPos{0, 2}, TextPos{4, 4});
+    Editor::WhenModal([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("ReplaceDialog"));
+        QLineEdit* what = Editor::Child<QLineEdit>(d, "findWhat");
+        what->setText(QStringLiteral("ab"));
+        Editor::Child<QLineEdit>(d, "replaceWith")->setText(QStringLiteral("xyz"));
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "replaceAll"), Qt::LeftButton);
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "cancel"), Qt::LeftButton);
+    });
+    e.Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"ab 0", "ab 1", "xyz xyz 2", "xyz 3", "xyz 4", "ab 5"}));
+    EXPECT_EQ(e.host.boxes, std::vector<std::string>{"Cannot find string\"ab\""});
+    TextPos s, end;
+    e.view.Editor().GetOrderedSelection(s, end);
+    EXPECT_EQ(s, (TextPos{0, 2}));
+    EXPECT_EQ(end, (TextPos{5, 4})) << "the block again, with its last line's replacement";
+    EXPECT_EQ(e.host.profile["STAPLEdit\\Replace/ReplaceWith"], "xyz");
+}
+
+TEST(EditView, FindStartsFromTheSelectionAndFThreeGoesOn)
+{
+    Editor e("IRSCAN IR;\nDRIR IR\nnone");
+    e.Select(TextPos{7, 0}, TextPos{9, 0}); // "IR"
+    Editor::WhenModal([](QDialog& d) {
+        EXPECT_EQ(Editor::Child<QLineEdit>(d, "findWhat")->text(), QStringLiteral("IR"));
+        QTest::mouseClick(Editor::Child<QCheckBox>(d, "wholeWord"), Qt::LeftButton);
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "ok"), Qt::LeftButton);
+    });
+    e.Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "IR");
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{7, 1})) << "the whole word after the start";
+    e.Key(Qt::Key_F3);
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{9, 0})) << "wrapped to the top";
+    EXPECT_EQ(e.host.profile["STAPLEdit\\Find/WholeWord"], "1");
+    e.view.Editor().SetLastSearch("absent", 0);
+    e.Key(Qt::Key_F3);
+    EXPECT_EQ(e.host.LastBox(), "Cannot find string\"absent\"");
+}
+
+TEST(EditView, GoToALineThatIsNotThereSaysSoAndStays)
+{
+    Editor e("a\nb\nc\nd");
+    Editor::WhenModal([](QDialog& d) {
+        QLineEdit* line = Editor::Child<QLineEdit>(d, "line");
+        QPushButton* ok = Editor::Child<QPushButton>(d, "ok");
+        EXPECT_FALSE(ok->isEnabled()) << "nothing typed yet";
+        QTest::keyClicks(line, QStringLiteral("0"));
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("3"));
+        QTest::keyClick(line, Qt::Key_Return);
+    });
+    e.view.OnCommand(widgets::textcmd::kGoTo); // Ctrl+G is the frame's key
+    EXPECT_EQ(e.host.boxes, std::vector<std::string>{"Cannot find line0"});
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 2}));
+}
+
+TEST(EditView, CtrlTwoSetsTheBookmarkAltTwoReturnsTo)
+{
+    Editor e("0\n1\n2\n3\n4\n5\n6");
+    for (int i = 0; i < 5; ++i)
+        e.Key(Qt::Key_Down);
+    e.Key(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(e.buffer.GetLineFlags(5), 0x4u) << "bookmark 2";
+    e.Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(e.view.Editor().GetCursorPos().line, 0);
+    e.Key(Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 5}));
+    e.Key(Qt::Key_8, Qt::ControlModifier); // bookmark 8 on the same line
+    EXPECT_EQ(e.buffer.GetLineFlags(5), 0x104u);
+}
+
+TEST(EditView, BreakpointsToggleAndAreVisited)
+{
+    Editor e("a\nb\nc\nd\ne");
+    e.Key(Qt::Key_Down);
+    e.Key(Qt::Key_F2, Qt::ControlModifier);
+    for (int i = 0; i < 2; ++i)
+        e.Key(Qt::Key_Down);
+    e.Key(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_TRUE(e.view.IsCommandEnabled(widgets::textcmd::kNextBreakpoint));
+    e.Key(Qt::Key_F2);
+    EXPECT_EQ(e.view.Editor().GetCursorPos().line, 1) << "wraps to the first";
+    e.Key(Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(e.view.Editor().GetCursorPos().line, 3);
+    e.Key(Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kNextBreakpoint));
+}
+
+TEST(EditView, TheClipboardHoldsLineFeedsAndGivesLinesBack)
+{
+    Editor e("one\ntwo");
+    e.Key(Qt::Key_A, Qt::ControlModifier);
+    e.Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+    QApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    e.Key(Qt::Key_End, Qt::ControlModifier);
+    e.Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"one", "twox", "y"}));
+}
+
+TEST(EditView, AReadOnlyBufferTakesNoKeys)
+{
+    Editor e("text");
+    e.buffer.SetReadOnly(true);
+    QTest::keyClicks(&e.view, QStringLiteral("abc"));
+    e.Key(Qt::Key_Delete);
+    e.Key(Qt::Key_Return);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"text"});
+}
+
+std::string PdfText(const std::string& pdf)
+{
+    std::string text;
+    const std::string command = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
+    if (std::FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            text.append(buffer, n);
+        ::pclose(p);
+    }
+    return text;
+}
+
+TEST(EditView, PrintsPagesWithTheirFootersAndWrapsLongLines)
+{
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no pdftotext";
+    std::string text = "FIRSTWORD";
+    for (int i = 0; i < 60; ++i)
+        text += " word" + std::to_string(i);
+    text += " LASTWORD\n";
+    for (int i = 0; i < 150; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Editor e(text);
+    bkit::PrivateTempDir dir("editprint");
+    const std::string pdf = dir.Path() + "/out.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    e.view.Print(printer);
+    ASSERT_GE(e.view.PrintedPageCount(), 2);
+    const std::string printed = PdfText(pdf);
+    EXPECT_NE(printed.find("Page 1/" + std::to_string(e.view.PrintedPageCount())), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Page 2/"), std::string::npos);
+    // The long line is wrapped: its first and last words stand on different lines.
+    const std::size_t first = printed.find("FIRSTWORD"), last = printed.find("LASTWORD");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(printed.substr(first, last - first).find('\n'), std::string::npos);
+    EXPECT_NE(printed.find("line 149"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// The painted controls of the steppers' windows: a digit display's
+// pictures and size, a colour button's pressed caption, the status pane's
+// report edit cleared from its menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <vector>
+
+#include "widgets/DescView.h"
+#include "widgets/StatusControls.h"
+#include "widgets/models/SevenSegment.h"
+
+namespace {
+
+TEST(DigitDisplay, PicturesOfAValueInItsPlaces)
+{
+    struct Case {
+        int value, digits;
+        bool zeros;
+        std::vector<int> pictures; // 10 blank, 11 minus
+    } cases[] = {
+        {123, 2, false, {2, 3}}, {-5, 2, false, {11, 5}}, {7, 2, false, {10, 7}},
+        {7, 2, true, {0, 7}},    {-5, 3, true, {10, 11, 5}}, {0, 1, false, {0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(widgets::DigitPictures(c.value, c.digits, c.zeros), c.pictures) << c.value << " in " << c.digits;
+}
+
+TEST(DigitDisplay, TakesOneToTenPlacesAndFitsItsWindowToThem)
+{
+    widgets::CDigitDisplay display;
+    display.SetDigits(4);
+    const QSize four = display.size();
+    display.SetDigits(11);
+    display.SetDigits(0);
+    EXPECT_EQ(display.Digits(), 4);
+    display.SetDigits(2);
+    EXPECT_LT(display.width(), four.width());
+    EXPECT_EQ(display.height(), four.height());
+    display.Increment();
+    display.Decrement();
+    display.Decrement();
+    EXPECT_EQ(display.Value(), -1);
+    EXPECT_FALSE(display.SetBitmap(QPixmap(), 3)) << "nothing to cut pictures from";
+}
+
+TEST(ColorButton, APressedCaptionStandsOnePixelLowerAndRight)
+{
+    widgets::CColorButton button(QStringLiteral("Shift-DR"), Qt::black, QColor(255, 224, 96));
+    button.resize(100, 30);
+    EXPECT_EQ(button.CaptionRect(true).topLeft() - button.CaptionRect(false).topLeft(), QPoint(1, 1));
+    button.SetColors(Qt::white, Qt::darkGreen);
+    EXPECT_EQ(button.FaceColor(), QColor(Qt::darkGreen));
+}
+
+TEST(StatusPane, ItsMenuClearsTheReportAndLeavesItReadOnly)
+{
+    widgets::CDescView pane;
+    pane.resize(300, 200);
+    pane.show();
+    (void)QTest::qWaitForWindowExposed(&pane);
+    pane.m_editStatus->setPlainText(QStringLiteral("CRC matched"));
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().isEmpty())
+            return;
+        pick.stop();
+        EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Clear Status Window"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+    });
+    pick.start(10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), pane.m_editStatus->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(pane.m_editStatus->viewport(), &event);
+    EXPECT_TRUE(pane.m_editStatus->toPlainText().isEmpty());
+    EXPECT_TRUE(pane.m_editStatus->isReadOnly());
+}
+
+} // namespace
