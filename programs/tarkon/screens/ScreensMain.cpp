@@ -609,6 +609,7 @@ void ShellWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
 // The chain window before and after Download (ChainScreens.cpp).
 void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
+void GeneratorWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 
 int main(int argc, char** argv)
 {
@@ -651,6 +652,7 @@ int main(int argc, char** argv)
     ShellWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     ChainWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     DialogWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
+    GeneratorWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include "programs/tarkon/dialogs/windows/FormParts.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "programs/tarkon/shell/windows/WorkerRun.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/CellEditList.h"
@@ -65,7 +66,7 @@ bool ServesFileTool(std::uint32_t id)
 {
     namespace cmd = tarkon::cmd;
     return id == cmd::kIscConverter || id == cmd::kJedecCompare || id == cmd::kDataFrameEditor ||
-           id == cmd::kSecurityEditor;
+           id == cmd::kSecurityEditor || id == cmd::kUesEditor;
 }
 
 void OpenFileTool(tarkon::ShellContext& context, QWidget* parent, std::uint32_t id)
@@ -89,6 +90,11 @@ void OpenFileTool(tarkon::ShellContext& context, QWidget* parent, std::uint32_t 
     }
     case cmd::kSecurityEditor: {
         CSecurityFieldsDlg dialog(context, parent);
+        dialog.exec();
+        return;
+    }
+    case cmd::kUesEditor: {
+        CUESEditorDlg dialog(context, parent);
         dialog.exec();
         return;
     }
@@ -458,6 +464,84 @@ void CSecurityFieldsDlg::OnWrite(bool saveAs)
     if (!path.empty())
         m_core.OnSaveAs(path);
     Show();
+}
+
+// ---- USERCODE/UES Editor ----
+
+CUESEditorDlg::CUESEditorDlg(tarkon::ShellContext& context, QWidget* parent)
+    : QDialog(parent), m_host(context), m_core(context)
+{
+    setObjectName(QStringLiteral("UESEditorDlg"));
+    m_core.OnInitDialog();
+    auto* grid = new QGridLayout(this);
+    m_device = NewCombo(this, "device");
+    auto* browse = NamedButton(this, "&Browse", "browse");
+    auto* read = NamedButton(this, "&Read", "read");
+    m_fieldLabel = new QLabel(this);
+    m_fieldLabel->setObjectName(QStringLiteral("fieldLabel"));
+    m_counter = NamedValue(this, "counter");
+    m_position = new QLineEdit(this);
+    m_position->setObjectName(QStringLiteral("position"));
+    m_position->setReadOnly(true);
+    m_position->setMaximumWidth(60);
+    // The field takes the characters of the display form it opens in.
+    m_value = new tarkon::CUESInputEdit(std::string(), m_core.m_nDisplayMode, m_host,
+                                        [this](const std::string& at) { m_position->setText(widgets::ToQt(at)); }, this);
+    m_value->setMinimumWidth(420);
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPointSize(11);
+    m_value->setFont(courier);
+    grid->addWidget(Buddy(this, "De&vice", m_device), 0, 0);
+    grid->addWidget(m_device, 0, 1, 1, 3);
+    grid->addWidget(browse, 0, 4);
+    grid->addWidget(m_fieldLabel, 1, 0, 1, 5);
+    grid->addWidget(m_value, 2, 0, 1, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Max Bits/Digits:"), this), 3, 0);
+    grid->addWidget(m_counter, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Digit edit position:"), this), 3, 2);
+    grid->addWidget(m_position, 3, 3);
+    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Write"), QStringLiteral("&Close"), false);
+    row.box->addButton(read, QDialogButtonBox::ActionRole);
+    grid->addWidget(row.box, 4, 0, 1, 5);
+    connect(row.box, &QDialogButtonBox::accepted, this, [this] {
+        m_core.m_strDevice = widgets::FromQt(m_device->currentText());
+        m_core.OnWrite(widgets::FromQt(m_value->text()));
+        Show();
+    });
+    connect(row.box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const std::string path = widgets::ChooseOpenFile(
+            this, {"Open  Data  File", "Data File (*.jed;*.isc;*.rbt;*.bit)|*.jed;*.isc;*.rbt;*.bit||", "jed"});
+        if (path.empty())
+            return;
+        if (m_core.OnBrowse(path))
+            m_value->clear();
+        Show();
+    });
+    connect(read, &QPushButton::clicked, this, [this] {
+        m_core.m_strDevice = widgets::FromQt(m_device->currentText());
+        if (m_core.OnRead() == 0) {
+            m_value->setMaxLength(m_core.m_nLimit);
+            m_value->setText(widgets::ToQt(m_core.m_strValue));
+            Show();
+            m_value->SetFocusToStart();
+            return;
+        }
+        Show();
+    });
+    Show();
+}
+
+void CUESEditorDlg::Show()
+{
+    setWindowTitle(widgets::PathToQt(m_core.m_strCaption));
+    m_fieldLabel->setText(widgets::ToQt(::CUESEditorDlg::FieldLabel(m_core.m_nDisplayMode)));
+    Put(m_counter, m_core.m_strCounter);
+    m_position->setText(widgets::ToQt(m_core.m_strPosition));
+    m_position->setEnabled(m_core.m_bValueEnabled);
+    m_value->setEnabled(m_core.m_bValueEnabled);
+    ShowDevices(m_device, m_core.m_devices, m_core.m_strDevice);
 }
 
 } // namespace dialogwindows

@@ -8,6 +8,8 @@
 #include "programs/tarkon/dialogs/filetools/DataFrameEditor.h"
 #include "programs/tarkon/dialogs/filetools/IscConverter.h"
 #include "programs/tarkon/dialogs/filetools/SecurityFields.h"
+#include "programs/tarkon/dialogs/filetools/UesEditor.h"
+#include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +25,8 @@ class CMultiColumnCombo;
 
 namespace tarkon {
 struct ShellContext;
-}
+class CUESInputEdit;
+} // namespace tarkon
 
 namespace dialogwindows {
 
@@ -111,6 +114,27 @@ private:
     widgets::CMultiColumnCombo* m_device;
     QPushButton* m_read;
     widgets::CMenuButton* m_write;
+};
+
+// "UES/USERCODE Editor": Browse a data file, pick its device, Read the UES
+// into the overwrite-only value field, Write it back into the file.
+class CUESEditorDlg : public QDialog {
+    Q_OBJECT
+public:
+    CUESEditorDlg(tarkon::ShellContext& context, QWidget* parent = nullptr);
+    ::CUESEditorDlg& Core() { return m_core; }
+    tarkon::CUESInputEdit* Value() const { return m_value; }
+
+private:
+    void Show();
+
+    tarkon::TarkonWidgetHost m_host;
+    ::CUESEditorDlg m_core;
+    widgets::CMultiColumnCombo* m_device;
+    QLabel* m_fieldLabel;
+    QLabel* m_counter;
+    QLineEdit* m_position;
+    tarkon::CUESInputEdit* m_value;
 };
 
 } // namespace dialogwindows

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,8 +13,10 @@
 #include "programs/tarkon/dialogs/filetools/DataFrameEditor.h"
 #include "programs/tarkon/dialogs/filetools/IscConverter.h"
 #include "programs/tarkon/dialogs/filetools/SecurityFields.h"
+#include "programs/tarkon/dialogs/filetools/UesEditor.h"
 #include "programs/tarkon/dialogs/filetools/tests/FileToolsTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
 
 namespace {
 
@@ -264,6 +267,133 @@ TEST(SecurityFields, ADeviceWithoutPersistentFusesIsRefusedAtBrowse)
               "Data file is invalid or \r\nthe device does not have Persistent fuse.\r\n");
     editor.OnGridClick(0);
     EXPECT_EQ(db.shell.ui.Texts("box").back(), "Please Select Device.\r\n");
+}
+
+class UesEditor : public ::testing::Test {
+protected:
+    ProgramDatabase db;
+    CUESEditorDlg editor{db.shell.context};
+    std::string Box() const { return db.shell.ui.Texts("box").back(); }
+    // The editor opened in a display form on an OR-32 JEDEC file, read.
+    void Open(int mode, const std::string& jed)
+    {
+        tarkon::WriteUesDisplayMode(db.shell.context, mode);
+        editor.OnInitDialog();
+        ASSERT_TRUE(editor.OnBrowse(jed)) << Box();
+        ASSERT_EQ(editor.OnRead(), 0) << Box();
+    }
+};
+
+TEST_F(UesEditor, AUsercodeWrittenInEachFormReadsBackInTheOthers)
+{
+    ASSERT_EQ(db.loaded, 0);
+    const std::string jed = WriteJedec(db.shell.folder.File("Design.JED"), 3404, Even);
+    Open(1, jed);
+    EXPECT_EQ(editor.m_strCaption, jed);
+    EXPECT_EQ(editor.m_devices, std::vector<std::string>{"OR-32"});
+    EXPECT_EQ(editor.m_strCounter, "32/8");
+    EXPECT_EQ(editor.m_nLimit, 8);
+    db.shell.ui.answers = {1, 1};
+    ASSERT_EQ(editor.OnWrite("41424344"), 0) << Box();
+    EXPECT_EQ(Box(), "UES write to file successful.\r\n");
+    EXPECT_EQ(db.shell.ui.Texts("yesno").back(), "Overwrite the Data file?\r\n");
+
+    Open(2, jed);
+    EXPECT_EQ(editor.m_strUES, "41424344");
+    EXPECT_EQ(editor.m_strValue, "ABCD");
+    EXPECT_EQ(editor.m_strCounter, "32/4");
+    // '.' and a character below blank are written as FF.
+    ASSERT_EQ(editor.OnWrite("A.C\x01"), 0) << Box();
+    Open(1, jed);
+    EXPECT_EQ(editor.m_strValue, "41FF43FF");
+
+    Open(3, jed);
+    EXPECT_EQ(editor.m_strCounter, "32/10");
+    ASSERT_EQ(editor.OnWrite("4294967295"), 0) << Box();
+    Open(1, jed);
+    EXPECT_EQ(editor.m_strValue, "FFFFFFFF");
+    Open(3, jed);
+    EXPECT_EQ(editor.m_strValue, "4294967295");
+    const std::string before = shelltest::ReadText(jed);
+    EXPECT_EQ(editor.OnWrite("4294967296"), -1);
+    EXPECT_EQ(Box(), "Cannot exceed 32 bit maximum integer.\r\n");
+    EXPECT_EQ(editor.OnWrite("00000000001"), -1);
+    EXPECT_EQ(Box(), "UES exceeds maximum number of digits.\r\n");
+    // An empty value asks first; No leaves the file as it was.
+    db.shell.ui.answers = {0};
+    EXPECT_EQ(editor.OnWrite(""), -1);
+    EXPECT_EQ(db.shell.ui.Texts("yesno").back(), "Clear UESField?\nThe UES field will be filled with all 1's");
+    EXPECT_EQ(shelltest::ReadText(jed), before);
+}
+
+TEST_F(UesEditor, TheDisplayFormsOfAUesText)
+{
+    struct Case {
+        const char* ues;
+        int mode;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"41424344", 2, "ABCD"},        {"41424344", 3, "1094861636"}, {"2E7F1F41", 2, "...A"},
+        {"4142434", 2, "ABC"},          {"4G", 2, "@"},                {"0000000041424344", 3, "1094861636"},
+        {"....", 1, "...."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CUESEditorDlg::ToDisplay(c.ues, c.mode), c.shown) << c.ues << " " << c.mode;
+    // A 64-bit UES rewritten in decimal keeps its leading digits as zeros.
+    std::string ues;
+    EXPECT_EQ(CUESEditorDlg::FromDisplay("47", 3, 10, "0123456789ABCDEF", ues), "");
+    EXPECT_EQ(ues, "000000000000002F");
+    EXPECT_EQ(CUESEditorDlg::FieldLabel(2), "UES Field in ASCII Format");
+}
+
+TEST_F(UesEditor, RefusalsLeaveTheEditorAsItWas)
+{
+    editor.OnInitDialog();
+    EXPECT_EQ(editor.m_nDisplayMode, 1);
+    EXPECT_FALSE(editor.OnBrowse(db.shell.folder.File("gone.jed")));
+    EXPECT_EQ(Box(), "JEDEC file cannot be found.\r\n");
+    EXPECT_FALSE(editor.OnBrowse(db.shell.folder.File("gone.ISC")));
+    EXPECT_EQ(Box(), "ISC data file cannot be found.\r\n");
+    EXPECT_FALSE(editor.OnBrowse(db.shell.folder.Path()));
+    EXPECT_EQ(Box(), "File name given is a directory.\r\n");
+    const std::string noQf = db.shell.folder.File("noqf.jed");
+    shelltest::WriteText(noQf, "\x02no fuses*\n\x03" "0000");
+    EXPECT_FALSE(editor.OnBrowse(noQf));
+    EXPECT_EQ(editor.m_strDataFile, "");
+    // A fuse count no device has lists nothing and Read finds no device.
+    ASSERT_TRUE(editor.OnBrowse(WriteJedec(db.shell.folder.File("odd.jed"), 77, Even)));
+    EXPECT_EQ(Box(), "Invalid Data file or Device does not have USERCODE.\r\n");
+    EXPECT_EQ(editor.OnRead(), -1);
+    EXPECT_EQ(Box(), "Data file read error.\r\n");
+    EXPECT_EQ(editor.OnWrite("00"), -1);
+    EXPECT_EQ(Box(), "Invalid Device.\r\n");
+    // A read-only file is not written.
+    const std::string jed = WriteJedec(db.shell.folder.File("ro.jed"), 3404, Even);
+    ASSERT_TRUE(editor.OnBrowse(jed));
+    ASSERT_EQ(editor.OnRead(), 0);
+    ::chmod(jed.c_str(), 0444);
+    if (::access(jed.c_str(), W_OK) != 0) {
+        EXPECT_EQ(editor.OnWrite("12345678"), -1);
+        EXPECT_EQ(Box(), "File is read only.\r\n");
+    }
+}
+
+TEST_F(UesEditor, ADualDeviceIsListedForEachInterface)
+{
+    const std::string jed = WriteJedec(db.shell.folder.File("qs.jed"), 5892, Even);
+    editor.OnInitDialog();
+    ASSERT_TRUE(editor.OnBrowse(jed));
+    ASSERT_GE(editor.m_devices.size(), 2u);
+    EXPECT_EQ(editor.m_devices[0], "QS-22<ZEV>");
+    EXPECT_EQ(editor.m_devices[1], "QS-22<JTAG>");
+    editor.m_strDevice = editor.m_devices[0];
+    ASSERT_EQ(editor.OnRead(), 0) << Box();
+    EXPECT_EQ(editor.m_nUESBits, 16);
+    EXPECT_EQ(editor.m_strCounter, "16/4");
+    editor.m_strDevice = editor.m_devices[1];
+    editor.OnRead();
+    EXPECT_EQ(editor.m_nUESBits, 0) << "the JTAG interface's USERCODE length";
 }
 
 } // namespace
