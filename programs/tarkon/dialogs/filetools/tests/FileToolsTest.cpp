@@ -319,7 +319,8 @@ TEST_F(UesEditor, AUsercodeWrittenInEachFormReadsBackInTheOthers)
     EXPECT_EQ(Box(), "Cannot exceed 32 bit maximum integer.\r\n");
     EXPECT_EQ(editor.OnWrite("00000000001"), -1);
     EXPECT_EQ(Box(), "UES exceeds maximum number of digits.\r\n");
-    // An empty value asks first; No leaves the file as it was.
+    // An empty hexadecimal value asks first; No leaves the file as it was.
+    Open(1, jed);
     db.shell.ui.answers = {0};
     EXPECT_EQ(editor.OnWrite(""), -1);
     EXPECT_EQ(db.shell.ui.Texts("yesno").back(), "Clear UESField?\nThe UES field will be filled with all 1's");

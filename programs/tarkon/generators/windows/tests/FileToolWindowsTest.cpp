@@ -14,6 +14,7 @@
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
 #include "widgets/Combos.h"
 
@@ -105,9 +106,11 @@ TEST_F(ToolWindows, EveryEnabledGenerateAndToolsItemOpensAWindowOrABoxOrSaysSome
     namespace cmd = tarkon::cmd;
     for (const std::uint32_t id :
          {cmd::kGenerateSvf, cmd::kGenerateAte, cmd::kGenerateTke, cmd::kGenerateStapl, cmd::kUesEditor,
-          cmd::kSecurityEditor, cmd::kTkeProcessor, cmd::kStaplProcessor, cmd::kIscConverter, cmd::kJedecCompare,
+          cmd::kSecurityEditor, cmd::kStaplProcessor, cmd::kIscConverter, cmd::kJedecCompare,
           cmd::kDataFrameEditor, cmd::kCompositeToJedec})
         EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id << " was not walked";
+    // The TKE processor's rule holds for the parallel BRENVOK cable only.
+    EXPECT_EQ(std::find(walked.begin(), walked.end(), cmd::kTkeProcessor), walked.end());
 }
 
 TEST_F(ToolWindows, TheUesEditorWritesAUsercodeTypedOverTheOneRead)
