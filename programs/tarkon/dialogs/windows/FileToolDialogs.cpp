@@ -492,6 +492,7 @@ CUESEditorDlg::CUESEditorDlg(tarkon::ShellContext& context, QWidget* parent)
     courier.setStyleHint(QFont::Monospace);
     courier.setPointSize(11);
     m_value->setFont(courier);
+    m_fieldLabel->setBuddy(m_value);
     grid->addWidget(Buddy(this, "De&vice", m_device), 0, 0);
     grid->addWidget(m_device, 0, 1, 1, 3);
     grid->addWidget(browse, 0, 4);
@@ -499,7 +500,7 @@ CUESEditorDlg::CUESEditorDlg(tarkon::ShellContext& context, QWidget* parent)
     grid->addWidget(m_value, 2, 0, 1, 5);
     grid->addWidget(new QLabel(QStringLiteral("Max Bits/Digits:"), this), 3, 0);
     grid->addWidget(m_counter, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Digit edit position:"), this), 3, 2);
+    grid->addWidget(Buddy(this, "Digit edit &position:", m_position), 3, 2);
     grid->addWidget(m_position, 3, 3);
     widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Write"), QStringLiteral("&Close"), false);
     row.box->addButton(read, QDialogButtonBox::ActionRole);

@@ -6,6 +6,7 @@
 
 #include "cable/CableLink.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "programs/tarkon/chainview/DeviceMenu.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -81,32 +82,6 @@ void CStaplRunnerDlg::OnChainDevices()
     m_bDebugEnabled = false;
 }
 
-std::vector<std::string> CStaplRunnerDlg::ScanActions(const char* data, std::size_t size)
-{
-    std::vector<std::string> actions;
-    constexpr std::size_t kPiece = 2999;
-    std::size_t at = 0;
-    while (at < size) {
-        // A line, or the next piece of a longer one.
-        std::size_t end = at;
-        while (end < size && end - at < kPiece && data[end] != '\n')
-            ++end;
-        const std::size_t next = end < size && data[end] == '\n' ? end + 1 : end;
-        const std::string line = Upper(svfgen::Trim(std::string_view(data + at, end - at)));
-        at = next;
-        const std::size_t action = line.find("ACTION");
-        const std::size_t equal = line.find('=');
-        if (action == std::string::npos || equal == std::string::npos)
-            continue;
-        const std::size_t from = action + 6;
-        // Up to the "=", whether a blank stands before it or not.
-        const std::string name = from < equal ? svfgen::Trim(std::string_view(line).substr(from, equal - from)) : "";
-        if (!name.empty())
-            actions.push_back(name);
-    }
-    return actions;
-}
-
 std::string CStaplRunnerDlg::ActionName(const std::string& entry)
 {
     const std::string action = svfgen::Trim(entry);
@@ -144,16 +119,10 @@ void CStaplRunnerDlg::OnStaplFileChanged(const std::string& text)
     const std::string name = svfgen::Trim(text);
     if (name.empty() || !(svfgen::HasExtension(name, ".stp") || svfgen::HasExtension(name, ".jam")))
         return;
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr)
+    bool opened = false;
+    std::vector<std::string> actions = chainview::StaplFileActionNames(name, opened);
+    if (!opened)
         return;
-    std::string data;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        data.append(buffer, n);
-    std::fclose(file);
-    std::vector<std::string> actions = ScanActions(data.data(), data.size());
     m_nAction = 0;
     if (actions.empty()) {
         DisplayMessageBox(m_context, "File " + Upper(name) + ": No Action detected.");

@@ -63,10 +63,6 @@ public:
     };
     Command BuildCommand();
 
-    // The actions a STAPL text declares, in order: each line (read in
-    // pieces of at most 2999 characters) that holds "ACTION" and "=", upper
-    // case, its text after "ACTION" up to the "=", trimmed.
-    static std::vector<std::string> ScanActions(const char* data, std::size_t size);
     // The action name of a list entry: the text before its description's
     // double quote, trimmed.
     static std::string ActionName(const std::string& entry);
