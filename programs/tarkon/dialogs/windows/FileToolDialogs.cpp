@@ -514,11 +514,8 @@ CUESEditorDlg::CUESEditorDlg(tarkon::ShellContext& context, QWidget* parent)
     connect(browse, &QPushButton::clicked, this, [this] {
         const std::string path = widgets::ChooseOpenFile(
             this, {"Open  Data  File", "Data File (*.jed;*.isc;*.rbt;*.bit)|*.jed;*.isc;*.rbt;*.bit||", "jed"});
-        if (path.empty())
-            return;
-        if (m_core.OnBrowse(path))
-            m_value->clear();
-        Show();
+        if (!path.empty())
+            OnBrowsed(path);
     });
     connect(read, &QPushButton::clicked, this, [this] {
         m_core.m_strDevice = widgets::FromQt(m_device->currentText());
@@ -531,6 +528,13 @@ CUESEditorDlg::CUESEditorDlg(tarkon::ShellContext& context, QWidget* parent)
         }
         Show();
     });
+    Show();
+}
+
+void CUESEditorDlg::OnBrowsed(const std::string& path)
+{
+    if (m_core.OnBrowse(path))
+        m_value->clear();
     Show();
 }
 

@@ -124,6 +124,8 @@ public:
     CUESEditorDlg(tarkon::ShellContext& context, QWidget* parent = nullptr);
     ::CUESEditorDlg& Core() { return m_core; }
     tarkon::CUESInputEdit* Value() const { return m_value; }
+    // Browse's answer: the data file chosen.
+    void OnBrowsed(const std::string& path);
 
 private:
     void Show();

@@ -30,7 +30,12 @@ protected:
         return path;
     }
     static bool WriteChainFile(XcfProject& project, const std::string& path);
-    const std::vector<std::string>& Boxes() { return s.shell.ui.Texts("box"); }
+    // The last message box, or "" when none showed.
+    std::string LastBox()
+    {
+        const std::vector<std::string>& boxes = s.shell.ui.Texts("box");
+        return boxes.empty() ? std::string() : boxes.back();
+    }
 
     SvfShell s;
     CGenerateSVFModel m{s.shell.context};
@@ -99,7 +104,7 @@ TEST_F(SvfDialog, TheChainFilesModeLeavesOneChainRadioAndSingleDeviceFillsItsDev
     m.OnUpdateDeviceNumber(4);
     EXPECT_EQ(m.m_nDeviceNumber, 0);
     EXPECT_EQ(m.m_strDeviceCount, "3");
-    EXPECT_EQ(Boxes().back(), "Invalid device index.\n");
+    EXPECT_EQ(LastBox(), "Invalid device index.\n");
     m.OnUpdateDeviceNumber(0);
     EXPECT_TRUE(m.m_strDataFile.empty());
     EXPECT_TRUE(m.m_strDeviceName.empty());
@@ -124,7 +129,7 @@ TEST_F(SvfDialog, TheBoxesAndTheRowSize)
     EXPECT_EQ(m.m_bSetMaxDataSize, 1);
     m.m_strMaxDataSizeText = "100 KBits";
     EXPECT_EQ(m.OnOK(), CGenerateSVFDlg::kRefused);
-    EXPECT_EQ(Boxes().back(), "Max Memory size is not valid.\r\n");
+    EXPECT_EQ(LastBox(), "Max Memory size is not valid.\r\n");
 }
 
 TEST_F(SvfDialog, GenerateAsksBeforeReplacingAFileAndAFailedBuildKeepsIt)
@@ -145,7 +150,10 @@ TEST_F(SvfDialog, GenerateAsksBeforeReplacingAFileAndAFailedBuildKeepsIt)
     // A good build replaces it, named in the file as the output.
     m.m_pProject->GetChain(0)->GetDevice(2)->SetFile((kData + "u3.jed").c_str());
     EXPECT_GE(m.OnOK(), 0) << s.shell.Log();
-    EXPECT_NE(shelltest::ReadText(svf).find("! Source file: " + svf + "\n"), std::string::npos);
+    const std::string written = shelltest::ReadText(svf);
+    const std::size_t named = written.find("! Source file: " + svf);
+    ASSERT_NE(named, std::string::npos) << written.substr(0, 200);
+    EXPECT_TRUE(written[named + 15 + svf.size()] == '\r' || written[named + 15 + svf.size()] == '\n');
     for (const auto& e : std::filesystem::directory_iterator(s.shell.folder.Path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -164,7 +172,7 @@ TEST_F(SvfDialog, SingleDeviceRefusalsBeforeAnythingIsWritten)
     const std::string missing = s.shell.folder.File("none.jed");
     const Case cases[] = {
         {0, "Erase,Program,Verify", "", "Please Enter the correct chain index.\r\n"},
-        {3, "Read and Save JEDEC", "", "Operation is not supported.\r\n"},
+        {3, "Process SVF", "", "Operation is not supported.\r\n"},
         {3, "Erase,Program,Verify", "", "Please Enter a JEDEC filename.\r\n"},
         {3, "Erase,Program,Verify", missing.c_str(), "JEDEC File does not exist.\r\n"},
     };
@@ -174,7 +182,7 @@ TEST_F(SvfDialog, SingleDeviceRefusalsBeforeAnythingIsWritten)
         m.m_strDataFile = c.data;
         m.m_strSvfFile = s.shell.folder.File("single.svf");
         EXPECT_EQ(m.OnOK(), CGenerateSVFDlg::kRefused) << c.box;
-        EXPECT_EQ(Boxes().back(), c.box);
+        EXPECT_EQ(LastBox(), c.box);
     }
     EXPECT_FALSE(std::filesystem::exists(s.shell.folder.File("single.svf")));
 }

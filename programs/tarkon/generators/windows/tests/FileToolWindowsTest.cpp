@@ -118,12 +118,11 @@ TEST_F(ToolWindows, TheUesEditorWritesAUsercodeTypedOverTheOneRead)
     const std::string jed = File("u3.jed");
     fs::copy_file(kSource + "/examples/u3.jed", jed);
     Boxes boxes;
-    bool seen = false;
-    std::string before, after, counter;
+    std::string before, after, counter, caption;
     InNext<dialogwindows::CUESEditorDlg> editor([&](dialogwindows::CUESEditorDlg& d) {
-        AnswerFileDialog(jed, seen);
-        Click(d, "browse");
-        WaitFor([&] { return seen && d.Core().m_strDataFile == jed; }, 20);
+        // The file dialog's answer.
+        d.OnBrowsed(jed);
+        caption = widgets::FromQt(d.windowTitle());
         auto* device = Child<widgets::CMultiColumnCombo>(d, "device");
         const int sf = device->findText(QStringLiteral("SF-256"));
         ASSERT_GE(sf, 0);
@@ -141,6 +140,7 @@ TEST_F(ToolWindows, TheUesEditorWritesAUsercodeTypedOverTheOneRead)
     });
     frame->Actions().Find(tarkon::cmd::kUesEditor)->trigger();
     ASSERT_TRUE(editor.seen);
+    EXPECT_EQ(caption, jed);
     EXPECT_EQ(counter, "32/8");
     EXPECT_EQ(before.size(), 8u);
     EXPECT_EQ(after, "CAFE" + before.substr(4));

@@ -170,21 +170,6 @@ inline std::string Text(QWidget& parent, const char* name)
     return {};
 }
 
-// The next file dialog gets the path typed into its name field and Enter.
-inline void AnswerFileDialog(const std::string& path, bool& seen)
-{
-    QTimer::singleShot(20, [path, &seen] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            AnswerFileDialog(path, seen);
-            return;
-        }
-        seen = true;
-        dialog->selectFile(widgets::PathToQt(path));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
 // A program that writes its arguments, one a line, to record (and what it
 // prints on its output) and exits with code.
 inline void StandIn(const std::string& path, const std::string& record, int code, const std::string& prints = "")

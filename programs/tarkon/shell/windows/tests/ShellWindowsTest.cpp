@@ -180,7 +180,7 @@ TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
         bool logged;
     };
     const Case cases[] = {
-        {57, "The USERCODE/UES editor is not part of this build.", true},
+        {784, "The control register editor is not part of this build.", true},
         {518, "The TAPLINK2 configuration dialog is not part of this build.", true},
         {tarkon::cmd::kKestrad, "Kestrad's window is not part of this build.", true},
         {tarkon::cmd::kSvfStepper, "Cannot find the program ", false},
