@@ -1,5 +1,6 @@
 // Chain view: RefreshView of a chain of 128 devices over a database of 5,000
-// devices in 50 families, and CheckDataFile of a JEDEC file of 5 M fuses.
+// devices in 50 families, CheckDataFile of a JEDEC file of 5 M fuses, and
+// the action list of a 50 MB STAPL file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/DeviceMenu.h"
 #include "programs/tarkon/shell/ShellContext.h"
 
 namespace fs = std::filesystem;
@@ -136,6 +138,31 @@ void BM_CheckDataFile5MFuses(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
 }
 BENCHMARK(BM_CheckDataFile5MFuses)->Unit(benchmark::kMillisecond);
+
+// The action list of a 50 MB STAPL file, as the STAPL Processor and the
+// device menu read it: a few ACTION lines among long data lines.
+void BM_StaplActions50MB(benchmark::State& state)
+{
+    BenchShell shell;
+    const fs::path file = shell.folder / "big.stp";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "NOTE \"CREATOR\" \"bench\";\nACTION PROGRAM \"Program\" = DO_ERASE, DO_PROGRAM;\n";
+        const std::string data = "BOOLEAN A[4096] = $" + std::string(4000, '5') + ";\n";
+        for (std::size_t written = 0; written < 50u * 1024 * 1024; written += data.size())
+            out << data;
+        out << "ACTION VERIFY = DO_VERIFY;\n";
+    }
+    std::size_t names = 0;
+    for (auto _ : state) {
+        bool opened = false;
+        names = chainview::StaplFileActionNames(file.string(), opened).size();
+        benchmark::DoNotOptimize(names);
+    }
+    state.counters["actions"] = static_cast<double>(names);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
+}
+BENCHMARK(BM_StaplActions50MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

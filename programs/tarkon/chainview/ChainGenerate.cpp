@@ -15,6 +15,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/FileFinder.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -91,20 +92,22 @@ bool CMyListView::CanGenerateI2C() const
     return m_pProject && AnyDeviceInMode(*m_pProject, kI2cMode, true);
 }
 
-bool CMyListView::CanTKEProcessor()
+bool TkeProcessorCableRule(tarkon::ShellContext& context)
 {
-    const std::string cable = tarkon::ReadSetting(m_context, kCableSection, "Cable");
+    const std::string cable = tarkon::ReadSetting(context, kCableSection, "Cable");
     if (cable.empty())
-        tarkon::WriteSetting(m_context, kCableSection, "Cable", "BRENVOK");
+        tarkon::WriteSetting(context, kCableSection, "Cable", "BRENVOK");
     else if (cable != "BRENVOK")
         return false;
-    const std::string port = tarkon::ReadSetting(m_context, kCableSection, "Port");
+    const std::string port = tarkon::ReadSetting(context, kCableSection, "Port");
     if (port.empty()) {
-        tarkon::WriteSetting(m_context, kCableSection, "Port", "0x0378");
+        tarkon::WriteSetting(context, kCableSection, "Port", "0x0378");
         return true;
     }
     return port == "0x0378";
 }
+
+bool CMyListView::CanTKEProcessor() { return TkeProcessorCableRule(m_context); }
 
 bool CMyListView::AskSaveBeforeGenerating()
 {
@@ -185,16 +188,22 @@ void CMyListView::OnGenerateCPU(GeneratorDialogs& dialogs)
     const std::string name = Text(device->GetName());
     const DeviceList* db = m_context.g_pDeviceList.get();
     const DeviceInfo* record = db ? db->GetDeviceWithCodeName(name.c_str()) : nullptr;
+    // An FPGA device read from a chain file shows its record's name, which
+    // need not be its code name.
+    if (!record && db)
+        record = db->GetDeviceWithName(name.c_str());
     if (!record) {
         Refuse("Device " + name + " is not in the device database.\r\n");
         return;
     }
-    const std::string dataFile = Text(device->GetFile());
+    // The window keeps the chain file's texts; the dialog gets the files they
+    // name.
+    const std::string dataFile = tarkon::ResolveDataFile(m_strXcfFile, Text(device->GetFile()));
     const std::string operation = Text(device->GetOperation());
     const std::string family = Text(device->GetFamily());
     std::string maskFile;
     if (IsFPGADevice(m_context, family.c_str()) && !IsFlashInst(operation.c_str())) {
-        maskFile = Text(device->GetMaskFile());
+        maskFile = tarkon::ResolveDataFile(m_strXcfFile, Text(device->GetMaskFile()));
         const Package* package = record->GetDevicePackage()->GetPackage(0);
         const std::string jdf = package ? Text(package->GetJDF()) : std::string();
         if (maskFile.empty() && Family(family.c_str()) && !jdf.empty()) {

@@ -5,6 +5,10 @@
 class DeviceInfo;
 class XcfProject;
 
+namespace tarkon {
+struct ShellContext;
+}
+
 namespace chainview {
 
 // The generator and tool dialogs the chain window opens. Each runs modally
@@ -33,5 +37,9 @@ public:
     // The support request, with a chain file name (empty: none).
     virtual void OnlineAssistanceDialog(const std::string& xcfFile) = 0;
 };
+
+// The TKE processor is offered for the parallel cable at 0x0378 alone; an
+// empty cable or port setting is written as those first.
+bool TkeProcessorCableRule(tarkon::ShellContext& context);
 
 } // namespace chainview

@@ -317,6 +317,17 @@ TEST_F(GenerateCpu, NoMaskForNonFpgaFamilyOrFlashOperation)
     EXPECT_EQ(dialogs.opened[1].maskFile, "");
 }
 
+// A chain file's FPGA device takes its record's name when read, and that
+// name is what the command finds the record by.
+TEST_F(GenerateCpu, FpgaDeviceShownByItsRecordsNameFindsTheRecord)
+{
+    c.shell.context.g_pDeviceList->GetDeviceWithCodeName("r3-17")->SetName("R3 17");
+    OneDevice("R3 17", "BrenvokRovip3", "Fast Program");
+    c.view->OnGenerateCPU(dialogs);
+    ASSERT_EQ(dialogs.opened.size(), 1u) << c.shell.ui.Texts("box").size();
+    EXPECT_EQ(dialogs.opened[0].device, "r3-17");
+}
+
 TEST_F(GenerateCpu, DeviceMissingFromTheDatabaseIsReportedAndOpensNothing)
 {
     OneDevice("gone-1", "BrenvokRovip3", "Fast Program");

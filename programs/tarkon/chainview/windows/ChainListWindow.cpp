@@ -1,6 +1,7 @@
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -41,6 +42,7 @@
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/generators/windows/GeneratorWindows.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -74,6 +76,12 @@ tarkon::ChainViewFactory ChainWindows::Factory()
             m_savedFont = m_gridFont;
             m_loaded = true;
         }
+        // The engine's "Generate STAPL File..." reaches the dialog through
+        // the shell's windows.
+        if (auto* ui = dynamic_cast<tarkon::QtShellUi*>(m_context.ui))
+            ui->SetGenerateStaplDialog([this](const XcfProject* project, const std::string& file) {
+                generatorwindows::RunGenerateStaplDialog(m_context, QApplication::activeWindow(), project, file);
+            });
         return new ChainListWindow(*this, frame, chainFile);
     };
 }
@@ -153,6 +161,7 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     m_captureDialogs = generatorwindows::MakeWindowCaptureDialogs(this, m_context);
     m_projectDialogs = MakeWindowProjectDialogs(m_context, this);
     m_deviceEditors = MakeWindowDeviceEditors(m_context, this);
+    m_generatorDialogs = generatorwindows::MakeWindowGeneratorDialogs(m_context, this);
 
     m_view.Tree().SetExists(frame.GetTreeCtrl() != nullptr);
     m_view.Tree().SetObserver(this);
@@ -308,6 +317,7 @@ tarkon::CommandState ChainListWindow::CommandState()
     state.unsaved = m_view.GetDocument().IsModified() || xcf == std::string::npos || xcf == 0;
     state.rows = m_model && m_model->rowCount() > 0;
     state.serialCable = m_view.m_strCableType == "NARV Serial";
+    state.ownRule = [this](std::uint32_t id) { return OwnRule(id); };
     return state;
 }
 
@@ -397,6 +407,45 @@ void ChainListWindow::OnCommand(std::uint32_t id)
     case 290:
         m_view.OnChainBypass();
         return;
+    case 293:
+        m_view.OnChainCalculateChecksum();
+        return;
+    case 509:
+        m_view.OnChainVerifyId();
+        return;
+    case 339:
+        m_view.OnChainDisplayId();
+        return;
+    case 508:
+        m_view.OnChainVerifyUsercode();
+        return;
+    case 299:
+        m_view.OnChainDisplayUsercode();
+        return;
+    case 303:
+        m_view.OnChainReadAndSaveJedec();
+        return;
+    case tarkon::cmd::kGenerateSvf:
+        m_view.OnGenerateSVF(*m_generatorDialogs);
+        return;
+    case tarkon::cmd::kGenerateAte:
+        m_view.OnGenerateATE(*m_generatorDialogs);
+        return;
+    case tarkon::cmd::kGenerateTke:
+        m_view.OnGenerateTKE(*m_generatorDialogs);
+        return;
+    case tarkon::cmd::kGenerateCpu:
+        m_view.OnGenerateCPU(*m_generatorDialogs);
+        return;
+    case tarkon::cmd::kGenerateSspi:
+        m_view.OnGenerateSSPI(*m_generatorDialogs);
+        return;
+    case tarkon::cmd::kGenerateI2c:
+        m_view.OnGenerateI2C(*m_generatorDialogs);
+        return;
+    case tarkon::cmd::kGenerateStapl:
+        Engine().OnGenerateSTAPLFile();
+        return;
     case 943:
         OnDeviceTreeWindow();
         return;
@@ -444,6 +493,21 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     default:
         return;
+    }
+}
+
+// The chain view's own rules of its generators.
+bool ChainListWindow::OwnRule(std::uint32_t id)
+{
+    switch (id) {
+    case tarkon::cmd::kGenerateSvf: return m_view.CanGenerateSVF();
+    case tarkon::cmd::kGenerateAte: return m_view.CanGenerateATE();
+    case tarkon::cmd::kGenerateTke: return m_view.CanGenerateTKE();
+    case tarkon::cmd::kGenerateCpu: return m_view.CanGenerateCPU();
+    case tarkon::cmd::kGenerateSspi: return m_view.CanGenerateSSPI();
+    case tarkon::cmd::kGenerateI2c: return m_view.CanGenerateI2C();
+    case tarkon::cmd::kGenerateStapl: return Engine().OnUpdateGenerateSTAPLFile();
+    default: return false;
     }
 }
 

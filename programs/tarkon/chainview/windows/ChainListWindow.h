@@ -177,6 +177,7 @@ private:
     tarkon::QtShellUi* ShellUi() const;
     // What the command table's rules look at in this window.
     tarkon::CommandState CommandState();
+    bool OwnRule(std::uint32_t id);
     void OnDeviceTreeWindow();
     void OnPrint(bool preview);
     void OnArrangeColumn();
@@ -204,6 +205,7 @@ private:
     std::unique_ptr<engine::CaptureDialogs> m_captureDialogs;
     std::unique_ptr<chainview::ProjectDialogs> m_projectDialogs;
     std::unique_ptr<chainview::DeviceEditors> m_deviceEditors;
+    std::unique_ptr<chainview::GeneratorDialogs> m_generatorDialogs;
     std::unique_ptr<ChainEngine> m_engine;
     std::unique_ptr<chainview::BoardScanService> m_scanService;
     // The scan this window was opened for; 0 once it ran.

@@ -3,12 +3,12 @@
 #include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/windows/EbrEditorDialog.h"
 #include "programs/tarkon/dialogs/windows/FeatureRowDialogs.h"
+#include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/RegisterDialogs.h"
+#include "programs/tarkon/dialogs/windows/ScanLinkerDialog.h"
 #include "programs/tarkon/dialogs/windows/TagMemoryDialog.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
-#include "programs/tarkon/dialogs/windows/ScanLinkerDialog.h"
-#include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
 
 namespace dialogwindows {
 
@@ -18,7 +18,8 @@ tarkon::ShellDialogOpeners MakeShellDialogOpeners(tarkon::ShellContext& context)
     openers.serves = [](std::uint32_t id) {
         namespace cmd = tarkon::cmd;
         return id == cmd::kDeviceDatabase || id == cmd::kControlRegister0 || id == cmd::kControlRegister1 ||
-               id == cmd::kFeatureRowEditor || id == cmd::kTagMemoryEditor || id == cmd::kEbrEditor;
+               id == cmd::kFeatureRowEditor || id == cmd::kTagMemoryEditor || id == cmd::kEbrEditor ||
+               ServesFileTool(id);
     };
     openers.open = [&context](QWidget* parent, std::uint32_t id) {
         namespace cmd = tarkon::cmd;
@@ -58,7 +59,7 @@ tarkon::ShellDialogOpeners MakeShellDialogOpeners(tarkon::ShellContext& context)
             run(dialog);
             break;
         }
-        default: break;
+        default: OpenFileTool(context, parent, id); break;
         }
     };
     openers.deviceSupportList = [&context](QWidget* parent) {
@@ -73,7 +74,6 @@ tarkon::ShellDialogOpeners MakeShellDialogOpeners(tarkon::ShellContext& context)
         (void)parent;
         return dialog;
     };
-    openers.bsdlGenerator = [&context](QWidget* parent) { generatorwindows::RunBsdlGenerator(context, parent); };
     return openers;
 }
 

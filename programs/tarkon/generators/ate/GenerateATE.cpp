@@ -23,6 +23,7 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/ChainShared.h"
+#include "programs/tarkon/svf/SourceChain.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 
 using svfgen::Equal;
@@ -181,10 +182,10 @@ void CGenerateATEDlg::OnSourceFileChanged(const std::string& text)
 void CGenerateATEDlg::UpdateOutputFileName()
 {
     if (!m_strSourceFile.empty()) {
-        // The source name's case is kept for its folder: Linux paths are
-        // case-sensitive; the extension is the tester's.
-        const std::size_t at = Upper(m_strSourceFile).find(".XCF");
-        m_strOutputFile = m_strSourceFile.substr(0, at) + "." + TesterOf(m_nTesterType).extension;
+        // The source name keeps its case; its last ".xcf" gives way to the
+        // tester's extension.
+        m_strOutputFile =
+            svfgen::ReplaceExtension(m_strSourceFile, std::string(".") + TesterOf(m_nTesterType).extension, {".xcf"});
         m_bHeaderEnabled = m_nTesterType >= kHp3070 && m_nTesterType <= kTeradyneL200;
         if (!m_bHeaderEnabled)
             m_strHeaderFile.clear();
@@ -289,11 +290,9 @@ void CGenerateATEDlg::OnCancel()
 
 int CGenerateATEDlg::CheckOutputFileName()
 {
-    // Only the name part is upper-cased: the folder is a path as it stands.
+    // The name stays as typed; its extension counts in any case.
     m_strOutputFile = svfgen::Trim(m_strOutputFile);
     const std::size_t slash = m_strOutputFile.find_last_of("/\\");
-    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
-    m_strOutputFile = m_strOutputFile.substr(0, from) + Upper(m_strOutputFile.substr(from));
     const std::string wanted = TesterOf(m_nTesterType).extension;
     const std::size_t dot = m_strOutputFile.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot != 0 && (slash == std::string::npos || dot > slash + 1);
@@ -301,7 +300,7 @@ int CGenerateATEDlg::CheckOutputFileName()
         m_strOutputFile += "." + wanted;
         return 1;
     }
-    return m_strOutputFile.substr(dot + 1) == wanted ? 1 : 0;
+    return Upper(m_strOutputFile.substr(dot + 1)) == wanted ? 1 : 0;
 }
 
 std::string CGenerateATEDlg::BuildPCFHeader() const

@@ -41,6 +41,10 @@ public:
     // The header edit and its Browse are enabled.
     bool HeaderEnabled() const { return m_bHeaderEnabled; }
     void OnQorDCDFormat(bool ticked);
+    // The copy of the project the Advanced dialog edits (null without a
+    // project); in qorDCD format, or without pins, the project's pins are
+    // QOREN, TMS, TCK, TDI and TDO first.
+    std::unique_ptr<XcfProject> ProjectForAdvanced();
     // What the Advanced dialog gave back after OK.
     void ApplyAdvanced(int maxVectors, int split, int splitLevel, const XcfProject& project);
     // Generate: 0 or more when the tester program was written, negative

@@ -19,6 +19,7 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/DevicePrep.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/svf/SourceChain.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/ConverterRunner.h"
 #include "cable/CableLink.h"
@@ -362,18 +363,7 @@ std::string EmbeddedPairDialog::EmulationSvfName(const std::string& algorithmFil
     return (cut == std::string::npos ? algorithmFile : algorithmFile.substr(0, cut)) + ".svf";
 }
 
-void EmbeddedPairDialog::FreeCable()
-{
-    std::string cable = tarkon::ReadSetting(m_context, "Port and Cable Setting", "Cable");
-    if (cable.empty())
-        cable = "BRENVOK";
-    if (cable == "USB" || cable == "USB2") {
-        if (fnGetUSBSupport())
-            fnDisableUSBSupport();
-    } else {
-        fnDisableNTDriver();
-    }
-}
+void EmbeddedPairDialog::FreeCable() { svfgen::FreeCableForProgram(m_context); }
 
 int EmbeddedPairDialog::Emulate(const std::string& emulator, int successCode)
 {
@@ -393,17 +383,8 @@ int EmbeddedPairDialog::Emulate(const std::string& emulator, int successCode)
         Both("\r\nGenerated " + std::string(m_form.shortName) + " emulation file " + svf + " is unsuccessful.\r\n");
         return kRefused;
     }
-    const std::string stepper = m_context.g_strStartDir + "/svfstepper";
-    const std::string missing = "\r\nError running \r\n" + stepper + ".";
-    if (!svfgen::FileExists(stepper)) {
-        DisplayMessageBox(m_context, missing);
-        DisplayMessage(m_context, missing);
-    }
-    // The stepper drives the cable itself.
-    FreeCable();
-    if (rules::StartProcess(stepper, {svf}, m_context.g_strStartDir) == 0)
-        return kRefused;
-    return 0;
+    // The stepper drives the cable itself; a missing one is told, not started.
+    return svfgen::StartStepper(m_context, "svfstepper", svf) < 0 ? kRefused : 0;
 }
 
 } // namespace tarkon::embedded

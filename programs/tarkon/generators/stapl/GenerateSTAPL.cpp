@@ -22,6 +22,7 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/DevicePrep.h"
+#include "programs/tarkon/svf/SourceChain.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/ConverterRunner.h"
 #include "rules/FamilyRules.h"
@@ -560,31 +561,7 @@ int CGenerateSTAPLDlg::BuildTurboChainSTAPL(const char* path, unsigned char show
 
 int CGenerateSTAPLDlg::OnDebug(const std::string& outputFile)
 {
-    std::string cable = tarkon::ReadSetting(m_context, "Port and Cable Setting", "Cable");
-    if (cable.empty())
-        cable = "BRENVOK";
     // Linux names are case-sensitive and have no short form: the name is
-    // used as it stands, trimmed.
-    const std::string file = svfgen::Trim(outputFile);
-    const std::string program = m_context.g_strStartDir + "/staplstepper";
-    const std::string missing = std::string(file.empty() ? "\r\nError loading \r\n" : "\r\nError running \r\n") +
-                                program + ".";
-    if (!svfgen::FileExists(program))
-        ShowAndLog(m_context, missing);
-    // The stepper drives the cable itself.
-    if (cable == "USB" || cable == "USB2") {
-        if (fnGetUSBSupport())
-            fnDisableUSBSupport();
-    } else {
-        fnDisableNTDriver();
-    }
-    std::vector<std::string> args;
-    if (!file.empty())
-        args.push_back(file);
-    if (rules::StartProcess(program, args, m_context.g_strStartDir) == 0) {
-        if (svfgen::FileExists(program))
-            ShowAndLog(m_context, missing);
-        return kStaplFailed;
-    }
-    return 0;
+    // used as it stands, trimmed. A missing stepper is told, not started.
+    return svfgen::StartStepper(m_context, "staplstepper", svfgen::Trim(outputFile)) < 0 ? kStaplFailed : 0;
 }

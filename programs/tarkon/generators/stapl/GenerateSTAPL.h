@@ -72,6 +72,27 @@ public:
     // project copy and the working objects.
     void OnClose();
 
+    // ---- The window's handlers (the controls are the members below) ----
+    // Opening: the source file loaded when named; Run disabled, Debug
+    // hidden. False when the source file was refused.
+    bool OnInitDialog();
+    // Every edit of the source field; Browse's choice loads it as well.
+    void OnSourceFileChanged(const std::string& text);
+    void OnSourceFileChosen(const std::string& path);
+    // "Build Full STAPL File for Single Device" and every change of the
+    // device number.
+    void OnSingleDevice();
+    void OnDeviceNumberChanged(int number);
+    // Generate: the checks, then the builder of the mode into a file beside
+    // the output, which replaces it only when the build succeeded. 0 or
+    // more when the file was written.
+    int OnGenerate();
+    bool m_bRunEnabled = false;   // "&Run": the STAPL player is beside tarkon
+    bool m_bDebugShown = false;   // "&Debug", after a build
+    bool m_bTurboEnabled = true;  // the two chain radios, as the project allows
+    bool m_bSequentialEnabled = true;
+    bool m_bDeviceEnabled = false; // the device number field
+
 private:
     int m_nFlashCount = 0;
     int TurboAdmission(XcfProject& copy, int chainIndex, bool flashPhase, int& bypassed);
@@ -84,4 +105,7 @@ private:
     std::string HeaderText(const char* path, XcfProject& copy, int chainIndex, const std::string& firstComment,
                            int onlyDevice) const;
     int FirstJtagChain(int& chainIndex) const;
+    bool LoadSource(const std::string& path, bool browse);
+    void ClearDevice();
+    int BuildInto(const std::string& path);
 };

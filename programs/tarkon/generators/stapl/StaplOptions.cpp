@@ -1,10 +1,9 @@
-#include <cctype>
-
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SourceChain.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 
 void CGenerateSTAPLDlg::OnTurnOffACACompression()
@@ -27,14 +26,23 @@ void CGenerateSTAPLDlg::OnSkipVerify()
     m_bSkipVerify = m_boxes.skipVerify ? 1 : 0;
 }
 
+void CGenerateSTAPLDlg::ClearDevice()
+{
+    m_bDeviceEnabled = false;
+    m_nDeviceNumber = 0;
+    m_strDataFile.clear();
+    m_strDeviceName.clear();
+    m_strDeviceCount.clear();
+    m_strDeviceOperation.clear();
+}
+
 void CGenerateSTAPLDlg::OnSequentialChain()
 {
     m_nBuildMode = kModeSequential;
     m_boxes.skipVerify = false;
     m_boxes.skipVerifyEnabled = true;
     m_bSkipVerify = 0;
-    m_nDeviceNumber = 0;
-    m_strDataFile.clear();
+    ClearDevice();
     UpdateOutputFileName();
 }
 
@@ -44,8 +52,7 @@ void CGenerateSTAPLDlg::OnTurboChain()
     m_boxes.skipVerify = false;
     m_boxes.skipVerifyEnabled = false;
     m_bSkipVerify = 0;
-    m_nDeviceNumber = 0;
-    m_strDataFile.clear();
+    ClearDevice();
     UpdateOutputFileName();
 }
 
@@ -60,23 +67,13 @@ void CGenerateSTAPLDlg::SelectChainMode()
 
 void CGenerateSTAPLDlg::UpdateOutputFileName()
 {
+    // The names keep the case they were typed in; the last extension goes.
     if (m_nBuildMode == kModeDevice || m_nBuildMode == kModeFullDevice) {
-        const std::size_t dot = m_strDataFile.rfind('.');
-        m_strOutputName = m_strDataFile.empty() ? "" : m_strDataFile.substr(0, dot) + ".stp";
+        m_strOutputName = m_strDataFile.empty() ? "" : svfgen::ReplaceExtension(m_strDataFile, ".stp");
         return;
     }
-    if (m_strXcfFile.empty())
-        return;
-    // Folder names are case-sensitive here: only the file's name is
-    // lower-cased.
-    const std::size_t slash = m_strXcfFile.rfind('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    std::string name = m_strXcfFile.substr(start);
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (const std::size_t at = name.find(".xcf"); at != std::string::npos)
-        name.erase(at);
-    m_strOutputName = m_strXcfFile.substr(0, start) + name + ".stp";
+    if (!m_strXcfFile.empty())
+        m_strOutputName = svfgen::ReplaceExtension(m_strXcfFile, ".stp", {".xcf"});
 }
 
 int CGenerateSTAPLDlg::BuildForMode(unsigned char showResult)

@@ -11,6 +11,7 @@
 #ifdef TARKON_HAS_WINDOWS
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/dialogs/windows/ShellDialogOpeners.h"
+#include "programs/tarkon/generators/windows/GeneratorWindows.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #endif
 
@@ -20,10 +21,11 @@ int main(int argc, char** argv)
     tarkon::CTarkonApp app(context);
 #ifdef TARKON_HAS_WINDOWS
     // The chain window library brings its chain list through the factory,
-    // the dialog library the database dialogs.
+    // the dialog and generator libraries the dialogs of the main window.
     chainwindows::ChainWindows chainWindows(context);
-    tarkon::QtStartupWindows windows(argc, argv, chainWindows.Factory(),
-                                     dialogwindows::MakeShellDialogOpeners(context));
+    tarkon::ShellDialogOpeners openers = dialogwindows::MakeShellDialogOpeners(context);
+    generatorwindows::AddShellDialogOpeners(openers, context);
+    tarkon::QtStartupWindows windows(argc, argv, chainWindows.Factory(), std::move(openers));
     app.SetStartupWindows(&windows);
 #endif
     const std::vector<std::string> args(argv, argv + argc);

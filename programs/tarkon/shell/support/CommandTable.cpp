@@ -14,7 +14,8 @@ using namespace rule;
 constexpr std::uint32_t kEdits = kProject | kChangesProject;
 // The picture of a menu item without a button of its own.
 constexpr Glyph kMenuPicture{'q', 0x5070a0};
-constexpr const char* kReadBackWindows = "The read-back and checksum windows";
+// A generator of the chain window.
+constexpr std::uint32_t kGen = kProject | kUsesCable | kOwnRule;
 
 } // namespace
 
@@ -30,17 +31,23 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kPrintSetup, "P&rint Setup...", "", {}, F, 0, "The print setup"},
         {cmd::kExit, "E&xit", "", {'x', 0x800000}, F, 0, nullptr},
         {cmd::kBackground, "&Background...", "", kMenuPicture, F, 0, nullptr},
-        {57, "USERCODE/UES &Editor...", "", kMenuPicture, F, 0, "The USERCODE/UES editor"},
+        {cmd::kUesEditor, "USERCODE/UES &Editor...", "", kMenuPicture, F, kDialogWindow, nullptr},
         // The editors change the device records a run reads.
         {cmd::kControlRegister0, "Control Register&0 Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
         {cmd::kControlRegister1, "Control Register&1 Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
-        {921, "Securi&ty and Persistent Fields Editor...", "", {}, F, 0, "The security and persistent fields editor"},
+        {cmd::kSecurityEditor, "Securi&ty and Persistent Fields Editor...", "", {}, F, kDialogWindow | kUsesCable,
+         nullptr},
         {cmd::kFeatureRowEditor, "&Feature Row Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
         {cmd::kTagMemoryEditor, "&TAG Memory Editor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
         {cmd::kEbrEditor, "&EBR Editor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
         {910, "Application Specific BSDL File Generator...", "", kMenuPicture, F, kGeneratorDialog, nullptr},
-        {643, "TKE &Processor...", "", kMenuPicture, F, 0, "The TKE processor"},
-        {1251, "ST&APL Processor...", "", kMenuPicture, F, 0, "The STAPL processor"},
+        // The players drive the cable; the TKE processor's rule is the cable setting's.
+        {cmd::kTkeProcessor, "TKE &Processor...", "", kMenuPicture, F, kDialogWindow | kUsesCable | kOwnRule, nullptr},
+        {cmd::kStaplProcessor, "ST&APL Processor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
+        // No menu items in the suite's resources: the Tools menu carries them.
+        {cmd::kIscConverter, "Generate I&SC Data File...", "", {}, F, kDialogWindow, nullptr},
+        {cmd::kJedecCompare, "Compare 2 &Jedec Files...", "", {}, F, kDialogWindow, nullptr},
+        {cmd::kDataFrameEditor, "&Data Frame Editor...", "", {}, F, kDialogWindow, nullptr},
         {518, "TAPLINK2 4 Port", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
         {944, "TAPLINK2 8 Port Asset Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
         {954, "TAPLINK2 8 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
@@ -77,8 +84,7 @@ const std::vector<ShellCommand>& ShellCommands()
         // A chain window carries it out on its project while it is the active one.
         {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", {}, F, kUsesCable, nullptr},
         {cmd::kFileLocations, "&File Locations...", "", {}, F, 0, nullptr},
-        {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", {}, F, 0,
-         "The composite to JEDEC converter"},
+        {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", {}, F, kDialogWindow, nullptr},
         // Its OK changes the database a run reads.
         {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
         {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", {}, F, 0, nullptr},
@@ -98,13 +104,16 @@ const std::vector<ShellCommand>& ShellCommands()
         // No menu item: the key alone opens it. A run's cable waits keep their limit.
         {cmd::kDelayOption, "Delay Option\tCtrl+F7", "Ctrl+F7", {}, C, kUsesCable, nullptr},
         {cmd::kBoardDiagnostics, "&Board Diagnostics...", "", {}, C, kEdits | kUsesCable, nullptr},
-        {36, "Generate &SVF File...\tCtrl+F", "Ctrl+F", {'l', 0x2060a0}, C, kProject, "The SVF generator"},
-        {37, "&Generate ATE Vector...\tCtrl+A", "Ctrl+A", {'l', 0x20a0a0}, C, kProject, "The ATE vector generator"},
-        {640, "Generate &TKE File...\tCtrl+E", "Ctrl+E", {'l', 0xa06020}, C, kProject, "The TKE file generator"},
-        {945, "Generate C&PU File...\tCtrl+B", "Ctrl+B", {'l', 0xa04060}, C, kProject, "The CPU file generator"},
-        {1340, "Generate SSPI File...\tCtrl+I", "Ctrl+I", {'l', 0x6080c0}, C, kProject,
-         "The slave SPI file generator"},
-        {1252, "Generate STAPL File...\tCtrl+T", "Ctrl+T", {'l', 0x40a060}, C, kProject, "The STAPL file generator"},
+        // The generators: each by the chain view's own rule; none while a run
+        // holds the cable, which their clean-up frees.
+        {cmd::kGenerateSvf, "Generate &SVF File...\tCtrl+F", "Ctrl+F", {'l', 0x2060a0}, C, kGen, nullptr},
+        {cmd::kGenerateAte, "&Generate ATE Vector...\tCtrl+A", "Ctrl+A", {'l', 0x20a0a0}, C, kGen, nullptr},
+        {cmd::kGenerateTke, "Generate &TKE File...\tCtrl+E", "Ctrl+E", {'l', 0xa06020}, C, kGen, nullptr},
+        {cmd::kGenerateCpu, "Generate C&PU File...\tCtrl+B", "Ctrl+B", {'l', 0xa04060}, C, kGen, nullptr},
+        {cmd::kGenerateSspi, "Generate SSPI File...\tCtrl+I", "Ctrl+I", {'l', 0x6080c0}, C, kGen, nullptr},
+        // Ctrl+I is the slave SPI generator's: this one has no key.
+        {cmd::kGenerateI2c, "Generate &I2C File...", "", {'l', 0x8060c0}, C, kGen, nullptr},
+        {cmd::kGenerateStapl, "Generate STAPL File...\tCtrl+T", "Ctrl+T", {'l', 0x40a060}, C, kGen, nullptr},
         {cmd::kCut, "Cu&t\tCtrl+X", "Ctrl+X; Shift+Del", {'x', 0x404040}, C, kSelection | kChangesProject, nullptr},
         {cmd::kCopy, "&Copy\tCtrl+C", "Ctrl+C", {'d', 0xd0d0ff}, C, kSelection, nullptr},
         {cmd::kPaste, "&Paste\tCtrl+V", "Ctrl+V; Shift+Ins", {'f', 0xd0a060}, C, kDeviceSlot | kChangesProject,
@@ -122,12 +131,12 @@ const std::vector<ShellCommand>& ShellCommands()
         {283, "Verify Only\tCtrl+2", "Ctrl+2", {}, C, kEdits, nullptr},
         {288, "Erase Only\tCtrl+3", "Ctrl+3", {}, C, kEdits, nullptr},
         {290, "Bypass", "", {}, C, kEdits, nullptr},
-        {293, "Calculate Checksum", "", {}, C, kEdits, kReadBackWindows},
-        {509, "Verify ID", "", {}, C, kEdits, kReadBackWindows},
-        {339, "Display ID", "", {}, C, kEdits, kReadBackWindows},
-        {508, "Verify USERCODE", "", {}, C, kEdits, kReadBackWindows},
-        {299, "Display USERCODE", "", {}, C, kEdits, kReadBackWindows},
-        {303, "Read and Save JEDEC", "", {}, C, kEdits, kReadBackWindows},
+        {293, "Calculate Checksum", "", {}, C, kEdits, nullptr},
+        {509, "Verify ID", "", {}, C, kEdits, nullptr},
+        {339, "Display ID", "", {}, C, kEdits, nullptr},
+        {508, "Verify USERCODE", "", {}, C, kEdits, nullptr},
+        {299, "Display USERCODE", "", {}, C, kEdits, nullptr},
+        {303, "Read and Save JEDEC", "", {}, C, kEdits, nullptr},
         {cmd::kDeviceTree, "&Device's Tree List Window", "", {}, C, kProject, nullptr},
         {cmd::kArrangeColumn, "Arrange Column...", "", {}, C, 0, nullptr},
         {cmd::kFont, "&Font...", "", {}, C, 0, nullptr},
@@ -170,6 +179,7 @@ bool CommandEnabled(const ShellCommand& c, const CommandState& s)
            needs(kRows, s.rows) && needs(kLogFile, s.logFile) && needs(kScanner, s.scanner) &&
            needs(kNotSerialCable, !s.serialCable) && needs(kDialogWindow, s.dialogPresent && s.dialogPresent(c.id)) &&
            needs(kLinkerDialog, s.linkerDialog && !s.linkerOpen) && needs(kGeneratorDialog, s.generatorDialog) &&
+           needs(kOwnRule, s.ownRule && s.ownRule(c.id)) &&
            needs(kProgram, s.programPresent && s.programPresent(c.id));
 }
 
@@ -197,6 +207,9 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
           910,
           643,
           1251,
+          cmd::kIscConverter,
+          cmd::kJedecCompare,
+          cmd::kDataFrameEditor,
           0,
           518,
           944,
@@ -244,7 +257,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         {"&Edit", {57635, 57634, 57637, 0, 38, 39, 0, 40, 41, 42, 0, 43, 44, 46, 0, cmd::kClearStatus}},
         {"Set Chain &Operations", {52, 279, 283, 288, 290, 293, 509, 339, 508, 299, 303}, "&Edit"},
         {"&Process", {35, 359, 0, 48, 186, 0, 363}},
-        {"&Generate", {36, 37, 640, 945, 1340, 1252}},
+        {"&Generate", {36, 37, 640, 945, 1340, cmd::kGenerateI2c, 1252}},
         options[0],
         options[1],
         options[2],

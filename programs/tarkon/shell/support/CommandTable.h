@@ -30,6 +30,7 @@ inline constexpr std::uint32_t kNotSerialCable = 1u << 11; // the cable is not t
 inline constexpr std::uint32_t kDialogWindow = 1u << 12; // start-up handed in the command's dialog
 inline constexpr std::uint32_t kLinkerDialog = 1u << 13;   // start-up handed in the scan-linker dialog, none open
 inline constexpr std::uint32_t kGeneratorDialog = 1u << 14; // start-up handed in the BSDL file generator
+inline constexpr std::uint32_t kOwnRule = 1u << 15;         // the window's own rule for the command holds
 // The rules whose window the program may lack: disabled by them, a command
 // shows the tip kNotBuiltTip.
 inline constexpr std::uint32_t kWindowRules = kScanner | kDialogWindow | kLinkerDialog | kGeneratorDialog;
@@ -75,7 +76,11 @@ inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kSave
                                kReverse = 46, kProjectSettings = 48, kRepetitiveDownload = 186, kDelayOption = 970,
                                kBoardDiagnostics = 363, kArrangeColumn = 51, kFont = 57696, kViewDataFile = 460,
                                kSwitchProcessMode = 673, kControlRegister0 = 784, kControlRegister1 = 787,
-                               kFeatureRowEditor = 1390, kTagMemoryEditor = 1240, kEbrEditor = 915;
+                               kFeatureRowEditor = 1390, kTagMemoryEditor = 1240, kEbrEditor = 915,
+                               kGenerateSvf = 36, kGenerateAte = 37, kGenerateTke = 640,
+                               kGenerateCpu = 945, kGenerateSspi = 1340, kGenerateI2c = 1430, kGenerateStapl = 1252,
+                               kTkeProcessor = 643, kStaplProcessor = 1251, kUesEditor = 57, kSecurityEditor = 921,
+                               kIscConverter = 463, kJedecCompare = 629, kDataFrameEditor = 1226;
 }
 
 // Every command of Tarkon, once.
@@ -104,6 +109,8 @@ struct CommandState {
     bool linkerDialog = false;
     bool linkerOpen = false;
     bool generatorDialog = false;
+    // The window's own rule of a command (kOwnRule); null: none holds.
+    std::function<bool(std::uint32_t id)> ownRule;
     // Whether a launcher's program is beside tarkon; null: none is.
     std::function<bool(std::uint32_t id)> programPresent;
 };

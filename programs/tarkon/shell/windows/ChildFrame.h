@@ -38,6 +38,8 @@ struct ShellDialogOpeners {
     // Tools > TAPLINK2 ...: the modeless scan-linker dialog of a model.
     std::function<QWidget*(QWidget* parent, int ports, bool asset)> scanLinker;
     std::function<void(QWidget* parent)> bsdlGenerator; // Tools > Application Specific BSDL File Generator...
+    // The own rule of a served command (rule::kOwnRule); null: none holds.
+    std::function<bool(std::uint32_t id)> allows;
     bool Serves(std::uint32_t id) const { return serves && open && serves(id); }
 };
 

@@ -299,6 +299,7 @@ void CMainFrame::UpdateCommands()
     state.linkerDialog = m_openers.scanLinker != nullptr;
     state.linkerOpen = IsScanBoardDlgOpen();
     state.generatorDialog = m_openers.bsdlGenerator != nullptr;
+    state.ownRule = [this](std::uint32_t id) { return m_openers.allows && m_openers.allows(id); };
     state.programPresent = [this](std::uint32_t id) { return ProgramPresent(id); };
     for (const ShellCommand& c : ShellCommands()) {
         QAction* item = m_actions->Find(c.id);

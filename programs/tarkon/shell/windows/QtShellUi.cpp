@@ -199,6 +199,14 @@ bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool 
     return ok;
 }
 
+void QtShellUi::RunGenerateStaplDialog(const XcfProject* project, const std::string& chainFile)
+{
+    OnGui([&] {
+        if (m_staplDialog)
+            m_staplDialog(project, chainFile);
+    });
+}
+
 bool QtShellUi::RequestKey(const std::string& prompt, std::string& key)
 {
     return RequestText(prompt, key, true);

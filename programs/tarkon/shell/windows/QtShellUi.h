@@ -61,6 +61,11 @@ public:
     // The cable dialogs over the shell's settings and sinks (a context set).
     int RunCableSetupDialog(CableSetupChoice& choice) override;
     int RunSerialPortsDialog(std::string& cableType) override;
+    // The "Generate STAPL File" dialog, run on the GUI thread by the window
+    // library that has it; none: nothing shows.
+    using StaplDialog = std::function<void(const XcfProject* project, const std::string& chainFile)>;
+    void SetGenerateStaplDialog(StaplDialog dialog) { m_staplDialog = std::move(dialog); }
+    void RunGenerateStaplDialog(const XcfProject* project, const std::string& chainFile) override;
 
     // The open boxes, for the tests that answer them.
     QMessageBox* CableWaitBox() const { return m_cableBox; }
@@ -87,6 +92,7 @@ private:
     CTestWaitDialog m_flash;
     cLoadDialog m_load;
     ProgressWindowOwner* m_running = nullptr; // the owner StopWaitWindow stops
+    StaplDialog m_staplDialog;
 };
 
 } // namespace tarkon

@@ -836,11 +836,11 @@ TEST_F(ChainWindowWalk, EveryEnabledItemWithAChainWindowActiveOpensOrRunsSomethi
         ASSERT_TRUE(WaitFor([&] { return !frame->RunActive() && !program->Running(); })) << id;
     }
     closer.stop();
-    for (const std::uint32_t id : {35u, 359u, 57635u, 57634u, 57637u, 43u, 44u, 943u, 49u, 360u, 1028u, 918u, 188u, 60u, 363u,
-                                   40u, 42u, 48u})
+    for (const std::uint32_t id : {35u, 359u, 57635u, 57634u, 57637u, 43u, 44u, 943u, 49u, 360u, 1028u, 918u, 188u, 60u,
+                                   363u, 40u, 42u, 48u, 36u, 293u, 1252u})
         EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id << " was not walked";
     // Items waiting for their windows were not.
-    for (const std::uint32_t id : {36u, 293u, 506u})
+    for (const std::uint32_t id : {506u})
         EXPECT_EQ(std::find(walked.begin(), walked.end(), id), walked.end()) << id;
 }
 

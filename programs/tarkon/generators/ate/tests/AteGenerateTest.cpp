@@ -137,13 +137,13 @@ TEST_P(AteTesterForms, SimulateReplaysTheProgramOnAFreshBoard)
 
 INSTANTIATE_TEST_SUITE_P(
     AllTesters, AteTesterForms,
-    ::testing::Values(TesterCase{"GenRad", CGenerateATEDlg::kGenRad, "CHAIN.GR", "N$"},
-                      TesterCase{"Hp3070", CGenerateATEDlg::kHp3070, "CHAIN.PCF", "TEST PROGRAM HEADER"},
-                      TesterCase{"Hp3065", CGenerateATEDlg::kHp3065, "CHAIN.PCF", "TEST PROGRAM HEADER"},
-                      TesterCase{"Teradyne1800", CGenerateATEDlg::kTeradyne1800, "CHAIN.ASC", "'ZEV PROGRAMMING"},
-                      TesterCase{"TeradyneL200", CGenerateATEDlg::kTeradyneL200, "CHAIN.ASC",
+    ::testing::Values(TesterCase{"GenRad", CGenerateATEDlg::kGenRad, "chain.GR", "N$"},
+                      TesterCase{"Hp3070", CGenerateATEDlg::kHp3070, "chain.PCF", "TEST PROGRAM HEADER"},
+                      TesterCase{"Hp3065", CGenerateATEDlg::kHp3065, "chain.PCF", "TEST PROGRAM HEADER"},
+                      TesterCase{"Teradyne1800", CGenerateATEDlg::kTeradyne1800, "chain.ASC", "'ZEV PROGRAMMING"},
+                      TesterCase{"TeradyneL200", CGenerateATEDlg::kTeradyneL200, "chain.ASC",
                                  "!Sample Header File For Teradyne"},
-                      TesterCase{"Generic", CGenerateATEDlg::kGenericVectors, "CHAIN.TST", "N$"}),
+                      TesterCase{"Generic", CGenerateATEDlg::kGenericVectors, "chain.TST", "N$"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AteGenerate, TheGenericVectorsProgramU3OnAFreshBoard)
@@ -153,7 +153,7 @@ TEST(AteGenerate, TheGenericVectorsProgramU3OnAFreshBoard)
     ASSERT_EQ(dlg->OnOK(), 0) << s.shell.Console();
     Board board;
     ASSERT_EQ(board.U3Rows(), std::vector<std::string>(8, "FFFFFFFF"));
-    const vectorbench::Outcome outcome = vectorbench::Play(s.File("CHAIN.TST"), {});
+    const vectorbench::Outcome outcome = vectorbench::Play(s.File("chain.TST"), {});
     ASSERT_TRUE(outcome.opened);
     EXPECT_GT(outcome.vectors, 1000);
     EXPECT_EQ(outcome.firstMismatch, 0);
@@ -167,7 +167,7 @@ TEST(AteGenerate, AReadbackFaultIsFoundAtAStrobe)
     ASSERT_EQ(dlg->OnOK(), 0);
     Board board;
     board.Sim().Chain().Device(2).SetReadbackFault(true);
-    const vectorbench::Outcome outcome = vectorbench::Play(s.File("CHAIN.TST"), {});
+    const vectorbench::Outcome outcome = vectorbench::Play(s.File("chain.TST"), {});
     EXPECT_GT(outcome.firstMismatch, 0);
 }
 
@@ -207,7 +207,7 @@ TEST(AteGenerate, SimulateStopsAtTheVectorOfAReadbackFault)
     {
         Board board;
         board.Sim().Chain().Device(2).SetReadbackFault(true);
-        expected = vectorbench::Play(s.File("CHAIN.TST"), {}).firstMismatch;
+        expected = vectorbench::Play(s.File("chain.TST"), {}).firstMismatch;
     }
     ASSERT_GT(expected, 0);
     const Simulated sim = SimulateGeneration(s, *dlg, 2);
@@ -222,13 +222,13 @@ TEST(AteGenerate, EachGenerateBuildsTheStreamAgain)
     AteShell s;
     auto dlg = s.Dialog();
     ASSERT_EQ(dlg->OnOK(), 0);
-    const std::string programming = ReadText(s.File("CHAIN.TST"));
+    const std::string programming = ReadText(s.File("chain.TST"));
     // The same opening of the dialog, another operation: not the old stream.
     dlg->m_pProject->GetChain(0)->GetDevice(2)->SetOperation("Verify Only");
     ASSERT_EQ(dlg->OnOK(), 0);
-    EXPECT_NE(ReadText(s.File("CHAIN.TST")), programming);
+    EXPECT_NE(ReadText(s.File("chain.TST")), programming);
     Board erased;
-    EXPECT_GT(vectorbench::Play(s.File("CHAIN.TST"), {}).firstMismatch, 0) << "a verify of an erased U3 fails";
+    EXPECT_GT(vectorbench::Play(s.File("chain.TST"), {}).firstMismatch, 0) << "a verify of an erased U3 fails";
 }
 
 TEST(AteGenerate, SplitSetsAreNumberedAsTheyAreReportedAndSimulated)
@@ -274,7 +274,7 @@ TEST(AteGenerate, InputErrorsStopBeforeAnyFileIsWritten)
          },
          "Cannot Open Header File"},
         {"output folder missing",
-         [](CGenerateATEDlg& d, AteShell& s) { d.m_strOutputFile = s.File("nowhere/CHAIN.TST"); },
+         [](CGenerateATEDlg& d, AteShell& s) { d.m_strOutputFile = s.File("nowhere/chain.TST"); },
          "Cannot Open the file to write."},
     };
     for (const Case& c : cases) {
@@ -287,7 +287,7 @@ TEST(AteGenerate, InputErrorsStopBeforeAnyFileIsWritten)
         for (const auto& event : s.shell.ui.Events())
             said += event.text;
         EXPECT_NE(said.find(c.message), std::string::npos) << c.name << ": " << said;
-        EXPECT_FALSE(std::filesystem::exists(s.File("CHAIN.TST"))) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(s.File("chain.TST"))) << c.name;
         EXPECT_FALSE(dlg->SimulateEnabled()) << c.name;
     }
 }
@@ -296,11 +296,11 @@ TEST(AteGenerate, ADeclinedOverwriteKeepsTheOldProgram)
 {
     AteShell s;
     s.shell.context.g_bCommandLineMode = false;
-    shelltest::WriteText(s.File("CHAIN.TST"), "earlier");
+    shelltest::WriteText(s.File("chain.TST"), "earlier");
     auto dlg = s.Dialog();
     s.shell.ui.answers.push_back(0);
     EXPECT_LT(dlg->OnOK(), 0);
-    EXPECT_EQ(ReadText(s.File("CHAIN.TST")), "earlier");
+    EXPECT_EQ(ReadText(s.File("chain.TST")), "earlier");
 }
 
 TEST(AteGenerate, OperationsATesterCannotReplayAreRefused)
@@ -312,7 +312,7 @@ TEST(AteGenerate, OperationsATesterCannotReplayAreRefused)
     EXPECT_EQ(dlg->OnOK(), CGenerateATEDlg::kRefusedDevice);
     EXPECT_NE(s.shell.Console().find("Operation Display ID is not supported."), std::string::npos);
     EXPECT_NE(s.shell.Console().find("Generate ATE Vectors Unsuccessful."), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(s.File("CHAIN.TST")));
+    EXPECT_FALSE(std::filesystem::exists(s.File("chain.TST")));
 }
 
 TEST(AteGenerate, AProcessorThatCannotStartFailsTheBuild)
@@ -324,7 +324,7 @@ TEST(AteGenerate, AProcessorThatCannotStartFailsTheBuild)
     EXPECT_LT(dlg->OnOK(), 0);
     EXPECT_NE(s.shell.Console().find("Generate ATE File Process Failed."), std::string::npos) << s.shell.Console();
     EXPECT_NE(s.shell.Console().find("Generate ATE Vectors Unsuccessful."), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(s.File("CHAIN.TST")));
+    EXPECT_FALSE(std::filesystem::exists(s.File("chain.TST")));
 }
 
 } // namespace

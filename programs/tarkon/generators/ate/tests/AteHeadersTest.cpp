@@ -123,11 +123,13 @@ TEST(AteNames, TheOutputNameMustFitTheTester)
         const char* becomes;
     };
     const Case cases[] = {
-        {"/work/board.pcf", CGenerateATEDlg::kHp3065, 1, "/work/BOARD.PCF"},
-        {"/work/board.pcf", CGenerateATEDlg::kTeradyne1800, 0, "/work/BOARD.PCF"},
-        {" /work/board ", CGenerateATEDlg::kHp3070, 1, "/work/BOARD.PCF"},
-        {"/work/.hidden", CGenerateATEDlg::kGenRad, 1, "/work/.HIDDEN.GR"},
-        {"/work.d/board", CGenerateATEDlg::kGenericVectors, 1, "/work.d/BOARD.TST"},
+        // The name stays as typed; its extension counts in any case.
+        {"/work/board.pcf", CGenerateATEDlg::kHp3065, 1, "/work/board.pcf"},
+        {"/work/Board.PcF", CGenerateATEDlg::kHp3070, 1, "/work/Board.PcF"},
+        {"/work/board.pcf", CGenerateATEDlg::kTeradyne1800, 0, "/work/board.pcf"},
+        {" /work/board ", CGenerateATEDlg::kHp3070, 1, "/work/board.PCF"},
+        {"/work/.hidden", CGenerateATEDlg::kGenRad, 1, "/work/.hidden.GR"},
+        {"/work.d/board", CGenerateATEDlg::kGenericVectors, 1, "/work.d/board.TST"},
     };
     for (const Case& c : cases) {
         AteShell s;

@@ -61,8 +61,8 @@ TEST_F(StaplOptions, ALoadedChainChoosesItsModeAndTheOutputFollowsTheChainFile)
     dialog.m_strXcfFile = "/Work/Boards/Main.XCF";
     dialog.SelectChainMode();
     EXPECT_EQ(dialog.m_nBuildMode, CGenerateSTAPLDlg::kModeTurbo);
-    // The folder keeps its case; the name is lower-cased and cut at ".xcf".
-    EXPECT_EQ(dialog.m_strOutputName, "/Work/Boards/main.stp");
+    // The path keeps the case it was typed in; its ".xcf" in any case goes.
+    EXPECT_EQ(dialog.m_strOutputName, "/Work/Boards/Main.stp");
 
     dialog.m_pProject->GetOptions()->SetProgramMode("SEQUENTIAL");
     dialog.SelectChainMode();
@@ -72,6 +72,10 @@ TEST_F(StaplOptions, ALoadedChainChoosesItsModeAndTheOutputFollowsTheChainFile)
     dialog.m_strDataFile = "/Work/u3.v2.jed";
     dialog.UpdateOutputFileName();
     EXPECT_EQ(dialog.m_strOutputName, "/Work/u3.v2.stp");
+    // A dot of a folder is no extension.
+    dialog.m_strDataFile = "/Work.d/u3";
+    dialog.UpdateOutputFileName();
+    EXPECT_EQ(dialog.m_strOutputName, "/Work.d/u3.stp");
 }
 
 TEST_F(StaplOptions, ADeviceModeWithoutADeviceBuildsNothing)

@@ -1,176 +1,319 @@
-// The BSDL generator and the I/O vector editor as a user drives them: files
-// chosen, Generate and Close; cells clicked and set from the menu; the sheet
-// asked for from a worker, its page applied after the question.
+// The generator windows as a user finds them, each through its command in
+// the chain window or its Tools item where it has one: what they write is
+// played by the suite's players on a fresh simulated board, converted by
+// the outside tools, or matched with what the engines write without them.
 
-#include <gtest/gtest.h>
+#include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTest>
-#include <QTimer>
 
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <thread>
+#include <fstream>
+#include <iterator>
 
-#include "chain/XcfChain.h"
-#include "chain/XcfChainDev.h"
-#include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
-#include "programs/tarkon/generators/bsdl/tests/GenBsdlFixture.h"
-#include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
-#include "programs/tarkon/generators/windows/IoVectorDialogs.h"
-#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
-#include "widgets/PinGrid.h"
-#include "widgets/QtText.h"
+#include "programs/tarkon/generators/embedded/tests/EmbeddedTestShell.h"
+#include "programs/tarkon/generators/embedded/tests/SlimPlayer.h"
+#include "programs/tarkon/generators/windows/AteDialogs.h"
+#include "programs/tarkon/generators/windows/EmbeddedDialogs.h"
+#include "programs/tarkon/generators/windows/TkeDialogs.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "rules/ConverterRunner.h"
+#include "sim/tests/OpenOcdHarness.h"
+#include "widgets/Combos.h"
+#include "tkprocessor/TKProcessor.h"
 
 namespace {
 
-using Grid = widgets::PinGridModel;
+using namespace gentest;
+using Bytes = std::vector<unsigned char>;
 
-bool WaitFor(const std::function<bool()>& done)
+Bytes ReadBytes(const std::string& path)
 {
-    return shellqt::WaitFor(done, 20);
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-class GeneratorWindows : public genbsdltest::GenBsdlTest {};
-
-TEST_F(GeneratorWindows, BrowseGenerateAndCloseGiveTheOutputFile)
+// The rows of U3 after the TKE file played on a fresh default board.
+std::vector<std::string> PlayTkeOnFreshBoard(const std::string& tke, int& result)
 {
-    CBSDLGeneratorDlg d(shell.context);
-    const std::string data = Copy(genbsdltest::kData + "/design.jed", "design.jed");
-    const std::string bsdl = Copy(genbsdltest::kSb24, "sb24.bsm");
-    d.chooseFile = [&](int which) { return which == 0 ? data : which == 1 ? bsdl : std::string(); };
-    QTimer::singleShot(0, [&] {
-        auto* generate = d.findChild<QPushButton*>("generate");
-        EXPECT_FALSE(generate->isEnabled());
-        EXPECT_FALSE(d.findChild<QLineEdit*>("outputFile")->isEnabled());
-        QTest::mouseClick(d.findChild<QPushButton*>("browseData"), Qt::LeftButton);
-        QTest::mouseClick(d.findChild<QPushButton*>("browseBsdl"), Qt::LeftButton);
-        EXPECT_EQ(widgets::FromQt(d.findChild<QLineEdit*>("outputFile")->text()), shell.folder.File("sb24_design.bsm"));
-        QTest::mouseClick(d.findChild<QRadioButton*>("convertBidir"), Qt::LeftButton);
-        ASSERT_TRUE(generate->isEnabled());
-        QTest::mouseClick(generate, Qt::LeftButton);
-        EXPECT_TRUE(d.findChild<QPushButton*>("view")->isEnabled());
-        QTest::keyClick(&d, Qt::Key_Escape);
-    });
-    d.exec();
-    EXPECT_EQ(d.Model().m_strOutputChoice, shell.folder.File("sb24_design.bsm"));
-    EXPECT_NE(shelltest::ReadText(d.Model().m_strOutputChoice).find("B_DATA_0    :  out bit;"), std::string::npos);
-    EXPECT_EQ(Boxes().back(), "Application Specific BSDL File Generation Successful.");
+    std::string error;
+    std::shared_ptr<sim::SimBoard> fresh = sim::SimBoard::Parse(sim::DefaultBoardText(), "fresh", error);
+    sim::SetCurrentBoard(fresh);
+    fnSetCable("SIM");
+    const Bytes file = ReadBytes(tke);
+    result = tkprocessor::Play(file.data(), file.size(), tkprocessor::PlayOptions{}).result;
+    fnSetCable("");
+    std::vector<std::string> rows;
+    for (const sim::Bits& r : fresh->Chain().Device(2).FuseRows())
+        rows.push_back(sim::BitsToHex(r));
+    return rows;
 }
 
-TEST_F(GeneratorWindows, ClicksCycleACellAndTheMenuSetsThemAll)
+class GeneratorWindows : public GeneratorWindow {
+protected:
+    // A program of the build's bin folder, where the dialogs look for it below
+    // the program folder.
+    void Install(const std::string& below, const std::string& program)
+    {
+        const std::string place = shell.context.g_strStartDir + below;
+        fs::create_directories(fs::path(place).parent_path());
+        fs::create_symlink(std::string(TARKON_BIN_DIR) + "/" + program, place);
+    }
+};
+
+TEST_F(GeneratorWindows, CtrlAGeneratesTesterVectorsThatSimulateOnTheBoard)
 {
-    CIOVectorEditorDlg d(shell.context);
-    d.Model().m_strBsdlFile = genbsdltest::kSb24;
-    d.Model().m_nPreloadMode = 2;
-    QTimer::singleShot(0, [&] {
-        widgets::CBsdl* grid = d.Grid();
-        const Grid& g = *grid->Model();
-        EXPECT_EQ(widgets::FromQt(d.findChild<QLineEdit*>("totalPins")->text()), "24");
-        const QPoint io0 = grid->CellCentre(6, 0);
-        for (std::uint8_t expected : {Grid::kHigh, Grid::kLow, Grid::kOne, Grid::kZero, Grid::kLeave}) {
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, io0);
-            EXPECT_EQ(g.State(6, 0), expected);
-        }
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellCentre(0, 0));
-        EXPECT_EQ(g.State(0, 0), Grid::kTdi) << "a special cell does not change";
-        EXPECT_EQ(widgets::FromQt(grid->TipTextAt(io0)), "Pin 7 -  (IO0)");
-        // H(High) > All on IO0: inputs become 1, the others H.
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->Popup().OpenMenu() && grid->Popup().OpenMenu()->isVisible(); },
-                                        2000));
-            QMenu* menu = grid->Popup().OpenMenu();
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Right);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != menu; }, 2000));
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes ok;
+    bool simulateBefore = true, simulateAfter = false;
+    std::string status;
+    InNext<generatorwindows::CGenerateATEDlg> dialog([&](generatorwindows::CGenerateATEDlg& d) {
+        EXPECT_TRUE(Child<QRadioButton>(d, "genericVectors")->isChecked());
+        EXPECT_EQ(Text(d, "outputFile"), File("chain.TST"));
+        simulateBefore = Child<QPushButton>(d, "simulate")->isEnabled();
+        Click(d, "ok");
+        simulateAfter = Child<QPushButton>(d, "simulate")->isEnabled();
+        InNext<generatorwindows::CATESimulationDlg> simulation([&](generatorwindows::CATESimulationDlg& s) {
+            EXPECT_EQ(Text(s, "fileName"), File("chain.TST"));
+            Click(s, "ok");
+            status = widgets::FromQt(Child<QPlainTextEdit>(s, "status")->toPlainText());
+            Click(s, "cancel");
         });
-        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, io0);
-        EXPECT_EQ(g.State(6, 0), Grid::kHigh);
-        EXPECT_EQ(g.State(6, 1), Grid::kInOne);
-        EXPECT_EQ(g.State(3, 0), Grid::kTdo);
-        QTest::keyClick(&d, Qt::Key_Return);
+        if (simulateAfter)
+            Click(d, "simulate");
+        Click(d, "cancel");
     });
-    ASSERT_EQ(d.exec(), QDialog::Accepted);
-    EXPECT_EQ(d.Model().m_nBitLength, 24);
-    EXPECT_TRUE(d.Model().Grid().IsChanged());
+    Press(w, Qt::Key_A);
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120));
+    EXPECT_FALSE(simulateBefore);
+    ASSERT_TRUE(simulateAfter) << ok.All() << shell.Log();
+    EXPECT_NE(status.find("Simulation Done. No error."), std::string::npos) << status.substr(0, 2000);
+    EXPECT_TRUE(ok.Said("Simulation Done. No error."));
+    std::vector<std::string> u3;
+    for (const sim::Bits& r : board->Chain().Device(2).FuseRows())
+        u3.push_back(sim::BitsToHex(r));
+    EXPECT_EQ(u3, programtest::RowsOfJedec(File("u3.jed")));
 }
 
-TEST_F(GeneratorWindows, SaveAsWritesTheSvfStatementOfTheVector)
+TEST_F(GeneratorWindows, CtrlEWritesATke12FileThePlayerProgramsU3WithAndItsCFormCompiles)
 {
-    CIOVectorEditorDlg d(shell.context);
-    d.Model().m_strBsdlFile = genbsdltest::kSb24;
-    d.Model().m_nPreloadMode = 0;
-    const std::string chosen = shell.folder.File("Vector");
-    bool asked = false;
-    d.chooseSave = [&](bool pageTypes) {
-        asked = true;
-        EXPECT_FALSE(pageTypes);
-        return std::optional<std::pair<std::string, bool>>({chosen + ".svf", true});
+    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    Install("/TarkonEmbedded/Version12/tke2hex12", "tke2hex12");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes ok;
+    std::string proposed, hexProposed;
+    InNext<generatorwindows::CGenerateTKEPropSheet> sheet([&](generatorwindows::CGenerateTKEPropSheet& s) {
+        EXPECT_EQ(s.Tabs()->count(), 6);
+        QWidget* page = s.Tabs()->currentWidget();
+        proposed = Text(*page, "tkeFile");
+        Click(s, "ok");
+        InNext<generatorwindows::CConvertTKEToHexDlg> hex([&](generatorwindows::CConvertTKEToHexDlg& h) {
+            EXPECT_EQ(Text(h, "version"), "TarkonE V12");
+            hexProposed = Text(h, "hexFile");
+            Click(h, "ok");
+            Click(h, "cancel");
+        });
+        Click(s, "tke2hex");
+        Click(s, "cancel");
+    });
+    Press(w, Qt::Key_E);
+    ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }, 120));
+    const std::string tke = File("chain.tke");
+    EXPECT_EQ(proposed, tke);
+    ASSERT_TRUE(fs::exists(tke)) << ok.All() << shell.Log();
+    int result = 0;
+    EXPECT_EQ(PlayTkeOnFreshBoard(tke, result), programtest::RowsOfJedec(File("u3.jed")));
+    EXPECT_EQ(result, kTkePlayed);
+
+    // The converter writes the arrays as chain1.c, chain2.c ... with their
+    // header beside them, which compile.
+    EXPECT_EQ(hexProposed, File("chain.c"));
+    ASSERT_TRUE(fs::exists(File("chain1.c"))) << ok.All() << shell.Log();
+    EXPECT_TRUE(fs::exists(File("tke_file.h")));
+    EXPECT_NE(shell.Log().find("The converter ended with exit code 0."), std::string::npos) << shell.Log();
+    std::string output;
+    const rules::ProcessResult cc = rules::RunProcess(
+        "/usr/bin/gcc", {"-Dxdata=", "-Wall", "-c", "-o", File("chain1.o"), File("chain1.c")}, shell.folder.Path(),
+        output);
+    EXPECT_TRUE(cc.Succeeded()) << output;
+}
+
+TEST_F(GeneratorWindows, TheSlimPageWritesAPairTheSlimPlayerProgramsU3With)
+{
+    Boxes ok;
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", ExampleCopy());
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(5);
+    QWidget* page = sheet.Tabs()->currentWidget();
+    EXPECT_EQ(Text(*page, "algoFile"), File("chain_ALGO.TKE"));
+    EXPECT_EQ(Text(*page, "dataFile"), File("chain_DATA.TKE"));
+    EXPECT_FALSE(Child<QPushButton>(sheet, "tke2hex")->isEnabled());
+    Click(sheet, "ok");
+    EXPECT_TRUE(ok.Said("The following file(s) generated successfully:")) << ok.All();
+    const slimtest::Played played =
+        slimtest::PlaySlim(File("chain_ALGO.TKE"), File("chain_DATA.TKE"), "default.json");
+    ASSERT_EQ(played.code, 0) << played.error;
+    EXPECT_EQ(played.state["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
+              programtest::RowsOfJedec(File("u3.jed")));
+}
+
+TEST_F(GeneratorWindows, CtrlBWritesACpuBitstreamWhoseMirroredIntelHexFormHoldsTheBinarysBytes)
+{
+    if (simtest::FindProgram("srec_cat").empty())
+        GTEST_SKIP() << "srec_cat is not installed";
+    const std::string data = kSource + "/programs/tarkon/generators/embedded/tests/data";
+    fs::copy_file(data + "/cpu.xcf", File("cpu.xcf"));
+    fs::copy_file(data + "/tkcrv8.isc", File("tkcrv8.isc"));
+    Boxes ok;
+    chainwindows::ChainListWindow* w = Open(File("cpu.xcf"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->Action(945)->isEnabled()) << ok.All();
+    InNext<generatorwindows::CGenerateCPUEmbeddedDlg> dialog([&](generatorwindows::CGenerateCPUEmbeddedDlg& d) {
+        Type(d, "outputFile", File("board.cpu"));
+        Click(d, "ok");
+        auto* format = Child<widgets::CMultiColumnCombo>(d, "format");
+        format->setCurrentIndex(2);
+        emit format->activated(2);
+        EXPECT_EQ(Text(d, "outputFile"), File("board.hex"));
+        Click(d, "advanced");
+        Click(d, "bitMirror");
+        Click(d, "ok");
+        Click(d, "cancel");
+    });
+    Press(w, Qt::Key_B);
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120))
+        << ok.All();
+    ASSERT_TRUE(fs::exists(File("board.cpu"))) << ok.All();
+    ASSERT_TRUE(fs::exists(File("board.hex"))) << ok.All();
+    std::string output;
+    ASSERT_TRUE(rules::RunProcess("/usr/bin/srec_cat",
+                                  {File("board.hex"), "-intel", "-o", File("board.bin"), "-binary"},
+                                  shell.folder.Path(), output)
+                    .Succeeded())
+        << output;
+    // The Intel Hex file was written with each byte's bits mirrored.
+    Bytes mirrored = ReadBytes(File("board.cpu"));
+    ASSERT_FALSE(mirrored.empty());
+    for (unsigned char& b : mirrored) {
+        unsigned char m = 0;
+        for (int i = 0; i < 8; ++i)
+            m = static_cast<unsigned char>(m | (((b >> i) & 1) << (7 - i)));
+        b = m;
+    }
+    EXPECT_EQ(ReadBytes(File("board.bin")), mirrored);
+}
+
+// The slave-SPI pair the window writes is the engine's, against the golden
+// files checked in beside the engine's tests.
+TEST(EmbeddedPairWindows, TheSlaveSpiWindowWritesTheGoldenPair)
+{
+    embeddedtest::EmbeddedShell env;
+    ASSERT_GE(env.loaded, 0);
+    generatorwindows::CRERIVorozaviDlg d(env.shell.context);
+    d.Core().m_clock = [] { return static_cast<std::time_t>(1709647629); };
+    auto project = embeddedtest::PartProject(
+        "Erase,Program,Verify", "ss256", "EmbSimSspi", "SS256-SIM8", "Slave SPI Interface Programming",
+        embeddedtest::kSource + "/programs/tarkon/generators/embedded/tests/data/flash256.jed");
+    d.SetProject(project.get(), "");
+    d.Initialise();
+    d.show();
+    EXPECT_EQ(Text(d, "version"), "SSPI V4.0");
+    Type(d, "algoFile", env.shell.folder.File("board_ALGO.SEA"));
+    Type(d, "dataFile", env.shell.folder.File("board_DATA.SED"));
+    EXPECT_FALSE(Child<QPushButton>(d, "emulation")->isVisible());
+    Click(d, "ok");
+    EXPECT_TRUE(Child<QPushButton>(d, "emulation")->isVisible());
+    const std::string golden = embeddedtest::kSource + "/programs/tarkon/generators/sspi/tests/data/ss256_epv";
+    // The header names the data file by its path and the algorithm's
+    // checksum covers it: both are left out, as the engine's test does.
+    const auto placeless = [](Bytes b, bool algorithm) {
+        if (b.size() < 258 || b[0] != 0xA0)
+            return b;
+        std::fill(b.begin() + 1, b.begin() + 257, 0);
+        if (algorithm) {
+            const auto sum = std::find(b.begin() + 258, b.end(), 0xA8);
+            if (b.end() - sum > 2)
+                sum[1] = sum[2] = 0;
+        }
+        return b;
     };
-    QTimer::singleShot(0, [&] { QTest::mouseClick(d.findChild<QPushButton*>("saveAs"), Qt::LeftButton); });
-    ASSERT_EQ(d.exec(), QDialog::Accepted);
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(shelltest::ReadText(chosen + ".svf").rfind("SDR\t24\tTDI (", 0), 0u);
+    EXPECT_EQ(placeless(ReadBytes(env.shell.folder.File("board_ALGO.SEA")), true), ReadBytes(golden + ".SEA"));
+    EXPECT_EQ(placeless(ReadBytes(env.shell.folder.File("board_DATA.SED")), false), ReadBytes(golden + ".SED"));
 }
 
-// The engine's worker asks for the sheet; it shows on the GUI thread, and
-// the page applied after Yes is in the project the engine gets back.
-TEST_F(GeneratorWindows, TheCaptureSheetFromAWorkerGivesBackTheAppliedProject)
+// The I2C pair the window writes is the one the engine writes without it.
+TEST(EmbeddedPairWindows, TheI2cWindowWritesWhatTheEngineWrites)
 {
-    XcfProject project;
-    XcfChain* chain = project.NewChain();
-    XcfChainDev* device = chain->NewDevice();
-    device->SetName("sb24");
-    device->SetPos(1);
-    XcfProject copy(&project);
-    engine::CapturePage page;
-    page.title = "Device1: sb24";
-    page.device = copy.GetChain(0)->GetDevice(0);
-    page.bsdlFile = genbsdltest::kSb24;
-    page.preloadLength = 24;
-    page.bits = std::vector<unsigned char>(24, 1);
-    QWidget owner;
-    std::unique_ptr<engine::CaptureDialogs> sheets = generatorwindows::MakeWindowCaptureDialogs(&owner, shell.context);
-    shell.ui.answers = {tarkon::kAnswerYes};
-    std::string title;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* sheet = qobject_cast<CResizablePropertySheet*>(QApplication::activeModalWidget());
-        if (!sheet)
-            return;
-        poll.stop();
-        title = widgets::FromQt(sheet->Tabs()->tabText(0));
-        CBSDLPage* p = sheet->ActivePage();
-        EXPECT_EQ(p->Model().Grid().State(6, 1), Grid::kInOne) << "the captured value";
-        QTest::mouseClick(p->Grid()->viewport(), Qt::LeftButton, {}, p->Grid()->CellCentre(6, 0));
-        QTest::mouseClick(sheet->findChild<QPushButton*>("apply"), Qt::LeftButton);
-        QTest::keyClick(sheet, Qt::Key_Escape);
-    });
-    poll.start();
-    std::unique_ptr<XcfProject> changed;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        changed = sheets->BoundaryScanRegister({page}, project);
-        done = true;
-    });
-    const bool finished = WaitFor([&] { return done.load(); });
-    worker.join();
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(title, "Device1: sb24");
-    ASSERT_TRUE(changed);
-    EXPECT_STREQ(changed->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetIOState(0), "Dynamic IO");
-    EXPECT_EQ(shell.ui.Texts("yesno").size(), 1u);
+    embeddedtest::EmbeddedShell env;
+    ASSERT_GE(env.loaded, 0);
+    const auto clock = [] { return static_cast<std::time_t>(1709647629); };
+    const auto project = [] {
+        return embeddedtest::PartProject(
+            "Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming",
+            embeddedtest::kSource + "/programs/tarkon/generators/embedded/tests/data/flash256.jed");
+    };
+    const std::string window = env.shell.folder.File("window");
+    const std::string engine = env.shell.folder.File("engine");
+    fs::create_directories(window);
+    fs::create_directories(engine);
+    {
+        generatorwindows::CI2CEmbeddedDlg d(env.shell.context);
+        d.Core().m_clock = clock;
+        auto p = project();
+        d.SetProject(p.get(), "");
+        d.Initialise();
+        d.show();
+        EXPECT_FALSE(Child<QPushButton>(d, "emulation")->isVisible());
+        Type(d, "algoFile", window + "/x_ALGO.IEA");
+        Type(d, "dataFile", window + "/x_DATA.IED");
+        Click(d, "ok");
+    }
+    ::CI2CEmbeddedDlg core(env.shell.context);
+    core.m_clock = clock;
+    auto p = project();
+    core.SetProject(p.get());
+    ASSERT_TRUE(core.OnInitDialog());
+    core.m_strAlgoEdit = engine + "/x_ALGO.IEA";
+    core.m_strDataEdit = engine + "/x_DATA.IED";
+    ASSERT_GE(core.OnOK(), 0);
+    for (const char* f : {"/x_ALGO.IEA", "/x_DATA.IED"}) {
+        EXPECT_FALSE(ReadBytes(engine + f).empty()) << f;
+        EXPECT_EQ(ReadBytes(window + f), ReadBytes(engine + f)) << f;
+    }
+}
+
+TEST_F(GeneratorWindows, TheTkeProcessorHandsThePlayerItsWordsAndShowsWhatItSaid)
+{
+    const std::string player = File("TarkonEmbedded/Version10/TarkonE10");
+    fs::create_directories(fs::path(player).parent_path());
+    StandIn(player, File("player.args"), 0, "played\\n");
+    shelltest::WriteText(File("board.tke"), "x");
+    shelltest::WriteText(File("board2.tke"), "x");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "BRENVOK");
+    Boxes ok;
+    generatorwindows::CEmbeddedProcessorDlg d(shell.context, "tarkone v10", nullptr, File("board.tke").c_str(), 2);
+    d.show();
+    EXPECT_EQ(Text(d, "version"), "TarkonE V10");
+    EXPECT_TRUE(Child<QLineEdit>(d, "delay")->isEnabled());
+    EXPECT_FALSE(Child<QLineEdit>(d, "dataFile")->isEnabled());
+    Type(d, "delay", "20");
+    Click(d, "ok");
+    EXPECT_EQ(shelltest::ReadText(File("player.args")),
+              "-t\n20\n" + File("board.tke") + "\n" + File("board2.tke") + "\n");
+    const std::string pane = widgets::FromQt(Child<QPlainTextEdit>(d, "output")->toPlainText());
+    EXPECT_NE(pane.find("played"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("The player ended with exit code 0."), std::string::npos) << pane;
+    // A player that is not there is told, and nothing runs.
+    auto* version = Child<widgets::CMultiColumnCombo>(d, "version");
+    version->setCurrentIndex(4);
+    Click(d, "ok");
+    EXPECT_TRUE(ok.Said("\r\nError running " + File("TarkonEmbedded/Version8/TarkonE8"))) << ok.All();
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(CommandTable, EachCommandOnceWithTheKeyItShowsAndNoKeyBoundTwice)
         EXPECT_TRUE(c.Built() || *c.notBuilt) << c.id;
     }
     EXPECT_STREQ(tarkon::kNotBuiltTip, "Not part of this build");
-    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(57)), "The USERCODE/UES editor is not part of this build.");
+    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(1163)), "The TAPLINK2 configuration dialog is not part of this build.");
 }
 
 TEST(CommandTable, EveryMenuItemAndButtonIsInTheTableAndEveryButtonHasAPicture)
@@ -126,6 +126,10 @@ TEST(CommandTable, EnablingRules)
     linkerOpen.linkerOpen = true;
     CommandState generator;
     generator.generatorDialog = true;
+    CommandState generators = chain;
+    generators.ownRule = [](std::uint32_t id) { return id != 37; };
+    CommandState generatorsRun = generators;
+    generatorsRun.cableBusy = true;
 
     struct Case {
         const char* name;
@@ -160,8 +164,11 @@ TEST(CommandTable, EnablingRules)
         {"Add Device", cmd::kAddDevice, chain, true},
         {"Project Settings", cmd::kProjectSettings, chain, true},
         {"Project Settings not on the serial cable either", cmd::kProjectSettings, serial, false},
-        {"Generate SVF waits for its window", 36, chain, false},
-        {"Calculate Checksum waits for its windows", 293, chain, false},
+        {"Generate SVF by the window's rule", cmd::kGenerateSvf, generators, true},
+        {"Generate ATE when the window's rule refuses", cmd::kGenerateAte, generators, false},
+        {"Generate I2C without the window's rule", cmd::kGenerateI2c, chain, false},
+        {"Generate STAPL waits for a run", cmd::kGenerateStapl, generatorsRun, false},
+        {"Calculate Checksum for the chain", 293, chain, true},
         {"Board Diagnostics", cmd::kBoardDiagnostics, chain, true},
         {"Board Diagnostics waits for another window's run", cmd::kBoardDiagnostics, otherRuns, false},
         {"Cable Setup", cmd::kCableSetup, empty, true},

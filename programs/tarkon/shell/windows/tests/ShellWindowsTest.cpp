@@ -180,8 +180,8 @@ TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
         bool logged;
     };
     const Case cases[] = {
-        {57, "The USERCODE/UES editor is not part of this build.", true},
-        {643, "The TKE processor is not part of this build.", true},
+        {tarkon::cmd::kPrintSetup, "The print setup is not part of this build.", true},
+        {tarkon::cmd::kPromwright, "Promwright's window is not part of this build.", true},
         {tarkon::cmd::kKestrad, "Kestrad's window is not part of this build.", true},
         {tarkon::cmd::kSvfStepper, "Cannot find the program ", false},
     };

@@ -1,0 +1,176 @@
+// The BSDL generator and the I/O vector editor as a user drives them: files
+// chosen, Generate and Close; cells clicked and set from the menu; the sheet
+// asked for from a worker, its page applied after the question.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "programs/tarkon/generators/bsdl/tests/GenBsdlFixture.h"
+#include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
+#include "programs/tarkon/generators/windows/IoVectorDialogs.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/PinGrid.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+using Grid = widgets::PinGridModel;
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    return shellqt::WaitFor(done, 20);
+}
+
+class BsdlGeneratorWindows : public genbsdltest::GenBsdlTest {};
+
+TEST_F(BsdlGeneratorWindows, BrowseGenerateAndCloseGiveTheOutputFile)
+{
+    CBSDLGeneratorDlg d(shell.context);
+    const std::string data = Copy(genbsdltest::kData + "/design.jed", "design.jed");
+    const std::string bsdl = Copy(genbsdltest::kSb24, "sb24.bsm");
+    d.chooseFile = [&](int which) { return which == 0 ? data : which == 1 ? bsdl : std::string(); };
+    QTimer::singleShot(0, [&] {
+        auto* generate = d.findChild<QPushButton*>("generate");
+        EXPECT_FALSE(generate->isEnabled());
+        EXPECT_FALSE(d.findChild<QLineEdit*>("outputFile")->isEnabled());
+        QTest::mouseClick(d.findChild<QPushButton*>("browseData"), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>("browseBsdl"), Qt::LeftButton);
+        EXPECT_EQ(widgets::FromQt(d.findChild<QLineEdit*>("outputFile")->text()), shell.folder.File("sb24_design.bsm"));
+        QTest::mouseClick(d.findChild<QRadioButton*>("convertBidir"), Qt::LeftButton);
+        ASSERT_TRUE(generate->isEnabled());
+        QTest::mouseClick(generate, Qt::LeftButton);
+        EXPECT_TRUE(d.findChild<QPushButton*>("view")->isEnabled());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    d.exec();
+    EXPECT_EQ(d.Model().m_strOutputChoice, shell.folder.File("sb24_design.bsm"));
+    EXPECT_NE(shelltest::ReadText(d.Model().m_strOutputChoice).find("B_DATA_0    :  out bit;"), std::string::npos);
+    EXPECT_EQ(Boxes().back(), "Application Specific BSDL File Generation Successful.");
+}
+
+TEST_F(BsdlGeneratorWindows, ClicksCycleACellAndTheMenuSetsThemAll)
+{
+    CIOVectorEditorDlg d(shell.context);
+    d.Model().m_strBsdlFile = genbsdltest::kSb24;
+    d.Model().m_nPreloadMode = 2;
+    QTimer::singleShot(0, [&] {
+        widgets::CBsdl* grid = d.Grid();
+        const Grid& g = *grid->Model();
+        EXPECT_EQ(widgets::FromQt(d.findChild<QLineEdit*>("totalPins")->text()), "24");
+        const QPoint io0 = grid->CellCentre(6, 0);
+        for (std::uint8_t expected : {Grid::kHigh, Grid::kLow, Grid::kOne, Grid::kZero, Grid::kLeave}) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, io0);
+            EXPECT_EQ(g.State(6, 0), expected);
+        }
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellCentre(0, 0));
+        EXPECT_EQ(g.State(0, 0), Grid::kTdi) << "a special cell does not change";
+        EXPECT_EQ(widgets::FromQt(grid->TipTextAt(io0)), "Pin 7 -  (IO0)");
+        // H(High) > All on IO0: inputs become 1, the others H.
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->Popup().OpenMenu() && grid->Popup().OpenMenu()->isVisible(); },
+                                        2000));
+            QMenu* menu = grid->Popup().OpenMenu();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Right);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != menu; }, 2000));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        });
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, io0);
+        EXPECT_EQ(g.State(6, 0), Grid::kHigh);
+        EXPECT_EQ(g.State(6, 1), Grid::kInOne);
+        EXPECT_EQ(g.State(3, 0), Grid::kTdo);
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    ASSERT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_EQ(d.Model().m_nBitLength, 24);
+    EXPECT_TRUE(d.Model().Grid().IsChanged());
+}
+
+TEST_F(BsdlGeneratorWindows, SaveAsWritesTheSvfStatementOfTheVector)
+{
+    CIOVectorEditorDlg d(shell.context);
+    d.Model().m_strBsdlFile = genbsdltest::kSb24;
+    d.Model().m_nPreloadMode = 0;
+    const std::string chosen = shell.folder.File("Vector");
+    bool asked = false;
+    d.chooseSave = [&](bool pageTypes) {
+        asked = true;
+        EXPECT_FALSE(pageTypes);
+        return std::optional<std::pair<std::string, bool>>({chosen + ".svf", true});
+    };
+    QTimer::singleShot(0, [&] { QTest::mouseClick(d.findChild<QPushButton*>("saveAs"), Qt::LeftButton); });
+    ASSERT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(shelltest::ReadText(chosen + ".svf").rfind("SDR\t24\tTDI (", 0), 0u);
+}
+
+// The engine's worker asks for the sheet; it shows on the GUI thread, and
+// the page applied after Yes is in the project the engine gets back.
+TEST_F(BsdlGeneratorWindows, TheCaptureSheetFromAWorkerGivesBackTheAppliedProject)
+{
+    XcfProject project;
+    XcfChain* chain = project.NewChain();
+    XcfChainDev* device = chain->NewDevice();
+    device->SetName("sb24");
+    device->SetPos(1);
+    XcfProject copy(&project);
+    engine::CapturePage page;
+    page.title = "Device1: sb24";
+    page.device = copy.GetChain(0)->GetDevice(0);
+    page.bsdlFile = genbsdltest::kSb24;
+    page.preloadLength = 24;
+    page.bits = std::vector<unsigned char>(24, 1);
+    QWidget owner;
+    std::unique_ptr<engine::CaptureDialogs> sheets = generatorwindows::MakeWindowCaptureDialogs(&owner, shell.context);
+    shell.ui.answers = {tarkon::kAnswerYes};
+    std::string title;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* sheet = qobject_cast<CResizablePropertySheet*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return;
+        poll.stop();
+        title = widgets::FromQt(sheet->Tabs()->tabText(0));
+        CBSDLPage* p = sheet->ActivePage();
+        EXPECT_EQ(p->Model().Grid().State(6, 1), Grid::kInOne) << "the captured value";
+        QTest::mouseClick(p->Grid()->viewport(), Qt::LeftButton, {}, p->Grid()->CellCentre(6, 0));
+        QTest::mouseClick(sheet->findChild<QPushButton*>("apply"), Qt::LeftButton);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+    });
+    poll.start();
+    std::unique_ptr<XcfProject> changed;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        changed = sheets->BoundaryScanRegister({page}, project);
+        done = true;
+    });
+    const bool finished = WaitFor([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(title, "Device1: sb24");
+    ASSERT_TRUE(changed);
+    EXPECT_STREQ(changed->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetIOState(0), "Dynamic IO");
+    EXPECT_EQ(shell.ui.Texts("yesno").size(), 1u);
+}
+
+} // namespace

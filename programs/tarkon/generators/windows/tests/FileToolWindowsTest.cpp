@@ -1,0 +1,176 @@
+// The Generate and Tools menus as a user finds them with a chain window
+// open, and the file tools' windows through their Tools items.
+
+#include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <map>
+
+#include "dataconv/jedec/JedCodec.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/UesInputEdit.h"
+#include "widgets/Combos.h"
+
+namespace {
+
+using namespace gentest;
+
+class ToolWindows : public GeneratorWindow {
+protected:
+    // The items of a top-level menu of the main window, its submenus' too.
+    std::vector<QAction*> MenuItems(const char* title)
+    {
+        std::vector<QAction*> items;
+        std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+            for (QAction* a : menu->actions()) {
+                if (a->menu())
+                    collect(a->menu());
+                else if (!a->isSeparator())
+                    items.push_back(a);
+            }
+        };
+        for (QAction* top : frame->menuBar()->actions())
+            if (top->menu() && top->text() == QString::fromLatin1(title))
+                collect(top->menu());
+        return items;
+    }
+    std::uint32_t IdOf(const QAction* item) const
+    {
+        for (const tarkon::ShellCommand& c : tarkon::ShellCommands())
+            if (frame->Actions().Find(c.id) == item)
+                return c.id;
+        return 0;
+    }
+    // What a user would notice of an item that opens no window: the log,
+    // the chain window's pane and what the programs wrote.
+    std::string Noticeable() const
+    {
+        std::string seen = shell.Log();
+        for (QMdiSubWindow* sub : frame->Client()->subWindowList())
+            if (auto* child = qobject_cast<tarkon::CChildFrame*>(sub))
+                seen += child->StatusPane()->Text();
+        return seen;
+    }
+};
+
+TEST_F(ToolWindows, EveryEnabledGenerateAndToolsItemOpensAWindowOrABoxOrSaysSomething)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    std::vector<std::string> opened;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened.push_back(modal->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+    closer.start();
+    std::vector<std::uint32_t> walked;
+    for (const char* menu : {"&Generate", "&Tools"}) {
+        const std::vector<QAction*> items = MenuItems(menu);
+        ASSERT_FALSE(items.empty()) << menu;
+        for (QAction* item : items) {
+            const std::uint32_t id = IdOf(item);
+            frame->Client()->setActiveSubWindow(frame->Client()->subWindowList().front());
+            QCoreApplication::processEvents();
+            if (!item->isEnabled()) {
+                const tarkon::ShellCommand* c = tarkon::FindShellCommand(id);
+                ASSERT_TRUE(c) << widgets::FromQt(item->text());
+                // Disabled for a window this build lacks: the tip says so.
+                if (!c->Built())
+                    EXPECT_EQ(item->toolTip(), QString::fromLatin1(tarkon::kNotBuiltTip)) << id;
+                continue;
+            }
+            walked.push_back(id);
+            opened.clear();
+            const std::string before = Noticeable();
+            item->trigger();
+            EXPECT_TRUE(WaitFor([&] { return !opened.empty() || Noticeable() != before; }, 10))
+                << id << " " << widgets::FromQt(item->text()) << " did nothing";
+            ASSERT_TRUE(WaitFor([&] { return !frame->RunActive() && !program->Running(); })) << id;
+        }
+    }
+    closer.stop();
+    namespace cmd = tarkon::cmd;
+    for (const std::uint32_t id :
+         {cmd::kGenerateSvf, cmd::kGenerateAte, cmd::kGenerateTke, cmd::kGenerateStapl, cmd::kUesEditor,
+          cmd::kSecurityEditor, cmd::kStaplProcessor, cmd::kIscConverter, cmd::kJedecCompare,
+          cmd::kDataFrameEditor, cmd::kCompositeToJedec})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id << " was not walked";
+    // The TKE processor's rule holds for the parallel BRENVOK cable only.
+    EXPECT_EQ(std::find(walked.begin(), walked.end(), cmd::kTkeProcessor), walked.end());
+}
+
+TEST_F(ToolWindows, TheUesEditorWritesAUsercodeTypedOverTheOneRead)
+{
+    const std::string jed = File("u3.jed");
+    fs::copy_file(kSource + "/examples/u3.jed", jed);
+    Boxes boxes;
+    std::string before, after, counter, caption;
+    InNext<dialogwindows::CUESEditorDlg> editor([&](dialogwindows::CUESEditorDlg& d) {
+        // The file dialog's answer.
+        d.OnBrowsed(jed);
+        caption = widgets::FromQt(d.windowTitle());
+        auto* device = Child<widgets::CMultiColumnCombo>(d, "device");
+        const int sf = device->findText(QStringLiteral("SF-256"));
+        ASSERT_GE(sf, 0);
+        device->setCurrentIndex(sf);
+        Click(d, "read");
+        counter = Text(d, "counter");
+        tarkon::CUESInputEdit* value = d.Value();
+        before = widgets::FromQt(value->text());
+        // Overwrite typing from the start, as the field takes it.
+        value->SetFocusToStart();
+        QTest::keyClicks(value, QStringLiteral("cafe"));
+        after = widgets::FromQt(value->text());
+        Click(d, "ok");
+        d.reject();
+    });
+    frame->Actions().Find(tarkon::cmd::kUesEditor)->trigger();
+    ASSERT_TRUE(editor.seen);
+    EXPECT_EQ(caption, jed);
+    EXPECT_EQ(counter, "32/8");
+    EXPECT_EQ(before.size(), 8u);
+    EXPECT_EQ(after, "CAFE" + before.substr(4));
+    EXPECT_TRUE(boxes.Said("UES write to file successful.")) << boxes.All();
+    DeviceInfo* record = shell.context.g_pDeviceList->GetDeviceWithName("SF-256");
+    DeviceInfo copy(record);
+    std::string written;
+    ASSERT_EQ(ReadUESInfo(jed.c_str(), &copy, 1, written), 0);
+    EXPECT_EQ(written, after);
+}
+
+TEST_F(ToolWindows, TheJedecComparisonSaysIdenticalAndAnUnreadableFileFails)
+{
+    fs::copy_file(kSource + "/examples/u3.jed", File("a.jed"));
+    fs::copy_file(kSource + "/examples/u3.jed", File("b.jed"));
+    shelltest::WriteText(File("c.jed"), "no JEDEC here");
+    for (const char* second : {"b.jed", "c.jed"}) {
+        Boxes boxes;
+        InNext<dialogwindows::CJedecCompareDlg> compare([&](dialogwindows::CJedecCompareDlg& d) {
+            Type(d, "firstFile", File("a.jed"));
+            Type(d, "secondFile", File(second));
+            Type(d, "outputFile", File("report.out"));
+            Click(d, "ok");
+            d.reject();
+        });
+        frame->Actions().Find(tarkon::cmd::kJedecCompare)->trigger();
+        ASSERT_TRUE(compare.seen);
+        EXPECT_TRUE(boxes.Said(second == std::string("b.jed") ? "are identical" : "could not be compared"))
+            << boxes.All();
+    }
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The STAPL windows as a user finds them: Ctrl+T in the chain window, the
+// file written and played, Run in the STAPL Processor with each cable.
+
+#include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "algorithm/tests/StaplCheck.h"
+#include "cable/CableLink.h"
+#include "programs/tarkon/generators/windows/StaplDialogs.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "staplrunner/CableBackend.h"
+#include "staplrunner/Output.h"
+#include "staplrunner/StaplProgram.h"
+#include "staplrunner/StaplRun.h"
+
+namespace {
+
+using namespace gentest;
+using generatorwindows::CGenerateSTAPLDlg;
+using generatorwindows::CStaplRunnerDlg;
+
+// The STAPL player of the suite runs the file's PROGRAM on a fresh default
+// board: its exit code and the third device's rows.
+struct Played {
+    int exitCode = -100;
+    std::vector<std::string> u3;
+};
+Played PlayOnFreshBoard(const std::string& stp)
+{
+    Played p;
+    std::string error;
+    std::shared_ptr<sim::SimBoard> fresh = sim::SimBoard::Parse(sim::DefaultBoardText(), "fresh", error);
+    sim::SetCurrentBoard(fresh);
+    fnSetCable("SIM");
+    stapl::StaplProgram program;
+    if (program.Load(shelltest::ReadText(stp)) != 0)
+        return p;
+    stapl::CableBackend cable;
+    stapl::RecordingOutput out;
+    stapl::StaplRun run(program, cable, out);
+    stapl::RunRequest request;
+    request.action = "PROGRAM";
+    if (run.Init(request) == 0 && run.Go() == 0)
+        p.exitCode = run.ExitCode();
+    for (const sim::Bits& r : fresh->Chain().Device(2).FuseRows())
+        p.u3.push_back(sim::BitsToHex(r));
+    fnSetCable("");
+    return p;
+}
+
+class StaplWindows : public GeneratorWindow {};
+
+TEST_F(StaplWindows, CtrlTGeneratesAFileThePlayerProgramsU3WithAndRunHandsItToTheProcessor)
+{
+    const std::string chain = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    StandIn(File("qorSTAPL"), File("player.args"), 0, "Exit code = 0... Success\\n");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "BRENVOK");
+    Boxes ok;
+    std::string proposed, pane, action;
+    bool runEnabled = false;
+    InNext<CGenerateSTAPLDlg> generate([&](CGenerateSTAPLDlg& d) {
+        proposed = Text(d, "outputFile");
+        Click(d, "ok");
+        runEnabled = Child<QPushButton>(d, "run")->isEnabled();
+        InNext<CStaplRunnerDlg> processor([&](CStaplRunnerDlg& r) {
+            action = Text(r, "action");
+            Click(r, "ok");
+            pane = widgets::FromQt(Child<QPlainTextEdit>(r, "output")->toPlainText());
+            Click(r, "cancel");
+        });
+        if (runEnabled)
+            Click(d, "run");
+        Click(d, "cancel");
+    });
+    Press(w, Qt::Key_T);
+    ASSERT_TRUE(WaitFor([&] { return generate.seen && QApplication::activeModalWidget() == nullptr; }));
+    const std::string stp = File("chain.stp");
+    EXPECT_EQ(proposed, stp);
+    EXPECT_TRUE(ok.Said("Build Sequential Chain STAPL File: Successful.")) << ok.All();
+    ASSERT_TRUE(fs::exists(stp)) << shell.Log();
+    for (const std::string& e : svptest::CheckStapl(shelltest::ReadText(stp)))
+        ADD_FAILURE() << e;
+    const Played played = PlayOnFreshBoard(stp);
+    EXPECT_EQ(played.exitCode, 0);
+    EXPECT_EQ(played.u3, programtest::RowsOfJedec(File("u3.jed")));
+
+    ASSERT_TRUE(runEnabled);
+    EXPECT_EQ(action, "PROGRAM");
+    EXPECT_EQ(shelltest::ReadText(File("player.args")),
+              "-if\n" + stp + "\n-a\nPROGRAM\n-ct\nbrenvok\n-pa\n0x0378\n");
+    EXPECT_NE(pane.find("Exit code = 0... Success"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("The STAPL player ended with exit code 0."), std::string::npos) << pane;
+}
+
+TEST_F(StaplWindows, TheProcessorRunsThePlayerForTheCableOrSaysWhyNot)
+{
+    const std::string stp = File("x.stp");
+    shelltest::WriteText(stp, "ACTION PROGRAM \"Program the device\" = DO_PROGRAM;\nACTION VERIFY=DO_VERIFY;\n");
+    struct Case {
+        const char* name;
+        const char* cable;
+        const char* port;
+        bool player;
+        const char* words; // what the player got; null: it did not run
+        const char* said;
+    };
+    const Case cases[] = {
+        {"parallel cable", "BRENVOK", "", true, "-ct\nbrenvok\n-pa\n0x0378\n", nullptr},
+        {"parallel cable at its port", "BRENVOK", "0x0278", true, "-ct\nbrenvok\n-pa\n0x0278\n", nullptr},
+        {"USB cable", "USB2", "", true, "-ct\nusb2\n", nullptr},
+        {"the simulated board", "SIM", "", true, nullptr, "Not Supporting Cable."},
+        {"no player", "BRENVOK", "", false, nullptr, "Error running"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(File("qorSTAPL"));
+        fs::remove(File("player.args"));
+        if (c.player)
+            StandIn(File("qorSTAPL"), File("player.args"), 0);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, c.cable);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyPort, c.port);
+        Boxes ok;
+        CStaplRunnerDlg runner(shell.context);
+        runner.SetStaplFile(stp);
+        runner.Initialise();
+        runner.show();
+        auto* action = Child<QComboBox>(runner, "action");
+        ASSERT_EQ(action->count(), 2);
+        EXPECT_EQ(widgets::FromQt(action->itemText(0)), "PROGRAM \"PROGRAM THE DEVICE\"");
+        EXPECT_EQ(widgets::FromQt(action->itemText(1)), "VERIFY");
+        Click(runner, "ok");
+        if (c.words) {
+            EXPECT_EQ(shelltest::ReadText(File("player.args")), "-if\n" + stp + "\n-a\nPROGRAM\n" + c.words);
+        } else {
+            EXPECT_FALSE(fs::exists(File("player.args")));
+            EXPECT_TRUE(ok.Said(c.said)) << ok.All();
+        }
+    }
+}
+
+TEST_F(StaplWindows, TheProcessorsSvfIsWrittenByThePlayerAndAFailedRunKeepsTheOldOne)
+{
+    const std::string stp = File("x.stp");
+    const std::string svf = File("x.svf");
+    shelltest::WriteText(stp, "ACTION PROGRAM = DO_PROGRAM;\n");
+    shelltest::WriteText(svf, "the old file");
+    // A player that writes the SVF it is asked for, or fails.
+    const auto player = [&](int code) {
+        shelltest::WriteText(File("qorSTAPL"), "#!/bin/sh\nwhile [ \"$1\" != -of ]; do shift; done\necho 'RUNTEST 1 TCK;' > "
+                                               "\"$2\"\nexit " + std::to_string(code) + "\n");
+        fs::permissions(File("qorSTAPL"), fs::perms::owner_all);
+    };
+    for (const int code : {3, 0}) {
+        player(code);
+        Boxes yes;
+        CStaplRunnerDlg runner(shell.context);
+        runner.SetStaplFile(stp);
+        runner.Initialise();
+        runner.show();
+        Click(runner, "generateSvf");
+        EXPECT_EQ(Text(runner, "svfFile"), svf);
+        Click(runner, "ok");
+        EXPECT_TRUE(yes.Said("SVF File already exist!\nOverwrite Existing file?")) << yes.All();
+        const std::string pane = widgets::FromQt(Child<QPlainTextEdit>(runner, "output")->toPlainText());
+        EXPECT_NE(pane.find("exit code " + std::to_string(code)), std::string::npos) << pane;
+        EXPECT_EQ(shelltest::ReadText(svf), code == 0 ? "RUNTEST 1 TCK;\n" : "the old file");
+        EXPECT_EQ(Child<QPushButton>(runner, "debug")->isEnabled(), code == 0);
+    }
+}
+
+} // namespace
