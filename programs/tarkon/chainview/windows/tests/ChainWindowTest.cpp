@@ -652,16 +652,18 @@ TEST_F(ChainWindow, AWorkersRefusalBoxLeavesTheRowsToTheGridWhileItShows)
     EXPECT_EQ(w->Model()->rowCount(), 0);
 }
 
-TEST_F(ChainWindow, CommandsWithoutTheirWindowAreDisabledWithTheTip)
+TEST_F(ChainWindow, CommandsWithTheirWindowsAreEnabledAndTheRestShowTheTip)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
-    for (const std::uint32_t id : {36u, 37u, 640u}) {
-        EXPECT_FALSE(w->Action(id)->isEnabled()) << id;
-        EXPECT_EQ(widgets::FromQt(w->Action(id)->toolTip()), "Not part of this build") << id;
-    }
-    for (const std::uint32_t id : {40u, 42u, 48u})
+    for (const std::uint32_t id : {36u, 37u, 640u, 40u, 42u, 48u}) {
         EXPECT_TRUE(w->Action(id)->isEnabled()) << id;
+        EXPECT_NE(widgets::FromQt(w->Action(id)->toolTip()), "Not part of this build") << id;
+    }
+    QAction* printSetup = frame->Actions().Find(tarkon::cmd::kPrintSetup);
+    ASSERT_TRUE(printSetup);
+    EXPECT_FALSE(printSetup->isEnabled());
+    EXPECT_EQ(widgets::FromQt(printSetup->toolTip()), "Not part of this build");
 
     // F5 needs no dialog: it switches the process mode and marks the change.
     ASSERT_FALSE(w->View().GetDocument().IsModified());

@@ -3,6 +3,7 @@
 
 #include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -74,7 +75,14 @@ TEST_F(ToolWindows, EveryEnabledGenerateAndToolsItemOpensAWindowOrABoxOrSaysSome
                 dialog->reject();
             else
                 modal->close();
+            return;
         }
+        // A modeless dialog (the TAPLINK2 linker) stands beside the frame.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) {
+                opened.push_back(dialog->metaObject()->className());
+                dialog->close();
+            }
     });
     closer.start();
     std::vector<std::uint32_t> walked;

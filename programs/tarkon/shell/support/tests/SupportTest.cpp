@@ -44,7 +44,7 @@ TEST(CommandTable, EachCommandOnceWithTheKeyItShowsAndNoKeyBoundTwice)
         EXPECT_TRUE(c.Built() || *c.notBuilt) << c.id;
     }
     EXPECT_STREQ(tarkon::kNotBuiltTip, "Not part of this build");
-    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(1163)), "The TAPLINK2 configuration dialog is not part of this build.");
+    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(tarkon::cmd::kPrintSetup)), "The print setup is not part of this build.");
 }
 
 TEST(CommandTable, EveryMenuItemAndButtonIsInTheTableAndEveryButtonHasAPicture)

@@ -155,10 +155,9 @@ TEST(FrameCommands, TheItemsOfAChainWindowsCommandsMirrorItsOwnAndRunThere)
     own.Find(tarkon::cmd::kCopy)->setEnabled(true);
     EXPECT_FALSE(copy->isEnabled()) << "a window that is not the active one has no say";
     // A command whose window is not in this build stays disabled, with the tip.
-    others.Find(tarkon::cmd::kBoardDiagnostics)->setEnabled(true);
     f.frame.UpdateCommands();
-    EXPECT_FALSE(f.Action(tarkon::cmd::kBoardDiagnostics)->isEnabled());
-    EXPECT_EQ(widgets::FromQt(f.Action(tarkon::cmd::kBoardDiagnostics)->toolTip()), tarkon::kNotBuiltTip);
+    EXPECT_FALSE(f.Action(tarkon::cmd::kPrintSetup)->isEnabled());
+    EXPECT_EQ(widgets::FromQt(f.Action(tarkon::cmd::kPrintSetup)->toolTip()), tarkon::kNotBuiltTip);
     chain->SetCommands(nullptr);
     other->SetCommands(nullptr);
     f.frame.CloseAllChainWindows();
