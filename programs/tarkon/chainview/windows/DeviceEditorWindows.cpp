@@ -14,6 +14,7 @@
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/Balloon.h"
 #include "widgets/QtText.h"
@@ -96,9 +97,32 @@ bool WindowDeviceInfoRequests::AdvancedDeviceInfo(dialogs::AdvancedDeviceFields&
     return true;
 }
 
-bool WindowDeviceInfoRequests::EditIoVector(dialogs::IoVectorEdit&)
+bool WindowDeviceInfoRequests::EditIoVector(dialogs::IoVectorEdit& edit)
 {
-    return dialogs::SayNotPartOfThisBuild(m_context, "The I/O Vector Editor");
+    CIOVectorEditorDlg dialog(m_context, m_parent);
+    iovector::IoVectorModel& m = dialog.Model();
+    m.m_strBsdlFile = edit.bsdlFile;
+    m.m_strVectorFile = edit.ioVectorFile;
+    m.m_strIOState = edit.ioState;
+    m.m_nPackagePins = edit.pinCount;
+    m.m_nPreloadMode = edit.mode;
+    if (edit.mode == 3) {
+        m.m_nBitLength = edit.length;
+        m.m_aPreloadBits.assign(edit.vector.begin(), edit.vector.end());
+        m.m_aPreloadMask.assign(edit.mask.begin(), edit.mask.end());
+    }
+    // From OK the vector is made without showing the editor.
+    dialog.m_bAutoApply = edit.fromOk;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    edit.bsdlFile = m.m_strBsdlFile;
+    edit.ioVectorFile = m.m_strVectorFile;
+    edit.resultLength = m.m_nBitLength;
+    edit.result = std::vector<std::uint8_t>(m.m_aBits.begin(), m.m_aBits.end());
+    if (!m.m_aMask.empty())
+        edit.resultMask = std::vector<std::uint8_t>(m.m_aMask.begin(), m.m_aMask.end());
+    edit.lvds = m.m_strLvds;
+    return true;
 }
 
 tarkon::KeyDialogs& WindowDeviceInfoRequests::Keys() { return *m_keys; }

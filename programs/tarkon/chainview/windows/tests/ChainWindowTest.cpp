@@ -1466,6 +1466,37 @@ TEST_F(ChainWindowStory, NewInsSelectThreeDevicesSaveAsAndDownloadThenVerifyU3)
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
 }
 
+// Edit in Device Information opens the I/O Vector Editor on the device's
+// BSDL file; its Apply becomes the device's custom vector.
+TEST_F(ChainWindowStory, EditOpensTheIoVectorEditorWhoseApplyBecomesTheCustomVector)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool applied = false;
+    std::string vector;
+    int length = -1;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        TypeIn(d, "package", "24-SIM");
+        TypeIn(d, "ioState", "Custom");
+        d.Model().m_strBsdlFile = kSource + "/examples/sb24.bsm"; // as Browse BSDL leaves it
+        InNextDialog<CIOVectorEditorDlg>([&](CIOVectorEditorDlg& e) {
+            e.accept();
+            applied = !e.isVisible();
+            length = e.Model().m_nBitLength;
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("editIOVector")), Qt::LeftButton);
+        vector = d.Model().m_strIOVector;
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(length, 24);
+    // 24 cells: "0x" and six hexadecimal digits.
+    EXPECT_EQ(vector.size(), 8u) << vector;
+    EXPECT_EQ(vector.rfind("0x", 0), 0u) << vector;
+}
+
 TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
