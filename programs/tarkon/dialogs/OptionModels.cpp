@@ -432,19 +432,37 @@ void BitstreamOptionsModel::SetModified(bool on)
 
 bool BitstreamOptionsModel::LeaveGpioPage()
 {
-    return gpioPage ? gpioPage->OnApply(working.get()) : true;
+    if (gpioPage && !gpioPage->OnApply(working.get()))
+        return false;
+    if (editorPage && working && gpioPage)
+        editorPage->Prime(*working, gpioPage->m_nBoundaryLength);
+    return true;
 }
 
 bool BitstreamOptionsModel::ApplyPages()
 {
     if (!gpioPage)
         return true;
-    if (!gpioPage->OnApply(working.get())) {
-        const std::string programn = working ? Text(working->GetPROGRAMN()) : std::string();
-        if (programn != MdrGpioPageModel::kQorEN)
-            return false;
+    const bool stored = gpioPage->OnApply(working.get());
+    const std::string programn = working ? Text(working->GetPROGRAMN()) : std::string();
+    if (!stored && programn != MdrGpioPageModel::kQorEN)
+        return false;
+    // The custom I/O levels are not used with the QorEN signal.
+    if (programn == MdrGpioPageModel::kQorEN || !editorPage || !working)
+        return true;
+    if (!editorPage->Shown()) {
+        editorPage->Prime(*working, gpioPage->m_nBoundaryLength);
+        editorPage->Show();
     }
-    // The custom I/O editor page is not part of this build: page 1 alone.
+    if (!editorPage->Store("L"))
+        return false;
+    working->SetIOProgramLowVector(editorPage->VectorText().c_str());
+    if (!editorPage->Store("H"))
+        return false;
+    working->SetIOProgramHighVector(editorPage->VectorText().c_str());
+    working->SetIOProgramDMaskVector(editorPage->MaskText().c_str());
+    if (const std::string lvds = editorPage->LvdsText(); !lvds.empty())
+        working->SetIOLVDS(lvds.c_str());
     return true;
 }
 

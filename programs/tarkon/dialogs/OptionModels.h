@@ -125,6 +125,27 @@ std::vector<int> VectorCells(const std::string& vector, int length);
 // "Bitstream Data File Options" without its window: the working MDR
 // option the pages edit, the copy from before the first change, Apply and
 // Done. The owner hears 1 after Apply and 2 when the user is done.
+// Page 2, the Custom GPIO Editor: an I/O vector page whose window lives in
+// the generators' windows; the dialog primes it and has it store itself.
+class CustomGpioPage {
+public:
+    virtual ~CustomGpioPage() = default;
+    // From the working option (BSDL file, PROGRAMN, I/O state, the stored
+    // vectors) with page 1's boundary length.
+    virtual void Prime(const MDROption& option, int boundaryLength) = 0;
+    // Whether the page has been shown (its grid made).
+    virtual bool Shown() const = 0;
+    virtual void Show() = 0;
+    // Its vector with the PROGRAMN pin at level "L" or "H"; false when the
+    // page refuses.
+    virtual bool Store(const std::string& level) = 0;
+    virtual std::string VectorText() const = 0;
+    virtual std::string MaskText() const = 0;
+    virtual std::string LvdsText() const = 0;
+    // Called when the user changes the page; the dialog sets it.
+    std::function<void()> onChange;
+};
+
 class BitstreamOptionsModel {
 public:
     explicit BitstreamOptionsModel(tarkon::ShellContext& context);
@@ -133,6 +154,7 @@ public:
     std::unique_ptr<MDROption> working, backup;
     bool modified = false;
     MdrGpioPageModel* gpioPage = nullptr; // page 1, borrowed
+    CustomGpioPage* editorPage = nullptr; // page 2, borrowed; none: page 1 alone
     std::function<void(int)> notify;
 
     void SetModified(bool on);

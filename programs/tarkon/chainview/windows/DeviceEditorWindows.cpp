@@ -150,6 +150,8 @@ void WindowDeviceInfoRequests::ShowKelmixOptions(dialogs::KelmixSheet& sheet)
                                                                sheet.pinCount, m_parent);
         dialog->setWindowTitle(widgets::ToQt(sheet.caption));
         dialog->SetVersionText(sheet.versionText);
+        auto* editor = new CCustomGpioEditorPage(m_context);
+        dialog->SetEditorPage(editor, editor);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &dialogwindows::CBitstreamOptionsDlg::notified, dialog, [this, dialog](int code) {
             if (code == 2 && model)

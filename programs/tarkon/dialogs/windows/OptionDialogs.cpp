@@ -323,6 +323,17 @@ void CBitstreamOptionsDlg::SetModified(bool on)
     m_apply->setEnabled(on);
 }
 
+void CBitstreamOptionsDlg::SetEditorPage(QWidget* page, dialogs::CustomGpioPage* seam)
+{
+    page->setParent(m_pages);
+    m_pages->insertWidget(m_pages->indexOf(m_editorPage), page);
+    m_pages->removeWidget(m_editorPage);
+    delete m_editorPage;
+    m_editorPage = page;
+    m_model.editorPage = seam;
+    seam->onChange = [this] { SetModified(true); };
+}
+
 void CBitstreamOptionsDlg::ShowPage(QTreeWidgetItem* item, QTreeWidgetItem* previous)
 {
     if (!item || m_moving)

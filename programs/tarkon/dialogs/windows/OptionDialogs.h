@@ -104,6 +104,10 @@ public:
     QTreeWidget* Tree() const { return m_tree; }
     QStackedWidget* Pages() const { return m_pages; }
     void SetVersionText(const std::string& text);
+    // Page 2, the Custom GPIO Editor, from the generators' windows (the
+    // dialog owns the widget); without one its entry says it is not built.
+    void SetEditorPage(QWidget* page, dialogs::CustomGpioPage* seam);
+    QWidget* EditorPage() const { return m_editorPage; }
 
 signals:
     void notified(int code);

@@ -1,5 +1,8 @@
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -205,6 +208,73 @@ bool CBSDLPage::OnSaveAs()
     if (!chosen)
         return true;
     return Start() && m_model.SaveAs(chosen->first, chosen->second);
+}
+
+namespace {
+
+// A stored vector text ("0x", then two digits a byte, the first byte the
+// most significant) as one level per cell, cell 0 the lowest bit.
+std::vector<unsigned char> CellsOfVector(const char* text, int length)
+{
+    std::vector<unsigned char> cells(static_cast<std::size_t>(std::max(length, 0)), 0);
+    const std::string digits = text && std::strlen(text) > 2 ? std::string(text + 2) : std::string();
+    const std::size_t bytes = static_cast<std::size_t>((std::max(length, 0) + 7) / 8);
+    std::vector<unsigned char> number(bytes, 0);
+    for (std::size_t b = 0; b < bytes && 2 * b + 1 < digits.size(); ++b)
+        number[b] = static_cast<unsigned char>(std::stoi(digits.substr(2 * b, 2), nullptr, 16));
+    for (int i = 0; i < length; ++i)
+        cells[static_cast<std::size_t>(i)] = number[bytes - 1 - static_cast<std::size_t>(i / 8)] >> (i % 8) & 1;
+    return cells;
+}
+
+bool IsHexDigits(const std::string& s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+CCustomGpioEditorPage::CCustomGpioEditorPage(tarkon::ShellContext& context, QWidget* parent)
+    : CBSDLPage(context, "Custom GPIO Editor", parent)
+{
+    setObjectName(QStringLiteral("customGpioEditor"));
+    m_bInSheet = false;
+    changed = [this] {
+        if (onChange)
+            onChange();
+    };
+}
+
+void CCustomGpioEditorPage::Prime(const MDROption& option, int boundaryLength)
+{
+    iovector::IoVectorModel& m = Model();
+    m.m_strBsdlFile = option.GetBSDLFile() ? option.GetBSDLFile() : "";
+    m.m_strLockedPort = option.GetPROGRAMN() ? option.GetPROGRAMN() : "";
+    m.m_strIOState = option.GetMDRIOState() ? option.GetMDRIOState() : "";
+    m.m_nBitLength = boundaryLength;
+    m.m_nPreloadMode = 2;
+    const char* high = option.GetIOProgramHighVector();
+    const std::string highText = high ? high : "";
+    if (highText.size() > 2 && IsHexDigits(highText.substr(2))) {
+        m.m_nPreloadMode = 3;
+        m.m_aPreloadBits = CellsOfVector(high, boundaryLength);
+        const char* mask = option.GetIOProgramDMaskVector();
+        m.m_aPreloadMask = mask && std::strlen(mask) > 2
+                               ? CellsOfVector(mask, boundaryLength)
+                               : std::vector<unsigned char>(static_cast<std::size_t>(std::max(boundaryLength, 0)), 0);
+    }
+}
+
+bool CCustomGpioEditorPage::Store(const std::string& level)
+{
+    iovector::IoVectorModel& m = Model();
+    m.m_strLockedLevel = level;
+    if (!OnApply())
+        return false;
+    m_vector = m.m_strDataText;
+    m_mask = m.m_strMaskText;
+    m_lvds = m.m_strLvds;
+    return true;
 }
 
 CResizablePropertySheet::CResizablePropertySheet(tarkon::ShellContext& context, const std::string& caption,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "programs/tarkon/dialogs/OptionModels.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/generators/bsdl/IoVectorModel.h"
 
@@ -109,6 +110,24 @@ private:
     bool m_bModified = false;
     bool m_started = false;
     bool m_startOk = false;
+};
+
+// The bitstream options' "Custom GPIO Editor": the page over the device's
+// BSDL file with the PROGRAMN pin held at the level asked for.
+class CCustomGpioEditorPage : public CBSDLPage, public dialogs::CustomGpioPage {
+public:
+    CCustomGpioEditorPage(tarkon::ShellContext& context, QWidget* parent = nullptr);
+
+    void Prime(const MDROption& option, int boundaryLength) override;
+    bool Shown() const override { return Started(); }
+    void Show() override { Start(); }
+    bool Store(const std::string& level) override;
+    std::string VectorText() const override { return m_vector; }
+    std::string MaskText() const override { return m_mask; }
+    std::string LvdsText() const override { return m_lvds; }
+
+private:
+    std::string m_vector, m_mask, m_lvds;
 };
 
 // A modal sheet of I/O vector pages that the user can resize: "Save &As"

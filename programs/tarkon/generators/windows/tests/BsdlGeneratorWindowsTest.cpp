@@ -11,9 +11,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/tarkon/generators/bsdl/tests/GenBsdlFixture.h"
+#include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
@@ -174,3 +177,50 @@ TEST_F(BsdlGeneratorWindows, TheCaptureSheetFromAWorkerGivesBackTheAppliedProjec
 }
 
 } // namespace
+
+namespace {
+
+// The bits in which two vector texts of one length differ.
+int DifferingBits(const std::string& a, const std::string& b)
+{
+    int bits = 0;
+    for (std::size_t i = 2; i < a.size() && i < b.size(); ++i)
+        bits += __builtin_popcount(std::stoi(a.substr(i, 1), nullptr, 16) ^ std::stoi(b.substr(i, 1), nullptr, 16));
+    return bits;
+}
+
+} // namespace
+
+// Kelmix Options: leaving Select GPIO Options primes the Custom GPIO Editor
+// from the BSDL file chosen there; Apply stores its vectors with the
+// PROGRAMN pin low and high.
+TEST_F(BsdlGeneratorWindows, TheCustomGpioEditorGivesTheKelmixOptionsTheirLowAndHighVectors)
+{
+    auto option = std::make_unique<MDROption>();
+    option->SetMDRDelay(2);
+    shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    auto* dialog = new dialogwindows::CBitstreamOptionsDlg(shell.context, std::move(option), 610, 208);
+    auto* editor = new CCustomGpioEditorPage(shell.context);
+    dialog->SetEditorPage(editor, editor);
+    dialog->show();
+    dialogwindows::CMDRSelectIOPinDlg& page = *dialog->GpioPage();
+    page.choose = [] { return std::string(TARKON_SOURCE_DIR "/programs/tarkon/dialogs/tests/data/kelmix610.bsd"); };
+    QTest::mouseClick(page.findChild<QPushButton*>("browse"), Qt::LeftButton);
+    dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)->child(1));
+    EXPECT_EQ(dialog->Pages()->currentWidget(), editor);
+    EXPECT_TRUE(editor->Shown());
+    EXPECT_EQ(editor->Model().m_strLockedPort, "PL10B");
+    QPushButton* apply = dialog->findChild<QPushButton*>("apply");
+    ASSERT_TRUE(apply && apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    const MDROption& applied = *dialog->Model().working;
+    const std::string high = applied.GetIOProgramHighVector() ? applied.GetIOProgramHighVector() : "";
+    const std::string low = applied.GetIOProgramLowVector() ? applied.GetIOProgramLowVector() : "";
+    EXPECT_EQ(high.size(), 2u + 154) << high; // 610 cells, two digits a byte
+    ASSERT_EQ(low.size(), high.size()) << low;
+    EXPECT_EQ(high.rfind("0x", 0), 0u);
+    EXPECT_EQ(DifferingBits(high, low), 1) << "only the PROGRAMN pin's cell:\n" << high << "\n" << low;
+    EXPECT_FALSE(apply->isEnabled());
+    dialog->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
