@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
 #include <QDialog>
@@ -319,6 +322,76 @@ void BM_BoardDiagnosticsGap100(benchmark::State& state)
     state.counters["devices"] = kDevices;
 }
 BENCHMARK(BM_BoardDiagnosticsGap100)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Generate SVF File on the turbo example (eight fuse arrays in one turbo
+// stream): the longest time the GUI thread gave no turn to its event loop
+// from Ctrl+F to the success box, and the whole time to it.
+void BM_GenerateTurboSvfGap(benchmark::State& state)
+{
+    SimWindow sim(state, ReadWhole(TARKON_SOURCE_DIR "/sim/boards/fuse_chain8.json"),
+                  ReadWhole(TARKON_SOURCE_DIR "/examples/turbo.xcf"));
+    if (!sim.window)
+        return;
+    fs::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", sim.shell.folder / "u3.jed",
+                  fs::copy_options::overwrite_existing);
+    const std::string output = (sim.shell.folder / "turbo.svf").string();
+    QAction* command = sim.window->Action(tarkon::cmd::kGenerateSvf);
+    double longest = 0;
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        fs::remove(output);
+        const Clock::time_point start = Clock::now();
+        Clock::time_point last = start;
+        double gap = 0;
+        bool generated = false, answered = false, done = false;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            if (dialog->objectName() == QLatin1String("GenerateSVFDlg")) {
+                if (answered) {
+                    dialog->reject();
+                    done = true;
+                    return;
+                }
+                if (generated)
+                    return;
+                generated = true;
+                if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("svfFile")))
+                    file->setText(QString::fromStdString(output));
+                // Clicked after this turn: a timer's slot is not run again while it runs.
+                if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok")))
+                    QTimer::singleShot(0, ok, &QPushButton::click);
+            } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+                answered = true;
+                box->accept();
+            }
+        });
+        tick.start();
+        command->trigger();
+        if (!RunEventsUntil([&] { return done; }) || !fs::exists(output)) {
+            state.SkipWithError("Generate SVF File wrote no file");
+            break;
+        }
+        longest = std::max(longest, gap);
+    }
+    state.counters["longest gap ms"] = longest;
+}
+BENCHMARK(BM_GenerateTurboSvfGap)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
