@@ -47,7 +47,8 @@ const char* Bool(bool on) { return on ? "TRUE" : "FALSE"; }
 const StepperOptionsKind& StaplOptionsKind()
 {
     static const StepperOptionsKind kind{
-        "Stapl Stepper Options", {"JTAG STANDARD", "BRENVOK", "ALTERA", "XILINX"}, "STAPL Vendor is not Valid."};
+        "Stapl Stepper Options", {"JTAG STANDARD", "BRENVOK", "ALTERA", "XILINX"}, "STAPL Vendor is not Valid.",
+        "Ignore IR and DR Header/Trailer in STAPL File"};
     return kind;
 }
 

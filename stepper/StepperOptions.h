@@ -16,6 +16,7 @@ struct StepperOptionsKind {
     std::string section;
     std::vector<std::string> vendors;
     std::string vendorMessage;
+    std::string ignoreText; // the check box that puts the lengths in the file's place
 };
 
 // StaplStepper's: "Stapl Stepper Options", the STAPL vendors.
