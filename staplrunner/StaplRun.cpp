@@ -165,6 +165,12 @@ int StaplRun::CurrentLine() const
 
 TapState StaplRun::CurrentState() const { return m_impl->tap.State(); }
 
+StaplRun::ScanPadding StaplRun::Padding() const
+{
+    const TapEngine& t = m_impl->tap;
+    return {t.HeaderBits(false), t.HeaderBits(true), t.TrailerBits(false), t.TrailerBits(true), t.Stop(false), t.Stop(true)};
+}
+
 int StaplRun::Step()
 {
     Impl& r = *m_impl;
