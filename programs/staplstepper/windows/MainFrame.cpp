@@ -29,6 +29,8 @@
 #include "programs/staplstepper/windows/AboutDialog.h"
 #include "programs/staplstepper/windows/ChildFrame.h"
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
+#include "programs/staplstepper/windows/DebugRun.h"
+#include "programs/staplstepper/debugger/StaplDebugger.h"
 #include "programs/staplstepper/windows/StaplPictures.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "rules/ConverterRunner.h"
@@ -352,7 +354,44 @@ void CMainFrame::ActiveChanged()
 {
     if (m_client->activeSubWindow())
         m_lastActive = m_client->activeSubWindow();
+    FillActionCombo();
     UpdateCommands();
+}
+
+// The actions of the active document's program, its last choice selected.
+void CMainFrame::FillActionCombo()
+{
+    if (!m_actionCombo)
+        return;
+    CChildFrame* child = ActiveChild();
+    const QSignalBlocker block(m_actionCombo);
+    m_actionCombo->clear();
+    std::vector<std::string> entries{"Action Selection..."};
+    if (child) {
+        StaplDocument view(child->Document().Buffer());
+        entries = ActionEntries(view);
+    }
+    for (const std::string& e : entries)
+        m_actionCombo->addItem(widgets::ToQt(e));
+    const bool actions = !(entries.size() == 1 && entries.front() == "Action Selection...");
+    m_actionCombo->setEnabled(actions);
+    const int kept = child ? child->property("actionIndex").toInt() : 0;
+    m_actionCombo->setCurrentIndex(kept < m_actionCombo->count() ? kept : 0);
+}
+
+CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
+{
+    if (!frame)
+        return nullptr;
+    if (auto* run = frame->findChild<CDebugRun*>())
+        return run;
+    auto* run = new CDebugRun(*frame, m_context, m_host);
+    run->actionText = [this, frame] {
+        frame->setProperty("actionIndex", m_actionCombo->currentIndex());
+        return widgets::FromQt(m_actionCombo->currentText());
+    };
+    run->changed = [this] { UpdateCommands(); };
+    return run;
 }
 
 // --- the start ---
@@ -396,6 +435,10 @@ void CMainFrame::UpdateCommands()
             enabled = !m_context.LogFileName.empty();
         if (c.id == cmd::kOptions)
             enabled = !m_options;
+        if (c.id == cmd::kStep || c.id == cmd::kMiniStep || c.id == cmd::kGo || c.id == cmd::kReset) {
+            const CDebugRun* run = child ? child->findChild<CDebugRun*>() : nullptr;
+            enabled = child != nullptr && (c.id == cmd::kReset || !run || !run->Busy());
+        }
         a->setEnabled(enabled);
     }
     m_actions->Find(cmd::kReadOnly)->setChecked(child && child->Document().IsReadOnly());
@@ -491,6 +534,23 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kLogOptions: LogFileOptions(); return;
     case cmd::kConvertSvf: ConvertSvf(); return;
     case cmd::kOptions: StaplOptions(); return;
+    case cmd::kStep:
+    case cmd::kMiniStep:
+    case cmd::kGo:
+    case cmd::kReset: {
+        CDebugRun* run = RunOf(ActiveChild());
+        if (!run)
+            return;
+        if (id == cmd::kStep)
+            run->Step();
+        else if (id == cmd::kMiniStep)
+            run->MiniStep();
+        else if (id == cmd::kGo)
+            run->Go();
+        else
+            run->Reset();
+        return;
+    }
     case cmd::kAbout: {
         CAboutDlg about(this);
         about.exec();

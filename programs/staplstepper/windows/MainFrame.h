@@ -27,6 +27,7 @@ class CommandActions;
 namespace staplstepper {
 
 class CChildFrame;
+class CDebugRun;
 class CStaplStepperDoc;
 class CStaplStepperView;
 struct StaplStepperContext;
@@ -60,6 +61,8 @@ public:
     QLabel* Pane(std::uint32_t id) const;
     // The STAPL Options dialog while it is open (command 162 is then disabled).
     stepper::CStepperOptionsDlg* OptionsDialog() const { return m_options; }
+    // The debugging run of a document window (made at its first use).
+    CDebugRun* RunOf(CChildFrame* frame);
     const std::vector<std::string>& RecentFiles() const { return m_recent; }
 
     void OnCommand(std::uint32_t id);
@@ -91,6 +94,7 @@ private:
     void Help();
     void ConvertSvf();
     void StaplOptions();
+    void FillActionCombo();
     void UpdatePanes();
     void ActiveChanged();
     void CyclePane(bool forward);

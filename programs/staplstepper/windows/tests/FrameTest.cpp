@@ -39,9 +39,13 @@
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
 #include "staplrunner/StaplProgram.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/BiSplitterWnd.h"
+#include "widgets/DescView.h"
+#include "widgets/TextView.h"
 #include "widgets/Menus.h"
 #include "widgets/models/RecordingHost.h"
 
@@ -128,7 +132,7 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
-    for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kOutput,
+    for (std::uint32_t id : {cmd::kOutput,
                              cmd::kCableSetup, cmd::kDebugWindow}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
@@ -156,6 +160,47 @@ TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
     EXPECT_FALSE(dialog);
     EXPECT_TRUE(p.Action(cmd::kOptions)->isEnabled());
     EXPECT_EQ(p.host.profile["Stapl Stepper Options/HDR"], "7");
+}
+
+// A run of the chosen action on the simulated board, from the frame's
+// commands: a breakpoint stop, a step, and the end of the program.
+TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
+{
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    Program p;
+    fs::create_directories(fs::path(p.context.settings.ProfilePath()).parent_path());
+    WriteText(p.context.settings.ProfilePath(), "[Port and Cable Setting]\nCable=SIM\n");
+    WriteText(p.File("ids.stp"), "ACTION READ \"the IDCODEs\" = P;\nPROCEDURE P;\nBOOLEAN ID[96];\n"
+                                 "IRSCAN 22, $3FFFFF;\n"
+                                 "DRSCAN 96, $000000000000000000000000, CAPTURE ID[95..0];\n" // line 4
+                                 "PRINT \"read\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("ids.stp"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(p.frame->ActionCombo()->isEnabled());
+    EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("READ \"the IDCODEs\""));
+    frame->Document().Buffer().SetLineMark(4, widgets::kBreakpointMark, true, false);
+    const auto pane = [&] { return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+    const auto waitRun = [&] {
+        return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000);
+    };
+    p.Action(cmd::kGo)->trigger();
+    EXPECT_TRUE(frame->Document().IsReadOnly());
+    ASSERT_TRUE(waitRun());
+    EXPECT_NE(pane().find("Breakpoint detected."), std::string::npos) << pane();
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 4);
+    EXPECT_TRUE(frame->Document().IsReadOnly()) << "a pause keeps the document read-only";
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(waitRun());
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 5);
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(waitRun());
+    EXPECT_NE(pane().find("read\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
+    EXPECT_FALSE(frame->Document().IsReadOnly());
+    EXPECT_NE(p.Log().find("Exit code = 0 ... Process Done. No Error."), std::string::npos);
+    sim::SetCurrentBoard(nullptr);
 }
 
 TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)
