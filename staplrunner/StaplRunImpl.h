@@ -110,6 +110,7 @@ struct StaplRun::Impl {
     Output& out;
     RunRequest request;
     bool trace = false;
+    bool live = true; // a stepped run reports its values; a Go does not
     TapEngine tap;
 
     std::unordered_map<std::string, Symbol> symbols;

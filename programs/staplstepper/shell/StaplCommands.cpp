@@ -43,7 +43,7 @@ const std::vector<StaplCommand>& StaplCommands()
         {kClearLog, "Clear &Log File", "", "Empty the log file"},
         {kToolbar, "&Toolbar", "", "Show or hide the toolbar"},
         {kStatusBar, "&Status Bar", "", "Show or hide the status bar"},
-        {kDebugWindow, "View &Debug Window...", "", "Show or hide the debugging information", false},
+        {kDebugWindow, "View &Debug Window...", "", "Show or hide the debugging information"},
         {kViewLog, "&View Log File", "", "Show the log file"},
         {kCableSetup, "&Cable and I/O Port Setup...", "", "Set up the cable and its port", false},
         {kLogOptions, "&Log File Options...", "", "Choose the log file"},

@@ -11,6 +11,7 @@
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "widgets/DescView.h"
 #include "widgets/GuiCall.h"
+#include "widgets/ListBoxView.h"
 #include "widgets/QtText.h"
 #include "widgets/TextView.h"
 #include "widgets/models/WidgetHost.h"
@@ -24,6 +25,17 @@ public:
     void Message(const std::string& text) override
     {
         widgets::CallOnGui(m_run, [&] { m_run.Message(text); });
+    }
+    void Variable(const std::string& name, const std::string& value) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            if (m_run.m_frame.InfoPaneShown())
+                m_run.m_frame.GetInfoPane()->AddOrUpdateVariable(name, value);
+        });
+    }
+    void ClearVariables() override
+    {
+        widgets::CallOnGui(m_run, [&] { m_run.m_frame.GetInfoPane()->DeleteAllVariables(); });
     }
 
 private:
@@ -194,6 +206,7 @@ void CDebugRun::Reset()
         return;
     }
     m_debugger.Reset();
+    m_frame.GetInfoPane()->DeleteAllVariables();
     m_frame.Document().Buffer().SetReadOnly(false);
     ShowCurrentLine();
     if (changed)

@@ -534,6 +534,11 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kLogOptions: LogFileOptions(); return;
     case cmd::kConvertSvf: ConvertSvf(); return;
     case cmd::kOptions: StaplOptions(); return;
+    case cmd::kDebugWindow:
+        if (CChildFrame* child = ActiveChild())
+            child->ToggleInfoPane();
+        UpdateCommands();
+        return;
     case cmd::kStep:
     case cmd::kMiniStep:
     case cmd::kGo:

@@ -45,6 +45,7 @@
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/BiSplitterWnd.h"
 #include "widgets/DescView.h"
+#include "widgets/ListBoxView.h"
 #include "widgets/TextView.h"
 #include "widgets/Menus.h"
 #include "widgets/models/RecordingHost.h"
@@ -132,8 +133,7 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
-    for (std::uint32_t id : {cmd::kOutput,
-                             cmd::kCableSetup, cmd::kDebugWindow}) {
+    for (std::uint32_t id : {cmd::kOutput, cmd::kCableSetup}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
     }
@@ -173,15 +173,15 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     Program p;
     fs::create_directories(fs::path(p.context.settings.ProfilePath()).parent_path());
     WriteText(p.context.settings.ProfilePath(), "[Port and Cable Setting]\nCable=SIM\n");
-    WriteText(p.File("ids.stp"), "ACTION READ \"the IDCODEs\" = P;\nPROCEDURE P;\nBOOLEAN ID[96];\n"
+    WriteText(p.File("ids.stp"), "ACTION READ \"the IDCODEs\" = P;\nPROCEDURE P;\nBOOLEAN ID[96];\nINTEGER N;\n"
                                  "IRSCAN 22, $3FFFFF;\n"
-                                 "DRSCAN 96, $000000000000000000000000, CAPTURE ID[95..0];\n" // line 4
-                                 "PRINT \"read\";\nEXIT 0;\nENDPROC;\n");
+                                 "DRSCAN 96, $000000000000000000000000, CAPTURE ID[95..0];\n" // line 5
+                                 "N = 96;\nPRINT \"read\";\nEXIT 0;\nENDPROC;\n");
     CChildFrame* frame = p.frame->OpenDocument(p.File("ids.stp"));
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(p.frame->ActionCombo()->isEnabled());
     EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("READ \"the IDCODEs\""));
-    frame->Document().Buffer().SetLineMark(4, widgets::kBreakpointMark, true, false);
+    frame->Document().Buffer().SetLineMark(5, widgets::kBreakpointMark, true, false);
     const auto pane = [&] { return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
     const auto waitRun = [&] {
         return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000);
@@ -190,11 +190,18 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     EXPECT_TRUE(frame->Document().IsReadOnly());
     ASSERT_TRUE(waitRun());
     EXPECT_NE(pane().find("Breakpoint detected."), std::string::npos) << pane();
-    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 4);
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 5);
     EXPECT_TRUE(frame->Document().IsReadOnly()) << "a pause keeps the document read-only";
+    // Command 274 shows the variables pane, which steps fill.
+    EXPECT_FALSE(frame->InfoPaneShown());
+    p.Action(cmd::kDebugWindow)->trigger();
+    EXPECT_TRUE(frame->InfoPaneShown());
     p.Action(cmd::kStep)->trigger();
     ASSERT_TRUE(waitRun());
-    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 5);
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 6);
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(waitRun());
+    EXPECT_EQ(frame->GetInfoPane()->Value("N"), "96");
     p.Action(cmd::kGo)->trigger();
     ASSERT_TRUE(waitRun());
     EXPECT_NE(pane().find("read\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
