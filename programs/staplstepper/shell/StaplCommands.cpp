@@ -49,7 +49,7 @@ const std::vector<StaplCommand>& StaplCommands()
         {kLogOptions, "&Log File Options...", "", "Choose the log file"},
         {kConvertSvf, "Convert SVF to &STAPL File...", "", "Convert an SVF file into a STAPL file"},
         {kOptions, "STAPL &Options...", "", "Process Setup Options"},
-        {kOutput, "STAPL Out&put...", "", "Show the variables, pins and TAP state of a run", false},
+        {kOutput, "STAPL Out&put...", "", "Process Output Dialog"},
         {static_cast<std::uint32_t>(t::kToggleBreakpoint), "&Set BreakPoint", "Ctrl+F2", "Set or clear a breakpoint"},
         {static_cast<std::uint32_t>(t::kNextBreakpoint), "&Next Breakpoint", "F2", "Go to the next breakpoint"},
         {static_cast<std::uint32_t>(t::kPrevBreakpoint), "&Previous Breakpoint", "Shift+F2",

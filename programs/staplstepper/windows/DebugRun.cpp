@@ -3,11 +3,13 @@
 #include <QThread>
 
 #include "cable/CInterface.h"
+#include "cable/CableLink.h"
 #include "platform/system/LogFile.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
 #include "programs/staplstepper/windows/ChildFrame.h"
 #include "programs/staplstepper/windows/ManualTapDialog.h"
+#include "programs/staplstepper/windows/OutputInfoDialog.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "widgets/DescView.h"
 #include "widgets/GuiCall.h"
@@ -31,11 +33,17 @@ public:
         widgets::CallOnGui(m_run, [&] {
             if (m_run.m_frame.InfoPaneShown())
                 m_run.m_frame.GetInfoPane()->AddOrUpdateVariable(name, value);
+            if (COutputInfoDlg* out = m_run.OutputDialog())
+                out->AddOrUpdateWatch(name, value);
         });
     }
     void ClearVariables() override
     {
-        widgets::CallOnGui(m_run, [&] { m_run.m_frame.GetInfoPane()->DeleteAllVariables(); });
+        widgets::CallOnGui(m_run, [&] {
+            m_run.m_frame.GetInfoPane()->DeleteAllVariables();
+            if (COutputInfoDlg* out = m_run.OutputDialog())
+                out->ClearWatches();
+        });
     }
 
 private:
@@ -160,9 +168,25 @@ void CDebugRun::Done(int rc)
     }
     m_frame.Document().Buffer().SetReadOnly(m_debugger.Running());
     ShowCurrentLine();
+    ShowOutput();
     if (changed)
         changed();
     emit finished();
+}
+
+// After a stop: the state the run stands in (kept from its last statement
+// once it has ended) and the pins as the cable has them.
+void CDebugRun::ShowOutput()
+{
+    if (const stapl::StaplRun* run = m_debugger.Run()) {
+        m_lastState = run->CurrentState();
+        m_stateKnown = true;
+    }
+    COutputInfoDlg* out = OutputDialog();
+    if (!out)
+        return;
+    out->ShowState(m_lastState, m_stateKnown);
+    out->ShowPins(ManualTapTexts::PinLine(fnGetqorPin(), fnGetUSBSupport(), GetTDOBit() == 1));
 }
 
 void CDebugRun::ShowCurrentLine()
@@ -207,6 +231,8 @@ void CDebugRun::Reset()
     }
     m_debugger.Reset();
     m_frame.GetInfoPane()->DeleteAllVariables();
+    if (COutputInfoDlg* out = OutputDialog())
+        out->ResetDisplays();
     m_frame.Document().Buffer().SetReadOnly(false);
     ShowCurrentLine();
     if (changed)

@@ -24,6 +24,7 @@ class WidgetHost;
 namespace staplstepper {
 
 class CChildFrame;
+class COutputInfoDlg;
 struct StaplStepperContext;
 struct ManualTapSetup;
 
@@ -54,6 +55,8 @@ public:
     std::function<std::string()> actionText;
     // Told on the GUI thread when a command starts and when it ends.
     std::function<void()> changed;
+    // The Output Information window while it is open (null: none).
+    std::function<COutputInfoDlg*()> outputDialog;
     // The Manual TAP Operations window's setup for a Mini Step (the cable
     // and padding are this run's).
     ManualTapSetup TapSetup();
@@ -68,7 +71,9 @@ private:
     void Start(std::function<int()> work);
     void Done(int rc);
     void ShowCurrentLine();
+    void ShowOutput();
     void Message(const std::string& text);
+    COutputInfoDlg* OutputDialog() const { return outputDialog ? outputDialog() : nullptr; }
 
     CChildFrame& m_frame;
     StaplStepperContext& m_context;
@@ -82,6 +87,8 @@ private:
     StaplDebugger m_debugger;
     QPointer<QThread> m_worker;
     int m_last = 0;
+    stapl::TapState m_lastState = stapl::TapState::TestLogicReset;
+    bool m_stateKnown = false;
     bool m_resetAfter = false;
 };
 

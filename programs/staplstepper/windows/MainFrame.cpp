@@ -103,6 +103,17 @@ CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, 
     for (std::uint32_t id : {cmd::kToolbar, cmd::kStatusBar, cmd::kReadOnly, cmd::kDebugWindow})
         m_actions->Find(id)->setCheckable(true);
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
+    // Esc asks a Go in progress to stop before its next statement.
+    auto* stop = new QAction(this);
+    stop->setObjectName(QStringLiteral("stopGo"));
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    stop->setShortcutContext(Qt::WindowShortcut);
+    addAction(stop);
+    connect(stop, &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild())
+            if (CDebugRun* run = child->findChild<CDebugRun*>())
+                run->Stop();
+    });
 
     m_client->setObjectName(QStringLiteral("workspace"));
     m_client->setViewMode(QMdiArea::TabbedView);
@@ -293,6 +304,12 @@ bool CMainFrame::SaveDocument(CChildFrame& frame, bool saveAs)
 
 bool CMainFrame::CanCloseChild(CChildFrame& frame)
 {
+    // A window does not go under its own running command: it is asked to
+    // stop, and the window closes at the next try.
+    if (CDebugRun* run = frame.findChild<CDebugRun*>(); run && run->Busy()) {
+        run->Stop();
+        return false;
+    }
     CStaplStepperDoc* document = &frame.Document();
     for (QMdiSubWindow* w : m_client->subWindowList()) {
         auto* other = qobject_cast<CChildFrame*>(w);
@@ -391,6 +408,7 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
         return widgets::FromQt(m_actionCombo->currentText());
     };
     run->changed = [this] { UpdateCommands(); };
+    run->outputDialog = [this] { return m_output.data(); };
     return run;
 }
 
@@ -435,6 +453,8 @@ void CMainFrame::UpdateCommands()
             enabled = !m_context.LogFileName.empty();
         if (c.id == cmd::kOptions)
             enabled = !m_options;
+        if (c.id == cmd::kOutput)
+            enabled = !m_output;
         if (c.id == cmd::kStep || c.id == cmd::kMiniStep || c.id == cmd::kGo || c.id == cmd::kReset) {
             const CDebugRun* run = child ? child->findChild<CDebugRun*>() : nullptr;
             enabled = child != nullptr && (c.id == cmd::kReset || !run || !run->Busy());
@@ -481,6 +501,17 @@ void CMainFrame::StaplOptions()
     m_options->SetModeless(true);
     connect(m_options, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
     m_options->show();
+    UpdateCommands();
+}
+
+void CMainFrame::OutputInformation()
+{
+    if (m_output)
+        return;
+    m_output = new COutputInfoDlg(this);
+    m_output->SetModeless(true);
+    connect(m_output, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
+    m_output->show();
     UpdateCommands();
 }
 
@@ -534,6 +565,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kLogOptions: LogFileOptions(); return;
     case cmd::kConvertSvf: ConvertSvf(); return;
     case cmd::kOptions: StaplOptions(); return;
+    case cmd::kOutput: OutputInformation(); return;
     case cmd::kDebugWindow:
         if (CChildFrame* child = ActiveChild())
             child->ToggleInfoPane();

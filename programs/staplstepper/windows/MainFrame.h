@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/staplstepper/windows/OutputInfoDialog.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/Frames.h"
 
@@ -61,6 +62,8 @@ public:
     QLabel* Pane(std::uint32_t id) const;
     // The STAPL Options dialog while it is open (command 162 is then disabled).
     stepper::CStepperOptionsDlg* OptionsDialog() const { return m_options; }
+    // The Output Information window while it is open (command 163 is then disabled).
+    COutputInfoDlg* OutputDialog() const { return m_output; }
     // The debugging run of a document window (made at its first use).
     CDebugRun* RunOf(CChildFrame* frame);
     const std::vector<std::string>& RecentFiles() const { return m_recent; }
@@ -95,6 +98,7 @@ private:
     void ConvertSvf();
     void StaplOptions();
     void FillActionCombo();
+    void OutputInformation();
     void UpdatePanes();
     void ActiveChanged();
     void CyclePane(bool forward);
@@ -114,6 +118,7 @@ private:
     std::vector<std::string> m_recent;
     QPointer<QMdiSubWindow> m_lastActive;
     QPointer<stepper::CStepperOptionsDlg> m_options;
+    QPointer<COutputInfoDlg> m_output;
 };
 
 } // namespace staplstepper

@@ -37,6 +37,7 @@
 #include "programs/staplstepper/shell/StaplStepperStart.h"
 #include "programs/staplstepper/windows/ChildFrame.h"
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
+#include "programs/staplstepper/windows/DebugRun.h"
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "sim/SimBoard.h"
@@ -133,7 +134,7 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
-    for (std::uint32_t id : {cmd::kOutput, cmd::kCableSetup}) {
+    for (std::uint32_t id : {cmd::kCableSetup}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
     }
@@ -196,18 +197,45 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     EXPECT_FALSE(frame->InfoPaneShown());
     p.Action(cmd::kDebugWindow)->trigger();
     EXPECT_TRUE(frame->InfoPaneShown());
+    // Command 163: the Output Information window shows the state of a step.
+    p.Action(cmd::kOutput)->trigger();
+    ASSERT_NE(p.frame->OutputDialog(), nullptr);
+    EXPECT_FALSE(p.Action(cmd::kOutput)->isEnabled());
     p.Action(cmd::kStep)->trigger();
     ASSERT_TRUE(waitRun());
     EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 6);
+    EXPECT_EQ(p.frame->OutputDialog()->StateText(), "Run-Test/Idle");
     p.Action(cmd::kStep)->trigger();
     ASSERT_TRUE(waitRun());
     EXPECT_EQ(frame->GetInfoPane()->Value("N"), "96");
+    EXPECT_EQ(p.frame->OutputDialog()->Watch("N"), "96");
     p.Action(cmd::kGo)->trigger();
     ASSERT_TRUE(waitRun());
     EXPECT_NE(pane().find("read\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
     EXPECT_FALSE(frame->Document().IsReadOnly());
     EXPECT_NE(p.Log().find("Exit code = 0 ... Process Done. No Error."), std::string::npos);
     sim::SetCurrentBoard(nullptr);
+}
+
+TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
+{
+    Program p;
+    WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER J;\n"
+                                  "FOR I = 1 TO 100000000;\nJ = I;\nNEXT I;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.Action(cmd::kGo)->trigger();
+    EXPECT_FALSE(p.Action(cmd::kStep)->isEnabled()) << "no stepping while a Go runs";
+    EXPECT_TRUE(p.Action(cmd::kReset)->isEnabled());
+    QTest::qWait(50);
+    QTest::keyClick(p.frame.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_EQ(pane.find("Exit code"), std::string::npos) << pane;
+    EXPECT_TRUE(p.frame->RunOf(frame)->Open()) << "the run pauses where it stopped";
+    p.Action(cmd::kReset)->trigger();
+    EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+    EXPECT_FALSE(frame->Document().IsReadOnly());
 }
 
 TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)
