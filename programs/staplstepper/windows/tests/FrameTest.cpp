@@ -163,17 +163,31 @@ TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
     EXPECT_EQ(p.host.profile["Stapl Stepper Options/HDR"], "7");
 }
 
+// The default board behind the "SIM" cable of a program's profile.
+struct SimCable {
+    SimCable()
+    {
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        EXPECT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+    }
+    ~SimCable() { sim::SetCurrentBoard(nullptr); }
+    void Use(const std::string& profile)
+    {
+        fs::create_directories(fs::path(profile).parent_path());
+        WriteText(profile, "[Port and Cable Setting]\nCable=SIM\n");
+    }
+    std::shared_ptr<sim::SimBoard> board;
+};
+
 // A run of the chosen action on the simulated board, from the frame's
 // commands: a breakpoint stop, a step, and the end of the program.
 TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
 {
-    std::string error;
-    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
-    ASSERT_TRUE(board) << error;
-    sim::SetCurrentBoard(board);
+    SimCable sim;
     Program p;
-    fs::create_directories(fs::path(p.context.settings.ProfilePath()).parent_path());
-    WriteText(p.context.settings.ProfilePath(), "[Port and Cable Setting]\nCable=SIM\n");
+    sim.Use(p.context.settings.ProfilePath());
     WriteText(p.File("ids.stp"), "ACTION READ \"the IDCODEs\" = P;\nPROCEDURE P;\nBOOLEAN ID[96];\nINTEGER N;\n"
                                  "IRSCAN 22, $3FFFFF;\n"
                                  "DRSCAN 96, $000000000000000000000000, CAPTURE ID[95..0];\n" // line 5
@@ -214,12 +228,13 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     EXPECT_NE(pane().find("read\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
     EXPECT_FALSE(frame->Document().IsReadOnly());
     EXPECT_NE(p.Log().find("Exit code = 0 ... Process Done. No Error."), std::string::npos);
-    sim::SetCurrentBoard(nullptr);
 }
 
 TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
 {
+    SimCable sim;
     Program p;
+    sim.Use(p.context.settings.ProfilePath());
     WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER J;\n"
                                   "FOR I = 1 TO 100000000;\nJ = I;\nNEXT I;\nEXIT 0;\nENDPROC;\n");
     CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
@@ -232,6 +247,7 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
     const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
     EXPECT_EQ(pane.find("Exit code"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Breakpoint detected."), std::string::npos) << pane;
     EXPECT_TRUE(p.frame->RunOf(frame)->Open()) << "the run pauses where it stopped";
     p.Action(cmd::kReset)->trigger();
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
