@@ -114,19 +114,7 @@ ManualTapSetup CDebugRun::TapSetup()
     ManualTapSetup s;
     s.host = &m_host;
     s.cable = [this] { return m_cable.Cable(); };
-    s.padding = [this] {
-        stepper::TapPadding t;
-        if (const stapl::StaplRun* run = m_debugger.Run()) {
-            const auto p = run->Padding();
-            t.drHeader = static_cast<int>(p.drHeader);
-            t.irHeader = static_cast<int>(p.irHeader);
-            t.drTrailer = static_cast<int>(p.drTrailer);
-            t.irTrailer = static_cast<int>(p.irTrailer);
-            t.drEnd = static_cast<int>(p.drStop);
-            t.irEnd = static_cast<int>(p.irStop);
-        }
-        return t;
-    };
+    s.padding = [this] { return ManualPadding(m_debugger.Run()); };
     s.continueOnError = ReadStaplStepperOptions(m_settings).continueOnError;
     s.logText = [this](const std::string& text) {
         if (m_context.log)

@@ -60,6 +60,21 @@ QPushButton* PinButton(const char* text, const char* name)
 
 } // namespace
 
+stepper::TapPadding ManualPadding(const stapl::StaplRun* run)
+{
+    stepper::TapPadding t;
+    if (!run)
+        return t;
+    const stapl::StaplRun::ScanPadding p = run->Padding();
+    t.drHeader = static_cast<int>(p.drHeader);
+    t.irHeader = static_cast<int>(p.irHeader);
+    t.drTrailer = static_cast<int>(p.drTrailer);
+    t.irTrailer = static_cast<int>(p.irTrailer);
+    t.drEnd = static_cast<int>(p.drStop);
+    t.irEnd = static_cast<int>(p.irStop);
+    return t;
+}
+
 CManualTAPDlg::CManualTAPDlg(ManualTapSetup setup, QWidget* parent) : QDialog(parent), m_setup(std::move(setup))
 {
     setWindowTitle(QStringLiteral("Manual TAP Operations"));

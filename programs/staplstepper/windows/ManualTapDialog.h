@@ -40,6 +40,9 @@ struct ManualTapSetup {
     std::function<void()> viewLog;
 };
 
+// What a shift by hand pads with in this run (none without a run).
+stepper::TapPadding ManualPadding(const stapl::StaplRun* run);
+
 // "Manual TAP Operations": the board's JTAG port driven by hand during a
 // Mini Step. A click on a state clocks the way there; the pin buttons set
 // TRST, QOREN, TMS and TDI and clock TCK, the diagram following each rising

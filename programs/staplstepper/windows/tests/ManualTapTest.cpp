@@ -98,19 +98,7 @@ protected:
         staplstepper::ManualTapSetup s;
         s.host = &host;
         s.cable = [this] { return &cable; };
-        s.padding = [this] {
-            stepper::TapPadding t;
-            if (!dbg.Run())
-                return t;
-            const auto p = dbg.Run()->Padding();
-            t.drHeader = static_cast<int>(p.drHeader);
-            t.irHeader = static_cast<int>(p.irHeader);
-            t.drTrailer = static_cast<int>(p.drTrailer);
-            t.irTrailer = static_cast<int>(p.irTrailer);
-            t.drEnd = static_cast<int>(p.drStop);
-            t.irEnd = static_cast<int>(p.irStop);
-            return t;
-        };
+        s.padding = [this] { return staplstepper::ManualPadding(dbg.Run()); };
         s.logText = [this](const std::string& t) { log += t; };
         return s;
     }
