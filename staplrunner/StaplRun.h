@@ -136,6 +136,14 @@ public:
     int ErrorLine() const { return m_errorLine; }
     TapState CurrentState() const;
     int64_t StatementsExecuted() const { return m_executed; }
+    // The padding a scan puts around its data now (PRE/POST, or the fixed
+    // lengths), and the states DRSTOP and IRSTOP end scans in: what a
+    // shift by hand pads with.
+    struct ScanPadding {
+        int64_t drHeader = 0, irHeader = 0, drTrailer = 0, irTrailer = 0;
+        TapState drStop = TapState::RunTestIdle, irStop = TapState::RunTestIdle;
+    };
+    ScanPadding Padding() const;
 
     // Variable values, for the stepper's views and for tests: false when
     // the name is not a declared scalar.
