@@ -13,6 +13,7 @@
 #include "cable/CableSetting.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "platform/system/Settings.h"
 #include "stepper/CablePreparation.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"

@@ -66,7 +66,7 @@ TEST_F(RunCableTest, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
     EXPECT_EQ(dbg.Step(), stapl::kOk);
     EXPECT_FALSE(dbg.Running());
     EXPECT_EQ(cable.Cable(), nullptr) << "the cable object of a refused run is deleted";
-    EXPECT_NE(messages.find("qorDOWNLOAD cable not detected"), std::string::npos) << messages;
+    EXPECT_NE(out.messages.find("qorDOWNLOAD cable not detected"), std::string::npos) << out.messages;
 
     staplstepper::StaplStepperOptions goOn;
     goOn.continueOnError = true;
