@@ -83,6 +83,9 @@ public:
 
     bool StepRunStarted() const { return m_started; }
     bool HoldsCable() const { return m_cable != nullptr; }
+    // The TAP state the stepping run's player left the board in (its own
+    // numbering; 0, unknown, while no run holds the cable).
+    int TapState() const { return m_player ? m_player->State() : 0; }
 
     // The command for the Kestrad programmer (its first 8 characters, each
     // "0" or "1"), given on the command line; used when the programmer is
