@@ -66,7 +66,6 @@ void SteppingController::Done()
 
 void SteppingController::Step()
 {
-    m_stop = false;
     m_stopped = false;
     const int cur = m_view.CursorLine();
     m_view.PlaceCursor(cur);
@@ -114,7 +113,6 @@ void SteppingController::MoveStrayBreakpoints()
 
 void SteppingController::Go()
 {
-    m_stop = false;
     m_stopped = false;
     MoveStrayBreakpoints();
     if (m_resume == 0) {
@@ -171,6 +169,7 @@ void SteppingController::Go()
 
 void SteppingController::ResetAll()
 {
+    m_stop = false;
     m_view.PlaceCursor(0);
     m_resume = 0;
     m_runner.EndRun();

@@ -67,8 +67,8 @@ public:
     // before); Go does it first. A window that runs Go on a worker calls it
     // beforehand on its own thread, since it changes the buffer's marks.
     void MoveStrayBreakpoints();
-    // Asked from another thread: a Go stops before its next statement. The
-    // next Go or Step clears it.
+    // Asked from another thread: a Go stops before its next statement, and
+    // so does every later one until ResetAll clears the request.
     void RequestStop() { m_stop = true; }
     bool Stopped() const { return m_stopped; }
 
