@@ -63,6 +63,8 @@ public:
     void Go();
     void ResetAll();
     int ResumeLine() const { return m_resume; }
+    // The option of the next Step or Go: its closing message says so.
+    void SetContinueOnError(bool on) { m_continueOnError = on; }
     // Breakpoints off statement lines go to the next statement (or the one
     // before); Go does it first. A window that runs Go on a worker calls it
     // beforehand on its own thread, since it changes the buffer's marks.

@@ -128,6 +128,8 @@ public:
     StepperRunner(StepperPlayer& player, StatementRecord options) : m_player(player), m_options(std::move(options)) {}
     int Run(const std::string& text, int line, bool last) override;
     void EndRun() override { m_player.ResetSVFPlayer(); }
+    // The options of the next statements (a run keeps those of its first).
+    void SetOptions(StatementRecord options) { m_options = std::move(options); }
 
 private:
     StepperPlayer& m_player;

@@ -4,6 +4,7 @@
 #include "programs/svfstepper/debug/SvfLines.h"
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
 #include "programs/svfstepper/shell/SvfCableStarter.h"
+#include "programs/svfstepper/shell/SvfOptionSnapshot.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
@@ -127,6 +128,9 @@ void CSteppingRun::Start(std::function<void()> work)
     if (m_worker.joinable())
         m_worker.join();
     m_busy = true;
+    const StatementRecord options = ReadOptionSnapshot(m_context.settings);
+    m_runner->SetOptions(options);
+    m_controller->SetContinueOnError(options.continueOnError);
     // Breakpoints move on this thread: they change the buffer's marks.
     m_controller->MoveStrayBreakpoints();
     CDocTextBuffer& buffer = m_document->Buffer();

@@ -14,6 +14,7 @@
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "programs/svfstepper/shell/SvfCableStarter.h"
+#include "programs/svfstepper/shell/SvfOptionSnapshot.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
@@ -244,6 +245,35 @@ TEST_F(CableStart, AFailureIsShownAndLoggedStamped)
     const std::string text = cablelink::ParallelPowerOffText(0x378, "");
     EXPECT_EQ(host.boxes, text);
     EXPECT_EQ(host.stamped, text);
+}
+
+using OptionSnapshot = Folder;
+
+TEST_F(OptionSnapshot, StepAndGoReadTheOptionsAfresh)
+{
+    const std::string profile = (dir / "home" / "SvfStepper.ini").string();
+    stepper::StepperSettings settings(profile, "SvfStepper.ini");
+    svfstepper::StatementRecord r = svfstepper::ReadOptionSnapshot(settings);
+    EXPECT_EQ(r.frequencyMHz, 1);
+    EXPECT_EQ(r.vendor, "JTAG STANDARD");
+    EXPECT_TRUE(r.startInReset);
+    EXPECT_FALSE(r.writeComposite);
+
+    std::ofstream(profile) << "[Svf Stepper Options]\nfrequency=10\nVendor=xilinx\nHIR=3\nTIR=x\nHDR=1\nTDR=2\n"
+                              "Ignore Data Option=TRUE\nContinueOnError Option=true\nMix Chain Option=TRUE\n"
+                              "StartTAP Option=tlr\nWrite Composite file=FALSE\nComposite Filename=/a/b.CMP\n";
+    r = svfstepper::ReadOptionSnapshot(settings);
+    EXPECT_EQ(r.frequencyMHz, 10);
+    EXPECT_EQ(r.vendor, "xilinx");
+    EXPECT_EQ(r.hirLength, 3);
+    EXPECT_EQ(r.tirLength, 0) << "a text that is no number";
+    EXPECT_EQ(r.hdrLength, 1);
+    EXPECT_EQ(r.tdrLength, 2);
+    EXPECT_TRUE(r.ignoreHeaderTrailer);
+    EXPECT_FALSE(r.continueOnError) << "only TRUE counts";
+    EXPECT_TRUE(r.mixedChain);
+    EXPECT_FALSE(r.startInReset) << "anything but TLR is Run-Test/Idle";
+    EXPECT_EQ(r.compositeFile, "") << "no composite file while none is written";
 }
 
 } // namespace
