@@ -48,7 +48,7 @@ const std::vector<StaplCommand>& StaplCommands()
         {kCableSetup, "&Cable and I/O Port Setup...", "", "Set up the cable and its port", false},
         {kLogOptions, "&Log File Options...", "", "Choose the log file"},
         {kConvertSvf, "Convert SVF to &STAPL File...", "", "Convert an SVF file into a STAPL file"},
-        {kOptions, "STAPL &Options...", "", "Set the options of a run", false},
+        {kOptions, "STAPL &Options...", "", "Process Setup Options"},
         {kOutput, "STAPL Out&put...", "", "Show the variables, pins and TAP state of a run", false},
         {static_cast<std::uint32_t>(t::kToggleBreakpoint), "&Set BreakPoint", "Ctrl+F2", "Set or clear a breakpoint"},
         {static_cast<std::uint32_t>(t::kNextBreakpoint), "&Next Breakpoint", "F2", "Go to the next breakpoint"},

@@ -33,6 +33,7 @@
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "rules/ConverterRunner.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
+#include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/DescView.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
@@ -393,6 +394,8 @@ void CMainFrame::UpdateCommands()
             enabled = converter;
         if (c.id == cmd::kClearLog || c.id == cmd::kViewLog)
             enabled = !m_context.LogFileName.empty();
+        if (c.id == cmd::kOptions)
+            enabled = !m_options;
         a->setEnabled(enabled);
     }
     m_actions->Find(cmd::kReadOnly)->setChecked(child && child->Document().IsReadOnly());
@@ -424,6 +427,18 @@ void CMainFrame::UpdatePanes()
     set(kPaneLineEnd, view ? view->Editor().LineEndModeText() : "");
     set(kPaneOverwrite, view && view->Editor().Overwrite() ? "OVR" : "");
     set(kPaneReadOnly, child && child->Document().IsReadOnly() ? "Read" : "");
+}
+
+void CMainFrame::StaplOptions()
+{
+    if (m_options)
+        return;
+    m_options = new stepper::CStepperOptionsDlg(m_host, stepper::StaplOptionsKind(), QStringLiteral("STAPL Options"),
+                                                QStringLiteral("STAPL &Vendor:"), this);
+    m_options->SetModeless(true);
+    connect(m_options, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
+    m_options->show();
+    UpdateCommands();
 }
 
 void CMainFrame::OnCommand(std::uint32_t id)
@@ -475,6 +490,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kViewLog: ViewLogFile(); return;
     case cmd::kLogOptions: LogFileOptions(); return;
     case cmd::kConvertSvf: ConvertSvf(); return;
+    case cmd::kOptions: StaplOptions(); return;
     case cmd::kAbout: {
         CAboutDlg about(this);
         about.exec();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/Frames.h"
 
 class QComboBox;
@@ -21,6 +22,7 @@ class QUrl;
 namespace widgets {
 class CommandActions;
 }
+
 
 namespace staplstepper {
 
@@ -56,6 +58,8 @@ public:
     widgets::CommandActions& Actions() { return *m_actions; }
     QComboBox* ActionCombo() const { return m_actionCombo; }
     QLabel* Pane(std::uint32_t id) const;
+    // The STAPL Options dialog while it is open (command 162 is then disabled).
+    stepper::CStepperOptionsDlg* OptionsDialog() const { return m_options; }
     const std::vector<std::string>& RecentFiles() const { return m_recent; }
 
     void OnCommand(std::uint32_t id);
@@ -86,6 +90,7 @@ private:
     void ClearLogFile();
     void Help();
     void ConvertSvf();
+    void StaplOptions();
     void UpdatePanes();
     void ActiveChanged();
     void CyclePane(bool forward);
@@ -104,6 +109,7 @@ private:
     int m_newCount = 0;
     std::vector<std::string> m_recent;
     QPointer<QMdiSubWindow> m_lastActive;
+    QPointer<stepper::CStepperOptionsDlg> m_options;
 };
 
 } // namespace staplstepper

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +40,7 @@
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "staplrunner/StaplProgram.h"
+#include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/BiSplitterWnd.h"
 #include "widgets/Menus.h"
 #include "widgets/models/RecordingHost.h"
@@ -126,7 +128,7 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
-    for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kOptions, cmd::kOutput,
+    for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kOutput,
                              cmd::kCableSetup, cmd::kDebugWindow}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
@@ -135,6 +137,25 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_FALSE(p.frame->ActionCombo()->isEnabled());
     EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("Action Selection..."));
     EXPECT_NE(p.Log().find("Stapl Stepper Version 1.0 Beta"), std::string::npos);
+}
+
+TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
+{
+    Program p;
+    ASSERT_TRUE(p.Action(cmd::kOptions)->isEnabled());
+    p.Action(cmd::kOptions)->trigger();
+    QPointer<stepper::CStepperOptionsDlg> dialog = p.frame->OptionsDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("STAPL Options"));
+    EXPECT_FALSE(p.Action(cmd::kOptions)->isEnabled());
+    auto* hdr = dialog->findChild<QLineEdit*>(QStringLiteral("hdr"));
+    hdr->setText(QStringLiteral("7"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(p.Action(cmd::kOptions)->isEnabled());
+    EXPECT_EQ(p.host.profile["Stapl Stepper Options/HDR"], "7");
 }
 
 TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)
