@@ -30,6 +30,7 @@
 #include "programs/svfstepper/windows/AboutDialog.h"
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/SteppingRun.h"
+#include "programs/svfstepper/windows/SvfOptionsDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "rules/ConverterRunner.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
@@ -413,6 +414,8 @@ void CMainFrame::UpdateCommands()
             enabled = view && view->IsCommandEnabled(static_cast<int>(c.id));
         else if (NeedsDocument(c.id))
             enabled = child != nullptr;
+        if (c.id == cmd::kOptions)
+            enabled = !m_options;
         if (c.id == cmd::kStep || c.id == cmd::kGo)
             enabled = enabled && !busy;
         if (busy && (c.id == cmd::kClose || c.id == cmd::kSave || c.id == cmd::kSaveAs || c.id == cmd::kReadOnly))
@@ -502,6 +505,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kStep:
     case cmd::kGo:
     case cmd::kReset: Stepping(id); return;
+    case cmd::kOptions: SvfOptions(); return;
     case cmd::kSplit:
         if (child)
             child->Split(child->Rows() == 2 ? 1 : 2, child->Columns() == 2 ? 1 : 2);
@@ -641,6 +645,17 @@ void CMainFrame::Stepping(std::uint32_t id)
         m_run->Go();
     else
         m_run->ResetAll();
+    UpdateCommands();
+}
+
+void CMainFrame::SvfOptions()
+{
+    if (m_options)
+        return;
+    m_options = new CSvfOptionsDlg(m_host, this);
+    m_options->SetModeless(true);
+    connect(m_options, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
+    m_options->show();
     UpdateCommands();
 }
 

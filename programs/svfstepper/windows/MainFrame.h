@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/svfstepper/windows/SvfOptionsDialog.h"
 #include "widgets/Frames.h"
 
 class QLabel;
@@ -25,6 +26,7 @@ namespace svfstepper {
 
 class CChildFrame;
 class CSteppingRun;
+class CSvfOptionsDlg;
 class CSvfStepperDoc;
 class CSvfStepperView;
 struct SvfStepperContext;
@@ -56,6 +58,7 @@ public:
     widgets::CommandActions& Actions() { return *m_actions; }
     // The stepping run of a document (made at its first Step or Go).
     CSteppingRun* Run() const { return m_run; }
+    CSvfOptionsDlg* OptionsDialog() const { return m_options; }
     QLabel* Pane(std::uint32_t id) const;
     const std::vector<std::string>& RecentFiles() const { return m_recent; }
 
@@ -91,6 +94,7 @@ private:
     void ClearLogFile();
     void Help();
     void Stepping(std::uint32_t id);
+    void SvfOptions();
     void RunFinished();
     void UpdatePanes();
     void ActiveChanged();
@@ -103,6 +107,8 @@ private:
     QMdiArea* m_client;
     QToolBar* m_toolBar = nullptr;
     CSteppingRun* m_run = nullptr;
+    // Each modeless dialog's own: one going leaves the others' commands alone.
+    QPointer<CSvfOptionsDlg> m_options;
     bool m_closeAfterRun = false;
     QLabel* m_message = nullptr;
     std::map<std::uint32_t, QLabel*> m_panes;

@@ -15,6 +15,8 @@
 #include "cable/ports/LptGate.h"
 #include "programs/svfstepper/shell/SvfCableStarter.h"
 #include "programs/svfstepper/shell/SvfOptionSnapshot.h"
+#include "programs/svfstepper/shell/SvfOptions.h"
+#include "widgets/models/RecordingHost.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
@@ -274,6 +276,45 @@ TEST_F(OptionSnapshot, StepAndGoReadTheOptionsAfresh)
     EXPECT_TRUE(r.mixedChain);
     EXPECT_FALSE(r.startInReset) << "anything but TLR is Run-Test/Idle";
     EXPECT_EQ(r.compositeFile, "") << "no composite file while none is written";
+}
+
+TEST(SvfOptionExtras, TheCompositeFileIsCheckedLastAndKeptAsTyped)
+{
+    using svfstepper::ExtrasResult;
+    const std::string key = "Svf Stepper Options/Composite Filename";
+    struct Case {
+        const char* name;
+        bool write;
+        const char* path;
+        bool exists, overwrite;
+        ExtrasResult::Outcome outcome;
+        const char* stored; // the file name afterwards
+    } cases[] = {
+        {"lower case .cmp", true, " /b/run.cmp ", false, true, ExtrasResult::kSaved, "/b/run.cmp"},
+        {".cmp before another extension", true, "/b/run.cmp.old", false, true, ExtrasResult::kSaved,
+         "/b/run.cmp.old"},
+        {"another extension", true, "/b/run.txt", false, true, ExtrasResult::kRefused, "/old.CMP"},
+        {"empty", true, "", false, true, ExtrasResult::kRefused, "/old.CMP"},
+        {"an existing file kept", true, "/b/run.CMP", true, false, ExtrasResult::kKept, "/old.CMP"},
+        {"an existing file overwritten", true, "/b/run.CMP", true, true, ExtrasResult::kSaved, "/b/run.CMP"},
+        {"not written", false, "", false, true, ExtrasResult::kSaved, "/old.CMP"},
+    };
+    for (const Case& c : cases) {
+        widgets::RecordingHost host;
+        host.profile[key] = "/old.CMP";
+        host.answer = c.overwrite;
+        svfstepper::SvfOptionExtras e;
+        e.mixedChain = true;
+        e.writeComposite = c.write;
+        e.compositeFile = c.path;
+        const ExtrasResult r = svfstepper::ApplySvfOptionExtras(host, e, [&](const std::string&) { return c.exists; });
+        EXPECT_EQ(r.outcome, c.outcome) << c.name;
+        EXPECT_EQ(host.profile[key], c.stored) << c.name;
+        EXPECT_EQ(host.profile["Svf Stepper Options/Write Composite file"], c.write ? "TRUE" : "FALSE") << c.name;
+        EXPECT_EQ(host.profile["Svf Stepper Options/Mix Chain Option"], "TRUE") << c.name;
+        if (c.outcome == ExtrasResult::kRefused)
+            EXPECT_EQ(r.message, std::string("File") + c.path + ": Not Found or Invalid.\r\n") << c.name;
+    }
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -27,10 +31,12 @@
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/MainFrame.h"
 #include "programs/svfstepper/windows/SteppingRun.h"
+#include "programs/svfstepper/windows/SvfOptionsDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "widgets/Menus.h"
+#include "widgets/QtText.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextEditor.h"
 
@@ -141,7 +147,7 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     ASSERT_NE(p.Child(), nullptr);
     EXPECT_EQ(p.Child()->Document().GetTitle(), "Svf File1");
     EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("SvfStepper Version 1.1 - Svf File1"));
-    for (std::uint32_t id : {cmd::kCableSetup, cmd::kMiniStep, cmd::kOptions, cmd::kOutput, cmd::kTkeEditor}) {
+    for (std::uint32_t id : {cmd::kCableSetup, cmd::kMiniStep, cmd::kOutput, cmd::kTkeEditor}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
     }
@@ -228,6 +234,48 @@ TEST(SvfFrame, ResetAllStopsAGoBetweenStatements)
     EXPECT_FALSE(p.Boxed("Process Done. No Error.\r\n")) << "the Go stopped before its end";
     EXPECT_FALSE(p.frame->Run()->HoldsCable()) << "Reset gave the cable back";
     EXPECT_EQ(p.Editor().GetCursorPos().line, 0);
+}
+
+TEST(SvfFrame, SvfOptionsSavesInTurnAndStaysOpenAtTheFirstValueNotValid)
+{
+    Program p;
+    p.Trigger(cmd::kOptions);
+    QPointer<svfstepper::CSvfOptionsDlg> dialog = p.frame->OptionsDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(p.Action(cmd::kOptions)->isEnabled()) << "one dialog at a time";
+    auto* frequency = dialog->findChild<QComboBox*>(QStringLiteral("frequency"));
+    auto* vendor = dialog->findChild<QComboBox*>(QStringLiteral("vendor"));
+    auto* composite = dialog->findChild<QCheckBox*>(QStringLiteral("writeComposite"));
+    auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("compositeFile"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+    ASSERT_TRUE(frequency && vendor && composite && path && ok);
+    EXPECT_FALSE(path->isEnabled());
+    const std::string section = "Svf Stepper Options/";
+
+    frequency->setEditText(QStringLiteral("12"));
+    ok->click();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(p.host.boxes.back(), "Default frequency is not Valid.\r\n");
+    EXPECT_EQ(p.host.profile.count(section + "frequency"), 0u) << "nothing stored";
+
+    frequency->setEditText(QStringLiteral("10"));
+    vendor->setEditText(QStringLiteral("xilinx"));
+    composite->click();
+    EXPECT_TRUE(path->isEnabled());
+    path->setText(widgets::PathToQt(p.File("run.txt")));
+    ok->click();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(p.host.boxes.back(), "File" + p.File("run.txt") + ": Not Found or Invalid.\r\n");
+    EXPECT_EQ(p.host.profile[section + "Vendor"], "xilinx");
+    EXPECT_EQ(p.host.profile[section + "Write Composite file"], "TRUE");
+    EXPECT_EQ(p.host.profile.count(section + "Composite Filename"), 0u);
+
+    path->setText(widgets::PathToQt(p.File("Run.cmp")));
+    ok->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000)) << "OK closes it";
+    EXPECT_EQ(p.host.profile[section + "Composite Filename"], p.File("Run.cmp")) << "the path as typed";
+    EXPECT_EQ(p.host.profile[section + "frequency"], "10");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOptions)->isEnabled(); }, 2000));
 }
 
 } // namespace
