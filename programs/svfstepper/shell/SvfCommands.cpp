@@ -50,7 +50,7 @@ const std::vector<SvfCommand>& SvfCommands()
         {kViewLog, "&View Log File", "", "Show the log file"},
         {kCableSetup, "&Cable and I/O Port Setup...", "", "Set up the cable and its port", false},
         {kLogOptions, "&Log File Options...", "", "Choose the log file"},
-        {kTkeEditor, "&TKE Editor...", "", "Open a TKE file in the hex editor", false},
+        {kTkeEditor, "&TKE Editor...", "", "Open a TKE file in the hex editor"},
         {kOptions, "SVF &Options...", "", "Set the options of a run"},
         {kOutput, "SVF Out&put...", "", "Show the pins, TAP state and scans of a run", false},
         {Id(t::kToggleBreakpoint), "&Set BreakPoint", "Ctrl+F2", "Set or clear a breakpoint"},

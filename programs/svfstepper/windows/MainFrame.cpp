@@ -31,6 +31,7 @@
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/SteppingRun.h"
 #include "programs/svfstepper/windows/SvfOptionsDialog.h"
+#include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "rules/ConverterRunner.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
@@ -506,6 +507,13 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kGo:
     case cmd::kReset: Stepping(id); return;
     case cmd::kOptions: SvfOptions(); return;
+    case cmd::kTkeEditor: {
+        // Every use opens another window of its own.
+        auto* editor = new CTkeHexEditorDlg(m_host, this);
+        editor->SetModeless(true);
+        editor->show();
+        return;
+    }
     case cmd::kSplit:
         if (child)
             child->Split(child->Rows() == 2 ? 1 : 2, child->Columns() == 2 ? 1 : 2);

@@ -121,7 +121,7 @@ void CSteppingRun::SetKestradCommand(const std::string& command)
     m_player->SetKestradCommand(command);
 }
 
-void CSteppingRun::Start(std::function<void()> work)
+void CSteppingRun::Start(bool go, std::function<void()> work)
 {
     if (m_busy)
         return;
@@ -131,8 +131,9 @@ void CSteppingRun::Start(std::function<void()> work)
     const StatementRecord options = ReadOptionSnapshot(m_context.settings);
     m_runner->SetOptions(options);
     m_controller->SetContinueOnError(options.continueOnError);
-    // Breakpoints move on this thread: they change the buffer's marks.
-    m_controller->MoveStrayBreakpoints();
+    // A Go's breakpoints move on this thread: they change the buffer's marks.
+    if (go)
+        m_controller->MoveStrayBreakpoints();
     CDocTextBuffer& buffer = m_document->Buffer();
     m_wasReadOnly = buffer.IsReadOnlyMode();
     buffer.SetReadOnly(true);
@@ -157,12 +158,12 @@ void CSteppingRun::Ended()
 
 void CSteppingRun::Step()
 {
-    Start([this] { m_controller->Step(); });
+    Start(false, [this] { m_controller->Step(); });
 }
 
 void CSteppingRun::Go()
 {
-    Start([this] { m_controller->Go(); });
+    Start(true, [this] { m_controller->Go(); });
 }
 
 void CSteppingRun::ResetAll()

@@ -54,7 +54,7 @@ signals:
 private:
     class Host;
     class View;
-    void Start(std::function<void()> work);
+    void Start(bool go, std::function<void()> work);
     void Ended();
 
     SvfStepperContext& m_context;

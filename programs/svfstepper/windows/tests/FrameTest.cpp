@@ -33,6 +33,8 @@
 #include "programs/svfstepper/windows/SteppingRun.h"
 #include "programs/svfstepper/windows/SvfOptionsDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "programs/svfstepper/windows/TkeHexEditorDialog.h"
+#include "widgets/HexEditCtrl.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "widgets/Menus.h"
@@ -147,7 +149,7 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     ASSERT_NE(p.Child(), nullptr);
     EXPECT_EQ(p.Child()->Document().GetTitle(), "Svf File1");
     EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("SvfStepper Version 1.1 - Svf File1"));
-    for (std::uint32_t id : {cmd::kCableSetup, cmd::kMiniStep, cmd::kOutput, cmd::kTkeEditor}) {
+    for (std::uint32_t id : {cmd::kCableSetup, cmd::kMiniStep, cmd::kOutput}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
     }
@@ -276,6 +278,56 @@ TEST(SvfFrame, SvfOptionsSavesInTurnAndStaysOpenAtTheFirstValueNotValid)
     EXPECT_EQ(p.host.profile[section + "Composite Filename"], p.File("Run.cmp")) << "the path as typed";
     EXPECT_EQ(p.host.profile[section + "frequency"], "10");
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOptions)->isEnabled(); }, 2000));
+}
+
+TEST(SvfFrame, TkeEditorWindowsAreIndependentAndLeaveTheOptionsDialogAlone)
+{
+    Program p;
+    p.Trigger(cmd::kOptions);
+    p.Trigger(cmd::kTkeEditor);
+    p.Trigger(cmd::kTkeEditor);
+    const auto editors = p.frame->findChildren<svfstepper::CTkeHexEditorDlg*>();
+    ASSERT_EQ(editors.size(), 2);
+    QPointer<svfstepper::CTkeHexEditorDlg> first = editors[0];
+    first->findChild<QPushButton*>(QStringLiteral("exit"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000));
+    p.frame->UpdateCommands();
+    EXPECT_TRUE(p.frame->OptionsDialog()) << "closing the hex editor leaves SVF Options open";
+    EXPECT_FALSE(p.Action(cmd::kOptions)->isEnabled());
+    EXPECT_EQ(p.frame->findChildren<svfstepper::CTkeHexEditorDlg*>().size(), 1);
+}
+
+TEST(SvfFrame, TkeHexEditorLoadsSavesAndAsksOnlyForChangedBytes)
+{
+    Program p;
+    svfstepper::CTkeHexEditorDlg editor(p.host);
+    editor.SetModeless(false);
+    EXPECT_EQ(editor.FilePath(), "noname");
+    // Save right away asks for a name and writes no byte.
+    editor.chooseSave = [&] { return p.File("new.tke"); };
+    ASSERT_TRUE(editor.Save());
+    EXPECT_EQ(ReadText(p.File("new.tke")), "");
+
+    WriteText(p.File("a.tke"), std::string("\x01\x02\x03", 3));
+    editor.chooseSave = [] { ADD_FAILURE() << "a loaded file is saved in place"; return std::string(); };
+    ASSERT_TRUE(editor.Load(p.File("a.tke")));
+    EXPECT_EQ(editor.Bytes(), (std::vector<std::uint8_t>{1, 2, 3}));
+    const std::uint8_t changed = 0xAB;
+    editor.HexEdit().Editor().SetData(&changed, 1, 1);
+    ASSERT_TRUE(editor.Modified());
+    p.host.answer = true;
+    editor.Exit();
+    EXPECT_EQ(p.host.questions.back(), "Do you want to save changes?");
+    EXPECT_EQ(ReadText(p.File("a.tke")), std::string("\x01\xAB\x03", 3));
+
+    const std::size_t asked = p.host.questions.size();
+    svfstepper::CTkeHexEditorDlg again(p.host);
+    again.SetModeless(false);
+    ASSERT_TRUE(again.Load(p.File("a.tke")));
+    again.Exit();
+    EXPECT_EQ(p.host.questions.size(), asked) << "unchanged bytes ask nothing";
+    EXPECT_FALSE(again.Load(p.File("none.tke")));
+    EXPECT_EQ(again.FilePath(), p.File("a.tke"));
 }
 
 } // namespace
