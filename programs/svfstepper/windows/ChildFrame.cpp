@@ -89,6 +89,10 @@ void CChildFrame::Split(int rows, int columns)
     m_panes = next;
     m_rows = rows;
     m_columns = columns;
+    // A split shares the room evenly.
+    m_rowsSplitter->setSizes(QList<int>(rows, 1000));
+    for (QSplitter* row : m_rowSplitters)
+        row->setSizes(QList<int>(columns, 1000));
     for (std::size_t i = 0; i < m_panes.size(); ++i)
         m_panes[i]->setObjectName(i == 0 ? QStringLiteral("editor") : QStringLiteral("editor%1").arg(i));
     if (!m_active)
