@@ -68,9 +68,14 @@ QPixmap MarginPicture(int index, qreal dpr)
 
 QPixmap DigitStrip(int w, int h, qreal dpr)
 {
+    return DigitStrip(w, h, dpr, QColor(0, 230, 80), QColor(40, 56, 40), QColor(16, 16, 16));
+}
+
+QPixmap DigitStrip(int w, int h, qreal dpr, const QColor& litColour, const QColor& unlitColour, const QColor& face)
+{
     QPixmap pixmap = Canvas(w * 12, h, dpr);
     QPainter p(&pixmap);
-    p.fillRect(QRect(0, 0, w * 12, h), QColor(16, 16, 16));
+    p.fillRect(QRect(0, 0, w * 12, h), face);
     p.setRenderHint(QPainter::Antialiasing);
     const SegmentSizes sizes = SegmentSizesFor(h);
     const char glyphs[12] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ' ', '-'};
@@ -79,7 +84,7 @@ QPixmap DigitStrip(int w, int h, qreal dpr)
         const int y = (h - 2 * sizes.length - 5 * sizes.thickness) / 2;
         for (int lit = 0; lit < 2; ++lit) {
             // The unlit segments faintly, then the lit ones.
-            p.setPen(QPen(lit ? QColor(0, 230, 80) : QColor(40, 56, 40), sizes.thickness + 1, Qt::SolidLine,
+            p.setPen(QPen(lit ? litColour : unlitColour, sizes.thickness + 1, Qt::SolidLine,
                           Qt::RoundCap));
             const std::uint8_t mask = lit ? SegmentsOf(glyphs[i]) : 0xFE;
             for (const SegmentLine& s : SegmentLines(glyphs[i], mask, x, sizes))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 
 namespace widgets {
@@ -14,5 +15,8 @@ QPixmap MarginPicture(int index, qreal devicePixelRatio);
 // digits 0 to 9, a blank and a minus sign, lit segments on a dark face;
 // each digitWidth x digitHeight device-independent pixels.
 QPixmap DigitStrip(int digitWidth, int digitHeight, qreal devicePixelRatio);
+// The same in other colours: the lit and unlit segments and the face.
+QPixmap DigitStrip(int digitWidth, int digitHeight, qreal devicePixelRatio, const QColor& lit, const QColor& unlit,
+                   const QColor& face);
 
 } // namespace widgets

@@ -16,6 +16,8 @@ constexpr const char* kParallelInstall = "BVK Parallel Port Driver Install";
 constexpr const char* kUsbInstall = "BVK USB Driver Install";
 constexpr const char* kParallelUninstall = "BVK Parallel Port Driver Uninstall";
 constexpr const char* kUsbUninstall = "BVK USB Driver Uninstall";
+constexpr const char* kFtdiInstall = "FTDI USB Driver Install";
+constexpr const char* kFtdiUninstall = "FTDI USB Driver Uninstall";
 constexpr const char* kPrivilegeAdvice =
     "You might do not have sufficient security privileges to install or uninstall drivers on this computer.";
 // A rules file is a page of text; anything far larger is not ours.
@@ -112,12 +114,12 @@ int CheckParallelPorts(const DriverPlaces& places, std::vector<DriverMessage>& m
     return kStepDone;
 }
 
-int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messages)
+int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messages, const char* caption)
 {
     const std::string shippedPath = Join(places.programDir, kRulesName);
     std::string shipped;
     if (bkit::ReadRegularFile(shippedPath, shipped, kMaxRulesBytes) != bkit::WholeFile::kRead) {
-        Add(messages, kUsbInstall, "Error " + std::string(kRulesName) + " not found beside the program (" +
+        Add(messages, caption, "Error " + std::string(kRulesName) + " not found beside the program (" +
                                        shippedPath + ").\r\n",
             true);
         return kStepMissing;
@@ -125,7 +127,7 @@ int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messag
     const std::string installedPath = Join(places.rulesDir, kRulesName);
     struct stat st {};
     if (::stat(installedPath.c_str(), &st) != 0) {
-        Add(messages, kUsbInstall,
+        Add(messages, caption,
             "The udev rules of the USB cables are not installed: " + installedPath + " is missing.\r\nInstall them:\r\n" +
                 InstallCommands(places),
             true);
@@ -133,20 +135,20 @@ int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messag
     }
     std::string installed;
     if (bkit::ReadRegularFile(installedPath, installed, kMaxRulesBytes) != bkit::WholeFile::kRead) {
-        Add(messages, kUsbInstall,
+        Add(messages, caption,
             std::string("Error Access Denied.\r\n") + kPrivilegeAdvice + "\r\n" + installedPath +
                 " cannot be read as a rules file.\r\n",
             true);
         return kStepNoAccess;
     }
     if (installed != shipped) {
-        Add(messages, kUsbInstall,
+        Add(messages, caption,
             "The udev rules in " + installedPath + " differ from this version's.\r\nReplace them:\r\n" +
                 InstallCommands(places),
             true);
         return kStepDiffers;
     }
-    Add(messages, kUsbInstall, "The udev rules of the USB cables are in place: " + installedPath + ".\r\n", false);
+    Add(messages, caption, "The udev rules of the USB cables are in place: " + installedPath + ".\r\n", false);
     return kStepDone;
 }
 
@@ -162,22 +164,76 @@ int InstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& me
     return kStepDone;
 }
 
-int UninstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& messages)
+namespace {
+
+void SayParallelUninstall(std::vector<DriverMessage>& messages)
 {
     Add(messages, kParallelUninstall,
         "The parallel ports belong to the kernel's ppdev driver: the suite installed nothing for them.\r\n", false);
+}
+
+void SayRulesUninstall(const DriverPlaces& places, std::vector<DriverMessage>& messages, const char* caption)
+{
     const std::string installedPath = Join(places.rulesDir, kRulesName);
     struct stat st {};
     if (::lstat(installedPath.c_str(), &st) == 0) {
-        Add(messages, kUsbUninstall,
+        Add(messages, caption,
             "The udev rules of the USB cables remain in " + installedPath + ". To remove them:\r\n  sudo rm " +
                 installedPath + "\r\n  sudo udevadm control --reload\r\n",
             false);
     } else {
-        Add(messages, kUsbUninstall, "No udev rules of the USB cables are installed in " + places.rulesDir + ".\r\n",
+        Add(messages, caption, "No udev rules of the USB cables are installed in " + places.rulesDir + ".\r\n",
             false);
     }
+}
+
+} // namespace
+
+int UninstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& messages)
+{
+    SayParallelUninstall(messages);
+    SayRulesUninstall(places, messages, kUsbUninstall);
     Add(messages, " Uninstall", "Uninstallation completed.", false);
+    return kStepDone;
+}
+
+int InstallDriver(DriverChoice choice, const DriverPlaces& places, std::vector<DriverMessage>& messages)
+{
+    int code = kStepDone;
+    const char* caption = kParallelInstall;
+    switch (choice) {
+    case DriverChoice::kAll: return InstallAllDrivers(places, messages);
+    case DriverChoice::kParallel: code = CheckParallelPorts(places, messages); break;
+    case DriverChoice::kBvkUsb:
+        caption = kUsbInstall;
+        code = CheckUsbRules(places, messages, caption);
+        break;
+    case DriverChoice::kFtdi:
+        caption = kFtdiInstall;
+        code = CheckUsbRules(places, messages, caption);
+        break;
+    }
+    if (code == kStepDone)
+        Add(messages, caption, "Installation completed.", false);
+    return code;
+}
+
+int UninstallDriver(DriverChoice choice, const DriverPlaces& places, std::vector<DriverMessage>& messages)
+{
+    const char* caption = kParallelUninstall;
+    switch (choice) {
+    case DriverChoice::kAll: return UninstallAllDrivers(places, messages);
+    case DriverChoice::kParallel: SayParallelUninstall(messages); break;
+    case DriverChoice::kBvkUsb:
+        caption = kUsbUninstall;
+        SayRulesUninstall(places, messages, caption);
+        break;
+    case DriverChoice::kFtdi:
+        caption = kFtdiUninstall;
+        SayRulesUninstall(places, messages, caption);
+        break;
+    }
+    Add(messages, caption, "Uninstallation completed.", false);
     return kStepDone;
 }
 

@@ -46,8 +46,10 @@ struct DriverMessage {
 int CheckParallelPorts(const DriverPlaces& places, std::vector<DriverMessage>& messages);
 
 // The USB step: the suite's udev rules stand in the rules folder as shipped;
-// it says what it found either way.
-int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messages);
+// it says what it found either way, under the caption of the cable's
+// driver (the rules serve the EZ-USB and the FTDI cables alike).
+int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messages,
+                  const char* caption = "BVK USB Driver Install");
 
 // "All Drivers", install: every step in turn, then the completion text when
 // all passed. The first failing step's code, else kStepDone.
@@ -56,5 +58,14 @@ int InstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& me
 // "All Drivers", uninstall: nothing of the suite is installed as a driver,
 // so it says what remains and how to remove it. Always kStepDone.
 int UninstallAllDrivers(const DriverPlaces& places, std::vector<DriverMessage>& messages);
+
+// The installer dialog's driver choice.
+enum class DriverChoice { kAll = 0, kParallel = 1, kBvkUsb = 2, kFtdi = 3 };
+
+// "&Install" and "&Uninstall" for a choice: All Drivers as above, one
+// driver its own step followed, when it passed, by the completion text
+// under its caption.
+int InstallDriver(DriverChoice choice, const DriverPlaces& places, std::vector<DriverMessage>& messages);
+int UninstallDriver(DriverChoice choice, const DriverPlaces& places, std::vector<DriverMessage>& messages);
 
 } // namespace drivertools

@@ -1,5 +1,6 @@
-// qordriverinstl without its window: runs "All Drivers" and prints what
-// each step found. Options: /s or /us (first), --rules-dir DIR.
+// qordriverinstl: with a display its window; without one it runs "All
+// Drivers" and prints what each step found. Options: /s or /us (first),
+// --rules-dir DIR.
 
 #include <cstdio>
 #include <string>
@@ -7,6 +8,13 @@
 
 #include "platform/system/OwnPath.h"
 #include "programs/drivertools/DriverChecks.h"
+#ifdef TARKON_HAS_WINDOWS
+#include <QApplication>
+
+#include "programs/drivertools/windows/DriverInstallDialog.h"
+#include "programs/drivertools/windows/DriverToolPictures.h"
+#include "platform/system/DisplayCheck.h"
+#endif
 
 namespace {
 
@@ -35,8 +43,17 @@ int main(int argc, char** argv)
             places.rulesDir = argv[++i];
         }
     }
-    // The first argument (/s, /us) only keeps a window from asking for a
-    // restart; without one nothing asks, so it changes nothing here.
+    // The first argument (/s, /us) only keeps the window from asking for a
+    // restart; nothing here is installed, so nothing ever asks.
+#ifdef TARKON_HAS_WINDOWS
+    if (platform::DisplayAvailable()) {
+        QApplication app(argc, argv);
+        QApplication::setWindowIcon(drivertools::DriverInstallerIcon());
+        drivertools::CDriverInstallDlg dialog(places);
+        dialog.exec();
+        return dialog.ResultCode();
+    }
+#endif
     std::vector<drivertools::DriverMessage> messages;
     const int code = drivertools::InstallAllDrivers(places, messages);
     for (const drivertools::DriverMessage& m : messages)

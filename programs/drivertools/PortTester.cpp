@@ -664,6 +664,7 @@ void PortTester::Continue(const std::string& systemName, const std::vector<std::
     Log(system);
     OpenDriver();
     DetectPorts();
+    m_noPortFound = m_presentCount == 0;
     if (m_presentCount == 0) {
         for (bool& p : m_present)
             p = true;

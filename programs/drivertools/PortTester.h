@@ -75,6 +75,9 @@ public:
     Lamp LampState(int id) const;
     uint16_t BasePort() const { return m_base; }
     bool Present(int index) const { return m_present[index]; }
+    // Start-up found no port: every standard one is offered, none chosen.
+    bool NoPortFound() const { return m_noPortFound; }
+    bool CustomSelected() const { return m_custom; }
     const std::string& LogName() const { return m_logName; }
     // The texts of the message boxes, in order.
     const std::vector<std::string>& Messages() const { return m_messages; }
@@ -109,6 +112,7 @@ private:
     uint16_t m_savedData = 0;
     bool m_present[3] = {false, false, false};
     int m_presentCount = 0;
+    bool m_noPortFound = false;
     bool m_custom = false;
     uint16_t m_customPort = 0;
     std::string m_customEntry;

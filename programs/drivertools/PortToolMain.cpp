@@ -1,7 +1,7 @@
-// qorPORT without its window: the start-up (report log, system lines, port
-// probe, port choice, driver check) and Detect Cable, then the fields as
-// "label value" lines. TARKON_SIM_BOARD puts the simulated board's port
-// in place of the system's first port.
+// qorPORT: with a display its window; without one the start-up (report
+// log, system lines, port probe, port choice, driver check) and Detect
+// Cable, then the fields as "label value" lines. TARKON_SIM_BOARD puts the
+// simulated board's port in place of the system's first port.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,15 @@
 
 #include "programs/drivertools/PortTester.h"
 #include "sim/SimSession.h"
+#ifdef TARKON_HAS_WINDOWS
+#include <QApplication>
+#include <QMessageBox>
+
+#include "programs/drivertools/windows/DriverToolPictures.h"
+#include "programs/drivertools/windows/PortTestDialog.h"
+#include "platform/system/DisplayCheck.h"
+#include "widgets/QtText.h"
+#endif
 
 namespace {
 
@@ -38,7 +47,7 @@ constexpr Shown kShown[] = {
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const char* board = std::getenv("TARKON_SIM_BOARD");
     if (board && *board) {
@@ -51,6 +60,22 @@ int main()
         sim::AttachToLptGate(sim, 0);
     }
     drivertools::PortTester tester;
+#ifdef TARKON_HAS_WINDOWS
+    if (platform::DisplayAvailable()) {
+        QApplication app(argc, argv);
+        QApplication::setWindowIcon(drivertools::PortToolIcon());
+        if (!tester.StartUp(platform::ReadSystemSources())) {
+            for (const std::string& m : tester.Messages())
+                QMessageBox::critical(nullptr, QStringLiteral("qorPORT"), widgets::ToQt(m));
+            return -1;
+        }
+        drivertools::CPortTestDlg dialog(tester);
+        dialog.exec();
+        return 0;
+    }
+#endif
+    (void)argc;
+    (void)argv;
     if (!tester.StartUp(platform::ReadSystemSources())) {
         for (const std::string& m : tester.Messages())
             std::fputs(m.c_str(), stderr);

@@ -5,6 +5,14 @@
 
 namespace fleet {
 
+// What the station says when no USB cable driver opens.
+inline constexpr const char* kUsbDriverText =
+    "Failed to Load BVK Windows USB Driver.\r\n\r\nIf you have not installed the BVK Windows USB Driver, unplug the "
+    "qorDOWNLOAD USB cable from your PC\r\nand follow the instructions in the Tarkon System Help topic:\r\n"
+    "\"Installing/Uninstalling Parallel Port Driver and USB Driver\".\r\n\r\nIf you have installed the driver, if you "
+    "recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating system "
+    "time to recognize the cable and load the driver.\r\n";
+
 // One attached USB cable as the cable engine lists it.
 struct UsbCableEntry {
     std::string name; // "EzUSB-n" or "FTUSB-n"

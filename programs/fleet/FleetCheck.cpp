@@ -16,13 +16,6 @@ namespace fleet {
 
 namespace {
 
-constexpr const char* kDriverText =
-    "Failed to Load BVK Windows USB Driver.\r\n\r\nIf you have not installed the BVK Windows USB Driver, unplug the "
-    "qorDOWNLOAD USB cable from your PC\r\nand follow the instructions in the Tarkon System Help topic:\r\n"
-    "\"Installing/Uninstalling Parallel Port Driver and USB Driver\".\r\n\r\nIf you have installed the driver, if you "
-    "recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating system "
-    "time to recognize the cable and load the driver.\r\n";
-
 constexpr int kLibraryFailed = -78;
 
 bool Empty(const char* text)
@@ -62,8 +55,8 @@ int FleetView::ProbeUsbCable()
         m_cables.ReleaseLock();
         return 1;
     }
-    m_out.DisplayMessage(kDriverText);
-    m_out.DisplayMessageBox(kDriverText);
+    m_out.DisplayMessage(kUsbDriverText);
+    m_out.DisplayMessageBox(kUsbDriverText);
     return kLibraryFailed;
 }
 

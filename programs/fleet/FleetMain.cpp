@@ -1,6 +1,6 @@
-// tarkon_fleet: the production station. Its work is started from its
-// window; without one, start-up runs (settings, log) and the program says
-// where the window is.
+// tarkon_fleet: the production station, run from its window. Without a
+// display, start-up runs (settings, log) and the program says why it
+// cannot go on.
 
 #include <cstdio>
 
@@ -8,9 +8,18 @@
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/FleetSettings.h"
 #include "programs/fleet/FleetUi.h"
+#ifdef TARKON_HAS_WINDOWS
+#include "programs/fleet/windows/FleetWindowsApp.h"
+#include "platform/system/DisplayCheck.h"
+#endif
 
 int main(int argc, char** argv)
 {
+#ifdef TARKON_HAS_WINDOWS
+    // Qt ends the process when it finds no display: ask first.
+    if (platform::DisplayAvailable())
+        return fleet::RunWindows(argc, argv);
+#endif
     (void)argc;
     fleet::ConsoleUi ui;
     fleet::FleetOutput output(ui);
@@ -18,8 +27,10 @@ int main(int argc, char** argv)
     fleet::FleetSettings settings;
     if (!fleet::StartUp(fleet::StartPlaces::ForProcess(argv[0]), ui, output, cables, settings))
         return 1;
-    std::fputs("tarkon_fleet: the production station is run from its window, which this build does not have yet "
-               "(it comes with the Qt windows).\n",
-               stderr);
+#ifdef TARKON_HAS_WINDOWS
+    std::fputs("tarkon_fleet: no display; the production station runs in its window (set DISPLAY).\n", stderr);
+#else
+    std::fputs("tarkon_fleet: this build has no windows; the production station runs in its window.\n", stderr);
+#endif
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "programs/fleet/FleetCables.h"
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/FleetUi.h"
+#include "stepper/LogFileOptions.h"
 
 namespace fleet {
 
@@ -18,9 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLogSection = "Log File Options";
 constexpr const char* kIniName = "Tarkon_Fleet.ini";
 constexpr const char* kVersion = "1.0";
+constexpr const char* kRecentSection = "Recent File List";
+constexpr size_t kRecentCount = 4;
 
 } // namespace
 
@@ -37,24 +39,59 @@ StartPlaces StartPlaces::ForProcess(const char* argv0)
     return p;
 }
 
-std::string FleetSettings::Read(const std::string& section, const std::string& key)
+FleetSettings::FleetSettings(std::string profilePath) : StepperSettings(std::move(profilePath), kIniName) {}
+
+std::string FleetSettings::TarkonProgramShown()
 {
-    if (iniMode && ini.ReadFile())
-        return ini.GetValue(section, key);
-    platform::Settings profile;
-    profile.Load(profilePath);
-    return profile.Get(section, key, "");
+    const std::string setting = TarkonSetting();
+    return setting.empty() ? programDir + "/tarkon" : setting;
+}
+
+std::string FleetSettings::StoreTarkonProgram(const std::string& path)
+{
+    Write(kTarkonSection, "Directory", path);
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec))
+        return {};
+    return "\r\nError loading \r\n" + path + ".";
+}
+
+std::vector<std::string> FleetSettings::RecentFiles()
+{
+    std::vector<std::string> files;
+    for (size_t i = 1; i <= kRecentCount; ++i)
+        if (std::string f = Read(kRecentSection, "File" + std::to_string(i)); !f.empty())
+            files.push_back(f);
+    return files;
+}
+
+void FleetSettings::AddRecentFile(const std::string& path)
+{
+    std::vector<std::string> files = {path};
+    for (const std::string& f : RecentFiles())
+        if (f != path && files.size() < kRecentCount)
+            files.push_back(f);
+    for (size_t i = 0; i < kRecentCount; ++i)
+        Write(kRecentSection, "File" + std::to_string(i + 1), i < files.size() ? files[i] : std::string());
+}
+
+std::string JobArgument(const std::vector<std::string>& args)
+{
+    if (args.empty() || args.front().empty())
+        return {};
+    std::error_code ec;
+    return fs::is_directory(args.front(), ec) ? std::string() : args.front();
 }
 
 bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetCables& cables,
              FleetSettings& settings)
 {
+    settings = FleetSettings(places.profilePath);
     settings.programDir = platform::ProgramDirectory(places.exePath);
-    settings.profilePath = places.profilePath;
 
     platform::Settings profile;
     profile.Load(places.profilePath);
-    std::string log = profile.Get(kLogSection, "Name", "");
+    std::string log = profile.Get(stepper::kLogSection, "Name", "");
     if (log.empty())
         log = platform::DefaultLogPath(places.stateDir, platform::ProgramDirectory(places.exePath), "Tarkon_Fleet.log");
     if (!platform::LogWritable(log)) {
@@ -64,18 +101,11 @@ bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetC
     }
     settings.logFileName = log;
 
-    if (!platform::Settings::WriteValue(places.profilePath, kLogSection, "Name", log)) {
-        settings.iniMode = true;
-        settings.ini.SetPath((fs::path(log).parent_path() / kIniName).string());
-        settings.ini.ReadFile();
-        settings.ini.SetValue(kLogSection, "Name", log, true);
-        settings.ini.WriteFile();
+    if (!settings.WriteProfile(stepper::kLogSection, "Name", log)) {
+        settings.UseFallbackBeside(log);
+        settings.Write(stepper::kLogSection, "Name", log);
     }
-
-    std::string clear = profile.Get(kLogSection, "Clear", "");
-    if (settings.iniMode && settings.ini.ReadFile())
-        clear = settings.ini.GetValue(kLogSection, "Clear");
-    settings.clearLog = clear != "FALSE";
+    settings.clearLog = stepper::ReadClearAtStart(settings);
 
     // Tarkon's cable-lock switch: where it can be written, the station
     // leaves the cable locks to its children.

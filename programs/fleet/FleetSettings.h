@@ -1,8 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "platform/system/IniFile.h"
+#include "stepper/StepperSettings.h"
 
 namespace fleet {
 
@@ -21,21 +22,38 @@ struct StartPlaces {
     static StartPlaces ForProcess(const char* argv0);
 };
 
-// The program-wide settings that start-up fixes.
-struct FleetSettings {
+// The program-wide settings that start-up fixes, over the steppers' rule:
+// the profile, or "Tarkon_Fleet.ini" beside the log while the profile
+// cannot be written (ini mode).
+struct FleetSettings : stepper::StepperSettings {
+    explicit FleetSettings(std::string profilePath = {});
+
     std::string programDir;
     std::string logFileName;
-    bool iniMode = false; // the profile cannot be written: the ini file holds the settings
-    CIniFile ini;         // "Tarkon_Fleet.ini" beside the log, in ini mode
     bool clearLog = true;
-    std::string profilePath;
 
-    // A setting of the profile, or of the ini file in ini mode.
-    std::string Read(const std::string& section, const std::string& key);
+    bool IniMode() const { return !ProfileWritable(); }
     // "Tarkon Directory"/"Directory": the Tarkon program to run (empty:
     // tarkon beside Fleet).
-    std::string TarkonSetting() { return Read("Tarkon Directory", "Directory"); }
+    std::string TarkonSetting() { return Read(kTarkonSection, "Directory"); }
+    static constexpr const char* kTarkonSection = "Tarkon Directory";
+    // What File Options shows for it: the setting, else tarkon in the
+    // program directory.
+    std::string TarkonProgramShown();
+    // File Options' OK for it: the path is stored even where no such file
+    // is; the warning to show then, else empty.
+    std::string StoreTarkonProgram(const std::string& path);
+
+    // The recent-file list ("Recent File List"/"File1" to "File4"), the
+    // latest first.
+    std::vector<std::string> RecentFiles();
+    // path goes first (once); the list keeps four.
+    void AddRecentFile(const std::string& path);
 };
+
+// The job that the command line names: its first argument, unless that is
+// a folder (Tarkon starts the station with its own folder) or missing.
+std::string JobArgument(const std::vector<std::string>& args);
 
 // Start-up: program directory, log file (proved writable, else the File
 // Options dialog), profile or ini mode, clear flag, cable-lock switch, and

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fleet {
@@ -15,6 +17,16 @@ enum class BoardState {
 };
 
 const char* StatusText(BoardState state); // "NA", "PASS" or "FAIL"
+
+// What the Board Setup dialog shows and hands back for a board.
+struct BoardSetup {
+    std::string file;
+    std::string fileTime;
+    std::string ref;
+    std::string cable;
+    std::string port;
+    std::string portId;
+};
 
 // Everything the station's core shows or asks: the main window implements
 // it over its widgets; the console form writes to standard output and takes
@@ -55,6 +67,9 @@ public:
     // The File Options dialog shown for an unwritable log at start: false
     // when cancelled, else logName holds the chosen file.
     virtual bool FileOptions(std::string& logName) = 0;
+    // The Board Setup dialog of board k over setup: false when cancelled,
+    // else setup holds what it ended with.
+    virtual bool EditBoardSetup(int board, BoardSetup& setup) = 0;
     // The recent-file list.
     virtual void AddRecentFile(const std::string& path) = 0;
     // Starts the text viewer on the log without waiting; false when it
@@ -85,6 +100,7 @@ public:
     bool TakeEscape() override { return false; }
     bool AskSavePath(std::string&) override { return false; }
     bool FileOptions(std::string&) override { return false; }
+    bool EditBoardSetup(int, BoardSetup&) override { return false; }
     void AddRecentFile(const std::string&) override {}
     // xdg-open, not waited for.
     bool ViewFile(const std::string& path) override;
@@ -127,6 +143,14 @@ public:
         logName = fileOptionsLog;
         return !fileOptionsLog.empty();
     }
+    bool EditBoardSetup(int board, BoardSetup& setup) override
+    {
+        boardSetups.push_back({board, setup});
+        if (!boardSetupAnswer)
+            return false;
+        setup = *boardSetupAnswer;
+        return true;
+    }
     void AddRecentFile(const std::string& path) override { recent.push_back(path); }
     bool ViewFile(const std::string& path) override
     {
@@ -155,6 +179,8 @@ public:
     std::string savePath; // empty: the save dialog is cancelled
     std::string fileOptionsLog; // empty: the File Options dialog is cancelled
     int fileOptionsShown = 0;
+    std::vector<std::pair<int, BoardSetup>> boardSetups; // what each dialog was preset with
+    std::optional<BoardSetup> boardSetupAnswer;          // none: the dialog is cancelled
     std::vector<std::string> recent;
     std::vector<std::string> viewed;
     bool viewerStarts = true;

@@ -112,6 +112,19 @@ void FleetView::SelectAllBoards()
         ToggleBoard(k);
 }
 
+void FleetView::EditBoard(int k)
+{
+    BoardSetup setup;
+    JOBChainBoard* b = BoardAt(k);
+    if (b) {
+        const auto text = [](const char* t) { return std::string(t ? t : ""); };
+        setup = {text(b->GetFile()), text(b->GetFileTime()), text(b->GetRef()),
+                 text(b->GetCable()), text(b->GetPortAdd()), text(b->GetPortID())};
+    }
+    if (m_ui.EditBoardSetup(k, setup))
+        ApplyBoardSetup(k, setup);
+}
+
 void FleetView::ApplyBoardSetup(int k, const BoardSetup& s)
 {
     JOBChainBoard* b = BoardAt(k);
@@ -329,7 +342,15 @@ bool FleetView::QueryClose()
         return false;
     if (answer == 1)
         SaveJob();
-    return true;
+    // Yes asked for the job to be kept: it goes only once it is on disk.
+    return answer == 0 || !m_modified || !m_project;
+}
+
+int FleetView::OpenJobAsking(const std::string& path)
+{
+    if (!QueryClose())
+        return 0;
+    return OpenJob(path);
 }
 
 void FleetView::SaveJobAs()

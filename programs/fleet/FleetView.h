@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -28,16 +29,6 @@ struct FleetPaths {
     std::string tarkonSetting; // "Tarkon Directory"/"Directory"; empty: tarkon beside Fleet
 };
 
-// What the Board Setup dialog hands back for a board.
-struct BoardSetup {
-    std::string file;
-    std::string fileTime;
-    std::string ref;
-    std::string cable;
-    std::string port;
-    std::string portId;
-};
-
 // The production station without its window: the current job, the eight
 // board rows, opening and saving JOB files, the counters, the
 // configuration check and the production run. The window (or a test)
@@ -56,11 +47,16 @@ public:
     JOBProject* Project() const { return m_project.get(); }
     // 1 when the job was loaded, else 0.
     int OpenJob(const std::string& path);
+    // Open by the user (File > Open, a recent file): unsaved changes are
+    // offered for saving first, and Cancel, or a save that did not happen,
+    // keeps the current job (0).
+    int OpenJobAsking(const std::string& path);
     void SaveJob();
     void SaveJobAs();
     // The main window's close: with unsaved changes asks "Save current
     // configuration setup?"; Yes saves and closes, No closes, Cancel keeps
-    // the program open (false).
+    // the program open (false), and so does a Yes whose save did not
+    // happen (the save dialog cancelled, the file not written).
     bool QueryClose();
     const std::string& Title() const { return m_title; }
     const std::string& JobPath() const { return m_jobPath; }
@@ -71,6 +67,9 @@ public:
     void ToggleBoard(int k);
     void SelectAllBoards();
     bool BoardChecked(int k) const { return (m_active >> (k - 1)) & 1u; }
+    // The Details button of board k: the Board Setup dialog over the
+    // board's setup; OK takes it over.
+    void EditBoard(int k);
     // After the Board Setup dialog ended with OK for board k.
     void ApplyBoardSetup(int k, const BoardSetup& setup);
     // A click on either mode button.
@@ -91,6 +90,11 @@ public:
     void SetStopOnError(int n) { m_stopOnError = n; }
     void SetMaxProcessCounter(int n) { m_maxProcessCounter = n; }
     void SetProcessWindow(bool on) { m_processWindow = on; }
+    int Repetitions() const { return m_repetitions; }
+    int StopOnError() const { return m_stopOnError; }
+    int MaxProcessCounter() const { return m_maxProcessCounter; }
+    bool ProcessWindow() const { return m_processWindow; }
+    // Esc during a run: it ends before its next pass. Any thread.
     void Abort() { m_abort = true; }
 
     // ---- The configuration check and the production run ----
@@ -152,7 +156,7 @@ private:
     int m_stopOnError = 1;
     int m_maxProcessCounter = 0;
     bool m_processWindow = false;
-    bool m_abort = false;
+    std::atomic<bool> m_abort{false};
     std::vector<std::string> m_usedPorts;
     // This Download's failures per board, for the stop test.
     std::vector<std::pair<const JOBChainBoard*, int>> m_runFailures;

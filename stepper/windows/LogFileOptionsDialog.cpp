@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "stepper/LogFileOptions.h"
 #include "stepper/StepperSettings.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
@@ -16,19 +15,16 @@
 
 namespace stepper {
 
-CLogFileOptionsDlg::CLogFileOptionsDlg(StepperSettings& settings, widgets::WidgetHost& host,
-                                       const std::string& defaultLog, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_host(host)
+CLogFileOptionsForm::CLogFileOptionsForm(const LogFileOptions& options, const QString& nameLabel, QWidget* parent)
+    : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Log File Options"));
-    setObjectName(QStringLiteral("LogFileOptionsDialog"));
-    const LogFileOptions options = ReadLogFileOptions(settings, defaultLog);
-    auto* layout = new QVBoxLayout(this);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("&File Name:"));
+    auto* label = new QLabel(nameLabel);
     m_edit = new QLineEdit(widgets::PathToQt(options.name));
     m_edit->setObjectName(QStringLiteral("fileName"));
-    m_edit->setAccessibleName(QStringLiteral("File Name:"));
+    m_edit->setAccessibleName(QString(nameLabel).remove(QLatin1Char('&')));
     m_edit->setMinimumWidth(m_edit->fontMetrics().averageCharWidth() * 48);
     label->setBuddy(m_edit);
     auto* browse = new QPushButton(QStringLiteral("&Browse"));
@@ -37,20 +33,39 @@ CLogFileOptionsDlg::CLogFileOptionsDlg(StepperSettings& settings, widgets::Widge
     row->addWidget(label);
     row->addWidget(m_edit, 1);
     row->addWidget(browse);
-    layout->addLayout(row);
+    m_layout->addLayout(row);
     m_clear = new QCheckBox(QStringLiteral("&Clear Log File Each Time Application Starts"));
     m_clear->setObjectName(QStringLiteral("clear"));
     m_clear->setAccessibleName(QStringLiteral("Clear Log File Each Time Application Starts"));
     m_clear->setChecked(options.clear);
-    layout->addWidget(m_clear);
-    const widgets::OkCancel buttons = widgets::MakeOkCancel(this, QStringLiteral("OK"), QStringLiteral("Cancel"), false);
-    layout->addWidget(buttons.box);
-    connect(browse, &QPushButton::clicked, this, &CLogFileOptionsDlg::Browse);
-    connect(buttons.box, &QDialogButtonBox::accepted, this, &CLogFileOptionsDlg::Ok);
-    connect(buttons.box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_layout->addWidget(m_clear);
+    connect(browse, &QPushButton::clicked, this, &CLogFileOptionsForm::Browse);
 }
 
-void CLogFileOptionsDlg::Browse()
+LogFileOptions CLogFileOptionsForm::Options() const
+{
+    LogFileOptions options;
+    options.name = widgets::PathFromQt(m_edit->text().trimmed());
+    options.clear = m_clear->isChecked();
+    return options;
+}
+
+void CLogFileOptionsForm::InsertRow(QLayout* row)
+{
+    m_layout->insertLayout(m_layout->indexOf(m_clear), row);
+}
+
+bool CLogFileOptionsForm::Apply(StepperSettings& settings, widgets::WidgetHost& host)
+{
+    std::string message;
+    if (!ApplyLogFileOptions(settings, Options(), message)) {
+        host.ShowMessageBox(message);
+        return false;
+    }
+    return true;
+}
+
+void CLogFileOptionsForm::Browse()
 {
     QFileDialog dialog(this, QStringLiteral(" .LOG File"), m_edit->text(),
                        QStringLiteral("LOG (*.log);;ALL (*.*)"));
@@ -61,17 +76,26 @@ void CLogFileOptionsDlg::Browse()
         m_edit->setText(dialog.selectedFiles().first().trimmed());
 }
 
+CLogFileOptionsDlg::CLogFileOptionsDlg(StepperSettings& settings, widgets::WidgetHost& host,
+                                       const std::string& defaultLog, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_host(host)
+{
+    setWindowTitle(QStringLiteral("Log File Options"));
+    setObjectName(QStringLiteral("LogFileOptionsDialog"));
+    auto* layout = new QVBoxLayout(this);
+    m_form = new CLogFileOptionsForm(ReadLogFileOptions(settings, defaultLog), QStringLiteral("&File Name:"));
+    layout->addWidget(m_form);
+    const widgets::OkCancel buttons = widgets::MakeOkCancel(this, QStringLiteral("OK"), QStringLiteral("Cancel"), false);
+    layout->addWidget(buttons.box);
+    connect(buttons.box, &QDialogButtonBox::accepted, this, &CLogFileOptionsDlg::Ok);
+    connect(buttons.box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
 void CLogFileOptionsDlg::Ok()
 {
-    LogFileOptions options;
-    options.name = widgets::PathFromQt(m_edit->text().trimmed());
-    options.clear = m_clear->isChecked();
-    std::string message;
-    if (!ApplyLogFileOptions(m_settings, options, message)) {
-        m_host.ShowMessageBox(message);
+    if (!m_form->Apply(m_settings, m_host))
         return;
-    }
-    m_fileName = options.name;
+    m_fileName = m_form->Options().name;
     accept();
 }
 

@@ -216,6 +216,55 @@ TEST(DriverUninstall, SaysWhatRemains)
     EXPECT_TRUE(fs::exists(p.Rules()));
 }
 
+TEST(DriverChoice, EachDriverReportsUnderItsOwnCaption)
+{
+    struct Case {
+        DriverChoice choice;
+        bool install;
+        int code;
+        std::string captions; // of the boxes, in order
+        const char* last;     // the last box's text
+    };
+    const Case cases[] = {
+        {DriverChoice::kParallel, true, kStepDone,
+         "BVK Parallel Port Driver Install|BVK Parallel Port Driver Install|", "Installation completed."},
+        {DriverChoice::kBvkUsb, true, kStepDone, "BVK USB Driver Install|BVK USB Driver Install|",
+         "Installation completed."},
+        {DriverChoice::kFtdi, true, kStepDone, "FTDI USB Driver Install|FTDI USB Driver Install|",
+         "Installation completed."},
+        {DriverChoice::kAll, true, kStepDone, "BVK Parallel Port Driver Install|BVK USB Driver Install|Install|",
+         "Installation completed."},
+        {DriverChoice::kParallel, false, kStepDone,
+         "BVK Parallel Port Driver Uninstall|BVK Parallel Port Driver Uninstall|", "Uninstallation completed."},
+        {DriverChoice::kFtdi, false, kStepDone, "FTDI USB Driver Uninstall|FTDI USB Driver Uninstall|",
+         "Uninstallation completed."},
+    };
+    for (const Case& c : cases) {
+        Places p;
+        p.InstallRules();
+        std::vector<DriverMessage> messages;
+        const int code = c.install ? InstallDriver(c.choice, p.places, messages)
+                                   : UninstallDriver(c.choice, p.places, messages);
+        std::string captions;
+        for (const DriverMessage& m : messages)
+            captions += m.caption + "|";
+        const std::string name = std::to_string(static_cast<int>(c.choice)) + (c.install ? " install" : " uninstall");
+        EXPECT_EQ(code, c.code) << name;
+        EXPECT_EQ(captions, c.captions) << name << "\n" << Texts(messages);
+        EXPECT_EQ(messages.back().text, c.last) << name;
+    }
+}
+
+TEST(DriverChoice, AFailingStepHasNoCompletion)
+{
+    Places p; // no rules installed
+    std::vector<DriverMessage> messages;
+    EXPECT_EQ(InstallDriver(DriverChoice::kFtdi, p.places, messages), kStepMissing);
+    ASSERT_EQ(messages.size(), 1u) << Texts(messages);
+    EXPECT_EQ(messages[0].caption, "FTDI USB Driver Install");
+    EXPECT_TRUE(messages[0].error);
+}
+
 TEST(DriverProgram, RunsAllDriversOnTheRulesFolderGiven)
 {
     Places p;

@@ -52,7 +52,7 @@ TEST_F(FleetStartUp, TheDefaultLogGoesUnderTheStateDirectory)
     EXPECT_EQ(m_settings.programDir, m_folder.File("bin"));
     const std::string log = m_folder.File("state/tarkon/Tarkon_Fleet.log");
     EXPECT_EQ(m_settings.logFileName, log);
-    EXPECT_FALSE(m_settings.iniMode);
+    EXPECT_FALSE(m_settings.IniMode());
     EXPECT_EQ(fleettest::ReadText(log), fleet::FleetLogHeader("1.0"));
     platform::Settings profile;
     ASSERT_TRUE(profile.Load(m_places.profilePath));
@@ -106,11 +106,15 @@ TEST_F(FleetStartUp, AProfileThatCannotBeWrittenSwitchesToTheIniFile)
     const std::string iniPath = m_places.stateDir + "/Tarkon_Fleet.ini";
     fleettest::WriteText(iniPath, "[Log File Options]\r\nClear=FALSE\r\n[Tarkon Directory]\r\nDirectory=/opt/t/tarkon\r\n");
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(m_settings.iniMode);
+    EXPECT_TRUE(m_settings.IniMode());
     EXPECT_FALSE(m_settings.clearLog);
     EXPECT_EQ(m_settings.TarkonSetting(), "/opt/t/tarkon");
+    // File Options writes there as well.
+    EXPECT_NE(m_settings.StoreTarkonProgram("/opt/u/tarkon"), "");
+    EXPECT_EQ(m_settings.TarkonSetting(), "/opt/u/tarkon");
     const std::string ini = fleettest::ReadText(iniPath);
     EXPECT_NE(ini.find("Name=" + m_places.stateDir + "/Tarkon_Fleet.log\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Directory=/opt/u/tarkon\r\n"), std::string::npos) << ini;
 }
 
 TEST_F(FleetStartUp, AWritableRegistryFileLeavesTheCableLocksToTheChildren)
@@ -126,16 +130,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FleetProgram, WithoutItsWindowItSaysSoAndFails)
+TEST(FleetProgram, WithoutADisplayItSaysSoAndFails)
 {
     fleettest::Folder folder;
     platform::test::ScopedEnv config("XDG_CONFIG_HOME", folder.File("config").c_str());
     platform::test::ScopedEnv state("XDG_STATE_HOME", folder.File("state").c_str());
+    platform::test::ScopedEnv display("DISPLAY", nullptr);
+    platform::test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    platform::test::ScopedEnv qpa("QT_QPA_PLATFORM", "xcb");
     std::string output;
     const rules::ProcessResult r = rules::RunProcess(fleettest::BinDir() + "/tarkon_fleet", {}, folder.Path(), output);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(output.find("comes with the Qt windows"), std::string::npos) << output;
+    EXPECT_NE(output.find("tarkon_fleet: no display"), std::string::npos) << output;
     // Start-up ran: the log and the profile are where they belong.
     EXPECT_EQ(fleettest::ReadText(folder.File("state/tarkon/Tarkon_Fleet.log")), fleet::FleetLogHeader("1.0"));
     EXPECT_TRUE(fs::exists(folder.File("config/tarkon/tarkon_fleet.ini")));

@@ -9,6 +9,7 @@
 
 #include "platform/system/Clock.h"
 #include "programs/fleet/FleetOutput.h"
+#include "programs/fleet/FleetSettings.h"
 #include "programs/fleet/FleetUi.h"
 #include "programs/fleet/FleetView.h"
 #include "programs/fleet/JOBProject.h"
@@ -177,6 +178,103 @@ TEST_F(FleetViewState, ClosingWithUnsavedChangesAsksFirst)
     EXPECT_FALSE(m_view.Modified());
     EXPECT_TRUE(std::filesystem::exists(m_folder.File("closing.job")));
     EXPECT_EQ(m_ui.questions[0], "Save current configuration setup?");
+}
+
+TEST_F(FleetViewState, YesWhoseSaveDidNotHappenKeepsTheProgramOpen)
+{
+    m_view.ToggleBoard(1);
+    m_ui.answers = {1};
+    m_ui.savePath.clear(); // the save dialog is cancelled
+    EXPECT_FALSE(m_view.QueryClose());
+    EXPECT_TRUE(m_view.Modified());
+}
+
+// Open over unsaved changes asks as closing does: Cancel and a save that did
+// not happen keep the job shown; No drops it; Yes keeps it on disk first.
+TEST_F(FleetViewState, OpeningOverUnsavedChangesAsksFirst)
+{
+    const std::string other = m_folder.File("other.job");
+    {
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out(ui);
+        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+        writer.ToggleBoard(7);
+        ui.savePath = other;
+        writer.SaveJobAs();
+    }
+    m_view.ToggleBoard(2); // a new job, never saved
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        std::string savePath;
+        int opened;
+    };
+    const Case cases[] = {
+        {"cancel", {2}, "", 0},
+        {"yes, save dialog cancelled", {1}, "", 0},
+    };
+    for (const Case& c : cases) {
+        m_ui.answers = c.answers;
+        m_ui.savePath = c.savePath;
+        EXPECT_EQ(m_view.OpenJobAsking(other), c.opened) << c.name;
+        EXPECT_TRUE(m_view.BoardChecked(2) && m_view.Modified()) << c.name;
+    }
+    m_ui.answers = {1};
+    m_ui.savePath = m_folder.File("kept.job");
+    ASSERT_EQ(m_view.OpenJobAsking(other), 1);
+    EXPECT_TRUE(m_view.BoardChecked(7));
+    EXPECT_FALSE(m_view.BoardChecked(2));
+    EXPECT_FALSE(m_view.Modified());
+    fleet::RecordingUi ui;
+    fleet::FleetOutput out(ui);
+    fleet::FleetView kept(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+    ASSERT_EQ(kept.OpenJob(m_folder.File("kept.job")), 1);
+    EXPECT_TRUE(kept.BoardChecked(2));
+
+    m_view.ToggleBoard(3);
+    m_ui.answers = {0};
+    ASSERT_EQ(m_view.OpenJobAsking(m_folder.File("kept.job")), 1); // No: the change goes
+    EXPECT_FALSE(m_view.BoardChecked(3));
+    EXPECT_EQ(m_ui.questions.back(), "Save current configuration setup?");
+}
+
+TEST_F(FleetViewState, DetailsShowTheBoardsSetupAndOkTakesItOver)
+{
+    m_view.ToggleBoard(6);
+    m_view.ApplyBoardSetup(6, {"/jobs/b6.xcf", "01/02/27 10:00:00", "Right", "USB2", "FTUSB-5", "bus 6"});
+    m_view.Project()->GetChain(0)->GetBoard(0)->SetPassCounter(3);
+    m_view.SetModified(false);
+
+    m_view.EditBoard(6); // cancelled: nothing changes
+    ASSERT_EQ(m_ui.boardSetups.size(), 1u);
+    EXPECT_EQ(m_ui.boardSetups[0].first, 6);
+    EXPECT_EQ(m_ui.boardSetups[0].second.port, "FTUSB-5");
+    EXPECT_EQ(m_ui.boardSetups[0].second.ref, "Right");
+    EXPECT_FALSE(m_view.Modified());
+
+    m_ui.boardSetupAnswer = fleet::BoardSetup{"/jobs/new.xcf", "t", "Left", "USB2", "FTUSB-1", "bus 2"};
+    m_view.EditBoard(6);
+    const JOBChainBoard* b = m_view.Project()->GetChain(0)->GetBoard(0);
+    EXPECT_STREQ(b->GetFile(), "/jobs/new.xcf");
+    EXPECT_STREQ(b->GetPortAdd(), "FTUSB-1");
+    EXPECT_STREQ(b->GetPortID(), "bus 2");
+    EXPECT_EQ(b->GetPassCounter(), 0); // a new setup counts anew
+    EXPECT_TRUE(m_view.Modified());
+
+    m_view.EditBoard(1); // no such board: shown empty, OK changes nothing
+    EXPECT_TRUE(m_ui.boardSetups.back().second.file.empty());
+    EXPECT_EQ(m_view.Project()->GetChain(0)->GetBoardCount(), 1);
+}
+
+TEST(FleetArguments, AFolderOpensNoJobAFileOpensIt)
+{
+    fleettest::Folder folder;
+    const std::string job = folder.File("line.job");
+    fleettest::WriteText(job, "");
+    EXPECT_EQ(fleet::JobArgument({}), "");
+    EXPECT_EQ(fleet::JobArgument({folder.Path()}), ""); // as Tarkon starts the station
+    EXPECT_EQ(fleet::JobArgument({job, "more"}), job);
+    EXPECT_EQ(fleet::JobArgument({folder.File("missing.job")}), folder.File("missing.job"));
 }
 
 TEST(FleetOutput, WithoutALogTheHintIsDroppedAndNothingIsWritten)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace chainview {
@@ -38,10 +39,14 @@ struct SerialModeFields {
 };
 
 // The Repetitive Download dialog: each value from 1 to kMostRepetitions.
+// The production station's form adds the maximum process counter, from 0
+// (no limit) to kMostProcessCounter.
 struct RepetitionFields {
     static constexpr int kMostRepetitions = 1000000;
+    static constexpr int kMostProcessCounter = 1000;
     int repeatCount = 1;
     int stopOnErrorCount = 1;
+    std::optional<int> maxProcessCounter;
 };
 
 // The project dialogs; false: not closed with OK. The repetition and delay

@@ -23,11 +23,12 @@ QPushButton* AddOkCancel(QDialog* dialog, QVBoxLayout* layout)
     return row.ok;
 }
 
-QSpinBox* RepetitionBox(QWidget* parent, int value, const char* name)
+QSpinBox* RepetitionBox(QWidget* parent, int value, const char* name, int least = 1,
+                        int most = chainview::RepetitionFields::kMostRepetitions)
 {
     auto* box = new QSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setRange(1, chainview::RepetitionFields::kMostRepetitions);
+    box->setRange(least, most);
     box->setValue(value);
     return box;
 }
@@ -81,6 +82,11 @@ CRepetitiveDownloadDlg::CRepetitiveDownloadDlg(const chainview::RepetitionFields
     m_stopOnError = RepetitionBox(this, fields.stopOnErrorCount, "stopOnErrorCount");
     form->addRow(QStringLiteral("Number of Repetitions:"), m_repeat);
     form->addRow(QStringLiteral("Stop on Error Number:"), m_stopOnError);
+    if (fields.maxProcessCounter) {
+        m_maxProcessCounter = RepetitionBox(this, *fields.maxProcessCounter, "maxProcessCounter", 0,
+                                            chainview::RepetitionFields::kMostProcessCounter);
+        form->addRow(QStringLiteral("Maximum Process Counter:"), m_maxProcessCounter);
+    }
     layout->addLayout(form);
     AddOkCancel(this, layout);
 }
@@ -90,6 +96,8 @@ chainview::RepetitionFields CRepetitiveDownloadDlg::Fields() const
     chainview::RepetitionFields fields;
     fields.repeatCount = m_repeat->value();
     fields.stopOnErrorCount = m_stopOnError->value();
+    if (m_maxProcessCounter)
+        fields.maxProcessCounter = m_maxProcessCounter->value();
     return fields;
 }
 

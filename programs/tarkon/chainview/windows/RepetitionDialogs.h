@@ -13,7 +13,8 @@ class QSpinBox;
 namespace chainwindows {
 
 // "Repetitive Download": how many times a download runs, and after how many
-// failed runs it stops; each from 1 to 1,000,000.
+// failed runs it stops; each from 1 to 1,000,000. Fields with a maximum
+// process counter show it too (0 to 1,000).
 class CRepetitiveDownloadDlg : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
 private:
     QSpinBox* m_repeat = nullptr;
     QSpinBox* m_stopOnError = nullptr;
+    QSpinBox* m_maxProcessCounter = nullptr;
 };
 
 // "Delay Option": the longest wait for another program's hold on the cable,

@@ -51,7 +51,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kStaplStepper, "Stap&l Stepper...", "", kMenuPicture, F, kProgram, nullptr},
         {cmd::kPromwright, "&Promwright...", "", {'g', 0x8040a0}, F, kProgram, "Promwright's window"},
         {cmd::kQorEditor, "qorEditor...", "", kMenuPicture, F, kProgram, nullptr},
-        {cmd::kFleet, "Tarkon-&Fleet Connect...", "", kMenuPicture, F, kProgram, "Tarkon-Fleet's window"},
+        {cmd::kFleet, "Tarkon-&Fleet Connect...", "", kMenuPicture, F, kProgram, nullptr},
         {cmd::kDatabaseInstall, "Device Database &Installation...", "", kMenuPicture, F, 0,
          "The device database installer"},
         {cmd::kViewLog, "View &Log File...\tCtrl+L", "Ctrl+L", {'l', 0x808080}, F, kLogFile, nullptr},

@@ -164,7 +164,8 @@ TEST(CommandTable, EnablingRules)
         {"a launcher whose program is there", cmd::kSvfStepper, programs, true},
         {"Kestrad has no windows yet", cmd::kKestrad, programs, false},
         {"Promwright has no windows yet", cmd::kPromwright, programs, false},
-        {"Tarkon-Fleet has no windows yet", cmd::kFleet, programs, false},
+        {"Tarkon-Fleet beside tarkon", cmd::kFleet, programs, true},
+        {"Tarkon-Fleet missing", cmd::kFleet, empty, false},
         {"About always", cmd::kAbout, empty, true},
         {"Add/Remove Device without its dialogs", cmd::kDeviceDatabase, chain, false},
         {"Add/Remove Device", cmd::kDeviceDatabase, database, true},
@@ -188,8 +189,9 @@ TEST(CommandTable, EveryLauncherHasItsProgramAndTheProgramsWithoutWindowsWaitWit
     EXPECT_STREQ(tarkon::FindLauncher(tarkon::cmd::kFleet)->program, "tarkon_fleet");
     EXPECT_TRUE(tarkon::FindLauncher(tarkon::cmd::kFleet)->directoryArgument);
     EXPECT_EQ(tarkon::FindLauncher(tarkon::cmd::kViewLog), nullptr);
-    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright, tarkon::cmd::kFleet})
+    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright})
         EXPECT_FALSE(tarkon::FindShellCommand(id)->Built()) << id;
+    EXPECT_TRUE(tarkon::FindShellCommand(tarkon::cmd::kFleet)->Built());
 }
 
 TEST(UpdateCheck, VersionsCompareAsNumbers)

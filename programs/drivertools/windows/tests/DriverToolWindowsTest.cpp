@@ -1,0 +1,170 @@
+// qorPORT's and qordriverinstl's windows by clicks: the port test and the
+// cable search on the simulated board, the driver choices and their boxes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cable/ports/LptGate.h"
+#include "programs/drivertools/PortTester.h"
+#include "programs/drivertools/windows/DriverInstallDialog.h"
+#include "programs/drivertools/windows/PortTestDialog.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "widgets/DialogParts.h"
+#include "widgets/QtText.h"
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shown and active, so that its mnemonics answer.
+void ShowActive(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// Every message box that shows while it lives, closed with OK: its
+// caption and text.
+class BoxCollector {
+public:
+    BoxCollector()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen.push_back(widgets::FromQt(box->windowTitle()) + "|" + widgets::FromQt(box->text()));
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+    std::vector<std::string> seen;
+
+private:
+    QTimer m_timer;
+};
+
+class PortTestWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        ASSERT_TRUE(board) << error;
+        sim::AttachToLptGate(board, 0);
+        tester = std::make_unique<drivertools::PortTester>(folder.File("qorPORT.log"));
+        tester->StartUp("Linux", {});
+        dialog = std::make_unique<drivertools::CPortTestDlg>(*tester);
+        ShowActive(*dialog);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        sim::DetachFromLptGate();
+        platform::LptGateReset();
+    }
+    QString Field(int id) { return dialog->findChild<QLineEdit*>(QStringLiteral("field") + QString::number(id))->text(); }
+    widgets::CLed* Lamp(int id) { return dialog->findChild<widgets::CLed*>(QStringLiteral("lamp") + QString::number(id)); }
+    template <typename T>
+    T* Find(const char* name)
+    {
+        return dialog->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    shelltest::TempFolder folder;
+    std::shared_ptr<sim::SimBoard> board;
+    std::unique_ptr<drivertools::PortTester> tester;
+    std::unique_ptr<drivertools::CPortTestDlg> dialog;
+};
+
+TEST_F(PortTestWindow, DetectCableFindsTheBoardsCableOnTheFirstPort)
+{
+    EXPECT_TRUE(Find<QRadioButton>("port378")->isChecked());
+    EXPECT_FALSE(Find<QLineEdit>("customPort")->isEnabled());
+    EXPECT_EQ(Field(1031), QStringLiteral("Yes"));
+    EXPECT_EQ(Lamp(1126)->m_nColour, 16); // green: the port opens
+    QTest::keyClick(dialog.get(), Qt::Key_D, Qt::AltModifier); // the button's animated click
+    QTRY_COMPARE(Field(1109), QStringLiteral("CB3A"));
+    EXPECT_EQ(Field(1019), QStringLiteral("0x378"));
+    EXPECT_EQ(Lamp(1098)->m_nColour, 16);
+    EXPECT_EQ(Lamp(1098)->m_nState, 0);
+    EXPECT_NE(shelltest::ReadText(folder.File("qorPORT.log")).find("Cable Detected at 0x378: CB3A\r\n"),
+              std::string::npos);
+}
+
+TEST_F(PortTestWindow, ACustomPortIsParsedWhenTheTestRuns)
+{
+    QTest::mouseClick(Find<QRadioButton>("portCustom"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QLineEdit>("customPort")->isEnabled());
+    EXPECT_EQ(Field(1024), QStringLiteral("Custom"));
+    EXPECT_EQ(Lamp(1135)->m_nState, 0);
+    QTest::keyClicks(Find<QLineEdit>("customPort"), QStringLiteral("zz"));
+    BoxCollector boxes;
+    QTest::mouseClick(Find<QPushButton>("testPort"), Qt::LeftButton);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen.front().rfind("qorPORT|", 0), 0u) << boxes.seen.front();
+    EXPECT_FALSE(Find<QRadioButton>("port278")->isEnabled()); // no such port on the board
+    QTest::mouseClick(Find<QRadioButton>("port378"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QLineEdit>("customPort")->isEnabled());
+    EXPECT_EQ(Field(1024), QStringLiteral("0x378"));
+}
+
+TEST(DriverInstallWindow, EachChoiceRunsItsStepsAndClosingNeverAsks)
+{
+    shelltest::TempFolder folder;
+    drivertools::DriverPlaces places;
+    for (const char* d : {"bin", "rules", "dev"})
+        fs::create_directories(folder.File(d));
+    places.programDir = folder.File("bin");
+    places.rulesDir = folder.File("rules");
+    places.devDir = folder.File("dev");
+    const std::string shipped = std::string(TARKON_SOURCE_DIR) + "/scripts/60-tarkon-cables.rules";
+    fs::copy_file(shipped, folder.File("bin/60-tarkon-cables.rules"));
+
+    drivertools::CDriverInstallDlg dialog(places);
+    ShowActive(dialog);
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("allDrivers"))->isChecked());
+    EXPECT_FALSE(dialog.findChild<QRadioButton*>(QStringLiteral("startOnDemand"))->isEnabled());
+    BoxCollector boxes;
+    QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("ftdiDriver")), Qt::LeftButton);
+    EXPECT_FALSE(dialog.findChild<QRadioButton*>(QStringLiteral("allDrivers"))->isChecked());
+    QTest::keyClick(&dialog, Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen.back().rfind("FTDI USB Driver Install|The udev rules of the USB cables are not installed", 0),
+              0u)
+        << boxes.seen.back();
+    EXPECT_EQ(dialog.ResultCode(), drivertools::kStepMissing);
+
+    fs::copy_file(shipped, folder.File("rules/60-tarkon-cables.rules"));
+    QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("parallelDriver")), Qt::LeftButton);
+    QTest::keyClick(&dialog, Qt::Key_U, Qt::AltModifier);
+    QTRY_COMPARE(boxes.seen.size(), 3u);
+    EXPECT_EQ(boxes.seen[2], "BVK Parallel Port Driver Uninstall|Uninstallation completed.");
+    EXPECT_EQ(dialog.ResultCode(), drivertools::kStepDone);
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(boxes.seen.size(), 3u); // no restart question
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QLineEdit;
+
+namespace stepper {
+class CLogFileOptionsForm;
+}
+namespace widgets {
+class WidgetHost;
+}
+
+namespace fleet {
+
+struct FleetSettings;
+
+// File Options: the steppers' Log File Options form with the Tarkon
+// program that a run starts between its rows. OK writes the settings
+// itself: a log that cannot be written keeps the dialog open; a Tarkon
+// program that is not there is only warned of.
+class CFileOptionsDlg : public QDialog {
+    Q_OBJECT
+public:
+    // defaultLog: shown when no log is stored.
+    CFileOptionsDlg(FleetSettings& settings, widgets::WidgetHost& host, const std::string& defaultLog,
+                    QWidget* parent = nullptr);
+
+    std::string LogFileName() const { return m_logFileName; }
+
+private:
+    void BrowseTarkon();
+    void Ok();
+
+    FleetSettings& m_settings;
+    widgets::WidgetHost& m_host;
+    stepper::CLogFileOptionsForm* m_form;
+    QLineEdit* m_tarkon;
+    std::string m_logFileName;
+};
+
+// Runs the dialog over logName (shown when no log is stored); true on OK,
+// with the log it ended with in logName.
+bool RunFileOptions(FleetSettings& settings, widgets::WidgetHost& host, std::string& logName,
+                    QWidget* parent = nullptr);
+
+} // namespace fleet

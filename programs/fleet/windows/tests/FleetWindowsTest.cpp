@@ -1,0 +1,412 @@
+// Tarkon_Fleet's window over its core: the board rows by clicks, Board
+// Setup, the options, and runs on the worker with the window answering.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/system/Clock.h"
+#include "programs/fleet/FleetOutput.h"
+#include "programs/fleet/FleetSettings.h"
+#include "programs/fleet/FleetView.h"
+#include "programs/fleet/JOBProject.h"
+#include "programs/fleet/tests/FleetTestSupport.h"
+#include "programs/fleet/tests/ScriptedChildren.h"
+#include "programs/fleet/windows/BoardSetupDialog.h"
+#include "programs/fleet/windows/FileOptionsDialog.h"
+#include "programs/fleet/windows/FleetMainFrame.h"
+#include "programs/fleet/windows/FleetViewForm.h"
+#include "programs/fleet/windows/QtFleetUi.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "widgets/Combos.h"
+#include "widgets/DialogParts.h"
+#include "widgets/QtText.h"
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using namespace fleet::fleetcmd;
+using fleet::BoardState;
+
+// Acts on the next modal window once it shows (a dialog opened from
+// within another's handler included); a missing one fails the test and the
+// modal that is there instead is closed, so that the test goes on.
+template <typename Window>
+void InNext(std::function<void(Window&)> act, int tries = 100)
+{
+    QTimer::singleShot(20, [act, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* w = qobject_cast<Window*>(modal)) {
+            act(*w);
+            return;
+        }
+        if (tries > 0) {
+            InNext<Window>(act, tries - 1);
+            return;
+        }
+        ADD_FAILURE() << "the expected window did not show; shown: "
+                      << (modal ? modal->metaObject()->className() : "none") << " "
+                      << (modal ? modal->windowTitle().toStdString() : "");
+        if (auto* other = qobject_cast<QDialog*>(modal))
+            other->reject();
+    });
+}
+
+void Answer(QMessageBox::StandardButton button, std::string* text = nullptr)
+{
+    InNext<QMessageBox>([button, text](QMessageBox& box) {
+        if (text)
+            *text = widgets::FromQt(box.text());
+        box.button(button)->click();
+    });
+}
+
+void TypeOver(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+// Children that run until the test lets them end.
+class GatedChildren final : public fleet::ChildLauncher {
+public:
+    int Start(const std::string&, const std::vector<std::string>&, const std::string&, std::string&) override
+    {
+        return ++started;
+    }
+    fleet::ChildStatus Wait(int, std::chrono::milliseconds) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_open; });
+        fleet::ChildStatus s;
+        if (m_open)
+            s.state = fleet::ChildStatus::Exited;
+        return s;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    std::atomic<int> started{0};
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// The window over a core with scripted children and cables, its settings
+// and log in a private folder.
+class FleetWindow : public ::testing::Test {
+protected:
+    explicit FleetWindow(fleet::ChildLauncher* children = nullptr)
+        : m_view(m_ui, m_out, children ? *children : m_children, m_cables, m_clock, {fleettest::BinDir(), ""})
+    {
+        m_settings = fleet::FleetSettings(m_folder.File("tarkon_fleet.ini"));
+        m_settings.programDir = fleettest::BinDir();
+        m_out.SetLogFileName(m_folder.File("Tarkon_Fleet.log"));
+        m_frame = std::make_unique<fleet::CMainFrame>(fleet::FleetParts{m_settings, m_out, m_cables, m_ui, m_view});
+        m_frame->show();
+        m_frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    }
+    ~FleetWindow() override { m_frame.reset(); }
+
+    fleet::CTarkon_FleetView& Form() { return m_frame->Form(); }
+    template <typename T>
+    T* Find(const char* name)
+    {
+        return m_frame->findChild<T*>(QString::fromLatin1(name));
+    }
+    void Click(const char* name) { QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton); }
+    void Command(std::uint32_t id) { m_frame->Action(id)->trigger(); }
+    void WaitForRun()
+    {
+        QApplication::processEvents();
+        m_frame->WaitForRun();
+        QApplication::processEvents();
+    }
+    // Board k active with a chain file and its own FTDI port.
+    void SetUpBoard(int k)
+    {
+        if (!m_view.BoardChecked(k))
+            m_view.ToggleBoard(k);
+        const std::string port = "FTUSB-" + std::to_string(k - 1);
+        m_view.ApplyBoardSetup(k, {m_folder.File("board.xcf"), "", "", "USB2", port, ""});
+    }
+
+    fleettest::Folder m_folder;
+    platform::VirtualClock m_clock;
+    fleet::QtFleetUi m_ui;
+    fleet::FleetOutput m_out{m_ui};
+    fleettest::ScriptedChildren m_children{m_clock};
+    fleettest::FakeCables m_cables;
+    fleet::FleetSettings m_settings;
+    fleet::FleetView m_view;
+    std::unique_ptr<fleet::CMainFrame> m_frame;
+};
+
+TEST_F(FleetWindow, ABoardsClickChecksItsRowAndItsIndicatorBlinks)
+{
+    EXPECT_FALSE(m_frame->Action(kDownload)->isEnabled()); // no job yet
+    EXPECT_FALSE(Find<QToolButton>("details3")->isEnabled());
+    Click("board3");
+    EXPECT_TRUE(Find<QCheckBox>("board3")->isChecked());
+    EXPECT_TRUE(Find<QToolButton>("details3")->isEnabled());
+    EXPECT_EQ(Form().StatusText(3), QStringLiteral("NA"));
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Untitled* - Tarkon_Fleet"));
+    EXPECT_TRUE(m_frame->Action(kSelectBoardFirst + 2)->isChecked());
+    EXPECT_TRUE(m_frame->Action(kDownload)->isEnabled());
+    // Lit, then dark again, once a second.
+    auto* led = Find<widgets::CLed>("led3");
+    EXPECT_EQ(led->m_nColour, 32);
+    QTRY_COMPARE_WITH_TIMEOUT(led->m_nState, 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(led->m_nState, 0, 3000);
+    EXPECT_EQ(Find<widgets::CLed>("led4")->m_nState, 2); // unchecked: grey
+
+    // The menu's "&All" with one board checked checks all eight.
+    Command(kSelectAll);
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_TRUE(Find<QCheckBox>(("board" + std::to_string(k)).c_str())->isChecked()) << k;
+    EXPECT_TRUE(m_frame->Action(kSelectAll)->isChecked());
+    Click("board3");
+    EXPECT_FALSE(m_frame->Action(kSelectAll)->isChecked());
+    EXPECT_FALSE(Find<QToolButton>("details3")->isEnabled());
+}
+
+TEST_F(FleetWindow, DetailsOpenBoardSetupAndOkTakesTheCableOver)
+{
+    const std::string chain = m_folder.File("line.xcf");
+    fleettest::WriteText(chain, "<xcf/>");
+    m_cables.list = {{"FTUSB-0", "bus 2-1"}, {"FTUSB-1", "bus 2-2"}};
+    Click("board2");
+    std::vector<std::string> boxes;
+    InNext<fleet::CBoardSetupDlg>([&](fleet::CBoardSetupDlg& d) {
+        auto* type = d.findChild<widgets::CMultiColumnCombo*>(QStringLiteral("cableType"));
+        auto* port = d.findChild<widgets::CMultiColumnCombo*>(QStringLiteral("portSetting"));
+        EXPECT_EQ(type->currentText(), QStringLiteral("USB2")); // no EZ-USB cable: the FTDI ones
+        EXPECT_EQ(port->count(), 2);
+        port->setCurrentIndex(1);
+        // OK without a chain file says so and stays.
+        InNext<QMessageBox>([&](QMessageBox& box) {
+            boxes.push_back(widgets::FromQt(box.text()));
+            box.accept();
+            TypeOver(d.findChild<QLineEdit*>(QStringLiteral("projectFile")), widgets::PathToQt(chain));
+            TypeOver(d.findChild<QLineEdit*>(QStringLiteral("description")), QStringLiteral("Left fixture"));
+            QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("description")), Qt::Key_Return);
+        });
+        d.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    });
+    Click("details2");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Please Select Project Setting File.\r\n");
+    const JOBChainBoard* b = m_view.Project()->GetChain(0)->GetBoard(0);
+    EXPECT_STREQ(b->GetFile(), chain.c_str());
+    EXPECT_STREQ(b->GetRef(), "Left fixture");
+    EXPECT_STREQ(b->GetCable(), "USB2");
+    EXPECT_STREQ(b->GetPortAdd(), "FTUSB-1");
+    EXPECT_STREQ(b->GetPortID(), "bus 2-2");
+    EXPECT_EQ(m_cables.opened.back(), "USB2 FTUSB-1");
+}
+
+TEST_F(FleetWindow, AutoDetectAmongSeveralCablesLetsTheUserChoose)
+{
+    m_cables.list = {{"EzUSB-0", "bus 1-1"}, {"FTUSB-0", "bus 2-1"}};
+    Click("board1");
+    InNext<fleet::CBoardSetupDlg>([&](fleet::CBoardSetupDlg& d) {
+        auto* port = d.findChild<widgets::CMultiColumnCombo*>(QStringLiteral("portSetting"));
+        EXPECT_EQ(port->currentText(), QStringLiteral("EzUSB-0"));
+        InNext<fleet::CCableDetectedListDlg>([&](fleet::CCableDetectedListDlg& list) {
+            auto* rows = list.findChild<QTreeWidget*>(QStringLiteral("cableList"));
+            ASSERT_EQ(rows->topLevelItemCount(), 2);
+            EXPECT_EQ(rows->topLevelItem(1)->text(3), QStringLiteral("bus 2-1"));
+            rows->setCurrentItem(rows->topLevelItem(1));
+            QTest::keyClick(rows, Qt::Key_Return);
+        });
+        d.findChild<QPushButton*>(QStringLiteral("autoDetect"))->click();
+        EXPECT_EQ(port->currentText(), QStringLiteral("FTUSB-0"));
+        EXPECT_EQ(d.findChild<widgets::CMultiColumnCombo*>(QStringLiteral("cableType"))->currentText(),
+                  QStringLiteral("USB2"));
+        d.reject();
+    });
+    Click("details1");
+    EXPECT_EQ(m_view.Project()->GetChain(0)->GetBoard(0)->GetPortAdd(), nullptr); // cancelled
+}
+
+TEST_F(FleetWindow, ARunOnTheWorkerAsksItsQuestionOnTheGuiThread)
+{
+    SetUpBoard(1);
+    m_view.Project()->SetCounter(5);
+    m_view.SetMaxProcessCounter(5);
+    bool askedWhileBusy = false;
+    bool onGui = false;
+    std::string question;
+    InNext<QMessageBox>([&](QMessageBox& box) {
+        askedWhileBusy = m_frame->Busy() && !m_frame->Action(kOpen)->isEnabled() &&
+                         !Find<QCheckBox>("board1")->isEnabled();
+        onGui = QThread::currentThread() == qApp->thread();
+        question = widgets::FromQt(box.text());
+        box.button(QMessageBox::No)->click();
+    });
+    Command(kDownload);
+    WaitForRun();
+    EXPECT_TRUE(askedWhileBusy) << Form().StatusWindowText().toStdString();
+    EXPECT_TRUE(onGui);
+    EXPECT_EQ(question.rfind("Exceeded the setting maximum number process counter of 5.", 0), 0u) << question;
+    EXPECT_EQ(Form().StatusText(1), QStringLiteral("PASS"));
+    EXPECT_EQ(Form().PassShown(1), 1);
+    EXPECT_EQ(Form().ProcessCounterShown(), 6);
+    EXPECT_EQ(Find<widgets::CLed>("led1")->m_nColour, 16);
+    EXPECT_TRUE(Form().StatusWindowText().contains(QStringLiteral("\tProcess Successfull.\n")));
+    EXPECT_TRUE(m_frame->Action(kOpen)->isEnabled());
+    EXPECT_TRUE(m_frame->windowTitle().contains(QLatin1Char('*')));
+}
+
+class FleetWindowGated : public FleetWindow {
+protected:
+    FleetWindowGated() : FleetWindow(&m_gated) {}
+    GatedChildren m_gated;
+};
+
+TEST_F(FleetWindowGated, EscEndsTheRunBeforeItsNextPassAndTheWindowWaitsForIt)
+{
+    SetUpBoard(1);
+    m_view.SetRepetitions(3);
+    Command(kDownload);
+    QTRY_VERIFY_WITH_TIMEOUT(m_gated.started == 1, 5000);
+    QTest::keyClick(m_frame.get(), Qt::Key_Escape);
+    // Closing now asks; No keeps the window and its run.
+    Answer(QMessageBox::No);
+    m_frame->close();
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_TRUE(m_frame->Busy());
+    m_gated.Release();
+    WaitForRun();
+    EXPECT_EQ(m_gated.started, 1);
+    EXPECT_TRUE(Form().StatusWindowText().contains(QStringLiteral("\nProcess aborted by user.\n")));
+    EXPECT_EQ(Form().StatusText(1), QStringLiteral("PASS"));
+}
+
+TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
+{
+    const std::string job = m_folder.File("line.job");
+    {
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out(ui);
+        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+        writer.ToggleBoard(6);
+        ui.savePath = job;
+        writer.SaveJobAs();
+    }
+    Click("board2");
+    const auto open = [&](QMessageBox::StandardButton answer) {
+        std::string question;
+        InNext<QFileDialog>([&, answer](QFileDialog& d) {
+            Answer(answer, &question);
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(widgets::PathToQt(job));
+            QTest::keyClick(name, Qt::Key_Return); // as a user confirms
+        });
+        Command(kOpen);
+        return question;
+    };
+    EXPECT_EQ(open(QMessageBox::Cancel), "Save current configuration setup?");
+    EXPECT_TRUE(Find<QCheckBox>("board2")->isChecked());
+    EXPECT_TRUE(m_frame->windowTitle().startsWith(QStringLiteral("Untitled*")));
+    open(QMessageBox::No);
+    EXPECT_FALSE(Find<QCheckBox>("board2")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("board6")->isChecked());
+    EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(job) + QStringLiteral(" - Tarkon_Fleet"));
+    // The recent-file list names it.
+    EXPECT_TRUE(m_frame->Action(kRecentFirst)->isVisible());
+    EXPECT_EQ(m_frame->Action(kRecentFirst)->text(), QStringLiteral("&1 line.job"));
+    EXPECT_FALSE(m_frame->Action(kRecentFirst + 1)->isVisible());
+}
+
+TEST_F(FleetWindow, RepetitiveDownloadTakesTheMaximumProcessCounterInItsRange)
+{
+    InNext<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+        auto* maximum = d.findChild<QSpinBox*>(QStringLiteral("maxProcessCounter"));
+        ASSERT_NE(maximum, nullptr);
+        EXPECT_EQ(maximum->value(), 0);
+        TypeOver(d.findChild<QSpinBox*>(QStringLiteral("repeatCount")), QStringLiteral("7"));
+        TypeOver(maximum, QStringLiteral("1001")); // the last digit is refused
+        QTest::keyClick(maximum, Qt::Key_Return);
+    });
+    Command(kRepetitiveDownload);
+    EXPECT_EQ(m_view.Repetitions(), 7);
+    EXPECT_EQ(m_view.StopOnError(), 1);
+    EXPECT_EQ(m_view.MaxProcessCounter(), 100);
+
+    EXPECT_FALSE(m_frame->Action(kProcessWindow)->isChecked());
+    Command(kProcessWindow);
+    EXPECT_TRUE(m_view.ProcessWindow());
+    EXPECT_TRUE(m_frame->Action(kProcessWindow)->isChecked());
+}
+
+TEST_F(FleetWindow, FileOptionsKeepsAnUnwritableLogOutAndOnlyWarnsOfAMissingTarkon)
+{
+    std::string refused, warned;
+    const std::string missingTarkon = m_folder.File("none/tarkon");
+    InNext<fleet::CFileOptionsDlg>([&](fleet::CFileOptionsDlg& d) {
+        auto* log = d.findChild<QLineEdit*>(QStringLiteral("fileName"));
+        auto* tarkon = d.findChild<QLineEdit*>(QStringLiteral("tarkonDirectory"));
+        auto* clear = d.findChild<QCheckBox*>(QStringLiteral("clear"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("ok"));
+        ASSERT_TRUE(log && tarkon && clear && ok);
+        // Nothing stored: the running log, tarkon beside the station, a checked box.
+        EXPECT_EQ(log->text(), widgets::PathToQt(m_folder.File("Tarkon_Fleet.log")));
+        EXPECT_EQ(tarkon->text(), widgets::PathToQt(fleettest::BinDir() + "/tarkon"));
+        EXPECT_TRUE(clear->isChecked());
+
+        log->setText(widgets::PathToQt(m_folder.File("no/such/folder/x.log")));
+        Answer(QMessageBox::Ok, &refused);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+
+        log->setText(widgets::PathToQt(m_folder.File("other.log")));
+        tarkon->setText(widgets::PathToQt(missingTarkon));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        Answer(QMessageBox::Ok, &warned);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Command(kFileOptions);
+    EXPECT_NE(refused.find("Cannot Write the Log file to selected directory"), std::string::npos) << refused;
+    EXPECT_NE(warned.find("Error loading"), std::string::npos) << warned;
+    EXPECT_NE(warned.find(missingTarkon), std::string::npos) << warned;
+    // The station logs to the new file and starts the program named.
+    EXPECT_EQ(m_out.LogFileName(), m_folder.File("other.log"));
+    EXPECT_EQ(m_view.TarkonProgram(), missingTarkon);
+    EXPECT_EQ(m_settings.Read("Log File Options", "Clear"), "FALSE");
+    EXPECT_EQ(m_settings.TarkonSetting(), missingTarkon);
+}
+
+} // namespace
