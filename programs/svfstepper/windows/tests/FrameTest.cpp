@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -328,6 +329,33 @@ TEST(SvfFrame, TkeHexEditorLoadsSavesAndAsksOnlyForChangedBytes)
     EXPECT_EQ(p.host.questions.size(), asked) << "unchanged bytes ask nothing";
     EXPECT_FALSE(again.Load(p.File("none.tke")));
     EXPECT_EQ(again.FilePath(), p.File("a.tke"));
+}
+
+TEST(SvfFrame, ATkeSaveRunsTheConverterOffTheWindowsThreadAndSaysAFailure)
+{
+    Program p;
+    // A stand-in converter beside the program that refuses.
+    const std::string converter = p.File("bin/TarkonEmbedded/Version10/svf2tke10");
+    fs::create_directories(fs::path(converter).parent_path());
+    WriteText(converter, "#!/bin/sh\nsleep 0.2\nexit 1\n");
+    fs::permissions(converter, fs::perms::owner_all);
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("! a"));
+    WriteText(p.File("old.tke"), "old");
+    p.chosen = p.File("old.tke");
+    int painted = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++painted; });
+    ticks.start(20);
+    p.Trigger(cmd::kSaveAs);
+    EXPECT_GT(painted, 2) << "the window went on while the converter ran";
+    ASSERT_FALSE(p.host.boxes.empty());
+    EXPECT_NE(p.host.boxes.back().find("svf2tke10 ended with code 1"), std::string::npos) << p.host.boxes.back();
+    EXPECT_TRUE(p.Child()->Document().IsModified());
+    EXPECT_EQ(ReadText(p.File("old.tke")), "old");
+    EXPECT_TRUE(p.frame->isEnabled());
+    EXPECT_FALSE(p.Child()->Document().Buffer().IsReadOnlyMode());
 }
 
 } // namespace
