@@ -1,4 +1,5 @@
 if(TARGET SvfPlayer)
   tarkon_add_bench(bench_svfplayer SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/svfplayer.cpp
-    LIBS SvfPlayer CableLink TarkonSim)
+    LIBS SvfPlayer SvfStepperPlayer tarkon_svfplay TarkonDialogs TarkonShellCore TSvf2Tke CableLink TarkonSim bkit03)
+  target_compile_definitions(bench_svfplayer PRIVATE TARKON_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

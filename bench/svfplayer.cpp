@@ -1,58 +1,386 @@
-// The SVF player: a synthetic 61.6 MB file (5000 data scans of 16384 bits
-// with TDI, TDO and MASK) played into the null port, which is the reader,
-// the hex conversion and the compare alone; and a smaller file live on the
-// "SIM" cable (parallel form, bit by bit).
+// The SVF player where a user waits. Two large files of DR scans with TDI,
+// TDO and MASK all F (800,000 scans of 64 bits, 62.4 MB; 5,000 of 16,384
+// bits, 61.6 MB) played from disk into the null port and on the "SIM" cable
+// (SvfStepper's entry, the board's TDO held high), each in a process of its
+// own for its time and peak memory, and by OpenOCD's dummy adapter on the
+// same file where `openocd` is on PATH (the ratio is OpenOCD's time over the
+// null port's; each peer the fastest of five runs); tarkon's entry on the
+// "SIM" cable with a file of scans without TDO, then with TDO reads after
+// them, against the in-process player on the same file; svf2tke12 on both
+// large files, against the player's MB/s; and the player on the cable bit
+// by bit.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "programs/svfstepper/player/SvfStepperPlayer.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "svfplayer/CablePort.h"
+#include "svfplayer/SvfFile.h"
 #include "svfplayer/SvfPlayer.h"
+#include "tools/tke/SvfToTke.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
-// Scans of `bits` over the default board's IDCODE path: DR scans whose
-// TDO is the TDI (the null port reads back what it shifts).
-std::string SyntheticFile(int scans, int bits)
+fs::path Scratch()
 {
-    const std::string hex(static_cast<std::size_t>(bits / 4), 'A');
-    const std::string mask(static_cast<std::size_t>(bits / 4), 'F');
-    std::string text = "STATE RESET;\nSTATE IDLE;\nSIR 22 TDI (3FFFFF);\n";
-    const std::string line = "SDR " + std::to_string(bits) + " TDI (" + hex + ")\n TDO (" + hex + ")\n MASK (" +
-                             mask + ");\n";
-    text.reserve(line.size() * static_cast<std::size_t>(scans) + 64);
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("bench_svfplayer_" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+struct Cleanup {
+    ~Cleanup() { fs::remove_all(Scratch()); }
+};
+
+// DR scans of `bits` with TDI, TDO and MASK all F, after a move to Idle and
+// an instruction of ones (BYPASS on an 8-bit register).
+std::string LargeFile(const char* name, int scans, int bits)
+{
+    const std::string path = (Scratch() / name).string();
+    if (fs::exists(path))
+        return path;
+    std::ofstream out(path, std::ios::binary);
+    out << "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (FF);\n";
+    const std::string ones(static_cast<std::size_t>(bits / 4), 'F');
+    const std::string line = bits > 64 ? "SDR " + std::to_string(bits) + " TDI (" + ones + ")\n TDO (" + ones +
+                                             ")\n MASK (" + ones + ");\n"
+                                       : "SDR " + std::to_string(bits) + " TDI (" + ones + ") TDO (" + ones +
+                                             ") MASK (" + ones + ");\n";
     for (int i = 0; i < scans; ++i)
-        text += line;
-    return text;
+        out << line;
+    return path;
 }
 
-void BM_NullPort61MB(benchmark::State& state)
+const std::string& File64()
 {
-    const std::string text = SyntheticFile(5000, 16384);
-    for (auto _ : state) {
-        svfplayer::NullPort port;
-        svfplayer::PlayerHost host;
-        svfplayer::SvfPlayer player(port, host);
-        if (player.Play(text, svfplayer::PlayOptions{}) != 0)
-            state.SkipWithError("the play failed");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    static const std::string path = LargeFile("scans64.svf", 800000, 64);
+    return path;
 }
-BENCHMARK(BM_NullPort61MB)->Unit(benchmark::kMillisecond);
 
-void BM_SimCable(benchmark::State& state)
+const std::string& File16k()
+{
+    static const std::string path = LargeFile("scans16384.svf", 5000, 16384);
+    return path;
+}
+
+std::string SelfPath()
+{
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+std::string OnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(at, end - at)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        at = end + 1;
+    }
+    return "";
+}
+
+struct Run {
+    bool ok = false;
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// A program by its argument vector, its output dropped: wall time, peak
+// resident memory and whether it ended with 0.
+Run Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        struct rusage usage {};
+        if (wait4(pid, &status, 0, &usage) == pid) {
+            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        }
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The fastest of a few runs (what else the machine does only slows a run),
+// with the largest peak memory of them.
+constexpr int kRuns = 5;
+
+Run Best(const std::vector<std::string>& args, int runs = kRuns)
+{
+    Run best;
+    for (int i = 0; i < runs; ++i) {
+        const Run run = Spawn(args);
+        if (!run.ok)
+            return run;
+        const double peak = std::max(best.peakMiB, run.peakMiB);
+        if (i == 0 || run.seconds < best.seconds)
+            best = run;
+        best.peakMiB = peak;
+    }
+    return best;
+}
+
+// The null port's seconds per file, for the ratios of the peers after it.
+std::map<std::string, double>& NullSeconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+void Report(benchmark::State& state, const Run& run, const std::string& file)
+{
+    if (!run.ok)
+        state.SkipWithError("the play failed");
+    state.SetIterationTime(run.seconds);
+    state.counters["MB/s"] = static_cast<double>(fs::file_size(file)) / 1e6 / run.seconds;
+    state.counters["peak_MiB"] = run.peakMiB;
+}
+
+void BM_Play(benchmark::State& state, const char* port, const std::string& (*file)())
+{
+    const std::string path = file();
+    Run run;
+    for (auto _ : state) {
+        // A play on the simulated cable takes long enough once.
+        run = Best({SelfPath(), "--play", port, path}, std::string(port) == "sim" ? 1 : kRuns);
+        Report(state, run, path);
+    }
+    if (std::string(port) == "null")
+        NullSeconds()[path] = run.seconds;
+}
+BENCHMARK_CAPTURE(BM_Play, null_64bit, "null", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Play, null_16384bit, "null", File16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_OpenOcd(benchmark::State& state, const std::string& (*file)())
+{
+    const std::string openocd = OnPath("openocd");
+    if (openocd.empty()) {
+        state.SkipWithError("openocd is not on PATH");
+        return;
+    }
+    const std::string path = file();
+    for (auto _ : state) {
+        const Run run = Best({openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000", "-c",
+                               "transport select jtag", "-c", "jtag newtap x tap -irlen 8", "-c", "init", "-c",
+                               "svf " + path + " -quiet", "-c", "shutdown"});
+        Report(state, run, path);
+        const auto ours = NullSeconds().find(path);
+        if (ours != NullSeconds().end())
+            state.counters["times_the_player"] = run.seconds / ours->second;
+    }
+}
+BENCHMARK_CAPTURE(BM_OpenOcd, dummy_64bit, File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenOcd, dummy_16384bit, File16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_Play, sim_64bit, "sim", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Play, sim_16384bit, "sim", File16k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Svf2Tke12(benchmark::State& state, const std::string& (*file)())
+{
+    const std::string path = file();
+    const std::string out = (Scratch() / "out.tke").string();
+    double seconds = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRuns; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const int code =
+                tke::RunProgram(tke::Program::Svf2Tke12, {"-if", path, "-of", out}, [](const std::string&) {});
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (code != 0)
+                state.SkipWithError("the conversion failed");
+            seconds = i == 0 ? s : std::min(seconds, s);
+        }
+        state.SetIterationTime(seconds);
+    }
+    const double mbs = static_cast<double>(fs::file_size(path)) / 1e6 / seconds;
+    state.counters["MB/s"] = mbs;
+    const auto player = NullSeconds().find(path);
+    if (player != NullSeconds().end())
+        state.counters["of_the_player"] = player->second / seconds;
+}
+BENCHMARK_CAPTURE(BM_Svf2Tke12, scans_64bit, File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Svf2Tke12, scans_16384bit, File16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- tarkon's entry on the cable ----
+
+// On the default board at 100 kHz: `bypassed` scans of 16,384 bits without
+// TDO (every device in BYPASS), then `reads` IDCODE reads with TDO.
+std::string TdoFile(const char* name, int bypassed, int reads)
+{
+    const std::string path = (Scratch() / name).string();
+    std::mt19937 rng(9);
+    std::ofstream out(path, std::ios::binary);
+    out << "FREQUENCY 1.0E+05 HZ;\nSTATE RESET;\nSTATE IDLE;\nSIR 22 TDI (3FFFFF);\n";
+    for (int i = 0; i < bypassed; ++i) {
+        out << "SDR 16384 TDI (";
+        for (int d = 0; d < 4096; ++d)
+            out << "0123456789ABCDEF"[rng() % 16];
+        out << ");\n";
+    }
+    out << "SIR 22 TDI (010101);\n";
+    for (int i = 0; i < reads; ++i)
+        out << "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB);\n";
+    return path;
+}
+
+const std::string& PreludeOnly()
+{
+    static const std::string path = TdoFile("prelude.svf", 40, 0);
+    return path;
+}
+
+const std::string& PreludeAndReads()
+{
+    static const std::string path = TdoFile("prelude_reads.svf", 40, 200);
+    return path;
+}
+
+void UseDefaultBoard()
 {
     std::string error;
-    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error);
-    sim::SetCurrentBoard(board);
+    sim::SetCurrentBoard(sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error));
     fnSetCable("SIM");
-    // All three devices in BYPASS: a DR scan of n bits returns TDI three bits late; no compare.
+}
+
+std::map<std::string, double>& InProcessSeconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+void BM_PlayerOnSim(benchmark::State& state, const std::string& (*file)())
+{
+    const std::string path = file();
+    UseDefaultBoard();
+    double seconds = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRuns; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            svfplayer::SvfFile svf;
+            CInterface cable;
+            svfplayer::CablePort port(cable);
+            svfplayer::PlayerHost host;
+            svfplayer::SvfPlayer player(port, host);
+            if (svf.Open(path, std::size_t(1) << 31) != bkit::WholeFile::kRead ||
+                player.Play(svf, svf.Size(), svfplayer::PlayOptions{}) != 0)
+                state.SkipWithError("the play failed");
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds = i == 0 ? s : std::min(seconds, s);
+        }
+        state.SetIterationTime(seconds);
+    }
+    InProcessSeconds()[path] = seconds;
+    fnSetCable("");
+    sim::SetCurrentBoard(nullptr);
+}
+BENCHMARK_CAPTURE(BM_PlayerOnSim, without_tdo, PreludeOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayerOnSim, then_tdo_reads, PreludeAndReads)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TarkonOnSim(benchmark::State& state, const std::string& (*file)())
+{
+    const std::string path = file();
+    const fs::path dir = Scratch() / "tarkon";
+    fs::create_directories(dir);
+    tarkon::ShellContext context;
+    context.consoleOut = nullptr;
+    context.errorOut = nullptr;
+    context.g_strStartDir = dir.string();
+    context.g_strWorkingDir = dir.string();
+    context.g_strDatabaseDir = (dir / "DataBase").string();
+    context.profilePath = (dir / "profile" / "Tarkon.ini").string();
+    context.registryPath = (dir / "profile" / "Registry.ini").string();
+    dialogs::WritePortCableSetting(context, dialogs::kKeyCable, "SIM");
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    UseDefaultBoard();
+    for (auto _ : state) {
+        double seconds = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            int compareFailed = 0;
+            const auto start = std::chrono::steady_clock::now();
+            const int r = ProcessSVFFile(context, path.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                                         0, 1, &compareFailed, 0, "", "JTAG STANDARD", 1, 0, 0, 0, 0);
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (r != 0)
+                state.SkipWithError("the play failed");
+            seconds = i == 0 ? s : std::min(seconds, s);
+        }
+        state.SetIterationTime(seconds);
+        const auto player = InProcessSeconds().find(path);
+        if (player != InProcessSeconds().end())
+            state.counters["times_the_player"] = seconds / player->second;
+    }
+    fnSetCable("");
+    sim::SetCurrentBoard(nullptr);
+}
+BENCHMARK_CAPTURE(BM_TarkonOnSim, without_tdo, PreludeOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TarkonOnSim, then_tdo_reads, PreludeAndReads)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// All three devices in BYPASS: a DR scan of n bits returns TDI three bits
+// late; no compare. The player's bits per second on the cable, bit by bit.
+void BM_SimCable(benchmark::State& state)
+{
+    UseDefaultBoard();
     std::string text = "STATE RESET;\nSTATE IDLE;\nSIR 22 TDI (3FFFFF);\n";
     for (int i = 0; i < 50; ++i)
         text += "SDR 16384 TDI (" + std::string(4096, '5') + ");\n";
@@ -71,6 +399,52 @@ void BM_SimCable(benchmark::State& state)
 }
 BENCHMARK(BM_SimCable)->Unit(benchmark::kMillisecond);
 
+// ---- the child that plays one file ----
+
+class Ready : public svfstepper::CableStarter {
+public:
+    // As the programs start a parallel cable: the driver's queue.
+    bool Start(CInterface& cable) override
+    {
+        cable.Check_Cable_Power();
+        return true;
+    }
+};
+
+int PlayChild(const std::string& port, const std::string& path)
+{
+    if (port == "null") {
+        svfplayer::SvfFile svf;
+        if (svf.Open(path, std::size_t(1) << 31) != bkit::WholeFile::kRead)
+            return 2;
+        svfplayer::NullPort null;
+        svfplayer::PlayerHost host;
+        svfplayer::SvfPlayer player(null, host);
+        return player.Play(svf, svf.Size(), svfplayer::PlayOptions{}) == 0 ? 0 : 1;
+    }
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board =
+        sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/svf_ir8.json", error);
+    if (!board)
+        return 2;
+    board->Chain().SetStuckTdo(true);
+    sim::SetCurrentBoard(board);
+    fnSetCable("SIM");
+    svfstepper::StepperHost host;
+    Ready ready;
+    svfstepper::StepperPlayer player(host, ready);
+    return player.ProcessSVFFile(path, 0, 0, 0, 0, 0, 0, 0, 1, 1) == 0 ? 0 : 1;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--play")
+        return PlayChild(argv[2], argv[3]);
+    Cleanup cleanup;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -23,19 +23,16 @@ constexpr uint8_t kKestradTrst = 0x10;
 constexpr uint8_t kKestradEnable = 0x20;
 constexpr unsigned long kDriverQueueSize = 1000;
 
-// The wiring index of a pin code; -1 for no pin or several at once.
+// The wiring index of a pin code: the place of its one bit, TDI's first and
+// the TDO drive line's last; -1 for no pin or several at once. Worked out
+// rather than looked up by cases, as every pin write of a scan asks.
 int PinIndex(unsigned char code)
 {
-    switch (code) {
-    case kPinTdi: return 0;
-    case kPinTck: return 1;
-    case kPinTms: return 2;
-    case kPinQoren: return 3;
-    case kPinTrst: return 4;
-    case kPinCableEn: return 5;
-    case kPinTdoDrive: return 6;
-    default: return -1;
-    }
+    static_assert(kPinTdi == 1 && kPinTck == 2 && kPinTms == 4 && kPinQoren == 8 && kPinTrst == 16 &&
+                  kPinCableEn == 32 && kPinTdoDrive == 64);
+    if (code == 0 || (code & (code - 1)) != 0 || code > kPinTdoDrive)
+        return -1;
+    return __builtin_ctz(code);
 }
 
 uint8_t Apply(uint8_t image, uint8_t bit, bool set)
@@ -129,6 +126,17 @@ uint8_t ParallelCable::TdoOf(uint8_t status) const
 
 void ParallelCable::DrivePin(unsigned char code, unsigned char level)
 {
+    // A pin on the data port (TCK and TDI of every bit of a scan) without
+    // the round through both images.
+    const int i = PinIndex(code);
+    if (i < 0)
+        return;
+    if (const uint8_t bit = m_writes.data[i]) {
+        EngineState& s = State();
+        s.pinImage = Apply(s.pinImage, bit, level != 0);
+        DataWrite(s.pinImage);
+        return;
+    }
     bool data = false;
     bool control = false;
     ChangeImages(code, level, data, control);

@@ -1,5 +1,6 @@
 #include "svfplayer/StatementReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "svfplayer/PlayerPort.h"
@@ -14,9 +15,33 @@ bool IsBlank(unsigned char c)
     return c <= 32 || c >= 127;
 }
 
+// The bytes that end a word, by table: a word's every byte asks.
+struct Breaks {
+    bool at[256];
+    Breaks()
+    {
+        for (int c = 0; c < 256; ++c)
+            at[c] = IsBlank(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == ';' || c == '"';
+    }
+};
+const Breaks kBreaks;
+
 bool IsBreak(unsigned char c)
 {
-    return IsBlank(c) || c == '(' || c == ')' || c == ';' || c == '"';
+    return kBreaks.at[c];
+}
+
+// The line feeds in a text.
+int LineFeeds(std::string_view text)
+{
+    int n = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
+        ++n;
+        ++at;
+    }
+    return n;
 }
 
 bool SameWord(std::string_view a, const char* b)
@@ -34,7 +59,7 @@ bool SameWord(std::string_view a, const char* b)
 
 bool Statement::Has(const char* keyword) const
 {
-    for (std::size_t i = 1; i < m_words.size(); ++i)
+    for (std::size_t i = 1; i < m_size; ++i)
         if (m_words[i].kind == kWord && SameWord(m_words[i].text, keyword))
             return true;
     return false;
@@ -43,9 +68,9 @@ bool Statement::Has(const char* keyword) const
 std::vector<std::string> Statement::Copy() const
 {
     std::vector<std::string> copy;
-    copy.reserve(m_words.size());
-    for (const Item& w : m_words)
-        copy.push_back(static_cast<char>(w.kind) + std::string(w.text));
+    copy.reserve(m_size);
+    for (std::size_t i = 0; i < m_size; ++i)
+        copy.push_back(static_cast<char>(m_words[i].kind) + std::string(m_words[i].text));
     return copy;
 }
 
@@ -57,12 +82,17 @@ Statement Statement::Of(const std::vector<std::string>& copy)
     return s;
 }
 
-void StatementReader::Comment(bool lineStart)
+int StatementReader::Comment(bool lineStart)
 {
     std::size_t end = m_text.find('\n', m_pos);
-    if (end == std::string_view::npos)
+    if (end == std::string_view::npos) {
+        // The whole line goes to the port, so it is read to its end first.
+        if (!Ended())
+            return kNeedMore;
         end = m_text.size();
-    if (lineStart && m_comments) {
+    }
+    // A statement read again after a block does not hand its comments on twice.
+    if (lineStart && m_comments && m_base + m_pos >= m_commented) {
         std::size_t at = m_pos;
         while (at < end && (m_text[at] == '!' || m_text[at] == '/'))
             ++at;
@@ -73,14 +103,43 @@ void StatementReader::Comment(bool lineStart)
             if (m_text[i] != '\r')
                 text += m_text[i];
         m_comments->Comment(text.c_str());
+        m_commented = m_base + m_pos + 1;
     }
     m_pos = end;
+    return kStatement;
 }
 
 int StatementReader::Next(Statement& s)
 {
     s.Clear();
-    bool lineStart = m_pos == 0 || m_text[m_pos - 1] == '\n';
+    bool lineStart = m_pos == 0 ? m_baseLineStart : m_text[m_pos - 1] == '\n';
+    for (;;) {
+        const std::size_t from = m_pos;
+        const int line = m_line;
+        const bool fromLineStart = lineStart;
+        const int got = Scan(s, lineStart);
+        if (got != kNeedMore)
+            return got;
+        if (s.Size() == 0) {
+            // Blanks and comments so far: nothing of them is kept, the scan
+            // goes on where it stopped.
+            Compact();
+        } else {
+            // The words point into the buffer: the statement is read again
+            // from its start once more of the text is there.
+            s.Clear();
+            m_pos = from;
+            m_line = line;
+            lineStart = fromLineStart;
+            Compact();
+        }
+        if (!More() && m_failed)
+            return kReadFailed;
+    }
+}
+
+int StatementReader::Scan(Statement& s, bool& lineStart)
+{
     const std::size_t size = m_text.size();
     while (m_pos < size) {
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
@@ -95,7 +154,8 @@ int StatementReader::Next(Statement& s)
             continue;
         }
         if (c == '!' || c == '/') {
-            Comment(lineStart);
+            if (Comment(lineStart) == kNeedMore)
+                return kNeedMore;
             continue;
         }
         lineStart = false;
@@ -109,40 +169,66 @@ int StatementReader::Next(Statement& s)
             ++m_pos;
             continue;
         }
-        if (c == '(') {
-            const std::size_t close = m_text.find(')', m_pos + 1);
+        if (c == '(' || c == '"') {
+            const std::size_t close = m_text.find(c == '(' ? ')' : '"', m_pos + 1);
             if (close == std::string_view::npos) {
+                if (!Ended())
+                    return kNeedMore;
                 m_pos = size;
                 return kTruncated;
             }
             const std::string_view value = m_text.substr(m_pos + 1, close - m_pos - 1);
-            for (char v : value)
-                if (v == '\n')
-                    ++m_line;
-            s.Add(value, Statement::kValue);
-            m_pos = close + 1;
-            continue;
-        }
-        if (c == '"') {
-            const std::size_t close = m_text.find('"', m_pos + 1);
-            if (close == std::string_view::npos) {
-                m_pos = size;
-                return kTruncated;
-            }
-            const std::string_view value = m_text.substr(m_pos + 1, close - m_pos - 1);
-            for (char v : value)
-                if (v == '\n')
-                    ++m_line;
-            s.Add(value, Statement::kQuoted);
+            m_line += LineFeeds(value);
+            s.Add(value, c == '(' ? Statement::kValue : Statement::kQuoted);
             m_pos = close + 1;
             continue;
         }
         const std::size_t start = m_pos;
         while (m_pos < size && !IsBreak(static_cast<unsigned char>(m_text[m_pos])))
             ++m_pos;
+        if (m_pos == size && !Ended()) {
+            // The word may go on in the next block.
+            m_pos = start;
+            return kNeedMore;
+        }
         s.Add(m_text.substr(start, m_pos - start), Statement::kWord);
     }
+    if (!Ended())
+        return kNeedMore;
     return s.Size() == 0 ? kEnd : kTruncated;
+}
+
+void StatementReader::Compact()
+{
+    if (m_pos == 0)
+        return;
+    m_baseLineStart = m_text[m_pos - 1] == '\n';
+    std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_held - m_pos);
+    m_held -= m_pos;
+    m_base += m_pos;
+    m_pos = 0;
+    m_text = std::string_view(m_buffer.data(), m_held);
+}
+
+bool StatementReader::More()
+{
+    if (Ended())
+        return false;
+    const std::size_t held = m_held;
+    const std::size_t want = std::max(kReadBlockBytes, held);
+    // The buffer is cleared only where it grows; what lies past the bytes
+    // held is never read.
+    if (m_buffer.size() < held + want)
+        m_buffer.resize(held + want);
+    const long long got = m_source->Read(m_buffer.data() + held, want);
+    m_held = held + (got > 0 ? static_cast<std::size_t>(got) : 0);
+    m_text = std::string_view(m_buffer.data(), m_held);
+    if (got <= 0) {
+        m_ended = true;
+        m_failed = got < 0;
+        return false;
+    }
+    return true;
 }
 
 } // namespace svfplayer

@@ -12,6 +12,7 @@
 #include "platform/jtag/TapGraph.h"
 #include "svfplayer/StatementReader.h"
 #include "base/Crc.h"
+#include "base/HexDigits.h"
 #include "base/WholeFile.h"
 
 namespace svfplayer {
@@ -82,9 +83,11 @@ const NamedState kStateNames[] = {
     {"DREXIT1", kDrExit1},   {"IREXIT1", kIrExit1},
 };
 
-bool Is(std::string_view word, const char* keyword)
+// The keyword's length is known where it is written: every scan asks a
+// few of them.
+bool Is(std::string_view word, std::string_view keyword)
 {
-    const std::size_t n = std::strlen(keyword);
+    const std::size_t n = keyword.size();
     if (word.size() != n)
         return false;
     for (std::size_t i = 0; i < n; ++i)
@@ -98,11 +101,29 @@ bool IsStable(int state)
     return state == kReset || state == kIdle || state == kDrPause || state == kIrPause;
 }
 
-// A decimal integer as C's conversion reads it; 0 for text that is none.
+// A decimal integer as C's conversion reads it (leading blanks, a sign,
+// the digits; held at the ends of the range); 0 for text that is none.
 long long IntegerOf(std::string_view word)
 {
-    std::string text(word);
-    return std::strtoll(text.c_str(), nullptr, 10);
+    std::size_t i = 0;
+    while (i < word.size() && (word[i] == ' ' || (word[i] >= '\t' && word[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+        negative = word[i++] == '-';
+    const unsigned long long limit = negative ? 1ull << 63 : (1ull << 63) - 1;
+    unsigned long long v = 0;
+    bool overflow = false;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+        const unsigned d = static_cast<unsigned>(word[i] - '0');
+        if (v > (limit - d) / 10)
+            overflow = true;
+        else if (!overflow)
+            v = v * 10 + d;
+    }
+    if (overflow)
+        return negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    return negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
 }
 
 double RealOf(std::string_view word)
@@ -134,49 +155,87 @@ bool HasExponent(std::string_view word)
 
 const signed char* HexTable()
 {
-    static signed char table[256];
-    static const bool filled = [] {
-        std::memset(table, -1, sizeof table);
-        for (int c = '0'; c <= '9'; ++c)
-            table[c] = static_cast<signed char>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c)
-            table[c] = static_cast<signed char>(c - 'a' + 10);
-        for (int c = 'A'; c <= 'F'; ++c)
-            table[c] = static_cast<signed char>(c - 'A' + 10);
-        return true;
-    }();
-    (void)filled;
-    return table;
-}
-
-uint8_t Reverse4(int nibble)
-{
-    static const uint8_t r[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-    return r[nibble];
+    return bkit::HexDigitValues();
 }
 
 // A parenthesised hex value into n bits (last digit = bits 0-3). False when
 // a set bit lies beyond n; blanks and line ends inside are skipped, so are
-// other characters.
+// other characters. Two digits at a time from the end where they stand
+// together, one at a time where other characters lie between.
 bool ReadHex(std::string_view digits, int n, ScanBits& out)
 {
-    out.assign(ScanBytes(n), 0);
+    // A buffer kept from the scan before is not allocated again; the bytes
+    // the plain run below does not write are cleared after it.
+    out.resize(ScanBytes(n));
     const signed char* hex = HexTable();
-    long long k = 0;
-    for (std::size_t at = digits.size(); at-- > 0;) {
-        const int v = hex[static_cast<unsigned char>(digits[at])];
-        if (v < 0)
-            continue;
-        if (v != 0) {
-            const long long top = 4 * k + (v >= 8 ? 3 : v >= 4 ? 2 : v >= 2 ? 1 : 0);
-            if (top >= n)
-                return false;
-            const uint8_t r = Reverse4(v);
-            out[static_cast<std::size_t>(k / 2)] |= (k % 2 == 0) ? static_cast<uint8_t>(r << 4) : r;
+    const uint8_t* reversed = bkit::ReversedBits();
+    const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
+    const unsigned char* at = first + digits.size();
+    const auto next = [&]() -> int {
+        while (at != first) {
+            const int v = hex[*--at];
+            if (v >= 0)
+                return v;
         }
-        ++k;
+        return -1;
+    };
+    // Digits that hold bits of the value, and those of them whose four bits
+    // all lie within it.
+    const long long held = (static_cast<long long>(n) + 3) / 4;
+    const long long whole = n % 4 ? held - 1 : held;
+    uint8_t* o = out.data();
+    // The plain run of digits at the end, as most values are written.
+    const long long plainPairs = std::min<long long>(whole / 2, (at - first) / 2);
+    const unsigned char* const stop = at - 2 * plainPairs;
+    for (; at != stop; at -= 2) {
+        const int low = hex[at[-1]];
+        const int high = hex[at[-2]];
+        if ((low | high) < 0)
+            break;
+        *o++ = reversed[high << 4 | low];
     }
-    return true;
+    for (uint8_t* z = o; z != out.data() + out.size(); ++z)
+        *z = 0;
+    long long k = 2 * (o - out.data()); // digits taken, from the least significant
+    while (k + 1 < whole) {
+        const int low = next();
+        if (low < 0)
+            return true;
+        const int high = next();
+        if (high < 0) {
+            *o = reversed[low];
+            return true;
+        }
+        *o++ = reversed[high << 4 | low];
+        k += 2;
+    }
+    // The last digits: a whole one, the top one (bits beyond n clear), and
+    // beyond them only zeros.
+    for (;; ++k) {
+        const int v = next();
+        if (v < 0)
+            return true;
+        if (v == 0)
+            continue;
+        if (k >= held || (k >= whole && v >= 1 << (n % 4)))
+            return false;
+        out[static_cast<std::size_t>(k / 2)] |= reversed[k % 2 == 0 ? v : v << 4];
+    }
+}
+
+// The set bits of a byte, by table (the compiler's count is a call here).
+int BitsSet(uint8_t b)
+{
+    static const struct Table {
+        uint8_t n[256];
+        Table()
+        {
+            for (int v = 0; v < 256; ++v)
+                n[v] = static_cast<uint8_t>((v & 1) + (v >> 1 & 1) + (v >> 2 & 1) + (v >> 3 & 1) + (v >> 4 & 1) +
+                                            (v >> 5 & 1) + (v >> 6 & 1) + (v >> 7 & 1));
+        }
+    } table;
+    return table.n[b];
 }
 
 std::string Format(const char* format, int a, int b = 0, int c = 0)
@@ -286,10 +345,20 @@ struct SvfPlayer::Scan {
     bool tdoGiven = false;
     bool maskGiven = false;
     bool dmaskGiven = false;
+
+    // As a fresh scan, keeping the buffers' room for the next one.
+    void Reset()
+    {
+        ir = false;
+        n = 0;
+        for (ScanBits* b : {&tdi, &tdo, &mask, &received, &dmask, &cmask, &rmask})
+            b->clear();
+        cmaskGiven = rmaskGiven = tdoGiven = maskGiven = dmaskGiven = false;
+    }
 };
 
 SvfPlayer::SvfPlayer(PlayerPort& port, PlayerHost& host, Flavour flavour)
-    : m_port(port), m_host(host), m_flavour(flavour)
+    : m_port(port), m_host(host), m_flavour(flavour), m_scan(std::make_unique<Scan>())
 {
 }
 
@@ -320,7 +389,7 @@ void SvfPlayer::Walk(std::string_view tms, int endState)
 {
     if (m_opt.slaveSpi)
         return;
-    uint8_t levels[16] = {};
+    uint8_t levels[16];
     const int n = static_cast<int>(tms.size() < sizeof levels ? tms.size() : sizeof levels);
     for (int i = 0; i < n; ++i)
         levels[i] = tms[static_cast<std::size_t>(i)] == '1';
@@ -463,6 +532,13 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
     return End(PlayText(text, 1));
 }
 
+int SvfPlayer::Play(TextSource& source, std::size_t total, const PlayOptions& options)
+{
+    Begin(options);
+    StatementReader reader(source, m_opt.vectorMode ? &m_port : nullptr);
+    return End(PlayStatements(reader, total, 1));
+}
+
 void SvfPlayer::Begin(const PlayOptions& options)
 {
     m_opt = options;
@@ -501,6 +577,11 @@ void SvfPlayer::Begin(const PlayOptions& options)
 int SvfPlayer::PlayText(std::string_view text, int firstLine)
 {
     StatementReader reader(text, m_opt.vectorMode ? &m_port : nullptr);
+    return PlayStatements(reader, text.size(), firstLine);
+}
+
+int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int firstLine)
+{
     int result = kPlayOk;
     Statement s;
     for (;;) {
@@ -510,11 +591,15 @@ int SvfPlayer::PlayText(std::string_view text, int firstLine)
         }
         const int got = reader.Next(s);
         m_line = firstLine + reader.Line() - 1;
-        m_host.Progress(reader.Offset(), text.size());
+        m_host.Progress(reader.Offset(), total);
         if (got == StatementReader::kEnd)
             break;
         if (got == StatementReader::kTruncated) {
             result = Fail("The file ends inside a statement.");
+            break;
+        }
+        if (got == StatementReader::kReadFailed) {
+            result = Fail("The file could not be read to its end.");
             break;
         }
         result = Is(s.Keyword(), "LOOP") && m_flavour.playsSuiteBlocks ? DoLoop(s, reader, firstLine) : Run(s);
@@ -813,11 +898,8 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
     scan.ir = ir;
     scan.n = static_cast<int>(n);
     const int kind = ir ? 0 : 1;
-    if (m_lastMask[kind].length == scan.n) {
-        scan.mask = m_lastMask[kind].bits;
-        scan.maskGiven = true;
-    }
     bool tdiGiven = false;
+    bool maskRead = false; // else the last MASK of the kind and length holds
     for (std::size_t i = 2; i + 1 < s.Size(); ++i) {
         if (!s.IsValue(i + 1))
             continue;
@@ -832,6 +914,7 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
         } else if (Is(field, "MASK")) {
             target = &scan.mask;
             scan.maskGiven = true;
+            maskRead = true;
         } else if (!m_flavour.playsSuiteBlocks &&
                    (Is(field, "CMASK") || Is(field, "DMASK") || Is(field, "RMASK"))) {
             continue;
@@ -851,22 +934,30 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
             // Without PROM data the scan reads the register back to merge it.
             scan.tdoGiven = m_promData.empty() && m_promBuffer.empty();
         } else if (Is(field, "SMASK")) {
-            ScanBits smask;
-            if (!ReadHex(s.Word(i + 1), scan.n, smask))
+            if (!ReadHex(s.Word(i + 1), scan.n, m_lastSmask[kind].bits))
                 return Fail("The data is longer than its length.");
-            m_lastSmask[kind] = Padding{scan.n, std::move(smask)};
+            m_lastSmask[kind].length = scan.n;
             continue;
         } else {
             continue;
         }
         if (!ReadHex(s.Word(i + 1), scan.n, *target))
             return Fail("The data is longer than its length.");
-        if (target == &scan.mask)
-            m_lastMask[kind] = Padding{scan.n, scan.mask};
+        // The last MASK and TDI are kept in buffers of their own, copied
+        // into without a new allocation.
+        if (target == &scan.mask) {
+            m_lastMask[kind].length = scan.n;
+            m_lastMask[kind].bits = scan.mask;
+        }
+    }
+    if (!maskRead && m_lastMask[kind].length == scan.n) {
+        scan.mask = m_lastMask[kind].bits;
+        scan.maskGiven = true;
     }
     // A scan without TDI shifts the last TDI of its kind and length again.
     if (tdiGiven) {
-        m_lastTdi[kind] = Padding{scan.n, scan.tdi};
+        m_lastTdi[kind].length = scan.n;
+        m_lastTdi[kind].bits = scan.tdi;
     } else if (m_lastTdi[kind].length == scan.n) {
         scan.tdi = m_lastTdi[kind].bits;
     } else {
@@ -903,7 +994,7 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
         fill.assign(ScanBytes(p.length), ir ? 0xFF : 0x00);
         return fill.data();
     };
-    ScanBits fill;
+    ScanBits& fill = m_fill;
     if (head.length > 0) {
         ShiftRequest h;
         h.bits = head.length;
@@ -934,13 +1025,14 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
     if (scan.tdoGiven && m_port.Captures()) {
         const std::size_t bytes = static_cast<std::size_t>(scan.n + 7) / 8;
         const uint8_t last = static_cast<uint8_t>(0xFF00u >> (scan.n % 8 == 0 ? 8 : scan.n % 8));
+        const uint8_t* got = scan.received.data();
+        const uint8_t* want = scan.tdo.data();
+        const uint8_t* mask = scan.maskGiven ? scan.mask.data() : nullptr;
         for (std::size_t b = 0; b < bytes; ++b) {
-            uint8_t diff = scan.received[b] ^ scan.tdo[b];
-            if (scan.maskGiven)
-                diff &= scan.mask[b];
+            uint8_t diff = static_cast<uint8_t>((got[b] ^ want[b]) & (mask ? mask[b] : 0xFF));
             if (b + 1 == bytes)
                 diff &= last;
-            errors += __builtin_popcount(diff);
+            errors += BitsSet(diff);
         }
         if (!ir && scan.cmaskGiven)
             for (int i = 0; i < scan.n; ++i)
@@ -1058,7 +1150,9 @@ void SvfPlayer::Report(const Scan& scan) const
 
 int SvfPlayer::DoScan(const Statement& s, bool ir)
 {
-    Scan scan;
+    // One scan at a time: its buffers serve the next.
+    Scan& scan = *m_scan;
+    scan.Reset();
     int r = ReadScan(s, ir, scan);
     if (r != kPlayOk)
         return r;
@@ -1068,7 +1162,7 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
             return r;
     }
     r = ShiftScan(scan);
-    if (m_opt.vendor == "XILINX" && r != kPlayOk && !m_opt.continueOnError) {
+    if (r != kPlayOk && !m_opt.continueOnError && m_opt.vendor == "XILINX") {
         scan.cmaskGiven = false; // the data CRC takes each scan once
         for (int again = 0; again < 31 && r != kPlayOk; ++again) {
             MoveTo(kIdle);

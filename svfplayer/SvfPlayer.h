@@ -7,6 +7,7 @@
 // (codes, report form) is a Flavour.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ namespace svfplayer {
 
 class Statement;
 class StatementReader;
+class TextSource;
 
 // The player's own numbering of TAP states.
 enum PlayerTapState : int {
@@ -189,6 +191,9 @@ public:
 
     // Plays the text to its end: 0, or the first failing statement's code.
     int Play(std::string_view text, const PlayOptions& options);
+    // The same for a text read in blocks (`total` bytes, for the progress):
+    // only the statement being played and a LOOP's body are held.
+    int Play(TextSource& source, std::size_t total, const PlayOptions& options);
 
     // A run statement by statement (the stepping control): Begin resets the
     // run and moves the TAP to its start; each PlayText plays the statements
@@ -235,6 +240,7 @@ public:
 private:
     struct Scan;
 
+    int PlayStatements(StatementReader& reader, std::size_t total, int firstLine);
     int Run(const Statement& s);
     int DoState(const Statement& s, std::size_t from);
     bool StepTo(std::string_view name);
@@ -292,6 +298,9 @@ private:
     int m_loopDelayMs = 0;
     std::vector<std::string> m_lastSdr; // words of the last SDR, for LSDR
     Padding m_lastMask[2], m_lastSmask[2], m_lastTdi[2];
+    // The buffers of the scan being played, and of the padding bits it lacks.
+    std::unique_ptr<Scan> m_scan;
+    ScanBits m_fill;
     std::string m_error;
 
     // PROM data of SOURCE for the data-mask scans: a file's image taken

@@ -1,5 +1,6 @@
 #include "cable/ports/LptGate.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -39,14 +40,21 @@ struct Gate {
     std::string service;
     std::vector<PortWrite> queue; // capacity entries
     int index = 0;
+    std::vector<uint8_t> answers; // room for the answers of a flush, kept between flushes
+    // Counts every opening and closing of a port or of the I/O space, so
+    // that a register found for an address can be kept until one happens.
+    unsigned generation = 0;
     std::string lastError;
     int lastResult = 0;
 };
 
+// At namespace scope, so that the queue's every write reaches it without a
+// guard of first use.
+Gate g_gate;
+
 Gate& G()
 {
-    static Gate gate;
-    return gate;
+    return g_gate;
 }
 
 void Fail(int result, std::string message)
@@ -94,6 +102,7 @@ PortIo* Port(int index)
         std::string error;
         g.ports[index] = g.portFactory ? g.portFactory(index, result, error)
                                        : platform::OpenPpdevPort(index, result, error);
+        ++g.generation;
         if (!g.ports[index]) {
             Fail(result < 0 ? result : platform::kPortFailed,
                  error.empty() ? "Cannot open parallel port " + std::to_string(index) + "." : error);
@@ -105,18 +114,27 @@ PortIo* Port(int index)
     return g.ports[index].get();
 }
 
-int Checked(PortIo* port, int result)
+[[gnu::noinline]] void PortFailed(PortIo* port, int result)
+{
+    Fail(result, port->Name() + ": " + platform::PortResultText(result) + ".");
+}
+
+// The message of a failure is made on the failing path only: every write
+// of a scan passes here.
+inline int Checked(PortIo* port, int result)
 {
     if (result < 0)
-        Fail(result, port->Name() + ": " + platform::PortResultText(result) + ".");
+        PortFailed(port, result);
     return result;
 }
 
 platform::IoSpace& Io()
 {
     Gate& g = G();
-    if (!g.io)
+    if (!g.io) {
         g.io = platform::OpenDevPortSpace();
+        ++g.generation;
+    }
     return *g.io;
 }
 
@@ -167,8 +185,33 @@ bool Locate(int address, Register& r)
     return false;
 }
 
+// The register of the last direct access: the cable engine writes one
+// register bit by bit, so it is found once, not on every write.
+struct Located {
+    int address = -1;
+    unsigned generation = 0;
+    Register reg;
+};
+
+Located g_located;
+
+// The register at an address, or null (with the failure noted).
+const Register* LocateDirect(int address)
+{
+    Located& last = g_located;
+    if (last.address == address && last.generation == G().generation)
+        return &last.reg;
+    Register r;
+    if (!Locate(address, r))
+        return nullptr;
+    // Locate may have opened the port: the generation after it holds.
+    last = {address, G().generation, r};
+    return &last.reg;
+}
+
 void ClosePorts()
 {
+    ++G().generation;
     for (auto& p : G().ports)
         p.reset();
 }
@@ -257,9 +300,11 @@ private:
 
     bool BufferAccess(const PortWrite* writes, size_t count, uint8_t* out, size_t outSize, size_t& returned)
     {
-        Register target;
-        if (!Locate(m_current, target))
+        // A cable that reads TDO bit by bit sends a queue for every bit.
+        const Register* found = LocateDirect(m_current);
+        if (!found)
             return false;
+        const Register target = *found;
         Target sampledOnPort;
         const bool batch = target.port && Resolve(m_current + 1, sampledOnPort) &&
                            Port(sampledOnPort.port) == target.port;
@@ -469,14 +514,20 @@ int nBufferAccess()
     Gate& g = G();
     if (g.queue.empty())
         return 1;
-    std::vector<uint8_t> answers(g.queue.size());
+    // The driver answers at most one byte per queued entry: room for the
+    // entries queued, not for the queue's capacity, which a run of scans
+    // without reads leaves large for every read after it.
+    const size_t queued = static_cast<size_t>(g.index);
+    if (g.answers.size() < queued)
+        g.answers.resize(queued);
     size_t returned = 0;
-    if (!Request(platform::kLptBufferAccess, g.queue.data(), g.index * sizeof(PortWrite), answers.data(),
-                 answers.size(), returned))
+    if (!Request(platform::kLptBufferAccess, g.queue.data(), queued * sizeof(PortWrite), g.answers.data(), queued,
+                 returned))
         return 1;
     // The answers stand at the start of the queue, as plain bytes.
+    returned = std::min(returned, queued);
     for (size_t i = 0; i < returned; ++i)
-        g.queue[i] = {answers[i], false};
+        g.queue[i] = {g.answers[i], false};
     g.index = static_cast<int>(returned);
     return 0;
 }
@@ -503,6 +554,8 @@ void fnFreePort()
     g.index = 0;
     g.queue.clear();
     g.queue.shrink_to_fit();
+    g.answers.clear();
+    g.answers.shrink_to_fit();
 }
 
 int boolZEVChangeLPTPort(unsigned short port)
@@ -696,23 +749,24 @@ int LptGateQueueIndex() { return G().index; }
 
 int LptGateDirectWrite(unsigned short address, unsigned char value)
 {
-    Register r;
-    if (!Locate(address, r))
+    const Register* r = LocateDirect(address);
+    if (!r)
         return G().lastResult < 0 ? G().lastResult : kPortFailed;
-    return r.Write(value);
+    return r->Write(value);
 }
 
 int LptGateDirectRead(unsigned short address)
 {
-    Register r;
-    if (!Locate(address, r))
+    const Register* r = LocateDirect(address);
+    if (!r)
         return G().lastResult < 0 ? G().lastResult : kPortFailed;
-    return r.Read();
+    return r->Read();
 }
 
 void LptGateSetIoSpace(std::shared_ptr<IoSpace> space)
 {
     G().io = std::move(space);
+    ++G().generation;
 }
 
 void LptGateReset()
@@ -723,6 +777,7 @@ void LptGateReset()
     g.portFactory = nullptr;
     g.driverFactory = nullptr;
     g.io.reset();
+    ++g.generation;
     g.defaultIndex = 0;
     g.lastError.clear();
     g.lastResult = 0;

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <utility>
 
+#include "base/HexDigits.h"
+
 namespace tke {
 
 namespace {
@@ -33,6 +35,24 @@ long long FrequencyOf(const std::string& text)
     return static_cast<long long>(std::min(f, 1e10));
 }
 
+// What is written is handed to the output file in pieces of about this size.
+constexpr size_t kFlushBytes = size_t{1} << 16;
+
+// A number of digits alone, short enough not to overflow: what C's strtoll
+// makes of it, without a copy to end it; false for anything else.
+bool ShortDigits(std::string_view t, long long& v)
+{
+    if (t.empty() || t.size() > 18)
+        return false;
+    v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    return true;
+}
+
 // The player keeps a loop body's size in 16 bits.
 constexpr size_t kMaxLoopBody = 32768;
 // In a loop body, a field whose value follows the loop.
@@ -42,11 +62,23 @@ constexpr size_t kMaxRepeatBody = size_t{1} << 24;
 
 bool IsV1(Program p) { return p == Program::Svf2Tke8 || p == Program::Svf2Tke9; }
 
-std::string Upper(std::string s)
+// White space as C's isspace has it in the "C" locale.
+bool IsSpace(char c)
 {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A token equals an upper-case keyword, the token's letters in any case.
+bool Same(std::string_view token, std::string_view upper)
+{
+    if (token.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const char c = token[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i])
+            return false;
+    }
+    return true;
 }
 
 // Opcodes of TKE 2.0, 3.0 and 12.1 (the keyword codes).
@@ -84,8 +116,9 @@ constexpr unsigned char V1_RUNTEST = 19;
 constexpr unsigned char V1_TRST = 21;
 constexpr unsigned char V1_FREQUENCY = 22;
 
+// Names as views: their lengths are known without a count at each look-up.
 struct Keyword {
-    const char* name;
+    std::string_view name;
     int code;
 };
 
@@ -102,7 +135,7 @@ constexpr Keyword kKeywords12[] = {
     {"LCOUNT", LCOUNT}, {"LDELAY", LDELAY}, {"LSDR", LSDR}, {"LVDS", LVDS}, {"LOOP", LOOP},
 };
 
-constexpr const char* kKeywords1[] = {
+constexpr std::string_view kKeywords1[] = {
     ";", "SIR", "SDR", "TDI", "TDO", "MASK", "STATE", "TCK", "WAIT", "XSDR", "XTDI", "XTDO", "ENDDR",
     "ENDIR", "HIR", "TIR", "HDR", "TDR", "MEM", "RUNTEST", "ENDSTATE", "TRST", "FREQUENCY", "SEC",
     "SMASK", "MAXIMUM", "ON", "OFF",
@@ -120,61 +153,120 @@ bool InTable(Program p, int code)
            code != LDELAY && code != LSDR;
 }
 
-std::optional<int> KeywordCode(Program p, const std::string& token)
+std::optional<int> KeywordCode(Program p, std::string_view token)
 {
-    const std::string up = Upper(token);
     if (IsV1(p)) {
         for (size_t i = 0; i < std::size(kKeywords1); ++i)
-            if (up == kKeywords1[i])
+            if (Same(token, kKeywords1[i]))
                 return static_cast<int>(i);
         return std::nullopt;
     }
     for (const Keyword& k : kKeywords12)
-        if (up == k.name)
+        if (Same(token, k.name))
             return InTable(p, k.code) ? std::optional<int>(k.code) : std::nullopt;
     return std::nullopt;
 }
 
-std::optional<unsigned char> StateCode(Program p, const std::string& token)
+std::optional<unsigned char> StateCode(Program p, std::string_view token)
 {
-    static constexpr const char* kStates[] = {"RESET", "IDLE", "IRPAUSE", "DRPAUSE"};
-    const std::string up = Upper(token);
+    static constexpr std::string_view kStates[] = {"RESET", "IDLE", "IRPAUSE", "DRPAUSE"};
     for (unsigned char i = 0; i < 4; ++i)
-        if (up == kStates[i])
+        if (Same(token, kStates[i]))
             return i;
-    if (p == Program::Svf2Tke12 && up == "DRCAPTURE")
+    if (p == Program::Svf2Tke12 && Same(token, "DRCAPTURE"))
         return 6;
     return std::nullopt;
 }
 
-unsigned char Reverse4(int v)
-{
-    return static_cast<unsigned char>(((v & 1) << 3) | ((v & 2) << 1) | ((v & 4) >> 1) | ((v & 8) >> 3));
-}
+// The lines of a stream as getline gives them (the last one without its
+// line feed, when it has characters), read in blocks. A line stays valid
+// until the next one is read.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : m_in(in) {}
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-}
+    bool Next(std::string_view& line)
+    {
+        if (m_carried) {
+            m_carry.clear();
+            m_carried = false;
+        }
+        for (;;) {
+            const std::size_t end = m_block.find('\n', m_pos);
+            if (end != std::string::npos) {
+                const std::string_view piece(m_block.data() + m_pos, end - m_pos);
+                m_pos = end + 1;
+                if (m_carry.empty()) {
+                    line = piece;
+                    return true;
+                }
+                m_carry.append(piece);
+                line = m_carry;
+                m_carried = true;
+                return true;
+            }
+            // The line goes on in the next block.
+            m_carry.append(m_block, m_pos, std::string::npos);
+            if (!Refill()) {
+                if (m_carry.empty())
+                    return false;
+                line = m_carry;
+                m_carried = true;
+                return true;
+            }
+        }
+    }
+
+private:
+    bool Refill()
+    {
+        m_pos = 0;
+        m_block.resize(kBlock);
+        m_in.read(m_block.data(), static_cast<std::streamsize>(kBlock));
+        m_block.resize(static_cast<std::size_t>(m_in.gcount()));
+        return !m_block.empty();
+    }
+
+    static constexpr std::size_t kBlock = std::size_t(1) << 16;
+    std::istream& m_in;
+    std::string m_block;
+    std::size_t m_pos = 0;
+    std::string m_carry;
+    bool m_carried = false;
+};
+
+// The bytes that end a word: blanks, the one-byte tokens and the comment starts.
+enum Separator : unsigned char { kInWord = 0, kBlank = 1, kOneByte = 2, kCommentStart = 3 };
+struct Separators {
+    unsigned char at[256] = {};
+    Separators()
+    {
+        for (unsigned char c : {' ', '\t', '\r', '\n'})
+            at[c] = kBlank;
+        for (unsigned char c : {'(', ')', ';'})
+            at[c] = kOneByte;
+        for (unsigned char c : {'!', '/'})
+            at[c] = kCommentStart;
+    }
+};
+const Separators kSeparators;
 
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
-// their length.
+// their length. A token is a view of the line, valid until the tokenizer
+// reads its next line.
 class Tokenizer {
 public:
     Tokenizer(std::istream& in, Program program, bool copyComments, std::function<void(const std::string&)> comment)
-        : m_in(in), m_program(program), m_copy(copyComments), m_comment(std::move(comment))
+        : m_lines(in), m_program(program), m_copy(copyComments), m_comment(std::move(comment))
     {
     }
 
     // 0 and the token, 1 at the end of the input, -18 for a malformed comment.
-    int Next(std::string& token)
+    int Next(std::string_view& token)
     {
         while (m_at >= m_tokens.size()) {
-            std::string line;
-            if (!std::getline(m_in, line))
+            std::string_view line;
+            if (!m_lines.Next(line))
                 return 1;
             ++m_line;
             const int rc = Prepare(line);
@@ -184,28 +276,44 @@ public:
         token = m_tokens[m_at++];
         return 0;
     }
+    // The next token on the line read is `token` (false where the line has
+    // no more).
+    bool NextIs(std::string_view token) const { return m_at < m_tokens.size() && m_tokens[m_at] == token; }
     long Line() const { return m_line; }
 
 private:
-    int Prepare(const std::string& line)
+    int Prepare(std::string_view line)
     {
         m_tokens.clear();
         m_at = 0;
-        std::string word;
-        auto flush = [&] {
-            if (!word.empty())
-                m_tokens.push_back(std::move(word));
-            word.clear();
-        };
+        const char* const data = line.data();
+        const std::size_t size = line.size();
+        std::size_t word = 0; // where the word being read starts
         const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '!' || c == '/') {
-                const bool comment = c == '!' || (i + 1 < line.size() && line[i + 1] == '/');
+        std::size_t i = 0;
+        for (; i < size; ++i) {
+            // Most bytes are a word's: on to the next that is not.
+            unsigned char kind = kInWord;
+            while (i < size && (kind = kSeparators.at[static_cast<unsigned char>(data[i])]) == kInWord)
+                ++i;
+            if (i == size)
+                break;
+            if (i > word)
+                m_tokens.emplace_back(data + word, i - word);
+            word = i + 1;
+            if (kind == kOneByte) {
+                m_tokens.emplace_back(data + i, 1);
+                continue;
+            }
+            if (kind == kCommentStart) {
+                // The word before the comment is a token already.
+                word = i;
+                const char c = data[i];
+                const bool comment = c == '!' || (i + 1 < size && data[i + 1] == '/');
                 if (!comment && strict)
                     return kErrSyntax;
                 if (strict && m_copy) {
-                    std::string text = line.substr(i);
+                    std::string text(line.substr(i));
                     if (!text.empty() && text.back() == '\r')
                         text.pop_back();
                     for (char& t : text)
@@ -215,24 +323,17 @@ private:
                 }
                 break;
             }
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                flush();
-            } else if (c == '(' || c == ')' || c == ';') {
-                flush();
-                m_tokens.emplace_back(1, c);
-            } else {
-                word += c;
-            }
         }
-        flush();
+        if (i > word)
+            m_tokens.emplace_back(data + word, i - word);
         return 0;
     }
 
-    std::istream& m_in;
+    LineReader m_lines;
     Program m_program;
     bool m_copy;
     std::function<void(const std::string&)> m_comment;
-    std::vector<std::string> m_tokens;
+    std::vector<std::string_view> m_tokens;
     size_t m_at = 0;
     long m_line = 0;
 };
@@ -421,12 +522,33 @@ private:
     }
 
     // ---- statements ----
-    int Next(std::string& token) { return m_tok->Next(token); }
+    int Next(std::string_view& token) { return m_tok->Next(token); }
+
+    // C's conversions of a token as of a string of its own: the value, and
+    // the characters the integer took.
+    long long Integer(std::string_view t, std::size_t& used)
+    {
+        // Most lengths and counts are a few digits alone.
+        if (long long v = 0; ShortDigits(t, v)) {
+            used = t.size();
+            return v;
+        }
+        m_number.assign(t);
+        char* end = nullptr;
+        const long long v = std::strtoll(m_number.c_str(), &end, 10);
+        used = static_cast<std::size_t>(end - m_number.c_str());
+        return v;
+    }
+    double Real(std::string_view t)
+    {
+        m_number.assign(t);
+        return std::strtod(m_number.c_str(), nullptr);
+    }
 
     // Skips to the token `end`; 0, or 1 at the end of the file.
     int SkipTo(const char* end)
     {
-        std::string t;
+        std::string_view t;
         int rc;
         while ((rc = Next(t)) == 0)
             if (t.find(end) != std::string::npos)
@@ -436,7 +558,7 @@ private:
 
     int Statements()
     {
-        std::string token;
+        std::string_view token;
         while (true) {
             int rc = Next(token);
             if (rc != 0)
@@ -455,7 +577,10 @@ private:
                 return rc;
             if (m_loop.size() > kMaxLoopBody || m_repeat.size() > kMaxRepeatBody)
                 return kErrSyntax;
-            Flush();
+            // Written (and summed) in pieces of some size: a statement's
+            // few bytes at a time cost more than the reading.
+            if (m_file.size() >= kFlushBytes)
+                Flush();
             // A few bytes of SVF can ask for a long scan or many clocks: a
             // file held in memory is bounded.
             if (m_file.size() > kMaxOutputBytes)
@@ -466,7 +591,7 @@ private:
     int Statement(int code)
     {
         const bool v12 = m_p == Program::Svf2Tke12;
-        std::string t;
+        std::string_view t;
         switch (code) {
         case SEMI: return 0;
         case STATE: {
@@ -501,7 +626,7 @@ private:
             std::string text;
             int rc;
             while ((rc = Next(t)) == 0 && t != ";")
-                text += t + " ";
+                text.append(t).append(" ");
             if (rc != 0)
                 return rc;
             const long long f = FrequencyOf(text);
@@ -548,9 +673,9 @@ private:
                 return kErrSyntax; // loops do not nest
             if (int rc = Next(t))
                 return rc;
-            char* end = nullptr;
-            const long long count = std::strtoll(t.c_str(), &end, 10);
-            if (end == t.c_str() || count < 0)
+            std::size_t used = 0;
+            const long long count = Integer(t, used);
+            if (used == 0 || count < 0)
                 return kErrSyntax;
             Put(LCOUNT);
             Num(static_cast<unsigned long long>(count));
@@ -580,12 +705,12 @@ private:
     {
         if (m_p == Program::Svf2Tke12 || m_collecting || m_repeating)
             return kErrSyntax;
-        std::string t;
+        std::string_view t;
         if (int rc = Next(t))
             return rc;
-        char* end = nullptr;
-        const long long n = std::strtoll(t.c_str(), &end, 10);
-        if (end == t.c_str() || n < 0 || n > (1LL << 32))
+        std::size_t used = 0;
+        const long long n = Integer(t, used);
+        if (used == 0 || n < 0 || n > (1LL << 32))
             return kErrSyntax;
         m_repeatCount = n;
         m_repeating = true;
@@ -643,10 +768,11 @@ private:
 
     int Lvds()
     {
-        std::string text, t;
+        std::string text;
+        std::string_view t;
         int rc;
         while ((rc = Next(t)) == 0 && t != ";")
-            text += t + " ";
+            text.append(t).append(" ");
         if (rc != 0)
             return rc;
         std::vector<std::string> parts;
@@ -723,7 +849,7 @@ private:
         const bool tckOnly = v12 && m_entry->tckOnly;
         const long long maxTck = m_p == Program::Svf2Tke10 ? 1000 : m_entry->maxTck;
         bool runState = false;
-        std::string t;
+        std::string_view t;
         while (true) {
             if (int rc = Next(t))
                 return rc;
@@ -733,14 +859,14 @@ private:
                 runState = true;
                 continue;
             }
-            const std::string up = Upper(t);
-            if (up == "MAXIMUM") {
+            const std::string_view up = t;
+            if (Same(up, "MAXIMUM")) {
                 for (int i = 0; i < 2; ++i)
                     if (int rc = Next(t))
                         return rc;
                 continue;
             }
-            if (up == "ENDSTATE") {
+            if (Same(up, "ENDSTATE")) {
                 if (int rc = Next(t))
                     return rc;
                 if (const auto s = StateCode(m_p, t)) {
@@ -752,10 +878,10 @@ private:
                 continue;
             }
             if (t.find_first_of("Ee") != std::string::npos) {
-                const double seconds = std::strtod(t.c_str(), nullptr);
+                const double seconds = Real(t);
                 if (int rc = Next(t))
                     return rc;
-                if (Upper(t) != "SEC" || !(seconds > 0) || seconds > kMaxSeconds)
+                if (!Same(t, "SEC") || !(seconds > 0) || seconds > kMaxSeconds)
                     return kErrSyntax;
                 if (tckOnly) {
                     const double clocks = static_cast<double>(m_frequency) * seconds;
@@ -768,8 +894,8 @@ private:
                 }
                 continue;
             }
-            char* end = nullptr;
-            const long long k = std::strtoll(t.c_str(), &end, 10);
+            std::size_t used = 0;
+            const long long k = Integer(t, used);
             if (k < 1)
                 return t == ";" ? 0 : kErrSyntax;
             if (k > kMaxClocks)
@@ -781,8 +907,8 @@ private:
             }
             if (int rc = Next(t))
                 return rc;
-            const std::string unit = Upper(t);
-            if (unit == "TCK") {
+            const std::string_view unit = t;
+            if (Same(unit, "TCK")) {
                 if (tckOnly) {
                     Tck(static_cast<unsigned long long>(k));
                 } else if (v12) {
@@ -808,7 +934,7 @@ private:
                     Tck(static_cast<unsigned long long>(maxTck));
                     Delay(static_cast<double>(k) / static_cast<double>(m_frequency) * 1e6);
                 }
-            } else if (unit == "SEC") {
+            } else if (Same(unit, "SEC")) {
                 if (k > kMaxSeconds || (tckOnly && static_cast<double>(m_frequency) * static_cast<double>(k) >
                                                        static_cast<double>(kMaxClocks)))
                     return kErrSyntax;
@@ -844,80 +970,128 @@ private:
     {
         const size_t bytes = static_cast<size_t>((n + 7) / 8);
         const size_t keep = bytes * 2;
-        std::string digits;
-        std::string t;
+        // The digits' values as they come, in a buffer kept from value to value.
+        std::string& digits = m_digits;
+        digits.clear();
+        std::string_view t;
         // A value stands in parentheses, and the file does not end inside it.
         if (!opened && (Next(t) != 0 || t != "("))
             return kErrSyntax;
+        const signed char* hex = bkit::HexDigitValues();
         while (true) {
             if (Next(t) != 0)
                 return kErrSyntax;
-            const bool last = t.find(')') != std::string::npos;
-            if (var && Upper(t) == "VAR") {
+            // ")" is a token of its own.
+            const bool last = t == ")";
+            if (var && Same(t, "VAR")) {
                 *var = true;
                 continue;
             }
             // (SHL k) or (SHR k), then the first pass's value.
-            if (shift && digits.empty() && (Upper(t) == "SHL" || Upper(t) == "SHR")) {
-                const int dir = Upper(t) == "SHL" ? SHIFTLEFT : SHIFTRIGHT;
-                std::string k;
+            if (shift && digits.empty() && (Same(t, "SHL") || Same(t, "SHR"))) {
+                const int dir = Same(t, "SHL") ? SHIFTLEFT : SHIFTRIGHT;
+                std::string_view k;
                 if (Next(k) != 0)
                     return kErrSyntax;
-                char* end = nullptr;
-                const long long bits = std::strtoll(k.c_str(), &end, 10);
-                if (end == k.c_str() || *end != '\0' || bits < 1 || bits > n || Next(k) != 0 || k != ")")
+                std::size_t used = 0;
+                const long long bits = Integer(k, used);
+                if (used == 0 || used != k.size() || bits < 1 || bits > n || Next(k) != 0 || k != ")")
                     return kErrSyntax;
                 shift->first = dir;
                 shift->second = bits;
                 return ReadHex(n, out);
             }
-            for (char c : t) {
-                if (HexValue(c) < 0)
-                    continue;
-                digits += c;
-                // Only the last `keep` digits matter: keep the buffer bounded.
-                if (digits.size() > 2 * keep + 64)
-                    digits.erase(0, digits.size() - keep);
+            // Most values are one run of digits before their ")": packed
+            // straight from the token.
+            if (digits.empty() && m_tok->NextIs(")") && PackWhole(t, bytes, out)) {
+                Next(t);
+                return 0;
             }
+            // The token's digits at once; only the last `keep` digits
+            // matter, so the buffer is cut back to them now and then.
+            std::size_t held = digits.size();
+            digits.resize(held + t.size());
+            for (char c : t) {
+                const int v = hex[static_cast<unsigned char>(c)];
+                digits[held] = static_cast<char>(v);
+                held += v >= 0;
+            }
+            digits.resize(held);
+            if (digits.size() > 2 * keep + 64)
+                digits.erase(0, digits.size() - keep);
             if (last)
                 break;
         }
         if (digits.size() > keep)
             digits.erase(0, digits.size() - keep);
         out.assign(bytes, 0);
+        // Byte j holds digits 2j and 2j + 1 from the least significant, each
+        // with its bits reversed: one table look-up for the pair.
+        const unsigned char* reversed = bkit::ReversedBits();
         const size_t d = digits.size();
-        for (size_t j = 0; j < bytes; ++j) {
-            const size_t lo = 2 * j, hi = 2 * j + 1; // digit positions from the least significant
-            const int a = lo < d ? HexValue(digits[d - 1 - lo]) : 0;
-            const int b = hi < d ? HexValue(digits[d - 1 - hi]) : 0;
-            out[j] = static_cast<unsigned char>((Reverse4(a) << 4) | Reverse4(b));
-        }
+        const size_t pairs = std::min(bytes, d / 2);
+        const char* low = digits.data() + d;
+        for (size_t j = 0; j < pairs; ++j, low -= 2)
+            out[j] = reversed[static_cast<unsigned char>(low[-2]) << 4 | static_cast<unsigned char>(low[-1])];
+        if (pairs < bytes && d % 2 == 1)
+            out[pairs] = reversed[static_cast<unsigned char>(digits[0])];
         return 0;
+    }
+
+    // A value of `bytes` bytes from a token of hex digits alone, as ReadHex
+    // packs it: false, with `out` undecided, when the token holds anything
+    // else.
+    static bool PackWhole(std::string_view t, size_t bytes, Bytes& out)
+    {
+        const signed char* hex = bkit::HexDigitValues();
+        const unsigned char* reversed = bkit::ReversedBits();
+        const unsigned char* const first = reinterpret_cast<const unsigned char*>(t.data());
+        const unsigned char* at = first + t.size();
+        const size_t used = std::min(t.size(), 2 * bytes);
+        out.assign(bytes, 0);
+        size_t j = 0;
+        for (; j < used / 2; ++j, at -= 2) {
+            const int low = hex[at[-1]];
+            const int high = hex[at[-2]];
+            if ((low | high) < 0)
+                return false;
+            out[j] = reversed[high << 4 | low];
+        }
+        if (used % 2 == 1) {
+            const int low = hex[*--at];
+            if (low < 0)
+                return false;
+            out[j] = reversed[low];
+        }
+        // The digits above the length are dropped, but must be digits here.
+        for (const unsigned char* c = first; c != at; ++c)
+            if (hex[*c] < 0)
+                return false;
+        return true;
     }
 
     // The length of SIR/SDR n: 0, or the code for a bad one.
     int ReadLength(long long& n)
     {
-        std::string t;
+        std::string_view t;
         do {
             if (int rc = Next(t))
                 return rc;
         } while (t == "(");
-        char* end = nullptr;
-        n = std::strtoll(t.c_str(), &end, 10);
-        if (end == t.c_str() || n <= 0 || n > kMaxScanBits)
+        std::size_t used = 0;
+        n = Integer(t, used);
+        if (used == 0 || n <= 0 || n > kMaxScanBits)
             return m_p == Program::Svf2Tke12 ? kErrScanLength : kErrOldScanLength;
         return 0;
     }
 
-    std::optional<Field> FieldOf(const std::string& t) const
+    std::optional<Field> FieldOf(std::string_view t) const
     {
-        const std::string up = Upper(t);
-        static const std::pair<const char*, Field> kNames[] = {
+        static constexpr std::pair<std::string_view, Field> kNames[] = {
             {"TDI", F_TDI}, {"TDO", F_TDO}, {"MASK", F_MASK}, {"CRC", F_CRC}, {"CMASK", F_CMASK},
             {"RMASK", F_RMASK}, {"READ", F_READ}, {"DMASK", F_DMASK}};
         for (const auto& [name, f] : kNames) {
-            if (up != name)
+            if (!Same(t, name))
                 continue;
             const bool extra = f == F_CRC || f == F_CMASK || f == F_RMASK || f == F_READ;
             if (extra && (m_p == Program::Svf2Tke10 || IsV1(m_p)))
@@ -934,20 +1108,19 @@ private:
     int ReadFields(ScanSet& set, long long n, bool& tdoRead)
     {
         tdoRead = false;
-        std::string t;
+        std::string_view t;
         while (true) {
             if (int rc = Next(t))
                 return rc;
-            if (Upper(t) == "SMASK") {
-                Bytes dropped;
-                if (int rc = ReadHex(n, dropped))
+            if (Same(t, "SMASK")) {
+                if (int rc = ReadHex(n, m_dropped))
                     return rc;
                 continue;
             }
             const auto f = FieldOf(t);
             if (!f)
                 return 0;
-            Bytes value;
+            Bytes value = Spare();
             bool var = false;
             std::pair<int, long long> shift{0, 0};
             if (int rc = ReadHex(n, value, &var, false, &shift))
@@ -965,6 +1138,7 @@ private:
             }
             set.shifted[*f] = shift.first != 0;
             set.var[*f] = var;
+            GiveBack(set.field[*f]);
             set.field[*f] = std::move(value);
             tdoRead = tdoRead || *f == F_TDO;
         }
@@ -1007,9 +1181,15 @@ private:
         bool xsdr = false;
         const bool folding = m_s.loop && (m_p == Program::Svf2Tke11 || m_p == Program::Svf2Tke10);
         if (kind == 1 && tdoRead && !folding && m_saved && m_savedLength == n) {
-            Bytes a = *m_saved;
-            a.resize(static_cast<size_t>((n + 7) / 8), 0);
-            xsdr = a == *set.field[F_TDO];
+            // The saved TDI, cut or padded with zeros to the scan's bytes,
+            // equals its TDO.
+            const Bytes& a = *m_saved;
+            const Bytes& b = *set.field[F_TDO];
+            const size_t bytes = static_cast<size_t>((n + 7) / 8);
+            const size_t common = std::min(a.size(), bytes);
+            xsdr = b.size() == bytes && std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin()) &&
+                   std::all_of(b.begin() + static_cast<std::ptrdiff_t>(common), b.end(),
+                               [](unsigned char c) { return c == 0; });
         }
         if (set.var[F_TDI] || set.var[F_TDO]) {
             // Values follow the loop for SDR fields only, and one loop
@@ -1036,11 +1216,11 @@ private:
         else
             Emit(set, kind == 0 ? SIR : xsdr ? XSDR : SDR, kind == 1, n, xsdr, m_s.compress, AlteraMask(set, kind, n));
         for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
-            set.field[f].reset();
+            GiveBack(set.field[f]);
         // The player keeps a varying TDI itself; it is not sent again.
         // Nor a shifted one: it is the last pass's value after the loop.
         if (set.var[F_TDI] || set.shift.first)
-            set.field[F_TDI].reset();
+            GiveBack(set.field[F_TDI]);
         std::fill(std::begin(set.var), std::end(set.var), false);
         set.shift = {0, 0};
         std::fill(std::begin(set.shifted), std::end(set.shifted), false);
@@ -1162,12 +1342,12 @@ private:
         if (m_entries.size() > 1)
             return SkipTo(";");
         long long n = 0;
-        std::string t;
+        std::string_view t;
         if (int rc = Next(t))
             return rc;
-        char* end = nullptr;
-        n = std::strtoll(t.c_str(), &end, 10);
-        if (end == t.c_str() || n < 0 || n > m_s.rowLimit)
+        std::size_t used = 0;
+        n = Integer(t, used);
+        if (used == 0 || n < 0 || n > m_s.rowLimit)
             return kErrSyntax;
         Put(op);
         Num(static_cast<unsigned long long>(n));
@@ -1193,7 +1373,7 @@ private:
     // ---- the first TKE version ----
     int StatementV1(int code)
     {
-        std::string t;
+        std::string_view t;
         switch (code) {
         case V1_SIR:
         case V1_SDR: return Scan(code == V1_SIR ? 0 : 1);
@@ -1225,7 +1405,7 @@ private:
             std::string text;
             int rc;
             while ((rc = Next(t)) == 0 && t != ";")
-                text += t + " ";
+                text.append(t).append(" ");
             if (rc != 0)
                 return rc;
             const double value = static_cast<double>(FrequencyOf(text));
@@ -1264,7 +1444,7 @@ private:
 
     int RunTestV1()
     {
-        std::string t;
+        std::string_view t;
         Put(V1_STATE);
         if (int rc = Next(t))
             return rc;
@@ -1278,16 +1458,16 @@ private:
         }
         long long value = 0;
         while (true) {
-            const std::string up = Upper(t);
+            const std::string_view up = t;
             if (t == ";")
                 break;
-            if (up == "MAXIMUM") {
+            if (Same(up, "MAXIMUM")) {
                 for (int i = 0; i < 3 && t != ";"; ++i)
                     if (int rc = Next(t))
                         return rc;
                 if (t == ";")
                     break;
-            } else if (up == "ENDSTATE") {
+            } else if (Same(up, "ENDSTATE")) {
                 int rc;
                 while ((rc = Next(t)) == 0 && t != ";")
                     if (const auto s = StateCode(m_p, t)) {
@@ -1299,15 +1479,15 @@ private:
                 break;
             } else if (!t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) {
                 const bool seconds = t.find_first_of("Ee") != std::string::npos;
-                const double number = std::strtod(t.c_str(), nullptr);
+                const double number = Real(t);
                 if (int rc = Next(t))
                     return rc;
-                const std::string unit = Upper(t);
+                const std::string_view unit = t;
                 double u = 0;
-                if (unit == "TCK" && !seconds) {
+                if (Same(unit, "TCK") && !seconds) {
                     const long long khz = m_frequency > 0 ? m_frequency : 1000;
                     u = number * 1000.0 / static_cast<double>(khz);
-                } else if (unit == "SEC") {
+                } else if (Same(unit, "SEC")) {
                     u = number * 1e6;
                 } else {
                     return kErrSyntax;
@@ -1345,6 +1525,27 @@ private:
     std::vector<long long> m_varying; // lengths of the loop's varying SDR fields
     size_t m_nextValue = 0;
     Tokenizer* m_tok = nullptr;
+    // Buffers of values gone, for the values after them (a TDO every scan).
+    Bytes Spare()
+    {
+        if (m_spares.empty())
+            return {};
+        Bytes b = std::move(m_spares.back());
+        m_spares.pop_back();
+        return b;
+    }
+    void GiveBack(std::optional<Bytes>& field)
+    {
+        if (!field)
+            return;
+        if (m_spares.size() < 4)
+            m_spares.push_back(std::move(*field));
+        field.reset();
+    }
+    std::vector<Bytes> m_spares;
+    Bytes m_dropped; // an SMASK's value
+    std::string m_digits; // ReadHex's
+    std::string m_number; // Integer's and Real's
     const Entry* m_entry = nullptr;
     long m_line = 0;
     long long m_frequency = 0;
@@ -1382,19 +1583,40 @@ int PreScan(Program program, std::vector<Entry>& entries, const Settings& settin
         }
         bool firstSir = true;
         e.irLength = 0;
-        std::string line;
-        while (std::getline(*stream, line)) {
-            std::istringstream words(line);
-            std::string first;
-            words >> first;
-            const std::string up = Upper(first);
-            const bool sir = up == "SIR";
-            if (!sir && up != "SDR")
+        LineReader lines(*stream);
+        std::string_view line;
+        std::string number;
+        while (lines.Next(line)) {
+            // The first word, as a stream's >> reads it.
+            std::size_t from = 0;
+            while (from < line.size() && IsSpace(line[from]))
+                ++from;
+            std::size_t to = from;
+            while (to < line.size() && !IsSpace(line[to]))
+                ++to;
+            const std::string_view first = line.substr(from, to - from);
+            const bool sir = Same(first, "SIR");
+            if (!sir && !Same(first, "SDR"))
                 continue;
-            std::string rest;
-            std::getline(words, rest);
+            // The length after it, as C's conversion reads the rest of the
+            // line: blanks, a sign and digits.
+            const std::string_view rest = line.substr(to);
             const size_t a = rest.find_first_not_of(" \t(");
-            const long long n = a == std::string::npos ? 0 : std::strtoll(rest.c_str() + a, nullptr, 10);
+            long long n = 0;
+            if (a != std::string::npos) {
+                std::size_t end = a;
+                while (end < rest.size() && IsSpace(rest[end]))
+                    ++end;
+                if (end < rest.size() && (rest[end] == '+' || rest[end] == '-'))
+                    ++end;
+                while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9')
+                    ++end;
+                const std::string_view digits = rest.substr(a, end - a);
+                if (!ShortDigits(digits, n)) {
+                    number.assign(digits);
+                    n = std::strtoll(number.c_str(), nullptr, 10);
+                }
+            }
             if (sir && firstSir) {
                 e.irLength = static_cast<long>(std::clamp<long long>(n, 0, 1 << 20));
                 firstSir = false;

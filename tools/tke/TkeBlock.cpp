@@ -16,6 +16,26 @@ void PutNumber(Bytes& out, unsigned long long value)
     out.push_back(static_cast<unsigned char>(value));
 }
 
+namespace {
+
+// The compressed blocks of the last rows: the MASK of a scan, and often its
+// TDI or TDO, is the row of a scan before it, and its block is the same
+// bytes (a block depends on the row and its length alone).
+struct Remembered {
+    long bits = -1;
+    svpport::Bytes row;
+    Bytes block;
+};
+constexpr size_t kRememberedRows = 4;
+constexpr size_t kLongestRemembered = 8192; // bytes: the rows of a 64,000-bit scan piece
+
+struct RecentBlocks {
+    Remembered rows[kRememberedRows];
+    size_t next = 0;
+};
+
+} // namespace
+
 void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed)
 {
     const size_t m = static_cast<size_t>((bits + 7) / 8);
@@ -23,8 +43,23 @@ void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed)
         out.insert(out.end(), row, row + m);
         return;
     }
-    const svpport::Bytes copy(row, row + m);
-    svpport::convertToqorSTREAM(static_cast<int>(bits), copy, out, 2);
+    if (m > kLongestRemembered) {
+        const svpport::Bytes copy(row, row + m);
+        svpport::convertToqorSTREAM(static_cast<int>(bits), copy, out, 2);
+        return;
+    }
+    static thread_local RecentBlocks recent;
+    for (const Remembered& r : recent.rows)
+        if (r.bits == bits && std::equal(row, row + m, r.row.begin(), r.row.end())) {
+            out.insert(out.end(), r.block.begin(), r.block.end());
+            return;
+        }
+    Remembered& r = recent.rows[recent.next++ % kRememberedRows];
+    r.bits = bits;
+    r.row.assign(row, row + m);
+    r.block.clear();
+    svpport::convertToqorSTREAM(static_cast<int>(bits), r.row, r.block, 2);
+    out.insert(out.end(), r.block.begin(), r.block.end());
 }
 
 void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed)

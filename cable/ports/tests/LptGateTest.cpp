@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "cable/ports/PpdevPort.h"
 #include "sim/SimParallelPort.h"
@@ -445,6 +447,63 @@ TEST(LptGateAnswers, AnswerWordsAreReadAsTheDriverContractSays)
     EXPECT_EQ(nReadByte(), 1);
     EXPECT_EQ(nPowerOn(), 1);
     EXPECT_EQ(nDriverVersion(), 1);
+    platform::LptGateReset();
+}
+
+// Answers each read request with the written byte inverted, and notes the
+// room it was offered for the answers.
+class EchoDriver : public platform::LptDriver {
+public:
+    bool Control(unsigned long code, const void* in, size_t inSize, void* out, size_t outSize,
+                 size_t& returned) override
+    {
+        returned = 0;
+        if (code != platform::kLptBufferAccess)
+            return true;
+        offered.push_back(outSize);
+        const auto* writes = static_cast<const platform::PortWrite*>(in);
+        for (size_t i = 0; i < inSize / sizeof(platform::PortWrite); ++i)
+            if (writes[i].sample) {
+                if (returned == outSize)
+                    return false;
+                static_cast<uint8_t*>(out)[returned++] = static_cast<uint8_t>(~writes[i].value);
+            }
+        return true;
+    }
+    std::vector<size_t> offered;
+};
+
+// After a long run of writes without reads the queue keeps its capacity,
+// and a read offers the driver room for the entries queued, not for that
+// capacity: the answers are the same, the cost follows what is read.
+TEST(LptGateAnswers, AReadAfterALongQueueCostsWhatIsQueued)
+{
+    platform::LptGateReset();
+    EchoDriver* driver = nullptr;
+    platform::LptGateSetDriverFactory([&](int&, std::string&) {
+        auto d = std::make_unique<EchoDriver>();
+        driver = d.get();
+        return std::unique_ptr<platform::LptDriver>(std::move(d));
+    });
+    ASSERT_EQ(nInstallDriver(nullptr, nullptr), 0);
+    ASSERT_EQ(boolIOCtrlInit(1000), 1);
+    for (int i = 0; i < 200000; ++i)
+        boolIOCtrl(static_cast<unsigned char>(i));
+    ASSERT_EQ(nBufferAccess(), 0);
+    const unsigned long capacity = platform::LptGateQueueCapacity();
+    EXPECT_GT(capacity, 200000u);
+    fnSetBufferIndex(0);
+    boolIOCtrl(0x11);
+    boolIOCtrlRead(0x22);
+    boolIOCtrlRead(0x0F);
+    ASSERT_EQ(nBufferAccess(), 0);
+    ASSERT_EQ(driver->offered.size(), 2u);
+    EXPECT_EQ(driver->offered[0], 200000u);
+    EXPECT_EQ(driver->offered[1], 3u);
+    EXPECT_EQ(platform::LptGateQueueIndex(), 2);
+    EXPECT_EQ(nReadBuffIndex(0), 0xDD);
+    EXPECT_EQ(nReadBuffIndex(1), 0xF0);
+    EXPECT_EQ(platform::LptGateQueueCapacity(), capacity);
     platform::LptGateReset();
 }
 

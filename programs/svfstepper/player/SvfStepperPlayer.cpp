@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/WholeFile.h"
+#include "svfplayer/SvfFile.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 
@@ -10,7 +10,8 @@ namespace svfstepper {
 
 namespace {
 
-// SVF files are read whole; larger ones are refused before a byte is kept.
+// SVF files are read in blocks as they play; larger ones are refused before
+// a byte is read.
 constexpr std::size_t kMaxSvfBytes = std::size_t(1) << 31;
 
 std::string Format(const char* format, const std::string& text, long long value = 0)
@@ -174,8 +175,8 @@ int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int td
 
     // A file that cannot be read fails the run; reporting it as played
     // would let the command line end with success.
-    std::string text;
-    if (bkit::ReadRegularFile(path, text, kMaxSvfBytes) != bkit::WholeFile::kRead) {
+    svfplayer::SvfFile svf;
+    if (svf.Open(path, kMaxSvfBytes) != bkit::WholeFile::kRead) {
         Tell(Format("File %s: \r\nCannot open to read.\r\n", path));
         fnSetBufferAcess();
         return svfplayer::kPlayFailed;
@@ -187,7 +188,7 @@ int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int td
     fnSetFrequency(o.frequencyKHz);
     svfplayer::CablePort port(*cable);
     svfplayer::SvfPlayer player(port, m_host, svfplayer::SvfStepperFlavour());
-    const int result = player.Play(text, o);
+    const int result = player.Play(svf, svf.Size(), o);
     if (result != 0 && !player.ErrorText().empty())
         m_host.Log("\r\n" + player.ErrorText() + "\r\n");
     if (result == svfplayer::kPlayNoMemory)

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "base/WholeFile.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -12,12 +11,14 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "svfplayer/CablePort.h"
+#include "svfplayer/SvfFile.h"
 #include "svfplayer/SvfPlayer.h"
 #include "svfplayer/VectorPort.h"
 
 namespace {
 
-// SVF files are read whole; larger ones are refused before a byte is kept.
+// SVF files are read in blocks as they play; larger ones are refused before
+// a byte is read.
 constexpr std::size_t kMaxSvfBytes = std::size_t(1) << 31;
 
 // Tarkon's sinks and log behind the player.
@@ -127,8 +128,8 @@ int tarkon::PlaySvfFile(ShellContext& context, const std::string& file, const sv
     }
     fnSetTCKDelay(tckDelay);
 
-    std::string text;
-    if (bkit::ReadRegularFile(file, text, kMaxSvfBytes) != bkit::WholeFile::kRead) {
+    svfplayer::SvfFile svf;
+    if (svf.Open(file, kMaxSvfBytes) != bkit::WholeFile::kRead) {
         DisplayMessage(context, FileMessage("File %s: \r\nCannot open to read.\r\n", file));
         return svfplayer::kPlayFailed;
     }
@@ -141,7 +142,7 @@ int tarkon::PlaySvfFile(ShellContext& context, const std::string& file, const sv
         port = std::make_unique<svfplayer::CablePort>(*cable);
     ShellHost host(context);
     svfplayer::SvfPlayer player(*port, host, flavour);
-    int result = player.Play(text, o);
+    int result = player.Play(svf, svf.Size(), o);
     if (result != 0 && !player.ErrorText().empty())
         WriteLogMessage(context, "\r\n" + player.ErrorText() + "\r\n");
     report(result, player);

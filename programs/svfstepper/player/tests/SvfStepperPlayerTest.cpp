@@ -13,9 +13,13 @@
 #include "base/WholeFile.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "svfplayer/tests/GoldenFile.h"
+#include "svfplayer/tests/LargeSvf.h"
 
 namespace {
 
@@ -348,6 +352,40 @@ TEST_F(StepperOnSim, SharedEraseFilePlaysAsAWholeFile)
     fnSetCable("SIM");
     EXPECT_EQ(File(path), 0) << host.log;
     EXPECT_EQ(host.boxes, "");
+}
+
+// A file of a few MB plays as the reference build played it: the clocks
+// on the board, the log, the failing line.
+TEST_F(StepperOnSim, ALargeFilePlaysAsRecorded)
+{
+    goldens::GoldenFile golden(std::string(TARKON_SOURCE_DIR) +
+                               "/programs/svfstepper/player/tests/data/golden_plays.txt");
+    // A fresh cable engine and port, whatever ran before in the process.
+    const cablelink::ScopedEngine engine;
+    platform::LptGateReset();
+    fnSetCable("SIM");
+    int failingLine = 0;
+    const std::string path = Write("large.svf", svfplayertest::LargeSvf(failingLine));
+    for (int carryOn : {0, 1}) {
+        host = RecordingHost{};
+        board->Chain().ClearTrace();
+        board->Chain().SetTracing(true);
+        const int r = File(path, carryOn);
+        board->Chain().SetTracing(false);
+        const std::string edges = svfplayertest::TraceText(board->Chain().Trace());
+        board->Chain().ClearTrace();
+        EXPECT_EQ(r, carryOn ? 0 : -11);
+        if (!carryOn) {
+            EXPECT_NE(host.boxes.find("fail at line#:" + std::to_string(failingLine) + "("), std::string::npos)
+                << host.boxes;
+        }
+        std::string messages = host.log + "|" + host.boxes;
+        for (std::size_t at; (at = messages.find(path)) != std::string::npos;)
+            messages.replace(at, path.size(), "<file>");
+        golden.Check(carryOn ? "large.continue" : "large",
+                     std::to_string(r) + " " + goldens::Digest(messages) + " " + std::to_string(edges.size()) + " " +
+                         goldens::Digest(edges));
+    }
 }
 
 } // namespace

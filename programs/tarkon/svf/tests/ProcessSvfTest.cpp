@@ -10,6 +10,8 @@
 
 #include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
 #include "programs/tarkon/svf/ProcessSVFFile.h"
+#include "svfplayer/tests/GoldenFile.h"
+#include "svfplayer/tests/LargeSvf.h"
 
 namespace {
 
@@ -99,6 +101,36 @@ TEST_F(ProcessSvf, TesterVectorsGoToTheOutputFile)
                              &compareFailed, 0, shell.folder.File("no/such/dir/out.vec").c_str(), "BRENVOK", 1, 0,
                              1, 0, 0),
               -1);
+}
+
+// The clocks on the board and the messages, as the reference build played
+// the large file: its failing line is the one counted by the text.
+TEST_F(ProcessSvf, ALargeFilePlaysAsRecorded)
+{
+    goldens::GoldenFile golden(std::string(TARKON_SOURCE_DIR) + "/programs/tarkon/svf/tests/data/golden_plays.txt");
+    shell.UseLog();
+    int failingLine = 0;
+    const std::string svf = Write("large.svf", svfplayertest::LargeSvf(failingLine));
+    for (int carryOn : {0, 1}) {
+        const std::size_t logged = shell.Log().size();
+        board->Chain().ClearTrace();
+        board->Chain().SetTracing(true);
+        const int r = Live(svf, carryOn);
+        board->Chain().SetTracing(false);
+        const std::string edges = svfplayertest::TraceText(board->Chain().Trace());
+        board->Chain().ClearTrace();
+        EXPECT_EQ(r, carryOn ? 0 : -11);
+        EXPECT_EQ(compareFailed, 1);
+        std::string log = shell.Log().substr(logged);
+        if (!carryOn) {
+            EXPECT_NE(log.find("fail at line#:" + std::to_string(failingLine) + "("), std::string::npos) << log;
+        }
+        for (std::size_t at; (at = log.find(svf)) != std::string::npos;)
+            log.replace(at, svf.size(), "<file>");
+        golden.Check(carryOn ? "large.continue" : "large",
+                     std::to_string(r) + " " + goldens::Digest(log) + " " + std::to_string(edges.size()) + " " +
+                         goldens::Digest(edges));
+    }
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+// The tables that hex text is converted by, a byte at a time: the value of
+// each byte as a hex digit, and each byte with its bits in reverse order
+// (two digits of a scan value, the more significant in the high half, make
+// one byte of a scan whose first bit is the byte's most significant).
+// Header-only, as WholeFile.h.
+
+namespace bkit {
+
+// 0 to 15 for "0"-"9", "a"-"f" and "A"-"F"; -1 for every other byte.
+inline const signed char* HexDigitValues()
+{
+    static const struct Table {
+        signed char v[256];
+        Table()
+        {
+            for (int c = 0; c < 256; ++c)
+                v[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                       : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                              : static_cast<signed char>(-1);
+        }
+    } table;
+    return table.v;
+}
+
+inline const unsigned char* ReversedBits()
+{
+    static const struct Table {
+        unsigned char v[256];
+        Table()
+        {
+            for (int b = 0; b < 256; ++b) {
+                int r = 0;
+                for (int i = 0; i < 8; ++i)
+                    r |= ((b >> i) & 1) << (7 - i);
+                v[b] = static_cast<unsigned char>(r);
+            }
+        }
+    } table;
+    return table.v;
+}
+
+} // namespace bkit
