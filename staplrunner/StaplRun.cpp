@@ -242,7 +242,6 @@ int StaplRun::Go() { return GoTo({}, 0); }
 
 int StaplRun::GoTo(const std::vector<int>& breakLines, int leaveLine)
 {
-    m_stopRequested = false;
     // Quiet while it runs; the values are shown again by the next step.
     struct Quiet {
         bool& live;
@@ -256,7 +255,7 @@ int StaplRun::GoTo(const std::vector<int>& breakLines, int leaveLine)
             const bool isBreak = std::find(breakLines.begin(), breakLines.end(), line) != breakLines.end();
             if (isBreak && !(first && line == leaveLine))
                 return kBreakpoint;
-            if (m_stopRequested)
+            if (m_stopRequest && *m_stopRequest)
                 return kBreakpoint;
         }
         first = false;

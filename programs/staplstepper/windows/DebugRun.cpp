@@ -134,6 +134,7 @@ void CDebugRun::Start(std::function<int()> work)
     m_debugger.SetOptions(ReadStaplStepperOptions(m_settings));
     m_debugger.SetAction(actionText ? actionText() : std::string());
     m_frame.Document().Buffer().SetReadOnly(true);
+    m_debugger.ClearStop();
     m_worker = QThread::create([this, work = std::move(work)] {
         const int rc = work();
         QMetaObject::invokeMethod(this, [this, rc] { Done(rc); }, Qt::QueuedConnection);
