@@ -117,7 +117,9 @@ bool CTkeHexEditorDlg::Save()
     }
     const std::vector<std::uint8_t> bytes = Bytes();
     platform::AtomicFile out;
-    if (!out.Open(path) || std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size() ||
+    // An emptied file is written as nothing (fwrite takes no null buffer).
+    if (!out.Open(path) ||
+        (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) ||
         !out.Commit()) {
         m_host.ShowMessageBox("Cannot write " + path + ": " + out.GetError() + "\r\n");
         return false;
