@@ -18,6 +18,10 @@ public:
     virtual void Trace(const std::string& text) { (void)text; }
     // An EXPORT statement's key and value, after its message line.
     virtual void Export(const std::string& key, int32_t value) { (void)key, (void)value; }
+    // What a stepped run shows as it goes (never during a Go): a scalar as
+    // it is assigned, and the end of the values of a block left or entered.
+    virtual void Variable(const std::string& name, const std::string& value) { (void)name, (void)value; }
+    virtual void ClearVariables() {}
 };
 
 // Keeps everything, for tests and for callers that report afterwards.

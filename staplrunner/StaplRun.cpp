@@ -165,6 +165,12 @@ int StaplRun::CurrentLine() const
 
 TapState StaplRun::CurrentState() const { return m_impl->tap.State(); }
 
+StaplRun::ScanPadding StaplRun::Padding() const
+{
+    const TapEngine& t = m_impl->tap;
+    return {t.HeaderBits(false), t.HeaderBits(true), t.TrailerBits(false), t.TrailerBits(true), t.Stop(false), t.Stop(true)};
+}
+
 int StaplRun::Step()
 {
     Impl& r = *m_impl;
@@ -236,7 +242,12 @@ int StaplRun::Go() { return GoTo({}, 0); }
 
 int StaplRun::GoTo(const std::vector<int>& breakLines, int leaveLine)
 {
-    m_stopRequested = false;
+    // Quiet while it runs; the values are shown again by the next step.
+    struct Quiet {
+        bool& live;
+        ~Quiet() { live = true; }
+    } quiet{m_impl->live};
+    m_impl->live = false;
     bool first = true;
     for (;;) {
         if (!m_done) {
@@ -244,7 +255,7 @@ int StaplRun::GoTo(const std::vector<int>& breakLines, int leaveLine)
             const bool isBreak = std::find(breakLines.begin(), breakLines.end(), line) != breakLines.end();
             if (isBreak && !(first && line == leaveLine))
                 return kBreakpoint;
-            if (m_stopRequested)
+            if (m_stopRequest && *m_stopRequest)
                 return kBreakpoint;
         }
         first = false;
@@ -297,6 +308,8 @@ int StaplRun::Impl::EnterProcedure(int b, int returnTo)
 {
     if (stack.size() >= kMaxStack)
         return kOutOfMemory;
+    if (live)
+        out.ClearVariables();
     StackRecord call;
     call.returnTo = returnTo;
     call.callerBlock = block;

@@ -6,6 +6,7 @@
 // its end (Go); the stepper, Tarkon's STAPL device and the command-line
 // player all drive it the same way.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -116,9 +117,10 @@ public:
     // lines (1-based), except on `leaveLine` at the first statement, so that
     // a Go from a breakpoint moves on.
     int GoTo(const std::vector<int>& breakLines, int leaveLine = 0);
-    // Whether the run may be stopped from outside (a Go in progress checks
-    // it before each statement and ends with kBreakpoint).
-    void RequestStop() { m_stopRequested = true; }
+    // A flag that stops the run from outside: a Go in progress checks it
+    // before each statement and ends with kBreakpoint. Its owner sets and
+    // clears it, from any thread; a stop asked before the Go began holds.
+    void UseStopRequest(const std::atomic<bool>* stop) { m_stopRequest = stop; }
     // Asked before every statement: true ends the run with kStopped, as the
     // program would end (TAP flushed, or reset when the request says so).
     void SetStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
@@ -136,6 +138,14 @@ public:
     int ErrorLine() const { return m_errorLine; }
     TapState CurrentState() const;
     int64_t StatementsExecuted() const { return m_executed; }
+    // The padding a scan puts around its data now (PRE/POST, or the fixed
+    // lengths), and the states DRSTOP and IRSTOP end scans in: what a
+    // shift by hand pads with.
+    struct ScanPadding {
+        int64_t drHeader = 0, irHeader = 0, drTrailer = 0, irTrailer = 0;
+        TapState drStop = TapState::RunTestIdle, irStop = TapState::RunTestIdle;
+    };
+    ScanPadding Padding() const;
 
     // Variable values, for the stepper's views and for tests: false when
     // the name is not a declared scalar.
@@ -155,7 +165,7 @@ private:
     int m_exitCode = 0;
     int m_errorLine = 0;
     bool m_compareFailed = false;
-    bool m_stopRequested = false;
+    const std::atomic<bool>* m_stopRequest = nullptr;
     std::function<bool()> m_stopCheck;
     int64_t m_executed = 0;
 };

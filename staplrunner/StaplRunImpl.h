@@ -80,6 +80,10 @@ public:
     }
     TapState State() const { return m_state; }
     bool Known() const { return m_known; }
+    // What a scan of the register pads its data with, and where it ends.
+    int64_t HeaderBits(bool ir) const { return m_chain[ir ? 0 : 2].count + m_pad[ir ? 0 : 2].count; }
+    int64_t TrailerBits(bool ir) const { return m_pad[ir ? 1 : 3].count + m_chain[ir ? 1 : 3].count; }
+    TapState Stop(bool ir) const { return ir ? m_irStop : m_drStop; }
 
 private:
     int Ensure();
@@ -106,6 +110,7 @@ struct StaplRun::Impl {
     Output& out;
     RunRequest request;
     bool trace = false;
+    bool live = true; // a stepped run reports its values; a Go does not
     TapEngine tap;
 
     std::unordered_map<std::string, Symbol> symbols;

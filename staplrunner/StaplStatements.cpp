@@ -486,6 +486,8 @@ int StaplRun::Impl::Assign(const std::string& text)
     if (rc != kOk)
         return rc;
     sym->value = value;
+    if (live)
+        out.Variable(name, std::to_string(value));
     return kOk;
 }
 

@@ -67,7 +67,7 @@ CLed::CLed(QWidget* parent) : QWidget(parent)
     m_flash.setSingleShot(true);
     connect(&m_flash, &QTimer::timeout, this, [this] {
         m_bFlashing = false;
-        m_nState = m_savedState;
+        m_nState = m_endDark ? 1 : m_savedState;
         update();
     });
 }
@@ -110,6 +110,17 @@ void CLed::Ping(int ms)
     if (!m_bFlashing)
         m_savedState = m_nState;
     m_bFlashing = true;
+    m_endDark = false;
+    m_nState = 0;
+    update();
+    m_flash.start(ms);
+}
+
+void CLed::Flash(int ms)
+{
+    m_flash.stop();
+    m_bFlashing = true;
+    m_endDark = true;
     m_nState = 0;
     update();
     m_flash.start(ms);

@@ -57,6 +57,10 @@ public:
     explicit CLed(QWidget* parent = nullptr);
     void SetLed(int colour, int state, int shape);
     void Ping(int ms); // flashes lit for ms, then back
+    // StaplStepper's forms: the state at once, and a flash that ends dark
+    // (a second one before the first ends makes one longer flash).
+    void SetState(int colour, int state, int shape) { SetLed(colour, state, shape); }
+    void Flash(int ms);
     int m_nColour = 0, m_nState = 1, m_nShape = 0;
     bool m_bFlashing = false;
     QSize sizeHint() const override { return {16, 16}; }
@@ -68,6 +72,7 @@ protected:
 private:
     QTimer m_flash;
     int m_savedState = 1;
+    bool m_endDark = false;
 };
 
 // A check box shown as a lamp, off or on, before its wrapped text.

@@ -295,3 +295,38 @@ TEST(Breakpoints, GoStopsAtABreakpointInEveryPass)
 }
 
 } // namespace
+
+namespace {
+
+// What a stepper's variable views receive.
+struct Watching : stapl::RecordingOutput {
+    void Variable(const std::string& name, const std::string& value) override { shown += name + "=" + value + ";"; }
+    void ClearVariables() override { shown += "|"; }
+    std::string shown;
+};
+
+TEST(RunViews, StepsShowEachAssignmentAndAGoShowsNothing)
+{
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(stapltest::OneProcedure("I = 5;\nB = I > 3;\nI = I - 7;\nEXIT 0;\n",
+                                                   "INTEGER I;\nBOOLEAN B;\n")),
+              0);
+    for (const bool go : {false, true}) {
+        stapl::RecordingBackend backend;
+        Watching out;
+        stapl::StaplRun run(program, backend, out);
+        stapl::RunRequest request;
+        request.action = "A";
+        ASSERT_EQ(run.Init(request), 0);
+        if (go) {
+            EXPECT_EQ(run.Go(), 0);
+            EXPECT_EQ(out.shown, "");
+        } else {
+            while (run.Step() == stapl::kStepDone) {
+            }
+            EXPECT_EQ(out.shown, "|I=5;B=1;I=-2;");
+        }
+    }
+}
+
+} // namespace

@@ -387,6 +387,12 @@ void CTextBuffer::SetModified(bool modified)
     OnModifiedChanged(modified);
 }
 
+void CTextBuffer::MarkSaved()
+{
+    m_nSavedUndoPos = m_nUndoPos;
+    SetModified(false);
+}
+
 bool CTextBuffer::RawInsert(TextBufferView* source, int line, int ch, std::string_view text, int& endLine,
                             int& endChar)
 {
@@ -749,12 +755,18 @@ void CTextBuffer::Split(std::shared_ptr<const std::string> block, int lineEndMod
     for (std::size_t at = bytes.find(end); at != std::string_view::npos; at = bytes.find(end, at + end.size()))
         ++count;
     m_lines.reserve(count);
+    const bool cutAtNul = m_dialect->CutsLinesAtNul();
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = bytes.find(end, start);
         LineRecord r;
         r.chars = const_cast<char*>(bytes.data()) + start; // borrowed: never written
         r.charCount = static_cast<int>((at == std::string_view::npos ? bytes.size() : at) - start);
+        if (cutAtNul) {
+            const void* nul = std::memchr(r.chars, '\0', static_cast<std::size_t>(r.charCount));
+            if (nul)
+                r.charCount = static_cast<int>(static_cast<const char*>(nul) - r.chars);
+        }
         m_lines.push_back(r);
         if (at == std::string_view::npos)
             break;

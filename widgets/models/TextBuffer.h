@@ -134,6 +134,8 @@ public:
                                          std::vector<ColorBlock>* blocks) const;
     // Called with the bytes a save is about to write.
     virtual void PrepareSave(const CTextBuffer& buffer, SaveImage& image) const;
+    // A loaded line ends at its first NUL; the rest of that line is dropped.
+    virtual bool CutsLinesAtNul() const { return false; }
 };
 
 // The text of one open file: lines with their marks, the undo history, the
@@ -199,6 +201,9 @@ public:
     void SetLineEndMode(int mode) { m_nLineEndMode = mode; }
     bool IsModified() const { return m_bChanged; }
     void SetModified(bool modified);
+    // The text as it stands was written elsewhere (a conversion of it):
+    // unmodified, and undo back from here modifies it again.
+    void MarkSaved();
 
     // Undo and redo.
     bool InsertWithUndo(TextBufferView* view, int line, int ch, std::string_view text, int& endLine, int& endChar,

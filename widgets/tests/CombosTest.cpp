@@ -48,6 +48,24 @@ TEST(MultiColumnComboView, TypedPrefixCompletesBackspaceDoesNotAndTwoCombosKeepA
     EXPECT_EQ(first.lineEdit()->text(), QStringLiteral("USB Por"));
 }
 
+TEST(MultiColumnComboView, ThePortBoxCompletesAddressesAndRefusesOthers)
+{
+    CMultiColumnCombo ports;
+    Fill(ports, {"0x03BC", "0x0378", "0x0278"});
+    ports.show();
+    ports.lineEdit()->clear();
+    QTest::keyClicks(ports.lineEdit(), QStringLiteral("0x02"));
+    EXPECT_EQ(ports.lineEdit()->text(), QStringLiteral("0x0278"));
+    EXPECT_EQ(ports.lineEdit()->selectedText(), QStringLiteral("78"));
+    QTest::keyClick(ports.lineEdit(), Qt::Key_9);
+    EXPECT_EQ(ports.lineEdit()->text(), QStringLiteral("0x0278")) << "no address begins 0x029";
+    std::string text;
+    EXPECT_EQ(ports.GetItemText(7, text, 0), 0);
+    EXPECT_EQ(text, "");
+    ports.ResetContent(1, 0, 0xF000, 0);
+    EXPECT_EQ(ports.SelectString("0x0378"), -1);
+}
+
 TEST(MultiColumnComboView, RowsOfThreeColumnsAndTheirSearch)
 {
     CMultiColumnCombo combo;

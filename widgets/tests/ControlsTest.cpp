@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "widgets/ListBoxView.h"
 #include "widgets/Controls.h"
 #include "widgets/Lists.h"
 #include "widgets/PaintedControls.h"
@@ -421,3 +422,26 @@ TEST(DualList, ButtonsEnableThemselvesAndMoveTheSelectedItems)
 } // namespace
 
 #include "ControlsTest.moc"
+
+namespace {
+
+TEST(ListBoxView, OneRowPerVariableNamedAndNoSelection)
+{
+    widgets::CListBoxView view;
+    view.AddOrUpdateVariable("I", "5");
+    view.AddOrUpdateVariable("B", "1");
+    view.AddOrUpdateVariable("I", "5");
+    EXPECT_EQ(view.topLevelItemCount(), 2);
+    view.AddOrUpdateVariable("I", "-2");
+    EXPECT_EQ(view.topLevelItemCount(), 2);
+    EXPECT_EQ(view.topLevelItem(0)->text(1), QStringLiteral("-2"));
+    EXPECT_EQ(view.Value("B"), "1");
+    view.show();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualItemRect(view.topLevelItem(1)).center());
+    EXPECT_TRUE(view.selectedItems().isEmpty());
+    view.DeleteAllVariables();
+    EXPECT_EQ(view.topLevelItemCount(), 0);
+    EXPECT_EQ(view.Value("B"), "");
+}
+
+} // namespace

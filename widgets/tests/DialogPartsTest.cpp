@@ -126,6 +126,14 @@ TEST(DialogParts, LedFlashesBackAndKeyEditKeepsItsLookUntilColoured)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !led.m_bFlashing; }, 1000));
     EXPECT_EQ(led.m_nState, 1);
     EXPECT_NE(CLed::Picture(0, 0, 0).toImage(), CLed::Picture(0, 1, 0).toImage());
+    // Flash ends dark whatever the light showed, once, after the last period.
+    led.SetState(16, 2, 64);
+    led.Flash(400);
+    led.Flash(30);
+    EXPECT_EQ(led.m_nState, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !led.m_bFlashing; }, 1000));
+    EXPECT_EQ(led.m_nState, 1);
+    EXPECT_EQ(led.m_nShape, 64);
 
     CKeyEdit key;
     const QPalette plain = key.palette();

@@ -1,34 +1,20 @@
 #pragma once
 
-// The cable preparation before a debugging run: the run's cable object is
-// tied to the port and cable of "Port and Cable Setting", the board's extra
-// pins go to their idle levels, and the cable is tested. Every failure is
-// told through the run's output (status pane and log).
+// The run's cable, prepared by the steppers' shared preparation; its
+// failures are told through the run's output (status pane and log).
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/system/Settings.h"
 #include "staplrunner/Output.h"
+#include "stepper/CablePreparation.h"
 
 class CInterface;
 
 namespace staplstepper {
 
-// What the preparation chose, for the stepper's other cable tools: the
-// parallel ports (kept as they were for a USB cable name) and the type.
-struct PreparedCable {
-    uint16_t outputPort = 0x378;
-    uint16_t inputPort = 0x379;
-    std::string type;
-};
-
-// 1 when the cable is ready, 0 after a failure that has been told. Nothing
-// already set in the cable engine is undone; the caller deletes the cable
-// object after a failure.
-int PrepareCable(const platform::Settings& settings, CInterface& cable, const std::string& programDir,
-                 const std::string& logFile, stapl::Output& out, PreparedCable& prepared);
+using stepper::PreparedCable;
 
 // The run's cable object: a new one prepared when a run opens, deleted by
 // Reset or before the next one.

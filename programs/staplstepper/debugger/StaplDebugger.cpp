@@ -102,6 +102,7 @@ bool StaplDebugger::Open()
     request.tdr = m_options.tdr;
     request.startAtIdle = !m_options.startAtReset;
     m_run = std::make_unique<stapl::StaplRun>(m_program, m_backend, m_out);
+    m_run->UseStopRequest(&m_stop);
     const int rc = m_run->Init(request);
     if (rc != 0) {
         Finish(rc);
@@ -201,12 +202,6 @@ int StaplDebugger::Go()
     // Go from a breakpoint passes the one it stands on.
     const int leave = m_lastStop >= 0 && m_lastStop == CurrentLine() ? m_lastStop + 1 : 0;
     return Finish(m_run->GoTo(lines, leave));
-}
-
-void StaplDebugger::Stop()
-{
-    if (m_run)
-        m_run->RequestStop();
 }
 
 void StaplDebugger::Reset()

@@ -4,6 +4,7 @@
 // breakpoints, Reset and the current line over a StaplDocument, the STAPL
 // interpreter and a TAP backend; the run's reports go to a stapl::Output.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,8 +61,12 @@ public:
     int MiniStep(stapl::ManualTap& manual);
     // To the end, a breakpoint, or Stop.
     int Go();
-    // Asks a Go in progress to stop before its next statement.
-    void Stop();
+    // Asks a Go in progress to stop before its next statement; safe from
+    // another thread, even before the Go has opened its run.
+    void Stop() { m_stop = true; }
+    // Called before each Step, Mini Step or Go starts, on the thread that
+    // calls Stop, so that a stop belongs to the run it was asked of.
+    void ClearStop() { m_stop = false; }
     void Reset();
 
     bool Running() const { return m_run != nullptr; }
@@ -84,6 +89,7 @@ private:
     stapl::StaplProgram m_program;
     std::unique_ptr<stapl::StaplRun> m_run;
     int m_lastStop = -1;
+    std::atomic<bool> m_stop{false};
     RunCable* m_cable = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "programs/staplstepper/windows/ChildFrame.h"
 
 #include <QCloseEvent>
-#include <QListWidget>
+#include "widgets/ListBoxView.h"
 #include <QResizeEvent>
 
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
@@ -37,7 +37,7 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, std::shared_ptr<CStaplSteppe
     m_status = new widgets::CDescView;
     m_status->setObjectName(QStringLiteral("status"));
     m_status->activateChainView = [this] { m_view->setFocus(); };
-    m_info = new QListWidget;
+    m_info = new widgets::CListBoxView;
     m_info->setObjectName(QStringLiteral("variables"));
     m_inner->SetPane(0, 1, std::string(), m_status);
     m_inner->SetPane(1, kInfoPaneStyle, "Debugging Information", m_info);
@@ -64,6 +64,14 @@ CStaplStepperDoc& CChildFrame::Document() const
 bool CChildFrame::InfoPaneShown() const
 {
     return m_inner && m_inner->IsPaneVisible(1);
+}
+
+void CChildFrame::ToggleInfoPane()
+{
+    if (InfoPaneShown())
+        m_inner->HidePane(1);
+    else
+        m_inner->ShowPane(1);
 }
 
 void CChildFrame::UpdateTitle()

@@ -5,10 +5,10 @@
 
 #include "widgets/Frames.h"
 
-class QListWidget;
 
 namespace widgets {
 class CBiSplitterWnd;
+class CListBoxView;
 class CDescView;
 } // namespace widgets
 
@@ -29,7 +29,9 @@ public:
 
     CStaplStepperView* GetEditView() const { return m_view; }
     widgets::CDescView* GetStatusPane() const { return m_status; }
-    QListWidget* GetInfoPane() const { return m_info; }
+    widgets::CListBoxView* GetInfoPane() const { return m_info; }
+    // Command 274: the variables pane shown or hidden.
+    void ToggleInfoPane();
     widgets::CBiSplitterWnd* OuterSplitter() const { return m_outer; }
     widgets::CBiSplitterWnd* InnerSplitter() const { return m_inner; }
     CStaplStepperDoc& Document() const;
@@ -49,7 +51,7 @@ private:
     widgets::CBiSplitterWnd* m_inner = nullptr;
     CStaplStepperView* m_view = nullptr;
     widgets::CDescView* m_status = nullptr;
-    QListWidget* m_info = nullptr;
+    widgets::CListBoxView* m_info = nullptr;
     bool m_panesCreated = false;
 };
 

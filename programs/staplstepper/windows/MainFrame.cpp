@@ -29,10 +29,13 @@
 #include "programs/staplstepper/windows/AboutDialog.h"
 #include "programs/staplstepper/windows/ChildFrame.h"
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
+#include "programs/staplstepper/windows/DebugRun.h"
+#include "programs/staplstepper/debugger/StaplDebugger.h"
 #include "programs/staplstepper/windows/StaplPictures.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "rules/ConverterRunner.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
+#include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/DescView.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
@@ -100,6 +103,17 @@ CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, 
     for (std::uint32_t id : {cmd::kToolbar, cmd::kStatusBar, cmd::kReadOnly, cmd::kDebugWindow})
         m_actions->Find(id)->setCheckable(true);
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
+    // Esc asks a Go in progress to stop before its next statement.
+    auto* stop = new QAction(this);
+    stop->setObjectName(QStringLiteral("stopGo"));
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    stop->setShortcutContext(Qt::WindowShortcut);
+    addAction(stop);
+    connect(stop, &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild())
+            if (CDebugRun* run = child->findChild<CDebugRun*>())
+                run->Stop();
+    });
 
     m_client->setObjectName(QStringLiteral("workspace"));
     m_client->setViewMode(QMdiArea::TabbedView);
@@ -290,6 +304,12 @@ bool CMainFrame::SaveDocument(CChildFrame& frame, bool saveAs)
 
 bool CMainFrame::CanCloseChild(CChildFrame& frame)
 {
+    // A window does not go under its own running command: it is asked to
+    // stop, and the window closes at the next try.
+    if (CDebugRun* run = frame.findChild<CDebugRun*>(); run && run->Busy()) {
+        run->Stop();
+        return false;
+    }
     CStaplStepperDoc* document = &frame.Document();
     for (QMdiSubWindow* w : m_client->subWindowList()) {
         auto* other = qobject_cast<CChildFrame*>(w);
@@ -351,7 +371,45 @@ void CMainFrame::ActiveChanged()
 {
     if (m_client->activeSubWindow())
         m_lastActive = m_client->activeSubWindow();
+    FillActionCombo();
     UpdateCommands();
+}
+
+// The actions of the active document's program, its last choice selected.
+void CMainFrame::FillActionCombo()
+{
+    if (!m_actionCombo)
+        return;
+    CChildFrame* child = ActiveChild();
+    const QSignalBlocker block(m_actionCombo);
+    m_actionCombo->clear();
+    std::vector<std::string> entries{"Action Selection..."};
+    if (child) {
+        StaplDocument view(child->Document().Buffer());
+        entries = ActionEntries(view);
+    }
+    for (const std::string& e : entries)
+        m_actionCombo->addItem(widgets::ToQt(e));
+    const bool actions = !(entries.size() == 1 && entries.front() == "Action Selection...");
+    m_actionCombo->setEnabled(actions);
+    const int kept = child ? child->property("actionIndex").toInt() : 0;
+    m_actionCombo->setCurrentIndex(kept < m_actionCombo->count() ? kept : 0);
+}
+
+CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
+{
+    if (!frame)
+        return nullptr;
+    if (auto* run = frame->findChild<CDebugRun*>())
+        return run;
+    auto* run = new CDebugRun(*frame, m_context, m_host);
+    run->actionText = [this, frame] {
+        frame->setProperty("actionIndex", m_actionCombo->currentIndex());
+        return widgets::FromQt(m_actionCombo->currentText());
+    };
+    run->changed = [this] { UpdateCommands(); };
+    run->outputDialog = [this] { return m_output.data(); };
+    return run;
 }
 
 // --- the start ---
@@ -393,6 +451,14 @@ void CMainFrame::UpdateCommands()
             enabled = converter;
         if (c.id == cmd::kClearLog || c.id == cmd::kViewLog)
             enabled = !m_context.LogFileName.empty();
+        if (c.id == cmd::kOptions)
+            enabled = !m_options;
+        if (c.id == cmd::kOutput)
+            enabled = !m_output;
+        if (c.id == cmd::kStep || c.id == cmd::kMiniStep || c.id == cmd::kGo || c.id == cmd::kReset) {
+            const CDebugRun* run = child ? child->findChild<CDebugRun*>() : nullptr;
+            enabled = child != nullptr && (c.id == cmd::kReset || !run || !run->Busy());
+        }
         a->setEnabled(enabled);
     }
     m_actions->Find(cmd::kReadOnly)->setChecked(child && child->Document().IsReadOnly());
@@ -424,6 +490,29 @@ void CMainFrame::UpdatePanes()
     set(kPaneLineEnd, view ? view->Editor().LineEndModeText() : "");
     set(kPaneOverwrite, view && view->Editor().Overwrite() ? "OVR" : "");
     set(kPaneReadOnly, child && child->Document().IsReadOnly() ? "Read" : "");
+}
+
+void CMainFrame::StaplOptions()
+{
+    if (m_options)
+        return;
+    m_options = new stepper::CStepperOptionsDlg(m_host, stepper::StaplOptionsKind(), QStringLiteral("STAPL Options"),
+                                                QStringLiteral("STAPL &Vendor:"), this);
+    m_options->SetModeless(true);
+    connect(m_options, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
+    m_options->show();
+    UpdateCommands();
+}
+
+void CMainFrame::OutputInformation()
+{
+    if (m_output)
+        return;
+    m_output = new COutputInfoDlg(this);
+    m_output->SetModeless(true);
+    connect(m_output, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
+    m_output->show();
+    UpdateCommands();
 }
 
 void CMainFrame::OnCommand(std::uint32_t id)
@@ -475,6 +564,30 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kViewLog: ViewLogFile(); return;
     case cmd::kLogOptions: LogFileOptions(); return;
     case cmd::kConvertSvf: ConvertSvf(); return;
+    case cmd::kOptions: StaplOptions(); return;
+    case cmd::kOutput: OutputInformation(); return;
+    case cmd::kDebugWindow:
+        if (CChildFrame* child = ActiveChild())
+            child->ToggleInfoPane();
+        UpdateCommands();
+        return;
+    case cmd::kStep:
+    case cmd::kMiniStep:
+    case cmd::kGo:
+    case cmd::kReset: {
+        CDebugRun* run = RunOf(ActiveChild());
+        if (!run)
+            return;
+        if (id == cmd::kStep)
+            run->Step();
+        else if (id == cmd::kMiniStep)
+            run->MiniStep();
+        else if (id == cmd::kGo)
+            run->Go();
+        else
+            run->Reset();
+        return;
+    }
     case cmd::kAbout: {
         CAboutDlg about(this);
         about.exec();

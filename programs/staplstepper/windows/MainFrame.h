@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "programs/staplstepper/windows/OutputInfoDialog.h"
+#include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/Frames.h"
 
 class QComboBox;
@@ -22,9 +24,11 @@ namespace widgets {
 class CommandActions;
 }
 
+
 namespace staplstepper {
 
 class CChildFrame;
+class CDebugRun;
 class CStaplStepperDoc;
 class CStaplStepperView;
 struct StaplStepperContext;
@@ -56,6 +60,12 @@ public:
     widgets::CommandActions& Actions() { return *m_actions; }
     QComboBox* ActionCombo() const { return m_actionCombo; }
     QLabel* Pane(std::uint32_t id) const;
+    // The STAPL Options dialog while it is open (command 162 is then disabled).
+    stepper::CStepperOptionsDlg* OptionsDialog() const { return m_options; }
+    // The Output Information window while it is open (command 163 is then disabled).
+    COutputInfoDlg* OutputDialog() const { return m_output; }
+    // The debugging run of a document window (made at its first use).
+    CDebugRun* RunOf(CChildFrame* frame);
     const std::vector<std::string>& RecentFiles() const { return m_recent; }
 
     void OnCommand(std::uint32_t id);
@@ -86,6 +96,9 @@ private:
     void ClearLogFile();
     void Help();
     void ConvertSvf();
+    void StaplOptions();
+    void FillActionCombo();
+    void OutputInformation();
     void UpdatePanes();
     void ActiveChanged();
     void CyclePane(bool forward);
@@ -104,6 +117,8 @@ private:
     int m_newCount = 0;
     std::vector<std::string> m_recent;
     QPointer<QMdiSubWindow> m_lastActive;
+    QPointer<stepper::CStepperOptionsDlg> m_options;
+    QPointer<COutputInfoDlg> m_output;
 };
 
 } // namespace staplstepper

@@ -66,6 +66,7 @@ void SteppingController::Done()
 
 void SteppingController::Step()
 {
+    m_stopped = false;
     const int cur = m_view.CursorLine();
     m_view.PlaceCursor(cur);
     int start = m_lines.ValidateLine(cur);
@@ -112,6 +113,7 @@ void SteppingController::MoveStrayBreakpoints()
 
 void SteppingController::Go()
 {
+    m_stopped = false;
     MoveStrayBreakpoints();
     if (m_resume == 0) {
         m_view.PlaceCursor(0);
@@ -124,6 +126,11 @@ void SteppingController::Go()
     const int from = m_resume;
     bool ran = false;
     for (int j = from; j < count;) {
+        if (m_stop) {
+            m_stopped = true;
+            m_resume = j;
+            return;
+        }
         if ((m_lines.GetLineFlags(j) & kBreakpointFlag) && j > from) {
             m_view.PlaceCursor(j);
             m_resume = j;
@@ -162,6 +169,7 @@ void SteppingController::Go()
 
 void SteppingController::ResetAll()
 {
+    m_stop = false;
     m_view.PlaceCursor(0);
     m_resume = 0;
     m_runner.EndRun();

@@ -4,6 +4,7 @@
 // breakpoints, the messages, and where the cursor goes; the editor is a
 // seam (SteppingView) and so is what runs a statement (StatementRunner).
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -62,9 +63,18 @@ public:
     void Go();
     void ResetAll();
     int ResumeLine() const { return m_resume; }
+    // The option of the next Step or Go: its closing message says so.
+    void SetContinueOnError(bool on) { m_continueOnError = on; }
+    // Breakpoints off statement lines go to the next statement (or the one
+    // before); Go does it first. A window that runs Go on a worker calls it
+    // beforehand on its own thread, since it changes the buffer's marks.
+    void MoveStrayBreakpoints();
+    // Asked from another thread: a Go stops before its next statement, and
+    // so does every later one until ResetAll clears the request.
+    void RequestStop() { m_stop = true; }
+    bool Stopped() const { return m_stopped; }
 
 private:
-    void MoveStrayBreakpoints();
     bool NoStatementFrom(int line) const;
     std::string StatementText(int from, int to) const;
     void Done();
@@ -74,6 +84,8 @@ private:
     StatementRunner& m_runner;
     bool m_continueOnError;
     int m_resume = 0;
+    std::atomic<bool> m_stop{false};
+    bool m_stopped = false;
 };
 
 } // namespace svfstepper

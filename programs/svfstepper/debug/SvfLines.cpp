@@ -1,55 +1,45 @@
 #include "programs/svfstepper/debug/SvfLines.h"
 
+#include "programs/svfstepper/debug/SvfDialect.h"
+
 namespace svfstepper {
 
 namespace {
 
-const char* const kStatementWords[] = {"TRST",  "ENDDR", "ENDIR",     "RUNTEST", "HDR",    "TDR", "HIR",
-                                       "TIR",   "SIR",   "SDR",       "STATE",   "FREQUENCY", "LCOUNT",
-                                       "LDELAY", "LSDR", "LVDS",      "QOREN",   "SOURCE", "LOOP", "ENDLOOP"};
-
-bool IsComment(const std::string& line)
+bool IsComment(std::string_view line)
 {
-    return (!line.empty() && line[0] == '!') || line.rfind("//", 0) == 0;
+    return SvfDialect::Instance().IsCommentLine(line);
 }
 
 } // namespace
 
 SvfLines::SvfLines(std::string_view text)
+    : m_own(std::make_unique<widgets::CTextBuffer>(&SvfDialect::Instance())), m_buffer(m_own.get())
 {
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t nl = text.find('\n', at);
-        std::string_view line = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        m_lines.emplace_back(line);
-        if (nl == std::string_view::npos)
-            break;
-        at = nl + 1;
-    }
-    m_flags.assign(m_lines.size(), 0);
+    m_own->LoadFromText(std::string(text));
 }
+
+SvfLines::SvfLines(widgets::CTextBuffer& buffer) : m_buffer(&buffer) {}
+
+SvfLines::~SvfLines() = default;
 
 uint32_t SvfLines::GetLineFlags(int line) const
 {
-    return Valid(line) ? m_flags[static_cast<std::size_t>(line)] : 0;
+    return Valid(line) ? m_buffer->GetLineFlags(line) : 0;
 }
 
 void SvfLines::SetLineFlag(int line, uint32_t bit, bool on)
 {
     if (!Valid(line) || bit == 0 || (bit & (bit - 1)) != 0)
         return;
-    uint32_t& flags = m_flags[static_cast<std::size_t>(line)];
-    flags = on ? flags | bit : flags & ~bit;
+    if (((m_buffer->GetLineFlags(line) & bit) != 0) == on)
+        return;
+    m_buffer->SetLineMark(line, bit, on, false);
 }
 
 bool SvfLines::IsStatementLine(std::string_view text)
 {
-    for (const char* word : kStatementWords)
-        if (text.find(word) != std::string_view::npos)
-            return true;
-    return false;
+    return SvfDialect::Instance().IsStatementLine(text);
 }
 
 int SvfLines::ValidateLine(int line) const
@@ -64,7 +54,7 @@ int SvfLines::GetNextValidLine(int line) const
     if (GetLine(line).find("LOOP") != std::string::npos) {
         // The whole block is one statement: it ends after its ENDLOOP line.
         for (int i = line; i < GetLineCount(); ++i) {
-            const std::string& text = GetLine(i);
+            const std::string_view text = GetLine(i);
             if (text.find("ENDLOOP;") != std::string::npos || text.find("ENDLOOP ;") != std::string::npos)
                 return i + 1;
         }
@@ -115,12 +105,12 @@ std::string SvfLines::Range(TextPoint from, TextPoint to, bool withoutComments) 
         to.character = static_cast<int>(GetLine(to.line).size());
     }
     auto piece = [&](int line, std::size_t begin, std::size_t end) -> std::string {
-        const std::string& text = GetLine(line);
+        const std::string_view text = GetLine(line);
         if (withoutComments && IsComment(text))
             return {};
         begin = begin < text.size() ? begin : text.size();
         end = end < text.size() ? end : text.size();
-        return begin < end ? text.substr(begin, end - begin) : std::string();
+        return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
     };
     const std::size_t start = static_cast<std::size_t>(from.character < 0 ? 0 : from.character);
     const std::size_t stop = static_cast<std::size_t>(to.character < 0 ? 0 : to.character);
@@ -130,7 +120,8 @@ std::string SvfLines::Range(TextPoint from, TextPoint to, bool withoutComments) 
     for (int i = from.line + 1; i < to.line; ++i) {
         if (withoutComments && IsComment(GetLine(i)))
             continue;
-        out += GetLine(i) + "\r\n";
+        out += GetLine(i);
+        out += "\r\n";
     }
     out += piece(to.line, 0, stop);
     return out;

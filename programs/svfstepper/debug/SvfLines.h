@@ -1,18 +1,21 @@
 #pragma once
 
-// The lines of an SVF text as the stepping control sees them: which lines
-// start a statement, where the next statement starts (a LOOP ... ENDLOOP
-// block counting as one), the text of a statement without its comment
-// lines, and the line flags that hold breakpoints.
+// The lines of an SVF text as the stepping control sees them: a view of the
+// editor's text buffer that tells which lines start a statement, where the
+// next statement starts (a LOOP ... ENDLOOP block counting as one), the
+// text of a statement without its comment lines, and the line flags that
+// hold breakpoints. Without an editor it keeps a buffer of its own.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "widgets/models/TextBuffer.h"
 
 namespace svfstepper {
 
-inline constexpr uint32_t kBreakpointFlag = 0x10000;
+inline constexpr uint32_t kBreakpointFlag = widgets::kBreakpointMark;
 
 struct TextPoint {
     int character = 0;
@@ -21,12 +24,19 @@ struct TextPoint {
 
 class SvfLines {
 public:
-    // Lines end at "\n", a "\r" before it dropped; a text that ends with a
-    // line end has an empty last line.
+    // A buffer of its own with the SVF dialect, holding the text (its line
+    // end found in it); a text that ends with a line end has an empty last
+    // line.
     explicit SvfLines(std::string_view text);
+    // The editor's buffer (not owned).
+    explicit SvfLines(widgets::CTextBuffer& buffer);
+    SvfLines(const SvfLines&) = delete;
+    SvfLines& operator=(const SvfLines&) = delete;
+    ~SvfLines();
 
-    int GetLineCount() const { return static_cast<int>(m_lines.size()); }
-    const std::string& GetLine(int line) const { return m_lines[static_cast<std::size_t>(line)]; }
+    widgets::CTextBuffer& Buffer() { return *m_buffer; }
+    int GetLineCount() const { return m_buffer->GetLineCount(); }
+    std::string_view GetLine(int line) const { return m_buffer->Line(line); }
 
     uint32_t GetLineFlags(int line) const;
     // Sets or clears one flag bit; a mask of no bit or of several changes nothing.
@@ -49,8 +59,8 @@ private:
     std::string Range(TextPoint from, TextPoint to, bool withoutComments) const;
     bool Valid(int line) const { return line >= 0 && line < GetLineCount(); }
 
-    std::vector<std::string> m_lines;
-    std::vector<uint32_t> m_flags;
+    std::unique_ptr<widgets::CTextBuffer> m_own;
+    widgets::CTextBuffer* m_buffer;
 };
 
 } // namespace svfstepper

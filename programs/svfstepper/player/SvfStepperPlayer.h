@@ -83,6 +83,9 @@ public:
 
     bool StepRunStarted() const { return m_started; }
     bool HoldsCable() const { return m_cable != nullptr; }
+    // The TAP state the stepping run's player left the board in (its own
+    // numbering; 0, unknown, while no run holds the cable).
+    int TapState() const { return m_player ? m_player->State() : 0; }
 
     // The command for the Kestrad programmer (its first 8 characters, each
     // "0" or "1"), given on the command line; used when the programmer is
@@ -125,6 +128,8 @@ public:
     StepperRunner(StepperPlayer& player, StatementRecord options) : m_player(player), m_options(std::move(options)) {}
     int Run(const std::string& text, int line, bool last) override;
     void EndRun() override { m_player.ResetSVFPlayer(); }
+    // The options of the next statements (a run keeps those of its first).
+    void SetOptions(StatementRecord options) { m_options = std::move(options); }
 
 private:
     StepperPlayer& m_player;

@@ -138,6 +138,20 @@ TEST_F(Debugger, GoStopsAtABreakpointInEveryPassAndMovesMisplacedOnes)
         << out.messages;
 }
 
+// A window's Esc can come before the Go's worker has opened the run.
+TEST_F(Debugger, AStopAskedBeforeTheGoOpensItsRunHoldsUntilCleared)
+{
+    Load(kLoop);
+    dbg.Stop();
+    EXPECT_EQ(dbg.Go(), stapl::kBreakpoint);
+    EXPECT_TRUE(dbg.Running()) << "the run pauses where it stopped";
+    EXPECT_EQ(dbg.CurrentLine(), 3);
+    EXPECT_EQ(out.messages.find("Exit code"), std::string::npos) << out.messages;
+    dbg.ClearStop();
+    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_NE(out.messages.find("1\r\n2\r\n3\r\nExit code = 0"), std::string::npos) << out.messages;
+}
+
 TEST_F(Debugger, AStepRunsATrueIfWithItsThenStatement)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I = 1;\nIF I == 1 THEN PRINT \"then\";\nPRINT \"after\";\n"

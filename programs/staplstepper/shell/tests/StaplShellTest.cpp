@@ -217,7 +217,7 @@ TEST(Commands, EachOnceAndEveryMenuItemAndButtonInTheTable)
     for (const staplstepper::StaplCommand& c : staplstepper::StaplCommands())
         if (!c.built)
             notBuilt.insert(c.id);
-    EXPECT_EQ(notBuilt, (std::set<std::uint32_t>{35, 252, 160, 161, 162, 163, 175, 274}));
+    EXPECT_EQ(notBuilt, (std::set<std::uint32_t>{175}));
 }
 
 TEST_F(Folder, DocumentsOpenNewAndToggleReadOnly)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cstdio>
@@ -25,7 +26,13 @@
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "programs/staplstepper/windows/ManualTapDialog.h"
+#include "programs/staplstepper/windows/OutputInfoDialog.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
+#include "stepper/windows/RunTestIdleDialog.h"
+#include "stepper/windows/SrlFunctionsDialog.h"
+#include "stepper/windows/StepperOptionsDialog.h"
+#include "stepper/windows/TapDiagramView.h"
 #include "widgets/DescView.h"
 #include "widgets/StatusControls.h"
 #include "widgets/TextDialogs.h"
@@ -162,6 +169,34 @@ int main(int argc, char** argv)
     screens.Save(QStringLiteral("LogFileOptions"), options);
     staplstepper::CAboutDlg about;
     screens.Save(QStringLiteral("About"), about);
+
+    // The debugger's windows, without a cable.
+    stepper::CStepperOptionsDlg staplOptions(host, stepper::StaplOptionsKind(), QStringLiteral("STAPL Options"),
+                                             QStringLiteral("STAPL &Vendor:"));
+    screens.Save(QStringLiteral("StaplOptions"), staplOptions);
+    staplstepper::ManualTapSetup tapSetup;
+    tapSetup.host = &host;
+    staplstepper::CManualTAPDlg manual(tapSetup);
+    manual.Open("IRSCAN 8, $16;", "SIR 8 TDI(16);\r\n", stapl::TapState::RunTestIdle, true);
+    manual.Diagram()->MoveTo(stapl::TapState::ShiftIR);
+    screens.Save(QStringLiteral("ManualTap"), manual);
+    stepper::CSrlFunctionsDlg::Setup srlSetup;
+    srlSetup.host = &host;
+    stepper::CSrlFunctionsDlg srl(stapl::TapState::ShiftIR, srlSetup);
+    srl.SetPresetLine("SIR 8 TDI (16) TDO (1D) MASK (FF);");
+    screens.Save(QStringLiteral("SrlFunctions"), srl);
+    stepper::CRunTestIdleDlg idle(host, nullptr, false);
+    idle.SetPresetLine("RUNTEST IDLE 3 TCK 1.00E-03 SEC;");
+    screens.Save(QStringLiteral("RunTestIdle"), idle);
+    staplstepper::COutputInfoDlg output;
+    output.SetModeless(false);
+    output.ShowState(stapl::TapState::PauseDR, true);
+    output.SetPulses(20);
+    output.SetCompare(12, 1, 0);
+    output.AddOrUpdateWatch("I", "5");
+    screens.Save(QStringLiteral("OutputInformation"), output);
+    output.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
+    screens.Save(QStringLiteral("OutputInformationAdvanced"), output);
 
     // The painted controls the debugger's windows are made of.
     QWidget controls;

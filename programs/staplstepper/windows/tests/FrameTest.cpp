@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,10 +37,17 @@
 #include "programs/staplstepper/shell/StaplStepperStart.h"
 #include "programs/staplstepper/windows/ChildFrame.h"
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
+#include "programs/staplstepper/windows/DebugRun.h"
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
 #include "staplrunner/StaplProgram.h"
+#include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/BiSplitterWnd.h"
+#include "widgets/DescView.h"
+#include "widgets/ListBoxView.h"
+#include "widgets/TextView.h"
 #include "widgets/Menus.h"
 #include "widgets/models/RecordingHost.h"
 
@@ -126,8 +134,7 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
-    for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kOptions, cmd::kOutput,
-                             cmd::kCableSetup, cmd::kDebugWindow}) {
+    for (std::uint32_t id : {cmd::kCableSetup}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
     }
@@ -135,6 +142,116 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_FALSE(p.frame->ActionCombo()->isEnabled());
     EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("Action Selection..."));
     EXPECT_NE(p.Log().find("Stapl Stepper Version 1.0 Beta"), std::string::npos);
+}
+
+TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
+{
+    Program p;
+    ASSERT_TRUE(p.Action(cmd::kOptions)->isEnabled());
+    p.Action(cmd::kOptions)->trigger();
+    QPointer<stepper::CStepperOptionsDlg> dialog = p.frame->OptionsDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("STAPL Options"));
+    EXPECT_FALSE(p.Action(cmd::kOptions)->isEnabled());
+    auto* hdr = dialog->findChild<QLineEdit*>(QStringLiteral("hdr"));
+    hdr->setText(QStringLiteral("7"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(p.Action(cmd::kOptions)->isEnabled());
+    EXPECT_EQ(p.host.profile["Stapl Stepper Options/HDR"], "7");
+}
+
+// The default board behind the "SIM" cable of a program's profile.
+struct SimCable {
+    SimCable()
+    {
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        EXPECT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+    }
+    ~SimCable() { sim::SetCurrentBoard(nullptr); }
+    void Use(const std::string& profile)
+    {
+        fs::create_directories(fs::path(profile).parent_path());
+        WriteText(profile, "[Port and Cable Setting]\nCable=SIM\n");
+    }
+    std::shared_ptr<sim::SimBoard> board;
+};
+
+// A run of the chosen action on the simulated board, from the frame's
+// commands: a breakpoint stop, a step, and the end of the program.
+TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("ids.stp"), "ACTION READ \"the IDCODEs\" = P;\nPROCEDURE P;\nBOOLEAN ID[96];\nINTEGER N;\n"
+                                 "IRSCAN 22, $3FFFFF;\n"
+                                 "DRSCAN 96, $000000000000000000000000, CAPTURE ID[95..0];\n" // line 5
+                                 "N = 96;\nPRINT \"read\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("ids.stp"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(p.frame->ActionCombo()->isEnabled());
+    EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("READ \"the IDCODEs\""));
+    frame->Document().Buffer().SetLineMark(5, widgets::kBreakpointMark, true, false);
+    const auto pane = [&] { return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+    const auto waitRun = [&] {
+        return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000);
+    };
+    p.Action(cmd::kGo)->trigger();
+    EXPECT_TRUE(frame->Document().IsReadOnly());
+    ASSERT_TRUE(waitRun());
+    EXPECT_NE(pane().find("Breakpoint detected."), std::string::npos) << pane();
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 5);
+    EXPECT_TRUE(frame->Document().IsReadOnly()) << "a pause keeps the document read-only";
+    // Command 274 shows the variables pane, which steps fill.
+    EXPECT_FALSE(frame->InfoPaneShown());
+    p.Action(cmd::kDebugWindow)->trigger();
+    EXPECT_TRUE(frame->InfoPaneShown());
+    // Command 163: the Output Information window shows the state of a step.
+    p.Action(cmd::kOutput)->trigger();
+    ASSERT_NE(p.frame->OutputDialog(), nullptr);
+    EXPECT_FALSE(p.Action(cmd::kOutput)->isEnabled());
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(waitRun());
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 6);
+    EXPECT_EQ(p.frame->OutputDialog()->StateText(), "Run-Test/Idle");
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(waitRun());
+    EXPECT_EQ(frame->GetInfoPane()->Value("N"), "96");
+    EXPECT_EQ(p.frame->OutputDialog()->Watch("N"), "96");
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(waitRun());
+    EXPECT_NE(pane().find("read\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
+    EXPECT_FALSE(frame->Document().IsReadOnly());
+    EXPECT_NE(p.Log().find("Exit code = 0 ... Process Done. No Error."), std::string::npos);
+}
+
+TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER J;\n"
+                                  "FOR I = 1 TO 100000000;\nJ = I;\nNEXT I;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.Action(cmd::kGo)->trigger();
+    EXPECT_FALSE(p.Action(cmd::kStep)->isEnabled()) << "no stepping while a Go runs";
+    EXPECT_TRUE(p.Action(cmd::kReset)->isEnabled());
+    QTest::qWait(50);
+    QTest::keyClick(p.frame.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_EQ(pane.find("Exit code"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Breakpoint detected."), std::string::npos) << pane;
+    EXPECT_TRUE(p.frame->RunOf(frame)->Open()) << "the run pauses where it stopped";
+    p.Action(cmd::kReset)->trigger();
+    EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+    EXPECT_FALSE(frame->Document().IsReadOnly());
 }
 
 TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)

@@ -113,3 +113,40 @@ TEST(SteppingController, AFailedGoEndsTheRunAndNamesTheLine)
 }
 
 } // namespace
+
+namespace {
+
+// Asks for a stop while its second statement plays, as Reset All does
+// from the window's thread.
+class StoppingRunner : public RecordingRunner {
+public:
+    int Run(const std::string& text, int line, bool last) override
+    {
+        if (runs.size() == 1 && control)
+            control->RequestStop();
+        return RecordingRunner::Run(text, line, last);
+    }
+    SteppingController* control = nullptr;
+};
+
+TEST(SteppingController, AStopAskedDuringGoEndsItBeforeTheNextStatementUntilReset)
+{
+    SvfLines lines(kFile);
+    TestView view;
+    StoppingRunner runner;
+    SteppingController control(lines, view, runner, false);
+    runner.control = &control;
+    control.Go();
+    EXPECT_TRUE(control.Stopped());
+    EXPECT_EQ(runner.runs.size(), 2u) << "the statement playing ends, no further one starts";
+    EXPECT_TRUE(view.messages.empty()) << "a stopped Go says nothing";
+    control.Go();
+    EXPECT_EQ(runner.runs.size(), 2u) << "the stop holds until the reset";
+    runner.control = nullptr;
+    control.ResetAll();
+    control.Go();
+    EXPECT_FALSE(control.Stopped());
+    EXPECT_EQ(view.messages.back(), "L:Process Done. No Error.\r\n");
+}
+
+} // namespace

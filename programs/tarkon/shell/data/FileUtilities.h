@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BitText.h"
 #include "rules/InstructionLength.h"
 
 class DeviceInfo;
@@ -54,10 +55,6 @@ std::string GetBsdlAttribute(const std::string& path, const std::string& item, c
 // fresh "ID" row. 0, also for a null text (nothing changed); -1 for a null
 // set or device, or when memory runs out.
 int ReplaceUsercodeField(SvpData* data, DeviceInfo* device, const char* usercode, int jtag);
-
-// "101" gives "5"; "5" gives "0101" and "3M" gives "0011MMMM".
-std::string BinToHex(const std::string& bits);
-std::string HexToBin(const std::string& hex);
 
 // The temperature (degrees Celsius) of a temperature read-out code; empty
 // above 63.

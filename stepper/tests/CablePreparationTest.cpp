@@ -13,15 +13,15 @@
 #include "cable/CableSetting.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
-#include "programs/staplstepper/debugger/CablePreparation.h"
-#include "programs/staplstepper/debugger/StaplDebugger.h"
+#include "platform/system/Settings.h"
+#include "stepper/CablePreparation.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using staplstepper::PreparedCable;
+using stepper::PreparedCable;
 
 class CablePreparation : public ::testing::Test {
 protected:
@@ -57,22 +57,24 @@ protected:
     int Prepare()
     {
         CInterface cable;
-        return staplstepper::PrepareCable(settings, cable, "", "", out, prepared);
+        return stepper::PrepareCable(settings, cable, "", "", fail, prepared, options);
     }
 
     std::unique_ptr<cablelink::ScopedEngine> m_engine = std::make_unique<cablelink::ScopedEngine>();
-    fs::path m_run = fs::temp_directory_path() / ("staplstepper_cable_" + std::to_string(::getpid())) / "run";
+    fs::path m_run = fs::temp_directory_path() / ("stepper_cable_" + std::to_string(::getpid())) / "run";
     std::shared_ptr<sim::SimBoard> board;
     std::map<std::string, std::string> values;
     platform::Settings settings;
-    stapl::RecordingOutput out;
+    std::string messages;
+    stepper::CableFailureSink fail = [this](const std::string& text) { messages += text; };
+    stepper::CableOptions options;
     PreparedCable prepared;
 };
 
 TEST_F(CablePreparation, TheSimulatedCableIsReadyOnTheStandardPort)
 {
-    EXPECT_EQ(Prepare(), 1) << out.messages;
-    EXPECT_EQ(out.messages, "");
+    EXPECT_EQ(Prepare(), 1) << messages;
+    EXPECT_EQ(messages, "");
     EXPECT_EQ(prepared.type, "SIM");
     EXPECT_EQ(prepared.outputPort, 0x378);
     EXPECT_EQ(prepared.inputPort, 0x379);
@@ -116,12 +118,12 @@ TEST_F(CablePreparation, FailuresAreToldWithTheirPort)
         {"no port there", "2F8", true, true, "qorDOWNLOAD cable not detected on parallel port address 2F8.\r\n"},
     };
     for (const Case& c : cases) {
-        out.messages.clear();
+        messages.clear();
         Set("Port", c.port);
         board->SetPlugged(c.plugged);
         board->SetPowered(c.powered);
         EXPECT_EQ(Prepare(), 0) << c.name;
-        EXPECT_EQ(out.messages, c.text) << c.name;
+        EXPECT_EQ(messages, c.text) << c.name;
     }
     EXPECT_EQ(cablelink::ParallelPowerOffText(0x378, ""),
               "qorDOWNLOAD cable detected on parallel port address 0x0378.\r\nHowever, the board power is not turned "
@@ -143,7 +145,7 @@ TEST_F(CablePreparation, CableTypesTakeTheirOwnPaths)
         {"a type with no test", "CPU Parallel", false, 1, ""},
     };
     for (const Case& c : cases) {
-        out.messages.clear();
+        messages.clear();
         std::string text = sim::DefaultBoardText();
         if (c.pelmorBoard)
             text.insert(text.find('{') + 1, "\"cable\":{\"wiring\":\"PELMOR\"},");
@@ -153,8 +155,8 @@ TEST_F(CablePreparation, CableTypesTakeTheirOwnPaths)
         sim::SetCurrentBoard(board);
         Set("Cable", c.cable);
         Set("Port", c.pelmorBoard ? "" : "FTUSB-0");
-        EXPECT_EQ(Prepare(), c.result) << c.name << ": " << out.messages;
-        EXPECT_EQ(out.messages, c.text) << c.name;
+        EXPECT_EQ(Prepare(), c.result) << c.name << ": " << messages;
+        EXPECT_EQ(messages, c.text) << c.name;
         EXPECT_EQ(prepared.type, c.cable) << c.name;
     }
 }
@@ -165,44 +167,35 @@ TEST_F(CablePreparation, ConnectedPinsGoToTheirIdleLevels)
     Set("QOREN Active State", "HIGH");
     Set("TRST Connected", "TRUE");
     Set("Active State", "LOW");
-    ASSERT_EQ(Prepare(), 1) << out.messages;
+    ASSERT_EQ(Prepare(), 1) << messages;
     EXPECT_EQ(fnGetqorPin() & 0x08, 0x08) << "QOREN high";
     EXPECT_EQ(fnGetqorPin() & 0x10, 0) << "TRST low";
     Set("DONE Connected", "TRUE"); // DONE shares the TRST line and holds it high
-    ASSERT_EQ(Prepare(), 1) << out.messages;
+    ASSERT_EQ(Prepare(), 1) << messages;
     EXPECT_EQ(fnGetqorPin() & 0x10, 0x10);
 }
 
-class Ui : public staplstepper::DebuggerUi {
-public:
-    bool AskYesNo(const std::string&) override { return false; }
-    bool Save() override { return true; }
-};
-
-TEST_F(CablePreparation, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
+TEST_F(CablePreparation, TheKeyFlagIsReadOnlyWhereTheStepperKeepsIt)
 {
-    staplstepper::StaplDocument doc;
-    doc.SetText("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nEXIT 0;\nENDPROC;\n");
-    stapl::RecordingBackend tap;
-    Ui ui;
-    staplstepper::StaplDebugger dbg(doc, tap, out, ui);
-    staplstepper::RunCable cable(settings, "", "");
-    dbg.UseCable(&cable);
-    dbg.SetAction("A");
-    board->SetPlugged(false);
-    EXPECT_EQ(dbg.Step(), stapl::kOk);
-    EXPECT_FALSE(dbg.Running());
-    EXPECT_EQ(cable.Cable(), nullptr) << "the cable object of a refused run is deleted";
-    EXPECT_NE(out.messages.find("qorDOWNLOAD cable not detected"), std::string::npos) << out.messages;
+    Set("KeyPort", "TRUE");
+    ASSERT_EQ(Prepare(), 1) << messages;
+    EXPECT_FALSE(prepared.keyAttached) << "without the option no key is assumed";
+    options.keyPortSetting = true;
+    ASSERT_EQ(Prepare(), 1) << messages;
+    EXPECT_TRUE(prepared.keyAttached);
+    Set("KeyPort", "true"); // only "TRUE" counts
+    ASSERT_EQ(Prepare(), 1) << messages;
+    EXPECT_FALSE(prepared.keyAttached);
+}
 
-    staplstepper::StaplStepperOptions goOn;
-    goOn.continueOnError = true;
-    dbg.SetOptions(goOn);
-    EXPECT_EQ(dbg.Step(), stapl::kStepDone);
-    EXPECT_TRUE(dbg.Running());
-    EXPECT_NE(cable.Cable(), nullptr);
-    dbg.Reset();
-    EXPECT_EQ(cable.Cable(), nullptr) << "Reset deletes the cable object";
+TEST_F(CablePreparation, ALowerCaseOrSerialTypePreparesNothing)
+{
+    board->SetPlugged(false); // a cable test would fail
+    for (const char* type : {"brenvok", "NARV Serial"}) {
+        Set("Cable", type);
+        EXPECT_EQ(Prepare(), 1) << type;
+        EXPECT_EQ(messages, "") << type;
+    }
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+// The debugger's run cable on the simulated board: a run does not open
+// without a ready cable unless it goes on past errors.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "programs/staplstepper/debugger/CablePreparation.h"
+#include "programs/staplstepper/debugger/StaplDebugger.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunCableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::LptGateReset();
+        fs::create_directories(m_run);
+        fs::permissions(m_run, fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        settings.Parse("[Port and Cable Setting]\nCable=SIM\n");
+    }
+    void TearDown() override
+    {
+        m_engine.reset();
+        platform::LptGateReset();
+        sim::SetCurrentBoard(nullptr);
+        fs::remove_all(m_run.parent_path());
+    }
+
+    std::unique_ptr<cablelink::ScopedEngine> m_engine = std::make_unique<cablelink::ScopedEngine>();
+    fs::path m_run = fs::temp_directory_path() / ("staplstepper_cable_" + std::to_string(::getpid())) / "run";
+    std::shared_ptr<sim::SimBoard> board;
+    platform::Settings settings;
+    stapl::RecordingOutput out;
+};
+
+class Ui : public staplstepper::DebuggerUi {
+public:
+    bool AskYesNo(const std::string&) override { return false; }
+    bool Save() override { return true; }
+};
+
+TEST_F(RunCableTest, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
+{
+    staplstepper::StaplDocument doc;
+    doc.SetText("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nEXIT 0;\nENDPROC;\n");
+    stapl::RecordingBackend tap;
+    Ui ui;
+    staplstepper::StaplDebugger dbg(doc, tap, out, ui);
+    staplstepper::RunCable cable(settings, "", "");
+    dbg.UseCable(&cable);
+    dbg.SetAction("A");
+    board->SetPlugged(false);
+    EXPECT_EQ(dbg.Step(), stapl::kOk);
+    EXPECT_FALSE(dbg.Running());
+    EXPECT_EQ(cable.Cable(), nullptr) << "the cable object of a refused run is deleted";
+    EXPECT_NE(out.messages.find("qorDOWNLOAD cable not detected"), std::string::npos) << out.messages;
+
+    staplstepper::StaplStepperOptions goOn;
+    goOn.continueOnError = true;
+    dbg.SetOptions(goOn);
+    EXPECT_EQ(dbg.Step(), stapl::kStepDone);
+    EXPECT_TRUE(dbg.Running());
+    EXPECT_NE(cable.Cable(), nullptr);
+    dbg.Reset();
+    EXPECT_EQ(cable.Cable(), nullptr) << "Reset deletes the cable object";
+}
+
+} // namespace

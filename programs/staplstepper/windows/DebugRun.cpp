@@ -1,0 +1,231 @@
+#include "programs/staplstepper/windows/DebugRun.h"
+
+#include <QThread>
+
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "platform/system/LogFile.h"
+#include "programs/staplstepper/shell/StaplStepperDoc.h"
+#include "programs/staplstepper/shell/StaplStepperStart.h"
+#include "programs/staplstepper/windows/ChildFrame.h"
+#include "programs/staplstepper/windows/ManualTapDialog.h"
+#include "programs/staplstepper/windows/OutputInfoDialog.h"
+#include "programs/staplstepper/windows/StaplStepperView.h"
+#include "widgets/DescView.h"
+#include "widgets/GuiCall.h"
+#include "widgets/ListBoxView.h"
+#include "widgets/QtText.h"
+#include "widgets/TextView.h"
+#include "widgets/models/WidgetHost.h"
+
+namespace staplstepper {
+
+// The run's reports: the status pane of its window and the log.
+class CDebugRun::Output : public stapl::Output {
+public:
+    explicit Output(CDebugRun& run) : m_run(run) {}
+    void Message(const std::string& text) override
+    {
+        widgets::CallOnGui(m_run, [&] { m_run.Message(text); });
+    }
+    void Variable(const std::string& name, const std::string& value) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            if (m_run.m_frame.InfoPaneShown())
+                m_run.m_frame.GetInfoPane()->AddOrUpdateVariable(name, value);
+            if (COutputInfoDlg* out = m_run.OutputDialog())
+                out->AddOrUpdateWatch(name, value);
+        });
+    }
+    void ClearVariables() override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            m_run.m_frame.GetInfoPane()->DeleteAllVariables();
+            if (COutputInfoDlg* out = m_run.OutputDialog())
+                out->ClearWatches();
+        });
+    }
+
+private:
+    CDebugRun& m_run;
+};
+
+// Questions of the run, answered on the GUI thread.
+class CDebugRun::Ui : public DebuggerUi {
+public:
+    explicit Ui(CDebugRun& run) : m_run(run) {}
+    bool AskYesNo(const std::string& question) override
+    {
+        bool yes = false;
+        widgets::CallOnGui(m_run, [&] { yes = m_run.m_host.AskYesNo(question); });
+        return yes;
+    }
+    bool Save() override
+    {
+        bool saved = false;
+        widgets::CallOnGui(m_run, [&] {
+            CStaplStepperDoc& doc = m_run.m_frame.Document();
+            std::string error;
+            saved = !doc.GetPathName().empty() && doc.OnSaveDocument(doc.GetPathName(), error);
+            if (!saved && !error.empty())
+                m_run.m_host.ShowMessageBox(error);
+        });
+        return saved;
+    }
+
+private:
+    CDebugRun& m_run;
+};
+
+CDebugRun::CDebugRun(CChildFrame& frame, StaplStepperContext& context, widgets::WidgetHost& host)
+    : QObject(&frame),
+      m_frame(frame),
+      m_context(context),
+      m_host(host),
+      m_document(frame.Document().Buffer()),
+      m_out(std::make_unique<Output>(*this)),
+      m_ui(std::make_unique<Ui>(*this)),
+      m_cable(m_settings, context.ProgramDirectory, context.LogFileName),
+      m_debugger(m_document, m_backend, *m_out, *m_ui)
+{
+    m_debugger.UseCable(&m_cable);
+}
+
+CDebugRun::~CDebugRun()
+{
+    Stop();
+    if (m_worker)
+        m_worker->wait();
+}
+
+void CDebugRun::Message(const std::string& text)
+{
+    if (widgets::CDescView* pane = m_frame.GetStatusPane()) {
+        pane->m_editStatus->moveCursor(QTextCursor::End);
+        pane->m_editStatus->insertPlainText(widgets::ToQt(text).remove(QLatin1Char('\r')));
+        pane->m_editStatus->ensureCursorVisible();
+    }
+    if (m_context.log)
+        m_context.log->WriteText(text);
+}
+
+ManualTapSetup CDebugRun::TapSetup()
+{
+    ManualTapSetup s;
+    s.host = &m_host;
+    s.cable = [this] { return m_cable.Cable(); };
+    s.padding = [this] { return ManualPadding(m_debugger.Run()); };
+    s.continueOnError = ReadStaplStepperOptions(m_settings).continueOnError;
+    s.logText = [this](const std::string& text) {
+        if (m_context.log)
+            m_context.log->WriteText(text);
+    };
+    return s;
+}
+
+void CDebugRun::Start(std::function<int()> work)
+{
+    if (Busy())
+        return;
+    // The options and the cable's settings as they stand now.
+    m_settings = platform::Settings{};
+    m_settings.Load(m_context.settings.ProfileWritable() ? m_context.settings.ProfilePath()
+                                                         : m_context.settings.SettingsFile().GetPath());
+    m_debugger.SetOptions(ReadStaplStepperOptions(m_settings));
+    m_debugger.SetAction(actionText ? actionText() : std::string());
+    m_frame.Document().Buffer().SetReadOnly(true);
+    m_debugger.ClearStop();
+    m_worker = QThread::create([this, work = std::move(work)] {
+        const int rc = work();
+        QMetaObject::invokeMethod(this, [this, rc] { Done(rc); }, Qt::QueuedConnection);
+    });
+    connect(m_worker, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_worker->start();
+    if (changed)
+        changed();
+}
+
+void CDebugRun::Done(int rc)
+{
+    if (m_worker)
+        m_worker->wait();
+    m_worker = nullptr;
+    m_last = rc;
+    if (m_resetAfter) {
+        m_resetAfter = false;
+        m_debugger.Reset();
+    }
+    m_frame.Document().Buffer().SetReadOnly(m_debugger.Running());
+    ShowCurrentLine();
+    ShowOutput();
+    if (changed)
+        changed();
+    emit finished();
+}
+
+// After a stop: the state the run stands in (kept from its last statement
+// once it has ended) and the pins as the cable has them.
+void CDebugRun::ShowOutput()
+{
+    if (const stapl::StaplRun* run = m_debugger.Run()) {
+        m_lastState = run->CurrentState();
+        m_stateKnown = true;
+    }
+    COutputInfoDlg* out = OutputDialog();
+    if (!out)
+        return;
+    out->ShowState(m_lastState, m_stateKnown);
+    out->ShowPins(ManualTapTexts::PinLine(fnGetqorPin(), fnGetUSBSupport(), GetTDOBit() == 1));
+}
+
+void CDebugRun::ShowCurrentLine()
+{
+    CStaplStepperView* view = m_frame.GetEditView();
+    if (!view)
+        return;
+    const int line = m_debugger.CurrentLine();
+    view->Editor().SetCursorPos({0, line < 0 ? 0 : line});
+    view->Editor().SetSelection({0, line < 0 ? 0 : line}, {0, line < 0 ? 0 : line});
+    view->update();
+}
+
+void CDebugRun::Step()
+{
+    Start([this] { return m_debugger.Step(); });
+}
+
+void CDebugRun::MiniStep()
+{
+    auto hand = std::make_shared<QtManualTap>(*this, [this] { return TapSetup(); }, &m_frame);
+    Start([this, hand] { return m_debugger.MiniStep(*hand); });
+}
+
+void CDebugRun::Go()
+{
+    Start([this] { return m_debugger.Go(); });
+}
+
+void CDebugRun::Stop()
+{
+    if (Busy())
+        m_debugger.Stop();
+}
+
+void CDebugRun::Reset()
+{
+    if (Busy()) {
+        m_resetAfter = true;
+        m_debugger.Stop();
+        return;
+    }
+    m_debugger.Reset();
+    m_frame.GetInfoPane()->DeleteAllVariables();
+    if (COutputInfoDlg* out = OutputDialog())
+        out->ResetDisplays();
+    m_frame.Document().Buffer().SetReadOnly(false);
+    ShowCurrentLine();
+    if (changed)
+        changed();
+}
+
+} // namespace staplstepper

@@ -1,0 +1,17 @@
+#include "programs/svfstepper/shell/SvfCableStarter.h"
+
+namespace svfstepper {
+
+bool SvfCableStarter::Start(CInterface& cable)
+{
+    const auto read = [this](const std::string& key) { return m_settings.Read(stepper::kCableSection, key); };
+    const auto fail = [this](const std::string& text) {
+        m_host.MessageBox(text);
+        m_host.LogStamped(text);
+    };
+    stepper::CableOptions options;
+    options.keyPortSetting = true;
+    return stepper::PrepareCable(read, cable, m_programDir, m_logFile, fail, m_prepared, options) == 1;
+}
+
+} // namespace svfstepper

@@ -1,0 +1,32 @@
+#include "programs/svfstepper/shell/SvfOptionSnapshot.h"
+
+#include <cstdlib>
+
+namespace svfstepper {
+
+StatementRecord ReadOptionSnapshot(stepper::StepperSettings& settings)
+{
+    const auto read = [&](const char* key) { return settings.Read(kOptionsSection, key); };
+    const auto number = [&](const char* key, int fallback) {
+        const std::string text = read(key);
+        return text.empty() ? fallback : std::atoi(text.c_str());
+    };
+    StatementRecord r;
+    r.frequencyMHz = number("frequency", 1);
+    const std::string vendor = read("Vendor");
+    r.vendor = vendor.empty() ? "JTAG STANDARD" : vendor;
+    r.hirLength = number("HIR", 0);
+    r.tirLength = number("TIR", 0);
+    r.hdrLength = number("HDR", 0);
+    r.tdrLength = number("TDR", 0);
+    r.ignoreHeaderTrailer = read("Ignore Data Option") == "TRUE";
+    r.continueOnError = read("ContinueOnError Option") == "TRUE";
+    r.mixedChain = read("Mix Chain Option") == "TRUE";
+    const std::string start = read("StartTAP Option");
+    r.startInReset = start.empty() || start == "TLR";
+    r.writeComposite = read("Write Composite file") == "TRUE";
+    r.compositeFile = r.writeComposite ? read("Composite Filename") : std::string();
+    return r;
+}
+
+} // namespace svfstepper

@@ -1,0 +1,63 @@
+#pragma once
+
+// One SVF or TKE file open in SvfStepper. An SVF file is the editor's text
+// buffer, read and written by the buffer itself. A TKE file is never edited
+// as such: its SVF text is made in memory, and Save writes that text to the
+// process's private folder and has svf2tke10 turn it into the TKE file.
+
+#include <functional>
+#include <string>
+
+#include "widgets/models/TextBuffer.h"
+
+namespace svfstepper {
+
+// The buffer of a document: its modified flag goes to the document.
+class CDocTextBuffer : public widgets::CTextBuffer {
+public:
+    CDocTextBuffer();
+    std::function<void(bool modified)> modifiedChanged;
+    void OnModifiedChanged(bool modified) override;
+};
+
+// Where svf2tke10 lies below the program directory.
+inline constexpr const char* kSvf2Tke10 = "/TarkonEmbedded/Version10/svf2tke10";
+
+class CSvfStepperDoc {
+public:
+    explicit CSvfStepperDoc(std::string programDirectory = {});
+
+    CDocTextBuffer& Buffer() { return m_textBuffer; }
+    // A new document: one empty line, CR LF line ends; titled by its number.
+    bool OnNewDocument(int number);
+    // False, with the reason, when the file cannot be read (or a TKE file
+    // not turned into SVF): the document stays as it was.
+    bool OnOpenDocument(const std::string& path, std::string& error);
+    // False, with the reason, when the file cannot be written (or the
+    // converter fails): the old file stays and the text stays modified.
+    // Blocks while the converter runs: windows call it off their own thread.
+    bool OnSaveDocument(const std::string& path, std::string& error);
+
+    const std::string& GetPathName() const { return m_path; }
+    const std::string& GetTitle() const { return m_title; }
+    bool IsModified() const { return m_textBuffer.IsModified(); }
+    bool IsTke() const { return m_tke; }
+
+    std::string ToggleReadOnly();
+    bool IsReadOnly() const { return m_textBuffer.IsReadOnlyMode(); }
+
+    // A path names a TKE file (by its extension, in any case).
+    static bool IsTkePath(const std::string& path);
+
+private:
+    bool SaveTke(const std::string& path, std::string& error);
+    void Named(const std::string& path);
+
+    std::string m_programDirectory;
+    CDocTextBuffer m_textBuffer;
+    std::string m_path;
+    std::string m_title;
+    bool m_tke = false;
+};
+
+} // namespace svfstepper

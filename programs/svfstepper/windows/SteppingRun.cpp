@@ -1,0 +1,179 @@
+#include "programs/svfstepper/windows/SteppingRun.h"
+
+#include "programs/svfstepper/debug/SteppingController.h"
+#include "programs/svfstepper/debug/SvfLines.h"
+#include "programs/svfstepper/player/SvfStepperPlayer.h"
+#include "programs/svfstepper/shell/SvfCableStarter.h"
+#include "programs/svfstepper/shell/SvfOptionSnapshot.h"
+#include "programs/svfstepper/shell/SvfStepperDoc.h"
+#include "programs/svfstepper/shell/SvfStepperStart.h"
+#include "programs/svfstepper/windows/SvfStepperView.h"
+#include "widgets/GuiCall.h"
+
+namespace svfstepper {
+
+// The player's messages: boxes on the GUI thread, lines into the log.
+class CSteppingRun::Host : public StepperHost {
+public:
+    explicit Host(CSteppingRun& run) : m_run(run) {}
+    bool LogOpen() const override { return m_run.m_context.log && m_run.m_context.log->IsOpen(); }
+    void Log(const std::string& text) override
+    {
+        if (m_run.m_context.log)
+            m_run.m_context.log->WriteText(text);
+    }
+    void LogStamped(const std::string& text) override
+    {
+        if (m_run.m_context.log)
+            m_run.m_context.log->Write(text);
+    }
+    void MessageBox(const std::string& text) override
+    {
+        widgets::CallOnGui(m_run, [&] { m_run.m_box(text); });
+    }
+    // Only Reset All stops a run.
+    bool StopRequested() const override { return false; }
+
+private:
+    CSteppingRun& m_run;
+};
+
+// The stepping control's editor: the pane the run shows, reached on the
+// GUI thread.
+class CSteppingRun::View : public SteppingView {
+public:
+    explicit View(CSteppingRun& run) : m_run(run) {}
+    int CursorLine() const override
+    {
+        int line = 0;
+        widgets::CallOnGui(m_run, [&] {
+            if (CSvfStepperView* v = m_run.m_view())
+                line = v->Editor().GetCursorPos().line;
+        });
+        return line;
+    }
+    void PlaceCursor(int line) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            if (CSvfStepperView* v = m_run.m_view()) {
+                v->Editor().PlaceCursor({0, line});
+                v->Editor().ScrollToLine({0, line});
+            }
+        });
+    }
+    void MarkLine(int line) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            if (CSvfStepperView* v = m_run.m_view()) {
+                v->Editor().SelectChars({0, line}, 4);
+                v->Editor().ScrollToLine({0, line});
+            }
+        });
+    }
+    void Message(const std::string& text, bool log) override
+    {
+        widgets::CallOnGui(m_run, [&] { (log ? m_run.m_logged : m_run.m_box)(text); });
+    }
+
+private:
+    CSteppingRun& m_run;
+};
+
+CSteppingRun::CSteppingRun(SvfStepperContext& context, std::shared_ptr<CSvfStepperDoc> document,
+                           std::function<CSvfStepperView*()> view, std::function<void(const std::string&)> box,
+                           std::function<void(const std::string&)> logged, QObject* parent)
+    : QObject(parent), m_context(context), m_document(std::move(document)), m_view(std::move(view)),
+      m_box(std::move(box)), m_logged(std::move(logged)), m_host(std::make_unique<Host>(*this)),
+      m_stepView(std::make_unique<View>(*this))
+{
+    m_starter =
+        std::make_unique<SvfCableStarter>(m_context.settings, m_context.ProgramDirectory, m_context.LogFileName, *m_host);
+    m_player = std::make_unique<StepperPlayer>(*m_host, *m_starter);
+    m_player->SetKestradCommand(m_context.KestradCommand);
+    m_runner = std::make_unique<StepperRunner>(*m_player, StatementRecord{});
+    m_lines = std::make_unique<SvfLines>(m_document->Buffer());
+    m_controller = std::make_unique<SteppingController>(*m_lines, *m_stepView, *m_runner, false);
+}
+
+CSteppingRun::~CSteppingRun()
+{
+    // A run that is still going stops before its next statement; its calls
+    // to the GUI thread cannot be answered any more once this waits, so
+    // none may be pending: the owner waits for finished() before deleting.
+    m_controller->RequestStop();
+    if (m_worker.joinable())
+        m_worker.join();
+    m_player->ResetSVFPlayer();
+}
+
+bool CSteppingRun::HoldsCable() const
+{
+    return m_player->HoldsCable();
+}
+
+int CSteppingRun::TapState() const
+{
+    return m_player->TapState();
+}
+
+void CSteppingRun::SetKestradCommand(const std::string& command)
+{
+    m_player->SetKestradCommand(command);
+}
+
+void CSteppingRun::Start(bool go, std::function<void()> work)
+{
+    if (m_busy)
+        return;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_busy = true;
+    const StatementRecord options = ReadOptionSnapshot(m_context.settings);
+    m_runner->SetOptions(options);
+    m_controller->SetContinueOnError(options.continueOnError);
+    // A Go's breakpoints move on this thread: they change the buffer's marks.
+    if (go)
+        m_controller->MoveStrayBreakpoints();
+    CDocTextBuffer& buffer = m_document->Buffer();
+    m_wasReadOnly = buffer.IsReadOnlyMode();
+    buffer.SetReadOnly(true);
+    m_worker = std::thread([this, work = std::move(work)] {
+        work();
+        QMetaObject::invokeMethod(this, [this] { Ended(); }, Qt::QueuedConnection);
+    });
+}
+
+void CSteppingRun::Ended()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_document->Buffer().SetReadOnly(m_wasReadOnly);
+    m_busy = false;
+    if (m_resetPending) {
+        m_resetPending = false;
+        m_controller->ResetAll();
+    }
+    emit finished();
+}
+
+void CSteppingRun::Step()
+{
+    Start(false, [this] { m_controller->Step(); });
+}
+
+void CSteppingRun::Go()
+{
+    Start(true, [this] { m_controller->Go(); });
+}
+
+void CSteppingRun::ResetAll()
+{
+    if (m_busy) {
+        m_resetPending = true;
+        m_controller->RequestStop();
+        return;
+    }
+    m_controller->ResetAll();
+}
+
+} // namespace svfstepper

@@ -1,0 +1,142 @@
+// Shows SvfStepper's windows with fixture data and saves each as
+// <folder>/SvfStepper<window><suffix>.png. Run under a display (xvfb-run
+// -a in the tests); QT_SCALE_FACTOR=2 gives the @2x pictures, exactly
+// twice the @1x ones.
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/PrivateTempDir.h"
+#include "programs/svfstepper/shell/SvfStepperDoc.h"
+#include "programs/svfstepper/shell/SvfStepperStart.h"
+#include "programs/svfstepper/windows/AboutDialog.h"
+#include "programs/svfstepper/windows/ChildFrame.h"
+#include "programs/svfstepper/windows/MainFrame.h"
+#include "programs/svfstepper/windows/SvfStepperView.h"
+#include "widgets/TextDialogs.h"
+#include "widgets/models/RecordingHost.h"
+
+namespace {
+
+class Screens {
+public:
+    Screens(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
+
+    void Save(const QString& name, QWidget& w)
+    {
+        w.show();
+        w.raise();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QPixmap picture = w.grab();
+        const QString file = QDir(m_folder).filePath(QStringLiteral("SvfStepper") + name + m_suffix + ".png");
+        if (picture.isNull() || !picture.save(file)) {
+            std::fprintf(stderr, "svfstepper_screens: %s could not be written\n", qPrintable(file));
+            ++m_failures;
+            return;
+        }
+        if (m_suffix != QStringLiteral("@2x"))
+            return;
+        const QSize once = QImageReader(QDir(m_folder).filePath(QStringLiteral("SvfStepper") + name + "@1x.png")).size();
+        if (once.isValid() && picture.size() != once * 2) {
+            std::fprintf(stderr, "svfstepper_screens: %s@2x is not twice its @1x picture\n", qPrintable(name));
+            ++m_failures;
+        }
+    }
+    int Failures() const { return m_failures; }
+
+private:
+    QString m_folder, m_suffix;
+    int m_failures = 0;
+};
+
+struct QuietUi : svfstepper::StartupUi {
+    void InfoBox(const std::string&) override {}
+    void MessageBox(const std::string&) override {}
+    bool AskLogFileOptions(svfstepper::SvfStepperContext&, std::string&) override { return false; }
+};
+
+const char* const kSample = "! The example chain: the IDs, then U3's erase\r\n"
+                            "TRST OFF;\r\n"
+                            "ENDIR IDLE;\r\n"
+                            "ENDDR IDLE;\r\n"
+                            "STATE RESET IDLE;\r\n"
+                            "SIR 22 TDI (010101) TDO (010101) MASK (030303);\r\n"
+                            "SDR 96 TDI (000000000000000000000000)\r\n"
+                            "\tTDO (1A5C0EFB2B6D1EFB3C7E2EFB);\r\n"
+                            "// erase\r\n"
+                            "SIR 22 TDI (0303C3);\r\n"
+                            "RUNTEST 100000 TCK;\r\n"
+                            "LOOP 3;\r\n"
+                            "SDR 8 TDI (00) TDO (00);\r\n"
+                            "ENDLOOP;\r\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: svfstepper_screens <folder> <suffix>\n");
+        return 2;
+    }
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "svfstepper_screens: no display to show windows on (run it under xvfb-run -a)\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder))
+        return 1;
+    Screens screens(folder, QString::fromLocal8Bit(argv[2]));
+    bkit::PrivateTempDir dir("svfscreens");
+    svfstepper::StartPlaces places;
+    places.exePath = dir.Path() + "/bin/svfstepper";
+    places.profilePath = dir.Path() + "/SvfStepper.ini";
+    places.stateDir = dir.Path() + "/state";
+    std::filesystem::create_directories(dir.Path() + "/bin");
+    svfstepper::SvfStepperContext context(places);
+    QuietUi ui;
+    svfstepper::PrepareStart(context, ui, svfstepper::CommandLine{});
+    svfstepper::StartLog(context, ui);
+    widgets::RecordingHost host;
+    host.answer = false;
+
+    const std::string sample = dir.Path() + "/chain.svf";
+    FILE* f = std::fopen(sample.c_str(), "wb");
+    if (f) {
+        std::fputs(kSample, f);
+        std::fclose(f);
+    }
+    {
+        svfstepper::CMainFrame frame(context, host);
+        frame.resize(900, 640);
+        frame.show();
+        svfstepper::CChildFrame* child = frame.OpenDocument(sample);
+        if (child) {
+            child->showMaximized();
+            widgets::CTextBuffer& buffer = child->Document().Buffer();
+            buffer.SetLineMark(6, widgets::kBreakpointMark, true, false);
+            child->GetEditView()->Editor().SelectChars(widgets::TextPos{0, 9}, 4);
+            frame.UpdateCommands();
+        }
+        screens.Save(QStringLiteral("MainFrame"), frame);
+        if (child) {
+            child->Split(2, 2);
+            child->Panes()[3]->Editor().PlaceCursor(widgets::TextPos{0, 12});
+            child->Panes()[3]->Editor().ScrollToLine(widgets::TextPos{0, 12});
+            frame.UpdateCommands();
+            screens.Save(QStringLiteral("SplitPanes"), frame);
+        }
+    }
+    svfstepper::CAboutDlg about;
+    screens.Save(QStringLiteral("About"), about);
+    return screens.Failures() == 0 ? 0 : 1;
+}

@@ -1,0 +1,361 @@
+// SvfStepper's windows on the offscreen platform: the main frame with its
+// commands, the document window split into panes on one text, and Step,
+// Go and Reset on the simulated board, run on a worker thread.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "programs/svfstepper/debug/SvfLines.h"
+#include "programs/svfstepper/shell/SvfCommands.h"
+#include "programs/svfstepper/shell/SvfStepperDoc.h"
+#include "programs/svfstepper/shell/SvfStepperStart.h"
+#include "programs/svfstepper/windows/ChildFrame.h"
+#include "programs/svfstepper/windows/MainFrame.h"
+#include "programs/svfstepper/windows/SteppingRun.h"
+#include "programs/svfstepper/windows/SvfOptionsDialog.h"
+#include "programs/svfstepper/windows/SvfStepperView.h"
+#include "programs/svfstepper/windows/TkeHexEditorDialog.h"
+#include "widgets/HexEditCtrl.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "widgets/Menus.h"
+#include "widgets/QtText.h"
+#include "widgets/models/RecordingHost.h"
+#include "widgets/models/TextEditor.h"
+
+namespace {
+
+using testsupport::ReadText;
+using testsupport::WriteText;
+
+namespace fs = std::filesystem;
+using svfstepper::CChildFrame;
+using svfstepper::CMainFrame;
+namespace cmd = svfstepper::cmd;
+namespace t = widgets::textcmd;
+
+// The default board's IDCODEs, then a wait.
+const char* const kChain = "! the three IDs\r\n"
+                           "SIR 22 TDI (010101) TDO (010101) MASK (030303);\r\n"
+                           "SDR 96 TDI (0)\r\n"
+                           "  TDO (1A5C0EFB2B6D1EFB3C7E2EFB);\r\n"
+                           "RUNTEST 10 TCK;\r\n";
+
+struct QuietUi : svfstepper::StartupUi {
+    void InfoBox(const std::string&) override {}
+    void MessageBox(const std::string&) override {}
+    bool AskLogFileOptions(svfstepper::SvfStepperContext&, std::string&) override { return false; }
+};
+
+svfstepper::StartPlaces Places(const std::string& root)
+{
+    svfstepper::StartPlaces p;
+    p.exePath = root + "/bin/svfstepper";
+    p.profilePath = root + "/config/tarkon/SvfStepper.ini";
+    p.stateDir = root + "/state/tarkon";
+    return p;
+}
+
+// A started program on the simulated board: its context, a recording host
+// and the main frame.
+struct Program {
+    Program()
+    {
+        platform::LptGateReset();
+        fs::create_directories(dir.Path() + "/bin");
+        fs::create_directories(dir.Path() + "/config/tarkon");
+        fs::create_directories(dir.Path() + "/run");
+        fs::permissions(dir.Path() + "/run", fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (dir.Path() + "/run").c_str(), 1);
+        WriteText(dir.Path() + "/config/tarkon/SvfStepper.ini", "[Port and Cable Setting]\r\nCable=SIM\r\n");
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error);
+        sim::SetCurrentBoard(board);
+        svfstepper::PrepareStart(context, ui, svfstepper::CommandLine{});
+        svfstepper::StartLog(context, ui);
+        frame = std::make_unique<CMainFrame>(context, host);
+        frame->showBox = [this](const std::string& text) { shown.push_back(text); };
+        frame->askSave = [](const std::string&) { return 0; };
+        frame->chooseFile = [this](bool, const std::string&) { return chosen; };
+        frame->resize(900, 700);
+        frame->Start();
+        (void)QTest::qWaitForWindowExposed(frame.get());
+    }
+    ~Program()
+    {
+        if (frame->Run()) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->Run()->Busy(); }, 20000));
+        }
+        for (QMdiSubWindow* w : frame->Client()->subWindowList())
+            if (auto* f = qobject_cast<CChildFrame*>(w))
+                f->canClose = nullptr;
+        frame.reset();
+        engine.reset();
+        platform::LptGateReset();
+        sim::SetCurrentBoard(nullptr);
+    }
+    std::string File(const std::string& name) const { return dir.Path() + "/" + name; }
+    QAction* Action(std::uint32_t id) { return frame->Actions().Find(id); }
+    void Trigger(std::uint32_t id)
+    {
+        ASSERT_TRUE(Action(id)->isEnabled()) << id;
+        Action(id)->trigger();
+    }
+    CChildFrame* Child() { return frame->ActiveChild(); }
+    widgets::TextEditor& Editor() { return Child()->GetEditView()->Editor(); }
+    bool WaitIdle() { return QTest::qWaitFor([this] { return frame->Run() && !frame->Run()->Busy(); }, 20000); }
+    std::string Log() const { return ReadText(context.LogFileName); }
+    bool Boxed(const std::string& text) const
+    {
+        for (const std::string& b : host.boxes)
+            if (b == text)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<cablelink::ScopedEngine> engine = std::make_unique<cablelink::ScopedEngine>();
+    bkit::PrivateTempDir dir{"svfframe"};
+    std::shared_ptr<sim::SimBoard> board;
+    QuietUi ui;
+    svfstepper::SvfStepperContext context{Places(dir.Path())};
+    widgets::RecordingHost host;
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<std::string> shown;
+    std::string chosen;
+};
+
+TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
+{
+    Program p;
+    ASSERT_NE(p.Child(), nullptr);
+    EXPECT_EQ(p.Child()->Document().GetTitle(), "Svf File1");
+    EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("SvfStepper Version 1.1 - Svf File1"));
+    for (std::uint32_t id : {cmd::kCableSetup, cmd::kMiniStep, cmd::kOutput}) {
+        EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
+        EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
+    }
+    for (std::uint32_t id : {cmd::kStep, cmd::kGo, cmd::kReset, cmd::kSplit})
+        EXPECT_TRUE(p.Action(id)->isEnabled()) << id;
+    EXPECT_NE(p.Log().find("Svf Stepper Version 7.1"), std::string::npos);
+}
+
+TEST(SvfFrame, SplitPanesShowOneTextAndScrollOnTheirOwn)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Trigger(cmd::kSplit);
+    CChildFrame* child = p.Child();
+    ASSERT_EQ(child->Panes().size(), 4u);
+    svfstepper::CSvfStepperView* first = child->Panes()[0];
+    svfstepper::CSvfStepperView* last = child->Panes()[3];
+    last->Editor().PlaceCursor({0, 4});
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("! a"));
+    EXPECT_EQ(std::string(last->Editor().Buffer()->Line(0)), "! a! the three IDs");
+    EXPECT_EQ(first->Editor().GetCursorPos().line, 0);
+    EXPECT_EQ(last->Editor().GetCursorPos().line, 4);
+    p.Trigger(cmd::kSplit);
+    EXPECT_EQ(child->Panes().size(), 1u);
+}
+
+TEST(SvfFrame, BreakpointStepAndGoPlayOnTheBoard)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    // A breakpoint on the SDR statement.
+    p.Editor().PlaceCursor({0, 2});
+    QTest::keyClick(p.Child()->GetEditView(), Qt::Key_F2, Qt::ControlModifier);
+    ASSERT_TRUE(p.Child()->Document().Buffer().GetLineFlags(2) & svfstepper::kBreakpointFlag);
+
+    p.Trigger(cmd::kGo);
+    EXPECT_FALSE(p.Action(cmd::kGo)->isEnabled()) << "no second run while one plays";
+    ASSERT_TRUE(p.WaitIdle());
+    ASSERT_EQ(p.shown, std::vector<std::string>{"Breakpoint detected.\r\n"});
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 2);
+    EXPECT_TRUE(p.frame->Run()->HoldsCable());
+    EXPECT_FALSE(p.Child()->Document().Buffer().IsReadOnlyMode()) << "editable again between statements";
+
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 4) << "the next statement is marked";
+    EXPECT_EQ(p.Editor().SelectedText(), "RUNT");
+    EXPECT_NE(p.frame->Run()->TapState(), 0);
+
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n")) << p.Log();
+    EXPECT_FALSE(p.frame->Run()->HoldsCable()) << "the last statement gives the cable back";
+}
+
+TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
+{
+    Program p;
+    std::string text = kChain;
+    text.replace(text.find("2EFB)"), 5, "2EFA)");
+    WriteText(p.File("bad.svf"), text);
+    ASSERT_NE(p.frame->OpenDocument(p.File("bad.svf")), nullptr);
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.Boxed("Process Error at line#:3\r\n")) << p.Log();
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 2);
+}
+
+TEST(SvfFrame, ResetAllStopsAGoBetweenStatements)
+{
+    Program p;
+    std::string text = "SIR 22 TDI (010101);\r\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "RUNTEST 1 TCK;\r\n";
+    WriteText(p.File("long.svf"), text);
+    ASSERT_NE(p.frame->OpenDocument(p.File("long.svf")), nullptr);
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.frame->Run()->Busy());
+    p.Trigger(cmd::kReset);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_FALSE(p.Boxed("Process Done. No Error.\r\n")) << "the Go stopped before its end";
+    EXPECT_FALSE(p.frame->Run()->HoldsCable()) << "Reset gave the cable back";
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 0);
+}
+
+TEST(SvfFrame, SvfOptionsSavesInTurnAndStaysOpenAtTheFirstValueNotValid)
+{
+    Program p;
+    p.Trigger(cmd::kOptions);
+    QPointer<svfstepper::CSvfOptionsDlg> dialog = p.frame->OptionsDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(p.Action(cmd::kOptions)->isEnabled()) << "one dialog at a time";
+    auto* frequency = dialog->findChild<QComboBox*>(QStringLiteral("frequency"));
+    auto* vendor = dialog->findChild<QComboBox*>(QStringLiteral("vendor"));
+    auto* composite = dialog->findChild<QCheckBox*>(QStringLiteral("writeComposite"));
+    auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("compositeFile"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+    ASSERT_TRUE(frequency && vendor && composite && path && ok);
+    EXPECT_FALSE(path->isEnabled());
+    const std::string section = "Svf Stepper Options/";
+
+    frequency->setEditText(QStringLiteral("12"));
+    ok->click();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(p.host.boxes.back(), "Default frequency is not Valid.\r\n");
+    EXPECT_EQ(p.host.profile.count(section + "frequency"), 0u) << "nothing stored";
+
+    frequency->setEditText(QStringLiteral("10"));
+    vendor->setEditText(QStringLiteral("xilinx"));
+    composite->click();
+    EXPECT_TRUE(path->isEnabled());
+    path->setText(widgets::PathToQt(p.File("run.txt")));
+    ok->click();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(p.host.boxes.back(), "File" + p.File("run.txt") + ": Not Found or Invalid.\r\n");
+    EXPECT_EQ(p.host.profile[section + "Vendor"], "xilinx");
+    EXPECT_EQ(p.host.profile[section + "Write Composite file"], "TRUE");
+    EXPECT_EQ(p.host.profile.count(section + "Composite Filename"), 0u);
+
+    path->setText(widgets::PathToQt(p.File("Run.cmp")));
+    ok->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000)) << "OK closes it";
+    EXPECT_EQ(p.host.profile[section + "Composite Filename"], p.File("Run.cmp")) << "the path as typed";
+    EXPECT_EQ(p.host.profile[section + "frequency"], "10");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOptions)->isEnabled(); }, 2000));
+}
+
+TEST(SvfFrame, TkeEditorWindowsAreIndependentAndLeaveTheOptionsDialogAlone)
+{
+    Program p;
+    p.Trigger(cmd::kOptions);
+    p.Trigger(cmd::kTkeEditor);
+    p.Trigger(cmd::kTkeEditor);
+    const auto editors = p.frame->findChildren<svfstepper::CTkeHexEditorDlg*>();
+    ASSERT_EQ(editors.size(), 2);
+    QPointer<svfstepper::CTkeHexEditorDlg> first = editors[0];
+    first->findChild<QPushButton*>(QStringLiteral("exit"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000));
+    p.frame->UpdateCommands();
+    EXPECT_TRUE(p.frame->OptionsDialog()) << "closing the hex editor leaves SVF Options open";
+    EXPECT_FALSE(p.Action(cmd::kOptions)->isEnabled());
+    EXPECT_EQ(p.frame->findChildren<svfstepper::CTkeHexEditorDlg*>().size(), 1);
+}
+
+TEST(SvfFrame, TkeHexEditorLoadsSavesAndAsksOnlyForChangedBytes)
+{
+    Program p;
+    svfstepper::CTkeHexEditorDlg editor(p.host);
+    editor.SetModeless(false);
+    EXPECT_EQ(editor.FilePath(), "noname");
+    // Save right away asks for a name and writes no byte.
+    editor.chooseSave = [&] { return p.File("new.tke"); };
+    ASSERT_TRUE(editor.Save());
+    EXPECT_EQ(ReadText(p.File("new.tke")), "");
+
+    WriteText(p.File("a.tke"), std::string("\x01\x02\x03", 3));
+    editor.chooseSave = [] { ADD_FAILURE() << "a loaded file is saved in place"; return std::string(); };
+    ASSERT_TRUE(editor.Load(p.File("a.tke")));
+    EXPECT_EQ(editor.Bytes(), (std::vector<std::uint8_t>{1, 2, 3}));
+    const std::uint8_t changed = 0xAB;
+    editor.HexEdit().Editor().SetData(&changed, 1, 1);
+    ASSERT_TRUE(editor.Modified());
+    p.host.answer = true;
+    editor.Exit();
+    EXPECT_EQ(p.host.questions.back(), "Do you want to save changes?");
+    EXPECT_EQ(ReadText(p.File("a.tke")), std::string("\x01\xAB\x03", 3));
+
+    const std::size_t asked = p.host.questions.size();
+    svfstepper::CTkeHexEditorDlg again(p.host);
+    again.SetModeless(false);
+    ASSERT_TRUE(again.Load(p.File("a.tke")));
+    again.Exit();
+    EXPECT_EQ(p.host.questions.size(), asked) << "unchanged bytes ask nothing";
+    EXPECT_FALSE(again.Load(p.File("none.tke")));
+    EXPECT_EQ(again.FilePath(), p.File("a.tke"));
+}
+
+TEST(SvfFrame, ATkeSaveRunsTheConverterOffTheWindowsThreadAndSaysAFailure)
+{
+    Program p;
+    // A stand-in converter beside the program that refuses.
+    const std::string converter = p.File("bin/TarkonEmbedded/Version10/svf2tke10");
+    fs::create_directories(fs::path(converter).parent_path());
+    WriteText(converter, "#!/bin/sh\nsleep 0.2\nexit 1\n");
+    fs::permissions(converter, fs::perms::owner_all);
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("! a"));
+    WriteText(p.File("old.tke"), "old");
+    p.chosen = p.File("old.tke");
+    int painted = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++painted; });
+    ticks.start(20);
+    p.Trigger(cmd::kSaveAs);
+    EXPECT_GT(painted, 2) << "the window went on while the converter ran";
+    ASSERT_FALSE(p.host.boxes.empty());
+    EXPECT_NE(p.host.boxes.back().find("svf2tke10 ended with code 1"), std::string::npos) << p.host.boxes.back();
+    EXPECT_TRUE(p.Child()->Document().IsModified());
+    EXPECT_EQ(ReadText(p.File("old.tke")), "old");
+    EXPECT_TRUE(p.frame->isEnabled());
+    EXPECT_FALSE(p.Child()->Document().Buffer().IsReadOnlyMode());
+}
+
+} // namespace

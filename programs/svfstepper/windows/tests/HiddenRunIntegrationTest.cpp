@@ -1,0 +1,80 @@
+// svfstepper started as a user would, without a window: the example chain's
+// SVF file played on the "SIM" cable leaves U3 with the JEDEC file's rows,
+// as OpenOCD's play of the same file leaves the board; on a board with
+// faults the run ends with -1 and the log says why.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "sim/tests/OpenOcdHarness.h"
+
+namespace {
+
+const std::string kSource = TARKON_SOURCE_DIR;
+const std::string kBin = TARKON_BIN_DIR;
+
+class HiddenSvfStepper : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        svf = folder.File("x.svf");
+        const std::string command = "cd '" + kSource + "' && XDG_CONFIG_HOME='" + folder.File("tarkon-config") +
+                                    "' '" + kBin + "/tarkon' -if examples/chain.xcf -oft -svf -of '" + svf +
+                                    "' </dev/null >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        shelltest::WriteText(folder.File("config/tarkon/SvfStepper.ini"), "[Port and Cable Setting]\r\nCable=SIM\r\n");
+    }
+    // The exit code as the program gave it (-1 stays -1).
+    int Run(const std::string& board, const std::string& dump)
+    {
+        const std::string command = "cd '" + folder.File("elsewhere") + "' && XDG_CONFIG_HOME='" +
+                                    folder.File("config") + "' XDG_STATE_HOME='" + folder.File("state") +
+                                    "' TARKON_SIM_BOARD='" + board + "' TARKON_SIM_DUMP='" + dump + "' '" + kBin +
+                                    "/svfstepper' '" + svf + "' /h </dev/null >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        if (!WIFEXITED(status))
+            return 1000;
+        return static_cast<signed char>(WEXITSTATUS(status));
+    }
+    std::string Log() { return shelltest::ReadText(folder.File("state/tarkon/SvfStepper.log")); }
+
+    shelltest::TempFolder folder{"svfstepper_hidden"};
+    std::string svf;
+};
+
+TEST_F(HiddenSvfStepper, TheExampleProgramsU3AsOpenOcdDoes)
+{
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    const std::string dump = folder.File("ours.json");
+    ASSERT_EQ(Run(kSource + "/sim/boards/default.json", dump), 0) << Log();
+    const nlohmann::json ours = nlohmann::json::parse(shelltest::ReadText(dump), nullptr, false);
+    ASSERT_TRUE(ours.is_object());
+    const auto rows = ours["devices"][2]["fuseRows"].get<std::vector<std::string>>();
+    EXPECT_EQ(rows, programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+    EXPECT_NE(Log().find("Svf Stepper Version 7.1"), std::string::npos);
+
+    const std::string openocd = simtest::FindProgram("openocd");
+    if (openocd.empty())
+        GTEST_SKIP() << "OpenOCD is not installed";
+    const nlohmann::json theirs =
+        simtest::PlaySvf(openocd, kSource + "/sim/boards/default.json", svf, folder.File("theirs.json"));
+    ASSERT_TRUE(theirs.is_object());
+    EXPECT_EQ(theirs["devices"][2]["fuseRows"].get<std::vector<std::string>>(), rows);
+}
+
+TEST_F(HiddenSvfStepper, ABoardWithFaultsEndsTheRunWithMinusOneAndTheErrorLogged)
+{
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    EXPECT_EQ(Run(kSource + "/sim/boards/faults.json", folder.File("faults.json")), -1);
+    const std::string log = Log();
+    EXPECT_NE(log.find("(Check the log file for further details)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Processing Error"), std::string::npos) << log;
+}
+
+} // namespace

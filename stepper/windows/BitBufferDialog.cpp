@@ -1,0 +1,220 @@
+#include "stepper/windows/BitBufferDialog.h"
+
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "widgets/QtText.h"
+
+namespace stepper {
+
+namespace {
+
+QPushButton* Button(const char* text, const char* name)
+{
+    auto* b = new QPushButton(QString::fromLatin1(text));
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAccessibleName(QString::fromLatin1(text).remove(QLatin1Char('&')));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* Number(const char* name, Qt::Alignment align)
+{
+    auto* l = new QLabel;
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(align);
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+    return l;
+}
+
+} // namespace
+
+void CBitWindowEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    emit keyTyped(event->key(), event->text());
+    SelectCentre();
+}
+
+void CBitWindowEdit::mousePressEvent(QMouseEvent*)
+{
+    setFocus(Qt::MouseFocusReason);
+    SelectCentre();
+}
+
+CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* numbers = new QHBoxLayout;
+    m_msb = Number("msb", Qt::AlignLeft);
+    m_lhb = Number("lhb", Qt::AlignRight);
+    m_rhb = Number("rhb", Qt::AlignLeft);
+    m_lsb = Number("lsb", Qt::AlignRight);
+    numbers->addWidget(new QLabel(QStringLiteral("MSB")));
+    numbers->addWidget(m_msb);
+    numbers->addStretch();
+    numbers->addWidget(new QLabel(QStringLiteral("LHB")));
+    numbers->addWidget(m_lhb);
+    numbers->addWidget(new QLabel(QStringLiteral("|")));
+    numbers->addWidget(m_rhb);
+    numbers->addWidget(new QLabel(QStringLiteral("RHB")));
+    numbers->addStretch();
+    numbers->addWidget(m_lsb);
+    numbers->addWidget(new QLabel(QStringLiteral("LSB")));
+    layout->addLayout(numbers);
+
+    m_window = new CBitWindowEdit;
+    m_window->setObjectName(QStringLiteral("bitWindow"));
+    m_window->setAccessibleName(QStringLiteral("Buffer"));
+    m_window->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_window->setAlignment(Qt::AlignCenter);
+    m_window->setMaxLength(CBitBuffer::kWindow);
+    m_window->setMinimumWidth(m_window->fontMetrics().horizontalAdvance(QString(CBitBuffer::kWindow + 2, QLatin1Char('0'))));
+    layout->addWidget(m_window);
+    m_bar = new QScrollBar(Qt::Horizontal);
+    m_bar->setObjectName(QStringLiteral("bitScroll"));
+    m_bar->setPageStep(CBitBuffer::kWindow);
+    m_bar->setSingleStep(1);
+    layout->addWidget(m_bar);
+
+    auto* tools = new QHBoxLayout;
+    m_hex = new QRadioButton(QStringLiteral("&Hex"));
+    m_hex->setObjectName(QStringLiteral("hex"));
+    m_binary = new QRadioButton(QStringLiteral("&Binary"));
+    m_binary->setObjectName(QStringLiteral("binary"));
+    m_binary->setChecked(true);
+    tools->addWidget(m_hex);
+    tools->addWidget(m_binary);
+    auto* patternFill = Button("&Pattern Fill", "patternFill");
+    tools->addWidget(patternFill);
+    tools->addWidget(new QLabel(QStringLiteral("->")));
+    m_pattern = new QLineEdit;
+    m_pattern->setObjectName(QStringLiteral("pattern"));
+    m_pattern->setAccessibleName(QStringLiteral("Pattern"));
+    tools->addWidget(m_pattern);
+    auto* ones = Button("Fill w/ (&1)s", "fillOnes");
+    auto* zeros = Button("Fill w/ (&0)s", "fillZeros");
+    tools->addWidget(ones);
+    tools->addWidget(zeros);
+    layout->addLayout(tools);
+    m_extra = new QGridLayout;
+    layout->addLayout(m_extra);
+
+    connect(m_bar, &QScrollBar::actionTriggered, this, &CBitBufferDialog::Scrolled);
+    connect(m_bar, &QScrollBar::valueChanged, this, [this](int v) {
+        if (m_loading)
+            return;
+        m_buffer.SetPosition(v);
+        ShowWindowAt(m_buffer.Position());
+    });
+    connect(m_window, &CBitWindowEdit::keyTyped, this, &CBitBufferDialog::Typed);
+    connect(m_hex, &QRadioButton::clicked, this, [this] { ToHex(); });
+    connect(m_binary, &QRadioButton::clicked, this, [this] { ToBinary(); });
+    connect(patternFill, &QPushButton::clicked, this, &CBitBufferDialog::PatternFill);
+    connect(ones, &QPushButton::clicked, this, [this] { Fill(&CBitBuffer::FillOnes); });
+    connect(zeros, &QPushButton::clicked, this, [this] { Fill(&CBitBuffer::FillZeros); });
+}
+
+void CBitBufferDialog::SetHexRadio(bool hex)
+{
+    m_buffer.SetHexFlag(hex);
+    (hex ? m_hex : m_binary)->setChecked(true);
+}
+
+void CBitBufferDialog::SetBitText(const std::string& text) { m_buffer.SetBitText(text); }
+
+void CBitBufferDialog::InitScrollBar()
+{
+    m_buffer.InitScrollBar();
+    m_loading = true;
+    m_bar->setRange(0, m_buffer.MaxPosition());
+    m_bar->setValue(0);
+    m_loading = false;
+}
+
+void CBitBufferDialog::RefreshWindow() { ShowWindowAt(m_buffer.Position()); }
+
+void CBitBufferDialog::ShowWindowAt(int position)
+{
+    const CBitBuffer::Window w = m_buffer.ShowWindowAt(position);
+    m_msb->setText(widgets::ToQt(w.msb));
+    m_lhb->setText(widgets::ToQt(w.lhb));
+    m_rhb->setText(widgets::ToQt(w.rhb));
+    m_lsb->setText(widgets::ToQt(w.lsb));
+    m_window->setText(widgets::ToQt(w.text));
+    m_loading = true;
+    m_bar->setValue(position);
+    m_loading = false;
+    m_window->SelectCentre();
+}
+
+void CBitBufferDialog::Scrolled(int action)
+{
+    // The bar has moved its slider already; only the start says so first.
+    if (action == QAbstractSlider::SliderToMinimum) {
+        if (auto message = m_buffer.OnScroll(CBitBuffer::Scroll::ToStart))
+            QMessageBox::information(this, windowTitle(), widgets::ToQt(*message));
+    }
+    m_buffer.SetPosition(m_bar->sliderPosition());
+    ShowWindowAt(m_buffer.Position());
+    m_window->setFocus();
+}
+
+void CBitBufferDialog::Typed(int key, const QString& text)
+{
+    if (key == Qt::Key_Left || key == Qt::Key_Backspace)
+        m_buffer.MoveOne(CBitBuffer::Move::Left);
+    else if (key == Qt::Key_Right)
+        m_buffer.MoveOne(CBitBuffer::Move::Right);
+    else if (text.size() == 1)
+        m_buffer.Key(text.at(0).toLatin1());
+    RefreshWindow();
+}
+
+void CBitBufferDialog::Fill(void (CBitBuffer::*fill)())
+{
+    (m_buffer.*fill)();
+    RefreshWindow();
+}
+
+void CBitBufferDialog::PatternFill()
+{
+    const std::string clean = m_buffer.CleanPattern(widgets::FromQt(m_pattern->text()));
+    m_pattern->setText(widgets::ToQt(clean));
+    m_buffer.PatternFill(clean);
+    RefreshWindow();
+}
+
+void CBitBufferDialog::ToBinary()
+{
+    std::string pattern = widgets::FromQt(m_pattern->text());
+    m_buffer.ToBinary(pattern);
+    m_pattern->setText(widgets::ToQt(pattern));
+    SetHexRadio(false);
+    InitScrollBar();
+    RefreshWindow();
+}
+
+void CBitBufferDialog::ToHex()
+{
+    std::string pattern = widgets::FromQt(m_pattern->text());
+    m_buffer.ToHex(pattern);
+    m_pattern->setText(widgets::ToQt(pattern));
+    SetHexRadio(true);
+    InitScrollBar();
+    RefreshWindow();
+}
+
+} // namespace stepper

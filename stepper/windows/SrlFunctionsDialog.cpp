@@ -1,0 +1,267 @@
+#include "stepper/windows/SrlFunctionsDialog.h"
+
+#include <climits>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "stepper/ManualTapTools.h"
+#include "stepper/TextConversion.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/QtText.h"
+#include "widgets/models/WidgetHost.h"
+
+namespace stepper {
+
+namespace {
+
+constexpr const char* kSection = "TAP SRL Setting";
+constexpr int kMaxResize = 10000;
+
+std::string Trimmed(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+} // namespace
+
+CSrlFunctionsDlg::CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* parent)
+    : CBitBufferDialog(parent), m_register(registerMode), m_mode(registerMode), m_setup(std::move(setup))
+{
+    setObjectName(QStringLiteral("SrlFunctionsDialog"));
+    setWindowTitle(registerMode == TapState::ShiftIR   ? QStringLiteral("Instruction Register Shift Operations")
+                   : registerMode == TapState::ShiftDR ? QStringLiteral("Data Register Shift Operations")
+                                                       : QStringLiteral("SRL Shift Operations"));
+    QGridLayout* grid = Extra();
+    auto* bitsLabel = new QLabel(QStringLiteral("&Number Of Bits :"));
+    m_bits = new QLineEdit;
+    m_bits->setObjectName(QStringLiteral("bits"));
+    m_bits->setAccessibleName(QStringLiteral("Number Of Bits :"));
+    m_bits->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_bits));
+    bitsLabel->setBuddy(m_bits);
+    grid->addWidget(bitsLabel, 0, 0);
+    grid->addWidget(m_bits, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Device Read Value:")), 1, 0);
+    m_readWindow = new QLabel;
+    m_readWindow->setObjectName(QStringLiteral("readBack"));
+    m_readWindow->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_readWindow->setAlignment(Qt::AlignCenter);
+    m_readWindow->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(m_readWindow, 1, 1, 1, 2);
+
+    auto* exits = new QGroupBox(QStringLiteral("Exit Options"));
+    auto* e = new QHBoxLayout(exits);
+    m_ends = new QRadioButton(QStringLiteral("E&nds state"));
+    m_ends->setObjectName(QStringLiteral("endsState"));
+    m_exits = new QRadioButton(QStringLiteral("E&xits state"));
+    m_exits->setObjectName(QStringLiteral("exitsState"));
+    m_noExit = new QRadioButton(QStringLiteral("No E&xit"));
+    m_noExit->setObjectName(QStringLiteral("noExit"));
+    e->addWidget(m_ends);
+    e->addWidget(m_exits);
+    e->addWidget(m_noExit);
+    grid->addWidget(exits, 2, 0, 1, 3);
+    m_writeLog = new QCheckBox(QStringLiteral("&Write to Log File"));
+    m_writeLog->setObjectName(QStringLiteral("writeLog"));
+    grid->addWidget(m_writeLog, 3, 0);
+
+    auto* row = new QHBoxLayout;
+    auto* execute = new QPushButton(QStringLiteral("&Execute"));
+    execute->setObjectName(QStringLiteral("execute"));
+    execute->setDefault(true);
+    auto* view = new QPushButton(QStringLiteral("&View Log File"));
+    view->setObjectName(QStringLiteral("viewLog"));
+    view->setAutoDefault(false);
+    row->addWidget(execute);
+    row->addWidget(view);
+    row->addStretch();
+    grid->addLayout(row, 4, 0, 1, 3);
+
+    connect(m_ends, &QRadioButton::clicked, this, [this] { SetExitMode(3); });
+    connect(m_exits, &QRadioButton::clicked, this, [this] { SetExitMode(2); });
+    connect(m_noExit, &QRadioButton::clicked, this, [this] { SetExitMode(1); });
+    connect(m_writeLog, &QCheckBox::clicked, this,
+            [this](bool on) { Save("WriteLogFile", on ? "TRUE" : "FALSE"); });
+    connect(execute, &QPushButton::clicked, this, &CSrlFunctionsDlg::Execute);
+    connect(view, &QPushButton::clicked, this, [this] {
+        if (m_setup.viewLog)
+            m_setup.viewLog();
+    });
+    connect(m_bits, &QLineEdit::editingFinished, this, &CSrlFunctionsDlg::Resize);
+    Start();
+}
+
+std::string CSrlFunctionsDlg::Setting(const char* key) const
+{
+    return m_setup.host ? m_setup.host->GetProfileString(kSection, key, "") : std::string();
+}
+
+void CSrlFunctionsDlg::Save(const char* key, const char* value)
+{
+    if (m_setup.host)
+        m_setup.host->WriteProfileString(kSection, key, value);
+}
+
+void CSrlFunctionsDlg::Start()
+{
+    SetHexRadio(true);
+    const int bits = Instruction() ? 8 : 1;
+    Buffer().SetBitCount(bits);
+    m_bits->setText(QString::number(bits));
+    SetBitText(BitsToHex(std::string(bits, '1')));
+    m_readBack.clear();
+    m_readBackText = std::string(32, ' ');
+    InitScrollBar();
+    RefreshWindow();
+    m_started = true;
+}
+
+void CSrlFunctionsDlg::SetPresetLine(const std::string& line)
+{
+    m_preset = line;
+    if (const auto preset = ParseShiftPreset(line, Instruction())) {
+        if (preset->bits) {
+            Buffer().SetBitCount(*preset->bits);
+            m_bits->setText(QString::number(*preset->bits));
+            if (!preset->data.empty()) {
+                SetBitText(preset->data);
+                InitScrollBar();
+                Pattern()->setText(widgets::ToQt(preset->data));
+                RefreshWindow();
+            }
+        }
+        m_expectedTdo = preset->expectedTdo;
+        m_expectedMask = preset->expectedMask;
+    }
+}
+
+void CSrlFunctionsDlg::showEvent(QShowEvent* event)
+{
+    CBitBufferDialog::showEvent(event);
+    if (!m_started)
+        return;
+    m_started = false;
+    // The stored choices, each written back as it is applied.
+    if (Setting("Display Options") == "BINARY")
+        ToBinary();
+    else {
+        SetHexRadio(true); // the buffer is in hex already
+        Save("Display Options", "HEX");
+    }
+    const std::string exit = Setting("Exit Options");
+    SetExitMode(exit == "NOEXIT" ? 1 : exit == "EXITED" ? 2 : 3);
+    const std::string log = Setting("WriteLogFile");
+    m_writeLog->setChecked(log == "TRUE" || (log != "TRUE" && m_setup.continueOnError));
+}
+
+void CSrlFunctionsDlg::SetExitMode(int mode)
+{
+    m_exitMode = mode;
+    (mode == 1 ? m_noExit : mode == 2 ? m_exits : m_ends)->setChecked(true);
+    Save("Exit Options", mode == 1 ? "NOEXIT" : mode == 2 ? "EXITED" : "END_STATES");
+}
+
+void CSrlFunctionsDlg::ShowWindowAt(int position)
+{
+    CBitBufferDialog::ShowWindowAt(position);
+    const std::string padded = m_readBackText.size() < 32 ? std::string(32, ' ') : m_readBackText;
+    std::string window = position < static_cast<int>(padded.size()) ? padded.substr(position, 32) : std::string();
+    window.resize(32, ' ');
+    m_readWindow->setText(widgets::ToQt(window));
+}
+
+void CSrlFunctionsDlg::ToBinary()
+{
+    if (Buffer().Hex()) {
+        m_readBack = m_readBack.empty() ? std::string() : HexToBitsWidth(m_readBack, Buffer().BitCount());
+        m_readBackText = std::string(16, ' ') + m_readBack + std::string(16, ' ');
+    }
+    CBitBufferDialog::ToBinary();
+    Save("Display Options", "BINARY");
+}
+
+void CSrlFunctionsDlg::ToHex()
+{
+    if (!Buffer().Hex()) {
+        m_readBack = BitsToHex(m_readBack);
+        m_readBackText = std::string(16, ' ') + m_readBack + std::string(16, ' ');
+    }
+    CBitBufferDialog::ToHex();
+    Save("Display Options", "HEX");
+}
+
+void CSrlFunctionsDlg::Resize()
+{
+    const int n = std::min(m_bits->text().toInt(), kMaxResize);
+    if (n == Buffer().BitCount())
+        return;
+    m_bits->setText(QString::number(n));
+    Buffer().SetBitCount(n);
+    SetBitText(Buffer().Hex() ? BitsToHex(std::string(n, '1')) : std::string(n, '1'));
+    InitScrollBar();
+    RefreshWindow();
+}
+
+void CSrlFunctionsDlg::Execute()
+{
+    bool ok = false;
+    const long long count = m_bits->text().toLongLong(&ok);
+    if (!ok || count <= 0 || count > INT_MAX)
+        return;
+    const int n = static_cast<int>(count);
+    Buffer().SetBitCount(n);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<CTapBitDriver> driver = m_setup.driver ? m_setup.driver() : nullptr;
+    std::string result;
+    if (driver) {
+        driver->SetCurrentState(m_register);
+        std::string bits = GetBitText();
+        if (Buffer().Hex())
+            bits = HexToBits(bits);
+        result = m_exitMode == 3   ? driver->ShiftToEndState(n, bits)
+                 : m_exitMode == 2 ? driver->ShiftAndExit(n, bits)
+                                   : driver->ShiftNoExit(n, bits);
+        if (Buffer().Hex())
+            result = BitsToHex(result);
+        if (m_exitMode == 3 && driver->CurrentState())
+            m_mode = *driver->CurrentState();
+    }
+    QApplication::restoreOverrideCursor();
+    m_readBack = result;
+    m_readBackText = std::string(16, ' ') + result + std::string(16, ' ');
+    if (m_exitMode == 1)
+        InitScrollBar();
+    RefreshWindow();
+    if (m_writeLog->isChecked())
+        WriteShiftLog();
+    if (m_exitMode != 1)
+        reject();
+}
+
+void CSrlFunctionsDlg::WriteShiftLog()
+{
+    if (!m_setup.logText)
+        return;
+    const bool hex = Buffer().Hex();
+    const std::string tdi = hex ? GetBitText() : BitsToHex(GetBitText());
+    const std::string actual = Trimmed(m_readBackText);
+    m_setup.logText(ShiftLogRecord(Instruction(), Buffer().BitCount(), tdi, m_expectedTdo, m_expectedMask,
+                                   hex ? actual : BitsToHex(actual)));
+}
+
+void CSrlFunctionsDlg::done(int) { QDialog::done(m_exitMode); }
+
+} // namespace stepper

@@ -1,0 +1,241 @@
+// The manual TAP tools' dialogs driven by their controls: Run-Test/Idle's
+// presets, strobe and clocks, and the register shift on the simulated board.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "stepper/TapBitDriver.h"
+#include "stepper/TapDiagram.h"
+#include "stepper/windows/RunTestIdleDialog.h"
+#include "stepper/windows/SrlFunctionsDialog.h"
+#include "widgets/models/RecordingHost.h"
+
+namespace {
+
+using stepper::CRunTestIdleDlg;
+using stepper::CSrlFunctionsDlg;
+using stepper::CTapBitDriver;
+using stepper::TapState;
+
+template <class T>
+T* Find(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// Runs the dialog modally; `act` runs once it is up.
+int RunModal(QDialog& dialog, const std::function<void()>& act)
+{
+    QTimer::singleShot(0, &dialog, act);
+    return dialog.exec();
+}
+
+struct RunTest {
+    widgets::RecordingHost host;
+    std::vector<float> waits;
+    int clocks = 0;
+    std::unique_ptr<CRunTestIdleDlg> Make()
+    {
+        auto d = std::make_unique<CRunTestIdleDlg>(host, [] { return nullptr; }, false);
+        d->wait = [this](float ms) { waits.push_back(ms); };
+        return d;
+    }
+};
+
+TEST(RunTestIdleDialog, APresetGivesTheCountAndAWidthInMilliseconds)
+{
+    RunTest t;
+    auto d = t.Make();
+    Find<QRadioButton>(*d, "seconds")->setChecked(true);
+    d->SetPresetLine("RUNTEST IDLE 3 TCK 1.00E-03 SEC;");
+    EXPECT_EQ(Find<QSpinBox>(*d, "clocks")->value(), 3);
+    EXPECT_EQ(Find<QComboBox>(*d, "width")->currentText(), QStringLiteral("2"));
+    EXPECT_TRUE(Find<QRadioButton>(*d, "ms")->isChecked());
+    auto e = t.Make();
+    e->SetPresetLine("RUNTEST 5 TCK;");
+    EXPECT_EQ(Find<QSpinBox>(*e, "clocks")->value(), 5);
+}
+
+TEST(RunTestIdleDialog, AWidthWithSignsIsFixedAndAskedAgain)
+{
+    RunTest t;
+    auto d = t.Make();
+    const int result = RunModal(*d, [&] {
+        Find<QComboBox>(*d, "width")->setEditText(QStringLiteral("1.5"));
+        QTest::mouseClick(Find<QPushButton>(*d, "strobe"), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(Find<QComboBox>(*d, "width")->currentText(), QStringLiteral("15"));
+        // Over ten minutes is asked; No keeps the dialog.
+        t.host.answer = false;
+        Find<QComboBox>(*d, "width")->setEditText(QStringLiteral("700"));
+        Find<QRadioButton>(*d, "seconds")->setChecked(true);
+        QTest::mouseClick(Find<QPushButton>(*d, "strobe"), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(t.waits.empty());
+        Find<QComboBox>(*d, "width")->setEditText(QStringLiteral("4"));
+        QTest::mouseClick(Find<QPushButton>(*d, "strobe"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(t.host.boxes.size(), 1u);
+    EXPECT_EQ(t.host.questions.size(), 1u);
+    EXPECT_EQ(t.waits, std::vector<float>{4000});
+    // The width and unit come back next time.
+    auto again = t.Make();
+    EXPECT_EQ(Find<QComboBox>(*again, "width")->currentText(), QStringLiteral("4"));
+    EXPECT_TRUE(Find<QRadioButton>(*again, "seconds")->isChecked());
+    Find<QRadioButton>(*again, "ms")->setChecked(true);
+    again->reject();
+}
+
+TEST(RunTestIdleDialog, ClocksKeepTheDialogOpenAndGiveOne)
+{
+    RunTest t;
+    auto d = t.Make();
+    const int result = RunModal(*d, [&] {
+        Find<QSpinBox>(*d, "clocks")->setValue(0);
+        QTest::mouseClick(Find<QPushButton>(*d, "clock"), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        Find<QComboBox>(*d, "width")->setEditText(QStringLiteral("0"));
+        Find<QRadioButton>(*d, "us")->setChecked(true);
+        QTest::mouseClick(Find<QPushButton>(*d, "close"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 1);
+    auto e = t.Make();
+    Find<QRadioButton>(*e, "ms")->setChecked(true);
+    Find<QComboBox>(*e, "width")->setEditText(QStringLiteral("100"));
+    e->reject();
+}
+
+// The register shift tool on the default board of three devices.
+class SrlOnBoard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        fnSetCable(const_cast<char*>("SIM"));
+    }
+    void TearDown() override { sim::SetCurrentBoard(nullptr); }
+    std::unique_ptr<CTapBitDriver> Driver()
+    {
+        return std::make_unique<CTapBitDriver>(&cable, [this] { return padding; },
+                                               [this](const std::string& t) { host.boxes.push_back(t); });
+    }
+    void MoveTo(TapState to)
+    {
+        auto d = Driver();
+        stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, to, [&](bool tms) {
+            tms ? d->ClockTMS1() : d->ClockTMS0();
+        });
+        fnSetBufferAcess();
+    }
+    std::unique_ptr<CSrlFunctionsDlg> Make(TapState reg)
+    {
+        CSrlFunctionsDlg::Setup s;
+        s.host = &host;
+        s.driver = [this] { return Driver(); };
+        s.logText = [this](const std::string& t) { log += t; };
+        return std::make_unique<CSrlFunctionsDlg>(reg, s);
+    }
+
+    cablelink::ScopedEngine engine;
+    std::shared_ptr<sim::SimBoard> board;
+    CInterface cable;
+    stepper::TapPadding padding;
+    widgets::RecordingHost host;
+    std::string log;
+};
+
+TEST_F(SrlOnBoard, EndsStateReadsTheThreeIdcodesAndLogsTheShift)
+{
+    MoveTo(TapState::ShiftDR);
+    padding.drEnd = static_cast<int>(TapState::RunTestIdle);
+    host.profile["TAP SRL Setting/WriteLogFile"] = "TRUE";
+    auto d = Make(TapState::ShiftDR);
+    const int result = RunModal(*d, [&] {
+        EXPECT_EQ(Find<QLineEdit>(*d, "bits")->text(), QStringLiteral("1"));
+        EXPECT_TRUE(Find<QRadioButton>(*d, "endsState")->isChecked());
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("96"));
+        emit bits->editingFinished();
+        QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(d->ReadBack(), "1A5C0EFB2B6D1EFB3C7E2EFB");
+    EXPECT_EQ(d->EndState(), TapState::RunTestIdle);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+    EXPECT_EQ(log, "SDR 96\tTDI (FFFFFFFFFFFFFFFFFFFFFFFF) \r\nActual   TDO (1A5C0EFB2B6D1EFB3C7E2EFB) \r\n");
+    EXPECT_EQ(host.profile["TAP SRL Setting/Exit Options"], "END_STATES");
+    EXPECT_EQ(host.profile["TAP SRL Setting/Display Options"], "HEX");
+}
+
+TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)
+{
+    MoveTo(TapState::ShiftIR);
+    host.profile["TAP SRL Setting/Exit Options"] = "NOEXIT";
+    host.profile["TAP SRL Setting/Display Options"] = "BINARY";
+    auto d = Make(TapState::ShiftIR);
+    d->SetPresetLine("SIR 22 TDI (3FFFFF) TDO (1D) MASK (FF);");
+    const int result = RunModal(*d, [&] {
+        EXPECT_EQ(Find<QLineEdit>(*d, "bits")->text(), QStringLiteral("22"));
+        EXPECT_TRUE(Find<QRadioButton>(*d, "binary")->isChecked());
+        EXPECT_EQ(d->GetBitText(), std::string(22, '1'));
+        QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        // IEEE 1149.1: every instruction register captures ...01 first.
+        EXPECT_EQ(d->ReadBack().substr(20), "01");
+        QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+        EXPECT_EQ(d->ReadBack(), std::string(22, '1'));
+        d->reject();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(d->ExpectedTdo(), "TDO(1D)");
+    EXPECT_EQ(d->ExpectedMask(), "MASK(FF)");
+    EXPECT_EQ(board->Chain().State(), sim::TapState::ShiftIR);
+    EXPECT_TRUE(log.empty());
+    auto other = Make(TapState::ShiftDR);
+    other->SetPresetLine("SIR 8 TDI (16);");
+    EXPECT_EQ(Find<QLineEdit>(*other, "bits")->text(), QStringLiteral("1"));
+}
+
+TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
+{
+    auto d = Make(TapState::ShiftDR);
+    const int result = RunModal(*d, [&] {
+        QTest::mouseClick(Find<QRadioButton>(*d, "binary"), Qt::LeftButton);
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("40"));
+        emit bits->editingFinished();
+        auto* window = Find<QLineEdit>(*d, "bitWindow");
+        EXPECT_EQ(window->text(), QString(16, QLatin1Char(' ')) + QString(16, QLatin1Char('1')));
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("39"));
+        EXPECT_EQ(Find<QLabel>(*d, "lsb")->text(), QStringLiteral("24"));
+        QTest::keyClicks(window, QStringLiteral("0020"));
+        EXPECT_EQ(d->GetBitText().substr(0, 4), "0001"); // 2 is no bit
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("36")); // at position 3
+        Find<QLineEdit>(*d, "bits")->setText(QStringLiteral("0"));
+        QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible()); // nothing happens for no bits
+        d->reject();
+    });
+    EXPECT_EQ(result, 3);
+}
+
+} // namespace
