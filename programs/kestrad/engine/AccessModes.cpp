@@ -14,14 +14,6 @@ bool Has(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-bool HasAny(const std::string& text, std::initializer_list<const char*> parts)
-{
-    for (const char* p : parts)
-        if (Has(text, p))
-            return true;
-    return false;
-}
-
 struct Row {
     const char* mode;
     std::initializer_list<const char*> lists; // empty: any other list, or none

@@ -229,8 +229,9 @@ TEST_F(CableStart, TheSettingsAreReadAfreshAndThePortsKeptBetweenCalls)
         Set(c.settings);
         host = Host{};
         const bool ready = Start();
-        if (c.ready >= 0)
+        if (c.ready >= 0) {
             EXPECT_EQ(ready, c.ready == 1) << c.name << ": " << host.boxes;
+        }
         EXPECT_EQ(starter->Prepared().outputPort, c.output) << c.name;
         EXPECT_EQ(starter->Prepared().inputPort, c.output + 1) << c.name;
         EXPECT_EQ(starter->PlayerCableType(), c.type) << c.name;
@@ -312,8 +313,9 @@ TEST(SvfOptionExtras, TheCompositeFileIsCheckedLastAndKeptAsTyped)
         EXPECT_EQ(host.profile[key], c.stored) << c.name;
         EXPECT_EQ(host.profile["Svf Stepper Options/Write Composite file"], c.write ? "TRUE" : "FALSE") << c.name;
         EXPECT_EQ(host.profile["Svf Stepper Options/Mix Chain Option"], "TRUE") << c.name;
-        if (c.outcome == ExtrasResult::kRefused)
+        if (c.outcome == ExtrasResult::kRefused) {
             EXPECT_EQ(r.message, std::string("File") + c.path + ": Not Found or Invalid.\r\n") << c.name;
+        }
     }
 }
 

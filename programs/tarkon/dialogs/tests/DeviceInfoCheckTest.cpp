@@ -501,8 +501,9 @@ TEST(IovCodec, ReadsTheBsdlNameOfEveryLengthFormAndRefusesAShortString)
         EXPECT_EQ(*back, name);
         EXPECT_EQ(used, bytes.size());
         std::size_t none = 0;
-        if (!name.empty())
+        if (!name.empty()) {
             EXPECT_FALSE(IovCodec::DecodeString(bytes.data(), bytes.size() - 1, none));
+        }
     }
     // Two-byte characters behind the wide mark.
     const std::uint8_t wide[] = {0xFF, 0xFE, 0xFF, 2, 'a', 0, 'b', 0};

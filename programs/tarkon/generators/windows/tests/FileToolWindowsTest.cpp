@@ -97,8 +97,9 @@ TEST_F(ToolWindows, EveryEnabledGenerateAndToolsItemOpensAWindowOrABoxOrSaysSome
                 const tarkon::ShellCommand* c = tarkon::FindShellCommand(id);
                 ASSERT_TRUE(c) << widgets::FromQt(item->text());
                 // Disabled for a window this build lacks: the tip says so.
-                if (!c->Built())
+                if (!c->Built()) {
                     EXPECT_EQ(item->toolTip(), QString::fromLatin1(tarkon::kNotBuiltTip)) << id;
+                }
                 continue;
             }
             walked.push_back(id);
