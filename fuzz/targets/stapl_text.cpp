@@ -8,36 +8,11 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzTextColours.h"
 #include "programs/staplstepper/debugger/StaplDialect.h"
 #include "widgets/models/TextBuffer.h"
 
-namespace {
-
 using staplstepper::StaplDialect;
-
-void CheckColours(const widgets::CTextBuffer& b)
-{
-    std::uint32_t state = 0;
-    for (int l = 0; l < b.GetLineCount(); ++l) {
-        const std::string_view line = b.Line(l);
-        std::vector<widgets::ColorBlock> blocks;
-        const std::uint32_t next = StaplDialect::Instance().ScanLineColors(state, line, &blocks);
-        fuzz::Require(StaplDialect::Instance().ScanLineColors(state, line, nullptr) == next,
-                      "the same state without blocks");
-        int last = 0;
-        for (const widgets::ColorBlock& block : blocks) {
-            fuzz::Require(block.start >= last && block.start <= static_cast<int>(line.size()), "blocks in order");
-            fuzz::Require(block.color == 2 || block.color == 6 || block.color == 7 || block.color == 8 ||
-                              block.color == 10 || block.color == 11,
-                          "a colour of the table");
-            last = block.start;
-        }
-        fuzz::Require(blocks.size() <= 3 * line.size() + 1, "at most three blocks per character");
-        state = next;
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -46,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     b.LoadFromText(bytes);
     fuzz::Require(b.Text() == bytes, "the lines joined again are the file");
     fuzz::Require(b.ProgramImage() == bytes, "the program image is the file");
-    CheckColours(b);
+    fuzz::CheckColours(b, StaplDialect::Instance());
 
     const widgets::SaveImage image = b.BuildSaveImage(b.GetLineEndMode());
     const int crcLine = staplstepper::FindCrcStatementLine(bytes, image.lineStarts);

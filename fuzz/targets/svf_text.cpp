@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzTextColours.h"
 #include "programs/svfstepper/debug/SvfDialect.h"
 #include "programs/svfstepper/debug/SvfLines.h"
 #include "widgets/models/TextBuffer.h"
@@ -14,27 +15,11 @@ namespace {
 
 using svfstepper::SvfDialect;
 
-void CheckColours(const widgets::CTextBuffer& b)
+// A loaded line ends at its first NUL.
+void CheckNoNul(const widgets::CTextBuffer& b)
 {
-    std::uint32_t state = 0;
-    for (int l = 0; l < b.GetLineCount(); ++l) {
-        const std::string_view line = b.Line(l);
-        fuzz::Require(line.find('\0') == std::string_view::npos, "no NUL in a line");
-        std::vector<widgets::ColorBlock> blocks;
-        const std::uint32_t next = SvfDialect::Instance().ScanLineColors(state, line, &blocks);
-        fuzz::Require(SvfDialect::Instance().ScanLineColors(state, line, nullptr) == next,
-                      "the same state without blocks");
-        int last = 0;
-        for (const widgets::ColorBlock& block : blocks) {
-            fuzz::Require(block.start >= last && block.start <= static_cast<int>(line.size()), "blocks in order");
-            fuzz::Require(block.color == 2 || block.color == 6 || block.color == 7 || block.color == 8 ||
-                              block.color == 10 || block.color == 11,
-                          "a colour of the table");
-            last = block.start;
-        }
-        fuzz::Require(blocks.size() <= 3 * line.size() + 1, "at most three blocks per character");
-        state = next;
-    }
+    for (int l = 0; l < b.GetLineCount(); ++l)
+        fuzz::Require(b.Line(l).find('\0') == std::string_view::npos, "no NUL in a line");
 }
 
 } // namespace
@@ -44,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     widgets::CTextBuffer b(&SvfDialect::Instance());
     b.LoadFromText(bytes);
-    CheckColours(b);
+    CheckNoNul(b);
+    fuzz::CheckColours(b, SvfDialect::Instance());
     if (bytes.find('\0') == std::string::npos)
         fuzz::Require(b.Text() == bytes, "without a NUL the lines joined again are the file");
 
