@@ -3,6 +3,7 @@
 # simulated board.
 if(TARGET TarkonChainWindows)
   tarkon_add_bench(bench_chainwindow SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chainwindow.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/QtBenchMain.cpp
     LIBS TarkonChainWindows TarkonShellWindows TarkonChainView TarkonShellCore TarkonSim CableLink XcfModel
       Qt6::Widgets Qt6::PrintSupport)
   target_compile_definitions(bench_chainwindow PRIVATE

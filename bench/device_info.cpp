@@ -195,13 +195,3 @@ BENCHMARK_CAPTURE(OkOn16MBBitstream, spiFlash, "fs1", "SPI Flash Erase,Program,V
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,6 +3,7 @@
 # GUI thread while a download on the simulated board opens an editor.
 if(TARGET TarkonDialogWindows AND TARGET TarkonChainWindows)
   tarkon_add_bench(bench_register_editors SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/register_editors.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/QtBenchMain.cpp
     LIBS TarkonDialogWindows TarkonDialogs TarkonChainWindows TarkonShellWindows TarkonChainView TarkonShellCore
       TarkonSim CableLink XcfModel XdfCodec TKDeviceInfo PlatformAtomicFile Qt6::Widgets)
   target_compile_definitions(bench_register_editors PRIVATE
