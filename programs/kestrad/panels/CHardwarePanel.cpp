@@ -1,5 +1,6 @@
 #include "programs/kestrad/panels/CHardwarePanel.h"
 
+#include "base/Blanks.h"
 #include "base/TextFormat.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
@@ -55,12 +56,68 @@ void CHardwarePanel::GreyAll()
     Grey(Led::kPowerReady);
 }
 
+const std::vector<std::string>& CHardwarePanel::CableEntries()
+{
+    static const std::vector<std::string> kCables = {"BRENVOK", "PELMOR", "USB", "SIM"};
+    return kCables;
+}
+
+void CHardwarePanel::FillParallelPorts()
+{
+    m_ports.entries = {"0x03BC", "0x0378", "0x0278"};
+    m_ports.selected = -1;
+}
+
+void CHardwarePanel::FillUsbPorts()
+{
+    m_ports.entries.clear();
+    for (int n = 0; n < 16; ++n) {
+        const std::string name = "EzUSB-" + std::to_string(n);
+        if (fnSearchUsbLink(name.c_str()) == 0)
+            m_ports.entries.push_back(name);
+    }
+    if (m_ports.entries.empty())
+        m_ports.entries.push_back("EzUSB-0");
+    m_ports.selected = 0;
+}
+
+void CHardwarePanel::TakeSelectedPort()
+{
+    static const uint16_t kPorts[] = {0x03BC, 0x0378, 0x0278};
+    const bool parallel = m_ports.entries.size() == 3 && m_ports.entries[0] == "0x03BC";
+    if (parallel && m_ports.selected >= 0 && m_ports.selected < 3) {
+        m_nOutPort = kPorts[m_ports.selected];
+        m_nInPort = static_cast<uint16_t>(m_nOutPort + 1);
+    } else if (parallel) {
+        m_nOutPort = 0;
+        m_nInPort = 1;
+    }
+    if (m_pInterface)
+        m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
+}
+
+void CHardwarePanel::SelectPortOf(uint16_t output)
+{
+    m_ports.Select(base::FormatText("0x%04X", unsigned{output}));
+}
+
 void CHardwarePanel::OnInitDialog()
 {
+    FillParallelPorts();
     const std::string port = dialogs::ReadPortCableSetting(m_context, dialogs::kKeyPort);
     m_strPort = port.empty() ? "0x0378" : port;
+    m_ports.Select(m_strPort);
     const std::string cable = dialogs::ReadPortCableSetting(m_context, dialogs::kKeyCable);
     m_strCable = cable.empty() ? "BRENVOK" : cable;
+    m_cables.entries = CableEntries();
+    m_cables.Select(m_strCable);
+    if (m_strCable == "USB") {
+        FillUsbPorts();
+        if (port.find("EzUSB-") != std::string::npos)
+            m_ports.Select(port);
+        if (m_ports.selected < 0)
+            m_ports.selected = 0;
+    }
     m_pInterface = std::make_unique<CInterface>();
     fnSetInitialPin();
     if (m_pInterface->Check_Operating_System() == kOsUnknown)
@@ -211,6 +268,7 @@ bool CHardwarePanel::ReadySequence()
             Light(Led::kVccOn, LedColour::kRed);
             Light(Led::kStatus, LedColour::kGreen);
             m_strStatus = "Ready";
+            m_bTimer = true;
             Report("\r\nKestrad Programmer: Ready\r\n");
             m_bApplied = true;
         }
@@ -334,4 +392,270 @@ void CHardwarePanel::SetLamp(int row)
                              : row == kestrad::kLampBusy  ? LedColour::kYellow
                                                           : LedColour::kRed;
     Light(Led::kStatus, colour);
+}
+
+void CHardwarePanel::ConnectionError()
+{
+    ShowState("Connection Error");
+    Light(Led::kStatus, LedColour::kRed);
+}
+
+void CHardwarePanel::SaveCableSettings()
+{
+    std::string cable(bkit::TrimSpace(m_cables.Selected()));
+    std::string port(bkit::TrimSpace(m_ports.Selected()));
+    dialogs::WritePortCableSetting(m_context, dialogs::kKeyPort, port);
+    dialogs::WritePortCableSetting(m_context, dialogs::kKeyCable, cable);
+    m_strPort = port;
+    if (!cable.empty())
+        m_strCable = cable;
+    if (!m_pInterface)
+        return;
+    m_nOutPort = port == "0x03BC" ? 0x03BC : port == "0x0278" ? 0x0278 : 0x0378;
+    m_nInPort = static_cast<uint16_t>(m_nOutPort + 1);
+    m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
+    fnSetCable(m_strCable.c_str());
+}
+
+bool CHardwarePanel::ParallelSearch()
+{
+    m_cables.Select("BRENVOK");
+    m_strCable = "BRENVOK";
+    FillParallelPorts();
+    m_ports.Select("0x0378");
+    TakeSelectedPort();
+    fnSetCable("BRENVOK");
+    const int rc = m_pInterface->AutoDetect_Cable_Power();
+    if (rc == kAbortedByUser) {
+        Box("\r\nProcess aborted by user.\r\n");
+        WriteLogMessage(m_context, "\r\nProcess aborted by user.\r\n");
+        return false;
+    }
+    if (rc == kNoCable || rc == kNoPower) {
+        if (m_pInterface->CheckPowerOn() == kNoPower) {
+            const char* text = "\r\n\tqorDOWNLOAD cable detected on parallel port.\r\nHowever, the Kestrad's power "
+                               "is not turned ON.\r\n";
+            Box(text);
+            Report(text);
+            ConnectionError();
+            return false;
+        }
+        static const uint16_t kOrder[] = {0x0378, 0x0278, 0x03BC};
+        for (uint16_t out : kOrder) {
+            m_pInterface->SetPortAddresses(out, static_cast<uint16_t>(out + 1));
+            m_pInterface->CheckPort();
+            m_pInterface->SwitchKestradVcc(kVccOff);
+            if (m_pInterface->AutodetectKestrad() > 0)
+                return true;
+        }
+        const char* text = "\r\nNo qorDOWNLOAD cable detected on any parallel port.\r\n";
+        Box(text);
+        Report(text);
+        ConnectionError();
+        return false;
+    }
+    SelectPortOf(m_pInterface->DataPort());
+    SaveCableSettings();
+    return true;
+}
+
+void CHardwarePanel::ShowSelectedState()
+{
+    // The status field shows what the last step left; the Ready sequence
+    // follows.
+    ReadySequence();
+}
+
+void CHardwarePanel::OnAutoDetect()
+{
+    if (!m_pInterface)
+        return;
+    TakeSelectedPort();
+    USE_KESTRAD_PROGRAMMER = 0;
+    GreyAll();
+    if (m_pInterface->Check_Operating_System() == kOsUnknown) {
+        Report(std::string("\r\n\t") + cablelink::kTextOsUnknown);
+        Box(std::string("\r\n\t") + cablelink::kTextOsUnknown);
+        ConnectionError();
+        return;
+    }
+    const std::string cable = CableText();
+    if (cable == "SIM") {
+        // The simulated board hangs on no port to search: its unit is asked
+        // where it is wired.
+        if (InitCable(true) < 1) {
+            ConnectionError();
+            return;
+        }
+        ShowSelectedState();
+        return;
+    }
+    if (cable == "PELMOR") {
+        fnSetCable("PELMOR");
+        if (m_pInterface->PelmorCheckPort() == kNtDriver) {
+            Box(cablelink::kTextParallelDriver);
+            Report(cablelink::kTextParallelDriver);
+            ConnectionError();
+            return;
+        }
+        SelectPortOf(m_pInterface->DataPort());
+        SaveCableSettings();
+        ShowSelectedState();
+        return;
+    }
+    FillUsbPorts();
+    m_pInterface->SetPortAddresses(0, 0);
+    fnSetOutputPort(0);
+    fnSetInputPort(0);
+    fnSetKeyAttach(0);
+    fnSetCable("USB");
+    fnSetUsbLink("EzUSB-0");
+    std::string name = "EzUSB-0";
+    const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
+    if (rc == kAbortedByUser) {
+        Report("\r\n\tProcess aborted by user.\r\n");
+        return;
+    }
+    if (rc == 0) {
+        m_cables.Select("USB");
+        m_strCable = "USB";
+        m_ports.Select(fnGetUsbLink());
+        SaveCableSettings();
+    } else if (!ParallelSearch()) {
+        return;
+    }
+    ShowSelectedState();
+}
+
+void CHardwarePanel::OnSelChangePort(int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_ports.entries.size()))
+        m_ports.selected = index;
+    if (!m_pInterface)
+        return;
+    const std::string cable = CableText();
+    const std::string wired = cablelink::WiredCableType(cable);
+    if (cable == "USB") {
+        m_pInterface->SetPortAddresses(0, 0);
+        fnSetOutputPort(0);
+        fnSetInputPort(0);
+        fnSetKeyAttach(0);
+        fnSetCable("USB");
+        std::string name = m_ports.Selected();
+        fnSetUsbLink(name.c_str());
+        const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
+        if (rc == kAbortedByUser || rc == kUsbDriver) {
+            const char* why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n" : cablelink::kTextUsbDriver;
+            Report(why);
+            if (rc == kUsbDriver)
+                Box(why);
+            ConnectionError();
+            SaveCableSettings();
+            return;
+        }
+        SaveCableSettings();
+        const std::string setting = m_setting;
+        ReleaseProgrammer(setting);
+        DetectProgrammer(setting, false);
+        return;
+    }
+    if (wired == "PELMOR") {
+        TakeSelectedPort();
+        if (m_pInterface->PelmorCheckPort() == kNtDriver) {
+            Report(cablelink::kTextParallelDriver);
+            Box(cablelink::kTextParallelDriver);
+            ConnectionError();
+        }
+        SaveCableSettings();
+        m_bApplied = false;
+        DetectProgrammer(m_setting, false);
+        return;
+    }
+    SaveCableSettings();
+    if (InitCable(false) < 1) {
+        ConnectionError();
+        return;
+    }
+    if (m_pInterface->AutoDetect_Cable_Power() == kAbortedByUser) {
+        Report("\r\n\tProcess aborted by user.\r\n");
+        return;
+    }
+    TakeSelectedPort();
+    if (m_pInterface->CheckPort() != 0) {
+        fnReSetQORPin();
+        USE_KESTRAD_PROGRAMMER = 0;
+        ShowState("Not available");
+        Light(Led::kStatus, LedColour::kRed);
+        Grey(Led::kPowerReady);
+        return;
+    }
+    ReadySequence();
+}
+
+void CHardwarePanel::OnSelChangeCable(int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_cables.entries.size()))
+        m_cables.selected = index;
+    SaveCableSettings();
+    OnSelChangePort(m_ports.selected);
+}
+
+void CHardwarePanel::OnSelEndOkCable(int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_cables.entries.size()))
+        m_cables.selected = index;
+    if (CableText() == "USB") {
+        FillUsbPorts();
+    } else {
+        FillParallelPorts();
+        m_ports.Select("0x0378");
+    }
+}
+
+void CHardwarePanel::OnSelectVoltage(int button)
+{
+    static const char* const kPrefix[] = {"0000", "0001", "0010", "0011"};
+    if (button < 0 || button > 3)
+        return;
+    const std::string setting = kPrefix[button] + m_setting.substr(4);
+    m_setting = setting;
+    if (m_pInterface) {
+        if (InitCable(true) < 1) {
+            ConnectionError();
+            Grey(Led::kPowerReady);
+        } else if (m_pInterface->AutodetectKestrad() <= 0) {
+            fnReSetQORPin();
+            ShowState("Not available");
+            Light(Led::kStatus, LedColour::kRed);
+            Grey(Led::kPowerReady);
+        } else if (setting != kNoSetting) {
+            Light(Led::kStatus, LedColour::kRed);
+            Light(Led::kPowerReady, LedColour::kGreen);
+            ConnectProgrammer();
+        } else {
+            ShowState("Not Available");
+            Light(Led::kStatus, LedColour::kRed);
+            Light(Led::kPowerReady, LedColour::kGreen);
+        }
+    }
+    if (markModified)
+        markModified();
+}
+
+bool CHardwarePanel::OnTimer() const
+{
+    return USE_KESTRAD_PROGRAMMER != 0;
+}
+
+void CHardwarePanel::ShutdownProgrammer()
+{
+    if (m_pInterface) {
+        if (InitCable(false) > 0 && m_pInterface->AutodetectKestrad() > 0) {
+            m_pInterface->SwitchKestradVcc(kVccOff);
+            m_pInterface->CommandKestrad(kNoSetting);
+        }
+        m_pInterface.reset();
+    }
+    USE_KESTRAD_PROGRAMMER = 0;
+    m_bVccOn = false;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "programs/kestrad/engine/HardwarePanel.h"
+#include "programs/kestrad/engine/PanelView.h"
 
 class CInterface;
 
@@ -43,6 +46,37 @@ public:
     std::string CableType() const override { return m_strCable; }
     std::string CurrentSetting() const override { return m_setting; }
 
+    // The handlers of the panel's controls. The cable list holds "BRENVOK",
+    // "PELMOR", "USB" and "SIM" (the simulated board, wired as its board
+    // file says); the port list the three parallel addresses, or the USB
+    // cables that open ("EzUSB-0" alone when none does).
+    static const std::vector<std::string>& CableEntries();
+    const kestrad::ListState& CableList() const { return m_cables; }
+    const kestrad::ListState& PortList() const { return m_ports; }
+    void OnAutoDetect();
+    void OnSelChangePort(int index);
+    // Saves the choice, then acts as a new port would.
+    void OnSelChangeCable(int index);
+    // The accepted cable gets its port list.
+    void OnSelEndOkCable(int index);
+    // The 1.8, 2.5, 3.3 and 5.0 V buttons (0 to 3): the voltage with the
+    // device's socket configuration kept.
+    void OnSelectVoltage(int button);
+    // The one-second tick: true when the STATUS lamp flashes now (the unit
+    // is in use).
+    bool OnTimer() const;
+    // Set from the first Ready on.
+    bool TimerRunning() const { return m_bTimer; }
+    // Before the window closes: the unit sent the empty setting and the
+    // cable object deleted.
+    void ShutdownProgrammer();
+    void SaveCableSettings();
+
+    // What the panel reads of the Device Setup panel: its device name, and
+    // the modified mark of a project it holds (none: no project).
+    std::function<std::string()> deviceName;
+    std::function<bool()> markModified;
+
     // Set while a setting is applied; the command-line run downloads only
     // then.
     bool Applied() const { return m_bApplied; }
@@ -67,6 +101,17 @@ private:
     bool ReadySequence();
     void Report(const std::string& text);
     void Box(const std::string& text);
+    void FillParallelPorts();
+    void FillUsbPorts();
+    // The port list's selection as the cable object's port pair.
+    void TakeSelectedPort();
+    void SelectPortOf(uint16_t output);
+    std::string CableText() const { return m_cables.Selected(); }
+    void ConnectionError();
+    // The parallel cable's search over the three standard ports; false
+    // after its message.
+    bool ParallelSearch();
+    void ShowSelectedState();
 
     tarkon::ShellContext& m_context;
     std::unique_ptr<CInterface> m_pInterface;
@@ -79,4 +124,7 @@ private:
     bool m_bApplied = false;
     std::string m_strStatus;
     Lamp m_leds[static_cast<int>(Led::kCount)];
+    kestrad::ListState m_cables;
+    kestrad::ListState m_ports;
+    bool m_bTimer = false;
 };

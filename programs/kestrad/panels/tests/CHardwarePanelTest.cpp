@@ -121,4 +121,57 @@ TEST_F(HardwarePanelOnTheUnit, AnUnpluggedCableIsAConnectionError)
     EXPECT_NE(shell.ui.Pane().find("qorDOWNLOAD cable not detected"), std::string::npos) << shell.ui.Pane();
 }
 
+TEST_F(HardwarePanelOnTheUnit, TheListsOfferTheSimulatedBoardAndKeepTheChoice)
+{
+    EXPECT_EQ(panel->CableList().entries, (std::vector<std::string>{"BRENVOK", "PELMOR", "USB", "SIM"}));
+    EXPECT_EQ(panel->CableList().Selected(), "SIM");
+    EXPECT_EQ(panel->PortList().Selected(), "0x0378");
+    // USB with no EZ-USB cable attached: its one name alone.
+    panel->OnSelEndOkCable(2);
+    EXPECT_EQ(panel->PortList().entries, std::vector<std::string>{"EzUSB-0"});
+    panel->OnSelEndOkCable(3);
+    panel->OnSelChangePort(2);
+    EXPECT_EQ(dialogs::ReadPortCableSetting(shell.context, dialogs::kKeyPort), "0x0278");
+    EXPECT_EQ(dialogs::ReadPortCableSetting(shell.context, dialogs::kKeyCable), "SIM");
+}
+
+TEST_F(HardwarePanelOnTheUnit, VoltageButtonsKeepTheSocketConfiguration)
+{
+    panel->DetectProgrammer("00001100", true);
+    int modified = 0;
+    panel->markModified = [&modified] {
+        ++modified;
+        return true;
+    };
+    panel->OnSelectVoltage(1);
+    EXPECT_EQ(panel->CurrentSetting(), "00011100");
+    EXPECT_EQ(unit->Commands().back(), "10011100");
+    EXPECT_EQ(panel->StatusText(), "Ready");
+    EXPECT_EQ(panel->State(Led::k2V5), LedState::kLit);
+    EXPECT_EQ(modified, 1);
+}
+
+TEST_F(HardwarePanelOnTheUnit, TheEmptySettingAt18VoltsFindsTheUnitButAppliesNothing)
+{
+    panel->DetectProgrammer("00000000", false);
+    panel->OnSelectVoltage(0);
+    EXPECT_EQ(panel->CurrentSetting(), "00000000");
+    EXPECT_EQ(panel->StatusText(), "Not Available");
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
+}
+
+TEST_F(HardwarePanelOnTheUnit, AutoDetectOnTheSimulatedBoardReachesReadyAndShutdownEmptiesTheUnit)
+{
+    panel->DetectProgrammer("00101100", true);
+    panel->ReleaseProgrammer("00101100");
+    panel->OnAutoDetect();
+    EXPECT_EQ(panel->StatusText(), "Ready");
+    EXPECT_TRUE(panel->OnTimer());
+    EXPECT_TRUE(panel->TimerRunning());
+    panel->ShutdownProgrammer();
+    EXPECT_EQ(unit->Commands().back(), "00000000");
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
+    EXPECT_FALSE(panel->OnTimer());
+}
+
 } // namespace
