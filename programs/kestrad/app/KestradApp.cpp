@@ -14,6 +14,7 @@
 #include "platform/system/Settings.h"
 #include "platform/system/StopSignals.h"
 #include "programs/kestrad/app/KestradSinks.h"
+#include "programs/kestrad/app/KestradWindows.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/KestradUi.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
@@ -201,6 +202,39 @@ int CKestradApp::ConsoleRun()
     return result > 0 ? tarkon::kExitSuccess : tarkon::kExitVerifyFailed;
 }
 
+void CKestradApp::StartLog()
+{
+    if (!m_context.g_bWriteLogFile || m_context.g_strLogFileName.empty())
+        return;
+    m_context.log.SetFileName(m_context.g_strLogFileName);
+    m_context.log.Open();
+    if (m_context.g_bClearLogAtStart)
+        m_context.log.Clear();
+    m_context.log.WriteText(KestradLogHeader(m_context));
+}
+
+// The window's start-up: what the command line's does, with the File
+// Locations dialog where a folder or the log cannot be written, then the
+// main window until it closes.
+int CKestradApp::WindowRun()
+{
+    if (PrepareLogFile() < 0) {
+        if (!m_windows->RunFileLocations(m_context))
+            return tarkon::kExitFileInvalid;
+    }
+    int rc = CheckSupportFiles();
+    if (rc < 0)
+        return rc;
+    SetCableLockWait();
+    if ((rc = tarkon::LoadStartupDeviceDatabase(m_context)) < 0)
+        return rc;
+    tarkon::RegisterHostCallbacks(m_context);
+    if ((rc = m_windows->CreateMainFrame(m_context)) < 0)
+        return rc;
+    StartLog();
+    return m_windows->Run();
+}
+
 int CKestradApp::InitInstance(const std::vector<std::string>& args)
 {
     FixProgramDirectory();
@@ -221,8 +255,15 @@ int CKestradApp::InitInstance(const std::vector<std::string>& args)
         return tarkon::kExitSuccess;
     }
     if (args.size() <= 1) {
-        tarkon::PrintOnConsole(m_context, m_context.errorOut, kWindowModeText);
-        return tarkon::kExitSyntax;
+        if (!m_windows) {
+            tarkon::PrintOnConsole(m_context, m_context.errorOut, kWindowModeText);
+            return tarkon::kExitSyntax;
+        }
+        if (!m_windows->OpenDisplay()) {
+            tarkon::PrintOnConsole(m_context, m_context.errorOut, kNoDisplayText);
+            return tarkon::kExitSyntax;
+        }
+        return WindowRun();
     }
     if (rc == 0)
         rc = CheckInputFile(m_line, error);
@@ -242,13 +283,7 @@ int CKestradApp::InitInstance(const std::vector<std::string>& args)
     fnSetMaxMutexDelay(0);
     if ((rc = tarkon::LoadStartupDeviceDatabase(m_context)) < 0)
         return rc;
-    if (m_context.g_bWriteLogFile && !m_context.g_strLogFileName.empty()) {
-        m_context.log.SetFileName(m_context.g_strLogFileName);
-        m_context.log.Open();
-        if (m_context.g_bClearLogAtStart)
-            m_context.log.Clear();
-        m_context.log.WriteText(KestradLogHeader(m_context));
-    }
+    StartLog();
     const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
     tarkon::RegisterHostCallbacks(m_context);
     return ConsoleRun();

@@ -17,6 +17,7 @@ namespace kestrad {
 
 class KestradConsoleUi;
 class ConsoleKestradUi;
+class KestradWindows;
 
 // Kestrad's start-up and its command-line run, without windows: the
 // directories and settings, the log, the cable-lock wait, the support files
@@ -31,6 +32,9 @@ public:
     // The program's own path; empty: /proc/self/exe.
     void SetProgramPath(std::string path) { m_programPath = std::move(path); }
 
+    // The windows of window mode; none: this build has none.
+    void SetWindows(KestradWindows* windows) { m_windows = windows; }
+
     int InitInstance(const std::vector<std::string>& args);
 
     const KestradCommandLine& CommandLine() const { return m_line; }
@@ -44,10 +48,14 @@ private:
     void SetCableLockWait();
     void StoreCableSettings();
     int ConsoleRun();
+    int WindowRun();
+    // The log file, cleared when the settings say so, with its header.
+    void StartLog();
     int Fatal(const std::string& text, int code);
 
     tarkon::ShellContext& m_context;
     std::string m_programPath;
+    KestradWindows* m_windows = nullptr;
     KestradCommandLine m_line;
     std::unique_ptr<KestradConsoleUi> m_shellUi;
     std::unique_ptr<ConsoleKestradUi> m_dialogs;

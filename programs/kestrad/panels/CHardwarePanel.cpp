@@ -659,3 +659,18 @@ void CHardwarePanel::ShutdownProgrammer()
     USE_KESTRAD_PROGRAMMER = 0;
     m_bVccOn = false;
 }
+
+void CHardwarePanel::SelectCable(const std::string& cable)
+{
+    m_cables.Select(cable);
+    if (m_cables.selected >= 0)
+        m_strCable = cable;
+}
+
+void CHardwarePanel::SetPorts(const std::vector<std::string>& ports, const std::string& selected)
+{
+    m_ports.entries = ports;
+    m_ports.Select(selected);
+    if (m_ports.selected < 0 && !ports.empty())
+        m_ports.selected = 0;
+}

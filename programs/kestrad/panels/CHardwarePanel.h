@@ -45,6 +45,8 @@ public:
     void SetLamp(int row) override;
     std::string CableType() const override { return m_strCable; }
     std::string CurrentSetting() const override { return m_setting; }
+    void SelectCable(const std::string& cable) override;
+    void SetPorts(const std::vector<std::string>& ports, const std::string& selected) override;
 
     // The handlers of the panel's controls. The cable list holds "BRENVOK",
     // "PELMOR", "USB" and "SIM" (the simulated board, wired as its board

@@ -17,14 +17,6 @@
 #include "widgets/QtText.h"
 
 namespace tarkon {
-namespace {
-
-QString Title()
-{
-    return widgets::ToQt(kProgramTitle);
-}
-
-} // namespace
 
 QtShellUi::QtShellUi(QWidget* parent, std::function<void()> closeAll)
     : m_parent(parent), m_closeAll(std::move(closeAll)), m_wait(parent), m_flash(parent), m_load(parent)
@@ -77,14 +69,14 @@ std::shared_ptr<StatusPaneText> QtShellUi::PaneForCaller()
 
 void QtShellUi::ShowMessageBox(const std::string& text)
 {
-    OnGui([&] { QMessageBox::information(m_parent, Title(), widgets::ToQt(text)); });
+    OnGui([&] { QMessageBox::information(m_parent, widgets::ToQt(m_title), widgets::ToQt(text)); });
 }
 
 bool QtShellUi::AskYesNo(const std::string& question)
 {
     bool yes = false;
     OnGui([&] {
-        yes = QMessageBox::question(m_parent, Title(), widgets::ToQt(question), QMessageBox::Yes | QMessageBox::No,
+        yes = QMessageBox::question(m_parent, widgets::ToQt(m_title), widgets::ToQt(question), QMessageBox::Yes | QMessageBox::No,
                                     QMessageBox::Yes) == QMessageBox::Yes;
     });
     return yes;
@@ -95,7 +87,7 @@ YesNoCancel QtShellUi::AskYesNoCancel(const std::string& question)
     YesNoCancel answer = kAnswerCancel;
     OnGui([&] {
         const auto b =
-            QMessageBox::question(m_parent, Title(), widgets::ToQt(question),
+            QMessageBox::question(m_parent, widgets::ToQt(m_title), widgets::ToQt(question),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         answer = b == QMessageBox::Yes ? kAnswerYes : b == QMessageBox::No ? kAnswerNo : kAnswerCancel;
     });
@@ -190,7 +182,7 @@ bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool 
     bool ok = false;
     OnGui([&] {
         const QString text =
-            QInputDialog::getText(m_parent, Title(), widgets::ToQt(prompt),
+            QInputDialog::getText(m_parent, widgets::ToQt(m_title), widgets::ToQt(prompt),
                                   secret ? QLineEdit::Password : QLineEdit::Normal, widgets::ToQt(value), &ok);
         if (ok && !text.isEmpty())
             value = widgets::FromQt(text);

@@ -33,6 +33,8 @@ public:
     QtShellUi(QWidget* parent, std::function<void()> closeAll = {});
     ~QtShellUi() override;
 
+    // The caption of the boxes: Tarkon's unless a program of its own sets one.
+    void SetTitle(std::string title) { m_title = std::move(title); }
     // The pane of the active chain window (null: none); GUI thread.
     void SetActivePane(std::shared_ptr<StatusPaneText> pane);
     // The messages of the calling thread go to pane until UnbindRun.
@@ -93,6 +95,7 @@ private:
     cLoadDialog m_load;
     ProgressWindowOwner* m_running = nullptr; // the owner StopWaitWindow stops
     StaplDialog m_staplDialog;
+    std::string m_title = kProgramTitle;
 };
 
 } // namespace tarkon

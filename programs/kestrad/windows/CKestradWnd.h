@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+#include "programs/kestrad/panels/RollUpLayout.h"
+
+namespace kestrad {
+
+// The main window's client area: the panels stacked one under the other,
+// each under a caption bar that a click collapses or expands. A content
+// larger than the window is scrolled by dragging its background with an
+// open hand; there are no scroll bars. The panels are the caller's.
+class CKestradWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit CKestradWnd(QWidget* parent = nullptr);
+
+    // The panel at its size hint, at position (-1: appended); its index.
+    int AddPanel(QWidget* panel, const QString& caption, bool shown, bool collapsed, int position = -1);
+    void ShowPanel(int index, bool show, bool collapse);
+    const RollUpLayout& Layout() const { return m_layout; }
+    QWidget* Panel(int index) const { return m_panels[static_cast<std::size_t>(index)].widget; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    struct Entry {
+        QWidget* widget;
+        QString caption;
+    };
+    void Place();
+    void Press(const QPoint& at);
+    void DrawCaption(class QPainter& painter, int index, bool pressed);
+
+    RollUpLayout m_layout;
+    std::vector<Entry> m_panels;
+    int m_pressed = -1;
+    bool m_pressedOver = false;
+    bool m_dragging = false;
+    QPoint m_last;
+};
+
+} // namespace kestrad

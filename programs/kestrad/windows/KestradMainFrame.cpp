@@ -1,0 +1,502 @@
+#include "programs/kestrad/windows/KestradMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "base/Blanks.h"
+#include "cable/CableLink.h"
+#include "programs/kestrad/app/KestradCommandLine.h"
+#include "programs/kestrad/app/KestradCommands.h"
+#include "programs/kestrad/app/KestradSinks.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/kestrad/windows/CKestradWnd.h"
+#include "programs/kestrad/windows/KestradForms.h"
+#include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
+#include "programs/tarkon/shell/windows/QtShellUi.h"
+#include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
+#include "rules/ConverterRunner.h"
+#include "widgets/Menus.h"
+#include "widgets/QtText.h"
+
+namespace kestrad {
+
+using namespace kcmd;
+
+namespace {
+
+constexpr const char* kFrameTitle = "Kestrad Programmer";
+constexpr const char* kRecentSection = "Recent File List";
+
+bool IsFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_host(std::make_unique<tarkon::TarkonWidgetHost>(context)),
+      m_shellUi(new tarkon::QtShellUi(this)), m_dialogs(new QtKestradUi(context, this)),
+      m_hardware(std::make_unique<CHardwarePanel>(context)), m_optionPane(new CAdditionalSetupPane),
+      m_actions(new widgets::CommandActions(this)), m_container(new CKestradWnd(this))
+{
+    setObjectName(QStringLiteral("KestradMainFrame"));
+    setWindowTitle(QString::fromLatin1(kFrameTitle));
+    m_shellUi->SetTitle(kFrameTitle);
+    m_shellUi->SetContext(&context);
+    m_context.ui = m_shellUi;
+
+    m_hardware->OnInitDialog();
+    m_hardwareForm = new CHardwareForm(*m_hardware);
+    m_guiHardware = std::make_unique<GuiHardwarePanel>(*this, *m_hardware, [this] {
+        if (m_hardwareForm)
+            m_hardwareForm->Refresh();
+    });
+    m_deviceSetup = std::make_unique<CDeviceSetupPanel>(context, m_dialogs, m_guiHardware.get());
+    m_deviceSetup->m_options = m_optionPane;
+    m_deviceSetup->OnInitDialog();
+    m_hardware->deviceName = [this] { return m_deviceSetup->m_strDeviceName; };
+    m_hardware->markModified = [this] {
+        if (!m_deviceSetup->Project())
+            return false;
+        m_deviceSetup->SetModified(true);
+        return true;
+    };
+    m_deviceForm = new CDeviceSetupForm(*m_deviceSetup, *m_dialogs);
+    m_statusPanel = new CStatusPanel;
+
+    m_container->AddPanel(m_deviceForm, QStringLiteral("Device Setup"), true, false);
+    m_container->AddPanel(m_optionPane, QStringLiteral("Additional Device Setup Option"), false, true);
+    m_container->AddPanel(m_hardwareForm, QStringLiteral("Hardware Setting"), true, false);
+    m_container->AddPanel(m_statusPanel, QStringLiteral("Status"), true, false);
+    setCentralWidget(m_container);
+
+    m_pane = tarkon::StatusPaneText::Make(m_statusPanel->Edit());
+    m_pane->Replace(0, 0, "Please select a device to start.\r\n");
+    m_shellUi->SetActivePane(m_pane);
+
+    connect(m_optionPane, &CAdditionalSetupPane::showRequested, this,
+            [this](bool shown) { ShowOptionPanel(shown, true); });
+    connect(m_deviceForm, &CDeviceSetupForm::changed, this, &CMainFrame::Refresh);
+    connect(m_hardwareForm, &CHardwareForm::changed, this, &CMainFrame::Refresh);
+
+    m_actions->AddTable(KestradMenuCommands());
+    for (const KestradCommand& c : KestradCommands())
+        if (c.prompt)
+            m_actions->Find(c.id)->setStatusTip(QString::fromLatin1(c.prompt));
+    connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
+    // Esc, wherever the focus is, stops the run under way.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_busy)
+            m_deviceSetup->RequestAbort();
+    });
+    BuildMenus();
+    BuildToolBar();
+    statusBar()->showMessage(QStringLiteral("Ready"));
+
+    // The unit flashes its STATUS lamp each second while it is in use.
+    m_flash.setInterval(1000);
+    connect(&m_flash, &QTimer::timeout, this, [this] { m_hardwareForm->Flash(); });
+    m_flash.start();
+
+    Refresh();
+    resize(650, 700);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(size().boundedTo(area.size()));
+        QRect place(QPoint(), size());
+        place.moveCenter(area.center());
+        move(place.topLeft());
+    }
+    setMinimumSize(100, 100);
+}
+
+CMainFrame::~CMainFrame()
+{
+    WaitForRun();
+    m_flash.stop();
+    m_deviceSetup->m_options = nullptr;
+    m_deviceSetup.reset();
+    m_hardware->ShutdownProgrammer();
+    m_shellUi->SetActivePane(nullptr);
+    if (m_context.ui == m_shellUi)
+        m_context.ui = nullptr;
+    m_hardwareForm = nullptr;
+}
+
+QAction* CMainFrame::Action(std::uint32_t id) const
+{
+    return m_actions->Find(id);
+}
+
+void CMainFrame::BuildMenus()
+{
+    for (const KestradMenu& menu : KestradMenus()) {
+        QMenu* popup = menuBar()->addMenu(QString::fromLatin1(menu.title));
+        connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+        for (std::uint32_t id : menu.commands) {
+            if (id == 0) {
+                popup->addSeparator();
+            } else if (id == kRecentFirst) {
+                for (int i = 0; i < kRecentFiles; ++i) {
+                    m_recent.push_back(m_actions->Find(kRecentFirst + static_cast<std::uint32_t>(i)));
+                    popup->addAction(m_recent.back());
+                }
+            } else {
+                popup->addAction(m_actions->Find(id));
+            }
+        }
+    }
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const std::string file = m_host->GetProfileString(kRecentSection, "File" + std::to_string(i), "");
+        if (!file.empty())
+            m_recentFiles.push_back(file);
+    }
+    ShowRecentFiles();
+}
+
+void CMainFrame::BuildToolBar()
+{
+    QToolBar* bar = addToolBar(QStringLiteral("Standard"));
+    bar->setObjectName(QStringLiteral("toolBar"));
+    for (std::uint32_t id : KestradToolBar()) {
+        if (id == 0)
+            bar->addSeparator();
+        else
+            bar->addAction(m_actions->Find(id));
+    }
+}
+
+void CMainFrame::ShowRecentFiles()
+{
+    for (std::size_t i = 0; i < m_recent.size(); ++i) {
+        const bool shown = i < m_recentFiles.size();
+        m_recent[i]->setVisible(shown);
+        if (shown) {
+            m_recent[i]->setText(widgets::ToQt(KestradRecentFileText(static_cast<int>(i), m_recentFiles[i])));
+            m_recent[i]->setData(widgets::PathToQt(m_recentFiles[i]));
+        }
+    }
+}
+
+// The projects the panel opened or saved since the last look go to the top.
+void CMainFrame::AddRecentFiles()
+{
+    const std::vector<std::string>& opened = m_deviceSetup->View().recentFiles;
+    if (m_recentSeen == opened.size())
+        return;
+    for (; m_recentSeen < opened.size(); ++m_recentSeen) {
+        const std::string& path = opened[m_recentSeen];
+        std::erase(m_recentFiles, path);
+        m_recentFiles.insert(m_recentFiles.begin(), path);
+    }
+    if (m_recentFiles.size() > static_cast<std::size_t>(kRecentFiles))
+        m_recentFiles.resize(kRecentFiles);
+    for (std::size_t i = 0; i < m_recentFiles.size(); ++i)
+        m_host->WriteProfileString(kRecentSection, "File" + std::to_string(i + 1), m_recentFiles[i]);
+    ShowRecentFiles();
+}
+
+bool CMainFrame::SvfStepperAvailable() const
+{
+    const std::string& mode = m_deviceSetup->m_strAccessMode;
+    return IsFile(m_context.g_strStartDir + "/svfstepper") && (mode == "JTAG-SVF" || mode == "JTAG-STAPL");
+}
+
+void CMainFrame::UpdateCommands()
+{
+    KestradCommandState state;
+    state.unitInUse = USE_KESTRAD_PROGRAMMER != 0;
+    state.logFile = !m_context.g_strLogFileName.empty();
+    state.busy = m_busy;
+    state.svfStepper = SvfStepperAvailable();
+    for (const KestradCommand& c : KestradCommands())
+        m_actions->Find(c.id)->setEnabled(KestradCommandEnabled(c, state));
+}
+
+// Everything the panels show follows the engines after each step.
+void CMainFrame::Refresh()
+{
+    if (!m_busy) {
+        m_deviceForm->Refresh();
+        m_hardwareForm->Refresh();
+    }
+    const std::string& family = m_deviceSetup->m_strFamily;
+    m_hardwareForm->ShowVoltageButtons(family == "JTAG-SVF" || family == "JTAG-STAPL");
+    const std::string& title = m_deviceSetup->View().title;
+    setWindowTitle(title.empty() ? QString::fromLatin1(kFrameTitle)
+                                 : widgets::ToQt(title) + QStringLiteral(" - ") + QString::fromLatin1(kFrameTitle));
+    AddRecentFiles();
+    UpdateCommands();
+}
+
+void CMainFrame::ShowOptionPanel(bool show, bool collapse)
+{
+    m_container->ShowPanel(1, show, collapse);
+}
+
+void CMainFrame::OpenDocumentFile(const std::string& path)
+{
+    const std::string trimmed(bkit::TrimSpace(path));
+    if (IsLegacyChainPath(trimmed))
+        m_deviceSetup->ImportChainFile(trimmed);
+    else
+        m_deviceSetup->OpenChainFile(trimmed);
+}
+
+void CMainFrame::OnCommand(std::uint32_t id)
+{
+    // A key may reach a command whose item is disabled.
+    if (const QAction* a = m_actions->Find(id); a && !a->isEnabled())
+        return;
+    CDeviceSetupPanel& panel = *m_deviceSetup;
+    CHardwarePanel& hardware = *m_hardware;
+    if (id >= kRecentFirst && id < kRecentFirst + kRecentFiles) {
+        OpenDocumentFile(widgets::PathFromQt(m_actions->Find(id)->data().toString()));
+    } else {
+        switch (id) {
+        case kOpen: OpenCommand(false); break;
+        case kImport: OpenCommand(true); break;
+        case kSave: panel.SaveChainFile(); break;
+        case kSaveAs: panel.SaveChainFileAs(); break;
+        case kExit: close(); break;
+        case kProjectSettings: panel.EditProjectOptions(); break;
+        case kCheckConfiguration:
+            StartRun([this] {
+                m_deviceSetup->CheckConfiguration();
+                m_guiHardware->SwitchVcc(false);
+            });
+            break;
+        case kBoardDiagnostics:
+            StartRun([this] {
+                m_guiHardware->SwitchVcc(true);
+                m_deviceSetup->DiagnoseBoard();
+                m_guiHardware->SwitchVcc(false);
+            });
+            break;
+        case kDownload:
+            StartRun([this] {
+                m_guiHardware->SwitchVcc(true);
+                m_deviceSetup->Download();
+                m_guiHardware->SwitchVcc(false);
+            });
+            break;
+        case kViewLog: ViewLogFile(); break;
+        case kClearLog: ClearLogFile(); break;
+        case kPromwright: Launch("promwright", "Promwright"); break;
+        case kFileLocations: FileLocationsCommand(); break;
+        case kRepetitiveDownload: panel.EditRepetitiveDownload(); break;
+        case kSvfStepper: StartRun([this] { m_deviceSetup->LaunchSvfStepper(); }); break;
+        case kJedecCompare: NotBuilt("Jedec Files Comparison"); break;
+        case kIscConverter: NotBuilt("ISC Data File Converter"); break;
+        case kDatabaseDevices: NotBuilt("Add/Remove Device(s) in Database List"); break;
+        case kHpTest: HpTestCommand(); break;
+        case kEnableProgrammer:
+            hardware.SwitchVcc(true);
+            panel.ApplyCablePins();
+            break;
+        case kHelp: HelpCommand(); break;
+        case kManual: ManualCommand(); break;
+        case kAbout: AboutCommand(); break;
+        default: break;
+        }
+    }
+    Refresh();
+}
+
+void CMainFrame::OpenCommand(bool import)
+{
+    QFileDialog dialog(this, import ? QStringLiteral("Open Import File") : QStringLiteral("Open .XCF File"), QString(),
+                       import ? QStringLiteral("Import file (*.dld *.wch);;ALL (*)")
+                              : QStringLiteral("XCF (*.xcf);;ALL (*)"));
+    dialog.setObjectName(import ? QStringLiteral("importDialog") : QStringLiteral("openDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(import ? QStringLiteral("dld") : QStringLiteral("xcf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string path = widgets::PathFromQt(dialog.selectedFiles().first());
+    if (import)
+        m_deviceSetup->ImportChainFile(path);
+    else
+        m_deviceSetup->OpenChainFile(path);
+}
+
+void CMainFrame::FileLocationsCommand()
+{
+    tarkon::CFileLocationsDlg dialog(m_context, *m_host, {}, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::string name = dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string();
+    if (name == m_context.g_strLogFileName)
+        return;
+    m_context.log.Close();
+    m_context.g_strLogFileName = name;
+    m_context.log.SetFileName(name);
+    if (name.empty())
+        return;
+    m_context.log.Open();
+    m_context.log.WriteText(KestradLogHeader(m_context));
+}
+
+void CMainFrame::ClearLogFile()
+{
+    if (m_context.g_strLogFileName.empty())
+        return;
+    m_context.log.Close();
+    m_context.log.SetFileName(m_context.g_strLogFileName);
+    std::error_code ec;
+    std::filesystem::remove(m_context.g_strLogFileName, ec);
+    m_context.log.Open();
+    m_context.log.WriteText(KestradLogHeader(m_context));
+}
+
+void CMainFrame::ViewLogFile()
+{
+    const std::string& name = m_context.g_strLogFileName;
+    if (name.empty())
+        return;
+    if (!IsFile(name)) {
+        const std::string text = "\r\nError opening Report file\r\n" + name + ".\r\nNo OPEN is done.\r\n";
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        return;
+    }
+    // The editor opens the file itself; the next message reopens it.
+    m_context.log.Close();
+    if (rules::StartProcess("xdg-open", {name}, std::string()) <= 0) {
+        DisplayMessageBox(m_context, "Error launching external text editor to view file.\r\n");
+        DisplayMessage(m_context, "Error launching external text editor to view file.\r\n");
+    }
+}
+
+void CMainFrame::Launch(const char* program, const char* shownName)
+{
+    (void)shownName;
+    const std::string path = m_context.g_strStartDir + "/" + program;
+    if (!IsFile(path)) {
+        const std::string text = "\r\nError loading \r\n" + path + ".";
+        DisplayMessageBox(m_context, text);
+        DisplayMessage(m_context, text);
+        return;
+    }
+    if (rules::StartProcess(path, {}, m_context.g_strStartDir) <= 0)
+        DisplayMessageBox(m_context, "\r\nError loading \r\n" + path + ".");
+}
+
+void CMainFrame::HelpCommand()
+{
+    const std::string page = m_context.g_strStartDir + "/webhelp/html/Kestrad Programmer/index.htm";
+    QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(page)));
+}
+
+void CMainFrame::ManualCommand()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(m_context.g_strStartDir + "/kestradum.pdf")));
+}
+
+void CMainFrame::AboutCommand()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("About Kestrad Programmer"),
+                    QStringLiteral("      Kestrad Programmer Application\n Version: ") +
+                        QString::fromLatin1(kKestradVersion),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    box.setWindowIcon(windowIcon());
+    box.exec();
+}
+
+void CMainFrame::HpTestCommand()
+{
+    NotBuilt("HP Characterization Test");
+}
+
+void CMainFrame::NotBuilt(const char* window)
+{
+    QMessageBox::information(this, QString::fromLatin1(kFrameTitle),
+                             QString::fromLatin1(window) + QStringLiteral(" is not part of this build."));
+}
+
+void CMainFrame::StartRun(std::function<void()> job)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_deviceForm->SetEditable(false);
+    m_hardwareForm->SetEditable(false);
+    UpdateCommands();
+    m_worker = std::thread([this, job = std::move(job)] {
+        job();
+        QMetaObject::invokeMethod(this, [this] { RunEnded(); }, Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::RunEnded()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_busy = false;
+    m_deviceForm->SetEditable(true);
+    m_hardwareForm->SetEditable(true);
+    Refresh();
+    emit runEnded();
+}
+
+void CMainFrame::WaitForRun()
+{
+    if (!m_busy)
+        return;
+    // The run's questions and updates keep coming to this thread meanwhile.
+    QEventLoop loop;
+    connect(this, &CMainFrame::runEnded, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_busy) {
+        if (!DisplayYesNoBox(m_context, "A process is running. Abort it and exit?")) {
+            event->ignore();
+            return;
+        }
+        m_deviceSetup->RequestAbort();
+        WaitForRun();
+    }
+    const std::string& title = m_deviceSetup->View().title;
+    const std::size_t star = title.find('*');
+    if (star != std::string::npos && star > 0) {
+        const int answer = DisplayYesNoCancelBox(m_context, "Save current configuration setup?");
+        if (answer == 2) {
+            event->ignore();
+            return;
+        }
+        if (answer == 1)
+            m_deviceSetup->SaveChainFile();
+    }
+    m_deviceSetup->OnClose();
+    m_hardware->ShutdownProgrammer();
+    event->accept();
+}
+
+} // namespace kestrad

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CDeviceSetupPanel;
+class CHardwarePanel;
+class QAction;
+
+namespace tarkon {
+struct ShellContext;
+class QtShellUi;
+class StatusPaneText;
+class TarkonWidgetHost;
+} // namespace tarkon
+
+namespace widgets {
+class CommandActions;
+}
+
+namespace kestrad {
+
+class CAdditionalSetupPane;
+class CDeviceSetupForm;
+class CHardwareForm;
+class CKestradWnd;
+class CStatusPanel;
+class GuiHardwarePanel;
+class QtKestradUi;
+
+// Kestrad's one window: menus, tool bar and status bar around the panel
+// container with its four panels. It owns the panels' engines and carries
+// the commands out on them; Download, the configuration check, the board
+// diagnosis and the stepper run on a worker, Esc stops a run, and the
+// window does not close under one.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame(tarkon::ShellContext& context, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CDeviceSetupPanel& GetDeviceSetupPanel() { return *m_deviceSetup; }
+    CHardwarePanel& GetHardwarePanel() { return *m_hardware; }
+    CAdditionalSetupPane& GetOptionPanel() { return *m_optionPane; }
+    CStatusPanel& GetStatusPanel() { return *m_statusPanel; }
+    CKestradWnd& Container() { return *m_container; }
+    CDeviceSetupForm& DeviceForm() { return *m_deviceForm; }
+    CHardwareForm& HardwareForm() { return *m_hardwareForm; }
+    QAction* Action(std::uint32_t id) const;
+    bool Busy() const { return m_busy; }
+    // Blocks, serving the GUI, until a run on the worker has ended.
+    void WaitForRun();
+    void ShowOptionPanel(bool show, bool collapse);
+    // A recent file or a path from outside: imported when it is a legacy
+    // chain file, else opened.
+    void OpenDocumentFile(const std::string& path);
+
+    void OnCommand(std::uint32_t id);
+    void UpdateCommands();
+
+signals:
+    void runEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void ShowRecentFiles();
+    void AddRecentFiles();
+    void StartRun(std::function<void()> job);
+    void RunEnded();
+    void Refresh();
+    void OpenCommand(bool import);
+    void FileLocationsCommand();
+    void ClearLogFile();
+    void ViewLogFile();
+    void Launch(const char* program, const char* shownName);
+    void HelpCommand();
+    void ManualCommand();
+    void AboutCommand();
+    void HpTestCommand();
+    void NotBuilt(const char* window);
+    bool SvfStepperAvailable() const;
+
+    tarkon::ShellContext& m_context;
+    std::unique_ptr<tarkon::TarkonWidgetHost> m_host;
+    tarkon::QtShellUi* m_shellUi;
+    QtKestradUi* m_dialogs;
+    std::unique_ptr<CHardwarePanel> m_hardware;
+    std::unique_ptr<GuiHardwarePanel> m_guiHardware;
+    CAdditionalSetupPane* m_optionPane;
+    std::unique_ptr<CDeviceSetupPanel> m_deviceSetup;
+    widgets::CommandActions* m_actions;
+    CKestradWnd* m_container;
+    CDeviceSetupForm* m_deviceForm;
+    CHardwareForm* m_hardwareForm;
+    CStatusPanel* m_statusPanel;
+    std::shared_ptr<tarkon::StatusPaneText> m_pane;
+    std::vector<QAction*> m_recent;
+    std::vector<std::string> m_recentFiles;
+    std::size_t m_recentSeen = 0;
+    QTimer m_flash;
+    std::thread m_worker;
+    std::atomic<bool> m_busy{false};
+};
+
+} // namespace kestrad

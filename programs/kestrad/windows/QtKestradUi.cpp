@@ -1,0 +1,226 @@
+#include "programs/kestrad/windows/QtKestradUi.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/tarkon/chainview/ProjectSettings.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/windows/BoardDiagnosticsDialog.h"
+#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "widgets/GuiCall.h"
+#include "widgets/QtText.h"
+
+namespace kestrad {
+
+QtKestradUi::QtKestradUi(tarkon::ShellContext& context, QWidget* parent)
+    : QObject(parent), m_context(context), m_parent(parent), m_keys(tarkon::MakeWindowKeyDialogs(parent, &context))
+{
+}
+
+QtKestradUi::~QtKestradUi() = default;
+
+void QtKestradUi::OnGui(const std::function<void()>& f)
+{
+    widgets::CallOnGui(*this, f);
+}
+
+std::optional<DeviceChoice> QtKestradUi::SelectDevice(const std::string& currentDevice)
+{
+    if (!m_context.g_pDeviceList)
+        return std::nullopt;
+    return SelectDeviceFrom(*m_context.g_pDeviceList, currentDevice);
+}
+
+std::optional<DeviceChoice> QtKestradUi::SelectDeviceFrom(const DeviceList& selectable,
+                                                          const std::string& currentDevice)
+{
+    std::optional<DeviceChoice> choice;
+    OnGui([&] {
+        dialogwindows::CSelectDeviceDlg dialog(m_context, m_parent);
+        dialogs::SelectDeviceModel& model = dialog.Model();
+        model.SetDeviceList(&selectable);
+        model.m_strDevice = currentDevice;
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        choice = DeviceChoice{model.m_strFamily, model.m_strDevice, model.m_strPackage, model.m_szKestradSetting};
+    });
+    return choice;
+}
+
+QString QtKestradUi::QtFilter(const std::string& filter)
+{
+    const QStringList parts = widgets::ToQt(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString name = parts[i];
+        // The name may carry its patterns already: "XCF (*.xcf)".
+        if (!name.contains(QLatin1Char('(')))
+            name += QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                    QLatin1Char(')');
+        else
+            name = name.left(name.indexOf(QLatin1Char('('))).trimmed() + QStringLiteral(" (") +
+                   QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+        filters << name;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> QtKestradUi::ChooseFile(const FileRequest& request)
+{
+    std::optional<std::string> path;
+    OnGui([&] {
+        QFileDialog dialog(m_parent, widgets::ToQt(request.title), QString(), QtFilter(request.filter));
+        dialog.setObjectName(QStringLiteral("kestradFileDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!request.defaultExtension.empty())
+            dialog.setDefaultSuffix(widgets::ToQt(request.defaultExtension).toLower());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = widgets::PathFromQt(dialog.selectedFiles().first());
+    });
+    return path;
+}
+
+std::optional<RunOptions> QtKestradUi::RepetitiveDownload(const RunOptions& current)
+{
+    std::optional<RunOptions> options;
+    OnGui([&] {
+        chainview::RepetitionFields fields;
+        fields.repeatCount = current.repetitions;
+        fields.stopOnErrorCount = current.stopOnErrors;
+        chainwindows::CRepetitiveDownloadDlg dialog(fields, m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        fields = dialog.Fields();
+        RunOptions chosen = current;
+        chosen.repetitions = fields.repeatCount;
+        chosen.stopOnErrors = fields.stopOnErrorCount;
+        options = chosen;
+    });
+    return options;
+}
+
+std::optional<ProjectSettings> QtKestradUi::EditProjectSettings(const ProjectSettings& current)
+{
+    std::optional<ProjectSettings> settings;
+    OnGui([&] {
+        chainview::ProjectSettingsFields fields;
+        fields.comment = current.comment;
+        fields.startTAP = current.startTap;
+        fields.endTAP = current.endTap;
+        fields.avoidTLR = current.avoidTlr;
+        fields.continueOnError = current.continueOnError;
+        fields.disableCheckConfig = current.disableCheck;
+        fields.parityCheck = current.parity;
+        fields.tckDelay = current.tckDelay;
+        fields.chainKind = current.chainKind;
+        fields.deviceCount = 1;
+        dialogwindows::CProjectSettingsDlg dialog(m_context, fields, m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        ProjectSettings chosen = current;
+        chosen.comment = fields.comment;
+        chosen.startTap = fields.startTAP;
+        chosen.endTap = fields.endTAP;
+        chosen.avoidTlr = fields.avoidTLR != 0;
+        chosen.continueOnError = fields.continueOnError != 0;
+        chosen.disableCheck = fields.disableCheckConfig != 0;
+        chosen.parity = fields.parityCheck != 0;
+        chosen.tckDelay = fields.tckDelay;
+        settings = chosen;
+    });
+    return settings;
+}
+
+std::optional<FlashSetup> QtKestradUi::SpiFlashSetup(const std::string&, const std::string&)
+{
+    OnGui([&] {
+        QMessageBox::information(m_parent, QStringLiteral("SPI Flash Device Setup"),
+                                 QStringLiteral("The SPI Flash Device Setup dialog is not part of this build."));
+    });
+    return std::nullopt;
+}
+
+void QtKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned)
+{
+    OnGui([&] {
+        CBoardDiagnosticsDlg dialog(m_context, std::make_unique<XcfProject>(&expected),
+                                                   std::make_unique<XcfProject>(&scanned), m_parent);
+        dialog.exec();
+    });
+}
+
+void GuiHardwarePanel::Do(const std::function<void()>& f) const
+{
+    widgets::CallOnGui(m_gui, [&] {
+        f();
+        if (m_changed)
+            m_changed();
+    });
+}
+
+int GuiHardwarePanel::InitCable(bool flag)
+{
+    int rc = 0;
+    Do([&] { rc = m_panel.InitCable(flag); });
+    return rc;
+}
+
+void GuiHardwarePanel::DetectProgrammer(const std::string& setting, bool switchSupply)
+{
+    Do([&] { m_panel.DetectProgrammer(setting, switchSupply); });
+}
+
+void GuiHardwarePanel::ReleaseProgrammer(const std::string& setting)
+{
+    Do([&] { m_panel.ReleaseProgrammer(setting); });
+}
+
+void GuiHardwarePanel::SwitchVcc(bool on)
+{
+    Do([&] { m_panel.SwitchVcc(on); });
+}
+
+void GuiHardwarePanel::SetStatusText(const std::string& text)
+{
+    Do([&] { m_panel.SetStatusText(text); });
+}
+
+void GuiHardwarePanel::SetLamp(int row)
+{
+    Do([&] { m_panel.SetLamp(row); });
+}
+
+std::string GuiHardwarePanel::CableType() const
+{
+    std::string type;
+    widgets::CallOnGui(m_gui, [&] { type = m_panel.CableType(); });
+    return type;
+}
+
+std::string GuiHardwarePanel::CurrentSetting() const
+{
+    std::string setting;
+    widgets::CallOnGui(m_gui, [&] { setting = m_panel.CurrentSetting(); });
+    return setting;
+}
+
+void GuiHardwarePanel::SelectCable(const std::string& cable)
+{
+    Do([&] { m_panel.SelectCable(cable); });
+}
+
+void GuiHardwarePanel::SetPorts(const std::vector<std::string>& ports, const std::string& selected)
+{
+    Do([&] { m_panel.SetPorts(ports, selected); });
+}
+
+} // namespace kestrad
