@@ -55,7 +55,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {1163, "TAPLINK2 16 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
         // Launchers: enabled while their program is beside tarkon; those
         // whose program has no windows yet wait disabled.
-        {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", {'c', 0x404080}, F, kProgram, "Kestrad's window"},
+        {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", {'c', 0x404080}, F, kProgram, nullptr},
         {cmd::kSvfStepper, "Sv&f Stepper...", "", kMenuPicture, F, kProgram, nullptr},
         {cmd::kStaplStepper, "Stap&l Stepper...", "", kMenuPicture, F, kProgram, nullptr},
         {cmd::kPromwright, "&Promwright...", "", {'g', 0x8040a0}, F, kProgram, "Promwright's window"},

@@ -188,7 +188,7 @@ TEST(CommandTable, EnablingRules)
         {"Scan Chain waits for the run", cmd::kScanMixed, scanning, false},
         {"a launcher whose program is missing", cmd::kSvfStepper, empty, false},
         {"a launcher whose program is there", cmd::kSvfStepper, programs, true},
-        {"Kestrad has no windows yet", cmd::kKestrad, programs, false},
+        {"Kestrad beside tarkon", cmd::kKestrad, programs, true},
         {"Promwright has no windows yet", cmd::kPromwright, programs, false},
         {"Tarkon-Fleet beside tarkon", cmd::kFleet, programs, true},
         {"Tarkon-Fleet missing", cmd::kFleet, empty, false},
@@ -219,9 +219,9 @@ TEST(CommandTable, EveryLauncherHasItsProgramAndTheProgramsWithoutWindowsWaitWit
     EXPECT_STREQ(tarkon::FindLauncher(tarkon::cmd::kFleet)->program, "tarkon_fleet");
     EXPECT_TRUE(tarkon::FindLauncher(tarkon::cmd::kFleet)->directoryArgument);
     EXPECT_EQ(tarkon::FindLauncher(tarkon::cmd::kViewLog), nullptr);
-    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright})
-        EXPECT_FALSE(tarkon::FindShellCommand(id)->Built()) << id;
-    EXPECT_TRUE(tarkon::FindShellCommand(tarkon::cmd::kFleet)->Built());
+    EXPECT_FALSE(tarkon::FindShellCommand(tarkon::cmd::kPromwright)->Built());
+    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kFleet})
+        EXPECT_TRUE(tarkon::FindShellCommand(id)->Built()) << id;
 }
 
 TEST(UpdateCheck, VersionsCompareAsNumbers)
