@@ -22,11 +22,14 @@
 #include "programs/kestrad/app/KestradCommandLine.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/app/KestradSinks.h"
+#include "programs/kestrad/dialogs/KestradFileTools.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/windows/CKestradWnd.h"
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
+#include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
@@ -308,9 +311,22 @@ void CMainFrame::OnCommand(std::uint32_t id)
         case kFileLocations: FileLocationsCommand(); break;
         case kRepetitiveDownload: panel.EditRepetitiveDownload(); break;
         case kSvfStepper: StartRun([this] { m_deviceSetup->LaunchSvfStepper(); }); break;
-        case kJedecCompare: NotBuilt("Jedec Files Comparison"); break;
-        case kIscConverter: NotBuilt("ISC Data File Converter"); break;
-        case kDatabaseDevices: NotBuilt("Add/Remove Device(s) in Database List"); break;
+        case kJedecCompare: {
+            dialogwindows::CJedecCompareDlg dialog(m_context, this, kestrad::FileToolTexts());
+            dialog.exec();
+            break;
+        }
+        case kIscConverter: {
+            dialogwindows::CISCDeviceInfoDlg dialog(m_context, this, kestrad::FileToolTexts());
+            dialog.setWindowTitle(QStringLiteral("ISC Data File Converter"));
+            dialog.exec();
+            break;
+        }
+        case kDatabaseDevices: {
+            dialogwindows::CDatabaseDeviceDlg dialog(m_context, this);
+            dialog.exec();
+            break;
+        }
         case kHpTest: HpTestCommand(); break;
         case kEnableProgrammer:
             hardware.SwitchVcc(true);

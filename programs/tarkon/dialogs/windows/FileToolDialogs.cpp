@@ -104,8 +104,8 @@ void OpenFileTool(tarkon::ShellContext& context, QWidget* parent, std::uint32_t 
 
 // ---- ISC Data File Converter ----
 
-CISCDeviceInfoDlg::CISCDeviceInfoDlg(tarkon::ShellContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context), m_core(context)
+CISCDeviceInfoDlg::CISCDeviceInfoDlg(tarkon::ShellContext& context, QWidget* parent, dialogs::FileToolTexts texts)
+    : QDialog(parent), m_context(context), m_core(context, texts)
 {
     setObjectName(QStringLiteral("ISCDeviceInfoDlg"));
     setWindowTitle(QStringLiteral("ISC Data File Converter"));
@@ -204,7 +204,8 @@ void CISCDeviceInfoDlg::OnConvert()
 
 // ---- Jedec Files Comparison ----
 
-CJedecCompareDlg::CJedecCompareDlg(tarkon::ShellContext& context, QWidget* parent) : QDialog(parent), m_core(context)
+CJedecCompareDlg::CJedecCompareDlg(tarkon::ShellContext& context, QWidget* parent, dialogs::FileToolTexts texts)
+    : QDialog(parent), m_core(context, texts)
 {
     setObjectName(QStringLiteral("JedecCompareDlg"));
     setWindowTitle(QStringLiteral("Jedec Files Comparison"));

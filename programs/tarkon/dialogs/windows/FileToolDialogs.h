@@ -41,7 +41,8 @@ void OpenFileTool(tarkon::ShellContext& context, QWidget* parent, std::uint32_t 
 class CISCDeviceInfoDlg : public QDialog {
     Q_OBJECT
 public:
-    CISCDeviceInfoDlg(tarkon::ShellContext& context, QWidget* parent = nullptr);
+    // texts: a program's own words where they differ from Tarkon's.
+    CISCDeviceInfoDlg(tarkon::ShellContext& context, QWidget* parent = nullptr, dialogs::FileToolTexts texts = {});
     ::CISCDeviceInfoDlg& Core() { return m_core; }
 
 private:
@@ -63,7 +64,7 @@ private:
 class CJedecCompareDlg : public QDialog {
     Q_OBJECT
 public:
-    CJedecCompareDlg(tarkon::ShellContext& context, QWidget* parent = nullptr);
+    CJedecCompareDlg(tarkon::ShellContext& context, QWidget* parent = nullptr, dialogs::FileToolTexts texts = {});
     ::CJedecCompareDlg& Core() { return m_core; }
 
 private:
