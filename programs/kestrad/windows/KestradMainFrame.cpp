@@ -26,6 +26,7 @@
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/windows/CKestradWnd.h"
+#include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
@@ -445,13 +446,8 @@ void CMainFrame::AboutCommand()
 
 void CMainFrame::HpTestCommand()
 {
-    NotBuilt("HP Characterization Test");
-}
-
-void CMainFrame::NotBuilt(const char* window)
-{
-    QMessageBox::information(this, QString::fromLatin1(kFrameTitle),
-                             QString::fromLatin1(window) + QStringLiteral(" is not part of this build."));
+    CHPCharacterizationDlg dialog(m_context, m_deviceSetup.get(), this);
+    dialog.exec();
 }
 
 void CMainFrame::StartRun(std::function<void()> job)

@@ -90,7 +90,6 @@ private:
     void ManualCommand();
     void AboutCommand();
     void HpTestCommand();
-    void NotBuilt(const char* window);
     bool SvfStepperAvailable() const;
 
     tarkon::ShellContext& m_context;

@@ -1,0 +1,213 @@
+#include "programs/kestrad/windows/HpTestDialog.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+
+#include "cable/CInterface.h"
+#include "programs/kestrad/panels/HpTest.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/ConverterRunner.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/DialogParts.h"
+#include "widgets/GuiCall.h"
+#include "widgets/QtText.h"
+
+namespace kestrad {
+
+namespace {
+
+QLineEdit* Field(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+// "READY..." green, the rest red, "NA" unlit.
+void Lamp(widgets::CLed* led, const std::string& state, const char* lit)
+{
+    const bool on = state != "NA" && !state.empty();
+    led->SetLed(state.rfind(lit, 0) == 0 ? 16 : 0, on ? 0 : 1, 0);
+}
+
+} // namespace
+
+CHPCharacterizationDlg::CHPCharacterizationDlg(tarkon::ShellContext& context, CDeviceSetupPanel* panel,
+                                               QWidget* parent)
+    : QDialog(parent), m_context(context), m_cable(std::make_unique<CInterface>()),
+      m_handler(std::make_unique<CableHpHandler>(*m_cable)),
+      m_test(std::make_unique<HpCharacterization>(context, panel, *m_handler)), m_source(new QLineEdit(this)),
+      m_edit(new QPushButton(QStringLiteral("&Edit"), this)),
+      m_hp(Field(this, "hpState")), m_pc(Field(this, "pcState")), m_result(Field(this, "resultState")),
+      m_hpLed(new widgets::CLed(this)), m_pcLed(new widgets::CLed(this)), m_resultLed(new widgets::CLed(this)),
+      m_index(new QLCDNumber(8, this)), m_lastFile(Field(this, "lastFile")), m_currentFile(Field(this, "currentFile"))
+{
+    setObjectName(QStringLiteral("HPCharacterizationDlg"));
+    setWindowTitle(QStringLiteral("HP Characterization Test"));
+    m_source->setObjectName(QStringLiteral("sourceFile"));
+    m_edit->setObjectName(QStringLiteral("editHpFile"));
+    m_index->setObjectName(QStringLiteral("patternIndex"));
+    m_index->setSegmentStyle(QLCDNumber::Flat);
+    m_index->setMinimumHeight(28);
+    auto* browse = new QPushButton(QStringLiteral("&Browse"), this);
+    browse->setObjectName(QStringLiteral("browseHpFile"));
+
+    auto* grid = new QGridLayout(this);
+    auto* sourceLabel = new QLabel(QStringLiteral("&Source File (*.HP)"), this);
+    sourceLabel->setBuddy(m_source);
+    grid->addWidget(sourceLabel, 0, 0);
+    grid->addWidget(m_source, 0, 1, 1, 2);
+    grid->addWidget(browse, 0, 3);
+    grid->addWidget(m_edit, 0, 4);
+    int row = 1;
+    for (auto [text, led, field] : {std::tuple{"HP", m_hpLed, m_hp}, std::tuple{"PC", m_pcLed, m_pc},
+                                    std::tuple{"Status", m_resultLed, m_result}}) {
+        auto* label = new QLabel(QString::fromLatin1(text), this);
+        label->setBuddy(field);
+        grid->addWidget(led, row, 0, Qt::AlignRight);
+        grid->addWidget(label, row, 1);
+        grid->addWidget(field, row++, 2, 1, 3);
+    }
+    auto* indexLabel = new QLabel(QStringLiteral("Pattern &Index :"), this);
+    indexLabel->setBuddy(m_index);
+    grid->addWidget(indexLabel, row, 0, 1, 2);
+    grid->addWidget(m_index, row++, 2, 1, 3);
+    auto* lastLabel = new QLabel(QStringLiteral("&Last File:"), this);
+    lastLabel->setBuddy(m_lastFile);
+    grid->addWidget(lastLabel, row, 0, 1, 2);
+    grid->addWidget(m_lastFile, row++, 2, 1, 3);
+    auto* currentLabel = new QLabel(QStringLiteral("C&urrent File:"), this);
+    currentLabel->setBuddy(m_currentFile);
+    grid->addWidget(currentLabel, row, 0, 1, 2);
+    grid->addWidget(m_currentFile, row++, 2, 1, 3);
+    const widgets::OkCancel buttons = widgets::MakeOkCancel(this, QStringLiteral("&Run Test"), QStringLiteral("Close"), false);
+    m_run = buttons.ok;
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+    grid->addWidget(buttons.box, row, 0, 1, 5);
+    grid->setColumnStretch(2, 1);
+
+    m_edit->setEnabled(false);
+    connect(m_source, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_edit->setEnabled(text.trimmed().toUpper().contains(QStringLiteral(".HP")));
+    });
+    connect(browse, &QPushButton::clicked, this, &CHPCharacterizationDlg::Browse);
+    connect(m_edit, &QPushButton::clicked, this, &CHPCharacterizationDlg::Edit);
+    connect(m_run, &QPushButton::clicked, this, &CHPCharacterizationDlg::RunTest);
+
+    // The worker's test shows its state at every wait, while it waits for
+    // this thread: the view is never read while the test changes it.
+    m_test->escapePressed = [this] { return m_escape.exchange(false); };
+    m_test->wait = [this](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        widgets::CallOnGui(*this, [this] { Show(); });
+    };
+    Show();
+}
+
+CHPCharacterizationDlg::~CHPCharacterizationDlg()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CHPCharacterizationDlg::Show()
+{
+    const HpView& view = m_test->View();
+    m_hp->setText(widgets::ToQt(view.handler));
+    m_pc->setText(widgets::ToQt(view.program));
+    m_result->setText(widgets::ToQt(view.result));
+    Lamp(m_hpLed, view.handler, "NOT");
+    Lamp(m_pcLed, view.program, "READY");
+    Lamp(m_resultLed, view.result, "PASS");
+    m_index->display(view.patternIndex);
+    m_lastFile->setText(widgets::PathToQt(view.lastFile));
+    m_currentFile->setText(widgets::PathToQt(view.currentFile));
+}
+
+void CHPCharacterizationDlg::RunTest()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_run->setEnabled(false);
+    m_test->hpFile = widgets::PathFromQt(m_source->text().trimmed());
+    m_worker = std::thread([this] {
+        m_test->RunTest();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_worker.join();
+                m_running = false;
+                m_run->setEnabled(true);
+                Show();
+                emit testEnded();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CHPCharacterizationDlg::WaitForTest()
+{
+    if (!m_running)
+        return;
+    QEventLoop loop;
+    connect(this, &CHPCharacterizationDlg::testEnded, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void CHPCharacterizationDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Esc during a test asks whether to abort it; the dialog stays.
+    if (event->key() == Qt::Key_Escape && m_running) {
+        m_escape = true;
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CHPCharacterizationDlg::reject()
+{
+    if (m_running) {
+        m_escape = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void CHPCharacterizationDlg::Browse()
+{
+    QFileDialog dialog(this, QStringLiteral("Browse  HP  Files"), QString(), QStringLiteral("HP (*.hp);;ALL (*)"));
+    dialog.setObjectName(QStringLiteral("browseHpDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("hp"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_source->setText(dialog.selectedFiles().first());
+}
+
+void CHPCharacterizationDlg::Edit()
+{
+    const std::string name = widgets::PathFromQt(m_source->text().trimmed());
+    if (!QFileInfo::exists(widgets::PathToQt(name))) {
+        DisplayMessageBox(m_context, "\r\nError opening HP file\r\n" + name + ".\r\nNo OPEN is done.\r\n");
+        return;
+    }
+    if (rules::StartProcess("xdg-open", {name}, std::string()) <= 0) {
+        DisplayMessageBox(m_context, "Error launching external text editor to view file.\r\n");
+        DisplayMessage(m_context, "Error launching external text editor to view file.\r\n");
+    }
+}
+
+} // namespace kestrad

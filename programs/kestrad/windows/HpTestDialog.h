@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class CDeviceSetupPanel;
+class CInterface;
+class QLCDNumber;
+class QLineEdit;
+class QPushButton;
+
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace widgets {
+class CLed;
+}
+
+namespace kestrad {
+
+class CableHpHandler;
+class HpCharacterization;
+
+// "HP Characterization Test": the HP file that maps pattern indices to data
+// files, the handler's, the program's and the result's lamps and fields,
+// the pattern index and the last and current data files. "Run Test" runs
+// the test loop on a worker; Esc asks whether to abort it.
+class CHPCharacterizationDlg : public QDialog {
+    Q_OBJECT
+public:
+    CHPCharacterizationDlg(tarkon::ShellContext& context, CDeviceSetupPanel* panel, QWidget* parent = nullptr);
+    ~CHPCharacterizationDlg() override;
+
+    bool Running() const { return m_running; }
+    // Blocks, serving the GUI, until a test on the worker has ended.
+    void WaitForTest();
+
+signals:
+    void testEnded();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    void Show();
+    void RunTest();
+    void Browse();
+    void Edit();
+
+    tarkon::ShellContext& m_context;
+    std::unique_ptr<CInterface> m_cable;
+    std::unique_ptr<CableHpHandler> m_handler;
+    std::unique_ptr<HpCharacterization> m_test;
+    QLineEdit* m_source;
+    QPushButton* m_edit;
+    QPushButton* m_run;
+    QLineEdit* m_hp;
+    QLineEdit* m_pc;
+    QLineEdit* m_result;
+    widgets::CLed* m_hpLed;
+    widgets::CLed* m_pcLed;
+    widgets::CLed* m_resultLed;
+    QLCDNumber* m_index;
+    QLineEdit* m_lastFile;
+    QLineEdit* m_currentFile;
+    std::thread m_worker;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_escape{false};
+};
+
+} // namespace kestrad
