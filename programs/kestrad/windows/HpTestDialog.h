@@ -36,6 +36,8 @@ public:
     ~CHPCharacterizationDlg() override;
 
     bool Running() const { return m_running; }
+    // The cable object the part handler is reached through.
+    CInterface& Cable() { return *m_cable; }
     // Blocks, serving the GUI, until a test on the worker has ended.
     void WaitForTest();
 

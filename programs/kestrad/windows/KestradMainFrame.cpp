@@ -267,6 +267,7 @@ void CMainFrame::OpenDocumentFile(const std::string& path)
         m_deviceSetup->ImportChainFile(trimmed);
     else
         m_deviceSetup->OpenChainFile(trimmed);
+    Refresh();
 }
 
 void CMainFrame::OnCommand(std::uint32_t id)

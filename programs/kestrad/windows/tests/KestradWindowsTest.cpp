@@ -1,0 +1,214 @@
+// Kestrad's window over its engines on the simulated programmer unit: the
+// commands wait for the unit, Download runs on the worker, the container's
+// captions roll the panels up, a worker's dialog is answered on the GUI
+// thread, and the close asks about a modified project.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "cable/CInterface.h"
+#include "programs/kestrad/app/KestradCommands.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/kestrad/windows/CKestradWnd.h"
+#include "programs/kestrad/windows/HpTestDialog.h"
+#include "programs/kestrad/windows/KestradForms.h"
+#include "programs/kestrad/windows/KestradMainFrame.h"
+#include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+using namespace kestrad::kcmd;
+using shellqt::WaitFor;
+
+// A shell with the program's files, the simulated unit on the SIM cable and
+// the example project beside it.
+struct Shell {
+    Shell()
+    {
+        namespace fs = std::filesystem;
+        const std::string source = TARKON_SOURCE_DIR;
+        for (const char* f :
+             {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"})
+            fs::copy_file(source + "/data/" + f, shell.folder.File(f));
+        fs::copy(source + "/data/DataBase", shell.context.g_strDatabaseDir, fs::copy_options::recursive);
+        fs::create_directories(shell.folder.File("project"));
+        for (const char* f : {"kestrad.xcf", "u3.jed"})
+            fs::copy_file(source + "/examples/" + f, shell.folder.File(std::string("project/") + f));
+        project = shell.folder.File("project/kestrad.xcf");
+        EXPECT_GE(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
+        const std::string runDir = shell.folder.File("run");
+        fs::create_directories(runDir);
+        ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
+        platform::LptGateReset();
+        std::string error;
+        board = sim::SimBoard::Load(source + "/sim/boards/kestrad.json", error);
+        EXPECT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "SIM");
+    }
+    ~Shell()
+    {
+        sim::SetCurrentBoard(nullptr);
+        platform::LptGateReset();
+        USE_KESTRAD_PROGRAMMER = 0;
+    }
+
+    cablelink::ScopedEngine engine;
+    shelltest::TestShell shell;
+    std::shared_ptr<sim::SimBoard> board;
+    std::string project;
+};
+
+struct Frame : Shell {
+    Frame() { frame.show(); }
+    bool Enabled(std::uint32_t id)
+    {
+        frame.UpdateCommands();
+        return frame.Action(id)->isEnabled();
+    }
+    std::string Status() const
+    {
+        return widgets::FromQt(
+            const_cast<kestrad::CMainFrame&>(frame).findChild<QLineEdit*>(QStringLiteral("hardwareStatus"))->text());
+    }
+    std::string Pane()
+    {
+        return widgets::FromQt(frame.findChild<QPlainTextEdit*>(QStringLiteral("statusPanel"))->toPlainText());
+    }
+
+    kestrad::CMainFrame frame{shell.context};
+};
+
+TEST(KestradWindow, ProgrammingWaitsForTheUnitAndDownloadRunsOnTheWorker)
+{
+    Frame f;
+    for (std::uint32_t id : {kDownload, kCheckConfiguration, kProjectSettings, kRepetitiveDownload, kEnableProgrammer})
+        EXPECT_FALSE(f.Enabled(id)) << id;
+    EXPECT_FALSE(f.Enabled(kViewLog));
+    f.frame.OpenDocumentFile(f.project);
+    EXPECT_EQ(f.Status(), "Ready");
+    EXPECT_TRUE(f.Enabled(kDownload));
+    EXPECT_EQ(widgets::FromQt(f.frame.windowTitle()), f.project + " - Kestrad Programmer");
+    EXPECT_EQ(widgets::FromQt(f.frame.findChild<QLineEdit*>(QStringLiteral("deviceName"))->text()), "sf256");
+
+    f.frame.OnCommand(kDownload);
+    EXPECT_TRUE(f.frame.Busy());
+    EXPECT_FALSE(f.frame.Action(kOpen)->isEnabled()) << "no project change while the run lasts";
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    EXPECT_EQ(f.Status(), "PASSED");
+    EXPECT_NE(f.Pane().find("Operation: Successful."), std::string::npos) << f.Pane();
+    EXPECT_FALSE(f.frame.GetHardwarePanel().VccOn()) << "the supply is off after the run";
+}
+
+TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)
+{
+    Frame f;
+    kestrad::CKestradWnd& container = f.frame.Container();
+    QWidget* device = container.Panel(0);
+    ASSERT_TRUE(WaitFor([&] { return device->isVisible(); }));
+    const kestrad::RollUpLayout::Rect caption = container.Layout().CaptionRect(0);
+    const QPoint at(caption.left + 40, caption.top + 5);
+    QTest::mouseClick(&container, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(device->isVisible());
+    EXPECT_TRUE(container.Layout().At(0).collapsed);
+    // Pressed on the caption and released elsewhere: nothing changes.
+    QTest::mousePress(&container, Qt::LeftButton, {}, at);
+    QTest::mouseMove(&container, QPoint(at.x(), container.height() - 2));
+    QTest::mouseRelease(&container, Qt::LeftButton, {}, QPoint(at.x(), container.height() - 2));
+    EXPECT_FALSE(device->isVisible());
+    QTest::mouseClick(&container, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(device->isVisible());
+    EXPECT_FALSE(container.Layout().At(1).shown) << "the option panel waits for an FPGA device";
+}
+
+TEST(KestradWindow, ARequestFromTheWorkerIsAnsweredOnTheGuiThread)
+{
+    Shell s;
+    QWidget owner;
+    kestrad::QtKestradUi ui(s.shell.context, &owner);
+    shellqt::AnswerNext<chainwindows::CRepetitiveDownloadDlg> answer([](chainwindows::CRepetitiveDownloadDlg& d) {
+        QSpinBox* repeat = d.findChildren<QSpinBox*>().first();
+        repeat->setValue(7);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    });
+    std::optional<kestrad::RunOptions> chosen;
+    std::atomic<bool> done{false};
+    kestrad::RunOptions current;
+    current.delayBetween = 250;
+    std::thread worker([&] {
+        chosen = ui.RepetitiveDownload(current);
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(answer.seen);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->repetitions, 7);
+    EXPECT_EQ(chosen->delayBetween, 250) << "what the dialog does not show stays";
+}
+
+TEST(KestradWindow, ClosingAModifiedProjectAsksAndCancelKeepsIt)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    f.frame.GetDeviceSetupPanel().SetModified(true);
+    {
+        shellqt::BoxAnswer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(f.frame.close());
+        ASSERT_EQ(cancel.texts.size(), 1u);
+        EXPECT_NE(cancel.texts[0].find("Save current configuration setup?"), std::string::npos) << cancel.texts[0];
+        EXPECT_EQ(cancel.texts[0].find("Kestrad Programmer|"), 0u) << "boxes carry Kestrad's caption";
+    }
+    EXPECT_TRUE(f.frame.isVisible());
+    f.frame.GetDeviceSetupPanel().SetModified(false);
+    EXPECT_TRUE(f.frame.close()) << "an unmodified project closes without a question";
+}
+
+TEST(KestradWindow, TheHpTestWithoutAnHpFileRunsTheDevicesOwnFileOnce)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    kestrad::CHPCharacterizationDlg dialog(f.shell.context, &f.frame.GetDeviceSetupPanel(), &f.frame);
+    // No part handler hangs on the simulated board: its answer is not waited for long.
+    dialog.Cable().SetHandshakeTimeout(1);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Running(); }, 30));
+    const std::string result = widgets::FromQt(dialog.findChild<QLineEdit*>(QStringLiteral("resultState"))->text());
+    EXPECT_EQ(result, "PASS");
+    EXPECT_NE(f.Pane().find("HP Characterization Test Done."), std::string::npos) << f.Pane();
+}
+
+TEST(KestradWindow, FileFiltersBecomeQtFilters)
+{
+    EXPECT_EQ(kestrad::QtKestradUi::QtFilter("XCF (*.xcf)|*.xcf|ALL (*.*)|*.*||"),
+              QStringLiteral("XCF (*.xcf);;ALL (*.*)"));
+    EXPECT_EQ(kestrad::QtKestradUi::QtFilter("Configuration File (*.xcf;*.dld)|*.xcf;*.dld||"),
+              QStringLiteral("Configuration File (*.xcf *.dld)"));
+}
+
+} // namespace
