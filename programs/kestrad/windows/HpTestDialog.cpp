@@ -131,7 +131,7 @@ void CHPCharacterizationDlg::Show()
     Lamp(m_hpLed, view.handler, "NOT");
     Lamp(m_pcLed, view.program, "READY");
     Lamp(m_resultLed, view.result, "PASS");
-    m_index->display(view.patternIndex);
+    m_index->display(QStringLiteral("%1").arg(view.patternIndex, 8, 10, QLatin1Char('0')));
     m_lastFile->setText(widgets::PathToQt(view.lastFile));
     m_currentFile->setText(widgets::PathToQt(view.currentFile));
 }

@@ -1,0 +1,88 @@
+// Shows Kestrad's windows with fixture data and saves each as
+// <folder>/Kestrad<window><suffix>.png: the main window after a Download of
+// the example on the simulated unit, and the HP characterization test.
+// Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
+// @2x pictures.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/PrivateTempDir.h"
+#include "cable/CableLink.h"
+#include "cable/Engine.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/windows/CKestradWnd.h"
+#include "programs/kestrad/windows/HpTestDialog.h"
+#include "programs/kestrad/windows/KestradMainFrame.h"
+#include "programs/kestrad/app/KestradCommands.h"
+#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "widgets/tests/ScreenPictures.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: kestrad_screens <folder> <@1x|@2x>\n");
+        return 2;
+    }
+    widgets::test::ScreenPictures s(QStringLiteral("kestrad_screens"), QString::fromLocal8Bit(argv[1]),
+                                    QString::fromLocal8Bit(argv[2]), QStringLiteral("Kestrad"));
+    namespace fs = std::filesystem;
+    bkit::PrivateTempDir folder("kestrad_screens");
+    const std::string source = TARKON_SOURCE_DIR;
+    for (const char* f :
+         {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"})
+        fs::copy_file(source + "/data/" + f, folder.Path() + "/" + f);
+    fs::copy(source + "/data/DataBase", folder.Path() + "/DataBase", fs::copy_options::recursive);
+    fs::create_directories(folder.Path() + "/project");
+    for (const char* f : {"kestrad.xcf", "u3.jed"})
+        fs::copy_file(source + "/examples/" + f, folder.Path() + "/project/" + f);
+    const std::string run = folder.Path() + "/run";
+    fs::create_directories(run);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+
+    tarkon::ShellContext context;
+    context.consoleIn = -1;
+    context.profilePath = folder.Path() + "/Kestrad.ini";
+    context.registryPath = folder.Path() + "/Registry.ini";
+    context.g_strStartDir = folder.Path();
+    context.g_strWorkingDir = folder.Path();
+    context.g_strDatabaseDir = folder.Path() + "/DataBase";
+    if (tarkon::LoadStartupDeviceDatabase(context) < 0) {
+        std::fprintf(stderr, "kestrad_screens: the device database did not load\n");
+        return 1;
+    }
+    cablelink::ScopedEngine engine;
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Load(source + "/sim/boards/kestrad.json", error);
+    if (!board) {
+        std::fprintf(stderr, "kestrad_screens: %s\n", error.c_str());
+        return 1;
+    }
+    sim::SetCurrentBoard(board);
+    dialogs::WritePortCableSetting(context, dialogs::kKeyCable, "SIM");
+    {
+        kestrad::CMainFrame frame(context);
+        frame.show();
+        frame.OpenDocumentFile(folder.Path() + "/project/kestrad.xcf");
+        frame.OnCommand(kestrad::kcmd::kDownload);
+        frame.WaitForRun();
+        frame.resize(frame.width(), frame.Container().sizeHint().height() + 80);
+        s.Save(QStringLiteral("MainFrame"), frame);
+        {
+            kestrad::CHPCharacterizationDlg dialog(context, &frame.GetDeviceSetupPanel(), &frame);
+            s.Save(QStringLiteral("HPCharacterization"), dialog);
+        }
+        frame.GetDeviceSetupPanel().SetModified(false);
+    }
+    sim::SetCurrentBoard(nullptr);
+    USE_KESTRAD_PROGRAMMER = 0;
+    return s.Result();
+}
