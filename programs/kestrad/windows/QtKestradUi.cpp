@@ -153,7 +153,8 @@ void QtKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject&
 {
     OnGui([&] {
         CBoardDiagnosticsDlg dialog(m_context, std::make_unique<XcfProject>(&expected),
-                                                   std::make_unique<XcfProject>(&scanned), m_parent);
+                                                   std::make_unique<XcfProject>(&scanned), m_parent,
+                                                   dialogs::BoardDiagnosticsVariant{false, false});
         dialog.exec();
     });
 }

@@ -80,6 +80,7 @@ XcfChainDev* DeviceAt(const XcfChain* chain, int j)
 struct Filler {
     BoardDiagnosticsView& view;
     const DeviceList* db;
+    BoardDiagnosticsVariant variant;
 
     int Column(const std::string& signal) const
     {
@@ -164,7 +165,7 @@ struct Filler {
                 Mark(name, row);
         }
         const bool levels = (rb && (rb->GetPin() == 5 || rb->GetPin() == 6)) || (!rb && rc && rc->GetPin() == 6);
-        if (!levels)
+        if (!levels || !variant.levelMarks)
             return;
         for (int p = 0; p < b->GetPinCount(); ++p) {
             const std::string name = Text(b->GetPinName(p));
@@ -187,7 +188,8 @@ struct Filler {
 
 } // namespace
 
-BoardDiagnosticsView DiagnoseBoardView(const XcfProject* config, XcfProject* board, const DeviceList* database)
+BoardDiagnosticsView DiagnoseBoardView(const XcfProject* config, XcfProject* board, const DeviceList* database,
+                                       const BoardDiagnosticsVariant& variant)
 {
     BoardDiagnosticsView view;
     if (!config)
@@ -198,7 +200,7 @@ BoardDiagnosticsView DiagnoseBoardView(const XcfProject* config, XcfProject* boa
                        : std::vector<std::string>{"TMS", "TCK", "TDI", "TDO"};
     if (OptionPinPresent(options, "QOREN"))
         view.columns.push_back("QOREN");
-    if (!zev && OptionPinPresent(options, "TRST"))
+    if (!zev && variant.trstColumn && OptionPinPresent(options, "TRST"))
         view.columns.push_back("TRST");
     view.rows.push_back({{"Expected Devices", "Expected ID", "Detected Devices", "Detected ID"}});
     if (!board)
@@ -210,7 +212,7 @@ BoardDiagnosticsView DiagnoseBoardView(const XcfProject* config, XcfProject* boa
             {true, base::FormatText("\r\nError:\tNumber of board devices (%d) does not match \r\n\tnumber of "
                                     "configuration setup devices (%d).\r\n",
                                     boardTotal, configTotal)});
-    Filler fill{view, database};
+    Filler fill{view, database, variant};
     for (int c = 0; c < config->GetChainCount(); ++c) {
         const XcfChain* configChain = config->GetChain(c);
         const XcfChain* boardChain = c < board->GetChainCount() ? board->GetChain(c) : nullptr;

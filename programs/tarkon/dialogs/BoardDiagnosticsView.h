@@ -30,11 +30,19 @@ struct BoardDiagnosticsView {
     std::vector<Report> reports;
 };
 
+// Where a program's diagnosis view differs from Tarkon's: the programmer
+// has no TRST column and marks only the signals the diagnosis suspects.
+struct BoardDiagnosticsVariant {
+    bool trstColumn = true;
+    bool levelMarks = true; // QOREN and TRST at a wrong level on devices of the 5 or 6 pin kind
+};
+
 // The configured project beside the board project the diagnosis left (its
 // devices may be renamed after their name list): the expected and detected
 // devices and IDs of each chain, and a mark on each cable signal that the
 // diagnosis suspects or whose level a device of the 5 or 6 pin kind shows
 // wrong. Either project may be null.
-BoardDiagnosticsView DiagnoseBoardView(const XcfProject* config, XcfProject* board, const DeviceList* database);
+BoardDiagnosticsView DiagnoseBoardView(const XcfProject* config, XcfProject* board, const DeviceList* database,
+                                       const BoardDiagnosticsVariant& variant = {});
 
 } // namespace dialogs

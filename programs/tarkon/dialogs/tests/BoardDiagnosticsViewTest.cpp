@@ -130,6 +130,21 @@ TEST_F(BoardView, SuspectedSignalsAreMarkedOnceWhateverMarksThem)
     EXPECT_EQ(v.marks, (Marks{{4, 1}, {5, 1}, {2, 2}}));
 }
 
+TEST_F(BoardView, TheProgrammersViewHasNoTrstColumnAndMarksOnlySuspectsAPinSuspectedTwiceStaysMarked)
+{
+    config.GetOptions()->AddPin("QOREN", LOW);
+    config.GetOptions()->AddPin("TRST", HIGH);
+    Chain(config, "JTAG", {"lv6"});
+    XcfChainDev* first = Chain(board, "JTAG", {"lv6"})->GetDevice(0);
+    first->AddPin("TDO", static_cast<eSignal>(9));
+    first->AddPin("TDO", static_cast<eSignal>(9));
+    first->AddPin("QOREN", HIGH); // a wrong level, not a suspect
+    first->AddPin("TRST", static_cast<eSignal>(9));
+    const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&config, &board, db.get(), {false, false});
+    EXPECT_EQ(v.columns, (std::vector<std::string>{"TMS", "TCK", "TDI", "TDO", "QOREN"}));
+    EXPECT_EQ(v.marks, (Marks{{3, 1}}));
+}
+
 TEST_F(BoardView, ADifferentDeviceOnTheBoardIsReported)
 {
     Chain(config, "JTAG", {"sb24"});

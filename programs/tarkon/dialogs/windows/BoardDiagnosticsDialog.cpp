@@ -13,7 +13,8 @@
 #include "widgets/DialogButtons.h"
 
 CBoardDiagnosticsDlg::CBoardDiagnosticsDlg(tarkon::ShellContext& context, std::unique_ptr<XcfProject> config,
-                                           std::unique_ptr<XcfProject> board, QWidget* parent)
+                                           std::unique_ptr<XcfProject> board, QWidget* parent,
+                                           const dialogs::BoardDiagnosticsVariant& variant)
     : QDialog(parent), m_pConfigProject(std::move(config)), m_pBoardProject(std::move(board))
 {
     setObjectName(QStringLiteral("BoardDiagnosticsDlg"));
@@ -33,7 +34,7 @@ CBoardDiagnosticsDlg::CBoardDiagnosticsDlg(tarkon::ShellContext& context, std::u
     layout->addWidget(row.box);
 
     const dialogs::BoardDiagnosticsView view =
-        dialogs::DiagnoseBoardView(m_pConfigProject.get(), m_pBoardProject.get(), context.g_pDeviceList.get());
+        dialogs::DiagnoseBoardView(m_pConfigProject.get(), m_pBoardProject.get(), context.g_pDeviceList.get(), variant);
     for (const std::string& column : view.columns)
         m_grid->AddColumn(column, false);
     for (const dialogs::BoardDiagnosticsView::Row& r : view.rows) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "programs/tarkon/dialogs/BoardDiagnosticsView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 
 class XcfProject;
@@ -24,7 +25,8 @@ class CBoardDiagnosticsDlg : public QDialog {
     Q_OBJECT
 public:
     CBoardDiagnosticsDlg(tarkon::ShellContext& context, std::unique_ptr<XcfProject> config,
-                         std::unique_ptr<XcfProject> board, QWidget* parent = nullptr);
+                         std::unique_ptr<XcfProject> board, QWidget* parent = nullptr,
+                         const dialogs::BoardDiagnosticsVariant& variant = {});
     ~CBoardDiagnosticsDlg() override;
     widgets::CDiagnostic* Grid() const { return m_grid; }
 
