@@ -96,6 +96,8 @@ std::optional<RunOptions> QtKestradUi::RepetitiveDownload(const RunOptions& curr
         chainview::RepetitionFields fields;
         fields.repeatCount = current.repetitions;
         fields.stopOnErrorCount = current.stopOnErrors;
+        fields.delays = chainview::RepetitionFields::Delays{current.delayBetween, current.delayAfterPowerOn,
+                                                            current.powerOffBetween};
         chainwindows::CRepetitiveDownloadDlg dialog(fields, m_parent);
         if (dialog.exec() != QDialog::Accepted)
             return;
@@ -103,6 +105,11 @@ std::optional<RunOptions> QtKestradUi::RepetitiveDownload(const RunOptions& curr
         RunOptions chosen = current;
         chosen.repetitions = fields.repeatCount;
         chosen.stopOnErrors = fields.stopOnErrorCount;
+        if (fields.delays) {
+            chosen.delayBetween = fields.delays->between;
+            chosen.delayAfterPowerOn = fields.delays->afterPowerOn;
+            chosen.powerOffBetween = fields.delays->powerOff;
+        }
         options = chosen;
     });
     return options;

@@ -56,6 +56,17 @@ struct RepetitionFields {
     int repeatCount = 1;
     int stopOnErrorCount = 1;
     std::optional<int> maxProcessCounter;
+    // The programmer's form: its words and limit for the error count, the
+    // delays (0 to 1,000,000 ms) and whether the target power goes off
+    // between runs; without delays none of them shows.
+    struct Delays {
+        int between = 0;
+        int afterPowerOn = 0;
+        bool powerOff = false;
+    };
+    std::optional<Delays> delays;
+    static constexpr int kMostStopOnErrorsWithDelays = 10000;
+    static constexpr int kMostDelay = 1000000;
 };
 
 // The project dialogs; false: not closed with OK. The repetition and delay

@@ -18,6 +18,7 @@
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
 #include "programs/kestrad/app/KestradCommands.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -81,6 +82,14 @@ int main(int argc, char** argv)
             s.Save(QStringLiteral("HPCharacterization"), dialog);
         }
         frame.GetDeviceSetupPanel().SetModified(false);
+    }
+    {
+        chainview::RepetitionFields fields;
+        fields.repeatCount = 25;
+        fields.stopOnErrorCount = 3;
+        fields.delays = chainview::RepetitionFields::Delays{500, 200, true};
+        chainwindows::CRepetitiveDownloadDlg dialog(fields);
+        s.Save(QStringLiteral("RepetitiveDownload"), dialog);
     }
     sim::SetCurrentBoard(nullptr);
     USE_KESTRAD_PROGRAMMER = 0;

@@ -151,8 +151,11 @@ TEST(KestradWindow, ARequestFromTheWorkerIsAnsweredOnTheGuiThread)
     QWidget owner;
     kestrad::QtKestradUi ui(s.shell.context, &owner);
     shellqt::AnswerNext<chainwindows::CRepetitiveDownloadDlg> answer([](chainwindows::CRepetitiveDownloadDlg& d) {
-        QSpinBox* repeat = d.findChildren<QSpinBox*>().first();
-        repeat->setValue(7);
+        d.findChild<QSpinBox*>(QStringLiteral("repeatCount"))->setValue(7);
+        QSpinBox* errors = d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount"));
+        errors->setValue(10001);
+        EXPECT_EQ(errors->value(), 10000) << "the programmer's error limit";
+        d.findChild<QSpinBox*>(QStringLiteral("delayAfterPowerOn"))->setValue(40);
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
     });
     std::optional<kestrad::RunOptions> chosen;
@@ -168,7 +171,9 @@ TEST(KestradWindow, ARequestFromTheWorkerIsAnsweredOnTheGuiThread)
     EXPECT_TRUE(answer.seen);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->repetitions, 7);
-    EXPECT_EQ(chosen->delayBetween, 250) << "what the dialog does not show stays";
+    EXPECT_EQ(chosen->delayBetween, 250);
+    EXPECT_EQ(chosen->delayAfterPowerOn, 40);
+    EXPECT_EQ(chosen->stopOnErrors, 10000);
 }
 
 TEST(KestradWindow, ClosingAModifiedProjectAsksAndCancelKeepsIt)

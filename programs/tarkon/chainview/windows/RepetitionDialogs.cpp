@@ -1,5 +1,6 @@
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -100,7 +101,24 @@ CRepetitiveDownloadDlg::CRepetitiveDownloadDlg(const chainview::RepetitionFields
     m_repeat = RepetitionBox(this, fields.repeatCount, "repeatCount");
     m_stopOnError = RepetitionBox(this, fields.stopOnErrorCount, "stopOnErrorCount");
     form->addRow(QStringLiteral("Number of Repetitions:"), m_repeat);
-    form->addRow(QStringLiteral("Stop on Error Number:"), m_stopOnError);
+    if (fields.delays) {
+        m_stopOnError->setMaximum(chainview::RepetitionFields::kMostStopOnErrorsWithDelays);
+        form->addRow(QStringLiteral("Stop on Number of Errors:"), m_stopOnError);
+        m_delayBetween = RepetitionBox(this, fields.delays->between, "delayBetween", 0,
+                                       chainview::RepetitionFields::kMostDelay);
+        m_delayAfterPowerOn = RepetitionBox(this, fields.delays->afterPowerOn, "delayAfterPowerOn", 0,
+                                            chainview::RepetitionFields::kMostDelay);
+        m_delayBetween->setSuffix(QStringLiteral(" milliseconds"));
+        m_delayAfterPowerOn->setSuffix(QStringLiteral(" milliseconds"));
+        form->addRow(QStringLiteral("Delay Time in between:"), m_delayBetween);
+        form->addRow(QStringLiteral("Delay Time after Power On:"), m_delayAfterPowerOn);
+        m_powerOff = new QCheckBox(QStringLiteral("Turn Off the Power between Delay"), this);
+        m_powerOff->setObjectName(QStringLiteral("powerOff"));
+        m_powerOff->setChecked(fields.delays->powerOff);
+        form->addRow(m_powerOff);
+    } else {
+        form->addRow(QStringLiteral("Stop on Error Number:"), m_stopOnError);
+    }
     if (fields.maxProcessCounter) {
         m_maxProcessCounter = RepetitionBox(this, *fields.maxProcessCounter, "maxProcessCounter", 0,
                                             chainview::RepetitionFields::kMostProcessCounter);
@@ -117,6 +135,9 @@ chainview::RepetitionFields CRepetitiveDownloadDlg::Fields() const
     fields.stopOnErrorCount = m_stopOnError->value();
     if (m_maxProcessCounter)
         fields.maxProcessCounter = m_maxProcessCounter->value();
+    if (m_delayBetween)
+        fields.delays = chainview::RepetitionFields::Delays{m_delayBetween->value(), m_delayAfterPowerOn->value(),
+                                                            m_powerOff->isChecked()};
     return fields;
 }
 

@@ -6,6 +6,7 @@
 
 #include "programs/tarkon/chainview/ProjectSettings.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -18,7 +19,8 @@ namespace chainwindows {
 
 // "Repetitive Download": how many times a download runs, and after how many
 // failed runs it stops; each from 1 to 1,000,000. Fields with a maximum
-// process counter show it too (0 to 1,000).
+// process counter show it too (0 to 1,000); fields with delays are the
+// programmer's form (see RepetitionFields::delays).
 class CRepetitiveDownloadDlg : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +31,9 @@ private:
     QSpinBox* m_repeat = nullptr;
     QSpinBox* m_stopOnError = nullptr;
     QSpinBox* m_maxProcessCounter = nullptr;
+    QSpinBox* m_delayBetween = nullptr;
+    QSpinBox* m_delayAfterPowerOn = nullptr;
+    QCheckBox* m_powerOff = nullptr;
 };
 
 // "Delay Option": the longest wait for another program's hold on the cable,
