@@ -8,8 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "bench/EventLoopGap.h"
 #include "platform/system/Clock.h"
 #include "programs/fleet/ChildLauncher.h"
 #include "programs/fleet/FleetCables.h"
@@ -110,25 +109,16 @@ void BM_WindowDuringEightBoards(benchmark::State& state)
         }
         frame.UpdateCommands();
 
-        QElapsedTimer clock;
-        qint64 last = 0, longest = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start(10);
+        benchqt::EventLoopGap gap;
+        gap.Start();
         frame.Action(fleet::fleetcmd::kDownload)->trigger();
         frame.WaitForRun();
-        const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
-        tick.stop();
+        const double wall = gap.Stop();
         state.SetIterationTime(wall);
         int passed = 0;
         for (int k = 1; k <= 8; ++k)
             passed += view.Project()->GetChain(0)->GetBoard(k - 1)->GetPassCounter();
-        state.counters["longest_gap_ms"] = static_cast<double>(longest);
+        state.counters["longest_gap_ms"] = gap.LongestMs();
         state.counters["target_gap_ms"] = 100;
         state.counters["wall_s"] = wall;
         state.counters["station_test_s"] = 24.4;

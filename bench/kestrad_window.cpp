@@ -5,14 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "bench/EventLoopGap.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "programs/kestrad/app/KestradCommands.h"
@@ -69,22 +68,13 @@ void BM_WindowDuringDownload(benchmark::State& state)
             kestrad::CMainFrame frame(context);
             frame.show();
             frame.OpenDocumentFile(root + "/kestrad.xcf");
-            QElapsedTimer clock;
-            qint64 last = 0, longest = 0;
-            QTimer tick;
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                const qint64 now = clock.elapsed();
-                longest = std::max(longest, now - last);
-                last = now;
-            });
-            clock.start();
-            tick.start(10);
+            benchqt::EventLoopGap gap;
+            gap.Start();
             frame.OnCommand(kestrad::kcmd::kDownload);
             frame.WaitForRun();
-            const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
-            tick.stop();
+            const double wall = gap.Stop();
             state.SetIterationTime(wall);
-            state.counters["longest_gap_ms"] = static_cast<double>(longest);
+            state.counters["longest_gap_ms"] = gap.LongestMs();
             state.counters["target_gap_ms"] = 100;
             state.counters["wall_ms"] = wall * 1000.0;
             state.counters["passed"] = frame.GetHardwarePanel().StatusText() == "PASSED" ? 1 : 0;

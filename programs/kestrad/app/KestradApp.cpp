@@ -244,7 +244,9 @@ int CKestradApp::InitInstance(const std::vector<std::string>& args)
     m_context.g_bCommandLineMode = false;
     tarkon::OpenSettingsStore(m_context);
     int rc = TestWorkingDirectory();
-    if (rc < 0)
+    // The window's start-up offers File Locations for another folder.
+    const bool windowMode = args.size() <= 1 && m_windows;
+    if (rc < 0 && !(windowMode && m_windows->OpenDisplay() && m_windows->RunFileLocations(m_context)))
         return rc;
 
     std::string info;

@@ -35,7 +35,7 @@ TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
     };
     const Case cases[] = {
         {{"-help"}, 0, "Usage:\r\n"},
-        {{}, -19, "has no windows"},
+        {{}, -19, "kestrad: no display; run it with a project on the command line"},
         {{"-o", "-help"}, -19, "Error: help command cannot appear with any other commands."},
         {{"-ct", "sim", "-o"}, -19, "Error:  missing input data file."},
         {{"-if", "board.txt"}, -19, "must use the extension *.xcf or *.dld."},
