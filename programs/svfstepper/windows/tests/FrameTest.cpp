@@ -28,6 +28,7 @@
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "programs/svfstepper/debug/SvfLines.h"
+#include "programs/svfstepper/player/SvfStepperPlayer.h"
 #include "programs/svfstepper/shell/SvfCommands.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
@@ -41,6 +42,7 @@
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
+#include "widgets/DialogParts.h"
 #include "widgets/HexEditCtrl.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
@@ -440,6 +442,54 @@ TEST(SvfFrame, MiniStepShiftsTheIdcodesByHandAndLeavesThePlayersState)
     p.Trigger(cmd::kMiniStep);
     ASSERT_TRUE(idle.seen);
     EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n"));
+}
+
+// Before any Step the player holds no cable: the window brings one up from
+// the settings without a word, and the next Step takes the cable afresh.
+TEST(SvfFrame, MiniStepWithoutACableBringsOneUpAndTheNextStepTakesItsOwn)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kByHand);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Editor().PlaceCursor({0, 2});
+    std::string status;
+    int lamp = -1;
+    int clocked = -1;
+    shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
+        status = d.Status();
+        lamp = Child<widgets::CLed>(d, "cableStatus")->m_nColour;
+        QTest::mouseClick(Child<QRadioButton>(d, "state203"), Qt::LeftButton); // TLR's own loop
+        shellqt::AnswerNext<QDialog> idle([&](QDialog& r) {
+            EXPECT_EQ(r.objectName(), QStringLiteral("RunTestIdleDialog"));
+            QTest::mouseClick(Child<QPushButton>(r, "clock"), Qt::LeftButton);
+            QTest::keyClick(&r, Qt::Key_Return); // does not close it
+            EXPECT_TRUE(r.isVisible());
+            QTest::keyClick(&r, Qt::Key_Escape);
+        });
+        QTest::mouseClick(Child<QRadioButton>(d, "state204"), Qt::LeftButton);
+        EXPECT_TRUE(idle.seen);
+        clocked = static_cast<int>(d.State());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    p.Trigger(cmd::kMiniStep);
+    ASSERT_TRUE(manual.seen);
+    EXPECT_EQ(status, "Ready. (assumes device was left in Test-Logic-Reset)");
+    EXPECT_EQ(lamp, 16) << "green: the cable came up";
+    EXPECT_EQ(clocked, static_cast<int>(stepper::TapState::RunTestIdle));
+    EXPECT_EQ(p.board->Chain().State(), sim::TapState::RunTestIdle);
+    EXPECT_TRUE(p.host.boxes.empty());
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 4);
+    ASSERT_NE(p.frame->Run()->Player().Cable(), nullptr) << "the window's cable stays the player's";
+    EXPECT_FALSE(p.frame->Run()->Player().StepRunStarted());
+    EXPECT_EQ(p.frame->Run()->TapState(), 0);
+
+    // A Step from the SDR: the run starts on a cable of its own and reads the IDCODEs.
+    p.Editor().PlaceCursor({0, 2});
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.shown.empty()) << p.shown.front();
+    EXPECT_TRUE(p.frame->Run()->Player().StepRunStarted());
+    EXPECT_EQ(p.frame->Run()->TapState(), svfplayer::kIdle);
 }
 
 } // namespace
