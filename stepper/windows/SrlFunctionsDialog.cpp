@@ -71,7 +71,7 @@ CSrlFunctionsDlg::CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* 
     m_ends->setObjectName(QStringLiteral("endsState"));
     m_exits = new QRadioButton(QStringLiteral("E&xits state"));
     m_exits->setObjectName(QStringLiteral("exitsState"));
-    m_noExit = new QRadioButton(QStringLiteral("No E&xit"));
+    m_noExit = new QRadioButton(QStringLiteral("N&o Exit"));
     m_noExit->setObjectName(QStringLiteral("noExit"));
     e->addWidget(m_ends);
     e->addWidget(m_exits);
