@@ -124,6 +124,25 @@ TEST(KestradWindow, ProgrammingWaitsForTheUnitAndDownloadRunsOnTheWorker)
     EXPECT_FALSE(f.frame.GetHardwarePanel().VccOn()) << "the supply is off after the run";
 }
 
+TEST(KestradWindow, EscStopsTheDownloadAfterItsQuestion)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    f.frame.GetDeviceSetupPanel().m_run.repetitions = 100000;
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(f.frame.Busy());
+    shellqt::BoxAnswer yes(QMessageBox::Yes);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+    ASSERT_FALSE(yes.texts.empty());
+    EXPECT_NE(yes.texts[0].find("Abort Operation?"), std::string::npos) << yes.texts[0];
+    EXPECT_NE(f.Pane().find("aborted by user"), std::string::npos) << f.Pane();
+    EXPECT_NE(f.Status(), "PASSED");
+    EXPECT_TRUE(f.frame.Action(kOpen)->isEnabled());
+}
+
 TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)
 {
     Frame f;
