@@ -35,6 +35,7 @@
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "rules/ConverterRunner.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
+#include "stepper/windows/StepperCableHost.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/DescView.h"
 #include "widgets/Menus.h"
@@ -563,6 +564,12 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kClearLog: ClearLogFile(); return;
     case cmd::kViewLog: ViewLogFile(); return;
     case cmd::kLogOptions: LogFileOptions(); return;
+    case cmd::kCableSetup: {
+        stepper::StepperCableHost host(m_context.settings, m_context.log.get(), m_context.ProgramDirectory,
+                                       m_context.LogFileName, *this, "StaplStepper");
+        stepper::RunStepperCableSetup(host, *this);
+        return;
+    }
     case cmd::kConvertSvf: ConvertSvf(); return;
     case cmd::kOptions: StaplOptions(); return;
     case cmd::kOutput: OutputInformation(); return;
