@@ -42,6 +42,10 @@ public:
     // The TAP state the player left the board in (its own numbering).
     int TapState() const;
     void SetKestradCommand(const std::string& command);
+    // The cable setup's: the slave SPI connection for the next run, and
+    // OK's drop of the player's cable (between statements only).
+    void SetSlaveSpiMode(bool on);
+    void DropCable();
 
     void Step();
     void Go();
