@@ -137,6 +137,12 @@ void CableSetupModel::SetLevel(Level level, bool checked, bool enabled)
     levels[level] = {checked, enabled};
 }
 
+void CableSetupModel::ShutLevels()
+{
+    for (int l = 0; l < kLevelCount; ++l)
+        SetLevel(static_cast<Level>(l), false, false);
+}
+
 void CableSetupModel::FillParallelPorts()
 {
     portBox.Reset();
@@ -303,8 +309,7 @@ void CableSetupModel::ReadPinSettings()
         pins[kProg].enabled = pins[kDone].enabled = false;
         for (Pin p : {kTrst, kQoren})
             SetPin(p, false, false);
-        for (int l = 0; l < kLevelCount; ++l)
-            SetLevel(static_cast<Level>(l), false, false);
+        ShutLevels();
     } else if (SelectedCable() == kUsb2Index) {
         for (Pin p : {kInit, kDone, kProg, kTrst, kQoren})
             SetPin(p, false, false);
@@ -342,8 +347,7 @@ void CableSetupModel::ApplyCableType(int index)
             SetPin(p, false, true);
         if (!m_variant.initPin)
             SetPin(kInit, false, false);
-        for (int l = 0; l < kLevelCount; ++l)
-            SetLevel(static_cast<Level>(l), false, false);
+        ShutLevels();
         return;
     }
     if (index == kUsb2Index) {
@@ -352,8 +356,7 @@ void CableSetupModel::ApplyCableType(int index)
         noCustom();
         for (int p = 0; p < kPinCount; ++p)
             SetPin(static_cast<Pin>(p), false, false);
-        for (int l = 0; l < kLevelCount; ++l)
-            SetLevel(static_cast<Level>(l), false, false);
+        ShutLevels();
         return;
     }
     if (fnGetUSBSupport())
@@ -370,8 +373,7 @@ void CableSetupModel::ApplyCableType(int index)
     pins[kProg].enabled = true;
     SetPin(kQoren, false, true);
     SetPin(kTrst, false, true);
-    for (int l = 0; l < kLevelCount; ++l)
-        SetLevel(static_cast<Level>(l), false, false);
+    ShutLevels();
 }
 
 // The ticks stay; a box comes back unless its partner on the same line is
@@ -396,8 +398,7 @@ void CableSetupModel::ApplyStepperCableType(int index)
         pins[kDone].enabled = pins[kProg].enabled = false;
         SetPin(kTrst, false, false);
         SetPin(kQoren, false, false);
-        for (int l = 0; l < kLevelCount; ++l)
-            SetLevel(static_cast<Level>(l), false, false);
+        ShutLevels();
         return;
     }
     if (fnGetUSBSupport())

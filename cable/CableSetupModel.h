@@ -149,6 +149,7 @@ public:
 private:
     void SetPin(Pin pin, bool checked, bool enabled);
     void SetLevel(Level level, bool checked, bool enabled);
+    void ShutLevels(); // the four level radios cleared and disabled
     void ReadPinSettings();
     void FillParallelPorts();
     void FillUsbPorts(bool usb2, const std::string& wanted);

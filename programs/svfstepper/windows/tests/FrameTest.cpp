@@ -250,7 +250,7 @@ TEST(SvfFrame, CableSetupBetweenStepsDropsTheRunsCableAtOk)
             ASSERT_NE(slaveSpi, nullptr);
             EXPECT_FALSE(slaveSpi->isChecked()) << "unchecked at every opening";
             if (clickSlaveSpi)
-                QTest::mouseClick(slaveSpi, Qt::LeftButton);
+                QTest::mouseClick(slaveSpi, Qt::LeftButton, {}, QPoint(8, slaveSpi->height() / 2));
             QTest::keyClick(dialog, key);
         });
         p.Trigger(cmd::kCableSetup);
