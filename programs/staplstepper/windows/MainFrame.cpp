@@ -456,6 +456,11 @@ void CMainFrame::UpdateCommands()
             enabled = !m_options;
         if (c.id == cmd::kOutput)
             enabled = !m_output;
+        // The cable setup waits while any window's run drives the cable.
+        if (c.id == cmd::kCableSetup)
+            for (QMdiSubWindow* w : m_client->subWindowList())
+                if (const CDebugRun* run = w->findChild<CDebugRun*>(); run && run->Busy())
+                    enabled = false;
         if (c.id == cmd::kStep || c.id == cmd::kMiniStep || c.id == cmd::kGo || c.id == cmd::kReset) {
             const CDebugRun* run = child ? child->findChild<CDebugRun*>() : nullptr;
             enabled = child != nullptr && (c.id == cmd::kReset || !run || !run->Busy());

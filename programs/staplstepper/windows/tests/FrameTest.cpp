@@ -311,6 +311,7 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     ASSERT_NE(frame, nullptr);
     p.Action(cmd::kGo)->trigger();
     EXPECT_FALSE(p.Action(cmd::kStep)->isEnabled()) << "no stepping while a Go runs";
+    EXPECT_FALSE(p.Action(cmd::kCableSetup)->isEnabled()) << "the cable is in use";
     EXPECT_TRUE(p.Action(cmd::kReset)->isEnabled());
     QTest::qWait(50);
     QTest::keyClick(p.frame.get(), Qt::Key_Escape);
@@ -319,6 +320,7 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     EXPECT_EQ(pane.find("Exit code"), std::string::npos) << pane;
     EXPECT_NE(pane.find("Breakpoint detected."), std::string::npos) << pane;
     EXPECT_TRUE(p.frame->RunOf(frame)->Open()) << "the run pauses where it stopped";
+    EXPECT_TRUE(p.Action(cmd::kCableSetup)->isEnabled());
     p.Action(cmd::kReset)->trigger();
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
     EXPECT_FALSE(frame->Document().IsReadOnly());
