@@ -181,7 +181,7 @@ void CTextView::paintEvent(QPaintEvent*)
                            m_editor.ColumnOfChar(cursor.line, cursor.ch) >= m_editor.FirstColumn();
     if (showCaret) {
         const QPoint at = PositionToPoint(cursor);
-        painter.fillRect(QRect(at.x(), at.y(), 2, m_lineHeight), ColorOf(2));
+        painter.fillRect(QRect(at.x(), at.y(), 2, m_lineHeight), ColorOfIndex(2));
     }
     if (m_dropCaretShown && m_editor.ColumnOfChar(m_dropPos.line, m_dropPos.ch) >= m_editor.FirstColumn()) {
         const QPoint at = PositionToPoint(m_dropPos);
@@ -191,7 +191,7 @@ void CTextView::paintEvent(QPaintEvent*)
 
 void CTextView::PaintMargin(QPainter& painter, const QRect& rect, int line)
 {
-    painter.fillRect(rect, ColorOf(3));
+    painter.fillRect(rect, ColorOfIndex(3));
     if (line < 0)
         return;
     const int image = MarginImageOf(m_editor.GetLineFlags(line));
@@ -207,21 +207,21 @@ void CTextView::PaintRow(QPainter& painter, int row, int line)
     PaintMargin(painter, QRect(0, y, kMargin, m_lineHeight), line);
     const QRect text(kMargin, y, std::max(width - kMargin, 0), m_lineHeight);
     if (line < 0) {
-        painter.fillRect(text, ColorOf(0));
+        painter.fillRect(text, ColorOfIndex(0));
         return;
     }
     painter.save();
     painter.setClipRect(text);
     QColor ownBack, ownText;
     const bool own = LineColorsOf(line, ownBack, ownText);
-    const QColor rest = own ? ownBack : ColorOf(0);
+    const QColor rest = own ? ownBack : ColorOfIndex(0);
     const bool showSelection = m_hasFocus || m_editor.SelectionWithoutFocus();
     const int length = m_editor.GetLineLength(line);
     int x = kMargin - m_charWidth * m_editor.FirstColumn();
     if (length > 0) {
         const std::vector<ColorBlock> blocks = m_editor.LineColors(line);
         const QColor* textColour = own ? &ownText : nullptr;
-        const QColor back = own ? ownBack : ColorOf(1);
+        const QColor back = own ? ownBack : ColorOfIndex(1);
         int from = 0;
         int color = 2;
         for (const ColorBlock& b : blocks) {
@@ -236,7 +236,7 @@ void CTextView::PaintRow(QPainter& painter, int row, int line)
     }
     x = std::max(x, kMargin);
     if (showSelection && m_editor.InSelection(TextPos{length, line})) {
-        painter.fillRect(QRect(x, y, m_charWidth, m_lineHeight), ColorOf(4));
+        painter.fillRect(QRect(x, y, m_charWidth, m_lineHeight), ColorOfIndex(4));
         x += m_charWidth;
     }
     if (x < width)
@@ -266,8 +266,8 @@ void CTextView::PaintSegment(QPainter& painter, int line, int from, int to, int 
         const std::string expanded = m_editor.Expanded(line, p.from, p.to - p.from);
         const int w = static_cast<int>(expanded.size()) * m_charWidth;
         if (x + w > clip.left() && x < clip.right() + 1) {
-            painter.fillRect(QRect(x, clip.top(), w, m_lineHeight), p.selected ? ColorOf(4) : back);
-            painter.setPen(p.selected ? ColorOf(5) : ownText ? *ownText : ColorOf(color));
+            painter.fillRect(QRect(x, clip.top(), w, m_lineHeight), p.selected ? ColorOfIndex(4) : back);
+            painter.setPen(p.selected ? ColorOfIndex(5) : ownText ? *ownText : ColorOfIndex(color));
             const int skip = std::max(0, (clip.left() - x) / m_charWidth);
             const int shown = std::min(static_cast<int>(expanded.size()) - skip, (clip.right() - x) / m_charWidth + 2);
             if (shown > 0)

@@ -54,6 +54,9 @@ public:
 
     // The colour of an index of the view's table.
     static QColor ColorOf(int index);
+    // The colour the view paints an index in: ColorOf, unless a program's
+    // view has a table of its own.
+    virtual QColor ColorOfIndex(int index) const { return ColorOf(index); }
     // Where a text position is drawn and the position under a point.
     QPoint PositionToPoint(TextPos p) const;
     TextPos PointToPosition(QPoint p) const;
