@@ -69,6 +69,7 @@ CCompareDlg::CCompareDlg(const EditorContext& context, widgets::WidgetHost& host
         {"&Output File Name:", "output", &m_report, &CCompareDlg::BrowseOutput},
     };
     int r = 0;
+    QList<QWidget*> order; // each edit, then its Browse button
     for (const Row& row : rows) {
         auto* label = new QLabel(QString::fromLatin1(row.label));
         auto* edit = new QLineEdit;
@@ -86,11 +87,15 @@ CCompareDlg::CCompareDlg(const EditorContext& context, widgets::WidgetHost& host
         *row.edit = edit;
         if (row.edit == &m_mask)
             m_maskBrowse = browse;
+        order << edit << browse;
         r += 2;
     }
     layout->addLayout(grid);
     layout->addWidget(widgets::MakeOkCancel(this).box);
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
     EnableMask(false);
+    m_first->setFocus();
 
     chooseFile = [this](const std::string& title, const std::string& filter, bool save) {
         QFileDialog dialog(this, widgets::ToQt(title), QString(), QtFilter(filter));
