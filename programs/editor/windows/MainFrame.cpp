@@ -22,6 +22,7 @@
 #include "programs/editor/EditorCommands.h"
 #include "programs/editor/EditorDoc.h"
 #include "programs/editor/EditorStart.h"
+#include "programs/editor/windows/AboutDialog.h"
 #include "programs/editor/windows/CompareDialog.h"
 #include "programs/editor/windows/EditorView.h"
 #include "rules/ConverterRunner.h"
@@ -82,23 +83,6 @@ widgets::HexEditorTexts EditorHexTexts()
     texts.createMissing = true;
     return texts;
 }
-
-// About qorEditor.
-class CAboutDlg : public QDialog {
-public:
-    explicit CAboutDlg(QWidget* parent) : QDialog(parent)
-    {
-        setWindowTitle(QStringLiteral("About qorEditor"));
-        setObjectName(QStringLiteral("AboutDialog"));
-        auto* layout = new QVBoxLayout(this);
-        auto* title = new QLabel(QString::fromLatin1(kEditorTitle));
-        title->setObjectName(QStringLiteral("version"));
-        layout->addWidget(title);
-        layout->addWidget(new QLabel(QStringLiteral("Copyright Brenvok. qorEditor edits, colours, compares and "
-                                                    "hex-edits the suite's data files.")));
-        layout->addWidget(widgets::MakeOkCancel(this).box);
-    }
-};
 
 } // namespace
 

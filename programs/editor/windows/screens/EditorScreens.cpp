@@ -13,6 +13,7 @@
 #include "base/PrivateTempDir.h"
 #include "programs/editor/EditorCommands.h"
 #include "programs/editor/EditorStart.h"
+#include "programs/editor/windows/AboutDialog.h"
 #include "programs/editor/windows/CompareDialog.h"
 #include "programs/editor/windows/EditorView.h"
 #include "programs/editor/windows/MainFrame.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
             widgets::CReplaceTextDlg replace(*view, &frame);
             screens.Save(QStringLiteral("Replace"), replace);
         }
+        editor::CAboutDlg about(&frame);
+        screens.Save(QStringLiteral("About"), about);
     }
     return screens.Result();
 }

@@ -225,6 +225,35 @@ TEST(EditorFrame, TheHexEditorMakesAMissingFileEmpty)
     EXPECT_TRUE(editor->Bytes().empty());
 }
 
+TEST(EditorFrame, CompareBrowseButtonsProposeTheReportAndOpenTheMaskForIscFiles)
+{
+    Program p;
+    widgets::RecordingHost host;
+    editor::CCompareDlg dialog(p.context, host);
+    std::vector<std::string> filters;
+    std::string next = "/data/Top.isc";
+    dialog.chooseFile = [&](const std::string&, const std::string& filter, bool) {
+        filters.push_back(filter);
+        return "  " + next + " ";
+    };
+    auto* mask = dialog.findChild<QLineEdit*>(QStringLiteral("mask"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("firstBrowse")), Qt::LeftButton);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("first"))->text(), QStringLiteral("/data/Top.isc"));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("output"))->text(), QStringLiteral("/DATA/TOP.out"));
+    EXPECT_FALSE(mask->isEnabled());
+    next = "/data/other.isc";
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("secondBrowse")), Qt::LeftButton);
+    EXPECT_EQ(filters.back(), "Data File (*.isc;)|*.isc;||");
+    EXPECT_TRUE(mask->isEnabled()) << "an ISC compare may take a mask";
+    next = "/data/m.mska";
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("maskBrowse")), Qt::LeftButton);
+    EXPECT_EQ(mask->text(), QStringLiteral("/data/m.mska"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("firstBrowse")), Qt::LeftButton);
+    EXPECT_TRUE(mask->text().isEmpty()) << "a new first file clears the mask";
+    EXPECT_FALSE(mask->isEnabled());
+    EXPECT_EQ(editor::QtFilter("Data File (*.jed;*.isc)|*.jed;*.isc||"), QStringLiteral("Data File (*.jed *.isc)"));
+}
+
 std::string PdfText(const std::string& pdf)
 {
     std::string text;
