@@ -124,8 +124,7 @@ bool CHexEditorDlg::Save()
     platform::AtomicFile out;
     // An emptied file is written as nothing (fwrite takes no null buffer).
     if (!out.Open(path) ||
-        (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) ||
-        !out.Commit()) {
+        (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) || !out.Commit()) {
         m_host.ShowMessageBox("Cannot write " + path + ": " + out.GetError() + "\r\n");
         return false;
     }

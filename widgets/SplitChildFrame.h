@@ -20,10 +20,10 @@ class CSplitChildFrame : public CMDIChildWndEx {
     Q_OBJECT
 public:
     struct Parts {
-        std::function<CTextView*()> makePane;       // a new pane on the document
-        std::function<std::string()> title;         // the document's title
-        std::function<bool()> modified;             // the document differs from its file
-        std::string objectName = "DocumentWindow";  // the frame's object name
+        std::function<CTextView*()> makePane;      // a new pane on the document
+        std::function<std::string()> title;        // the document's title
+        std::function<bool()> modified;            // the document differs from its file
+        std::string objectName = "DocumentWindow"; // the frame's object name
     };
     CSplitChildFrame(WidgetHost& host, Parts parts, QWidget* parent = nullptr);
     ~CSplitChildFrame() override;

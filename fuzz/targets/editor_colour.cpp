@@ -27,7 +27,8 @@ void CheckColours(const widgets::CTextBuffer& b)
         for (const widgets::ColorBlock& block : blocks) {
             fuzz::Require(block.start >= last && block.start <= static_cast<int>(line.size()) + 1, "blocks in order");
             const int c = block.color;
-            fuzz::Require(c == 0 || c == 2 || c == 6 || c == 7 || c == 8 || c == 11 || c == 17, "a colour of the table");
+            fuzz::Require(c == 0 || c == 2 || c == 6 || c == 7 || c == 8 || c == 11 || c == 17,
+                          "a colour of the table");
             last = block.start;
         }
         fuzz::Require(blocks.size() <= 3 * line.size() + 1, "at most three blocks per character");

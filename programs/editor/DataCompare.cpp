@@ -40,14 +40,13 @@ std::string FilterOf(const std::string& extension)
 
 // The devices of two bitstreams; false (said or silently) when the compare
 // does not go on.
-bool ResolveBoth(const EditorContext& context, const std::string& first, const std::string& second,
-                 DeviceInfo*& a, DeviceInfo*& b, CompareUi& ui)
+bool ResolveBoth(const EditorContext& context, const std::string& first, const std::string& second, DeviceInfo*& a,
+                 DeviceInfo*& b, CompareUi& ui)
 {
     const std::string nameA = DeviceNameOf(first);
     const std::string nameB = DeviceNameOf(second);
-    if (nameA != nameB &&
-        !ui.AskYesNo("The device " + nameA + " in file " + first + " is different with device " + nameB +
-                     " in file " + second + ". Continue?\r\n"))
+    if (nameA != nameB && !ui.AskYesNo("The device " + nameA + " in file " + first + " is different with device " +
+                                       nameB + " in file " + second + ". Continue?\r\n"))
         return false;
     a = ResolveDevice(context.database.get(), nameA);
     b = ResolveDevice(context.database.get(), nameB);

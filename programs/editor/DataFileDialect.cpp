@@ -94,8 +94,8 @@ std::uint32_t DataFileDialect::ScanLineColors(std::uint32_t state, std::string_v
     const auto endWord = [&](int at) {
         if (wordStart < 0)
             return;
-        const std::string_view word = line.substr(static_cast<std::size_t>(wordStart),
-                                                  static_cast<std::size_t>(at - wordStart));
+        const std::string_view word =
+            line.substr(static_cast<std::size_t>(wordStart), static_cast<std::size_t>(at - wordStart));
         if (IsDataKeyword(word) && !blocks.CommentAfter(wordStart))
             blocks.Add(wordStart, kKeywordColor);
         wordStart = -1;
@@ -245,8 +245,8 @@ bool SaveAsBitText(widgets::CTextBuffer& buffer, const std::string& path, int li
 {
     const std::string bytes = BitTextImage(buffer, lineEndMode);
     platform::AtomicFile out;
-    if (!out.Open(path) || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) ||
-        !out.Commit()) {
+    if (!out.Open(path) ||
+        (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) || !out.Commit()) {
         error = "Cannot write " + path + ": " + out.GetError() + "\r\n";
         return false;
     }

@@ -49,6 +49,7 @@ const std::vector<EditorCommand>& EditorCommands()
         {kCompare, "&Data Files Comparison...", "", "Compare two data files", {'c', 0x008000}},
         {kHexEditor, "HEX Editor...", "", "Edit a file byte by byte", {'h', 0x000080}},
         {kNewWindow, "&New Window", "", "Open another window for the active document"},
+        {kSplit, "S&plit", "", "Split the active window into panes"},
         {kCascade, "&Cascade", "", "Arrange windows so they overlap"},
         {kTile, "&Tile", "", "Arrange windows as non-overlapping tiles"},
         {kArrange, "&Arrange Icons", "", "Arrange icons at the bottom of the window"},
@@ -94,7 +95,7 @@ const std::vector<EditorMenu>& EditorMenus(int resource)
           Id(t::kFind), Id(t::kFindNext), Id(t::kFindPrevious), Id(t::kReplace), 0, Id(t::kGoTo)}},
         {"&View", {kToolbar, kStatusBar, 0, kLineNumber}},
         {"&Command", {kNextError, kPrevError, 0, kCompare, kHexEditor}},
-        {"&Window", {kNewWindow, kCascade, kTile, kArrange}},
+        {"&Window", {kNewWindow, kSplit, kCascade, kTile, kArrange}},
         {"&Help", {kAbout}},
     };
     return resource == 4 ? document : none;

@@ -13,7 +13,7 @@ inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kClose = 57602, kSav
                                kPrintSetup = 57606, kPrint = 57607, kPrintPreview = 57609, kRecentFile = 57616,
                                kExit = 57665, kAbout = 57664, kHelpTopics = 57667, kToolbar = 59392,
                                kStatusBar = 59393, kNewWindow = 57648, kArrange = 57649, kCascade = 57650,
-                               kTile = 57651, kHelp = 57670, kContextHelp = 57669, kNextPane = 57680,
+                               kTile = 57651, kSplit = 57653, kHelp = 57670, kContextHelp = 57669, kNextPane = 57680,
                                kPrevPane = 57681;
 inline constexpr std::uint32_t kNextError = 78, kPrevError = 79, kLineNumber = 143, kCompare = 131,
                                kHexEditor = 144;

@@ -70,7 +70,7 @@ bool CTDoc::OnOpenDocument(const std::string& shown, const std::string& dataFile
     }
     MarkErrorLines(m_buffer);
     // Error lines stay marked only in comparison reports.
-    if (hexDump || !Contains(Lower(shown), ".out"))
+    if (hexDump || !Contains(Lower(std::filesystem::path(shown).filename().string()), ".out"))
         for (int l = 0; l < m_buffer.GetLineCount(); ++l)
             for (std::uint32_t mark : {widgets::kBreakpointMark, kErrorLine, kMarginMark})
                 m_buffer.SetLineMark(l, mark, false, false);

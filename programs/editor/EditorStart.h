@@ -44,12 +44,12 @@ std::string DeviceNameOf(const std::string& path);
 // loads it and it is removed.
 struct Opening {
     bool ok = false;
-    std::string shown;     // the file the document loads
-    std::string dataFile;  // the file the document stands for, as typed
-    bool hexDump = false;  // read-only, never saved
+    std::string shown;      // the file the document loads
+    std::string dataFile;   // the file the document stands for, as typed
+    bool hexDump = false;   // read-only, never saved
     bool plainText = false; // the data file itself as text
     bool temporary = false; // shown is a listing to remove after loading
-    std::string error;     // why nothing can be shown (ok false)
+    std::string error;      // why nothing can be shown (ok false)
 };
 // listingFailed: set when the listing file could not be made ("Cannot Open
 // File"); the opening then goes on without a listing.

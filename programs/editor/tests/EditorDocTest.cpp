@@ -57,6 +57,29 @@ const RoundTrip kRoundTrips[] = {
 INSTANTIATE_TEST_SUITE_P(Files, EditorRoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EditorDoc, RealDataFilesOpenAndSaveAsTheyStand)
+{
+    int files = 0;
+    for (const char* kind : {"jedec", "svf", "stapl"}) {
+        const fs::path folder = fs::path(TARKON_TESTDATA_DIR) / kind;
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec))
+            continue;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+            CTDoc doc;
+            std::string error;
+            const std::string path = e.path().string();
+            ASSERT_TRUE(doc.OnOpenDocument(path, path, false, true, error)) << path << ": " << error;
+            const std::string copy = File("copy" + e.path().extension().string());
+            ASSERT_TRUE(doc.SaveAs(copy, error)) << path << ": " << error;
+            EXPECT_EQ(ReadText(copy), ReadText(path)) << path;
+            ++files;
+        }
+    }
+    if (files == 0)
+        GTEST_SKIP() << "no data files in " << TARKON_TESTDATA_DIR;
+}
+
 TEST_F(EditorDoc, ErrorLinesStayMarkedOnlyInAComparisonReport)
 {
     const std::string text = "same\r\n+ 0A\r\n";

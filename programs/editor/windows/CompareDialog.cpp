@@ -131,7 +131,8 @@ void CCompareDlg::BrowseFirst()
     EnableMask(false);
     const std::string path = Trim(chooseFile(
         "Open  Data  File",
-        "Data File (*.jed;*.isc;*.rbt;*.rbka;*.mska;*.bit;*.rbk;*.msk)|*.jed;*.isc;*.rbt;*.rbka;*.mska;*.bit;*.rbk;*.msk||",
+        "Data File "
+        "(*.jed;*.isc;*.rbt;*.rbka;*.mska;*.bit;*.rbk;*.msk)|*.jed;*.isc;*.rbt;*.rbka;*.mska;*.bit;*.rbk;*.msk||",
         false));
     if (path.empty())
         return;

@@ -46,8 +46,8 @@ bool NeedsDocument(std::uint32_t id)
 {
     switch (id) {
     case cmd::kClose: case cmd::kSave: case cmd::kSaveAs: case cmd::kPrint: case cmd::kPrintPreview:
-    case cmd::kNewWindow: case cmd::kCascade: case cmd::kTile: case cmd::kArrange: case cmd::kLineNumber:
-    case cmd::kNextPane: case cmd::kPrevPane: return true;
+    case cmd::kNewWindow: case cmd::kSplit: case cmd::kCascade: case cmd::kTile: case cmd::kArrange:
+    case cmd::kLineNumber: case cmd::kNextPane: case cmd::kPrevPane: return true;
     default: return false;
     }
 }
@@ -500,6 +500,10 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kNewWindow:
         if (view)
             AddChild(view->SharedDocument());
+        return;
+    case cmd::kSplit:
+        if (child)
+            child->Split(child->Rows() == 2 ? 1 : 2, child->Columns() == 2 ? 1 : 2);
         return;
     case cmd::kNextPane:
     case cmd::kPrevPane:

@@ -283,6 +283,23 @@ TEST(EditorFrame, AnEmptyDocumentPrintsOnePageOfOne)
     EXPECT_NE(PdfText(pdf).find("Page 1/1"), std::string::npos);
 }
 
+TEST(EditorFrame, ASplitPaneShowsTheEditsOfTheFirstAtOnce)
+{
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    widgets::CSplitChildFrame* child = p.frame->ActiveChild();
+    ASSERT_EQ(child->AllPanes().size(), 1u);
+    p.Trigger(cmd::kSplit);
+    ASSERT_EQ(child->AllPanes().size(), 4u);
+    widgets::CTextView* first = child->AllPanes()[0];
+    widgets::CTextView* last = child->AllPanes()[3];
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("DATA"));
+    EXPECT_EQ(std::string(last->Editor().Line(0)), "DATA") << "one buffer under both panes";
+    p.Trigger(cmd::kSplit);
+    EXPECT_EQ(child->AllPanes().size(), 1u);
+}
+
 TEST(EditorFrame, TheMarginHidesAndHelpOpensItsPage)
 {
     Program p;
