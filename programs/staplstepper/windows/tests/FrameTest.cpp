@@ -165,12 +165,16 @@ TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
     EXPECT_EQ(p.host.profile["Stapl Stepper Options/HDR"], "7");
 }
 
-// The default board behind the "SIM" cable of a program's profile.
+// The default board, or a board file, behind the "SIM" cable of a
+// program's profile.
 struct SimCable {
-    SimCable()
+    explicit SimCable(const std::string& boardFile = "")
     {
         std::string error;
-        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        if (boardFile.empty())
+            board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        else
+            board = sim::SimBoard::Load(boardFile, error);
         EXPECT_TRUE(board) << error;
         sim::SetCurrentBoard(board);
     }
@@ -371,6 +375,28 @@ TEST(StaplFrame, ACableThatIsNotReadyIsToldInABoxAndTheLog)
         EXPECT_EQ(frame->Document().IsReadOnly(), c.continueOnError);
         p.Action(cmd::kReset)->trigger();
     }
+}
+
+// A real STAPL file's CHECK_IDCODE on the one-device board its notes
+// describe, from the action box and Go.
+TEST(StaplFrame, ARealFileReadsTheIdcodeOfItsBoard)
+{
+    if (!fs::exists(kAero))
+        GTEST_SKIP() << "no " << kAero;
+    SimCable sim(TARKON_SOURCE_DIR "/sim/boards/stapl_ir10.json");
+    ASSERT_TRUE(sim.board);
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    CChildFrame* frame = p.frame->OpenDocument(kAero);
+    ASSERT_NE(frame, nullptr);
+    const int action = p.frame->ActionCombo()->findText(QStringLiteral("CHECK_IDCODE"), Qt::MatchStartsWith);
+    ASSERT_GE(action, 0);
+    p.frame->ActionCombo()->setCurrentIndex(action);
+    p.Action(cmd::kGo)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 60000));
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(pane.find("IDCODE is 031820DD"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Exit code = 0 ... Process Done. No Error."), std::string::npos) << pane;
 }
 
 TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)
