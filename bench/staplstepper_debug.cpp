@@ -29,6 +29,7 @@
 #include "programs/staplstepper/windows/DebugRun.h"
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "programs/staplstepper/windows/tests/StartPlacesFixture.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "staplrunner/StaplRun.h"
@@ -44,20 +45,8 @@ namespace fs = std::filesystem;
 const std::string kLoop = "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER S = 0;\n"
                           "FOR I = 1 TO 1000000;\nS = S + I % 7;\nNEXT I;\nEXIT 0;\nENDPROC;\n";
 
-struct QuietUi : staplstepper::StartupUi {
-    void InfoBox(const std::string&) override {}
-    void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(staplstepper::StaplStepperContext&, std::string&) override { return false; }
-};
-
-staplstepper::StartPlaces Places(const std::string& root)
-{
-    staplstepper::StartPlaces p;
-    p.exePath = root + "/bin/staplstepper";
-    p.profilePath = root + "/config/tarkon/StaplStepper.ini";
-    p.stateDir = root + "/state/tarkon";
-    return p;
-}
+using stapltest::Places;
+using stapltest::QuietUi;
 
 // The program with its main frame, the default board behind its "SIM" cable.
 struct Program {

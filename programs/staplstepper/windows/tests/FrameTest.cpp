@@ -42,6 +42,7 @@
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/OutputInfoDialog.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "programs/staplstepper/windows/tests/StartPlacesFixture.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "staplrunner/StaplProgram.h"
@@ -67,20 +68,8 @@ const std::string kAero = std::string(TARKON_TESTDATA_DIR) + "/stapl/aero-rtf-re
 
 
 
-struct QuietUi : staplstepper::StartupUi {
-    void InfoBox(const std::string&) override {}
-    void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(staplstepper::StaplStepperContext&, std::string&) override { return false; }
-};
-
-staplstepper::StartPlaces Places(const std::string& root)
-{
-    staplstepper::StartPlaces p;
-    p.exePath = root + "/bin/staplstepper";
-    p.profilePath = root + "/config/tarkon/StaplStepper.ini";
-    p.stateDir = root + "/state/tarkon";
-    return p;
-}
+using stapltest::Places;
+using stapltest::QuietUi;
 
 // A started program: its context, a recording host and the main frame.
 struct Program {
