@@ -355,6 +355,7 @@ void StepperPlayer::ResetSVFPlayer()
         m_cable.reset();
     }
     m_started = false;
+    CloseAbandonedComposite();
 }
 
 void StepperPlayer::DropCable()
@@ -366,7 +367,12 @@ void StepperPlayer::DropCable()
         fnSetBufferAcess();
     m_cable.reset();
     m_started = false;
-    // The abandoned run's copy keeps what it played.
+    CloseAbandonedComposite();
+}
+
+// The abandoned run's copy keeps what it played.
+void StepperPlayer::CloseAbandonedComposite()
+{
     if (m_composite) {
         std::fclose(m_composite);
         m_composite = nullptr;
