@@ -453,8 +453,8 @@ void FlashSettings::SelectStoredOperation()
             SelectItem(kFsOperation, 0);
             m_strOperation = m_controls[kFsOperation].box.SelectedText();
         }
+        SetText(kFsOperation, m_strOperation);
     }
-    SetText(kFsOperation, m_strOperation);
 }
 
 void FlashSettings::ForceWholeDevice()

@@ -11,6 +11,7 @@
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/DeviceInfoExchange.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/engine/ChainEngine.h"
@@ -182,9 +183,33 @@ bool WindowDeviceInfoRequests::DelayOption(unsigned long& milliseconds)
     return true;
 }
 
-bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind, dialogs::FlashSetupFields&)
+bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind kind, dialogs::FlashSetupFields& fields)
 {
-    return dialogs::SayNotPartOfThisBuild(m_context, "The flash device set-up dialog");
+    if (kind != dialogs::FlashSetupKind::SingleImage)
+        return dialogs::SayNotPartOfThisBuild(m_context, kind == dialogs::FlashSetupKind::DualImage
+                                                             ? "The dual-image SPI flash set-up dialog"
+                                                             : "The SPI serial flash device dialog");
+    dialogwindows::CRovik2FlashDeviceInfoDlg dialog(m_context, *this, dialogs::SingleImageFlashRules(), m_parent);
+    dialog.Model().Fill(fields);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.Model().Store(fields);
+    return true;
+}
+
+std::optional<dialogs::FlashPick> WindowDeviceInfoRequests::SelectFlashDevice(const DeviceList& list,
+                                                                              const dialogs::FlashPick& preset)
+{
+    dialogwindows::CSelectVendorDeviceDlg dialog(m_context, m_parent);
+    dialogs::SelectDeviceModel& m = dialog.Model();
+    m.SetDeviceList(&list);
+    m.m_strFamily = preset.family;
+    m.m_strDevice = preset.device;
+    m.m_strVendor = preset.vendor;
+    m.m_strPackage = preset.package;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialogs::FlashPick{m.m_strFamily, m.m_strDevice, m.m_strVendor, m.m_strPackage};
 }
 
 void WindowDeviceInfoRequests::ShowBalloon(const dialogs::BalloonHint& hint)

@@ -10,6 +10,7 @@
 
 #include "programs/tarkon/chainview/DeviceEditors.h"
 #include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/FlashSettings.h"
 
 namespace engine {
 class KeyDialogs;
@@ -26,11 +27,12 @@ class CBitstreamOptionsDlg;
 namespace chainwindows {
 
 // The windows the device dialogs open, over a parent: the file dialogs, the
-// Select Device, Advanced, key, user flash, Kelmix and Delay Option dialogs;
-// the dialogs this build lacks say so and answer Cancel. The dialog being
+// Select Device, Advanced, key, user flash, Kelmix, Delay Option and SPI
+// flash set-up dialogs (and the flash dialogs' own file and device
+// choices); the dialogs this build lacks say so and answer Cancel. The dialog being
 // shown lends its model (for the Kelmix sheet's closing) and its controls
 // (for the balloons' anchors).
-class WindowDeviceInfoRequests : public dialogs::DeviceInfoRequests {
+class WindowDeviceInfoRequests : public dialogs::DeviceInfoRequests, public dialogs::FlashSettingsRequests {
 public:
     WindowDeviceInfoRequests(tarkon::ShellContext& context, QWidget* parent);
     ~WindowDeviceInfoRequests() override;
@@ -47,6 +49,7 @@ public:
     void CloseKelmixOptions() override;
     bool DelayOption(unsigned long& milliseconds) override;
     bool FlashSetup(dialogs::FlashSetupKind kind, dialogs::FlashSetupFields& fields) override;
+    std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList& list, const dialogs::FlashPick& preset) override;
     void ShowBalloon(const dialogs::BalloonHint& hint) override;
     bool OpenInTextEditor(const std::string& path) override;
     void WaitCursor(bool on) override;

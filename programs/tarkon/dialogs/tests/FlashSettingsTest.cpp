@@ -10,7 +10,7 @@
 #include "devicedb/DeviceList.h"
 #include "platform/system/PrivateTempFolder.h"
 #include "programs/tarkon/dialogs/FlashSettings.h"
-#include "programs/tarkon/dialogs/tests/SelectDeviceTestSupport.h"
+#include "programs/tarkon/dialogs/tests/FlashTestSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace {
@@ -19,43 +19,8 @@ using namespace dialogs;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-struct Requests : FlashSettingsRequests {
-    std::deque<std::optional<std::string>> files;
-    std::deque<std::optional<FlashPick>> picks;
-    std::vector<FileRequest> fileRequests;
-    Strings offeredFamilies;
-
-    std::optional<std::string> ChooseFile(const FileRequest& r) override
-    {
-        fileRequests.push_back(r);
-        return Next(files);
-    }
-    std::optional<FlashPick> SelectFlashDevice(const DeviceList& list, const FlashPick&) override
-    {
-        offeredFamilies.clear();
-        for (int i = 0; i < list.GetFamilyCount(); ++i)
-            offeredFamilies.push_back(list.GetFamily(i)->GetName());
-        return Next(picks);
-    }
-    template <typename T>
-    static std::optional<T> Next(std::deque<std::optional<T>>& q)
-    {
-        if (q.empty())
-            return std::nullopt;
-        std::optional<T> v = q.front();
-        q.pop_front();
-        return v;
-    }
-};
-
 struct Flash : ::testing::Test {
-    Flash()
-    {
-        shell.context.g_pDeviceList = dialogstest::ReadXdf(dialogstest::DataFile("FlashDevices.xdf"));
-        const std::unique_ptr<DeviceList> flash =
-            dialogstest::ReadXdf(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Tarkon_Flash.xdf");
-        shell.context.g_pDeviceList->AddNewDeviceList(flash.get());
-    }
+    Flash() { dialogstest::LoadFlashDevices(shell.context); }
 
     std::unique_ptr<FlashSettings> Opened(const std::string& name, const std::string& operation = "",
                                           const std::string& fpga = "TestFpga")
@@ -81,7 +46,7 @@ struct Flash : ::testing::Test {
     static Strings Items(const FlashSettings& m, int id) { return m.Controls().at(id).box.items; }
 
     shelltest::TestShell shell;
-    Requests requests;
+    dialogstest::FlashRequests requests;
 };
 
 // One Intel HEX data record (with the extended linear address before it).

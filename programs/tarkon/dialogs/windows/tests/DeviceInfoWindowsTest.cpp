@@ -18,7 +18,9 @@
 
 #include "chain/IscActionList.h"
 #include "programs/tarkon/dialogs/tests/DeviceInfoTestSupport.h"
+#include "programs/tarkon/dialogs/tests/FlashTestSupport.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "widgets/CheckMark.h"
 #include "widgets/Combos.h"
 #include "widgets/QtText.h"
@@ -318,6 +320,72 @@ TEST_F(Forms, NoLabelSharesItsLetterWithAnotherLabelOrOkOrCancel)
         });
         dialog.exec();
     }
+}
+
+// --- SPI flash set-up --------------------------------------------------------
+
+struct FlashForm : ::testing::Test {
+    FlashForm() { dialogstest::LoadFlashDevices(shell.context); }
+    std::string LastBox() const
+    {
+        const std::vector<std::string> b = shell.ui.Texts("box");
+        return b.empty() ? "" : b.back();
+    }
+    shelltest::TestShell shell;
+    dialogstest::FlashRequests requests;
+};
+
+TEST_F(FlashForm, LoadFromFileFitsTheRangeAndOkHandsTheSettingsBack)
+{
+    const std::string data = shell.folder.File("image.bit");
+    shelltest::WriteText(data, std::string(40000, '\xA5'));
+    FlashSetupFields fields;
+    fields.family = "TestFpga";
+    fields.flashName = "f4p";
+    fields.reinitialize = true;
+    CRovik2FlashDeviceInfoDlg dialog(shell.context, requests, SingleImageFlashRules());
+    dialog.Model().Fill(fields);
+    dialog.Initialise();
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SPI Serial Flash Device"));
+    EXPECT_EQ(Text(dialog, "endAddress"), "0x070000");
+    EXPECT_TRUE(Child(dialog, "mbits")->isVisible());
+    EXPECT_FALSE(Child(dialog, "kbits")->isVisible());
+    EXPECT_EQ(Text(dialog, "package"), "SO8");
+    ExpectLabelMnemonicsUnique(dialog, "flash set-up");
+    Type(dialog, "dataFile", widgets::PathToQt(data));
+    Click(dialog, "loadFromFile");
+    EXPECT_EQ(Text(dialog, "dataSize"), "40000");
+    EXPECT_EQ(Text(dialog, "endAddress"), "0x010000");
+    Click(dialog, "eraseOnError");
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << LastBox();
+    dialog.Model().Store(fields);
+    EXPECT_EQ(fields.endAddress, 0x10000u);
+    EXPECT_EQ(fields.fileText, data);
+    EXPECT_EQ(fields.flashOperation, "SPI Flash Erase,Program,Verify");
+    EXPECT_EQ(fields.partNumber, "F4P-SO8");
+    EXPECT_FALSE(fields.reinitialize);
+}
+
+TEST_F(FlashForm, OkWithoutADeviceIsRefusedAndEscCancels)
+{
+    CRovik2FlashDeviceInfoDlg dialog(shell.context, requests, SingleImageFlashRules());
+    dialog.Model().m_strFPGAFamily = "TestFpga";
+    dialog.Initialise();
+    dialog.show();
+    Click(dialog, "ok");
+    EXPECT_EQ(LastBox(), "Please Select Flash Device.\r\n");
+    EXPECT_TRUE(dialog.isVisible());
+    // The selection fills the form from the chosen device.
+    requests.picks.push_back(FlashPick{"Test SPI Flash", "f512", "Tarkon", "SO8"});
+    Click(dialog, "select");
+    EXPECT_EQ(Text(dialog, "flashName"), "f512");
+    EXPECT_EQ(Text(dialog, "deviceSize"), "512");
+    EXPECT_TRUE(Child(dialog, "kbits")->isVisible());
+    EXPECT_EQ(Text(dialog, "endAddress"), "0x00F000");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 } // namespace

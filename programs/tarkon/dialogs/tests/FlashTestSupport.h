@@ -1,0 +1,55 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devicedb/DeviceList.h"
+#include "programs/tarkon/dialogs/FlashSettings.h"
+#include "programs/tarkon/dialogs/tests/SelectDeviceTestSupport.h"
+#include "programs/tarkon/shell/ShellContext.h"
+
+namespace dialogstest {
+
+// The flash test devices and the program's own flash families.
+inline void LoadFlashDevices(tarkon::ShellContext& context)
+{
+    context.g_pDeviceList = ReadXdf(DataFile("FlashDevices.xdf"));
+    const std::unique_ptr<DeviceList> flash = ReadXdf(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Tarkon_Flash.xdf");
+    context.g_pDeviceList->AddNewDeviceList(flash.get());
+}
+
+// The flash dialogs' file and device choices answered by a script; the
+// families each selection offered are kept.
+struct FlashRequests : dialogs::FlashSettingsRequests {
+    std::deque<std::optional<std::string>> files;
+    std::deque<std::optional<dialogs::FlashPick>> picks;
+    std::vector<dialogs::FileRequest> fileRequests;
+    std::vector<std::string> offeredFamilies;
+
+    std::optional<std::string> ChooseFile(const dialogs::FileRequest& r) override
+    {
+        fileRequests.push_back(r);
+        return Next(files);
+    }
+    std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList& list, const dialogs::FlashPick&) override
+    {
+        offeredFamilies.clear();
+        for (int i = 0; i < list.GetFamilyCount(); ++i)
+            offeredFamilies.push_back(list.GetFamily(i)->GetName());
+        return Next(picks);
+    }
+    template <typename T>
+    static std::optional<T> Next(std::deque<std::optional<T>>& q)
+    {
+        if (q.empty())
+            return std::nullopt;
+        std::optional<T> v = q.front();
+        q.pop_front();
+        return v;
+    }
+};
+
+} // namespace dialogstest

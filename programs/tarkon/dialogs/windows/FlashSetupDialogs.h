@@ -1,0 +1,37 @@
+#pragma once
+
+#include "programs/tarkon/dialogs/FlashSettings.h"
+#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace dialogwindows {
+
+class ControlTable;
+
+// "SPI Flash Device Setup": the flash behind an FPGA over its settings
+// model. The rules say which names each handler knows (a program that
+// reuses the form hands its own); the requests open the file and Select
+// Device dialogs. The caller fills Model() (FlashSettings::Fill), runs
+// exec() and reads it back after Accepted.
+class CRovik2FlashDeviceInfoDlg : public CModelDialog {
+    Q_OBJECT
+public:
+    CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& context, dialogs::FlashSettingsRequests& requests,
+                              const dialogs::FlashDialogRules& rules, QWidget* parent = nullptr);
+
+    dialogs::FlashSettings& Model() { return m_model; }
+    QWidget* Control(int id) const;
+
+protected:
+    void Open() override;
+    void Repaint() override;
+
+private:
+    dialogs::FlashSettings m_model;
+    ControlTable* m_table = nullptr;
+};
+
+} // namespace dialogwindows
