@@ -81,6 +81,16 @@ const FlashDialogRules& SingleImageFlashRules()
     return rules;
 }
 
+const FlashDialogRules& SerialFlashRules()
+{
+    static const FlashDialogRules rules = [] {
+        FlashDialogRules r;
+        r.caption = "SPI Serial Flash Device";
+        return r;
+    }();
+    return rules;
+}
+
 // --- Arithmetic -------------------------------------------------------------
 
 namespace flashmath {
@@ -603,6 +613,38 @@ bool FlashSettings::OnInitDialog()
     return true;
 }
 
+DeviceInfo* FlashSettings::TakePick(const FlashPick& pick, bool operations)
+{
+    const FamilyList* family = Family(pick.family);
+    if (!family) {
+        Box(kDeviceInvalid);
+        return nullptr;
+    }
+    m_strFlashFamily = pick.family;
+    if (operations)
+        ApplyMramRule(m_strFlashFamily, true);
+    DeviceInfo* device = family->GetDeviceWithCodeNameandVendor(pick.device.c_str(), pick.vendor.c_str());
+    if (!device) {
+        Box(kDeviceInvalid);
+        return nullptr;
+    }
+    if (operations)
+        AccessOperations(*device, true);
+    const PackageList* packages = device->GetDevicePackage();
+    if (!packages || packages->GetPackageCount() == 0) {
+        Box(kPackageInvalid);
+        return nullptr;
+    }
+    SetText(kFsPackage, pick.package);
+    const Package* package = packages->GetPackage(pick.package.c_str());
+    if (!package) {
+        Box(kPackageInvalid);
+        return nullptr;
+    }
+    SetText(kFsDescription, Str(package->GetPON()));
+    return device;
+}
+
 void FlashSettings::OnSelect()
 {
     const std::unique_ptr<DeviceList> list = FilteredDevices();
@@ -615,35 +657,87 @@ void FlashSettings::OnSelect()
     SetText(kFsName, m_strFlashName);
     if (m_rules.vendorAtSelection)
         m_strVendor = pick->vendor;
-    const FamilyList* family = Family(pick->family);
-    if (!family) {
-        Box(kDeviceInvalid);
+    DeviceInfo* device = TakePick(*pick, true);
+    if (!device)
         return;
-    }
-    m_strFlashFamily = pick->family;
-    ApplyMramRule(m_strFlashFamily, true);
-    DeviceInfo* device = family->GetDeviceWithCodeNameandVendor(pick->device.c_str(), pick->vendor.c_str());
-    if (!device) {
-        Box(kDeviceInvalid);
-        return;
-    }
-    AccessOperations(*device, true);
-    const PackageList* packages = device->GetDevicePackage();
-    if (!packages || packages->GetPackageCount() == 0) {
-        Box(kPackageInvalid);
-        return;
-    }
-    SetText(kFsPackage, pick->package);
-    const Package* package = packages->GetPackage(pick->package.c_str());
-    if (!package) {
-        Box(kPackageInvalid);
-        return;
-    }
-    SetText(kFsDescription, Str(package->GetPON()));
     AddressList(*device);
     m_nDeviceSize = static_cast<int>(device->GetFuseNumber());
     ShowDeviceSize();
     SetText(kFsVendor, Str(device->GetVendor()));
+}
+
+// --- The device-only dialog ----------------------------------------------
+
+void FlashSettings::OnInitSimple()
+{
+    caption = m_bSPI ? "SPI Serial Flash Device" : "Parallel Flash Device";
+    m_controls[kFsErase].checked = m_bEraseOnError;
+    ShowDeviceSize();
+    if (!m_strFlashName.empty() && m_strFlashName != "Unknown") {
+        SetText(kFsName, m_strFlashName);
+        OnChangeFlashName(m_strFlashName);
+    }
+}
+
+void FlashSettings::OnChangeFlashName(const std::string& text)
+{
+    SetText(kFsName, text);
+    m_strFlashName = Trimmed(text);
+    const DeviceInfo* device = Device(m_strFlashName);
+    if (!device)
+        return;
+    const PackageList* packages = device->GetDevicePackage();
+    if (packages && packages->GetPackageCount() > 0) {
+        SetText(kFsPackage, m_strPackage);
+        if (const Package* package = packages->GetPackage(m_strPackage.c_str()))
+            SetText(kFsDescription, Str(package->GetPON()));
+    }
+    m_nDeviceSize = static_cast<int>(device->GetFuseNumber());
+    ShowDeviceSize();
+    SetText(kFsVendor, Str(device->GetVendor()));
+    m_strFlashFamily = Str(device->GetFamily());
+}
+
+void FlashSettings::OnSelectSimple()
+{
+    const std::unique_ptr<DeviceList> list = FilteredDevices();
+    const std::optional<FlashPick> pick =
+        m_requests.SelectFlashDevice(*list, FlashPick{m_strFlashFamily, m_strFlashName, m_strVendor, m_strPackage});
+    if (!pick)
+        return;
+    OnChangeFlashName(pick->device);
+    DeviceInfo* device = TakePick(*pick, false);
+    if (!device)
+        return;
+    m_nDeviceSize = static_cast<int>(device->GetFuseNumber());
+    ShowDeviceSize();
+    SetText(kFsVendor, Str(device->GetVendor()));
+    m_dwSectorSize = flashmath::SectorSize(m_nDeviceSize, device->GetlistAddressRange().size());
+    m_dwStartAddress = 0;
+    m_dwEndAddress = flashmath::ToAddress(flashmath::LastSector(m_nDeviceSize, m_dwSectorSize));
+}
+
+int FlashSettings::CheckFlashDevice()
+{
+    m_strFlashName = Trimmed(Text(kFsName));
+    const DeviceInfo* device = Device(m_strFlashName);
+    if (!device) {
+        Box(kSelectFlash);
+        return -1;
+    }
+    m_nDeviceSize = static_cast<int>(device->GetFuseNumber());
+    m_strVendor = Text(kFsVendor);
+    m_strPackage = Text(kFsPackage);
+    m_strDescription = Text(kFsDescription);
+    return 0;
+}
+
+void FlashSettings::OnOKSimple()
+{
+    if (CheckFlashDevice() != 0)
+        return;
+    m_bEraseOnError = m_controls[kFsErase].checked;
+    endResult = 1;
 }
 
 void FlashSettings::OnBrowse()

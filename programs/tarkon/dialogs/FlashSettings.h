@@ -54,8 +54,10 @@ struct FlashDialogRules {
     bool vendorAtSelection = false;
     std::string caption = "SPI Flash Device Setup";
 };
-// The rules of the single-image SPI flash set-up dialog.
+// The rules of the single-image SPI flash set-up dialog, and of the SPI
+// serial flash device dialog (a device and its size alone).
 const FlashDialogRules& SingleImageFlashRules();
+const FlashDialogRules& SerialFlashRules();
 
 // The arithmetic of flash sizes and address ranges, in 64 bits so that no
 // device or range past 4 GiB wraps.
@@ -146,6 +148,15 @@ public:
     // 0 accepts, -1 after the message.
     int CheckSettings();
     void OnOK();
+
+    // The device-only dialog: the name typed (also by the opening and the
+    // selection) fills the rest; the selection sets the whole device as
+    // the range; OK checks the name alone.
+    void OnInitSimple();
+    void OnChangeFlashName(const std::string& text);
+    void OnSelectSimple();
+    int CheckFlashDevice();
+    void OnOKSimple();
     void OnCancel() { endResult = 2; }
 
     // The bytes of a bitstream (a text bitstream by its data bits).
@@ -176,6 +187,9 @@ private:
     void SelectStoredOperation();
     void ForceWholeDevice();
     std::unique_ptr<DeviceList> FilteredDevices() const;
+    // The chosen family, device and package looked up and shown; null after
+    // the message. operations: the MRAM and access rules run between.
+    DeviceInfo* TakePick(const FlashPick& pick, bool operations);
     std::uint64_t DataSizeBox() const;
     void Box(const std::string& text);
     // The capacity and range tests; false after the message.

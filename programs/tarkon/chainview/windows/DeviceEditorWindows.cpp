@@ -183,18 +183,30 @@ bool WindowDeviceInfoRequests::DelayOption(unsigned long& milliseconds)
     return true;
 }
 
-bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind kind, dialogs::FlashSetupFields& fields)
+namespace {
+
+template <typename Dialog>
+bool RunFlashDialog(Dialog& dialog, dialogs::FlashSetupFields& fields)
 {
-    if (kind != dialogs::FlashSetupKind::SingleImage)
-        return dialogs::SayNotPartOfThisBuild(m_context, kind == dialogs::FlashSetupKind::DualImage
-                                                             ? "The dual-image SPI flash set-up dialog"
-                                                             : "The SPI serial flash device dialog");
-    dialogwindows::CRovik2FlashDeviceInfoDlg dialog(m_context, *this, dialogs::SingleImageFlashRules(), m_parent);
     dialog.Model().Fill(fields);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.Model().Store(fields);
     return true;
+}
+
+} // namespace
+
+bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind kind, dialogs::FlashSetupFields& fields)
+{
+    if (kind == dialogs::FlashSetupKind::DualImage)
+        return dialogs::SayNotPartOfThisBuild(m_context, "The dual-image SPI flash set-up dialog");
+    if (kind == dialogs::FlashSetupKind::SerialOrParallel) {
+        dialogwindows::CSimpleFPGALoader_Flash dialog(m_context, *this, m_parent);
+        return RunFlashDialog(dialog, fields);
+    }
+    dialogwindows::CRovik2FlashDeviceInfoDlg dialog(m_context, *this, dialogs::SingleImageFlashRules(), m_parent);
+    return RunFlashDialog(dialog, fields);
 }
 
 std::optional<dialogs::FlashPick> WindowDeviceInfoRequests::SelectFlashDevice(const DeviceList& list,

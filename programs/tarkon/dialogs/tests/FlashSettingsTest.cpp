@@ -372,4 +372,50 @@ TEST_F(Flash, BrowseSavesForAReadBackAndLoadsADataFile)
     EXPECT_EQ(n->Controls().at(kFsEnd).box.text, "0x010000");
 }
 
+TEST_F(Flash, TheDeviceOnlyDialogTakesTheWholeDeviceAsItsRange)
+{
+    struct Case {
+        const char* device;
+        std::uint64_t sector;
+        std::uint32_t end;
+        const char* pon;
+    };
+    const Case cases[] = {
+        {"f4m", 65536, 458752, "F4M-SO8"}, {"f4p", 65536, 458752, "F4P-SO8"}, {"f512q", 16384, 49152, "F512Q-SO8"}};
+    for (const Case& c : cases) {
+        FlashSettings m(shell.context, requests, SerialFlashRules());
+        m.OnInitSimple();
+        requests.picks.push_back(FlashPick{"Test SPI Flash", c.device, "Tarkon", "SO8"});
+        m.OnSelectSimple();
+        EXPECT_EQ(m.m_dwSectorSize, c.sector) << c.device;
+        EXPECT_EQ(m.m_dwStartAddress, 0u) << c.device;
+        EXPECT_EQ(m.m_dwEndAddress, c.end) << c.device;
+        m.OnOKSimple();
+        EXPECT_EQ(m.endResult, 1) << c.device << LastBox();
+        EXPECT_EQ(m.m_strDescription, c.pon);
+    }
+}
+
+TEST_F(Flash, TheDeviceOnlyDialogFillsFromTheTypedNameAndRefusesAnUnknownOne)
+{
+    FlashSettings m(shell.context, requests, SerialFlashRules());
+    m.m_strFlashName = "Unknown";
+    m.m_strPackage = "SO8";
+    m.OnInitSimple();
+    EXPECT_EQ(m.Controls().at(kFsName).text, "");
+    m.OnOKSimple();
+    EXPECT_EQ(m.endResult, 0);
+    EXPECT_EQ(LastBox(), "Please Select Flash Device.\r\n");
+    m.OnChangeFlashName("f512q");
+    EXPECT_EQ(m.Controls().at(kFsPackage).text, "SO8");
+    EXPECT_EQ(m.Controls().at(kFsDescription).text, "F512Q-SO8");
+    EXPECT_EQ(m.Controls().at(kFsDeviceSize).text, "512");
+    EXPECT_TRUE(m.Controls().at(kFsKBits).shown);
+    EXPECT_EQ(m.Controls().at(kFsVendor).text, "Tarkon");
+    EXPECT_EQ(m.m_strFlashFamily, "Test SPI Flash");
+    // Typing leaves the range alone.
+    EXPECT_EQ(m.m_dwSectorSize, 65536u);
+    EXPECT_EQ(m.m_dwEndAddress, 0u);
+}
+
 } // namespace

@@ -27,6 +27,51 @@ QLabel* Unit(QWidget* parent, const char* text, const char* name)
     return label;
 }
 
+// The rows of the flash device both forms begin with.
+struct DeviceRows {
+    QLineEdit *name, *vendor, *description, *package, *size;
+    QPushButton* select;
+    QLabel *mbits, *kbits;
+};
+
+DeviceRows AddDeviceRows(QWidget* parent, QGridLayout* grid)
+{
+    DeviceRows r{};
+    r.name = NewEdit(parent, "flashName");
+    r.name->setMinimumWidth(200);
+    r.select = NamedButton(parent, "&Select...", "select");
+    r.vendor = NewEdit(parent, "vendor");
+    r.description = NewEdit(parent, "description");
+    r.package = NewEdit(parent, "package");
+    r.package->setReadOnly(true);
+    r.size = NumberEdit(parent, "deviceSize", 0x7FFFFFFF);
+    r.mbits = Unit(parent, "MBits", "mbits");
+    r.kbits = Unit(parent, "KBits", "kbits");
+    grid->addWidget(Buddy(parent, "&Flash Device:", r.name), 0, 0);
+    grid->addWidget(r.name, 0, 1, 1, 3);
+    grid->addWidget(r.select, 0, 4);
+    grid->addWidget(Buddy(parent, "&Vendor:", r.vendor), 1, 0);
+    grid->addWidget(r.vendor, 1, 1);
+    grid->addWidget(Buddy(parent, "Pac&kage:", r.package), 1, 2);
+    grid->addWidget(r.package, 1, 3);
+    grid->addWidget(Buddy(parent, "Device Des&cription: ", r.description), 2, 0);
+    grid->addWidget(r.description, 2, 1, 1, 3);
+    grid->addWidget(Buddy(parent, "Device Si&ze:", r.size), 3, 0);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(r.size);
+    // The two unit labels share one place; the model shows one of them.
+    sizeRow->addWidget(r.mbits);
+    sizeRow->addWidget(r.kbits);
+    sizeRow->addStretch(1);
+    grid->addLayout(sizeRow, 3, 1);
+    QWidget::setTabOrder(r.name, r.select);
+    QWidget::setTabOrder(r.select, r.vendor);
+    QWidget::setTabOrder(r.vendor, r.package);
+    QWidget::setTabOrder(r.package, r.description);
+    QWidget::setTabOrder(r.description, r.size);
+    return r;
+}
+
 } // namespace
 
 CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& context, FlashSettingsRequests& requests,
@@ -41,16 +86,7 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
 
-    auto* name = NewEdit(this, "flashName");
-    name->setMinimumWidth(200);
-    auto* select = NamedButton(this, "&Select...", "select");
-    auto* vendor = NewEdit(this, "vendor");
-    auto* description = NewEdit(this, "description");
-    auto* package = NewEdit(this, "package");
-    package->setReadOnly(true);
-    auto* size = NumberEdit(this, "deviceSize", 0x7FFFFFFF);
-    auto* mbits = Unit(this, "MBits", "mbits");
-    auto* kbits = Unit(this, "KBits", "kbits");
+    const DeviceRows rows = AddDeviceRows(this, grid);
     auto* start = NewCombo(this, "startAddress");
     auto* end = NewCombo(this, "endAddress");
     end->setEditable(true);
@@ -65,23 +101,6 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
     operation->setMinimumWidth(260);
     auto* erase = NamedCheck(this, "Erase &Part on Programming Error", "eraseOnError");
 
-    grid->addWidget(Buddy(this, "&Flash Device:", name), 0, 0);
-    grid->addWidget(name, 0, 1, 1, 3);
-    grid->addWidget(select, 0, 4);
-    grid->addWidget(Buddy(this, "&Vendor:", vendor), 1, 0);
-    grid->addWidget(vendor, 1, 1);
-    grid->addWidget(Buddy(this, "Pac&kage:", package), 1, 2);
-    grid->addWidget(package, 1, 3);
-    grid->addWidget(Buddy(this, "Device Des&cription: ", description), 2, 0);
-    grid->addWidget(description, 2, 1, 1, 3);
-    grid->addWidget(Buddy(this, "Device Si&ze:", size), 3, 0);
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(size);
-    // The two unit labels share one place; the model shows one of them.
-    sizeRow->addWidget(mbits);
-    sizeRow->addWidget(kbits);
-    sizeRow->addStretch(1);
-    grid->addLayout(sizeRow, 3, 1);
     grid->addWidget(Buddy(this, "S&tarting Address:", start), 4, 0);
     grid->addWidget(start, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("Hex"), this), 4, 2);
@@ -104,12 +123,7 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
     const widgets::OkCancel okCancel = widgets::MakeOkCancel(this, QStringLiteral("OK"), QStringLiteral("Cancel"), false);
     layout->addWidget(okCancel.box);
 
-    setTabOrder(name, select);
-    setTabOrder(select, vendor);
-    setTabOrder(vendor, package);
-    setTabOrder(package, description);
-    setTabOrder(description, size);
-    setTabOrder(size, start);
+    setTabOrder(rows.size, start);
     setTabOrder(start, end);
     setTabOrder(end, dataSize);
     setTabOrder(dataSize, load);
@@ -119,8 +133,9 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
     setTabOrder(operation, erase);
 
     const std::pair<int, QWidget*> bindings[] = {
-        {kFsName, name},         {kFsSelect, select},   {kFsVendor, vendor},     {kFsDescription, description},
-        {kFsPackage, package},   {kFsDeviceSize, size}, {kFsMBits, mbits},       {kFsKBits, kbits},
+        {kFsName, rows.name},       {kFsSelect, rows.select},   {kFsVendor, rows.vendor},
+        {kFsDescription, rows.description}, {kFsPackage, rows.package}, {kFsDeviceSize, rows.size},
+        {kFsMBits, rows.mbits},     {kFsKBits, rows.kbits},
         {kFsStart, start},       {kFsEnd, end},         {kFsDataSize, dataSize}, {kFsLoad, load},
         {kFsDataFile, dataFile}, {kFsBrowse, browse},   {kFsOperation, operation}, {kFsErase, erase},
         {1, okCancel.ok},        {2, okCancel.cancel},
@@ -164,5 +179,57 @@ void CRovik2FlashDeviceInfoDlg::Open()
 }
 
 void CRovik2FlashDeviceInfoDlg::Repaint() { m_table->Show(m_model.Controls()); }
+
+CSimpleFPGALoader_Flash::CSimpleFPGALoader_Flash(tarkon::ShellContext& context, FlashSettingsRequests& requests,
+                                                 QWidget* parent)
+    : CModelDialog(parent), m_model(context, requests, SerialFlashRules())
+{
+    setObjectName(QStringLiteral("SimpleFPGALoader_Flash"));
+    setWindowTitle(QStringLiteral("SPI Serial Flash Device"));
+    m_table = new ControlTable(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    const DeviceRows rows = AddDeviceRows(this, grid);
+    auto* erase = NamedCheck(this, "Erase &Part on Programming Error", "eraseOnError");
+    grid->addWidget(erase, 4, 1, 1, 3);
+    const widgets::OkCancel okCancel = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false);
+    layout->addWidget(okCancel.box);
+
+    const std::pair<int, QWidget*> bindings[] = {
+        {kFsName, rows.name},       {kFsSelect, rows.select},   {kFsVendor, rows.vendor},
+        {kFsDescription, rows.description}, {kFsPackage, rows.package}, {kFsDeviceSize, rows.size},
+        {kFsMBits, rows.mbits},     {kFsKBits, rows.kbits},     {kFsErase, erase},     {1, okCancel.ok},      {2, okCancel.cancel},
+    };
+    for (const auto& [id, widget] : bindings)
+        m_table->Bind(id, widget);
+    m_table->edited = [this](int id, const std::string& text) {
+        if (id == kFsName)
+            m_model.OnChangeFlashName(text);
+        else
+            m_model.OnEditText(id, text);
+        Finish(m_model.endResult);
+    };
+    m_table->clicked = [this, erase](int id) {
+        if (id == kFsSelect)
+            m_model.OnSelectSimple();
+        else if (id == kFsErase)
+            m_model.OnEraseOnError(erase->isChecked());
+        else if (id == 1)
+            m_model.OnOKSimple();
+        else if (id == 2)
+            m_model.OnCancel();
+        Finish(m_model.endResult);
+    };
+}
+
+void CSimpleFPGALoader_Flash::Open()
+{
+    m_model.OnInitSimple();
+    setWindowTitle(widgets::ToQt(m_model.caption));
+}
+
+void CSimpleFPGALoader_Flash::Repaint() { m_table->Show(m_model.Controls()); }
 
 } // namespace dialogwindows

@@ -34,4 +34,25 @@ private:
     ControlTable* m_table = nullptr;
 };
 
+// "SPI Serial Flash Device" (or "Parallel Flash Device"): which flash sits
+// behind an FPGA-loader device, chosen by name or by "&Select...", with its
+// size; the range is the whole device. The caller fills Model(), runs
+// exec() and reads it back after Accepted.
+class CSimpleFPGALoader_Flash : public CModelDialog {
+    Q_OBJECT
+public:
+    CSimpleFPGALoader_Flash(tarkon::ShellContext& context, dialogs::FlashSettingsRequests& requests,
+                            QWidget* parent = nullptr);
+
+    dialogs::FlashSettings& Model() { return m_model; }
+
+protected:
+    void Open() override;
+    void Repaint() override;
+
+private:
+    dialogs::FlashSettings m_model;
+    ControlTable* m_table = nullptr;
+};
+
 } // namespace dialogwindows
