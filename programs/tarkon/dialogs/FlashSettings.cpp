@@ -68,7 +68,8 @@ const FlashDialogRules& SingleImageFlashRules()
                                                       "SPI Background Flash Blank Check"};
         r.fileSize[at(FlashHandler::OperationChosen)] = fileSize;
         r.deviceSize[at(FlashHandler::OperationChosen)] = deviceSize;
-        r.blank[at(FlashHandler::AddressChosen)] = {"Blank Check", "SPI MRAM Blank Check"};
+        r.blank[at(FlashHandler::StartChosen)] = {"Blank Check", "SPI MRAM Blank Check"};
+        r.blank[at(FlashHandler::EndChosen)] = {"Blank Check", "SPI MRAM Blank Check"};
         r.blank[at(FlashHandler::OkChecks)] = {"Blank Check", "SPI Flash Blank Check",
                                                "SPI Flash Background Blank Check", "SPI MRAM Blank Check"};
         r.fileSize[at(FlashHandler::OkChecks)] = fileSize;
@@ -76,6 +77,39 @@ const FlashDialogRules& SingleImageFlashRules()
         r.mramReadAndSave = true;
         r.mramOperations = true;
         r.vendorAtSelection = true;
+        return r;
+    }();
+    return rules;
+}
+
+const FlashDialogRules& DualImageFlashRules()
+{
+    static const FlashDialogRules rules = [] {
+        FlashDialogRules r;
+        auto at = [](FlashHandler h) { return static_cast<int>(h); };
+        const std::vector<std::string> deviceSize = {
+            "Calculate Device Size Checksum", "SPI Flash Calculate Device Size Checksum",
+            "SPI Flash Background Calculate Device Size Checksum", "SPI MRAM Calculate Device Size Checksum",
+            "SPI MRAM Background Calculate Device Size Checksum"};
+        r.blank[at(FlashHandler::Opening)] = {"Blank Check"};
+        r.deviceSize[at(FlashHandler::Opening)] = deviceSize;
+        r.blank[at(FlashHandler::OperationChosen)] = {"Blank Check"};
+        r.fileSize[at(FlashHandler::OperationChosen)] = {
+            "Calculate File Size Checksum", "SPI Flash Calculate File Size Checksum",
+            "SPI Flash Background Calculate File Size Checksum", "SPI MRAM Calculate File Size Checksum",
+            "SPI MRAM Background Calculate File Size Checksum"};
+        r.deviceSize[at(FlashHandler::OperationChosen)] = deviceSize;
+        r.blank[at(FlashHandler::StartChosen)] = {"Blank Check", "SPI Flash Blank Check", "SPI MRAM Blank Check"};
+        r.blank[at(FlashHandler::EndChosen)] = {"Blank Check"};
+        r.blank[at(FlashHandler::OkChecks)] = {"Blank Check", "SPI Flash Blank Check", "SPI MRAM Blank Check"};
+        r.fileSize[at(FlashHandler::OkChecks)] = {"Calculate File Size Checksum",
+                                                   "SPI Flash Calculate File Size Checksum",
+                                                   "SPI MRAM Calculate File Size Checksum"};
+        r.deviceSize[at(FlashHandler::OkChecks)] = {"Calculate Device Size Checksum",
+                                                     "SPI Flash Calculate Device Size Checksum",
+                                                     "SPI MRAM Calculate Device Size Checksum"};
+        r.dropMramFamilies = true;
+        r.secureOption = true;
         return r;
     }();
     return rules;
@@ -224,6 +258,7 @@ void FlashSettings::Fill(const FlashSetupFields& f)
     m_dwStartAddress = f.startAddress;
     m_dwEndAddress = f.endAddress;
     m_strOperation = f.flashOperation;
+    m_bSecure = f.secure;
 }
 
 void FlashSettings::Store(FlashSetupFields& f) const
@@ -239,6 +274,7 @@ void FlashSettings::Store(FlashSetupFields& f) const
     f.deviceSize = static_cast<std::uint32_t>(m_nDeviceSize);
     f.flashOperation = m_strOperation;
     f.reinitialize = m_bEraseOnError;
+    f.secure = m_bSecure;
 }
 
 // --- Control table helpers -----------------------------------------------
@@ -517,10 +553,20 @@ std::optional<std::uint64_t> FlashSettings::MeasureDataFile(const std::string& p
     return size;
 }
 
+rules::ProcessResult FlashSettingsRequests::RunWriter(const std::string& program, const std::vector<std::string>& args,
+                                                     const std::string& workDir)
+{
+    return rules::RunProcess(program, args, workDir);
+}
+
 // --- Handlers ---------------------------------------------------------------
 
 bool FlashSettings::OnInitDialog()
 {
+    if (m_rules.secureOption) {
+        Enable({kFsGenerate, kFsSecure}, false);
+        m_controls[kFsSecure].checked = m_bSecure;
+    }
     ResetList(kFsStart);
     AddItem(kFsStart, "0x000000");
     SelectItem(kFsStart, 0);
@@ -559,6 +605,8 @@ bool FlashSettings::OnInitDialog()
             m_dwEndAddress = 0;
         }
         AccessOperations(*device, false);
+        if (m_rules.secureOption && Str(device->GetAccess()) == "PROTECTION")
+            SecureFor(device);
     }
     ShowDeviceSize();
 
@@ -657,9 +705,13 @@ void FlashSettings::OnSelect()
     SetText(kFsName, m_strFlashName);
     if (m_rules.vendorAtSelection)
         m_strVendor = pick->vendor;
+    if (m_rules.secureOption)
+        SecureFor(nullptr);
     DeviceInfo* device = TakePick(*pick, true);
     if (!device)
         return;
+    if (m_rules.secureOption)
+        SecureFor(device);
     AddressList(*device);
     m_nDeviceSize = static_cast<int>(device->GetFuseNumber());
     ShowDeviceSize();
@@ -796,6 +848,36 @@ void FlashSettings::OnLoadFromFile()
     SelectAddress(kFsEnd, m_dwEndAddress);
 }
 
+void FlashSettings::SecureFor(const DeviceInfo* device)
+{
+    const bool on = device && Str(device->GetAccess()) == "PROTECTION";
+    Enable({kFsSecure}, on);
+    m_controls[kFsSecure].checked = on;
+    m_bSecure = on;
+}
+
+void FlashSettings::SecureRule()
+{
+    static const char* const programming[] = {
+        "SPI Flash Erase,Program,Verify", "SPI MRAM Erase,Program,Verify", "Erase,Program,Verify",
+        "SPI XFlash Erase,Program,Verify", "SPI Flash Background Erase,Program,Verify",
+        "SPI Flash Erase,Program,Verify,Refresh", "SPI Flash Background Erase,Program,Verify,Refresh",
+        "SPI MRAM Background Erase,Program,Verify", "SPI MRAM Erase,Program,Verify,Refresh",
+        "SPI MRAM Background Erase,Program,Verify,Refresh", "Erase,Program,Verify,Refresh", "Program",
+        "SPI Flash Program", "SPI Flash Background Program", "SPI MRAM Program", "SPI MRAM Background Program",
+        "Program,Refresh", "SPI Flash Program,Refresh", "SPI Flash Background Program,Refresh",
+        "SPI MRAM Program,Refresh", "SPI MRAM Background Program,Refresh", "SPI Flash Erase All",
+        "SPI Flash Background Erase All", "Erase Only"};
+    const bool listed = std::find(std::begin(programming), std::end(programming), m_strOperation) != std::end(programming);
+    SecureFor(listed ? Device(m_strFlashName) : nullptr);
+}
+
+void FlashSettings::OnSecure(bool on)
+{
+    m_controls[kFsSecure].checked = on;
+    m_bSecure = on;
+}
+
 void FlashSettings::OnEraseOnError(bool on)
 {
     m_controls[kFsErase].checked = on;
@@ -810,6 +892,13 @@ void FlashSettings::OnChangeOperation(int index)
     if (!m_controls[kFsOperation].box.HasSelection())
         return;
     m_strOperation = m_controls[kFsOperation].box.SelectedText();
+    SelectedOperation();
+    if (m_rules.secureOption)
+        SecureRule();
+}
+
+void FlashSettings::SelectedOperation()
+{
     switch (Class(m_strOperation, FlashHandler::OperationChosen)) {
     case FlashOpClass::BlankCheck:
     case FlashOpClass::ReadAndSave:
@@ -831,28 +920,21 @@ void FlashSettings::OnChangeOperation(int index)
     }
 }
 
-void FlashSettings::OnChangeStartAddress(int index)
-{
-    SelectItem(kFsStart, index);
-    if (!m_controls[kFsStart].box.HasSelection())
-        return;
-    OnChangeEndAddress(-2);
-}
+void FlashSettings::OnChangeStartAddress(int index) { AddressChosen(kFsStart, index, FlashHandler::StartChosen); }
 
-void FlashSettings::OnChangeEndAddress(int index)
+void FlashSettings::OnChangeEndAddress(int index) { AddressChosen(kFsEnd, index, FlashHandler::EndChosen); }
+
+void FlashSettings::AddressChosen(int id, int index, FlashHandler handler)
 {
-    // -2: the starting box changed and its own selection is already set.
-    if (index != -2) {
-        SelectItem(kFsEnd, index);
-        if (!m_controls[kFsEnd].box.HasSelection())
-            return;
-    }
+    SelectItem(id, index);
+    if (!m_controls[id].box.HasSelection())
+        return;
     m_strOperation = Text(kFsOperation);
     if (!m_controls[kFsOperation].box.HasSelection())
         return;
     Enable({kFsLoad}, true);
     m_strOperation = m_controls[kFsOperation].box.SelectedText();
-    switch (Class(m_strOperation, FlashHandler::AddressChosen)) {
+    switch (Class(m_strOperation, handler)) {
     case FlashOpClass::BlankCheck:
         EmptyDataFile();
         ReadAddresses();
@@ -998,6 +1080,8 @@ void FlashSettings::OnOK()
     if (CheckSettings() != 0)
         return;
     m_bEraseOnError = m_controls[kFsErase].checked;
+    if (m_rules.secureOption)
+        m_bSecure = m_controls[kFsSecure].checked;
     endResult = 1;
 }
 

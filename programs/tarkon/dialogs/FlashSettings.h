@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "rules/ConverterRunner.h"
 
 class DeviceInfo;
 class DeviceList;
@@ -36,27 +37,37 @@ enum FlashSetupControl : int {
     kFsErase = 1178,
     kFsBrowse = 1179,
     kFsDataFile = 1180,
+    // The dual boot PROM's part.
+    kFsGolden = 1203,
+    kFsGoldenBrowse = 1204,
+    kFsPrimary = 1205,
+    kFsPrimaryBrowse = 1206,
+    kFsGenerate = 1207,
+    kFsSecure = 1208,
 };
 
 // How a flash operation is treated.
 enum class FlashOpClass { BlankCheck, FileSizeChecksum, DeviceSizeChecksum, ReadAndSave, EraseOnly, Scan, Program };
 // The handlers whose recognised names differ from dialog to dialog.
-enum class FlashHandler { Opening = 0, OperationChosen = 1, AddressChosen = 2, OkChecks = 3 };
+enum class FlashHandler { Opening = 0, OperationChosen = 1, StartChosen = 2, EndChosen = 3, OkChecks = 4 };
 
 // What one flash dialog recognises where the shared rules leave it to the
 // dialog: the blank-check, file-size and device-size checksum names of each
 // handler, and the MRAM parts.
 struct FlashDialogRules {
-    std::vector<std::string> blank[4], fileSize[4], deviceSize[4];
+    std::vector<std::string> blank[5], fileSize[5], deviceSize[5];
     bool mramReadAndSave = false;  // "SPI MRAM Read and Save" reads and saves
+    bool secureOption = false;     // "Secure SPI Flash Device after Programming" for a PROTECTION device
     bool mramOperations = false;   // an MRAM flash offers its own family's operations
     bool dropMramFamilies = false; // the selection offers no MRAM family
     bool vendorAtSelection = false;
     std::string caption = "SPI Flash Device Setup";
 };
-// The rules of the single-image SPI flash set-up dialog, and of the SPI
-// serial flash device dialog (a device and its size alone).
+// The rules of the single-image and the dual-image SPI flash set-up
+// dialogs, and of the SPI serial flash device dialog (a device and its
+// size alone).
 const FlashDialogRules& SingleImageFlashRules();
+const FlashDialogRules& DualImageFlashRules();
 const FlashDialogRules& SerialFlashRules();
 
 // The arithmetic of flash sizes and address ranges, in 64 bits so that no
@@ -101,6 +112,10 @@ public:
     virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
     // The Select Device dialog over list, preset with the current device.
     virtual std::optional<FlashPick> SelectFlashDevice(const DeviceList& list, const FlashPick& preset) = 0;
+    // Runs the file writer and waits for it; a window runs it off its own
+    // thread under the wait window.
+    virtual rules::ProcessResult RunWriter(const std::string& program, const std::vector<std::string>& args,
+                                           const std::string& workDir);
 };
 
 // The settings of a flash behind an FPGA and the rules its set-up dialogs
@@ -121,6 +136,7 @@ public:
     std::uint64_t m_dwDataSize = 0;
     std::uint64_t m_dwSectorSize = 65536;
     bool m_bEraseOnError = true;
+    bool m_bSecure = false;
     bool m_bSPI = true;
 
     // 0 while open, 1 OK, 2 Cancel.
@@ -149,6 +165,20 @@ public:
     int CheckSettings();
     void OnOK();
 
+    // The dual boot PROM: its two bitstreams and its generation by the file
+    // writer, whose program and arguments are kept for the log.
+    void OnBrowseGolden();
+    void OnBrowsePrimary();
+    void OnGenerate();
+    void OnSecure(bool on);
+    // The writer's output format by the output file's name.
+    static std::string PromFormat(const std::string& output);
+    // "<path without its last extension>.mcs".
+    static std::string ProposedPromName(const std::string& golden);
+    // The writer's arguments after its name.
+    std::vector<std::string> WriterArguments(const std::string& golden, const std::string& primary,
+                                             const std::string& output, const std::string& format) const;
+
     // The device-only dialog: the name typed (also by the opening and the
     // selection) fills the rest; the selection sets the whole device as
     // the range; OK checks the name alone.
@@ -167,6 +197,11 @@ public:
 
 private:
     bool ReadAndSave(const std::string& name) const;
+    // The secure box by the device's access (on for "PROTECTION").
+    void SecureFor(const DeviceInfo* device);
+    void SecureRule();
+    void SelectedOperation();
+    void AddressChosen(int id, int index, FlashHandler handler);
     FlashOpClass Class(const std::string& name, FlashHandler handler) const;
     std::string Text(int id) const;
     void SetText(int id, const std::string& text);

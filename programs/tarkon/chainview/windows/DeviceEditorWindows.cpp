@@ -1,10 +1,16 @@
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QStringList>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 
 #include "chain/XcfDevOption.h"
 #include "programs/tarkon/chainview/ChainMixing.h"
@@ -15,6 +21,8 @@
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/Balloon.h"
@@ -199,14 +207,34 @@ bool RunFlashDialog(Dialog& dialog, dialogs::FlashSetupFields& fields)
 
 bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind kind, dialogs::FlashSetupFields& fields)
 {
-    if (kind == dialogs::FlashSetupKind::DualImage)
-        return dialogs::SayNotPartOfThisBuild(m_context, "The dual-image SPI flash set-up dialog");
+    if (kind == dialogs::FlashSetupKind::DualImage) {
+        dialogwindows::CRovik2DualFlashDeviceInfoDlg dialog(m_context, *this, m_parent);
+        return RunFlashDialog(dialog, fields);
+    }
     if (kind == dialogs::FlashSetupKind::SerialOrParallel) {
         dialogwindows::CSimpleFPGALoader_Flash dialog(m_context, *this, m_parent);
         return RunFlashDialog(dialog, fields);
     }
     dialogwindows::CRovik2FlashDeviceInfoDlg dialog(m_context, *this, dialogs::SingleImageFlashRules(), m_parent);
     return RunFlashDialog(dialog, fields);
+}
+
+rules::ProcessResult WindowDeviceInfoRequests::RunWriter(const std::string& program,
+                                                        const std::vector<std::string>& args,
+                                                        const std::string& workDir)
+{
+    std::atomic<bool> abort{false};
+    if (m_context.ui)
+        m_context.ui->StartWaitWindow("Processing...Please wait", abort);
+    WaitCursor(true);
+    std::future<rules::ProcessResult> run =
+        std::async(std::launch::async, [&] { return rules::RunProcess(program, args, workDir); });
+    while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    WaitCursor(false);
+    if (m_context.ui)
+        m_context.ui->StopWaitWindow();
+    return run.get();
 }
 
 std::optional<dialogs::FlashPick> WindowDeviceInfoRequests::SelectFlashDevice(const DeviceList& list,

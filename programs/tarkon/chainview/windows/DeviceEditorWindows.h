@@ -50,6 +50,10 @@ public:
     bool DelayOption(unsigned long& milliseconds) override;
     bool FlashSetup(dialogs::FlashSetupKind kind, dialogs::FlashSetupFields& fields) override;
     std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList& list, const dialogs::FlashPick& preset) override;
+    // The file writer on a worker under the wait window; the window's
+    // events go on meanwhile.
+    rules::ProcessResult RunWriter(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& workDir) override;
     void ShowBalloon(const dialogs::BalloonHint& hint) override;
     bool OpenInTextEditor(const std::string& path) override;
     void WaitCursor(bool on) override;

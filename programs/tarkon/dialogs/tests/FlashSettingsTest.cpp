@@ -113,7 +113,7 @@ TEST(FlashMath, EachHandlerKnowsItsOwnNames)
     };
     const Case cases[] = {
         {"SPI Flash Blank Check", FlashHandler::OperationChosen, FlashOpClass::BlankCheck},
-        {"SPI Flash Blank Check", FlashHandler::AddressChosen, FlashOpClass::Program},
+        {"SPI Flash Blank Check", FlashHandler::StartChosen, FlashOpClass::Program},
         {"SPI Flash Background Blank Check", FlashHandler::OkChecks, FlashOpClass::BlankCheck},
         {"SPI Flash Calculate File Size Checksum", FlashHandler::Opening, FlashOpClass::Program},
         {"SPI MRAM Read and Save", FlashHandler::OperationChosen, FlashOpClass::ReadAndSave},
@@ -416,6 +416,122 @@ TEST_F(Flash, TheDeviceOnlyDialogFillsFromTheTypedNameAndRefusesAnUnknownOne)
     // Typing leaves the range alone.
     EXPECT_EQ(m.m_dwSectorSize, 65536u);
     EXPECT_EQ(m.m_dwEndAddress, 0u);
+}
+
+TEST(DualBootNames, OutputFormatsAndProposedNamesFollowTheFileName)
+{
+    struct Case {
+        const char* name;
+        const char* format;
+    };
+    for (const Case& c : {Case{"boot.exo", "motorola"}, Case{"boot.EXO", "motorola"}, Case{"boot.xtek", "xtek"},
+                          Case{"boot.XTEK", "xtek"}, Case{"boot.Exo", "intel"}, Case{"boot.mcs", "intel"},
+                          Case{"boot.hex", "intel"}})
+        EXPECT_EQ(FlashSettings::PromFormat(c.name), c.format) << c.name;
+    EXPECT_EQ(FlashSettings::ProposedPromName("/work/gold.a.bit"), "/work/gold.a.mcs");
+    EXPECT_EQ(FlashSettings::ProposedPromName("/work/gold"), "/work/gold.mcs");
+}
+
+struct DualBoot : Flash {
+    // A stand-in writer in the program's folder; the script answers for it.
+    DualBoot() { shelltest::WriteText(shell.context.g_strStartDir + "/promwright", "#!/bin/false\n"); }
+    std::unique_ptr<FlashSettings> OpenedDual(const std::string& flash, const std::string& fpga = "fpga2m",
+                                              const std::string& family = "TestFpga")
+    {
+        auto m = std::make_unique<FlashSettings>(shell.context, requests, DualImageFlashRules());
+        m->m_strFlashName = flash;
+        m->m_strFPGAName = fpga;
+        m->m_strFPGAFamily = family;
+        m->OnInitDialog();
+        return m;
+    }
+    void Boots(FlashSettings& m)
+    {
+        requests.files.push_back(shell.folder.File("gold.bit"));
+        m.OnBrowseGolden();
+        requests.files.push_back(shell.folder.File("prim.bit"));
+        m.OnBrowsePrimary();
+    }
+};
+
+TEST_F(DualBoot, TheLayoutIsLoggedAndTheWriterGetsOneArgumentVector)
+{
+    shell.UseLog();
+    // The stored device has access PROTECTION: the secure option opens on.
+    auto m = OpenedDual("f32");
+    EXPECT_TRUE(m->m_bSecure);
+    EXPECT_TRUE(m->Controls().at(kFsSecure).enabled);
+    EXPECT_FALSE(m->Controls().at(kFsGenerate).enabled);
+    m->OnSecure(false);
+    Boots(*m);
+    EXPECT_TRUE(m->Controls().at(kFsGenerate).enabled);
+    EXPECT_EQ(m->Controls().at(kFsDataFile).text, shell.folder.File("gold.mcs"));
+    m->OnGenerate();
+    ASSERT_EQ(requests.writerCalls.size(), 1u);
+    const std::string gold = shell.folder.File("gold.bit"), prim = shell.folder.File("prim.bit");
+    const std::string out = shell.folder.File("gold.mcs");
+    EXPECT_EQ(requests.writerCalls[0],
+              (Strings{shell.context.g_strStartDir + "/promwright", "-oft", "-prom", "-infile", gold, "-device", "fpga2m",
+                       "-outfile", out, "-prom_size", "32", "-format", "intel", "-dual", "-golden", gold, "-primary",
+                       prim}));
+    EXPECT_NE(shell.Log().find("\r\nSPI Flash Bitstream Locations:\r\n  Sector 0x000000: JUMP: 0x050000\r\n"
+                               "  Golden Sectors:  Start 0x050000 End 0x080000\r\n"
+                               "  Primary Sectors: Start 0x010000 End 0x040000\r\n\r\n"),
+              std::string::npos)
+        << shell.Log();
+    EXPECT_EQ(LastBox(), "Built Dual Boot SPI Flash PROM file " + out + " is successful.\r\n");
+
+    // Secured, on a Rovip3-type FPGA, and a writer that fails.
+    m->OnSecure(true);
+    m->m_strFPGAFamily = "BrenvokRovip3";
+    requests.writerCode = 3;
+    m->OnGenerate();
+    ASSERT_EQ(requests.writerCalls.size(), 2u);
+    EXPECT_EQ(requests.writerCalls[1].back(), "-protection");
+    EXPECT_NE(shell.Log().find("  Sector 0x3F0000: JUMP: 0x050000\r\n"
+                               "  Protection Golden Sectors:  Start 0x200000 End 0x240000\r\n"),
+              std::string::npos)
+        << shell.Log();
+    EXPECT_EQ(LastBox(), "Built Dual Boot SPI Flash PROM file " + out + " is unsuccessful.\r\n");
+}
+
+TEST_F(DualBoot, GenerationStopsAtTheFirstMissingPiece)
+{
+    fs::remove(shell.context.g_strStartDir + "/promwright");
+    OpenedDual("f32")->OnGenerate();
+    EXPECT_EQ(LastBox(), "\r\nError loading \r\n" + shell.context.g_strStartDir + "/promwright.");
+    shelltest::WriteText(shell.context.g_strStartDir + "/promwright", "");
+    auto m = OpenedDual("f32", "nofpga");
+    m->OnGenerate();
+    EXPECT_EQ(LastBox(), "Please Select FPGA Device.\r\n");
+    auto n = OpenedDual("f32");
+    n->OnGenerate();
+    EXPECT_EQ(LastBox(), "Please Enter The Golden Boot File.\r\n");
+    requests.files.push_back(shell.folder.File("gold.bit"));
+    n->OnBrowseGolden();
+    n->OnGenerate();
+    EXPECT_EQ(LastBox(), "Please Enter The Primary Boot File.\r\n");
+    EXPECT_TRUE(requests.writerCalls.empty());
+}
+
+TEST_F(DualBoot, TheSecureOptionFollowsTheOperationAndTheDevice)
+{
+    auto m = OpenedDual("f32");
+    const Strings ops = Items(*m, kFsOperation);
+    const auto at = [&ops](const char* name) {
+        return static_cast<int>(std::find(ops.begin(), ops.end(), name) - ops.begin());
+    };
+    m->OnChangeOperation(at("SPI Flash Blank Check"));
+    EXPECT_FALSE(m->m_bSecure);
+    EXPECT_FALSE(m->Controls().at(kFsSecure).enabled);
+    m->OnChangeOperation(at("SPI Flash Erase,Program,Verify"));
+    EXPECT_TRUE(m->m_bSecure);
+    EXPECT_TRUE(m->Controls().at(kFsSecure).checked);
+    // A device without protection clears it; the selection offers no MRAM.
+    requests.picks.push_back(FlashPick{"Test SPI Flash", "f4m", "Tarkon", "SO8"});
+    m->OnSelect();
+    EXPECT_FALSE(m->m_bSecure);
+    EXPECT_EQ(std::count(requests.offeredFamilies.begin(), requests.offeredFamilies.end(), "SPI Serial MRAM"), 0);
 }
 
 } // namespace

@@ -41,6 +41,24 @@ struct FlashRequests : dialogs::FlashSettingsRequests {
             offeredFamilies.push_back(list.GetFamily(i)->GetName());
         return Next(picks);
     }
+    // The file writer's runs: its program and arguments, and what it answers
+    // (writerRuns: run it for real).
+    std::vector<std::vector<std::string>> writerCalls;
+    bool writerRuns = false;
+    int writerCode = 0;
+    rules::ProcessResult RunWriter(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& workDir) override
+    {
+        std::vector<std::string> call{program};
+        call.insert(call.end(), args.begin(), args.end());
+        writerCalls.push_back(call);
+        if (writerRuns)
+            return dialogs::FlashSettingsRequests::RunWriter(program, args, workDir);
+        rules::ProcessResult r;
+        r.started = r.exited = true;
+        r.exitCode = writerCode;
+        return r;
+    }
     template <typename T>
     static std::optional<T> Next(std::deque<std::optional<T>>& q)
     {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -82,6 +83,7 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
     setWindowTitle(widgets::ToQt(rules.caption));
     m_table = new ControlTable(this);
     auto* layout = new QVBoxLayout(this);
+    m_layout = layout;
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
@@ -100,6 +102,7 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
     auto* operation = NewCombo(this, "operation");
     operation->setMinimumWidth(260);
     auto* erase = NamedCheck(this, "Erase &Part on Programming Error", "eraseOnError");
+    m_erase = erase;
 
     grid->addWidget(Buddy(this, "S&tarting Address:", start), 4, 0);
     grid->addWidget(start, 4, 1);
@@ -155,18 +158,72 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
             m_model.OnChangeEndAddress(index);
         Finish(m_model.endResult);
     };
-    m_table->clicked = [this, erase](int id) {
-        switch (id) {
-        case kFsSelect: m_model.OnSelect(); break;
-        case kFsLoad: m_model.OnLoadFromFile(); break;
-        case kFsBrowse: m_model.OnBrowse(); break;
-        case kFsErase: m_model.OnEraseOnError(erase->isChecked()); break;
-        case 1: m_model.OnOK(); break;
-        case 2: m_model.OnCancel(); break;
-        default: break;
-        }
+    m_table->clicked = [this](int id) {
+        Clicked(id);
         Finish(m_model.endResult);
     };
+}
+
+void CRovik2FlashDeviceInfoDlg::Clicked(int id)
+{
+    switch (id) {
+    case kFsSelect: m_model.OnSelect(); break;
+    case kFsLoad: m_model.OnLoadFromFile(); break;
+    case kFsBrowse: m_model.OnBrowse(); break;
+    case kFsErase: m_model.OnEraseOnError(m_erase->isChecked()); break;
+    case 1: m_model.OnOK(); break;
+    case 2: m_model.OnCancel(); break;
+    default: break;
+    }
+}
+
+void CRovik2FlashDeviceInfoDlg::InsertGroup(QWidget* group) { m_layout->insertWidget(m_layout->count() - 1, group); }
+
+void CRovik2FlashDeviceInfoDlg::Bind(int id, QWidget* widget) { m_table->Bind(id, widget); }
+
+CRovik2DualFlashDeviceInfoDlg::CRovik2DualFlashDeviceInfoDlg(tarkon::ShellContext& context,
+                                                             FlashSettingsRequests& requests, QWidget* parent)
+    : CRovik2FlashDeviceInfoDlg(context, requests, DualImageFlashRules(), parent)
+{
+    setObjectName(QStringLiteral("Rovik2DualFlashDeviceInfoDlg"));
+    auto* prom = new QGroupBox(QStringLiteral("Generate Dual Boot SPI Flash PROM file "), this);
+    auto* grid = new QGridLayout(prom);
+    auto* golden = NewEdit(prom, "goldenFile");
+    golden->setMinimumWidth(260);
+    auto* goldenBrowse = NamedButton(prom, "B&rowse", "browseGolden");
+    auto* primary = NewEdit(prom, "primaryFile");
+    auto* primaryBrowse = NamedButton(prom, "Bro&wse", "browsePrimary");
+    auto* generate = NamedButton(prom, "&Generate", "generate");
+    grid->addWidget(Buddy(prom, "Gol&den Boot File:", golden), 0, 0);
+    grid->addWidget(golden, 0, 1);
+    grid->addWidget(goldenBrowse, 0, 2);
+    grid->addWidget(Buddy(prom, "Pri&mary Boot File:", primary), 1, 0);
+    grid->addWidget(primary, 1, 1);
+    grid->addWidget(primaryBrowse, 1, 2);
+    grid->addWidget(generate, 2, 2);
+    InsertGroup(prom);
+    auto* options = new QGroupBox(QStringLiteral("Dual Boot SPI Flash Programming Options"), this);
+    auto* optionsLayout = new QVBoxLayout(options);
+    m_secure = NamedCheck(options, "Sec&ure SPI Flash Device after Programming", "secure");
+    optionsLayout->addWidget(m_secure);
+    InsertGroup(options);
+    const std::pair<int, QWidget*> bindings[] = {
+        {kFsGolden, golden},   {kFsGoldenBrowse, goldenBrowse}, {kFsPrimary, primary},
+        {kFsPrimaryBrowse, primaryBrowse}, {kFsGenerate, generate}, {kFsSecure, m_secure},
+    };
+    for (const auto& [id, widget] : bindings)
+        Bind(id, widget);
+}
+
+void CRovik2DualFlashDeviceInfoDlg::Clicked(int id)
+{
+    switch (id) {
+    case kFsGoldenBrowse: Model().OnBrowseGolden(); break;
+    case kFsPrimaryBrowse: Model().OnBrowsePrimary(); break;
+    case kFsGenerate: Model().OnGenerate(); break;
+    case kFsSecure: Model().OnSecure(m_secure->isChecked()); break;
+    default: CRovik2FlashDeviceInfoDlg::Clicked(id); break;
+    }
 }
 
 QWidget* CRovik2FlashDeviceInfoDlg::Control(int id) const { return m_table->Widget(id); }

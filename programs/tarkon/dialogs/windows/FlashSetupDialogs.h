@@ -3,6 +3,9 @@
 #include "programs/tarkon/dialogs/FlashSettings.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 
+class QCheckBox;
+class QVBoxLayout;
+
 namespace tarkon {
 struct ShellContext;
 }
@@ -28,10 +31,33 @@ public:
 protected:
     void Open() override;
     void Repaint() override;
+    // A click on a control of the table.
+    virtual void Clicked(int id);
+    // Where the dual-image form puts its groups: before the button row.
+    void InsertGroup(QWidget* group);
+    void Bind(int id, QWidget* widget);
 
 private:
     dialogs::FlashSettings m_model;
     ControlTable* m_table = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QCheckBox* m_erase = nullptr;
+};
+
+// "SPI Flash Device Setup" of an FPGA booting from two images: the form
+// above with the dual boot PROM's golden and primary bitstreams and
+// "&Generate", and "Secure SPI Flash Device after Programming".
+class CRovik2DualFlashDeviceInfoDlg : public CRovik2FlashDeviceInfoDlg {
+    Q_OBJECT
+public:
+    CRovik2DualFlashDeviceInfoDlg(tarkon::ShellContext& context, dialogs::FlashSettingsRequests& requests,
+                                  QWidget* parent = nullptr);
+
+protected:
+    void Clicked(int id) override;
+
+private:
+    QCheckBox* m_secure = nullptr;
 };
 
 // "SPI Serial Flash Device" (or "Parallel Flash Device"): which flash sits
