@@ -20,6 +20,7 @@
 #include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
 #include "programs/tarkon/dialogs/tests/RefusingRequests.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -125,6 +126,53 @@ void DeviceInfoScreens(const std::function<bool(const QString&, QWidget&)>& save
         save(QStringLiteral("TarkonProjectSettings"), dialog);
         dialog.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
         save(QStringLiteral("TarkonProjectSettingsAdvanced"), dialog);
+    }
+}
+
+// The flash set-up dialogs' file and device choices, answered with Cancel.
+struct CancelledFlashRequests : dialogs::FlashSettingsRequests {
+    std::optional<std::string> ChooseFile(const dialogs::FileRequest&) override { return std::nullopt; }
+    std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList&, const dialogs::FlashPick&) override
+    {
+        return std::nullopt;
+    }
+};
+
+// "SPI Flash Device Setup" for one image and for two, and "SPI Serial
+// Flash Device", over the flash tests' devices.
+void FlashSetupScreens(const std::function<bool(const QString&, QWidget&)>& save)
+{
+    tarkon::ShellContext context;
+    tarkon::RecordingShellUi ui;
+    context.ui = &ui;
+    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.g_strWorkingDir = "/nonexistent";
+    context.g_pDeviceList = Fixture("FlashDevices.xdf");
+    CancelledFlashRequests requests;
+    dialogs::FlashSetupFields f;
+    f.family = "TestFpga";
+    f.deviceName = "fpga2m";
+    f.flashName = "f32";
+    f.reinitialize = true;
+    f.flashOperation = "SPI Flash Erase,Program,Verify";
+    {
+        dialogwindows::CRovik2FlashDeviceInfoDlg dialog(context, requests, dialogs::SingleImageFlashRules());
+        dialog.Model().Fill(f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSpiFlashSetup"), dialog);
+    }
+    {
+        dialogwindows::CRovik2DualFlashDeviceInfoDlg dialog(context, requests);
+        dialog.Model().Fill(f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonDualSpiFlashSetup"), dialog);
+    }
+    {
+        dialogwindows::CSimpleFPGALoader_Flash dialog(context, requests);
+        f.flashPackage = "SO8";
+        dialog.Model().Fill(f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSpiSerialFlashDevice"), dialog);
     }
 }
 
@@ -243,4 +291,5 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         delete dialog;
     }
     DeviceInfoScreens(save);
+    FlashSetupScreens(save);
 }
