@@ -530,7 +530,7 @@ std::unique_ptr<DeviceList> FlashSettings::FilteredDevices() const
 
 std::uint64_t FlashSettings::GetBitstreamSize(const std::string& path) { return flashprep::ImageSize(path); }
 
-std::optional<std::uint64_t> FlashSettings::MeasureDataFile(const std::string& path, std::uint32_t* start) const
+std::optional<std::uint64_t> FlashSettings::MeasureDataFile(const std::string& path, std::uint32_t* start)
 {
     // Each conversion gets an image of its own in the process's private
     // folder, so no other file of that name is ever overwritten.
@@ -814,9 +814,11 @@ void FlashSettings::OnBrowse()
         OnLoadFromFile();
 }
 
-void FlashSettings::OnLoadFromFile()
+void FlashSettings::OnLoadFromFile() { LoadFrom(Text(kFsDataFile)); }
+
+void FlashSettings::LoadFrom(const std::string& file)
 {
-    m_strDataFile = Text(kFsDataFile);
+    m_strDataFile = file;
     if (m_strDataFile.empty()) {
         SetText(kFsDataSize, "0");
     } else {

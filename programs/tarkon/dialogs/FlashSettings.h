@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@
 class DeviceInfo;
 class DeviceList;
 class FamilyList;
+class XcfFlashDevice;
 
 namespace tarkon {
 struct ShellContext;
 }
 
 namespace dialogs {
+
+struct FpgaLoaderState;
 
 // The controls of the flash set-up forms, by their template ids.
 enum FlashSetupControl : int {
@@ -44,6 +48,9 @@ enum FlashSetupControl : int {
     kFsPrimaryBrowse = 1206,
     kFsGenerate = 1207,
     kFsSecure = 1208,
+    // The flash device page's read-back file.
+    kFsOutput = 925,
+    kFsOutputBrowse = 927,
 };
 
 // How a flash operation is treated.
@@ -69,6 +76,8 @@ struct FlashDialogRules {
 const FlashDialogRules& SingleImageFlashRules();
 const FlashDialogRules& DualImageFlashRules();
 const FlashDialogRules& SerialFlashRules();
+// The rules of the FPGA loader's flash device page.
+const FlashDialogRules& FlashPageRules();
 
 // The arithmetic of flash sizes and address ranges, in 64 bits so that no
 // device or range past 4 GiB wraps.
@@ -179,6 +188,19 @@ public:
     std::vector<std::string> WriterArguments(const std::string& golden, const std::string& primary,
                                              const std::string& output, const std::string& format) const;
 
+    // The flash device page of the FPGA loader's sheet: its data is the
+    // configuration data file of the shared state, its own file the
+    // read-back file; SavePage writes the record (0, -1 this page, -100 the
+    // configuration data page).
+    FpgaLoaderState* pageState = nullptr;
+    void OnInitPage(const XcfFlashDevice* flash);
+    void OnSelectPage();
+    void OnChangeOperationPage(int index);
+    void OnShowPage();
+    void OnLoadFromFilePage();
+    void OnBrowseOutput();
+    int SavePage(std::unique_ptr<XcfFlashDevice>& flash, bool interactive);
+
     // The device-only dialog: the name typed (also by the opening and the
     // selection) fills the rest; the selection sets the whole device as
     // the range; OK checks the name alone.
@@ -193,7 +215,7 @@ public:
     static std::uint64_t GetBitstreamSize(const std::string& path);
     // The size of a data file's image and, for a PROM hex file, the lowest
     // address of its image; nullopt when a hex file does not convert.
-    std::optional<std::uint64_t> MeasureDataFile(const std::string& path, std::uint32_t* start = nullptr) const;
+    static std::optional<std::uint64_t> MeasureDataFile(const std::string& path, std::uint32_t* start = nullptr);
 
 private:
     bool ReadAndSave(const std::string& name) const;
@@ -201,6 +223,8 @@ private:
     void SecureFor(const DeviceInfo* device);
     void SecureRule();
     void SelectedOperation();
+    void LoadFrom(const std::string& file);
+    void MeasureConfigData();
     void AddressChosen(int id, int index, FlashHandler handler);
     FlashOpClass Class(const std::string& name, FlashHandler handler) const;
     std::string Text(int id) const;
