@@ -236,8 +236,10 @@ void ConfigPageModel::OnMerge()
 int ConfigPageModel::SaveSetting(bool interactive)
 {
     m_strDataFile = m_controls[kCfDataFile].text;
+    // A loader without an FPGA device gets one, as the other pages make
+    // their records, so that the file named here is kept.
     if (!m_pFPGADevice)
-        return 0;
+        m_pFPGADevice = std::make_unique<XcfFPGADevice>();
     if (!list.Items().empty() && !m_bMerged && interactive) {
         OnMerge();
         if (!m_bMerged)

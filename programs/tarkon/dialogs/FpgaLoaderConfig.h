@@ -86,7 +86,8 @@ public:
     // The second flash device's bitstream field shows with two flashes.
     void OnShowPage();
     void OnMerge();
-    // 0 saved, -100 the page must be corrected (quiet: no message, no merge).
+    // 0 saved, -100 the page must be corrected (quiet: no message, no merge);
+    // without a record the page makes one.
     int SaveSetting(bool interactive);
 
 private:

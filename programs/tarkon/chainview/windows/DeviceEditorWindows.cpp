@@ -18,11 +18,13 @@
 #include "programs/tarkon/dialogs/DeviceInfoExchange.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
+#include "programs/tarkon/dialogs/windows/FpgaLoaderDialogs.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/Balloon.h"
@@ -219,22 +221,39 @@ bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind kind, dialogs:
     return RunFlashDialog(dialog, fields);
 }
 
-rules::ProcessResult WindowDeviceInfoRequests::RunWriter(const std::string& program,
-                                                        const std::vector<std::string>& args,
-                                                        const std::string& workDir)
+int WindowDeviceInfoRequests::RunLong(const std::function<int()>& work)
 {
     std::atomic<bool> abort{false};
     if (m_context.ui)
         m_context.ui->StartWaitWindow("Processing...Please wait", abort);
     WaitCursor(true);
-    std::future<rules::ProcessResult> run =
-        std::async(std::launch::async, [&] { return rules::RunProcess(program, args, workDir); });
+    std::future<int> run = std::async(std::launch::async, work);
     while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     WaitCursor(false);
     if (m_context.ui)
         m_context.ui->StopWaitWindow();
     return run.get();
+}
+
+rules::ProcessResult WindowDeviceInfoRequests::RunWriter(const std::string& program,
+                                                        const std::vector<std::string>& args,
+                                                        const std::string& workDir)
+{
+    rules::ProcessResult result;
+    RunLong([&] {
+        result = rules::RunProcess(program, args, workDir);
+        return 0;
+    });
+    return result;
+}
+
+std::optional<std::string> WindowDeviceInfoRequests::GenerateAppBsdl(const std::string& dataFile)
+{
+    const std::string bsdl = generatorwindows::RunBsdlGenerator(m_context, m_parent, dataFile);
+    if (bsdl.empty())
+        return std::nullopt;
+    return bsdl;
 }
 
 std::optional<dialogs::FlashPick> WindowDeviceInfoRequests::SelectFlashDevice(const DeviceList& list,
@@ -310,10 +329,16 @@ public:
         return result == QDialog::Accepted ? chainview::kEditorOk : chainview::kEditorCancel;
     }
 
-    int FpgaLoaderWizard(XcfChainDev&) override
+    int FpgaLoaderWizard(XcfChainDev& record) override { return TitledFpgaLoaderWizard(chainview::FpgaLoaderSheet{}, record); }
+
+    int TitledFpgaLoaderWizard(const chainview::FpgaLoaderSheet& titles, XcfChainDev& record) override
     {
-        dialogs::SayNotPartOfThisBuild(m_context, "The FPGA Loader wizard");
-        return chainview::kEditorCancel;
+        dialogwindows::CFpgaLoaderSheet sheet(m_context, m_requests, record, titles.rootTitle, m_parent);
+        sheet.SetTitle(titles.title.empty() ? titles.caption : titles.title);
+        const int result = sheet.exec();
+        if (result == QDialog::Accepted)
+            return chainview::kEditorOk;
+        return result == widgets::COptionSheet::kBack ? chainview::kEditorBack : chainview::kEditorCancel;
     }
 
     int MultiFlashProgrammerDialog(XcfChainDev&) override
