@@ -605,6 +605,8 @@ CFpgaLoaderSheet::CFpgaLoaderSheet(tarkon::ShellContext& context, FpgaLoaderRequ
     m_flash = new CFPGALoader_Flash(context, requests, m_state, m_records.flash, this);
     m_hardware = new CFPGALoader_Hardware(context, m_state, m_records, this);
     SetNotify(m_list);
+    // Wide enough for "Configuration Data Setup" under its parent.
+    SetListWidth(210);
     AddRootPage(m_text);
     AddPage(m_cpld, m_text);
     AddPage(m_config, m_text);
