@@ -107,25 +107,7 @@ void FlashSettings::OnInitPage(const XcfFlashDevice* stored)
         ShowDeviceSize();
         m_dwStartAddress = stored->GetAddressBase();
         m_dwEndAddress = stored->GetEndAddress();
-        if (m_dwStartAddress != 0) {
-            const int at = FindExact(kFsStart, flashmath::AddressText(m_dwStartAddress));
-            if (at >= 0) {
-                SelectItem(kFsStart, at);
-            } else {
-                SelectItem(kFsStart, 0);
-                m_dwStartAddress = 0;
-            }
-        }
-        const int end = m_dwEndAddress != 0 ? FindExact(kFsEnd, flashmath::AddressText(m_dwEndAddress)) : -1;
-        if (end >= 0) {
-            SelectItem(kFsEnd, end);
-        } else {
-            if (m_dwEndAddress == 0)
-                m_dwEndAddress = flashmath::ToAddress(flashmath::LastSector(m_nDeviceSize, m_dwSectorSize));
-            ResetList(kFsEnd);
-            AddItem(kFsEnd, flashmath::AddressText(m_dwEndAddress));
-            SelectItem(kFsEnd, 0);
-        }
+        SelectStoredAddresses();
         if (stored->GetPackage() && *stored->GetPackage())
             SetText(kFsPackage, stored->GetPackage());
         if (stored->GetPON() && *stored->GetPON())

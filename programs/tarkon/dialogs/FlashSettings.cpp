@@ -561,6 +561,29 @@ rules::ProcessResult FlashSettingsRequests::RunWriter(const std::string& program
 
 // --- Handlers ---------------------------------------------------------------
 
+void FlashSettings::SelectStoredAddresses()
+{
+    if (m_dwStartAddress != 0) {
+        const int at = FindExact(kFsStart, flashmath::AddressText(m_dwStartAddress));
+        if (at >= 0) {
+            SelectItem(kFsStart, at);
+        } else {
+            SelectItem(kFsStart, 0);
+            m_dwStartAddress = 0;
+        }
+    }
+    const int end = m_dwEndAddress != 0 ? FindExact(kFsEnd, flashmath::AddressText(m_dwEndAddress)) : -1;
+    if (end >= 0) {
+        SelectItem(kFsEnd, end);
+    } else {
+        if (m_dwEndAddress == 0)
+            m_dwEndAddress = flashmath::ToAddress(flashmath::LastSector(m_nDeviceSize, m_dwSectorSize));
+        ResetList(kFsEnd);
+        AddItem(kFsEnd, flashmath::AddressText(m_dwEndAddress));
+        SelectItem(kFsEnd, 0);
+    }
+}
+
 bool FlashSettings::OnInitDialog()
 {
     if (m_rules.secureOption) {
@@ -610,25 +633,7 @@ bool FlashSettings::OnInitDialog()
     }
     ShowDeviceSize();
 
-    if (m_dwStartAddress != 0) {
-        const int at = FindExact(kFsStart, flashmath::AddressText(m_dwStartAddress));
-        if (at >= 0) {
-            SelectItem(kFsStart, at);
-        } else {
-            SelectItem(kFsStart, 0);
-            m_dwStartAddress = 0;
-        }
-    }
-    const int end = m_dwEndAddress != 0 ? FindExact(kFsEnd, flashmath::AddressText(m_dwEndAddress)) : -1;
-    if (end >= 0) {
-        SelectItem(kFsEnd, end);
-    } else {
-        if (m_dwEndAddress == 0)
-            m_dwEndAddress = flashmath::ToAddress(flashmath::LastSector(m_nDeviceSize, m_dwSectorSize));
-        ResetList(kFsEnd);
-        AddItem(kFsEnd, flashmath::AddressText(m_dwEndAddress));
-        SelectItem(kFsEnd, 0);
-    }
+    SelectStoredAddresses();
     m_controls[kFsErase].checked = m_bEraseOnError;
     SelectStoredOperation();
     Enable({kFsStart, kFsEnd, kFsDataSize, kFsLoad}, true);

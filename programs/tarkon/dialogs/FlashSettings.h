@@ -244,6 +244,9 @@ private:
     void AccessOperations(const DeviceInfo& device, bool removeOthers);
     void AddressList(const DeviceInfo& device);
     void SelectStoredOperation();
+    // The stored addresses selected where listed; a missing ending address
+    // stands alone in its box (the last sector's when none is stored).
+    void SelectStoredAddresses();
     void ForceWholeDevice();
     std::unique_ptr<DeviceList> FilteredDevices() const;
     // The chosen family, device and package looked up and shown; null after

@@ -8,6 +8,7 @@
 
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/dialogs/FlashSettings.h"
+#include "programs/tarkon/dialogs/tests/DeviceInfoTestSupport.h"
 #include "programs/tarkon/dialogs/tests/SelectDeviceTestSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 
@@ -62,11 +63,7 @@ struct FlashRequests : dialogs::FlashSettingsRequests {
     template <typename T>
     static std::optional<T> Next(std::deque<std::optional<T>>& q)
     {
-        if (q.empty())
-            return std::nullopt;
-        std::optional<T> v = q.front();
-        q.pop_front();
-        return v;
+        return ScriptedKeys::Next(q);
     }
 };
 
