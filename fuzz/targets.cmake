@@ -129,6 +129,7 @@ tarkon_add_fuzzer(heximage SOURCES ${T}/heximage.cpp LIBS JedCodec
 tarkon_add_fuzzer(iov_head SOURCES ${T}/iov_head.cpp LIBS TarkonDialogs
   SEEDS ${S}/programs/tarkon/dialogs/tests/data/*.iov)
 tarkon_add_fuzzer(iov SOURCES ${T}/iov.cpp LIBS TarkonDialogs TarkonWidgetModels)
+tarkon_add_fuzzer(app_bsdl SOURCES ${T}/app_bsdl.cpp LIBS TarkonDialogs TarkonShellCore TKDeviceInfo)
 tarkon_add_fuzzer(genbsdl SOURCES ${T}/genbsdl.cpp LIBS TarkonGenBsdl TarkonShellCore ScanUnit IscModel
   SEEDS @0:${S}/programs/tarkon/generators/bsdl/tests/data/design.jed
         @1:${S}/programs/tarkon/generators/bsdl/tests/data/design.isc

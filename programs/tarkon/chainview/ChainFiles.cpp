@@ -69,31 +69,6 @@ std::string ErrorTexts(XcfCodec& codec)
     return text;
 }
 
-// The grid's lines under a flash programmer, from its loader.
-void RebuildNameList(XcfChainDev* device)
-{
-    XcfFPGALoader* loader = device->GetFPGALoader();
-    if (XcfChainDev* cpld = loader->GetCPLDDeviceInfo(); cpld && !Text(cpld->GetName()).empty())
-        device->AddNameList(("CPLD/FPGA Device: " + Text(cpld->GetName())).c_str());
-    XcfFlashChain* flashChain = loader->GetFlashChainInfo();
-    if (flashChain && flashChain->GetDeviceCount() > 0) {
-        for (int i = 0; i < flashChain->GetDeviceCount(); ++i)
-            device->AddNameList(
-                ("Flash Device " + std::to_string(i + 1) + ": " + Text(flashChain->GetDevice(i)->GetName())).c_str());
-    } else if (XcfFlashDevice* flash = loader->GetFlashDeviceInfo(); flash && !Text(flash->GetName()).empty()) {
-        for (int i = 0; i < flash->GetNumberFlash(); ++i)
-            device->AddNameList(("Flash Device: " + Text(flash->GetName())).c_str());
-    }
-    if (XcfFPGADevice* fpga = loader->GetFPGADeviceInfo()) {
-        for (const CLocalFPGAChain& entry : fpga->Get_LocalFPGAChain()) {
-            std::string line = "Target FPGA Device: " + entry.GetName();
-            if (entry.GetIndex() != -99)
-                line += "  (JTAG Chain Index: " + std::to_string(entry.GetIndex()) + ")";
-            device->AddNameList(line.c_str());
-        }
-    }
-}
-
 void ReplaceRetiredOperation(XcfChainDev* device)
 {
     constexpr const char* kRetired = "SPI XFlash Erase,Program,Verify";
@@ -447,6 +422,30 @@ int CMyListView::ImportChainFile(std::string path)
     m_document.SetModifiedFlag(true);
     UpdateModifiedState();
     return 1;
+}
+
+void RebuildNameList(XcfChainDev* device)
+{
+    XcfFPGALoader* loader = device->GetFPGALoader();
+    if (XcfChainDev* cpld = loader->GetCPLDDeviceInfo(); cpld && !Text(cpld->GetName()).empty())
+        device->AddNameList(("CPLD/FPGA Device: " + Text(cpld->GetName())).c_str());
+    XcfFlashChain* flashChain = loader->GetFlashChainInfo();
+    if (flashChain && flashChain->GetDeviceCount() > 0) {
+        for (int i = 0; i < flashChain->GetDeviceCount(); ++i)
+            device->AddNameList(
+                ("Flash Device " + std::to_string(i + 1) + ": " + Text(flashChain->GetDevice(i)->GetName())).c_str());
+    } else if (XcfFlashDevice* flash = loader->GetFlashDeviceInfo(); flash && !Text(flash->GetName()).empty()) {
+        for (int i = 0; i < flash->GetNumberFlash(); ++i)
+            device->AddNameList(("Flash Device: " + Text(flash->GetName())).c_str());
+    }
+    if (XcfFPGADevice* fpga = loader->GetFPGADeviceInfo()) {
+        for (const CLocalFPGAChain& entry : fpga->Get_LocalFPGAChain()) {
+            std::string line = "Target FPGA Device: " + entry.GetName();
+            if (entry.GetIndex() != -99)
+                line += "  (JTAG Chain Index: " + std::to_string(entry.GetIndex()) + ")";
+            device->AddNameList(line.c_str());
+        }
+    }
 }
 
 } // namespace chainview

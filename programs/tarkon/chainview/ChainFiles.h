@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+class XcfChainDev;
 class XcfProject;
 
 namespace tarkon {
@@ -26,5 +27,9 @@ int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::
 // Writes the project as a legacy DLD chain text; false when the file could
 // not be written (the old file is kept).
 bool WriteDldFile(const XcfProject& project, const std::string& path);
+
+// The grid's lines under a flash programmer, from its loader, added to its
+// name list: the CPLD or FPGA device, each flash, each target FPGA.
+void RebuildNameList(XcfChainDev* device);
 
 } // namespace chainview

@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGADevice.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashDevice.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
@@ -20,6 +23,8 @@
 #include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
 #include "programs/tarkon/dialogs/tests/RefusingRequests.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
+#include "programs/tarkon/dialogs/windows/FpgaLoaderDialogs.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -126,6 +131,110 @@ void DeviceInfoScreens(const std::function<bool(const QString&, QWidget&)>& save
         dialog.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
         save(QStringLiteral("TarkonProjectSettingsAdvanced"), dialog);
     }
+}
+
+// The flash set-up dialogs' file and device choices, answered with Cancel.
+struct CancelledFlashRequests : dialogs::FlashSettingsRequests {
+    std::optional<std::string> ChooseFile(const dialogs::FileRequest&) override { return std::nullopt; }
+    std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList&, const dialogs::FlashPick&) override
+    {
+        return std::nullopt;
+    }
+};
+
+// "SPI Flash Device Setup" for one image and for two, and "SPI Serial
+// Flash Device", over the flash tests' devices.
+void FlashSetupScreens(const std::function<bool(const QString&, QWidget&)>& save)
+{
+    tarkon::ShellContext context;
+    tarkon::RecordingShellUi ui;
+    context.ui = &ui;
+    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.g_strWorkingDir = "/nonexistent";
+    context.g_pDeviceList = Fixture("FlashDevices.xdf");
+    CancelledFlashRequests requests;
+    dialogs::FlashSetupFields f;
+    f.family = "TestFpga";
+    f.deviceName = "fpga2m";
+    f.flashName = "f32";
+    f.reinitialize = true;
+    f.flashOperation = "SPI Flash Erase,Program,Verify";
+    {
+        dialogwindows::CRovik2FlashDeviceInfoDlg dialog(context, requests, dialogs::SingleImageFlashRules());
+        dialog.Model().Fill(f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSpiFlashSetup"), dialog);
+    }
+    {
+        dialogwindows::CRovik2DualFlashDeviceInfoDlg dialog(context, requests);
+        dialog.Model().Fill(f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonDualSpiFlashSetup"), dialog);
+    }
+    {
+        dialogwindows::CSimpleFPGALoader_Flash dialog(context, requests);
+        f.flashPackage = "SO8";
+        dialog.Model().Fill(f);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSpiSerialFlashDevice"), dialog);
+    }
+}
+
+// The FPGA loader's sheet on each of its pages, over the program's flash
+// database.
+void FpgaLoaderScreens(const std::function<bool(const QString&, QWidget&)>& save)
+{
+    tarkon::ShellContext context;
+    tarkon::RecordingShellUi ui;
+    context.ui = &ui;
+    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.g_strWorkingDir = "/nonexistent";
+    context.g_pDeviceList = Fixture("FlashDevices.xdf");
+    XdfCodec codec;
+    if (codec.InitXDFFile(TARKON_SOURCE_DIR "/data/DataBase/Tarkon_Flash.xdf", TARKON_SOURCE_DIR "/data", "READ") >= 0 &&
+        codec.Read() >= 0 && codec.GetDeviceList())
+        context.g_pDeviceList->AddNewDeviceList(codec.GetDeviceList());
+    codec.CloseFile();
+    struct Requests : dialogs::FpgaLoaderRequests {
+        std::optional<std::string> ChooseFile(const dialogs::FileRequest&) override { return std::nullopt; }
+        std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList&, const dialogs::FlashPick&) override
+        {
+            return std::nullopt;
+        }
+        std::optional<dialogs::DevicePick> SelectDevice(const DeviceList&, const dialogs::DevicePick&) override
+        {
+            return std::nullopt;
+        }
+    } requests;
+    XcfChainDev device;
+    device.SetName("FPGA Loader");
+    XcfFPGALoader* loader = device.NewFPGALoader();
+    XcfChainDev* cpld = loader->NewCPLDDevice();
+    cpld->SetName("sl10");
+    cpld->SetFamily("SimLoader");
+    cpld->SetOperation("Bypass");
+    loader->NewFPGADevice()->SetFile(TARKON_SOURCE_DIR "/examples/flash.mcs");
+    XcfFlashDevice* flash = loader->NewFLASHDevice();
+    flash->SetName("simspi8");
+    flash->SetFamilyName("SimSPI Flash");
+    flash->SetDeviceSize(8);
+    flash->SetPackage("SO8");
+    flash->SetPON("SIMSPI8-SO8");
+    flash->SetVendor("Tarkon");
+    flash->SetOperation("Erase,Program,Verify");
+    flash->SetEndAddress(0x0F0000);
+    flash->SetNumberFlash(1);
+    dialogwindows::CFpgaLoaderSheet sheet(context, requests, device);
+    const char* const names[] = {"TarkonFpgaLoader", "TarkonFpgaLoaderCpld", "TarkonFpgaLoaderConfigData",
+                                 "TarkonFpgaLoaderFlash", "TarkonFpgaLoaderHardware"};
+    for (int i = 0; i < 5; ++i) {
+        sheet.SetActivePage(i);
+        save(QString::fromLatin1(names[i]), sheet);
+    }
+    dialogwindows::CFPGAConfigFileDlg entry(context, requests);
+    entry.m_strBitstreamFile = TARKON_SOURCE_DIR "/examples/flash.mcs";
+    entry.Initialise();
+    save(QStringLiteral("TarkonFpgaConfigFileSetup"), entry);
 }
 
 } // namespace
@@ -243,4 +352,6 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         delete dialog;
     }
     DeviceInfoScreens(save);
+    FlashSetupScreens(save);
+    FpgaLoaderScreens(save);
 }

@@ -1,19 +1,30 @@
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QStringList>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 
 #include "chain/XcfDevOption.h"
 #include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/DeviceInfoExchange.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
+#include "programs/tarkon/dialogs/windows/FpgaLoaderDialogs.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/Balloon.h"
@@ -182,9 +193,82 @@ bool WindowDeviceInfoRequests::DelayOption(unsigned long& milliseconds)
     return true;
 }
 
-bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind, dialogs::FlashSetupFields&)
+namespace {
+
+template <typename Dialog>
+bool RunFlashDialog(Dialog& dialog, dialogs::FlashSetupFields& fields)
 {
-    return dialogs::SayNotPartOfThisBuild(m_context, "The flash device set-up dialog");
+    dialog.Model().Fill(fields);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.Model().Store(fields);
+    return true;
+}
+
+} // namespace
+
+bool WindowDeviceInfoRequests::FlashSetup(dialogs::FlashSetupKind kind, dialogs::FlashSetupFields& fields)
+{
+    if (kind == dialogs::FlashSetupKind::DualImage) {
+        dialogwindows::CRovik2DualFlashDeviceInfoDlg dialog(m_context, *this, m_parent);
+        return RunFlashDialog(dialog, fields);
+    }
+    if (kind == dialogs::FlashSetupKind::SerialOrParallel) {
+        dialogwindows::CSimpleFPGALoader_Flash dialog(m_context, *this, m_parent);
+        return RunFlashDialog(dialog, fields);
+    }
+    dialogwindows::CRovik2FlashDeviceInfoDlg dialog(m_context, *this, dialogs::SingleImageFlashRules(), m_parent);
+    return RunFlashDialog(dialog, fields);
+}
+
+int WindowDeviceInfoRequests::RunLong(const std::function<int()>& work)
+{
+    std::atomic<bool> abort{false};
+    if (m_context.ui)
+        m_context.ui->StartWaitWindow("Processing...Please wait", abort);
+    WaitCursor(true);
+    std::future<int> run = std::async(std::launch::async, work);
+    while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    WaitCursor(false);
+    if (m_context.ui)
+        m_context.ui->StopWaitWindow();
+    return run.get();
+}
+
+rules::ProcessResult WindowDeviceInfoRequests::RunWriter(const std::string& program,
+                                                        const std::vector<std::string>& args,
+                                                        const std::string& workDir)
+{
+    rules::ProcessResult result;
+    RunLong([&] {
+        result = rules::RunProcess(program, args, workDir);
+        return 0;
+    });
+    return result;
+}
+
+std::optional<std::string> WindowDeviceInfoRequests::GenerateAppBsdl(const std::string& dataFile)
+{
+    const std::string bsdl = generatorwindows::RunBsdlGenerator(m_context, m_parent, dataFile);
+    if (bsdl.empty())
+        return std::nullopt;
+    return bsdl;
+}
+
+std::optional<dialogs::FlashPick> WindowDeviceInfoRequests::SelectFlashDevice(const DeviceList& list,
+                                                                              const dialogs::FlashPick& preset)
+{
+    dialogwindows::CSelectVendorDeviceDlg dialog(m_context, m_parent);
+    dialogs::SelectDeviceModel& m = dialog.Model();
+    m.SetDeviceList(&list);
+    m.m_strFamily = preset.family;
+    m.m_strDevice = preset.device;
+    m.m_strVendor = preset.vendor;
+    m.m_strPackage = preset.package;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialogs::FlashPick{m.m_strFamily, m.m_strDevice, m.m_strVendor, m.m_strPackage};
 }
 
 void WindowDeviceInfoRequests::ShowBalloon(const dialogs::BalloonHint& hint)
@@ -245,10 +329,16 @@ public:
         return result == QDialog::Accepted ? chainview::kEditorOk : chainview::kEditorCancel;
     }
 
-    int FpgaLoaderWizard(XcfChainDev&) override
+    int FpgaLoaderWizard(XcfChainDev& record) override { return TitledFpgaLoaderWizard(chainview::FpgaLoaderSheet{}, record); }
+
+    int TitledFpgaLoaderWizard(const chainview::FpgaLoaderSheet& titles, XcfChainDev& record) override
     {
-        dialogs::SayNotPartOfThisBuild(m_context, "The FPGA Loader wizard");
-        return chainview::kEditorCancel;
+        dialogwindows::CFpgaLoaderSheet sheet(m_context, m_requests, record, titles.rootTitle, m_parent);
+        sheet.SetTitle(titles.title.empty() ? titles.caption : titles.title);
+        const int result = sheet.exec();
+        if (result == QDialog::Accepted)
+            return chainview::kEditorOk;
+        return result == widgets::COptionSheet::kBack ? chainview::kEditorBack : chainview::kEditorCancel;
     }
 
     int MultiFlashProgrammerDialog(XcfChainDev&) override

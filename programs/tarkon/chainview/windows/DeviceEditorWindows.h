@@ -10,6 +10,8 @@
 
 #include "programs/tarkon/chainview/DeviceEditors.h"
 #include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/FlashSettings.h"
+#include "programs/tarkon/dialogs/FpgaLoaderCpld.h"
 
 namespace engine {
 class KeyDialogs;
@@ -26,11 +28,12 @@ class CBitstreamOptionsDlg;
 namespace chainwindows {
 
 // The windows the device dialogs open, over a parent: the file dialogs, the
-// Select Device, Advanced, key, user flash, Kelmix and Delay Option dialogs;
-// the dialogs this build lacks say so and answer Cancel. The dialog being
+// Select Device, Advanced, key, user flash, Kelmix, Delay Option and SPI
+// flash set-up dialogs (and the flash dialogs' own file and device
+// choices); the dialogs this build lacks say so and answer Cancel. The dialog being
 // shown lends its model (for the Kelmix sheet's closing) and its controls
 // (for the balloons' anchors).
-class WindowDeviceInfoRequests : public dialogs::DeviceInfoRequests {
+class WindowDeviceInfoRequests : public dialogs::DeviceInfoRequests, public dialogs::FpgaLoaderRequests {
 public:
     WindowDeviceInfoRequests(tarkon::ShellContext& context, QWidget* parent);
     ~WindowDeviceInfoRequests() override;
@@ -47,6 +50,13 @@ public:
     void CloseKelmixOptions() override;
     bool DelayOption(unsigned long& milliseconds) override;
     bool FlashSetup(dialogs::FlashSetupKind kind, dialogs::FlashSetupFields& fields) override;
+    std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList& list, const dialogs::FlashPick& preset) override;
+    // The file writer on a worker under the wait window; the window's
+    // events go on meanwhile.
+    rules::ProcessResult RunWriter(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& workDir) override;
+    std::optional<std::string> GenerateAppBsdl(const std::string& dataFile) override;
+    int RunLong(const std::function<int()>& work) override;
     void ShowBalloon(const dialogs::BalloonHint& hint) override;
     bool OpenInTextEditor(const std::string& path) override;
     void WaitCursor(bool on) override;
@@ -68,8 +78,8 @@ private:
 };
 
 // The chain window's device editors: the Device Information and the
-// JTAG-ISC Device Information forms over one set of window requests; the
-// FPGA-loader set-up dialogs are not in this build.
+// JTAG-ISC Device Information forms and the FPGA loader's sheet over one set
+// of window requests; the Multiple Flash Programmer is not in this build.
 std::unique_ptr<chainview::DeviceEditors> MakeWindowDeviceEditors(tarkon::ShellContext& context, QWidget* parent);
 
 } // namespace chainwindows

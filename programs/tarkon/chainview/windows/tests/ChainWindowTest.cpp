@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -46,6 +47,8 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "cable/ports/LptGate.h"
@@ -61,12 +64,14 @@
 #include "cable/windows/CableSetupDialog.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/FpgaLoaderDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "chain/XcfCodec.h"
 #include "programs/tarkon/dialogs/windows/BoardDiagnosticsDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "widgets/DiagnosticGrid.h"
 #include "widgets/PinGrid.h"
+#include "widgets/Lists.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -87,6 +92,7 @@
 #include "rules/ConverterRunner.h"
 #include "sim/Bits.h"
 #include "sim/SimBoard.h"
+#include "sim/SimSpiFlash.h"
 #include "sim/SimSession.h"
 #include "widgets/Combos.h"
 #include "widgets/Controls.h"
@@ -1743,3 +1749,111 @@ TEST(ChainWindowJob, TheWindowOfAJobShowsItsChainAndRunThenCloses)
 }
 
 } // namespace
+
+namespace {
+
+// The bytes srec_cat reads from an Intel hex file, each at its address
+// (gaps 0) and in bitstream bit order, as the flash of an FPGA holds them;
+// empty when srec_cat fails.
+std::vector<std::uint8_t> SrecordImage(const std::string& hex, const std::string& out)
+{
+    if (!rules::RunProcess("/usr/bin/srec_cat", {hex, "-intel", "-bit-reverse", "-o", out, "-binary"}, "").Succeeded())
+        return {};
+    const std::string bytes = shelltest::ReadText(out);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+// The FPGA loader of the SPI flash board set up from nothing in its sheet:
+// the loader device, the configuration data file and the flash chosen by
+// keys; OK, Download programs F1 with the file's image.
+TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWithTheFile)
+{
+    if (!fs::exists("/usr/bin/srec_cat"))
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    std::string error;
+    board = sim::SimBoard::Load(kSource + "/sim/boards/spiflash.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    const std::string folder = shell.folder.File("loader");
+    fs::create_directories(folder);
+    const std::string mcs = folder + "/flash.mcs";
+    fs::copy_file(kSource + "/examples/flash.mcs", mcs);
+    // The example without its flash and without its data file.
+    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    const std::size_t from = text.find("\t\t\t<FlashDevice>"), to = text.find("</FlashDevice>\n");
+    ASSERT_NE(from, std::string::npos);
+    text.erase(from, to + std::strlen("</FlashDevice>\n") - from);
+    const std::size_t file = text.find("\t\t\t<File>flash.mcs</File>\n");
+    ASSERT_NE(file, std::string::npos);
+    text.erase(file, std::strlen("\t\t\t<File>flash.mcs</File>\n"));
+    const std::string chain = folder + "/loader.xcf";
+    shelltest::WriteText(chain, text);
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+
+    bool finished = false;
+    InNextDialog<dialogwindows::CFpgaLoaderSheet>([&](dialogwindows::CFpgaLoaderSheet& s) {
+        auto* list = s.findChild<widgets::COptionListBox*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 5);
+        EXPECT_EQ(widgets::FromQt(list->item(1)->text()).find("CPLD or FPGA Device"), 4u);
+        const auto page = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+            EXPECT_EQ(s.GetActiveIndex(), row);
+        };
+        page(1);
+        TypeIn(*s.CpldPage(), "deviceName", "sl10");
+        EXPECT_EQ(widgets::FromQt(s.CpldPage()->findChild<QLineEdit*>(QStringLiteral("package"))->text()), "SIM10");
+        page(2);
+        TypeIn(*s.ConfigPage(), "dataFile", mcs);
+        page(3);
+        InNextDialog<dialogwindows::CSelectVendorDeviceDlg>([&](dialogwindows::CSelectVendorDeviceDlg& d) {
+            TypeIn(d, "family", "SimSPI Flash");
+            TypeIn(d, "vendor", "Tarkon");
+            TypeIn(d, "device", "simspi8");
+            TypeIn(d, "package", "SO8");
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        QTest::mouseClick(s.FlashPage()->findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        EXPECT_EQ(widgets::FromQt(s.FlashPage()->findChild<QLineEdit*>(QStringLiteral("flashName"))->text()),
+                  "simspi8");
+        EXPECT_NE(widgets::FromQt(s.FlashPage()->findChild<QLineEdit*>(QStringLiteral("dataSize"))->text()), "0")
+;
+        page(4);
+        BoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        finished = !s.isVisible();
+        EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+        if (!finished)
+            s.reject();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(finished) << Pane(w);
+    // A loader whose CPLD is an FPGA shows as the flash programmer.
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "Flash Programmer");
+
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Status"), "PASS") << Pane(w);
+    const std::vector<std::uint8_t> image = SrecordImage(mcs, folder + "/image.bin");
+    ASSERT_FALSE(image.empty());
+    const auto& memory = board->Flashes()[0]->Memory();
+    ASSERT_GE(memory.size(), image.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
+
+    PressCtrl(w, Qt::Key_S);
+    std::string output;
+    const rules::ProcessResult r = rules::RunProcess(
+        "/usr/bin/xmllint", {"--valid", "--noout", "--path", shell.folder.Path(), chain}, "", output);
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << output;
+    XcfCodec codec;
+    ASSERT_GE(codec.InitXCFFile(chain.c_str(), shell.folder.Path().c_str(), "READ"), 0);
+    EXPECT_GE(codec.Read(), 0);
+    codec.CloseFile();
+    ASSERT_TRUE(codec.GetXCF());
+    const XcfFPGALoader* loader = codec.GetXCF()->GetChain(0)->GetDevice(0)->GetFPGALoader();
+    ASSERT_TRUE(loader && loader->GetFlashDeviceInfo());
+    EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi8");
+}

@@ -13,12 +13,23 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <map>
+#include <random>
 #include <vector>
+
+#include "bitstream/XFPNames.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "devicedb/DeviceInfo.h"
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/svf/FlashPreparation.h"
+#include "rules/ConverterRunner.h"
 
 #include "chain/IscActionList.h"
 #include "programs/tarkon/dialogs/tests/DeviceInfoTestSupport.h"
+#include "programs/tarkon/dialogs/tests/FlashTestSupport.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "widgets/CheckMark.h"
 #include "widgets/Combos.h"
 #include "widgets/QtText.h"
@@ -318,6 +329,180 @@ TEST_F(Forms, NoLabelSharesItsLetterWithAnotherLabelOrOkOrCancel)
         });
         dialog.exec();
     }
+}
+
+// --- SPI flash set-up --------------------------------------------------------
+
+struct FlashForm : ::testing::Test {
+    FlashForm() { dialogstest::LoadFlashDevices(shell.context); }
+    std::string LastBox() const
+    {
+        const std::vector<std::string> b = shell.ui.Texts("box");
+        return b.empty() ? "" : b.back();
+    }
+    shelltest::TestShell shell;
+    dialogstest::FlashRequests requests;
+};
+
+TEST_F(FlashForm, LoadFromFileFitsTheRangeAndOkHandsTheSettingsBack)
+{
+    const std::string data = shell.folder.File("image.bit");
+    shelltest::WriteText(data, std::string(40000, '\xA5'));
+    FlashSetupFields fields;
+    fields.family = "TestFpga";
+    fields.flashName = "f4p";
+    fields.reinitialize = true;
+    CRovik2FlashDeviceInfoDlg dialog(shell.context, requests, SingleImageFlashRules());
+    dialog.Model().Fill(fields);
+    dialog.Initialise();
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SPI Serial Flash Device"));
+    EXPECT_EQ(Text(dialog, "endAddress"), "0x070000");
+    EXPECT_TRUE(Child(dialog, "mbits")->isVisible());
+    EXPECT_FALSE(Child(dialog, "kbits")->isVisible());
+    EXPECT_EQ(Text(dialog, "package"), "SO8");
+    ExpectLabelMnemonicsUnique(dialog, "flash set-up");
+    Type(dialog, "dataFile", widgets::PathToQt(data));
+    Click(dialog, "loadFromFile");
+    EXPECT_EQ(Text(dialog, "dataSize"), "40000");
+    EXPECT_EQ(Text(dialog, "endAddress"), "0x010000");
+    Click(dialog, "eraseOnError");
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << LastBox();
+    dialog.Model().Store(fields);
+    EXPECT_EQ(fields.endAddress, 0x10000u);
+    EXPECT_EQ(fields.fileText, data);
+    EXPECT_EQ(fields.flashOperation, "SPI Flash Erase,Program,Verify");
+    EXPECT_EQ(fields.partNumber, "F4P-SO8");
+    EXPECT_FALSE(fields.reinitialize);
+}
+
+TEST_F(FlashForm, OkWithoutADeviceIsRefusedAndEscCancels)
+{
+    CRovik2FlashDeviceInfoDlg dialog(shell.context, requests, SingleImageFlashRules());
+    dialog.Model().m_strFPGAFamily = "TestFpga";
+    dialog.Initialise();
+    dialog.show();
+    Click(dialog, "ok");
+    EXPECT_EQ(LastBox(), "Please Select Flash Device.\r\n");
+    EXPECT_TRUE(dialog.isVisible());
+    // The selection fills the form from the chosen device.
+    requests.picks.push_back(FlashPick{"Test SPI Flash", "f512", "Tarkon", "SO8"});
+    Click(dialog, "select");
+    EXPECT_EQ(Text(dialog, "flashName"), "f512");
+    EXPECT_EQ(Text(dialog, "deviceSize"), "512");
+    EXPECT_TRUE(Child(dialog, "kbits")->isVisible());
+    EXPECT_EQ(Text(dialog, "endAddress"), "0x00F000");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// A bitstream of a device of the database from pseudo-random fuses.
+std::string MakeBitstream(DeviceInfo& d, const std::string& path, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    SvpData data;
+    const auto field = [&](const char* name, int width, int rows) {
+        SVFDataField* f = data.AddDataField();
+        f->SetFieldName(name);
+        for (int r = 0; r < rows; ++r) {
+            std::vector<unsigned char> row(static_cast<std::size_t>((width + 7) / 8));
+            for (auto& b : row)
+                b = static_cast<unsigned char>(gen());
+            if (width % 8 != 0)
+                row[0] = static_cast<unsigned char>(row[0] & ((1u << (width % 8)) - 1));
+            xfp::WriteRow(*f->AddRow(width), row);
+        }
+    };
+    field("FuseArray_TDI", static_cast<int>(d.GetDataLength()), static_cast<int>(d.GetAddressLength()));
+    for (const char* reg : {"Control_Register_0_TDI", "Control_Register_0_TDO"}) {
+        SVFDataField* f = data.AddDataField();
+        f->SetFieldName(reg);
+        xfp::WriteRow(*f->AddRow(32), {0x00, 0x00, 0x00, 0x00});
+    }
+    field("Usercode_TDI", 32, 1);
+    data.SetFilename("design.div");
+    const std::string log = path + ".log";
+    const int rc = XFPObjectFactory::GenerateBitstreamFile(d, data, log.c_str(), "Bitstream Binary", path.c_str(), "1.0",
+                                                           "Program", false, eCompressLeave, eSecureLeave,
+                                                           eIgnoreIDLeave, nullptr, nullptr);
+    EXPECT_EQ(rc, 0) << shelltest::ReadText(log);
+    return path;
+}
+
+TEST_F(FlashForm, GenerateBuildsTheDualBootPromThatSrecordAndTheHexReaderReadAlike)
+{
+    const std::string srecInfo = "/usr/bin/srec_info", srecCat = "/usr/bin/srec_cat";
+    if (!std::filesystem::exists(srecInfo) || !std::filesystem::exists(srecCat))
+        GTEST_SKIP() << "srec_info or srec_cat (Debian srecord) is missing";
+    const std::unique_ptr<DeviceList> fpgas =
+        dialogstest::ReadXdf(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Tarkon_Promwright.xdf");
+    shell.context.g_pDeviceList->AddNewDeviceList(fpgas.get());
+    shell.context.g_strStartDir = TARKON_BIN_DIR;
+    // The writer keeps its settings in the test's folder.
+    ::setenv("XDG_CONFIG_HOME", shell.folder.File("config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", shell.folder.File("state").c_str(), 1);
+    DeviceInfo* fpga = shell.context.g_pDeviceList->GetDeviceWithCodeName("PR2-S2");
+    ASSERT_NE(fpga, nullptr);
+    requests.writerRuns = true;
+    requests.files.push_back(MakeBitstream(*fpga, shell.folder.File("gold.bit"), 2));
+    requests.files.push_back(MakeBitstream(*fpga, shell.folder.File("prim.bit"), 1));
+
+    FlashSetupFields fields;
+    fields.family = "BrenvokRovip2";
+    fields.deviceName = "PR2-S2";
+    fields.flashName = "simspi8";
+    CRovik2DualFlashDeviceInfoDlg dialog(shell.context, requests);
+    dialog.Model().Fill(fields);
+    dialog.Initialise();
+    dialog.show();
+    EXPECT_FALSE(Child(dialog, "generate")->isEnabled());
+    ExpectLabelMnemonicsUnique(dialog, "dual-image flash set-up");
+    Click(dialog, "browseGolden");
+    Click(dialog, "browsePrimary");
+    const std::string prom = shell.folder.File("gold.mcs");
+    EXPECT_EQ(Text(dialog, "dataFile"), prom);
+    Click(dialog, "generate");
+    ASSERT_EQ(LastBox(), "Built Dual Boot SPI Flash PROM file " + prom + " is successful.\r\n");
+
+    std::string info;
+    ASSERT_TRUE(rules::RunProcess(srecInfo, {prom, "-intel"}, "", info).Succeeded()) << info;
+    // "Data:   0000 - 0031" and one more line for each further range.
+    std::vector<std::pair<unsigned, unsigned>> ranges;
+    const std::size_t at = info.find("Data:");
+    ASSERT_NE(at, std::string::npos) << info;
+    for (std::size_t line = at + 5; line != std::string::npos && line < info.size(); line = info.find('\n', line + 1)) {
+        unsigned a = 0, b = 0;
+        if (std::sscanf(info.c_str() + line + (info[line] == '\n' ? 1 : 0), " %x - %x", &a, &b) == 2)
+            ranges.emplace_back(a, b);
+    }
+    ASSERT_GE(ranges.size(), 2u) << info;
+    // The jump first, the primary from 0x010000 and the golden image after it.
+    EXPECT_EQ(ranges.front().first, 0u);
+    EXPECT_GT(ranges.back().second, 0x30000u) << info;
+    const std::string bin = shell.folder.File("prom.bin");
+    ASSERT_TRUE(rules::RunProcess(srecCat, {prom, "-intel", "-o", bin, "-binary"}, "").Succeeded());
+    const std::string srecord = shelltest::ReadText(bin);
+    ASSERT_EQ(srecord.size(), ranges.back().second + 1u);
+    // The suite's reader gives the image back in bitstream bit order.
+    unsigned start = 1;
+    const std::string image = shell.folder.File("prom.img");
+    ASSERT_EQ(flashprep::MakeImage(prom, image, start), flashprep::Image::kConverted);
+    EXPECT_EQ(start, 0u);
+    std::string mirrored = shelltest::ReadText(image);
+    ASSERT_GE(mirrored.size(), srecord.size());
+    for (char& c : mirrored) {
+        unsigned char b = static_cast<unsigned char>(c), r = 0;
+        for (int i = 0; i < 8; ++i)
+            r = static_cast<unsigned char>(r | (((b >> i) & 1) << (7 - i)));
+        c = static_cast<char>(r);
+    }
+    for (const auto& [first, last] : ranges)
+        EXPECT_TRUE(mirrored.compare(first, last - first + 1, srecord, first, last - first + 1) == 0)
+            << std::hex << first << " - " << last;
+    // The form's own size check reads the same file.
+    Click(dialog, "loadFromFile");
+    EXPECT_EQ(Text(dialog, "dataSize"), std::to_string(flashprep::ImageSize(image)));
 }
 
 } // namespace

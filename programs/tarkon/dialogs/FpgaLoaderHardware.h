@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/dialogs/ChoiceBox.h"
+#include "programs/tarkon/dialogs/FpgaLoaderSheet.h"
+
+namespace tarkon {
+struct ShellContext;
+}
+
+namespace dialogs {
+
+// A grid of connections between the cable's pins (rows) and the flash's
+// signals (columns): 0xFC connected, 0 not, 0xFF no connection possible.
+struct SignalGrid {
+    static constexpr std::uint8_t kConnected = 0xFC, kOpen = 0, kText = 0xFF;
+    std::vector<std::string> rows, columns;
+    std::vector<std::vector<std::uint8_t>> cells;
+    std::uint8_t At(const std::string& row, const std::string& column) const;
+    bool shown = false;
+};
+
+// "Hardware Setup": the cable and port of the settings, and the wiring of
+// the flash to the cable, or the application note of an FPGA loader.
+class HardwarePageModel {
+public:
+    HardwarePageModel(tarkon::ShellContext& context, FpgaLoaderState& state, FpgaLoaderRecords& records);
+
+    ChoiceBox cable, port;
+    // "USB" for a USB cable found at opening.
+    std::string m_strCable, m_strPort;
+    SignalGrid grid, grid2;
+    // "Logic Symbol Diagram" or "Device #2 Signals Connection"; empty when
+    // the symbol is hidden.
+    std::string symbolLabel;
+    // The application note shown instead of a grid (a path under the
+    // program folder), empty when a grid shows.
+    std::string appNote;
+
+    void OnInitDialog();
+    void UpdateSignalsView();
+    void OnGridCellClick(int row, int column);
+    int SaveSetting();
+
+private:
+    bool ParallelGroup2() const;
+    void FillGrid(SignalGrid& g, bool second, bool parallel, bool marks) const;
+
+    tarkon::ShellContext& m_context;
+    FpgaLoaderState& m_state;
+    FpgaLoaderRecords& m_records;
+};
+
+} // namespace dialogs
