@@ -417,6 +417,8 @@ void CMainFrame::UpdateCommands()
             enabled = child != nullptr;
         if (c.id == cmd::kOptions)
             enabled = !m_options;
+        if (c.id == cmd::kOutput)
+            enabled = !m_output;
         if (c.id == cmd::kStep || c.id == cmd::kGo)
             enabled = enabled && !busy;
         if (busy && (c.id == cmd::kClose || c.id == cmd::kSave || c.id == cmd::kSaveAs || c.id == cmd::kReadOnly))
@@ -507,6 +509,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kGo:
     case cmd::kReset: Stepping(id); return;
     case cmd::kOptions: SvfOptions(); return;
+    case cmd::kOutput: SvfOutput(); return;
     case cmd::kTkeEditor: {
         // Every use opens another window of its own.
         auto* editor = new CTkeHexEditorDlg(m_host, this);
@@ -646,6 +649,7 @@ void CMainFrame::Stepping(std::uint32_t id)
             m_context, std::move(shared), view, [this](const std::string& text) { showBox(text); },
             [this](const std::string& text) { InfoBox(text); }, this);
         connect(m_run, &CSteppingRun::finished, this, &CMainFrame::RunFinished);
+        m_run->outputView = [this] { return m_output.data(); };
     }
     if (id == cmd::kStep)
         m_run->Step();
@@ -664,6 +668,17 @@ void CMainFrame::SvfOptions()
     m_options->SetModeless(true);
     connect(m_options, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
     m_options->show();
+    UpdateCommands();
+}
+
+void CMainFrame::SvfOutput()
+{
+    if (m_output)
+        return;
+    m_output = new CSvfOutputDlg(this);
+    m_output->SetModeless(true);
+    connect(m_output, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
+    m_output->show();
     UpdateCommands();
 }
 

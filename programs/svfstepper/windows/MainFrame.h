@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "programs/svfstepper/windows/SvfOptionsDialog.h"
+#include "programs/svfstepper/windows/SvfOutputDialog.h"
 #include "widgets/Frames.h"
 
 class QLabel;
@@ -59,6 +60,7 @@ public:
     // The stepping run of a document (made at its first Step or Go).
     CSteppingRun* Run() const { return m_run; }
     CSvfOptionsDlg* OptionsDialog() const { return m_options; }
+    CSvfOutputDlg* OutputDialog() const { return m_output; }
     QLabel* Pane(std::uint32_t id) const;
     const std::vector<std::string>& RecentFiles() const { return m_recent; }
 
@@ -95,6 +97,7 @@ private:
     void Help();
     void Stepping(std::uint32_t id);
     void SvfOptions();
+    void SvfOutput();
     void RunFinished();
     void UpdatePanes();
     void ActiveChanged();
@@ -109,6 +112,7 @@ private:
     CSteppingRun* m_run = nullptr;
     // Each modeless dialog's own: one going leaves the others' commands alone.
     QPointer<CSvfOptionsDlg> m_options;
+    QPointer<CSvfOutputDlg> m_output;
     bool m_closeAfterRun = false;
     QLabel* m_message = nullptr;
     std::map<std::uint32_t, QLabel*> m_panes;

@@ -10,6 +10,7 @@
 
 namespace svfstepper {
 
+class CSvfOutputDlg;
 class CSvfStepperDoc;
 class CSvfStepperView;
 class SteppingController;
@@ -42,6 +43,9 @@ public:
     // The TAP state the player left the board in (its own numbering).
     int TapState() const;
     void SetKestradCommand(const std::string& command);
+    // The output view when one is shown (null otherwise): a Step's player
+    // writes into it, a Go only at its stop.
+    std::function<CSvfOutputDlg*()> outputView;
 
     void Step();
     void Go();
@@ -56,6 +60,8 @@ private:
     class View;
     void Start(bool go, std::function<void()> work);
     void Ended();
+    CSvfOutputDlg* Output() const { return outputView ? outputView() : nullptr; }
+    void ResetNow();
 
     SvfStepperContext& m_context;
     std::shared_ptr<CSvfStepperDoc> m_document;
@@ -71,6 +77,9 @@ private:
     std::unique_ptr<SteppingController> m_controller;
     std::thread m_worker;
     std::atomic<bool> m_busy{false};
+    // The player tells the output view what it does (set on the GUI thread
+    // while no statement plays).
+    std::atomic<bool> m_showing{false};
     bool m_resetPending = false;
     bool m_wasReadOnly = false;
 };

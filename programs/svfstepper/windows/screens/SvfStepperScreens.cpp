@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "programs/svfstepper/windows/AboutDialog.h"
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/MainFrame.h"
+#include "programs/svfstepper/windows/SvfOutputDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "widgets/TextDialogs.h"
 #include "widgets/models/RecordingHost.h"
@@ -136,6 +138,20 @@ int main(int argc, char** argv)
             screens.Save(QStringLiteral("SplitPanes"), frame);
         }
     }
+    svfstepper::CSvfOutputDlg output;
+    output.SetModeless(false);
+    output.ShowState(svfplayer::kIdle);
+    output.ShowState(svfplayer::kDrShift);
+    output.ShowState(svfplayer::kDrPause);
+    output.ShowValue(svfplayer::Shown::Tms, 1);
+    output.ShowValue(svfplayer::Shown::RunTest, 100);
+    output.ShowValue(svfplayer::Shown::BitNumber, 96);
+    output.ShowValue(svfplayer::Shown::Expected, 1);
+    output.ShowValue(svfplayer::Shown::Actual, 1);
+    screens.Save(QStringLiteral("Output"), output);
+    if (auto* advanced = output.findChild<QPushButton*>(QStringLiteral("advanced")))
+        advanced->click();
+    screens.Save(QStringLiteral("OutputAdvanced"), output);
     svfstepper::CAboutDlg about;
     screens.Save(QStringLiteral("About"), about);
     return screens.Failures() == 0 ? 0 : 1;
