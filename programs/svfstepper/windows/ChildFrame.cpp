@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "widgets/DescView.h"
 #include "widgets/QtText.h"
 
 namespace svfstepper {
@@ -23,7 +25,21 @@ CChildFrame::CChildFrame(widgets::WidgetHost& host, std::shared_ptr<CSvfStepperD
     m_rowsSplitter = new QSplitter(Qt::Vertical);
     m_rowsSplitter->setObjectName(QStringLiteral("splitter"));
     m_rowsSplitter->setChildrenCollapsible(false);
-    setWidget(m_rowsSplitter);
+    auto* outer = new QSplitter(Qt::Vertical);
+    outer->addWidget(m_rowsSplitter);
+    m_status = new widgets::CDescView;
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->activateChainView = [this] { GetEditView()->setFocus(); };
+    // The status window starts a few lines high; the editor takes the rest.
+    auto* status = new QWidget;
+    auto* statusLayout = new QVBoxLayout(status);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->addWidget(m_status);
+    m_status->setMinimumHeight(m_status->fontMetrics().height() * 5);
+    outer->addWidget(status);
+    outer->setStretchFactor(0, 1);
+    outer->setStretchFactor(1, 0);
+    setWidget(outer);
     Split(1, 1);
     UpdateTitle();
 }

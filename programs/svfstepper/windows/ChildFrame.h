@@ -8,13 +8,18 @@
 
 class QSplitter;
 
+namespace widgets {
+class CDescView;
+}
+
 namespace svfstepper {
 
 class CSvfStepperDoc;
 class CSvfStepperView;
 
 // The window of one SVF document: a splitter of at most two rows and two
-// columns of editor panes on the same document, each scrolling on its own.
+// columns of editor panes on the same document, each scrolling on its own,
+// above the status window of its runs.
 class CChildFrame : public widgets::CMDIChildWndEx {
     Q_OBJECT
 public:
@@ -25,6 +30,7 @@ public:
     CSvfStepperView* GetEditView() const;
     const std::vector<CSvfStepperView*>& Panes() const { return m_panes; }
     CSvfStepperDoc& Document() const;
+    widgets::CDescView* GetStatusPane() const { return m_status; }
     void UpdateTitle();
     // The panes in rows x columns (each 1 or 2); the panes that go keep
     // nothing, the ones that come start at the active pane's cursor.
@@ -49,6 +55,7 @@ private:
     widgets::WidgetHost& m_host;
     std::shared_ptr<CSvfStepperDoc> m_document;
     QSplitter* m_rowsSplitter = nullptr;
+    widgets::CDescView* m_status = nullptr;
     std::vector<QSplitter*> m_rowSplitters;
     std::vector<CSvfStepperView*> m_panes; // row by row
     CSvfStepperView* m_active = nullptr;

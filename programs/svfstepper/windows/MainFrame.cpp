@@ -645,9 +645,18 @@ void CMainFrame::Stepping(std::uint32_t id)
             }
             return nullptr;
         };
+        // What a run says also goes into its document's status windows.
         m_run = new CSteppingRun(
-            m_context, std::move(shared), view, [this](const std::string& text) { showBox(text); },
-            [this](const std::string& text) { InfoBox(text); }, this);
+            m_context, std::move(shared), view,
+            [this, document](const std::string& text) {
+                ShowStatus(*document, text);
+                showBox(text);
+            },
+            [this, document](const std::string& text) {
+                ShowStatus(*document, text);
+                InfoBox(text);
+            },
+            this);
         connect(m_run, &CSteppingRun::finished, this, &CMainFrame::RunFinished);
         m_run->outputView = [this] { return m_output.data(); };
     }
@@ -669,6 +678,19 @@ void CMainFrame::SvfOptions()
     connect(m_options, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
     m_options->show();
     UpdateCommands();
+}
+
+void CMainFrame::ShowStatus(CSvfStepperDoc& document, const std::string& text)
+{
+    for (QMdiSubWindow* w : m_client->subWindowList()) {
+        auto* frame = qobject_cast<CChildFrame*>(w);
+        if (!frame || &frame->Document() != &document || !frame->GetStatusPane())
+            continue;
+        widgets::CColorEdit* edit = frame->GetStatusPane()->m_editStatus;
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(widgets::ToQt(text).remove(QLatin1Char('\r')));
+        edit->ensureCursorVisible();
+    }
 }
 
 void CMainFrame::SvfOutput()

@@ -98,6 +98,7 @@ private:
     void Stepping(std::uint32_t id);
     void SvfOptions();
     void SvfOutput();
+    void ShowStatus(CSvfStepperDoc& document, const std::string& text);
     void RunFinished();
     void UpdatePanes();
     void ActiveChanged();

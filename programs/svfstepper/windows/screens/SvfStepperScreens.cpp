@@ -23,6 +23,7 @@
 #include "programs/svfstepper/windows/MainFrame.h"
 #include "programs/svfstepper/windows/SvfOutputDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "widgets/DescView.h"
 #include "widgets/TextDialogs.h"
 #include "widgets/models/RecordingHost.h"
 
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
             widgets::CTextBuffer& buffer = child->Document().Buffer();
             buffer.SetLineMark(6, widgets::kBreakpointMark, true, false);
             child->GetEditView()->Editor().SelectChars(widgets::TextPos{0, 9}, 4);
+            child->GetStatusPane()->m_editStatus->setPlainText(QStringLiteral("Breakpoint detected.\n"));
             frame.UpdateCommands();
         }
         screens.Save(QStringLiteral("MainFrame"), frame);

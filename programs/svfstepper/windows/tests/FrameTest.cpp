@@ -36,6 +36,7 @@
 #include "programs/svfstepper/windows/SvfOutputDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "programs/svfstepper/windows/TkeHexEditorDialog.h"
+#include "widgets/DescView.h"
 #include "widgets/HexEditCtrl.h"
 #include "sim/SimBoard.h"
 #include "stepper/windows/TapDiagramView.h"
@@ -282,6 +283,16 @@ TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
     ASSERT_TRUE(p.WaitIdle());
     EXPECT_TRUE(p.Boxed("Process Error at line#:3\r\n")) << p.Log();
     EXPECT_EQ(p.Editor().GetCursorPos().line, 2);
+    // The document window's status window keeps what the runs said.
+    widgets::CColorEdit* status = p.Child()->GetStatusPane()->m_editStatus;
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(status->toPlainText(),
+              QStringLiteral("Process Error at line#:3\nProcessing Error (Check the log file for further details)\n"));
+    EXPECT_TRUE(status->isReadOnly());
+    status->Clear();
+    EXPECT_TRUE(status->toPlainText().isEmpty());
+    EXPECT_TRUE(status->isReadOnly()) << "cleared, it stays read-only";
 }
 
 TEST(SvfFrame, ResetAllStopsAGoBetweenStatements)
