@@ -19,17 +19,17 @@ namespace stepper {
 
 namespace {
 
-constexpr const char* kDigitNames[CRunOutputDlg::kDisplays] = {"qoren",     "tck",      "tms",   "tdi", "tdo",
-                                                                "pulses",    "bitNumber", "expected", "actual"};
+constexpr const char* kDigitNames[CRunOutputDlg::kDisplays] = {"qoren",  "tck",       "tms",      "tdi",   "tdo",
+                                                               "pulses", "bitNumber", "expected", "actual"};
 constexpr int kDigitPlaces[CRunOutputDlg::kDisplays] = {1, 1, 1, 1, 1, 8, 4, 1, 1};
 constexpr int kBusyMs = 120;
 // A round of the TAP one clock at a time, through a data and an
 // instruction scan.
 constexpr TapState kBusyRound[] = {
-    TapState::RunTestIdle, TapState::SelectDRScan, TapState::CaptureDR,   TapState::ShiftDR,   TapState::Exit1DR,
-    TapState::PauseDR,     TapState::Exit2DR,      TapState::UpdateDR,    TapState::SelectDRScan, TapState::SelectIRScan,
-    TapState::CaptureIR,   TapState::ShiftIR,      TapState::Exit1IR,     TapState::PauseIR,   TapState::Exit2IR,
-    TapState::UpdateIR};
+    TapState::RunTestIdle,  TapState::SelectDRScan, TapState::CaptureDR, TapState::ShiftDR,
+    TapState::Exit1DR,      TapState::PauseDR,      TapState::Exit2DR,   TapState::UpdateDR,
+    TapState::SelectDRScan, TapState::SelectIRScan, TapState::CaptureIR, TapState::ShiftIR,
+    TapState::Exit1IR,      TapState::PauseIR,      TapState::Exit2IR,   TapState::UpdateIR};
 constexpr int kBusySteps = static_cast<int>(sizeof kBusyRound / sizeof kBusyRound[0]);
 
 } // namespace
@@ -125,9 +125,15 @@ CRunOutputDlg::CRunOutputDlg(const QString& title, int firstStateId, QWidget* si
 
 CRunOutputDlg::~CRunOutputDlg() = default;
 
-void CRunOutputDlg::SetDigit(Display display, int value) { m_digits[display]->SetValue(value); }
+void CRunOutputDlg::SetDigit(Display display, int value)
+{
+    m_digits[display]->SetValue(value);
+}
 
-void CRunOutputDlg::SetStateText(const QString& text) { m_state->setText(text); }
+void CRunOutputDlg::SetStateText(const QString& text)
+{
+    m_state->setText(text);
+}
 
 void CRunOutputDlg::ClearDigits()
 {
@@ -141,13 +147,25 @@ void CRunOutputDlg::StartBusy()
     m_busy->start(kBusyMs);
 }
 
-void CRunOutputDlg::StopBusy() { m_busy->stop(); }
+void CRunOutputDlg::StopBusy()
+{
+    m_busy->stop();
+}
 
-bool CRunOutputDlg::Busy() const { return m_busy->isActive(); }
+bool CRunOutputDlg::Busy() const
+{
+    return m_busy->isActive();
+}
 
-bool CRunOutputDlg::Unfolded() const { return m_fold->IsExpanded(); }
+bool CRunOutputDlg::Unfolded() const
+{
+    return m_fold->IsExpanded();
+}
 
-std::string CRunOutputDlg::StateText() const { return widgets::FromQt(m_state->text()); }
+std::string CRunOutputDlg::StateText() const
+{
+    return widgets::FromQt(m_state->text());
+}
 
 int CRunOutputDlg::Digit(const char* name) const
 {

@@ -13,7 +13,7 @@ class QTimer;
 namespace widgets {
 class CDigitDisplay;
 class CExpandingDialog;
-}
+} // namespace widgets
 
 namespace stepper {
 

@@ -36,6 +36,9 @@ void CSvfOutputDlg::ShowState(int state, bool moved)
         Picture()->SetStart(*shown->picture);
 }
 
-void CSvfOutputDlg::ShowValue(Shown display, int value) { SetDigit(static_cast<Display>(display), value); }
+void CSvfOutputDlg::ShowValue(Shown display, int value)
+{
+    SetDigit(static_cast<Display>(display), value);
+}
 
 } // namespace svfstepper

@@ -75,7 +75,7 @@ private:
 struct QuietUi : staplstepper::StartupUi {
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(staplstepper::StaplStepperContext&, std::string&) override { return false; }
+    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
 };
 
 const char* const kSample = "' A small program to show the editor\n"

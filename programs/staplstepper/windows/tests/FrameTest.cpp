@@ -68,7 +68,7 @@ const std::string kAero = std::string(TARKON_TESTDATA_DIR) + "/stapl/aero-rtf-re
 struct QuietUi : staplstepper::StartupUi {
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(staplstepper::StaplStepperContext&, std::string&) override { return false; }
+    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
 };
 
 staplstepper::StartPlaces Places(const std::string& root)

@@ -64,7 +64,7 @@ private:
 struct QuietUi : svfstepper::StartupUi {
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(svfstepper::SvfStepperContext&, std::string&) override { return false; }
+    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
 };
 
 const char* const kSample = "! The example chain: the IDs, then U3's erase\r\n"

@@ -67,7 +67,7 @@ const char* const kChain = "! the three IDs\r\n"
 struct QuietUi : svfstepper::StartupUi {
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(svfstepper::SvfStepperContext&, std::string&) override { return false; }
+    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
 };
 
 svfstepper::StartPlaces Places(const std::string& root)
