@@ -76,18 +76,12 @@ const std::vector<SvfCommand>& SvfCommands()
 
 const SvfCommand* FindSvfCommand(std::uint32_t id)
 {
-    for (const SvfCommand& c : SvfCommands())
-        if (c.id == id)
-            return &c;
-    return nullptr;
+    return stepper::FindFrameCommand(SvfCommands(), id);
 }
 
 std::vector<widgets::MenuCommand> SvfMenuCommands()
 {
-    std::vector<widgets::MenuCommand> rows;
-    for (const SvfCommand& c : SvfCommands())
-        rows.push_back({c.id, c.text, c.accelerator, c.picture});
-    return rows;
+    return stepper::MenuCommandsOf(SvfCommands());
 }
 
 const std::vector<SvfMenu>& SvfMenus(int resource)
