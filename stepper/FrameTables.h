@@ -10,13 +10,14 @@
 
 namespace stepper {
 
-// The command ids both steppers' frames share (the framework's own, and
-// the log and read-only commands).
+// The command ids both steppers' frames share (the framework's own, the
+// log and read-only commands, and the stepping ones).
 namespace framecmd {
 inline constexpr std::uint32_t kOpen = 57601, kPrintSetup = 57606, kRecentFile = 57616, kExit = 57665,
                                kToolbar = 59392, kStatusBar = 59393, kArrange = 57649, kCascade = 57650,
                                kTile = 57651, kHelp = 57670, kContextHelp = 57669;
-inline constexpr std::uint32_t kReadOnly = 43, kClearLog = 166, kViewLog = 169, kLogOptions = 172;
+inline constexpr std::uint32_t kReadOnly = 43, kClearLog = 166, kViewLog = 169, kLogOptions = 172, kStep = 35,
+                               kGo = 160, kReset = 161, kOptions = 162, kOutput = 163;
 } // namespace framecmd
 
 // One command: its id, its "&" text, its keys ("; " between several, the

@@ -48,10 +48,14 @@ CStepperFrame::CStepperFrame(StepperContext& context, widgets::WidgetHost& host,
 {
     setObjectName(QString::fromLatin1(m_spec.objectName));
     setWindowTitle(QString::fromLatin1(m_spec.title));
+    if (m_spec.programIcon)
+        setWindowIcon(m_spec.programIcon());
     m_actions->AddTable(MenuCommandsOf(m_spec.commands()));
     for (const FrameCommand& command : m_spec.commands()) {
         QAction* a = m_actions->Find(command.id);
         a->setStatusTip(QString::fromLatin1(command.built ? command.tip : kNotBuiltTip));
+        if (const QIcon icon = m_spec.commandIcon ? m_spec.commandIcon(command.id) : QIcon(); !icon.isNull())
+            a->setIcon(icon);
         if (!command.built) {
             a->setEnabled(false);
             a->setToolTip(QString::fromLatin1(kNotBuiltTip));

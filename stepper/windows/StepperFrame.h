@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 
 #include <cstdint>
@@ -42,6 +43,10 @@ struct FrameSpec {
     const std::vector<FramePane>& (*panes)();
     std::vector<std::uint32_t> documentCommands;
     std::vector<std::uint32_t> checkable; // besides the tool bar, status bar and read-only ones
+    // The pictures painted for the program's commands (null: the table's
+    // alone) and its window's.
+    QIcon (*commandIcon)(std::uint32_t id) = nullptr;
+    QIcon (*programIcon)() = nullptr;
 };
 
 // A stepper's main window as both have it: documents as tabs of an MDI

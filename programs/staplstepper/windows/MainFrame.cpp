@@ -46,7 +46,9 @@ stepper::FrameSpec StaplFrame()
             &StaplStatusPanes,
             {cmd::kClose, cmd::kSave, cmd::kSaveAs, cmd::kPrint, cmd::kPrintPreview, cmd::kReadOnly, cmd::kNewWindow,
              cmd::kCascade, cmd::kTile, cmd::kArrange, cmd::kNextPane, cmd::kPrevPane},
-            {cmd::kDebugWindow}};
+            {cmd::kDebugWindow},
+            &CommandIcon,
+            &ProgramIcon};
 }
 
 } // namespace
@@ -54,12 +56,6 @@ stepper::FrameSpec StaplFrame()
 CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, QWidget* parent)
     : stepper::CStepperFrame(context, host, StaplFrame(), parent), m_context(context), m_host(host)
 {
-    setWindowIcon(ProgramIcon());
-    for (const StaplCommand& c : StaplCommands()) {
-        const QIcon icon = CommandIcon(c.id);
-        if (!icon.isNull())
-            Actions().Find(c.id)->setIcon(icon);
-    }
     // Esc asks a Go in progress to stop before its next statement.
     auto* stop = new QAction(this);
     stop->setObjectName(QStringLiteral("stopGo"));

@@ -18,6 +18,7 @@
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/SteppingRun.h"
 #include "programs/svfstepper/windows/SvfOptionsDialog.h"
+#include "programs/svfstepper/windows/SvfPictures.h"
 #include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "widgets/DescView.h"
@@ -44,7 +45,9 @@ stepper::FrameSpec SvfFrame()
             &SvfStatusPanes,
             {cmd::kClose, cmd::kSave, cmd::kSaveAs, cmd::kPrint, cmd::kPrintPreview, cmd::kReadOnly, cmd::kNewWindow,
              cmd::kSplit, cmd::kCascade, cmd::kTile, cmd::kArrange, cmd::kStep, cmd::kGo, cmd::kReset},
-            {}};
+            {},
+            &CommandIcon,
+            &ProgramIcon};
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "programs/svfstepper/shell/SvfStepperStart.h"
 #include "programs/svfstepper/windows/MainFrame.h"
+#include "programs/svfstepper/windows/SvfPictures.h"
 #include "stepper/windows/StepperMain.h"
 #include "stepper/windows/StepperWidgetHost.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
         stepper::ConsoleStartupUi ui(kCommandName);
         return RunHidden(context, ui, line);
     }
-    stepper::WindowStart start{kCommandName, "SvfStepper", {}, {}, {}, {}};
+    stepper::WindowStart start{kCommandName, "SvfStepper", ProgramIcon, {}, {}, {}};
     start.prepare = [&](stepper::StartupUi& ui) { return PrepareStart(context, ui, line); };
     start.makeFrame = [&](stepper::StepperWidgetHost& host) -> std::unique_ptr<QMainWindow> {
         return std::make_unique<CMainFrame>(context, host);

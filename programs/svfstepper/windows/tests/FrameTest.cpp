@@ -159,6 +159,10 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     }
     for (std::uint32_t id : {cmd::kStep, cmd::kGo, cmd::kReset, cmd::kSplit, cmd::kOutput})
         EXPECT_TRUE(p.Action(id)->isEnabled()) << id;
+    for (std::uint32_t id : svfstepper::SvfToolbar())
+        if (id != 0) {
+            EXPECT_FALSE(p.Action(id)->icon().isNull()) << id << " has its picture on the tool bar";
+        }
     EXPECT_NE(p.Log().find("Svf Stepper Version 7.1"), std::string::npos);
 }
 
