@@ -90,7 +90,7 @@ struct Program {
         places.stateDir = root + "/state/tarkon";
         context = std::make_unique<svfstepper::SvfStepperContext>(places);
         svfstepper::PrepareStart(*context, ui, svfstepper::CommandLine{});
-        svfstepper::StartLog(*context, ui);
+        stepper::StartLog(*context, ui);
     }
     ~Program()
     {

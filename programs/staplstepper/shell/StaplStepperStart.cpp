@@ -38,11 +38,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     return line;
 }
 
-std::string StaplLogHeader(std::string_view version)
-{
-    return stepper::LogHeader(kStaplStepper.headerName, version);
-}
-
 bool PrepareStart(StaplStepperContext& context, StartupUi& ui, const CommandLine& line)
 {
     context.HiddenMode = line.hidden;
@@ -51,22 +46,12 @@ bool PrepareStart(StaplStepperContext& context, StartupUi& ui, const CommandLine
     return stepper::PrepareStart(context, ui);
 }
 
-void StartLog(StaplStepperContext& context, StartupUi& ui)
-{
-    stepper::StartLog(context, ui);
-}
-
 int RunHidden(StaplStepperContext& context, StartupUi& ui, const CommandLine& line)
 {
     if (!PrepareStart(context, ui, line))
         return kExitDone;
-    StartLog(context, ui);
+    stepper::StartLog(context, ui);
     return kExitDone;
-}
-
-std::string HelpPagePath(const std::string& programDirectory)
-{
-    return stepper::HelpPagePath(kStaplStepper, programDirectory);
 }
 
 } // namespace staplstepper

@@ -40,20 +40,11 @@ struct StaplStepperContext : stepper::StepperContext {
     bool OpenFileAtStart = false;
 };
 
-// The log's header for the version: the maker, the program and its
-// version, then the system lines every program's log shares.
-std::string StaplLogHeader(std::string_view version);
-
 // The command line taken, then the steppers' start (stepper::PrepareStart).
 // False when the user cancelled the Log File Options: the program ends.
 bool PrepareStart(StaplStepperContext& context, StartupUi& ui, const CommandLine& line);
-// The log opened, emptied when the Clear setting says so, and its header.
-void StartLog(StaplStepperContext& context, StartupUi& ui);
 // The whole start of a hidden run (no window at all): the log with its
 // header, then the exit code.
 int RunHidden(StaplStepperContext& context, StartupUi& ui, const CommandLine& line);
-
-// The text that the default help page's URL or path has.
-std::string HelpPagePath(const std::string& programDirectory);
 
 } // namespace staplstepper

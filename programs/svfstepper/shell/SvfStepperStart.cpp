@@ -82,22 +82,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     return line;
 }
 
-std::string SvfLogHeader(std::string_view version)
-{
-    return stepper::LogHeader(kSvfStepper.headerName, version);
-}
-
 bool PrepareStart(SvfStepperContext& context, StartupUi& ui, const CommandLine& line)
 {
     context.HiddenMode = line.hidden;
     context.CommandLineFile = line.file;
     context.KestradCommand = line.kestradCommand;
     return stepper::PrepareStart(context, ui);
-}
-
-void StartLog(SvfStepperContext& context, StartupUi& ui)
-{
-    stepper::StartLog(context, ui);
 }
 
 std::string ConvertedSvfName(const std::string& tkePath)
@@ -114,7 +104,7 @@ int RunHidden(SvfStepperContext& context, StartupUi& ui, const CommandLine& line
         return kExitDone;
     if (context.lockLimitSet)
         fnSetMaxMutexDelay(static_cast<unsigned>(context.lockLimit));
-    StartLog(context, ui);
+    stepper::StartLog(context, ui);
     if (!line.svfFile && !line.tkeFile)
         return kExitDone;
     int result = 0;
@@ -131,11 +121,6 @@ int RunHidden(SvfStepperContext& context, StartupUi& ui, const CommandLine& line
         return kExitDone;
     context.log->Write(kProcessingError);
     return kExitFailed;
-}
-
-std::string HelpPagePath(const std::string& programDirectory)
-{
-    return stepper::HelpPagePath(kSvfStepper, programDirectory);
 }
 
 } // namespace svfstepper

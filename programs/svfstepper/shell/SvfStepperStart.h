@@ -53,13 +53,9 @@ struct SvfStepperContext : stepper::StepperContext {
     std::string KestradCommand;
 };
 
-std::string SvfLogHeader(std::string_view version);
-
 // The command line taken, then the steppers' start (stepper::PrepareStart).
 // False when the user cancelled the Log File Options.
 bool PrepareStart(SvfStepperContext& context, StartupUi& ui, const CommandLine& line);
-// The log opened, emptied when the Clear setting says so, and its header.
-void StartLog(SvfStepperContext& context, StartupUi& ui);
 // The whole hidden run: the log, then the file played on the cable of the
 // settings or converted to SVF beside it; the exit code. Nothing named:
 // the program ends at once.
@@ -67,6 +63,5 @@ int RunHidden(SvfStepperContext& context, StartupUi& ui, const CommandLine& line
 
 // The SVF file a TKE file converts to: its name before the last "." and ".svf".
 std::string ConvertedSvfName(const std::string& tkePath);
-std::string HelpPagePath(const std::string& programDirectory);
 
 } // namespace svfstepper

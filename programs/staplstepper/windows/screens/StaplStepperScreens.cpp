@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     staplstepper::StaplStepperContext context(places);
     QuietUi ui;
     staplstepper::PrepareStart(context, ui, staplstepper::CommandLine{});
-    staplstepper::StartLog(context, ui);
+    stepper::StartLog(context, ui);
     widgets::RecordingHost host;
     host.answer = false;
 

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     svfstepper::SvfStepperContext context(places);
     QuietUi ui;
     svfstepper::PrepareStart(context, ui, svfstepper::CommandLine{});
-    svfstepper::StartLog(context, ui);
+    stepper::StartLog(context, ui);
     widgets::RecordingHost host;
     host.answer = false;
 

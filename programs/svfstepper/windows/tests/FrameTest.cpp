@@ -95,7 +95,7 @@ struct Program {
         board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error);
         sim::SetCurrentBoard(board);
         svfstepper::PrepareStart(context, ui, svfstepper::CommandLine{});
-        svfstepper::StartLog(context, ui);
+        stepper::StartLog(context, ui);
         frame = std::make_unique<CMainFrame>(context, host);
         frame->showBox = [this](const std::string& text) { shown.push_back(text); };
         frame->askSave = [](const std::string&) { return 0; };
