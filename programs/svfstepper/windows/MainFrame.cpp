@@ -44,7 +44,7 @@ stepper::FrameSpec SvfFrame()
             &SvfToolbar,
             &SvfStatusPanes,
             {cmd::kClose, cmd::kSave, cmd::kSaveAs, cmd::kPrint, cmd::kPrintPreview, cmd::kReadOnly, cmd::kNewWindow,
-             cmd::kSplit, cmd::kCascade, cmd::kTile, cmd::kArrange, cmd::kStep, cmd::kGo, cmd::kReset},
+             cmd::kSplit, cmd::kCascade, cmd::kTile, cmd::kArrange, cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset},
             {},
             &CommandIcon,
             &ProgramIcon};
@@ -234,6 +234,7 @@ void CMainFrame::UpdateCommands()
         case cmd::kOptions: return !m_options;
         case cmd::kOutput: return !m_output;
         case cmd::kStep:
+        case cmd::kMiniStep:
         case cmd::kGo: return enabled && !busy;
         case cmd::kClose:
         case cmd::kSave:
@@ -278,6 +279,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
         }
         return;
     case cmd::kStep:
+    case cmd::kMiniStep:
     case cmd::kGo:
     case cmd::kReset: Stepping(id); return;
     case cmd::kOptions: SvfOptions(); return;
@@ -358,6 +360,8 @@ void CMainFrame::Stepping(std::uint32_t id)
     }
     if (id == cmd::kStep)
         m_run->Step();
+    else if (id == cmd::kMiniStep)
+        m_run->MiniStep(m_host, [this] { ViewLogFile(); }, this);
     else if (id == cmd::kGo)
         m_run->Go();
     else

@@ -8,6 +8,12 @@
 #include <string>
 #include <thread>
 
+class QWidget;
+
+namespace widgets {
+class WidgetHost;
+}
+
 namespace svfstepper {
 
 class CSvfOutputDlg;
@@ -48,8 +54,14 @@ public:
     std::function<CSvfOutputDlg*()> outputView;
 
     void Step();
+    // The statement at the cursor by hand in the Manual TAP Operations
+    // window (on this thread) when it moves the TAP, else a Step. `host`
+    // keeps the window's settings and shows its boxes; `viewLog` is the
+    // frame's View Log File.
+    void MiniStep(widgets::WidgetHost& host, std::function<void()> viewLog, QWidget* parent);
     void Go();
     void ResetAll();
+    StepperPlayer& Player() { return *m_player; }
 
 signals:
     // A Step or Go ended (on the GUI thread).
@@ -71,6 +83,7 @@ private:
     std::unique_ptr<Host> m_host;
     std::unique_ptr<View> m_stepView;
     std::unique_ptr<SvfCableStarter> m_starter;
+    std::unique_ptr<SvfCableStarter> m_silentStarter; // the Manual TAP window's bring-up
     std::unique_ptr<StepperPlayer> m_player;
     std::unique_ptr<StepperRunner> m_runner;
     std::unique_ptr<SvfLines> m_lines;
@@ -81,6 +94,7 @@ private:
     // while no statement plays).
     std::atomic<bool> m_showing{false};
     bool m_resetPending = false;
+    bool m_continueOnError = false; // of the last Step or Go
     bool m_wasReadOnly = false;
 };
 
