@@ -101,6 +101,8 @@ protected:
     void UpdateFrameCommands(bool document, widgets::CEditView* view, bool readOnly, const std::string& title,
                              const std::function<std::optional<bool>(std::uint32_t id, bool enabled)>& rule);
     void InfoBox(const std::string& text);
+    // View Log File: the log in the viewer, or why not.
+    void ViewLogFile();
     // The commands the editor handles.
     static bool IsEditorCommand(std::uint32_t id);
     // Every document window asked to close; false when one stays.
@@ -111,7 +113,6 @@ protected:
 private:
     bool NeedsDocument(std::uint32_t id) const;
     void UpdatePanes(widgets::CEditView* view, bool readOnly);
-    void ViewLogFile();
     void ClearLogFile();
     void LogFileOptions();
     void Help();
