@@ -20,6 +20,7 @@
 #include "programs/staplstepper/debugger/StaplDebugger.h"
 #include "programs/staplstepper/windows/StaplPictures.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "stepper/windows/StepperCableHost.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/DescView.h"
 #include "widgets/Menus.h"
@@ -264,6 +265,12 @@ void CMainFrame::UpdateCommands()
         case cmd::kConvertSvf: return converter;
         case cmd::kOptions: return !m_options;
         case cmd::kOutput: return !m_output;
+        // The cable setup waits while any window's run drives the cable.
+        case cmd::kCableSetup:
+            for (QMdiSubWindow* w : Client()->subWindowList())
+                if (const CDebugRun* run = w->findChild<CDebugRun*>(); run && run->Busy())
+                    return false;
+            return true;
         case cmd::kStep:
         case cmd::kMiniStep:
         case cmd::kGo:
@@ -333,6 +340,12 @@ void CMainFrame::OnCommand(std::uint32_t id)
             UpdateCommands();
         }
         return;
+    case cmd::kCableSetup: {
+        stepper::StepperCableHost host(m_context.settings, m_context.log.get(), m_context.ProgramDirectory,
+                                       m_context.LogFileName, *this, "StaplStepper");
+        stepper::RunStepperCableSetup(host, *this);
+        return;
+    }
     case cmd::kConvertSvf: ConvertSvf(); return;
     case cmd::kOptions: StaplOptions(); return;
     case cmd::kOutput: OutputInformation(); return;

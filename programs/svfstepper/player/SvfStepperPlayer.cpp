@@ -363,6 +363,22 @@ void StepperPlayer::ResetSVFPlayer()
             m_host.ShowValue(static_cast<svfplayer::Shown>(d), 0);
 }
 
+void StepperPlayer::DropCable()
+{
+    m_player.reset();
+    m_port.reset();
+    // What the last statement queued still goes out; nothing is added.
+    if (m_cable)
+        fnSetBufferAcess();
+    m_cable.reset();
+    m_started = false;
+    // The abandoned run's copy keeps what it played.
+    if (m_composite) {
+        std::fclose(m_composite);
+        m_composite = nullptr;
+    }
+}
+
 int StepperRunner::Run(const std::string& text, int line, bool last)
 {
     StatementRecord r = m_options;

@@ -81,6 +81,9 @@ public:
     // to Run-Test/Idle, the cable object deleted and a shown output view's
     // displays cleared.
     void ResetSVFPlayer();
+    // The cable setup's OK: the cable object goes without a clock and the
+    // run with it, so the next statement takes the cable afresh.
+    void DropCable();
 
     bool StepRunStarted() const { return m_started; }
     bool HoldsCable() const { return m_cable != nullptr; }

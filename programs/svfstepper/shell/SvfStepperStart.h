@@ -51,6 +51,8 @@ inline constexpr stepper::StepperProgram kSvfStepper = {kIniName, kLogName, "Svf
 struct SvfStepperContext : stepper::StepperContext {
     explicit SvfStepperContext(const StartPlaces& places) : stepper::StepperContext(kSvfStepper, places) {}
     std::string KestradCommand;
+    // The cable setup's "Using Slave SPI Interface Connection".
+    bool SlaveSpiMode = false;
 };
 
 // The command line taken, then the steppers' start (stepper::PrepareStart).

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "cable/windows/CableSetupDialog.h"
 #include "programs/svfstepper/shell/SvfCommands.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
@@ -21,6 +22,7 @@
 #include "programs/svfstepper/windows/SvfPictures.h"
 #include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "stepper/windows/StepperCableHost.h"
 #include "widgets/DescView.h"
 #include "widgets/QtText.h"
 #include "widgets/TextView.h"
@@ -235,7 +237,8 @@ void CMainFrame::UpdateCommands()
         case cmd::kOutput: return !m_output;
         case cmd::kStep:
         case cmd::kMiniStep:
-        case cmd::kGo: return enabled && !busy;
+        case cmd::kGo:
+        case cmd::kCableSetup: return enabled && !busy;
         case cmd::kClose:
         case cmd::kSave:
         case cmd::kSaveAs:
@@ -278,6 +281,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
             UpdateCommands();
         }
         return;
+    case cmd::kCableSetup: CableSetup(); return;
     case cmd::kStep:
     case cmd::kMiniStep:
     case cmd::kGo:
@@ -366,6 +370,26 @@ void CMainFrame::Stepping(std::uint32_t id)
         m_run->Go();
     else
         m_run->ResetAll();
+    UpdateCommands();
+}
+
+// The slave SPI box acts at its click, Cancel or not; OK drops the
+// stepping run's cable so that the next Step takes it on the new settings.
+void CMainFrame::CableSetup()
+{
+    if (m_run && m_run->Busy())
+        return;
+    stepper::StepperCableHost host(m_context.settings, m_context.log.get(), m_context.ProgramDirectory,
+                                   m_context.LogFileName, *this, "SvfStepper");
+    const bool ok = stepper::RunStepperCableSetup(host, *this, [this](CCableSetupDlg& dialog) {
+        dialog.AddOption(QStringLiteral("Using &Slave SPI Interface Connection"), "slaveSpi", [this](bool on) {
+            m_context.SlaveSpiMode = on;
+            if (m_run)
+                m_run->SetSlaveSpiMode(on);
+        });
+    });
+    if (ok && m_run)
+        m_run->DropCable();
     UpdateCommands();
 }
 

@@ -68,6 +68,7 @@ private:
     void SvfOptions();
     void SvfOutput();
     void ShowStatus(CSvfStepperDoc& document, const std::string& text);
+    void CableSetup();
     void RunFinished();
     void ActiveChanged();
 

@@ -52,6 +52,10 @@ public:
     // The output view when one is shown (null otherwise): a Step's player
     // writes into it, a Go only at its stop.
     std::function<CSvfOutputDlg*()> outputView;
+    // The cable setup's: the slave SPI connection for the next run, and
+    // OK's drop of the player's cable (between statements only).
+    void SetSlaveSpiMode(bool on);
+    void DropCable();
 
     void Step();
     // The statement at the cursor by hand in the Manual TAP Operations

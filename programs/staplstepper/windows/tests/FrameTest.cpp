@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <filesystem>
@@ -32,6 +34,8 @@
 
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
+#include "cable/windows/CableSetupDialog.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "programs/staplstepper/shell/StaplCommands.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
@@ -134,14 +138,80 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
-    for (std::uint32_t id : {cmd::kCableSetup}) {
-        EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
-        EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
-    }
+    EXPECT_TRUE(p.Action(cmd::kCableSetup)->isEnabled());
     EXPECT_FALSE(p.Action(cmd::kConvertSvf)->isEnabled()) << "no converter beside the program";
     EXPECT_FALSE(p.frame->ActionCombo()->isEnabled());
     EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("Action Selection..."));
     EXPECT_NE(p.Log().find("Stapl Stepper Version 1.0 Beta"), std::string::npos);
+}
+
+// Cable and I/O Port Setup over the program's settings: on a station of
+// two FTDI boards Auto-Detect offers both in the list (asked from the
+// dialog's worker), and the one chosen there is what OK stores.
+TEST(StaplFrame, CableSetupOffersTheStationsBoardsAndStoresTheChoice)
+{
+    Program p;
+    const fs::path station = p.File("station");
+    fs::create_directories(station);
+    for (const char* b : {"a.json", "b.json"})
+        WriteText((station / b).string(), sim::DefaultBoardText());
+    fs::create_directories(p.File("run"));
+    fs::permissions(p.File("run"), fs::perms::owner_all);
+    platform::test::ScopedEnv stationEnv("TARKON_SIM_STATION", station.c_str());
+    platform::test::ScopedEnv runtime("XDG_RUNTIME_DIR", p.File("run").c_str());
+    bool detecting = false, listed = false, pressedOk = false;
+    QStringList rows;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (clock.hasExpired(20000)) {
+            ADD_FAILURE() << "still open: " << (modal ? modal->metaObject()->className() : "none");
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
+        if (auto* list = qobject_cast<CCableDetectedListDlg*>(modal)) {
+            if (listed)
+                return;
+            listed = true;
+            for (int i = 0; i < list->List()->topLevelItemCount(); ++i)
+                rows << list->List()->topLevelItem(i)->text(1) + QLatin1Char(' ') + list->List()->topLevelItem(i)->text(2);
+            QTreeWidgetItem* second = list->List()->topLevelItem(1);
+            ASSERT_NE(second, nullptr);
+            list->List()->setCurrentItem(second);
+            const QPoint at = list->List()->visualItemRect(second).center();
+            QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->List()->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+        auto* setup = qobject_cast<CCableSetupDlg*>(modal);
+        if (!setup || setup->Working() || pressedOk)
+            return;
+        if (!detecting) {
+            detecting = true;
+            EXPECT_EQ(setup->windowTitle(), QStringLiteral("Cable and I/O Port Setup"));
+            QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("autoDetect")), Qt::LeftButton);
+            return;
+        }
+        if (!listed)
+            return;
+        EXPECT_EQ(setup->findChild<QComboBox*>(QStringLiteral("cableType"))->currentText(), QStringLiteral("USB2"));
+        EXPECT_EQ(setup->findChild<QComboBox*>(QStringLiteral("port"))->currentText(), QStringLiteral("FTUSB-1"));
+        pressedOk = true;
+        QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, [&] { poll.start(); });
+    p.Action(cmd::kCableSetup)->trigger();
+    poll.stop();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("USB2 FTUSB-0"), QStringLiteral("USB2 FTUSB-1")}));
+    EXPECT_TRUE(pressedOk);
+    EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "Cable"), "USB2");
+    EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "Port"), "FTUSB-1");
+    EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "KeyPort"), "FALSE");
+    EXPECT_NE(p.Log().find("\r\nCable Auto Detection Activated.\r\n"), std::string::npos);
 }
 
 TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
@@ -241,6 +311,7 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     ASSERT_NE(frame, nullptr);
     p.Action(cmd::kGo)->trigger();
     EXPECT_FALSE(p.Action(cmd::kStep)->isEnabled()) << "no stepping while a Go runs";
+    EXPECT_FALSE(p.Action(cmd::kCableSetup)->isEnabled()) << "the cable is in use";
     EXPECT_TRUE(p.Action(cmd::kReset)->isEnabled());
     QTest::qWait(50);
     QTest::keyClick(p.frame.get(), Qt::Key_Escape);
@@ -249,6 +320,7 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     EXPECT_EQ(pane.find("Exit code"), std::string::npos) << pane;
     EXPECT_NE(pane.find("Breakpoint detected."), std::string::npos) << pane;
     EXPECT_TRUE(p.frame->RunOf(frame)->Open()) << "the run pauses where it stopped";
+    EXPECT_TRUE(p.Action(cmd::kCableSetup)->isEnabled());
     p.Action(cmd::kReset)->trigger();
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
     EXPECT_FALSE(frame->Document().IsReadOnly());

@@ -234,6 +234,26 @@ TEST_F(StepperOnSim, AShownOutputViewHearsEveryStatementOfAStep)
     EXPECT_TRUE(host.values.empty());
 }
 
+// The cable setup's OK between two statements: the cable goes with no
+// clock, and the next statement starts a run on a cable taken afresh.
+TEST_F(StepperOnSim, ADroppedCableIsTakenAfreshByTheNextStatement)
+{
+    composite = (dir / "x.cmp").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record("STATE DRPAUSE;", 1, false)), 0) << host.log;
+    fnSetBufferAcess(); // what the statement queued reaches the board
+    const uint64_t edges = board->Chain().RisingEdges();
+    player.DropCable();
+    EXPECT_FALSE(player.HoldsCable());
+    EXPECT_FALSE(player.StepRunStarted());
+    EXPECT_EQ(board->Chain().RisingEdges(), edges) << "nothing clocked";
+    EXPECT_EQ(board->Chain().State(), sim::TapState::PauseDR);
+    EXPECT_NE(ReadAll(composite).find("1  STATE DRPAUSE"), std::string::npos) << "the dropped run's copy is kept";
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_EQ(starter.starts, 2);
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
+    EXPECT_NE(ReadAll(composite).find("PASS"), std::string::npos);
+}
+
 const char* const kSelectQuietly = "SIR 22 TDI (010101);";
 
 TEST_F(StepperOnSim, CompositeFileOfAPassingRun)
