@@ -358,6 +358,7 @@ void StepperPlayer::ResetSVFPlayer()
         m_cable.reset();
     }
     m_started = false;
+    CloseAbandonedComposite();
     if (m_host.ShowsOutput())
         for (int d = 0; d <= static_cast<int>(svfplayer::Shown::Actual); ++d)
             m_host.ShowValue(static_cast<svfplayer::Shown>(d), 0);
@@ -372,7 +373,12 @@ void StepperPlayer::DropCable()
         fnSetBufferAcess();
     m_cable.reset();
     m_started = false;
-    // The abandoned run's copy keeps what it played.
+    CloseAbandonedComposite();
+}
+
+// The abandoned run's copy keeps what it played.
+void StepperPlayer::CloseAbandonedComposite()
+{
     if (m_composite) {
         std::fclose(m_composite);
         m_composite = nullptr;

@@ -117,6 +117,7 @@ private:
     void StartKestrad();
     void CompositeWrite(const std::string& text);
     void CompositeResult(bool passed);
+    void CloseAbandonedComposite();
     void Tell(const std::string& text);
 
     StepperHost& m_host;

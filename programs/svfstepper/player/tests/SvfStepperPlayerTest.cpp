@@ -254,6 +254,22 @@ TEST_F(StepperOnSim, ADroppedCableIsTakenAfreshByTheNextStatement)
     EXPECT_NE(ReadAll(composite).find("PASS"), std::string::npos);
 }
 
+// Reset in the middle of a run closes its composite copy: what was played
+// is on disk, and the next run writes its own file rather than leaving the
+// old one open.
+TEST_F(StepperOnSim, AResetRunsCompositeCopyIsClosedWithWhatItPlayed)
+{
+    composite = (dir / "reset.cmp").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record("STATE DRPAUSE;", 1, false)), 0) << host.log;
+    player.ResetSVFPlayer();
+    EXPECT_NE(ReadAll(composite).find("1  STATE DRPAUSE"), std::string::npos) << "the reset run's copy is written out";
+    composite = (dir / "next.cmp").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
+    EXPECT_NE(ReadAll(composite).find("PASS"), std::string::npos);
+    EXPECT_EQ(ReadAll((dir / "reset.cmp").string()).find("PASS"), std::string::npos);
+}
+
 const char* const kSelectQuietly = "SIR 22 TDI (010101);";
 
 TEST_F(StepperOnSim, CompositeFileOfAPassingRun)
