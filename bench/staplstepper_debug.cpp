@@ -58,7 +58,7 @@ struct Program {
         fs::create_directories(dir.Path() + "/config/tarkon");
         std::ofstream(Places(dir.Path()).profilePath) << "[Port and Cable Setting]\nCable=SIM\n";
         staplstepper::PrepareStart(context, ui, staplstepper::CommandLine{});
-        staplstepper::StartLog(context, ui);
+        stepper::StartLog(context, ui);
         frame = std::make_unique<staplstepper::CMainFrame>(context, host);
         frame->resize(900, 700);
         frame->Start();

@@ -397,6 +397,10 @@ void SvfPlayer::Walk(std::string_view tms, int endState)
     if (m_flavour.traceMoves && m_opt.continueOnError && n > 0)
         Trace(tms, endState);
     m_state = endState;
+    if (m_shows && n > 0) {
+        Show(Shown::Tms, levels[n - 1]);
+        m_host.ShowState(endState);
+    }
 }
 
 void SvfPlayer::Trace(std::string_view tms, int endState)
@@ -502,6 +506,9 @@ void SvfPlayer::StartPins()
         m_port.SetPins(kPinTms, 0);
         m_port.SetPins(kPinTdi, 0);
         m_port.SetPins(kPinTck, 0);
+        Show(Shown::Qoren, 1);
+        for (Shown pin : {Shown::Tms, Shown::Tdi, Shown::Tck})
+            Show(pin, 0);
         return;
     }
     if (m_opt.resetAtStart != 1)
@@ -524,6 +531,8 @@ void SvfPlayer::StartPins()
     m_port.SetPins(kPinTms, 0);
     m_port.SetPins(kPinTdi, 0);
     m_port.SetPins(kPinTck, 0);
+    for (Shown pin : {Shown::Qoren, Shown::Tms, Shown::Tdi, Shown::Tck})
+        Show(pin, 0);
 }
 
 int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
@@ -541,6 +550,7 @@ int SvfPlayer::Play(TextSource& source, std::size_t total, const PlayOptions& op
 
 void SvfPlayer::Begin(const PlayOptions& options)
 {
+    m_shows = m_host.ShowsOutput();
     m_opt = options;
     m_state = kUnknown;
     m_endIR = m_endDR = kIdle;
@@ -602,6 +612,7 @@ int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int fi
             result = Fail("The file could not be read to its end.");
             break;
         }
+        m_shows = m_host.ShowsOutput();
         result = Is(s.Keyword(), "LOOP") && m_flavour.playsSuiteBlocks ? DoLoop(s, reader, firstLine) : Run(s);
         if (result != 0)
             break;
@@ -760,6 +771,7 @@ int SvfPlayer::DoRunTest(const Statement& s)
     const int runState = IsStable(named) ? named : kIdle;
     if (runState == named)
         ++i;
+    Show(Shown::RunTest, 0);
     // The clocks run where the TAP stands: STATE's Pause-DR loop would
     // update and capture the data register in between.
     if (runState != m_state)
@@ -816,6 +828,8 @@ int SvfPlayer::DoRunTest(const Statement& s)
         } else {
             m_port.WaitMs(WholeMs(waitUnits));
         }
+        Show(Shown::Tms, 0);
+        Show(Shown::RunTest, static_cast<int>(std::min<long long>(waitUnits, 99999999)));
     }
     if (i < s.Size() && Is(s.Word(i), "ENDSTATE")) {
         // Ending in the run state is no move either.
@@ -879,6 +893,7 @@ int SvfPlayer::DoQoren(const Statement& s)
         else
             return Fail("QOREN: unknown level " + std::string(w) + ".");
         m_port.SetPins(kPinQoren, level);
+        Show(Shown::Qoren, level);
         if (!m_opt.vectorMode) {
             m_port.WaitMs(1);
             if (m_port.IsBulk())
@@ -968,7 +983,34 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
 
 int SvfPlayer::ShiftScan(Scan& scan)
 {
-    return ScanResult(scan, ShiftFrame(scan, nullptr));
+    const int errors = ShiftFrame(scan, nullptr);
+    if (m_shows)
+        ShowScan(scan, errors);
+    return ScanResult(scan, errors);
+}
+
+void SvfPlayer::ShowScan(const Scan& scan, int errors)
+{
+    // What the scan leaves on the displays: its last bit, or the first one
+    // that failed.
+    if (scan.n <= 0 || scan.tdi.size() < ScanBytes(scan.n))
+        return;
+    int bit = scan.n - 1;
+    const bool compared = scan.tdoGiven && scan.received.size() >= ScanBytes(scan.n);
+    if (compared && errors > 0)
+        for (int i = 0; i < scan.n; ++i)
+            if ((!scan.maskGiven || scan.mask.size() < ScanBytes(scan.n) || ScanBit(scan.mask.data(), i)) &&
+                ScanBit(scan.received.data(), i) != ScanBit(scan.tdo.data(), i)) {
+                bit = i;
+                break;
+            }
+    Show(Shown::Tdi, ScanBit(scan.tdi.data(), scan.n - 1));
+    Show(Shown::BitNumber, bit + 1);
+    if (compared) {
+        Show(Shown::Expected, ScanBit(scan.tdo.data(), bit));
+        Show(Shown::Actual, ScanBit(scan.received.data(), bit));
+        Show(Shown::Tdo, ScanBit(scan.received.data(), scan.n - 1));
+    }
 }
 
 int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
@@ -1054,6 +1096,8 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
         m_port.ExitToPause();
     }
     m_state = ir ? kIrPause : kDrPause;
+    if (m_shows)
+        m_host.ShowState(m_state);
     const int end = ir ? m_endIR : m_endDR;
     if (end == kReset)
         Walk("11111", kReset);

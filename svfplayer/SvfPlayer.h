@@ -80,6 +80,11 @@ struct ScanView {
     bool polled = false;
 };
 
+// The displays of a view that shows a run as it plays: the five pin
+// levels, the last wait (ms), and a compared scan's length with its last
+// expected and received bits.
+enum class Shown : int { Qoren, Tck, Tms, Tdi, Tdo, RunTest, BitNumber, Expected, Actual };
+
 // The process has been asked to stop (Ctrl-C, SIGTERM).
 bool ProcessStopAsked();
 
@@ -102,6 +107,12 @@ public:
     virtual void Progress(std::size_t /*bytesRead*/, std::size_t /*total*/) {}
     // By default a play stops once the process has been asked to.
     virtual bool StopRequested() const { return ProcessStopAsked(); }
+    // A host whose view of the run is shown says so (asked at every
+    // statement); the player then tells it the state each move ends in and
+    // what its displays show.
+    virtual bool ShowsOutput() const { return false; }
+    virtual void ShowState(int /*state*/) {}
+    virtual void ShowValue(Shown /*display*/, int /*value*/) {}
 };
 
 // A route table: TMS levels by current state and target (both 1-14, the
@@ -281,6 +292,12 @@ private:
     void Clocks(int count);
     void StartPins();
     int Fail(const std::string& text);
+    void Show(Shown display, int value)
+    {
+        if (m_shows)
+            m_host.ShowValue(display, value);
+    }
+    void ShowScan(const Scan& scan, int errors);
 
     PlayerPort& m_port;
     PlayerHost& m_host;
@@ -305,6 +322,8 @@ private:
     std::unique_ptr<Scan> m_scan;
     ScanBits m_fill;
     std::string m_error;
+    // The host's view is shown: taken at the start and at every statement.
+    bool m_shows = false;
 
     // PROM data of SOURCE for the data-mask scans: a file's image taken
     // from its end downwards, or an inline buffer taken from its start.

@@ -22,7 +22,16 @@ CSplitChildFrame::CSplitChildFrame(WidgetHost& host, Parts parts, QWidget* paren
     m_rowsSplitter = new QSplitter(Qt::Vertical);
     m_rowsSplitter->setObjectName(QStringLiteral("splitter"));
     m_rowsSplitter->setChildrenCollapsible(false);
-    setWidget(m_rowsSplitter);
+    if (!m_parts.below) {
+        setWidget(m_rowsSplitter);
+        return;
+    }
+    auto* outer = new QSplitter(Qt::Vertical);
+    outer->addWidget(m_rowsSplitter);
+    outer->addWidget(m_parts.below);
+    outer->setStretchFactor(0, 1);
+    outer->setStretchFactor(1, 0);
+    setWidget(outer);
 }
 
 CSplitChildFrame::~CSplitChildFrame() = default;

@@ -24,6 +24,9 @@ public:
         std::function<std::string()> title;        // the document's title
         std::function<bool()> modified;            // the document differs from its file
         std::string objectName = "DocumentWindow"; // the frame's object name
+        // A window under the panes (a status window; null: none), started
+        // at the height it asks for.
+        QWidget* below = nullptr;
     };
     CSplitChildFrame(WidgetHost& host, Parts parts, QWidget* parent = nullptr);
     ~CSplitChildFrame() override;

@@ -76,18 +76,12 @@ const std::vector<StaplCommand>& StaplCommands()
 
 const StaplCommand* FindStaplCommand(std::uint32_t id)
 {
-    for (const StaplCommand& c : StaplCommands())
-        if (c.id == id)
-            return &c;
-    return nullptr;
+    return stepper::FindFrameCommand(StaplCommands(), id);
 }
 
 std::vector<widgets::MenuCommand> StaplMenuCommands()
 {
-    std::vector<widgets::MenuCommand> rows;
-    for (const StaplCommand& c : StaplCommands())
-        rows.push_back({c.id, c.text, c.accelerator, c.picture});
-    return rows;
+    return stepper::MenuCommandsOf(StaplCommands());
 }
 
 const std::vector<StaplMenu>& StaplMenus(int resource)

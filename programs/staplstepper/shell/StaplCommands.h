@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/models/MenuModel.h"
+#include "stepper/FrameTables.h"
 
 namespace staplstepper {
 
@@ -22,44 +22,23 @@ inline constexpr std::uint32_t kReadOnly = 43, kClearLog = 166, kViewLog = 169, 
                                kOutput = 163, kDebugWindow = 274, kClearStatus = 269;
 } // namespace cmd
 
-// One command of StaplStepper: its id, its "&" text, its keys ("; "
-// between several, the first shown in the menu; the editor takes those of
-// its own table while it has the focus), the tip of the status bar, whether
-// its window is part of this build, and the suite's picture when it has
-// one (the others are painted by the windows).
-struct StaplCommand {
-    std::uint32_t id;
-    const char* text;
-    const char* accelerator;
-    const char* tip;
-    bool built = true;
-    widgets::Glyph picture = {};
-};
+using StaplCommand = stepper::FrameCommand;
 const std::vector<StaplCommand>& StaplCommands();
 const StaplCommand* FindStaplCommand(std::uint32_t id);
 // The rows CommandActions is built from.
 std::vector<widgets::MenuCommand> StaplMenuCommands();
-inline constexpr const char* kNotBuiltTip = "Not part of this build";
+using stepper::kNotBuiltTip;
 
-// The menus without a document (36) and with one (37): (title, ids; 0 a
-// separator), a title starting with ">" a sub menu of the popup before it.
-struct StaplMenu {
-    const char* title;
-    std::vector<std::uint32_t> commands;
-};
+// The menus without a document (36) and with one (37).
+using StaplMenu = stepper::FrameMenu;
 const std::vector<StaplMenu>& StaplMenus(int resource);
 
 // Tool bar 36 in button order; 0 a separator.
 const std::vector<std::uint32_t>& StaplToolbar();
 
-// The status bar's panes after the message pane: their ids and the texts
-// their width is measured by.
-struct StatusPane {
-    std::uint32_t id;
-    const char* widthText;
-};
+using StatusPane = stepper::FramePane;
 const std::vector<StatusPane>& StaplStatusPanes();
-inline constexpr std::uint32_t kPanePosition = 121, kPaneBlank = 118, kPaneLineEnd = 120, kPaneOverwrite = 59140,
-                               kPaneReadOnly = 119, kPaneCaps = 59137, kPaneNum = 59138, kPaneScroll = 59139;
+using stepper::kPaneBlank, stepper::kPaneCaps, stepper::kPaneLineEnd, stepper::kPaneNum, stepper::kPaneOverwrite,
+    stepper::kPanePosition, stepper::kPaneReadOnly, stepper::kPaneScroll;
 
 } // namespace staplstepper

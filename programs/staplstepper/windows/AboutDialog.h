@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "stepper/windows/StepperAboutDialog.h"
 
 namespace staplstepper {
 
-// About StaplStepper: the maker, the versions and the product's name in
-// read-only fields; OK and Cancel close it.
-class CAboutDlg : public QDialog {
+// About StaplStepper: the steppers' About box with its name and version.
+class CAboutDlg : public stepper::CStepperAboutDlg {
     Q_OBJECT
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);

@@ -6,28 +6,18 @@
 #include <vector>
 
 #include "staplrunner/TapBackend.h"
-#include "widgets/BaseDialog.h"
-
-class QLineEdit;
+#include "stepper/windows/RunOutputDialog.h"
 
 namespace widgets {
-class CDigitDisplay;
 class CEditListBox;
-class CExpandingDialog;
 struct CEditListItem;
-}
-
-namespace stepper {
-class CTapDiagramView;
 }
 
 namespace staplstepper {
 
-// "Output Information": the JTAG side of a run at a glance: the five pin
-// levels, the TAP state by name and in the state diagram, the clocks of the
-// last wait, the last compared bit, and the variables. It opens folded to
-// the pins and the state; "Advanced >>" shows the picture and the list.
-class COutputInfoDlg : public widgets::CBaseDialog {
+// "Output Information": the steppers' run output with the variables
+// beside the picture.
+class COutputInfoDlg : public stepper::CRunOutputDlg {
     Q_OBJECT
 public:
     explicit COutputInfoDlg(QWidget* parent = nullptr);
@@ -46,18 +36,11 @@ public:
     // Reset of the run: every counter 0, the state Test-Logic-Reset.
     void ResetDisplays();
 
-    std::string StateText() const;
-    int Digit(const char* name) const;
     std::string Watch(const std::string& name) const;
-    bool Unfolded() const;
 
 private:
-    QLineEdit* m_state;
-    stepper::CTapDiagramView* m_picture;
-    widgets::CEditListBox* m_list;
+    widgets::CEditListBox* m_list = nullptr;
     std::vector<std::unique_ptr<widgets::CEditListItem>> m_rows;
-    std::array<widgets::CDigitDisplay*, 9> m_digits{};
-    widgets::CExpandingDialog* m_fold = nullptr;
 };
 
 } // namespace staplstepper

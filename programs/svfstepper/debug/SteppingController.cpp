@@ -162,6 +162,7 @@ void SteppingController::Go()
         if ((m_lines.GetLineFlags(j) & kBreakpointFlag) && j > from) {
             m_view.PlaceCursor(j);
             m_resume = j;
+            m_view.GoStopped(SteppingView::GoStop::Breakpoint);
             m_view.Message(kBreakpoint, false);
             return;
         }
@@ -177,6 +178,8 @@ void SteppingController::Go()
         const int result = text.empty() ? 0 : m_runner.Run(text, j + 1, last);
         if (result != 0) {
             // A failed Go ends the run: the next Go or Step starts a new one.
+            // The view shows where the failure left the TAP before the run ends.
+            m_view.GoStopped(SteppingView::GoStop::Error);
             m_runner.EndRun();
             char message[64];
             std::snprintf(message, sizeof message, "%s at line#:%d\r\n", "Process Error", j + 1);
@@ -190,6 +193,7 @@ void SteppingController::Go()
     }
     if (!ran)
         return;
+    m_view.GoStopped(SteppingView::GoStop::Done);
     Done();
     m_resume = 0;
     m_view.PlaceCursor(0);

@@ -24,6 +24,11 @@ public:
     virtual void MarkLine(int line) = 0;
     // A message box, and the log when `log` is set.
     virtual void Message(const std::string& text, bool log) = 0;
+    // Where a Go stopped, told before its message: at a breakpoint, at a
+    // failing statement, or at the end of the text (a stop asked for, or a
+    // Go that ran nothing, is not told).
+    enum class GoStop { Breakpoint, Error, Done };
+    virtual void GoStopped(GoStop /*how*/) {}
 };
 
 class StatementRunner {

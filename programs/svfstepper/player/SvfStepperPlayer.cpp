@@ -110,6 +110,9 @@ public:
     bool StopRequested() const override { return m_owner.m_host.StopRequested(); }
     bool WantsScanOutcomes() const override { return m_owner.m_composite != nullptr; }
     void ScanCompared(const svfplayer::ScanOutcome& outcome) override { m_owner.CompositeScan(outcome); }
+    bool ShowsOutput() const override { return m_owner.m_host.ShowsOutput(); }
+    void ShowState(int state) override { m_owner.m_host.ShowState(state); }
+    void ShowValue(svfplayer::Shown display, int value) override { m_owner.m_host.ShowValue(display, value); }
 
 private:
     StepperPlayer& m_owner;
@@ -356,6 +359,9 @@ void StepperPlayer::ResetSVFPlayer()
     }
     m_started = false;
     CloseAbandonedComposite();
+    if (m_host.ShowsOutput())
+        for (int d = 0; d <= static_cast<int>(svfplayer::Shown::Actual); ++d)
+            m_host.ShowValue(static_cast<svfplayer::Shown>(d), 0);
 }
 
 void StepperPlayer::DropCable()

@@ -78,7 +78,8 @@ public:
     int ProcessSVFStatement(const StatementRecord& record);
 
     // Ends a stepping run at once: the TAP clocked through Test-Logic-Reset
-    // to Run-Test/Idle and the cable object deleted.
+    // to Run-Test/Idle, the cable object deleted and a shown output view's
+    // displays cleared.
     void ResetSVFPlayer();
     // The cable setup's OK: the cable object goes without a clock and the
     // run with it, so the next statement takes the cable afresh.

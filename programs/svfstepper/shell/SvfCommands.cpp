@@ -52,7 +52,7 @@ const std::vector<SvfCommand>& SvfCommands()
         {kLogOptions, "&Log File Options...", "", "Choose the log file"},
         {kTkeEditor, "&TKE Editor...", "", "Open a TKE file in the hex editor"},
         {kOptions, "SVF &Options...", "", "Set the options of a run"},
-        {kOutput, "SVF Out&put...", "", "Show the pins, TAP state and scans of a run", false},
+        {kOutput, "SVF Out&put...", "", "Show the pins, TAP state and scans of a run"},
         {Id(t::kToggleBreakpoint), "&Set BreakPoint", "Ctrl+F2", "Set or clear a breakpoint"},
         {Id(t::kNextBreakpoint), "&Next Breakpoint", "F2", "Go to the next breakpoint"},
         {Id(t::kPrevBreakpoint), "&Previous Breakpoint", "Shift+F2", "Go to the previous breakpoint"},
@@ -76,18 +76,12 @@ const std::vector<SvfCommand>& SvfCommands()
 
 const SvfCommand* FindSvfCommand(std::uint32_t id)
 {
-    for (const SvfCommand& c : SvfCommands())
-        if (c.id == id)
-            return &c;
-    return nullptr;
+    return stepper::FindFrameCommand(SvfCommands(), id);
 }
 
 std::vector<widgets::MenuCommand> SvfMenuCommands()
 {
-    std::vector<widgets::MenuCommand> rows;
-    for (const SvfCommand& c : SvfCommands())
-        rows.push_back({c.id, c.text, c.accelerator, c.picture});
-    return rows;
+    return stepper::MenuCommandsOf(SvfCommands());
 }
 
 const std::vector<SvfMenu>& SvfMenus(int resource)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/models/MenuModel.h"
+#include "stepper/FrameTables.h"
 
 namespace svfstepper {
 
@@ -20,41 +20,22 @@ inline constexpr std::uint32_t kReadOnly = 43, kClearLog = 166, kViewLog = 169, 
                                kMiniStep = 258, kGo = 160, kReset = 161, kOptions = 162, kOutput = 163;
 } // namespace cmd
 
-// One command of SvfStepper: its id, its "&" text, its keys ("; " between
-// several), the tip of the status bar, whether its window is part of this
-// build, and the suite's picture when it has one.
-struct SvfCommand {
-    std::uint32_t id;
-    const char* text;
-    const char* accelerator;
-    const char* tip;
-    bool built = true;
-    widgets::Glyph picture = {};
-};
+using SvfCommand = stepper::FrameCommand;
 const std::vector<SvfCommand>& SvfCommands();
 const SvfCommand* FindSvfCommand(std::uint32_t id);
 std::vector<widgets::MenuCommand> SvfMenuCommands();
-inline constexpr const char* kNotBuiltTip = "Not part of this build";
+using stepper::kNotBuiltTip;
 
-// The menus without a document (36) and with one (37): (title, ids; 0 a
-// separator), a title starting with ">" a sub menu of the popup before it.
-struct SvfMenu {
-    const char* title;
-    std::vector<std::uint32_t> commands;
-};
+// The menus without a document (36) and with one (37).
+using SvfMenu = stepper::FrameMenu;
 const std::vector<SvfMenu>& SvfMenus(int resource);
 
 // Tool bar 36 in button order; 0 a separator.
 const std::vector<std::uint32_t>& SvfToolbar();
 
-// The status bar's panes after the message pane, with the texts their
-// width is measured by.
-struct StatusPane {
-    std::uint32_t id;
-    const char* widthText;
-};
+using StatusPane = stepper::FramePane;
 const std::vector<StatusPane>& SvfStatusPanes();
-inline constexpr std::uint32_t kPanePosition = 121, kPaneBlank = 118, kPaneLineEnd = 120, kPaneOverwrite = 59140,
-                               kPaneReadOnly = 119, kPaneCaps = 59137, kPaneNum = 59138, kPaneScroll = 59139;
+using stepper::kPaneBlank, stepper::kPaneCaps, stepper::kPaneLineEnd, stepper::kPaneNum, stepper::kPaneOverwrite,
+    stepper::kPanePosition, stepper::kPaneReadOnly, stepper::kPaneScroll;
 
 } // namespace svfstepper

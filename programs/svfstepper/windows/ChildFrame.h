@@ -6,13 +6,17 @@
 
 #include "widgets/SplitChildFrame.h"
 
+namespace widgets {
+class CDescView;
+}
+
 namespace svfstepper {
 
 class CSvfStepperDoc;
 class CSvfStepperView;
 
 // The window of one SVF document: the shared split frame with SvfStepper's
-// editor panes on the document.
+// editor panes on the document, above the status window of its runs.
 class CChildFrame : public widgets::CSplitChildFrame {
     Q_OBJECT
 public:
@@ -23,12 +27,17 @@ public:
     CSvfStepperView* GetEditView() const;
     std::vector<CSvfStepperView*> Panes() const;
     CSvfStepperDoc& Document() const;
+    widgets::CDescView* GetStatusPane() const { return m_status; }
 
     // Asked before the window closes; false keeps it open.
     std::function<bool(CChildFrame& frame)> canClose;
 
 private:
+    CChildFrame(widgets::WidgetHost& host, std::shared_ptr<CSvfStepperDoc> document, widgets::CDescView* status,
+                QWidget* parent);
+
     std::shared_ptr<CSvfStepperDoc> m_document;
+    widgets::CDescView* m_status;
 };
 
 } // namespace svfstepper

@@ -8,6 +8,7 @@
 #include "programs/svfstepper/shell/SvfOptionSnapshot.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
+#include "programs/svfstepper/windows/SvfOutputDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "stepper/windows/ManualTapDialog.h"
 #include "widgets/GuiCall.h"
@@ -35,6 +36,27 @@ public:
     }
     // Only Reset All stops a run.
     bool StopRequested() const override { return false; }
+    // The output view's values are queued to the GUI thread: the worker
+    // does not wait for them.
+    bool ShowsOutput() const override { return m_run.m_showing; }
+    void ShowState(int state) override
+    {
+        QMetaObject::invokeMethod(
+            &m_run, [run = &m_run, state] {
+                if (CSvfOutputDlg* out = run->Output())
+                    out->ShowState(state);
+            },
+            Qt::QueuedConnection);
+    }
+    void ShowValue(svfplayer::Shown display, int value) override
+    {
+        QMetaObject::invokeMethod(
+            &m_run, [run = &m_run, display, value] {
+                if (CSvfOutputDlg* out = run->Output())
+                    out->ShowValue(display, value);
+            },
+            Qt::QueuedConnection);
+    }
 
 private:
     CSteppingRun& m_run;
@@ -75,6 +97,19 @@ public:
     void Message(const std::string& text, bool log) override
     {
         widgets::CallOnGui(m_run, [&] { (log ? m_run.m_logged : m_run.m_box)(text); });
+    }
+    // The output view's one refresh of a Go: where the TAP stands at a
+    // breakpoint or a failure (read while the worker waits here), idle at
+    // the end.
+    void GoStopped(GoStop how) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            CSvfOutputDlg* out = m_run.Output();
+            if (!out)
+                return;
+            out->StopBusy();
+            out->ShowState(how == GoStop::Done ? svfplayer::kIdle : m_run.m_player->TapState(), false);
+        });
     }
 
 private:
@@ -144,6 +179,12 @@ void CSteppingRun::Start(bool go, std::function<void()> work)
     if (m_worker.joinable())
         m_worker.join();
     m_busy = true;
+    // A Go keeps the player from the output view; the picture goes round
+    // until it stops.
+    CSvfOutputDlg* out = Output();
+    m_showing = out && !go;
+    if (out && go && m_lines->GetLineCount() > 1)
+        out->StartBusy();
     const StatementRecord options = ReadOptionSnapshot(m_context.settings);
     m_runner->SetOptions(options);
     m_controller->SetContinueOnError(options.continueOnError);
@@ -166,9 +207,12 @@ void CSteppingRun::Ended()
         m_worker.join();
     m_document->Buffer().SetReadOnly(m_wasReadOnly);
     m_busy = false;
+    m_showing = false;
+    if (CSvfOutputDlg* out = Output())
+        out->StopBusy();
     if (m_resetPending) {
         m_resetPending = false;
-        m_controller->ResetAll();
+        ResetNow();
     }
     emit finished();
 }
@@ -233,7 +277,15 @@ void CSteppingRun::ResetAll()
         m_controller->RequestStop();
         return;
     }
+    ResetNow();
+}
+
+void CSteppingRun::ResetNow()
+{
+    // The reset clears a shown output view's displays.
+    m_showing = Output() != nullptr;
     m_controller->ResetAll();
+    m_showing = false;
 }
 
 } // namespace svfstepper

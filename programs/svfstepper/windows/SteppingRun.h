@@ -16,6 +16,7 @@ class WidgetHost;
 
 namespace svfstepper {
 
+class CSvfOutputDlg;
 class CSvfStepperDoc;
 class CSvfStepperView;
 class SteppingController;
@@ -48,6 +49,9 @@ public:
     // The TAP state the player left the board in (its own numbering).
     int TapState() const;
     void SetKestradCommand(const std::string& command);
+    // The output view when one is shown (null otherwise): a Step's player
+    // writes into it, a Go only at its stop.
+    std::function<CSvfOutputDlg*()> outputView;
     // The cable setup's: the slave SPI connection for the next run, and
     // OK's drop of the player's cable (between statements only).
     void SetSlaveSpiMode(bool on);
@@ -72,6 +76,8 @@ private:
     class View;
     void Start(bool go, std::function<void()> work);
     void Ended();
+    CSvfOutputDlg* Output() const { return outputView ? outputView() : nullptr; }
+    void ResetNow();
 
     SvfStepperContext& m_context;
     std::shared_ptr<CSvfStepperDoc> m_document;
@@ -88,6 +94,9 @@ private:
     std::unique_ptr<SteppingController> m_controller;
     std::thread m_worker;
     std::atomic<bool> m_busy{false};
+    // The player tells the output view what it does (set on the GUI thread
+    // while no statement plays).
+    std::atomic<bool> m_showing{false};
     bool m_resetPending = false;
     bool m_continueOnError = false; // of the last Step or Go
     bool m_wasReadOnly = false;

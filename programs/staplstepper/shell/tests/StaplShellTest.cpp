@@ -80,7 +80,7 @@ struct Ui : staplstepper::StartupUi {
     int asked = 0;
     void InfoBox(const std::string& text) override { infos.push_back(text); }
     void MessageBox(const std::string& text) override { boxes.push_back(text); }
-    bool AskLogFileOptions(StaplStepperContext&, std::string& log) override
+    bool AskLogFileOptions(stepper::StepperContext&, std::string& log) override
     {
         ++asked;
         if (answer.empty())

@@ -78,7 +78,7 @@ private:
 struct QuietUi : staplstepper::StartupUi {
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(staplstepper::StaplStepperContext&, std::string&) override { return false; }
+    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
 };
 
 const char* const kSample = "' A small program to show the editor\n"
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     staplstepper::StaplStepperContext context(places);
     QuietUi ui;
     staplstepper::PrepareStart(context, ui, staplstepper::CommandLine{});
-    staplstepper::StartLog(context, ui);
+    stepper::StartLog(context, ui);
     widgets::RecordingHost host;
     host.answer = false;
 

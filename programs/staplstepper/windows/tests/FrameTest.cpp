@@ -81,7 +81,7 @@ struct Program {
     {
         fs::create_directories(dir.Path() + "/bin");
         staplstepper::PrepareStart(context, ui, staplstepper::CommandLine{});
-        staplstepper::StartLog(context, ui);
+        stepper::StartLog(context, ui);
         frame = std::make_unique<CMainFrame>(context, host);
         frame->viewFile = [this](const std::string& path) {
             viewed.push_back(path);

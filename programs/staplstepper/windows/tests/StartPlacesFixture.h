@@ -12,7 +12,7 @@ namespace stapltest {
 struct QuietUi : staplstepper::StartupUi {
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(staplstepper::StaplStepperContext&, std::string&) override { return false; }
+    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
 };
 
 inline staplstepper::StartPlaces Places(const std::string& root)

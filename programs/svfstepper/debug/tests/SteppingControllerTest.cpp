@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/svfstepper/debug/OutputStates.h"
 #include "programs/svfstepper/debug/SteppingController.h"
 
 namespace {
@@ -22,7 +23,9 @@ public:
         marked.push_back(line);
     }
     void Message(const std::string& text, bool log) override { messages.push_back((log ? "L:" : "B:") + text); }
+    void GoStopped(GoStop how) override { stops.push_back(how); }
     int cursor = 0;
+    std::vector<GoStop> stops;
     std::vector<int> marked;
     std::vector<std::string> messages;
 };
@@ -119,6 +122,7 @@ TEST(SteppingController, GoStopsAtABreakpointAndResumes)
     EXPECT_EQ(view.messages[1], "B:Breakpoint detected.\r\n");
     ASSERT_EQ(runner.runs.size(), 2u);
     EXPECT_TRUE(runner.inner.Started());
+    EXPECT_EQ(view.stops, std::vector<TestView::GoStop>{TestView::GoStop::Breakpoint});
 
     control.Go();
     ASSERT_EQ(runner.runs.size(), 3u);
@@ -126,6 +130,7 @@ TEST(SteppingController, GoStopsAtABreakpointAndResumes)
     EXPECT_EQ(view.messages.back(), "L:Process Done. Ignored Error.\r\n");
     EXPECT_EQ(control.ResumeLine(), 0);
     EXPECT_EQ(view.cursor, 0);
+    EXPECT_EQ(view.stops.back(), TestView::GoStop::Done);
 }
 
 TEST(SteppingController, AFailedGoEndsTheRunAndNamesTheLine)
@@ -136,6 +141,7 @@ TEST(SteppingController, AFailedGoEndsTheRunAndNamesTheLine)
     SteppingController control(lines, view, runner, false);
     control.Go();
     EXPECT_EQ(view.messages, (std::vector<std::string>{"L:Process Error at line#:2\r\n"}));
+    EXPECT_EQ(view.stops, std::vector<TestView::GoStop>{TestView::GoStop::Error});
     EXPECT_EQ(view.cursor, 1);
     EXPECT_FALSE(runner.inner.Started());
     EXPECT_EQ(runner.player.LineNumber(), 3); // the line that ends the failing statement
@@ -170,6 +176,7 @@ TEST(SteppingController, AStopAskedDuringGoEndsItBeforeTheNextStatementUntilRese
     EXPECT_TRUE(control.Stopped());
     EXPECT_EQ(runner.runs.size(), 2u) << "the statement playing ends, no further one starts";
     EXPECT_TRUE(view.messages.empty()) << "a stopped Go says nothing";
+    EXPECT_TRUE(view.stops.empty());
     control.Go();
     EXPECT_EQ(runner.runs.size(), 2u) << "the stop holds until the reset";
     runner.control = nullptr;
@@ -177,6 +184,32 @@ TEST(SteppingController, AStopAskedDuringGoEndsItBeforeTheNextStatementUntilRese
     control.Go();
     EXPECT_FALSE(control.Stopped());
     EXPECT_EQ(view.messages.back(), "L:Process Done. No Error.\r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutputStates, SelectStatesAndCodesOutOfRangeLeaveTheViewAlone)
+{
+    struct Case {
+        int code;
+        const char* text; // null: nothing shown
+        bool pictured;
+    } cases[] = {
+        {-1, "Unknown", false}, {0, "Unknown", false},       {svfplayer::kDrPause, "Pause-DR", true},
+        {svfplayer::kDrSelect, nullptr, false}, {svfplayer::kIrSelect, nullptr, false},
+        {svfplayer::kDrUpdate, "Update-DR", true}, {17, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto shown = svfstepper::OutputStateOf(c.code);
+        ASSERT_EQ(shown.has_value(), c.text != nullptr);
+        if (shown) {
+            EXPECT_STREQ(shown->text, c.text);
+            EXPECT_EQ(shown->picture.has_value(), c.pictured);
+        }
+    }
 }
 
 } // namespace

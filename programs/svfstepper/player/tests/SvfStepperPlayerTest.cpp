@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "base/WholeFile.h"
 #include "cable/CInterface.h"
@@ -33,8 +35,14 @@ public:
     void Log(const std::string& text) override { log += text; }
     void LogStamped(const std::string& text) override { log += "[stamp]" + text; }
     void MessageBox(const std::string& text) override { boxes += text; }
+    bool ShowsOutput() const override { return shows; }
+    void ShowState(int state) override { states.push_back(state); }
+    void ShowValue(svfplayer::Shown display, int value) override { values[display] = value; }
     std::string log;
     std::string boxes;
+    bool shows = false;
+    std::vector<int> states;
+    std::map<svfplayer::Shown, int> values;
 };
 
 class Starter : public svfstepper::CableStarter {
@@ -191,6 +199,39 @@ TEST_F(StepperOnSim, SteppingRunHoldsTheCableToItsLastStatement)
     EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
     EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
     EXPECT_EQ(starter.starts, 3);
+}
+
+TEST_F(StepperOnSim, AShownOutputViewHearsEveryStatementOfAStep)
+{
+    using svfplayer::Shown;
+    host.shows = true;
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    // The start's reset, then the scan through Shift-IR and Pause-IR to
+    // its end state.
+    ASSERT_GE(host.states.size(), 4u);
+    EXPECT_EQ(host.states.front(), svfplayer::kReset);
+    EXPECT_EQ(std::vector<int>(host.states.end() - 3, host.states.end()),
+              (std::vector<int>{svfplayer::kIrShift, svfplayer::kIrPause, svfplayer::kIdle}));
+    EXPECT_EQ(host.values[Shown::BitNumber], 22);
+    EXPECT_EQ(host.values[Shown::Expected], 0);
+    // A failing compare leaves its first wrong bit shown (the last digit
+    // differs in its lowest bit).
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kWrongIds, 2, false)), -11);
+    EXPECT_EQ(host.values[Shown::BitNumber], 1);
+    EXPECT_EQ(host.values[Shown::Expected], 0);
+    EXPECT_EQ(host.values[Shown::Actual], 1);
+    EXPECT_EQ(player.ProcessSVFStatement(Record("RUNTEST 10 TCK;", 3, false)), 0);
+    EXPECT_EQ(host.values[Shown::RunTest], 1);
+    EXPECT_EQ(host.values[Shown::Tms], 0);
+    player.ResetSVFPlayer();
+    for (const auto& [display, value] : host.values)
+        EXPECT_EQ(value, 0) << static_cast<int>(display) << " cleared by the reset";
+
+    // Without the view nothing is told.
+    host = RecordingHost{};
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, true)), 0) << host.log;
+    EXPECT_TRUE(host.states.empty());
+    EXPECT_TRUE(host.values.empty());
 }
 
 // The cable setup's OK between two statements: the cable goes with no

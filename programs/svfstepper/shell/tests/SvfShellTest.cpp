@@ -130,7 +130,7 @@ protected:
         struct Ui : svfstepper::StartupUi {
             void InfoBox(const std::string&) override {}
             void MessageBox(const std::string& text) override { ADD_FAILURE() << text; }
-            bool AskLogFileOptions(svfstepper::SvfStepperContext&, std::string&) override { return false; }
+            bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
         } ui;
         const int code = svfstepper::RunHidden(context, ui, line);
         log = ReadAll(context.LogFileName);

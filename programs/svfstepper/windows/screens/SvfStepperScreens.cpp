@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,11 +24,13 @@
 #include "programs/svfstepper/windows/AboutDialog.h"
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/MainFrame.h"
+#include "programs/svfstepper/windows/SvfOutputDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/RunTestIdleDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
+#include "widgets/DescView.h"
 #include "widgets/TextDialogs.h"
 #include "widgets/models/RecordingHost.h"
 
@@ -68,7 +71,7 @@ private:
 struct QuietUi : svfstepper::StartupUi {
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(svfstepper::SvfStepperContext&, std::string&) override { return false; }
+    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
 };
 
 const char* const kSample = "! The example chain: the IDs, then U3's erase\r\n"
@@ -112,7 +115,7 @@ int main(int argc, char** argv)
     svfstepper::SvfStepperContext context(places);
     QuietUi ui;
     svfstepper::PrepareStart(context, ui, svfstepper::CommandLine{});
-    svfstepper::StartLog(context, ui);
+    stepper::StartLog(context, ui);
     widgets::RecordingHost host;
     host.answer = false;
 
@@ -132,6 +135,7 @@ int main(int argc, char** argv)
             widgets::CTextBuffer& buffer = child->Document().Buffer();
             buffer.SetLineMark(6, widgets::kBreakpointMark, true, false);
             child->GetEditView()->Editor().SelectChars(widgets::TextPos{0, 9}, 4);
+            child->GetStatusPane()->m_editStatus->setPlainText(QStringLiteral("Breakpoint detected.\n"));
             frame.UpdateCommands();
         }
         screens.Save(QStringLiteral("MainFrame"), frame);
@@ -143,6 +147,20 @@ int main(int argc, char** argv)
             screens.Save(QStringLiteral("SplitPanes"), frame);
         }
     }
+    svfstepper::CSvfOutputDlg output;
+    output.SetModeless(false);
+    output.ShowState(svfplayer::kIdle);
+    output.ShowState(svfplayer::kDrShift);
+    output.ShowState(svfplayer::kDrPause);
+    output.ShowValue(svfplayer::Shown::Tms, 1);
+    output.ShowValue(svfplayer::Shown::RunTest, 100);
+    output.ShowValue(svfplayer::Shown::BitNumber, 96);
+    output.ShowValue(svfplayer::Shown::Expected, 1);
+    output.ShowValue(svfplayer::Shown::Actual, 1);
+    screens.Save(QStringLiteral("Output"), output);
+    if (auto* advanced = output.findChild<QPushButton*>(QStringLiteral("advanced")))
+        advanced->click();
+    screens.Save(QStringLiteral("OutputAdvanced"), output);
     svfstepper::CAboutDlg about;
     screens.Save(QStringLiteral("About"), about);
 

@@ -37,12 +37,14 @@
 #include "programs/svfstepper/windows/MainFrame.h"
 #include "programs/svfstepper/windows/SteppingRun.h"
 #include "programs/svfstepper/windows/SvfOptionsDialog.h"
+#include "programs/svfstepper/windows/SvfOutputDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
+#include "widgets/DescView.h"
 #include "widgets/DialogParts.h"
 #include "widgets/HexEditCtrl.h"
 #include "sim/SimBoard.h"
@@ -74,7 +76,7 @@ const char* const kChain = "! the three IDs\r\n"
 struct QuietUi : svfstepper::StartupUi {
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(svfstepper::SvfStepperContext&, std::string&) override { return false; }
+    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
 };
 
 svfstepper::StartPlaces Places(const std::string& root)
@@ -102,7 +104,7 @@ struct Program {
         board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default", error);
         sim::SetCurrentBoard(board);
         svfstepper::PrepareStart(context, ui, svfstepper::CommandLine{});
-        svfstepper::StartLog(context, ui);
+        stepper::StartLog(context, ui);
         frame = std::make_unique<CMainFrame>(context, host);
         frame->showBox = [this](const std::string& text) { shown.push_back(text); };
         frame->askSave = [](const std::string&) { return 0; };
@@ -160,12 +162,12 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     ASSERT_NE(p.Child(), nullptr);
     EXPECT_EQ(p.Child()->Document().GetTitle(), "Svf File1");
     EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("SvfStepper Version 1.1 - Svf File1"));
-    for (std::uint32_t id : {cmd::kOutput}) {
-        EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
-        EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
-    }
-    for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kSplit})
+    for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kSplit, cmd::kOutput, cmd::kCableSetup})
         EXPECT_TRUE(p.Action(id)->isEnabled()) << id;
+    for (std::uint32_t id : svfstepper::SvfToolbar())
+        if (id != 0) {
+            EXPECT_FALSE(p.Action(id)->icon().isNull()) << id << " has its picture on the tool bar";
+        }
     EXPECT_NE(p.Log().find("Svf Stepper Version 7.1"), std::string::npos);
 }
 
@@ -219,6 +221,66 @@ TEST(SvfFrame, BreakpointStepAndGoPlayOnTheBoard)
     EXPECT_FALSE(p.frame->Run()->HoldsCable()) << "the last statement gives the cable back";
 }
 
+TEST(SvfFrame, OutputViewShowsEachStepAndOnlyTheStopsOfAGo)
+{
+    Program p;
+    WriteText(p.File("x.svf"), "! the IDs, left in Pause-DR\r\n"
+                               "SIR 22 TDI (010101) TDO (010101) MASK (030303);\r\n"
+                               "ENDDR DRPAUSE;\r\n"
+                               "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB);\r\n"
+                               "STATE IRPAUSE;\r\n"
+                               "! end\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Trigger(cmd::kOutput);
+    QPointer<svfstepper::CSvfOutputDlg> out = p.frame->OutputDialog();
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(p.Action(cmd::kOutput)->isEnabled()) << "one view at a time";
+    EXPECT_EQ(out->windowTitle(), QStringLiteral("Output"));
+    EXPECT_EQ(out->StateText(), "") << "nothing is shown before the player moves";
+    EXPECT_EQ(out->Digit("bitNumber"), 0);
+
+    p.Editor().PlaceCursor({0, 1});
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Run-Test/Idle"; }, 2000)) << out->StateText();
+    EXPECT_EQ(out->Digit("bitNumber"), 22);
+
+    // A breakpoint on STATE: the Go stops with the TAP in Pause-DR.
+    p.Editor().PlaceCursor({0, 4});
+    QTest::keyClick(p.Child()->GetEditView(), Qt::Key_F2, Qt::ControlModifier);
+    p.Trigger(cmd::kGo);
+    EXPECT_TRUE(out->Busy()) << "the picture goes round during the Go";
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(p.shown.back(), "Breakpoint detected.\r\n");
+    EXPECT_FALSE(out->Busy());
+    EXPECT_EQ(out->StateText(), "Pause-DR");
+    EXPECT_EQ(out->Picture()->Current(), platform::jtag::TapState::PauseDR);
+    QTest::qWait(50);
+    EXPECT_EQ(out->Digit("bitNumber"), 22) << "the Go's 96-bit scan was not written into the view";
+
+    // A Step on the breakpoint line: the statement's moves are shown.
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Pause-IR"; }, 2000)) << out->StateText();
+
+    p.Trigger(cmd::kReset);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->Digit("bitNumber") == 0; }, 2000)) << "Reset All clears the view";
+
+    // A Go to the end shows Run-Test/Idle wherever the TAP rests.
+    QTest::keyClick(p.Child()->GetEditView(), Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n")) << p.Log();
+    EXPECT_EQ(out->StateText(), "Run-Test/Idle");
+    EXPECT_EQ(out->Picture()->Current(), platform::jtag::TapState::RunTestIdle);
+
+    out->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOutput)->isEnabled(); }, 2000));
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle()) << "a Go with the view closed";
+}
+
 TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
 {
     Program p;
@@ -230,6 +292,16 @@ TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
     ASSERT_TRUE(p.WaitIdle());
     EXPECT_TRUE(p.Boxed("Process Error at line#:3\r\n")) << p.Log();
     EXPECT_EQ(p.Editor().GetCursorPos().line, 2);
+    // The document window's status window keeps what the runs said.
+    widgets::CColorEdit* status = p.Child()->GetStatusPane()->m_editStatus;
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(status->toPlainText(),
+              QStringLiteral("Process Error at line#:3\nProcessing Error (Check the log file for further details)\n"));
+    EXPECT_TRUE(status->isReadOnly());
+    status->Clear();
+    EXPECT_TRUE(status->toPlainText().isEmpty());
+    EXPECT_TRUE(status->isReadOnly()) << "cleared, it stays read-only";
 }
 
 // Cable and I/O Port Setup between two Steps: the slave SPI box takes
