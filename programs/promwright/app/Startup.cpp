@@ -174,7 +174,7 @@ int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const
         if (!help) {
             // Without windows in this build, a start without arguments
             // says so and shows what the command line offers.
-            ShowErrorMessage("Promwright's windows are not available in this build; use the command line.");
+            ShowErrorMessage(paths.noWindow.c_str());
         }
         w.PrintUsage();
         w.WaitForKey();

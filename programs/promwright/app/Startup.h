@@ -17,6 +17,8 @@ struct StartupPaths {
     std::string programDir;
     std::string iniFile;
     std::string logFile;
+    // Said when a start without arguments cannot show the window.
+    std::string noWindow = "Promwright's windows are not available in this build; use the command line.";
 };
 
 // The folder of the running program (from /proc/self/exe), "." when unknown.
