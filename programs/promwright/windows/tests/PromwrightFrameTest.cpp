@@ -1,0 +1,276 @@
+// Promwright's main window driven by keys and clicks on the offscreen
+// platform: the output type, the file choosers, the settings popups, the
+// document windows and Generate on its worker.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <functional>
+
+#include "algorithm/tests/SvfCheck.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/Startup.h"
+#include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+#include "programs/promwright/windows/DocumentWindow.h"
+#include "programs/promwright/windows/PromwrightFrame.h"
+#include "programs/promwright/windows/QtPromwrightUi.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/Menus.h"
+#include "widgets/TextView.h"
+
+namespace {
+
+using promwright::CPromwrightFrame;
+using prwtest::Scratch;
+
+// The real start-up into the window; body drives it.
+class Frame : public ::testing::Test {
+protected:
+    void Run(const std::function<void(CPromwrightFrame&, PromwrightMainWindow&)>& body)
+    {
+        std::filesystem::create_directories(dir.File("config/state"));
+        const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
+                                             dir.File("config/state/promwright.log")};
+        promwright::QtPromwrightUi ui(*qApp);
+        const int rc = promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths,
+                                                  [&](PromwrightMainWindow& core) {
+                                                      promwright::PromwrightWidgetHost host(core.GetIniFile(), ui);
+                                                      CPromwrightFrame frame(core, ui, host);
+                                                      frame.show();
+                                                      frame.activateWindow();
+                                                      EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+                                                      body(frame, core);
+                                                      return 0;
+                                                  });
+        EXPECT_EQ(rc, 0);
+    }
+    // The next file chooser answered with path.
+    static std::unique_ptr<shellqt::AnswerNext<QFileDialog>> Choose(const std::string& path)
+    {
+        return std::make_unique<shellqt::AnswerNext<QFileDialog>>([path](QFileDialog& d) {
+            d.selectFile(QString::fromStdString(path));
+            static_cast<QDialog&>(d).accept();
+        });
+    }
+    // A key as the user presses it in the frame (active again after a dialog).
+    static void Key(QWidget* frame, QWidget* to, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        frame->activateWindow();
+        (void)QTest::qWaitForWindowActive(frame);
+        QTest::keyClick(to, key, mods);
+    }
+    static QTreeWidgetItem* Find(QTreeWidget* tree, const QString& start)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0).startsWith(start) && !(*it)->isHidden())
+                return *it;
+        return nullptr;
+    }
+    static void Activate(QTreeWidget* tree, QTreeWidgetItem* item)
+    {
+        tree->setFocus();
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_Return);
+    }
+    std::string Jed()
+    {
+        const std::string p = dir.File("u3.jed");
+        std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", p);
+        return p;
+    }
+    Scratch dir;
+};
+
+// Every message box while it lives: its text kept, answered Yes or OK.
+struct Boxes {
+    Boxes()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            texts += box->text().toStdString() + "\n";
+            if (auto* yes = box->findChild<QPushButton*>(QStringLiteral("yes")))
+                yes->click();
+            else
+                box->accept();
+        });
+        timer.start();
+    }
+    std::string texts;
+    QTimer timer;
+};
+
+// Every line but the one that dates the file.
+std::string Undated(const std::string& svf)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < svf.size()) {
+        size_t end = svf.find('\n', at);
+        end = end == std::string::npos ? svf.size() : end + 1;
+        const std::string line = svf.substr(at, end - at);
+        if (line.find("CREATION DATE") == std::string::npos)
+            out += line;
+        at = end;
+    }
+    return out;
+}
+
+TEST_F(Frame, SerialVectorFormatFromAJedecFileByKeysIsTheCommandLinesFile)
+{
+    const std::string jed = Jed();
+    const std::string svf = dir.File("u3.svf");
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QTreeWidget* list = frame.FileList();
+        EXPECT_TRUE(Find(list, QStringLiteral("Input Data File")) == nullptr) << "hidden until a type is chosen";
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(type->currentText(), QStringLiteral("Serial Vector Format (*.svf)"));
+        ASSERT_NE(core.GetGenerator(), nullptr);
+        EXPECT_EQ(Find(list, QStringLiteral("Serial Vector Format Settings")), nullptr) << "shown after the first input";
+
+        auto open = Choose(jed);
+        QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(open->seen);
+        EXPECT_EQ(open->title, "Open Input Data File");
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        ASSERT_NE(Find(list, QString::fromStdString(jed)), nullptr);
+        ASSERT_NE(Find(list, QStringLiteral("Device: sf256")), nullptr);
+        ASSERT_NE(Find(list, QStringLiteral("Serial Vector Format Settings")), nullptr);
+        QTreeWidgetItem* operation = Find(list, QStringLiteral("Operation: "));
+        ASSERT_NE(operation, nullptr);
+        EXPECT_EQ(operation->text(0), QStringLiteral("Operation: Erase,Program,Verify"));
+
+        auto save = Choose(dir.File("u3"));
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        ASSERT_NE(Find(list, QString::fromStdString(svf)), nullptr);
+
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_FALSE(list->isEnabled()) << "the tree waits for the run";
+        Boxes boxes;
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        EXPECT_EQ(boxes.texts, "The following file was generated successfully: \n" + svf + "\n\n");
+        ASSERT_TRUE(std::filesystem::exists(svf)) << frame.StatusWindow()->toPlainText().toStdString();
+
+        // Again: the question comes from the worker and is answered here.
+        boxes.texts.clear();
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        EXPECT_EQ(boxes.texts.rfind("The file " + svf + " already exists.  Overwrite existing file?\n", 0), 0u)
+            << boxes.texts;
+    });
+    const std::string windowed = prwtest::ReadText(svf);
+    // The command line with the same settings.
+    Scratch other;
+    std::filesystem::copy_file(jed, other.File("u3.jed"));
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "JPV", "-if", other.File("u3.jed"), "-of", other.File("u3.svf")}, other);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    std::string line = prwtest::ReadText(other.File("u3.svf"));
+    EXPECT_NE(windowed.find("CREATION DATE"), std::string::npos);
+    // The command line names its own input folder; the window's is this one.
+    for (size_t at; (at = line.find(other.Dir())) != std::string::npos;)
+        line.replace(at, other.Dir().size(), dir.Dir());
+    EXPECT_EQ(Undated(windowed), Undated(line));
+
+    // OpenOCD plays the window's file on the simulated board: U3 holds the rows of u3.jed.
+    if (svftest::OpenOcd().empty())
+        GTEST_SKIP() << "openocd is not installed";
+    const auto played =
+        svftest::PlayOnFreshBoard(svf, TARKON_SOURCE_DIR "/programs/promwright/tests/data/sf256.json", dir.File("state.json"));
+    ASSERT_TRUE(played.Succeeded()) << played.output;
+    EXPECT_EQ(played.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+              (std::vector<std::string>{"A5A55A5A", "FFFFFFFF", "00000000", "F77DB57B", "FFFF0000", "0000FFFF",
+                                        "F7B3D591", "E6A2C480"}));
+}
+
+TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        frame.OnSelectFileType(3);
+        QTreeWidget* list = frame.FileList();
+        const std::string jed = Jed();
+        ASSERT_NE(core.GetGenerator()->OpenInputFile(jed.c_str()), nullptr);
+        frame.OnCommand(0); // nothing: no such command
+        frame.OnSelectFileType(3);
+        auto again = Choose(jed);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        QTreeWidgetItem* reset = Find(list, QStringLiteral("Write RESET in SVF file: OFF"));
+        ASSERT_NE(reset, nullptr);
+        bool picked = false;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            picked = true;
+        });
+        Activate(list, reset);
+        EXPECT_TRUE(picked);
+        EXPECT_NE(Find(list, QStringLiteral("Write RESET in SVF file: ON")), nullptr);
+    });
+}
+
+TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        frame.OnSelectFileType(3);
+        const std::string jed = Jed();
+        auto open = Choose(jed);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        QTreeWidget* list = frame.FileList();
+        QTreeWidgetItem* entry = Find(list, QString::fromStdString(jed));
+        ASSERT_NE(entry, nullptr);
+        QTimer::singleShot(50, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+        frame.OnContextMenu(entry);
+        auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle().toStdString(), jed);
+        const widgets::CTextBuffer* text = window->View().Editor().Buffer();
+        ASSERT_NE(text, nullptr);
+        EXPECT_GT(text->GetLineCount(), 10);
+        EXPECT_NE(frame.StatusWindow()->toPlainText().toStdString().find("File " + jed + " read successfully"),
+                  std::string::npos);
+
+        // Remove: No keeps the file, Yes removes it and its window.
+        shellqt::AnswerNext<QMessageBox> no([](QMessageBox& b) { b.findChild<QPushButton*>(QStringLiteral("no"))->click(); });
+        list->setFocus();
+        list->setCurrentItem(Find(list, QString::fromStdString(jed)));
+        ASSERT_TRUE(frame.Actions().Find(CPromwrightFrame::kRemoveFile)->isEnabled());
+        Key(&frame, list, Qt::Key_Delete);
+        EXPECT_TRUE(no.seen);
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        shellqt::AnswerNext<QMessageBox> yes([](QMessageBox& b) { b.findChild<QPushButton*>(QStringLiteral("yes"))->click(); });
+        list->setCurrentItem(Find(list, QString::fromStdString(jed)));
+        Key(&frame, list, Qt::Key_Delete);
+        EXPECT_TRUE(yes.seen);
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 0);
+        QTest::qWait(20);
+        EXPECT_TRUE(frame.Workspace()->subWindowList().isEmpty());
+    });
+}
+
+} // namespace
