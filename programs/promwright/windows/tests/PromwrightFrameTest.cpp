@@ -83,6 +83,17 @@ protected:
         tree->setCurrentItem(item);
         QTest::keyClick(tree, Qt::Key_Return);
     }
+    // The next popup answered by keys, each to the menu open at the time.
+    static void PopupKeys(std::vector<Qt::Key> keys)
+    {
+        QTimer::singleShot(30, [keys] {
+            for (Qt::Key k : keys) {
+                QTest::qWait(10);
+                if (QWidget* menu = QApplication::activePopupWidget())
+                    QTest::keyClick(menu, k);
+            }
+        });
+    }
     std::string Jed()
     {
         const std::string p = dir.File("u3.jed");
@@ -271,6 +282,59 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
         QTest::qWait(20);
         EXPECT_TRUE(frame.Workspace()->subWindowList().isEmpty());
     });
+}
+
+TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObjcopy)
+{
+    if (!prwtest::HaveTool("srec_cat") || !prwtest::HaveTool("objcopy"))
+        GTEST_SKIP() << "srec_cat or objcopy missing";
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 3);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 4);
+    ASSERT_LE(std::filesystem::file_size(a), 2u * 65536) << "a must leave sector 2 free";
+    const std::string out = dir.File("ab.mcs");
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(type->currentText(), QStringLiteral("PROM File (*.exo; *.mcs; *.xtek)"));
+        for (const std::string& in : {a, b}) {
+            auto open = Choose(in);
+            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(open->seen);
+        }
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
+        QTreeWidget* list = frame.FileList();
+        auto save = Choose(out);
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        // "4 Mb", the third size: eight sectors.
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("PROM Size: ")));
+        ASSERT_NE(Find(list, QStringLiteral("PROM Size: 4 Mb")), nullptr);
+        ASSERT_NE(Find(list, QStringLiteral("0x070000")), nullptr);
+        // Sector 0 takes a.bit, sector 2 b.bit: the second group, its first or second value.
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("0x000000")));
+        ASSERT_NE(Find(list, QString::fromStdString("0x000000: " + a)), nullptr) << boxes.texts;
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("0x020000")));
+        ASSERT_NE(Find(list, QString::fromStdString("0x020000: " + b)), nullptr) << boxes.texts;
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+    });
+    ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+    const auto srec = prwtest::SrecImage(out, "-Intel", dir);
+    EXPECT_EQ(prwtest::ObjcopyImage(out, "ihex", dir), srec);
+    // The command line placing the same files gives the same image.
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-prom", "-if", a, "-sector_address", "0x000000", b, "-sector_address",
+                                "0x020000", "-prom_size", "4", "-of", dir.File("cl.mcs")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    EXPECT_EQ(prwtest::SrecImage(dir.File("cl.mcs"), "-Intel", dir), srec);
+    EXPECT_GT(srec.size(), 0x20000u);
 }
 
 } // namespace
