@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -75,6 +76,8 @@ CPromwrightFrame::CPromwrightFrame(PromwrightMainWindow& core, QtPromwrightUi& u
     connect(this, &CPromwrightFrame::generated, this, &CPromwrightFrame::Finished, Qt::QueuedConnection);
     OnSelectFileType(0);
     resize(900, 640);
+    // The output type is the first choice a user makes.
+    m_type->setFocus();
 }
 
 CPromwrightFrame::~CPromwrightFrame()
@@ -93,10 +96,10 @@ void CPromwrightFrame::BuildCommands()
 {
     m_actions->AddTable({
         {kOpen, "&Open Input Data File...", "Ctrl+O"},
-        {kAddOutput, "Add &Output Data File...", ""},
+        {kAddOutput, "&Add Output Data File...", ""},
         {kSaveAs, "&Save As...", ""},
         {kPrint, "&Print...", "Ctrl+P"},
-        {kExit, "Exit", ""},
+        {kExit, "E&xit", ""},
         {kCopy, "&Copy", "Ctrl+C"},
         {kSelectAll, "&Select All", "Ctrl+A"},
         {kFind, "&Find...", "Ctrl+F"},
@@ -164,6 +167,9 @@ void CPromwrightFrame::BuildMenus()
     m_type->setObjectName(QStringLiteral("outputType"));
     m_type->setAccessibleName(QStringLiteral("Output type"));
     m_type->setMinimumWidth(150);
+    auto* label = new QLabel(QStringLiteral("O&utput Type: "), types);
+    label->setBuddy(m_type);
+    types->addWidget(label);
     for (const char* t : kTypes)
         m_type->addItem(QString::fromLatin1(t));
     types->addWidget(m_type);

@@ -200,11 +200,12 @@ TEST(FrameCommands, ALauncherIsEnabledWhileItsProgramIsThereAndOneWithoutWindows
     for (const char* program : {"kestrad", "promwright", "tarkon_fleet"})
         shelltest::WriteText(f.context.g_strStartDir + "/" + program, "#!/bin/sh\n");
     menuOpens();
-    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright}) {
+    for (const std::uint32_t id : {tarkon::cmd::kKestrad}) {
         EXPECT_FALSE(f.Action(id)->isEnabled()) << id;
         EXPECT_EQ(widgets::FromQt(f.Action(id)->toolTip()), tarkon::kNotBuiltTip) << id;
     }
     EXPECT_TRUE(f.Action(tarkon::cmd::kFleet)->isEnabled());
+    EXPECT_TRUE(f.Action(tarkon::cmd::kPromwright)->isEnabled());
 }
 
 TEST(FrameCommands, TheFrameOpensInTheMiddleOfTheScreenAndEveryWindowShowsTheProgramsIcon)

@@ -181,7 +181,6 @@ TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
     };
     const Case cases[] = {
         {tarkon::cmd::kPrintSetup, "The print setup is not part of this build.", true},
-        {tarkon::cmd::kPromwright, "Promwright's window is not part of this build.", true},
         {tarkon::cmd::kKestrad, "Kestrad's window is not part of this build.", true},
         {tarkon::cmd::kSvfStepper, "Cannot find the program ", false},
     };
