@@ -301,6 +301,13 @@ void CPromwrightFrame::RebuildTree()
     UpdateCommands();
 }
 
+void CPromwrightFrame::Refresh()
+{
+    if (m_core.GetGenerator() && m_core.GetGenerator()->GetInputFileCount() > 0)
+        m_filesShown = true;
+    RebuildTree();
+}
+
 CTextDoc* CPromwrightFrame::SelectedDocument() const
 {
     QTreeWidgetItem* item = m_list->currentItem();

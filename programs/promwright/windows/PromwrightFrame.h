@@ -62,6 +62,10 @@ public:
     void OnActivate(QTreeWidgetItem* item);
     void OnContextMenu(QTreeWidgetItem* item);
     void AppendStatus(const std::string& text);
+    // The list again from the generator (after files came another way).
+    void Refresh();
+    // The document's window alone in the workspace, its file read.
+    void ViewDocument(CTextDoc* doc);
 
 signals:
     void generated(int result);
@@ -80,7 +84,6 @@ private:
     CSettings* SettingOf(QTreeWidgetItem* item) const;
     CDocumentWindow* WindowOf(CTextDoc* doc);
     CDocumentWindow* ActiveDocumentWindow() const;
-    void ViewDocument(CTextDoc* doc);
     void RemoveFile(CTextDoc* doc);
     void Generate();
     void Finished(int result);
