@@ -22,6 +22,11 @@ int PromwrightUi::PopupPick(const std::vector<std::string>&, const Groups&)
     return -1;
 }
 
+bool PromwrightUi::EditEncryptionKey(std::string&, bool&, const std::string&)
+{
+    return false;
+}
+
 ConsoleUi::ConsoleUi(std::FILE* out, std::FILE* err, int keyIn) : m_out(out), m_err(err), m_keyIn(keyIn) {}
 
 namespace {

@@ -35,6 +35,9 @@ public:
     // none one sub menu per group; the flat index picked, -1 for none.
     using Groups = std::vector<std::pair<std::string, std::vector<std::string>>>;
     virtual int PopupPick(const std::vector<std::string>& choices, const Groups& groups);
+    // The key dialog over a key and its form (true: hexadecimal); true when
+    // the user accepted it, which changed both.
+    virtual bool EditEncryptionKey(std::string& keyText, bool& hexForm, const std::string& part);
 };
 
 // The command-line form. Information goes to stdout only when a console was

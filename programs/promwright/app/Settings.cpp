@@ -562,6 +562,21 @@ CSettingEncryptionKey::CSettingEncryptionKey(CSettings* parent, const std::strin
 {
     SetKind("SettingEncryptionKey");
     m_value = promwright::MaskedKey();
+    AddChoice("Edit Encryption Key");
+    SetAppliesChoice(false);
+}
+
+int CSettingEncryptionKey::ShowChoices()
+{
+    const int pick = CSettings::ShowChoices();
+    PromwrightMainWindow* w = PromwrightMainWindow::Instance();
+    if (pick < 0 || !w)
+        return pick;
+    std::string key = m_key;
+    bool hex = m_hex;
+    if (w->Ui().EditEncryptionKey(key, hex, m_partName))
+        SetKeyText(key, hex);
+    return pick;
 }
 
 void CSettingEncryptionKey::SetKeyText(const std::string& text, bool hexForm)

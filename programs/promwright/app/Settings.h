@@ -195,6 +195,8 @@ public:
     // right-aligned with "." as a zero byte.
     std::vector<unsigned char> GetKey() const;
     void SetPartName(const std::string& name) { m_partName = name; }
+    // "Edit Encryption Key" opens the key dialog; the value stays masked.
+    int ShowChoices() override;
 
 private:
     std::string m_key;

@@ -11,6 +11,7 @@
 #include "programs/promwright/app/Inifile.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/windows/EncryptionKeyDialog.h"
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/GuiCall.h"
 #include "widgets/QtText.h"
@@ -129,6 +130,25 @@ int QtPromwrightUi::PopupPick(const std::vector<std::string>& choices, const Gro
         pick = menu.Track(QCursor::pos(), m_parent) - 1;
     });
     return pick;
+}
+
+bool QtPromwrightUi::EditEncryptionKey(std::string& keyText, bool& hexForm, const std::string& part)
+{
+    PromwrightMainWindow* w = PromwrightMainWindow::Instance();
+    if (!w)
+        return false;
+    bool accepted = false;
+    widgets::CallOnGui(m_owner, [&] {
+        CEncryptionKeyDlg dialog(*w, hexForm, m_parent);
+        dialog.Model().keyText = keyText;
+        dialog.Model().partText = part;
+        if (dialog.Run() != 1)
+            return;
+        keyText = dialog.Model().keyText;
+        hexForm = !dialog.Model().asciiAfterOk;
+        accepted = true;
+    });
+    return accepted;
 }
 
 std::string PromwrightWidgetHost::GetProfileString(const std::string& section, const std::string& entry,

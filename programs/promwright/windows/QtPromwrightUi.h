@@ -31,6 +31,7 @@ public:
     std::string ChooseFile(Chooser kind, const std::string& caption, const std::string& start,
                            const std::string& filter) override;
     int PopupPick(const std::vector<std::string>& choices, const Groups& groups) override;
+    bool EditEncryptionKey(std::string& keyText, bool& hexForm, const std::string& part) override;
 
 private:
     QObject& m_owner;

@@ -15,6 +15,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
 #include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/windows/EncryptionKeyDialog.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 
@@ -86,6 +87,11 @@ int main(int argc, char** argv)
         frame.Refresh();
         frame.ViewDocument(doc);
         screens.Save(QStringLiteral("SvfDocument"), frame);
+        promwright::CEncryptionKeyDlg key(core, true, &frame);
+        key.Model().editText = "00112233445566778899AABBCCDDEEFF";
+        key.Model().keyText = key.Model().editText;
+        key.Prepare();
+        screens.Save(QStringLiteral("EncryptionKeySetup"), key);
         return 0;
     });
     return rc == 0 ? screens.Failures() : 1;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,9 +24,11 @@
 #include "programs/promwright/generators/CGenerateFile.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 #include "programs/promwright/windows/DocumentWindow.h"
+#include "programs/promwright/windows/EncryptionKeyDialog.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/FilePasswordDialog.h"
 #include "widgets/Menus.h"
 #include "widgets/TextView.h"
 
@@ -335,6 +338,61 @@ TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObj
     ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
     EXPECT_EQ(prwtest::SrecImage(dir.File("cl.mcs"), "-Intel", dir), srec);
     EXPECT_GT(srec.size(), 0x20000u);
+}
+
+TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
+{
+    const std::string file = dir.File("design.bek");
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        Boxes boxes;
+        auto save = Choose(dir.File("design"));
+        shellqt::AnswerNext<widgets::CFilePasswordDlg> password([](widgets::CFilePasswordDlg& d) {
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("s3cret"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        promwright::CEncryptionKeyDlg dialog(core, false, &frame);
+        QTimer::singleShot(50, [&] {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << "hidden at first";
+            EXPECT_EQ(edit->text(), QStringLiteral(".....QUOLDRAXPYN"));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("ABC"));
+            auto* format = dialog.findChild<QComboBox*>(QStringLiteral("m_pEncryptionKeyCombo"));
+            format->setFocus();
+            QTest::keyClick(format, Qt::Key_Down); // "Hexadecimal"
+            EXPECT_EQ(edit->text().toStdString(), std::string(26, '0') + "414243");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ASSERT_EQ(dialog.Run(), 1) << boxes.texts;
+        EXPECT_TRUE(save->seen);
+        EXPECT_EQ(save->title, "Save Encryption Key File");
+        EXPECT_TRUE(password.seen);
+        EXPECT_EQ(password.title, "Encryption File Password");
+        EXPECT_EQ(dialog.Model().keyFile, file);
+        EXPECT_EQ(dialog.Model().keyText, std::string(26, '0') + "414243");
+
+        // Loaded again by "Load From File" with the same password.
+        auto open = Choose(file);
+        shellqt::AnswerNext<widgets::CFilePasswordDlg> again([](widgets::CFilePasswordDlg& d) {
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("s3cret"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        promwright::CEncryptionKeyDlg loader(core, true, &frame);
+        QTimer::singleShot(50, [&] {
+            loader.findChild<QPushButton*>(QStringLiteral("m_pEncryptionFileLoad"))->click();
+            auto* edit = loader.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
+            EXPECT_EQ(edit->text().toStdString(), std::string(26, '0') + "414243");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_EQ(loader.Run(), 1) << boxes.texts;
+        EXPECT_TRUE(again.seen);
+    });
 }
 
 } // namespace
