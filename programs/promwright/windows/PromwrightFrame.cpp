@@ -23,6 +23,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/windows/CrcCalculatorDialog.h"
 #include "programs/promwright/windows/DocumentWindow.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "rules/CharFileUtil.h"
@@ -123,7 +124,7 @@ void CPromwrightFrame::BuildCommands()
         m_actions->Find(id)->setCheckable(true);
         m_actions->Find(id)->setChecked(true);
     }
-    for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kFileSettings, kCrc, kAbout}) {
+    for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kFileSettings, kAbout}) {
         m_actions->Find(id)->setEnabled(false);
         m_actions->Find(id)->setToolTip(QString::fromLatin1(kNotBuilt));
         m_actions->Find(id)->setStatusTip(QString::fromLatin1(kNotBuilt));
@@ -589,6 +590,11 @@ void CPromwrightFrame::OnCommand(std::uint32_t id)
     case kGenerate:
         Generate();
         break;
+    case kCrc: {
+        CCRCCalculatorDlg dialog(this);
+        dialog.exec();
+        break;
+    }
     case kTile:
         m_workspace->tileSubWindows();
         break;

@@ -15,6 +15,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
 #include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/windows/CrcCalculatorDialog.h"
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
         key.Model().keyText = key.Model().editText;
         key.Prepare();
         screens.Save(QStringLiteral("EncryptionKeySetup"), key);
+        promwright::CCRCCalculatorDlg crc(&frame);
+        screens.Save(QStringLiteral("CrcCalculator"), crc);
         return 0;
     });
     return rc == 0 ? screens.Failures() : 1;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
@@ -90,10 +91,24 @@ protected:
     static void PopupKeys(std::vector<Qt::Key> keys)
     {
         QTimer::singleShot(30, [keys] {
+            QWidget* previous = nullptr;
             for (Qt::Key k : keys) {
-                QTest::qWait(10);
-                if (QWidget* menu = QApplication::activePopupWidget())
-                    QTest::keyClick(menu, k);
+                // Each key to the menu open by then (a sub menu after Right), waited for.
+                const bool open = QTest::qWaitFor(
+                    [&] {
+                        QWidget* menu = QApplication::activePopupWidget();
+                        return menu && menu->isVisible();
+                    },
+                    5000);
+                QTest::qWait(20);
+                if (!open)
+                    return;
+                QWidget* menu = QApplication::activePopupWidget();
+                if (k == Qt::Key_Right)
+                    previous = menu;
+                QTest::keyClick(menu, k);
+                if (k == Qt::Key_Right)
+                    (void)QTest::qWaitFor([&] { return QApplication::activePopupWidget() != previous; }, 5000);
             }
         });
     }
@@ -228,16 +243,8 @@ TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
         frame.OnCommand(CPromwrightFrame::kOpen);
         QTreeWidgetItem* reset = Find(list, QStringLiteral("Write RESET in SVF file: OFF"));
         ASSERT_NE(reset, nullptr);
-        bool picked = false;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-            picked = true;
-        });
+        PopupKeys({Qt::Key_Down, Qt::Key_Return});
         Activate(list, reset);
-        EXPECT_TRUE(picked);
         EXPECT_NE(Find(list, QStringLiteral("Write RESET in SVF file: ON")), nullptr);
     });
 }
@@ -252,12 +259,7 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
         QTreeWidget* list = frame.FileList();
         QTreeWidgetItem* entry = Find(list, QString::fromStdString(jed));
         ASSERT_NE(entry, nullptr);
-        QTimer::singleShot(50, [&] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                QTest::keyClick(menu, Qt::Key_Down);
-                QTest::keyClick(menu, Qt::Key_Return);
-            }
-        });
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
         frame.OnContextMenu(entry);
         auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
         ASSERT_NE(window, nullptr);
@@ -338,6 +340,29 @@ TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObj
     ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
     EXPECT_EQ(prwtest::SrecImage(dir.File("cl.mcs"), "-Intel", dir), srec);
     EXPECT_GT(srec.size(), 0x20000u);
+}
+
+TEST_F(Frame, TheCrcCalculatorOfTheToolMenuShowsBothCrcs)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        Boxes boxes;
+        bool typed = false;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CRC Calculator"));
+            auto* edit = dialog->findChild<QTextEdit*>(QStringLiteral("m_pEdit"));
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("31 32 33 34 35 36 37 38 39"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("m_pCalculate")), Qt::LeftButton);
+            typed = true;
+            dialog->reject();
+        });
+        ASSERT_TRUE(frame.Actions().Find(CPromwrightFrame::kCrc)->isEnabled());
+        frame.Actions().Find(CPromwrightFrame::kCrc)->trigger();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(boxes.texts, "Calculated CRC:       0x177F\nFlipped CRC:          0xFEE8\n");
+    });
 }
 
 TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
