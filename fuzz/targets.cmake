@@ -101,7 +101,7 @@ tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility
 tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugger TarkonWidgetModels
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore
-  SEEDS ${D}/stapl/*)
+  SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(svf_text SOURCES ${T}/svf_text.cpp LIBS SvfStepperDebug TarkonWidgetModels
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(stapl_actions SOURCES ${T}/stapl_actions.cpp LIBS KestradStaplActions

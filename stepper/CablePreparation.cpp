@@ -64,7 +64,8 @@ int PrepareParallel(CInterface& cable, const PreparedCable& c, const std::string
     fnSetCable(c.type.c_str());
     int result = kCableOk;
     if (brenvok) {
-        SetBit(0x20, 1);
+        if (options.drivesEnablePin)
+            SetBit(0x20, 1);
         // A base that reaches no port of this computer has no cable on it.
         result = cablelink::IsMappedParallelPort(c.outputPort) ? cable.Check_Cable_Power() : kCableMissing;
     } else {
@@ -151,7 +152,8 @@ int PrepareCable(const CableSettingReader& read, CInterface& cable, const std::s
     if (os == kCableOsUnknown)
         return Fail(fail, cablelink::kTextOsUnknown);
     fnSetOS(os != 0);
-    fnSetLogFileName(logFile.c_str());
+    if (options.setsLogFile)
+        fnSetLogFileName(logFile.c_str());
     fnSetInitialPin();
     const Pins pins = ReadPins(read);
     SetIdlePins(pins);

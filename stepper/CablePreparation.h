@@ -33,6 +33,10 @@ struct CableOptions {
     // "KeyPort" tells whether a key sits between the computer and a PELMOR
     // cable; without it no key is assumed.
     bool keyPortSetting = false;
+    // The manual TAP tools' own bring-up leaves the engine's log file name
+    // and the parallel cable's enable pin as they are.
+    bool setsLogFile = true;
+    bool drivesEnablePin = true;
 };
 
 // A key of "Port and Cable Setting" ("" when absent), and where a failure's

@@ -99,11 +99,13 @@ StrobeWidth ReadStrobeWidth(const std::string& text, WidthUnit unit)
         width.fixed = digits;
         return width;
     }
-    const long w = digits.empty() || digits.size() > 9 ? 0 : std::atol(digits.c_str());
+    // In floating point throughout: a width of seconds beyond 32 bits of
+    // milliseconds is a long wait to be asked about, never a wrapped one.
+    const double w = digits.empty() ? 0 : digits.size() > 15 ? 1e15 : std::strtod(digits.c_str(), nullptr);
     switch (unit) {
     case WidthUnit::Milli: width.milliseconds = static_cast<float>(w); break;
-    case WidthUnit::Seconds: width.milliseconds = static_cast<float>(w) * 1000; break;
-    case WidthUnit::Micro: width.milliseconds = static_cast<float>(w) / 1000; break;
+    case WidthUnit::Seconds: width.milliseconds = static_cast<float>(w * 1000); break;
+    case WidthUnit::Micro: width.milliseconds = static_cast<float>(w / 1000); break;
     }
     return width;
 }
@@ -126,6 +128,11 @@ std::optional<ShiftPreset> ParseShiftPreset(const std::string& line, bool instru
     preset.expectedTdo = Bracketed(rest, "TDO");
     preset.expectedMask = Bracketed(rest, "MASK");
     return preset;
+}
+
+std::string ShiftLogHeading(int entry)
+{
+    return "\r\n--------------Line" + std::to_string(entry) + "--------------:\r\n";
 }
 
 std::string ShiftLogRecord(bool instruction, int bits, const std::string& tdiHex, const std::string& expectedTdo,

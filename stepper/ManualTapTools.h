@@ -53,6 +53,8 @@ std::optional<ShiftPreset> ParseShiftPreset(const std::string& line, bool instru
 
 // One manual shift as the log records it ("SIR 8\tTDI (16) ..."): texts in
 // hex, broken with "\r\n\t" after every 80 characters.
+// SvfStepper's heading before each record: its number in the program's run.
+std::string ShiftLogHeading(int entry);
 std::string ShiftLogRecord(bool instruction, int bits, const std::string& tdiHex, const std::string& expectedTdo,
                            const std::string& expectedMask, const std::string& actualHex);
 

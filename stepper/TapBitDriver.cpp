@@ -39,6 +39,16 @@ const char* EndMove(TapState end, bool dr)
     }
 }
 
+// Padding bit k: from the run's bits where it holds them, else the
+// register's default.
+char PadBit(const std::vector<uint8_t>& bits, int k, bool dr)
+{
+    const auto byte = static_cast<std::size_t>(k / 8);
+    if (byte >= bits.size())
+        return dr ? '0' : '1';
+    return ((bits[byte] >> (7 - k % 8)) & 1) ? '1' : '0';
+}
+
 } // namespace
 
 CTapBitDriver::CTapBitDriver(CInterface* cable, Source padding, Box box)
@@ -104,12 +114,24 @@ bool CTapBitDriver::HasTrailer() const
            (m_current == TapState::ShiftIR && m_counts.irTrailer > 0);
 }
 
-void CTapBitDriver::Trailer(bool exit)
+void CTapBitDriver::Header(const TapPadding& p)
 {
-    const int count = DrShift() ? m_counts.drTrailer : m_counts.irTrailer;
-    const char bit = DrShift() ? '0' : '1';
+    const bool dr = DrShift();
+    if (!dr && m_current != TapState::ShiftIR)
+        return;
+    const int count = dr ? m_counts.drHeader : m_counts.irHeader;
+    const std::vector<uint8_t>& bits = dr ? p.drHeaderBits : p.irHeaderBits;
     for (int i = 0; i < count; ++i)
-        Data(bit, exit && i == count - 1);
+        Data(PadBit(bits, i, dr), false);
+}
+
+void CTapBitDriver::Trailer(const TapPadding& p, bool exit)
+{
+    const bool dr = DrShift();
+    const int count = dr ? m_counts.drTrailer : m_counts.irTrailer;
+    const std::vector<uint8_t>& bits = dr ? p.drTrailerBits : p.irTrailerBits;
+    for (int i = 0; i < count; ++i)
+        Data(PadBit(bits, i, dr), exit && i == count - 1);
 }
 
 // Header, data and trailer; `exit` leaves the Shift state with the last bit.
@@ -117,12 +139,8 @@ std::string CTapBitDriver::ShiftData(int n, const std::string& input, bool exit)
 {
     const int len = static_cast<int>(input.size());
     std::string result(n, '1');
-    if (m_current == TapState::ShiftDR)
-        for (int i = 0; i < m_counts.drHeader; ++i)
-            ClockTDI0();
-    else if (m_current == TapState::ShiftIR)
-        for (int i = 0; i < m_counts.irHeader; ++i)
-            ClockTDI1();
+    const TapPadding bits = m_source ? m_source() : TapPadding{};
+    Header(bits);
 
     if (HasTrailer() || !exit) {
         const bool trailer = HasTrailer();
@@ -132,7 +150,7 @@ std::string CTapBitDriver::ShiftData(int n, const std::string& input, bool exit)
             Data(input[len - 1 - i], false);
         }
         if (trailer)
-            Trailer(exit);
+            Trailer(bits, exit);
         return result;
     }
     for (int i = 1; i < n; ++i) {

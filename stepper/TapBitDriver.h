@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/jtag/TapGraph.h"
 
@@ -13,11 +15,13 @@ namespace stepper {
 using platform::jtag::TapState;
 
 // Where a manual shift takes its padding: the header and trailer counts
-// of the run (StaplStepper: PRE/POST; SvfStepper: its player's), and the
-// states a shift ends in (interpreter numbering, as DRSTOP and IRSTOP set
-// them; -1 none).
+// of the run (StaplStepper: PRE/POST; SvfStepper: its player's HDR, HIR,
+// TDR and TIR), their bits where the run holds them (bit k, the k-th
+// shifted, at bit 7 - k % 8 of byte k / 8; empty: 0s for DR and 1s for
+// IR), and the states a shift ends in (TapState numbering; -1 none).
 struct TapPadding {
     int drHeader = 0, irHeader = 0, drTrailer = 0, irTrailer = 0;
+    std::vector<uint8_t> drHeaderBits, irHeaderBits, drTrailerBits, irTrailerBits;
     int drEnd = -1, irEnd = -1;
 };
 
@@ -30,7 +34,8 @@ public:
     using Source = std::function<TapPadding()>;
     using Box = std::function<void(const std::string&)>;
 
-    // The counts are taken now, the end states at each ShiftToEndState.
+    // The counts are taken now; the padding bits at each shift and the end
+    // states at each ShiftToEndState.
     CTapBitDriver(CInterface* cable, Source padding, Box box);
     virtual ~CTapBitDriver() = default;
 
@@ -65,7 +70,8 @@ private:
     bool Start(int n, const std::string& input, bool exiting);
     bool DrShift() const { return m_current == TapState::ShiftDR; }
     bool HasTrailer() const;
-    void Trailer(bool exit);
+    void Header(const TapPadding& bits);
+    void Trailer(const TapPadding& bits, bool exit);
     std::string ShiftData(int n, const std::string& input, bool exit);
 
     CInterface* m_cable;

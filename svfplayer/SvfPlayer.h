@@ -227,6 +227,9 @@ public:
     bool DataCrcRequested() const { return m_dataCrcRequested; }
     uint32_t DataCrc() const { return m_dataCrc; }
     int State() const { return m_state; }
+    // Where ENDIR and ENDDR leave a scan of each register.
+    int EndIrState() const { return m_endIR; }
+    int EndDrState() const { return m_endDR; }
     // The message of a failure that the player itself found (bad syntax,
     // unsupported statement); empty for mismatches.
     const std::string& ErrorText() const { return m_error; }

@@ -1,7 +1,8 @@
-// The manual TAP tools' presets on any statement text: the RUNTEST and
-// SIR/SDR presets, the strobe width and the comma list give bounded values
+// The manual TAP tools' presets on any statement text (STAPL and SVF
+// files as seeds): the RUNTEST and SIR/SDR presets, the strobe width and the comma list give bounded values
 // without crashing, and a hex text turned into bits and back keeps its
 // digits.
+#include <cmath>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -19,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::Require(shift->data.find_first_of(" \t\r\n") == std::string::npos, "the data has no blanks");
             fuzz::Require(shift->expectedTdo.empty() || shift->expectedTdo.back() == ')', "TDO(...) ends its bracket");
         }
-    const stepper::StrobeWidth width = stepper::ReadStrobeWidth(text, stepper::WidthUnit::Seconds);
-    fuzz::Require(width.fixed || width.milliseconds >= 0, "no negative wait");
+    for (const auto unit : {stepper::WidthUnit::Micro, stepper::WidthUnit::Milli, stepper::WidthUnit::Seconds}) {
+        const stepper::StrobeWidth width = stepper::ReadStrobeWidth(text, unit);
+        fuzz::Require(width.fixed || (width.milliseconds >= 0 && std::isfinite(width.milliseconds)),
+                      "no negative or endless wait");
+    }
     (void)stepper::StringParse(text, static_cast<int>(size % 5));
 
     std::string hex;

@@ -165,6 +165,12 @@ TEST(StrobeWidth, DigitsOnlyInEachUnit)
     EXPECT_FLOAT_EQ(ReadStrobeWidth("100", WidthUnit::Milli).milliseconds, 100);
     EXPECT_FLOAT_EQ(ReadStrobeWidth("250", WidthUnit::Micro).milliseconds, 0.25f);
     EXPECT_FLOAT_EQ(ReadStrobeWidth("0", WidthUnit::Micro).milliseconds, 0);
+    // Beyond 32 bits of milliseconds: a long wait to ask about, not a wrapped one.
+    for (const char* huge : {"3000000", "4294967296", "99999999999999999999"}) {
+        const StrobeWidth h = ReadStrobeWidth(huge, WidthUnit::Seconds);
+        EXPECT_GT(h.milliseconds, kLongStrobeMs) << huge;
+    }
+    EXPECT_FLOAT_EQ(ReadStrobeWidth("3000000", WidthUnit::Seconds).milliseconds, 3e9f);
 }
 
 TEST(ShiftPreset, TheStatementOfItsRegisterOnly)
@@ -193,6 +199,7 @@ TEST(ShiftLogRecord, PiecesInOrderAndLongTextsBroken)
     const std::string broken = std::string(80, 'F') + "\r\n\t" + std::string(20, 'F');
     EXPECT_EQ(ShiftLogRecord(false, 400, hundred, "", "", hundred),
               "SDR 400\tTDI (" + broken + ") \r\nActual   TDO (" + broken + ") \r\n");
+    EXPECT_EQ(ShiftLogHeading(1), "\r\n--------------Line1--------------:\r\n");
 }
 
 } // namespace

@@ -110,6 +110,47 @@ TEST_F(BitDriver, HeaderAndTrailerPadTheData)
     EXPECT_EQ(d.CurrentState(), TapState::ShiftDR);
 }
 
+// The run's own header and trailer bits, each byte first bit first, and
+// the register's default where it holds none.
+TEST_F(BitDriver, PaddingBitsComeFromTheRunOrTheRegistersDefault)
+{
+    struct Case {
+        const char* name;
+        TapState reg;
+        int header, trailer;
+        std::vector<uint8_t> headerBits, trailerBits;
+        const char* tdi; // header, two data bits "01" shifted 1 then 0, trailer
+    };
+    const Case cases[] = {
+        {"DrHeaderA0", TapState::ShiftDR, 3, 0, {0xA0}, {}, "10110"},
+        {"IrHeaderWithoutData", TapState::ShiftIR, 3, 0, {}, {}, "11110"},
+        {"DrHeaderWithoutData", TapState::ShiftDR, 3, 0, {}, {}, "00010"},
+        {"IrTrailerBits", TapState::ShiftIR, 0, 2, {}, {0x40}, "1001"},
+        {"DrTrailerShorterThanItsBits", TapState::ShiftDR, 0, 10, {}, {0xFF}, "101111111100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        padding = TapPadding{};
+        (c.reg == TapState::ShiftDR ? padding.drHeader : padding.irHeader) = c.header;
+        (c.reg == TapState::ShiftDR ? padding.drTrailer : padding.irTrailer) = c.trailer;
+        (c.reg == TapState::ShiftDR ? padding.drHeaderBits : padding.irHeaderBits) = c.headerBits;
+        (c.reg == TapState::ShiftDR ? padding.drTrailerBits : padding.irTrailerBits) = c.trailerBits;
+        CTapBitDriver d = Driver();
+        Walk(d, TapState::TestLogicReset, TapState::TestLogicReset); // "1": reset for sure
+        Walk(d, TapState::TestLogicReset, c.reg);
+        board->Chain().ClearTrace();
+        d.SetCurrentState(c.reg);
+        d.ShiftNoExit(2, "01");
+        fnSetBufferAcess();
+        std::string tdi;
+        for (const sim::TraceEdge& e : Rising()) {
+            tdi += e.tdi ? '1' : '0';
+            EXPECT_FALSE(e.tms) << "no exit never sets TMS";
+        }
+        EXPECT_EQ(tdi, c.tdi);
+    }
+}
+
 TEST_F(BitDriver, IrShiftEndingInPauseDrClocksTheWayRound)
 {
     CTapBitDriver d = Driver();

@@ -12,6 +12,7 @@
 
 #include "cable/CableLink.h"
 #include "stepper/TapBitDriver.h"
+#include "stepper/windows/OffGuiWork.h"
 #include "widgets/QtText.h"
 #include "widgets/models/WidgetHost.h"
 
@@ -137,8 +138,9 @@ void CRunTestIdleDlg::Strobe()
     }
     if (width.milliseconds > kLongStrobeMs && !m_host.AskYesNo(kLongStrobeQuestion))
         return;
+    // The window keeps painting while the board rests in Run-Test/Idle.
     if (width.milliseconds > 0 && wait)
-        wait(width.milliseconds);
+        RunOffGuiThread(*this, [&] { wait(width.milliseconds); });
     m_result = 0;
     reject();
 }

@@ -17,6 +17,7 @@
 
 #include "stepper/ManualTapTools.h"
 #include "stepper/TextConversion.h"
+#include "stepper/windows/OffGuiWork.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 #include "widgets/models/WidgetHost.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr const char* kSection = "TAP SRL Setting";
 constexpr int kMaxResize = 10000;
+// The numbered records of one program run, across the dialog's openings.
+int g_logEntries = 0;
 
 std::string Trimmed(const std::string& s)
 {
@@ -68,7 +71,7 @@ CSrlFunctionsDlg::CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* 
     m_ends->setObjectName(QStringLiteral("endsState"));
     m_exits = new QRadioButton(QStringLiteral("E&xits state"));
     m_exits->setObjectName(QStringLiteral("exitsState"));
-    m_noExit = new QRadioButton(QStringLiteral("No E&xit"));
+    m_noExit = new QRadioButton(QStringLiteral("N&o Exit"));
     m_noExit->setObjectName(QStringLiteral("noExit"));
     e->addWidget(m_ends);
     e->addWidget(m_exits);
@@ -223,7 +226,6 @@ void CSrlFunctionsDlg::Execute()
         return;
     const int n = static_cast<int>(count);
     Buffer().SetBitCount(n);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<CTapBitDriver> driver = m_setup.driver ? m_setup.driver() : nullptr;
     std::string result;
     if (driver) {
@@ -231,15 +233,19 @@ void CSrlFunctionsDlg::Execute()
         std::string bits = GetBitText();
         if (Buffer().Hex())
             bits = HexToBits(bits);
-        result = m_exitMode == 3   ? driver->ShiftToEndState(n, bits)
-                 : m_exitMode == 2 ? driver->ShiftAndExit(n, bits)
-                                   : driver->ShiftNoExit(n, bits);
+        // A long register takes a while on a slow cable: the window waits
+        // with the wait cursor while the bits go out.
+        const int mode = m_exitMode;
+        RunOffGuiThread(*this, [&] {
+            result = mode == 3   ? driver->ShiftToEndState(n, bits)
+                     : mode == 2 ? driver->ShiftAndExit(n, bits)
+                                 : driver->ShiftNoExit(n, bits);
+        });
         if (Buffer().Hex())
             result = BitsToHex(result);
         if (m_exitMode == 3 && driver->CurrentState())
             m_mode = *driver->CurrentState();
     }
-    QApplication::restoreOverrideCursor();
     m_readBack = result;
     m_readBackText = std::string(16, ' ') + result + std::string(16, ' ');
     if (m_exitMode == 1)
@@ -258,6 +264,8 @@ void CSrlFunctionsDlg::WriteShiftLog()
     const bool hex = Buffer().Hex();
     const std::string tdi = hex ? GetBitText() : BitsToHex(GetBitText());
     const std::string actual = Trimmed(m_readBackText);
+    if (m_setup.numberedLog)
+        m_setup.logText(ShiftLogHeading(++g_logEntries));
     m_setup.logText(ShiftLogRecord(Instruction(), Buffer().BitCount(), tdi, m_expectedTdo, m_expectedMask,
                                    hex ? actual : BitsToHex(actual)));
 }

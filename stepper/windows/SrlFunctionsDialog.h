@@ -33,6 +33,7 @@ public:
         bool continueOnError = false;                        // the STAPL options' flag, as last read
         std::function<void(const std::string& text)> logText; // the log file, no time stamps
         std::function<void()> viewLog;                         // View Log File
+        bool numberedLog = false; // each record after its number in the program's run
     };
 
     CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* parent = nullptr);

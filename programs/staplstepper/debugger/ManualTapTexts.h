@@ -1,42 +1,9 @@
 #pragma once
 
-// What the Manual TAP Operations window of a Mini Step shows, without the
-// window: its status line, its log box (the stepped statement, the pin
-// lines of each TCK edge) and the operation text it hands its shift and
-// Run-Test/Idle tools.
+// The Manual TAP Operations window's texts are the steppers' shared ones.
 
-#include <cstdint>
-#include <string>
-
-#include "staplrunner/TapBackend.h"
+#include "stepper/ManualTapTexts.h"
 
 namespace staplstepper {
-
-class ManualTapTexts {
-public:
-    // The window opens on the run's TAP state (Test-Logic-Reset while it is
-    // undetermined) with the statement in its log box.
-    void Open(const std::string& statement, const std::string& operation, stapl::TapState state, bool known);
-    const std::string& Status() const { return m_status; }
-    const std::string& LogBox() const { return m_log; }
-    const std::string& Operation() const { return m_operation; }
-    void ClearStatus() { m_status.clear(); }
-
-    // Appends to the log box; a leading ">:" is dropped, and a text that
-    // would take the box to 20,000 characters replaces what it held.
-    void Append(const std::string& text);
-
-    // "\r\n" and the levels of TRST, QOREN, TMS, TDI and TCK ('1'/'0') in
-    // the cable's pin image, then TDO ('H'/'L'). A USB cable lays its pins
-    // out otherwise.
-    static std::string PinLine(uint32_t pinImage, bool usb, bool tdo);
-    // The state's name as the window's state buttons read.
-    static const char* StateText(stapl::TapState state);
-
-private:
-    std::string m_status;
-    std::string m_log;
-    std::string m_operation;
-};
-
-} // namespace staplstepper
+using stepper::ManualTapTexts;
+}

@@ -8,6 +8,7 @@
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
 #include "programs/staplstepper/windows/ChildFrame.h"
+#include "programs/staplstepper/debugger/ManualTapTexts.h"
 #include "programs/staplstepper/windows/ManualTapDialog.h"
 #include "programs/staplstepper/windows/OutputInfoDialog.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"

@@ -21,12 +21,16 @@ namespace widgets {
 class WidgetHost;
 }
 
+namespace stepper {
+struct ManualTapSetup;
+}
+
 namespace staplstepper {
 
 class CChildFrame;
 class COutputInfoDlg;
 struct StaplStepperContext;
-struct ManualTapSetup;
+using stepper::ManualTapSetup;
 
 // The debugging run of one document window: Step, Mini Step, Go and Reset
 // over the window's buffer. Each command is one call on a worker thread:

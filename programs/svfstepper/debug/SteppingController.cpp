@@ -64,31 +64,59 @@ void SteppingController::Done()
     m_view.Message(m_continueOnError ? kDoneIgnored : kDoneNoError, true);
 }
 
+std::optional<SteppingController::Found> SteppingController::FindStatement()
+{
+    const int cur = m_view.CursorLine();
+    m_view.PlaceCursor(cur);
+    Found f;
+    f.start = m_lines.ValidateLine(cur);
+    if (f.start < 0)
+        f.start = m_lines.GetNextValidLine(cur);
+    if (f.start < 0)
+        return std::nullopt;
+    f.next = m_lines.GetNextValidLine(cur);
+    // The run ends with the statement after which none follows.
+    f.last = f.next < 0 || NoStatementFrom(f.next);
+    f.text = StatementText(f.start, f.next);
+    return f;
+}
+
 void SteppingController::Step()
 {
     m_stopped = false;
-    const int cur = m_view.CursorLine();
-    m_view.PlaceCursor(cur);
-    int start = m_lines.ValidateLine(cur);
-    if (start < 0)
-        start = m_lines.GetNextValidLine(cur);
-    if (start < 0)
+    const std::optional<Found> f = FindStatement();
+    if (!f)
         return;
-    const int next = m_lines.GetNextValidLine(cur);
-    // The run ends with the statement after which none follows.
-    const bool last = next < 0 || NoStatementFrom(next);
-    if (next >= 0 && next < m_lines.GetLineCount())
-        m_view.MarkLine(next);
-    const std::string text = StatementText(start, next);
-    if (text.empty())
+    if (f->next >= 0 && f->next < m_lines.GetLineCount())
+        m_view.MarkLine(f->next);
+    if (f->text.empty())
         return;
-    const int result = m_runner.Run(text, start + 1, last);
+    const int result = m_runner.Run(f->text, f->start + 1, f->last);
     if (result != 0) {
         m_view.Message(kProcessingError, true);
         return;
     }
-    if (last)
+    if (f->last)
         Done();
+}
+
+bool SteppingController::MiniStep(ManualTap& tap)
+{
+    m_stopped = false;
+    const std::optional<Found> f = FindStatement();
+    if (!f || f->text.empty())
+        return true;
+    bool moves = false;
+    for (const char* word : {"SIR", "SDR", "STATE", "RUNTEST", "LSDR"})
+        moves = moves || f->text.find(word) != std::string::npos;
+    if (!moves)
+        return false;
+    tap.Operate(f->text);
+    if (f->last)
+        Done();
+    else if (f->next >= 0 && f->next < m_lines.GetLineCount())
+        m_view.MarkLine(f->next);
+    return true;
 }
 
 void SteppingController::MoveStrayBreakpoints()

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "programs/svfstepper/debug/SvfLines.h"
@@ -53,6 +54,14 @@ private:
     bool m_started = false;
 };
 
+// The Manual TAP Operations window of a Mini Step: the statement's text
+// shown and handed to its tools, the player left alone.
+class ManualTap {
+public:
+    virtual ~ManualTap() = default;
+    virtual void Operate(const std::string& statement) = 0;
+};
+
 class SteppingController {
 public:
     SteppingController(SvfLines& lines, SteppingView& view, StatementRunner& runner, bool continueOnError)
@@ -60,6 +69,11 @@ public:
     {
     }
     void Step();
+    // The statement at the cursor by hand when it moves the TAP (a scan,
+    // STATE or RUNTEST), nothing going to the runner; then the next
+    // statement is marked, or the run's end said. False for any other
+    // statement: the caller steps it.
+    bool MiniStep(ManualTap& tap);
     void Go();
     void ResetAll();
     int ResumeLine() const { return m_resume; }
@@ -75,6 +89,15 @@ public:
     bool Stopped() const { return m_stopped; }
 
 private:
+    // The statement at the cursor: where it starts, where the next one
+    // does (-1 none), whether it is the last, and its text.
+    struct Found {
+        int start = 0;
+        int next = -1;
+        bool last = false;
+        std::string text;
+    };
+    std::optional<Found> FindStatement();
     bool NoStatementFrom(int line) const;
     std::string StatementText(int from, int to) const;
     void Done();

@@ -146,6 +146,16 @@ bool StepperPlayer::TakeCable(bool continueOnError)
     return true;
 }
 
+bool StepperPlayer::StartCable(CableStarter& starter)
+{
+    if (m_started)
+        return m_cable != nullptr;
+    m_player.reset();
+    m_port.reset();
+    m_cable = std::make_unique<CInterface>();
+    return starter.Start(*m_cable);
+}
+
 void StepperPlayer::ReleaseCable()
 {
     m_player.reset();

@@ -83,6 +83,15 @@ public:
 
     bool StepRunStarted() const { return m_started; }
     bool HoldsCable() const { return m_cable != nullptr; }
+    // The cable object the manual TAP tools drive: the run's, or the one
+    // StartCable made (null without either). The run's next start replaces it.
+    CInterface* Cable() const { return m_cable.get(); }
+    // A cable object of the player's own, prepared by `starter`, while no
+    // run holds one (false when none was made or it is not ready).
+    bool StartCable(CableStarter& starter);
+    // The stepping run's player (null while no run is open): its header
+    // and trailer data (Options().hdr ...) and ENDIR and ENDDR states.
+    const svfplayer::SvfPlayer* Player() const { return m_player.get(); }
     // The TAP state the stepping run's player left the board in (its own
     // numbering; 0, unknown, while no run holds the cable).
     int TapState() const { return m_player ? m_player->State() : 0; }

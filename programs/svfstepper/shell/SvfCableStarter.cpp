@@ -6,11 +6,15 @@ bool SvfCableStarter::Start(CInterface& cable)
 {
     const auto read = [this](const std::string& key) { return m_settings.Read(stepper::kCableSection, key); };
     const auto fail = [this](const std::string& text) {
+        if (m_silent)
+            return;
         m_host.MessageBox(text);
         m_host.LogStamped(text);
     };
     stepper::CableOptions options;
-    options.keyPortSetting = true;
+    options.keyPortSetting = !m_silent;
+    options.setsLogFile = !m_silent;
+    options.drivesEnablePin = !m_silent;
     return stepper::PrepareCable(read, cable, m_programDir, m_logFile, fail, m_prepared, options) == 1;
 }
 

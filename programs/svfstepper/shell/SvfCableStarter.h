@@ -14,9 +14,12 @@ namespace svfstepper {
 
 class SvfCableStarter : public CableStarter {
 public:
+    // `silent`: the manual TAP tools' bring-up, which tells nothing and sets
+    // no log file name, key flag or cable-enable pin.
     SvfCableStarter(stepper::StepperSettings& settings, std::string programDir, const std::string& logFile,
-                    StepperHost& host)
-        : m_settings(settings), m_programDir(std::move(programDir)), m_logFile(logFile), m_host(host)
+                    StepperHost& host, bool silent = false)
+        : m_settings(settings), m_programDir(std::move(programDir)), m_logFile(logFile), m_host(host),
+          m_silent(silent)
     {
     }
     // InitCableFromSettings.
@@ -30,6 +33,7 @@ private:
     std::string m_programDir;
     const std::string& m_logFile;
     StepperHost& m_host;
+    bool m_silent;
     stepper::PreparedCable m_prepared{0x378, 0x379, "BRENVOK", false};
 };
 

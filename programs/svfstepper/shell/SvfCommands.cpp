@@ -58,7 +58,7 @@ const std::vector<SvfCommand>& SvfCommands()
         {Id(t::kPrevBreakpoint), "&Previous Breakpoint", "Shift+F2", "Go to the previous breakpoint"},
         {Id(t::kClearBreakpoints), "&Clear All Breakpoints", "Ctrl+Shift+F2", "Clear every breakpoint"},
         {kStep, "&Step", "F11", "Run one statement"},
-        {kMiniStep, "&Mini Step...", "Ctrl+F11", "Run one statement with its TAP operations by hand", false},
+        {kMiniStep, "&Mini Step...", "Ctrl+F11", "Run one statement with its TAP operations by hand"},
         {kGo, "&Go", "F5", "Run to the end or the next breakpoint"},
         {kReset, "&Reset", "Ctrl+F10", "End the run"},
         {kNewWindow, "&New Window", "", "Open another window for the active document"},

@@ -56,7 +56,7 @@ bool NeedsDocument(std::uint32_t id)
     switch (id) {
     case cmd::kClose: case cmd::kSave: case cmd::kSaveAs: case cmd::kPrint: case cmd::kPrintPreview:
     case cmd::kReadOnly: case cmd::kNewWindow: case cmd::kSplit: case cmd::kCascade: case cmd::kTile:
-    case cmd::kArrange: case cmd::kStep: case cmd::kGo: case cmd::kReset: return true;
+    case cmd::kArrange: case cmd::kStep: case cmd::kMiniStep: case cmd::kGo: case cmd::kReset: return true;
     default: return false;
     }
 }
@@ -417,7 +417,7 @@ void CMainFrame::UpdateCommands()
             enabled = child != nullptr;
         if (c.id == cmd::kOptions)
             enabled = !m_options;
-        if (c.id == cmd::kStep || c.id == cmd::kGo)
+        if (c.id == cmd::kStep || c.id == cmd::kMiniStep || c.id == cmd::kGo)
             enabled = enabled && !busy;
         if (busy && (c.id == cmd::kClose || c.id == cmd::kSave || c.id == cmd::kSaveAs || c.id == cmd::kReadOnly))
             enabled = false;
@@ -504,6 +504,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kViewLog: ViewLogFile(); return;
     case cmd::kLogOptions: LogFileOptions(); return;
     case cmd::kStep:
+    case cmd::kMiniStep:
     case cmd::kGo:
     case cmd::kReset: Stepping(id); return;
     case cmd::kOptions: SvfOptions(); return;
@@ -649,6 +650,8 @@ void CMainFrame::Stepping(std::uint32_t id)
     }
     if (id == cmd::kStep)
         m_run->Step();
+    else if (id == cmd::kMiniStep)
+        m_run->MiniStep(m_host, [this] { ViewLogFile(); }, this);
     else if (id == cmd::kGo)
         m_run->Go();
     else

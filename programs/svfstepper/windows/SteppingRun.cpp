@@ -4,10 +4,12 @@
 #include "programs/svfstepper/debug/SvfLines.h"
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
 #include "programs/svfstepper/shell/SvfCableStarter.h"
+#include "programs/svfstepper/shell/SvfManualTap.h"
 #include "programs/svfstepper/shell/SvfOptionSnapshot.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "stepper/windows/ManualTapDialog.h"
 #include "widgets/GuiCall.h"
 
 namespace svfstepper {
@@ -88,6 +90,8 @@ CSteppingRun::CSteppingRun(SvfStepperContext& context, std::shared_ptr<CSvfStepp
 {
     m_starter =
         std::make_unique<SvfCableStarter>(m_context.settings, m_context.ProgramDirectory, m_context.LogFileName, *m_host);
+    m_silentStarter = std::make_unique<SvfCableStarter>(m_context.settings, m_context.ProgramDirectory,
+                                                        m_context.LogFileName, *m_host, true);
     m_player = std::make_unique<StepperPlayer>(*m_host, *m_starter);
     m_player->SetKestradCommand(m_context.KestradCommand);
     m_runner = std::make_unique<StepperRunner>(*m_player, StatementRecord{});
@@ -131,6 +135,7 @@ void CSteppingRun::Start(bool go, std::function<void()> work)
     const StatementRecord options = ReadOptionSnapshot(m_context.settings);
     m_runner->SetOptions(options);
     m_controller->SetContinueOnError(options.continueOnError);
+    m_continueOnError = options.continueOnError;
     // A Go's breakpoints move on this thread: they change the buffer's marks.
     if (go)
         m_controller->MoveStrayBreakpoints();
@@ -159,6 +164,49 @@ void CSteppingRun::Ended()
 void CSteppingRun::Step()
 {
     Start(false, [this] { m_controller->Step(); });
+}
+
+void CSteppingRun::MiniStep(widgets::WidgetHost& host, std::function<void()> viewLog, QWidget* parent)
+{
+    if (m_busy)
+        return;
+    // The window works on the player's cable and reads its state and
+    // padding; the player itself plays nothing and keeps its TAP state.
+    class Tap : public ManualTap {
+    public:
+        Tap(CSteppingRun& run, stepper::ManualTapSetup setup, QWidget* parent)
+            : m_run(run), m_setup(std::move(setup)), m_parent(parent)
+        {
+        }
+        void Operate(const std::string& statement) override
+        {
+            stepper::CManualTAPDlg dialog(m_setup, m_parent);
+            const stepper::TapState start = ManualStartState(m_run.m_player->TapState());
+            dialog.Open(statement, statement, start, true);
+            dialog.exec();
+        }
+
+    private:
+        CSteppingRun& m_run;
+        stepper::ManualTapSetup m_setup;
+        QWidget* m_parent;
+    };
+    stepper::ManualTapSetup setup;
+    setup.host = &host;
+    setup.cable = [this] { return m_player->Cable(); };
+    setup.initCable = [this] { return m_player->StartCable(*m_silentStarter); };
+    setup.padding = [this] { return ManualPadding(*m_player); };
+    setup.continueOnError = m_continueOnError;
+    setup.logText = [this](const std::string& text) {
+        if (m_context.log)
+            m_context.log->WriteText(text);
+    };
+    setup.viewLog = std::move(viewLog);
+    setup.firstId = 203;
+    setup.numberedLog = true;
+    Tap tap(*this, std::move(setup), parent);
+    if (!m_controller->MiniStep(tap))
+        Step();
 }
 
 void CSteppingRun::Go()

@@ -8,6 +8,12 @@
 #include <string>
 #include <thread>
 
+class QWidget;
+
+namespace widgets {
+class WidgetHost;
+}
+
 namespace svfstepper {
 
 class CSvfStepperDoc;
@@ -44,8 +50,14 @@ public:
     void SetKestradCommand(const std::string& command);
 
     void Step();
+    // The statement at the cursor by hand in the Manual TAP Operations
+    // window (on this thread) when it moves the TAP, else a Step. `host`
+    // keeps the window's settings and shows its boxes; `viewLog` is the
+    // frame's View Log File.
+    void MiniStep(widgets::WidgetHost& host, std::function<void()> viewLog, QWidget* parent);
     void Go();
     void ResetAll();
+    StepperPlayer& Player() { return *m_player; }
 
 signals:
     // A Step or Go ended (on the GUI thread).
@@ -65,6 +77,7 @@ private:
     std::unique_ptr<Host> m_host;
     std::unique_ptr<View> m_stepView;
     std::unique_ptr<SvfCableStarter> m_starter;
+    std::unique_ptr<SvfCableStarter> m_silentStarter; // the Manual TAP window's bring-up
     std::unique_ptr<StepperPlayer> m_player;
     std::unique_ptr<StepperRunner> m_runner;
     std::unique_ptr<SvfLines> m_lines;
@@ -72,6 +85,7 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_busy{false};
     bool m_resetPending = false;
+    bool m_continueOnError = false; // of the last Step or Go
     bool m_wasReadOnly = false;
 };
 

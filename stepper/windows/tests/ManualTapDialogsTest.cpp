@@ -2,6 +2,7 @@
 // presets, strobe and clocks, and the register shift on the simulated board.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+
+#include <thread>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
@@ -102,6 +105,27 @@ TEST(RunTestIdleDialog, AWidthWithSignsIsFixedAndAskedAgain)
     again->reject();
 }
 
+TEST(RunTestIdleDialog, TheStrobeWaitsOffTheWindowsThread)
+{
+    RunTest t;
+    auto d = t.Make();
+    const std::thread::id gui = std::this_thread::get_id();
+    bool offGui = false;
+    d->wait = [&](float) { offGui = std::this_thread::get_id() != gui; };
+    RunModal(*d, [&] {
+        Find<QComboBox>(*d, "width")->setEditText(QStringLiteral("3000000"));
+        Find<QRadioButton>(*d, "seconds")->setChecked(true);
+        QTest::mouseClick(Find<QPushButton>(*d, "strobe"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(offGui);
+    EXPECT_EQ(t.host.questions, std::vector<std::string>{stepper::kLongStrobeQuestion})
+        << "3,000,000 seconds is a long wait, not a wrapped one";
+    auto e = t.Make();
+    Find<QRadioButton>(*e, "ms")->setChecked(true);
+    Find<QComboBox>(*e, "width")->setEditText(QStringLiteral("100"));
+    e->reject();
+}
+
 TEST(RunTestIdleDialog, ClocksKeepTheDialogOpenAndGiveOne)
 {
     RunTest t;
@@ -184,6 +208,48 @@ TEST_F(SrlOnBoard, EndsStateReadsTheThreeIdcodesAndLogsTheShift)
     EXPECT_EQ(log, "SDR 96\tTDI (FFFFFFFFFFFFFFFFFFFFFFFF) \r\nActual   TDO (1A5C0EFB2B6D1EFB3C7E2EFB) \r\n");
     EXPECT_EQ(host.profile["TAP SRL Setting/Exit Options"], "END_STATES");
     EXPECT_EQ(host.profile["TAP SRL Setting/Display Options"], "HEX");
+}
+
+// The bits go out on a thread of their own while the window waits with the
+// wait cursor, disabled; a refusal is still said once.
+TEST_F(SrlOnBoard, AShiftRunsOffTheWindowsThreadUnderTheWaitCursor)
+{
+    MoveTo(TapState::ShiftDR);
+    const std::thread::id gui = std::this_thread::get_id();
+    bool offGui = false, waiting = false, disabled = false;
+    std::unique_ptr<CSrlFunctionsDlg> d;
+    CSrlFunctionsDlg::Setup s;
+    s.host = &host;
+    s.driver = [&] {
+        return std::make_unique<CTapBitDriver>(&cable, [&] {
+            // Asked for the counts as the driver is made, for the bits as it shifts.
+            if (std::this_thread::get_id() != gui) {
+                offGui = true;
+                const QCursor* c = QApplication::overrideCursor();
+                waiting = c && c->shape() == Qt::WaitCursor;
+                disabled = !d->isEnabled();
+            }
+            return padding;
+        }, [this](const std::string& t) { host.boxes.push_back(t); });
+    };
+    d = std::make_unique<CSrlFunctionsDlg>(TapState::ShiftDR, s);
+    RunModal(*d, [&] {
+        QTest::mouseClick(Find<QRadioButton>(*d, "noExit"), Qt::LeftButton);
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("16384"));
+        emit bits->editingFinished();
+        QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+        EXPECT_TRUE(d->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        bits->setText(QStringLiteral("16385")); // more bits than the buffer holds
+        QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+        d->reject();
+    });
+    EXPECT_TRUE(offGui);
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(disabled);
+    EXPECT_EQ(d->ReadBack(), "");
+    EXPECT_EQ(host.boxes, std::vector<std::string>{CTapBitDriver::kTooShort});
 }
 
 TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)

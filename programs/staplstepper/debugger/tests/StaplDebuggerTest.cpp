@@ -305,6 +305,13 @@ TEST(ManualTapTexts, PinLinesFollowTheCablesLayout)
     // The same pins where a USB cable keeps them.
     EXPECT_EQ(ManualTapTexts::PinLine(0x04 | 0x01, true, false), "\r\n00101L");
     EXPECT_EQ(ManualTapTexts::PinLine(0x10 | 0x08, false, false), "\r\n11000L");
+    // The pin buttons read the same bits: on a USB cable TCK is bit 1, TDI
+    // bit 8 and QOREN bit 2; TMS and TRST lie where their codes are.
+    const std::pair<unsigned char, uint32_t> usb[] = {{2, 1}, {1, 8}, {8, 2}, {4, 4}, {16, 16}};
+    for (const auto& [pin, bit] : usb) {
+        EXPECT_EQ(ManualTapTexts::PinMask(pin, true), bit) << int(pin);
+        EXPECT_EQ(ManualTapTexts::PinMask(pin, false), pin) << int(pin);
+    }
 }
 
 TEST(ActionBox, EntriesNameEveryActionWithItsDescription)

@@ -73,6 +73,36 @@ TEST(SteppingController, StepRunsOneStatementAtATime)
     EXPECT_EQ(runner.player.State(), svfplayer::kIdle);
 }
 
+struct RecordingTap : svfstepper::ManualTap {
+    void Operate(const std::string& statement) override { operated.push_back(statement); }
+    std::vector<std::string> operated;
+};
+
+// A Mini Step hands a statement that moves the TAP to the window and plays
+// nothing; any other statement is the caller's to step.
+TEST(SteppingController, MiniStepTakesTapStatementsByHandAndLeavesTheRestToStep)
+{
+    SvfLines lines("FREQUENCY 1E6 HZ;\nSDR 8 TDI (00);\nTRST OFF;\nLSDR 8 TDI (00);\nSTATE IDLE;");
+    TestView view;
+    RecordingRunner runner;
+    RecordingTap tap;
+    SteppingController control(lines, view, runner, false);
+    EXPECT_FALSE(control.MiniStep(tap));
+    EXPECT_TRUE(view.marked.empty()) << "the step that follows marks the next line";
+    control.Step();
+    EXPECT_TRUE(control.MiniStep(tap));
+    EXPECT_EQ(view.marked, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(control.MiniStep(tap));
+    control.Step();
+    EXPECT_TRUE(control.MiniStep(tap));
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_TRUE(control.MiniStep(tap));
+    EXPECT_EQ(tap.operated, (std::vector<std::string>{"SDR 8 TDI (00);", "LSDR 8 TDI (00);", "STATE IDLE;"}));
+    EXPECT_EQ(runner.runs, (std::vector<std::string>{"1: FREQUENCY 1E6 HZ;", "3: TRST OFF;"}));
+    // The last statement by hand ends with the run's closing words.
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"L:Process Done. No Error.\r\n"}));
+}
+
 TEST(SteppingController, GoStopsAtABreakpointAndResumes)
 {
     SvfLines lines(kFile);

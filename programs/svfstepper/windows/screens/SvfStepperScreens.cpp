@@ -21,6 +21,10 @@
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/MainFrame.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "stepper/windows/ManualTapDialog.h"
+#include "stepper/windows/RunTestIdleDialog.h"
+#include "stepper/windows/SrlFunctionsDialog.h"
+#include "stepper/windows/TapDiagramView.h"
 #include "widgets/TextDialogs.h"
 #include "widgets/models/RecordingHost.h"
 
@@ -138,5 +142,33 @@ int main(int argc, char** argv)
     }
     svfstepper::CAboutDlg about;
     screens.Save(QStringLiteral("About"), about);
+
+    // The Manual TAP Operations window of a Mini Step and its tools, without a cable.
+    const std::string sdr = "SDR 96 TDI (FFFFFFFFFFFFFFFFFFFFFFFF)\r\n  TDO (1A5C0EFB2B6D1EFB3C7E2EFB);";
+    stepper::ManualTapSetup tapSetup;
+    tapSetup.host = &host;
+    tapSetup.firstId = 203;
+    tapSetup.numberedLog = true;
+    stepper::CManualTAPDlg manual(tapSetup);
+    manual.Open(sdr, sdr, stepper::TapState::RunTestIdle, true);
+    manual.Diagram()->MoveTo(stepper::TapState::ShiftDR);
+    screens.Save(QStringLiteral("ManualTap"), manual);
+    stepper::CSrlFunctionsDlg::Setup srlSetup;
+    srlSetup.host = &host;
+    srlSetup.numberedLog = true;
+    {
+        stepper::CSrlFunctionsDlg srl(stepper::TapState::ShiftDR, srlSetup);
+        srl.SetPresetLine(sdr);
+        screens.Save(QStringLiteral("SrlFunctions"), srl);
+    }
+    host.profile["TAP SRL Setting/Display Options"] = "BINARY";
+    {
+        stepper::CSrlFunctionsDlg srl(stepper::TapState::ShiftIR, srlSetup);
+        srl.SetPresetLine("SIR 22 TDI (010101) TDO (010101) MASK (030303);");
+        screens.Save(QStringLiteral("SrlFunctionsBinary"), srl);
+    }
+    stepper::CRunTestIdleDlg idle(host, nullptr, false);
+    idle.SetPresetLine("RUNTEST IDLE 100 TCK 1.00E-003 SEC;");
+    screens.Save(QStringLiteral("RunTestIdle"), idle);
     return screens.Failures() == 0 ? 0 : 1;
 }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
@@ -26,6 +28,7 @@
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "programs/svfstepper/debug/SvfLines.h"
+#include "programs/svfstepper/player/SvfStepperPlayer.h"
 #include "programs/svfstepper/shell/SvfCommands.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
@@ -35,9 +38,15 @@
 #include "programs/svfstepper/windows/SvfOptionsDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "programs/svfstepper/windows/TkeHexEditorDialog.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "stepper/windows/ManualTapDialog.h"
+#include "stepper/windows/SrlFunctionsDialog.h"
+#include "stepper/windows/TapDiagramView.h"
+#include "widgets/DialogParts.h"
 #include "widgets/HexEditCtrl.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "svfplayer/SvfPlayer.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/models/RecordingHost.h"
@@ -150,11 +159,11 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     ASSERT_NE(p.Child(), nullptr);
     EXPECT_EQ(p.Child()->Document().GetTitle(), "Svf File1");
     EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("SvfStepper Version 1.1 - Svf File1"));
-    for (std::uint32_t id : {cmd::kCableSetup, cmd::kMiniStep, cmd::kOutput}) {
+    for (std::uint32_t id : {cmd::kCableSetup, cmd::kOutput}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
     }
-    for (std::uint32_t id : {cmd::kStep, cmd::kGo, cmd::kReset, cmd::kSplit})
+    for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kSplit})
         EXPECT_TRUE(p.Action(id)->isEnabled()) << id;
     EXPECT_NE(p.Log().find("Svf Stepper Version 7.1"), std::string::npos);
 }
@@ -356,6 +365,131 @@ TEST(SvfFrame, ATkeSaveRunsTheConverterOffTheWindowsThreadAndSaysAFailure)
     EXPECT_EQ(ReadText(p.File("old.tke")), "old");
     EXPECT_TRUE(p.frame->isEnabled());
     EXPECT_FALSE(p.Child()->Document().Buffer().IsReadOnlyMode());
+}
+
+// Mini Step on the simulated board: the SDR of the IDCODEs by hand, the
+// player left as it was.
+const char* const kByHand = "STATE RESET;\r\n"
+                            "STATE IDLE;\r\n"
+                            "SDR 96 TDI (FFFFFFFFFFFFFFFFFFFFFFFF)\r\n"
+                            "  TDO (1A5C0EFB2B6D1EFB3C7E2EFB) SMASK (FFFFFFFFFFFFFFFFFFFFFFFF);\r\n"
+                            "RUNTEST 10 TCK;\r\n";
+
+template <class T>
+T* Child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+TEST(SvfFrame, MiniStepShiftsTheIdcodesByHandAndLeavesThePlayersState)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kByHand);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        p.Trigger(cmd::kStep);
+        ASSERT_TRUE(p.WaitIdle());
+    }
+    ASSERT_EQ(p.Editor().GetCursorPos().line, 2);
+    ASSERT_EQ(p.frame->Run()->TapState(), svfplayer::kIdle);
+
+    std::string status, log, bits, caption;
+    std::string readBack;
+    stepper::TapState shown = stepper::TapState::TestLogicReset;
+    shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
+        status = d.Status();
+        log = d.LogBox();
+        shellqt::AnswerNext<stepper::CSrlFunctionsDlg> srl([&](stepper::CSrlFunctionsDlg& s) {
+            caption = widgets::FromQt(s.windowTitle());
+            bits = widgets::FromQt(Child<QLineEdit>(s, "bits")->text());
+            QTest::mouseClick(Child<QRadioButton>(s, "endsState"), Qt::LeftButton);
+            Child<QCheckBox>(s, "writeLog")->setChecked(true);
+            QTest::mouseClick(Child<QPushButton>(s, "execute"), Qt::LeftButton);
+            readBack = s.ReadBack();
+        });
+        QTest::mouseClick(Child<QRadioButton>(d, "state209"), Qt::LeftButton);
+        EXPECT_TRUE(srl.seen);
+        shown = d.State();
+        QTest::mouseClick(Child<QPushButton>(d, "done"), Qt::LeftButton);
+    });
+    p.Trigger(cmd::kMiniStep);
+    ASSERT_TRUE(manual.seen);
+    EXPECT_EQ(status, "Ready. (assumes device was left in Run-Test/Idle)");
+    EXPECT_EQ(log, "SDR 96 TDI (FFFFFFFFFFFFFFFFFFFFFFFF)\r\n  TDO (1A5C0EFB2B6D1EFB3C7E2EFB) "
+                   "SMASK (FFFFFFFFFFFFFFFFFFFFFFFF);");
+    EXPECT_EQ(caption, "Data Register Shift Operations");
+    EXPECT_EQ(bits, "96");
+    EXPECT_EQ(readBack, "1A5C0EFB2B6D1EFB3C7E2EFB");
+    // The shift ended in the player's ENDDR state.
+    EXPECT_EQ(shown, stepper::TapState::RunTestIdle);
+    EXPECT_EQ(p.board->Chain().State(), sim::TapState::RunTestIdle);
+    // The log's record, numbered; the mask is the end of SMASK.
+    EXPECT_NE(p.Log().find("\r\n--------------Line1--------------:\r\nSDR 96\tTDI (FFFFFFFFFFFFFFFFFFFFFFFF) "
+                           "\r\nExpected TDO(1A5C0EFB2B6D1EFB3C7E2EFB)\r\nExpected MASK(FFFFFFFFFFFFFFFFFFFFFFFF)"
+                           "\r\nActual   TDO (1A5C0EFB2B6D1EFB3C7E2EFB) \r\n"),
+              std::string::npos)
+        << p.Log();
+    // Nothing went to the player: its state stands, and the next statement is marked.
+    EXPECT_EQ(p.frame->Run()->TapState(), svfplayer::kIdle);
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 4);
+    EXPECT_TRUE(p.shown.empty());
+
+    // The RUNTEST is by hand too; after the last statement the run's end is said.
+    shellqt::AnswerNext<stepper::CManualTAPDlg> idle(
+        [&](stepper::CManualTAPDlg& d) { QTest::mouseClick(Child<QPushButton>(d, "done"), Qt::LeftButton); });
+    p.Trigger(cmd::kMiniStep);
+    ASSERT_TRUE(idle.seen);
+    EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n"));
+}
+
+// Before any Step the player holds no cable: the window brings one up from
+// the settings without a word, and the next Step takes the cable afresh.
+TEST(SvfFrame, MiniStepWithoutACableBringsOneUpAndTheNextStepTakesItsOwn)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kByHand);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Editor().PlaceCursor({0, 2});
+    std::string status;
+    int lamp = -1;
+    int clocked = -1;
+    shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
+        status = d.Status();
+        lamp = Child<widgets::CLed>(d, "cableStatus")->m_nColour;
+        QTest::mouseClick(Child<QRadioButton>(d, "state203"), Qt::LeftButton); // TLR's own loop
+        shellqt::AnswerNext<QDialog> idle([&](QDialog& r) {
+            EXPECT_EQ(r.objectName(), QStringLiteral("RunTestIdleDialog"));
+            QTest::mouseClick(Child<QPushButton>(r, "clock"), Qt::LeftButton);
+            QTest::keyClick(&r, Qt::Key_Return); // does not close it
+            EXPECT_TRUE(r.isVisible());
+            QTest::keyClick(&r, Qt::Key_Escape);
+        });
+        QTest::mouseClick(Child<QRadioButton>(d, "state204"), Qt::LeftButton);
+        EXPECT_TRUE(idle.seen);
+        clocked = static_cast<int>(d.State());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    p.Trigger(cmd::kMiniStep);
+    ASSERT_TRUE(manual.seen);
+    EXPECT_EQ(status, "Ready. (assumes device was left in Test-Logic-Reset)");
+    EXPECT_EQ(lamp, 16) << "green: the cable came up";
+    EXPECT_EQ(clocked, static_cast<int>(stepper::TapState::RunTestIdle));
+    EXPECT_EQ(p.board->Chain().State(), sim::TapState::RunTestIdle);
+    EXPECT_TRUE(p.host.boxes.empty());
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 4);
+    ASSERT_NE(p.frame->Run()->Player().Cable(), nullptr) << "the window's cable stays the player's";
+    EXPECT_FALSE(p.frame->Run()->Player().StepRunStarted());
+    EXPECT_EQ(p.frame->Run()->TapState(), 0);
+
+    // A Step from the SDR: the run starts on a cable of its own and reads the IDCODEs.
+    p.Editor().PlaceCursor({0, 2});
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.shown.empty()) << p.shown.front();
+    EXPECT_TRUE(p.frame->Run()->Player().StepRunStarted());
+    EXPECT_EQ(p.frame->Run()->TapState(), svfplayer::kIdle);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-#include "programs/staplstepper/debugger/ManualTapTexts.h"
+#include "stepper/ManualTapTexts.h"
 
-namespace staplstepper {
+#include <algorithm>
+
+namespace stepper {
 
 namespace {
 
@@ -14,19 +16,19 @@ const char* const kStateTexts[platform::jtag::kTapStateCount] = {
 
 } // namespace
 
-const char* ManualTapTexts::StateText(stapl::TapState state)
+const char* ManualTapTexts::StateText(TapState state)
 {
     const auto i = static_cast<std::size_t>(state);
     return i < std::size(kStateTexts) ? kStateTexts[i] : kStateTexts[0];
 }
 
-void ManualTapTexts::Open(const std::string& statement, const std::string& operation, stapl::TapState state,
+void ManualTapTexts::Open(const std::string& statement, const std::string& operation, TapState state,
                           bool known)
 {
     m_operation = operation;
     m_log.clear();
     m_status = std::string("Ready. (assumes device was left in ") +
-               StateText(known ? state : stapl::TapState::TestLogicReset) + ")";
+               StateText(known ? state : TapState::TestLogicReset) + ")";
     Append(statement);
 }
 
@@ -41,17 +43,30 @@ void ManualTapTexts::Append(const std::string& text)
         m_log = added + m_log.substr(std::min(m_log.size(), kLogLimit));
 }
 
+namespace {
+
+// TRST, QOREN, TMS, TDI, TCK: their pin codes, and their bits in the pin
+// image of a USB cable.
+constexpr unsigned char kPinCodes[5] = {0x10, 0x08, 0x04, 0x01, 0x02};
+constexpr uint32_t kUsbBits[5] = {0x10, 0x02, 0x04, 0x08, 0x01};
+
+} // namespace
+
+uint32_t ManualTapTexts::PinMask(unsigned char pin, bool usb)
+{
+    for (int k = 0; k < 5; ++k)
+        if (kPinCodes[k] == pin)
+            return usb ? kUsbBits[k] : pin;
+    return pin;
+}
+
 std::string ManualTapTexts::PinLine(uint32_t pinImage, bool usb, bool tdo)
 {
-    // TRST, QOREN, TMS, TDI, TCK.
-    static const uint32_t parallel[5] = {0x10, 0x08, 0x04, 0x01, 0x02};
-    static const uint32_t onUsb[5] = {0x10, 0x02, 0x04, 0x08, 0x01};
-    const uint32_t* bits = usb ? onUsb : parallel;
     std::string line = "\r\n";
     for (int k = 0; k < 5; ++k)
-        line += (pinImage & bits[k]) ? '1' : '0';
+        line += (pinImage & PinMask(kPinCodes[k], usb)) ? '1' : '0';
     line += tdo ? 'H' : 'L';
     return line;
 }
 
-} // namespace staplstepper
+} // namespace stepper
