@@ -62,14 +62,17 @@ void CableSetupModel::AutoDetect(const Chooser& choose)
     }
     SearchFtdiCables();
     if (!SearchParallelCables()) {
-        saved.Restore();
+        // The steppers leave the engine on the probe the user stopped.
+        if (!m_variant.stepper)
+            saved.Restore();
         return;
     }
-    if (m_cableList.empty() && !CheckDefaultPortMode())
+    if (m_cableList.empty() && !m_variant.stepper && !CheckDefaultPortMode())
         return;
     if (m_cableList.empty()) {
         m_host.Box(kNothingFound);
-        m_host.Message(kNothingFound);
+        if (!m_variant.stepper)
+            m_host.Message(kNothingFound);
         saved.Restore();
         return;
     }
@@ -99,7 +102,7 @@ bool CableSetupModel::SearchUsbCables()
             m_host.Message(kTextProcessAborted);
             return false;
         }
-        if (r == kCableOk || r == kCablePowerOff) {
+        if (r == kCableOk || (r == kCablePowerOff && !m_variant.stepper)) {
             fnSetUSBPhysicalPort(name.c_str());
             m_cableList.emplace_back(kTypeUsb, name, fnGetUSBPhysicalPort() ? fnGetUSBPhysicalPort() : "");
         }
@@ -134,11 +137,17 @@ bool CableSetupModel::SearchParallelCables()
         SetEnginePorts(probe.address);
         const int r = m_pInterface ? m_pInterface->Check_Cable_Power() : kCableMissing;
         if (r == kCableWaitCancelled) {
-            m_host.Message(kTextProcessAborted);
+            if (m_variant.stepper)
+                m_host.Box(kTextProcessAborted);
+            else
+                m_host.Message(kTextProcessAborted);
             return false;
         }
-        if (r != kCableMissing && r != kCableDriverFailed && r != kCableDriverAbsent)
-            m_cableList.emplace_back(kTypeBrenvok, probe.text, "");
+        if (r == kCableMissing || r == kCableDriverFailed || r == kCableDriverAbsent)
+            continue;
+        // The steppers keep whatever physical-port text the engine holds.
+        const char* physical = m_variant.stepper && fnGetUSBPhysicalPort() ? fnGetUSBPhysicalPort() : "";
+        m_cableList.emplace_back(kTypeBrenvok, probe.text, physical);
     }
     return true;
 }
@@ -227,7 +236,8 @@ void CableSetupModel::SelectFound(const std::string& type, const std::string& po
         cableBox.Select(index);
         ApplyCableType(index);
     }
-    const int found = parallelList && type == kTypeBrenvok ? portBox.Find(port, 3) : portBox.Find(port, -1, true);
+    const bool firstThree = parallelList && type == kTypeBrenvok && !m_variant.stepper;
+    const int found = firstThree ? portBox.Find(port, 3) : portBox.Find(port, -1, true);
     if (found >= 0)
         portBox.Select(found);
     customPort = {false, false};

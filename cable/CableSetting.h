@@ -64,6 +64,11 @@ inline constexpr const char* kTextFtdiOpen =
     "Failed to Open FTDI USB port.\r\n\r\n" TARKON_USB_ACCESS_HINT
     "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "
     "system time to recognize the cable.\r\n";
+// The steppers' setup dialog names the FTDI driver.
+inline constexpr const char* kTextFtdiDriver =
+    "Failed to Load FTDI USB Driver.\r\n\r\n" TARKON_USB_ACCESS_HINT
+    "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "
+    "system time to recognize the cable and load the driver.\r\n";
 inline constexpr const char* kTextUsbDriver =
     "Failed to Load BVK Windows USB Driver.\r\n\r\n" TARKON_USB_ACCESS_HINT
     "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "

@@ -107,8 +107,19 @@ int ChoiceBox::Find(const std::string& wanted, int count, bool noCase) const
     return -1;
 }
 
+CableSetupVariant StepperCableVariant()
+{
+    CableSetupVariant v;
+    v.customPort = v.initPin = v.debugMode = v.cpuParallel = false;
+    v.keyPort = v.stepper = true;
+    return v;
+}
+
 CableSetupModel::CableSetupModel(CableSetupHost& host, CableSetupVariant variant) : m_host(host), m_variant(variant)
 {
+    // The steppers' dialog starts holding no cable at all.
+    if (m_variant.stepper)
+        fnDisableNTDriver();
     if (fnGetUSBSupport())
         fnDisableUSBSupport();
     m_cableList.clear();
@@ -124,6 +135,12 @@ void CableSetupModel::SetPin(Pin pin, bool checked, bool enabled)
 void CableSetupModel::SetLevel(Level level, bool checked, bool enabled)
 {
     levels[level] = {checked, enabled};
+}
+
+void CableSetupModel::ShutLevels()
+{
+    for (int l = 0; l < kLevelCount; ++l)
+        SetLevel(static_cast<Level>(l), false, false);
 }
 
 void CableSetupModel::FillParallelPorts()
@@ -167,7 +184,13 @@ void CableSetupModel::Init(const std::string& preset)
     customPort = {false, m_variant.customPort};
     customAddressEnabled = false;
     m_bPortSetting = 1;
-    if (IsParallelAddress(port)) {
+    if (m_variant.stepper && !port.empty()) {
+        // A stored text that is none of the three leaves the box empty.
+        const int listed = portBox.Find(port);
+        portBox.Select(listed);
+        if (listed < 0)
+            portBox.text.clear();
+    } else if (IsParallelAddress(port)) {
         const int listed = portBox.Find(port);
         if (listed >= 0) {
             portBox.Select(listed);
@@ -210,7 +233,7 @@ void CableSetupModel::Init(const std::string& preset)
     }
     // Step 6.
     const int sel = SelectedCable();
-    autoDetectEnabled = sel == 0 || sel == kUsbIndex || sel == kUsb2Index;
+    autoDetectEnabled = m_variant.stepper || sel == 0 || sel == kUsbIndex || sel == kUsb2Index;
     ReadPinSettings();
     // Steps 8 and 9.
     m_pInterface = std::make_unique<CInterface>();
@@ -229,7 +252,8 @@ void CableSetupModel::ReadPinSettings()
         const bool high = m_host.ReadSetting(kSetupKeyTrstLevel) == "HIGH";
         SetLevel(kTrstHigh, high, true);
         SetLevel(kTrstLow, !high, true);
-        SetPin(kDone, false, false);
+        if (!m_variant.stepper)
+            SetPin(kDone, false, false);
     } else {
         pins[kTrst].checked = false;
         SetLevel(kTrstHigh, false, false);
@@ -240,7 +264,8 @@ void CableSetupModel::ReadPinSettings()
         const bool high = m_host.ReadSetting(kSetupKeyQorenLevel) == "HIGH";
         SetLevel(kQorenHigh, high, true);
         SetLevel(kQorenLow, !high, true);
-        SetPin(kProg, false, false);
+        if (!m_variant.stepper)
+            SetPin(kProg, false, false);
     } else {
         pins[kQoren].checked = false;
         SetLevel(kQorenHigh, false, false);
@@ -279,7 +304,13 @@ void CableSetupModel::ReadPinSettings()
         SetPin(kDone, false, false);
         m_bINITConnected = m_bDONEConnected = 0;
     }
-    if (SelectedCable() == kUsb2Index) {
+    if (SelectedCable() == kUsb2Index && m_variant.stepper) {
+        // PROG keeps its tick, shut.
+        pins[kProg].enabled = pins[kDone].enabled = false;
+        for (Pin p : {kTrst, kQoren})
+            SetPin(p, false, false);
+        ShutLevels();
+    } else if (SelectedCable() == kUsb2Index) {
         for (Pin p : {kInit, kDone, kProg, kTrst, kQoren})
             SetPin(p, false, false);
         m_bINITConnected = m_bDONEConnected = m_bPROGConnected = 0;
@@ -296,6 +327,10 @@ void CableSetupModel::CableTypeChosen(int index)
 
 void CableSetupModel::ApplyCableType(int index)
 {
+    if (m_variant.stepper) {
+        ApplyStepperCableType(index);
+        return;
+    }
     autoDetectEnabled = index == 0 || index == kUsbIndex || index == kUsb2Index;
     const auto noCustom = [this] {
         customPort = {false, false};
@@ -312,8 +347,7 @@ void CableSetupModel::ApplyCableType(int index)
             SetPin(p, false, true);
         if (!m_variant.initPin)
             SetPin(kInit, false, false);
-        for (int l = 0; l < kLevelCount; ++l)
-            SetLevel(static_cast<Level>(l), false, false);
+        ShutLevels();
         return;
     }
     if (index == kUsb2Index) {
@@ -322,8 +356,7 @@ void CableSetupModel::ApplyCableType(int index)
         noCustom();
         for (int p = 0; p < kPinCount; ++p)
             SetPin(static_cast<Pin>(p), false, false);
-        for (int l = 0; l < kLevelCount; ++l)
-            SetLevel(static_cast<Level>(l), false, false);
+        ShutLevels();
         return;
     }
     if (fnGetUSBSupport())
@@ -340,8 +373,41 @@ void CableSetupModel::ApplyCableType(int index)
     pins[kProg].enabled = true;
     SetPin(kQoren, false, true);
     SetPin(kTrst, false, true);
-    for (int l = 0; l < kLevelCount; ++l)
-        SetLevel(static_cast<Level>(l), false, false);
+    ShutLevels();
+}
+
+// The ticks stay; a box comes back unless its partner on the same line is
+// ticked.
+void CableSetupModel::ApplyStepperCableType(int index)
+{
+    autoDetectEnabled = index != 1;
+    const auto allowTrstQoren = [this] {
+        pins[kTrst].enabled = !pins[kDone].checked;
+        pins[kQoren].enabled = !pins[kProg].checked;
+    };
+    if (index == kUsbIndex || index == kUsb2Index) {
+        FillUsbPorts(index == kUsb2Index, std::string());
+        portBox.Select(0);
+    }
+    if (index == kUsbIndex) {
+        pins[kDone].enabled = pins[kProg].enabled = true;
+        allowTrstQoren();
+        return;
+    }
+    if (index == kUsb2Index) {
+        pins[kDone].enabled = pins[kProg].enabled = false;
+        SetPin(kTrst, false, false);
+        SetPin(kQoren, false, false);
+        ShutLevels();
+        return;
+    }
+    if (fnGetUSBSupport())
+        fnDisableUSBSupport();
+    FillParallelPorts();
+    SetPin(kDone, false, false);
+    m_bDONEConnected = 0;
+    pins[kProg].enabled = true;
+    allowTrstQoren();
 }
 
 void CableSetupModel::PortChosen(int index)
@@ -354,7 +420,8 @@ void CableSetupModel::TrstClicked()
     const bool on = pins[kTrst].checked;
     SetLevel(kTrstHigh, on, on);
     SetLevel(kTrstLow, false, on);
-    SetPin(kDone, false, !on);
+    if (!m_variant.stepper)
+        SetPin(kDone, false, !on);
 }
 
 void CableSetupModel::QorenClicked()
@@ -362,7 +429,8 @@ void CableSetupModel::QorenClicked()
     const bool on = pins[kQoren].checked;
     SetLevel(kQorenHigh, false, on);
     SetLevel(kQorenLow, on, on);
-    SetPin(kProg, false, !on);
+    if (!m_variant.stepper)
+        SetPin(kProg, false, !on);
 }
 
 void CableSetupModel::ProgClicked()
@@ -477,6 +545,8 @@ void CableSetupModel::SetEnginePorts(unsigned output)
 CableSetupModel::Ending CableSetupModel::Ok()
 {
     const std::string cable = Trim(cableBox.text);
+    if (m_variant.stepper)
+        return OkStepper(cable);
     unsigned address = 0;
     const bool usb = StartsWith(cable, kTypeUsb2) || cable == kTypeUsb;
     // A custom port with no address would become port 0.
@@ -586,11 +656,15 @@ CableSetupModel::Ending CableSetupModel::OpenUsb(const std::string& cable)
 void CableSetupModel::SaveSettings()
 {
     const std::string cable = Trim(cableBox.text);
-    m_host.WriteSetting(kSetupKeyCable, cable);
-    m_strCable = cable;
     const bool usb = cable == kTypeUsb || cable == kTypeUsb2;
     m_strPort = usb || m_bPortSetting ? portBox.text : "0x" + customAddress;
-    m_host.WriteSetting(kSetupKeyPort, m_strPort);
+    m_strCable = cable;
+    // The steppers write the port first.
+    if (m_variant.stepper)
+        m_host.WriteSetting(kSetupKeyPort, m_strPort);
+    m_host.WriteSetting(kSetupKeyCable, cable);
+    if (!m_variant.stepper)
+        m_host.WriteSetting(kSetupKeyPort, m_strPort);
     if (m_variant.keyPort)
         m_host.WriteSetting(kSetupKeyKeyPort, TrueFalse(keyPort.checked));
     m_bTRSTConnected = pins[kTrst].checked;

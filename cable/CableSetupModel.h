@@ -38,14 +38,22 @@ struct ChoiceBox {
 
 // What one program's setup dialog has beyond the common part: the stepper
 // dialogs lack the custom port, INITN, Debug Mode and the CPU cable, and
-// StaplStepper's has the key check box.
+// have the key check box.
 struct CableSetupVariant {
     bool customPort = true;  // "Custom Port:" and its address
     bool initPin = true;     // "INITN Pin Connected"
     bool debugMode = true;   // "&Debug Mode": the Cable Signal Tests dialog
     bool cpuParallel = true; // the "CPU Parallel" cable and its search
     bool keyPort = false;    // "Key Attached to Parallel Port", stored as "KeyPort"
+    // The steppers' rules: a pin keeps its tick across a cable change and
+    // only PROG and DONE shut their partners; OK tests a parallel cable's
+    // port and power and reports what it found, a USB cable that does not
+    // open ready (power off too) keeps the dialog open; Auto-Detect starts
+    // enabled, has no port mode step, and its boxes are not logged.
+    bool stepper = false;
 };
+// The dialog of StaplStepper and SvfStepper.
+CableSetupVariant StepperCableVariant();
 
 // The rules of the "Cable and I/O Port Setup" dialog without its window:
 // the controls' states, the pin coupling (DONE shares TRST's line, PROGRAMN
@@ -141,6 +149,7 @@ public:
 private:
     void SetPin(Pin pin, bool checked, bool enabled);
     void SetLevel(Level level, bool checked, bool enabled);
+    void ShutLevels(); // the four level radios cleared and disabled
     void ReadPinSettings();
     void FillParallelPorts();
     void FillUsbPorts(bool usb2, const std::string& wanted);
@@ -152,6 +161,12 @@ private:
     bool ParallelAddress(unsigned& address) const;
     Ending OkForCable(const std::string& cable, unsigned address);
     Ending OpenUsb(const std::string& cable);
+    // The steppers' OK and its checks.
+    Ending OkStepper(const std::string& cable);
+    void CheckParallelStepper();
+    Ending OpenUsbStepper(const std::string& cable);
+    void Report(const std::string& text);
+    void ApplyStepperCableType(int index);
     void SaveSettings();
     void SetEnginePorts(unsigned output);
     // Auto-detection parts; false when the search ends (aborted).

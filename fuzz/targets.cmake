@@ -102,6 +102,8 @@ tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugg
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore
   SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)
+tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels
+  SEEDS ${S}/examples/*.jed ${D}/jedec/*.jed ${S}/fuzz/seeds/bitconv/*.rbt)
 tarkon_add_fuzzer(svf_text SOURCES ${T}/svf_text.cpp LIBS SvfStepperDebug TarkonWidgetModels
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(stapl_actions SOURCES ${T}/stapl_actions.cpp LIBS KestradStaplActions

@@ -22,6 +22,13 @@ public:
     // it is assigned, and the end of the values of a block left or entered.
     virtual void Variable(const std::string& name, const std::string& value) { (void)name, (void)value; }
     virtual void ClearVariables() {}
+    // A stepped run's wait: its TCK count, or for a timed wait its whole
+    // milliseconds (never during a Go).
+    virtual void Pulses(int64_t count) { (void)count; }
+    // The last bit a stepped run's compare looked at (the first mismatch,
+    // or the last bit when all matched): its number from 1, the expected
+    // and the captured level. Not told when errors are passed over.
+    virtual void CompareBit(int64_t number, bool expected, bool actual) { (void)number, (void)expected, (void)actual; }
 };
 
 // Keeps everything, for tests and for callers that report afterwards.

@@ -165,6 +165,8 @@ int StaplRun::CurrentLine() const
 
 TapState StaplRun::CurrentState() const { return m_impl->tap.State(); }
 
+void StaplRun::MirrorTapState(std::atomic<int>* mirror) { m_impl->tap.MirrorState(mirror); }
+
 StaplRun::ScanPadding StaplRun::Padding() const
 {
     const TapEngine& t = m_impl->tap;

@@ -124,6 +124,10 @@ public:
     // Asked before every statement: true ends the run with kStopped, as the
     // program would end (TAP flushed, or reset when the request says so).
     void SetStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
+    // Where the run also writes its TAP state (0-15, -1 undetermined) at
+    // every change, for a window that reads it from its own thread while a
+    // Go goes on; null: nowhere. Set before the run starts.
+    void MirrorTapState(std::atomic<int>* mirror);
 
     bool Done() const { return m_done; }
     // A true IF left its THEN statement to run next.

@@ -3,6 +3,7 @@
 // The inside of a StaplRun: symbols, stack, control position, the TAP
 // engine and the evaluator. Shared by the run's source files only.
 
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,10 +74,13 @@ public:
     int Flush() { return m_backend.Flush(); }
     void SetStop(bool ir, TapState state) { (ir ? m_irStop : m_drStop) = state; }
     // The TAP was moved outside the engine (by hand) and stands here now.
-    void Assume(TapState state, bool known)
+    void Assume(TapState state, bool known) { Enter(known ? state : TapState::TestLogicReset, known); }
+    // Where every state change is also told, for a window that shows the
+    // state from another thread while the run goes on.
+    void MirrorState(std::atomic<int>* mirror)
     {
-        m_state = known ? state : TapState::TestLogicReset;
-        m_known = known;
+        m_mirror = mirror;
+        Enter(m_state, m_known);
     }
     TapState State() const { return m_state; }
     bool Known() const { return m_known; }
@@ -87,6 +91,13 @@ public:
 
 private:
     int Ensure();
+    void Enter(TapState state, bool known)
+    {
+        m_state = state;
+        m_known = known;
+        if (m_mirror)
+            m_mirror->store(known ? static_cast<int>(state) : -1, std::memory_order_relaxed);
+    }
     TapBackend& m_backend;
     Output& m_out;
     const bool& m_trace;
@@ -99,6 +110,7 @@ private:
         BitBytes bits;
     } m_pad[4], m_chain[4]; // HIR, TIR, HDR, TDR: the program's and the chain's
     bool m_fixedPadding = false;
+    std::atomic<int>* m_mirror = nullptr;
 };
 
 struct StaplRun::Impl {

@@ -763,9 +763,12 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
     if (tap.Scan(ir, length, *data.bits, data.low, &captured, &expected, &mask) != kOk)
         return kInternal;
     bool pass = true;
-    for (int64_t k = 0; k < length && pass; ++k)
+    int64_t last = -1;
+    for (int64_t k = 0; k < length && pass; ++k) {
+        last = k;
         if (GetBit(*mask.bits, mask.low + k) && GetBit(captured, k) != GetBit(*expected.bits, expected.low + k))
             pass = false;
+    }
     auto record = [&] {
         out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
                   TraceWords(*data.bits, data.low, length, "\n\t\t") + ")\n\tTDO(" +
@@ -784,6 +787,8 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
         result->value = 1;
         return kOk;
     }
+    if (live && last >= 0)
+        out.CompareBit(last + 1, GetBit(*expected.bits, expected.low + last), GetBit(captured, last));
     result->value = pass ? 1 : 0;
     if (!pass && !(!ir && loopPoll))
         record();
@@ -943,6 +948,8 @@ int StaplRun::Impl::Wait(const std::string& text, bool trst)
                                 : Printf("%.2E", t.count / 1e6) + "\tSEC;\n"));
         // Under TRST the TAP is held in reset; the clocks and the time still pass there.
         const TapState where = trst ? TapState::TestLogicReset : waitState;
+        if (live)
+            out.Pulses(t.cycles ? t.count : t.count / 1000);
         const int done = t.cycles ? tap.WaitCycles(where, t.count) : tap.WaitUs(where, t.count);
         if (done == kTapStopped)
             return kStopped;

@@ -79,8 +79,7 @@ std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const
 int TapEngine::Start(const RunRequest& request)
 {
     m_started = true;
-    m_known = request.startAtIdle;
-    m_state = request.startAtIdle ? TapState::RunTestIdle : TapState::TestLogicReset;
+    Enter(request.startAtIdle ? TapState::RunTestIdle : TapState::TestLogicReset, request.startAtIdle);
     m_irStop = m_drStop = TapState::RunTestIdle;
     m_fixedPadding = request.ignoreHeaderTrailer;
     for (auto& p : m_pad)
@@ -121,8 +120,7 @@ int TapEngine::Ensure()
         return rc;
     if (m_trace)
         m_out.Trace("STATE\tRESET;\n");
-    m_state = TapState::TestLogicReset;
-    m_known = true;
+    Enter(TapState::TestLogicReset, true);
     return kOk;
 }
 
@@ -134,7 +132,7 @@ int TapEngine::End()
     int rc = m_backend.Move(m_state, platform::jtag::kResetPath);
     if (m_trace)
         m_out.Trace("STATE\tRESET;\n");
-    m_state = TapState::TestLogicReset;
+    Enter(TapState::TestLogicReset, m_known);
     const int flushed = m_backend.Flush();
     return rc != kTapOk ? rc : flushed;
 }
@@ -161,7 +159,7 @@ int TapEngine::GoTo(TapState state)
     rc = m_backend.Move(m_state, ShortestPath(m_state, state));
     if (rc != kTapOk)
         return rc;
-    m_state = state;
+    Enter(state, true);
     return kOk;
 }
 
@@ -221,7 +219,7 @@ int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, 
     rc = m_backend.Shift(scan);
     if (rc != kTapOk)
         return rc;
-    m_state = ir ? TapState::Exit1IR : TapState::Exit1DR;
+    Enter(ir ? TapState::Exit1IR : TapState::Exit1DR, true);
     if (capture) {
         capture->assign(static_cast<size_t>((bits + 7) / 8), 0);
         for (int64_t i = 0; i < bits; ++i)
@@ -249,10 +247,8 @@ int TapEngine::WaitUs(TapState state, int64_t us)
 int TapEngine::Trst(bool asserted)
 {
     int rc = m_backend.Trst(asserted);
-    if (asserted) {
-        m_state = TapState::TestLogicReset;
-        m_known = true;
-    }
+    if (asserted)
+        Enter(TapState::TestLogicReset, true);
     return rc;
 }
 

@@ -92,6 +92,14 @@ void CTextView::BindBuffer(CTextBuffer* buffer)
     emit stateChanged();
 }
 
+void CTextView::ShowMargin(bool shown)
+{
+    m_margin = shown ? kMargin : 1;
+    Measure();
+    m_editor.FitScroll();
+    viewport()->update();
+}
+
 void CTextView::SetBaseFont(const QFont& font)
 {
     m_font = font;
@@ -114,7 +122,7 @@ void CTextView::Measure()
     const QFontMetrics fm(m_font);
     m_charWidth = static_cast<int>(whole);
     m_lineHeight = std::max(fm.height(), 1);
-    m_editor.SetScreen(viewport()->height() / m_lineHeight, (viewport()->width() - kMargin) / m_charWidth);
+    m_editor.SetScreen(viewport()->height() / m_lineHeight, (viewport()->width() - m_margin) / m_charWidth);
 }
 
 QColor CTextView::ColorOf(int index)
@@ -149,14 +157,14 @@ bool CTextView::LineColorsOf(int line, QColor& background, QColor& text) const
 QPoint CTextView::PositionToPoint(TextPos p) const
 {
     const int column = m_editor.ColumnOfChar(p.line, p.ch);
-    return QPoint((column - m_editor.FirstColumn()) * m_charWidth + kMargin,
+    return QPoint((column - m_editor.FirstColumn()) * m_charWidth + m_margin,
                   (p.line - m_editor.TopLine()) * m_lineHeight);
 }
 
 TextPos CTextView::PointToPosition(QPoint point) const
 {
     const int line = std::clamp(point.y() / m_lineHeight + m_editor.TopLine(), 0, m_editor.GetLineCount() - 1);
-    const int column = std::max((point.x() - kMargin) / m_charWidth + m_editor.FirstColumn(), 0);
+    const int column = std::max((point.x() - m_margin) / m_charWidth + m_editor.FirstColumn(), 0);
     return TextPos{m_editor.CharAtColumn(line, column), line};
 }
 
@@ -181,7 +189,7 @@ void CTextView::paintEvent(QPaintEvent*)
                            m_editor.ColumnOfChar(cursor.line, cursor.ch) >= m_editor.FirstColumn();
     if (showCaret) {
         const QPoint at = PositionToPoint(cursor);
-        painter.fillRect(QRect(at.x(), at.y(), 2, m_lineHeight), ColorOf(2));
+        painter.fillRect(QRect(at.x(), at.y(), 2, m_lineHeight), ColorOfIndex(2));
     }
     if (m_dropCaretShown && m_editor.ColumnOfChar(m_dropPos.line, m_dropPos.ch) >= m_editor.FirstColumn()) {
         const QPoint at = PositionToPoint(m_dropPos);
@@ -191,7 +199,11 @@ void CTextView::paintEvent(QPaintEvent*)
 
 void CTextView::PaintMargin(QPainter& painter, const QRect& rect, int line)
 {
-    painter.fillRect(rect, ColorOf(3));
+    if (!MarginShown()) {
+        painter.fillRect(rect, ColorOfIndex(1));
+        return;
+    }
+    painter.fillRect(rect, ColorOfIndex(3));
     if (line < 0)
         return;
     const int image = MarginImageOf(m_editor.GetLineFlags(line));
@@ -204,24 +216,24 @@ void CTextView::PaintRow(QPainter& painter, int row, int line)
 {
     const int y = row * m_lineHeight;
     const int width = viewport()->width();
-    PaintMargin(painter, QRect(0, y, kMargin, m_lineHeight), line);
-    const QRect text(kMargin, y, std::max(width - kMargin, 0), m_lineHeight);
+    PaintMargin(painter, QRect(0, y, m_margin, m_lineHeight), line);
+    const QRect text(m_margin, y, std::max(width - m_margin, 0), m_lineHeight);
     if (line < 0) {
-        painter.fillRect(text, ColorOf(0));
+        painter.fillRect(text, ColorOfIndex(0));
         return;
     }
     painter.save();
     painter.setClipRect(text);
     QColor ownBack, ownText;
     const bool own = LineColorsOf(line, ownBack, ownText);
-    const QColor rest = own ? ownBack : ColorOf(0);
+    const QColor rest = own ? ownBack : ColorOfIndex(0);
     const bool showSelection = m_hasFocus || m_editor.SelectionWithoutFocus();
     const int length = m_editor.GetLineLength(line);
-    int x = kMargin - m_charWidth * m_editor.FirstColumn();
+    int x = m_margin - m_charWidth * m_editor.FirstColumn();
     if (length > 0) {
         const std::vector<ColorBlock> blocks = m_editor.LineColors(line);
         const QColor* textColour = own ? &ownText : nullptr;
-        const QColor back = own ? ownBack : ColorOf(1);
+        const QColor back = own ? ownBack : ColorOfIndex(1);
         int from = 0;
         int color = 2;
         for (const ColorBlock& b : blocks) {
@@ -234,9 +246,9 @@ void CTextView::PaintRow(QPainter& painter, int row, int line)
         if (from < length)
             PaintSegment(painter, line, from, length, color, textColour, back, x, text);
     }
-    x = std::max(x, kMargin);
+    x = std::max(x, m_margin);
     if (showSelection && m_editor.InSelection(TextPos{length, line})) {
-        painter.fillRect(QRect(x, y, m_charWidth, m_lineHeight), ColorOf(4));
+        painter.fillRect(QRect(x, y, m_charWidth, m_lineHeight), ColorOfIndex(4));
         x += m_charWidth;
     }
     if (x < width)
@@ -266,8 +278,8 @@ void CTextView::PaintSegment(QPainter& painter, int line, int from, int to, int 
         const std::string expanded = m_editor.Expanded(line, p.from, p.to - p.from);
         const int w = static_cast<int>(expanded.size()) * m_charWidth;
         if (x + w > clip.left() && x < clip.right() + 1) {
-            painter.fillRect(QRect(x, clip.top(), w, m_lineHeight), p.selected ? ColorOf(4) : back);
-            painter.setPen(p.selected ? ColorOf(5) : ownText ? *ownText : ColorOf(color));
+            painter.fillRect(QRect(x, clip.top(), w, m_lineHeight), p.selected ? ColorOfIndex(4) : back);
+            painter.setPen(p.selected ? ColorOfIndex(5) : ownText ? *ownText : ColorOfIndex(color));
             const int skip = std::max(0, (clip.left() - x) / m_charWidth);
             const int shown = std::min(static_cast<int>(expanded.size()) - skip, (clip.right() - x) / m_charWidth + 2);
             if (shown > 0)
@@ -489,7 +501,7 @@ void CTextView::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (point.x() < kMargin) {
+    if (point.x() < m_margin) {
         if (ctrl) {
             m_editor.SelectAll();
             return;
@@ -532,7 +544,7 @@ void CTextView::MouseSelect(QPoint point, bool final)
     const auto lineAfter = [&](int line) {
         return line < last ? TextPos{0, line + 1} : TextPos{m_editor.GetLineLength(last), last};
     };
-    if (m_lineMode && (point.x() < kMargin || final)) {
+    if (m_lineMode && (point.x() < m_margin || final)) {
         if (p < anchor) {
             m_editor.SetSelection(TextPos{0, p.line}, lineAfter(anchor.line));
             m_editor.SetCursorPos(TextPos{0, p.line});
@@ -574,7 +586,7 @@ void CTextView::mouseMoveEvent(QMouseEvent* event)
     }
     // Over selected text (which can be dragged) the arrow, in the margin
     // the arrow too, elsewhere the I-beam.
-    const bool arrow = point.x() < kMargin || m_editor.InSelection(PointToPosition(point));
+    const bool arrow = point.x() < m_margin || m_editor.InSelection(PointToPosition(point));
     viewport()->setCursor(arrow ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
@@ -899,7 +911,7 @@ void CEditView::dragMoveEvent(QDragMoveEvent* event)
         Editor().SetTopLine(std::max(Editor().TopLine() - 1, 0));
     else if (p.y() > viewport()->height() - 5)
         Editor().SetTopLine(std::min(Editor().TopLine() + 1, Editor().GetLineCount() - 1));
-    else if (p.x() < kMargin + 5)
+    else if (p.x() < MarginWidth() + 5)
         Editor().SetFirstColumn(std::max(Editor().FirstColumn() - 1, 0));
     else if (p.x() > viewport()->width() - 5)
         Editor().SetFirstColumn(std::min(Editor().FirstColumn() + 1, std::max(Editor().WidestLine() - 1, 0)));

@@ -42,6 +42,10 @@ public:
     void SetBaseFont(const QFont& font);
     QFont BaseFont() const { return m_font; }
     int LineHeight() const { return m_lineHeight; }
+    // The marks' margin: kMargin pixels wide while shown, one pixel when not.
+    bool MarginShown() const { return m_margin == kMargin; }
+    int MarginWidth() const { return m_margin; }
+    void ShowMargin(bool shown);
     int CharWidth() const { return m_charWidth; }
 
     // The view's commands (the editor's, the dialogs', printing); false
@@ -54,6 +58,9 @@ public:
 
     // The colour of an index of the view's table.
     static QColor ColorOf(int index);
+    // The colour the view paints an index in: ColorOf, unless a program's
+    // view has a table of its own.
+    virtual QColor ColorOfIndex(int index) const { return ColorOf(index); }
     // Where a text position is drawn and the position under a point.
     QPoint PositionToPoint(TextPos p) const;
     TextPos PointToPosition(QPoint p) const;
@@ -131,6 +138,7 @@ private:
     TextEditor m_editor;
     QFont m_font;
     int m_lineHeight = 1, m_charWidth = 1;
+    int m_margin = kMargin;
     bool m_syncing = false;
     bool m_hasFocus = false;
     bool m_caretOn = true;

@@ -352,6 +352,226 @@ TEST_F(CableSetup, TheLptBaseComesFromTheParportTable)
     EXPECT_EQ(m.GetLptBaseAddress(4), -1);
 }
 
+// The steppers' dialog: no custom port or INITN, the key box, its own
+// pin rules, checks and reports at OK and a quieter search.
+class StepperSetup : public CableSetup {
+protected:
+    CableSetupModel& OpenStepper()
+    {
+        model = std::make_unique<CableSetupModel>(host, cablelink::StepperCableVariant());
+        model->Init();
+        return *model;
+    }
+};
+
+TEST_F(StepperSetup, StoredKeysSetTheControls)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> settings;
+        int stations; // FTDI boards attached
+        std::string cableText;
+        std::string portText;
+        std::vector<std::string> ports;
+        std::vector<PinState> pins; // TRST, qorEN, PROG, DONE
+        bool keyPort;
+    };
+    const std::vector<std::string> parallel = {"0x03BC", "0x0378", "0x0278"};
+    const PinState off{false, true}, shut{false, false};
+    const Case cases[] = {
+        {"nothing stored", {}, 0, "BRENVOK", "0x0378", parallel, {off, off, off, shut}, false},
+        {"second of two FTDI boards",
+         {{"Cable", "USB2"}, {"Port", "FTUSB-1"}, {"TRST Connected", "TRUE"}},
+         2,
+         "USB2",
+         "FTUSB-1",
+         {"FTUSB-0", "FTUSB-1"},
+         {shut, shut, shut, shut},
+         false},
+        {"USB with no cable answering", {{"Cable", "USB"}}, 0, "USB", "EzUSB-0", {"EzUSB-0"}, {off, off, off, off},
+         false},
+        {"PROG read after qorEN wins",
+         {{"PROG Connected", "TRUE"}, {"QOREN Connected", "TRUE"}, {"KeyPort", "TRUE"}},
+         0,
+         "BRENVOK",
+         "0x0378",
+         parallel,
+         {off, shut, {true, true}, shut},
+         true},
+        {"a port none of the three", {{"Port", "0x2F8"}, {"Cable", "SIM"}}, 0, "SIM", "", parallel,
+         {off, off, off, shut}, false},
+    };
+    FtdiBus().SetChannels({});
+    EzUsbBus().SetCableCount(0);
+    for (const Case& c : cases) {
+        platform::test::ScopedEnv station("TARKON_SIM_STATION", c.stations ? Station(c.stations).c_str() : nullptr);
+        host.settings = c.settings;
+        CableSetupModel& m = OpenStepper();
+        EXPECT_EQ(m.cableBox.text, c.cableText) << c.name;
+        EXPECT_EQ(m.portBox.text, c.portText) << c.name;
+        EXPECT_EQ(m.portBox.items, c.ports) << c.name;
+        EXPECT_TRUE(m.autoDetectEnabled) << c.name << ": enabled whatever the cable";
+        EXPECT_EQ(m.keyPort.checked, c.keyPort) << c.name;
+        const Pin order[] = {Pin::kTrst, Pin::kQoren, Pin::kProg, Pin::kDone};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(m.pins[order[i]].checked, c.pins[i].checked) << c.name << " pin " << i;
+            EXPECT_EQ(m.pins[order[i]].enabled, c.pins[i].enabled) << c.name << " pin " << i;
+        }
+        for (int l = 0; l < CableSetupModel::kLevelCount; ++l)
+            EXPECT_FALSE(m.levels[l].enabled) << c.name << " level " << l;
+    }
+}
+
+// Only PROG and DONE shut their partners; a cable change keeps the ticks
+// and gives a box back unless its partner is ticked.
+TEST_F(StepperSetup, PinsKeepTheirTicksAcrossCableChanges)
+{
+    CableSetupModel& m = OpenStepper();
+    m.pins[Pin::kTrst].checked = true;
+    m.TrstClicked();
+    EXPECT_TRUE(m.levels[CableSetupModel::kTrstHigh].checked);
+    EXPECT_FALSE(m.pins[Pin::kDone].enabled) << "DONE is the USB cable's only";
+    m.CableTypeChosen(2);
+    EXPECT_TRUE(m.pins[Pin::kDone].enabled);
+    EXPECT_TRUE(m.pins[Pin::kTrst].checked) << "a tick survives the change";
+    m.ProgClicked();
+    EXPECT_FALSE(m.pins[Pin::kQoren].enabled);
+    EXPECT_FALSE(m.levels[CableSetupModel::kQorenLow].enabled);
+    m.CableTypeChosen(3);
+    EXPECT_FALSE(m.pins[Pin::kTrst].checked);
+    EXPECT_TRUE(m.pins[Pin::kProg].checked) << "PROG's tick stays, shut";
+    EXPECT_FALSE(m.pins[Pin::kProg].enabled);
+    m.CableTypeChosen(0);
+    EXPECT_TRUE(m.pins[Pin::kTrst].enabled);
+    EXPECT_TRUE(m.pins[Pin::kProg].enabled);
+    EXPECT_FALSE(m.pins[Pin::kQoren].enabled) << "PROG still holds the line";
+    EXPECT_FALSE(m.pins[Pin::kDone].enabled);
+    m.ProgClicked();
+    EXPECT_TRUE(m.pins[Pin::kQoren].enabled);
+    EXPECT_FALSE(m.levels[CableSetupModel::kQorenHigh].enabled) << "its levels wait for the tick";
+    m.CableTypeChosen(1);
+    EXPECT_FALSE(m.autoDetectEnabled);
+    m.CableTypeChosen(0);
+    EXPECT_TRUE(m.autoDetectEnabled);
+}
+
+TEST_F(StepperSetup, OkReportsWhatItFoundAndStoresOrStaysOpen)
+{
+    struct Case {
+        const char* name;
+        std::string cable;
+        bool closes;
+        std::string report; // empty: none
+    };
+    const Case cases[] = {
+        {"BRENVOK without a cable", "BRENVOK", true, "qorDOWNLOAD cable not detected on parallel port"},
+        {"USB whose driver fails", "USB", false, cablelink::kTextUsbDriver},
+        {"USB2 without a board", "USB2", false, cablelink::kTextFtdiDriver},
+        {"a typed cable, trimmed", "  CPU Parallel ", true, ""},
+    };
+    FtdiBus().SetChannels({});
+    EzUsbBus().SetCableCount(0);
+    fnSetMaxMutexDelay(0);
+    for (const Case& c : cases) {
+        host.settings.clear();
+        host.boxes.clear();
+        host.messages.clear();
+        CableSetupModel& m = OpenStepper();
+        m.SetCableText(c.cable);
+        m.keyPort.checked = true;
+        const CableSetupModel::Ending ending = m.Ok();
+        EXPECT_EQ(ending == CableSetupModel::Ending::kOk, c.closes) << c.name;
+        if (c.report.empty()) {
+            EXPECT_TRUE(host.boxes.empty()) << c.name;
+        } else {
+            ASSERT_EQ(host.boxes.size(), 1u) << c.name;
+            EXPECT_EQ(host.boxes[0].rfind(c.report, 0), 0u) << c.name << ": " << host.boxes[0];
+            EXPECT_EQ(host.messages, host.boxes) << c.name << ": boxed and logged";
+        }
+        if (!c.closes) {
+            EXPECT_TRUE(host.settings.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(host.settings["Cable"], c.cable == "BRENVOK" ? "BRENVOK" : "CPU Parallel") << c.name;
+        EXPECT_EQ(host.settings["Port"], "0x0378") << c.name;
+        EXPECT_EQ(host.settings["KeyPort"], "TRUE") << c.name;
+        EXPECT_EQ(host.settings.count("INIT Connected"), 0u) << c.name;
+    }
+}
+
+// The simulated cable on the first port: found there, its power asked,
+// then the chosen address tried.
+TEST_F(StepperSetup, OkOnTheParallelCableTellsTheChosenAddressAndThePower)
+{
+    struct Case {
+        const char* name;
+        bool powered;
+        int port; // entry of the port box
+        std::string report;
+    };
+    const Case cases[] = {
+        {"power off", false, 1, "qorDOWNLOAD cable detected on parallel port.\r\nHowever, the board power is not ON.\r\n"},
+        {"another address", true, 2, "qorDOWNLOAD cable not detected on parallel port address 0x0278.\r\n"},
+        {"the cable's own address", true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        NewEngine();
+        platform::LptGateReset();
+        board->SetPowered(c.powered);
+        sim::AttachToLptGate(board, 0);
+        host.boxes.clear();
+        host.settings.clear();
+        CableSetupModel& m = OpenStepper();
+        m.PortChosen(c.port);
+        ASSERT_EQ(m.Ok(), CableSetupModel::Ending::kOk) << c.name;
+        EXPECT_EQ(host.Joined(host.boxes), c.report) << c.name;
+        EXPECT_EQ(host.settings["Port"], m.portBox.items[static_cast<std::size_t>(c.port)]) << c.name;
+    }
+}
+
+TEST_F(StepperSetup, AutoDetectOnAStationOfTwoOffersBothBoards)
+{
+    platform::test::ScopedEnv station("TARKON_SIM_STATION", Station(2).c_str());
+    CableSetupModel& m = OpenStepper();
+    std::vector<CCableDetected> offered;
+    m.AutoDetect([&](const std::vector<CCableDetected>& cables, std::string& type, std::string& port) {
+        offered = cables;
+        type = "USB2";
+        port = "ftusb-1"; // the port box is searched without regard to case
+        return true;
+    });
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_STREQ(offered[0].GetPortSetting(), "FTUSB-0");
+    EXPECT_STREQ(offered[1].GetPortSetting(), "FTUSB-1");
+    EXPECT_EQ(m.cableBox.text, "USB2");
+    EXPECT_EQ(m.portBox.text, "FTUSB-1");
+    ASSERT_EQ(m.Ok(), CableSetupModel::Ending::kOk);
+    EXPECT_EQ(host.settings["Cable"], "USB2");
+    EXPECT_EQ(host.settings["Port"], "FTUSB-1");
+}
+
+TEST_F(StepperSetup, AutoDetectThatFindsNothingBoxesWithoutLoggingAndPelmorSearchesNothing)
+{
+    fnSetCable("PELMOR");
+    fnSetOutputPort(0x278);
+    CableSetupModel& m = OpenStepper();
+    m.AutoDetect({});
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_NE(host.boxes[0].find("No BVK qorDOWNLOAD cable detected on any port."), std::string::npos);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.questions.empty()) << "no port mode step";
+    EXPECT_STREQ(fnGetCable(), "PELMOR");
+    EXPECT_EQ(fnGetOutputPort(), 0x278);
+
+    host.logs.clear();
+    host.boxes.clear();
+    host.settings = {{"Cable", "PELMOR"}};
+    CableSetupModel& pelmor = OpenStepper();
+    pelmor.AutoDetect({});
+    EXPECT_EQ(host.logs, std::vector<std::string>{"\r\nCable Auto Detection Activated.\r\n\r\n"});
+    EXPECT_TRUE(host.boxes.empty());
+}
+
 TEST(DetectedCables, RowsAndTheChoice)
 {
     std::vector<CCableDetected> cables = {{"USB", "EzUSB-0", "port 1-2"}, {}, {"USB2", "FTUSB-0", ""}};

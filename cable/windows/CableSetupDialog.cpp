@@ -62,53 +62,27 @@ bool CCableSetupDlg::Working() const
 void CCableSetupDlg::Build()
 {
     const cablelink::CableSetupVariant& v = m_model.Variant();
-    auto* layout = new QVBoxLayout(this);
-
-    auto* top = new QGridLayout;
     m_cable = new widgets::CMultiColumnCombo(this);
     m_cable->setObjectName(QStringLiteral("cableType"));
     m_cable->SetFreeText(true);
-    auto* cableLabel = new QLabel(QStringLiteral("Cable T&ype:"), this);
-    cableLabel->setBuddy(m_cable);
-    top->addWidget(cableLabel, 0, 0);
-    top->addWidget(m_cable, 0, 1, 1, 3);
-
     m_portSetting = new QRadioButton(QStringLiteral("Port &Setting:"), this);
     m_portSetting->setObjectName(QStringLiteral("portSetting"));
     m_port = new widgets::CMultiColumnCombo(this);
     m_port->setObjectName(QStringLiteral("port"));
     m_port->setAccessibleName(QStringLiteral("Port Setting"));
-    top->addWidget(m_portSetting, 1, 0);
-    top->addWidget(m_port, 1, 1, 1, 3);
     m_customPort = new QRadioButton(QStringLiteral("Custo&m Port:"), this);
     m_customPort->setObjectName(QStringLiteral("customPort"));
     m_customAddress = new QLineEdit(this);
     m_customAddress->setObjectName(QStringLiteral("customAddress"));
     m_customAddress->setAccessibleName(QStringLiteral("Custom Port"));
     m_customAddress->setMaxLength(10);
-    top->addWidget(m_customPort, 2, 0);
-    top->addWidget(new QLabel(QStringLiteral("0x"), this), 2, 1);
-    top->addWidget(m_customAddress, 2, 2, 1, 2);
     auto* group = new QButtonGroup(this);
     group->addButton(m_portSetting);
     group->addButton(m_customPort);
-    m_customPort->setVisible(v.customPort);
-    m_customAddress->setVisible(v.customPort);
-    layout->addLayout(top);
-
-    auto* buttons = new QHBoxLayout;
-    m_autoDetect = new QPushButton(QStringLiteral("&Auto Detect"), this);
+    m_autoDetect = new QPushButton(v.stepper ? QStringLiteral("&Auto-Detect") : QStringLiteral("&Auto Detect"), this);
     m_autoDetect->setObjectName(QStringLiteral("autoDetect"));
     m_debugMode = new QPushButton(QStringLiteral("&Debug Mode"), this);
     m_debugMode->setObjectName(QStringLiteral("debugMode"));
-    m_debugMode->setVisible(v.debugMode);
-    buttons->addWidget(m_autoDetect);
-    buttons->addWidget(m_debugMode);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    layout->addWidget(Note(this, {QStringLiteral("NOTE: Auto Detect only works with the Brenvok"),
-                                  QStringLiteral(" parallel port and USB cables.")}));
-
     const auto pinBox = [this](CableSetupModel::Pin pin, const QString& text, const char* name) {
         auto* box = new QCheckBox(text, this);
         box->setObjectName(QString::fromLatin1(name));
@@ -122,30 +96,77 @@ void CCableSetupDlg::Build()
         m_levels[level] = radio;
         return radio;
     };
-    auto* trst = new QGroupBox(this);
-    auto* trstLayout = new QHBoxLayout(trst);
-    trstLayout->addWidget(pinBox(CableSetupModel::kTrst, QStringLiteral("&TRST/Reset Pin Connected"), "trst"));
-    trstLayout->addWidget(levelRadio(CableSetupModel::kTrstHigh, QStringLiteral("Set &High"), "trstHigh"));
-    trstLayout->addWidget(levelRadio(CableSetupModel::kTrstLow, QStringLiteral("Set &Low"), "trstLow"));
-    layout->addWidget(trst);
-    auto* qoren = new QGroupBox(this);
-    auto* qorenLayout = new QHBoxLayout(qoren);
-    qorenLayout->addWidget(pinBox(CableSetupModel::kQoren, QStringLiteral("&qorEN/BSCAN Pin Connected"), "qoren"));
-    qorenLayout->addWidget(levelRadio(CableSetupModel::kQorenHigh, QStringLiteral("Set H&igh"), "qorenHigh"));
-    qorenLayout->addWidget(levelRadio(CableSetupModel::kQorenLow, QStringLiteral("Set Lo&w"), "qorenLow"));
-    layout->addWidget(qoren);
-    auto* side = new QHBoxLayout;
-    side->addWidget(pinBox(CableSetupModel::kProg, QStringLiteral("&PROGRAMN Pin Connected"), "prog"));
-    side->addWidget(pinBox(CableSetupModel::kDone, QStringLiteral("DO&NE Pin Connected"), "done"));
-    side->addWidget(pinBox(CableSetupModel::kInit, QStringLiteral("INITN Pin Conn&ected"), "init"));
-    m_pins[CableSetupModel::kInit]->setVisible(v.initPin);
-    layout->addLayout(side);
+    pinBox(CableSetupModel::kTrst, QStringLiteral("&TRST/Reset Pin Connected"), "trst");
+    levelRadio(CableSetupModel::kTrstHigh, QStringLiteral("Set &High"), "trstHigh");
+    levelRadio(CableSetupModel::kTrstLow, QStringLiteral("Set &Low"), "trstLow");
+    pinBox(CableSetupModel::kQoren, QStringLiteral("&qorEN/BSCAN Pin Connected"), "qoren");
+    levelRadio(CableSetupModel::kQorenHigh, QStringLiteral("Set H&igh"), "qorenHigh");
+    levelRadio(CableSetupModel::kQorenLow, QStringLiteral("Set Lo&w"), "qorenLow");
+    pinBox(CableSetupModel::kProg, v.stepper ? QStringLiteral("P&ROG Pin Connected") : QStringLiteral("&PROGRAMN Pin Connected"),
+           "prog");
+    pinBox(CableSetupModel::kDone, QStringLiteral("DO&NE Pin Connected"), "done");
+    pinBox(CableSetupModel::kInit, QStringLiteral("INITN Pin Conn&ected"), "init");
     if (v.keyPort) {
         m_keyPort = new QCheckBox(QStringLiteral("&Key Attached to Parallel Port"), this);
         m_keyPort->setObjectName(QStringLiteral("keyPort"));
-        layout->addWidget(m_keyPort);
         connect(m_keyPort, &QCheckBox::clicked, this, [this] { Apply([this] { m_model.KeyPortClicked(); }); });
     }
+    m_options = new QVBoxLayout;
+    m_options->setContentsMargins(0, 0, 0, 0);
+    if (v.stepper)
+        BuildStepperForm();
+    else
+        BuildForm();
+    m_customPort->setVisible(v.customPort);
+    m_customAddress->setVisible(v.customPort);
+    m_debugMode->setVisible(v.debugMode);
+    m_pins[CableSetupModel::kInit]->setVisible(v.initPin);
+    Connect();
+}
+
+void CCableSetupDlg::BuildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    auto* cableLabel = new QLabel(QStringLiteral("Cable T&ype:"), this);
+    cableLabel->setBuddy(m_cable);
+    top->addWidget(cableLabel, 0, 0);
+    top->addWidget(m_cable, 0, 1, 1, 3);
+    top->addWidget(m_portSetting, 1, 0);
+    top->addWidget(m_port, 1, 1, 1, 3);
+    top->addWidget(m_customPort, 2, 0);
+    top->addWidget(new QLabel(QStringLiteral("0x"), this), 2, 1);
+    top->addWidget(m_customAddress, 2, 2, 1, 2);
+    layout->addLayout(top);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_autoDetect);
+    buttons->addWidget(m_debugMode);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addWidget(Note(this, {QStringLiteral("NOTE: Auto Detect only works with the Brenvok"),
+                                  QStringLiteral(" parallel port and USB cables.")}));
+
+    auto* trst = new QGroupBox(this);
+    auto* trstLayout = new QHBoxLayout(trst);
+    trstLayout->addWidget(m_pins[CableSetupModel::kTrst]);
+    trstLayout->addWidget(m_levels[CableSetupModel::kTrstHigh]);
+    trstLayout->addWidget(m_levels[CableSetupModel::kTrstLow]);
+    layout->addWidget(trst);
+    auto* qoren = new QGroupBox(this);
+    auto* qorenLayout = new QHBoxLayout(qoren);
+    qorenLayout->addWidget(m_pins[CableSetupModel::kQoren]);
+    qorenLayout->addWidget(m_levels[CableSetupModel::kQorenHigh]);
+    qorenLayout->addWidget(m_levels[CableSetupModel::kQorenLow]);
+    layout->addWidget(qoren);
+    auto* side = new QHBoxLayout;
+    side->addWidget(m_pins[CableSetupModel::kProg]);
+    side->addWidget(m_pins[CableSetupModel::kDone]);
+    side->addWidget(m_pins[CableSetupModel::kInit]);
+    layout->addLayout(side);
+    if (m_keyPort)
+        layout->addWidget(m_keyPort);
+    layout->addLayout(m_options);
     layout->addWidget(Note(this, {QStringLiteral("NOTE: Connecting the board's TRST pin to the cable's TRST pin is"),
                                   QStringLiteral("not recommended. Instead, connect the board's TRST to Vcc."),
                                   QStringLiteral("The parallel port on some PCs may not be able to hold a high during"),
@@ -165,14 +186,72 @@ void CCableSetupDlg::Build()
     m_usbHelp->SetTextColor(QColor(0, 0, 255));
     m_usbHelp->SetHoverColor(QColor(255, 0, 0));
     layout->addWidget(m_usbHelp);
+    AddButtons(*layout);
+}
 
+// The steppers' form: the two boxes beside their labels, Auto-Detect with
+// its note, the key box, then the TRST group (with DONE) and the qorEN
+// group (with PROG) side by side.
+void CCableSetupDlg::BuildStepperForm()
+{
+    m_port->SetFreeText(true);
+    m_portSetting->setVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    auto* cableLabel = new QLabel(QStringLiteral("Cable T&ype:"), this);
+    cableLabel->setBuddy(m_cable);
+    auto* portLabel = new QLabel(QStringLiteral("&Port Setting:"), this);
+    portLabel->setBuddy(m_port);
+    top->addWidget(cableLabel, 0, 0);
+    top->addWidget(m_cable, 0, 1);
+    top->addWidget(m_autoDetect, 0, 2);
+    top->addWidget(portLabel, 1, 0);
+    top->addWidget(m_port, 1, 1);
+    top->setColumnStretch(1, 1);
+    layout->addLayout(top);
+    layout->addWidget(new QLabel(QStringLiteral("Note: Use Auto-Detect for Brenvok Download Cable Only "), this));
+    layout->addWidget(m_keyPort);
+    layout->addLayout(m_options);
+
+    const auto frame = [this](std::initializer_list<QWidget*> column) {
+        auto* box = new QGroupBox(this);
+        auto* inner = new QVBoxLayout(box);
+        for (QWidget* w : column)
+            inner->addWidget(w);
+        inner->addStretch(1);
+        return box;
+    };
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(frame({m_pins[CableSetupModel::kTrst], m_levels[CableSetupModel::kTrstHigh],
+                             m_levels[CableSetupModel::kTrstLow], m_pins[CableSetupModel::kDone]}));
+    groups->addWidget(frame({m_pins[CableSetupModel::kQoren], m_levels[CableSetupModel::kQorenHigh],
+                             m_levels[CableSetupModel::kQorenLow], m_pins[CableSetupModel::kProg]}));
+    layout->addLayout(groups);
+    layout->addStretch(1);
+    AddButtons(*layout);
+}
+
+void CCableSetupDlg::AddOption(const QString& text, const char* name, std::function<void(bool)> toggled)
+{
+    auto* box = new QCheckBox(text, this);
+    box->setObjectName(QString::fromLatin1(name));
+    m_options->addWidget(box);
+    connect(box, &QCheckBox::toggled, this, [toggled](bool on) { toggled(on); });
+    m_extra.push_back({box, std::move(toggled)});
+}
+
+void CCableSetupDlg::AddButtons(QVBoxLayout& layout)
+{
     widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false);
     m_ok = row.ok;
-    layout->addWidget(row.box);
+    layout.addWidget(row.box);
     connect(row.box, &QDialogButtonBox::accepted, this, &CCableSetupDlg::OnOk);
     connect(row.box, &QDialogButtonBox::rejected, this, &CCableSetupDlg::reject);
     m_worker = new widgets::DialogWorker(this);
+}
 
+void CCableSetupDlg::Connect()
+{
     connect(m_cable, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { Apply([this, i] { m_model.CableTypeChosen(i); }); });
     connect(m_cable, &QComboBox::editTextChanged, this,
@@ -269,8 +348,11 @@ void CCableSetupDlg::OnOk()
     m_worker->Run([this, ending] { *ending = m_model.Ok(); },
                   [this, ending] {
                       Refresh();
-                      if (*ending == CableSetupModel::Ending::kOk)
-                          accept();
+                      if (*ending != CableSetupModel::Ending::kOk)
+                          return;
+                      for (const ExtraOption& option : m_extra)
+                          option.toggled(option.box->isChecked());
+                      accept();
                   });
 }
 

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "cable/CableSetupModel.h"
 
@@ -12,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace widgets {
 class CHyperLink;
@@ -39,6 +42,10 @@ public:
     // The settings into the controls (exec does it when not done yet).
     void Start();
 
+    // One more check box below the key box (before exec): unchecked at
+    // every opening, `toggled` told at every click and again at OK.
+    void AddOption(const QString& text, const char* name, std::function<void(bool)> toggled);
+
     int exec() override;
     void reject() override;
 
@@ -47,6 +54,10 @@ protected:
 
 private:
     void Build();
+    void BuildForm();
+    void BuildStepperForm();
+    void AddButtons(QVBoxLayout& layout);
+    void Connect();
     void Refresh();
     void Apply(const std::function<void()>& change);
     void OnOk();
@@ -71,6 +82,12 @@ private:
     widgets::CHyperLink* m_usbHelp = nullptr;
     QPushButton* m_ok = nullptr;
     widgets::DialogWorker* m_worker = nullptr;
+    QVBoxLayout* m_options = nullptr;
+    struct ExtraOption {
+        QCheckBox* box;
+        std::function<void(bool)> toggled;
+    };
+    std::vector<ExtraOption> m_extra;
 };
 
 // "BVK qorDOWNLOAD cable detected list": the cables found, one chosen by a

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <vector>
+
 #include "staplrunner/StaplRun.h"
 #include "staplrunner/tests/TestProgram.h"
 
@@ -302,6 +305,11 @@ namespace {
 struct Watching : stapl::RecordingOutput {
     void Variable(const std::string& name, const std::string& value) override { shown += name + "=" + value + ";"; }
     void ClearVariables() override { shown += "|"; }
+    void Pulses(int64_t count) override { shown += "P" + std::to_string(count) + ";"; }
+    void CompareBit(int64_t number, bool expected, bool actual) override
+    {
+        shown += "C" + std::to_string(number) + ":" + (expected ? "1" : "0") + (actual ? "1" : "0") + ";";
+    }
     std::string shown;
 };
 
@@ -327,6 +335,69 @@ TEST(RunViews, StepsShowEachAssignmentAndAGoShowsNothing)
             EXPECT_EQ(out.shown, "|I=5;B=1;I=-2;");
         }
     }
+}
+
+// The Output Information counters: a wait's clocks or whole milliseconds,
+// and the bit a compare ended on (the first mismatch under the mask, or the
+// last bit); the recording backend reads zeros.
+TEST(RunViews, StepsShowPulsesAndTheLastComparedBit)
+{
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(stapltest::OneProcedure("WAIT 100 CYCLES;\nWAIT 2999 USEC;\n"
+                                                   "DRSCAN 4, #0000, COMPARE #0000, #1111, R;\n"
+                                                   "DRSCAN 4, #0000, COMPARE #0100, #1111, R;\n"
+                                                   "IRSCAN 4, #0000, COMPARE #0100, #1011, R;\nEXIT 0;\n",
+                                                   "BOOLEAN R;\n")),
+              0);
+    struct Case {
+        const char* name;
+        bool go;
+        bool continueOnError;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"stepped", false, false, "|P100;P2;C4:00;C3:10;C4:00;"},
+        {"errors passed over", false, true, "|P100;P2;"},
+        {"go", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        stapl::RecordingBackend backend;
+        Watching out;
+        stapl::StaplRun run(program, backend, out);
+        stapl::RunRequest request;
+        request.action = "A";
+        request.continueOnError = c.continueOnError;
+        ASSERT_EQ(run.Init(request), 0) << c.name;
+        if (c.go)
+            EXPECT_EQ(run.Go(), 0) << c.name;
+        else
+            while (run.Step() == stapl::kStepDone) {
+            }
+        EXPECT_EQ(out.shown, c.shown) << c.name;
+    }
+}
+
+// The state a window reads from its own thread follows every move.
+TEST(RunViews, TheMirroredTapStateFollowsTheRun)
+{
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(stapltest::OneProcedure("DRSTOP DRPAUSE;\nDRSCAN 4, #0000;\nSTATE IRPAUSE;\nEXIT 0;\n")), 0);
+    stapl::RecordingBackend backend;
+    stapl::RecordingOutput out;
+    stapl::StaplRun run(program, backend, out);
+    std::atomic<int> mirror{99};
+    run.MirrorTapState(&mirror);
+    EXPECT_EQ(mirror.load(), -1) << "told at once";
+    stapl::RunRequest request;
+    request.action = "A";
+    ASSERT_EQ(run.Init(request), 0);
+    EXPECT_EQ(mirror.load(), -1) << "undetermined until the first move";
+    std::vector<int> seen;
+    while (run.Step() == stapl::kStepDone)
+        seen.push_back(mirror.load());
+    using S = stapl::TapState;
+    EXPECT_EQ(seen, (std::vector<int>{-1, static_cast<int>(S::PauseDR), static_cast<int>(S::PauseIR)}));
+    EXPECT_EQ(mirror.load(), static_cast<int>(S::TestLogicReset)) << "reset at the end";
 }
 
 } // namespace

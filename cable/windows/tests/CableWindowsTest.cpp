@@ -82,6 +82,41 @@ TEST_F(CableWindows, TypingSimAndTrstLowStoresTheKeysAtOk)
     EXPECT_EQ(dialog.Model().m_strCable, "SIM");
 }
 
+// The steppers' form: no custom port or Debug Mode, PROG shuts qorEN, a
+// program's own box told at its click and again at OK.
+TEST_F(CableWindows, TheSteppersFormStoresTheKeyBoxAndTellsItsOwnBox)
+{
+    CCableSetupDlg dialog(host, cablelink::StepperCableVariant());
+    std::vector<bool> told;
+    dialog.AddOption(QStringLiteral("Using &Slave SPI Interface Connection"), "slaveSpi",
+                     [&](bool on) { told.push_back(on); });
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(Find<QRadioButton>(&dialog, "customPort")->isVisible());
+        EXPECT_FALSE(Find<QPushButton>(&dialog, "debugMode")->isVisible());
+        EXPECT_EQ(Find<QPushButton>(&dialog, "autoDetect")->text(), QStringLiteral("&Auto-Detect"));
+        auto* cable = Find<QComboBox>(&dialog, "cableType");
+        cable->lineEdit()->selectAll();
+        QTest::keyClicks(cable->lineEdit(), QStringLiteral("SIM"));
+        QTest::mouseClick(Find<QCheckBox>(&dialog, "prog"), Qt::LeftButton);
+        EXPECT_TRUE(Find<QCheckBox>(&dialog, "prog")->isChecked());
+        EXPECT_FALSE(Find<QCheckBox>(&dialog, "qoren")->isEnabled());
+        // On the box itself: a check box that fills its row takes no click
+        // right of its text.
+        for (const char* box : {"keyPort", "slaveSpi"}) {
+            auto* w = Find<QCheckBox>(&dialog, box);
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+        }
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(told, (std::vector<bool>{true, true}));
+    const std::map<std::string, std::string> expected = {
+        {"Port", "0x0378"},          {"Cable", "SIM"},           {"KeyPort", "TRUE"},
+        {"TRST Connected", "FALSE"}, {"QOREN Connected", "FALSE"}, {"PROG Connected", "TRUE"},
+        {"DONE Connected", "FALSE"}};
+    EXPECT_EQ(host.settings, expected);
+}
+
 TEST_F(CableWindows, TheCustomAddressRefusesWhatIsNoHexadecimalDigit)
 {
     CCableSetupDlg dialog(host);

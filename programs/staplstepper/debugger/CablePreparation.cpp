@@ -12,11 +12,10 @@ RunCable::RunCable(const platform::Settings& settings, std::string programDir, s
 
 RunCable::~RunCable() = default;
 
-int RunCable::Open(stapl::Output& out, bool keepOnFailure)
+int RunCable::Open(const stepper::CableFailureSink& fail, bool keepOnFailure)
 {
     m_cable.reset();
     m_cable = std::make_unique<CInterface>();
-    const auto fail = [&out](const std::string& text) { out.Message(text); };
     const int ready = stepper::PrepareCable(m_settings, *m_cable, m_programDir, m_logFile, fail, m_prepared);
     if (ready != 1 && !keepOnFailure)
         m_cable.reset();

@@ -1,13 +1,12 @@
 #pragma once
 
 // The run's cable, prepared by the steppers' shared preparation; its
-// failures are told through the run's output (status pane and log).
+// failures are told through the caller's sink (a box and the log).
 
 #include <memory>
 #include <string>
 
 #include "platform/system/Settings.h"
-#include "staplrunner/Output.h"
 #include "stepper/CablePreparation.h"
 
 class CInterface;
@@ -27,7 +26,7 @@ public:
 
     // 1 ready, 0 after a told failure; `keepOnFailure` keeps the object
     // (a run that goes on under continue-on-error).
-    int Open(stapl::Output& out, bool keepOnFailure);
+    int Open(const stepper::CableFailureSink& fail, bool keepOnFailure);
     void Close();
     // The end of a run: USB support and the parallel-port driver are released.
     void Release();

@@ -67,7 +67,8 @@ bool StaplDebugger::Open()
         return false;
     // A cable that is not ready ends the command, unless the run is to go
     // on past errors.
-    if (m_cable && m_cable->Open(m_out, m_options.continueOnError) != 1 && !m_options.continueOnError)
+    const auto box = [this](const std::string& text) { m_ui.ShowMessageBox(text); };
+    if (m_cable && m_cable->Open(box, m_options.continueOnError) != 1 && !m_options.continueOnError)
         return false;
     // A No keeps the edits: the run reads the text as it stands.
     const int loaded = m_program.Load(m_document.Text());
@@ -103,6 +104,7 @@ bool StaplDebugger::Open()
     request.startAtIdle = !m_options.startAtReset;
     m_run = std::make_unique<stapl::StaplRun>(m_program, m_backend, m_out);
     m_run->UseStopRequest(&m_stop);
+    m_run->MirrorTapState(&m_tapState);
     const int rc = m_run->Init(request);
     if (rc != 0) {
         Finish(rc);

@@ -38,6 +38,9 @@ public:
     virtual bool AskYesNo(const std::string& question) = 0;
     // Saves the document; false when it was not saved.
     virtual bool Save() = 0;
+    // An information box (none in hidden mode) whose text the window also
+    // writes to the log as a time-stamped line: a cable that is not ready.
+    virtual void ShowMessageBox(const std::string& text) { (void)text; }
 };
 
 class StaplDebugger {
@@ -74,6 +77,10 @@ public:
     const stapl::StaplRun* Run() const { return m_run.get(); }
     // The 0-based line of the statement that runs next, -1 without a run.
     int CurrentLine() const;
+    // The TAP state of the run in hand as it moves (0-15, -1 undetermined),
+    // safe to read from another thread while a Go runs; the last run's
+    // after it ended.
+    int MirroredTapState() const { return m_tapState.load(std::memory_order_relaxed); }
 
 private:
     bool Open();
@@ -90,6 +97,7 @@ private:
     std::unique_ptr<stapl::StaplRun> m_run;
     int m_lastStop = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_tapState{-1};
     RunCable* m_cable = nullptr;
 };
 

@@ -45,7 +45,7 @@ const std::vector<StaplCommand>& StaplCommands()
         {kStatusBar, "&Status Bar", "", "Show or hide the status bar"},
         {kDebugWindow, "View &Debug Window...", "", "Show or hide the debugging information"},
         {kViewLog, "&View Log File", "", "Show the log file"},
-        {kCableSetup, "&Cable and I/O Port Setup...", "", "Set up the cable and its port", false},
+        {kCableSetup, "&Cable and I/O Port Setup...", "", "Set up the cable and its port"},
         {kLogOptions, "&Log File Options...", "", "Choose the log file"},
         {kConvertSvf, "Convert SVF to &STAPL File...", "", "Convert an SVF file into a STAPL file"},
         {kOptions, "STAPL &Options...", "", "Process Setup Options"},

@@ -1,6 +1,9 @@
 #include "programs/staplstepper/windows/DebugRun.h"
 
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
@@ -38,6 +41,20 @@ public:
                 out->AddOrUpdateWatch(name, value);
         });
     }
+    void Pulses(int64_t count) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            if (COutputInfoDlg* out = m_run.OutputDialog())
+                out->SetPulses(static_cast<int>(std::min<int64_t>(count, 99999999)));
+        });
+    }
+    void CompareBit(int64_t number, bool expected, bool actual) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            if (COutputInfoDlg* out = m_run.OutputDialog())
+                out->SetCompare(static_cast<int>(std::min<int64_t>(number, 9999)), expected, actual);
+        });
+    }
     void ClearVariables() override
     {
         widgets::CallOnGui(m_run, [&] {
@@ -73,6 +90,18 @@ public:
         });
         return saved;
     }
+    void ShowMessageBox(const std::string& text) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            m_run.m_host.ShowMessageBox(text);
+            if (m_run.m_context.log) {
+                std::string line = text;
+                while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                    line.pop_back();
+                m_run.m_context.log->Write(line);
+            }
+        });
+    }
 
 private:
     CDebugRun& m_run;
@@ -90,6 +119,17 @@ CDebugRun::CDebugRun(CChildFrame& frame, StaplStepperContext& context, widgets::
       m_debugger(m_document, m_backend, *m_out, *m_ui)
 {
     m_debugger.UseCable(&m_cable);
+    // A Go tells the window nothing as it runs: the state it stands in is
+    // read from the run's mirror a few times a second instead.
+    m_stateTimer = new QTimer(this);
+    m_stateTimer->setInterval(kStateInterval);
+    connect(m_stateTimer, &QTimer::timeout, this, [this] {
+        if (COutputInfoDlg* out = OutputDialog()) {
+            const int state = m_debugger.MirroredTapState();
+            out->ShowState(state < 0 ? stapl::TapState::TestLogicReset : static_cast<stapl::TapState>(state),
+                           state >= 0);
+        }
+    });
 }
 
 CDebugRun::~CDebugRun()
@@ -148,6 +188,7 @@ void CDebugRun::Start(std::function<int()> work)
 
 void CDebugRun::Done(int rc)
 {
+    m_stateTimer->stop();
     if (m_worker)
         m_worker->wait();
     m_worker = nullptr;
@@ -204,6 +245,8 @@ void CDebugRun::MiniStep()
 void CDebugRun::Go()
 {
     Start([this] { return m_debugger.Go(); });
+    if (Busy())
+        m_stateTimer->start();
 }
 
 void CDebugRun::Stop()

@@ -17,6 +17,8 @@
 
 
 
+class QTimer;
+
 namespace widgets {
 class WidgetHost;
 }
@@ -90,6 +92,9 @@ private:
     RunCable m_cable;
     StaplDebugger m_debugger;
     QPointer<QThread> m_worker;
+    // How often a Go's state is shown (ms).
+    static constexpr int kStateInterval = 100;
+    QTimer* m_stateTimer = nullptr;
     int m_last = 0;
     stapl::TapState m_lastState = stapl::TapState::TestLogicReset;
     bool m_stateKnown = false;

@@ -35,6 +35,7 @@
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "rules/ConverterRunner.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
+#include "stepper/windows/StepperCableHost.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/DescView.h"
 #include "widgets/Menus.h"
@@ -455,6 +456,11 @@ void CMainFrame::UpdateCommands()
             enabled = !m_options;
         if (c.id == cmd::kOutput)
             enabled = !m_output;
+        // The cable setup waits while any window's run drives the cable.
+        if (c.id == cmd::kCableSetup)
+            for (QMdiSubWindow* w : m_client->subWindowList())
+                if (const CDebugRun* run = w->findChild<CDebugRun*>(); run && run->Busy())
+                    enabled = false;
         if (c.id == cmd::kStep || c.id == cmd::kMiniStep || c.id == cmd::kGo || c.id == cmd::kReset) {
             const CDebugRun* run = child ? child->findChild<CDebugRun*>() : nullptr;
             enabled = child != nullptr && (c.id == cmd::kReset || !run || !run->Busy());
@@ -563,6 +569,12 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kClearLog: ClearLogFile(); return;
     case cmd::kViewLog: ViewLogFile(); return;
     case cmd::kLogOptions: LogFileOptions(); return;
+    case cmd::kCableSetup: {
+        stepper::StepperCableHost host(m_context.settings, m_context.log.get(), m_context.ProgramDirectory,
+                                       m_context.LogFileName, *this, "StaplStepper");
+        stepper::RunStepperCableSetup(host, *this);
+        return;
+    }
     case cmd::kConvertSvf: ConvertSvf(); return;
     case cmd::kOptions: StaplOptions(); return;
     case cmd::kOutput: OutputInformation(); return;

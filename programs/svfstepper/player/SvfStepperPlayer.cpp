@@ -355,6 +355,28 @@ void StepperPlayer::ResetSVFPlayer()
         m_cable.reset();
     }
     m_started = false;
+    CloseAbandonedComposite();
+}
+
+void StepperPlayer::DropCable()
+{
+    m_player.reset();
+    m_port.reset();
+    // What the last statement queued still goes out; nothing is added.
+    if (m_cable)
+        fnSetBufferAcess();
+    m_cable.reset();
+    m_started = false;
+    CloseAbandonedComposite();
+}
+
+// The abandoned run's copy keeps what it played.
+void StepperPlayer::CloseAbandonedComposite()
+{
+    if (m_composite) {
+        std::fclose(m_composite);
+        m_composite = nullptr;
+    }
 }
 
 int StepperRunner::Run(const std::string& text, int line, bool last)

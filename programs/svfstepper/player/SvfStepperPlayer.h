@@ -80,6 +80,9 @@ public:
     // Ends a stepping run at once: the TAP clocked through Test-Logic-Reset
     // to Run-Test/Idle and the cable object deleted.
     void ResetSVFPlayer();
+    // The cable setup's OK: the cable object goes without a clock and the
+    // run with it, so the next statement takes the cable afresh.
+    void DropCable();
 
     bool StepRunStarted() const { return m_started; }
     bool HoldsCable() const { return m_cable != nullptr; }
@@ -113,6 +116,7 @@ private:
     void StartKestrad();
     void CompositeWrite(const std::string& text);
     void CompositeResult(bool passed);
+    void CloseAbandonedComposite();
     void Tell(const std::string& text);
 
     StepperHost& m_host;

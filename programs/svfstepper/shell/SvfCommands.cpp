@@ -48,7 +48,7 @@ const std::vector<SvfCommand>& SvfCommands()
         {kToolbar, "&Toolbar", "", "Show or hide the toolbar"},
         {kStatusBar, "&Status Bar", "", "Show or hide the status bar"},
         {kViewLog, "&View Log File", "", "Show the log file"},
-        {kCableSetup, "&Cable and I/O Port Setup...", "", "Set up the cable and its port", false},
+        {kCableSetup, "&Cable and I/O Port Setup...", "", "Set up the cable and its port"},
         {kLogOptions, "&Log File Options...", "", "Choose the log file"},
         {kTkeEditor, "&TKE Editor...", "", "Open a TKE file in the hex editor"},
         {kOptions, "SVF &Options...", "", "Set the options of a run"},

@@ -61,6 +61,8 @@ struct SvfStepperContext {
     bool HiddenMode = false;
     std::string CommandLineFile;
     std::string KestradCommand;
+    // The cable setup's "Using Slave SPI Interface Connection".
+    bool SlaveSpiMode = false;
     bool clearLog = true;
     // The cable engine's wait for a cable another process holds; none when
     // the switch could not be read.

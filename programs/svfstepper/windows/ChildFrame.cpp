@@ -1,31 +1,30 @@
 #include "programs/svfstepper/windows/ChildFrame.h"
 
-#include <QCloseEvent>
-#include <QSplitter>
-
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
-#include "widgets/QtText.h"
 
 namespace svfstepper {
 
 namespace {
 
-constexpr int kMinimumPane = 30;
+widgets::CSplitChildFrame::Parts SvfParts(widgets::WidgetHost& host, const std::shared_ptr<CSvfStepperDoc>& document)
+{
+    widgets::CSplitChildFrame::Parts parts;
+    parts.makePane = [&host, document] { return new CSvfStepperView(document, host); };
+    CSvfStepperDoc* raw = document.get();
+    parts.title = [raw] { return raw->GetTitle(); };
+    parts.modified = [raw] { return raw->IsModified(); };
+    parts.objectName = "SvfDocumentWindow";
+    return parts;
+}
 
 } // namespace
 
 CChildFrame::CChildFrame(widgets::WidgetHost& host, std::shared_ptr<CSvfStepperDoc> document, QWidget* parent)
-    : widgets::CMDIChildWndEx(host, "ChildWnd", parent), m_host(host), m_document(std::move(document))
+    : widgets::CSplitChildFrame(host, SvfParts(host, document), parent), m_document(std::move(document))
 {
-    setObjectName(QStringLiteral("SvfDocumentWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_rowsSplitter = new QSplitter(Qt::Vertical);
-    m_rowsSplitter->setObjectName(QStringLiteral("splitter"));
-    m_rowsSplitter->setChildrenCollapsible(false);
-    setWidget(m_rowsSplitter);
-    Split(1, 1);
-    UpdateTitle();
+    canCloseFrame = [this](widgets::CSplitChildFrame&) { return !canClose || canClose(*this); };
+    Build();
 }
 
 CChildFrame::~CChildFrame() = default;
@@ -37,95 +36,15 @@ CSvfStepperDoc& CChildFrame::Document() const
 
 CSvfStepperView* CChildFrame::GetEditView() const
 {
-    return m_active ? m_active : m_panes.front();
+    return static_cast<CSvfStepperView*>(ActivePane());
 }
 
-CSvfStepperView* CChildFrame::MakePane()
+std::vector<CSvfStepperView*> CChildFrame::Panes() const
 {
-    auto* view = new CSvfStepperView(m_document, m_host);
-    view->setMinimumSize(kMinimumPane, kMinimumPane);
-    view->installEventFilter(this);
-    connect(view, &widgets::CTextView::stateChanged, this, &CChildFrame::UpdateTitle);
-    return view;
-}
-
-void CChildFrame::Split(int rows, int columns)
-{
-    rows = rows == 2 ? 2 : 1;
-    columns = columns == 2 ? 2 : 1;
-    const widgets::TextPos at = m_panes.empty() ? widgets::TextPos{} : GetEditView()->Editor().GetCursorPos();
-    std::vector<CSvfStepperView*> old = m_panes;
-    std::vector<CSvfStepperView*> next;
-    // The first pane stays; the others are made anew where needed.
-    for (int i = 0; i < rows * columns; ++i) {
-        if (i < static_cast<int>(old.size())) {
-            next.push_back(old[static_cast<std::size_t>(i)]);
-        } else {
-            CSvfStepperView* pane = MakePane();
-            pane->Editor().PlaceCursor(at);
-            next.push_back(pane);
-        }
-    }
-    for (std::size_t i = next.size(); i < old.size(); ++i) {
-        if (m_active == old[i])
-            m_active = nullptr;
-        old[i]->deleteLater();
-        old[i]->setParent(nullptr);
-    }
-    for (std::size_t r = m_rowSplitters.size(); r < static_cast<std::size_t>(rows); ++r) {
-        auto* row = new QSplitter(Qt::Horizontal);
-        row->setObjectName(QStringLiteral("row%1").arg(r));
-        row->setChildrenCollapsible(false);
-        m_rowsSplitter->addWidget(row);
-        m_rowSplitters.push_back(row);
-    }
-    for (int i = 0; i < rows * columns; ++i)
-        m_rowSplitters[static_cast<std::size_t>(i / columns)]->addWidget(next[static_cast<std::size_t>(i)]);
-    while (static_cast<int>(m_rowSplitters.size()) > rows) {
-        m_rowSplitters.back()->deleteLater();
-        m_rowSplitters.back()->setParent(nullptr);
-        m_rowSplitters.pop_back();
-    }
-    m_panes = next;
-    m_rows = rows;
-    m_columns = columns;
-    // A split shares the room evenly.
-    m_rowsSplitter->setSizes(QList<int>(rows, 1000));
-    for (QSplitter* row : m_rowSplitters)
-        row->setSizes(QList<int>(columns, 1000));
-    for (std::size_t i = 0; i < m_panes.size(); ++i)
-        m_panes[i]->setObjectName(i == 0 ? QStringLiteral("editor") : QStringLiteral("editor%1").arg(i));
-    if (!m_active)
-        m_active = m_panes.front();
-    setFocusProxy(m_active);
-    emit panesChanged();
-}
-
-bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        for (CSvfStepperView* pane : m_panes)
-            if (pane == watched) {
-                m_active = pane;
-                setFocusProxy(pane);
-            }
-    }
-    return widgets::CMDIChildWndEx::eventFilter(watched, event);
-}
-
-void CChildFrame::UpdateTitle()
-{
-    setWindowTitle(widgets::PathToQt(Document().GetTitle()) + QStringLiteral("[*]"));
-    setWindowModified(Document().IsModified());
-}
-
-void CChildFrame::closeEvent(QCloseEvent* event)
-{
-    if (canClose && !canClose(*this)) {
-        event->ignore();
-        return;
-    }
-    widgets::CMDIChildWndEx::closeEvent(event);
+    std::vector<CSvfStepperView*> panes;
+    for (widgets::CTextView* pane : AllPanes())
+        panes.push_back(static_cast<CSvfStepperView*>(pane));
+    return panes;
 }
 
 } // namespace svfstepper

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "cable/windows/CableSetupDialog.h"
 #include "platform/system/LogFile.h"
 #include "programs/svfstepper/shell/SvfCommands.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
@@ -35,6 +36,7 @@
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "rules/ConverterRunner.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
+#include "stepper/windows/StepperCableHost.h"
 #include "widgets/DescView.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
@@ -417,7 +419,7 @@ void CMainFrame::UpdateCommands()
             enabled = child != nullptr;
         if (c.id == cmd::kOptions)
             enabled = !m_options;
-        if (c.id == cmd::kStep || c.id == cmd::kMiniStep || c.id == cmd::kGo)
+        if (c.id == cmd::kStep || c.id == cmd::kMiniStep || c.id == cmd::kGo || c.id == cmd::kCableSetup)
             enabled = enabled && !busy;
         if (busy && (c.id == cmd::kClose || c.id == cmd::kSave || c.id == cmd::kSaveAs || c.id == cmd::kReadOnly))
             enabled = false;
@@ -503,6 +505,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kClearLog: ClearLogFile(); return;
     case cmd::kViewLog: ViewLogFile(); return;
     case cmd::kLogOptions: LogFileOptions(); return;
+    case cmd::kCableSetup: CableSetup(); return;
     case cmd::kStep:
     case cmd::kMiniStep:
     case cmd::kGo:
@@ -656,6 +659,26 @@ void CMainFrame::Stepping(std::uint32_t id)
         m_run->Go();
     else
         m_run->ResetAll();
+    UpdateCommands();
+}
+
+// The slave SPI box acts at its click, Cancel or not; OK drops the
+// stepping run's cable so that the next Step takes it on the new settings.
+void CMainFrame::CableSetup()
+{
+    if (m_run && m_run->Busy())
+        return;
+    stepper::StepperCableHost host(m_context.settings, m_context.log.get(), m_context.ProgramDirectory,
+                                   m_context.LogFileName, *this, "SvfStepper");
+    const bool ok = stepper::RunStepperCableSetup(host, *this, [this](CCableSetupDlg& dialog) {
+        dialog.AddOption(QStringLiteral("Using &Slave SPI Interface Connection"), "slaveSpi", [this](bool on) {
+            m_context.SlaveSpiMode = on;
+            if (m_run)
+                m_run->SetSlaveSpiMode(on);
+        });
+    });
+    if (ok && m_run)
+        m_run->DropCable();
     UpdateCommands();
 }
 

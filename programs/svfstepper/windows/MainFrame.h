@@ -95,6 +95,7 @@ private:
     void Help();
     void Stepping(std::uint32_t id);
     void SvfOptions();
+    void CableSetup();
     void RunFinished();
     void UpdatePanes();
     void ActiveChanged();

@@ -94,6 +94,7 @@ CSteppingRun::CSteppingRun(SvfStepperContext& context, std::shared_ptr<CSvfStepp
                                                         m_context.LogFileName, *m_host, true);
     m_player = std::make_unique<StepperPlayer>(*m_host, *m_starter);
     m_player->SetKestradCommand(m_context.KestradCommand);
+    m_player->SetSlaveSpiMode(m_context.SlaveSpiMode);
     m_runner = std::make_unique<StepperRunner>(*m_player, StatementRecord{});
     m_lines = std::make_unique<SvfLines>(m_document->Buffer());
     m_controller = std::make_unique<SteppingController>(*m_lines, *m_stepView, *m_runner, false);
@@ -108,6 +109,17 @@ CSteppingRun::~CSteppingRun()
     if (m_worker.joinable())
         m_worker.join();
     m_player->ResetSVFPlayer();
+}
+
+void CSteppingRun::SetSlaveSpiMode(bool on)
+{
+    m_player->SetSlaveSpiMode(on);
+}
+
+void CSteppingRun::DropCable()
+{
+    if (!m_busy)
+        m_player->DropCable();
 }
 
 bool CSteppingRun::HoldsCable() const

@@ -48,6 +48,10 @@ public:
     // The TAP state the player left the board in (its own numbering).
     int TapState() const;
     void SetKestradCommand(const std::string& command);
+    // The cable setup's: the slave SPI connection for the next run, and
+    // OK's drop of the player's cable (between statements only).
+    void SetSlaveSpiMode(bool on);
+    void DropCable();
 
     void Step();
     // The statement at the cursor by hand in the Manual TAP Operations

@@ -50,6 +50,8 @@ class Ui : public staplstepper::DebuggerUi {
 public:
     bool AskYesNo(const std::string&) override { return false; }
     bool Save() override { return true; }
+    void ShowMessageBox(const std::string& text) override { boxes += text; }
+    std::string boxes;
 };
 
 TEST_F(RunCableTest, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
@@ -66,13 +68,17 @@ TEST_F(RunCableTest, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
     EXPECT_EQ(dbg.Step(), stapl::kOk);
     EXPECT_FALSE(dbg.Running());
     EXPECT_EQ(cable.Cable(), nullptr) << "the cable object of a refused run is deleted";
-    EXPECT_NE(out.messages.find("qorDOWNLOAD cable not detected"), std::string::npos) << out.messages;
+    EXPECT_EQ(ui.boxes, "qorDOWNLOAD cable not detected on parallel port address 0x0378.\r\n");
+    EXPECT_EQ(out.messages, "") << "a box, not the status pane";
 
     staplstepper::StaplStepperOptions goOn;
     goOn.continueOnError = true;
     dbg.SetOptions(goOn);
+    ui.boxes.clear();
     EXPECT_EQ(dbg.Step(), stapl::kStepDone);
     EXPECT_TRUE(dbg.Running());
+    EXPECT_EQ(ui.boxes, "qorDOWNLOAD cable not detected on parallel port address 0x0378.\r\n")
+        << "told, then the run goes on";
     EXPECT_NE(cable.Cable(), nullptr);
     dbg.Reset();
     EXPECT_EQ(cable.Cable(), nullptr) << "Reset deletes the cable object";

@@ -217,7 +217,7 @@ TEST(Commands, EachOnceAndEveryMenuItemAndButtonInTheTable)
     for (const staplstepper::StaplCommand& c : staplstepper::StaplCommands())
         if (!c.built)
             notBuilt.insert(c.id);
-    EXPECT_EQ(notBuilt, (std::set<std::uint32_t>{175}));
+    EXPECT_TRUE(notBuilt.empty());
 }
 
 TEST_F(Folder, DocumentsOpenNewAndToggleReadOnly)

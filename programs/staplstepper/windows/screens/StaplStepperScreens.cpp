@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "cable/RecordingCableHost.h"
+#include "cable/windows/CableSetupDialog.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
 #include "programs/staplstepper/windows/AboutDialog.h"
@@ -226,5 +229,23 @@ int main(int argc, char** argv)
     status->setMinimumHeight(80);
     grid->addWidget(status, 2, 0, 1, 3);
     screens.Save(QStringLiteral("Controls"), controls);
+    // The cable setup in the steppers' form, and the list of several finds.
+    {
+        cablelink::RecordingCableHost cableHost;
+        cableHost.settings = {{"Cable", "SIM"},           {"Port", "0x0378"},         {"KeyPort", "TRUE"},
+                              {"TRST Connected", "TRUE"}, {"Active State", "HIGH"}};
+        CCableSetupDlg setup(cableHost, cablelink::StepperCableVariant());
+        setup.Start();
+        screens.Save(QStringLiteral("CableSetup"), setup);
+        CCableDetectedListDlg list;
+        list.SetCableList({{"USB2", "FTUSB-0", "FT2232H Location 0101 Serial board0"},
+                           {"USB2", "FTUSB-1", "FT2232H Location 0102 Serial board1"},
+                           {"BRENVOK", "0x0378", ""}});
+        QTimer::singleShot(0, &list, [&] {
+            screens.Save(QStringLiteral("CableDetectedList"), list);
+            list.reject();
+        });
+        list.exec();
+    }
     return screens.Failures() == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <filesystem>
@@ -32,6 +34,9 @@
 
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
+#include "cable/CableSetting.h"
+#include "cable/windows/CableSetupDialog.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "programs/staplstepper/shell/StaplCommands.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
@@ -39,7 +44,9 @@
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
 #include "programs/staplstepper/windows/DebugRun.h"
 #include "programs/staplstepper/windows/MainFrame.h"
+#include "programs/staplstepper/windows/OutputInfoDialog.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
+#include "programs/staplstepper/windows/tests/StartPlacesFixture.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "staplrunner/StaplProgram.h"
@@ -65,20 +72,8 @@ const std::string kAero = std::string(TARKON_TESTDATA_DIR) + "/stapl/aero-rtf-re
 
 
 
-struct QuietUi : staplstepper::StartupUi {
-    void InfoBox(const std::string&) override {}
-    void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(staplstepper::StaplStepperContext&, std::string&) override { return false; }
-};
-
-staplstepper::StartPlaces Places(const std::string& root)
-{
-    staplstepper::StartPlaces p;
-    p.exePath = root + "/bin/staplstepper";
-    p.profilePath = root + "/config/tarkon/StaplStepper.ini";
-    p.stateDir = root + "/state/tarkon";
-    return p;
-}
+using stapltest::Places;
+using stapltest::QuietUi;
 
 // A started program: its context, a recording host and the main frame.
 struct Program {
@@ -134,14 +129,80 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
-    for (std::uint32_t id : {cmd::kCableSetup}) {
-        EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
-        EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
-    }
+    EXPECT_TRUE(p.Action(cmd::kCableSetup)->isEnabled());
     EXPECT_FALSE(p.Action(cmd::kConvertSvf)->isEnabled()) << "no converter beside the program";
     EXPECT_FALSE(p.frame->ActionCombo()->isEnabled());
     EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("Action Selection..."));
     EXPECT_NE(p.Log().find("Stapl Stepper Version 1.0 Beta"), std::string::npos);
+}
+
+// Cable and I/O Port Setup over the program's settings: on a station of
+// two FTDI boards Auto-Detect offers both in the list (asked from the
+// dialog's worker), and the one chosen there is what OK stores.
+TEST(StaplFrame, CableSetupOffersTheStationsBoardsAndStoresTheChoice)
+{
+    Program p;
+    const fs::path station = p.File("station");
+    fs::create_directories(station);
+    for (const char* b : {"a.json", "b.json"})
+        WriteText((station / b).string(), sim::DefaultBoardText());
+    fs::create_directories(p.File("run"));
+    fs::permissions(p.File("run"), fs::perms::owner_all);
+    platform::test::ScopedEnv stationEnv("TARKON_SIM_STATION", station.c_str());
+    platform::test::ScopedEnv runtime("XDG_RUNTIME_DIR", p.File("run").c_str());
+    bool detecting = false, listed = false, pressedOk = false;
+    QStringList rows;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (clock.hasExpired(20000)) {
+            ADD_FAILURE() << "still open: " << (modal ? modal->metaObject()->className() : "none");
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
+        if (auto* list = qobject_cast<CCableDetectedListDlg*>(modal)) {
+            if (listed)
+                return;
+            listed = true;
+            for (int i = 0; i < list->List()->topLevelItemCount(); ++i)
+                rows << list->List()->topLevelItem(i)->text(1) + QLatin1Char(' ') + list->List()->topLevelItem(i)->text(2);
+            QTreeWidgetItem* second = list->List()->topLevelItem(1);
+            ASSERT_NE(second, nullptr);
+            list->List()->setCurrentItem(second);
+            const QPoint at = list->List()->visualItemRect(second).center();
+            QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->List()->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+        auto* setup = qobject_cast<CCableSetupDlg*>(modal);
+        if (!setup || setup->Working() || pressedOk)
+            return;
+        if (!detecting) {
+            detecting = true;
+            EXPECT_EQ(setup->windowTitle(), QStringLiteral("Cable and I/O Port Setup"));
+            QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("autoDetect")), Qt::LeftButton);
+            return;
+        }
+        if (!listed)
+            return;
+        EXPECT_EQ(setup->findChild<QComboBox*>(QStringLiteral("cableType"))->currentText(), QStringLiteral("USB2"));
+        EXPECT_EQ(setup->findChild<QComboBox*>(QStringLiteral("port"))->currentText(), QStringLiteral("FTUSB-1"));
+        pressedOk = true;
+        QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, [&] { poll.start(); });
+    p.Action(cmd::kCableSetup)->trigger();
+    poll.stop();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("USB2 FTUSB-0"), QStringLiteral("USB2 FTUSB-1")}));
+    EXPECT_TRUE(pressedOk);
+    EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "Cable"), "USB2");
+    EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "Port"), "FTUSB-1");
+    EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "KeyPort"), "FALSE");
+    EXPECT_NE(p.Log().find("\r\nCable Auto Detection Activated.\r\n"), std::string::npos);
 }
 
 TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
@@ -163,12 +224,16 @@ TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
     EXPECT_EQ(p.host.profile["Stapl Stepper Options/HDR"], "7");
 }
 
-// The default board behind the "SIM" cable of a program's profile.
+// The default board, or a board file, behind the "SIM" cable of a
+// program's profile.
 struct SimCable {
-    SimCable()
+    explicit SimCable(const std::string& boardFile = "")
     {
         std::string error;
-        board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        if (boardFile.empty())
+            board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
+        else
+            board = sim::SimBoard::Load(boardFile, error);
         EXPECT_TRUE(board) << error;
         sim::SetCurrentBoard(board);
     }
@@ -241,6 +306,7 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     ASSERT_NE(frame, nullptr);
     p.Action(cmd::kGo)->trigger();
     EXPECT_FALSE(p.Action(cmd::kStep)->isEnabled()) << "no stepping while a Go runs";
+    EXPECT_FALSE(p.Action(cmd::kCableSetup)->isEnabled()) << "the cable is in use";
     EXPECT_TRUE(p.Action(cmd::kReset)->isEnabled());
     QTest::qWait(50);
     QTest::keyClick(p.frame.get(), Qt::Key_Escape);
@@ -249,9 +315,149 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     EXPECT_EQ(pane.find("Exit code"), std::string::npos) << pane;
     EXPECT_NE(pane.find("Breakpoint detected."), std::string::npos) << pane;
     EXPECT_TRUE(p.frame->RunOf(frame)->Open()) << "the run pauses where it stopped";
+    EXPECT_TRUE(p.Action(cmd::kCableSetup)->isEnabled());
     p.Action(cmd::kReset)->trigger();
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
     EXPECT_FALSE(frame->Document().IsReadOnly());
+}
+
+// Steps on the default board show a wait's clocks and the bit a compare
+// ended on: the three bypass bits capture 0, then the ones shifted in come
+// out; the second compare fails on the first of them.
+TEST(StaplFrame, OutputInformationShowsTheWaitAndTheComparedBitOfAStep)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("cmp.stp"), "ACTION A = P;\nPROCEDURE P;\nBOOLEAN R;\n"
+                                 "IRSCAN 22, $3FFFFF;\nWAIT 20 CYCLES;\n"
+                                 "DRSCAN 6, #111111, COMPARE #111000, #111111, R;\n"
+                                 "DRSCAN 6, #111111, COMPARE #000000, #111111, R;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("cmp.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.Action(cmd::kOutput)->trigger();
+    staplstepper::COutputInfoDlg* out = p.frame->OutputDialog();
+    ASSERT_NE(out, nullptr);
+    // Steps until the statement on `line` (0-based) runs next.
+    const auto stepTo = [&](int line) {
+        for (int i = 0; i < 10 && frame->GetEditView()->Editor().GetCursorPos().line != line; ++i) {
+            p.Action(cmd::kStep)->trigger();
+            if (!QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000))
+                return false;
+        }
+        return frame->GetEditView()->Editor().GetCursorPos().line == line;
+    };
+    struct After {
+        int line, pulses, bit, expected, actual;
+    };
+    // Past the WAIT, then past each compare.
+    const After after[] = {{5, 20, 0, 0, 0}, {6, 20, 6, 1, 1}, {7, 20, 4, 0, 1}};
+    for (const After& a : after) {
+        ASSERT_TRUE(stepTo(a.line)) << a.line;
+        EXPECT_EQ(out->Digit("pulses"), a.pulses) << a.line;
+        EXPECT_EQ(out->Digit("bitNumber"), a.bit) << a.line;
+        EXPECT_EQ(out->Digit("expected"), a.expected) << a.line;
+        EXPECT_EQ(out->Digit("actual"), a.actual) << a.line;
+    }
+    p.Action(cmd::kReset)->trigger();
+    EXPECT_EQ(out->Digit("pulses"), 0);
+    EXPECT_EQ(out->Digit("bitNumber"), 0);
+}
+
+// A Go tells the window nothing per statement, yet the state shown moves
+// while it runs.
+TEST(StaplFrame, TheStateShownMovesDuringAGo)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("walk.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\n"
+                                  "FOR I = 1 TO 100000000;\nSTATE DRPAUSE;\nSTATE IRPAUSE;\nNEXT I;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("walk.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.Action(cmd::kOutput)->trigger();
+    staplstepper::COutputInfoDlg* out = p.frame->OutputDialog();
+    ASSERT_NE(out, nullptr);
+    p.Action(cmd::kGo)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Pause-DR"; }, 20000)) << out->StateText();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Pause-IR"; }, 20000)) << out->StateText();
+    EXPECT_TRUE(p.frame->RunOf(frame)->Busy()) << "seen while the Go runs";
+    p.Action(cmd::kReset)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+}
+
+// A cable that is not ready is told in a box and as a time-stamped line of
+// the log; the run does not open, unless it goes on past errors.
+TEST(StaplFrame, ACableThatIsNotReadyIsToldInABoxAndTheLog)
+{
+    struct Case {
+        const char* name;
+        const char* settings;
+        bool plugged, powered, continueOnError;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"unplugged", "Cable=SIM\n", false, true, false,
+         "qorDOWNLOAD cable not detected on parallel port address 0x0378.\r\n"},
+        {"power off", "Cable=SIM\nPort=0x0378\n", true, false, false,
+         "qorDOWNLOAD cable detected on parallel port address 0x0378.\r\nHowever, the board power is not turned ON.\r\n"},
+        {"no FTDI cable", "Cable=USB2\nPort=FTUSB-0\n", true, true, false, cablelink::kTextFtdiOpen},
+        {"going on past errors", "Cable=SIM\n", false, true, true,
+         "qorDOWNLOAD cable not detected on parallel port address 0x0378.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimCable sim;
+        Program p;
+        const std::string profile = p.context.settings.ProfilePath();
+        fs::create_directories(fs::path(profile).parent_path());
+        WriteText(profile, std::string("[Port and Cable Setting]\n") + c.settings +
+                               (c.continueOnError ? "[Stapl Stepper Options]\nContinueOnError Option=TRUE\n" : ""));
+        sim.board->SetPlugged(c.plugged);
+        sim.board->SetPowered(c.powered);
+        WriteText(p.File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1;\nEXIT 0;\nENDPROC;\n");
+        CChildFrame* frame = p.frame->OpenDocument(p.File("a.stp"));
+        ASSERT_NE(frame, nullptr);
+        p.Action(cmd::kStep)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+        ASSERT_EQ(p.host.boxes.size(), 1u);
+        EXPECT_EQ(p.host.LastBox(), c.box);
+        std::string line = c.box;
+        line = line.substr(0, line.size() - 2);
+        const std::string log = p.Log();
+        const size_t at = log.find(line + "\r\n");
+        ASSERT_NE(at, std::string::npos) << log;
+        // "%m/%d/%y %H:%M:%S  " before it, at the start of its line.
+        ASSERT_GE(at, 20u);
+        EXPECT_EQ(log.substr(at - 2, 2), "  ");
+        EXPECT_EQ(log[at - 20], '\n') << log.substr(at - 20, 30);
+        EXPECT_EQ(p.frame->RunOf(frame)->Open(), c.continueOnError);
+        EXPECT_EQ(frame->Document().IsReadOnly(), c.continueOnError);
+        p.Action(cmd::kReset)->trigger();
+    }
+}
+
+// A real STAPL file's CHECK_IDCODE on the one-device board its notes
+// describe, from the action box and Go.
+TEST(StaplFrame, ARealFileReadsTheIdcodeOfItsBoard)
+{
+    if (!fs::exists(kAero))
+        GTEST_SKIP() << "no " << kAero;
+    SimCable sim(TARKON_SOURCE_DIR "/sim/boards/stapl_ir10.json");
+    ASSERT_TRUE(sim.board);
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    CChildFrame* frame = p.frame->OpenDocument(kAero);
+    ASSERT_NE(frame, nullptr);
+    const int action = p.frame->ActionCombo()->findText(QStringLiteral("CHECK_IDCODE"), Qt::MatchStartsWith);
+    ASSERT_GE(action, 0);
+    p.frame->ActionCombo()->setCurrentIndex(action);
+    p.Action(cmd::kGo)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 60000));
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(pane.find("IDCODE is 031820DD"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Exit code = 0 ... Process Done. No Error."), std::string::npos) << pane;
 }
 
 TEST(StaplFrame, AnOpenedFileEditedAndSavedCarriesTheRightCrc)

@@ -193,6 +193,42 @@ TEST_F(StepperOnSim, SteppingRunHoldsTheCableToItsLastStatement)
     EXPECT_EQ(starter.starts, 3);
 }
 
+// The cable setup's OK between two statements: the cable goes with no
+// clock, and the next statement starts a run on a cable taken afresh.
+TEST_F(StepperOnSim, ADroppedCableIsTakenAfreshByTheNextStatement)
+{
+    composite = (dir / "x.cmp").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record("STATE DRPAUSE;", 1, false)), 0) << host.log;
+    fnSetBufferAcess(); // what the statement queued reaches the board
+    const uint64_t edges = board->Chain().RisingEdges();
+    player.DropCable();
+    EXPECT_FALSE(player.HoldsCable());
+    EXPECT_FALSE(player.StepRunStarted());
+    EXPECT_EQ(board->Chain().RisingEdges(), edges) << "nothing clocked";
+    EXPECT_EQ(board->Chain().State(), sim::TapState::PauseDR);
+    EXPECT_NE(ReadAll(composite).find("1  STATE DRPAUSE"), std::string::npos) << "the dropped run's copy is kept";
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_EQ(starter.starts, 2);
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
+    EXPECT_NE(ReadAll(composite).find("PASS"), std::string::npos);
+}
+
+// Reset in the middle of a run closes its composite copy: what was played
+// is on disk, and the next run writes its own file rather than leaving the
+// old one open.
+TEST_F(StepperOnSim, AResetRunsCompositeCopyIsClosedWithWhatItPlayed)
+{
+    composite = (dir / "reset.cmp").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record("STATE DRPAUSE;", 1, false)), 0) << host.log;
+    player.ResetSVFPlayer();
+    EXPECT_NE(ReadAll(composite).find("1  STATE DRPAUSE"), std::string::npos) << "the reset run's copy is written out";
+    composite = (dir / "next.cmp").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
+    EXPECT_NE(ReadAll(composite).find("PASS"), std::string::npos);
+    EXPECT_EQ(ReadAll((dir / "reset.cmp").string()).find("PASS"), std::string::npos);
+}
+
 const char* const kSelectQuietly = "SIR 22 TDI (010101);";
 
 TEST_F(StepperOnSim, CompositeFileOfAPassingRun)

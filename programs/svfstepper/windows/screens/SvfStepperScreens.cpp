@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "cable/RecordingCableHost.h"
+#include "cable/windows/CableSetupDialog.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
 #include "programs/svfstepper/windows/AboutDialog.h"
@@ -170,5 +173,24 @@ int main(int argc, char** argv)
     stepper::CRunTestIdleDlg idle(host, nullptr, false);
     idle.SetPresetLine("RUNTEST IDLE 100 TCK 1.00E-003 SEC;");
     screens.Save(QStringLiteral("RunTestIdle"), idle);
+    // The cable setup in the steppers' form, and the list of several finds.
+    {
+        cablelink::RecordingCableHost cableHost;
+        cableHost.settings = {{"Cable", "SIM"},           {"Port", "0x0378"},         {"KeyPort", "TRUE"},
+                              {"TRST Connected", "TRUE"}, {"Active State", "HIGH"}};
+        CCableSetupDlg setup(cableHost, cablelink::StepperCableVariant());
+        setup.AddOption(QStringLiteral("Using &Slave SPI Interface Connection"), "slaveSpi", [](bool) {});
+        setup.Start();
+        screens.Save(QStringLiteral("CableSetup"), setup);
+        CCableDetectedListDlg list;
+        list.SetCableList({{"USB2", "FTUSB-0", "FT2232H Location 0101 Serial board0"},
+                           {"USB2", "FTUSB-1", "FT2232H Location 0102 Serial board1"},
+                           {"BRENVOK", "0x0378", ""}});
+        QTimer::singleShot(0, &list, [&] {
+            screens.Save(QStringLiteral("CableDetectedList"), list);
+            list.reject();
+        });
+        list.exec();
+    }
     return screens.Failures() == 0 ? 0 : 1;
 }

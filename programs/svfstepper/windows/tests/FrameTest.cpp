@@ -25,6 +25,7 @@
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
 #include "cable/CableLink.h"
+#include "cable/windows/CableSetupDialog.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "programs/svfstepper/debug/SvfLines.h"
@@ -159,7 +160,7 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     ASSERT_NE(p.Child(), nullptr);
     EXPECT_EQ(p.Child()->Document().GetTitle(), "Svf File1");
     EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("SvfStepper Version 1.1 - Svf File1"));
-    for (std::uint32_t id : {cmd::kCableSetup, cmd::kOutput}) {
+    for (std::uint32_t id : {cmd::kOutput}) {
         EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
         EXPECT_EQ(p.Action(id)->toolTip(), QStringLiteral("Not part of this build")) << id;
     }
@@ -229,6 +230,56 @@ TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
     ASSERT_TRUE(p.WaitIdle());
     EXPECT_TRUE(p.Boxed("Process Error at line#:3\r\n")) << p.Log();
     EXPECT_EQ(p.Editor().GetCursorPos().line, 2);
+}
+
+// Cable and I/O Port Setup between two Steps: the slave SPI box takes
+// effect at its click (Cancel keeps it), OK drops the run's cable and the
+// next Step takes it afresh; no setup while a statement plays.
+TEST(SvfFrame, CableSetupBetweenStepsDropsTheRunsCableAtOk)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Editor().PlaceCursor({0, 1});
+    p.Trigger(cmd::kStep);
+    EXPECT_FALSE(p.Action(cmd::kCableSetup)->isEnabled()) << "the cable is in use";
+    ASSERT_TRUE(p.WaitIdle());
+    ASSERT_TRUE(p.frame->Run()->HoldsCable()) << (p.shown.empty() ? std::string() : p.shown.front()) << p.Log();
+    EXPECT_TRUE(p.Action(cmd::kCableSetup)->isEnabled());
+
+    bool opened = false;
+    const auto setup = [&](bool clickSlaveSpi, Qt::Key key) {
+        opened = false;
+        QTimer::singleShot(0, [&, clickSlaveSpi, key] {
+            auto* dialog = qobject_cast<CCableSetupDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            opened = true;
+            EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("cableType"))->currentText(), QStringLiteral("SIM"));
+            auto* slaveSpi = dialog->findChild<QCheckBox*>(QStringLiteral("slaveSpi"));
+            ASSERT_NE(slaveSpi, nullptr);
+            EXPECT_FALSE(slaveSpi->isChecked()) << "unchecked at every opening";
+            if (clickSlaveSpi)
+                QTest::mouseClick(slaveSpi, Qt::LeftButton, {}, QPoint(8, slaveSpi->height() / 2));
+            QTest::keyClick(dialog, key);
+        });
+        p.Trigger(cmd::kCableSetup);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
+    };
+    setup(true, Qt::Key_Escape);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(p.context.SlaveSpiMode) << "Cancel keeps the click";
+    EXPECT_TRUE(p.frame->Run()->HoldsCable()) << "Cancel leaves the run alone";
+
+    setup(false, Qt::Key_Return);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(p.context.SlaveSpiMode) << "OK takes the box as it stands";
+    EXPECT_FALSE(p.frame->Run()->HoldsCable()) << "OK drops the run's cable";
+    EXPECT_EQ(p.context.settings.Read("Port and Cable Setting", "Cable"), "SIM");
+
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.frame->Run()->HoldsCable()) << "taken afresh";
+    EXPECT_TRUE(p.shown.empty()) << p.shown.front();
 }
 
 TEST(SvfFrame, ResetAllStopsAGoBetweenStatements)

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "programs/editor/DataFileDialect.h"
+
+namespace {
+
+using editor::DataFileDialect;
+using widgets::ColorBlock;
+
+// The colour of every character of the lines, one letter per colour index
+// ('0' brackets, 'n' normal, 'k' keyword, 'c' comment, 'd' difference,
+// 'b' inside brackets, 'r' inside braces).
+std::vector<std::string> Colours(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    std::uint32_t state = 0;
+    for (const std::string& line : lines) {
+        std::vector<ColorBlock> blocks;
+        state = DataFileDialect::Instance().ScanLineColors(state, line, &blocks);
+        std::string colours(line.size(), '?');
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const int end = b + 1 < blocks.size() ? blocks[b + 1].start : static_cast<int>(line.size());
+            char letter = '?';
+            switch (blocks[b].color) {
+            case 0: letter = '0'; break;
+            case 2: letter = 'n'; break;
+            case 6: letter = 'k'; break;
+            case 7: letter = 'c'; break;
+            case 8: letter = 'd'; break;
+            case 11: letter = 'b'; break;
+            case 17: letter = 'r'; break;
+            }
+            for (int i = blocks[b].start; i < end && i < static_cast<int>(line.size()); ++i)
+                colours[static_cast<std::size_t>(i)] = letter;
+        }
+        out.push_back(colours);
+    }
+    return out;
+}
+
+struct ColourCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> colours;
+};
+
+class DataColouring : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(DataColouring, ColoursEveryCharacterAsTheRulesSay)
+{
+    EXPECT_EQ(Colours(GetParam().lines), GetParam().colours);
+}
+
+const ColourCase kColourCases[] = {
+    {"KeywordAndBangCommentFromTheBlankBefore", {"IDCODE = 1234; ! id"}, {"kkkkkknnnnnnnnccccc"}},
+    {"KeywordsIgnoreCaseButNotLongerWords",
+     {"idcode Idcode IDCODE1 IDCODE.X"},
+     {"kkkkkknkkkkkknnnnnnnnnnnnnnnnn"}},
+    {"BlockCommentRunsOverLinesUpToItsEnd",
+     {"a /* x", "y */ DATA"},
+     {"nncccc", "ccccnkkkk"}},
+    {"BraceDoesNotCarryWithoutBackslash", {"{ab", "cd"}, {"0rr", "nn"}},
+    {"BraceCarriesOverABackslash", {"{a\\", "cd"}, {"0rr", "rr"}},
+    {"PlusFirstIsADifferenceMinusFirstIsNot", {"+1", "-1 -2", "--x"}, {"dn", "nnndn", "ccc"}},
+    {"BracketedTextAndItsBrackets", {"a[12]b"}, {"n0bb0n"}},
+    {"SlashCommentInTheLine", {"DATA // c"}, {"kkkkncccc"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, DataColouring, ::testing::ValuesIn(kColourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataColouring, AnEmptyLineCarriesOnlyABlockComment)
+{
+    std::vector<ColorBlock> blocks;
+    EXPECT_EQ(DataFileDialect::Instance().ScanLineColors(0x17, "", &blocks), 0x04u);
+    EXPECT_TRUE(blocks.empty());
+}
+
+// A buffer of the given lines.
+void Fill(widgets::CTextBuffer& b, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() ? "\r\n" : "");
+    ASSERT_TRUE(b.LoadFromText(text, 0));
+}
+
+TEST(ErrorLines, MarkersBeforeAHexDigitMarkAndNavigationWraps)
+{
+    widgets::CTextBuffer b(&DataFileDialect::Instance());
+    Fill(b, {"header", "+ 1A", "-- 12 comment", "[x] 3", "// [4]", "- zz", "", "row - f"});
+    editor::MarkErrorLines(b);
+    std::vector<int> marked;
+    for (int l = 0; l < b.GetLineCount(); ++l)
+        if (b.GetLineFlags(l) & editor::kErrorLine)
+            marked.push_back(l);
+    EXPECT_EQ(marked, (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(editor::FindNextErrorLine(b, 0), 1);
+    EXPECT_EQ(editor::FindNextErrorLine(b, 1), 3) << "from an error line the search starts behind it";
+    EXPECT_EQ(editor::FindNextErrorLine(b, 7), 1) << "wraps round";
+    EXPECT_EQ(editor::FindPrevErrorLine(b, 1), 7) << "wraps round backwards";
+    EXPECT_EQ(editor::FindPrevErrorLine(b, 5), 3);
+
+    widgets::CTextBuffer none(&DataFileDialect::Instance());
+    Fill(none, {"a", "b"});
+    editor::MarkErrorLines(none);
+    EXPECT_EQ(editor::FindNextErrorLine(none, 0), -1);
+    EXPECT_EQ(editor::FindPrevErrorLine(none, 1), -1);
+}
+
+TEST(BitText, ListingLinesBecomeTheirDigits)
+{
+    widgets::CTextBuffer b(&DataFileDialect::Instance());
+    Fill(b, {"// Header Frame", " 1111 0000 ", "", "#note", "--Xilinx text", "//Row1", " 1010 ab 01 ", "x"});
+    EXPECT_EQ(editor::BitTextImage(b, -1), "11110000\r\nXilinx text\r\n101001\r\n");
+    EXPECT_EQ(editor::BitTextImage(b, 2), "11110000\nXilinx text\n101001\n");
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// qorEditor's windows driven as a user would: keys and clicks on the main
+// frame, its data-file panes, the comparison dialog and the hex editor.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
+#include "programs/editor/DataFileDialect.h"
+#include "programs/editor/EditorCommands.h"
+#include "programs/editor/EditorDoc.h"
+#include "programs/editor/EditorStart.h"
+#include "programs/editor/windows/CompareDialog.h"
+#include "programs/editor/windows/EditorView.h"
+#include "programs/editor/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/HexEditCtrl.h"
+#include "widgets/HexEditorDialog.h"
+#include "widgets/Menus.h"
+#include "widgets/QtText.h"
+#include "widgets/SplitChildFrame.h"
+#include "widgets/models/RecordingHost.h"
+#include "widgets/models/TextEditor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using editor::CMainFrame;
+using testsupport::ReadText;
+using testsupport::WriteText;
+namespace cmd = editor::cmd;
+
+struct Program {
+    Program()
+    {
+        std::string message;
+        EXPECT_TRUE(editor::PrepareEditor(context, TARKON_BIN_DIR, message)) << message;
+        frame = std::make_unique<CMainFrame>(context, host);
+        frame->askSave = [this](const std::string& q) {
+            asked.push_back(q);
+            return saveAnswer;
+        };
+        frame->chooseFile = [this](bool, const std::string&) { return chosen; };
+        frame->openHelp = [this](const std::string& path) { help = path; };
+    }
+    ~Program()
+    {
+        for (QMdiSubWindow* w : frame->Client()->subWindowList())
+            if (auto* f = qobject_cast<widgets::CSplitChildFrame*>(w))
+                f->canCloseFrame = nullptr;
+        frame.reset();
+    }
+    std::string File(const std::string& name) const { return dir.Path() + "/" + name; }
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        WriteText(File(name), text);
+        return File(name);
+    }
+    QAction* Action(std::uint32_t id) { return frame->Actions().Find(id); }
+    void Trigger(std::uint32_t id)
+    {
+        frame->UpdateCommands();
+        ASSERT_TRUE(Action(id)->isEnabled()) << id;
+        Action(id)->trigger();
+    }
+    editor::CTView* View() { return frame->ActiveView(); }
+    widgets::TextEditor& Editor() { return View()->Editor(); }
+
+    bkit::PrivateTempDir dir{"qoreditorwin"};
+    editor::EditorContext context;
+    widgets::RecordingHost host;
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<std::string> asked;
+    int saveAnswer = 0;
+    std::string chosen, help;
+    std::string u3 = ReadText(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed");
+};
+
+TEST(EditorFrame, StartsWithANewDocumentAndItsMenus)
+{
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("qorEditor Version 1.1 - Output1"));
+    QStringList titles;
+    for (QAction* a : p.frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Command", "&Window", "&Help"}));
+    p.frame->ActiveChild()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.frame->Client()->subWindowList().isEmpty(); }, 2000));
+    p.frame->UpdateCommands();
+    titles.clear();
+    for (QAction* a : p.frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Options", "&Help"}));
+    auto* compare = p.frame->findChild<QToolButton*>(QStringLiteral("tool131"));
+    ASSERT_TRUE(compare);
+    EXPECT_EQ(compare->text(), QStringLiteral("Compare"));
+}
+
+TEST(EditorFrame, AFileThatCannotBeOpenedIsToldAndTheStartEnds)
+{
+    Program p;
+    EXPECT_FALSE(p.frame->Start(p.File("none.jed")));
+    ASSERT_EQ(p.host.boxes.size(), 1u);
+    EXPECT_EQ(p.host.boxes[0], "Cannot open " + p.File("none.jed") + ".\r\n");
+}
+
+TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
+{
+    Program p;
+    const std::string path = p.Write("u3.jed", p.u3);
+    ASSERT_TRUE(p.frame->Start(path));
+    p.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
+    p.View()->setFocus();
+    QTest::keyClick(p.View(), Qt::Key_Down);
+    QTest::keyClick(p.View(), Qt::Key_End);
+    QTest::keyClicks(p.View(), QStringLiteral("X"));
+    EXPECT_TRUE(p.frame->ActiveChild()->isWindowModified());
+    QTest::keyClick(p.View(), Qt::Key_S, Qt::ControlModifier);
+    std::string expected = p.u3;
+    expected.insert(expected.find("DESIGN NAME: u3") + 15, "X");
+    EXPECT_EQ(ReadText(path), expected);
+    EXPECT_FALSE(p.frame->ActiveChild()->isWindowModified());
+}
+
+TEST(EditorFrame, AComparisonOfAOneFuseChangeOpensItsReportAndF2ReachesTheErrorLine)
+{
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    std::string changed = p.u3;
+    const std::size_t at = changed.find("L00000\r\n") + 8 + 34 * 3 + 5;
+    changed[at] = changed[at] == '0' ? '1' : '0';
+    const std::string a = p.Write("a.jed", p.u3);
+    const std::string b = p.Write("b.jed", changed);
+    const std::string report = p.File("Report.out");
+    shellqt::AnswerNext<editor::CCompareDlg> fill([&](editor::CCompareDlg& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("first"))->setText(widgets::PathToQt(a));
+        d.findChild<QLineEdit*>(QStringLiteral("second"))->setText(widgets::PathToQt(b));
+        d.findChild<QLineEdit*>(QStringLiteral("output"))->setText(widgets::PathToQt(report));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    });
+    p.Trigger(cmd::kCompare);
+    ASSERT_TRUE(fill.seen);
+    ASSERT_FALSE(p.host.boxes.empty());
+    EXPECT_NE(p.host.boxes.back().find("are different."), std::string::npos) << p.host.boxes.back();
+    ASSERT_TRUE(p.frame->ActiveChild());
+    EXPECT_EQ(p.frame->ActiveChild()->windowTitle(), QStringLiteral("Report.out[*]"));
+    widgets::CTextBuffer* buffer = p.Editor().Buffer();
+    ASSERT_GE(buffer->FirstLineWithMark(editor::kErrorLine), 0) << "the report keeps its error lines";
+    p.View()->setFocus();
+    QTest::keyClick(p.View(), Qt::Key_F2);
+    const int line = p.Editor().GetCursorPos().line;
+    const std::string text(buffer->Line(line));
+    EXPECT_TRUE(buffer->GetLineFlags(line) & editor::kErrorLine) << text;
+    EXPECT_NE(text.find_first_of("+-"), std::string::npos) << "the line of the changed fuse: " << text;
+    EXPECT_EQ(text.find("//"), std::string::npos) << text;
+}
+
+TEST(EditorFrame, ABitstreamOfNoKnownDeviceIsAReadOnlyDumpThatIsNeverSaved)
+{
+    Program p;
+    const std::string bit = p.Write("top.bit", std::string("0123456789ABCDEF\x00\x7F", 18));
+    ASSERT_TRUE(p.frame->Start(bit));
+    p.frame->UpdateCommands();
+    EXPECT_FALSE(p.Action(cmd::kSave)->isEnabled());
+    EXPECT_FALSE(p.Action(cmd::kSaveAs)->isEnabled());
+    const std::string before = std::string(p.Editor().Buffer()->Line(0));
+    p.View()->setFocus();
+    QTest::keyClicks(p.View(), QStringLiteral("zz"));
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(0)), before);
+    EXPECT_EQ(p.frame->Pane(editor::kPaneReadOnly)->text(), QStringLiteral("Read"));
+    EXPECT_FALSE(fs::exists(bit + "_")) << "no listing beside the user's file";
+}
+
+TEST(EditorFrame, HexEditorWindowsAreIndependentAndSaveTheEditedByte)
+{
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    p.Trigger(cmd::kHexEditor);
+    p.Trigger(cmd::kHexEditor);
+    const auto editors = p.frame->findChildren<widgets::CHexEditorDlg*>();
+    ASSERT_EQ(editors.size(), 2);
+    QPointer<widgets::CHexEditorDlg> editor = editors[0];
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Hex Editor"));
+    const std::string path = p.Write("data.bin", std::string("\x01\x02\x03", 3));
+    ASSERT_TRUE(editor->Load(path));
+    const std::uint8_t changed = 0xAB;
+    editor->HexEdit().Editor().SetData(&changed, 1, 1);
+    p.host.answer = true;
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    EXPECT_EQ(p.host.questions.back(), "Do you want to save changes?");
+    EXPECT_EQ(ReadText(path), std::string("\x01\xAB\x03", 3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 2000));
+    EXPECT_EQ(p.frame->findChildren<widgets::CHexEditorDlg*>().size(), 1);
+}
+
+TEST(EditorFrame, TheHexEditorMakesAMissingFileEmpty)
+{
+    Program p;
+    widgets::CHexEditorDlg* editor = nullptr;
+    ASSERT_TRUE(p.frame->Start(""));
+    p.Trigger(cmd::kHexEditor);
+    editor = p.frame->findChild<widgets::CHexEditorDlg*>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->Load(p.File("new.bin")));
+    EXPECT_TRUE(fs::exists(p.File("new.bin")));
+    EXPECT_TRUE(editor->Bytes().empty());
+}
+
+TEST(EditorFrame, CompareBrowseButtonsProposeTheReportAndOpenTheMaskForIscFiles)
+{
+    Program p;
+    widgets::RecordingHost host;
+    editor::CCompareDlg dialog(p.context, host);
+    std::vector<std::string> filters;
+    std::string next = "/data/Top.isc";
+    dialog.chooseFile = [&](const std::string&, const std::string& filter, bool) {
+        filters.push_back(filter);
+        return "  " + next + " ";
+    };
+    auto* mask = dialog.findChild<QLineEdit*>(QStringLiteral("mask"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("firstBrowse")), Qt::LeftButton);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("first"))->text(), QStringLiteral("/data/Top.isc"));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("output"))->text(), QStringLiteral("/DATA/TOP.out"));
+    EXPECT_FALSE(mask->isEnabled());
+    next = "/data/other.isc";
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("secondBrowse")), Qt::LeftButton);
+    EXPECT_EQ(filters.back(), "Data File (*.isc;)|*.isc;||");
+    EXPECT_TRUE(mask->isEnabled()) << "an ISC compare may take a mask";
+    next = "/data/m.mska";
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("maskBrowse")), Qt::LeftButton);
+    EXPECT_EQ(mask->text(), QStringLiteral("/data/m.mska"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("firstBrowse")), Qt::LeftButton);
+    EXPECT_TRUE(mask->text().isEmpty()) << "a new first file clears the mask";
+    EXPECT_FALSE(mask->isEnabled());
+    EXPECT_EQ(editor::QtFilter("Data File (*.jed;*.isc)|*.jed;*.isc||"), QStringLiteral("Data File (*.jed *.isc)"));
+}
+
+std::string PdfText(const std::string& pdf)
+{
+    std::string text;
+    const std::string command = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
+    if (std::FILE* f = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        ::pclose(f);
+    }
+    return text;
+}
+
+TEST(EditorFrame, AnEmptyDocumentPrintsOnePageOfOne)
+{
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no pdftotext";
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    const std::string pdf = p.File("out.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(widgets::PathToQt(pdf));
+    p.View()->Print(printer);
+    EXPECT_EQ(p.View()->PrintedPageCount(), 1);
+    EXPECT_NE(PdfText(pdf).find("Page 1/1"), std::string::npos);
+}
+
+TEST(EditorFrame, ASplitPaneShowsTheEditsOfTheFirstAtOnce)
+{
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    widgets::CSplitChildFrame* child = p.frame->ActiveChild();
+    ASSERT_EQ(child->AllPanes().size(), 1u);
+    p.Trigger(cmd::kSplit);
+    ASSERT_EQ(child->AllPanes().size(), 4u);
+    widgets::CTextView* first = child->AllPanes()[0];
+    widgets::CTextView* last = child->AllPanes()[3];
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("DATA"));
+    EXPECT_EQ(std::string(last->Editor().Line(0)), "DATA") << "one buffer under both panes";
+    p.Trigger(cmd::kSplit);
+    EXPECT_EQ(child->AllPanes().size(), 1u);
+}
+
+TEST(EditorFrame, TheMarginHidesAndHelpOpensItsPage)
+{
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    ASSERT_TRUE(p.View()->MarginShown());
+    p.Trigger(cmd::kLineNumber);
+    EXPECT_FALSE(p.View()->MarginShown());
+    EXPECT_EQ(p.View()->MarginWidth(), 1);
+    p.Trigger(cmd::kHelp);
+    EXPECT_EQ(p.help, std::string(TARKON_BIN_DIR) + "/webhelp/html/qorEditor/index.htm");
+    EXPECT_TRUE(fs::exists(p.help));
+}
+
+} // namespace
