@@ -122,4 +122,31 @@ int OpenKeyFile(const std::vector<unsigned char>& file, const std::string& passw
     return kKeyContainerOk;
 }
 
+std::vector<unsigned char> EncryptionKeyRecord(const unsigned char key[kKeyBlock], unsigned char format,
+                                               bool withLastRoundKey)
+{
+    std::vector<unsigned char> record(kKeyRecord, 0);
+    ::memcpy(record.data() + kEncryptionKeyAt, key, kKeyBlock);
+    record[kEncryptionFormatAt] = format;
+    if (withLastRoundKey) {
+        CAES aes;
+        aes.get_last_key(record.data() + kEncryptionKeyAt, record.data() + kEncryptionLastKeyAt,
+                         record.data() + kEncryptionLastKeyAt);
+    } else {
+        ::memset(record.data() + kEncryptionLastKeyAt, 0xFF, kKeyBlock);
+    }
+    return record;
+}
+
+bool ReadEncryptionKeyRecord(const std::vector<unsigned char>& plain, unsigned char key[kKeyBlock],
+                             unsigned char& format, unsigned char second[kKeyBlock])
+{
+    if (plain.size() < kKeyRecord)
+        return false;
+    ::memcpy(key, plain.data() + kEncryptionKeyAt, kKeyBlock);
+    format = plain[kEncryptionFormatAt];
+    ::memcpy(second, plain.data() + kEncryptionLastKeyAt, kKeyBlock);
+    return true;
+}
+
 } // namespace bitstream

@@ -48,4 +48,19 @@ std::vector<unsigned char> SealKeyFile(const std::vector<unsigned char>& header,
 // header) into plain, once its first block is the header's check block.
 int OpenKeyFile(const std::vector<unsigned char>& file, const std::string& password, std::vector<unsigned char>& plain);
 
+// The record of an encryption key file (".bek"): the key in bytes 16-31,
+// its format byte at 32 (top two bits: 01 or 10 typed as hexadecimal, 00 as
+// ASCII, 11 no key), and in bytes 48-63 the last round key of the key's
+// AES-128 expansion when the caller's device wants it (else 0xFF).
+inline constexpr std::size_t kEncryptionKeyAt = 16;
+inline constexpr std::size_t kEncryptionFormatAt = 32;
+inline constexpr std::size_t kEncryptionLastKeyAt = 48;
+std::vector<unsigned char> EncryptionKeyRecord(const unsigned char key[kKeyBlock], unsigned char format,
+                                               bool withLastRoundKey);
+
+// The key, format byte and the record's second key (bytes 48-63) of an
+// opened file's plain body; false when the body is shorter than a record.
+bool ReadEncryptionKeyRecord(const std::vector<unsigned char>& plain, unsigned char key[kKeyBlock],
+                             unsigned char& format, unsigned char second[kKeyBlock]);
+
 } // namespace bitstream

@@ -123,6 +123,18 @@ bool PromwrightMainWindow::SelectFileType(const std::string& typeName)
     return true;
 }
 
+bool PromwrightMainWindow::ChooseOutputType(const std::string& typeName)
+{
+    if (m_generator && !m_generator->CloseAllFiles())
+        return false;
+    m_generator.reset();
+    if (typeName == SelectPrompt() || !SelectFileType(typeName))
+        return true;
+    const std::string format = m_generator->GetFormatName();
+    m_settingsRoot->SetLabel(format.substr(0, format.find('(')) + "Settings");
+    return true;
+}
+
 void PromwrightMainWindow::PrintUsage()
 {
     std::string text = "Usage:\r\n"

@@ -1,6 +1,10 @@
 #include "programs/promwright/app/Documents.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <fstream>
+#include <sstream>
 
 #include "base/BCString.h"
 #include "bitstream/XFPObjectFactory.h"
@@ -10,6 +14,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/MessageSinks.h"
@@ -27,8 +32,99 @@ CTextDoc::CTextDoc(CGenerateFile* generator, const char* path, bool input, bool 
         m_generator->AddDocument(this);
 }
 
+namespace promwright {
+DocumentView::~DocumentView() = default;
+}
+
+namespace {
+
+std::string TimeStamp(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":"
+        + std::to_string(st.st_size);
+}
+
+} // namespace
+
+void CTextDoc::SetFileName(const std::string& path)
+{
+    m_path = path;
+    if (m_entry)
+        m_entry->SetLabel(path);
+    ClearModel();
+    const int loaded = LoadModel();
+    m_modified.clear();
+    if (loaded >= 0 && m_view)
+        m_view->PathChanged();
+}
+
+bool CTextDoc::HasFileChanged() const
+{
+    return m_modified != TimeStamp(m_path);
+}
+
+CTextDoc::ShowAction CTextDoc::PrepareShow()
+{
+    const std::string now = TimeStamp(m_path);
+    if (m_modified.empty()) {
+        m_modified = now;
+        return ShowAction::Read;
+    }
+    if (now == m_modified)
+        return ShowAction::Keep;
+    if (AskYesNo(("The file " + m_path + " has been modifed outside of this editor.  Do you want to reload it?").c_str())
+        != 1)
+        return ShowAction::Keep;
+    m_modified = now;
+    ClearModel();
+    LoadModel();
+    return ShowAction::Read;
+}
+
+bool CTextDoc::ReadText(std::string& text)
+{
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in) {
+        promwright::WarnAndLog(("Failed to read file " + m_path + ".").c_str());
+        return false;
+    }
+    promwright::StatusAndLog(("Reading file " + m_path + "......").c_str());
+    {
+        promwright::BusyCursor busy;
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    promwright::StatusAndLog(("File " + m_path + " read successfully\n").c_str());
+    return true;
+}
+
+bool CTextDoc::SaveCopyAs(const std::string& path)
+{
+    platform::AtomicFile out;
+    if (!out.Open(path) || !out.CopyFrom(m_path) || !out.Commit()) {
+        promwright::WarnAndLog(("Failed to save file to location " + path + ".").c_str());
+        return false;
+    }
+    m_path = path;
+    if (m_entry)
+        m_entry->SetLabel(path);
+    m_modified = TimeStamp(path);
+    if (m_generator && m_owner)
+        m_owner->SetLastKnownDirectory(path);
+    if (m_view)
+        m_view->PathChanged();
+    return true;
+}
+
 CTextDoc::~CTextDoc()
 {
+    if (m_view)
+        m_view->DocumentDeleted();
+    m_view = nullptr;
     m_deviceSetting = nullptr;
     m_entry.reset();
     if (m_generator && m_attached)

@@ -10,6 +10,28 @@ class CGenerateFile;
 class CSettings;
 class CSettingDevice;
 
+namespace promwright {
+
+// What the generator and the settings tree need of a document's window;
+// the windows implement it, command-line runs have none.
+class DocumentView {
+public:
+    virtual ~DocumentView();
+    // The window's close handling (a modified one asks); false refused.
+    virtual bool CloseView() = 0;
+    virtual bool IsShown() const = 0;
+    // Hidden and shown maximised again, which reloads a changed file.
+    virtual void Reshow() = 0;
+    // Shown, and the text found at line and column selected.
+    virtual void ShowAndSelect(const std::string& text, int line, int column) = 0;
+    // The document has taken another path.
+    virtual void PathChanged() = 0;
+    // The document is going: the window goes with it.
+    virtual void DocumentDeleted() = 0;
+};
+
+} // namespace promwright
+
 // One input or output file of a generator. Its file-list entry is a
 // settings item that carries the document's own items (its "Device").
 // A document joins its generator's list when made and leaves it when
@@ -28,7 +50,25 @@ public:
     virtual bool BuildModel(XFPBitstreamModel& model, const char* operation);
 
     const std::string& GetName() const { return m_path; }
-    void SetFileName(const std::string& path) { m_path = path; }
+    // The document takes a new path: entry, window and model follow.
+    void SetFileName(const std::string& path);
+
+    promwright::DocumentView* GetView() const { return m_view; }
+    void SetView(promwright::DocumentView* view) { m_view = view; }
+    // The modification time seen when the file was last read ("" before).
+    bool HasFileChanged() const;
+    // What showing the window does with the file: read it (the first time,
+    // or changed and the user wants it again) or leave the text as it is.
+    enum class ShowAction { Read, Keep };
+    ShowAction PrepareShow();
+    // The file's bytes for the window, reported as the status window shows
+    // reading; false (warned) when it cannot be read.
+    bool ReadText(std::string& text);
+    // The bytes to a new name through a private file renamed into place;
+    // the document takes the path. False (warned) when it failed.
+    bool SaveCopyAs(const std::string& path);
+    virtual int LoadModel() { return 0; }
+    virtual void ClearModel() {}
     bool IsInputFile() const { return m_input; }
     CSettingDevice* GetDeviceSetting() const { return m_deviceSetting; }
     CSettings* GetListItem() const { return m_entry.get(); }
@@ -41,6 +81,8 @@ protected:
     bool m_input;
     std::unique_ptr<CSettings> m_entry;
     CSettingDevice* m_deviceSetting = nullptr; // under m_entry
+    promwright::DocumentView* m_view = nullptr;
+    std::string m_modified; // the file's time stamp when read
 };
 
 // A bitstream file (.bit, .rbt, .rbk, .rbka, .msk, .mska, .pcm): its device
@@ -54,9 +96,9 @@ public:
     XFPBitstreamModel& GetModel() { return m_model; }
     // The model for the kind's own operation; 0 or -1.
     int BuildDefaultModel();
+    int LoadModel() override;
 
 private:
-    int LoadModel();
     int MatchDevice();
 
     std::string m_type;

@@ -84,6 +84,13 @@ public:
     // The output types and their generator.
     static const std::vector<std::string>& FileTypeNames();
     bool SelectFileType(const std::string& typeName);
+    // The window's choice of an output type: the documents of the present
+    // generator close first (false, and the generator kept, when one
+    // refuses); then the new generator, its settings root named
+    // "<type without its extensions> Settings". The prompt entry leaves no
+    // generator.
+    static const char* SelectPrompt() { return "Please Select Output File Format..."; }
+    bool ChooseOutputType(const std::string& typeName);
     CGenerateFile* GetGenerator() { return m_generator.get(); }
     void DeleteGenerator();
 

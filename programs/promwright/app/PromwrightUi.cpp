@@ -12,6 +12,21 @@ void PromwrightUi::SetBusy(bool) {}
 void PromwrightUi::OpenConsole() {}
 void PromwrightUi::WaitForKey() {}
 
+std::string PromwrightUi::ChooseFile(Chooser, const std::string&, const std::string&, const std::string&)
+{
+    return {};
+}
+
+int PromwrightUi::PopupPick(const std::vector<std::string>&, const Groups&)
+{
+    return -1;
+}
+
+bool PromwrightUi::EditEncryptionKey(std::string&, bool&, const std::string&)
+{
+    return false;
+}
+
 ConsoleUi::ConsoleUi(std::FILE* out, std::FILE* err, int keyIn) : m_out(out), m_err(err), m_keyIn(keyIn) {}
 
 namespace {
@@ -85,6 +100,31 @@ std::string RecordingUi::Texts(Kind kind) const
         out += m.text;
     }
     return out;
+}
+
+std::string RecordingUi::ChooseFile(Chooser kind, const std::string& caption, const std::string& start,
+                                    const std::string& filter)
+{
+    fileRequests.push_back({kind, caption, start, filter});
+    if (fileAnswers.empty())
+        return {};
+    std::string answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+int RecordingUi::PopupPick(const std::vector<std::string>& choices, const Groups& groups)
+{
+    std::vector<std::string> flat = choices;
+    if (flat.empty())
+        for (const auto& g : groups)
+            flat.insert(flat.end(), g.second.begin(), g.second.end());
+    popups.push_back(flat);
+    if (picks.empty())
+        return -1;
+    const int pick = picks.front();
+    picks.pop_front();
+    return pick;
 }
 
 bool RecordingUi::Has(Kind kind, const std::string& part) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace promwright {
@@ -23,6 +25,19 @@ public:
     virtual void OpenConsole();
     // "Press any key": waits for one key on a terminal, never elsewhere.
     virtual void WaitForKey();
+
+    // The file choosers of the window: the path chosen, empty when the
+    // user cancelled (and always without windows).
+    enum class Chooser { Open, Save, Directory };
+    virtual std::string ChooseFile(Chooser kind, const std::string& caption, const std::string& start,
+                                   const std::string& filter);
+    // A popup of values at the pointer: plain choices, or when there are
+    // none one sub menu per group; the flat index picked, -1 for none.
+    using Groups = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    virtual int PopupPick(const std::vector<std::string>& choices, const Groups& groups);
+    // The key dialog over a key and its form (true: hexadecimal); true when
+    // the user accepted it, which changed both.
+    virtual bool EditEncryptionKey(std::string& keyText, bool& hexForm, const std::string& part);
 };
 
 // The command-line form. Information goes to stdout only when a console was
@@ -60,6 +75,11 @@ public:
     }
     void OpenConsole() override { consoleOpened = true; }
     void WaitForKey() override { ++keyWaits; }
+    // Each chooser takes the next of fileAnswers (empty: cancelled).
+    std::string ChooseFile(Chooser kind, const std::string& caption, const std::string& start,
+                           const std::string& filter) override;
+    // Each popup takes the next of picks (-1 when none is left).
+    int PopupPick(const std::vector<std::string>& choices, const Groups& groups) override;
 
     // All texts of one kind joined by "\n", for assertions.
     std::string Texts(Kind kind) const;
@@ -70,6 +90,16 @@ public:
     int answer = 1;
     bool consoleOpened = false;
     int keyWaits = 0;
+
+    struct FileRequest {
+        Chooser kind;
+        std::string caption, start, filter;
+    };
+    std::deque<std::string> fileAnswers;
+    std::vector<FileRequest> fileRequests;
+    std::deque<int> picks;
+    // What each popup offered: its flat list of values.
+    std::vector<std::vector<std::string>> popups;
 };
 
 } // namespace promwright

@@ -16,6 +16,7 @@
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/generators/CGenerateFile.h"
 
 CSettings::CSettings(CSettings* parent, const char* label) : m_parent(parent), m_label(label ? label : "")
@@ -64,6 +65,29 @@ void CSettings::SetValue(const char* value)
 void CSettings::UpdateText()
 {
     NotifyHandlers();
+}
+
+int CSettings::PopupChoices()
+{
+    PromwrightMainWindow* w = PromwrightMainWindow::Instance();
+    if (!w || (m_choices.empty() && m_hash.empty()))
+        return -1;
+    const int pick = w->Ui().PopupPick(m_choices, m_hash);
+    return pick >= 0 && pick < GetChoiceCount() ? pick : -1;
+}
+
+int CSettings::ShowChoices()
+{
+    const int pick = PopupChoices();
+    m_changedByUser = false;
+    if (pick < 0 || !m_appliesChoice)
+        return pick;
+    const std::string picked = GetChoice(pick);
+    if (picked == m_value)
+        return pick;
+    m_changedByUser = true;
+    SetValue(picked.c_str());
+    return pick;
 }
 
 void CSettings::AddHandler(CFGBase* handler)
@@ -278,6 +302,42 @@ void CSettingDevice::SetDevice(DeviceInfo* device, const char* name)
     UpdateText();
 }
 
+int CSettingDevice::ShowChoices()
+{
+    const int pick = CSettings::ShowChoices();
+    if (!m_changedByUser)
+        return pick;
+    m_device = m_devices->GetDeviceWithCodeName(m_value.c_str());
+    CGenerateFile* generator = m_document ? m_document->GetGenerator() : nullptr;
+    if (m_document && m_document->IsInputFile() && generator
+        && !(m_device && generator->AcceptDevice(this) && generator->ValidateFiles())) {
+        m_device = nullptr;
+        m_value = "??????";
+        UpdateText();
+    }
+    return pick;
+}
+
+// ---- label item ----
+
+CSettingLabel::CSettingLabel(CSettings* parent, const char* label, const char* value, int line, int column,
+                             CTextDoc* document)
+    : CSettings(parent, label), m_line(line), m_column(column), m_document(document)
+{
+    SetKind("SettingLabel");
+    m_value = value ? value : "";
+    AddChoice(m_value.c_str());
+}
+
+int CSettingLabel::ShowChoices()
+{
+    if (!m_document || m_line < 0 || m_column < 0)
+        return -1;
+    if (promwright::DocumentView* view = m_document->GetView())
+        view->ShowAndSelect(m_value, m_line, m_column);
+    return 0;
+}
+
 // ---- sector item ----
 
 namespace {
@@ -303,6 +363,26 @@ CSettingSector::CSettingSector(CGenerateFile* generator, CSettings* parent, cons
     : CSettings(parent, label), m_generator(generator), m_sectorCount(sectorCount)
 {
     Reset();
+}
+
+int CSettingSector::ShowChoices()
+{
+    const int pick = PopupChoices();
+    m_changedByUser = false;
+    if (pick < 0)
+        return pick;
+    m_value = GetChoice(pick);
+    if (IsAddressText(m_value))
+        SetJump();
+    else if (m_value == "Clear") {
+        if (m_occupant)
+            m_occupant->ClearSector();
+        else
+            Reset();
+    } else
+        PlaceBitstream();
+    UpdateText();
+    return pick;
 }
 
 void CSettingSector::Reset()
@@ -482,6 +562,21 @@ CSettingEncryptionKey::CSettingEncryptionKey(CSettings* parent, const std::strin
 {
     SetKind("SettingEncryptionKey");
     m_value = promwright::MaskedKey();
+    AddChoice("Edit Encryption Key");
+    SetAppliesChoice(false);
+}
+
+int CSettingEncryptionKey::ShowChoices()
+{
+    const int pick = CSettings::ShowChoices();
+    PromwrightMainWindow* w = PromwrightMainWindow::Instance();
+    if (pick < 0 || !w)
+        return pick;
+    std::string key = m_key;
+    bool hex = m_hex;
+    if (w->Ui().EditEncryptionKey(key, hex, m_partName))
+        SetKeyText(key, hex);
+    return pick;
 }
 
 void CSettingEncryptionKey::SetKeyText(const std::string& text, bool hexForm)

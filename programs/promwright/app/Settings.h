@@ -39,6 +39,14 @@ public:
     virtual void SetValue(const char* value);
     // Tells the handlers without changing anything.
     virtual void UpdateText();
+    // Pops up the values offered (through the window's PromwrightUi) and,
+    // when the item applies picks, takes a value that differs; the index
+    // picked, negative for none.
+    virtual int ShowChoices();
+    bool IsChangedByUser() const { return m_changedByUser; }
+    void SetAppliesChoice(bool applies) { m_appliesChoice = applies; }
+    // Whether the item offers a choice (the tree marks it).
+    bool OffersValues() const { return m_choices.size() > 1 || m_hash.size() > 1; }
     void AddHandler(CFGBase* handler);
     void NotifyHandlers();
 
@@ -66,7 +74,11 @@ public:
 
 protected:
     void SetKind(const char* kind) { m_kind = kind; }
+    // The popup and the pick's index alone, nothing applied.
+    int PopupChoices();
     std::string m_value;
+    bool m_changedByUser = false;
+    bool m_appliesChoice = true;
 
 private:
     CSettings* m_parent;
@@ -88,6 +100,9 @@ public:
     bool HasDevice() const { return m_device != nullptr; }
     CTextDoc* GetDocument() const { return m_document; }
     void SetDevice(DeviceInfo* device, const char* name);
+    // A picked device is looked up; an input's generator must accept it,
+    // else the item goes back to "??????".
+    int ShowChoices() override;
 
 private:
     DeviceInfo* FromCommandLine(PromwrightMainWindow& window);
@@ -116,6 +131,9 @@ public:
     void SetJump();
     void ClearSector();
     void Lock() { ClearChoices(); }
+    // A pick places a bitstream, writes a JUMP or clears.
+    int ShowChoices() override;
+    static bool IsAddressText(const std::string& text) { return text.size() == 8 && text.rfind("0x", 0) == 0; }
 
     bool IsJump() const { return m_value.rfind("JUMP: ", 0) == 0; }
     unsigned GetJumpAddress() const;
@@ -133,6 +151,24 @@ private:
     CSettingSector* m_occupant = nullptr;
     CSettingSector* m_continuation = nullptr;
     int m_sizeOverride = 0;
+};
+
+// A part of a document shown in the tree (a field of a bitstream's header,
+// say): its value is found in the document's text at line and column when
+// the item is opened.
+class CSettingLabel : public CSettings {
+public:
+    CSettingLabel(CSettings* parent, const char* label, const char* value, int line, int column, CTextDoc* document);
+    // No popup: the document's window shows the value; 0, or -1 without a
+    // document or position.
+    int ShowChoices() override;
+    int GetLine() const { return m_line; }
+    int GetColumn() const { return m_column; }
+
+private:
+    int m_line;
+    int m_column;
+    CTextDoc* m_document;
 };
 
 // The "Package" item under a device item: the device's part numbers.
@@ -159,6 +195,8 @@ public:
     // right-aligned with "." as a zero byte.
     std::vector<unsigned char> GetKey() const;
     void SetPartName(const std::string& name) { m_partName = name; }
+    // "Edit Encryption Key" opens the key dialog; the value stays masked.
+    int ShowChoices() override;
 
 private:
     std::string m_key;

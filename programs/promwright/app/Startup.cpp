@@ -58,7 +58,67 @@ int LoadDatabase(PromwrightMainWindow& w)
     return kExitOk;
 }
 
+int CheckDataFiles(PromwrightMainWindow& w)
+{
+    for (const char* name :
+         {"REDO_Dare.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"}) {
+        const std::string path = w.GetStartDirectory() + "/" + name;
+        if (!IsFileReadable(path.c_str()))
+            return FailAfterLog(w,
+                                "Failed to read the file " + path + ".  This file is necessary to run "
+                                    + PromwrightMainWindow::GetCaption() + ".",
+                                kExitDataFiles);
+    }
+    return kExitOk;
+}
+
 } // namespace
+
+int StartWindowMode(PromwrightMainWindow& w, const StartupPaths& paths)
+{
+    Inifile& ini = w.GetIniFile();
+    PromwrightUi& ui = w.Ui();
+    // The working folder holds the algorithm files a generation composes:
+    // by default a private folder of the user's, never the program's own.
+    std::string work = ini.GetValue("Directory", "Working Directory", "");
+    const std::string logDefault = paths.logFile.empty() ? DefaultLogFile() : paths.logFile;
+    if (work.empty() || work == "." || work == w.GetStartDirectory()) {
+        work = std::filesystem::path(logDefault).parent_path().string();
+        w.SetWorkingDirectory(work);
+    }
+    while (work.empty() || !BFile::IsDirectoryWritable(work.c_str())) {
+        ShowWarningMessage(("Working directory " + work + " is not writable.  Please select a different directory.").c_str());
+        work = ui.ChooseFile(PromwrightUi::Chooser::Directory, "Select Working Directory Path",
+                             w.GetLastKnownDirectory(), "");
+        if (work.empty())
+            return kExitWorkingDirectory;
+        w.SetWorkingDirectory(work);
+        w.SetLastKnownDirectory(work);
+        WriteIni(ini);
+    }
+    std::string logPath = ini.GetValue("Directory", "Log File", logDefault);
+    w.GetLogFile().SetLogFilename(logPath.c_str(), "w");
+    while (logPath.empty() || !w.GetLogFile().IsOpen()) {
+        ShowWarningMessage(("Log file " + logPath + " is not writable.  Please select a different file.").c_str());
+        logPath = ui.ChooseFile(PromwrightUi::Chooser::Save, "Select Log File",
+                                w.GetLastKnownDirectory() + "/promwright.log", "Log (*.log)");
+        if (logPath.empty())
+            return kExitLogFile;
+        ini.SetValue("Directory", "Log File", logPath);
+        w.SetLastKnownDirectory(logPath);
+        WriteIni(ini);
+        w.GetLogFile().SetLogFilename(logPath.c_str(), "w");
+    }
+    w.GetLogFile().LogHeader(PromwrightMainWindow::GetTitle());
+    w.MarkLogEnd();
+    if (const int rc = CheckDataFiles(w); rc != kExitOk)
+        return rc;
+    WriteIni(ini);
+    ui.SetBusy(true);
+    const int rc = LoadDatabase(w);
+    ui.SetBusy(false);
+    return rc;
+}
 
 std::string ProgramDirectory()
 {
@@ -85,7 +145,8 @@ std::string DefaultLogFile()
     return dir + "/promwright.log";
 }
 
-int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const StartupPaths& paths)
+int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const StartupPaths& paths,
+                   const WindowRun& window)
 {
     PromwrightMainWindow w(ui);
     Inifile& ini = w.GetIniFile();
@@ -97,6 +158,11 @@ int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const
     w.SetStartDirectory(programDir);
     w.SetDatabaseDirectory(programDir + "/DataBase");
 
+    if (args.size() <= 1 && window) {
+        if (const int rc = StartWindowMode(w, paths); rc != kExitOk)
+            return rc;
+        return window(w);
+    }
     w.SetCommandLineMode(true);
     w.StoreArguments(args);
     if (args.size() <= 1 || w.HasCommandLineOption("-h") || w.HasCommandLineOption("-help")) {
@@ -108,7 +174,7 @@ int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const
         if (!help) {
             // Without windows in this build, a start without arguments
             // says so and shows what the command line offers.
-            ShowErrorMessage("Promwright's windows are not available in this build; use the command line.");
+            ShowErrorMessage(paths.noWindow.c_str());
         }
         w.PrintUsage();
         w.WaitForKey();
@@ -143,15 +209,8 @@ int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const
     }
     w.GetLogFile().LogHeader(PromwrightMainWindow::GetTitle());
     w.MarkLogEnd();
-    for (const char* name :
-         {"REDO_Dare.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"}) {
-        const std::string path = w.GetStartDirectory() + "/" + name;
-        if (!IsFileReadable(path.c_str()))
-            return FailAfterLog(w,
-                                "Failed to read the file " + path + ".  This file is necessary to run "
-                                    + PromwrightMainWindow::GetCaption() + ".",
-                                kExitDataFiles);
-    }
+    if (const int rc = CheckDataFiles(w); rc != kExitOk)
+        return rc;
     WriteIni(ini);
     if (const int rc = LoadDatabase(w); rc != kExitOk)
         return rc;

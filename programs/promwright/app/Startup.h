@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class PromwrightMainWindow;
 
 namespace promwright {
 
@@ -14,6 +17,8 @@ struct StartupPaths {
     std::string programDir;
     std::string iniFile;
     std::string logFile;
+    // Said when a start without arguments cannot show the window.
+    std::string noWindow = "Promwright's windows are not available in this build; use the command line.";
 };
 
 // The folder of the running program (from /proc/self/exe), "." when unknown.
@@ -24,8 +29,19 @@ std::string DefaultIniFile();
 // which is made (mode 0700) when missing; empty when none is known.
 std::string DefaultLogFile();
 
-// The whole program: start-up, then one command-line run. args[0] is the
-// program's path. Returns the exit status.
-int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const StartupPaths& paths);
+// The window's part: shows the main window over w and runs the event loop,
+// returning its result.
+using WindowRun = std::function<int(::PromwrightMainWindow& w)>;
+
+// The whole program: start-up, then one command-line run, or without
+// arguments the window (when the build has one). args[0] is the program's
+// path. Returns the exit status.
+int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const StartupPaths& paths,
+                   const WindowRun& window = {});
+
+// Window mode's start-up after the ini file: the working directory proved
+// writable (the user picks another while not), the log opened (likewise),
+// the data files and the device database. kExitOk when the window may show.
+int StartWindowMode(::PromwrightMainWindow& w, const StartupPaths& paths);
 
 } // namespace promwright

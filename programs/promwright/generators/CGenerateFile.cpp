@@ -12,11 +12,19 @@
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/Settings.h"
 #include "rules/CharFileUtil.h"
 
 namespace {
+
+std::string FilterOf(const CInputFileEnforcer& rules)
+{
+    std::string filter;
+    rules.GetFileFilter(filter);
+    return filter;
+}
 
 std::string Upper(std::string s)
 {
@@ -75,9 +83,12 @@ CTextDoc* CGenerateFile::OpenInputFile(const char* path)
         promwright::WarnAndLog("Maximum number of input files has been reached.");
         return nullptr;
     }
-    if (!path || !*path)
-        return nullptr; // no file chooser without windows
-    const std::string p = path;
+    std::string p = path ? path : "";
+    if (p.empty() && m_owner)
+        p = m_owner->Ui().ChooseFile(promwright::PromwrightUi::Chooser::Open, "Open Input Data File",
+                                     m_owner->GetLastKnownDirectory(), FilterOf(m_inputRules));
+    if (p.empty())
+        return nullptr;
     if (!m_inputRules.IsSupportedFile(p)) {
         promwright::WarnAndLog(("The file " + p + " is not a supported input file type.").c_str());
         return nullptr;
@@ -115,9 +126,12 @@ bool CGenerateFile::AddFile(const char* path)
         promwright::WarnAndLog("Maximum number of output files has been reached.");
         return false;
     }
-    if (!path || !*path)
+    std::string p = path ? path : "";
+    if (p.empty() && m_owner)
+        p = m_owner->Ui().ChooseFile(promwright::PromwrightUi::Chooser::Save, "Save Output Data File",
+                                     m_owner->GetLastKnownDirectory(), FilterOf(m_outputRules));
+    if (p.empty())
         return true;
-    std::string p = path;
     if (!m_outputRules.IsSupportedFile(p) && m_outputRules.GetExtension(0))
         p += m_outputRules.GetExtension(0);
     if (IsFileSelected(p, true)) {
@@ -156,9 +170,137 @@ bool CGenerateFile::CloseAllFiles()
 {
     while (!m_documents.empty()) {
         CTextDoc* doc = m_documents.front();
+        if (doc->GetView() && !doc->GetView()->CloseView())
+            return false;
         CloseFile(doc);
     }
     return true;
+}
+
+namespace {
+
+bool Warned(const std::string& text)
+{
+    promwright::WarnAndLog(text.c_str());
+    return false;
+}
+
+} // namespace
+
+void CGenerateFile::BrowseDataFile(CTextDoc* doc)
+{
+    if (!doc || !m_owner)
+        return;
+    promwright::PromwrightUi& ui = m_owner->Ui();
+    using Chooser = promwright::PromwrightUi::Chooser;
+    if (doc->IsInputFile()) {
+        CInputFileEnforcer rules;
+        FillExtensionRules(rules);
+        const std::string p = ui.ChooseFile(Chooser::Open, "Open Input Data File", doc->GetName(), FilterOf(rules));
+        if (p.empty())
+            return;
+        if (IsFileSelected(p, false)) {
+            Warned("File " + p + " has already been selected as an output file.");
+            return;
+        }
+        if (!rules.IsSupportedFile(p)) {
+            Warned("The file " + p + " is not a supported input file type.");
+            return;
+        }
+        if (doc->GetView() && !doc->GetView()->CloseView())
+            return;
+        CloseFile(doc);
+        CTextDoc* fresh = CreateDocument(p, true);
+        if (!fresh) {
+            Warned("File " + p + " is an unsupported file type.");
+            return;
+        }
+        if (!AcceptDevice(fresh->GetDeviceSetting())) {
+            delete fresh;
+            return;
+        }
+        InputFileAdded(fresh);
+        m_owner->SetLastKnownDirectory(p);
+        return;
+    }
+    std::string ext;
+    GetFileExtension(doc->GetName(), ext);
+    std::string p = ui.ChooseFile(Chooser::Save, "Save Output Data File", doc->GetName(), "Data File (*" + ext + ")");
+    if (p.empty())
+        return;
+    std::string own;
+    GetFileExtension(p, own);
+    if (own.empty())
+        p += ext;
+    else if (Upper(own) != Upper(ext)) {
+        Warned("The file " + p + " must be of the type " + Upper(ext) + ".");
+        return;
+    }
+    if (IsFileSelected(p, true)) {
+        Warned("File " + p + " has already been selected as an input file.");
+        return;
+    }
+    if (IsFileSelected(p, false)) {
+        Warned("File " + p + " has already been selected as an output file.");
+        return;
+    }
+    if (doc->GetView() && !doc->GetView()->CloseView())
+        return;
+    doc->SetFileName(p);
+    m_owner->SetLastKnownDirectory(p);
+}
+
+CTextDoc* CGenerateFile::FindFileByItem(const CSettings* entry) const
+{
+    for (CTextDoc* d : m_documents)
+        if (entry && d->GetListItem() == entry)
+            return d;
+    return nullptr;
+}
+
+int CGenerateFile::IndexOfItem(const CSettings* entry) const
+{
+    for (size_t i = 0; i < m_documents.size(); ++i)
+        if (entry && m_documents[i]->GetListItem() == entry)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CGenerateFile::Move(CTextDoc* doc, int step)
+{
+    if (!doc)
+        return false;
+    SortDocuments();
+    const int at = IndexOfItem(doc->GetListItem());
+    const int to = at + step;
+    if (at < 0 || to < 0 || to >= static_cast<int>(m_documents.size())
+        || m_documents[to]->IsInputFile() != doc->IsInputFile())
+        return false;
+    std::swap(m_documents[at], m_documents[to]);
+    if (!doc->IsInputFile() || ValidateFiles())
+        return true;
+    std::swap(m_documents[at], m_documents[to]);
+    return false;
+}
+
+bool CGenerateFile::MoveUp(CTextDoc* doc)
+{
+    return Move(doc, -1);
+}
+
+bool CGenerateFile::MoveDown(CTextDoc* doc)
+{
+    return Move(doc, 1);
+}
+
+void CGenerateFile::ReshowChangedFiles()
+{
+    for (const bool input : {true, false}) {
+        const std::vector<CTextDoc*> docs = m_documents;
+        for (CTextDoc* d : docs)
+            if (d->IsInputFile() == input && d->GetView() && d->GetView()->IsShown() && d->HasFileChanged())
+                d->GetView()->Reshow();
+    }
 }
 
 bool CGenerateFile::IsFileSelected(const std::string& path, bool input) const

@@ -8,6 +8,7 @@
 #include "programs/promwright/formats/CInputFileEnforcer.h"
 
 class CSettingDevice;
+class CSettings;
 class CTextDoc;
 
 // The base of the generators: owns the documents (inputs and outputs in
@@ -35,9 +36,23 @@ public:
     virtual bool ValidateFiles();
     virtual void GenerateForCommandLine();
 
-    // Adds an output file; false when refused.
+    // Adds an output file; false when refused. A null path asks the user.
     bool AddFile(const char* path);
+    // Closes every document; false when a window refused to close (the
+    // documents from it on stay).
     bool CloseAllFiles();
+    // Another file for a document (the file list's "Browse").
+    void BrowseDataFile(CTextDoc* doc);
+    // The file list's moves: an input swaps with its neighbour when the
+    // generator accepts the new order (false and undone otherwise); an
+    // output moves in the list only.
+    bool MoveUp(CTextDoc* doc);
+    bool MoveDown(CTextDoc* doc);
+    CTextDoc* FindFileByItem(const CSettings* entry) const;
+    int IndexOfItem(const CSettings* entry) const;
+    // After a generation: every shown document whose file changed is shown
+    // again, inputs first.
+    void ReshowChangedFiles();
     bool IsFileSelected(const std::string& path, bool input) const;
     int GetInputFileCount() const;
     int GetOutputFileCount() const;
@@ -54,6 +69,7 @@ public:
     std::string CommandLineOutputName(const std::string& input, const std::string& ext);
 
 protected:
+    bool Move(CTextDoc* doc, int step);
     // Deletes every document (each leaves the list itself); a generator calls
     // it first in its destructor, while its own items still stand.
     void DeleteDocuments();

@@ -9,13 +9,17 @@ namespace {
 using prwtest::RunProgram;
 using prwtest::Scratch;
 
-TEST(CommandLine, WithoutArgumentsPrintsUsageAndEndsWithWrongArgument)
+// Without arguments the window opens; without a display the program says
+// so and shows what the command line offers.
+TEST(CommandLine, WithoutArgumentsOrDisplayPrintsUsageAndEndsWithWrongArgument)
 {
     Scratch dir;
     const auto r = RunProgram({}, dir);
     EXPECT_EQ(r.code, -24);
     EXPECT_NE(r.out.find("Usage:\r\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("use the command line"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("There is no display to show Promwright's window on; the command line runs without one."),
+              std::string::npos)
+        << r.err;
 }
 
 TEST(CommandLine, HelpWinsOverEverythingElse)

@@ -235,7 +235,10 @@ ProcessRun RunProgram(const std::vector<std::string>& args, const Scratch& dir)
     ProcessRun r;
     const std::string out = dir.File("run.out");
     const std::string err = dir.File("run.err");
-    const int status = Spawn(argv, out, err, {"XDG_CONFIG_HOME=" + dir.File("config"), "XDG_STATE_HOME=" + dir.File("config/state"), "TMPDIR=" + dir.File("")});
+    // No display: a start without arguments must not open the window.
+    const int status = Spawn(argv, out, err,
+                             {"XDG_CONFIG_HOME=" + dir.File("config"), "XDG_STATE_HOME=" + dir.File("config/state"),
+                              "TMPDIR=" + dir.File(""), "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
     // Exit statuses are 8 bits: -24 arrives as 232.
     r.code = status > 127 ? status - 256 : status;
     r.out = ReadText(out);

@@ -12,7 +12,6 @@
 #include "base/BCString.h"
 #include "base/BString.h"
 #include "base/Blanks.h"
-#include "bitstream/CAES.h"
 #include "bitstream/KeyFileContainer.h"
 #include "bitstream/XFPCRCFactory.h"
 #include "devicedb/DeviceInfo.h"
@@ -258,19 +257,13 @@ int SaveEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, c
     if (!pathText)
         return -1;
     const std::string path = TrimmedPath(pathText);
-    SecretBytes record(kRecord);
-    if (!KeyBytes(key, 16, record.Data() + 16)) {
+    SecretBytes keyBytes(bitstream::kKeyBlock);
+    if (!KeyBytes(key, 16, keyBytes.Data())) {
         DisplayMessageBox(context, "The Encryption Key is not a hexadecimal key of at most 32 digits.\r\n");
         return -1;
     }
-    record[32] = static_cast<unsigned char>(format);
-    if (dunor) {
-        CAES aes;
-        aes.get_last_key(record.Data() + 16, record.Data() + 48, record.Data() + 48);
-    } else {
-        for (std::size_t i = 48; i < kRecord; ++i)
-            record[i] = 0xFF;
-    }
+    SecretBytes record;
+    record.Bytes() = bitstream::EncryptionKeyRecord(keyBytes.Data(), static_cast<unsigned char>(format), dunor);
     return SaveKeyFile(context, path, record, device, password,
                        "Encryption key saved to file " + path + ": Successful.\r\n");
 }

@@ -58,7 +58,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", {'c', 0x404080}, F, kProgram, nullptr},
         {cmd::kSvfStepper, "Sv&f Stepper...", "", kMenuPicture, F, kProgram, nullptr},
         {cmd::kStaplStepper, "Stap&l Stepper...", "", kMenuPicture, F, kProgram, nullptr},
-        {cmd::kPromwright, "&Promwright...", "", {'g', 0x8040a0}, F, kProgram, "Promwright's window"},
+        {cmd::kPromwright, "&Promwright...", "", {'g', 0x8040a0}, F, kProgram, nullptr},
         {cmd::kQorEditor, "qorEditor...", "", kMenuPicture, F, kProgram, nullptr},
         {cmd::kFleet, "Tarkon-&Fleet Connect...", "", kMenuPicture, F, kProgram, nullptr},
         {cmd::kDatabaseInstall, "Device Database &Installation...", "", kMenuPicture, F, 0,

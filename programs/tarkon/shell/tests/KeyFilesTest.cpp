@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +16,9 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
+#include "programs/promwright/app/EncryptionKeys.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/PromwrightUi.h"
 #include "programs/tarkon/shell/data/KeyFiles.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -430,6 +436,39 @@ TEST(KeyFilePassword, RefusalsInOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(tarkon::KeyFilePasswordProblem(c.password, c.again, c.single), c.problem) << c.password << "/" << c.again;
+}
+
+} // namespace
+
+namespace {
+
+struct OnePassword : promwright::KeyFilePrompts {
+    std::optional<std::string> AskPassword(bool) override { return std::string("pw"); }
+};
+
+// Promwright's key dialog and Tarkon share the file: each reads what the
+// other wrote.
+TEST_F(KeyFiles, PromwrightsKeyFilesAndTarkonsReadEachOther)
+{
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window(ui);
+    window.SetDeviceList(std::make_unique<DeviceList>());
+    OnePassword password;
+    promwright::EncryptionKeyModel saver(window, password, true);
+    saver.editText = kKey;
+    const std::string fromPromwright = shell.folder.File("promwright.bek");
+    ui.fileAnswers = {fromPromwright};
+    ASSERT_TRUE(saver.Ok()) << ui.Texts(promwright::PromwrightUi::Kind::Warning);
+    ASSERT_EQ(Load(fromPromwright, "pw"), 0);
+    EXPECT_EQ(key, kKey);
+
+    const std::string fromTarkon = shell.folder.File("tarkon.bek");
+    ASSERT_EQ(SaveEncryptionKeyFile(shell.context, fromTarkon.c_str(), kKey, 0x41, "DEV-1", false, "pw"), 0);
+    promwright::EncryptionKeyModel loader(window, password, true);
+    ui.fileAnswers = {fromTarkon};
+    loader.Load();
+    EXPECT_EQ(loader.editText, kKey) << ui.Texts(promwright::PromwrightUi::Kind::Warning);
+    EXPECT_EQ(loader.keyFile, fromTarkon);
 }
 
 } // namespace

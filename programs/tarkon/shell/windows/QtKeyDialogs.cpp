@@ -96,55 +96,18 @@ CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* par
 }
 
 CKeyFilePasswordDlg::CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent)
-    : QDialog(parent), m_strPassword(defaultPassword), m_bSingleEntry(singleEntry)
+    : widgets::CFilePasswordDlg(
+          {"Encryption Key File User Password", "&Enter Password:", "&Re-enter Password:",
+           "( Maximum 16 characters with case sensitive )", "&Hide/show Password"},
+          defaultPassword, singleEntry,
+          [singleEntry](const std::string& password, const std::string& again) {
+              return tarkon::KeyFilePasswordProblem(password, again, singleEntry);
+          },
+          [this](const std::string& problem) {
+              QMessageBox::information(this, widgets::ToQt(tarkon::kProgramTitle), widgets::ToQt(problem));
+          },
+          parent)
 {
-    setObjectName(QStringLiteral("KeyFilePasswordDlg"));
-    setWindowTitle(QStringLiteral("Encryption Key File User Password"));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    const auto field = [&](const char* label, const char* name) {
-        auto* edit = new QLineEdit(widgets::ToQt(defaultPassword), this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setMaxLength(16);
-        auto* l = new QLabel(QString::fromLatin1(label), this);
-        l->setBuddy(edit);
-        edit->setAccessibleName(l->text().remove(QLatin1Char('&')));
-        form->addRow(l, edit);
-        return edit;
-    };
-    m_password = field("&Enter Password:", "password");
-    m_again = field("&Re-enter Password:", "passwordAgain");
-    if (singleEntry)
-        form->setRowVisible(m_again, false);
-    form->addRow(new QLabel(QStringLiteral("( Maximum 16 characters with case sensitive )"), this));
-    auto* hide = new QCheckBox(QStringLiteral("&Hide/show Password"), this);
-    hide->setObjectName(QStringLiteral("hidePassword"));
-    hide->setAccessibleName(QStringLiteral("Hide/show Password"));
-    hide->setChecked(true);
-    form->addRow(hide);
-    connect(hide, &QCheckBox::toggled, this, [this](bool on) {
-        for (QLineEdit* e : {m_password, m_again})
-            e->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
-    });
-    auto* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false).box;
-    connect(buttons, &QDialogButtonBox::accepted, this, &CKeyFilePasswordDlg::Ok);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-void CKeyFilePasswordDlg::Ok()
-{
-    const std::string password = widgets::FromQt(m_password->text());
-    const std::string again = widgets::FromQt(m_again->text());
-    const std::string problem = tarkon::KeyFilePasswordProblem(password, again, m_bSingleEntry);
-    if (!problem.empty()) {
-        QMessageBox::information(this, widgets::ToQt(tarkon::kProgramTitle), widgets::ToQt(problem));
-        return;
-    }
-    m_strPassword = password;
-    accept();
 }
 
 namespace tarkon {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "widgets/FilePasswordDialog.h"
 
 class QCheckBox;
 class QDialogButtonBox;
@@ -42,18 +43,10 @@ struct ShellContext;
 
 // "Encryption Key File User Password": the password of a key file, typed
 // twice to write one and once to read one; the default password preset.
-class CKeyFilePasswordDlg : public QDialog {
+class CKeyFilePasswordDlg : public widgets::CFilePasswordDlg {
     Q_OBJECT
 public:
     CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent = nullptr);
-    // Read after OK.
-    std::string m_strPassword;
-
-private:
-    void Ok();
-    QLineEdit* m_password = nullptr;
-    QLineEdit* m_again = nullptr;
-    bool m_bSingleEntry = false;
 };
 
 namespace tarkon {

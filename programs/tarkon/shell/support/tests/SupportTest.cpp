@@ -189,7 +189,7 @@ TEST(CommandTable, EnablingRules)
         {"a launcher whose program is missing", cmd::kSvfStepper, empty, false},
         {"a launcher whose program is there", cmd::kSvfStepper, programs, true},
         {"Kestrad beside tarkon", cmd::kKestrad, programs, true},
-        {"Promwright has no windows yet", cmd::kPromwright, programs, false},
+        {"Promwright beside tarkon", cmd::kPromwright, programs, true},
         {"Tarkon-Fleet beside tarkon", cmd::kFleet, programs, true},
         {"Tarkon-Fleet missing", cmd::kFleet, empty, false},
         {"About always", cmd::kAbout, empty, true},
@@ -219,8 +219,7 @@ TEST(CommandTable, EveryLauncherHasItsProgramAndTheProgramsWithoutWindowsWaitWit
     EXPECT_STREQ(tarkon::FindLauncher(tarkon::cmd::kFleet)->program, "tarkon_fleet");
     EXPECT_TRUE(tarkon::FindLauncher(tarkon::cmd::kFleet)->directoryArgument);
     EXPECT_EQ(tarkon::FindLauncher(tarkon::cmd::kViewLog), nullptr);
-    EXPECT_FALSE(tarkon::FindShellCommand(tarkon::cmd::kPromwright)->Built());
-    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kFleet})
+    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright, tarkon::cmd::kFleet})
         EXPECT_TRUE(tarkon::FindShellCommand(id)->Built()) << id;
 }
 

@@ -200,9 +200,7 @@ TEST(FrameCommands, ALauncherIsEnabledWhileItsProgramIsThereAndOneWithoutWindows
     for (const char* program : {"kestrad", "promwright", "tarkon_fleet"})
         shelltest::WriteText(f.context.g_strStartDir + "/" + program, "#!/bin/sh\n");
     menuOpens();
-    EXPECT_FALSE(f.Action(tarkon::cmd::kPromwright)->isEnabled());
-    EXPECT_EQ(widgets::FromQt(f.Action(tarkon::cmd::kPromwright)->toolTip()), tarkon::kNotBuiltTip);
-    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kFleet})
+    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright, tarkon::cmd::kFleet})
         EXPECT_TRUE(f.Action(id)->isEnabled()) << id;
 }
 

@@ -181,8 +181,8 @@ TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
     };
     const Case cases[] = {
         {tarkon::cmd::kPrintSetup, "The print setup is not part of this build.", true},
-        {tarkon::cmd::kPromwright, "Promwright's window is not part of this build.", true},
         {tarkon::cmd::kKestrad, "Cannot find the program ", false},
+        {tarkon::cmd::kPromwright, "Cannot find the program ", false},
         {tarkon::cmd::kSvfStepper, "Cannot find the program ", false},
     };
     for (const Case& c : cases) {

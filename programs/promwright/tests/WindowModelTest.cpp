@@ -1,0 +1,402 @@
+// The window's half of the program without any window: the file choosers,
+// the file list's moves, browsing, closing and re-showing documents, the
+// settings tree's popups and the window-mode start-up, over RecordingUi.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "devicedb/DeviceList.h"
+
+#include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/ExitCodes.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/app/Startup.h"
+#include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+
+namespace {
+
+using prwtest::Scratch;
+using Kind = promwright::PromwrightUi::Kind;
+using Chooser = promwright::PromwrightUi::Chooser;
+
+const char* const kSvf = "Serial Vector Format (*.svf)";
+const char* const kProm = "PROM File (*.exo; *.mcs; *.xtek)";
+
+// A document window that records what the generator asks of it.
+struct FakeView : promwright::DocumentView {
+    explicit FakeView(CTextDoc* d) : doc(d) { d->SetView(this); }
+    ~FakeView() override
+    {
+        if (!*gone)
+            doc->SetView(nullptr);
+    }
+    bool CloseView() override
+    {
+        ++closes;
+        return allowClose;
+    }
+    bool IsShown() const override { return shown; }
+    void Reshow() override { ++reshows; }
+    void ShowAndSelect(const std::string& text, int line, int column) override
+    {
+        selected = text + "@" + std::to_string(line) + ":" + std::to_string(column);
+    }
+    void PathChanged() override { ++pathChanges; }
+    void DocumentDeleted() override { *gone = true; }
+    CTextDoc* doc;
+    bool allowClose = true;
+    bool shown = false;
+    int closes = 0, reshows = 0, pathChanges = 0;
+    std::string selected;
+    std::shared_ptr<bool> gone = std::make_shared<bool>(false);
+};
+
+// Runs the program's window start-up over a recording interface; body is
+// the window's part.
+class WindowMode : public ::testing::Test {
+protected:
+    // body runs as the window; the start-up's result (0 when the window ran).
+    int Start(const std::function<void(PromwrightMainWindow&)>& body)
+    {
+        std::filesystem::create_directories(dir.File("config/state"));
+        const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
+                                             dir.File("config/state/promwright.log")};
+        return promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths, [&](PromwrightMainWindow& w) {
+            body(w);
+            return 0;
+        });
+    }
+    std::string Jed(const std::string& name)
+    {
+        const std::string p = dir.File(name);
+        std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", p);
+        return p;
+    }
+    Scratch dir;
+    promwright::RecordingUi ui;
+};
+
+TEST_F(WindowMode, StartsWithoutArgumentsIntoTheWindowWithTheLogAndDatabase)
+{
+    bool ran = false;
+    EXPECT_EQ(Start([&](PromwrightMainWindow& w) {
+                  ran = true;
+                  EXPECT_FALSE(w.IsCommandLineMode());
+                  EXPECT_TRUE(w.GetLogFile().IsOpen());
+                  EXPECT_EQ(w.GetLogFile().GetLogFilename(), dir.File("config/state/promwright.log"));
+                  EXPECT_NE(w.GetDeviceList().GetDeviceWithCodeName("sf256"), nullptr);
+                  // The working folder is the user's own, never the program's.
+                  EXPECT_EQ(w.GetWorkingDirectory(), dir.File("config/state"));
+              }),
+              0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(ui.messages.empty()) << ui.Texts(Kind::Warning);
+}
+
+TEST_F(WindowMode, AnUnwritableWorkingFolderAsksUntilTheUserCancels)
+{
+    const std::string locked = dir.File("gone/folder"); // not there: not writable by anyone
+    std::filesystem::create_directories(dir.File("config"));
+    std::ofstream(dir.File("config/promwright.ini")) << "[Directory]\nWorking Directory=" << locked << "\n";
+    ui.fileAnswers = {locked};
+    bool ran = false;
+    EXPECT_EQ(Start([&](PromwrightMainWindow&) { ran = true; }), promwright::kExitWorkingDirectory);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(ui.fileRequests.size(), 2u) << "asked again after the unwritable pick, then cancelled";
+    EXPECT_EQ(ui.fileRequests[0].kind, Chooser::Directory);
+    EXPECT_EQ(ui.fileRequests[0].caption, "Select Working Directory Path");
+    EXPECT_TRUE(ui.Has(Kind::Warning, "Working directory " + locked + " is not writable.  Please select a different directory."));
+
+    // A writable pick is kept and the window starts.
+    promwright::RecordingUi again;
+    ui = again;
+    ui.fileAnswers = {dir.File("config")};
+    std::string work;
+    EXPECT_EQ(Start([&](PromwrightMainWindow& w) { work = w.GetWorkingDirectory(); }), 0);
+    EXPECT_EQ(work, dir.File("config"));
+}
+
+TEST_F(WindowMode, FileChoosersAskForInputsAndOutputsAndACancelAddsNothing)
+{
+    const std::string jed = Jed("u3.jed");
+    Start([&](PromwrightMainWindow& w) {
+        EXPECT_TRUE(w.ChooseOutputType(kSvf));
+        EXPECT_EQ(w.GetSettingsItem()->GetLabel(), "Serial Vector Format Settings");
+        CGenerateFile& g = *w.GetGenerator();
+        EXPECT_EQ(g.OpenInputFile(nullptr), nullptr) << "cancelled: nothing, silently";
+        ui.fileAnswers = {jed};
+        CTextDoc* in = g.OpenInputFile(nullptr);
+        EXPECT_NE(in, nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_EQ(ui.fileRequests.size(), 2u);
+        EXPECT_EQ(ui.fileRequests[1].caption, "Open Input Data File");
+        EXPECT_NE(ui.fileRequests[1].filter.find("*.jed"), std::string::npos) << ui.fileRequests[1].filter;
+        EXPECT_EQ(w.GetLastKnownDirectory(), jed);
+        EXPECT_TRUE(g.AddFile(nullptr));
+        EXPECT_EQ(g.GetOutputFileCount(), 0);
+        ui.fileAnswers = {dir.File("out")};
+        EXPECT_TRUE(g.AddFile(nullptr));
+        EXPECT_EQ(ui.fileRequests.back().caption, "Save Output Data File");
+        ASSERT_EQ(g.GetOutputFileCount(), 1);
+        EXPECT_EQ(g.GetOutputFile(0)->GetName(), dir.File("out.svf"));
+        EXPECT_TRUE(ui.messages.empty() || !ui.Has(Kind::Warning, "")) << ui.Texts(Kind::Warning);
+    });
+}
+
+TEST_F(WindowMode, BrowsingAnOutputKeepsItsKindAndRefusesAnInputsName)
+{
+    const std::string jed = Jed("u3.jed");
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kSvf);
+        CGenerateFile& g = *w.GetGenerator();
+        ASSERT_NE(g.OpenInputFile(jed.c_str()), nullptr);
+        ASSERT_TRUE(g.AddFile(dir.File("a.svf").c_str()));
+        CTextDoc* out = g.GetOutputFile(0);
+        FakeView view(out);
+        struct Case {
+            std::string answer, name, warning;
+        };
+        const Case cases[] = {
+            {dir.File("b.exo"), dir.File("a.svf"), "The file " + dir.File("b.exo") + " must be of the type .SVF."},
+            {dir.File("U3.JED"), dir.File("a.svf"), "must be of the type .SVF."},
+            {"", dir.File("a.svf"), ""},
+            {dir.File("b"), dir.File("b.svf"), ""},
+        };
+        for (const Case& c : cases) {
+            ui.messages.clear();
+            ui.fileAnswers = {c.answer};
+            g.BrowseDataFile(out);
+            EXPECT_EQ(out->GetName(), c.name) << c.answer;
+            if (c.warning.empty())
+                EXPECT_TRUE(ui.messages.empty()) << c.answer << ui.Texts(Kind::Warning);
+            else
+                EXPECT_TRUE(ui.Has(Kind::Warning, c.warning)) << c.answer << ui.Texts(Kind::Warning);
+        }
+        EXPECT_EQ(ui.fileRequests.back().filter, "Data File (*.svf)");
+        EXPECT_EQ(view.pathChanges, 1);
+        EXPECT_EQ(out->GetListItem()->GetLabel(), dir.File("b.svf"));
+        // An input browsed to the output's name is refused.
+        ui.fileAnswers = {dir.File("b.svf")};
+        g.BrowseDataFile(g.GetInputFile(0));
+        EXPECT_TRUE(ui.Has(Kind::Warning, "has already been selected as an output file."));
+        EXPECT_EQ(g.GetInputFile(0)->GetName(), jed);
+    });
+}
+
+TEST_F(WindowMode, MovesSwapInputsAndAFirstOrLastCannotMove)
+{
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 3);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 4);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        CGenerateFile& g = *w.GetGenerator();
+        ASSERT_NE(g.OpenInputFile(a.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_TRUE(g.AddFile(dir.File("p.mcs").c_str()));
+        ASSERT_NE(g.OpenInputFile(b.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        CTextDoc* first = g.GetInputFile(0);
+        CTextDoc* second = g.GetInputFile(1);
+        EXPECT_FALSE(g.MoveUp(first));
+        EXPECT_FALSE(g.MoveDown(second)) << "the output after the inputs is no neighbour";
+        EXPECT_EQ(g.GetDocuments().back(), g.GetOutputFile(0)) << "sorted: inputs first";
+        EXPECT_TRUE(g.MoveUp(second));
+        EXPECT_EQ(g.GetInputFile(0), second);
+        EXPECT_EQ(g.IndexOfItem(second->GetListItem()), 0);
+        EXPECT_EQ(g.FindFileByItem(first->GetListItem()), first);
+        EXPECT_TRUE(g.MoveDown(second));
+        EXPECT_EQ(g.GetInputFile(1), second);
+        EXPECT_FALSE(g.MoveUp(g.GetOutputFile(0)));
+    });
+}
+
+TEST_F(WindowMode, AWindowThatRefusesToCloseKeepsTheDocumentsAndTheType)
+{
+    const std::string jed = Jed("u3.jed");
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kSvf);
+        CGenerateFile* g = w.GetGenerator();
+        ASSERT_NE(g->OpenInputFile(jed.c_str()), nullptr);
+        ASSERT_TRUE(g->AddFile(dir.File("u3.svf").c_str()));
+        FakeView in(g->GetInputFile(0));
+        FakeView out(g->GetOutputFile(0));
+        out.allowClose = false;
+        EXPECT_FALSE(w.ChooseOutputType(kProm));
+        EXPECT_EQ(w.GetGenerator(), g);
+        EXPECT_TRUE(*in.gone) << "the first closed";
+        EXPECT_EQ(g->GetOutputFileCount(), 1);
+        EXPECT_EQ(g->GetInputFileCount(), 0);
+        out.allowClose = true;
+        EXPECT_TRUE(w.ChooseOutputType(PromwrightMainWindow::SelectPrompt()));
+        EXPECT_EQ(w.GetGenerator(), nullptr);
+        EXPECT_TRUE(*out.gone);
+    });
+}
+
+TEST_F(WindowMode, ShowingReadsOnceAndAChangedFileIsAskedAboutAndReshown)
+{
+    const std::string jed = Jed("u3.jed");
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kSvf);
+        CGenerateFile& g = *w.GetGenerator();
+        CTextDoc* doc = g.OpenInputFile(jed.c_str());
+        ASSERT_NE(doc, nullptr);
+        FakeView view(doc);
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Read);
+        std::string text;
+        EXPECT_TRUE(doc->ReadText(text));
+        EXPECT_EQ(text, prwtest::ReadText(jed));
+        EXPECT_TRUE(ui.Has(Kind::Status, "File " + jed + " read successfully\n"));
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Keep) << "unchanged: not read again";
+        EXPECT_TRUE(ui.questions.empty());
+
+        view.shown = true;
+        g.ReshowChangedFiles();
+        EXPECT_EQ(view.reshows, 0);
+        std::ofstream(jed, std::ios::app) << "\n";
+        g.ReshowChangedFiles();
+        EXPECT_EQ(view.reshows, 1);
+        ui.answer = 0;
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Keep);
+        ASSERT_EQ(ui.questions.size(), 1u);
+        EXPECT_EQ(ui.questions[0],
+                  "The file " + jed + " has been modifed outside of this editor.  Do you want to reload it?");
+        ui.answer = 1;
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Read) << "asked again at the next show";
+        EXPECT_EQ(ui.questions.size(), 2u);
+
+        // A copy under another name leaves the original and is the
+        // document's file from then on.
+        const std::string copy = dir.File("copy.jed");
+        EXPECT_TRUE(doc->SaveCopyAs(copy));
+        EXPECT_EQ(prwtest::ReadText(copy), prwtest::ReadText(jed));
+        EXPECT_EQ(doc->GetName(), copy);
+        EXPECT_FALSE(doc->SaveCopyAs(dir.File("no/such/folder/x.jed")));
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Failed to save file to location " + dir.File("no/such/folder/x.jed") + "."));
+    });
+}
+
+// A handler that counts what it is told.
+struct Counter : CFGBase {
+    Counter() : CFGBase(nullptr) {}
+    void OnSettingChanged(CSettings*) override { ++told; }
+    int told = 0;
+};
+
+TEST(SettingsPopup, APickChangesTheValueOnlyWhenItDiffers)
+{
+    promwright::RecordingUi ui;
+    PromwrightMainWindow w(ui);
+    CSettings root(nullptr, "root");
+    CSettings* item = CSettings::Make(&root, "Mirror", {"ON", "OFF"}, "OFF");
+    Counter counter;
+    item->AddHandler(&counter);
+    struct Case {
+        int pick;
+        int result;
+        const char* value;
+        bool changed;
+        int told;
+    };
+    const Case cases[] = {{-1, -1, "OFF", false, 0}, {1, 1, "OFF", false, 0}, {0, 0, "ON", true, 1}, {7, -1, "ON", false, 1}};
+    for (const Case& c : cases) {
+        ui.picks = {c.pick};
+        EXPECT_EQ(item->ShowChoices(), c.result) << c.pick;
+        EXPECT_EQ(item->GetValue(), c.value) << c.pick;
+        EXPECT_EQ(item->IsChangedByUser(), c.changed) << c.pick;
+        EXPECT_EQ(counter.told, c.told) << c.pick;
+    }
+    EXPECT_EQ(ui.popups.front(), (std::vector<std::string>{"ON", "OFF"}));
+    EXPECT_TRUE(item->OffersValues());
+    CSettings* one = CSettings::Make(&root, "One", {"ON"}, "ON");
+    EXPECT_FALSE(one->OffersValues());
+    CSettings grouped(&root, "Grouped");
+    grouped.AddKeyValue("a", "x");
+    grouped.AddKeyValue("b", "y");
+    EXPECT_TRUE(grouped.OffersValues());
+    ui.picks = {1};
+    EXPECT_EQ(grouped.ShowChoices(), 1);
+    EXPECT_EQ(grouped.GetValue(), "y") << "the flat index runs across the groups";
+    // An item that only reports its pick keeps its value.
+    grouped.SetAppliesChoice(false);
+    ui.picks = {0};
+    EXPECT_EQ(grouped.ShowChoices(), 0);
+    EXPECT_EQ(grouped.GetValue(), "y");
+}
+
+TEST(SettingsPopup, ALabelShowsItsPlaceInTheDocument)
+{
+    promwright::RecordingUi ui;
+    PromwrightMainWindow w(ui);
+    CSettings root(nullptr, "root");
+    CGenericDoc doc(nullptr, "x.txt", true, false);
+    FakeView view(&doc);
+    CSettingLabel* placed = new CSettingLabel(&root, "Design", "top.ncd", 2, 5, &doc);
+    CSettingLabel* loose = new CSettingLabel(&root, "Date", "today", -1, -1, &doc);
+    EXPECT_EQ(placed->GetKind(), "SettingLabel");
+    EXPECT_EQ(placed->GetDisplayText(), "Design: top.ncd");
+    EXPECT_EQ(placed->ShowChoices(), 0);
+    EXPECT_EQ(view.selected, "top.ncd@2:5");
+    view.selected.clear();
+    EXPECT_EQ(loose->ShowChoices(), -1);
+    EXPECT_TRUE(view.selected.empty());
+    EXPECT_TRUE(ui.popups.empty()) << "a label pops nothing up";
+}
+
+TEST_F(WindowMode, SectorPopupsPlaceJumpAndClear)
+{
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 3);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        CGenerateFile& g = *w.GetGenerator();
+        CSettings* size = w.GetSettingsItem()->FindChildByLabel("PROM Size");
+        ASSERT_NE(size, nullptr);
+        ui.picks = {2}; // "4 Mb": eight sectors
+        size->ShowChoices();
+        ASSERT_EQ(size->GetValue(), "4 Mb");
+        ASSERT_NE(g.OpenInputFile(a.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        std::vector<CSettingSector*> sectors;
+        for (CSettings* c : size->GetChildren())
+            if (auto* s = dynamic_cast<CSettingSector*>(c))
+                sectors.push_back(s);
+        ASSERT_EQ(sectors.size(), 8u);
+        // The jump targets are the seven other sectors, then the bitstreams.
+        ui.picks = {7};
+        sectors[0]->ShowChoices();
+        EXPECT_EQ(ui.popups.back().size(), 8u);
+        EXPECT_EQ(ui.popups.back()[7], a);
+        EXPECT_TRUE(sectors[0]->IsStart());
+        const long long bytes = static_cast<long long>(std::filesystem::file_size(a));
+        const size_t used = static_cast<size_t>((bytes + 65535) / 65536);
+        ASSERT_LT(used, 7u);
+        EXPECT_EQ(sectors[used - 1]->GetOccupant(), sectors[0]);
+        EXPECT_FALSE(sectors[used]->IsUsed());
+        ui.picks = {3}; // sector 7 offers 0x000000 to 0x060000: the fourth is 0x030000
+        sectors[7]->ShowChoices();
+        EXPECT_TRUE(sectors[7]->IsJump());
+        EXPECT_EQ(sectors[7]->GetValue(), "JUMP: 0x030000");
+        EXPECT_EQ(sectors[7]->GetJumpAddress(), 0x30000u);
+        // Clear on a later sector of the bitstream clears all of it.
+        ui.picks = {0};
+        sectors[used - 1]->ShowChoices();
+        for (size_t i = 0; i < used; ++i)
+            EXPECT_FALSE(sectors[i]->IsUsed()) << i;
+        EXPECT_TRUE(sectors[7]->IsJump());
+        // A bitstream running into another is taken out again.
+        if (used > 1) {
+            ui.picks = {7};
+            sectors[1]->ShowChoices();
+            ASSERT_TRUE(sectors[1]->IsStart());
+            ui.picks = {7};
+            sectors[0]->ShowChoices();
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Sector 0x010000 is already occupied.\n")) << ui.Texts(Kind::Warning);
+            EXPECT_FALSE(sectors[0]->IsUsed());
+            EXPECT_TRUE(sectors[1]->IsStart());
+        }
+    });
+}
+
+} // namespace

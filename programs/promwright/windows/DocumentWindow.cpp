@@ -1,0 +1,115 @@
+#include "programs/promwright/windows/DocumentWindow.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+#include "widgets/QtText.h"
+#include "widgets/TextView.h"
+
+namespace promwright {
+
+CDocumentWindow::CDocumentWindow(CTextDoc& doc, QMdiArea& workspace, widgets::WidgetHost& host)
+    : m_doc(&doc), m_workspace(workspace), m_view(new widgets::CTextView(host, "Promwright", this))
+{
+    setObjectName(QStringLiteral("document"));
+    m_view->setObjectName(QStringLiteral("documentText"));
+    m_view->BindBuffer(&m_buffer);
+    setWidget(m_view);
+    setWindowTitle(widgets::PathToQt(doc.GetName()));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    doc.SetView(this);
+    m_workspace.addSubWindow(this);
+    hide();
+}
+
+CDocumentWindow::~CDocumentWindow()
+{
+    if (m_doc)
+        m_doc->SetView(nullptr);
+}
+
+void CDocumentWindow::Load(const std::string& text)
+{
+    m_buffer.Clear();
+    m_buffer.SetReadOnly(false);
+    m_buffer.SetupNew();
+    int endLine = 0, endChar = 0;
+    m_buffer.RawInsert(nullptr, 0, 0, text, endLine, endChar);
+    m_buffer.SetModified(false);
+    m_buffer.SetReadOnly(true);
+    m_view->Editor().SetCursorPos({0, 0});
+    m_view->viewport()->update();
+}
+
+void CDocumentWindow::ShowDocument()
+{
+    if (!m_doc)
+        return;
+    for (QMdiSubWindow* w : m_workspace.subWindowList())
+        if (w != this && w->isVisible())
+            w->hide();
+    if (m_doc->PrepareShow() == CTextDoc::ShowAction::Read) {
+        std::string text;
+        if (!m_doc->ReadText(text))
+            return;
+        Load(text);
+    }
+    showMaximized();
+    m_workspace.setActiveSubWindow(this);
+    m_view->setFocus();
+}
+
+void CDocumentWindow::SetTextFont(const QFont& font)
+{
+    m_view->SetBaseFont(font);
+}
+
+bool CDocumentWindow::CloseView()
+{
+    // The text is read-only, so there is never a change to ask about.
+    hide();
+    emit documentHidden();
+    return true;
+}
+
+void CDocumentWindow::Reshow()
+{
+    hide();
+    ShowDocument();
+}
+
+void CDocumentWindow::ShowAndSelect(const std::string& text, int line, int column)
+{
+    if (!isMaximized() || !isVisible())
+        ShowDocument();
+    widgets::TextPos found;
+    const widgets::TextPos from{column, line};
+    if (m_view->Editor().SearchText(text, from, widgets::kFindMatchCase, false, found) && found.line == line
+        && found.ch == column)
+        m_view->Editor().SelectChars(found, static_cast<int>(text.size()));
+}
+
+void CDocumentWindow::PathChanged()
+{
+    if (!m_doc)
+        return;
+    setWindowTitle(widgets::PathToQt(m_doc->GetName()));
+    if (isVisible())
+        ShowDocument();
+}
+
+void CDocumentWindow::DocumentDeleted()
+{
+    m_doc = nullptr;
+    hide();
+    m_workspace.removeSubWindow(this);
+    deleteLater();
+}
+
+void CDocumentWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    CloseView();
+}
+
+} // namespace promwright

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include <memory>
+#include <string>
+
+#include "programs/promwright/app/Documents.h"
+#include "widgets/models/TextBuffer.h"
+
+class QMdiArea;
+
+namespace widgets {
+class CTextView;
+class WidgetHost;
+} // namespace widgets
+
+namespace promwright {
+
+// A document's window in the workspace: its file read-only in the shared
+// text view, read when first shown and again when the file changed and the
+// user wants it; closing only hides it (the document stays in the list).
+class CDocumentWindow : public QMdiSubWindow, public DocumentView {
+    Q_OBJECT
+public:
+    CDocumentWindow(CTextDoc& doc, QMdiArea& workspace, widgets::WidgetHost& host);
+    ~CDocumentWindow() override;
+
+    CTextDoc* Document() const { return m_doc; }
+    widgets::CTextView& View() { return *m_view; }
+    // Shown maximised, reading the file as the document says.
+    void ShowDocument();
+    void SetTextFont(const QFont& font);
+
+    // DocumentView
+    bool CloseView() override;
+    bool IsShown() const override { return isVisible(); }
+    void Reshow() override;
+    void ShowAndSelect(const std::string& text, int line, int column) override;
+    void PathChanged() override;
+    void DocumentDeleted() override;
+
+signals:
+    void documentHidden();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Load(const std::string& text);
+
+    CTextDoc* m_doc;
+    QMdiArea& m_workspace;
+    widgets::CTextBuffer m_buffer;
+    widgets::CTextView* m_view;
+};
+
+} // namespace promwright

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class PromwrightMainWindow;
+class CSettings;
+class CTextDoc;
+class QComboBox;
+class QDockWidget;
+class QMdiArea;
+class QMenu;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace widgets {
+class CommandActions;
+class WidgetHost;
+} // namespace widgets
+
+namespace promwright {
+
+class CDocumentWindow;
+class QtPromwrightUi;
+
+// Promwright's main window: the workspace of document windows, the file
+// list that is also the settings tree, the status window, the output type
+// and the commands. The program's state stays in PromwrightMainWindow;
+// Generate runs on a worker with the tree and the files disabled.
+class CPromwrightFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // The commands of the one table.
+    enum Command : std::uint32_t {
+        kOpen = 1, kAddOutput, kSaveAs, kPrint, kExit, kCopy, kSelectAll, kFind, kFindNext, kRemoveFile,
+        kClearStatus, kMoveUp, kMoveDown, kViewLog, kClearLog, kTreeView, kStatusWindow, kFileSettings, kGenerate,
+        kCrc, kTile, kHelp, kAbout
+    };
+
+    CPromwrightFrame(PromwrightMainWindow& core, QtPromwrightUi& ui, widgets::WidgetHost& host);
+    ~CPromwrightFrame() override;
+
+    QTreeWidget* FileList() const { return m_list; }
+    QMdiArea* Workspace() const { return m_workspace; }
+    QComboBox* OutputType() const { return m_type; }
+    QPlainTextEdit* StatusWindow() const { return m_status; }
+    widgets::CommandActions& Actions() { return *m_actions; }
+    bool IsGenerating() const { return m_worker.joinable(); }
+    // The list item of a settings item or document entry, null when absent.
+    QTreeWidgetItem* ItemOf(const CSettings* setting) const;
+
+    // The commands, as the menus, keys and tool bars run them.
+    void OnCommand(std::uint32_t id);
+    // The output type chosen in the box.
+    void OnSelectFileType(int index);
+    // The list's item acted on: double click or Enter, and the context menu.
+    void OnActivate(QTreeWidgetItem* item);
+    void OnContextMenu(QTreeWidgetItem* item);
+    void AppendStatus(const std::string& text);
+    // The list again from the generator (after files came another way).
+    void Refresh();
+    // The document's window alone in the workspace, its file read.
+    void ViewDocument(CTextDoc* doc);
+
+signals:
+    void generated(int result);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildCommands();
+    void BuildMenus();
+    void BuildDocks();
+    void RebuildTree();
+    void AddItems(QTreeWidgetItem* parent, CSettings* setting);
+    void UpdateCommands();
+    CTextDoc* SelectedDocument() const;
+    CSettings* SettingOf(QTreeWidgetItem* item) const;
+    CDocumentWindow* WindowOf(CTextDoc* doc);
+    CDocumentWindow* ActiveDocumentWindow() const;
+    void RemoveFile(CTextDoc* doc);
+    void Generate();
+    void Finished(int result);
+    void FillWindowMenu();
+
+    PromwrightMainWindow& m_core;
+    QtPromwrightUi& m_ui;
+    widgets::WidgetHost& m_host;
+    widgets::CommandActions* m_actions;
+    QMdiArea* m_workspace;
+    QTreeWidget* m_list;
+    QPlainTextEdit* m_status;
+    QDockWidget* m_listDock;
+    QDockWidget* m_statusDock;
+    QComboBox* m_type;
+    QMenu* m_windowMenu = nullptr;
+    QTreeWidgetItem* m_inputItem = nullptr;
+    QTreeWidgetItem* m_outputItem = nullptr;
+    QTreeWidgetItem* m_settingsItem = nullptr;
+    bool m_filesShown = false;
+    int m_currentType = 0;
+    std::thread m_worker;
+};
+
+} // namespace promwright

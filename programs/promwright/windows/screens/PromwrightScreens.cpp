@@ -1,0 +1,101 @@
+// Shows Promwright's windows with fixture data and saves each as
+// <folder>/Promwright<window><suffix>.png. Run under a display (xvfb-run
+// -a in the tests); QT_SCALE_FACTOR=2 gives the @2x pictures, exactly
+// twice the @1x ones.
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/PrivateTempDir.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/Startup.h"
+#include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/windows/CrcCalculatorDialog.h"
+#include "programs/promwright/windows/EncryptionKeyDialog.h"
+#include "programs/promwright/windows/PromwrightFrame.h"
+#include "programs/promwright/windows/QtPromwrightUi.h"
+
+namespace {
+
+class Screens {
+public:
+    Screens(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
+
+    void Save(const QString& name, QWidget& w)
+    {
+        w.show();
+        w.raise();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QPixmap picture = w.grab();
+        const QString file = QDir(m_folder).filePath(QStringLiteral("Promwright") + name + m_suffix + ".png");
+        if (picture.isNull() || !picture.save(file)) {
+            std::fprintf(stderr, "promwright_screens: %s could not be written\n", qPrintable(file));
+            ++m_failures;
+            return;
+        }
+        if (m_suffix != QStringLiteral("@2x"))
+            return;
+        const QSize once = QImageReader(QDir(m_folder).filePath(QStringLiteral("Promwright") + name + "@1x.png")).size();
+        if (once.isValid() && picture.size() != once * 2) {
+            std::fprintf(stderr, "promwright_screens: %s@2x is not twice its @1x picture\n", qPrintable(name));
+            ++m_failures;
+        }
+    }
+    int Failures() const { return m_failures; }
+
+private:
+    QString m_folder, m_suffix;
+    int m_failures = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: promwright_screens <folder> <suffix>\n");
+        return 2;
+    }
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "promwright_screens: no display to show windows on (run it under xvfb-run -a)\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder))
+        return 1;
+    Screens screens(folder, QString::fromLocal8Bit(argv[2]));
+    bkit::PrivateTempDir dir("promwrightscreens");
+    const std::string jed = dir.Path() + "/u3.jed";
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", jed);
+    const promwright::StartupPaths paths{promwright::ProgramDirectory(), dir.Path() + "/promwright.ini",
+                                         dir.Path() + "/promwright.log"};
+    promwright::QtPromwrightUi ui(app);
+    const int rc = promwright::PromwrightMain({"promwright"}, ui, paths, [&](PromwrightMainWindow& core) {
+        promwright::PromwrightWidgetHost host(core.GetIniFile(), ui);
+        promwright::CPromwrightFrame frame(core, ui, host);
+        frame.resize(960, 640);
+        screens.Save(QStringLiteral("MainWindow"), frame);
+        frame.OnSelectFileType(3); // Serial Vector Format
+        CTextDoc* doc = core.GetGenerator()->OpenInputFile(jed.c_str());
+        core.GetGenerator()->AddFile((dir.Path() + "/u3.svf").c_str());
+        frame.Refresh();
+        frame.ViewDocument(doc);
+        screens.Save(QStringLiteral("SvfDocument"), frame);
+        promwright::CEncryptionKeyDlg key(core, true, &frame);
+        key.Model().editText = "00112233445566778899AABBCCDDEEFF";
+        key.Model().keyText = key.Model().editText;
+        key.Prepare();
+        screens.Save(QStringLiteral("EncryptionKeySetup"), key);
+        promwright::CCRCCalculatorDlg crc(&frame);
+        screens.Save(QStringLiteral("CrcCalculator"), crc);
+        return 0;
+    });
+    return rc == 0 ? screens.Failures() : 1;
+}

@@ -1,0 +1,423 @@
+// Promwright's main window driven by keys and clicks on the offscreen
+// platform: the output type, the file choosers, the settings popups, the
+// document windows and Generate on its worker.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <functional>
+
+#include "algorithm/tests/SvfCheck.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/Startup.h"
+#include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/tests/PromwrightTestSupport.h"
+#include "programs/promwright/windows/DocumentWindow.h"
+#include "programs/promwright/windows/EncryptionKeyDialog.h"
+#include "programs/promwright/windows/PromwrightFrame.h"
+#include "programs/promwright/windows/QtPromwrightUi.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/FilePasswordDialog.h"
+#include "widgets/Menus.h"
+#include "widgets/TextView.h"
+
+namespace {
+
+using promwright::CPromwrightFrame;
+using prwtest::Scratch;
+
+// The real start-up into the window; body drives it.
+class Frame : public ::testing::Test {
+protected:
+    void Run(const std::function<void(CPromwrightFrame&, PromwrightMainWindow&)>& body)
+    {
+        std::filesystem::create_directories(dir.File("config/state"));
+        const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
+                                             dir.File("config/state/promwright.log")};
+        promwright::QtPromwrightUi ui(*qApp);
+        const int rc = promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths,
+                                                  [&](PromwrightMainWindow& core) {
+                                                      promwright::PromwrightWidgetHost host(core.GetIniFile(), ui);
+                                                      CPromwrightFrame frame(core, ui, host);
+                                                      frame.show();
+                                                      frame.activateWindow();
+                                                      EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+                                                      body(frame, core);
+                                                      return 0;
+                                                  });
+        EXPECT_EQ(rc, 0);
+    }
+    // The next file chooser answered with path.
+    static std::unique_ptr<shellqt::AnswerNext<QFileDialog>> Choose(const std::string& path)
+    {
+        return std::make_unique<shellqt::AnswerNext<QFileDialog>>([path](QFileDialog& d) {
+            d.selectFile(QString::fromStdString(path));
+            static_cast<QDialog&>(d).accept();
+        });
+    }
+    // A key as the user presses it in the frame (active again after a dialog).
+    static void Key(QWidget* frame, QWidget* to, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        frame->activateWindow();
+        (void)QTest::qWaitForWindowActive(frame);
+        QTest::keyClick(to, key, mods);
+    }
+    static QTreeWidgetItem* Find(QTreeWidget* tree, const QString& start)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0).startsWith(start) && !(*it)->isHidden())
+                return *it;
+        return nullptr;
+    }
+    static void Activate(QTreeWidget* tree, QTreeWidgetItem* item)
+    {
+        tree->setFocus();
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_Return);
+    }
+    // The next popup answered by keys, each to the menu open at the time.
+    static void PopupKeys(std::vector<Qt::Key> keys)
+    {
+        QTimer::singleShot(30, [keys] {
+            QWidget* previous = nullptr;
+            for (Qt::Key k : keys) {
+                // Each key to the menu open by then (a sub menu after Right), waited for.
+                const bool open = QTest::qWaitFor(
+                    [&] {
+                        QWidget* menu = QApplication::activePopupWidget();
+                        return menu && menu->isVisible();
+                    },
+                    5000);
+                QTest::qWait(20);
+                if (!open)
+                    return;
+                QWidget* menu = QApplication::activePopupWidget();
+                if (k == Qt::Key_Right)
+                    previous = menu;
+                QTest::keyClick(menu, k);
+                if (k == Qt::Key_Right)
+                    (void)QTest::qWaitFor([&] { return QApplication::activePopupWidget() != previous; }, 5000);
+            }
+        });
+    }
+    std::string Jed()
+    {
+        const std::string p = dir.File("u3.jed");
+        std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", p);
+        return p;
+    }
+    Scratch dir;
+};
+
+// Every message box while it lives: its text kept, answered Yes or OK.
+struct Boxes {
+    Boxes()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            texts += box->text().toStdString() + "\n";
+            if (auto* yes = box->findChild<QPushButton*>(QStringLiteral("yes")))
+                yes->click();
+            else
+                box->accept();
+        });
+        timer.start();
+    }
+    std::string texts;
+    QTimer timer;
+};
+
+// Every line but the one that dates the file.
+std::string Undated(const std::string& svf)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < svf.size()) {
+        size_t end = svf.find('\n', at);
+        end = end == std::string::npos ? svf.size() : end + 1;
+        const std::string line = svf.substr(at, end - at);
+        if (line.find("CREATION DATE") == std::string::npos)
+            out += line;
+        at = end;
+    }
+    return out;
+}
+
+TEST_F(Frame, SerialVectorFormatFromAJedecFileByKeysIsTheCommandLinesFile)
+{
+    const std::string jed = Jed();
+    const std::string svf = dir.File("u3.svf");
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QTreeWidget* list = frame.FileList();
+        EXPECT_TRUE(Find(list, QStringLiteral("Input Data File")) == nullptr) << "hidden until a type is chosen";
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(type->currentText(), QStringLiteral("Serial Vector Format (*.svf)"));
+        ASSERT_NE(core.GetGenerator(), nullptr);
+        EXPECT_EQ(Find(list, QStringLiteral("Serial Vector Format Settings")), nullptr) << "shown after the first input";
+
+        auto open = Choose(jed);
+        QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(open->seen);
+        EXPECT_EQ(open->title, "Open Input Data File");
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        ASSERT_NE(Find(list, QString::fromStdString(jed)), nullptr);
+        ASSERT_NE(Find(list, QStringLiteral("Device: sf256")), nullptr);
+        ASSERT_NE(Find(list, QStringLiteral("Serial Vector Format Settings")), nullptr);
+        QTreeWidgetItem* operation = Find(list, QStringLiteral("Operation: "));
+        ASSERT_NE(operation, nullptr);
+        EXPECT_EQ(operation->text(0), QStringLiteral("Operation: Erase,Program,Verify"));
+
+        auto save = Choose(dir.File("u3"));
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        ASSERT_NE(Find(list, QString::fromStdString(svf)), nullptr);
+
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_FALSE(list->isEnabled()) << "the tree waits for the run";
+        Boxes boxes;
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        EXPECT_EQ(boxes.texts, "The following file was generated successfully: \n" + svf + "\n\n");
+        ASSERT_TRUE(std::filesystem::exists(svf)) << frame.StatusWindow()->toPlainText().toStdString();
+
+        // Again: the question comes from the worker and is answered here.
+        boxes.texts.clear();
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        EXPECT_EQ(boxes.texts.rfind("The file " + svf + " already exists.  Overwrite existing file?\n", 0), 0u)
+            << boxes.texts;
+    });
+    const std::string windowed = prwtest::ReadText(svf);
+    // The command line with the same settings.
+    Scratch other;
+    std::filesystem::copy_file(jed, other.File("u3.jed"));
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "JPV", "-if", other.File("u3.jed"), "-of", other.File("u3.svf")}, other);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    std::string line = prwtest::ReadText(other.File("u3.svf"));
+    EXPECT_NE(windowed.find("CREATION DATE"), std::string::npos);
+    // The command line names its own input folder; the window's is this one.
+    for (size_t at; (at = line.find(other.Dir())) != std::string::npos;)
+        line.replace(at, other.Dir().size(), dir.Dir());
+    EXPECT_EQ(Undated(windowed), Undated(line));
+
+    // OpenOCD plays the window's file on the simulated board: U3 holds the rows of u3.jed.
+    if (svftest::OpenOcd().empty())
+        GTEST_SKIP() << "openocd is not installed";
+    const auto played =
+        svftest::PlayOnFreshBoard(svf, TARKON_SOURCE_DIR "/programs/promwright/tests/data/sf256.json", dir.File("state.json"));
+    ASSERT_TRUE(played.Succeeded()) << played.output;
+    EXPECT_EQ(played.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+              (std::vector<std::string>{"A5A55A5A", "FFFFFFFF", "00000000", "F77DB57B", "FFFF0000", "0000FFFF",
+                                        "F7B3D591", "E6A2C480"}));
+}
+
+TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        frame.OnSelectFileType(3);
+        QTreeWidget* list = frame.FileList();
+        const std::string jed = Jed();
+        ASSERT_NE(core.GetGenerator()->OpenInputFile(jed.c_str()), nullptr);
+        frame.OnCommand(0); // nothing: no such command
+        frame.OnSelectFileType(3);
+        auto again = Choose(jed);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        QTreeWidgetItem* reset = Find(list, QStringLiteral("Write RESET in SVF file: OFF"));
+        ASSERT_NE(reset, nullptr);
+        PopupKeys({Qt::Key_Down, Qt::Key_Return});
+        Activate(list, reset);
+        EXPECT_NE(Find(list, QStringLiteral("Write RESET in SVF file: ON")), nullptr);
+    });
+}
+
+TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        frame.OnSelectFileType(3);
+        const std::string jed = Jed();
+        auto open = Choose(jed);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        QTreeWidget* list = frame.FileList();
+        QTreeWidgetItem* entry = Find(list, QString::fromStdString(jed));
+        ASSERT_NE(entry, nullptr);
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
+        frame.OnContextMenu(entry);
+        auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle().toStdString(), jed);
+        const widgets::CTextBuffer* text = window->View().Editor().Buffer();
+        ASSERT_NE(text, nullptr);
+        EXPECT_GT(text->GetLineCount(), 10);
+        EXPECT_NE(frame.StatusWindow()->toPlainText().toStdString().find("File " + jed + " read successfully"),
+                  std::string::npos);
+
+        // Remove: No keeps the file, Yes removes it and its window.
+        shellqt::AnswerNext<QMessageBox> no([](QMessageBox& b) { b.findChild<QPushButton*>(QStringLiteral("no"))->click(); });
+        list->setFocus();
+        list->setCurrentItem(Find(list, QString::fromStdString(jed)));
+        ASSERT_TRUE(frame.Actions().Find(CPromwrightFrame::kRemoveFile)->isEnabled());
+        Key(&frame, list, Qt::Key_Delete);
+        EXPECT_TRUE(no.seen);
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        shellqt::AnswerNext<QMessageBox> yes([](QMessageBox& b) { b.findChild<QPushButton*>(QStringLiteral("yes"))->click(); });
+        list->setCurrentItem(Find(list, QString::fromStdString(jed)));
+        Key(&frame, list, Qt::Key_Delete);
+        EXPECT_TRUE(yes.seen);
+        EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 0);
+        QTest::qWait(20);
+        EXPECT_TRUE(frame.Workspace()->subWindowList().isEmpty());
+    });
+}
+
+TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObjcopy)
+{
+    if (!prwtest::HaveTool("srec_cat") || !prwtest::HaveTool("objcopy"))
+        GTEST_SKIP() << "srec_cat or objcopy missing";
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 3);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 4);
+    ASSERT_LE(std::filesystem::file_size(a), 2u * 65536) << "a must leave sector 2 free";
+    const std::string out = dir.File("ab.mcs");
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(type->currentText(), QStringLiteral("PROM File (*.exo; *.mcs; *.xtek)"));
+        for (const std::string& in : {a, b}) {
+            auto open = Choose(in);
+            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(open->seen);
+        }
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
+        QTreeWidget* list = frame.FileList();
+        auto save = Choose(out);
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        // "4 Mb", the third size: eight sectors.
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("PROM Size: ")));
+        ASSERT_NE(Find(list, QStringLiteral("PROM Size: 4 Mb")), nullptr);
+        ASSERT_NE(Find(list, QStringLiteral("0x070000")), nullptr);
+        // Sector 0 takes a.bit, sector 2 b.bit: the second group, its first or second value.
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("0x000000")));
+        ASSERT_NE(Find(list, QString::fromStdString("0x000000: " + a)), nullptr) << boxes.texts;
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("0x020000")));
+        ASSERT_NE(Find(list, QString::fromStdString("0x020000: " + b)), nullptr) << boxes.texts;
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+    });
+    ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+    const auto srec = prwtest::SrecImage(out, "-Intel", dir);
+    EXPECT_EQ(prwtest::ObjcopyImage(out, "ihex", dir), srec);
+    // The command line placing the same files gives the same image.
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-prom", "-if", a, "-sector_address", "0x000000", b, "-sector_address",
+                                "0x020000", "-prom_size", "4", "-of", dir.File("cl.mcs")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    EXPECT_EQ(prwtest::SrecImage(dir.File("cl.mcs"), "-Intel", dir), srec);
+    EXPECT_GT(srec.size(), 0x20000u);
+}
+
+TEST_F(Frame, TheCrcCalculatorOfTheToolMenuShowsBothCrcs)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        Boxes boxes;
+        bool typed = false;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CRC Calculator"));
+            auto* edit = dialog->findChild<QTextEdit*>(QStringLiteral("m_pEdit"));
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("31 32 33 34 35 36 37 38 39"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("m_pCalculate")), Qt::LeftButton);
+            typed = true;
+            dialog->reject();
+        });
+        ASSERT_TRUE(frame.Actions().Find(CPromwrightFrame::kCrc)->isEnabled());
+        frame.Actions().Find(CPromwrightFrame::kCrc)->trigger();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(boxes.texts, "Calculated CRC:       0x177F\nFlipped CRC:          0xFEE8\n");
+    });
+}
+
+TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
+{
+    const std::string file = dir.File("design.bek");
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        Boxes boxes;
+        auto save = Choose(dir.File("design"));
+        shellqt::AnswerNext<widgets::CFilePasswordDlg> password([](widgets::CFilePasswordDlg& d) {
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("s3cret"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        promwright::CEncryptionKeyDlg dialog(core, false, &frame);
+        QTimer::singleShot(50, [&] {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << "hidden at first";
+            EXPECT_EQ(edit->text(), QStringLiteral(".....QUOLDRAXPYN"));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("ABC"));
+            auto* format = dialog.findChild<QComboBox*>(QStringLiteral("m_pEncryptionKeyCombo"));
+            format->setFocus();
+            QTest::keyClick(format, Qt::Key_Down); // "Hexadecimal"
+            EXPECT_EQ(edit->text().toStdString(), std::string(26, '0') + "414243");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ASSERT_EQ(dialog.Run(), 1) << boxes.texts;
+        EXPECT_TRUE(save->seen);
+        EXPECT_EQ(save->title, "Save Encryption Key File");
+        EXPECT_TRUE(password.seen);
+        EXPECT_EQ(password.title, "Encryption File Password");
+        EXPECT_EQ(dialog.Model().keyFile, file);
+        EXPECT_EQ(dialog.Model().keyText, std::string(26, '0') + "414243");
+
+        // Loaded again by "Load From File" with the same password.
+        auto open = Choose(file);
+        shellqt::AnswerNext<widgets::CFilePasswordDlg> again([](widgets::CFilePasswordDlg& d) {
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("s3cret"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        promwright::CEncryptionKeyDlg loader(core, true, &frame);
+        QTimer::singleShot(50, [&] {
+            loader.findChild<QPushButton*>(QStringLiteral("m_pEncryptionFileLoad"))->click();
+            auto* edit = loader.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
+            EXPECT_EQ(edit->text().toStdString(), std::string(26, '0') + "414243");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_EQ(loader.Run(), 1) << boxes.texts;
+        EXPECT_TRUE(again.seen);
+    });
+}
+
+} // namespace
