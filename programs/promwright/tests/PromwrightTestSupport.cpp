@@ -1,5 +1,6 @@
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -117,8 +118,9 @@ std::string StructuredBitstream(const Scratch& dir, const std::string& name, con
     // NARV models come from files and bytes only: the stream goes through a
     // file of a bare two-byte header, which XfpCodec writes again with its own.
     const std::string raw = dir.File("raw-" + name);
-    Bytes file = {0x00, 0xFF};
-    file.insert(file.end(), stream.begin(), stream.end());
+    Bytes file(2 + stream.size());
+    file[1] = 0xFF;
+    std::copy(stream.begin(), stream.end(), file.begin() + 2);
     WriteBytes(raw, file);
     const std::string out = dir.File(name);
     const std::string log = dir.File("make.log");
