@@ -22,6 +22,13 @@ bool Contains(const std::string& lower, const char* what)
     return lower.find(what) != std::string::npos;
 }
 
+// The kind is told by the file's own name: a folder such as "x.bitfiles"
+// (or a temporary folder's random suffix) says nothing of it.
+std::string LowerName(const std::string& path)
+{
+    return Lower(std::filesystem::path(path).filename().string());
+}
+
 } // namespace
 
 CDocBuffer::CDocBuffer() : widgets::CTextBuffer(&DataFileDialect::Instance()) {}
@@ -34,13 +41,13 @@ void CDocBuffer::OnModifiedChanged(bool modified)
 
 bool HasBinaryName(const std::string& path)
 {
-    const std::string lower = Lower(path);
+    const std::string lower = LowerName(path);
     return Contains(lower, ".bit") || Contains(lower, ".rbk") || Contains(lower, ".msk");
 }
 
 SaveKind SaveKindOf(const std::string& path, bool plainText)
 {
-    const std::string lower = Lower(path);
+    const std::string lower = LowerName(path);
     const bool bitText = Contains(lower, ".rbt") || Contains(lower, ".rbka") || Contains(lower, ".mska");
     if (plainText || !bitText)
         return HasBinaryName(path) ? SaveKind::kRefused : SaveKind::kText;

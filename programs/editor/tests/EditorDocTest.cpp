@@ -105,6 +105,9 @@ TEST_F(EditorDoc, SaveRulesFollowTheDataFilesName)
         {"m.msk", false, SaveKind::kRefused},   {"top.rbt", false, SaveKind::kBitText},
         {"top.RBKA", false, SaveKind::kBitText}, {"top.mska", false, SaveKind::kBitText},
         {"top.rbt", true, SaveKind::kText},     {"u3.jed", true, SaveKind::kText},
+        // Only the file's own name counts, not the folders above it.
+        {"/tmp/qoreditor.BiT9x2/data.isc", false, SaveKind::kText},
+        {"proj.rbt/u3.jed", false, SaveKind::kText},
     };
     for (const Case& c : cases)
         EXPECT_EQ(editor::SaveKindOf(c.path, c.plainText), c.kind) << c.path;
