@@ -1,6 +1,7 @@
 // Promwright's main window driven by keys and clicks on the offscreen
 // platform: the output type, the file choosers, the settings popups, the
 // document windows and Generate on its worker.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -289,6 +290,26 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
     });
 }
 
+// The PROM's header line "Date: ..." (stored bit-reversed, as the PROM's
+// bytes are) zeroed, so that two runs in different seconds compare.
+prwtest::Bytes WithoutDateLine(prwtest::Bytes image)
+{
+    const auto reversed = [](unsigned char c) {
+        unsigned char r = 0;
+        for (int i = 0; i < 8; ++i)
+            r = static_cast<unsigned char>(r << 1 | ((c >> i) & 1));
+        return r;
+    };
+    prwtest::Bytes needle;
+    for (const char c : std::string("Date: "))
+        needle.push_back(reversed(static_cast<unsigned char>(c)));
+    auto at = std::search(image.begin(), image.end(), needle.begin(), needle.end());
+    EXPECT_NE(at, image.end()) << "the header's date line";
+    for (; at != image.end() && *at != reversed('\n'); ++at)
+        *at = 0;
+    return image;
+}
+
 TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObjcopy)
 {
     if (!prwtest::HaveTool("srec_cat") || !prwtest::HaveTool("objcopy"))
@@ -338,7 +359,8 @@ TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObj
                                 "0x020000", "-prom_size", "4", "-of", dir.File("cl.mcs")},
                           dir);
     ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
-    EXPECT_EQ(prwtest::SrecImage(dir.File("cl.mcs"), "-Intel", dir), srec);
+    // Each run stamps its own time into the PROM's header: that line aside, the images are one.
+    EXPECT_EQ(WithoutDateLine(prwtest::SrecImage(dir.File("cl.mcs"), "-Intel", dir)), WithoutDateLine(srec));
     EXPECT_GT(srec.size(), 0x20000u);
 }
 
